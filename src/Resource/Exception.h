@@ -1,0 +1,47 @@
+// The program-wide error for data and resources that cannot be used, and the one
+// callback through which caught exceptions are reported.
+#pragma once
+
+#include <exception>
+#include <sstream>
+#include <string>
+
+namespace Resource {
+
+class Exception : public std::exception {
+public:
+    Exception() = default;
+    explicit Exception(std::wstring name) : name_(std::move(name)) {}
+    Exception(const Exception& other);
+    Exception& operator=(const Exception& other);
+    ~Exception() override = default;
+
+    // "\"" name "\": " details, narrowed unit by unit; valid until the next call.
+    const char* what() const noexcept override;
+
+    const std::wstring& Name() const { return name_; }
+    std::wstring Details() const { return details_.str(); }
+    std::wostringstream& DetailStream() { return details_; }
+
+    // Appends "(x, y)" to the details.
+    Exception& AppendPoint(int x, int y);
+
+    template <class T> Exception& operator<<(const T& value)
+    {
+        details_ << value;
+        return *this;
+    }
+
+private:
+    mutable std::string text_;
+    std::wstring name_;
+    std::wostringstream details_;
+};
+
+}  // namespace Resource
+
+// The process-wide reporter of caught exceptions; never null. It starts as
+// LogExceptionCallback and the main routine replaces it with a message box.
+using ErrorCallbackFunction = void (*)(const std::exception&);
+extern ErrorCallbackFunction ErrorCallback;
+void LogExceptionCallback(const std::exception& error);
