@@ -1,0 +1,153 @@
+// The headless frame driver: callbacks, device loss, full-screen toggle, exit code.
+#include "platform/Dxut.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> calls;
+    HRESULT createdResult = S_OK;
+    int framesBeforeQuit = 3;
+
+    void Install()
+    {
+        Dxut::ResetForTests();
+        ClearMessageQueue();
+        Dxut::SetFrameInterval(0);
+        Dxut::SetCallbackDeviceCreated([this](Device&, const SurfaceDescription& d) {
+            calls.push_back("created " + std::to_string(d.width) + "x" + std::to_string(d.height));
+            return createdResult;
+        });
+        Dxut::SetCallbackDeviceReset([this](Device&, const SurfaceDescription&) {
+            calls.push_back("reset");
+            return S_OK;
+        });
+        Dxut::SetCallbackDeviceLost([this] { calls.push_back("lost"); });
+        Dxut::SetCallbackDeviceDestroyed([this] { calls.push_back("destroyed"); });
+        Dxut::SetCallbackMsgProc([this](Window&, uint32_t message, WPARAM, LPARAM, bool& noFurther) -> intptr_t {
+            calls.push_back("message " + std::to_string(message));
+            noFurther = message == WM_KEYUP;
+            return 0;
+        });
+        Dxut::SetCallbackFrameMove([this](Device&, double, float) { calls.push_back("move"); });
+        Dxut::SetCallbackFrameRender([this](Device&, double, float) -> HRESULT {
+            calls.push_back("render");
+            if (--framesBeforeQuit == 0) PostQuitMessage(5);
+            return S_OK;
+        });
+    }
+};
+
+}  // namespace
+
+TEST(Dxut, CreatesThenRunsFramesUntilQuitAndShutsDownInOrder)
+{
+    Recorder r;
+    r.Install();
+    ASSERT_EQ(Dxut::CreateWindow(L"Duskreach", 101, 1024, 768), S_OK);
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 1024, 768}), S_OK);
+    EXPECT_EQ(Dxut::MainLoop(), 5);
+    EXPECT_EQ(Dxut::GetExitCode(), 5);
+    Dxut::Shutdown();
+    const std::vector<std::string> expected{"created 1024x768", "reset", "move", "render", "move", "render",
+                                            "move", "render", "lost", "destroyed"};
+    EXPECT_EQ(r.calls, expected);
+    EXPECT_EQ(Dxut::GetDevice(), nullptr);
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, FailingCreatedCallbackReleasesTheDevice)
+{
+    Recorder r;
+    r.createdResult = E_FAIL;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    EXPECT_EQ(Dxut::CreateDevice({0, true, 800, 600}), E_FAIL);
+    EXPECT_EQ(Dxut::GetDevice(), nullptr);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"created 800x600", "destroyed"}));
+    Dxut::SetDeviceCreationResult(E_FAIL);
+    r.calls.clear();
+    EXPECT_EQ(Dxut::CreateDevice({0, true, 800, 600}), E_FAIL);
+    EXPECT_TRUE(r.calls.empty());
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, LostDeviceIsReportedOnceAndResetWhenItCanBe)
+{
+    Recorder r;
+    r.framesBeforeQuit = 1;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    r.calls.clear();
+    Dxut::SetFrameInterval(0);
+    // The device stays lost for some frames, then may be reset.
+    Device& device = *Dxut::GetDevice();
+    device.SetResult(Device::Call::TestCooperativeLevel, D3DERR_DEVICELOST);
+    int lostFrames = 3;
+    Dxut::SetCallbackDeviceLost([&] {
+        r.calls.push_back("lost");
+    });
+    Dxut::SetCallbackMsgProc([&](Window&, uint32_t, WPARAM, LPARAM, bool&) -> intptr_t { return 0; });
+    // Each loop pass drains messages first: posting a harmless message per pass lets
+    // the test count passes.
+    Dxut::GetWindow()->SetProcedure([&](Window&, uint32_t, WPARAM, LPARAM) -> intptr_t {
+        if (--lostFrames == 0) device.SetResult(Device::Call::TestCooperativeLevel, D3DERR_DEVICENOTRESET);
+        return 0;
+    });
+    for (int i = 0; i < 3; ++i) PostMessage(Dxut::GetWindow(), WM_CHAR, 'x', 0);
+    EXPECT_EQ(Dxut::MainLoop(), 5);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "reset", "move", "render"}));
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, CloseBecomesQuitUnlessTheCallbackTakesIt)
+{
+    Recorder r;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    PostMessage(Dxut::GetWindow(), WM_KEYUP, VK_ESCAPE, 0);
+    PostMessage(Dxut::GetWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Dxut::MainLoop(), 0);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"message 257", "message 16"}));
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, ToggleFullScreenResetsTheDevice)
+{
+    Recorder r;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    r.calls.clear();
+    EXPECT_TRUE(Dxut::IsWindowed());
+    EXPECT_EQ(Dxut::ToggleFullScreen(), S_OK);
+    EXPECT_FALSE(Dxut::IsWindowed());
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "reset"}));
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, PausedTimeStandsStill)
+{
+    Recorder r;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    Dxut::Pause(true, true);
+    EXPECT_TRUE(Dxut::IsRenderingPaused());
+    const double paused = Dxut::GetTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Dxut::GetTime(), paused);
+    Dxut::Pause(false, false);
+    EXPECT_FALSE(Dxut::IsRenderingPaused());
+    EXPECT_GE(Dxut::GetTime(), paused);
+    Dxut::ResetForTests();
+}
