@@ -1,12 +1,19 @@
-// The error callback's starting value.
+// The error callback's starting value: caught exceptions go to the log.
 #include "Resource/Exception.h"
 
-#include <cstdio>
+#include "app/Log.h"
+#include "app/Strings.h"
 
-// Writes the text to standard error until the log takes over this role.
+// Written as one "CRIT" line of the calling thread's current log, until the main
+// routine installs its message-box callback.
 void LogExceptionCallback(const std::exception& error)
 {
-    std::fprintf(stderr, "%s\n", error.what());
+    constexpr uint32_t kSite = 0x120;
+    try {
+        Utility::LogMessage(Utility::CurrentLog(), Utility::WidenString(error.what()), kSite, Utility::LogLevel::Crit);
+    } catch (...) {
+        // Reporting must never replace the exception being reported.
+    }
 }
 
 ErrorCallbackFunction ErrorCallback = &LogExceptionCallback;
