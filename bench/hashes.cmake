@@ -1,0 +1,13 @@
+# The hash benchmarks compare the program's SHA-256 with Crypto++'s on the same input.
+find_package(PkgConfig QUIET)
+if(PkgConfig_FOUND AND NOT TARGET PkgConfig::DKR_CRYPTOPP)
+  pkg_check_modules(DKR_CRYPTOPP QUIET IMPORTED_TARGET libcrypto++)
+endif()
+if(TARGET PkgConfig::DKR_CRYPTOPP)
+  target_link_libraries(bench_hashes PRIVATE dkr_app PkgConfig::DKR_CRYPTOPP)
+else()
+  find_library(DKR_CRYPTOPP_LIBRARY NAMES crypto++ cryptopp REQUIRED)
+  find_path(DKR_CRYPTOPP_INCLUDE NAMES crypto++/sha.h REQUIRED)
+  target_include_directories(bench_hashes PRIVATE ${DKR_CRYPTOPP_INCLUDE})
+  target_link_libraries(bench_hashes PRIVATE dkr_app ${DKR_CRYPTOPP_LIBRARY})
+endif()
