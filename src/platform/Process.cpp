@@ -5,6 +5,7 @@
 #include "platform/Text.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <poll.h>
 #include <spawn.h>
@@ -67,6 +68,21 @@ int32_t StartProcess(const std::wstring& program, const std::vector<std::wstring
     pid_t child = -1;
     if (posix_spawn(&child, texts[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return static_cast<int32_t>(child);
+}
+
+}  // namespace Platform
+
+namespace Platform {
+
+uint64_t ProcessPrivateBytes()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm) return 0;
+    unsigned long long size = 0, resident = 0, shared = 0, text = 0, library = 0, data = 0;
+    const int read = std::fscanf(statm, "%llu %llu %llu %llu %llu %llu", &size, &resident, &shared, &text, &library, &data);
+    std::fclose(statm);
+    if (read != 6) return 0;
+    return static_cast<uint64_t>(data) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 }  // namespace Platform

@@ -22,3 +22,10 @@ ProcessWait WaitForProcessExit(int32_t id, uint32_t milliseconds);
 int32_t StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments);
 
 }  // namespace Platform
+
+namespace Platform {
+
+// The bytes of private memory the process has in use (data and stack pages).
+uint64_t ProcessPrivateBytes();
+
+}  // namespace Platform
