@@ -222,6 +222,17 @@ void Sha256Update(Sha256Context& context, const void* data, uint32_t length)
     }
 }
 
+void Sha256Update(Sha256Context& context, std::span<const uint8_t> bytes)
+{
+    // Whole blocks per piece, so only the last piece goes through the block buffer.
+    constexpr size_t kPiece = size_t(1) << 30;
+    while (bytes.size() > kPiece) {
+        Sha256Update(context, bytes.data(), static_cast<uint32_t>(kPiece));
+        bytes = bytes.subspan(kPiece);
+    }
+    Sha256Update(context, bytes.data(), static_cast<uint32_t>(bytes.size()));
+}
+
 void Sha256Finish(Sha256Context& context, Sha256Digest& out)
 {
     const uint64_t bitCount = context.bitCount;
@@ -250,6 +261,15 @@ Sha256Digest Sha256(const void* data, uint32_t length)
 {
     Sha256Digest out;
     Sha256(data, length, out);
+    return out;
+}
+
+Sha256Digest Sha256(std::span<const uint8_t> bytes)
+{
+    Sha256Context context;
+    Sha256Update(context, bytes);
+    Sha256Digest out;
+    Sha256Finish(context, out);
     return out;
 }
 

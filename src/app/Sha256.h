@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace Utility {
 
@@ -22,12 +23,15 @@ struct Sha256Context {
 
 // Feeds bytes; pieces of any size give the same digest as one call over them all.
 void Sha256Update(Sha256Context& context, const void* data, uint32_t length);
+// The same for buffers of any size (a whole file may pass 4 GiB).
+void Sha256Update(Sha256Context& context, std::span<const uint8_t> bytes);
 // Pads and writes the digest into out; the context then starts again from the initial state.
 void Sha256Finish(Sha256Context& context, Sha256Digest& out);
 
 // The digest of one buffer.
 void Sha256(const void* data, uint32_t length, Sha256Digest& out);
 Sha256Digest Sha256(const void* data, uint32_t length);
+Sha256Digest Sha256(std::span<const uint8_t> bytes);
 
 namespace Sha256Detail {
 

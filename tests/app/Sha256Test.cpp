@@ -129,6 +129,20 @@ TEST(Sha256, IncrementalEqualsOneShotForEverySplit)
     });
 }
 
+TEST(Sha256, SpanFormsEqualThePointerForms)
+{
+    const std::vector<uint8_t> bytes = Pattern(1000);
+    EXPECT_EQ(Utility::Sha256(std::span<const uint8_t>(bytes)), Utility::Sha256(bytes.data(), 1000));
+    EXPECT_EQ(Hex(Utility::Sha256(std::span<const uint8_t>())),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    Utility::Sha256Context context;
+    Utility::Sha256Update(context, std::span<const uint8_t>(bytes).first(3));
+    Utility::Sha256Update(context, std::span<const uint8_t>(bytes).subspan(3));
+    Sha256Digest out{};
+    Utility::Sha256Finish(context, out);
+    EXPECT_EQ(out, Utility::Sha256(bytes.data(), 1000));
+}
+
 TEST(Sha256, FinishStartsTheContextAgain)
 {
     Utility::Sha256Context context;
