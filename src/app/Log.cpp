@@ -75,8 +75,7 @@ struct SecretList {
     SecretList()
     {
         const std::wstring builtIn = BuiltInPatchingAuth();
-        const size_t colon = builtIn.find(L':');
-        if (colon != std::wstring::npos) secrets.push_back(builtIn.substr(colon + 1));
+        secrets.push_back(builtIn.substr(builtIn.find(L':') + 1));
     }
     std::mutex lock;
     std::vector<std::wstring> secrets;
@@ -287,6 +286,12 @@ void RegisterLogSecret(std::wstring_view secret)
     for (const std::wstring& known : list.secrets)
         if (known == secret) return;
     list.secrets.emplace_back(secret);
+}
+
+void RegisterLogCredentials(std::wstring_view userColonPassword)
+{
+    const size_t colon = userColonPassword.find(L':');
+    RegisterLogSecret(colon == std::wstring_view::npos ? userColonPassword : userColonPassword.substr(colon + 1));
 }
 
 std::wstring RedactCredentials(std::wstring_view text)
