@@ -1,0 +1,253 @@
+// Files and folders on Linux: POSIX calls behind the wide-path interface of Files.h.
+#include "platform/Files.h"
+
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+std::wstring WithSlashes(std::wstring_view path)
+{
+    std::wstring out(path);
+    std::replace(out.begin(), out.end(), L'\\', L'/');
+    return out;
+}
+
+std::string OsPath(std::wstring_view path)
+{
+    return Utf8FromWide(WithSlashes(path));
+}
+
+bool Exists(const std::wstring& path)
+{
+    struct stat st {};
+    return ::stat(OsPath(path).c_str(), &st) == 0;
+}
+
+wchar_t FoldAscii(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+bool EqualFoldingAscii(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+struct DirCloser {
+    void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// The entries of a folder given exactly as the OS should see it.
+std::vector<DirectoryEntry> ReadExactDirectory(const std::wstring& folder)
+{
+    std::vector<DirectoryEntry> out;
+    const std::string osFolder = folder.empty() ? std::string(".") : OsPath(folder);
+    std::unique_ptr<DIR, DirCloser> dir(::opendir(osFolder.c_str()));
+    if (!dir) return out;
+    while (const dirent* entry = ::readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        DirectoryEntry item;
+        item.name = WideFromUtf8(name);
+        item.isHidden = name[0] == '.';
+        bool isDirectory = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+            // Links and file systems without types: ask about what the name leads to.
+            struct stat st {};
+            const std::string full = osFolder + "/" + name;
+            isDirectory = ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        }
+        item.isDirectory = isDirectory;
+        out.push_back(std::move(item));
+    }
+    std::sort(out.begin(), out.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return out;
+}
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::wstring ParentOf(const std::wstring& path)
+{
+    const size_t slash = path.rfind(L'/');
+    if (slash == std::wstring::npos) return L".";
+    if (slash == 0) return L"/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::optional<std::wstring> FindPathFoldingCase(std::wstring_view path)
+{
+    if (path.empty()) return std::nullopt;
+    const std::wstring slashed = WithSlashes(path);
+    if (Exists(slashed)) return slashed;
+
+    std::wstring found;
+    size_t pos = 0;
+    if (slashed[0] == L'/') {
+        found = L"/";
+        pos = 1;
+    }
+    while (pos < slashed.size()) {
+        size_t end = slashed.find(L'/', pos);
+        if (end == std::wstring::npos) end = slashed.size();
+        const std::wstring_view component = std::wstring_view(slashed).substr(pos, end - pos);
+        pos = end + 1;
+        if (component.empty()) continue;
+        const std::wstring folder = found;
+        if (!found.empty() && found.back() != L'/') found += L'/';
+        const std::wstring exact = found + std::wstring(component);
+        if (component == L"." || component == L".." || Exists(exact)) {
+            found = exact;
+            continue;
+        }
+        bool matched = false;
+        for (const DirectoryEntry& entry : ReadExactDirectory(folder)) {
+            if (EqualFoldingAscii(entry.name, component)) {
+                found += entry.name;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) return std::nullopt;
+    }
+    if (slashed.back() == L'/' && found.back() != L'/') found += L'/';
+    if (!Exists(found)) return std::nullopt;
+    return found;
+}
+
+std::optional<PathInfo> StatPath(std::wstring_view path)
+{
+    const std::optional<std::wstring> found = FindPathFoldingCase(path);
+    if (!found) return std::nullopt;
+    struct stat st {};
+    if (::stat(OsPath(*found).c_str(), &st) != 0) return std::nullopt;
+    PathInfo info;
+    info.isDirectory = S_ISDIR(st.st_mode);
+    info.size = static_cast<uint64_t>(st.st_size);
+    info.device = static_cast<uint64_t>(st.st_dev);
+    info.inode = static_cast<uint64_t>(st.st_ino);
+    std::wstring trimmed = *found;
+    while (trimmed.size() > 1 && trimmed.back() == L'/') trimmed.pop_back();
+    const size_t slash = trimmed.rfind(L'/');
+    const std::wstring last = slash == std::wstring::npos ? trimmed : trimmed.substr(slash + 1);
+    info.isHidden = !last.empty() && last[0] == L'.' && last != L"." && last != L"..";
+    return info;
+}
+
+std::vector<DirectoryEntry> ReadDirectory(std::wstring_view folder)
+{
+    if (folder.empty()) return ReadExactDirectory(std::wstring());
+    const std::optional<std::wstring> found = FindPathFoldingCase(folder);
+    if (!found) return {};
+    return ReadExactDirectory(*found);
+}
+
+bool MakeDirectory(std::wstring_view path)
+{
+    if (path.empty()) return false;
+    return ::mkdir(OsPath(path).c_str(), 0777) == 0;
+}
+
+std::wstring CurrentDirectory()
+{
+    std::vector<char> buffer(256);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return std::wstring();
+        buffer.resize(buffer.size() * 2);
+    }
+    return WideFromUtf8(buffer.data());
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path)
+{
+    const std::optional<std::wstring> found = FindPathFoldingCase(path);
+    if (!found) return std::nullopt;
+    const int fd = ::open(OsPath(*found).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(static_cast<size_t>(st.st_size));
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes)
+{
+    if (path.empty()) return false;
+    // Replace the file that a reader would find, also when its case differs.
+    const std::wstring target = FindPathFoldingCase(path).value_or(WithSlashes(path));
+    if (target.back() == L'/') return false;
+    const std::string osTarget = OsPath(target);
+    const std::string osTemporary = osTarget + ".tmp" + std::to_string(::getpid());
+
+    mode_t mode = 0666;
+    struct stat old {};
+    const bool hadOld = ::stat(osTarget.c_str(), &old) == 0;
+    if (hadOld) {
+        if (!S_ISREG(old.st_mode)) return false;
+        mode = old.st_mode & 07777;
+    }
+
+    const int fd = ::open(osTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes);
+    if (ok && hadOld) ok = ::fchmod(fd, mode) == 0;
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(osTemporary.c_str(), osTarget.c_str()) == 0;
+    if (!ok) {
+        ::unlink(osTemporary.c_str());
+        return false;
+    }
+    // Make the rename itself durable; a failure here leaves a complete file either way.
+    const int dirFd = ::open(OsPath(ParentOf(target)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+}  // namespace Platform
