@@ -1,0 +1,402 @@
+// A game data file loaded as a resource: rows decoded from the file's fixed-size
+// records, strings and lists resolved into storage the table owns, references turned
+// into counted RowRefs, and the key indexes. One generic loader serves every row type.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "Resource/Exception.h"
+#include "Resource/ResourceManager.h"
+#include "data/Columns.h"
+#include "data/Keys.h"
+#include "data/RowRef.h"
+#include "file/FileAccess.h"
+#include "platform/Bytes.h"
+
+namespace Data {
+
+template <class Row> using TableHandle = Resource::Handle<DataTable<Row>>;
+
+// The table of the row type in the manager, loaded and registered on first use. A
+// load failure is reported through ErrorCallback and rethrown.
+template <class Row> TableHandle<Row> GetTable(Resource::ResourceManager& manager);
+
+// The table of the row type registered under its path in the manager, made from the
+// given bytes when it is not registered yet (tools, tests and fuzzing; references are
+// still resolved in the default manager).
+template <class Row>
+TableHandle<Row> GetTableFromBytes(Resource::ResourceManager& manager, std::span<const uint8_t> file);
+
+inline constexpr std::wstring_view OutOfDateMessage = L"The format of a game data file cannot be read, is it out of date?";
+inline constexpr std::wstring_view TooSmallMessage = L"Data file too small";
+
+namespace Detail {
+
+// Short reads of the row count or the rows: the file is named by its path.
+[[noreturn]] void FailTooSmall(const std::wstring& path, uint64_t offset, const std::string& problem);
+// A string or list that leaves the variable data: named by the row type; the loader
+// adds the column and the row.
+[[noreturn]] void FailBadColumn(const std::wstring& rowType, uint64_t offset, const std::string& problem);
+[[noreturn]] void FailOutOfDate(std::wstring_view rowType);
+void AddWhere(Resource::Exception& error, std::string_view column, uint32_t row);
+// The block's bytes as UTF-16LE units read from byte `parity` on (0 or 1), two bytes each.
+std::wstring UnitsFrom(std::span<const uint8_t> block, unsigned parity);
+
+template <class K> struct RefTarget {
+    using Type = void;
+};
+template <class T> struct RefTarget<Col::Ref<T>> {
+    using Type = T;
+};
+template <class E> struct RefTarget<Col::List<E>> : RefTarget<E> {};
+
+struct PoolBase {
+    virtual ~PoolBase() = default;
+};
+template <class T> struct Pool final : PoolBase {
+    std::vector<T> items;
+};
+
+// Handles to the tables a row type refers to, taken from the default manager in
+// the order of their names before any reference is resolved, held to the end of the load.
+class ReferencedTables {
+public:
+    template <class Row> void Acquire();
+    template <class T> DataTable<T>* Find() const
+    {
+        for (const auto& [name, handle] : tables_)
+            if (name == T::TableName) return static_cast<DataTable<T>*>(handle.Get());
+        return nullptr;
+    }
+
+private:
+    std::vector<std::pair<std::string_view, Resource::ResourceHandle>> tables_;
+};
+
+template <class Row> class Loader;
+
+}  // namespace Detail
+
+template <class Row> class DataTable final : public Resource::LoadedResource {
+public:
+    using Keys = TableKeys<Row>;
+
+    DataTable(std::wstring name, Resource::ResourceManager* manager) : LoadedResource(std::move(name), manager) {}
+    ~DataTable() override = default;
+
+    // Reads the file at the path through the file layer (pack first, then disk).
+    void Load(const std::wstring& path);
+    // Reads a whole file's bytes (already past any leading 0xFEFF unit).
+    void LoadBytes(std::span<const uint8_t> file);
+
+    uint32_t RowCount() const { return static_cast<uint32_t>(rows_.size()); }
+    std::span<const Row> Rows() const { return rows_; }
+    // The row at the index, or null; takes no reference.
+    const Row* RowPointer(uint32_t index) const { return index < rows_.size() ? &rows_[index] : nullptr; }
+    uint32_t IndexOf(const Row* row) const
+    {
+        return row ? static_cast<uint32_t>(row - rows_.data()) : NoRowIndex;
+    }
+
+    // Lookups never load and never fail: an absent row is a null RowRef; a found one
+    // holds its own reference to this table.
+    RowRef<Row> RowAt(uint32_t index) const { return MakeRef(index < rows_.size() ? index : NoRowIndex); }
+    RowRef<Row> FindById(std::wstring_view id) const
+    {
+        static_assert(Keys::Key::Kind == KeyKind::Id, "FindById needs a table keyed by Id");
+        return MakeRef(key_.Find(id));
+    }
+    template <class T> RowRef<Row> FindByRowRef(const RowRef<T>& key) const
+    {
+        static_assert(Keys::Key::Kind == KeyKind::RowRef, "FindByRowRef needs a table keyed by a reference");
+        return MakeRef(key_.Find(key.Get()));
+    }
+    template <class T> RowRef<Row> FindByRowAndNumber(const RowRef<T>& key, uint32_t number) const
+    {
+        static_assert(Keys::Key::Kind == KeyKind::RowRefAndNumber, "needs a table keyed by a reference and a number");
+        return MakeRef(key_.Find({static_cast<const void*>(key.Get()), number}));
+    }
+    // The key index with the key's own parts (composite keys).
+    template <class... Parts> RowRef<Row> FindByKey(const Parts&... parts) const
+    {
+        if constexpr (sizeof...(Parts) == 1) return MakeRef(key_.Find(KeyValue(parts)...));
+        else return MakeRef(key_.Find({KeyValue(parts)...}));
+    }
+    // The first row of the file whose key in the 32-bit further index is `key`.
+    RowRef<Row> FindByKey32(uint32_t key) const { return MakeRef(std::get<Key32Index()>(further_).First(key)); }
+    // Every row with the key in further index I, in file order.
+    template <size_t I, class K> std::vector<RowRef<Row>> AllInIndex(const K& key) const
+    {
+        std::vector<RowRef<Row>> out;
+        for (uint32_t index : std::get<I>(further_).All(KeyValue(key))) out.push_back(MakeRef(index));
+        return out;
+    }
+    template <size_t I, class K> RowRef<Row> FirstInIndex(const K& key) const
+    {
+        return MakeRef(std::get<I>(further_).First(KeyValue(key)));
+    }
+
+private:
+    template <class T> friend class Detail::Loader;
+
+    static constexpr size_t Key32Index()
+    {
+        using Indexes = typename FurtherIndexesOf<Row, typename Keys::Further>::Type;
+        size_t found = std::tuple_size_v<Indexes>;
+        [&]<size_t... I>(std::index_sequence<I...>) {
+            ((found = found == std::tuple_size_v<Indexes> &&
+                              std::is_same_v<typename std::tuple_element_t<I, Indexes>::Key, uint32_t>
+                          ? I
+                          : found),
+             ...);
+        }(std::make_index_sequence<std::tuple_size_v<Indexes>>{});
+        return found;
+    }
+
+    RowRef<Row> MakeRef(std::optional<uint32_t> index) const { return MakeRef(index.value_or(NoRowIndex)); }
+    RowRef<Row> MakeRef(uint32_t index) const
+    {
+        if (index >= rows_.size()) return {};
+        // Lookups hand out counted references; the count is bookkeeping, the rows stay read-only.
+        return RowRef<Row>(TableHandle<Row>(const_cast<DataTable*>(this)), &rows_[index]);
+    }
+
+    std::vector<Row> rows_;
+    std::vector<uint8_t> block_;
+    // The block as wide units from byte 0 and from byte 1: string columns are views
+    // into these, whichever parity their offset has.
+    std::wstring evenUnits_;
+    std::wstring oddUnits_;
+    std::vector<std::unique_ptr<Detail::PoolBase>> pools_;
+    UniqueIndex<Row, typename Keys::Key> key_;
+    typename FurtherIndexesOf<Row, typename Keys::Further>::Type further_;
+};
+
+template <class Row> uint32_t RowRef<Row>::Index() const
+{
+    return row_ ? table_->IndexOf(row_) : NoRowIndex;
+}
+
+namespace Detail {
+
+template <class Row> void ReferencedTables::Acquire()
+{
+    struct Target {
+        std::string_view name;
+        Resource::ResourceHandle (*get)();
+    };
+    std::vector<Target> targets;
+    Row probe{};
+    probe.VisitColumns([&]<class K>(K, uint32_t, std::string_view, const auto&) {
+        using T = typename RefTarget<K>::Type;
+        if constexpr (!std::is_void_v<T>) {
+            targets.push_back({T::TableName, +[]() -> Resource::ResourceHandle {
+                                   return GetTable<T>(Resource::GetDefaultResourceManager());
+                               }});
+        }
+    });
+    std::sort(targets.begin(), targets.end(), [](const Target& a, const Target& b) { return a.name < b.name; });
+    targets.erase(std::unique(targets.begin(), targets.end(),
+                              [](const Target& a, const Target& b) { return a.name == b.name; }),
+                  targets.end());
+    for (const Target& t : targets) tables_.emplace_back(t.name, t.get());
+}
+
+// Decodes the rows of one file into a table: a first pass checks every list against
+// the variable data and sizes the pools, the second fills rows, strings, lists and refs.
+template <class Row> class Loader {
+public:
+    Loader(DataTable<Row>& table, std::span<const uint8_t> rowBytes, const ReferencedTables& refs)
+        : table_(table),
+          rows_(rowBytes, std::wstring(Row::RowTypeName), Platform::ByteOrder::Little, &FailBadColumn),
+          block_(table.block_, std::wstring(Row::RowTypeName), Platform::ByteOrder::Little, &FailBadColumn),
+          refs_(refs)
+    {
+    }
+
+    void Run()
+    {
+        auto& rows = table_.rows_;
+        Pass<true>(rows);
+        Pass<false>(rows);
+    }
+
+private:
+    template <bool Measure> void Pass(std::vector<Row>& rows)
+    {
+        uint32_t index = 0;
+        try {
+            for (; index < rows.size(); ++index) {
+                rowBase_ = uint64_t{index} * Row::RowBytes;
+                listOrdinal_ = 0;
+                rows[index].VisitColumns([&]<class K>(K, uint32_t offset, std::string_view name, auto& out) {
+                    column_ = name;
+                    if constexpr (Measure) MeasureColumn<K>(offset);
+                    else DecodeColumn<K>(offset, out);
+                });
+            }
+            if constexpr (Measure) MakePools();
+        } catch (Resource::Exception& error) {
+            AddWhere(error, column_, index);
+            throw;
+        }
+    }
+
+    template <class K> void MeasureColumn(uint32_t offset)
+    {
+        if constexpr (K::Kind == ColumnKind::List) {
+            const uint32_t count = rows_.U32At(rowBase_ + offset);
+            const uint32_t at = rows_.U32At(rowBase_ + offset + 4);
+            if (count != 0) {
+                // 64-bit product: a huge count cannot wrap into something that fits.
+                block_.RequireAt(at, uint64_t{count} * K::ElementWidth);
+            }
+            if (listTotals_.size() <= listOrdinal_) listTotals_.resize(listOrdinal_ + 1, 0);
+            listTotals_[listOrdinal_] += count;
+            ++listOrdinal_;
+        }
+    }
+
+    void MakePools()
+    {
+        Row probe{};
+        uint32_t ordinal = 0;
+        probe.VisitColumns([&]<class K>(K, uint32_t, std::string_view, const auto&) {
+            if constexpr (K::Kind == ColumnKind::List) {
+                auto pool = std::make_unique<Pool<typename K::ElementKind::Value>>();
+                pool->items.reserve(ordinal < listTotals_.size() ? listTotals_[ordinal] : 0);
+                table_.pools_.push_back(std::move(pool));
+                ++ordinal;
+            }
+        });
+    }
+
+    template <class K> void DecodeColumn(uint32_t offset, typename K::Value& out)
+    {
+        const uint64_t at = rowBase_ + offset;
+        if constexpr (K::Kind == ColumnKind::String) {
+            out = StringAt(rows_.U32At(at));
+        } else if constexpr (K::Kind == ColumnKind::Ref) {
+            out = Resolve<typename K::TargetRow>(rows_.U32At(at));
+        } else if constexpr (K::Kind == ColumnKind::Ptr) {
+            out = table_.RowPointer(rows_.U32At(at));
+        } else if constexpr (K::Kind == ColumnKind::List) {
+            using E = typename K::ElementKind;
+            const uint32_t count = rows_.U32At(at);
+            const uint64_t first = rows_.U32At(at + 4);
+            auto& items = static_cast<Pool<typename E::Value>&>(*table_.pools_[listOrdinal_]).items;
+            ++listOrdinal_;
+            const size_t start = items.size();
+            for (uint32_t i = 0; i < count; ++i) {
+                const uint64_t element = first + uint64_t{i} * K::ElementWidth;
+                if constexpr (E::Kind == ColumnKind::Ref) items.push_back(Resolve<typename E::TargetRow>(block_.U32At(element)));
+                else if constexpr (E::Kind == ColumnKind::Ptr) items.push_back(table_.RowPointer(block_.U32At(element)));
+                else if constexpr (E::Kind == ColumnKind::String) items.push_back(StringAt(block_.U32At(element)));
+                else items.push_back(E::Read(block_, element));
+            }
+            out = std::span<const typename E::Value>(items.data() + start, count);
+        } else {
+            out = K::Read(rows_, at);
+        }
+    }
+
+    std::wstring_view StringAt(uint32_t offset)
+    {
+        if (offset >= block_.Size())
+            block_.Fail(offset, "string starts past the end of the variable data of " + std::to_string(block_.Size()) + " bytes");
+        std::wstring& units = (offset & 1) ? OddUnits() : table_.evenUnits_;
+        const size_t first = offset >> 1;
+        const size_t end = units.find(L'\0', first);
+        if (end == std::wstring::npos) block_.Fail(offset, "string has no terminator before the end of the variable data");
+        return std::wstring_view(units.data() + first, end - first);
+    }
+
+    std::wstring& OddUnits()
+    {
+        // Odd offsets are rare; their units are made only when one is met.
+        if (!oddMade_) {
+            table_.oddUnits_ = UnitsFrom(table_.block_, 1);
+            oddMade_ = true;
+        }
+        return table_.oddUnits_;
+    }
+
+    template <class T> RowRef<T> Resolve(uint32_t index)
+    {
+        if (index == NoRowIndex) return {};
+        // A row past the end of the target counts as none, as the file layer has always read it.
+        return refs_.template Find<T>()->RowAt(index);
+    }
+
+    DataTable<Row>& table_;
+    Platform::ByteReader rows_;
+    Platform::ByteReader block_;
+    const ReferencedTables& refs_;
+    uint64_t rowBase_ = 0;
+    uint32_t listOrdinal_ = 0;
+    std::string_view column_;
+    std::vector<uint64_t> listTotals_;
+    bool oddMade_ = false;
+};
+
+}  // namespace Detail
+
+template <class Row> void DataTable<Row>::LoadBytes(std::span<const uint8_t> file)
+{
+    Platform::ByteReader in(file, Name(), Platform::ByteOrder::Little, &Detail::FailTooSmall);
+    const uint32_t count = in.U32();
+    // 64-bit: a row count whose rows cannot fit is refused however large it is.
+    const std::span<const uint8_t> rowBytes = in.Bytes(uint64_t{count} * Row::RowBytes);
+    const std::span<const uint8_t> rest = file.subspan(in.Offset());
+    block_.assign(rest.begin(), rest.end());
+    if (block_.size() < 8 || std::any_of(block_.begin(), block_.begin() + 8, [](uint8_t b) { return b != 0xBB; }))
+        Detail::FailOutOfDate(Row::RowTypeName);
+
+    Detail::ReferencedTables referenced;
+    referenced.template Acquire<Row>();
+
+    evenUnits_ = Detail::UnitsFrom(block_, 0);
+    rows_.resize(count);
+    Detail::Loader<Row>(*this, rowBytes, referenced).Run();
+
+    key_.Build(rows_);
+    std::apply([&](auto&... index) { (index.Build(rows_), ...); }, further_);
+}
+
+template <class Row> void DataTable<Row>::Load(const std::wstring& path)
+{
+    // The stream's bytes are already past a leading 0xFEFF unit; they stay mapped
+    // while the stream lives, which is the whole of this load.
+    const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+    LoadBytes(stream->Bytes());
+}
+
+template <class Row> TableHandle<Row> GetTable(Resource::ResourceManager& manager)
+{
+    const std::wstring path(Row::FilePath);
+    return Resource::GetOrLoad<DataTable<Row>>(manager, path, [&] {
+        auto table = std::make_unique<DataTable<Row>>(path, &manager);
+        table->Load(path);
+        return table;
+    });
+}
+
+template <class Row>
+TableHandle<Row> GetTableFromBytes(Resource::ResourceManager& manager, std::span<const uint8_t> file)
+{
+    const std::wstring path(Row::FilePath);
+    return Resource::GetOrLoad<DataTable<Row>>(manager, path, [&] {
+        auto table = std::make_unique<DataTable<Row>>(path, &manager);
+        table->LoadBytes(file);
+        return table;
+    });
+}
+
+}  // namespace Data
