@@ -334,10 +334,10 @@ uint64_t PackFile::FirstFreeOffset() const
     return RecordReader(*header_).U64At(20);
 }
 
-std::multimap<uint32_t, uint64_t> PackFile::FreeBlocks() const
+std::map<uint64_t, uint32_t> PackFile::FreeBlocks() const
 {
-    std::multimap<uint32_t, uint64_t> out;
-    for (const auto& [length, position] : freeIndex_) out.emplace(length, *position);
+    std::map<uint64_t, uint32_t> out;
+    for (const auto& [length, position] : freeIndex_) out.emplace(*position, length);
     return out;
 }
 

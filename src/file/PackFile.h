@@ -168,8 +168,8 @@ public:
     uint64_t FirstFreeOffset() const;
     // Writable packs: the FREE records in chain order.
     const std::list<uint64_t>& FreeList() const { return freeList_; }
-    // Writable packs: the length of the free block at each position of the list.
-    std::multimap<uint32_t, uint64_t> FreeBlocks() const;
+    // Writable packs: each FREE record's offset and length, as the index holds them.
+    std::map<uint64_t, uint32_t> FreeBlocks() const;
 
 private:
     PackFile(std::wstring path, bool writable);

@@ -80,7 +80,7 @@ TEST(PackFile, NewPackHasRootAt28AndOneFreeRecord)
         // Reopening the new pack succeeds and finds the same free block.
         const auto again = PackFile::Open(Wide(path), true);
         EXPECT_EQ(again->FreeList(), std::list<uint64_t>{78});
-        EXPECT_EQ(again->FreeBlocks(), (std::multimap<uint32_t, uint64_t>{{16'777'166u, 78u}}));
+        EXPECT_EQ(again->FreeBlocks(), (std::map<uint64_t, uint32_t>{{78u, 16'777'166u}}));
     }
 }
 
