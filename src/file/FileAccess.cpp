@@ -93,6 +93,13 @@ const uint8_t* PackStreamBuffer::DataEnd() const
     return data == nullptr ? kNoBytes : data + skip_ + byteLength_;
 }
 
+std::span<const uint8_t> PackStreamBuffer::BytesFromPosition() const
+{
+    const std::span<const uint8_t> all = Bytes();
+    const uint64_t offset = std::min<uint64_t>(2 * CurrentUnit(), all.size());
+    return all.subspan(static_cast<size_t>(offset));
+}
+
 bool PackStreamBuffer::FromPack() const
 {
     return source_->FromPackFile();

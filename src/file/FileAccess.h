@@ -41,6 +41,10 @@ public:
     std::span<const uint8_t> Bytes() const { return {DataBegin(), DataEnd()}; }
     // Whole UTF-16 units in the data.
     uint64_t UnitCount() const { return byteLength_ / 2; }
+    // The stream's position in units, and the bytes from there to DataEnd(), for
+    // binary readers that parse the rest of a file in place.
+    uint64_t Position() const { return CurrentUnit(); }
+    std::span<const uint8_t> BytesFromPosition() const;
     // True when the bytes came from the pack rather than the disk.
     bool FromPack() const;
 
@@ -74,6 +78,7 @@ public:
     const uint8_t* DataBegin() const { return buffer_.DataBegin(); }
     const uint8_t* DataEnd() const { return buffer_.DataEnd(); }
     std::span<const uint8_t> Bytes() const { return buffer_.Bytes(); }
+    std::span<const uint8_t> BytesFromPosition() const { return buffer_.BytesFromPosition(); }
 
 private:
     PackStreamBuffer buffer_;

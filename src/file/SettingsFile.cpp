@@ -175,16 +175,19 @@ SettingsFile::GetResult SettingsFile::GetString(const std::wstring& category, co
 
 namespace {
 
-// Stream extraction of a number from the start of the text, in the classic locale.
-template <class T> bool ExtractNumber(const std::wstring& text, T& out)
+// Stream extraction of a number from the start of the text, in the classic locale;
+// the output stays 0 when the text does not begin with one that fits.
+template <class T> SettingsFile::GetResult ReadNumber(const std::wstring* text, T& out)
 {
-    std::wistringstream in(text);
+    out = T{};
+    if (!text) return SettingsFile::kMissing;
+    std::wistringstream in(*text);
     in.imbue(std::locale::classic());
     T value{};
     in >> value;
-    if (in.fail()) return false;
+    if (in.fail()) return SettingsFile::kWrongType;
     out = value;
-    return true;
+    return SettingsFile::kFound;
 }
 
 }  // namespace
@@ -192,19 +195,13 @@ template <class T> bool ExtractNumber(const std::wstring& text, T& out)
 SettingsFile::GetResult SettingsFile::GetInt(const std::wstring& category, const std::wstring& key,
                                              int32_t& out) const
 {
-    out = 0;
-    const std::wstring* value = Find(category, key);
-    if (!value) return kMissing;
-    return ExtractNumber(*value, out) ? kFound : kWrongType;
+    return ReadNumber(Find(category, key), out);
 }
 
 SettingsFile::GetResult SettingsFile::GetFloat(const std::wstring& category, const std::wstring& key,
                                                float& out) const
 {
-    out = 0.0f;
-    const std::wstring* value = Find(category, key);
-    if (!value) return kMissing;
-    return ExtractNumber(*value, out) ? kFound : kWrongType;
+    return ReadNumber(Find(category, key), out);
 }
 
 SettingsFile::GetResult SettingsFile::GetBool(const std::wstring& category, const std::wstring& key,

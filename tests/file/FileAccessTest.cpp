@@ -197,6 +197,10 @@ TEST_F(FileAccessTest, LeadingByteOrderMarkIsSkippedFromPackAndDisk)
     auto table = OpenFileStream(L"table.dat", &pack);
     EXPECT_EQ(StreamBytes(*table), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(table->Buffer().UnitCount(), 2u);
+    table->seekg(1);
+    EXPECT_EQ(table->Buffer().Position(), 1u);
+    const std::span<const uint8_t> rest = table->BytesFromPosition();
+    EXPECT_EQ(std::vector<uint8_t>(rest.begin(), rest.end()), (std::vector<uint8_t>{3, 4}));
 }
 
 TEST_F(FileAccessTest, OddLastByteIsDataButNotAUnit)
