@@ -126,7 +126,8 @@ bool PackStreamBuffer::FillFrom(uint64_t unit)
         return false;
     }
     const uint64_t count = std::min<uint64_t>(kWindowUnits, available - unit);
-    for (uint64_t i = 0; i < count; ++i) window_[i] = static_cast<wchar_t>(UnitAt(unit + i));
+    const uint8_t* p = DataBegin() + 2 * unit;
+    for (uint64_t i = 0; i < count; ++i, p += 2) window_[i] = static_cast<wchar_t>(p[0] | (p[1] << 8));
     setg(window_, window_, window_ + count);
     return true;
 }
