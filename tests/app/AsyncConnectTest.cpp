@@ -1,0 +1,102 @@
+#include "app/AsyncConnect.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "support/HttpTestServer.h"
+
+using TestSupport::HttpTestServer;
+using TestSupport::WaitUntil;
+using Utility::AsyncConnect;
+
+namespace {
+
+size_t OpenDescriptors()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
+
+// Sends a request over a connected socket and reads the answer's first line.
+std::string FirstLineOfAnswer(Platform::Socket& socket, const std::string& path)
+{
+    EXPECT_TRUE(socket.SetNonBlocking(false));
+    const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
+    EXPECT_EQ(socket.Send(request.data(), request.size()), static_cast<int64_t>(request.size()));
+    std::string answer;
+    char buffer[512];
+    while (answer.find("\r\n") == std::string::npos) {
+        const int64_t got = socket.Receive(buffer, sizeof buffer);
+        if (got <= 0) break;
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+}  // namespace
+
+TEST(AsyncConnect, ConnectsOnLoopbackWithNoDelayAndNonBlocking)
+{
+    HttpTestServer server;
+    for (const std::string host : {"127.0.0.1", "localhost"}) {
+        AsyncConnect connect(host, server.PortText());
+        EXPECT_EQ(connect.Host(), host);
+        ASSERT_TRUE(WaitUntil([&] { return connect.IsFinished(); }));
+        EXPECT_FALSE(connect.Joined());
+        connect.Join();
+        EXPECT_TRUE(connect.Joined());
+        ASSERT_TRUE(connect.Connected()) << host << " error " << connect.Error();
+        Platform::Socket socket = connect.TakeSocket();
+        ASSERT_TRUE(socket.IsOpen());
+        EXPECT_FALSE(connect.TakeSocket().IsOpen());  // taken once
+        EXPECT_TRUE(socket.NoDelay());
+        char byte;
+        EXPECT_EQ(socket.Receive(&byte, 1), -1);  // nothing sent yet: would block
+        EXPECT_EQ(Platform::LastSocketError(), Platform::kSocketWouldBlock);
+        EXPECT_EQ(FirstLineOfAnswer(socket, "/hello"), "HTTP/1.1 200 OK");
+    }
+}
+
+TEST(AsyncConnect, AFailedConnectLeavesNoSocketBehind)
+{
+    std::string closedPort;
+    {
+        HttpTestServer stopped;
+        closedPort = stopped.PortText();
+    }
+    struct Case {
+        std::string host, port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", closedPort},         // refused
+        {"127.0.0.1", "no-such-service"},  // the port does not resolve
+        {"localhost", "0"},                // port 0 cannot be connected to
+    };
+    for (const auto& c : cases) {
+        const size_t before = OpenDescriptors();
+        {
+            AsyncConnect connect(c.host, c.port);
+            connect.Join();
+            EXPECT_TRUE(connect.IsFinished());
+            EXPECT_FALSE(connect.Connected()) << c.host << ":" << c.port;
+            EXPECT_NE(connect.Error(), 0) << c.host << ":" << c.port;
+            EXPECT_FALSE(connect.TakeSocket().IsOpen());
+        }
+        EXPECT_EQ(OpenDescriptors(), before) << c.host << ":" << c.port;
+    }
+}
+
+TEST(AsyncConnect, DestroyingAPendingConnectWaitsForIt)
+{
+    HttpTestServer server;
+    const size_t before = OpenDescriptors();
+    for (int i = 0; i < 10; ++i) {
+        auto connect = std::make_unique<AsyncConnect>("127.0.0.1", server.PortText());
+        connect.reset();  // joins the worker; an untaken socket is closed
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+}
