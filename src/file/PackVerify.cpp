@@ -20,7 +20,8 @@ bool IsZero(const Digest& digest)
 
 }  // namespace
 
-PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstring&, const PackChunkView&)>& onFile)
+PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstring&, const PackChunkView&)>& onFile,
+                      bool checkDigests)
 {
     PackReport report;
     MappedFileInterface& file = pack.Mapped();
@@ -64,7 +65,7 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
                     ++report.files;
                     report.fileBytes += data.size();
                     const Digest stored = PackRecordDigest(*child);
-                    if (!IsZero(stored)) {
+                    if (checkDigests && !IsZero(stored)) {
                         if (Utility::Sha256(data.data(), static_cast<uint32_t>(data.size())) != stored)
                             throw CorruptPackFile(entry.offset, "a file's digest does not match its data");
                         ++report.digestsChecked;
@@ -80,7 +81,7 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
         stack.pop_back();
         ++report.directories;
         const Digest stored = PackRecordDigest(*directory);
-        if (IsZero(stored)) continue;
+        if (!checkDigests || IsZero(stored)) continue;
         Utility::Sha256Context context;
         for (const PackEntry& entry : PackDirectoryEntries(*directory)) {
             if (entry.offset == 0) continue;

@@ -23,8 +23,10 @@ struct PackReport {
 // Walks the whole pack. CorruptPackFile (naming the offset) for a record out of
 // bounds, one reached twice, records that overlap each other or the header, or a
 // stored digest that does not match; RunReclamation for a broken FREE chain.
-// `onFile` (optional) receives each file's path and record.
+// `onFile` (optional) receives each file's path (as stored) and record, depth-first
+// in stored order. Without `checkDigests` the stored digests are not recomputed.
 PackReport VerifyPack(PackFile& pack,
-                      const std::function<void(const std::wstring&, const PackChunkView&)>& onFile = {});
+                      const std::function<void(const std::wstring&, const PackChunkView&)>& onFile = {},
+                      bool checkDigests = true);
 
 }  // namespace File

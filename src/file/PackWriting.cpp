@@ -23,6 +23,7 @@ constexpr int kMaxDepth = 512;
 
 void Put(const PackChunkRef& record, uint64_t at, std::span<const uint8_t> bytes)
 {
+    if (bytes.empty()) return;
     const std::span<uint8_t> target = record->WritableBytes();
     if (at > target.size() || target.size() - at < bytes.size())
         throw CorruptPackFile(record->Offset() + at, "a write would pass the end of its record");

@@ -211,6 +211,10 @@ TEST(PackWriting, ReplacingInPlaceOrMoving)
     EXPECT_NE(pack->FindRecord(L"d/f.bin")->Offset(), before);
     EXPECT_EQ(pack->FreeList().front(), before);
     EXPECT_EQ(Read(*pack, L"d/f.bin"), "7654321");
+    // An empty file has no data pointer at all.
+    pack->WriteFile(L"d/empty", std::vector<uint8_t>{});
+    EXPECT_EQ(Read(*pack, L"d/empty"), "");
+    EXPECT_EQ(pack->OpenFile(L"d/empty")->Length(), 44u + 2 * 6);
     VerifyPack(*pack);
 }
 
