@@ -82,9 +82,15 @@ public:
     T& operator*() const { return *Get(); }
 };
 
+// A derived manager (the graphics resource manager) overrides Unregister and
+// DestroyResources; it calls CollectGarbage(0) in its own destructor, while its
+// overrides still run, since this base destructor can only reach its own versions.
 class ResourceManager {
 public:
     ResourceManager();
+    // Collects every manager's garbage, reports each resource still registered through
+    // the error callback ("Reference count for loaded resource <name> is <n>."), and
+    // leaves held resources to their last handle.
     virtual ~ResourceManager();
     ResourceManager(const ResourceManager&) = delete;
     ResourceManager& operator=(const ResourceManager&) = delete;

@@ -63,11 +63,7 @@ TEST(AsyncConnect, ConnectsOnLoopbackWithNoDelayAndNonBlocking)
 
 TEST(AsyncConnect, AFailedConnectLeavesNoSocketBehind)
 {
-    std::string closedPort;
-    {
-        HttpTestServer stopped;
-        closedPort = stopped.PortText();
-    }
+    const std::string closedPort = TestSupport::ClosedLoopbackPort();
     struct Case {
         std::string host, port;
     };

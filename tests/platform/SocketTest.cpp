@@ -44,11 +44,7 @@ TEST(Socket, NonBlockingReceiveReportsWouldBlock)
 
 TEST(Socket, FailedConnectsReturnAClosedSocketAndSayWhy)
 {
-    std::string closedPort;
-    {
-        HttpTestServer stopped;
-        closedPort = stopped.PortText();
-    }
+    const std::string closedPort = TestSupport::ClosedLoopbackPort();
     struct Case {
         std::string host, port;
         uint32_t timeoutMs;

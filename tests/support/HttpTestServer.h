@@ -59,6 +59,13 @@ private:
     uint16_t port_ = 0;
 };
 
+// A loopback port that nothing listens on any more: one a server had until it stopped.
+inline std::string ClosedLoopbackPort()
+{
+    HttpTestServer stopped;
+    return stopped.PortText();
+}
+
 // Waits (at most `limit`) until `done()` holds; returns whether it did.
 template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
