@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_pack_open PRIVATE dkr_file)
