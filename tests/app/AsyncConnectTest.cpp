@@ -86,7 +86,25 @@ TEST(AsyncConnect, AFailedConnectLeavesNoSocketBehind)
     }
 }
 
-TEST(AsyncConnect, DestroyingAPendingConnectWaitsForIt)
+TEST(AsyncConnect, DestroyingAPendingConnectWaitsForTheAttemptToEnd)
+{
+    HttpTestServer server;
+    const size_t before = OpenDescriptors();
+    const auto start = std::chrono::steady_clock::now();
+    {
+        AsyncConnect connect("127.0.0.1", server.StalledPortText(), 400);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(connect.IsFinished());
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(350));
+    EXPECT_EQ(OpenDescriptors(), before);
+
+    AsyncConnect timedOut("127.0.0.1", server.StalledPortText(), 200);
+    EXPECT_FALSE(timedOut.Connected());
+    EXPECT_EQ(timedOut.Error(), 110);  // ETIMEDOUT
+}
+
+TEST(AsyncConnect, DestroyingConnectsRightAwayLeavesNothingOpen)
 {
     HttpTestServer server;
     const size_t before = OpenDescriptors();

@@ -62,6 +62,14 @@ TEST(Socket, FailedConnectsReturnAClosedSocketAndSayWhy)
     }
 }
 
+TEST(Socket, AConnectThatHangsGivesUpAtItsTimeOut)
+{
+    HttpTestServer server;
+    Socket socket = ConnectTcp("127.0.0.1", server.StalledPortText(), 300);
+    EXPECT_FALSE(socket.IsOpen());
+    EXPECT_EQ(Platform::LastSocketError(), 110);  // ETIMEDOUT
+}
+
 TEST(Socket, OwnershipMovesAndReleases)
 {
     HttpTestServer server;

@@ -1,5 +1,6 @@
 // A real HTTP server on 127.0.0.1 for tests: tools/testservers/http_test_server.py,
-// started on a free port and stopped (by closing its standard input) when the object goes.
+// started on a free port (with a stalled listener beside it) and stopped (by closing
+// its standard input) when the object goes.
 #pragma once
 
 #include <chrono>
@@ -30,7 +31,7 @@ public:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (port_ == 0) {
             std::ifstream in(portFile);
-            if (!(in >> port_)) port_ = 0;
+            if (!(in >> port_ >> stalledPort_)) port_ = 0;
             if (port_ != 0) break;
             if (std::chrono::steady_clock::now() > deadline) {
                 ::pclose(pipe_);
@@ -45,6 +46,8 @@ public:
 
     uint16_t Port() const { return port_; }
     std::string PortText() const { return std::to_string(port_); }
+    // A loopback listener that never accepts, with a full queue: connects to it hang.
+    std::string StalledPortText() const { return std::to_string(stalledPort_); }
     // "http://127.0.0.1:<port>" + path
     std::string Url(const std::string& path) const { return "http://127.0.0.1:" + PortText() + path; }
     std::wstring WideUrl(const std::string& path) const
@@ -57,6 +60,7 @@ private:
     TempDir folder_;
     FILE* pipe_ = nullptr;
     uint16_t port_ = 0;
+    uint16_t stalledPort_ = 0;
 };
 
 // A loopback port that nothing listens on any more: one a server had until it stopped.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A small HTTP server on 127.0.0.1 for the download tests.
 
-It listens on a free port, writes that port (one line) to --port-file or standard
-output, and runs until its standard input reaches end of file, so the test that
+It listens on a free port, writes that port and the port of a stalled listener (one
+line, "<http port> <stalled port>") to --port-file or standard output, and runs until its standard input reaches end of file, so the test that
 started it stops it by closing the pipe (and it never outlives a crashed test).
 
 Paths:
@@ -15,10 +15,14 @@ Paths:
   /bytes         200, the bytes 0x00-0xFF in order
   /unsized?bytes=N  200 with N bytes of 'y', no length given (ends by closing)
   /record        (POST) keeps the body; GET /recorded gives it back (404 before)
+
+The stalled listener never accepts and its queue is kept full, so a connect to it
+neither succeeds nor fails until the client gives up: for connect time-outs.
 """
 
 import argparse
 import os
+import socket
 import sys
 import threading
 import time
@@ -113,13 +117,21 @@ def main():
 
     server = Server(("127.0.0.1", 0), Handler)
     port = server.server_address[1]
+
+    stalled = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    stalled.bind(("127.0.0.1", 0))
+    stalled.listen(0)
+    stalled_port = stalled.getsockname()[1]
+    filler = socket.create_connection(("127.0.0.1", stalled_port))  # fills the queue
+
+    line = "%d %d\n" % (port, stalled_port)
     if args.port_file:
         temporary = args.port_file + ".tmp"
         with open(temporary, "w") as out:
-            out.write("%d\n" % port)
+            out.write(line)
         os.replace(temporary, args.port_file)  # the reader never sees half a line
     else:
-        print(port, flush=True)
+        print(line, end="", flush=True)
 
     threading.Thread(target=server.serve_forever, daemon=True).start()
     sys.stdin.read()  # until the starting test closes the pipe
