@@ -121,6 +121,10 @@ intptr_t DispatchMessage(const Message& message);
 // Drops every queued message (tests start from an empty queue).
 void ClearMessageQueue();
 
+// The size of the primary screen (headless: 1920 x 1080).
+constexpr int kPrimaryScreenWidth = 1920;
+constexpr int kPrimaryScreenHeight = 1080;
+
 // The window that a close request (SIGINT, SIGTERM) is posted to.
 void SetMainWindow(Window* window);
 Window* MainWindow();

@@ -1,0 +1,173 @@
+// The seven window/device callbacks and the window-size rules.
+#include "app/Application.h"
+#include "app/startup/Startup.h"
+
+#include "animation/GraphicsResourceManager.h"
+#include "audio/AudioDevice.h"
+#include "ingame/InGameState.h"
+#include "platform/Dxut.h"
+#include "renderer/Renderer.h"
+#include "settings/GameConfig.h"
+#include "ui/UIManager.h"
+
+#include <algorithm>
+
+namespace Startup {
+
+namespace {
+
+using Animation::DeviceEventKind;
+using Animation::GetGraphicsResourceManager;
+
+bool InBackground(uint32_t message, Platform::WPARAM wParam)
+{
+    if (!Settings::GameConfig::Instance().GetMuteInBackground()) return false;
+    if (message == Platform::WM_ACTIVATEAPP) return wParam == 0;
+    const auto low = static_cast<uint32_t>(wParam & 0xFFFF);
+    const auto high = static_cast<uint32_t>((wParam >> 16) & 0xFFFF);
+    return low == Platform::WA_INACTIVE || high != 0;
+}
+
+void ApplyBackground(bool background)
+{
+    Audio::AudioDevice* audio = Audio::GetAudioDevice();
+    if (!audio) return;
+    audio->SetBackgroundFactor(background ? 0.0f : 1.0f);
+    audio->SetMusicVolume(audio->MusicVolume());
+    audio->SetEffectsVolume(audio->EffectsVolume());
+    for (Audio::StreamedSound* sound : audio->Streams())
+        if (sound->Kind() == Audio::SoundKind::Dialogue)
+            sound->SetGain(audio->BackgroundFactor() * audio->DialogueVolume());
+}
+
+}  // namespace
+
+bool& ProgramResizes()
+{
+    static bool resizes = false;
+    return resizes;
+}
+
+HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Created, &device);
+    if (!UI::GetUIManager().IsReady()) return Platform::E_FAIL;
+    HRESULT result = UI::GetSpriteBatch().OnCreateDevice(device);
+    if (Platform::Failed(result)) return result;
+    result = Renderer::GetRenderer().OnDeviceCreated(device);
+    if (Platform::Failed(result)) return result;
+    result = App::Application::Instance().OnDeviceCreated(device, backBuffer);
+    return Platform::Failed(result) ? result : Platform::S_OK;
+}
+
+HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Reset, &device);
+    UI::UIManager& ui = UI::GetUIManager();
+    if (!ui.IsReady()) return Platform::E_FAIL;
+    HRESULT result = UI::GetSpriteBatch().OnResetDevice(device);
+    if (Platform::Failed(result)) return result;
+    ui.SetScreenSize(backBuffer.width, backBuffer.height);
+    result = Renderer::GetRenderer().OnDeviceReset(device, backBuffer);
+    if (Platform::Failed(result)) return result;
+    result = App::Application::Instance().OnDeviceReset(device, backBuffer);
+    return Platform::Failed(result) ? result : Platform::S_OK;
+}
+
+void OnDeviceLost()
+{
+    App::Application::Instance().OnDeviceLost();
+    Renderer::GetRenderer().OnDeviceLost();
+    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Lost, nullptr);
+    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnLostDevice();
+}
+
+void OnDeviceDestroyed()
+{
+    App::Application::Instance().OnDeviceDestroyed();
+    Renderer::GetRenderer().OnDeviceDestroyed();
+    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Destroyed, nullptr);
+    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnDestroyDevice();
+}
+
+intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::WPARAM wParam,
+                         Platform::LPARAM lParam, bool& noFurtherProcessing)
+{
+    switch (message) {
+    case Platform::WM_ACTIVATEAPP:
+    case Platform::WM_ACTIVATE:
+        ApplyBackground(InBackground(message, wParam));
+        break;
+    case Platform::WM_CLOSE:
+        // Closing ends the process at once; no shut-down sequence runs.
+        if (Audio::AudioDevice* audio = Audio::GetAudioDevice()) audio->Shutdown();
+        Platform::TerminateProcess(0);
+    case Platform::WM_WINDOWPOSCHANGING:
+        if (!ProgramResizes()) OnWindowPosChanging(window, *reinterpret_cast<Platform::WindowPos*>(lParam));
+        break;
+    case Platform::WM_SYSKEYDOWN:
+        if (wParam == Platform::VK_RETURN) {
+            Platform::Dxut::Pause(true, true);
+            Platform::Dxut::ToggleFullScreen();
+            Platform::Dxut::Pause(false, false);
+            return 0;
+        }
+        break;
+    case Platform::WM_WININICHANGE:
+        if (UI::GetUIManager().IsReady()) UI::GetUIManager().RefreshDigitSubstitution();
+        break;
+    default:
+        break;
+    }
+    noFurtherProcessing = App::Application::Instance().HandleMessage(&window, message, wParam, lParam);
+    // Alt alone must not open the window menu.
+    if (!noFurtherProcessing && (message == Platform::WM_SYSKEYDOWN || message == Platform::WM_SYSKEYUP) &&
+        wParam == Platform::VK_MENU)
+        noFurtherProcessing = true;
+    return 0;
+}
+
+void OnWindowPosChanging(Platform::Window& window, Platform::WindowPos& record)
+{
+    if (record.flags & Platform::SWP_NOSIZE) return;
+    const Platform::Rect frame = Platform::AdjustWindowRect(Platform::Rect{}, window.Style());
+    const int frameWidth = frame.right - frame.left;
+    const int frameHeight = frame.bottom - frame.top;
+    auto width = static_cast<uint32_t>(std::max(record.cx - frameWidth, 0));
+    auto height = static_cast<uint32_t>(std::max(record.cy - frameHeight, 0));
+    App::ClampClientSize(height, width);
+    record.cx = static_cast<int>(width) + frameWidth;
+    record.cy = static_cast<int>(height) + frameHeight;
+}
+
+void OnFrameMove(Platform::Device&, double time, float elapsed)
+{
+    Renderer::GetRenderer().time = static_cast<float>(time);
+    if (Audio::AudioDevice* audio = Audio::GetAudioDevice()) audio->Update(elapsed);
+    App::Application::Instance().Tick();
+}
+
+HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)
+{
+    device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER | Platform::D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    const HRESULT begun = device.BeginScene();
+    if (Platform::Failed(begun)) return begun;
+    const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
+    if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().DrawFrame(device, elapsed);
+    App::Application::Instance().Render(device, time, static_cast<double>(elapsed));
+    return device.EndScene();
+}
+
+void SetDriverCallbacks()
+{
+    namespace Dxut = Platform::Dxut;
+    Dxut::SetCallbackDeviceCreated(OnDeviceCreated);
+    Dxut::SetCallbackDeviceReset(OnDeviceReset);
+    Dxut::SetCallbackDeviceLost(OnDeviceLost);
+    Dxut::SetCallbackDeviceDestroyed(OnDeviceDestroyed);
+    Dxut::SetCallbackMsgProc(OnWindowMessage);
+    Dxut::SetCallbackFrameRender(OnFrameRender);
+    Dxut::SetCallbackFrameMove(OnFrameMove);
+}
+
+}  // namespace Startup

@@ -1,0 +1,316 @@
+// The main routine: start-up in a fixed order, the main loop, and shut-down.
+#include "app/Application.h"
+#include "app/CrashInfo.h"
+#include "app/Log.h"
+#include "app/ProgramOptions.h"
+#include "app/Registration.h"
+#include "app/Strings.h"
+#include "app/startup/Preload.h"
+#include "app/startup/Startup.h"
+
+#include "Resource/Exception.h"
+#include "actions/ActionRegistration.h"
+#include "animation/AnimatedRegistration.h"
+#include "audio/AudioDevice.h"
+#include "file/Exceptions.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
+#include "ingame/InGameState.h"
+#include "ingameui/ClientItemRegistration.h"
+#include "items/ItemRegistration.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "patching/PatchingSession.h"
+#include "platform/Dxut.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "pregame/PreGameStates.h"
+#include "renderer/Renderer.h"
+#include "scripting/ClientObjectTypes.h"
+#include "settings/GameConfig.h"
+#include "shaders/ShaderFragments.h"
+#include "skillvisuals/SkillVisualRegistration.h"
+
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+
+namespace Startup {
+
+namespace {
+
+using Utility::LogLevel;
+using Utility::LogMessage;
+namespace Options = Utility::Options;
+
+constexpr const wchar_t* kPackPath = L"Content.dskp";
+constexpr const char* kDefaultPatchPort = "12995";
+// The login-server hosts, one of which is the default patch server.
+constexpr const char* kLoginHosts[] = {"login1.duskreach.example", "login2.duskreach.example",
+                                       "login3.duskreach.example"};
+constexpr int kIconResource = 101;
+constexpr int kCursorResource = 102;
+constexpr uint32_t kPreviousProcessWaitMs = 5000;
+
+void Info(const std::wstring& text, uint32_t site)
+{
+    LogMessage(text, site, LogLevel::Info);
+}
+
+// What the main routine builds, released in the reverse order of building whatever
+// way the routine ends: the preloaded assets, the factory registrations, the pack, the
+// command line and its table, and last the log.
+class Spine {
+public:
+    ~Spine()
+    {
+        if (!preloaded.Empty()) Info(L"Releasing preloaded assets", 0x1020);
+        preloaded.Clear();
+        while (!registrations.empty()) registrations.pop_back();
+        objectTypes.reset();
+        if (pack) {
+            File::SetProcessPack(nullptr);
+            pack.reset();
+            Info(L"Closed " + std::wstring(kPackPath), 0x1021);
+        }
+        commandLine.reset();
+        optionTable.reset();
+        Info(L"Shut down", 0x1022);
+        Utility::SetCurrentLog(nullptr);
+        log.reset();
+    }
+
+    std::unique_ptr<Utility::Log> log;
+    std::unique_ptr<Utility::OptionTable> optionTable;
+    std::unique_ptr<Utility::CommandLine> commandLine;
+    std::unique_ptr<File::PackFile> pack;
+    std::vector<std::unique_ptr<Utility::Registration>> registrations;
+    std::unique_ptr<Game::ObjectTypeRegistration> objectTypes;
+    PreloadedAssets preloaded;
+};
+
+std::wstring ProgramName(int argc, const char* const* argv)
+{
+    if (argc < 1 || !argv[0]) return L"duskreach";
+    return Platform::WideFromUtf8(std::filesystem::path(argv[0]).filename().string());
+}
+
+// The three pack-file errors the user is told about; caption "Error", exit 1.
+int PackError(const std::wstring& text)
+{
+    Platform::ShowMessageBox(text, L"Error");
+    return 1;
+}
+
+int Run(Spine& spine, int argc, const char* const* argv)
+{
+    // 1. The account name goes into crash reports from the start.
+    Settings::GameConfig& config = Settings::GameConfig::Instance();
+    App::CrashInfo::SetUser(config.GetUsername());
+
+    // 2. The main thread's file log; without it the console log keeps the lines.
+    try {
+        spine.log = std::make_unique<Utility::Log>("Client");
+        spine.log->SetProcessId(Platform::ProcessId());
+        Utility::SetCurrentLog(spine.log.get());
+    } catch (const std::runtime_error&) {
+    }
+    Info(L"Starting Duskreach", 0x1001);
+
+    // 3-4. Sockets need no start-up here. Caught exceptions go to a message box.
+    ErrorCallback = ShowExceptionMessage;
+
+    // 5-7. The command line and the patch-server defaults.
+    spine.optionTable = std::make_unique<Utility::OptionTable>(Utility::BuildProgramOptionTable(ProgramName(argc, argv)));
+    Platform::ClassicSrand(static_cast<uint32_t>(Platform::LocalTimeNow().second + 60 * Platform::LocalTimeNow().minute));
+    std::string patchHost = kLoginHosts[Platform::ClassicRand() % 3];
+    std::string patchPort = kDefaultPatchPort;
+    // The patch server's credentials: a setting with the built-in default, never logged.
+    std::wstring patchAuth = config.GetPatchingAuth();
+    Utility::RegisterLogSecret(patchAuth);
+    try {
+        spine.commandLine = std::make_unique<Utility::CommandLine>(*spine.optionTable, argc, argv);
+        const Utility::CommandLine& line = *spine.commandLine;
+        if (line.IsSet(Options::Fail)) throw std::runtime_error("Successfully failing");
+        if (line.IsSet(Options::PatchingServer)) {
+            const HostAndPort server = SplitPatchingServer(line.GetValue(Options::PatchingServer), kDefaultPatchPort);
+            patchHost = server.host;
+            patchPort = server.port;
+        }
+        if (line.IsSet(Options::PatchingAuth)) {
+            patchAuth = line.GetValue(Options::PatchingAuth);
+            const size_t colon = patchAuth.find(L':');
+            Utility::RegisterLogSecret(colon == std::wstring::npos ? patchAuth : patchAuth.substr(colon + 1));
+        }
+        const bool noSound = line.IsSet(Options::NoSound);
+        Audio::SetAudioFlags(noSound, !noSound && line.IsSet(Options::SoftwareAudio));
+    } catch (const Utility::CommandLineFormatIncorrect& error) {
+        Platform::ShowMessageBox(Platform::WideFromUtf8(error.what()) + L"\n" + spine.optionTable->Usage(),
+                                 L"Command Line format error");
+        return 1;
+    }
+    const Utility::CommandLine& line = *spine.commandLine;
+
+    // 8. Wait for the patcher that started us to end.
+    if (line.IsSet(Options::PrevProcId)) {
+        const int32_t previous = line.GetInt(Options::PrevProcId);
+        Info(L"Waiting for process " + std::to_wstring(previous) + L" to exit", 0x1002);
+        if (Platform::WaitForProcessExit(previous, kPreviousProcessWaitMs) == Platform::ProcessWait::TimedOut) {
+            Platform::ShowMessageBox(L"Timed out waiting for patching process to exit.", L"Error");
+            return 1;
+        }
+    }
+
+    // 9. The testing master link.
+    if (line.IsSet(Options::TestingMaster))
+        LogMessage(L"The testing master link is not built yet; no status messages are sent", 0x1003,
+                   LogLevel::Warn);
+
+    // 11. The pack file. Without the patcher nothing could fill a new empty pack, so a
+    // missing one is reported instead of created.
+    const bool patching = !line.IsSet(Options::NoPatch);
+    try {
+        if (!patching && !File::PathExists(kPackPath))
+            throw File::FileNotFound(Utility::NarrowString(kPackPath), 2);
+        spine.pack = File::PackFile::Open(kPackPath, false);
+    } catch (const File::InvalidPackFormat& error) {
+        return PackError(error.FormatNumber() != 0
+                             ? L"Content.dskp is an unsupported version. Delete the pack file and redownload the assets."
+                             : L"Content.dskp is not a pack file.");
+    } catch (const File::CorruptPackFile&) {
+        return PackError(L"Content.dskp is not a pack file.");
+    } catch (const File::FileNotFound&) {
+        return PackError(L"Unable to open Content.dskp. You might have another copy of the game already running.");
+    }
+    File::SetProcessPack(spine.pack.get());
+    Info(L"Opened " + std::wstring(kPackPath), 0x1004);
+
+    // 12. The patcher.
+    if (patching) {
+        Patching::PatchWindow window;
+        const bool goOn = Patching::PatchingSession::Run(patchHost, patchPort, L"~", window, spine.pack,
+                                                         Utility::NarrowString(patchAuth));
+        File::SetProcessPack(spine.pack.get());
+        if (!goOn) return 0;
+    }
+
+    // 14-15. The factory registrations.
+    const uint64_t startTime = App::GetTimeMs();
+    spine.registrations.push_back(Actions::RegisterActionTypes());
+    spine.registrations.push_back(Skills::SkillVisualRegistration());
+    spine.registrations.push_back(Items::RegisterItemObjectTypes());
+    spine.registrations.push_back(UI::RegisterClientItemObjectTypes());
+    spine.objectTypes = Game::RegisterObjectTypes();
+    Info(L"Registered object types", 0x1005);
+    spine.registrations.push_back(Game::InstallClientComponentFactories());
+    spine.registrations.push_back(Game::RegisterClientObjectTypes());
+    spine.registrations.push_back(Animation::RegisterAnimatedObjectTypes());
+    spine.registrations.push_back(Animation::RegisterClientAnimatedObjectTypes());
+
+    // 16. The game.
+    if (!InitialiseGame()) {
+        ShutdownGame();
+        Platform::ShowMessageBox(L"Failed to initialise.", L"Duskreach");
+        return 1;
+    }
+
+    // 17-19. Options read by the states and the settings.
+    GameStates& states = States();
+    if (line.IsSet(Options::LoginPort)) {
+        const std::wstring port = line.GetValue(Options::LoginPort);
+        static_cast<States::LoginState&>(*states.login).SetLoginPort(port);
+        static_cast<States::CreateAccountState&>(*states.createAccount).SetLoginPort(port);
+    }
+    if (line.IsSet(Options::GarbageGenerations)) {
+        const int32_t generations = line.GetInt(Options::GarbageGenerations);
+        if (generations < 1) throw std::runtime_error("Must set a garbage generations to 1 or higher");
+        static_cast<States::InGameState&>(*states.inGame).SetGarbageGenerations(static_cast<uint32_t>(generations));
+    }
+    if (line.IsSet(Options::UseDefaults)) config.ResetToDefaults();
+
+    // 20-24. The window and the device.
+    namespace Dxut = Platform::Dxut;
+    SetDriverCallbacks();
+    Dxut::Init(false, false);
+    const Settings::DisplaySettings display = config.GetDisplaySettings();
+    Dxut::CreateWindow(L"Duskreach", kIconResource, display.width, display.height);
+    if (!InitialiseRenderer()) {
+        ShutdownGame();
+        Platform::ShowMessageBox(L"Failed to initialise renderer subsystem.", L"Duskreach");
+        return 1;
+    }
+    const Settings::DisplaySettings applied = AppliedDisplaySettings();
+    ApplyWindowStyle(applied);
+    const HRESULT created = Dxut::CreateDevice(Dxut::DeviceSettings{applied.adapter, !applied.fullscreen,
+                                                                    static_cast<uint32_t>(applied.width),
+                                                                    static_cast<uint32_t>(applied.height)});
+    if (Platform::Failed(created)) Platform::ShowMessageBox(L"DXUTCreateDevice failed", L"");
+    ApplyWindowStyle(applied);
+    FitBorderlessWindow(applied);
+    if (Platform::Window* window = Dxut::GetWindow()) {
+        window->SetCursorResource(kCursorResource);
+        window->BringToForeground();
+    }
+
+    // 25-27. The loading screen, the shader fragments and the preload.
+    App::GameStateManager& manager = *App::GameStateManager::Instance();
+    App::SwitchState(states.loading, manager);
+    Dxut::Pause(true, true);
+    PumpMessages();
+    Renderer::LoadShaderFragmentFiles();
+    PumpMessages();
+    if (!line.IsSet(Options::NoPreload)) {
+        Info(L"Preloading assets", 0x1006);
+        PreloadAssets(spine.preloaded, DefaultPreloadSources(), PumpMessages);
+    }
+
+    // 28-29. The pre-game screens.
+    App::SwitchState(states.preGame, manager);
+    Dxut::Pause(false, false);
+    Info(L"Start-up took " + std::to_wstring(App::GetTimeMs() - startTime) + L" ms", 0x1007);
+
+    // 30. The main loop.
+    Dxut::MainLoop();
+
+    // 31. Shut-down; the spine releases the rest.
+    ShutdownGame();
+    Dxut::Shutdown();
+    return Dxut::GetExitCode();
+}
+
+}  // namespace
+
+HostAndPort SplitPatchingServer(const std::wstring& value, const std::string& defaultPort)
+{
+    const std::string text = Utility::NarrowString(value);
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return HostAndPort{text, defaultPort};
+    return HostAndPort{text.substr(0, colon), text.substr(colon + 1)};
+}
+
+int ClientMain(int argc, const char* const* argv)
+{
+    Spine spine;
+    try {
+        return Run(spine, argc, argv);
+    } catch (const UserQuitException&) {
+        Info(L"Quit requested", 0x1008);
+        ShutdownGame();
+        Platform::Dxut::Shutdown();
+        return 0;
+    }
+}
+
+int RunWithCrashHandlers(int argc, const char* const* argv)
+{
+    App::InstallCrashHandlers();
+    try {
+        return ClientMain(argc, argv);
+    } catch (...) {
+        App::ReportUncaughtException();
+        throw;
+    }
+}
+
+}  // namespace Startup

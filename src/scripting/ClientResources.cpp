@@ -1,0 +1,23 @@
+// Getters of the client visual resources.
+#include "scripting/ClientResources.h"
+
+namespace Game {
+
+Resource::Handle<ParticleEffectResource> GetParticleEffectResource(const std::wstring& path,
+                                                                   Resource::ResourceManager& manager)
+{
+    return Resource::GetPendingResource<ParticleEffectTag>(manager, path);
+}
+
+Resource::Handle<AnimatedObjectTypeResource> GetAnimatedObjectTypeResource(const std::wstring& path,
+                                                                           Resource::ResourceManager& manager)
+{
+    return Resource::GetPendingResource<AnimatedObjectTypeTag>(manager, path);
+}
+
+Resource::Handle<EffectPackResource> GetEffectPackResource(const std::wstring& path, Resource::ResourceManager& manager)
+{
+    return Resource::GetPendingResource<EffectPackTag>(manager, path);
+}
+
+}  // namespace Game

@@ -1,0 +1,64 @@
+// The UI manager and the sprite batch's device objects.
+#include "ui/UIManager.h"
+
+#include "file/Exceptions.h"
+#include "file/FileAccess.h"
+
+namespace UI {
+
+bool UIManager::LoadUISettings(const std::wstring& path)
+{
+    try {
+        auto stream = File::OpenFileStream(path);
+        if (stream->Bytes().empty()) return false;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void UIManager::SetScreenSize(uint32_t width, uint32_t height)
+{
+    width_ = width;
+    height_ = height;
+    scale_ = height == 0 ? 1.0f : static_cast<float>(height) / 1200.0f;
+}
+
+void UIManager::Reset()
+{
+    *this = UIManager{};
+}
+
+UIManager& GetUIManager()
+{
+    static UIManager manager;
+    return manager;
+}
+
+Platform::HRESULT SpriteBatch::OnCreateDevice(Platform::Device& device)
+{
+    device_ = &device;
+    return Platform::S_OK;
+}
+
+Platform::HRESULT SpriteBatch::OnResetDevice(Platform::Device& device)
+{
+    device_ = &device;
+    return Platform::S_OK;
+}
+
+void SpriteBatch::OnLostDevice() {}
+
+void SpriteBatch::OnDestroyDevice()
+{
+    device_ = nullptr;
+}
+
+SpriteBatch& GetSpriteBatch()
+{
+    static SpriteBatch batch;
+    return batch;
+}
+
+}  // namespace UI
