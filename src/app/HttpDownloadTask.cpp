@@ -161,7 +161,8 @@ bool HttpDownloadTask::Run()
     if (code != CURLE_OK) {
         result_ = "Failed to download. Error code: " + std::to_string(static_cast<int>(code));
         failed_ = true;
-        // The URL is logged without its user information; the credentials never are.
+        // The log masks a password written into the URL; the basic-auth credentials
+        // are never handed to it.
         LogMessage(L"Download of " + url_ + L" failed. Error code: " + std::to_wstring(static_cast<int>(code)),
                    0x1352, LogLevel::Warn);
     }
