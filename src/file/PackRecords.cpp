@@ -124,16 +124,21 @@ PackEntry RecordReader::Entry(const DirectoryInfo& directory, uint32_t index) co
 
 uint32_t RecordReader::FindEntry(const DirectoryInfo& directory, uint32_t hash) const
 {
+    // The entry table was bounded by the record and the file when the directory was
+    // checked, so the search reads hashes straight from that span.
+    const std::span<const uint8_t> table =
+        file_.All().subspan(directory.entries, uint64_t{Pack::kEntrySize} * directory.count);
+    auto hashAt = [&](uint32_t index) {
+        const uint8_t* p = table.data() + uint64_t{Pack::kEntrySize} * index;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    };
     uint32_t low = 0;
     uint32_t high = directory.count;
     while (low < high) {
-        if (high - low == 1) {
-            const uint32_t found = file_.U32At(directory.entries + uint64_t{Pack::kEntrySize} * low);
-            return found == hash ? low : directory.count;
-        }
+        if (high - low == 1) return hashAt(low) == hash ? low : directory.count;
         const uint32_t mid = low + (high - low) / 2;
-        const uint32_t atMid = file_.U32At(directory.entries + uint64_t{Pack::kEntrySize} * mid);
-        if (hash < atMid)
+        if (hash < hashAt(mid))
             high = mid;
         else
             low = mid;

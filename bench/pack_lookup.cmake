@@ -1,0 +1,1 @@
+target_link_libraries(bench_pack_lookup PRIVATE dkr_file)
