@@ -33,10 +33,6 @@ inline constexpr uint32_t MaxCharacterLevel = 100;
 using ExperienceThresholds = std::array<uint32_t, MaxCharacterLevel>;
 ExperienceThresholds BuildExperienceThresholds(const DataTable<ExperienceLevels_Row>& table);
 
-// The level of an experience total: the highest level whose threshold it reaches
-// (level 1 at least).
-uint32_t LevelForExperience(const ExperienceThresholds& thresholds, uint64_t experience);
-
 // The highest level of a gem's item type: the last L, counting 2, 3, ..., with a row
 // (type, L); 1 when there is none for level 2.
 uint32_t MaxItemLevel(const DataTable<ItemExperiencePerLevel_Row>& table, const RowRef<BaseItemTypes_Row>& type);

@@ -70,8 +70,8 @@ struct NpcLineChoice {
 // Finds the line named `id` for class number `classIndex`: a row without a Character
 // or of that class is taken; otherwise the variants id2 (when id ends in "1", in place
 // of the 1) or id1, then ...3, ...4 are tried while each row is of another class. The
-// search ends without a line at a name with no row or a row without a Character, and
-// after every variant of the last character up to "9" (names never grow past it).
+// search ends without a line at a name with no row or a row without a Character. It
+// visits each row at most once, so variants that wrap around cannot make it loop.
 NpcLineChoice ChooseNpcLine(const DataTable<NPCTextAudio_Row>& table, std::wstring_view id, int32_t classIndex);
 inline constexpr std::wstring_view MissingNpcLineMessage = L"No such NPCTextAudio found: ";
 

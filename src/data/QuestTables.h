@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/CharacterTables.h"
+#include "data/QuestFlags.h"
 #include "data/Tables.h"
 #include "data/WorldAreas.h"
 
