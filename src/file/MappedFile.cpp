@@ -18,7 +18,20 @@ uint32_t ReadU32(const uint8_t* p)
            static_cast<uint32_t>(p[3]) << 24;
 }
 
+int64_t g_flushesBeforeCrash = -1;
+uint64_t g_flushCount = 0;
+
 }  // namespace
+
+void Testing::CrashAfterFlushes(int64_t flushes)
+{
+    g_flushesBeforeCrash = flushes;
+}
+
+uint64_t Testing::FlushCount()
+{
+    return g_flushCount;
+}
 
 const uint8_t* PackChunkView::Data() const
 {
@@ -118,6 +131,9 @@ PackChunkRef MappedFile::MapChunk(uint64_t offset, bool writable)
 
 void MappedFile::Flush(const PackChunkView& view, uint32_t offsetInView, uint32_t count)
 {
+    ++g_flushCount;
+    if (g_flushesBeforeCrash == 0) throw Testing::SimulatedCrash();
+    if (g_flushesBeforeCrash > 0) --g_flushesBeforeCrash;
     if (offsetInView >= view.Length()) return;
     const uint64_t n = std::min<uint64_t>(count, view.Length() - offsetInView);
     file_->Flush(view.Offset() + offsetInView, n);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -146,5 +147,19 @@ private:
     PackChunkView* firstView_ = nullptr;
     uint32_t liveViews_ = 0;
 };
+
+// For the tests that show a crash between any two writes leaves a pack that opens:
+// every write to a pack is followed by a flush, so a flush that throws stands in for
+// the process dying at that point.
+namespace Testing {
+class SimulatedCrash : public std::runtime_error {
+public:
+    SimulatedCrash() : std::runtime_error("simulated crash") {}
+};
+// After `flushes` more flushes, the next one throws SimulatedCrash; negative = never.
+void CrashAfterFlushes(int64_t flushes);
+// Flushes made by every mapped file of the process so far.
+uint64_t FlushCount();
+}  // namespace Testing
 
 }  // namespace File

@@ -478,6 +478,7 @@ void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64
                 Utility::Sha256Digest digest;
                 Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()), digest);
                 Put(child, 12, digest);
+                file_->Flush(*child, 12, Pack::kDigestSize);
             }
         } else if (in.IsDirectory()) {
             DigestDirectory(child, ancestors);
@@ -490,6 +491,7 @@ void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64
     Utility::Sha256Digest result;
     Utility::Sha256Finish(context, result);
     Put(directory, 16, result);
+    file_->Flush(*directory, 16, Pack::kDigestSize);
     ancestors.pop_back();
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -389,4 +391,89 @@ TEST(PackWriting, RandomWritesMatchAModelAcrossReopens)
     check(*readOnly);
     EXPECT_TRUE(readOnly->HasRootDigest());
     EXPECT_GT(VerifyPack(*readOnly).digestsChecked, 0u);
+}
+
+// A crash between any two writes must leave a pack that opens, with every other file
+// intact and the file under change either old or new.
+TEST(PackWriting, ACrashBetweenAnyTwoWritesLeavesAPackThatOpens)
+{
+    TestSupport::TempDir dir;
+    const auto base = dir / "base.dskp";
+    const std::map<std::wstring, std::string> before = {
+        {L"keep.txt", "keep"}, {L"a/b/old.txt", "old contents"}, {L"a/b/other.txt", "other"},
+        {L"z/only/deep.txt", "deep"}};
+    {
+        auto pack = PackFile::Open(base.wstring(), true);
+        for (const auto& [path, data] : before) pack->WriteFile(path, Bytes(data));
+        // Use up the first block so that one operation also grows the file.
+        pack->AllocateRecord(16'777'166 - 2000);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(PackFile&)> operation;
+        std::map<std::wstring, std::string> after;
+    };
+    auto with = [&](std::initializer_list<std::pair<const std::wstring, std::string>> changes,
+                    std::initializer_list<std::wstring> removed) {
+        auto state = before;
+        for (const auto& path : removed) state.erase(path);
+        for (const auto& change : changes) state[change.first] = change.second;
+        return state;
+    };
+    const std::string big(5000, 'B');
+    const std::vector<Case> cases = {
+        {"add down new directories", [&](PackFile& p) { p.WriteFile(L"a/new/dir/n.txt", Bytes("new")); },
+         with({{L"a/new/dir/n.txt", "new"}}, {})},
+        {"replace with another size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", Bytes(big)); },
+         with({{L"a/b/old.txt", big}}, {})},
+        {"replace with the same size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", Bytes("new contents")); },
+         with({{L"a/b/old.txt", "new contents"}}, {})},
+        {"delete a file", [&](PackFile& p) { p.DeleteFile(L"a/b/old.txt"); }, with({}, {L"a/b/old.txt"})},
+        {"delete a chain of directories", [&](PackFile& p) { p.DeleteFile(L"z/only/deep.txt"); },
+         with({}, {L"z/only/deep.txt"})},
+        {"digests", [&](PackFile& p) { p.UpdateDigests(); }, before},
+    };
+    auto contents = [](PackFile& pack) {
+        std::map<std::wstring, std::string> seen;
+        VerifyPack(
+            pack,
+            [&](const std::wstring& path, const PackChunkView& record) {
+                const auto data = PackFileData(record);
+                seen[path] = std::string(data.begin(), data.end());
+            },
+            false);
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // How many flushes the whole operation makes.
+        const auto copy = dir / "copy.dskp";
+        std::filesystem::copy_file(base, copy, std::filesystem::copy_options::overwrite_existing);
+        uint64_t flushes = 0;
+        {
+            auto pack = PackFile::Open(copy.wstring(), true);
+            const uint64_t start = Testing::FlushCount();
+            c.operation(*pack);
+            flushes = Testing::FlushCount() - start;
+            EXPECT_EQ(contents(*pack), c.after);
+        }
+        ASSERT_GT(flushes, 0u);
+        for (uint64_t crashAt = 0; crashAt < flushes; ++crashAt) {
+            SCOPED_TRACE(crashAt);
+            std::filesystem::copy_file(base, copy, std::filesystem::copy_options::overwrite_existing);
+            {
+                auto pack = PackFile::Open(copy.wstring(), true);
+                Testing::CrashAfterFlushes(static_cast<int64_t>(crashAt));
+                EXPECT_THROW(c.operation(*pack), Testing::SimulatedCrash);
+                Testing::CrashAfterFlushes(-1);
+            }
+            std::unique_ptr<PackFile> reopened;
+            ASSERT_NO_THROW(reopened = PackFile::Open(copy.wstring(), true));
+            const auto seen = contents(*reopened);
+            EXPECT_TRUE(seen == before || seen == c.after);
+            // The reopened pack takes further writes.
+            reopened->WriteFile(L"later.txt", Bytes("later"));
+            EXPECT_EQ(Read(*reopened, L"later.txt"), "later");
+        }
+    }
 }
