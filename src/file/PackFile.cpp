@@ -23,26 +23,6 @@ bool IsSeparator(wchar_t c)
     return c == L'/' || c == L'\\';
 }
 
-// Pieces between '/' trimmed of white space; pieces empty before trimming dropped.
-std::vector<std::wstring> SplitPattern(std::wstring_view pattern)
-{
-    auto isSpace = [](wchar_t c) { return c == L' ' || (c >= 9 && c <= 13); };
-    std::vector<std::wstring> out;
-    size_t start = 0;
-    while (start <= pattern.size()) {
-        size_t end = pattern.find(L'/', start);
-        if (end == std::wstring_view::npos) end = pattern.size();
-        std::wstring_view piece = pattern.substr(start, end - start);
-        if (!piece.empty()) {
-            while (!piece.empty() && isSpace(piece.front())) piece.remove_prefix(1);
-            while (!piece.empty() && isSpace(piece.back())) piece.remove_suffix(1);
-            out.emplace_back(piece);
-        }
-        start = end + 1;
-    }
-    return out;
-}
-
 bool EqualFolded(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size()) return false;
@@ -213,6 +193,11 @@ bool DirectoryListing::Descend(std::wstring prefix, PackChunkRef record, size_t 
             if (entry.offset == 0) return false;
             child = file_->MapChunk(entry.offset, false);
         } else {
+            // In a sound pack every directory has one parent, so a listing meets each
+            // at most once; a hostile pack that shares one among many entries would
+            // otherwise multiply the walk beyond any bound.
+            if (!expanded_.insert(record->Offset()).second)
+                throw CorruptPackFile(record->Offset(), "a directory is reached twice");
             Resume point{index + 1, PackDirectoryCursor(*file_, record, false), component, star, prefix};
             if (!MoveToMatch(point)) return false;
             child = point.cursor.Current();
@@ -405,7 +390,9 @@ bool PackFile::IsDirectory(std::wstring_view path)
 
 DirectoryListing PackFile::List(std::wstring_view pattern)
 {
-    DirectoryListing listing(*file_, SplitPattern(pattern));
+    std::vector<std::wstring> components;
+    Utility::SplitAndTrim(components, pattern, L'/');
+    DirectoryListing listing(*file_, std::move(components));
     if (!listing.Descend(std::wstring(), MapRoot(false), 0)) listing.Advance();
     return listing;
 }

@@ -9,6 +9,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,6 +117,7 @@ private:
     std::vector<std::wstring> components_;
     std::vector<Resume> stack_;
     std::wstring current_;
+    std::set<uint64_t> expanded_;  // directories a '*' has walked
 };
 
 class PackFile {
