@@ -287,24 +287,10 @@ void PackFile::LoadFreeList()
 {
     freeList_.clear();
     freeIndex_.clear();
-    RecordReader file(*file_);
-    std::set<uint64_t> seen;
-    for (uint64_t offset = FirstFreeOffset(); offset != 0;) {
-        // A loop or a link into the header can only be mended by rebuilding the chain.
-        if (offset < Pack::kHeaderLength || !seen.insert(offset).second) throw RunReclamation(offset);
-        PackChunkRef record;
-        try {
-            record = file_->MapChunk(offset, false);
-        } catch (const CorruptPackFile&) {
-            throw RunReclamation(offset);
-        } catch (const CannotMapFile&) {
-            return;
-        }
-        if (PackRecordTag(*record) != "FREE" || record->Length() < Pack::kFreeFixed) throw RunReclamation(offset);
-        const auto position = freeList_.insert(freeList_.end(), offset);
-        freeIndex_.emplace(static_cast<uint32_t>(record->Length()), position);
-        offset = file.U64At(offset + 8);
-    }
+    WalkFreeChain(*file_, FirstFreeOffset(), [&](const PackChunkView& record) {
+        const auto position = freeList_.insert(freeList_.end(), record.Offset());
+        freeIndex_.emplace(static_cast<uint32_t>(record.Length()), position);
+    });
 }
 
 uint64_t PackFile::RootOffset() const

@@ -1,7 +1,9 @@
 // Checked reading of pack records.
 #include "file/PackRecords.h"
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 
 namespace File {
 
@@ -144,6 +146,31 @@ uint32_t RecordReader::FindEntry(const DirectoryInfo& directory, uint32_t hash) 
             low = mid;
     }
     return directory.count;
+}
+
+void WalkFreeChain(MappedFileInterface& file, uint64_t first, const std::function<void(const PackChunkView&)>& each)
+{
+    const RecordReader whole(file);
+    std::set<uint64_t> seen;
+    for (uint64_t offset = first; offset != 0;) {
+        if (offset < Pack::kHeaderLength || !seen.insert(offset).second) throw RunReclamation(offset);
+        PackChunkRef record;
+        try {
+            record = file.MapChunk(offset, false);
+        } catch (const CorruptPackFile&) {
+            throw RunReclamation(offset);
+        } catch (const CannotMapFile&) {
+            return;
+        }
+        if (PackRecordTag(*record) != "FREE" || record->Length() < Pack::kFreeFixed) throw RunReclamation(offset);
+        each(*record);
+        offset = whole.U64At(offset + 8);
+    }
+}
+
+bool IsZeroDigest(std::span<const uint8_t> digest)
+{
+    return std::all_of(digest.begin(), digest.end(), [](uint8_t b) { return b == 0; });
 }
 
 }  // namespace File

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,5 +63,12 @@ private:
     uint64_t start_;
     uint64_t length_;
 };
+
+// Follows the FREE chain from `first`, handing each FREE record to `each`. A loop, a
+// link into the header or past the end, or a record that is not FREE (or shorter
+// than 16 bytes) raises RunReclamation naming the link; CannotMapFile ends the walk.
+void WalkFreeChain(MappedFileInterface& file, uint64_t first, const std::function<void(const PackChunkView&)>& each);
+
+bool IsZeroDigest(std::span<const uint8_t> digest);
 
 }  // namespace File

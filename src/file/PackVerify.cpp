@@ -3,22 +3,12 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "app/Sha256.h"
 #include "file/PackRecords.h"
 
 namespace File {
-
-namespace {
-
-bool IsZero(const Digest& digest)
-{
-    return std::all_of(digest.begin(), digest.end(), [](uint8_t b) { return b == 0; });
-}
-
-}  // namespace
 
 PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstring&, const PackChunkView&)>& onFile,
                       bool checkDigests)
@@ -65,7 +55,7 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
                     ++report.files;
                     report.fileBytes += data.size();
                     const Digest stored = PackRecordDigest(*child);
-                    if (checkDigests && !IsZero(stored)) {
+                    if (checkDigests && !IsZeroDigest(stored)) {
                         if (Utility::Sha256(data.data(), static_cast<uint32_t>(data.size())) != stored)
                             throw CorruptPackFile(entry.offset, "a file's digest does not match its data");
                         ++report.digestsChecked;
@@ -81,7 +71,7 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
         stack.pop_back();
         ++report.directories;
         const Digest stored = PackRecordDigest(*directory);
-        if (!checkDigests || IsZero(stored)) continue;
+        if (!checkDigests || IsZeroDigest(stored)) continue;
         Utility::Sha256Context context;
         for (const PackEntry& entry : PackDirectoryEntries(*directory)) {
             if (entry.offset == 0) continue;
@@ -97,22 +87,11 @@ PackReport VerifyPack(PackFile& pack, const std::function<void(const std::wstrin
     }
 
     // The FREE chain, bounded: a loop or a bad link is for reclamation to mend.
-    std::set<uint64_t> seen;
-    const RecordReader whole(file);
-    for (uint64_t offset = pack.FirstFreeOffset(); offset != 0;) {
-        if (offset < Pack::kHeaderLength || !seen.insert(offset).second) throw RunReclamation(offset);
-        PackChunkRef record;
-        try {
-            record = file.MapChunk(offset, false);
-        } catch (const CorruptPackFile&) {
-            throw RunReclamation(offset);
-        }
-        if (PackRecordTag(*record) != "FREE" || record->Length() < Pack::kFreeFixed) throw RunReclamation(offset);
-        claim(*record);
+    WalkFreeChain(file, pack.FirstFreeOffset(), [&](const PackChunkView& record) {
+        claim(record);
         ++report.freeRecords;
-        report.freeBytes += record->Length();
-        offset = whole.U64At(offset + 8);
-    }
+        report.freeBytes += record.Length();
+    });
 
     // No two records share a byte, and none reaches into the header.
     uint64_t end = Pack::kHeaderLength;

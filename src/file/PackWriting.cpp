@@ -63,11 +63,6 @@ void ZeroDigest(const PackChunkRef& record)
     Put(record, DigestPosition(record), zero);
 }
 
-bool IsZero(const Digest& digest)
-{
-    return std::all_of(digest.begin(), digest.end(), [](uint8_t b) { return b == 0; });
-}
-
 uint32_t CheckedLength(uint64_t length)
 {
     if (length > std::numeric_limits<uint32_t>::max())
@@ -465,7 +460,7 @@ void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64
     if (std::find(ancestors.begin(), ancestors.end(), directory->Offset()) != ancestors.end())
         throw CorruptPackFile(directory->Offset(), "a directory contains itself");
     if (ancestors.size() > kMaxDepth) throw CorruptPackFile(directory->Offset(), "directories nest too deep");
-    if (!IsZero(PackRecordDigest(*directory))) return;
+    if (!IsZeroDigest(PackRecordDigest(*directory))) return;
     ancestors.push_back(directory->Offset());
     Utility::Sha256Context context;
     for (const PackEntry& entry : PackDirectoryEntries(*directory)) {
@@ -473,7 +468,7 @@ void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64
         const PackChunkRef child = file_->MapChunk(entry.offset, true);
         const RecordReader in(*child);
         if (in.IsFile()) {
-            if (IsZero(PackRecordDigest(*child))) {
+            if (IsZeroDigest(PackRecordDigest(*child))) {
                 const std::span<const uint8_t> data = PackFileData(*child);
                 Utility::Sha256Digest digest;
                 Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()), digest);
@@ -504,7 +499,7 @@ void PackFile::UpdateDigests()
 
 bool PackFile::HasRootDigest()
 {
-    return !IsZero(PackRecordDigest(*MapRoot(false)));
+    return !IsZeroDigest(PackRecordDigest(*MapRoot(false)));
 }
 
 }  // namespace File
