@@ -1,0 +1,137 @@
+// Object types, component type defaults and the type register.
+#include "objects/ObjectType.h"
+
+#include "app/Hashes.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/ObjectTypeFile.h"
+
+#include <algorithm>
+#include <ostream>
+#include <stdexcept>
+
+namespace Game {
+
+uint32_t ObjectTypeKey(std::wstring_view path)
+{
+    return Utility::MurmurHash2OfLowBytes(path);
+}
+
+bool ComponentType::SetBool(const std::string&, bool) { return false; }
+bool ComponentType::SetFloat(const std::string&, float) { return false; }
+bool ComponentType::SetString(const std::string&, const std::wstring&) { return false; }
+bool ComponentType::SetInt(const std::string&, int32_t) { return false; }
+void ComponentType::GetRequiredComponents(std::vector<std::string>&) const {}
+void ComponentType::OnLoaded(const std::wstring&) { Finalise(); }
+
+void ComponentType::WriteSettings(std::wostream& out, std::string_view name) const
+{
+    WriteSettingsBlock(out, name, {});
+}
+
+void WriteSettingsBlock(std::wostream& out, std::string_view name,
+                        const std::vector<std::pair<std::string, std::wstring>>& settings)
+{
+    out << std::wstring(name.begin(), name.end()) << L"\r\n{\r\n";
+    for (const auto& [key, value] : settings)
+        out << L'\t' << std::wstring(key.begin(), key.end()) << L" = \"" << value << L"\"\r\n";
+    out << L"}\r\n";
+}
+
+ObjectType::ObjectType(std::wstring_view path) : key_(ObjectTypeKey(path))
+{
+    componentIndex_.max_load_factor(1.0f);
+    componentIndex_.rehash(8);
+}
+
+ObjectType::~ObjectType()
+{
+    // Index order, 0 first: a later component type may still look at an earlier one.
+    for (auto& type : componentTypes_) type.reset();
+}
+
+int32_t ObjectType::FindComponent(const char* staticName) const
+{
+    const auto found = componentIndex_.find(staticName);
+    return found == componentIndex_.end() ? -1 : static_cast<int32_t>(found->second);
+}
+
+int32_t ObjectType::FindComponentByText(std::string_view name) const
+{
+    for (const auto& [key, index] : componentIndex_)
+        if (name == key) return static_cast<int32_t>(index);
+    return -1;
+}
+
+void ObjectType::AddComponent(std::unique_ptr<ComponentType> type, const char* staticName)
+{
+    if (componentTypes_.size() >= MaxComponents) throw std::runtime_error("Too many components in object");
+    componentIndex_[staticName] = static_cast<uint32_t>(componentTypes_.size());
+    names_.push_back(staticName);
+    componentTypes_.push_back(std::move(type));
+}
+
+void ObjectType::ConfigureComponent(const ComponentRegistry& registry, uint32_t index, const std::wstring& path)
+{
+    const char* name = ComponentName(index);
+    const ComponentFactory* factory = registry.Find(name);
+    // A component that the registry does not know was made by the type's own class
+    // (or by the other file kind's registry): it has no configure step here.
+    if (factory == nullptr) return;
+    factory->Configure(GetComponentType(index), path);
+}
+
+void ObjectType::Load(const std::wstring& path, const TypeRegister& reg)
+{
+    if (reg.PrimaryRegistry() == nullptr)
+        throw std::logic_error("Object types are loaded before their component registry was registered");
+    LoadObjectTypeFile(*this, path, reg.PrimaryExtension(), *reg.PrimaryRegistry(), reg);
+    networkedComponentCount_ = ComponentCount();
+    if (reg.SecondaryRegistry() != nullptr)
+        LoadObjectTypeFile(*this, path, reg.SecondaryExtension(), *reg.SecondaryRegistry(), reg);
+    for (auto& type : componentTypes_) type->OnLoaded(path);
+}
+
+uint32_t TypeRegister::Add(const std::wstring& path, const std::wstring& parentPath)
+{
+    const uint32_t key = ObjectTypeKey(path);
+    const size_t at = LowerBound(key);
+    if (at < entries_.size() && entries_[at].key == key) {
+        entries_[at].path = path;
+        entries_[at].parentPath = parentPath;
+    } else {
+        entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at), Entry{key, path, parentPath});
+    }
+    return key;
+}
+
+void TypeRegister::Remove(size_t position)
+{
+    if (position < entries_.size()) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+}
+
+size_t TypeRegister::LowerBound(uint32_t key) const
+{
+    const auto at = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& entry, uint32_t k) { return entry.key < k; });
+    return static_cast<size_t>(at - entries_.begin());
+}
+
+const TypeRegister::Entry* TypeRegister::Find(uint32_t key) const
+{
+    const size_t at = LowerBound(key);
+    return at < entries_.size() && entries_[at].key == key ? &entries_[at] : nullptr;
+}
+
+void TypeRegister::SetPrimary(std::wstring extension, const ComponentRegistry* registry)
+{
+    primaryExtension_ = std::move(extension);
+    primaryRegistry_ = registry;
+}
+
+void TypeRegister::SetSecondary(std::wstring extension, const ComponentRegistry* registry)
+{
+    secondaryExtension_ = std::move(extension);
+    secondaryRegistry_ = registry;
+}
+
+}  // namespace Game

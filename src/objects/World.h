@@ -1,0 +1,42 @@
+// What game objects see of the world that owns them: its object manager and its
+// current area. The in-game world derives from it and adds the rest (tile map,
+// sessions, rendering).
+#pragma once
+
+#include "objects/WorldObjectManager.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace Game {
+
+// The names of the world's current area that object path templates use, taken from
+// its world area row and that row's difficulty row.
+struct CurrentArea {
+    std::wstring id;             // the area row's Id
+    std::wstring name;           // the area row's Name
+    uint32_t difficultyIndex;    // 1-based row number of the area's difficulty
+    std::wstring difficultyId;   // the difficulty row's Id
+};
+
+class World {
+public:
+    World() = default;
+    virtual ~World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    WorldObjectManager& GetObjectManager() { return objects_; }
+    const WorldObjectManager& GetObjectManager() const { return objects_; }
+    // Null while the world has no area.
+    const CurrentArea* GetCurrentArea() const { return area_ ? &*area_ : nullptr; }
+    void SetCurrentArea(std::optional<CurrentArea> area) { area_ = std::move(area); }
+
+private:
+    std::optional<CurrentArea> area_;
+    // Last: objects are destroyed while the rest of the world still exists.
+    WorldObjectManager objects_;
+};
+
+}  // namespace Game
