@@ -23,23 +23,15 @@ bool IsSeparator(wchar_t c)
     return c == L'/' || c == L'\\';
 }
 
-bool EqualFolded(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (Utility::ToLower(a[i]) != Utility::ToLower(b[i])) return false;
-    return true;
-}
-
 bool MatchesComponent(std::wstring_view name, std::wstring_view component, size_t star)
 {
-    if (star == std::wstring_view::npos) return EqualFolded(name, component);
+    if (star == std::wstring_view::npos) return SamePackName(name, component);
     const std::wstring_view prefix = component.substr(0, star);
     const std::wstring_view suffix = component.substr(star + 1);
     // Prefix and suffix may overlap in the name: "a*a" matches "a".
     return name.size() >= prefix.size() && name.size() >= suffix.size() &&
-           EqualFolded(name.substr(0, prefix.size()), prefix) &&
-           EqualFolded(name.substr(name.size() - suffix.size()), suffix);
+           SamePackName(name.substr(0, prefix.size()), prefix) &&
+           SamePackName(name.substr(name.size() - suffix.size()), suffix);
 }
 
 std::wstring JoinPath(const std::wstring& prefix, const std::wstring& name)

@@ -1,6 +1,8 @@
 // Checked reading of pack records.
 #include "file/PackRecords.h"
 
+#include "app/Strings.h"
+
 #include <algorithm>
 #include <cstring>
 #include <set>
@@ -166,6 +168,14 @@ void WalkFreeChain(MappedFileInterface& file, uint64_t first, const std::functio
         each(*record);
         offset = whole.U64At(offset + 8);
     }
+}
+
+bool SamePackName(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (Utility::ToLower(a[i]) != Utility::ToLower(b[i])) return false;
+    return true;
 }
 
 bool IsZeroDigest(std::span<const uint8_t> digest)

@@ -71,4 +71,7 @@ void WalkFreeChain(MappedFileInterface& file, uint64_t first, const std::functio
 
 bool IsZeroDigest(std::span<const uint8_t> digest);
 
+// Names as the pack compares them: equal length, equal but for the ASCII letters' case.
+bool SamePackName(std::wstring_view a, std::wstring_view b);
+
 }  // namespace File

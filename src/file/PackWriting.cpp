@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/Sha256.h"
+#include "app/Strings.h"
 #include "file/PackFile.h"
 #include "file/PackRecords.h"
 #include "platform/Bytes.h"
@@ -61,6 +62,16 @@ void ZeroDigest(const PackChunkRef& record)
 {
     const Digest zero{};
     Put(record, DigestPosition(record), zero);
+}
+
+// Two names with one hash cannot both live in a directory: writing the second would
+// silently replace the first (or write into it), so the write is refused.
+void RefuseCollision(const PackChunkRef& record, std::wstring_view component)
+{
+    const std::wstring stored = PackRecordName(*record);
+    if (!SamePackName(stored, component))
+        throw std::invalid_argument("The name \"" + Utility::NarrowString(component) + "\" shares its hash with \"" +
+                                    Utility::NarrowString(stored) + "\" already in the pack");
 }
 
 uint32_t CheckedLength(uint64_t length)
@@ -319,6 +330,7 @@ PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std:
         PackChunkRef child = file_->MapChunk(entry.offset, true);
         if (!RecordReader(*child).IsDirectory()) throw MakeFileNotFound(path, 0);
         RecordReader(*child).Directory();
+        RefuseCollision(child, components[missing]);
         ZeroDigest(child);
         chain.push_back(std::move(child));
     }
@@ -335,6 +347,7 @@ PackChunkRef PackFile::PlaceFile(std::wstring_view path, uint32_t dataSize, std:
             // Writing a file over a directory would turn the directory's bytes into
             // file data and lose everything below it.
             if (oldIn.IsDirectory()) throw MakeFileNotFound(path, 0);
+            RefuseCollision(old, last);
             if (oldIn.FileInfo().dataSize == dataSize && inPlace) {
                 ZeroDigest(old);
                 return old;
@@ -418,6 +431,8 @@ void PackFile::DeleteFile(std::wstring_view path)
         const PackEntry entry = in.Entry(info, at);
         if (entry.offset == 0) throw MakeFileNotFound(path, 0);
         PackChunkRef child = file_->MapChunk(entry.offset, true);
+        // A name that only shares its hash with what is stored is not there to delete.
+        if (!SamePackName(PackRecordName(*child), components[i])) throw MakeFileNotFound(path, 0);
         const RecordReader childIn(*child);
         if (childIn.IsFile()) {
             if (!isLast) throw MakeFileNotFound(path, 0);

@@ -252,6 +252,33 @@ TEST(PackWriting, RefusesWritesThatWouldLoseData)
     EXPECT_TRUE(pack->FreeList().empty());
 }
 
+TEST(PackWriting, NamesThatShareAHashNeverReplaceEachOther)
+{
+    // Two names found by search to share their MurmurHash2.
+    ASSERT_EQ(PackPathHash(L"f152952.txt"), PackPathHash(L"f186655.txt"));
+    ASSERT_EQ(PackPathHash(L"f152952.txt"), 0x03a178b6u);
+    TestSupport::TempDir dir;
+    auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
+    pack->WriteFile(L"d/f152952.txt", Bytes("first"));
+    pack->WriteFile(L"f152952.txt/inner", Bytes("inner"));
+    try {
+        pack->WriteFile(L"d/f186655.txt", Bytes("second"));
+        ADD_FAILURE() << "the second name replaced the first";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "The name \"f186655.txt\" shares its hash with \"f152952.txt\" already in the pack");
+    }
+    EXPECT_THROW(pack->CreateOrReplaceFile(L"D/F186655.TXT", 5), std::invalid_argument);
+    EXPECT_THROW(pack->WriteFile(L"f186655.txt/x", Bytes("x")), std::invalid_argument);
+    EXPECT_THROW(pack->DeleteFile(L"d/f186655.txt"), FileNotFound);
+    EXPECT_THROW(pack->DeleteFile(L"f186655.txt"), FileNotFound);
+    EXPECT_EQ(Read(*pack, L"d/f152952.txt"), "first");
+    EXPECT_EQ(Read(*pack, L"f152952.txt/inner"), "inner");
+    // The stored name's own spelling in another case still replaces it.
+    pack->WriteFile(L"D/F152952.TXT", Bytes("again"));
+    EXPECT_EQ(Read(*pack, L"d/f152952.txt"), "again");
+    VerifyPack(*pack);
+}
+
 TEST(PackWriting, DigestsCoverDataAndChildrenInStoredOrder)
 {
     TestSupport::TempDir dir;
