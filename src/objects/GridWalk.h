@@ -1,0 +1,49 @@
+// The line walker that moves a placed object one world unit at a time: a Bresenham
+// line in two or three axes whose steps share the walk's travel time.
+#pragma once
+
+#include <cstdint>
+
+namespace Game {
+
+// A height of this value means "no height": the walk is flat.
+inline constexpr int32_t NoHeight = 0x7fffffff;
+
+class GridWalk {
+public:
+    struct StepResult {
+        int32_t x;
+        int32_t y;
+        int32_t height;  // NoHeight for a flat walk
+        bool arrived;
+    };
+
+    // Starts a walk at `speed` world units per second. A walk whose driving axis has
+    // no travel (start equal to end) arrives on its first step, taking no time.
+    void Start(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, float speed);
+    // One step: reduces `accumulated` by the step interval; on arrival the interval
+    // becomes 0.
+    StepResult Step(float& accumulated);
+
+    float StepInterval() const { return stepInterval_; }
+    void Stop() { stepInterval_ = 0.0f; }
+    double TotalTime() const { return totalTime_; }
+    int32_t EndX() const { return endX_; }
+    int32_t EndY() const { return endY_; }
+
+private:
+    bool swapped_ = false;
+    bool thirdMajor_ = false;
+    bool flat_ = true;
+    int64_t error1_ = 0, error2_ = 0;
+    int32_t step1_ = 1, step2_ = 1, majorStep_ = 1;
+    int32_t majorCount_ = 0;
+    int32_t minorDelta1_ = 0, minorDelta2_ = 0;
+    int32_t majorEnd_ = 0;
+    int32_t major_ = 0, minor1_ = 0, minor2_ = 0;
+    int32_t endX_ = 0, endY_ = 0;
+    double totalTime_ = 0.0;
+    float stepInterval_ = 0.0f;
+};
+
+}  // namespace Game
