@@ -1,0 +1,271 @@
+// The player component: its wire forms, experience and level, quest flag sets, the
+// washed-up start, and the character class row's set-up of a player object type.
+#include "objects/Player.h"
+
+#include "Resource/ResourceManager.h"
+#include "actions/Action.h"
+#include "network/MessageStream.h"
+#include "objects/Actor.h"
+#include "objects/Animated.h"
+#include "objects/GameObject.h"
+#include "objects/Positioned.h"
+#include "objects/StatsAccess.h"
+#include "objects/World.h"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
+namespace Game {
+
+namespace {
+
+// "WashedUp" is the action every order is replaced by while the character lies
+// helpless; its skill id is its name id in the low 14 bits.
+const uint16_t WashedUpSkill = static_cast<uint16_t>(Actions::NameId16("WashedUp") & 0x3FFF);
+
+template <class T> T* FindComponentType(const ObjectType& type, std::string_view name)
+{
+    const int32_t index = type.FindComponentByText(name);
+    return index < 0 ? nullptr : dynamic_cast<T*>(&type.GetComponentType(static_cast<uint32_t>(index)));
+}
+
+}  // namespace
+
+BaseStatsHolder* FindBaseStats(const ObjectType& type)
+{
+    return FindComponentType<BaseStatsHolder>(type, "Stats");
+}
+
+int32_t LevelFromExperience(const Data::ExperienceThresholds& thresholds, uint32_t experience)
+{
+    for (uint32_t level = 1; level < Data::MaxCharacterLevel; ++level)
+        if (thresholds[level] > experience) return static_cast<int32_t>(level);
+    return static_cast<int32_t>(Data::MaxCharacterLevel);
+}
+
+std::unique_ptr<Component> PlayerComponentType::CreateInstance(ObjectInstance& owner)
+{
+    return std::make_unique<Player>(owner, *this);
+}
+
+void PlayerComponentType::GetRequiredComponents(std::vector<std::string>& names) const
+{
+    names.insert(names.end(), {"Stats", "Life"});
+}
+
+void PlayerComponentType::Finalise()
+{
+    inventoriesIndex = owner_->FindComponentByText("Inventories");
+    if (!thresholds) {
+        // Filled once from the default manager's table, shared by every player type.
+        static const Data::ExperienceThresholds table = Data::BuildExperienceThresholds(
+            *Data::GetExperienceLevelsTable(Resource::GetDefaultResourceManager()));
+        thresholds = &table;
+    }
+}
+
+bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Characters_Row>& row)
+{
+    if (!row) return false;
+    const ObjectType& owner = type.Owner();
+    if (auto* actor = FindComponentType<ActorType>(owner, ActorType::ComponentName)) {
+        actor->actorFile = std::wstring(row->ActorFile);
+        actor->actorSize = row->ActorSize - 1;
+        actor->bloodType = row->BloodType;
+        actor->mainHandValue = static_cast<uint32_t>(row->ActorValue);
+        actor->armourSurfaceType = static_cast<uint32_t>(row->ArmourSurfaceType);
+        for (const auto& skill : row->StartingSkills) actor->grantedEffects.push_back(skill);
+    }
+    if (auto* animated = FindComponentType<AnimatedType>(owner, AnimatedType::ComponentName))
+        animated->SetString("animated_object", std::wstring(row->AnimatedObject));
+    type.className = row->Name;
+    if (BaseStatsHolder* stats = FindBaseStats(owner)) {
+        stats->AddBaseContribution(124, row->Stat124);
+        stats->AddBaseContribution(128, row->Stat128);
+        stats->SetFixedStat(0, 816, row->Stat816);
+        stats->SetFixedStat(0, 817, row->Stat817);
+        stats->SetFixedStat(0, 329, row->Stat329);
+        stats->SetFixedStat(0, 333, row->Stat333);
+        // 14: the "Unarmed" weapon class, for both hands.
+        stats->SetFixedStat(0, 3, 14);
+        stats->SetFixedStat(1, 4, 14);
+    }
+    return true;
+}
+
+Player::Player(ObjectInstance& owner, PlayerComponentType& type) : NetworkedComponent(owner), type_(&type) {}
+
+template <class Call> void Player::Tell(Call&& call)
+{
+    const std::vector<PlayerListener*> copy = listeners_;
+    for (PlayerListener* listener : copy) call(*listener);
+}
+
+void Player::RemoveListener(PlayerListener* listener)
+{
+    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (found != listeners_.end()) listeners_.erase(found);
+}
+
+Actor* Player::GetActor() const
+{
+    if (actor_) return actor_;
+    const int32_t index = Owner().Type().FindComponentByText(ActorType::ComponentName);
+    return index < 0 ? nullptr : dynamic_cast<Actor*>(&Owner().GetComponent(static_cast<uint32_t>(index)));
+}
+
+void Player::OnCreated()
+{
+    auto* object = dynamic_cast<GameObject*>(&Owner());
+    if (!object) return;
+    const CurrentArea* area = object->GetWorld().GetCurrentArea();
+    // Players walk through one another in towns.
+    if (area && area->isTown) static_cast<Positioned&>(object->GetPositioned()).ClearBlocking();
+}
+
+uint32_t Player::ExperienceCap() const
+{
+    return type_->thresholds ? (*type_->thresholds)[Data::MaxCharacterLevel - 1]
+                             : std::numeric_limits<uint32_t>::max();
+}
+
+void Player::SetExperience(uint32_t experience)
+{
+    const int32_t oldLevel = level_;
+    experience_ = experience;
+    if (type_->thresholds) level_ = LevelFromExperience(*type_->thresholds, experience);
+    Tell([&](PlayerListener& l) { l.OnExperienceChanged(experience_); });
+    if (level_ != oldLevel) NotifyLevelChanged();
+    SetChanged(true);
+}
+
+void Player::AddExperience(uint32_t amount)
+{
+    // Summed wide so that a total near the top of the range cannot wrap to a low one.
+    const uint64_t total = static_cast<uint64_t>(experience_) + amount;
+    SetExperience(static_cast<uint32_t>(std::min<uint64_t>(total, ExperienceCap())));
+    pendingExperience_ = static_cast<uint32_t>(
+        std::min<uint64_t>(static_cast<uint64_t>(pendingExperience_) + amount, std::numeric_limits<uint32_t>::max()));
+}
+
+void Player::NotifyLevelChanged()
+{
+    Tell([&](PlayerListener& l) { l.OnLevelChanged(level_); });
+}
+
+void Player::MarkQuestFlagsChanged()
+{
+    flagsChanged_ = true;
+    Tell([](PlayerListener& l) { l.OnQuestFlagsChanged(); });
+    SetChanged(true);
+}
+
+Data::QuestFlagSet Player::FlagSet(uint32_t set) const
+{
+    if (set < 1 || set > FlagSets) throw std::out_of_range("invalid quest flag set");
+    return Data::QuestFlagSet(questFlags_[set - 1]);
+}
+
+bool Player::HasQuestFlag(uint32_t set, uint32_t flag) const
+{
+    return Data::HasQuestFlag(FlagSet(set), flag);
+}
+
+void Player::OnActionRefused(uint16_t sequence)
+{
+    Actor* actor = GetActor();
+    if (!actor || (actor->Flags() & ActorFlag::Committed)) return;
+    actor->CreateActionAtLocation(sequence, WashedUpSkill, actor->Body().Position(), false);
+}
+
+void Player::ClearWashedUp()
+{
+    washedUp_ = false;
+    if (Actor* actor = GetActor()) {
+        actor->SetFlags(0, ActorFlag::Refusing);
+        actor->UpdateWeaponStance();
+        actor->PlayAnimationKind(ActorKind::Idle, 1.0f, 0);
+    }
+    SetChanged(true);
+}
+
+void Player::WriteFull(Network::WriteStream& stream) const
+{
+    stream.WideString(name_);
+    stream.U8(stateByte_);
+    stream.U32(experience_);
+    stream.I32(static_cast<int32_t>(currentFlagSet_));
+    for (const auto& set : questFlags_)
+        for (const uint8_t byte : set) stream.U8(byte);
+    stream.U8(washedUp_ ? 1 : 0);
+    stream.U32(trailingValue_);
+}
+
+void Player::ReadFull(Network::ReadStream& stream)
+{
+    std::wstring name = stream.WideString();
+    const uint8_t state = stream.U8();
+    const uint32_t experience = stream.U32();
+    const int32_t flagSet = stream.I32();
+    std::array<std::array<uint8_t, Data::QuestFlagSetBytes>, FlagSets> flags{};
+    for (auto& set : flags) stream.Read(set.data(), static_cast<uint32_t>(set.size()));
+    if (stream.Underflow()) return;
+    // The flag set number picks one of three sets: any other number would make every
+    // later delta write outside them.
+    if (flagSet < 1 || flagSet > static_cast<int32_t>(FlagSets))
+        throw Network::DeserialisationFailure("Player state names quest flag set " + std::to_string(flagSet) +
+                                              ", not 1 to 3");
+    name_ = std::move(name);
+    currentFlagSet_ = static_cast<uint32_t>(flagSet);
+    questFlags_ = flags;
+    SetExperience(experience);
+    stateByte_ = state;
+    const uint8_t washed = stream.U8();
+    if (stream.Underflow()) return;
+    washedUp_ = washed != 0;
+    if (Actor* actor = GetActor()) {
+        if (washedUp_) {
+            actor->SetFlags(ActorFlag::Refusing, 0);
+            actor->SetStanceByName(L"WashedUp");
+        } else {
+            actor->SetFlags(0, ActorFlag::Refusing);
+            actor->UpdateWeaponStance();
+        }
+    }
+    const uint32_t trailing = stream.U32();
+    if (!stream.Underflow()) trailingValue_ = trailing;
+}
+
+void Player::WriteDelta(Network::WriteStream& stream) const
+{
+    const uint8_t mask = static_cast<uint8_t>((pendingExperience_ != 0 ? 1 : 0) | (flagsChanged_ ? 2 : 0));
+    stream.U8(mask);
+    if (mask & 2)
+        for (const uint8_t byte : questFlags_[currentFlagSet_ - 1]) stream.U8(byte);
+    if (mask & 1) stream.U32(pendingExperience_);
+}
+
+void Player::ReadDelta(Network::ReadStream& stream)
+{
+    const uint8_t mask = stream.U8();
+    if (stream.Underflow()) return;
+    if (mask & 2) {
+        std::array<uint8_t, Data::QuestFlagSetBytes> set{};
+        if (!stream.Read(set.data(), static_cast<uint32_t>(set.size()))) return;
+        questFlags_[currentFlagSet_ - 1] = set;
+        Tell([](PlayerListener& l) { l.OnQuestFlagsChanged(); });
+    }
+    if (mask & 1) {
+        const uint32_t amount = stream.U32();
+        if (!stream.Underflow() && amount != 0) AddExperience(amount);
+    }
+}
+
+void Player::ClearDirty()
+{
+    pendingExperience_ = 0;
+    flagsChanged_ = false;
+}
+
+}  // namespace Game
