@@ -240,8 +240,9 @@ PackFile::PackFile(std::wstring path, bool writable) : writable_(writable)
         { PackFile creator(path, true); }
         file_ = std::make_unique<MappedFile>(path, writable);
     }
-    if (file_->GetSize() == 0) {
+    if (file_->GetSize() == 0 || InitialisationWasCut()) {
         if (writable_) {
+            if (file_->GetSize() != 0) file_->TruncateFile(0);
             Initialise();
         } else {
             file_.reset();
@@ -259,6 +260,13 @@ PackFile::~PackFile()
     freeList_.clear();
     header_.Reset();
     file_.reset();
+}
+
+bool PackFile::InitialisationWasCut() const
+{
+    if (file_->GetSize() < Pack::kHeaderLength) return false;
+    const RecordReader file(*file_);
+    return file.U32At(0) == 0 && file.U32At(4) == 0;
 }
 
 void PackFile::CheckHeader()

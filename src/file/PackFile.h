@@ -176,6 +176,7 @@ public:
 private:
     PackFile(std::wstring path, bool writable);
     void Initialise();
+    bool InitialisationWasCut() const;
     void CheckHeader();
     void LoadFreeList();
     PackChunkRef MapRoot(bool writable);

@@ -137,21 +137,21 @@ void PackFile::UnlinkFree(std::list<uint64_t>::iterator position, uint64_t next)
 
 void PackFile::Initialise()
 {
+    // The header's frame is written last: until then its first 8 bytes stay zero, which
+    // opening takes for an initialisation that a crash cut short, and starts again.
     header_ = file_->AllocateSpaceForChunk(Pack::kHeaderLength);
-    Platform::ByteWriter header;
-    header.U32(Pack::kHeaderLength);
-    PutTag(header, "DSKP");
-    header.U32(Pack::kFormatNumber);
-    header.U64(0);
-    header.U64(0);
-    Put(header_, 0, header.Data());
-    file_->Flush(*header_, 0, Pack::kHeaderLength);
-
     const std::vector<uint8_t> rootBytes = DirectoryBytes(L"", {});
     const PackChunkRef root = AllocateRecord(static_cast<uint32_t>(rootBytes.size()));
     Put(root, 0, rootBytes);
     file_->Flush(*root, 0, static_cast<uint32_t>(rootBytes.size()));
-    SetRootOffset(root->Offset());
+    PutU32(header_, 8, Pack::kFormatNumber);
+    PutU64(header_, 12, root->Offset());
+    file_->Flush(*header_, 8, 12);
+    Platform::ByteWriter frame;
+    frame.U32(Pack::kHeaderLength);
+    PutTag(frame, "DSKP");
+    Put(header_, 0, frame.Data());
+    file_->Flush(*header_, 0, 8);
 }
 
 // ---- free space -----------------------------------------------------------------------

@@ -420,6 +420,32 @@ TEST(PackWriting, RandomWritesMatchAModelAcrossReopens)
     EXPECT_GT(VerifyPack(*readOnly).digestsChecked, 0u);
 }
 
+// A new pack whose making was cut short is made again when it is next opened.
+TEST(PackWriting, ACrashWhileMakingANewPackIsMadeGoodOnTheNextOpen)
+{
+    TestSupport::TempDir dir;
+    const std::wstring path = (dir / "p.dskp").wstring();
+    const uint64_t start = Testing::FlushCount();
+    PackFile::Open(path, true);
+    const uint64_t flushes = Testing::FlushCount() - start;
+    ASSERT_GE(flushes, 4u);
+    for (uint64_t crashAt = 0; crashAt < flushes; ++crashAt) {
+        for (bool writable : {false, true}) {
+            SCOPED_TRACE(testing::Message() << crashAt << (writable ? " writable" : " read-only"));
+            std::filesystem::remove(dir / "p.dskp");
+            Testing::CrashAfterFlushes(static_cast<int64_t>(crashAt));
+            EXPECT_THROW(PackFile::Open(path, true), Testing::SimulatedCrash);
+            Testing::CrashAfterFlushes(-1);
+            std::unique_ptr<PackFile> pack;
+            ASSERT_NO_THROW(pack = PackFile::Open(path, writable));
+            EXPECT_EQ(pack->RootOffset(), 28u);
+            EXPECT_EQ(pack->FirstFreeOffset(), 78u);
+            EXPECT_EQ(pack->Mapped().GetSize(), kNewPackSize);
+            EXPECT_EQ(VerifyPack(*pack).freeRecords, 1u);
+        }
+    }
+}
+
 // A crash between any two writes must leave a pack that opens, with every other file
 // intact and the file under change either old or new.
 TEST(PackWriting, ACrashBetweenAnyTwoWritesLeavesAPackThatOpens)
