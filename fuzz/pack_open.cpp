@@ -1,6 +1,7 @@
 // Fuzz target: a pack file from arbitrary bytes, opened read-only and writable and
 // walked every way the game walks one. Any error must be one of the program's own
 // exceptions; a crash, hang or out-of-bounds read is a finding.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walk(*pack);
     } catch (const std::exception&) {
     }
+    // A zero frame is a pack whose making was cut short; opening it writable makes a
+    // new 16 MiB pack, which teaches nothing.
+    const bool zeroFrame = size >= 28 && std::all_of(data, data + 8, [](uint8_t b) { return b == 0; });
+    if (zeroFrame) return 0;
     try {
         // Writable: the FREE chain walk, then digests written in place (no growth).
         const auto pack = File::PackFile::Open(path, true);
