@@ -42,8 +42,9 @@ void Walk(File::PackFile& pack)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // An empty file would be initialised as a new 16 MiB pack on every run.
-    if (size == 0) return 0;
+    // An empty file, or a zero frame (a pack whose making was cut short), would be
+    // made into a new 16 MiB pack on every run, which teaches nothing.
+    if (size == 0 || (size >= 28 && std::all_of(data, data + 8, [](uint8_t b) { return b == 0; }))) return 0;
     {
         std::ofstream out(ScratchPath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -54,10 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Walk(*pack);
     } catch (const std::exception&) {
     }
-    // A zero frame is a pack whose making was cut short; opening it writable makes a
-    // new 16 MiB pack, which teaches nothing.
-    const bool zeroFrame = size >= 28 && std::all_of(data, data + 8, [](uint8_t b) { return b == 0; });
-    if (zeroFrame) return 0;
     try {
         // Writable: the FREE chain walk, then digests written in place (no growth).
         const auto pack = File::PackFile::Open(path, true);
