@@ -239,8 +239,7 @@ Life::Life(ObjectInstance& owner, LifeType& type)
 
 Life::~Life()
 {
-    if (statListenerRegistered_)
-        if (StatsComponent* stats = FindStats()) stats->RemoveListener(&statWatch_);
+    if (statsRegistered_ != nullptr) statsRegistered_->RemoveListener(&statWatch_);
 }
 
 GameObject& Life::Object() const
@@ -292,7 +291,7 @@ void Life::OnCreated()
 {
     if (StatsComponent* stats = FindStats()) {
         stats->AddListener(&statWatch_);
-        statListenerRegistered_ = true;
+        statsRegistered_ = stats;
     }
     life_.OnMaximumChanged(false);
     mana_.OnMaximumChanged(false);

@@ -190,7 +190,8 @@ private:
     std::vector<LifeListener*> listeners_;
     bool corpseUsable_;
     bool poolsChanged_ = false;
-    bool statListenerRegistered_ = false;
+    // The Stats component the stat listener is registered with.
+    StatsComponent* statsRegistered_ = nullptr;
 };
 
 Life* GetLifeComponent(const ObjectInstance& object);

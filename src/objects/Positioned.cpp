@@ -71,8 +71,7 @@ Positioned::Positioned(ObjectInstance& owner, PositionedType& type)
 
 Positioned::~Positioned()
 {
-    if (Link().Filed())
-        if (Terrain::TileMap* map = Map()) map->RemoveObject(*this);
+    if (Link().Filed() && filedIn_ != nullptr) filedIn_->RemoveObject(*this);
 }
 
 GameObject& Positioned::Object() const
@@ -173,10 +172,11 @@ void Positioned::File(Utility::Point position, Utility::PointF drawn)
 {
     WorldObjectManager::Iteration guard(Object().GetWorld().GetObjectManager());
     Terrain::TileMap* map = Map();
-    if (Link().Filed() && map != nullptr) map->RemoveObject(*this);
+    if (Link().Filed() && filedIn_ != nullptr) filedIn_->RemoveObject(*this);
     position_ = position;
     drawn_ = drawn;
     if (map != nullptr) map->AddObject(*this);
+    filedIn_ = map;
 }
 
 void Positioned::StopWalk()

@@ -183,6 +183,9 @@ private:
     template <class Call> void Tell(Call&& call);
 
     StaticHull staticHull_{*this};
+    // The map the object is filed in: the destructor runs after the game object's
+    // own part is gone and cannot ask the world.
+    Terrain::TileMap* filedIn_ = nullptr;
     float scale_ = 1.0f;
     PositionedType* type_;
     Utility::PointF drawn_;
