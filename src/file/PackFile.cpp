@@ -4,8 +4,6 @@
 #include "file/PackFile.h"
 
 #include <algorithm>
-#include <cstring>
-#include <set>
 
 #include "app/Hashes.h"
 #include "app/Strings.h"

@@ -189,7 +189,6 @@ private:
                            bool inPlace);
     PackChunkRef WriteFileRecord(std::wstring_view name, uint32_t dataSize, std::span<const uint8_t> data,
                                  bool fill);
-    void FreeTreeAt(const PackChunkRef& record, int depth);
     void DigestDirectory(const PackChunkRef& directory, std::vector<uint64_t>& ancestors);
 
     bool writable_;
