@@ -421,3 +421,28 @@ TEST(PackFile, MissingFolderFailsInsteadOfRecursing)
         }
     }
 }
+
+TEST(PackFile, ReadingNeverChangesThePack)
+{
+    TestSupport::TempDir dir;
+    const auto path = dir / "p.dskp";
+    {
+        const auto pack = PackFile::Open(Wide(path), true);
+        Write(*pack, L"Data/Stats.dat", "stats");
+        Write(*pack, L"Data/Other.dat", "other");
+    }
+    const auto before = TestSupport::ReadFileBytes(path);
+    {
+        const auto pack = PackFile::Open(Wide(path), false);
+        SetProcessPack(pack.get());
+        EXPECT_EQ(ProcessPack(), pack.get());
+        EXPECT_EQ(Text(PackFileData(*ProcessPack()->OpenFile(L"data/stats.dat"))), "stats");
+        EXPECT_EQ(Collect(pack->List(L"Data/*")).size(), 2u);
+        EXPECT_FALSE(pack->HasRootDigest());
+        for (auto cursor = pack->OpenDirectory(L"data"); !cursor.AtEnd(); cursor.Next())
+            EXPECT_THROW(cursor.Current()->WritableData(), TriedToWriteReadOnly);
+        SetProcessPack(nullptr);
+    }
+    EXPECT_EQ(ProcessPack(), nullptr);
+    EXPECT_EQ(TestSupport::ReadFileBytes(path), before);
+}
