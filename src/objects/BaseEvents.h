@@ -19,6 +19,8 @@ public:
     bool SetBool(const std::string& key, bool value) override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 
+    // The context the event scripts of this type are compiled with.
+    ObjectType& Owner() const { return *owner_; }
     bool NoSerialise() const { return noSerialise_; }
     bool ClientOnly() const { return clientOnly_; }
     bool ServerOnly() const { return serverOnly_; }

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_object_type_file PRIVATE dkr_objects)

@@ -1,0 +1,49 @@
+// Feeds arbitrary UTF-16LE text to the object type file reader, once with a registry
+// that accepts every component and key (so settings and literals are reached) and once
+// with the few real components (so the refusal paths are reached). Parents resolve to
+// virtual types of a small register; every other outcome must be the reader's error.
+#include "Resource/Exception.h"
+#include "objects/BaseEvents.h"
+#include "objects/ObjectTypeFile.h"
+#include "objects/Positioned.h"
+#include "objects/SettingsRecorder.h"
+#include "platform/Text.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Game::ComponentRegistry strict;
+    static Game::TypeRegister reg;
+    static const bool ready = [] {
+        strict.Emplace<Game::SimpleComponentFactory<Game::PositionedType>>();
+        strict.Emplace<Game::SimpleComponentFactory<Game::BaseEventsType>>();
+        reg.Add(L"Metadata/A", L"Metadata/B");
+        reg.Add(L"Metadata/B", L"");
+        reg.Add(L"Metadata/Loop", L"Metadata/Loop");
+        return true;
+    }();
+    (void)ready;
+
+    // Made per input: it keeps a factory for every name it is asked for.
+    Game::SettingsRecorderRegistry recorder;
+    std::wstring text = Platform::WideFromUtf16Le(std::span(data, size));
+    // File access drops a leading byte-order mark before the reader sees the text.
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    for (const Game::ComponentRegistry* registry : {static_cast<const Game::ComponentRegistry*>(&recorder),
+                                                     static_cast<const Game::ComponentRegistry*>(&strict)}) {
+        std::wistringstream stream(text);
+        Game::ObjectType type(L"Metadata/Fuzz");
+        try {
+            Game::ParseObjectTypeFile(type, stream, L"Metadata/Fuzz", L"ot", *registry, reg);
+        } catch (const Resource::Exception&) {
+        } catch (const std::runtime_error&) {
+            // "Too many components in object" and script errors of component setters.
+        }
+    }
+    return 0;
+}
