@@ -12,6 +12,7 @@
 #include "file/Exceptions.h"
 #include "app/Strings.h"
 #include "support/TestSupport.h"
+#include "LoadHelpers.h"
 
 namespace Data {
 
@@ -67,21 +68,7 @@ DKR_TABLE_KEYS(Orphan, IdKey<&Orphan_Row::Id>)
 
 namespace {
 
-Resource::ResourceManager& Default()
-{
-    return Resource::GetDefaultResourceManager();
-}
-
-template <class Row> TableHandle<Row> LoadInto(Resource::ResourceManager& manager, const TableWriter& writer)
-{
-    const std::vector<uint8_t> bytes = writer.Bytes();
-    return GetTableFromBytes<Row>(manager, bytes);
-}
-
-template <class Row> TableHandle<Row> Load(const TableWriter& writer)
-{
-    return LoadInto<Row>(Default(), writer);
-}
+using namespace EngineTesting;
 
 // Three target rows: "t0" 10, "t1" 11, "t2" 12.
 TableHandle<ProbeTarget_Row> LoadTargets()
@@ -95,27 +82,11 @@ TableHandle<ProbeTarget_Row> LoadTargets()
     return Load<ProbeTarget_Row>(w);
 }
 
-// Every test leaves the default manager as it found it: empty once parked tables go.
-class DataTableTest : public ::testing::Test {
-protected:
-    void SetUp() override { Resource::CollectGarbage(0); }
-    void TearDown() override
-    {
-        Resource::CollectGarbage(0);
-        EXPECT_EQ(Default().ResourceCount(), 0u) << "a test kept a table alive";
-    }
-};
+using DataTableTest = TableTest;
 
 std::wstring Details(const std::function<void()>& load, std::wstring* name = nullptr)
 {
-    try {
-        load();
-    } catch (const Resource::Exception& e) {
-        if (name) *name = e.Name();
-        return e.Details();
-    }
-    ADD_FAILURE() << "no Resource::Exception";
-    return {};
+    return ExceptionDetails(load, name);
 }
 
 }  // namespace
