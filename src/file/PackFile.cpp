@@ -109,16 +109,8 @@ std::span<uint8_t> PackFileWritableData(const PackChunkView& record)
 
 Digest PackRecordDigest(const PackChunkView& record)
 {
-    RecordReader in(record);
+    const auto bytes = record.Bytes().subspan(PackDigestOffset(record), Pack::kDigestSize);
     Digest digest{};
-    uint64_t at = 0;
-    if (in.IsDirectory())
-        at = 16;
-    else if (in.IsFile())
-        at = 12;
-    else
-        throw CorruptPackFile(record.Offset(), "a digest was asked of a record that is neither PDIR nor FILE");
-    const auto bytes = record.Bytes().subspan(at, Pack::kDigestSize);
     std::copy(bytes.begin(), bytes.end(), digest.begin());
     return digest;
 }

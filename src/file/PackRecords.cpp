@@ -178,6 +178,20 @@ bool SamePackName(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
+uint64_t PackDigestOffset(const PackChunkView& record)
+{
+    const RecordReader in(record);
+    if (in.IsDirectory()) {
+        in.Directory();
+        return 16;
+    }
+    if (in.IsFile()) {
+        in.FileInfo();
+        return 12;
+    }
+    throw CorruptPackFile(record.Offset(), "a digest was asked of a record that is neither PDIR nor FILE");
+}
+
 bool IsZeroDigest(std::span<const uint8_t> digest)
 {
     return std::all_of(digest.begin(), digest.end(), [](uint8_t b) { return b == 0; });

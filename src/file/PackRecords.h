@@ -71,6 +71,10 @@ void WalkFreeChain(MappedFileInterface& file, uint64_t first, const std::functio
 
 bool IsZeroDigest(std::span<const uint8_t> digest);
 
+// Where a PDIR's or FILE's digest lies in its record (16 or 12), after checking that
+// the record's parts fit it; CorruptPackFile for any other record.
+uint64_t PackDigestOffset(const PackChunkView& record);
+
 // Names as the pack compares them: equal length, equal but for the ASCII letters' case.
 bool SamePackName(std::wstring_view a, std::wstring_view b);
 

@@ -50,18 +50,10 @@ void PutTag(Platform::ByteWriter& out, const char* tag)
     for (int i = 0; i < 4; ++i) out.U8(static_cast<uint8_t>(tag[i]));
 }
 
-uint64_t DigestPosition(const PackChunkRef& record)
-{
-    const RecordReader in(*record);
-    if (in.IsDirectory()) return 16;
-    if (in.IsFile()) return 12;
-    throw CorruptPackFile(record->Offset(), "a digest was asked of a record that is neither PDIR nor FILE");
-}
-
 void ZeroDigest(const PackChunkRef& record)
 {
     const Digest zero{};
-    Put(record, DigestPosition(record), zero);
+    Put(record, PackDigestOffset(*record), zero);
 }
 
 // Two names with one hash cannot both live in a directory: writing the second would

@@ -345,6 +345,8 @@ TEST(PackFile, HostilePacksRaiseTheRightError)
         {"listing a directory with a bad entry count", [](SmallPack& s) { s.pack.PatchU32(s.data + 12, 9); }, Action::ListAll, Expect::Corrupt, 97},
         {"listing a file with a bad name length", [](SmallPack& s) { s.pack.PatchU32(s.readme + 8, 0x7FFFFFFF); }, Action::ListAll, Expect::Corrupt, 167},
         {"directory shared by two entries", [](SmallPack& s) { s.pack.PatchU64(s.root + 48 + 2 + 12 + 4, s.data); s.pack.PatchU64(s.root + 48 + 2 + 4, s.data); }, Action::ListAll, Expect::Corrupt, 97},
+        {"file shorter than its digest, on digests", [](SmallPack& s) { s.pack.PatchU32(s.readme, 20); }, Action::Digest, Expect::Corrupt, 167},
+        {"directory shorter than its digest, on digests", [](SmallPack& s) { s.pack.PatchU32(s.data, 30); }, Action::Digest, Expect::Corrupt, 97},
         {"directory cycle", [](SmallPack& s) { s.pack.PatchU64(s.data + 48 + 10 + 4, s.root); }, Action::Digest, Expect::Corrupt, 238},
         {"directory cycle on delete", [](SmallPack& s) { s.pack.PatchU64(s.data + 48 + 10 + 4, s.data); }, Action::DeleteData, Expect::Corrupt, 97},
         {"free chain loop", [](SmallPack& s) { s.pack.PatchU64(s.free + 8, s.free); }, Action::OpenWritable, Expect::Reclaim, 312},
