@@ -52,7 +52,12 @@ int32_t AnimationControllerType::FindAnimation(std::string_view name) const
 
 void AnimationControllerType::AppendEvent(uint32_t animation, const AnimationEventBase* event)
 {
-    eventLists_.at(animation).push_back(event);
+    // Kept in time order as it grows, so an event added after the type was finalised
+    // still fires in its place.
+    auto& list = eventLists_.at(animation);
+    const auto at = std::upper_bound(list.begin(), list.end(), event->time,
+                                     [](float time, const AnimationEventBase* e) { return time < e->time; });
+    list.insert(at, event);
 }
 
 void AnimationControllerType::OnLoaded(const std::wstring& path)
@@ -142,6 +147,15 @@ void AnimationController::RestoreSpeed()
 {
     state_.speed = state_.storedSpeed;
     Tell([&](AnimationControllerListener& l) { l.OnSpeedRestored(state_); });
+}
+
+void AnimationController::HoldAtFirstFrame()
+{
+    state_.storedSpeed = state_.speed;
+    state_.speed = 0.0f;
+    Tell([&](AnimationControllerListener& l) { l.OnSpeedRestored(state_); });
+    state_.index = -1;
+    state_.speed = 0.0f;
 }
 
 float AnimationController::GetLength() const
