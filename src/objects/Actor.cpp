@@ -7,6 +7,7 @@
 #include "app/Random.h"
 #include "app/Strings.h"
 #include "data/FixedNames.h"
+#include "objects/ActorStances.h"
 #include "objects/GameObject.h"
 #include "stats/StatSet.h"
 
@@ -94,7 +95,8 @@ void ActorType::GetRequiredComponents(std::vector<std::string>& names) const
 
 void ActorType::Finalise()
 {
-    if (!actorFile.empty() && StancesLoader) stances = StancesLoader(actorFile);
+    // A file that fails to load stops the object type's load.
+    if (!stances && !actorFile.empty()) stances = LoadActorStances(actorFile, Resource::GetDefaultResourceManager());
     if (mainHandValue == 7) mainHandValue = 6;
     if (armourSurfaceType == Data::NoArmourSurfaceType) armourSurfaceType = 1;
 }

@@ -221,13 +221,9 @@ public:
     int32_t pathfindingIndex = -1;
     std::vector<Data::RowRef<Data::GrantedEffectsPerLevel_Row>> grantedEffects;
     std::vector<uint16_t> basicActions;
-    // The stances of the actor animation file; set at finalisation through the
-    // loader, or directly by whoever builds the type.
+    // The stances of the actor animation file, loaded at finalisation through the
+    // default resource manager unless set before.
     std::shared_ptr<const ActorStances> stances;
-
-    // Reads an actor animation file into stances; the file reader installs it.
-    using StancesLoaderFunction = std::shared_ptr<const ActorStances> (*)(const std::wstring& path);
-    static inline StancesLoaderFunction StancesLoader = nullptr;
 
 private:
     ObjectType* owner_;

@@ -5,6 +5,7 @@
 
 #include "app/Random.h"
 #include "objects/Actor.h"
+#include "objects/ActorAnimationFile.h"
 #include "objects/Positioned.h"
 
 #include <algorithm>
@@ -50,12 +51,37 @@ std::wstring WeaponStanceName(int32_t mainHandClass, int32_t offHandClass, bool 
 
 bool AnimationKindBlends(uint32_t kind)
 {
-    return kind == 0 || kind == 3 || kind == 5 || kind == 9 || kind == 55;
+    return kind < AnimationKindCount && AnimationKinds()[kind].blends;
 }
 
 bool AnimationKindKeepsSpeed(uint32_t kind)
 {
-    return kind == 9 || kind == 11 || kind == 12 || kind == 28 || kind == 53 || kind == 54;
+    return kind < AnimationKindCount && AnimationKinds()[kind].keepsSpeed;
+}
+
+namespace {
+
+// The stances of a loaded actor animation file, kept alive by its handle.
+class FileStances : public ActorStances {
+public:
+    explicit FileStances(ActorAnimationDataHandle data) : data_(std::move(data)) {}
+    uint32_t StanceCount() const override { return static_cast<uint32_t>(data_->stances.size()); }
+    uint32_t FindStance(std::wstring_view name) const override { return data_->FindStance(name); }
+    const std::vector<int32_t>& Clips(uint32_t stance, uint32_t kind) const override
+    {
+        return data_->stances.at(stance)->kinds.at(kind).animationIndices;
+    }
+    float MovementSpeed(uint32_t stance) const override { return data_->stances.at(stance)->movementSpeed; }
+
+private:
+    ActorAnimationDataHandle data_;
+};
+
+}  // namespace
+
+std::shared_ptr<const ActorStances> LoadActorStances(const std::wstring& path, Resource::ResourceManager& manager)
+{
+    return std::make_shared<FileStances>(GetActorAnimationData(path, manager));
 }
 
 uint32_t SeededPosition(uint32_t seed, uint32_t count)

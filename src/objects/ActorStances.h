@@ -3,12 +3,21 @@
 // seeded choice of a position in a clip list.
 #pragma once
 
+#include "Resource/ResourceManager.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace Game {
+
+class ActorStances;
+
+// The stances of the actor animation file at the path, loaded through the manager
+// (read once per path and shared).
+std::shared_ptr<const ActorStances> LoadActorStances(const std::wstring& path, Resource::ResourceManager& manager);
 
 // The stance name part of an item class id; empty for classes without one and for
 // ids outside the item class list.

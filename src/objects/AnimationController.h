@@ -85,6 +85,10 @@ public:
     void PlayDefault();
     void SetTime(float time);
     void RestoreSpeed();
+    // The listeners see the current clip paused at its first frame (stored speed = the
+    // speed, speed 0), while the controller itself then runs nothing until the next
+    // Play: it neither advances nor completes (a closed container's lid).
+    void HoldAtFirstFrame();
     // Length of the current animation in seconds; 0 with none.
     float GetLength() const;
     int32_t FindAnimation(std::string_view name) const { return type_->FindAnimation(name); }

@@ -32,11 +32,6 @@ template <class T> T* FindComponentType(const ObjectType& type, std::string_view
 
 }  // namespace
 
-BaseStatsHolder* FindBaseStats(const ObjectType& type)
-{
-    return FindComponentType<BaseStatsHolder>(type, "Stats");
-}
-
 int32_t LevelFromExperience(const Data::ExperienceThresholds& thresholds, uint32_t experience)
 {
     for (uint32_t level = 1; level < Data::MaxCharacterLevel; ++level)
@@ -80,16 +75,11 @@ bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Cha
     if (auto* animated = FindComponentType<AnimatedType>(owner, AnimatedType::ComponentName))
         animated->SetString("animated_object", std::wstring(row->AnimatedObject));
     type.className = row->Name;
-    if (BaseStatsHolder* stats = FindBaseStats(owner)) {
-        stats->AddBaseContribution(124, row->Stat124);
-        stats->AddBaseContribution(128, row->Stat128);
-        stats->SetFixedStat(0, 816, row->Stat816);
-        stats->SetFixedStat(0, 817, row->Stat817);
-        stats->SetFixedStat(0, 329, row->Stat329);
-        stats->SetFixedStat(0, 333, row->Stat333);
-        // 14: the "Unarmed" weapon class, for both hands.
-        stats->SetFixedStat(0, 3, 14);
-        stats->SetFixedStat(1, 4, 14);
+    // The class's fixed stat lists (816, 817, 329, 333 and the unarmed weapon class)
+    // belong to the stats subsystem's lists, which the Stats type does not hold yet.
+    if (StatsType* stats = FindStatsType(owner)) {
+        AddBaseStat(*stats, 124, static_cast<uint32_t>(row->Stat124));
+        AddBaseStat(*stats, 128, static_cast<uint32_t>(row->Stat128));
     }
     return true;
 }

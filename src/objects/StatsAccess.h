@@ -1,25 +1,27 @@
-// What the object model's component types write into the type's "Stats" component
-// type: contributions to its base stat set, and its two fixed stat lists. The stats
-// subsystem's component type implements it.
+// How the object model's component types write base stats into the type's "Stats"
+// component type while the type is assembled.
 #pragma once
+
+#include "objects/ObjectType.h"
+#include "objects/Stats.h"
 
 #include <cstdint>
 
 namespace Game {
 
-class ObjectType;
+// The type's "Stats" component type, or null.
+inline StatsType* FindStatsType(const ObjectType& type)
+{
+    const int32_t index = type.FindComponentByText(StatsType::ComponentName);
+    return index < 0 ? nullptr : dynamic_cast<StatsType*>(&type.GetComponentType(static_cast<uint32_t>(index)));
+}
 
-class BaseStatsHolder {
-public:
-    virtual ~BaseStatsHolder() = default;
-    // Adds the amount to the stat of the base set as a contribution of the base
-    // stats source {kind 0, value 0}.
-    virtual void AddBaseContribution(uint32_t statId, int32_t amount) = 0;
-    // list 0 or 1; value 0 removes the stat from the list.
-    virtual void SetFixedStat(uint32_t list, uint32_t statId, int32_t value) = 0;
-};
-
-// The type's "Stats" component type when it takes base stats, else null.
-BaseStatsHolder* FindBaseStats(const ObjectType& type);
+// Adds the amount to the stat of the type's base set, as base contributions add up
+// (32-bit, wrapping the way the unsigned sums of the content do).
+inline void AddBaseStat(StatsType& stats, uint32_t statId, uint32_t amount)
+{
+    const uint32_t sum = static_cast<uint32_t>(stats.Base().GetStat(statId)) + amount;
+    stats.Base().SetStat(statId, static_cast<int32_t>(sum));
+}
 
 }  // namespace Game

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace Terrain {
+class TileMap;
+}
+
 namespace Game {
 
 // The names of the world's current area that object path templates use, taken from
@@ -18,6 +22,7 @@ struct CurrentArea {
     std::wstring name;           // the area row's Name
     uint32_t difficultyIndex;    // 1-based row number of the area's difficulty
     std::wstring difficultyId;   // the difficulty row's Id
+    bool isTown = false;         // the area row's IsTown: players pass through one another
 };
 
 class World {
@@ -32,9 +37,14 @@ public:
     // Null while the world has no area.
     const CurrentArea* GetCurrentArea() const { return area_ ? &*area_ : nullptr; }
     void SetCurrentArea(std::optional<CurrentArea> area) { area_ = std::move(area); }
+    // The area's tile map, in which placed objects are filed; null while none is
+    // loaded. Not owned: the map must outlive the objects filed in it.
+    Terrain::TileMap* GetTileMap() const { return tileMap_; }
+    void SetTileMap(Terrain::TileMap* map) { tileMap_ = map; }
 
 private:
     std::optional<CurrentArea> area_;
+    Terrain::TileMap* tileMap_ = nullptr;
     // Last: objects are destroyed while the rest of the world still exists.
     WorldObjectManager objects_;
 };
