@@ -3,6 +3,7 @@
 
 #include "platform/System.h"
 
+#include <cstdlib>
 #include <thread>
 
 namespace Platform::Dxut {
@@ -154,9 +155,22 @@ double GetTime()
     return static_cast<double>(now - s.startMs - s.pausedTotalMs) / 1000.0;
 }
 
+// DUSKREACH_HEADLESS_FRAMES=n: the headless driver posts the quit message after n
+// frames, as a user quitting would (scripted runs of the real program).
+uint64_t FramesBeforeQuit()
+{
+    const char* text = std::getenv("DUSKREACH_HEADLESS_FRAMES");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const unsigned long long frames = std::strtoull(text, &end, 10);
+    return *end == '\0' ? frames : 0;
+}
+
 int MainLoop()
 {
     State& s = Driver();
+    const uint64_t framesBeforeQuit = FramesBeforeQuit();
+    uint64_t frames = 0;
     for (;;) {
         Message message;
         while (PeekMessage(message, true)) {
@@ -183,6 +197,7 @@ int MainLoop()
                 if (s.move) s.move(*s.device, time, elapsed);
                 if (s.render) s.render(*s.device, time, elapsed);
                 s.device->Present();
+                if (++frames == framesBeforeQuit) PostQuitMessage(0);
             }
         }
         if (s.frameIntervalMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.frameIntervalMs));

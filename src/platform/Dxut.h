@@ -60,7 +60,8 @@ bool IsRenderingPaused();
 
 // Dispatches messages and, between them, runs frames (frame move, then frame render
 // and present) until the quit message; returns its exit code. A lost device is
-// reported once and reset when it can be.
+// reported once and reset when it can be. With DUSKREACH_HEADLESS_FRAMES=n in the
+// environment the quit message is posted after n frames.
 int MainLoop();
 int GetExitCode();
 

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <csignal>
 #include <poll.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -55,6 +59,72 @@ ProcessWait WaitForProcessExit(int32_t id, uint32_t milliseconds)
     }
     close(static_cast<int>(fd));
     return result;
+}
+
+ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::wstring>& arguments,
+                           const Options& options)
+{
+    std::vector<std::string> texts;
+    texts.push_back(Utf8FromWide(program));
+    for (const auto& argument : arguments) texts.push_back(Utf8FromWide(argument));
+    std::vector<char*> argv;
+    for (auto& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (const auto& added : options.environment) {
+        const std::string text = Utf8FromWide(added);
+        const std::string name = text.substr(0, text.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+        environment.push_back(text);
+    }
+    std::vector<char*> envp;
+    for (auto& text : environment) envp.push_back(text.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string folder = Utf8FromWide(options.workingFolder);
+    const std::string out = Utf8FromWide(options.standardOutput);
+    const std::string err = Utf8FromWide(options.standardError);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!err.empty()) posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t child = -1;
+    if (posix_spawn(&child, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) id_ = child;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (id_ > 0 && !end_.finished) {
+        kill(id_, SIGKILL);
+        waitpid(id_, nullptr, 0);
+    }
+}
+
+void ChildProcess::SendSignal(int signal)
+{
+    if (id_ > 0 && !end_.finished) kill(id_, signal);
+}
+
+ChildProcess::End ChildProcess::Wait(uint32_t milliseconds)
+{
+    if (id_ <= 0 || end_.finished) return end_;
+    const uint64_t end = MonotonicMilliseconds() + milliseconds;
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(id_, &status, WNOHANG);
+        if (done == id_) {
+            end_.finished = true;
+            if (WIFEXITED(status)) end_.exitCode = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) end_.signal = WTERMSIG(status);
+            return end_;
+        }
+        if (done < 0 || MonotonicMilliseconds() >= end) return end_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 int32_t StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments)

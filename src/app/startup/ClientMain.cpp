@@ -22,6 +22,7 @@
 #include "patching/PatchingSession.h"
 #include "platform/Dxut.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 #include "platform/Process.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -68,7 +69,6 @@ public:
         if (!preloaded.Empty()) Info(L"Releasing preloaded assets", 0x1020);
         preloaded.Clear();
         while (!registrations.empty()) registrations.pop_back();
-        objectTypes.reset();
         if (pack) {
             File::SetProcessPack(nullptr);
             pack.reset();
@@ -85,8 +85,8 @@ public:
     std::unique_ptr<Utility::OptionTable> optionTable;
     std::unique_ptr<Utility::CommandLine> commandLine;
     std::unique_ptr<File::PackFile> pack;
-    std::vector<std::unique_ptr<Utility::Registration>> registrations;
-    std::unique_ptr<Game::ObjectTypeRegistration> objectTypes;
+    // Every factory registration in the order made; undone from the back.
+    std::vector<std::shared_ptr<void>> registrations;
     PreloadedAssets preloaded;
 };
 
@@ -119,6 +119,8 @@ int Run(Spine& spine, int argc, const char* const* argv)
     Info(L"Starting Duskreach", 0x1001);
 
     // 3-4. Sockets need no start-up here. Caught exceptions go to a message box.
+    // Interrupt and terminate signals close the window, as a user closing it would.
+    Platform::InstallCloseSignals();
     ErrorCallback = ShowExceptionMessage;
 
     // 5-7. The command line and the patch-server defaults.
@@ -201,7 +203,11 @@ int Run(Spine& spine, int argc, const char* const* argv)
     spine.registrations.push_back(Skills::SkillVisualRegistration());
     spine.registrations.push_back(Items::RegisterItemObjectTypes());
     spine.registrations.push_back(UI::RegisterClientItemObjectTypes());
-    spine.objectTypes = Game::RegisterObjectTypes();
+    spine.registrations.push_back(std::shared_ptr<Game::ObjectTypeRegistration>(
+        Game::RegisterObjectTypes().release(), [](Game::ObjectTypeRegistration* registration) {
+            delete registration;
+            Info(L"Unregistered object types", 0x1009);
+        }));
     Info(L"Registered object types", 0x1005);
     spine.registrations.push_back(Game::InstallClientComponentFactories());
     spine.registrations.push_back(Game::RegisterClientObjectTypes());

@@ -2,6 +2,8 @@
 #include "app/startup/Preload.h"
 
 #include "audio/SoundResources.h"
+#include "data/BaseItemTypes.h"
+#include "data/ItemVisualTables.h"
 #include "data/Tables.h"
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
@@ -190,8 +192,21 @@ PreloadSources DefaultPreloadSources()
     s.effectPack = [=](const std::wstring& n) {
         return Resource::ResourceHandle(Game::GetEffectPackResource(n, *manager()));
     };
-    // The item base type and visual identity tables are not built yet: no item rows.
-    s.baseItemTypes = [] { return std::vector<ItemTypeToPreload>{}; };
+    // The item object type's Base component would copy this row; the item model does
+    // not exist yet, so the row's visual identity is read from the table directly.
+    s.baseItemTypes = [] {
+        const auto table = Data::GetTable<Data::BaseItemTypes_Row>(Resource::GetDefaultResourceManager());
+        std::vector<ItemTypeToPreload> rows;
+        for (const Data::BaseItemTypes_Row& row : table->Rows()) {
+            ItemTypeToPreload item{std::wstring(row.Id), {}, {}};
+            if (const auto* identity = row.ItemVisualIdentity.Get()) {
+                item.animatedObjectType = identity->AnimatedObjectFile;
+                item.itemVisual = identity->VisualFile;
+            }
+            rows.push_back(std::move(item));
+        }
+        return rows;
+    };
     s.miscObjects = [] { return ColumnOfEveryRow(&Data::MiscObjects_Row::ObjectType); };
     s.projectiles = [] { return ColumnOfEveryRow(&Data::Projectiles_Row::Id); };
     s.miscAnimated = [] { return ColumnOfEveryRow(&Data::MiscAnimated_Row::AnimatedObjectFile); };

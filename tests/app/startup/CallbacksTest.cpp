@@ -1,0 +1,217 @@
+// The window/device callbacks: Alt and Alt+Enter, the size clamp through the window,
+// the message pump, and the order of the device work.
+#include "app/Application.h"
+#include "app/startup/Startup.h"
+
+#include "platform/Dxut.h"
+#include "renderer/Renderer.h"
+#include "settings/GameConfig.h"
+#include "support/TestSupport.h"
+#include "ui/UIManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Startup;
+
+namespace {
+
+struct Listener : App::ApplicationListener {
+    void Update(uint64_t, uint32_t) override { log.push_back("update"); }
+    void Render(Platform::Device&, double, double) override { log.push_back("render"); }
+    HRESULT OnDeviceCreated(Platform::Device&, const Platform::SurfaceDescription&) override
+    {
+        log.push_back("created");
+        return Platform::S_OK;
+    }
+    HRESULT OnDeviceReset(Platform::Device&, const Platform::SurfaceDescription&) override
+    {
+        log.push_back("reset");
+        return Platform::S_OK;
+    }
+    void OnDeviceLost() override { log.push_back("lost"); }
+    void OnDeviceDestroyed() override { log.push_back("destroyed"); }
+    bool HandleMessage(Platform::Window*, uint32_t message, Platform::WPARAM, Platform::LPARAM) override
+    {
+        log.push_back("message " + std::to_string(message));
+        return handles;
+    }
+    std::vector<std::string> log;
+    bool handles = false;
+};
+
+class Callbacks : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("DUSKREACH_DOCUMENTS", temp.Path().c_str(), 1);
+        Settings::GameConfig::DropInstance();
+        App::Application::Instance().ClearListeners();
+        App::Application::Instance().AddListener(&listener);
+        Platform::Dxut::ResetForTests();
+        Platform::ClearMessageQueue();
+        SetDriverCallbacks();
+        Platform::Dxut::CreateWindow(L"Duskreach", 101, 1024, 768);
+    }
+    void TearDown() override
+    {
+        Platform::Dxut::ResetForTests();
+        App::Application::Instance().ClearListeners();
+        Settings::GameConfig::DropInstance();
+        unsetenv("DUSKREACH_DOCUMENTS");
+    }
+    intptr_t Send(uint32_t message, Platform::WPARAM wParam, bool& noFurther)
+    {
+        noFurther = false;
+        return OnWindowMessage(*Platform::Dxut::GetWindow(), message, wParam, 0, noFurther);
+    }
+
+    TestSupport::TempDir temp;
+    Listener listener;
+};
+
+}  // namespace
+
+TEST_F(Callbacks, AltAloneIsMarkedHandledAndOtherSystemKeysAreLeftAlone)
+{
+    struct Case {
+        uint32_t message;
+        Platform::WPARAM key;
+        bool listenerHandles;
+        bool expectedNoFurther;
+    };
+    const Case cases[] = {
+        {Platform::WM_SYSKEYUP, Platform::VK_MENU, false, true},
+        {Platform::WM_SYSKEYDOWN, Platform::VK_MENU, false, true},
+        {Platform::WM_SYSKEYDOWN, 'F', false, false},
+        {Platform::WM_KEYDOWN, Platform::VK_MENU, false, false},
+        {Platform::WM_SYSKEYDOWN, 'F', true, true},
+    };
+    for (const Case& c : cases) {
+        listener.handles = c.listenerHandles;
+        listener.log.clear();
+        bool noFurther = false;
+        EXPECT_EQ(Send(c.message, c.key, noFurther), 0);
+        EXPECT_EQ(noFurther, c.expectedNoFurther) << c.message << " " << c.key;
+        EXPECT_EQ(listener.log, std::vector<std::string>{"message " + std::to_string(c.message)});
+    }
+}
+
+TEST_F(Callbacks, AltEnterTogglesFullScreenWithoutReachingTheListeners)
+{
+    Platform::Dxut::SetCallbackDeviceCreated([](Platform::Device&, const Platform::SurfaceDescription&) {
+        return Platform::S_OK;
+    });
+    Platform::Dxut::SetCallbackDeviceReset([](Platform::Device&, const Platform::SurfaceDescription&) {
+        return Platform::S_OK;
+    });
+    ASSERT_EQ(Platform::Dxut::CreateDevice({0, true, 1024, 768}), Platform::S_OK);
+    EXPECT_TRUE(Platform::Dxut::IsWindowed());
+    bool noFurther = true;
+    EXPECT_EQ(OnWindowMessage(*Platform::Dxut::GetWindow(), Platform::WM_SYSKEYDOWN, Platform::VK_RETURN, 0, noFurther), 0);
+    EXPECT_TRUE(noFurther);   // left as it was
+    EXPECT_FALSE(Platform::Dxut::IsWindowed());
+    EXPECT_FALSE(Platform::Dxut::IsRenderingPaused());
+    EXPECT_EQ(listener.log, std::vector<std::string>{"lost"});   // the reset's loss, no message
+}
+
+TEST_F(Callbacks, WindowSizesAreClampedUnlessTheProgramResizes)
+{
+    Platform::Window& window = *Platform::Dxut::GetWindow();
+    const Platform::Rect frame = Platform::AdjustWindowRect(Platform::Rect{}, window.Style());
+    const int fw = frame.right - frame.left, fh = frame.bottom - frame.top;
+    struct Case {
+        int width, height, expectedWidth, expectedHeight;
+    };
+    for (const Case c : {Case{1000, 1000, 1000, 750}, Case{640, 480, 800, 600}, Case{2000, 700, 2000, 700}}) {
+        window.SetWindowPos(0, 0, c.width + fw, c.height + fh, Platform::SWP_NOMOVE);
+        EXPECT_EQ(window.ClientWidth(), c.expectedWidth);
+        EXPECT_EQ(window.ClientHeight(), c.expectedHeight);
+    }
+    ProgramResizes() = true;
+    window.SetWindowPos(0, 0, 640 + fw, 480 + fh, Platform::SWP_NOMOVE);
+    ProgramResizes() = false;
+    EXPECT_EQ(window.ClientWidth(), 640);
+    EXPECT_EQ(window.ClientHeight(), 480);
+}
+
+TEST_F(Callbacks, DeviceCreationFailsUntilTheUIIsReadyThenReachesTheListenersLast)
+{
+    UI::GetUIManager().Reset();
+    Platform::Device device;
+    EXPECT_EQ(OnDeviceCreated(device, {800, 600, 0}), Platform::E_FAIL);
+    EXPECT_TRUE(listener.log.empty());
+    // Make the UI ready from a settings file on disk.
+    TestSupport::TempDir folder;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    std::filesystem::create_directories("Metadata/UI");
+    TestSupport::WriteFileText("Metadata/UI/UISettings.xml", "<UISettings/>");
+    EXPECT_TRUE(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(OnDeviceCreated(device, {800, 600, 0}), Platform::S_OK);
+    EXPECT_EQ(OnDeviceReset(device, {1600, 1200, 0}), Platform::S_OK);
+    EXPECT_EQ(UI::GetUIManager().ScreenWidth(), 1600u);
+    EXPECT_FLOAT_EQ(UI::GetUIManager().Scale(), 1.0f);
+    EXPECT_TRUE(Renderer::GetRenderer().HasDevice());
+    OnDeviceLost();
+    EXPECT_TRUE(Renderer::GetRenderer().DeviceLost());
+    OnDeviceDestroyed();
+    EXPECT_FALSE(Renderer::GetRenderer().HasDevice());
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"created", "reset", "lost", "destroyed"}));
+    UI::GetUIManager().Reset();
+}
+
+TEST_F(Callbacks, FrameRenderSkipsEverythingWhenTheSceneCannotBegin)
+{
+    Platform::Device device;
+    const uint64_t before = Renderer::GetRenderer().FramesDrawn();
+    EXPECT_EQ(OnFrameRender(device, 1.0, 0.016f), Platform::S_OK);
+    EXPECT_EQ(Renderer::GetRenderer().FramesDrawn(), before + 1);
+    EXPECT_EQ(listener.log, std::vector<std::string>{"render"});
+    device.SetResult(Platform::Device::Call::BeginScene, Platform::E_FAIL);
+    listener.log.clear();
+    EXPECT_EQ(OnFrameRender(device, 1.0, 0.016f), Platform::E_FAIL);
+    EXPECT_TRUE(listener.log.empty());
+    EXPECT_EQ(device.CallCount(Platform::Device::Call::EndScene), 1u);
+    EXPECT_EQ(device.CallCount(Platform::Device::Call::Clear), 2u);
+}
+
+TEST_F(Callbacks, PumpMessagesDispatchesEverythingAndThrowsOnQuit)
+{
+    Platform::PostMessage(Platform::Dxut::GetWindow(), Platform::WM_KEYDOWN, 'A', 0);
+    Platform::PostMessage(Platform::Dxut::GetWindow(), Platform::WM_KEYUP, 'A', 0);
+    EXPECT_NO_THROW(PumpMessages());
+    EXPECT_EQ(listener.log, (std::vector<std::string>{"message 256", "message 257"}));
+    Platform::PostMessage(Platform::Dxut::GetWindow(), Platform::WM_KEYDOWN, 'B', 0);
+    Platform::PostQuitMessage(0);
+    Platform::PostMessage(Platform::Dxut::GetWindow(), Platform::WM_KEYUP, 'B', 0);
+    EXPECT_THROW(PumpMessages(), UserQuitException);
+    // The quit ends the pump; what came after it stays queued.
+    Platform::Message left;
+    ASSERT_TRUE(Platform::PeekMessage(left, true));
+    EXPECT_EQ(left.message, Platform::WM_KEYUP);
+}
+
+TEST(PatchingServer, SplitsAtTheFirstColon)
+{
+    struct Case {
+        const wchar_t* value;
+        const char* host;
+        const char* port;
+    };
+    const Case cases[] = {
+        {L"patch.example", "patch.example", "12995"},
+        {L"patch.example:8080", "patch.example", "8080"},
+        {L"patch.example:80:81", "patch.example", "80:81"},
+        {L":9", "", "9"},
+    };
+    for (const Case& c : cases) {
+        const HostAndPort split = SplitPatchingServer(c.value, "12995");
+        EXPECT_EQ(split.host, c.host);
+        EXPECT_EQ(split.port, c.port);
+    }
+}

@@ -1,0 +1,280 @@
+// The real executable: start-up to the pre-game state, closing, the shut-down order,
+// and the start-up errors with their messages and exit codes.
+#include "data/TableList.h"
+#include "data/TableWriter.h"
+#include "file/PackFile.h"
+#include "platform/Process.h"
+#include "platform/Text.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFonts[] = {"Art/2DArt/Fonts/Quillon-Regular.ttf", "Art/2DArt/Fonts/Quillon-Bold.ttf",
+                              "Art/2DArt/Fonts/Quillon-Italic.ttf", "Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
+                              "Art/2DArt/Fonts/PraetoriaSemiBold.ttf"};
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// What start-up reads from the pack: five fonts, the UI settings, and every game data
+// table (without rows) and the register file for the object register and the preload.
+std::map<std::string, std::vector<uint8_t>> StartupFiles()
+{
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const Data::TableListing& table : Data::AllTables())
+        files[Platform::Utf8FromWide(table.file)] = Data::TableWriter(table.rowBytes).Bytes();
+    for (const char* font : kFonts) files[font] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    files["Metadata/UI/UISettings.xml"] = Bytes("<UISettings/>");
+    files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
+    return files;
+}
+
+// One run of the program in a folder of its own, with its own documents folder.
+class ProgramRun {
+public:
+    ProgramRun()
+    {
+        fs::create_directories(Folder());
+        fs::create_directories(Documents());
+    }
+
+    fs::path Folder() const { return temp_ / "run"; }
+    fs::path Documents() const { return temp_ / "documents"; }
+    fs::path Pack() const { return Folder() / "Content.dskp"; }
+    fs::path ReportFolder() const { return Documents() / "My Games" / "Duskreach"; }
+
+    void WritePack(const std::map<std::string, std::vector<uint8_t>>& files)
+    {
+        auto pack = File::PackFile::Open(Pack().wstring(), true);
+        for (const auto& [path, bytes] : files) pack->WriteFile(fs::path(path).wstring(), bytes);
+    }
+
+    void Start(const std::vector<std::wstring>& arguments, std::vector<std::wstring> environment = {})
+    {
+        environment.push_back(L"DUSKREACH_DOCUMENTS=" + Documents().wstring());
+        child_ = std::make_unique<Platform::ChildProcess>(
+            (TestSupport::BuildDir() / "duskreach").wstring(), arguments,
+            Platform::ChildProcess::Options{Folder().wstring(), environment, (temp_ / "out.txt").wstring(),
+                                            (temp_ / "err.txt").wstring()});
+        ASSERT_TRUE(child_->Started());
+    }
+
+    Platform::ChildProcess::End Finish(uint32_t milliseconds = 60000) { return child_->Wait(milliseconds); }
+    Platform::ChildProcess& Child() { return *child_; }
+
+    std::string Errors() const { return Read(temp_ / "err.txt"); }
+    std::string LogText() const { return Read(Folder() / "logs" / "Client.txt"); }
+
+    // Waits until the log holds the text; false after the time.
+    bool WaitForLog(const std::string& text, uint32_t milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (LogText().find(text) != std::string::npos) return true;
+            if (child_->Wait(0).finished) return LogText().find(text) != std::string::npos;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::vector<fs::path> Reports() const
+    {
+        std::vector<fs::path> out;
+        if (!fs::exists(ReportFolder())) return out;
+        for (const auto& entry : fs::directory_iterator(ReportFolder()))
+            if (entry.path().filename().string().rfind("Dkr-", 0) == 0) out.push_back(entry.path());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    static std::string Read(const fs::path& path) { return fs::exists(path) ? TestSupport::ReadFileText(path) : ""; }
+
+    TestSupport::TempDir temp_;
+    std::unique_ptr<Platform::ChildProcess> child_;
+};
+
+// The lines in order: each is found after the one before.
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t at = 0;
+    for (const auto& line : lines) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        at = found + line.size();
+    }
+}
+
+}  // namespace
+
+TEST(Executable, StartsHeadlessReachesThePreGameStateAndClosesOnInterrupt)
+{
+    ProgramRun run;
+    run.WritePack(StartupFiles());
+    run.Start({L"--nopatch", L"--nopreload"});
+    ASSERT_TRUE(run.WaitForLog("Entered PreGameState", 60000)) << run.Errors() << run.LogText();
+    run.Child().SendSignal(SIGINT);
+    const auto end = run.Finish();
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.signal, 0);
+    EXPECT_EQ(end.exitCode, 0) << run.Errors();
+    ExpectInOrder(run.LogText(), {"[INFO Client ", "Starting Duskreach", "Opened Content.dskp",
+                                  "Game initialised", "Entered LoadingState", "Entered PreGameState"});
+    EXPECT_TRUE(run.Reports().empty());
+    // The settings file is created with its defaults, and holds no patch credentials.
+    const std::string config = TestSupport::ReadFileText(run.ReportFolder() / "production_Config.ini");
+    EXPECT_NE(config.find("resolution_width"), std::string::npos);
+    EXPECT_EQ(config.find("patch:"), std::string::npos);
+}
+
+TEST(Executable, QuitFromTheMainLoopShutsDownInReverseOrder)
+{
+    ProgramRun run;
+    run.WritePack(StartupFiles());
+    run.Start({L"--nopatch", L"--nopreload", L"-pa", L"someone:s3cr3tw0rd"}, {L"DUSKREACH_HEADLESS_FRAMES=5"});
+    const auto end = run.Finish();
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 0) << run.Errors();
+    ExpectInOrder(run.LogText(),
+                  {"Registered action types", "Registered skill visuals", "Registered item object types",
+                   "Registered client item object types", "Registered object types",
+                   "Registered client component factories", "Registered client object types",
+                   "Registered animated object types", "Registered client animated object types",
+                   "Entered PreGameState", "Shutting down the game", "Game shut down",
+                   "Unregistered client animated object types", "Unregistered animated object types",
+                   "Unregistered client object types", "Unregistered client component factories",
+                   "Unregistered object types", "Unregistered client item object types",
+                   "Unregistered item object types", "Unregistered skill visuals", "Unregistered action types",
+                   "Closed Content.dskp", "Shut down"});
+    // The patching credentials are never written out.
+    EXPECT_EQ(run.LogText().find("s3cr3tw0rd"), std::string::npos);
+    EXPECT_EQ(run.Errors().find("s3cr3tw0rd"), std::string::npos);
+}
+
+TEST(Executable, StartUpErrorsShowTheirMessageAndExitWithOne)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> arguments;
+        int pack;   // 0 good, 1 none, 2 other version, 3 not a pack, 4 a font missing
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"value option last", {L"--nopatch", L"-lp"}, 0,
+         "Command Line format error: Setting specified without a value\nUsage:\n"},
+        {"missing pack", {L"--nopatch"}, 1,
+         "Error: Unable to open Content.dskp. You might have another copy of the game already running.\n"},
+        {"other version", {L"--nopatch"}, 2,
+         "Error: Content.dskp is an unsupported version. Delete the pack file and redownload the assets.\n"},
+        {"not a pack", {L"--nopatch"}, 3, "Error: Content.dskp is not a pack file.\n"},
+        {"missing font", {L"--nopatch", L"--nopreload"}, 4, "Duskreach: Failed to initialise.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        auto files = StartupFiles();
+        if (c.pack == 4) files.erase(kFonts[2]);
+        if (c.pack != 1 && c.pack != 3) run.WritePack(files);
+        if (c.pack == 2) {
+            auto bytes = TestSupport::ReadFileBytes(run.Pack());
+            bytes[8] ^= 0x40;   // the format number
+            TestSupport::WriteFileBytes(run.Pack(), bytes);
+        }
+        if (c.pack == 3) TestSupport::WriteFileText(run.Pack(), "This is a text file, not a pack of any kind.\n");
+        run.Start(c.arguments);
+        const auto end = run.Finish();
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, 1) << run.Errors();
+        EXPECT_EQ(run.Errors().substr(0, c.message.size()), c.message) << run.Errors();
+        EXPECT_TRUE(run.Reports().empty());
+        if (c.pack == 1) {
+            EXPECT_FALSE(fs::exists(run.Pack()));   // not created
+        }
+    }
+}
+
+TEST(Executable, ExceptionsLeavingTheMainRoutineWriteACrashReportAndEndTheProcess)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"--fail", {L"--nopatch", L"--fail"}, "Exception: Successfully failing\n"},
+        {"-gc 0", {L"--nopatch", L"--nopreload", L"-gc", L"0"},
+         "Exception: Must set a garbage generations to 1 or higher\n"},
+        {"--prev-proc-id abc", {L"--nopatch", L"--prev-proc-id", L"abc"},
+         "Exception: --prev-proc-id value is not an integer\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramRun run;
+        run.WritePack(StartupFiles());
+        run.Start(c.arguments);
+        const auto end = run.Finish();
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.signal, SIGABRT);
+        EXPECT_NE(run.Errors().find(c.message), std::string::npos) << run.Errors();
+        const auto reports = run.Reports();
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[1].filename().string(), reports[0].filename().string() + ".txt");
+        EXPECT_EQ(TestSupport::ReadFileText(reports[1]),
+                  "User\r\n\r\nArea\r\n\r\nSeed\r\n0\r\nBuild\r\nbeta tags/0.10.0c\r\nOSBits\r\n64\r\n");
+        EXPECT_NE(TestSupport::ReadFileText(reports[0]).find("Reason: uncaught C++ exception"), std::string::npos);
+    }
+}
+
+TEST(Executable, WaitsForThePreviousProcessAndGivesUpAfterFiveSeconds)
+{
+    const int32_t sleeper = Platform::StartProcess(L"/bin/sleep", {L"30"});
+    ASSERT_GT(sleeper, 0);
+    ProgramRun run;
+    run.WritePack(StartupFiles());
+    const auto started = std::chrono::steady_clock::now();
+    run.Start({L"--nopatch", L"--prev-proc-id", std::to_wstring(sleeper)});
+    const auto end = run.Finish();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(run.Errors(), "Error: Timed out waiting for patching process to exit.\n");
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    Platform::ChildProcess killer(L"/bin/kill", {std::to_wstring(sleeper)}, {});
+    killer.Wait(5000);
+    Platform::WaitForProcessExit(sleeper, 5000);
+
+    // A process id that names no process does not hold start-up up.
+    ProgramRun ended;
+    ended.WritePack(StartupFiles());
+    ended.Start({L"--nopatch", L"--nopreload", L"--prev-proc-id", L"1073741800"}, {L"DUSKREACH_HEADLESS_FRAMES=2"});
+    const auto endedEnd = ended.Finish();
+    EXPECT_EQ(endedEnd.exitCode, 0) << ended.Errors();
+}
+
+TEST(Executable, RunsOnTheBundledSampleContent)
+{
+    const fs::path sample = TestSupport::BuildDir() / "Content.dskp";
+    if (!fs::exists(sample)) GTEST_SKIP() << "the build made no sample Content.dskp";
+    ProgramRun run;
+    fs::copy_file(sample, run.Pack());
+    run.Start({L"--nopatch"});
+    ASSERT_TRUE(run.WaitForLog("Entered PreGameState", 120000)) << run.Errors() << run.LogText();
+    run.Child().SendSignal(SIGTERM);
+    const auto end = run.Finish();
+    EXPECT_EQ(end.exitCode, 0) << run.Errors();
+    EXPECT_NE(run.LogText().find("Preloading assets"), std::string::npos);
+}

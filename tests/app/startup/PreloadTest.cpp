@@ -1,0 +1,135 @@
+// The asset preload over recording sources.
+#include "app/startup/Preload.h"
+#include "app/startup/Startup.h"
+
+#include "Resource/PendingResource.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace Startup;
+
+namespace {
+
+struct TestTag;
+
+// Sources over a private resource manager that record every request.
+struct Recorder {
+    Resource::ResourceManager manager;
+    std::vector<std::wstring> requests;
+    int pumps = 0;
+    int quitAfterPumps = -1;
+    std::wstring failOn;
+
+    PreloadSources::Getter Getter(const wchar_t* kind)
+    {
+        return [this, kind](const std::wstring& name) {
+            requests.push_back(std::wstring(kind) + L" " + name);
+            if (name == failOn) throw std::runtime_error("missing");
+            return Resource::ResourceHandle(Resource::GetPendingResource<TestTag>(manager, std::wstring(kind) + name));
+        };
+    }
+
+    PreloadSources Sources()
+    {
+        PreloadSources s;
+        s.sound = Getter(L"sound");
+        s.soundGroup = Getter(L"group");
+        s.particle = Getter(L"particle");
+        s.itemObjectType = Getter(L"item");
+        s.itemVisual = Getter(L"visual");
+        s.gameObjectType = Getter(L"object");
+        s.animatedObjectType = Getter(L"animated");
+        s.effectPack = Getter(L"pack");
+        s.baseItemTypes = [] {
+            return std::vector<ItemTypeToPreload>{{L"Metadata/Items/Sword", L"Metadata/Items/Sword.ao", L"Art/Sword.dds"},
+                                                  {L"Metadata/Items/Ring", L"", L""}};
+        };
+        s.miscObjects = [] { return std::vector<std::wstring>{L"Metadata/Misc/Door"}; };
+        s.projectiles = [] { return std::vector<std::wstring>{L"Metadata/Projectiles/Arrow"}; };
+        s.miscAnimated = [] { return std::vector<std::wstring>{L"Metadata/Effects/Glow.ao"}; };
+        s.buffEffectPacks = [] { return std::vector<std::wstring>{L"", L"Metadata/Effects/Aura.epk"}; };
+        return s;
+    }
+
+    std::function<void()> Pump()
+    {
+        return [this] {
+            if (++pumps == quitAfterPumps) throw UserQuitException();
+        };
+    }
+};
+
+}  // namespace
+
+TEST(Preload, LoadsTheListsThenTheTableRowsInOrderAndHoldsEveryItem)
+{
+    Recorder r;
+    PreloadedAssets assets;
+    PreloadAssets(assets, r.Sources(), r.Pump());
+
+    EXPECT_EQ(assets.sounds.size(), 20u);
+    EXPECT_EQ(assets.soundGroups.size(), 15u);
+    EXPECT_EQ(assets.particles.size(), 41u);
+    EXPECT_EQ(assets.itemObjectTypes.size(), 2u);
+    EXPECT_EQ(assets.itemVisuals.size(), 1u);
+    EXPECT_EQ(assets.animatedObjectTypes.size(), 2u);
+    EXPECT_EQ(assets.gameObjectTypes.size(), 2u);
+    EXPECT_EQ(assets.effectPacks.size(), 1u);
+    // One pump per list item and per table row (two item rows, four other rows).
+    EXPECT_EQ(r.pumps, 20 + 15 + 41 + 2 + 1 + 1 + 1 + 2);
+
+    // The tail of the requests: item rows, then misc objects, projectiles, misc
+    // animated, buff effect packs (the empty one loads nothing).
+    const std::vector<std::wstring> tail(r.requests.end() - 8, r.requests.end());
+    const std::vector<std::wstring> expected{
+        L"item Metadata/Items/Sword", L"animated Metadata/Items/Sword.ao", L"visual Art/Sword.dds",
+        L"item Metadata/Items/Ring", L"object Metadata/Misc/Door", L"object Metadata/Projectiles/Arrow",
+        L"animated Metadata/Effects/Glow.ao", L"pack Metadata/Effects/Aura.epk"};
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(r.requests.front(), L"sound Audio/Sound Effects/StereoLevelUp.ogg");
+    EXPECT_EQ(r.requests[20], L"group Audio/Sound Effects/Elemental/Fire$(#).oggSG");
+    EXPECT_EQ(r.requests[35], L"particle Metadata/Particles/bloodzombiedeath.pet");
+    EXPECT_EQ(r.requests[75], L"particle Metadata/Particles/elemental_damages/default_phy_damage3.pet");
+}
+
+TEST(Preload, DuplicateNamesAreLoadedOnceAndHeldTwice)
+{
+    Recorder r;
+    PreloadedAssets assets;
+    PreloadAssets(assets, r.Sources(), r.Pump());
+    const std::set<std::wstring> distinct(kPreloadSounds.begin(), kPreloadSounds.end());
+    EXPECT_EQ(distinct.size(), 16u);   // four names stand twice
+    std::map<Resource::LoadedResource*, int> holds;
+    for (const auto& handle : assets.sounds) ++holds[handle.Get()];
+    EXPECT_EQ(holds.size(), 16u);
+    const auto twice = std::count_if(holds.begin(), holds.end(), [](const auto& entry) { return entry.second == 2; });
+    EXPECT_EQ(twice, 4);
+    for (const auto& [resource, count] : holds) EXPECT_EQ(resource->References(), count);
+    assets.Clear();
+    EXPECT_TRUE(assets.Empty());
+}
+
+TEST(Preload, QuitDuringThePreloadStopsAtOnceAndKeepsWhatWasLoaded)
+{
+    Recorder r;
+    r.quitAfterPumps = 3;
+    PreloadedAssets assets;
+    EXPECT_THROW(PreloadAssets(assets, r.Sources(), r.Pump()), UserQuitException);
+    EXPECT_EQ(assets.Count(), 3u);
+    EXPECT_EQ(r.requests.size(), 3u);
+}
+
+TEST(Preload, AMissingItemLeavesThePreload)
+{
+    Recorder r;
+    r.failOn = L"Metadata/Particles/bonehit.pet";
+    PreloadedAssets assets;
+    EXPECT_THROW(PreloadAssets(assets, r.Sources(), r.Pump()), std::runtime_error);
+    EXPECT_EQ(assets.particles.size(), 1u);
+    EXPECT_EQ(assets.sounds.size(), 20u);
+}
