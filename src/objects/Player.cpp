@@ -165,8 +165,17 @@ bool Player::HasQuestFlag(uint32_t set, uint32_t flag) const
 void Player::OnActionRefused(uint16_t sequence)
 {
     Actor* actor = GetActor();
-    if (!actor || (actor->Flags() & ActorFlag::Committed)) return;
-    actor->CreateActionAtLocation(sequence, WashedUpSkill, actor->Body().Position(), false);
+    // The replacement is refused in turn when the skill's action is not the
+    // uninterruptible wash-up: one replacement per order, never an endless one.
+    if (!actor || (actor->Flags() & ActorFlag::Committed) || replacing_) return;
+    replacing_ = true;
+    try {
+        actor->CreateActionAtLocation(sequence, WashedUpSkill, actor->Body().Position(), false);
+    } catch (...) {
+        replacing_ = false;
+        throw;
+    }
+    replacing_ = false;
 }
 
 void Player::ClearWashedUp()

@@ -119,6 +119,7 @@ private:
     bool flagsChanged_ = false;
     std::vector<PlayerListener*> listeners_;
     Actor* actor_ = nullptr;
+    bool replacing_ = false;
 };
 
 }  // namespace Game

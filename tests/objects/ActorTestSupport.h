@@ -213,6 +213,7 @@ public:
     uint32_t mainHandKind = 37;
     uint32_t offHandKind = 38;
     std::set<uint16_t> differentOnSides;
+    std::set<uint16_t> uninterruptible;
 
     void AddSkill(uint16_t id, std::string name, std::string_view actionName, std::vector<uint32_t> types = {},
                   bool canStart = true)
@@ -233,6 +234,10 @@ public:
         action->skill = &found->second.skill;
         action->typeId = found->second.skill.actionType;
         action->canStart = found->second.canStart;
+        if (uninterruptible.contains(skillId)) {
+            action->uninterruptible = true;
+            action->interruptible = false;
+        }
         action->actorRef = &actor;
         return action;
     }
