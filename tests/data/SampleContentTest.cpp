@@ -1,0 +1,148 @@
+// The sample tables under content/files/Data: written by the table writer from the
+// rows below (DKR_WRITE_SAMPLES=1 rewrites them), and loaded by the game's loader.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "data/BackendErrors.h"
+#include "data/GameConstants.h"
+#include "data/Tables.h"
+#include "support/TestSupport.h"
+#include "LoadHelpers.h"
+
+namespace Data {
+namespace {
+
+using namespace EngineTesting;
+
+TableWriter IdAndText(const std::vector<std::pair<std::wstring, std::wstring>>& rows)
+{
+    TableWriter w(8);
+    for (const auto& [id, text] : rows) {
+        const uint32_t i = w.AddRow();
+        w.String(i, 0, id);
+        w.String(i, 4, text);
+    }
+    return w;
+}
+
+TableWriter SampleBackendErrors()
+{
+    return IdAndText({{L"InvalidCredentials", L"The account name or password is not correct."},
+                      {L"AccountBanned", L"This account has been banned."},
+                      {L"ServerFull", L"The servers are full. Please try again later."},
+                      {L"NameTaken", L"That character name is already taken."},
+                      {L"NameInvalid", L"That character name is not allowed."},
+                      {L"VersionMismatch", L"The client is out of date. Please restart to update."}});
+}
+
+TableWriter SampleGameConstants()
+{
+    TableWriter w(8);
+    const std::pair<const wchar_t*, int32_t> rows[] = {
+        {L"ChanceToDropItemPerSlotMonster", 5}, {L"ChanceToDropItemPerSlotChest", 20},
+        {L"StunDurationMinimum", 250},          {L"StunDurationDefault", 350},
+        {L"MonsterLevelImprovement", 7},        {L"EnergyShieldRatioOfLife", 25},
+        {L"ItemArmourBase", 12},                {L"ItemArmourIncremental", 3},
+    };
+    for (const auto& [id, value] : rows) {
+        const uint32_t i = w.AddRow();
+        w.String(i, 0, id);
+        w.I32(i, 4, value);
+    }
+    return w;
+}
+
+TableWriter SampleMusic()
+{
+    return IdAndText({{L"MainMenu", L"Audio/Music/MainMenu.ogg"}, {L"Town", L"Audio/Music/Town.ogg"}, {L"Silence", L""}});
+}
+
+TableWriter SampleSoundEffects()
+{
+    return IdAndText({{L"ItemDrop", L"Audio/Sound Effects/ItemDrop.ogg"}, {L"Click", L"Audio/Sound Effects/Click.ogg"}});
+}
+
+TableWriter SampleEnvironments()
+{
+    TableWriter w(36);
+    const struct {
+        const wchar_t* id;
+        const wchar_t* ambient;
+        std::vector<uint32_t> music;
+    } rows[] = {{L"Default", L"", {2}}, {L"town", L"Audio/Ambient/Town.ogg", {2, 1}}};
+    for (const auto& r : rows) {
+        const uint32_t i = w.AddRow();
+        w.String(i, 0, r.id);
+        w.String(i, 4, r.ambient);
+        w.RefList(i, 8, r.music);
+        w.String(i, 16, L"");
+        w.String(i, 20, L"");
+        w.RefList(i, 24, {});
+        w.String(i, 32, L"");
+    }
+    return w;
+}
+
+struct Sample {
+    const char* file;
+    TableWriter (*write)();
+};
+const Sample kSamples[] = {
+    {"BackendErrors.dat", &SampleBackendErrors}, {"GameConstants.dat", &SampleGameConstants},
+    {"Music.dat", &SampleMusic},                 {"SoundEffects.dat", &SampleSoundEffects},
+    {"Environments.dat", &SampleEnvironments},
+};
+
+std::filesystem::path SampleFolder()
+{
+    return TestSupport::SourceDir() / "content" / "files" / "Data";
+}
+
+TEST(SampleContent, FilesAreWhatTheWriterMakes)
+{
+    const char* rewrite = std::getenv("DKR_WRITE_SAMPLES");
+    for (const Sample& s : kSamples) {
+        const std::vector<uint8_t> bytes = s.write().Bytes();
+        if (rewrite && std::string(rewrite) == "1") {
+            std::filesystem::create_directories(SampleFolder());
+            TestSupport::WriteFileBytes(SampleFolder() / s.file, bytes);
+        }
+        EXPECT_EQ(TestSupport::ReadFileBytes(SampleFolder() / s.file), bytes) << s.file;
+    }
+}
+
+// Runs with the current folder set to the sample content, restored afterwards.
+class InSampleContent : public TableTest {
+protected:
+    void SetUp() override
+    {
+        TableTest::SetUp();
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(SampleFolder().parent_path());
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(saved_);
+        TableTest::TearDown();
+    }
+    std::filesystem::path saved_;
+};
+
+TEST_F(InSampleContent, SamplesLoadThroughTheGetters)
+{
+    EXPECT_EQ(GetBackendErrorText(3), L"The servers are full. Please try again later.");
+    const TableHandle<GameConstants_Row> constants = GetGameConstantsTable(Default());
+    EXPECT_EQ(ReadGameConstantValues(*constants).energyShieldRatioOfLife, 25);
+    const TableHandle<Environments_Row> environments = GetEnvironmentsTable(Default());
+    const RowRef<Environments_Row> town = environments->FindById(L"town");
+    ASSERT_TRUE(town);
+    ASSERT_EQ(town->Music.size(), 2u);
+    EXPECT_EQ(town->Music[1]->Id, L"Town");
+    EXPECT_EQ(GetMusicTable(Default())->FindById(L"MainMenu")->Path, L"Audio/Music/MainMenu.ogg");
+    EXPECT_EQ(GetSoundEffectsTable(Default())->RowCount(), 2u);
+}
+
+}  // namespace
+}  // namespace Data
