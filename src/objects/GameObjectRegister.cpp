@@ -36,7 +36,13 @@ GameObjectRegister::GameObjectRegister(const std::wstring& path, Resource::Resou
     Fill(std::move(rows), registerFile);
 }
 
-GameObjectRegister::~GameObjectRegister() = default;
+GameObjectRegister::~GameObjectRegister()
+{
+    derivedTypes_.clear();
+    derivedBases_.clear();
+    // Tables go in reverse order of registration.
+    while (!tables_.empty()) tables_.pop_back();
+}
 
 void GameObjectRegister::Fill(std::vector<RegisterRows> rows, std::wistream& registerFile)
 {

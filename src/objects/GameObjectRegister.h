@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+namespace Data {
+struct MonsterVarieties_Row;
+template <class Row> class RowRef;
+}
+
 namespace Game {
 
 // The rows of one table as register entries: each row's metadata path and the parent
@@ -66,10 +71,14 @@ using GameObjectRegisterHandle = Resource::Handle<GameObjectRegister>;
 // reported through the error callback and raised again.
 GameObjectRegisterHandle GetGameObjectRegister();
 
-// The rows of the object data tables of the manager, in registration order: a later
-// entry of the same key replaces an earlier one, so this order decides which parent
-// wins. Tables whose rows the register does not know yet are not read.
+// The rows of the object data tables of the manager, in registration order (chests,
+// NPCs, projectiles, characters, monster varieties under their base types, pets): a
+// later entry of the same key replaces an earlier one, so this order decides which
+// parent wins.
 std::vector<RegisterRows> ObjectTableRows(Resource::ResourceManager& manager);
+
+// A monster variety row as the base of derived types ("@" + level).
+DerivedTypeBase DerivedTypeBaseOf(const Data::RowRef<Data::MonsterVarieties_Row>& row);
 
 // Reads the next word of at most `limit` units; false at the end of the input.
 bool ReadRegisterWord(std::wistream& stream, std::wstring& word, size_t limit);

@@ -31,6 +31,7 @@ protected:
     ~GameObjects() override { world_.GetObjectManager().Clear(); }
 
     Game::GameObjectTypeHandle Type(const std::wstring& path) { return Game::GetGameObjectType(path, resources_, reg_); }
+    std::vector<uint8_t> Placed() { return PositionedFullState(world_, Type(L"Metadata/Plain")); }
 
     Resource::ResourceManager resources_;
     Game::ComponentRegistry ot_;
@@ -39,9 +40,10 @@ protected:
     Game::World world_;
 };
 
-// A create message body: id, associations, then the state bytes.
+// A create message body: id, associations, the Positioned state, then the other
+// components' state bytes.
 std::vector<uint8_t> Message(uint32_t id, const std::vector<std::pair<uint32_t, uint32_t>>& associations,
-                             const std::vector<uint8_t>& state)
+                             const std::vector<uint8_t>& positioned, const std::vector<uint8_t>& state)
 {
     Network::WriteStream out;
     out.U32(id);
@@ -50,6 +52,7 @@ std::vector<uint8_t> Message(uint32_t id, const std::vector<std::pair<uint32_t, 
         out.U32(key);
         out.U32(object);
     }
+    for (uint8_t byte : positioned) out.U8(byte);
     for (uint8_t byte : state) out.U8(byte);
     return out.Take();
 }
@@ -59,7 +62,7 @@ std::vector<uint8_t> Message(uint32_t id, const std::vector<std::pair<uint32_t, 
 TEST_F(GameObjects, FromStreamReadsIdAssociationsAndNetworkedStates)
 {
     Game::GameObject& known = Game::GameObject::CreateLocal(world_, Type(L"Metadata/Plain"));
-    const auto bytes = Message(77, {{0xAAAA, known.Id()}, {0xBBBB, 999}}, {1, 2, 3, 4, 5, 0xEE});
+    const auto bytes = Message(77, {{0xAAAA, known.Id()}, {0xBBBB, 999}}, Placed(), {1, 2, 3, 4, 5, 0xEE});
     Network::ReadStream stream(bytes);
     Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Net"), stream);
     EXPECT_EQ(object.Id(), 77u);
@@ -79,7 +82,8 @@ TEST_F(GameObjects, FromStreamReadsIdAssociationsAndNetworkedStates)
 TEST_F(GameObjects, StreamCutAtAnyByteLeavesNoObject)
 {
     Game::GameObject& known = Game::GameObject::CreateLocal(world_, Type(L"Metadata/Plain"));
-    const auto bytes = Message(77, {{0xAAAA, known.Id()}}, {1, 2, 3, 4, 5});
+    const auto placed = Placed();
+    const auto bytes = Message(77, {{0xAAAA, known.Id()}}, placed, {1, 2, 3, 4, 5});
     const auto type = Type(L"Metadata/Net");
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -96,7 +100,7 @@ TEST_F(GameObjects, StreamCutAtAnyByteLeavesNoObject)
         EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Alpha:OnCreated"), 0);
         EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Client:Destroy"), 1);
         // Reading stops at the first shortfall: Gamma reads only once Alpha's state is whole.
-        const bool alphaWhole = cut >= 4 + 1 + 8 + 2;
+        const bool alphaWhole = cut >= 4 + 1 + 8 + placed.size() + 2;
         EXPECT_EQ(std::count(Journal().begin(), Journal().end(), "Gamma:ReadFull"), alphaWhole ? 1 : 0);
     }
     EXPECT_EQ(type->References(), 1);
@@ -108,7 +112,7 @@ TEST_F(GameObjects, AssociationCountsFromNoneToTwoHundredFiftyFive)
     for (uint32_t count : {0u, 1u, 255u}) {
         std::vector<std::pair<uint32_t, uint32_t>> associations;
         for (uint32_t i = 0; i < count; ++i) associations.push_back({i, known.Id()});
-        const auto bytes = Message(100 + count, associations, {});
+        const auto bytes = Message(100 + count, associations, Placed(), {});
         Network::ReadStream stream(bytes);
         Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), stream);
         EXPECT_EQ(object.Associations().size(), count);
@@ -118,7 +122,7 @@ TEST_F(GameObjects, AssociationCountsFromNoneToTwoHundredFiftyFive)
 
 TEST_F(GameObjects, AnIdAlreadyInUseIsRefused)
 {
-    const auto bytes = Message(5, {}, {});
+    const auto bytes = Message(5, {}, Placed(), {});
     Network::ReadStream first(bytes);
     Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), first);
     Network::ReadStream second(bytes);

@@ -149,12 +149,24 @@ inline constexpr char Client[] = "Client";
 
 }  // namespace TestObjects
 
+#include "objects/World.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
 
 namespace TestObjects {
+
+// The full state that a new object's Positioned component sends, as a create message
+// carries it (made by a throwaway object of the type).
+inline std::vector<uint8_t> PositionedFullState(Game::World& world, const Game::GameObjectTypeHandle& type)
+{
+    Game::GameObject& probe = Game::GameObject::CreateLocal(world, type);
+    Network::WriteStream out;
+    probe.GetNetworkedComponent(0).WriteFull(out);
+    probe.RequestRemoval();
+    return out.Take();
+}
 
 // Object type files in a temporary folder that is the current folder while the test
 // runs (content paths are looked up below the current folder), with "ot" and "otc"

@@ -260,10 +260,14 @@ TEST_F(Manager, ListenerRemovedWhileBeingToldIsNotCalledAgain)
 
 TEST_F(Manager, SerialisedIdsDrawFromTheProgramGeneratorAndSkipUsedOnes)
 {
+    Network::WriteStream message;
+    message.U32(16838);
+    message.U8(0);
+    for (uint8_t byte : PositionedFullState(world_, type_)) message.U8(byte);
+    const auto bytes = message.Take();
     Utility::SetRandomState(1);
     EXPECT_EQ(manager().AllocateId(true), 16838u);
     // An object already holding the first draw's id: the next draw is taken.
-    const std::vector<uint8_t> bytes{0x00, 0x00, 0x41, 0xC6, 0x00};
     Network::ReadStream stream(bytes);
     EXPECT_EQ(Game::GameObject::CreateFromStream(world_, type_, stream).Id(), 16838u);
     Utility::SetRandomState(1);
