@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_data_table PRIVATE dkr_data)
