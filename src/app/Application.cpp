@@ -110,24 +110,26 @@ void Application::Render(Platform::Device& device, double time, double elapsed)
     for (ApplicationListener* listener : listeners) listener->Render(device, time, elapsed);
 }
 
-HRESULT Application::OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+// The first negative result of the listener operation stops the walk.
+HRESULT Application::UntilFailure(DeviceCall call, Platform::Device& device,
+                                  const Platform::SurfaceDescription& backBuffer)
 {
     const auto listeners = Active();
     for (ApplicationListener* listener : listeners) {
-        const HRESULT result = listener->OnDeviceCreated(device, backBuffer);
+        const HRESULT result = (listener->*call)(device, backBuffer);
         if (Platform::Failed(result)) return result;
     }
     return Platform::S_OK;
 }
 
+HRESULT Application::OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    return UntilFailure(&ApplicationListener::OnDeviceCreated, device, backBuffer);
+}
+
 HRESULT Application::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
-    const auto listeners = Active();
-    for (ApplicationListener* listener : listeners) {
-        const HRESULT result = listener->OnDeviceReset(device, backBuffer);
-        if (Platform::Failed(result)) return result;
-    }
-    return Platform::S_OK;
+    return UntilFailure(&ApplicationListener::OnDeviceReset, device, backBuffer);
 }
 
 void Application::OnDeviceLost()

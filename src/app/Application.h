@@ -82,8 +82,11 @@ protected:
     void Update(uint64_t now, uint32_t elapsed) override;
 
 private:
+    using DeviceCall = HRESULT (ApplicationListener::*)(Platform::Device&, const Platform::SurfaceDescription&);
+
     // Takes in listeners added since the last fan-out.
     const std::vector<ApplicationListener*>& Active();
+    HRESULT UntilFailure(DeviceCall call, Platform::Device& device, const Platform::SurfaceDescription& backBuffer);
 
     std::vector<ApplicationListener*> active_;
     std::vector<ApplicationListener*> pending_;

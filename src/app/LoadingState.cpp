@@ -5,40 +5,31 @@
 
 namespace App {
 
-namespace {
-
-void UpdateScreen(StateScreen& screen, uint32_t elapsed)
+void ScreenState::Update(uint64_t, uint32_t elapsed)
 {
     const float seconds = static_cast<float>(elapsed) * 0.001f;
-    screen.clock += seconds;
-    screen.Update(screen.clock, seconds);
+    screen_->clock += seconds;
+    screen_->Update(screen_->clock, seconds);
 }
 
-}  // namespace
-
-LoadingState::LoadingState() : GameState(L"LoadingState", false, true, false), screen_(CreateStateScreen()) {}
-
-void LoadingState::Update(uint64_t, uint32_t elapsed)
-{
-    UpdateScreen(*screen_, elapsed);
-}
-
-void LoadingState::Render(Platform::Device& device, double, double)
-{
-    device.SetRenderState(Platform::D3DRS_SRGBWRITEENABLE, 1);
-    screen_->Render(device);
-}
-
-HRESULT LoadingState::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription&)
+HRESULT ScreenState::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription&)
 {
     const HRESULT result = screen_->OnScreenResized(device);
     return Platform::Failed(result) ? result : Platform::S_OK;
 }
 
-bool LoadingState::HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
-                                 Platform::LPARAM lParam)
+bool ScreenState::HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
+                                Platform::LPARAM lParam)
 {
     return screen_->HandleMessage(window, message, wParam, lParam);
+}
+
+LoadingState::LoadingState() : ScreenState(L"LoadingState", false, true, false) {}
+
+void LoadingState::Render(Platform::Device& device, double, double)
+{
+    device.SetRenderState(Platform::D3DRS_SRGBWRITEENABLE, 1);
+    screen_->Render(device);
 }
 
 void LoadingState::OnEnter()
@@ -53,28 +44,11 @@ void LoadingState::OnExit()
     layoutLoaded_ = false;
 }
 
-WaitingState::WaitingState() : GameState(L"WaitingState", false, false, true), screen_(CreateStateScreen()) {}
-
-void WaitingState::Update(uint64_t, uint32_t elapsed)
-{
-    UpdateScreen(*screen_, elapsed);
-}
+WaitingState::WaitingState() : ScreenState(L"WaitingState", false, false, true) {}
 
 void WaitingState::Render(Platform::Device& device, double, double)
 {
     screen_->Render(device);
-}
-
-HRESULT WaitingState::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription&)
-{
-    const HRESULT result = screen_->OnScreenResized(device);
-    return Platform::Failed(result) ? result : Platform::S_OK;
-}
-
-bool WaitingState::HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
-                                 Platform::LPARAM lParam)
-{
-    return screen_->HandleMessage(window, message, wParam, lParam);
 }
 
 void WaitingState::OnEnter()

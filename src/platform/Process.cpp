@@ -33,6 +33,24 @@ ProcessWait PollForExit(int32_t id, uint32_t milliseconds)
     }
 }
 
+// The program and its arguments as UTF-8, with the null-ended pointer array exec wants.
+class ArgumentVector {
+public:
+    ArgumentVector(const std::wstring& program, const std::vector<std::wstring>& arguments)
+    {
+        texts_.push_back(Utf8FromWide(program));
+        for (const auto& argument : arguments) texts_.push_back(Utf8FromWide(argument));
+        for (auto& text : texts_) pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    const char* Program() const { return texts_[0].c_str(); }
+    char* const* data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> texts_;
+    std::vector<char*> pointers_;
+};
+
 }  // namespace
 
 ProcessWait WaitForProcessExit(int32_t id, uint32_t milliseconds)
@@ -64,12 +82,7 @@ ProcessWait WaitForProcessExit(int32_t id, uint32_t milliseconds)
 ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::wstring>& arguments,
                            const Options& options)
 {
-    std::vector<std::string> texts;
-    texts.push_back(Utf8FromWide(program));
-    for (const auto& argument : arguments) texts.push_back(Utf8FromWide(argument));
-    std::vector<char*> argv;
-    for (auto& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, arguments);
 
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
@@ -92,7 +105,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!err.empty()) posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t child = -1;
-    if (posix_spawn(&child, texts[0].c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) id_ = child;
+    if (posix_spawn(&child, argv.Program(), &actions, nullptr, argv.data(), envp.data()) == 0) id_ = child;
     posix_spawn_file_actions_destroy(&actions);
 }
 
@@ -129,14 +142,9 @@ ChildProcess::End ChildProcess::Wait(uint32_t milliseconds)
 
 int32_t StartProcess(const std::wstring& program, const std::vector<std::wstring>& arguments)
 {
-    std::vector<std::string> texts;
-    texts.push_back(Utf8FromWide(program));
-    for (const auto& argument : arguments) texts.push_back(Utf8FromWide(argument));
-    std::vector<char*> argv;
-    for (auto& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
+    ArgumentVector argv(program, arguments);
     pid_t child = -1;
-    if (posix_spawn(&child, texts[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
+    if (posix_spawn(&child, argv.Program(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
     return static_cast<int32_t>(child);
 }
 
