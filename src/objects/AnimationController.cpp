@@ -146,6 +146,11 @@ void AnimationController::SetTime(float time)
 void AnimationController::RestoreSpeed()
 {
     state_.speed = state_.storedSpeed;
+    NotifySpeedRestored();
+}
+
+void AnimationController::NotifySpeedRestored()
+{
     Tell([&](AnimationControllerListener& l) { l.OnSpeedRestored(state_); });
 }
 
@@ -153,7 +158,7 @@ void AnimationController::HoldAtFirstFrame()
 {
     state_.storedSpeed = state_.speed;
     state_.speed = 0.0f;
-    Tell([&](AnimationControllerListener& l) { l.OnSpeedRestored(state_); });
+    NotifySpeedRestored();
     state_.index = -1;
     state_.speed = 0.0f;
 }

@@ -113,6 +113,8 @@ public:
     void SetStoredSpeed(float speed) { state_.storedSpeed = speed; }
     // Finds the next event again for the present time (after a speed change).
     void SeekNextEvent();
+    // Tells the listeners the speed or rate changed (their OnSpeedRestored).
+    void NotifySpeedRestored();
 
 private:
     template <class Call> void Tell(Call&& call);
