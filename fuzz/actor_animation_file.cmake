@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_actor_animation_file PRIVATE dkr_objects)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_animation_metadata PRIVATE dkr_objects)
