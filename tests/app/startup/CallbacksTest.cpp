@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/startup/Startup.h"
 
+#include "audio/AudioDevice.h"
 #include "platform/Dxut.h"
 #include "renderer/Renderer.h"
 #include "settings/GameConfig.h"
@@ -194,6 +195,39 @@ TEST_F(Callbacks, PumpMessagesDispatchesEverythingAndThrowsOnQuit)
     Platform::Message left;
     ASSERT_TRUE(Platform::PeekMessage(left, true));
     EXPECT_EQ(left.message, Platform::WM_KEYUP);
+}
+
+TEST_F(Callbacks, LosingFocusSilencesOnlyWhenMuteInBackgroundIsOn)
+{
+    Audio::AudioDevice* audio = Audio::GetAudioDevice();
+    ASSERT_NE(audio, nullptr);
+    Audio::StreamedSound dialogue(Audio::SoundKind::Dialogue);
+    audio->AddStream(&dialogue);
+    audio->SetDialogueVolume(0.5f);
+    struct Case {
+        bool mute;
+        uint32_t message;
+        Platform::WPARAM wParam;
+        float expectedFactor;
+    };
+    const Case cases[] = {
+        {false, Platform::WM_ACTIVATEAPP, 0, 1.0f},
+        {true, Platform::WM_ACTIVATEAPP, 0, 0.0f},
+        {true, Platform::WM_ACTIVATEAPP, 1, 1.0f},
+        {true, Platform::WM_ACTIVATE, Platform::WA_INACTIVE, 0.0f},
+        {true, Platform::WM_ACTIVATE, 1, 1.0f},
+        {true, Platform::WM_ACTIVATE, 1 | (1u << 16), 0.0f},   // active but minimised
+    };
+    for (const Case& c : cases) {
+        Settings::GameConfig::Instance().SetMuteInBackground(c.mute);
+        bool noFurther = false;
+        Send(c.message, c.wParam, noFurther);
+        EXPECT_EQ(audio->BackgroundFactor(), c.expectedFactor) << c.mute << " " << c.message << " " << c.wParam;
+        EXPECT_EQ(audio->MusicGain(), audio->MusicVolume() * c.expectedFactor);
+        EXPECT_EQ(dialogue.Gain(), 0.5f * c.expectedFactor);
+    }
+    audio->SetBackgroundFactor(1.0f);
+    Audio::DestroyAudioDevice();
 }
 
 TEST(PatchingServer, SplitsAtTheFirstColon)
