@@ -33,6 +33,7 @@
 #include "shaders/ShaderFragments.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -125,7 +126,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 5-7. The command line and the patch-server defaults.
     spine.optionTable = std::make_unique<Utility::OptionTable>(Utility::BuildProgramOptionTable(ProgramName(argc, argv)));
-    Platform::ClassicSrand(static_cast<uint32_t>(Platform::LocalTimeNow().second + 60 * Platform::LocalTimeNow().minute));
+    Platform::ClassicSrand(static_cast<uint32_t>(std::time(nullptr)));
     std::string patchHost = kLoginHosts[Platform::ClassicRand() % 3];
     std::string patchPort = kDefaultPatchPort;
     // The patch server's credentials: a setting with the built-in default, never logged.
