@@ -2,6 +2,7 @@
 // the paused first frame of a closed chest and the opening.
 #include "objects/Chest.h"
 
+#include "objects/ComponentLookup.h"
 #include "network/MessageStream.h"
 #include "objects/AnimationController.h"
 #include "objects/GameObject.h"
@@ -10,16 +11,6 @@
 #include <algorithm>
 
 namespace Game {
-
-namespace {
-
-template <class T> T* FindComponentType(const ObjectType& type, std::string_view name)
-{
-    const int32_t index = type.FindComponentByText(name);
-    return index < 0 ? nullptr : dynamic_cast<T*>(&type.GetComponentType(static_cast<uint32_t>(index)));
-}
-
-}  // namespace
 
 std::unique_ptr<Component> ChestComponentType::CreateInstance(ObjectInstance& owner)
 {
@@ -77,12 +68,12 @@ bool ApplyChestRow(const Data::RowRef<Data::Chests_Row>& row, ChestComponentType
 {
     if (!row) return false;
     const ObjectType& owner = type.Owner();
-    auto* positioned = FindComponentType<PositionedType>(owner, PositionedType::ComponentName);
+    auto* positioned = FindComponentTypeAs<PositionedType>(owner, PositionedType::ComponentName);
     if (positioned) {
         positioned->SetInt("scale", row->Scale);
         positioned->SetInt("object_size", row->ObjectSize);
     }
-    auto* animated = FindComponentType<AnimatedType>(owner, AnimatedType::ComponentName);
+    auto* animated = FindComponentTypeAs<AnimatedType>(owner, AnimatedType::ComponentName);
     if (animated) animated->SetString("animated_object", std::wstring(row->AnimatedObjectFile));
     type.openingDestroys = row->OpeningDestroys;
     if (!type.openingDestroys && positioned && animated) {

@@ -8,6 +8,7 @@
 #include "data/GameConstants.h"
 #include "data/SkillTables.h"
 #include "objects/Actor.h"
+#include "objects/ComponentLookup.h"
 #include "objects/Animated.h"
 #include "objects/Positioned.h"
 #include "objects/StatsAccess.h"
@@ -19,12 +20,6 @@
 namespace Game {
 
 namespace {
-
-template <class T> T* FindComponentType(const ObjectType& type, std::string_view name)
-{
-    const int32_t index = type.FindComponentByText(name);
-    return index < 0 ? nullptr : dynamic_cast<T*>(&type.GetComponentType(static_cast<uint32_t>(index)));
-}
 
 // Base-10 with leading white space and a sign, trailing characters ignored, as the
 // standard integer conversion reads it.
@@ -138,20 +133,20 @@ bool ApplyMonsterVariety(MonsterComponentType& type, const Data::RowRef<Data::Mo
     type.variety = variety;
     const ObjectType& owner = type.Owner();
     const Data::MonsterTypeSetup setup = Data::MonsterTypeSetupOf(*variety);
-    if (auto* positioned = FindComponentType<PositionedType>(owner, PositionedType::ComponentName)) {
+    if (auto* positioned = FindComponentTypeAs<PositionedType>(owner, PositionedType::ComponentName)) {
         positioned->SetInt("scale", variety->Scale);
         positioned->SetInt("object_size", variety->ObjectSize);
     }
     if (const int32_t index = owner.FindComponentByText("Pathfinding"); index >= 0)
         owner.GetComponentType(static_cast<uint32_t>(index)).SetInt("base_speed", setup.baseSpeed);
-    if (auto* actor = FindComponentType<ActorType>(owner, ActorType::ComponentName)) {
+    if (auto* actor = FindComponentTypeAs<ActorType>(owner, ActorType::ComponentName)) {
         actor->actorFile = std::wstring(setup.actorFile);
         actor->actorSize = setup.actorSize;
         actor->bloodType = setup.bloodType;
         actor->mainHandValue = U(setup.actorTypeValue);
         actor->armourSurfaceType = U(setup.armourSurfaceType);
     }
-    if (auto* animated = FindComponentType<AnimatedType>(owner, AnimatedType::ComponentName))
+    if (auto* animated = FindComponentTypeAs<AnimatedType>(owner, AnimatedType::ComponentName))
         animated->SetString("animated_object", std::wstring(setup.animatedObjectFile));
     return true;
 }
@@ -165,7 +160,7 @@ void MonsterComponentType::OnLoaded(const std::wstring& path)
     if (!variety->MonsterType) throw Resource::Exception(path) << L"Monster variety has no monster type";
 
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    auto* actor = FindComponentType<ActorType>(*owner_, ActorType::ComponentName);
+    auto* actor = FindComponentTypeAs<ActorType>(*owner_, ActorType::ComponentName);
     if (actor && !variety->GrantedEffects.empty()) {
         const auto levels = Data::GetGrantedEffectsPerLevelTable(manager);
         for (const auto& effect : variety->GrantedEffects)

@@ -4,6 +4,7 @@
 
 #include "network/MessageStream.h"
 #include "objects/Animated.h"
+#include "objects/ComponentLookup.h"
 #include "objects/Life.h"
 #include "objects/Player.h"
 
@@ -25,10 +26,8 @@ bool ApplyNpcRow(NpcComponentType& type, const Data::RowRef<Data::NPCs_Row>& row
 {
     if (!row) return false;
     type.npcRow = row;
-    const int32_t index = type.Owner().FindComponentByText(AnimatedType::ComponentName);
-    if (index >= 0)
-        type.Owner().GetComponentType(static_cast<uint32_t>(index))
-            .SetString("animated_object", std::wstring(row->AnimatedObjectFile));
+    if (auto* animated = FindComponentTypeAs<AnimatedType>(type.Owner(), AnimatedType::ComponentName))
+        animated->SetString("animated_object", std::wstring(row->AnimatedObjectFile));
     return true;
 }
 

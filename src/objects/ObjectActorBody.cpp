@@ -3,6 +3,7 @@
 #include "objects/ObjectActorBody.h"
 
 #include "app/Strings.h"
+#include "objects/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
 #include "objects/Positioned.h"
@@ -12,22 +13,12 @@
 
 namespace Game {
 
-namespace {
-
-template <class T> T* FindComponent(const ObjectInstance& object, std::string_view name)
-{
-    const int32_t index = object.Type().FindComponentByText(name);
-    return index < 0 ? nullptr : dynamic_cast<T*>(&object.GetComponent(static_cast<uint32_t>(index)));
-}
-
-}  // namespace
-
 ObjectActorBody::ObjectActorBody(GameObject& object) : object_(&object)
 {
     life_ = GetLifeComponent(object);
-    stats_ = FindComponent<StatsComponent>(object, StatsType::ComponentName);
-    pathfinding_ = FindComponent<Pathfinding>(object, "Pathfinding");
-    inventories_ = FindComponent<Inventories>(object, "Inventories");
+    stats_ = FindComponentAs<StatsComponent>(object, StatsType::ComponentName);
+    pathfinding_ = FindComponentAs<Pathfinding>(object, "Pathfinding");
+    inventories_ = FindComponentAs<Inventories>(object, "Inventories");
     BindController(GetAnimatedComponent(object));
 }
 
@@ -191,7 +182,7 @@ bool ObjectActorBody::InArea(Utility::Point point) const
 
 bool ObjectActorBody::ReportRefusedAction(uint16_t sequence)
 {
-    Player* player = FindComponent<Player>(*object_, PlayerComponentType::ComponentName);
+    Player* player = FindComponentAs<Player>(*object_, PlayerComponentType::ComponentName);
     if (!player) return false;
     player->OnActionRefused(sequence);
     return true;

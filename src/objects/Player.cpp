@@ -6,6 +6,7 @@
 #include "actions/Action.h"
 #include "network/MessageStream.h"
 #include "objects/Actor.h"
+#include "objects/ComponentLookup.h"
 #include "objects/Animated.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
@@ -24,11 +25,6 @@ namespace {
 // helpless; its skill id is its name id in the low 14 bits.
 const uint16_t WashedUpSkill = static_cast<uint16_t>(Actions::NameId16("WashedUp") & 0x3FFF);
 
-template <class T> T* FindComponentType(const ObjectType& type, std::string_view name)
-{
-    const int32_t index = type.FindComponentByText(name);
-    return index < 0 ? nullptr : dynamic_cast<T*>(&type.GetComponentType(static_cast<uint32_t>(index)));
-}
 
 }  // namespace
 
@@ -64,7 +60,7 @@ bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Cha
 {
     if (!row) return false;
     const ObjectType& owner = type.Owner();
-    if (auto* actor = FindComponentType<ActorType>(owner, ActorType::ComponentName)) {
+    if (auto* actor = FindComponentTypeAs<ActorType>(owner, ActorType::ComponentName)) {
         actor->actorFile = std::wstring(row->ActorFile);
         actor->actorSize = row->ActorSize - 1;
         actor->bloodType = row->BloodType;
@@ -72,7 +68,7 @@ bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Cha
         actor->armourSurfaceType = static_cast<uint32_t>(row->ArmourSurfaceType);
         for (const auto& skill : row->StartingSkills) actor->grantedEffects.push_back(skill);
     }
-    if (auto* animated = FindComponentType<AnimatedType>(owner, AnimatedType::ComponentName))
+    if (auto* animated = FindComponentTypeAs<AnimatedType>(owner, AnimatedType::ComponentName))
         animated->SetString("animated_object", std::wstring(row->AnimatedObject));
     type.className = row->Name;
     // The class's fixed stat lists (816, 817, 329, 333 and the unarmed weapon class)
@@ -101,8 +97,7 @@ void Player::RemoveListener(PlayerListener* listener)
 Actor* Player::GetActor() const
 {
     if (actor_) return actor_;
-    const int32_t index = Owner().Type().FindComponentByText(ActorType::ComponentName);
-    return index < 0 ? nullptr : dynamic_cast<Actor*>(&Owner().GetComponent(static_cast<uint32_t>(index)));
+    return FindComponentAs<Actor>(Owner(), ActorType::ComponentName);
 }
 
 void Player::OnCreated()

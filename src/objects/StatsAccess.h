@@ -2,6 +2,7 @@
 // component type while the type is assembled.
 #pragma once
 
+#include "objects/ComponentLookup.h"
 #include "objects/ObjectType.h"
 #include "objects/Stats.h"
 
@@ -12,8 +13,7 @@ namespace Game {
 // The type's "Stats" component type, or null.
 inline StatsType* FindStatsType(const ObjectType& type)
 {
-    const int32_t index = type.FindComponentByText(StatsType::ComponentName);
-    return index < 0 ? nullptr : dynamic_cast<StatsType*>(&type.GetComponentType(static_cast<uint32_t>(index)));
+    return FindComponentTypeAs<StatsType>(type, StatsType::ComponentName);
 }
 
 // Adds the amount to the stat of the type's base set, as base contributions add up

@@ -1,4 +1,6 @@
+#include "data/TableWriter.h"
 #include "network/MessageStream.h"
+#include "objects/RowConfiguredFactories.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/AnimationController.h"
@@ -150,6 +152,54 @@ TEST_F(Chests, ShortStateChangesNothingAndTheWireFormRoundTrips)
     Network::WriteStream out;
     chest.WriteFull(out);
     EXPECT_EQ(out.Data(), full);
+}
+
+TEST_F(Chests, TypeNamedByAChestsRowTakesTheRowsValues)
+{
+    // Chests rows: Id, OpeningDestroys, ObjectSize, Name, AnimatedObjectFile, Stompable,
+    // Large, DropSlots, AxisAligned, OpenOnDamage, Scale.
+    static std::vector<Resource::ResourceHandle> keep;
+    if (keep.empty()) {
+        Data::TableWriter chests(29);
+        const uint32_t row = chests.AddRow();
+        chests.String(row, 0, L"Metadata/Chests/Urn");
+        chests.U8(row, 4, 1);
+        chests.I32(row, 5, 3);
+        chests.String(row, 9, L"Urn");
+        chests.String(row, 13, Wide(prefix_) + L"box.ao");
+        chests.U8(row, 17, 1);
+        chests.U8(row, 18, 0);
+        chests.I32(row, 19, 2);
+        chests.U8(row, 23, 1);
+        chests.U8(row, 24, 0);
+        chests.I32(row, 25, 120);
+        keep.push_back(Data::GetTableFromBytes<Data::Chests_Row>(Resource::GetDefaultResourceManager(), chests.Bytes()));
+    }
+    Game::ComponentRegistry registry;
+    registry.Emplace<Game::ChestComponentFactory>();
+    Game::ObjectType type(L"Metadata/Chests/Urn");
+    Game::PositionedType* positioned = nullptr;
+    {
+        auto owned = std::make_unique<Game::PositionedType>(type);
+        positioned = owned.get();
+        type.AddComponent(std::move(owned), Game::PositionedType::ComponentName);
+    }
+    type.AddComponent(std::make_unique<Game::AnimatedType>(type), Game::AnimatedType::ComponentName);
+    const uint32_t index = Game::CreateComponentType(type, *registry.Find("Chest"));
+    auto& chest = static_cast<Game::ChestComponentType&>(type.GetComponentType(index));
+    type.ConfigureComponent(registry, index, L"Metadata/Chests/Other");  // no such row
+    EXPECT_FALSE(chest.fromTable);
+    type.ConfigureComponent(registry, index, L"Metadata/Chests/Urn");
+    EXPECT_TRUE(chest.fromTable);
+    EXPECT_TRUE(chest.openingDestroys);
+    EXPECT_TRUE(chest.stompable);
+    EXPECT_FALSE(chest.large);
+    EXPECT_TRUE(chest.axisAligned);
+    EXPECT_EQ(chest.dropSlots, 2);
+    EXPECT_EQ(chest.label, L"Urn");
+    EXPECT_FLOAT_EQ(positioned->Scale(), 1.2f);
+    EXPECT_EQ(positioned->SizeLessOne(), 2);
+    EXPECT_FALSE(positioned->Static());
 }
 
 TEST(ChestType, FlagKeysTakeBooleansOrExactlyTrue)

@@ -1,0 +1,40 @@
+// Factories that configure monster, player, NPC and chest types from the row named by
+// the type's path in the default resource manager's tables.
+#include "objects/RowConfiguredFactories.h"
+
+#include "Resource/ResourceManager.h"
+#include "data/CharacterTables.h"
+#include "data/MonsterVarieties.h"
+#include "data/NpcTables.h"
+#include "data/Tables.h"
+#include "objects/Chest.h"
+#include "objects/Monster.h"
+#include "objects/NPC.h"
+#include "objects/Player.h"
+
+namespace Game {
+
+#define DKR_ROW_FACTORY(Factory, TypeClass, TableName, Apply)                                            \
+    Factory::Factory(ComponentRegistry& registry) : ComponentFactory(registry) { Register(); }      \
+    std::unique_ptr<ComponentType> Factory::Create(ObjectType& owner) const                          \
+    {                                                                                                \
+        return std::make_unique<TypeClass>(owner);                                                   \
+    }                                                                                                \
+    const char* Factory::Name() const { return TypeClass::ComponentName; }                           \
+    void Factory::Configure(ComponentType& type, const std::wstring& path) const                     \
+    {                                                                                                \
+        const auto row = Data::Get##TableName##Table(Resource::GetDefaultResourceManager())->FindById(path); \
+        if (row) Apply;                                                                              \
+    }
+
+DKR_ROW_FACTORY(MonsterComponentFactory, MonsterComponentType, MonsterVarieties,
+                ApplyMonsterVariety(static_cast<MonsterComponentType&>(type), row))
+DKR_ROW_FACTORY(PlayerComponentFactory, PlayerComponentType, Characters,
+                ApplyCharacterClass(static_cast<PlayerComponentType&>(type), row))
+DKR_ROW_FACTORY(NpcComponentFactory, NpcComponentType, NPCs, ApplyNpcRow(static_cast<NpcComponentType&>(type), row))
+DKR_ROW_FACTORY(ChestComponentFactory, ChestComponentType, Chests,
+                ApplyChestRow(row, static_cast<ChestComponentType&>(type)))
+
+#undef DKR_ROW_FACTORY
+
+}  // namespace Game
