@@ -131,3 +131,27 @@ TEST(MonsterStats, VariationsOfTheInputs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MonsterType, LoadingWithoutAVarietyRaisesInsteadOfReadingThroughNull)
+{
+    Game::ObjectType owner(L"Metadata/Monsters/Rat@5");
+    Game::MonsterComponentType type(owner);
+    try {
+        type.OnLoaded(L"Metadata/Monsters/Rat@5");
+        ADD_FAILURE() << "no error";
+    } catch (const Resource::Exception& e) {
+        EXPECT_EQ(e.Details(), L"Monster type has no variety");
+        EXPECT_EQ(e.Name(), L"Metadata/Monsters/Rat@5");
+    }
+    EXPECT_EQ(type.level, 5u);
+    // The level is checked first: a bad path reports its own error.
+    EXPECT_THROW(type.OnLoaded(L"Metadata/Monsters/Rat@0"), Resource::Exception);
+    EXPECT_FALSE(Game::ApplyMonsterVariety(type, {}));
+    std::vector<std::string> required;
+    type.GetRequiredComponents(required);
+    EXPECT_EQ(required, (std::vector<std::string>{"ObjectMagicProperties", "Life", "Actor"}));
+}
+
+}  // namespace
