@@ -13,11 +13,6 @@ namespace Game {
 
 namespace {
 
-Resource::Handle<ObjectTypeResource> AsObjectType(const AnimatedObjectTypeHandle& type)
-{
-    return Resource::Handle<ObjectTypeResource>(type.Get());
-}
-
 bool StartsWith(const std::string& text, std::string_view prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;

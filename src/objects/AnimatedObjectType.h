@@ -42,6 +42,12 @@ private:
 
 using AnimatedObjectTypeHandle = Resource::Handle<AnimatedObjectTypeResource>;
 
+// The same resource as the object type handle that animated objects are made from.
+inline Resource::Handle<ObjectTypeResource> AsObjectType(const AnimatedObjectTypeHandle& type)
+{
+    return Resource::Handle<ObjectTypeResource>(type.Get());
+}
+
 class AnimatedObjectRegister : public Resource::LoadedResource, public TypeRegister {
 public:
     static constexpr wchar_t DefaultPath[] = L"Metadata/AnimatedObjectRegister";

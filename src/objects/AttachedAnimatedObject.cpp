@@ -12,11 +12,6 @@ namespace Game {
 
 namespace {
 
-Resource::Handle<ObjectTypeResource> AsObjectType(const AnimatedObjectTypeHandle& type)
-{
-    return Resource::Handle<ObjectTypeResource>(type.Get());
-}
-
 bool EndsWith(const std::wstring& text, std::wstring_view suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
