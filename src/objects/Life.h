@@ -76,7 +76,6 @@ public:
     void ReduceRechargeDelay(float elapsed);
     // The server's word: taken as sent.
     void SetFromServer(int32_t current, int32_t reservedFlat, uint8_t reservedPercent);
-    void SetMaximumForTest(int32_t maximum) { maximum_ = maximum; }
     void SetRechargeDelay(float delay) { rechargeDelay_ = delay; }
 
 private:
