@@ -169,9 +169,9 @@ private:
     }
 
     std::vector<Row> rows_;
-    std::vector<uint8_t> block_;
-    // The block as wide units from byte 0 and from byte 1: string columns are views
-    // into these, whichever parity their offset has.
+    // The table's copy of the variable data, as wide units from byte 0 and from byte 1:
+    // string columns are views into these, whichever parity their offset has. Lists
+    // are decoded into the pools; nothing reads the block's bytes after the load.
     std::wstring evenUnits_;
     std::wstring oddUnits_;
     std::vector<std::unique_ptr<Detail::PoolBase>> pools_;
@@ -213,10 +213,11 @@ template <class Row> void ReferencedTables::Acquire()
 // the variable data and sizes the pools, the second fills rows, strings, lists and refs.
 template <class Row> class Loader {
 public:
-    Loader(DataTable<Row>& table, std::span<const uint8_t> rowBytes, const ReferencedTables& refs)
+    Loader(DataTable<Row>& table, std::span<const uint8_t> rowBytes, std::span<const uint8_t> block,
+           const ReferencedTables& refs)
         : table_(table),
           rows_(rowBytes, std::wstring(Row::RowTypeName), Platform::ByteOrder::Little, &FailBadColumn),
-          block_(table.block_, std::wstring(Row::RowTypeName), Platform::ByteOrder::Little, &FailBadColumn),
+          block_(block, std::wstring(Row::RowTypeName), Platform::ByteOrder::Little, &FailBadColumn),
           refs_(refs)
     {
     }
@@ -322,7 +323,7 @@ private:
     {
         // Odd offsets are rare; their units are made only when one is met.
         if (!oddMade_) {
-            table_.oddUnits_ = UnitsFrom(table_.block_, 1);
+            table_.oddUnits_ = UnitsFrom(block_.All(), 1);
             oddMade_ = true;
         }
         return table_.oddUnits_;
@@ -354,17 +355,16 @@ template <class Row> void DataTable<Row>::LoadBytes(std::span<const uint8_t> fil
     const uint32_t count = in.U32();
     // 64-bit: a row count whose rows cannot fit is refused however large it is.
     const std::span<const uint8_t> rowBytes = in.Bytes(uint64_t{count} * Row::RowBytes);
-    const std::span<const uint8_t> rest = file.subspan(in.Offset());
-    block_.assign(rest.begin(), rest.end());
-    if (block_.size() < 8 || std::any_of(block_.begin(), block_.begin() + 8, [](uint8_t b) { return b != 0xBB; }))
+    const std::span<const uint8_t> block = file.subspan(in.Offset());
+    if (block.size() < 8 || std::any_of(block.begin(), block.begin() + 8, [](uint8_t b) { return b != 0xBB; }))
         Detail::FailOutOfDate(Row::RowTypeName);
 
     Detail::ReferencedTables referenced;
     referenced.template Acquire<Row>();
 
-    evenUnits_ = Detail::UnitsFrom(block_, 0);
+    evenUnits_ = Detail::UnitsFrom(block, 0);
     rows_.resize(count);
-    Detail::Loader<Row>(*this, rowBytes, referenced).Run();
+    Detail::Loader<Row>(*this, rowBytes, block, referenced).Run();
 
     key_.Build(rows_);
     std::apply([&](auto&... index) { (index.Build(rows_), ...); }, further_);

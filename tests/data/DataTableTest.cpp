@@ -10,6 +10,9 @@
 #include "data/TableWriter.h"
 #include "data/Tables.h"
 #include "file/Exceptions.h"
+#include "file/PackFile.h"
+
+#include <filesystem>
 #include "app/Strings.h"
 #include "support/TestSupport.h"
 #include "LoadHelpers.h"
@@ -421,6 +424,48 @@ TEST_F(DataTableTest, CorruptFilesAreRejectedWithClearErrors)
     w = wellFormed();
     w.ListAt(0, 65, 9, 8);
     EXPECT_NE(Details([&] { Load<Probe_Row>(w); }).find(L"in column Targets of row 0"), std::wstring::npos);
+}
+
+TEST_F(DataTableTest, GetterReadsThePackBeforeTheDiskAndSkipsAByteOrderMark)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    TableWriter two(8);
+    for (uint32_t i = 0; i < 2; ++i) {
+        two.AddRow();
+        two.String(i, 0, L"disk");
+    }
+    std::vector<uint8_t> marked = {0xFF, 0xFE};
+    const std::vector<uint8_t> bytes = two.Bytes();
+    marked.insert(marked.end(), bytes.begin(), bytes.end());
+    std::filesystem::create_directories(dir / "Data");
+    TestSupport::WriteFileBytes(dir / "Data" / "ProbeTarget.dat", marked);
+    {
+        // The row count is read from bytes 2 to 5.
+        const TableHandle<ProbeTarget_Row> fromDisk = GetTable<ProbeTarget_Row>(Default());
+        EXPECT_EQ(fromDisk->RowCount(), 2u);
+        EXPECT_EQ(fromDisk->RowAt(1)->Id, L"disk");
+    }
+    Resource::CollectGarbage(0);
+    {
+        TableWriter three(8);
+        for (uint32_t i = 0; i < 3; ++i) {
+            three.AddRow();
+            three.String(i, 0, L"pack");
+        }
+        File::PackFile::Open(L"Content.dskp", true)->WriteFile(L"Data/ProbeTarget.dat", three.Bytes());
+        const std::unique_ptr<File::PackFile> pack = File::PackFile::Open(L"Content.dskp", false);
+        File::SetProcessPack(pack.get());
+        {
+            const TableHandle<ProbeTarget_Row> fromPack = GetTable<ProbeTarget_Row>(Default());
+            EXPECT_EQ(fromPack->RowCount(), 3u);
+            EXPECT_EQ(fromPack->FindById(L"pack").Index(), 2u);
+        }
+        Resource::CollectGarbage(0);
+        File::SetProcessPack(nullptr);
+    }
+    std::filesystem::current_path(saved);
 }
 
 TEST_F(DataTableTest, FilesOfFewerThanFourBytesAreTooSmall)
