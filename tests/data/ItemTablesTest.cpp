@@ -26,6 +26,7 @@ TableHandle<BaseItemTypes_Row> LoadBaseTypes(Tables& tables, std::initializer_li
 
 TEST(ExperienceLevels, ThresholdsSkipLevelsOutsideTheArray)
 {
+  {
     Tables tables;
     TableWriter w(12);
     const struct {
@@ -44,7 +45,7 @@ TEST(ExperienceLevels, ThresholdsSkipLevelsOutsideTheArray)
     EXPECT_EQ(thresholds[1], 600u);  // the later row of a level wins
     EXPECT_EQ(thresholds[2], 0u);
     EXPECT_EQ(thresholds[99], 4000000000u);
-
+  }
     TableWriter full(12);
     for (uint32_t level = 1; level <= 100; ++level) {
         const uint32_t r = full.AddRow();
@@ -137,8 +138,8 @@ TEST(ItemComponents, RowsFoundByPathOrBaseTypeLaterRowWins)
 TEST(Flasks, RowSetsStatsTakesTheBuffAndAppendsValues)
 {
     Tables tables;
-    LoadBaseTypes(tables, {L"flask"});
     tables.Put<BuffDefinitions_Row>(Testing::IdRows(75, {L"buff"}));
+    LoadBaseTypes(tables, {L"flask"});
     TableWriter w(44);
     for (uint32_t r = 0; r < 2; ++r) {
         w.AddRow();
@@ -191,6 +192,7 @@ TEST(SkillGems, LaterRowWinsAndRequirementsUseTheEffectsFlag)
     const auto gems = tables.Put<SkillGems_Row>(w);
     const RowRef<SkillGems_Row> gem = gems->FindByRowRef(types->RowAt(0));
     ASSERT_TRUE(gem);
+    EXPECT_EQ(gem.Index(), 1u);
     EXPECT_EQ(gem->GrantedEffect->Id, L"half");
     EXPECT_EQ(gem->GemTags[0]->Id, L"spell");
     GrantedEffectsPerLevel_Row level{};
