@@ -5,6 +5,7 @@
 #include "objects/BaseEvents.h"
 #include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "objects/RowConfiguredFactories.h"
 #include "objects/Stats.h"
 
 namespace Game {
@@ -16,6 +17,10 @@ ObjectTypeRegistry::ObjectTypeRegistry()
     Emplace<SimpleComponentFactory<StatsType>>();
     Emplace<SimpleComponentFactory<AnimatedType>>();
     Emplace<SimpleComponentFactory<LifeType>>();
+    Emplace<MonsterComponentFactory>();
+    Emplace<PlayerComponentFactory>();
+    Emplace<NpcComponentFactory>();
+    Emplace<ChestComponentFactory>();
 }
 
 ObjectTypeRegistration::ObjectTypeRegistration() : handle_(GetGameObjectRegister()), register_(handle_.Get())
