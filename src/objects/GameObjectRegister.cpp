@@ -1,6 +1,7 @@
 // The game object register.
 #include "objects/GameObjectRegister.h"
 
+#include "app/Strings.h"
 #include "file/FileAccess.h"
 
 #include <cwctype>
@@ -14,7 +15,7 @@ bool ReadRegisterWord(std::wistream& stream, std::wstring& word, size_t limit)
     stream >> std::ws;
     for (;;) {
         const auto c = stream.peek();
-        if (c == std::wistream::traits_type::eof() || std::iswspace(static_cast<wint_t>(c))) break;
+        if (c == std::wistream::traits_type::eof() || Utility::IsWhitespace(static_cast<wchar_t>(c))) break;
         if (word.size() == limit) break;
         word.push_back(static_cast<wchar_t>(stream.get()));
     }

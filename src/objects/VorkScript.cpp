@@ -79,7 +79,7 @@ private:
     std::string From(size_t start) const { return Narrow(text_.substr(start)); }
     void SkipSpace()
     {
-        while (!AtEnd() && std::iswspace(static_cast<wint_t>(Peek()))) ++at_;
+        while (!AtEnd() && Utility::IsWhitespace(static_cast<wchar_t>(Peek()))) ++at_;
     }
     std::wstring Identifier()
     {
