@@ -77,8 +77,11 @@ void BM_LoadTableFromPack(benchmark::State& state)
         Resource::ResourceManager manager;
         Data::TableHandle<Data::Chests_Row> table = Data::GetChestsTable(manager);
         benchmark::DoNotOptimize(table->RowCount());
+        // Loading is measured; giving the table back is not.
+        state.PauseTiming();
         table.Release();
         Resource::CollectGarbage(0);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.bytes.size()));
@@ -98,6 +101,25 @@ void BM_MemcpySameBytes(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.bytes.size()));
 }
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+
+// The same copy into memory taken for it, as a loader that keeps its own copy of the
+// file's bytes must: the allocation and the first touch of its pages are counted.
+void BM_MemcpyIntoNewMemory(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    for (auto _ : state) {
+        auto target = std::make_unique_for_overwrite<uint8_t[]>(fixture.bytes.size());
+        std::memcpy(target.get(), fixture.bytes.data(), fixture.bytes.size());
+        benchmark::DoNotOptimize(target.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_MemcpyIntoNewMemory)->Unit(benchmark::kMillisecond);
 
 void BM_FindById(benchmark::State& state)
 {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/Bytes.h"
 
@@ -40,55 +41,59 @@ struct U8 {
     using Value = uint8_t;
     static constexpr ColumnKind Kind = ColumnKind::U8;
     static constexpr uint32_t Width = 1;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return in.U8At(at); }
+    template <class In, class At> static Value Read(const In& in, At at) { return in.U8At(at); }
 };
 struct Bool {
     using Value = bool;
     static constexpr ColumnKind Kind = ColumnKind::Bool;
     static constexpr uint32_t Width = 1;
     // Readers test the byte against 0, so any non-zero byte is true.
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return in.U8At(at) != 0; }
+    template <class In, class At> static Value Read(const In& in, At at) { return in.U8At(at) != 0; }
 };
 struct I16 {
     using Value = int16_t;
     static constexpr ColumnKind Kind = ColumnKind::I16;
     static constexpr uint32_t Width = 2;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return static_cast<int16_t>(in.U16At(at)); }
+    template <class In, class At> static Value Read(const In& in, At at) { return static_cast<int16_t>(in.U16At(at)); }
 };
 struct U16 {
     using Value = uint16_t;
     static constexpr ColumnKind Kind = ColumnKind::U16;
     static constexpr uint32_t Width = 2;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return in.U16At(at); }
+    template <class In, class At> static Value Read(const In& in, At at) { return in.U16At(at); }
 };
 struct I32 {
     using Value = int32_t;
     static constexpr ColumnKind Kind = ColumnKind::I32;
     static constexpr uint32_t Width = 4;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return static_cast<int32_t>(in.U32At(at)); }
+    template <class In, class At> static Value Read(const In& in, At at) { return static_cast<int32_t>(in.U32At(at)); }
 };
 struct U32 {
     using Value = uint32_t;
     static constexpr ColumnKind Kind = ColumnKind::U32;
     static constexpr uint32_t Width = 4;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return in.U32At(at); }
+    template <class In, class At> static Value Read(const In& in, At at) { return in.U32At(at); }
 };
 struct F32 {
     using Value = float;
     static constexpr ColumnKind Kind = ColumnKind::F32;
     static constexpr uint32_t Width = 4;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return std::bit_cast<float>(in.U32At(at)); }
+    template <class In, class At> static Value Read(const In& in, At at) { return std::bit_cast<float>(in.U32At(at)); }
 };
 // A stretch of bytes that no reader splits into columns; carried unchanged.
 template <uint32_t N> struct Bytes {
     using Value = std::array<uint8_t, N>;
     static constexpr ColumnKind Kind = ColumnKind::Bytes;
     static constexpr uint32_t Width = N;
-    static Value Read(const Platform::ByteReader& in, uint64_t at)
+    template <class In, class At> static Value Read(const In& in, At at)
     {
-        Value v{};
-        for (uint32_t i = 0; i < N; ++i) v[i] = in.U8At(at + i);
-        return v;
+        if constexpr (requires { in.template BytesAt<At::value, N>(at); }) {
+            return in.template BytesAt<At::value, N>(at);
+        } else {
+            Value v{};
+            for (uint32_t i = 0; i < N; ++i) v[i] = in.U8At(at + i);
+            return v;
+        }
     }
 };
 
@@ -104,7 +109,7 @@ struct Offset {
     using Value = uint32_t;
     static constexpr ColumnKind Kind = ColumnKind::Offset;
     static constexpr uint32_t Width = 4;
-    static Value Read(const Platform::ByteReader& in, uint64_t at) { return in.U32At(at); }
+    template <class In, class At> static Value Read(const In& in, At at) { return in.U32At(at); }
 };
 // u32 row index into another table then u32 0; loaded as a counted RowRef that keeps
 // the target table alive. Refs form no cycles, so the target is always declared first.
@@ -175,10 +180,12 @@ template <class... Rows> struct RowList {};
 #define DKR_ROW_INFO_(offset, Type, Name)                                                           \
     ::Data::ColumnInfo{offset, ::Data::Col::Type::Width, #Name, ::Data::Col::Type::Kind,             \
                        ::Data::Col::ElementOf<::Data::Col::Type>(), ::Data::Col::TargetOf<::Data::Col::Type>()},
-#define DKR_ROW_VISIT_(offset, Type, Name) visit(::Data::Col::Type{}, uint32_t{offset}, std::string_view{#Name}, Name);
+#define DKR_ROW_VISIT_(offset, Type, Name)                                                          \
+    visit(::Data::Col::Type{}, std::integral_constant<uint32_t, offset>{}, std::string_view{#Name}, Name);
 
 // Declares `Table_Row`: a struct with one member per column (the loaded value), the
-// column descriptions, and visitors that walk the columns in file order. COLUMNS is a
+// column descriptions, and visitors that walk the columns in file order (each column's
+// offset is passed as a std::integral_constant, which also converts to uint32_t). COLUMNS is a
 // macro taking the name of a column macro C and listing C(offset, Kind, Name) lines.
 #define DKR_DECLARE_ROW(Table, Bytes_, COLUMNS)                                                      \
     struct Table##_Row {                                                                            \

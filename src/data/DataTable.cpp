@@ -1,7 +1,11 @@
-// The non-template parts of the table loader: its errors and the unit conversion.
+// The non-template parts of the table loader: its errors and the wide units of the
+// variable data.
 #include "data/DataTable.h"
 
+#include <cwchar>
+
 #include "app/Strings.h"
+#include "platform/Text.h"
 
 namespace Data::Detail {
 
@@ -31,15 +35,44 @@ void AddWhere(Resource::Exception& error, std::string_view column, uint32_t row)
     error << L" in column " << Utility::WidenString(column) << L" of row " << row;
 }
 
-std::wstring UnitsFrom(std::span<const uint8_t> block, unsigned parity)
+void WideUnits::Start(std::span<const uint8_t> block, unsigned parity)
 {
-    std::wstring units;
-    if (block.size() <= parity) return units;
-    const size_t count = (block.size() - parity) / 2;
-    units.resize(count);
-    const uint8_t* p = block.data() + parity;
-    for (size_t i = 0; i < count; ++i) units[i] = static_cast<wchar_t>(p[2 * i] | (p[2 * i + 1] << 8));
-    return units;
+    bytes_ = block.size() > parity ? block.subspan(parity) : std::span<const uint8_t>();
+    count_ = bytes_.size() / 2;
+    // Left unwritten: only pieces that a string reaches are ever made or read.
+    units_ = std::make_unique_for_overwrite<wchar_t[]>(count_ + 1);
+    made_.assign((count_ + PieceUnits - 1) / PieceUnits, 0);
+}
+
+void WideUnits::Make(size_t piece)
+{
+    const size_t first = piece * PieceUnits;
+    const size_t count = std::min(PieceUnits, count_ - first);
+    Platform::WidenUtf16Le(bytes_.subspan(2 * first, 2 * count), units_.get() + first);
+    made_[piece] = 1;
+}
+
+std::optional<std::wstring_view> WideUnits::Find(size_t first)
+{
+    for (size_t at = first; at < count_;) {
+        const size_t piece = at / PieceUnits;
+        if (!made_[piece]) Make(piece);
+        const size_t end = std::min(count_, (piece + 1) * PieceUnits);
+        if (const wchar_t* nul = std::wmemchr(units_.get() + at, L'\0', end - at)) {
+            const size_t length = static_cast<size_t>(nul - (units_.get() + first));
+            recent_[first % recent_.size()] = {first, length};
+            return std::wstring_view(units_.get() + first, length);
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+void WideUnits::Finish()
+{
+    bytes_ = {};
+    made_ = {};
+    recent_ = {};
 }
 
 }  // namespace Data::Detail

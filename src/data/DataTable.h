@@ -4,8 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,8 +48,46 @@ namespace Detail {
 [[noreturn]] void FailBadColumn(const std::wstring& rowType, uint64_t offset, const std::string& problem);
 [[noreturn]] void FailOutOfDate(std::wstring_view rowType);
 void AddWhere(Resource::Exception& error, std::string_view column, uint32_t row);
-// The block's bytes as UTF-16LE units read from byte `parity` on (0 or 1), two bytes each.
-std::wstring UnitsFrom(std::span<const uint8_t> block, unsigned parity);
+
+// The variable data as wide units, one array for strings at even byte offsets and
+// one for odd ones. A piece of the block is widened only when a string first reaches
+// it, so the units are read back while still in the cache and pieces that hold no
+// string are never written.
+class WideUnits {
+public:
+    // Takes the block's bytes (which must outlive the calls to StringAt) and the byte
+    // (0 or 1) that unit 0 starts at.
+    void Start(std::span<const uint8_t> block, unsigned parity);
+    // The string whose first unit is `first`, up to its terminator; none when no
+    // terminator comes before the end of the block.
+    std::optional<std::wstring_view> StringAt(size_t first)
+    {
+        const Recent& recent = recent_[first % recent_.size()];
+        if (recent.first == first) return std::wstring_view(units_.get() + first, recent.length);
+        return Find(first);
+    }
+    // After the load: the bytes are no longer held, the units made stay.
+    void Finish();
+    bool Started() const { return units_ != nullptr; }
+
+private:
+    static constexpr size_t PieceUnits = 4096;
+    void Make(size_t piece);
+    std::optional<std::wstring_view> Find(size_t first);
+
+    // Strings found lately, by their first unit: rows tend to repeat a few strings (an
+    // empty one, a shared file name) many times over.
+    struct Recent {
+        size_t first = SIZE_MAX;
+        size_t length = 0;
+    };
+    std::array<Recent, 32> recent_{};
+
+    std::span<const uint8_t> bytes_;
+    std::unique_ptr<wchar_t[]> units_;
+    size_t count_ = 0;
+    std::vector<uint8_t> made_;
+};
 
 template <class K> struct RefTarget {
     using Type = void;
@@ -71,13 +111,19 @@ public:
     template <class Row> void Acquire();
     template <class T> DataTable<T>* Find() const
     {
-        for (const auto& [name, handle] : tables_)
-            if (name == T::TableName) return static_cast<DataTable<T>*>(handle.Get());
+        // Called for every reference of every row: the row type's own name constant
+        // identifies it, so finding the target is a pointer comparison.
+        for (const Entry& entry : tables_)
+            if (entry.tag == &T::TableName) return static_cast<DataTable<T>*>(entry.handle.Get());
         return nullptr;
     }
 
 private:
-    std::vector<std::pair<std::string_view, Resource::ResourceHandle>> tables_;
+    struct Entry {
+        const std::string_view* tag;
+        Resource::ResourceHandle handle;
+    };
+    std::vector<Entry> tables_;
 };
 
 template <class Row> class Loader;
@@ -172,8 +218,8 @@ private:
     // The table's copy of the variable data, as wide units from byte 0 and from byte 1:
     // string columns are views into these, whichever parity their offset has. Lists
     // are decoded into the pools; nothing reads the block's bytes after the load.
-    std::wstring evenUnits_;
-    std::wstring oddUnits_;
+    Detail::WideUnits evenUnits_;
+    Detail::WideUnits oddUnits_;
     std::vector<std::unique_ptr<Detail::PoolBase>> pools_;
     UniqueIndex<Row, typename Keys::Key> key_;
     typename FurtherIndexesOf<Row, typename Keys::Further>::Type further_;
@@ -190,6 +236,7 @@ template <class Row> void ReferencedTables::Acquire()
 {
     struct Target {
         std::string_view name;
+        const std::string_view* tag;
         Resource::ResourceHandle (*get)();
     };
     std::vector<Target> targets;
@@ -197,7 +244,7 @@ template <class Row> void ReferencedTables::Acquire()
     probe.VisitColumns([&]<class K>(K, uint32_t, std::string_view, const auto&) {
         using T = typename RefTarget<K>::Type;
         if constexpr (!std::is_void_v<T>) {
-            targets.push_back({T::TableName, +[]() -> Resource::ResourceHandle {
+            targets.push_back({T::TableName, &T::TableName, +[]() -> Resource::ResourceHandle {
                                    return GetTable<T>(Resource::GetDefaultResourceManager());
                                }});
         }
@@ -206,7 +253,7 @@ template <class Row> void ReferencedTables::Acquire()
     targets.erase(std::unique(targets.begin(), targets.end(),
                               [](const Target& a, const Target& b) { return a.name == b.name; }),
                   targets.end());
-    for (const Target& t : targets) tables_.emplace_back(t.name, t.get());
+    for (const Target& t : targets) tables_.push_back({t.tag, t.get()});
 }
 
 // Decodes the rows of one file into a table: a first pass checks every list against
@@ -222,39 +269,54 @@ public:
     {
     }
 
-    void Run()
+    // Fills the table's rows, which must be empty with room reserved for every row of
+    // the file: rows are made one at a time, so no row is written twice.
+    void Run(uint32_t count)
     {
-        auto& rows = table_.rows_;
-        Pass<true>(rows);
-        Pass<false>(rows);
+        count_ = count;
+        if constexpr (HasLists) Pass<true>();
+        Pass<false>();
     }
 
 private:
-    template <bool Measure> void Pass(std::vector<Row>& rows)
+    static constexpr bool HasLists =
+        std::any_of(std::begin(Row::Columns), std::end(Row::Columns),
+                    [](const ColumnInfo& c) { return c.kind == ColumnKind::List; });
+
+    using Record = Platform::ByteRecord<Row::RowBytes>;
+    template <uint32_t O> using At = std::integral_constant<uint32_t, O>;
+
+    template <bool Measure> void Pass()
     {
+        auto& rows = table_.rows_;
+        Row probe{};
         uint32_t index = 0;
         try {
-            for (; index < rows.size(); ++index) {
-                rowBase_ = uint64_t{index} * Row::RowBytes;
+            for (; index < count_; ++index) {
+                // The row's bytes are checked once; its columns lie inside it by declaration.
+                const Record record = rows_.template RecordAt<Row::RowBytes>(uint64_t{index} * Row::RowBytes);
                 listOrdinal_ = 0;
-                rows[index].VisitColumns([&]<class K>(K, uint32_t offset, std::string_view name, auto& out) {
-                    column_ = name;
-                    if constexpr (Measure) MeasureColumn<K>(offset);
-                    else DecodeColumn<K>(offset, out);
+                Row& row = Measure ? probe : rows.emplace_back();
+                row.VisitColumns([&]<class K, uint32_t O>(K, At<O> offset, std::string_view, auto& out) {
+                    column_ = O;
+                    if constexpr (Measure) MeasureColumn<K>(record, offset);
+                    else DecodeColumn<K>(record, offset, out);
                 });
+                if constexpr (!Measure) table_.key_.Add();
             }
             if constexpr (Measure) MakePools();
         } catch (Resource::Exception& error) {
-            AddWhere(error, column_, index);
+            for (const ColumnInfo& column : Row::Columns)
+                if (column.offset == column_) AddWhere(error, column.name, index);
             throw;
         }
     }
 
-    template <class K> void MeasureColumn(uint32_t offset)
+    template <class K, uint32_t O> void MeasureColumn(const Record& record, At<O> offset)
     {
         if constexpr (K::Kind == ColumnKind::List) {
-            const uint32_t count = rows_.U32At(rowBase_ + offset);
-            const uint32_t at = rows_.U32At(rowBase_ + offset + 4);
+            const uint32_t count = record.U32At(offset);
+            const uint32_t at = record.U32At(At<O + 4>{});
             if (count != 0) {
                 // 64-bit product: a huge count cannot wrap into something that fits.
                 block_.RequireAt(at, uint64_t{count} * K::ElementWidth);
@@ -279,54 +341,51 @@ private:
         });
     }
 
-    template <class K> void DecodeColumn(uint32_t offset, typename K::Value& out)
+    template <class K, uint32_t O> void DecodeColumn(const Record& record, At<O> offset, typename K::Value& out)
     {
-        const uint64_t at = rowBase_ + offset;
         if constexpr (K::Kind == ColumnKind::String) {
-            out = StringAt(rows_.U32At(at));
+            out = StringAt(record.U32At(offset));
         } else if constexpr (K::Kind == ColumnKind::Ref) {
-            out = Resolve<typename K::TargetRow>(rows_.U32At(at));
+            out = Resolve<typename K::TargetRow>(record.U32At(offset));
         } else if constexpr (K::Kind == ColumnKind::Ptr) {
-            out = table_.RowPointer(rows_.U32At(at));
+            out = RowPointer(record.U32At(offset));
         } else if constexpr (K::Kind == ColumnKind::List) {
             using E = typename K::ElementKind;
-            const uint32_t count = rows_.U32At(at);
-            const uint64_t first = rows_.U32At(at + 4);
+            const uint32_t count = record.U32At(offset);
+            const uint64_t first = record.U32At(At<O + 4>{});
             auto& items = static_cast<Pool<typename E::Value>&>(*table_.pools_[listOrdinal_]).items;
             ++listOrdinal_;
             const size_t start = items.size();
             for (uint32_t i = 0; i < count; ++i) {
                 const uint64_t element = first + uint64_t{i} * K::ElementWidth;
                 if constexpr (E::Kind == ColumnKind::Ref) items.push_back(Resolve<typename E::TargetRow>(block_.U32At(element)));
-                else if constexpr (E::Kind == ColumnKind::Ptr) items.push_back(table_.RowPointer(block_.U32At(element)));
+                else if constexpr (E::Kind == ColumnKind::Ptr) items.push_back(RowPointer(block_.U32At(element)));
                 else if constexpr (E::Kind == ColumnKind::String) items.push_back(StringAt(block_.U32At(element)));
                 else items.push_back(E::Read(block_, element));
             }
             out = std::span<const typename E::Value>(items.data() + start, count);
         } else {
-            out = K::Read(rows_, at);
+            out = K::Read(record, offset);
         }
+    }
+
+    // A row of the table by index: rows after the one being made are not made yet, but
+    // their places are, since room for every row was reserved before the first.
+    const Row* RowPointer(uint32_t index) const
+    {
+        return index < count_ ? table_.rows_.data() + index : nullptr;
     }
 
     std::wstring_view StringAt(uint32_t offset)
     {
         if (offset >= block_.Size())
             block_.Fail(offset, "string starts past the end of the variable data of " + std::to_string(block_.Size()) + " bytes");
-        std::wstring& units = (offset & 1) ? OddUnits() : table_.evenUnits_;
-        const size_t first = offset >> 1;
-        const size_t end = units.find(L'\0', first);
-        if (end == std::wstring::npos) block_.Fail(offset, "string has no terminator before the end of the variable data");
-        return std::wstring_view(units.data() + first, end - first);
-    }
-
-    std::wstring& OddUnits()
-    {
-        // Odd offsets are rare; their units are made only when one is met.
-        if (!oddMade_) {
-            table_.oddUnits_ = UnitsFrom(block_.All(), 1);
-            oddMade_ = true;
-        }
-        return table_.oddUnits_;
+        const unsigned parity = offset & 1;
+        WideUnits& units = parity ? table_.oddUnits_ : table_.evenUnits_;
+        if (!units.Started()) units.Start(block_.All(), parity);
+        const std::optional<std::wstring_view> text = units.StringAt(offset >> 1);
+        if (!text) block_.Fail(offset, "string has no terminator before the end of the variable data");
+        return *text;
     }
 
     template <class T> RowRef<T> Resolve(uint32_t index)
@@ -340,11 +399,11 @@ private:
     Platform::ByteReader rows_;
     Platform::ByteReader block_;
     const ReferencedTables& refs_;
-    uint64_t rowBase_ = 0;
+    uint32_t count_ = 0;
     uint32_t listOrdinal_ = 0;
-    std::string_view column_;
+    // The offset of the column being read, to name it in an error.
+    uint32_t column_ = 0;
     std::vector<uint64_t> listTotals_;
-    bool oddMade_ = false;
 };
 
 }  // namespace Detail
@@ -362,11 +421,13 @@ template <class Row> void DataTable<Row>::LoadBytes(std::span<const uint8_t> fil
     Detail::ReferencedTables referenced;
     referenced.template Acquire<Row>();
 
-    evenUnits_ = Detail::UnitsFrom(block, 0);
-    rows_.resize(count);
-    Detail::Loader<Row>(*this, rowBytes, block, referenced).Run();
+    rows_.reserve(count);
+    key_.Start(rows_.data(), count);
+    Detail::Loader<Row>(*this, rowBytes, block, referenced).Run(count);
+    key_.Finish();
+    evenUnits_.Finish();
+    oddUnits_.Finish();
 
-    key_.Build(rows_);
     std::apply([&](auto&... index) { (index.Build(rows_), ...); }, further_);
 }
 

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,29 +62,146 @@ template <class KeyDecl, class... FurtherDecls> struct KeyList {
     using Further = std::tuple<FurtherDecls...>;
 };
 
-template <class K> concept Hashable = requires(const K& k) { std::hash<K>{}(k); };
+inline uint64_t MixKeyBits(uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ull;
+    x ^= x >> 33;
+    return x;
+}
 
+template <class T> struct IsTuple : std::false_type {};
+template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type {};
+
+// A key value's hash: strings by their units, numbers and row pointers mixed, the
+// parts of a composite key combined in order.
+template <class V> uint64_t KeyHash(const V& value)
+{
+    if constexpr (std::is_same_v<V, std::wstring_view>) {
+        // Two 64-bit lanes, each taking two wide units a step, so that the
+        // multiplications of one step overlap; the lanes, the leftover unit and the
+        // length are mixed once at the end.
+        constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+        const auto word = [&](size_t i) {
+            uint64_t w;
+            std::memcpy(&w, value.data() + i, sizeof w);
+            return w;
+        };
+        static_assert(sizeof(wchar_t) * 2 == sizeof(uint64_t));
+        uint64_t a = value.size(), b = ~uint64_t{0};
+        size_t i = 0;
+        for (; i + 4 <= value.size(); i += 4) {
+            a = std::rotl((a ^ word(i)) * K, 31);
+            b = std::rotl((b ^ word(i + 2)) * K, 31);
+        }
+        if (i + 2 <= value.size()) {
+            a = (a ^ word(i)) * K;
+            i += 2;
+        }
+        const uint64_t last = i < value.size() ? static_cast<uint32_t>(value[i]) : 0;
+        return MixKeyBits(a ^ MixKeyBits(b ^ last));
+    } else if constexpr (std::is_pointer_v<V>) {
+        return MixKeyBits(reinterpret_cast<uintptr_t>(value));
+    } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
+        return MixKeyBits(static_cast<uint64_t>(value));
+    } else if constexpr (std::is_same_v<V, float>) {
+        return MixKeyBits(std::bit_cast<uint32_t>(value));
+    } else {
+        static_assert(IsTuple<V>::value, "a key is a string, a number, a row or a tuple of them");
+        return std::apply(
+            [](const auto&... parts) {
+                uint64_t h = 0;
+                ((h = MixKeyBits(h ^ KeyHash(parts)) + 0x9E3779B97F4A7C15ull), ...);
+                return h;
+            },
+            value);
+    }
+}
+
+// The key index: an open-addressed table of {hash, row index} slots, at most half
+// full, probed linearly. Keys are not copied: a slot's key is read from its row, which
+// the table keeps unchanged for as long as the index lives.
 template <class Row, class Decl> class UniqueIndex {
 public:
     using Key = decltype(Decl::Of(std::declval<const Row&>()));
 
-    void Build(std::span<const Row> rows)
+    // Sized for `count` rows at `rows`. The rows are then added in order 0, 1, 2, ...,
+    // each as soon as it is complete, while its key is still in the cache; Finish
+    // ends the adding.
+    void Start(const Row* rows, size_t count)
     {
-        if constexpr (requires { map_.reserve(size_t{}); }) map_.reserve(rows.size());
-        for (uint32_t i = 0; i < rows.size(); ++i) {
-            if constexpr (Decl::LaterWins) map_.insert_or_assign(Decl::Of(rows[i]), i);
-            else map_.try_emplace(Decl::Of(rows[i]), i);
-        }
+        rows_ = rows;
+        size_t capacity = 8;
+        while (capacity < count * 2) capacity *= 2;
+        slots_.assign(capacity, Slot{});
+        mask_ = capacity - 1;
+        added_ = 0;
+    }
+    void Add()
+    {
+        // A row's key is hashed now and its slot fetched, but the row is entered only
+        // some rows later, so that the random reads of the slots overlap.
+        const uint64_t hash = KeyHash(Decl::Of(rows_[added_]));
+        __builtin_prefetch(&slots_[hash & mask_], 1);
+        uint64_t& pending = pending_[added_ % Ahead];
+        if (added_ >= Ahead) Enter(added_ - Ahead, pending);
+        pending = hash;
+        ++added_;
+    }
+    void Finish()
+    {
+        for (uint32_t index = added_ > Ahead ? added_ - Ahead : 0; index < added_; ++index)
+            Enter(index, pending_[index % Ahead]);
     }
     std::optional<uint32_t> Find(const Key& key) const
     {
-        const auto it = map_.find(key);
-        if (it == map_.end()) return std::nullopt;
-        return it->second;
+        if (slots_.empty()) return std::nullopt;
+        const uint64_t hash = KeyHash(key);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            const Slot& slot = slots_[at];
+            if (slot.row == EmptySlot) return std::nullopt;
+            if (slot.hash == HashTag(hash) && Decl::Of(rows_[slot.row]) == key) return slot.row;
+        }
     }
 
 private:
-    std::conditional_t<Hashable<Key>, std::unordered_map<Key, uint32_t>, std::map<Key, uint32_t>> map_;
+    // No row has this index: a u32 row count stops one short of it.
+    static constexpr uint32_t EmptySlot = 0xFFFFFFFF;
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t row = EmptySlot;
+    };
+    static uint32_t HashTag(uint64_t hash) { return static_cast<uint32_t>(hash >> 32); }
+
+    static constexpr uint32_t Ahead = 16;
+
+    void Enter(uint32_t index, uint64_t hash)
+    {
+        Slot& slot = Probe(Decl::Of(rows_[index]), hash);
+        if (slot.row == EmptySlot) slot.row = index;
+        else if constexpr (Decl::LaterWins) slot.row = index;
+    }
+
+    // The slot holding the key, or the empty slot where it belongs (tagged with its hash).
+    Slot& Probe(const Key& key, uint64_t hash)
+    {
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& slot = slots_[at];
+            if (slot.row == EmptySlot) {
+                slot.hash = HashTag(hash);
+                return slot;
+            }
+            if (slot.hash == HashTag(hash) && Decl::Of(rows_[slot.row]) == key) return slot;
+        }
+    }
+
+    const Row* rows_ = nullptr;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    uint32_t added_ = 0;
+    std::array<uint64_t, Ahead> pending_{};
 };
 
 template <class Row, class Decl> class MultiIndex {

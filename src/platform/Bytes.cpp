@@ -17,16 +17,14 @@ void ByteReader::Fail(uint64_t offset, const std::string& problem) const
     ThrowShortRead(where_, offset, problem);
 }
 
-void ByteReader::Require(uint64_t n) const
+void ByteReader::FailRequire(uint64_t n) const
 {
-    if (n > Remaining())
-        Fail(pos_, "needs " + std::to_string(n) + " bytes but " + std::to_string(Remaining()) + " remain");
+    Fail(pos_, "needs " + std::to_string(n) + " bytes but " + std::to_string(Remaining()) + " remain");
 }
 
-void ByteReader::RequireAt(uint64_t offset, uint64_t n) const
+void ByteReader::FailRequireAt(uint64_t offset, uint64_t n) const
 {
-    if (offset > bytes_.size() || n > bytes_.size() - offset)
-        Fail(offset, "needs " + std::to_string(n) + " bytes but the data holds " + std::to_string(bytes_.size()));
+    Fail(offset, "needs " + std::to_string(n) + " bytes but the data holds " + std::to_string(bytes_.size()));
 }
 
 void ByteReader::Seek(uint64_t offset)

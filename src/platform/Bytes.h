@@ -2,6 +2,7 @@
 // network message goes through: explicit widths, explicit byte order.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Platform {
@@ -21,6 +23,50 @@ enum class ByteOrder { Little, Big };
 class ShortRead : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The value of sizeof(T) bytes at p in the given order: one load, swapped only when
+// the order is not the host's.
+template <class T> T DecodeBytes(const uint8_t* p, ByteOrder order)
+{
+    T value;
+    std::memcpy(&value, p, sizeof(T));
+    const ByteOrder host = std::endian::native == std::endian::little ? ByteOrder::Little : ByteOrder::Big;
+    if constexpr (sizeof(T) > 1) {
+        if (order != host) {
+            T swapped = 0;
+            for (size_t i = 0; i < sizeof(T); ++i) swapped = static_cast<T>((swapped << 8) | ((value >> (8 * i)) & 0xFF));
+            value = swapped;
+        }
+    }
+    return value;
+}
+
+// A record of N bytes that a ByteReader has checked once: its fields sit at offsets
+// known when compiling, each checked against N then, so reading them costs no test.
+template <uint32_t N> class ByteRecord {
+public:
+    ByteRecord(const uint8_t* bytes, ByteOrder order) : bytes_(bytes), order_(order) {}
+
+    template <uint32_t O> uint8_t U8At(std::integral_constant<uint32_t, O>) const { return Get<O, uint8_t>(); }
+    template <uint32_t O> uint16_t U16At(std::integral_constant<uint32_t, O>) const { return Get<O, uint16_t>(); }
+    template <uint32_t O> uint32_t U32At(std::integral_constant<uint32_t, O>) const { return Get<O, uint32_t>(); }
+    template <uint32_t O, uint32_t M> std::array<uint8_t, M> BytesAt(std::integral_constant<uint32_t, O>) const
+    {
+        static_assert(O + M <= N, "a field must lie inside its record");
+        std::array<uint8_t, M> out;
+        std::memcpy(out.data(), bytes_ + O, M);
+        return out;
+    }
+
+private:
+    template <uint32_t O, class T> T Get() const
+    {
+        static_assert(O + sizeof(T) <= N, "a field must lie inside its record");
+        return DecodeBytes<T>(bytes_ + O, order_);
+    }
+    const uint8_t* bytes_;
+    ByteOrder order_;
 };
 
 // Called when a read would pass the end: `where` names the source, `offset` is where
@@ -51,14 +97,28 @@ public:
     uint32_t U32At(uint64_t offset) const { return At<uint32_t>(offset); }
     uint64_t U64At(uint64_t offset) const { return At<uint64_t>(offset); }
 
+    // The N bytes at the offset as a record whose fields are read without further checks.
+    template <uint32_t N> ByteRecord<N> RecordAt(uint64_t offset) const
+    {
+        RequireAt(offset, N);
+        return ByteRecord<N>(bytes_.data() + offset, order_);
+    }
+
     // `units` UTF-16LE code units (in this reader's order for Big) as wide text.
     std::wstring Utf16(uint64_t units);
     // The next n bytes, in place.
     std::span<const uint8_t> Bytes(uint64_t n);
     void Skip(uint64_t n) { Bytes(n); }
     // Throws unless at least n bytes are left; 64-bit so that count x size never wraps.
-    void Require(uint64_t n) const;
-    void RequireAt(uint64_t offset, uint64_t n) const;
+    void Require(uint64_t n) const
+    {
+        if (n > Remaining()) FailRequire(n);
+    }
+    void RequireAt(uint64_t offset, uint64_t n) const
+    {
+        // Inline: every field read passes through here; the failure stays out of line.
+        if (offset > bytes_.size() || n > bytes_.size() - offset) FailRequireAt(offset, n);
+    }
     void Seek(uint64_t offset);
 
     uint64_t Offset() const { return pos_; }
@@ -73,16 +133,9 @@ public:
     [[noreturn]] void Fail(uint64_t offset, const std::string& problem) const;
 
 private:
-    template <class T> T Decode(const uint8_t* p) const
-    {
-        T value = 0;
-        if (order_ == ByteOrder::Little) {
-            for (size_t i = 0; i < sizeof(T); ++i) value |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
-        } else {
-            for (size_t i = 0; i < sizeof(T); ++i) value = static_cast<T>((value << 8) | p[i]);
-        }
-        return value;
-    }
+    [[noreturn]] void FailRequire(uint64_t n) const;
+    [[noreturn]] void FailRequireAt(uint64_t offset, uint64_t n) const;
+    template <class T> T Decode(const uint8_t* p) const { return DecodeBytes<T>(p, order_); }
     template <class T> T At(uint64_t offset) const
     {
         RequireAt(offset, sizeof(T));
