@@ -259,6 +259,52 @@ TEST_F(DataTableTest, EachKeyKindKeepsItsDuplicateRule)
     EXPECT_FALSE(byComposite->FindByKey(6u, std::wstring_view(L"y")));
 }
 
+TEST_F(DataTableTest, StringsKeepTheirTextAcrossPiecesParitiesAndSharedOffsets)
+{
+    // Strings are widened piece by piece as rows reach them, and lately found ones are
+    // remembered by offset: a file of many pieces, with strings at odd offsets, strings
+    // longer than a piece, offsets shared by several rows and many offsets that share
+    // a remembered slot, must give every row its own text.
+    TableWriter w(8);
+    std::vector<std::wstring> expected;
+    std::vector<uint32_t> offsets;
+    for (uint32_t i = 0; i < 400; ++i) {
+        uint32_t offset;
+        std::wstring text;
+        if (i % 7 == 6) {
+            offset = offsets[i - 3];  // shared with an earlier row
+            text = expected[i - 3];
+        } else {
+            const size_t length = i == 150 || i == 151 ? 9000 : (i * 37) % 300;
+            text = L"s" + std::to_wstring(i) + std::wstring(length, static_cast<wchar_t>(L'a' + i % 26));
+            if ((i % 5 == 0) == (w.BlockSize() % 2 == 0)) {
+                const uint8_t pad = 0x7F;
+                w.AddBytes({&pad, 1});
+            }
+            offset = w.AddText(text);
+        }
+        const uint32_t row = w.AddRow();
+        w.U32(row, 0, offset);
+        w.U32(row, 4, i);
+        expected.push_back(text);
+        offsets.push_back(offset);
+    }
+    ASSERT_EQ(offsets[150] % 2, 1u);  // the two long strings, one at each parity
+    ASSERT_EQ(offsets[151] % 2, 0u);
+
+    const TableHandle<ProbeTarget_Row> table = Load<ProbeTarget_Row>(w);
+    ASSERT_EQ(table->RowCount(), 400u);
+    for (uint32_t i = 0; i < 400; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(table->RowAt(i)->Id, expected[i]);
+        // The key index finds the last row with the text.
+        const uint32_t last = i % 7 == 3 && i + 3 < 400 ? i + 3 : i;
+        EXPECT_EQ(table->FindById(expected[i]).Index(), last);
+    }
+    EXPECT_FALSE(table->FindById(L"s1"));
+    EXPECT_FALSE(table->FindById(expected[150].substr(0, 8999)));
+}
+
 TEST_F(DataTableTest, EmptyTableLoadsAndFindsNothing)
 {
     const TableHandle<ProbeTarget_Row> targets = LoadTargets();

@@ -19,6 +19,22 @@ TEST(ByteReader, ReadsBothOrdersUnaligned)
     EXPECT_EQ(big.Offset(), 7u);
 }
 
+TEST(ByteReader, RecordReadsItsFieldsAfterOneCheck)
+{
+    const std::vector<uint8_t> bytes = {0xAA, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07};
+    const ByteReader little(bytes, L"probe");
+    const ByteRecord<7> record = little.RecordAt<7>(1);
+    EXPECT_EQ(record.U8At(std::integral_constant<uint32_t, 0>{}), 0x01u);
+    EXPECT_EQ(record.U16At(std::integral_constant<uint32_t, 1>{}), 0x0302u);
+    EXPECT_EQ(record.U32At(std::integral_constant<uint32_t, 3>{}), 0x07060504u);
+    EXPECT_EQ((record.BytesAt<5, 2>(std::integral_constant<uint32_t, 5>{})), (std::array<uint8_t, 2>{0x06, 0x07}));
+    const ByteReader big(bytes, L"probe", ByteOrder::Big);
+    EXPECT_EQ(big.RecordAt<7>(1).U32At(std::integral_constant<uint32_t, 3>{}), 0x04050607u);
+    // The record is checked as a whole: one byte short fails before any field is read.
+    EXPECT_THROW(little.RecordAt<8>(1), ShortRead);
+    EXPECT_THROW(little.RecordAt<1>(8), ShortRead);
+}
+
 TEST(ByteReader, ShortReadsThrowWithWhereAndOffset)
 {
     const std::vector<uint8_t> bytes = {1, 2, 3};

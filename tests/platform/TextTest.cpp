@@ -41,3 +41,21 @@ TEST(Text, MalformedUtf8BecomesReplacement)
     EXPECT_EQ(WideFromUtf8("\xED\xA0\x80"), std::wstring(1, r));   // encoded surrogate
     EXPECT_EQ(Utf8FromWide(std::wstring(1, wchar_t(0xD800))), "\xEF\xBF\xBD");  // lone surrogate
 }
+
+TEST(Text, WideningKeepsEveryUnitAroundItsGroupSize)
+{
+    // Units are widened in groups; lengths on both sides of a group, with an odd
+    // trailing byte, must all come back unit for unit.
+    for (size_t units : {0u, 1u, 15u, 16u, 17u, 31u, 32u, 33u, 100u}) {
+        SCOPED_TRACE(units);
+        std::wstring text;
+        for (size_t i = 0; i < units; ++i) text.push_back(static_cast<wchar_t>(0xFFFF - 7 * i));
+        std::vector<uint8_t> bytes = Utf16LeFromWide(text);
+        EXPECT_EQ(WideFromUtf16Le(bytes), text);
+        bytes.push_back(0x41);
+        EXPECT_EQ(WideFromUtf16Le(bytes), text);
+        std::wstring into(units, L'?');
+        WidenUtf16Le(bytes, into.data());
+        EXPECT_EQ(into, text);
+    }
+}
