@@ -14,6 +14,7 @@
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 
 namespace {
 
@@ -120,6 +121,25 @@ void BM_MemcpyIntoNewMemory(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.bytes.size()));
 }
 BENCHMARK(BM_MemcpyIntoNewMemory)->Unit(benchmark::kMillisecond);
+
+// Widening the same bytes into wide text in memory taken for it: what holding the
+// file's strings as wide units costs before any row is read.
+void BM_WidenSameBytes(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    for (auto _ : state) {
+        auto units = std::make_unique_for_overwrite<wchar_t[]>(fixture.bytes.size() / 2);
+        Platform::WidenUtf16Le(fixture.bytes, units.get());
+        benchmark::DoNotOptimize(units.get());
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        units.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fixture.bytes.size()));
+}
+BENCHMARK(BM_WidenSameBytes)->Unit(benchmark::kMillisecond);
 
 void BM_FindById(benchmark::State& state)
 {

@@ -30,6 +30,16 @@ void FailOutOfDate(std::wstring_view rowType)
     throw error;
 }
 
+void FailStringStart(const Platform::ByteReader& block, uint64_t offset)
+{
+    block.Fail(offset, "string starts past the end of the variable data of " + std::to_string(block.Size()) + " bytes");
+}
+
+void FailStringEnd(const Platform::ByteReader& block, uint64_t offset)
+{
+    block.Fail(offset, "string has no terminator before the end of the variable data");
+}
+
 void AddWhere(Resource::Exception& error, std::string_view column, uint32_t row)
 {
     error << L" in column " << Utility::WidenString(column) << L" of row " << row;

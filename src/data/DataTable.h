@@ -47,6 +47,10 @@ namespace Detail {
 // adds the column and the row.
 [[noreturn]] void FailBadColumn(const std::wstring& rowType, uint64_t offset, const std::string& problem);
 [[noreturn]] void FailOutOfDate(std::wstring_view rowType);
+// A string column whose offset lies past the variable data, or whose text runs to its
+// end without a terminator. Kept out of line: every string of every row checks for them.
+[[noreturn]] void FailStringStart(const Platform::ByteReader& block, uint64_t offset);
+[[noreturn]] void FailStringEnd(const Platform::ByteReader& block, uint64_t offset);
 void AddWhere(Resource::Exception& error, std::string_view column, uint32_t row);
 
 // The variable data as wide units, one array for strings at even byte offsets and
@@ -378,13 +382,12 @@ private:
 
     std::wstring_view StringAt(uint32_t offset)
     {
-        if (offset >= block_.Size())
-            block_.Fail(offset, "string starts past the end of the variable data of " + std::to_string(block_.Size()) + " bytes");
+        if (offset >= block_.Size()) FailStringStart(block_, offset);
         const unsigned parity = offset & 1;
         WideUnits& units = parity ? table_.oddUnits_ : table_.evenUnits_;
         if (!units.Started()) units.Start(block_.All(), parity);
         const std::optional<std::wstring_view> text = units.StringAt(offset >> 1);
-        if (!text) block_.Fail(offset, "string has no terminator before the end of the variable data");
+        if (!text) FailStringEnd(block_, offset);
         return *text;
     }
 

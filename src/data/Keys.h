@@ -80,28 +80,36 @@ template <class... T> struct IsTuple<std::tuple<T...>> : std::true_type {};
 template <class V> uint64_t KeyHash(const V& value)
 {
     if constexpr (std::is_same_v<V, std::wstring_view>) {
-        // Two 64-bit lanes, each taking two wide units a step, so that the
-        // multiplications of one step overlap; the lanes, the leftover unit and the
-        // length are mixed once at the end.
+        // Four 64-bit lanes, each taking two wide units a step: the chains of
+        // multiplications are short and run side by side; the lanes, which start from
+        // the length, are mixed once at the end.
         constexpr uint64_t K = 0x9E3779B97F4A7C15ull;
+        static_assert(sizeof(wchar_t) * 2 == sizeof(uint64_t));
         const auto word = [&](size_t i) {
             uint64_t w;
             std::memcpy(&w, value.data() + i, sizeof w);
             return w;
         };
-        static_assert(sizeof(wchar_t) * 2 == sizeof(uint64_t));
-        uint64_t a = value.size(), b = ~uint64_t{0};
+        const auto step = [](uint64_t lane, uint64_t w) { return std::rotl((lane ^ w) * K, 31); };
+        uint64_t a = value.size(), b = K, c = ~uint64_t{0}, d = ~K;
         size_t i = 0;
-        for (; i + 4 <= value.size(); i += 4) {
-            a = std::rotl((a ^ word(i)) * K, 31);
-            b = std::rotl((b ^ word(i + 2)) * K, 31);
+        for (; i + 8 <= value.size(); i += 8) {
+            a = step(a, word(i));
+            b = step(b, word(i + 2));
+            c = step(c, word(i + 4));
+            d = step(d, word(i + 6));
+        }
+        if (i + 4 <= value.size()) {
+            a = step(a, word(i));
+            b = step(b, word(i + 2));
+            i += 4;
         }
         if (i + 2 <= value.size()) {
-            a = (a ^ word(i)) * K;
+            c = step(c, word(i));
             i += 2;
         }
-        const uint64_t last = i < value.size() ? static_cast<uint32_t>(value[i]) : 0;
-        return MixKeyBits(a ^ MixKeyBits(b ^ last));
+        if (i < value.size()) d = step(d, static_cast<uint32_t>(value[i]));
+        return MixKeyBits(a ^ std::rotl(b, 16) ^ std::rotl(c, 32) ^ std::rotl(d, 48));
     } else if constexpr (std::is_pointer_v<V>) {
         return MixKeyBits(reinterpret_cast<uintptr_t>(value));
     } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
