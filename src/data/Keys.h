@@ -114,8 +114,6 @@ template <class V> uint64_t KeyHash(const V& value)
         return MixKeyBits(reinterpret_cast<uintptr_t>(value));
     } else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) {
         return MixKeyBits(static_cast<uint64_t>(value));
-    } else if constexpr (std::is_same_v<V, float>) {
-        return MixKeyBits(std::bit_cast<uint32_t>(value));
     } else {
         static_assert(IsTuple<V>::value, "a key is a string, a number, a row or a tuple of them");
         return std::apply(
