@@ -7,7 +7,6 @@
 #include <bit>
 #include <cstring>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -164,12 +163,9 @@ public:
     std::optional<uint32_t> Find(const Key& key) const
     {
         if (slots_.empty()) return std::nullopt;
-        const uint64_t hash = KeyHash(key);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            const Slot& slot = slots_[at];
-            if (slot.row == EmptySlot) return std::nullopt;
-            if (slot.hash == HashTag(hash) && Decl::Of(rows_[slot.row]) == key) return slot.row;
-        }
+        const Slot& slot = slots_[SlotOf(key, KeyHash(key))];
+        if (slot.row == EmptySlot) return std::nullopt;
+        return slot.row;
     }
 
 private:
@@ -185,21 +181,19 @@ private:
 
     void Enter(uint32_t index, uint64_t hash)
     {
-        Slot& slot = Probe(Decl::Of(rows_[index]), hash);
-        if (slot.row == EmptySlot) slot.row = index;
+        Slot& slot = slots_[SlotOf(Decl::Of(rows_[index]), hash)];
+        if (slot.row == EmptySlot) slot = {HashTag(hash), index};
         else if constexpr (Decl::LaterWins) slot.row = index;
     }
 
-    // The slot holding the key, or the empty slot where it belongs (tagged with its hash).
-    Slot& Probe(const Key& key, uint64_t hash)
+    // The position of the slot holding the key, or of the empty slot where it belongs;
+    // the table is never more than half full, so there always is one.
+    size_t SlotOf(const Key& key, uint64_t hash) const
     {
         for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& slot = slots_[at];
-            if (slot.row == EmptySlot) {
-                slot.hash = HashTag(hash);
-                return slot;
-            }
-            if (slot.hash == HashTag(hash) && Decl::Of(rows_[slot.row]) == key) return slot;
+            const Slot& slot = slots_[at];
+            if (slot.row == EmptySlot) return at;
+            if (slot.hash == HashTag(hash) && Decl::Of(rows_[slot.row]) == key) return at;
         }
     }
 
