@@ -13,32 +13,13 @@
 namespace Data {
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using Result = TestSupport::ProgramRun;
 
 // Runs dkrdata in `folder` (its current directory) with the arguments.
 Result Dkrdata(const std::filesystem::path& folder, const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrdata" / "dkrdata";
-    TestSupport::TempDir scratch;
-    std::string command = "cd " + Quote(folder.string()) + " && " + Quote(program.string());
-    for (const auto& arg : args) command += " " + Quote(arg);
-    const auto out = scratch / "out", err = scratch / "err", status = scratch / "status";
-    const std::string shell = "(" + command + ") >" + Quote(out.string()) + " 2>" + Quote(err.string()) +
-                              "; echo $? >" + Quote(status.string());
-    if (std::system(shell.c_str()) != 0) ADD_FAILURE() << "the shell failed";
-    return {std::stoi(TestSupport::ReadFileText(status)), TestSupport::ReadFileText(out),
-            TestSupport::ReadFileText(err)};
+    return TestSupport::RunProgram(program, args, folder);
 }
 
 TableWriter Chests()

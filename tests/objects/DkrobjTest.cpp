@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sys/wait.h>
 
 namespace {
 
@@ -16,23 +14,16 @@ std::vector<uint8_t> TextFile(const std::wstring& text)
     return bytes;
 }
 
+// Runs the real program in the folder; what it writes to either stream is its output.
 struct RunResult {
     int exitCode;
     std::string output;
 };
-
-// Runs the real program in the folder, standard error joined to standard output.
-RunResult RunDkrobj(const std::filesystem::path& folder, const std::string& arguments)
+RunResult RunDkrobj(const std::filesystem::path& folder, const std::vector<std::string>& args)
 {
     const auto program = TestSupport::BuildDir() / "tools" / "dkrobj" / "dkrobj";
-    const std::string command = "cd '" + folder.string() + "' && '" + program.string() + "' " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return {-1, {}};
-    std::string output;
-    char buffer[512];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-    const int status = pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(program, args, folder);
+    return {run.status, run.out + run.err};
 }
 
 class Dkrobj : public ::testing::Test {
@@ -61,7 +52,7 @@ protected:
 
 TEST_F(Dkrobj, ShowsInheritedSettingsAsTextBlocks)
 {
-    const RunResult run = RunDkrobj(dir_.Path(), "show Content.dskp Metadata/Door");
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Door"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Life\r\n{\r\n\tlife = \"55\"\r\n\ton_death = \"Delete ( ) ;\"\r\n\tscale = \"1.5\"\r\n}\r\n"
                           "BaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n}\r\n"
@@ -71,7 +62,7 @@ TEST_F(Dkrobj, ShowsInheritedSettingsAsTextBlocks)
 
 TEST_F(Dkrobj, FallsBackToTheDiskBelowTheCurrentFolder)
 {
-    const RunResult run = RunDkrobj(dir_.Path(), "show Content.dskp Metadata/Disk");
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Disk"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("Life\r\n{\r\n\tlife = \"40\"\r\n", 0), 0u) << run.output;
 }
@@ -79,20 +70,20 @@ TEST_F(Dkrobj, FallsBackToTheDiskBelowTheCurrentFolder)
 TEST_F(Dkrobj, ReaderErrorsAreReportedWithAFailingExit)
 {
     struct Case {
-        std::string arguments;
+        std::vector<std::string> arguments;
         std::string output;
     };
     const Case cases[] = {
-        {"show Content.dskp Metadata/Bad",
+        {{"show", "Content.dskp", "Metadata/Bad"},
          "\"Metadata/Bad\": Error: Wrong version number\n\nAbove errors are from base class: Metadata/Worse\n"},
-        {"show Content.dskp Metadata/None",
+        {{"show", "Content.dskp", "Metadata/None"},
          "\"Metadata/None\": Error: Metadata/None.ot is non-virtual and does not have a physical file\n"},
-        {"show Missing.dskp Metadata/Door", "dkrobj: no pack at Missing.dskp\n"},
+        {{"show", "Missing.dskp", "Metadata/Door"}, "dkrobj: no pack at Missing.dskp\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = RunDkrobj(dir_.Path(), c.arguments);
-        EXPECT_EQ(run.exitCode, 1) << c.arguments;
-        EXPECT_EQ(run.output, c.output) << c.arguments;
+        EXPECT_EQ(run.exitCode, 1) << c.arguments[2];
+        EXPECT_EQ(run.output, c.output) << c.arguments[2];
     }
-    EXPECT_EQ(RunDkrobj(dir_.Path(), "list").exitCode, 2);
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"list"}).exitCode, 2);
 }

@@ -54,6 +54,31 @@ void WriteFileText(const std::filesystem::path& path, std::string_view text)
     WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace {
+
+std::string Quote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder)
+{
+    TempDir scratch;
+    std::string command = Quote(program.string());
+    for (const auto& arg : args) command += " " + Quote(arg);
+    if (!folder.empty()) command = "cd " + Quote(folder.string()) + " && " + command;
+    const auto out = scratch / "out", err = scratch / "err", status = scratch / "status";
+    const std::string shell = "(" + command + ") >" + Quote(out.string()) + " 2>" + Quote(err.string()) +
+                              "; echo $? >" + Quote(status.string());
+    if (std::system(shell.c_str()) != 0) throw std::runtime_error("the shell failed to run " + program.string());
+    return {std::stoi(ReadFileText(status)), ReadFileText(out), ReadFileText(err)};
+}
+
 std::filesystem::path BuildDir()
 {
     return DKR_BUILD_DIR;

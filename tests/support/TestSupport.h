@@ -34,4 +34,16 @@ void WriteFileText(const std::filesystem::path& path, std::string_view text);
 std::filesystem::path BuildDir();
 std::filesystem::path SourceDir();
 
+// A program run as a person runs it from a shell: its exit status (128 + the signal
+// that ended it) and its two output streams.
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+// Runs the program with the arguments, each passed as one word, in `folder` (the test's
+// own current folder when empty).
+ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& folder = {});
+
 }  // namespace TestSupport

@@ -14,33 +14,13 @@
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
+using Result = TestSupport::ProgramRun;
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs dskp with the arguments; the status is the program's exit code, or 128 + the
-// signal that ended it.
+// Runs dskp with the arguments.
 Result Dskp(const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dskp" / "dskp";
-    TestSupport::TempDir scratch;
-    std::string command = Quote(program.string());
-    for (const auto& arg : args) command += " " + Quote(arg);
-    const auto out = scratch / "out", err = scratch / "err", status = scratch / "status";
-    const std::string shell = command + " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + "; echo $? >" +
-                              Quote(status.string());
-    if (std::system(shell.c_str()) != 0) ADD_FAILURE() << "the shell failed";
-    return {std::stoi(TestSupport::ReadFileText(status)), TestSupport::ReadFileText(out),
-            TestSupport::ReadFileText(err)};
+    return TestSupport::RunProgram(program, args);
 }
 
 std::set<std::string> Lines(const std::string& text)
