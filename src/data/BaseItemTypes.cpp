@@ -51,4 +51,10 @@ Resource::Handle<ItemTypeRegister> GetItemTypeRegister()
     });
 }
 
+// The loaders of the tables declared in BaseItemTypes.h.
+DKR_INSTANTIATE_TABLE(DropPool)
+DKR_INSTANTIATE_TABLE(BaseItemTypes)
+DKR_INSTANTIATE_TABLE(Pet)
+DKR_INSTANTIATE_TABLE(ItemisedVisualEffect)
+
 }  // namespace Data

@@ -84,4 +84,10 @@ std::wstring_view RealmNameOf(const DataTable<Realms_Row>& table, uint32_t realm
     return row ? row->Name : std::wstring_view(L"-");
 }
 
+// The loaders of the tables declared in CharacterTables.h.
+DKR_INSTANTIATE_TABLE(Difficulties)
+DKR_INSTANTIATE_TABLE(Realms)
+DKR_INSTANTIATE_TABLE(Characters)
+DKR_INSTANTIATE_TABLE(PassiveSkills)
+
 }  // namespace Data

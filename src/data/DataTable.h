@@ -463,4 +463,18 @@ TableHandle<Row> GetTableFromBytes(Resource::ResourceManager& manager, std::span
     });
 }
 
+// A declared table's loader is compiled once, in the one file that instantiates it
+// (DKR_INSTANTIATE_TABLE); every other file that reads the table only declares it.
+#define DKR_TABLE_EXTERN_(Row)                                                                         \
+    extern template void DataTable<Row>::LoadBytes(std::span<const uint8_t>);                         \
+    extern template void DataTable<Row>::Load(const std::wstring&);                                   \
+    extern template TableHandle<Row> GetTable<Row>(Resource::ResourceManager&);                       \
+    extern template TableHandle<Row> GetTableFromBytes<Row>(Resource::ResourceManager&, std::span<const uint8_t>);
+#define DKR_INSTANTIATE_TABLE(Name_)                                                                   \
+    template void DataTable<Name_##_Row>::LoadBytes(std::span<const uint8_t>);                        \
+    template void DataTable<Name_##_Row>::Load(const std::wstring&);                                  \
+    template TableHandle<Name_##_Row> GetTable<Name_##_Row>(Resource::ResourceManager&);              \
+    template TableHandle<Name_##_Row> GetTableFromBytes<Name_##_Row>(Resource::ResourceManager&,       \
+                                                                     std::span<const uint8_t>);
+
 }  // namespace Data

@@ -25,4 +25,8 @@ uint32_t MaxItemLevel(const DataTable<ItemExperiencePerLevel_Row>& table, const 
     return highest;
 }
 
+// The loaders of the tables declared in ExperienceTables.h.
+DKR_INSTANTIATE_TABLE(ExperienceLevels)
+DKR_INSTANTIATE_TABLE(ItemExperiencePerLevel)
+
 }  // namespace Data

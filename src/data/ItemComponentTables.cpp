@@ -41,4 +41,15 @@ std::array<int32_t, 3> GemAttributeRequirements(const SkillGems_Row& gem, const 
             GemAttributeRequirement(gem.Intelligence, level.AttributeLevel, flag)};
 }
 
+// The loaders of the tables declared in ItemComponentTables.h.
+DKR_INSTANTIATE_TABLE(ComponentArmour)
+DKR_INSTANTIATE_TABLE(ComponentAttributeRequirements)
+DKR_INSTANTIATE_TABLE(ComponentCharges)
+DKR_INSTANTIATE_TABLE(CurrencyItems)
+DKR_INSTANTIATE_TABLE(WeaponTypes)
+DKR_INSTANTIATE_TABLE(Flasks)
+DKR_INSTANTIATE_TABLE(ShieldTypes)
+DKR_INSTANTIATE_TABLE(SkillGems)
+DKR_INSTANTIATE_TABLE(Maps)
+
 }  // namespace Data

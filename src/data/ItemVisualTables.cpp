@@ -8,4 +8,8 @@ RowRef<ItemVisualIdentity_Row> VisualIdentityOf(const DataTable<ItemVisualIdenti
     return table.FindByKey32(number);
 }
 
+// The loaders of the tables declared in ItemVisualTables.h.
+DKR_INSTANTIATE_TABLE(ItemVisualIdentity)
+DKR_INSTANTIATE_TABLE(ItemVisualEffect)
+
 }  // namespace Data

@@ -97,4 +97,10 @@ std::vector<std::pair<uint32_t, int32_t>> ModStatContributions(std::span<const I
     return out;
 }
 
+// The loaders of the tables declared in ModTables.h.
+DKR_INSTANTIATE_TABLE(Tags)
+DKR_INSTANTIATE_TABLE(FlavourText)
+DKR_INSTANTIATE_TABLE(Mods)
+DKR_INSTANTIATE_TABLE(Words)
+
 }  // namespace Data

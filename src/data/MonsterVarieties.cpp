@@ -45,4 +45,7 @@ int32_t MonsterStat124(int32_t levelDefault, int32_t stat124Percent)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
+// The loaders of the tables declared in MonsterVarieties.h.
+DKR_INSTANTIATE_TABLE(MonsterVarieties)
+
 }  // namespace Data

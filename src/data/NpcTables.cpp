@@ -90,4 +90,9 @@ RowRef<NPCTextAudio_Row> TalkVoiceFor(const NPCTalk_Row& talk, int32_t classInde
     return {};
 }
 
+// The loaders of the tables declared in NpcTables.h.
+DKR_INSTANTIATE_TABLE(NPCs)
+DKR_INSTANTIATE_TABLE(NPCTextAudio)
+DKR_INSTANTIATE_TABLE(NPCTalk)
+
 }  // namespace Data

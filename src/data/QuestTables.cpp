@@ -214,4 +214,13 @@ std::vector<const MapPins_Row*> FindPinRoute(const DataTable<MapConnections_Row>
     return route;
 }
 
+// The loaders of the tables declared in QuestTables.h.
+DKR_INSTANTIATE_TABLE(Quest)
+DKR_INSTANTIATE_TABLE(MapPins)
+DKR_INSTANTIATE_TABLE(MapConnections)
+DKR_INSTANTIATE_TABLE(QuestStates)
+DKR_INSTANTIATE_TABLE(QuestStaticRewards)
+DKR_INSTANTIATE_TABLE(VoteType)
+DKR_INSTANTIATE_TABLE(VoteState)
+
 }  // namespace Data

@@ -55,4 +55,10 @@ RowRef<GrantedEffectsPerLevel_Row> NearestLevelForMonster(const DataTable<Grante
     return best;
 }
 
+// The loaders of the tables declared in SkillTables.h.
+DKR_INSTANTIATE_TABLE(GrantedEffects)
+DKR_INSTANTIATE_TABLE(ActiveSkills)
+DKR_INSTANTIATE_TABLE(GrantedEffectsPerLevel)
+DKR_INSTANTIATE_TABLE(GemTags)
+
 }  // namespace Data

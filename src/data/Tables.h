@@ -13,6 +13,7 @@ namespace Data {
 // Declares the key index and then the further indexes of a table, and its getter.
 #define DKR_TABLE_KEYS(Name_, ...)                                                                   \
     template <> struct TableKeys<Name_##_Row> : KeyList<__VA_ARGS__> {};                           \
+    DKR_TABLE_EXTERN_(Name_##_Row)                                                                  \
     inline TableHandle<Name_##_Row> Get##Name_##Table(Resource::ResourceManager& manager)            \
     {                                                                                               \
         return GetTable<Name_##_Row>(manager);                                                      \

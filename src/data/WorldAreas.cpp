@@ -52,4 +52,9 @@ std::wstring AreaLevelLine(const WorldAreas_Row& area)
     return L"Monster level: " + std::to_wstring(area.MonsterLevel);
 }
 
+// The loaders of the tables declared in WorldAreas.h.
+DKR_INSTANTIATE_TABLE(Topologies)
+DKR_INSTANTIATE_TABLE(Shrines)
+DKR_INSTANTIATE_TABLE(WorldAreas)
+
 }  // namespace Data

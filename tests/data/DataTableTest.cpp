@@ -69,6 +69,14 @@ DKR_TABLE_KEYS(OrphanTarget, IdKey<&OrphanTarget_Row::Id>)
 DKR_DECLARE_ROW(Orphan, 12, DKR_ORPHAN_COLUMNS);
 DKR_TABLE_KEYS(Orphan, IdKey<&Orphan_Row::Id>)
 
+DKR_INSTANTIATE_TABLE(ProbeTarget)
+DKR_INSTANTIATE_TABLE(Probe)
+DKR_INSTANTIATE_TABLE(ByRef)
+DKR_INSTANTIATE_TABLE(ByRefAndNumber)
+DKR_INSTANTIATE_TABLE(ByComposite)
+DKR_INSTANTIATE_TABLE(OrphanTarget)
+DKR_INSTANTIATE_TABLE(Orphan)
+
 namespace {
 
 using namespace EngineTesting;
