@@ -22,7 +22,7 @@ public:
     bool OnePanelFillsScreen() const { return false; }
 
 private:
-    Renderer::Renderer& renderer_;
+    [[maybe_unused]] Renderer::Renderer& renderer_;  // not drawn with yet: the state draws nothing
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
 };
 

@@ -22,7 +22,7 @@ public:
     Stats::StatSet& Base() { return base_; }
 
 private:
-    ObjectType* owner_;
+    [[maybe_unused]] ObjectType* owner_;
     Stats::StatSet base_;
 };
 

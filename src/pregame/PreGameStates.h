@@ -19,7 +19,7 @@ public:
     uint64_t Frames() const { return frames_; }
 
 private:
-    Renderer::Renderer& renderer_;
+    [[maybe_unused]] Renderer::Renderer& renderer_;  // not drawn with yet: the state draws nothing
     uint64_t frames_ = 0;
 };
 

@@ -289,7 +289,8 @@ TEST_F(ResourceManagerTest, AssigningFromAHandleOwnedByTheReleasedResourceIsSafe
     EXPECT_EQ(holder.Get()->Name(), L"Child");
     EXPECT_EQ(holder.Get()->References(), 1);
 
-    holder = holder;  // self-assignment changes nothing
+    const auto& same = holder;
+    holder = same;  // self-assignment changes nothing
     EXPECT_EQ(holder.Get()->References(), 1);
     holder.Release();
     EXPECT_EQ(census.destroyed[L"Child"], 1);

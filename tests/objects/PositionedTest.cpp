@@ -95,7 +95,7 @@ TEST_F(Placement, SpaceTestFollowsSizeModeAndBlocking)
         Positioned& other = Place(std::wstring(c.otherBlocks ? L"blocking = true " : L"") + L"object_size = 3", {40, 40});
         Positioned& mover = Mover(std::wstring(c.moverBlocks ? L"blocking = true " : L"") + L"object_size = 3");
         EXPECT_EQ(mover.SetPositionCentred({40 + c.distance, 40 - c.distance / 2}, c.mode), c.placed);
-        EXPECT_EQ(mover.Position() == Point(40 + c.distance, 40 - c.distance / 2), c.placed);
+        EXPECT_EQ(mover.Position() == (Point{40 + c.distance, 40 - c.distance / 2}), c.placed);
         other.Object().RequestRemoval();
         mover.Object().RequestRemoval();
     }
@@ -111,7 +111,7 @@ TEST_F(Placement, PassabilityBelowTheSizeBlocksAndOutsideIsRefused)
     for (const Point outside : {Point{-1, 5}, Point{92, 5}, Point{5, 92}, Point{5, -1}}) {
         EXPECT_FALSE(mover.SetPositionCentred(outside, 0));
         EXPECT_FALSE(mover.Teleport(outside));
-        EXPECT_EQ(mover.Position(), Point(30, 30));
+        EXPECT_EQ(mover.Position(), (Point{30, 30}));
     }
 }
 
@@ -152,7 +152,7 @@ TEST_F(Placement, RingSearchTriesCentreThenRowsOfEachRing)
         for (const Point offset : c.free) map_.SetGridLayerValue(centre.x + offset.x, centre.y + offset.y, 0, 15);
         Positioned& mover = Mover();
         ASSERT_TRUE(mover.PlaceNear(centre));
-        EXPECT_EQ(mover.Position(), Point(centre.x + c.chosen.x, centre.y + c.chosen.y));
+        EXPECT_EQ(mover.Position(), (Point{centre.x + c.chosen.x, centre.y + c.chosen.y}));
         mover.Object().RequestRemoval();
     }
     map_.SetGridLayerValue(centre.x + 11, centre.y, 0, 15);
@@ -169,11 +169,11 @@ TEST_F(Placement, WalkStepsAtItsSpeedAndArrives)
     EXPECT_FLOAT_EQ(mover.Walk().StepInterval(), 0.1f);
     EXPECT_NEAR(mover.Rotation(), Game::ReduceRotation(Game::FacingAngle({10, 10}, {15, 10})), 1e-6f);
     mover.Object().GetWorldComponent(0).Tick(0.25f);
-    EXPECT_EQ(mover.Position(), Point(12, 10));
+    EXPECT_EQ(mover.Position(), (Point{12, 10}));
     const float halfway = (10.5f + 2.5f) * Game::SpaceUnitsPerWorldUnit;
     EXPECT_NEAR(mover.Drawn().x, halfway, 1e-3f);
     mover.Object().GetWorldComponent(0).Tick(0.3f);
-    EXPECT_EQ(mover.Position(), Point(15, 10));
+    EXPECT_EQ(mover.Position(), (Point{15, 10}));
     EXPECT_FALSE(mover.Walking());
     EXPECT_EQ(mover.InterpolationRate(), 0.0f);
     EXPECT_NEAR(mover.Drawn().x, 15.5f * Game::SpaceUnitsPerWorldUnit, 1e-3f);
@@ -224,7 +224,7 @@ TEST_F(Placement, SpeedZeroStopsAWalkWithoutArrival)
     mover.MoveTo({40, 10}, Game::NoHeight, 0.0f, 0, Game::NeverBlocks);
     mover.Tick(1.0f);
     EXPECT_EQ(recorder.calls, (std::vector<std::string>{"started 40,10", "stopped"}));
-    EXPECT_EQ(mover.Position(), Point(12, 10));
+    EXPECT_EQ(mover.Position(), (Point{12, 10}));
     EXPECT_FALSE(mover.Walking());
 }
 
@@ -273,7 +273,7 @@ TEST_F(Placement, FullStateReadReducesRotationAndReadsFlipFromTheLowByte)
         Network::ReadStream in(out.Data());
         object.ReadFull(in);
         EXPECT_FALSE(in.Underflow());
-        EXPECT_EQ(object.Position(), Point(30, 40));
+        EXPECT_EQ(object.Position(), (Point{30, 40}));
         EXPECT_FLOAT_EQ(object.Rotation(), 7.0f - Game::TwoPi);
         EXPECT_EQ((object.Flags() & Positioned::Flipped) != 0, c.flipped);
         EXPECT_FLOAT_EQ(object.Scale(), 2.0f);
@@ -323,7 +323,7 @@ TEST_F(Placement, ServerPositionOutsideTheAreaIsNotFiled)
     Network::ReadStream in(out.Data());
     object.ReadFull(in);
     EXPECT_FALSE(object.Link().Filed());
-    EXPECT_EQ(object.Position(), Point(Game::Unplaced, Game::Unplaced));
+    EXPECT_EQ(object.Position(), (Point{Game::Unplaced, Game::Unplaced}));
 
     Positioned& placed = Place(L"", {10, 10});
     Network::WriteStream delta;
@@ -335,7 +335,7 @@ TEST_F(Placement, ServerPositionOutsideTheAreaIsNotFiled)
     delta.F32(1.0f);
     Network::ReadStream deltaIn(delta.Data());
     placed.ReadDelta(deltaIn);
-    EXPECT_EQ(placed.Position(), Point(10, 10));
+    EXPECT_EQ(placed.Position(), (Point{10, 10}));
     EXPECT_FLOAT_EQ(placed.Rotation(), 1.0f);
 }
 
@@ -379,7 +379,7 @@ TEST_F(Placement, DeltaWalkWithoutTimeIsAPlacement)
         out.U8(0);
         Network::ReadStream in(out.Data());
         object.ReadDelta(in);
-        EXPECT_EQ(object.Position(), Point(30, 31));
+        EXPECT_EQ(object.Position(), (Point{30, 31}));
         EXPECT_FALSE(object.Walking());
     }
 }
@@ -396,7 +396,7 @@ TEST_F(Placement, ShortDeltaChangesNothing)
     Network::ReadStream in(out.Data());
     object.ReadDelta(in);
     EXPECT_TRUE(in.Underflow());
-    EXPECT_EQ(object.Position(), Point(10, 10));
+    EXPECT_EQ(object.Position(), (Point{10, 10}));
     EXPECT_EQ(object.Rotation(), 0.0f);
 }
 
