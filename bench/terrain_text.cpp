@@ -64,6 +64,9 @@ std::vector<uint8_t> TextFile(const std::wstring& text)
 struct Fixture {
     Fixture()
     {
+        // The default manager must outlive the fixture, whose end collects its garbage:
+        // statics go in the reverse order of their making.
+        Resource::GetDefaultResourceManager();
         folder = std::filesystem::temp_directory_path() / ("dkr_bench_terrain_" + std::to_string(Platform::ProcessId()));
         std::filesystem::create_directories(folder);
         const std::wstring path = (folder / "Content.dskp").wstring();
