@@ -170,7 +170,8 @@ namespace {
 
 using Traits = std::wistream::traits_type;
 
-// Skips white space; false (with eofbit and failbit set) when the input ends first.
+}  // namespace
+
 bool SkipToToken(std::wistream& in)
 {
     if (!in.good()) {
@@ -188,8 +189,6 @@ bool SkipToToken(std::wistream& in)
         buffer->sbumpc();
     }
 }
-
-}  // namespace
 
 bool ReadToken(std::wistream& in, std::wstring& out)
 {

@@ -55,6 +55,9 @@ std::wstring FormatMinutesSeconds(uint32_t seconds);
 // Token readers over wide text streams. A token is a run of units that are not white
 // space; reading one skips the white space before it, like stream extraction.
 
+// Skips white space; false (with eofbit and failbit set) when the input ends first or the
+// stream was not good to begin with.
+bool SkipToToken(std::wistream& in);
 // Reads a token into out; false (with failbit set and out empty) when the input ends first.
 bool ReadToken(std::wistream& in, std::wstring& out);
 // Reads the next token and compares it with word exactly.

@@ -1,0 +1,1 @@
+target_link_libraries(bench_terrain_text PRIVATE dkr_terrain)

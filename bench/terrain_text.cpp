@@ -1,0 +1,189 @@
+// Reading terrain text from the pack: a generated dungeon graph of 20,000 nodes (about
+// 2 MB) and 10,000 edge type files, each next to a plain loop over the same decoded text
+// in the same run: split at white space, numbers converted with std::from_chars. The
+// goal is within 3 times the plain loop.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Resource/ResourceManager.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
+#include "platform/System.h"
+#include "platform/Text.h"
+#include "terrain/EdgeType.h"
+#include "terrain/TerrainGraph.h"
+
+namespace {
+
+constexpr uint32_t kNodes = 20000;
+constexpr uint32_t kEdgeTypes = 10000;
+const std::wstring kGraphPath = L"Metadata/Terrain/Bench/big.dgr";
+
+std::wstring EdgeTypePath(uint32_t i)
+{
+    return L"Metadata/Terrain/Bench/Edges/edge" + std::to_wstring(i) + L".et";
+}
+
+// A chain of rooms on a grid, each joined to the next by a corridor with a bend.
+std::wstring GraphText()
+{
+    std::wstring text = L"version 16\r\nSize: 200 100\r\nResolution: 1000 1000\r\n"
+                        L"MasterFile: \"Metadata/Terrain/Bench/master.tsi\"\r\nNodes: " +
+                        std::to_wstring(kNodes) + L"\r\nEdges: " + std::to_wstring(kNodes - 1) +
+                        L"\r\n\"Metadata/Terrain/Bench/floor.gt\" \"\" \"\"\r\nDefault%: 30 10 5\r\n";
+    for (uint32_t i = 0; i < kNodes; ++i) {
+        const uint32_t x = i % 200;
+        const uint32_t y = i / 200;
+        std::wstring edges = i == 0 ? L"1 0" : i + 1 == kNodes ? L"1 " + std::to_wstring(i - 1)
+                                                               : L"2 " + std::to_wstring(i - 1) + L" " + std::to_wstring(i);
+        text += std::to_wstring(x * 5) + L" " + std::to_wstring(y * 5) + L" " + edges + L" \"room\" R90 2 \"accessible\" " +
+                L"\"goldenchest\" 100 " + std::to_wstring(i % 3) + L" N\r\n";
+    }
+    for (uint32_t i = 0; i + 1 < kNodes; ++i) {
+        text += std::to_wstring(i) + L" " + std::to_wstring(i + 1) + L" 2 " + std::to_wstring(i % 200 * 5 + 2) + L" " +
+                std::to_wstring(i / 200 * 5) + L" " + std::to_wstring(i % 200 * 5 + 3) + L" " +
+                std::to_wstring(i / 200 * 5 + 1) + L" 100 0 \"Metadata/Terrain/Bench/path.et\" 2 50 10 5 0 P N 1\r\n";
+    }
+    return text;
+}
+
+std::vector<uint8_t> TextFile(const std::wstring& text)
+{
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    return bytes;
+}
+
+// A pack in the temporary folder with the graph, the edge types and the ground types
+// they name, open as the process pack; the decoded texts for the plain loops.
+struct Fixture {
+    Fixture()
+    {
+        // The default manager must outlive the fixture, whose end collects its garbage:
+        // statics go in the reverse order of their making.
+        Resource::GetDefaultResourceManager();
+        folder = std::filesystem::temp_directory_path() / ("dkr_bench_terrain_" + std::to_string(Platform::ProcessId()));
+        std::filesystem::create_directories(folder);
+        const std::wstring path = (folder / "Content.dskp").wstring();
+        {
+            const auto writer = File::PackFile::Open(path, true);
+            writer->WriteFile(L"Metadata/Terrain/Bench/floor.gt", TextFile(L"Floor 1 1 1 1 0 \"Stone\""));
+            writer->WriteFile(L"Metadata/Terrain/Bench/wall.gt", TextFile(L"Wall 0 0 0 1 0"));
+            writer->WriteFile(L"Metadata/Terrain/Bench/path.et",
+                              TextFile(L"Path Metadata/Terrain/Bench/floor.gt Metadata/Terrain/Bench/floor.gt 0 1 0"));
+            graphText = GraphText();
+            writer->WriteFile(kGraphPath, TextFile(graphText));
+            for (uint32_t i = 0; i < kEdgeTypes; ++i) {
+                const std::wstring text = L"Edge" + std::to_wstring(i) +
+                                          L" Metadata/Terrain/Bench/floor.gt Metadata/Terrain/Bench/wall.gt " +
+                                          std::to_wstring(i % 2) + L" " + (i % 3 ? L"1" : L"3") + L" 0 1 0\r\n";
+                writer->WriteFile(EdgeTypePath(i), TextFile(text));
+                edgeTexts.push_back(text);
+            }
+        }
+        pack = File::PackFile::Open(path, false);
+        File::SetProcessPack(pack.get());
+    }
+    ~Fixture()
+    {
+        Resource::CollectGarbage(0);
+        File::SetProcessPack(nullptr);
+        pack.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<File::PackFile> pack;
+    std::wstring graphText;
+    std::vector<std::wstring> edgeTexts;
+};
+
+Fixture& Shared()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+// The plain loop: every white-space separated word, numbers through std::from_chars.
+uint64_t SplitAndConvert(const std::wstring& text)
+{
+    uint64_t sum = 0;
+    char digits[32];
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] <= L' ') ++i;
+        const size_t start = i;
+        while (i < text.size() && text[i] > L' ') ++i;
+        const size_t length = i - start;
+        if (length == 0) break;
+        const wchar_t first = text[start];
+        if ((first >= L'0' && first <= L'9') || first == L'-') {
+            const size_t n = std::min(length, sizeof digits);
+            for (size_t k = 0; k < n; ++k) digits[k] = static_cast<char>(text[start + k]);
+            int64_t value = 0;
+            std::from_chars(digits, digits + n, value);
+            sum += static_cast<uint64_t>(value);
+        } else {
+            sum += length;
+        }
+    }
+    return sum;
+}
+
+void BM_ReadDungeonGraph(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    for (auto _ : state) {
+        Resource::ResourceManager manager;
+        const Terrain::DungeonGraphHandle graph = Terrain::GetDungeonGraphResource(kGraphPath, manager);
+        benchmark::DoNotOptimize(graph->data.nodes.size());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.graphText.size() * 2));
+}
+BENCHMARK(BM_ReadDungeonGraph)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSplitGraphText(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(SplitAndConvert(fixture.graphText));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fixture.graphText.size() * 2));
+}
+BENCHMARK(BM_PlainSplitGraphText)->Unit(benchmark::kMillisecond);
+
+void BM_ReadEdgeTypes(benchmark::State& state)
+{
+    Shared();
+    std::vector<std::wstring> paths;
+    for (uint32_t i = 0; i < kEdgeTypes; ++i) paths.push_back(EdgeTypePath(i));
+    for (auto _ : state) {
+        Resource::ResourceManager manager;
+        for (const std::wstring& path : paths) {
+            const Terrain::EdgeTypeHandle edge = Terrain::GetEdgeTypeResource(path, manager);
+            benchmark::DoNotOptimize(edge->data.size);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kEdgeTypes);
+}
+BENCHMARK(BM_ReadEdgeTypes)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSplitEdgeTypeTexts(benchmark::State& state)
+{
+    Fixture& fixture = Shared();
+    for (auto _ : state) {
+        uint64_t sum = 0;
+        for (const std::wstring& text : fixture.edgeTexts) sum += SplitAndConvert(text);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kEdgeTypes);
+}
+BENCHMARK(BM_PlainSplitEdgeTypeTexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_fill_tiles PRIVATE dkr_terrain)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_ground_type PRIVATE dkr_terrain)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_master_file PRIVATE dkr_terrain)

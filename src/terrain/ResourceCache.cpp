@@ -1,0 +1,37 @@
+// Reporting of the terrain getters' failures.
+#include "terrain/ResourceCache.h"
+
+namespace Terrain::Detail {
+
+namespace {
+
+// Getters running on this thread, and the exception the innermost one reported.
+thread_local int depth = 0;
+thread_local const std::exception* reported = nullptr;
+
+}  // namespace
+
+GetterScope::GetterScope()
+{
+    // An outermost getter starts afresh: an address remembered from an earlier
+    // failure may be reused by a new exception.
+    if (depth++ == 0) reported = nullptr;
+}
+
+GetterScope::~GetterScope()
+{
+    --depth;
+}
+
+bool AlreadyReported(const std::exception& error)
+{
+    return &error == reported;
+}
+
+void Report(const std::exception& error)
+{
+    reported = &error;
+    ErrorCallback(error);
+}
+
+}  // namespace Terrain::Detail

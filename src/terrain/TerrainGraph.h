@@ -1,0 +1,226 @@
+// Terrain graphs: the topology of an area or of one part of it. Nodes sit on a coarse
+// grid (rooms of a dungeon, places outdoors), edges join them (corridors, paths,
+// rivers), and the master file names the content to build them from. Dungeon graphs
+// (".dgr") and outdoor graphs (".tgr") share one text format with a few fields of
+// their own. Cached graphs are never changed: layout works on copies.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/MathHelpers.h"
+#include "terrain/EdgeType.h"
+#include "terrain/GroundType.h"
+#include "terrain/ResourceCache.h"
+
+namespace Terrain {
+
+class TextReader;
+class GraphEdge;
+
+inline constexpr uint32_t MinGraphVersion = 8;
+inline constexpr uint32_t MaxGraphVersion = 16;
+inline constexpr uint32_t NodeEdgeSlots = 4;
+
+class GraphNode {
+public:
+    virtual ~GraphNode() = default;
+    // Reads one node record; the edge indices of its slots go to `edgeIndices` until
+    // the graph turns them into references.
+    void Read(TextReader& reader, uint32_t version, std::vector<uint32_t>& edgeIndices);
+    virtual std::unique_ptr<GraphNode> Clone() const = 0;
+    // The number of slots holding an edge.
+    uint32_t Degree() const;
+
+    std::array<GraphEdge*, NodeEdgeSlots> edges{};
+    int32_t x = 0;
+    int32_t y = 0;
+    std::wstring type;
+    // 0-7, 8 = any.
+    uint32_t orientation = Utility::kAnyOrientation;
+    std::vector<std::wstring> descriptions;
+    uint32_t existPercent = 100;
+    int32_t height = 0;
+
+protected:
+    virtual void ReadKindFields(TextReader& reader, uint32_t version) = 0;
+};
+
+class DungeonNode : public GraphNode {
+public:
+    std::unique_ptr<GraphNode> Clone() const override { return std::make_unique<DungeonNode>(*this); }
+    uint8_t isVoid = 0;
+
+protected:
+    void ReadKindFields(TextReader& reader, uint32_t version) override;
+};
+
+class OutdoorNode : public GraphNode {
+public:
+    std::unique_ptr<GraphNode> Clone() const override { return std::make_unique<OutdoorNode>(*this); }
+    uint8_t xConstraint = 0;
+    uint8_t yConstraint = 0;
+    // Working values of the outdoor layout.
+    int32_t region = -1;
+    int32_t regionSeed = -1;
+
+protected:
+    void ReadKindFields(TextReader& reader, uint32_t version) override;
+};
+
+class GraphEdge {
+public:
+    virtual ~GraphEdge() = default;
+    // Reads one edge record; the end node indices go to `ends` until they are resolved.
+    void Read(TextReader& reader, uint32_t version, std::array<uint32_t, 2>& ends);
+    virtual std::unique_ptr<GraphEdge> Clone() const = 0;
+    // The node at the other end, or null when `node` is neither end.
+    GraphNode* Other(const GraphNode* node) const;
+
+    GraphNode* first = nullptr;
+    GraphNode* second = nullptr;
+    // The route between the ends, in order from the first node.
+    std::vector<Utility::Point> points;
+    uint32_t existPercent = 100;
+    uint8_t chirality = 0;
+    EdgeTypeHandle edgeType;
+
+protected:
+    virtual void ReadKindFields(TextReader& reader, uint32_t version) = 0;
+};
+
+class DungeonEdge : public GraphEdge {
+public:
+    std::unique_ptr<GraphEdge> Clone() const override { return std::make_unique<DungeonEdge>(*this); }
+    uint32_t branchingFactor = 0;
+    uint32_t branchingPercent = 0;
+    uint32_t extraDoorPercent = 0;
+    uint32_t fuzzyPercent = 0;
+    uint32_t impenetrability = 0;
+    uint8_t isImpenetrable = 0;
+    uint8_t isVoid = 0;
+    uint8_t isAccessible = 1;
+
+protected:
+    void ReadKindFields(TextReader& reader, uint32_t version) override;
+};
+
+class OutdoorEdge : public GraphEdge {
+public:
+    std::unique_ptr<GraphEdge> Clone() const override { return std::make_unique<OutdoorEdge>(*this); }
+    uint32_t minWidth = 0;
+    uint32_t maxWidth = 0;
+    // Working values of the outdoor layout.
+    std::array<int32_t, 8> routing{-1, -1, -1, -1, -1, -1, -1, -1};
+
+protected:
+    void ReadKindFields(TextReader& reader, uint32_t version) override;
+};
+
+class TerrainGraph {
+public:
+    TerrainGraph() = default;
+    virtual ~TerrainGraph() = default;
+    TerrainGraph(TerrainGraph&&) = default;
+    TerrainGraph& operator=(TerrainGraph&&) = default;
+
+    // Opens and reads the file: false, the graph left empty, when the stream opens
+    // failed; a path found nowhere raises File::FileNotFound.
+    bool Load(const std::wstring& path);
+    // Reads a graph of this kind from the stream; format errors name `path`.
+    void Load(std::wistream& in, const std::wstring& path);
+
+    // Deletes every node and edge.
+    void Clear();
+    // Clears the edge from the first slot of each end node that holds it, then deletes it.
+    void RemoveEdge(GraphEdge* edge);
+    // Takes a node out of the topology: joins its two edges of one edge type through
+    // it, or strips a typed junction, or deletes it with its edges (cutting back edges
+    // that have a route).
+    void RemoveNode(GraphNode* node);
+
+    // The position of a node or an edge in its list, -1 for null or a stranger.
+    int32_t IndexOf(const GraphNode* node) const;
+    int32_t IndexOf(const GraphEdge* edge) const;
+
+    uint32_t version = 0;
+    std::vector<std::unique_ptr<GraphNode>> nodes;
+    std::vector<std::unique_ptr<GraphEdge>> edges;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t xResolution = 1000;
+    uint32_t yResolution = 1000;
+    std::wstring masterFile;
+    GroundTypeHandle topGroundType;
+    GroundTypeHandle bottomGroundType;
+    GroundTypeHandle defaultGroundType;
+
+protected:
+    // A deep copy: nodes and edges copied as new objects of the same kinds, every
+    // reference pointing at the copies.
+    void CopyFrom(const TerrainGraph& other);
+    virtual void ReadHeader(TextReader& reader);
+    virtual std::unique_ptr<GraphNode> NewNode() const = 0;
+    virtual std::unique_ptr<GraphEdge> NewEdge() const = 0;
+
+private:
+    void DeleteNode(GraphNode* node);
+    // The counts of the header being read.
+    uint32_t nodeCount_ = 0;
+    uint32_t edgeCount_ = 0;
+    void JoinThrough(GraphNode* node, GraphEdge* kept, GraphEdge* other);
+};
+
+class DungeonGraph : public TerrainGraph {
+public:
+    DungeonGraph() = default;
+    DungeonGraph(const DungeonGraph& other);
+    DungeonGraph& operator=(const DungeonGraph& other);
+    DungeonGraph(DungeonGraph&&) = default;
+    DungeonGraph& operator=(DungeonGraph&&) = default;
+
+    uint32_t defaultBranchingPercent = 0;
+    uint32_t defaultExtraDoorPercent = 0;
+    uint32_t defaultFuzzyPercent = 0;
+
+    static DungeonGraph ReadFile(const std::wstring& path);
+
+protected:
+    void ReadHeader(TextReader& reader) override;
+    std::unique_ptr<GraphNode> NewNode() const override { return std::make_unique<DungeonNode>(); }
+    std::unique_ptr<GraphEdge> NewEdge() const override { return std::make_unique<DungeonEdge>(); }
+};
+
+class OutdoorGraph : public TerrainGraph {
+public:
+    OutdoorGraph() = default;
+    OutdoorGraph(const OutdoorGraph& other);
+    OutdoorGraph& operator=(const OutdoorGraph& other);
+    OutdoorGraph(OutdoorGraph&&) = default;
+    OutdoorGraph& operator=(OutdoorGraph&&) = default;
+
+    // Filled by the outdoor layout, never by the file.
+    std::vector<int32_t> layoutRegions;
+    GroundTypeHandle layoutGround;
+
+    static OutdoorGraph ReadFile(const std::wstring& path);
+
+protected:
+    void ReadHeader(TextReader& reader) override;
+    std::unique_ptr<GraphNode> NewNode() const override { return std::make_unique<OutdoorNode>(); }
+    std::unique_ptr<GraphEdge> NewEdge() const override { return std::make_unique<OutdoorEdge>(); }
+};
+
+using DungeonGraphHandle = TerrainHandle<DungeonGraph>;
+using OutdoorGraphHandle = TerrainHandle<OutdoorGraph>;
+
+DungeonGraphHandle GetDungeonGraphResource(const std::wstring& path,
+                                           Resource::ResourceManager& manager = Resource::GetDefaultResourceManager());
+OutdoorGraphHandle GetOutdoorGraphResource(const std::wstring& path,
+                                           Resource::ResourceManager& manager = Resource::GetDefaultResourceManager());
+
+}  // namespace Terrain

@@ -1,0 +1,186 @@
+// Token readers of the terrain text formats.
+#include "terrain/TextReader.h"
+
+#include <limits>
+
+#include "app/Strings.h"
+#include "file/FileAccess.h"
+
+namespace Terrain {
+
+namespace {
+
+using Traits = std::wistream::traits_type;
+
+using Utility::SkipToToken;
+
+bool IsDigit(Traits::int_type c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+// Reads the digits at the stream's position into a value of at most `limit`.
+bool ReadDigits(std::wistream& in, uint64_t limit, uint64_t& value)
+{
+    std::wstreambuf* buffer = in.rdbuf();
+    Traits::int_type c = buffer->sgetc();
+    if (!IsDigit(c)) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    value = 0;
+    bool overflow = false;
+    for (;;) {
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+        if (value > limit) {
+            overflow = true;
+            value = limit;
+        }
+        c = buffer->snextc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            break;
+        }
+        if (!IsDigit(c)) break;
+    }
+    if (overflow) in.setstate(std::ios::failbit);
+    return !overflow;
+}
+
+}  // namespace
+
+bool ReadStringToken(std::wistream& in, std::wstring& out)
+{
+    std::wstring word;
+    if (!Utility::ReadToken(in, word)) return false;
+    out = std::move(word);
+    return true;
+}
+
+bool ReadUnsignedToken(std::wistream& in, uint32_t& out)
+{
+    uint64_t value = 0;
+    if (!SkipToToken(in) || !ReadDigits(in, std::numeric_limits<uint32_t>::max(), value)) return false;
+    out = static_cast<uint32_t>(value);
+    return true;
+}
+
+bool ReadSignedToken(std::wistream& in, int32_t& out)
+{
+    if (!SkipToToken(in)) return false;
+    std::wstreambuf* buffer = in.rdbuf();
+    const Traits::int_type sign = buffer->sgetc();
+    const bool negative = sign == L'-';
+    if (negative || sign == L'+') buffer->sbumpc();
+    const uint64_t limit = negative ? uint64_t(1) << 31 : (uint64_t(1) << 31) - 1;
+    uint64_t value = 0;
+    if (!ReadDigits(in, limit, value)) return false;
+    out = negative ? static_cast<int32_t>(-static_cast<int64_t>(value)) : static_cast<int32_t>(value);
+    return true;
+}
+
+bool ReadBooleanToken(std::wistream& in, uint8_t& out)
+{
+    uint64_t value = 0;
+    if (!SkipToToken(in) || !ReadDigits(in, 1, value)) return false;
+    out = static_cast<uint8_t>(value);
+    return true;
+}
+
+bool ParseBooleanWord(std::wstring_view word, uint8_t& out)
+{
+    if (word != L"0" && word != L"1") return false;
+    out = word == L"1" ? 1 : 0;
+    return true;
+}
+
+uint32_t ParseUnsigned(std::wstring_view text)
+{
+    uint64_t value = 0;
+    for (const wchar_t c : text) {
+        if (c < L'0' || c > L'9') break;
+        value = value * 10 + static_cast<uint64_t>(c - L'0');
+        if (value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
+    }
+    return static_cast<uint32_t>(value);
+}
+
+std::wint_t SkipWhitespace(std::wistream& in)
+{
+    std::wstreambuf* buffer = in.rdbuf();
+    if (!in.good()) return WEOF;
+    for (;;) {
+        const Traits::int_type c = buffer->sgetc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return WEOF;
+        }
+        if (c > 32) return static_cast<std::wint_t>(c);
+        buffer->sbumpc();
+    }
+}
+
+bool TextReader::Quoted(std::wstring& out)
+{
+    return Utility::ReadQuotedString(in_, out);
+}
+
+bool TextReader::Expect(std::wstring_view word)
+{
+    std::wstring token;
+    return ReadStringToken(in_, token) && token == word;
+}
+
+Resource::Exception TextReader::Error(std::wstring_view message) const
+{
+    Resource::Exception error(path_);
+    error << message;
+    return error;
+}
+
+void TextReader::Fail(std::wstring_view message) const
+{
+    throw Error(message);
+}
+
+std::wstring TextReader::RequireWord(std::wstring_view message)
+{
+    std::wstring word;
+    if (!Word(word)) Fail(message);
+    return word;
+}
+
+uint32_t TextReader::RequireUnsigned(std::wstring_view message)
+{
+    uint32_t value = 0;
+    if (!Unsigned(value)) Fail(message);
+    return value;
+}
+
+int32_t TextReader::RequireSigned(std::wstring_view message)
+{
+    int32_t value = 0;
+    if (!Signed(value)) Fail(message);
+    return value;
+}
+
+uint8_t TextReader::RequireBoolean(std::wstring_view message)
+{
+    uint8_t value = 0;
+    if (!Boolean(value)) Fail(message);
+    return value;
+}
+
+std::wstring TextReader::RequireQuoted(std::wstring_view message)
+{
+    std::wstring text;
+    if (!Quoted(text)) Fail(message);
+    return text;
+}
+
+std::unique_ptr<File::FileStream> OpenTextFile(const std::wstring& path)
+{
+    return File::OpenFileStream(path);
+}
+
+}  // namespace Terrain

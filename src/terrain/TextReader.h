@@ -1,0 +1,81 @@
+// The token readers of the terrain text formats and the one reader object that the
+// format readers share: a wide stream (from the pack or the disk) and the path that
+// names every error. A token read skips white space first; a failed read leaves its
+// destination untouched and the stream failed, and the failure sticks, so optional
+// trailing items simply keep their defaults once one read has failed. Readers make
+// records as they read them, never ahead of a count from the file, so a count larger
+// than the file ends in the reader's own message rather than a huge allocation.
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "Resource/Exception.h"
+#include "file/FileAccess.h"
+
+namespace Terrain {
+
+// One word up to the next white space.
+bool ReadStringToken(std::wistream& in, std::wstring& out);
+// An unsigned decimal 32-bit number: digits only (no sign), a value past 32 bits fails.
+bool ReadUnsignedToken(std::wistream& in, uint32_t& out);
+// A signed decimal 32-bit number with an optional sign.
+bool ReadSignedToken(std::wistream& in, int32_t& out);
+// The number 0 or 1; any other text fails.
+bool ReadBooleanToken(std::wistream& in, uint8_t& out);
+// The same rule for a word already read: exactly "0" or "1".
+bool ParseBooleanWord(std::wstring_view word, uint8_t& out);
+// The unsigned decimal number at the start of a text; 0 when it begins with no digit,
+// the 32-bit maximum when the digits go past it.
+uint32_t ParseUnsigned(std::wstring_view text);
+// Skips units up to code 32 and returns the next one without taking it (WEOF at the end).
+std::wint_t SkipWhitespace(std::wistream& in);
+
+class TextReader {
+public:
+    TextReader(std::wistream& in, std::wstring path) : in_(in), path_(std::move(path)) {}
+
+    std::wistream& Stream() { return in_; }
+    const std::wstring& Path() const { return path_; }
+    // Fail or bad bit set; the end of the file alone is no failure.
+    bool Failed() const { return in_.fail(); }
+
+    bool Word(std::wstring& out) { return ReadStringToken(in_, out); }
+    bool Unsigned(uint32_t& out) { return ReadUnsignedToken(in_, out); }
+    bool Signed(int32_t& out) { return ReadSignedToken(in_, out); }
+    bool Boolean(uint8_t& out) { return ReadBooleanToken(in_, out); }
+    // "text": true and the text between the quotes when the closing quote was found.
+    bool Quoted(std::wstring& out);
+    bool Expect(std::wstring_view word);
+
+    // The format's error: a Resource::Exception named by the path, message appended.
+    Resource::Exception Error(std::wstring_view message) const;
+    [[noreturn]] void Fail(std::wstring_view message) const;
+
+    // Reads that fail with the message given.
+    std::wstring RequireWord(std::wstring_view message);
+    uint32_t RequireUnsigned(std::wstring_view message);
+    int32_t RequireSigned(std::wstring_view message);
+    uint8_t RequireBoolean(std::wstring_view message);
+    std::wstring RequireQuoted(std::wstring_view message);
+
+private:
+    std::wistream& in_;
+    std::wstring path_;
+};
+
+// Opens a content path for a text reader (pack first, then disk); a path found nowhere
+// raises File::FileNotFound.
+std::unique_ptr<File::FileStream> OpenTextFile(const std::wstring& path);
+
+// A record read by its Record::Read(stream, path) from the file at the path.
+template <class Record> Record ReadTextFile(const std::wstring& path)
+{
+    const std::unique_ptr<File::FileStream> stream = OpenTextFile(path);
+    return Record::Read(*stream, path);
+}
+
+}  // namespace Terrain
