@@ -44,7 +44,7 @@ TEST(EdgeCombination, EveryMessage)
         {L"version 1 \"a.et\" \"b.et\"", "Could not read output filename in ECF"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { Read(text); }), "\"combos.ecf\": " + std::string(message)) << message;
+        EXPECT_EQ(ErrorOf([&, text = text] { Read(text); }), "\"combos.ecf\": " + std::string(message)) << message;
     std::wistringstream failed(L"");
     failed.setstate(std::ios::failbit);
     EXPECT_EQ(ErrorOf([&] { EdgeCombinationTable::Read(failed, L"x.ecf"); }),

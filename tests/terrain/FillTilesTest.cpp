@@ -145,7 +145,7 @@ TEST_F(FillFiles, EveryMessage)
         {L"version 1 1 \"default\" 1 1 \"a.arm\"", "Did not load any default fill tiles!"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { Read(text); }), "\"fill.gft\": " + std::string(message)) << message;
+        EXPECT_EQ(ErrorOf([&, text = text] { Read(text); }), "\"fill.gft\": " + std::string(message)) << message;
     EXPECT_NO_THROW(Read(L"version 2 \"Floor\" 1 \"a.arm\""));
     EXPECT_EQ(ErrorOf([] { FillTiles::ReadFile(L""); }), "\"\": No .gft file specified");
 }

@@ -81,7 +81,7 @@ TEST(MasterFile, EveryMessage)
         {L"version 3 Environment2 \"x\" Environment1 \"\"", "Error: environment zone 1 wasn't specified"},
     };
     for (const auto& [text, message] : cases) {
-        EXPECT_EQ(ErrorOf([&] { Read(text, L"m.tsi"); }), "\"m.tsi\": " + std::string(message)) << message;
+        EXPECT_EQ(ErrorOf([&, text = text] { Read(text, L"m.tsi"); }), "\"m.tsi\": " + std::string(message)) << message;
     }
     EXPECT_EQ(Read(L"version 3 Environment64 \"x\" Environment1 \"y\"").environments.size(), 64u);
     std::wistringstream failed(L"version 3");

@@ -243,7 +243,7 @@ TEST_F(Graphs, BadValuesAndTheMendedChecks)
         {head + L"Nodes: 1 Edges: 0 " + grounds + L"0 0 0 \"\" I 4000000000 ", "Could not read node's description"},
     };
     for (const auto& [text, message] : cases)
-        EXPECT_EQ(ErrorOf([&] { Read<DungeonGraph>(text); }), "\"g.dgr\": " + std::string(message)) << message;
+        EXPECT_EQ(ErrorOf([&, text = text] { Read<DungeonGraph>(text); }), "\"g.dgr\": " + std::string(message)) << message;
 }
 
 TEST_F(Graphs, CopiesPointAtTheirOwnNodesAndEdges)
