@@ -1,12 +1,16 @@
 // Feeds arbitrary UTF-16LE text to the object type file reader, once with a registry
-// that accepts every component and key (so settings and literals are reached) and once
-// with the few real components (so the refusal paths are reached). Parents resolve to
-// virtual types of a small register; every other outcome must be the reader's error.
+// that accepts every component and key (so settings and literals are reached), once
+// with the game's "ot" registry and its client factories, and once with the client
+// trigger (so the real setters, scripts and refusal paths are reached). Parents
+// resolve to virtual types of a small register; every other outcome must be the
+// reader's error.
 #include "Resource/Exception.h"
-#include "objects/BaseEvents.h"
 #include "objects/ObjectTypeFile.h"
-#include "objects/Positioned.h"
+#include "objects/ObjectTypeRegistry.h"
 #include "objects/SettingsRecorder.h"
+#include "objects/components/ProximityTrigger.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "objects/vork/ScriptFunctionTables.h"
 #include "platform/Text.h"
 
 #include <cstddef>
@@ -17,11 +21,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Game::ComponentRegistry strict;
+    static Game::ObjectTypeRegistry strict;
+    static Game::ClientComponentFactories client(strict);
+    static Game::ComponentRegistry trigger;
     static Game::TypeRegister reg;
     static const bool ready = [] {
-        strict.Emplace<Game::SimpleComponentFactory<Game::PositionedType>>();
-        strict.Emplace<Game::SimpleComponentFactory<Game::BaseEventsType>>();
+        trigger.Emplace<Game::SimpleComponentFactory<Game::ProximityTriggerType>>();
+        Game::MergeScriptFunctions(Game::SharedScriptFunctions());
+        Game::MergeScriptFunctions(Game::ClientScriptFunctions());
         reg.Add(L"Metadata/A", L"Metadata/B");
         reg.Add(L"Metadata/B", L"");
         reg.Add(L"Metadata/Loop", L"Metadata/Loop");
@@ -35,14 +42,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // File access drops a leading byte-order mark before the reader sees the text.
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
     for (const Game::ComponentRegistry* registry : {static_cast<const Game::ComponentRegistry*>(&recorder),
-                                                     static_cast<const Game::ComponentRegistry*>(&strict)}) {
+                                                     static_cast<const Game::ComponentRegistry*>(&strict),
+                                                     static_cast<const Game::ComponentRegistry*>(&trigger)}) {
         std::wistringstream stream(text);
         Game::ObjectType type(L"Metadata/Fuzz");
         try {
             Game::ParseObjectTypeFile(type, stream, L"Metadata/Fuzz", L"ot", *registry, reg);
         } catch (const Resource::Exception&) {
         } catch (const std::runtime_error&) {
-            // "Too many components in object" and script errors of component setters.
+            // "Too many components in object", script errors of component setters, and
+            // the data tables and actor files that the fuzzer has no pack for.
+        } catch (const std::logic_error&) {
+            // Script arguments that are not numbers ("invalid stol argument").
         }
     }
     return 0;

@@ -1,16 +1,11 @@
-// Animated object type registration.
+// Client animated object type registration.
 #include "animation/AnimatedRegistration.h"
 
 namespace Animation {
 
-std::unique_ptr<Utility::Registration> RegisterAnimatedObjectTypes()
+std::unique_ptr<ClientAnimatedObjectTypeRegistration> RegisterClientAnimatedObjectTypes()
 {
-    return std::make_unique<Utility::Registration>(L"animated object types");
-}
-
-std::unique_ptr<Utility::Registration> RegisterClientAnimatedObjectTypes()
-{
-    return std::make_unique<Utility::Registration>(L"client animated object types");
+    return std::make_unique<ClientAnimatedObjectTypeRegistration>();
 }
 
 }  // namespace Animation

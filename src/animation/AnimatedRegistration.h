@@ -1,16 +1,31 @@
-// The animated object types ("ao" and "aoc" files) and their registration.
+// The client animated object types ("aoc" files): their component registry, published
+// as the animated object register's secondary file kind.
 #pragma once
 
-#include "app/Registration.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/registries/FileKindRegistration.h"
 
 #include <memory>
 
 namespace Animation {
 
-// Not built yet: the "ao" component registry does not exist; the holder only marks
-// the step.
-std::unique_ptr<Utility::Registration> RegisterAnimatedObjectTypes();
-// Not built yet: no client animated component exists; the holder only marks the step.
-std::unique_ptr<Utility::Registration> RegisterClientAnimatedObjectTypes();
+// No client animated component is built yet: the registry is empty, so an "aoc" file
+// may hold no component block.
+class ClientAnimatedObjectTypeRegistry : public Game::ComponentRegistry {
+};
+
+class ClientAnimatedObjectTypeRegistration : public Game::FileKindRegistration<ClientAnimatedObjectTypeRegistry> {
+public:
+    ClientAnimatedObjectTypeRegistration() : ClientAnimatedObjectTypeRegistration(Game::GetAnimatedObjectRegister()) {}
+
+private:
+    explicit ClientAnimatedObjectTypeRegistration(Game::AnimatedObjectRegisterHandle handle)
+        : FileKindRegistration(handle, *handle, Game::FileKindSlot::Secondary, L"aoc")
+    {
+    }
+};
+
+std::unique_ptr<ClientAnimatedObjectTypeRegistration> RegisterClientAnimatedObjectTypes();
 
 }  // namespace Animation

@@ -1,25 +1,80 @@
 // Animated object types, their register and the "ao" registry.
 #include "objects/AnimatedObjectType.h"
 
+#include "Resource/Exception.h"
 #include "objects/AnimationController.h"
 #include "objects/AttachedAnimatedObject.h"
-
-#include <stdexcept>
+#include "objects/components/StatelessComponents.h"
+#include "objects/registries/NamedTable.h"
 
 namespace Game {
 
 namespace {
 
-const std::wstring Extension = L".ao";
-
 std::wstring WithoutExtension(const std::wstring& path)
 {
-    if (path.size() < Extension.size() || path.compare(path.size() - Extension.size(), Extension.size(), Extension) != 0)
-        throw std::runtime_error("Filename must end with .ao");
-    return path.substr(0, path.size() - Extension.size());
+    if (!HasSuffix3(path, L".ao")) throw Resource::Exception(path) << L"Filename must end with .ao";
+    return path.substr(0, path.size() - 3);
 }
 
+// "AnimationController": a mesh-only type's metadata comes from "amd_table".
+class AnimationControllerFactory : public ComponentFactory {
+public:
+    explicit AnimationControllerFactory(ComponentRegistry& registry) : ComponentFactory(registry) { Register(); }
+    std::unique_ptr<ComponentType> Create(ObjectType& owner) const override
+    {
+        return std::make_unique<AnimationControllerType>(owner);
+    }
+    const char* Name() const override { return AnimationControllerType::ComponentName; }
+    void Configure(ComponentType& type, const std::wstring& path) const override
+    {
+        if (const auto metadata = FindNamedEntry(path, *table_)) type.SetString("metadata", *metadata);
+    }
+
+private:
+    NamedTableHandle table_ = GetNamedTable(L"amd_table");
+};
+
+// "Hull" holds its slot in the "ao" registry: no settings, and its instances do
+// nothing until hulls are built.
+class HullType : public ComponentType {
+public:
+    static constexpr const char* ComponentName = ComponentNames::Hull;
+    explicit HullType(ObjectType&) {}
+    std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override
+    {
+        return std::make_unique<AnimatedComponent>(owner);
+    }
+};
+
+// Registers a file-less type and removes it again at the end of the scope, if the
+// entry is still the one added.
+class ScopedVirtualType {
+public:
+    ScopedVirtualType(AnimatedObjectRegister& reg, const std::wstring& path, const std::wstring& parent)
+        : reg_(reg), key_(reg.Add(path, parent)), path_(path)
+    {
+    }
+    ~ScopedVirtualType()
+    {
+        const AnimatedObjectRegister::Entry* entry = reg_.Find(key_);
+        if (entry != nullptr && entry->path == path_) reg_.Remove(reg_.LowerBound(key_));
+    }
+    ScopedVirtualType(const ScopedVirtualType&) = delete;
+    ScopedVirtualType& operator=(const ScopedVirtualType&) = delete;
+
+private:
+    AnimatedObjectRegister& reg_;
+    uint32_t key_;
+    std::wstring path_;
+};
+
 }  // namespace
+
+bool HasSuffix3(std::wstring_view text, std::wstring_view suffix)
+{
+    return suffix.size() == 3 && text.size() >= 3 && text.substr(text.size() - 3) == suffix;
+}
 
 AnimatedObjectType::AnimatedObjectType(const std::wstring& path, const TypeRegister& reg) : ObjectType(path)
 {
@@ -49,32 +104,30 @@ AnimatedObjectTypeHandle GetAnimatedObjectTypeResource(const std::wstring& path,
 
 AnimatedObjectTypeHandle GetFixedMeshObjectType(const std::wstring& fmtPath, const std::wstring& aoPath)
 {
-    (void)fmtPath;
-    const AnimatedObjectRegisterHandle reg = GetAnimatedObjectRegister();
     const std::wstring virtualPath = WithoutExtension(aoPath);
-    const uint32_t key = reg->Add(virtualPath, L"Metadata/FmtParent");
-    struct Entry {
-        AnimatedObjectRegister& reg;
-        uint32_t key;
-        ~Entry() { reg.Remove(reg.LowerBound(key)); }
-    } entry{*reg, key};
+    const ScopedNamedEntry mesh(L"fmt_table", virtualPath, fmtPath);
+    const AnimatedObjectRegisterHandle reg = GetAnimatedObjectRegister();
+    const ScopedVirtualType entry(*reg, virtualPath, L"Metadata/FmtParent");
+    return GetAnimatedObjectTypeResource(aoPath, Resource::GetDefaultResourceManager());
+}
+
+AnimatedObjectTypeHandle GetSkinnedMeshObjectType(const std::wstring& file1, const std::wstring& file2,
+                                                  const std::wstring& file3, const std::wstring& aoPath)
+{
+    const std::wstring virtualPath = WithoutExtension(aoPath);
+    const ScopedNamedEntry skeleton(L"ast_table", virtualPath, file1);
+    const ScopedNamedEntry metadata(L"amd_table", virtualPath, file2);
+    const ScopedNamedEntry mesh(L"sm_table", virtualPath, file3);
+    const AnimatedObjectRegisterHandle reg = GetAnimatedObjectRegister();
+    const ScopedVirtualType entry(*reg, virtualPath, L"Metadata/Parent");
     return GetAnimatedObjectTypeResource(aoPath, Resource::GetDefaultResourceManager());
 }
 
 AnimatedObjectTypeRegistry::AnimatedObjectTypeRegistry()
 {
-    Emplace<SimpleComponentFactory<AnimationControllerType>>();
+    Emplace<AnimationControllerFactory>();
     Emplace<SimpleComponentFactory<AttachedAnimatedObjectType>>();
-}
-
-AnimatedObjectTypeRegistration::AnimatedObjectTypeRegistration() : handle_(GetAnimatedObjectRegister())
-{
-    handle_->SetPrimary(L"ao", &registry_);
-}
-
-AnimatedObjectTypeRegistration::~AnimatedObjectTypeRegistration()
-{
-    handle_->SetPrimary(L"", nullptr);
+    Emplace<SimpleComponentFactory<HullType>>();
 }
 
 std::unique_ptr<AnimatedObjectTypeRegistration> RegisterAnimatedObjectTypes()

@@ -1,15 +1,13 @@
 // Animated object types (".ao" files with their client ".aoc" half): the register
 // they are read through, the "ao" component registry, the resource that holds one
 // type, and the base of the components of animated objects.
-//
-// Only what the animation and attachment components need so far: the register has no
-// named-entry table and the client's render, mesh, sound and effect components are
-// not registered here.
+// Bare meshes become file-less types through the named tables (NamedTable.h).
 #pragma once
 
 #include "objects/ComponentRegistry.h"
 #include "objects/ObjectInstance.h"
 #include "objects/ObjectType.h"
+#include "objects/registries/FileKindRegistration.h"
 
 #include <memory>
 #include <string>
@@ -26,8 +24,9 @@ public:
 
 class AnimatedObjectType : public ObjectType {
 public:
-    // The path must end in ".ao" (std::runtime_error "Filename must end with .ao");
-    // the files read are the path's ".ao" and ".aoc" through the register.
+    // The path must end in ".ao", exactly (Resource::Exception named after the path,
+    // "Filename must end with .ao"); the files read are the path's ".ao" and ".aoc"
+    // through the register.
     AnimatedObjectType(const std::wstring& path, const TypeRegister& reg);
 };
 
@@ -66,10 +65,17 @@ AnimatedObjectRegisterHandle GetAnimatedObjectRegister();
 // is reported through the error callback and raised again.
 AnimatedObjectTypeHandle GetAnimatedObjectTypeResource(const std::wstring& path, Resource::ResourceManager& manager);
 // The animated object type that shows a bare fixed mesh: the ".ao" path as a virtual
-// type derived from "Metadata/FmtParent", entered in the register only while it loads.
+// type derived from "Metadata/FmtParent", entered in the register and in "fmt_table"
+// only while it loads.
 AnimatedObjectTypeHandle GetFixedMeshObjectType(const std::wstring& fmtPath, const std::wstring& aoPath);
+// The same for a skinned mesh of three files (into "ast_table", "amd_table" and
+// "sm_table"), derived from "Metadata/Parent".
+AnimatedObjectTypeHandle GetSkinnedMeshObjectType(const std::wstring& file1, const std::wstring& file2,
+                                                  const std::wstring& file3, const std::wstring& aoPath);
+// True when the text has at least three units and ends with exactly those three.
+bool HasSuffix3(std::wstring_view text, std::wstring_view suffix);
 
-// The "ao" factories: AnimationController and AttachedAnimatedObject.
+// The "ao" factories: AnimationController, AttachedAnimatedObject and Hull.
 class AnimatedObjectTypeRegistry : public ComponentRegistry {
 public:
     AnimatedObjectTypeRegistry();
@@ -77,18 +83,15 @@ public:
 
 // Builds the "ao" registry and makes it the register's primary file kind; the
 // destruction undoes it.
-class AnimatedObjectTypeRegistration {
+class AnimatedObjectTypeRegistration : public FileKindRegistration<AnimatedObjectTypeRegistry> {
 public:
-    AnimatedObjectTypeRegistration();
-    ~AnimatedObjectTypeRegistration();
-    AnimatedObjectTypeRegistration(const AnimatedObjectTypeRegistration&) = delete;
-    AnimatedObjectTypeRegistration& operator=(const AnimatedObjectTypeRegistration&) = delete;
-
-    AnimatedObjectTypeRegistry& Registry() { return registry_; }
+    AnimatedObjectTypeRegistration() : AnimatedObjectTypeRegistration(GetAnimatedObjectRegister()) {}
 
 private:
-    AnimatedObjectRegisterHandle handle_;
-    AnimatedObjectTypeRegistry registry_;
+    explicit AnimatedObjectTypeRegistration(AnimatedObjectRegisterHandle handle)
+        : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ao")
+    {
+    }
 };
 
 std::unique_ptr<AnimatedObjectTypeRegistration> RegisterAnimatedObjectTypes();

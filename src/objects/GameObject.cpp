@@ -154,6 +154,9 @@ GameObject::~GameObject()
     pendingRemoval_ = true;
     destroyedEvent.Invoke(this);
     if (registered_) world_->GetObjectManager().Forget(*this);
+    // Out of the tile map while the object is still whole: the map's listeners may ask
+    // who it is.
+    if (auto* positioned = dynamic_cast<Positioned*>(positioned_)) positioned->Unfile();
 }
 
 void GameObject::RequestRemoval()

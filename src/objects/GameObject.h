@@ -19,6 +19,7 @@ class ReadStream;
 namespace Game {
 
 class NetworkedComponent;
+class Player;
 class PositionedType;
 class TypeRegister;
 class World;
@@ -115,6 +116,12 @@ public:
     // The first associated object with that name key that still exists, or null.
     GameObject* FindAssociated(uint32_t nameKey) const;
 
+    // Whether the object is sent to a player; the server's business, which the client
+    // only installs. Null: always.
+    using SerialisationTest = bool (*)(const GameObject& object, const Player& player);
+    SerialisationTest GetSerialisationTest() const { return serialisationTest_; }
+    void SetSerialisationTest(SerialisationTest test) { serialisationTest_ = test; }
+
     Utility::CallbackList<GameObject*> destroyedEvent;
     Utility::CallbackList<GameObject*> asleepEvent;
 
@@ -132,6 +139,7 @@ private:
     uint8_t team_ = 0;
     Component* positioned_ = nullptr;
     std::vector<Association> associations_;
+    SerialisationTest serialisationTest_ = nullptr;
 };
 
 // The object with that id in the same world as `object`, awake first; null if none.

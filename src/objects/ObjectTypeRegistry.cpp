@@ -7,35 +7,45 @@
 #include "objects/Positioned.h"
 #include "objects/RowConfiguredFactories.h"
 #include "objects/Stats.h"
+#include "objects/components/StatelessComponents.h"
+#include "objects/components/Transitionable.h"
+#include "objects/vork/ScriptFunctionTables.h"
 
 namespace Game {
 
 ObjectTypeRegistry::ObjectTypeRegistry()
 {
-    Emplace<SimpleComponentFactory<PositionedType>>();
-    Emplace<SimpleComponentFactory<BaseEventsType>>();
-    Emplace<SimpleComponentFactory<StatsType>>();
+    // Construction order; destruction runs backwards. "Actor" is not here: only the
+    // client factories add it.
     Emplace<SimpleComponentFactory<AnimatedType>>();
-    Emplace<SimpleComponentFactory<LifeType>>();
-    Emplace<MonsterComponentFactory>();
-    Emplace<PlayerComponentFactory>();
-    Emplace<NpcComponentFactory>();
+    Emplace<SimpleComponentFactory<AreaTransitionType>>();
     Emplace<ChestComponentFactory>();
+    Emplace<SimpleComponentFactory<InventoriesType>>();
+    Emplace<SimpleComponentFactory<LifeType>>();
+    Emplace<SimpleComponentFactory<ObjectMagicPropertiesType>>();
+    Emplace<SimpleComponentFactory<PathfindingType>>();
+    Emplace<PlayerComponentFactory>();
+    Emplace<SimpleComponentFactory<PositionedType>>();
+    Emplace<SimpleComponentFactory<StatsType>>();
+    Emplace<SimpleComponentFactory<WorldItemType>>();
+    Emplace<NpcComponentFactory>();
+    Emplace<SimpleComponentFactory<LimitedLifespanType>>();
+    Emplace<SimpleComponentFactory<TransitionableType>>();
+    Emplace<SimpleComponentFactory<BaseEventsType>>();
+    Emplace<SimpleComponentFactory<TriggerableBlockageType>>();
+    Emplace<MonsterComponentFactory>();
+    Emplace<ProjectileComponentFactory>();
+    Emplace<SimpleComponentFactory<SharedPortalType>>();
 }
 
-ObjectTypeRegistration::ObjectTypeRegistration() : handle_(GetGameObjectRegister()), register_(handle_.Get())
+ObjectTypeRegistration::ObjectTypeRegistration(TypeRegister& reg)
+    : FileKindRegistration(reg, FileKindSlot::Primary, L"ot", &SharedScriptFunctions())
 {
-    register_->SetPrimary(L"ot", &registry_);
 }
 
-ObjectTypeRegistration::ObjectTypeRegistration(TypeRegister& reg) : register_(&reg)
+ObjectTypeRegistration::ObjectTypeRegistration(GameObjectRegisterHandle handle)
+    : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ot", &SharedScriptFunctions())
 {
-    register_->SetPrimary(L"ot", &registry_);
-}
-
-ObjectTypeRegistration::~ObjectTypeRegistration()
-{
-    register_->SetPrimary(L"", nullptr);
 }
 
 std::unique_ptr<ObjectTypeRegistration> RegisterObjectTypes()

@@ -4,33 +4,27 @@
 
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObjectRegister.h"
+#include "objects/registries/FileKindRegistration.h"
 
 namespace Game {
 
-// The factories of the "ot" files. The components built so far are registered; the
-// others join with their components.
+// The factories of the "ot" files, in their fixed construction order. Components not
+// built yet hold their slot with a component type without settings.
 class ObjectTypeRegistry : public ComponentRegistry {
 public:
     ObjectTypeRegistry();
 };
 
-// Builds the "ot" registry and makes it the primary file kind of a register; the
-// destruction undoes it.
-class ObjectTypeRegistration {
+// Builds the "ot" registry, makes it the primary file kind of a register and merges
+// the shared script functions; the destruction takes the registry out again.
+class ObjectTypeRegistration : public FileKindRegistration<ObjectTypeRegistry> {
 public:
     // The game object register of the default resource manager.
-    ObjectTypeRegistration();
+    ObjectTypeRegistration() : ObjectTypeRegistration(GetGameObjectRegister()) {}
     explicit ObjectTypeRegistration(TypeRegister& reg);
-    ~ObjectTypeRegistration();
-    ObjectTypeRegistration(const ObjectTypeRegistration&) = delete;
-    ObjectTypeRegistration& operator=(const ObjectTypeRegistration&) = delete;
-
-    ObjectTypeRegistry& Registry() { return registry_; }
 
 private:
-    GameObjectRegisterHandle handle_;
-    TypeRegister* register_;
-    ObjectTypeRegistry registry_;
+    explicit ObjectTypeRegistration(GameObjectRegisterHandle handle);
 };
 
 // Start-up and shut-down of the "ot" registration.

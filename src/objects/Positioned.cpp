@@ -71,7 +71,13 @@ Positioned::Positioned(ObjectInstance& owner, PositionedType& type)
 
 Positioned::~Positioned()
 {
+    Unfile();
+}
+
+void Positioned::Unfile()
+{
     if (Link().Filed() && filedIn_ != nullptr) filedIn_->RemoveObject(*this);
+    filedIn_ = nullptr;
 }
 
 GameObject& Positioned::Object() const
@@ -146,7 +152,7 @@ bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode
     std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking};
     if (mode == 2) kinds.push_back(Terrain::BucketKind::NotBlocking);
     const CellRect cells = CellsAround(p, size);
-    return map->FindInGridRect(cells.x0, cells.y0, cells.x1, cells.y1, kinds, [&](Terrain::TileObject& object) {
+    return map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, kinds, [&](Terrain::TileObject& object) {
         const auto& other = static_cast<const Positioned&>(object);
         return Chebyshev(other.position_, p) - other.sizeLessOne_ < size;
     });
@@ -158,7 +164,7 @@ bool Positioned::IsStepBlocked(Utility::Point p, int32_t height) const
     const int32_t size = sizeLessOne_ + 1;
     if (map->GetGridLayerValue(p.x, p.y, walkLayer_) < size) return true;
     const CellRect cells = CellsAround(p, size);
-    const bool hit = map->FindInGridRect(cells.x0, cells.y0, cells.x1, cells.y1, {Terrain::BucketKind::Blocking},
+    const bool hit = map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, {Terrain::BucketKind::Blocking},
                                          [&](Terrain::TileObject& object) {
                                              const auto& other = static_cast<const Positioned&>(object);
                                              return Chebyshev(other.position_, p) - other.sizeLessOne_ < size &&
@@ -338,7 +344,7 @@ void Positioned::Tick(float elapsed)
     if (Walking()) {
         accumulated_ += elapsed;
         while (walk_.StepInterval() != 0.0f && accumulated_ >= walk_.StepInterval()) {
-            const GridWalk::StepResult step = walk_.Step(accumulated_);
+            const LineWalk::StepResult step = walk_.Step(accumulated_);
             const Utility::Point next{step.x, step.y};
             if (!InArea(next)) {
                 StopWalk();

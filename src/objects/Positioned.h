@@ -6,7 +6,7 @@
 
 #include "app/MathHelpers.h"
 #include "objects/Animated.h"
-#include "objects/GridWalk.h"
+#include "objects/pathing/LineWalk.h"
 #include "objects/ObjectType.h"
 #include "terrain/TileMap.h"
 
@@ -98,6 +98,8 @@ public:
 
     Positioned(ObjectInstance& owner, PositionedType& type);
     ~Positioned() override;
+    // Takes the object out of the tile map it is filed in.
+    void Unfile();
 
     void OnCreated() override;
     void Tick(float elapsed) override;
@@ -156,7 +158,7 @@ public:
     uint32_t Flags() const { return flags_; }
     void SetFlags(uint32_t flags) { flags_ = flags; }
     bool Walking() const { return walk_.StepInterval() != 0.0f; }
-    const GridWalk& Walk() const { return walk_; }
+    const LineWalk& Walk() const { return walk_; }
     uint32_t WalkLayer() const { return walkLayer_; }
     float InterpolationRate() const { return rate_; }
 
@@ -202,7 +204,7 @@ private:
     float deltaZ_ = NoZ;
     float rate_ = 0.0f;
     float progress_ = 0.0f;
-    GridWalk walk_;
+    LineWalk walk_;
     float accumulated_ = 0.0f;
     StepPredicate predicate_;
     uint32_t walkLayer_ = 0;

@@ -7,12 +7,25 @@
 #include "data/MonsterVarieties.h"
 #include "data/NpcTables.h"
 #include "data/Tables.h"
+#include "objects/Animated.h"
 #include "objects/Chest.h"
+#include "objects/ComponentLookup.h"
 #include "objects/Monster.h"
 #include "objects/NPC.h"
 #include "objects/Player.h"
+#include "objects/components/StatelessComponents.h"
 
 namespace Game {
+
+namespace {
+
+void ApplyProjectileRow(ProjectileType& type, const Data::RowRef<Data::Projectiles_Row>& row)
+{
+    if (auto* animated = FindComponentTypeAs<AnimatedType>(type.Owner(), AnimatedType::ComponentName))
+        animated->SetString("animated_object", std::wstring(row->AnimatedObjectFile));
+}
+
+}  // namespace
 
 #define DKR_ROW_FACTORY(Factory, TypeClass, TableName, Apply)                                            \
     Factory::Factory(ComponentRegistry& registry) : ComponentFactory(registry) { Register(); }      \
@@ -34,6 +47,9 @@ DKR_ROW_FACTORY(PlayerComponentFactory, PlayerComponentType, Characters,
 DKR_ROW_FACTORY(NpcComponentFactory, NpcComponentType, NPCs, ApplyNpcRow(static_cast<NpcComponentType&>(type), row))
 DKR_ROW_FACTORY(ChestComponentFactory, ChestComponentType, Chests,
                 ApplyChestRow(row, static_cast<ChestComponentType&>(type)))
+
+DKR_ROW_FACTORY(ProjectileComponentFactory, ProjectileType, Projectiles,
+                ApplyProjectileRow(static_cast<ProjectileType&>(type), row))
 
 #undef DKR_ROW_FACTORY
 

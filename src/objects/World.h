@@ -3,6 +3,7 @@
 // sessions, rendering).
 #pragma once
 
+#include "data/WorldAreas.h"
 #include "objects/WorldObjectManager.h"
 
 #include <cstdint>
@@ -25,6 +26,13 @@ struct CurrentArea {
     bool isTown = false;         // the area row's IsTown: players pass through one another
 };
 
+// A destination the server announced for a portal object.
+struct PortalDestination {
+    uint32_t objectId;
+    uint32_t areaIndex;  // row index into Data/WorldAreas.dat
+    std::wstring areaName;
+};
+
 class World {
 public:
     World() = default;
@@ -41,6 +49,15 @@ public:
     // loaded. Not owned: the map must outlive the objects filed in it.
     Terrain::TileMap* GetTileMap() const { return tileMap_; }
     void SetTileMap(Terrain::TileMap* map) { tileMap_ = map; }
+
+    // The client world's area row and the portal destinations it was told about; a
+    // plain world has neither.
+    virtual Data::RowRef<Data::WorldAreas_Row> AreaRow() const { return {}; }
+    virtual const PortalDestination* FindPortalDestination(uint32_t objectId) const
+    {
+        (void)objectId;
+        return nullptr;
+    }
 
 private:
     std::optional<CurrentArea> area_;

@@ -1,16 +1,33 @@
 // Client object type registration.
 #include "scripting/ClientObjectTypes.h"
 
+#include "objects/BaseEvents.h"
+#include "objects/components/ProximityTrigger.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "objects/vork/ScriptFunctionTables.h"
+
 namespace Game {
 
-std::unique_ptr<Utility::Registration> InstallClientComponentFactories()
+ClientObjectTypeRegistry::ClientObjectTypeRegistry()
 {
-    return std::make_unique<Utility::Registration>(L"client component factories");
+    Emplace<SimpleComponentFactory<ProximityTriggerType>>();
+    Emplace<SimpleComponentFactory<BaseEventsType>>();
+    Emplace<SimpleComponentFactory<ClientActorType>>();
 }
 
-std::unique_ptr<Utility::Registration> RegisterClientObjectTypes()
+ClientObjectTypeRegistration::ClientObjectTypeRegistration(TypeRegister& reg)
+    : FileKindRegistration(reg, FileKindSlot::Secondary, L"otc", &ClientScriptFunctions())
 {
-    return std::make_unique<Utility::Registration>(L"client object types");
+}
+
+ClientObjectTypeRegistration::ClientObjectTypeRegistration(GameObjectRegisterHandle handle)
+    : FileKindRegistration(handle, *handle, FileKindSlot::Secondary, L"otc", &ClientScriptFunctions())
+{
+}
+
+std::unique_ptr<ClientObjectTypeRegistration> RegisterClientObjectTypes()
+{
+    return std::make_unique<ClientObjectTypeRegistration>();
 }
 
 }  // namespace Game

@@ -1,18 +1,34 @@
-// The client object types ("otc" files) with the client script functions, and the
-// client replacements of the shared component factories.
+// The client object types ("otc" files): their component registry, published as the
+// game object register's secondary file kind, and the client script functions.
 #pragma once
 
-#include "app/Registration.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/GameObjectRegister.h"
+#include "objects/registries/FileKindRegistration.h"
 
 #include <memory>
 
 namespace Game {
 
-// Not built yet: the client versions of the Stats, Actor and Portal factories do not
-// exist, so the shared factories stay in place; the holder only marks the step.
-std::unique_ptr<Utility::Registration> InstallClientComponentFactories();
-// Not built yet: no client component type or script function exists; the holder only
-// marks the step.
-std::unique_ptr<Utility::Registration> RegisterClientObjectTypes();
+// "ProximityTrigger", "BaseEvents" and the client "Actor". Object spawners are not
+// built yet, so "ObjectSpawner" is not registered.
+class ClientObjectTypeRegistry : public ComponentRegistry {
+public:
+    ClientObjectTypeRegistry();
+};
+
+// Makes the "otc" registry the register's secondary file kind and merges the client
+// script functions; the destruction takes the registry out again.
+class ClientObjectTypeRegistration : public FileKindRegistration<ClientObjectTypeRegistry> {
+public:
+    // The game object register of the default resource manager.
+    ClientObjectTypeRegistration() : ClientObjectTypeRegistration(GetGameObjectRegister()) {}
+    explicit ClientObjectTypeRegistration(TypeRegister& reg);
+
+private:
+    explicit ClientObjectTypeRegistration(GameObjectRegisterHandle handle);
+};
+
+std::unique_ptr<ClientObjectTypeRegistration> RegisterClientObjectTypes();
 
 }  // namespace Game

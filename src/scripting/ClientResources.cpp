@@ -9,12 +9,6 @@ Resource::Handle<ParticleEffectResource> GetParticleEffectResource(const std::ws
     return Resource::GetPendingResource<ParticleEffectTag>(manager, path);
 }
 
-Resource::Handle<AnimatedObjectTypeResource> GetAnimatedObjectTypeResource(const std::wstring& path,
-                                                                           Resource::ResourceManager& manager)
-{
-    return Resource::GetPendingResource<AnimatedObjectTypeTag>(manager, path);
-}
-
 Resource::Handle<EffectPackResource> GetEffectPackResource(const std::wstring& path, Resource::ResourceManager& manager)
 {
     return Resource::GetPendingResource<EffectPackTag>(manager, path);

@@ -118,7 +118,8 @@ void TileMap::AddObject(TileObject& object)
     const int32_t x = object.TileX();
     const int32_t y = object.TileY();
     if (!Contains(x, y)) throw std::out_of_range("Tried to file an object outside the tile map");
-    if (object.Link().Filed()) RemoveObject(object);
+    // Qualified: an override's window logic runs once, in the override.
+    if (object.Link().Filed()) TileMap::RemoveObject(object);
     File(object, x / TileUnits, y / TileUnits, object.TileBucket());
 }
 
@@ -133,8 +134,8 @@ void TileMap::RemoveObject(TileObject& object)
 void TileMap::MoveObject(TileObject& object)
 {
     if (!Contains(object.TileX(), object.TileY())) throw std::out_of_range("Tried to move an object outside the tile map");
-    RemoveObject(object);
-    AddObject(object);
+    TileMap::RemoveObject(object);
+    TileMap::AddObject(object);
 }
 
 void TileMap::UpdateObjectBucket(TileObject& object)
@@ -143,11 +144,11 @@ void TileMap::UpdateObjectBucket(TileObject& object)
     if (!link.Filed()) return;
     const int32_t cellX = link.cellX;
     const int32_t cellY = link.cellY;
-    RemoveObject(object);
+    TileMap::RemoveObject(object);
     File(object, cellX, cellY, object.TileBucket());
 }
 
-bool TileMap::FindInGridRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<BucketKind>& kinds,
+bool TileMap::ForEachTileInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<BucketKind>& kinds,
                              const std::function<bool(TileObject&)>& visit) const
 {
     x0 = std::max(x0, 0);

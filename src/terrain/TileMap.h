@@ -54,7 +54,7 @@ public:
 
     // Every unit starts with passability `passable` on both layers and height 0.
     TileMap(int32_t widthTiles, int32_t heightTiles, uint8_t passable = 15);
-    ~TileMap();
+    virtual ~TileMap();
     TileMap(const TileMap&) = delete;
     TileMap& operator=(const TileMap&) = delete;
 
@@ -76,17 +76,18 @@ public:
 
     // Files the object in the bucket of the cell under its position. The position must
     // lie inside the map: filing outside it is refused with std::out_of_range.
-    void AddObject(TileObject& object);
-    void RemoveObject(TileObject& object);
+    // The client's map overrides the three to keep its active window in step.
+    virtual void AddObject(TileObject& object);
+    virtual void RemoveObject(TileObject& object);
     // Files the object again by its present position.
-    void MoveObject(TileObject& object);
+    virtual void MoveObject(TileObject& object);
     // Files the object again in the same cell under the kind its flags now give.
     void UpdateObjectBucket(TileObject& object);
 
     // Visits the cells of the rectangle (clipped to the map) row by row; for each
     // cell, the objects of the given kinds in bucket order. Stops and gives true as
     // soon as the visitor does.
-    bool FindInGridRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<BucketKind>& kinds,
+    bool ForEachTileInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<BucketKind>& kinds,
                         const std::function<bool(TileObject&)>& visit) const;
 
     size_t BucketSize(int32_t cellX, int32_t cellY, BucketKind kind) const;

@@ -206,7 +206,7 @@ TEST_F(Controllers, TypeErrorsAndTextForm)
     } catch (const Resource::Exception& error) {
         EXPECT_EQ(error.Details(), L"Metadata file not specified");
     }
-    EXPECT_THROW(Load(L"Anim/none.fmt"), std::runtime_error);
+    EXPECT_THROW(Load(L"Anim/none.fmt"), Resource::Exception);
 
     type_ = Load(WriteAo("text", Metadata, L"default_animation = \"attack\" randomise_start_position = true"));
     std::wostringstream out;

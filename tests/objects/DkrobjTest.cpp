@@ -1,8 +1,11 @@
 #include "file/PackFile.h"
+#include "objects/VorkScript.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 
 namespace {
@@ -39,6 +42,15 @@ protected:
             {L"Metadata/Door.otc", L"version 2 extends \"Metadata/Base\""},
             {L"Metadata/Bad.ot", L"version 2 extends \"Metadata/Worse\""},
             {L"Metadata/Worse.ot", L"version 3"},
+            {L"Metadata/Gate.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true "
+                                  L"_string0 = \"x\" on_construction_complete = \"Delete(_string0);\" } Portal { }"},
+            {L"Metadata/Script.ot", L"version 2 extends \"nothing\" BaseEvents { on_child_created = \"_string0();\" }"},
+            {L"Metadata/Gate.otc", L"version 2 extends \"nothing\" Portal { face_camera = true }"},
+            {L"Metadata/Odd.ot", L"version 2 extends \"nothing\" Door { }"},
+            {L"Metadata/Wrong.ot", L"version 2 extends \"nothing\" Stats { } Life { life = \"many\" }"},
+            {L"Metadata/Early.ot", L"version 2 extends \"nothing\" WorldItem { } Animated { }"},
+            {L"Metadata/Rock.ao", L"version 2 extends \"nothing\" Hull { }"},
+            {L"Metadata/Rock.aoc", L"version 2 extends \"nothing\""},
         };
         for (const auto& [path, text] : files) pack->WriteFile(path, TextFile(text));
         TestSupport::WriteFileBytes(dir_ / "Metadata" / "Disk.ot", TextFile(L"version 2 extends \"Metadata/Base\""));
@@ -52,7 +64,7 @@ protected:
 
 TEST_F(Dkrobj, ShowsInheritedSettingsAsTextBlocks)
 {
-    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Door"});
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "--raw", "Content.dskp", "Metadata/Door"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Life\r\n{\r\n\tlife = \"55\"\r\n\ton_death = \"Delete ( ) ;\"\r\n\tscale = \"1.5\"\r\n}\r\n"
                           "BaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n}\r\n"
@@ -62,7 +74,7 @@ TEST_F(Dkrobj, ShowsInheritedSettingsAsTextBlocks)
 
 TEST_F(Dkrobj, FallsBackToTheDiskBelowTheCurrentFolder)
 {
-    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Disk"});
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "--raw", "Content.dskp", "Metadata/Disk"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.rfind("Life\r\n{\r\n\tlife = \"40\"\r\n", 0), 0u) << run.output;
 }
@@ -86,4 +98,62 @@ TEST_F(Dkrobj, ReaderErrorsAreReportedWithAFailingExit)
         EXPECT_EQ(run.output, c.output) << c.arguments[2];
     }
     EXPECT_EQ(RunDkrobj(dir_.Path(), {"list"}).exitCode, 2);
+}
+
+TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
+{
+    // A world type: Positioned first, the client Portal from "otc", no temporaries.
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Gate"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "Positioned\r\n{\r\n}\r\nBaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n"
+                          "\ton_construction_complete = \"Delete(_string0);\"\r\n}\r\nPortal\r\n{\r\n}\r\n");
+
+    struct Case {
+        const char* path;
+        int exitCode;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"Metadata/Rock.ao", 0, "Hull\r\n{\r\n}\r\n"},
+        {"Metadata/Script", 1, "dkrobj: VORKParseError: Expected ( or . after: _string0();\n"},
+        {"Metadata/Rock.AO", 1, "\"Metadata/Rock.AO\": Filename must end with .ao"},
+        {"Metadata/Odd", 1, "\"Metadata/Odd\": Error: Component Door does not exist\n"},
+        {"Metadata/Wrong", 1, "\"Metadata/Wrong\": Error: Variable life does not exist or is not of type string\n"},
+        {"Metadata/Early", 1, "\"Metadata/Early\": Error: Dependency Animated of WorldItem not satisfied\n"},
+    };
+    for (const auto& c : cases) {
+        const RunResult shown = RunDkrobj(dir_.Path(), {"show", "Content.dskp", c.path});
+        EXPECT_EQ(shown.exitCode, c.exitCode) << c.path;
+        EXPECT_EQ(shown.output, c.output) << c.path;
+    }
+}
+
+TEST_F(Dkrobj, VorkListsStatementsAndStopsAtTheFirstError)
+{
+    RunResult run = RunDkrobj(dir_.Path(), {"vork", "--string", "zero", "--string", "one",
+                                            "Delete(); parent.SpawnObject(\"a, b\", _string1);"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    char parent[16];
+    std::snprintf(parent, sizeof parent, "%08x", Game::ParentKey());
+    EXPECT_EQ(run.output, "target=self function=Delete args=0\ntarget=" + std::string(parent) +
+                              " function=SpawnObject args=2 \"a, b\" \"one\"\n");
+    run = RunDkrobj(dir_.Path(), {"vork", "Rotate180(); parent.PlayAnimation(Idle);"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.output, "target=self function=Rotate180 args=0\n"
+                          "VORKParseError: Function PlayAnimation can not be called indirectly.\n");
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"vork", "--string"}).exitCode, 2);
+}
+
+TEST_F(Dkrobj, LinewalkAndWindow)
+{
+    RunResult run = RunDkrobj(dir_.Path(), {"linewalk", "0", "0", "5", "2"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "1 0\n2 1\n3 1\n4 2\n5 2\nsteps=5 time=5.38516481 step=1.07703292\n");
+    run = RunDkrobj(dir_.Path(), {"linewalk", "0", "0", "1", "0", "0", "2"});
+    EXPECT_EQ(run.output, "0 0 1\n1 0 2\nsteps=2 time=2.23606798 step=1.11803401\n");
+    run = RunDkrobj(dir_.Path(), {"window", "200", "200", "2300", "2300"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "93 108 93 108\n");
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"window", "200", "200", "x", "0"}).exitCode, 2);
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"linewalk", "0", "0", "5"}).exitCode, 2);
 }

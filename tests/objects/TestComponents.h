@@ -98,7 +98,12 @@ public:
         Note("ReadFull");
     }
     void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void ReadDelta(Network::ReadStream& stream) override
+    {
+        state.clear();
+        for (uint32_t i = 0; i < type_.StateBytes(); ++i) state.push_back(stream.U8());
+        Note("ReadDelta");
+    }
     void ClearDirty() override { Note("ClearDirty"); }
 
     Game::GameObject& Object() const { return static_cast<Game::GameObject&>(Owner()); }

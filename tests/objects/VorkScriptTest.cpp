@@ -1,5 +1,6 @@
 #include "objects/Vork.h"
 #include "objects/VorkScript.h"
+#include "objects/vork/ScriptFunctionTables.h"
 #include "ScriptFixture.h"
 
 #include <gtest/gtest.h>
@@ -86,4 +87,38 @@ TEST_F(VorkScripts, RegistryStaysSortedAndLaterEntriesReplace)
     EXPECT_EQ(std::count(names.begin(), names.end(), L"Mark"), 1);
     EXPECT_EQ(Error(L"parent.Mark();"), "VORKParseError: Function Mark can not be called indirectly.");
     Game::RemoveScriptFunctions({L"Zed", L"Abc"});
+}
+
+TEST_F(VorkScripts, GameTablesAndTheirArgumentChecks)
+{
+    const auto& shared = Game::SharedScriptFunctions();
+    const auto& client = Game::ClientScriptFunctions();
+    ASSERT_EQ(shared.size(), 31u);
+    ASSERT_EQ(client.size(), 18u);
+    EXPECT_EQ(shared.front().name, L"PlayAnimation");
+    EXPECT_EQ(shared.back().name, L"AddAttached");
+    EXPECT_EQ(client.back().name, L"CorruptEnvironment");
+    size_t direct = 0;
+    for (const auto& entry : shared) direct += entry.indirect ? 0 : 1;
+    EXPECT_EQ(direct, 10u);
+    Game::MergeScriptFunctions(shared);
+    Game::MergeScriptFunctions(client);
+
+    // Ten arguments, quoted commas and white space everywhere compile.
+    EXPECT_EQ(Compile(L"Delete(1,2,3,4,5,6,7,8,9,10);").size(), 1u);
+    EXPECT_EQ(Compile(L" parent . Delete ( \"a, b\" , c ) ;\r\n\tDelete( ,) ;").size(), 2u);
+    const std::pair<std::wstring, std::string> cases[] = {
+        {L"parent.PlayAnimation(Idle);", "VORKParseError: Function PlayAnimation can not be called indirectly."},
+        {L"StartBlocking(x);", "StartBlocking takes no arguments"},
+        {L"parent.StopBlocking(x);", "StopBlocking takes no arguments"},
+        {L"TransitionAllOfMonsterVariety();", "TransitionAllOfMonsterVariety takes 1 or 2 arguments"},
+        {L"TransitionAllOfMonsterVariety(a,b,c);", "TransitionAllOfMonsterVariety takes 1 or 2 arguments"},
+        {L"StartBlocking(); PlayAnimationType(Dance); Rotate180();", "no error"},
+    };
+    for (const auto& [text, message] : cases) EXPECT_EQ(Error(text), message) << std::string(text.begin(), text.end());
+    EXPECT_THROW(Compile(L"SetProximityTriggerRadius(far);"), std::invalid_argument);
+    std::vector<std::wstring> names;
+    for (const auto* table : {&shared, &client})
+        for (const auto& entry : *table) names.push_back(entry.name);
+    Game::RemoveScriptFunctions(names);
 }

@@ -1,55 +1,255 @@
-// dkrobj: looks inside object types. "dkrobj show PACK PATH [PRIMARY SECONDARY]" loads
-// the type at PATH (a metadata path without extension, from the pack or else from the
-// disk below the current folder) with its parents, through the same reader the game
-// uses, and prints each component's settings as a text block. Every component name
-// and key is accepted, so the output is what the files say; a file the reader refuses
-// prints the reader's message and exits with 1.
+// dkrobj: looks inside object types, event scripts, line walks and the active window.
+//
+//   dkrobj show [--raw] PACK PATH [PRIMARY SECONDARY]
+//       Loads the type at PATH (a metadata path, from the pack or else from the disk
+//       below the current folder) with its parents through the registries start-up
+//       fills ("ot" and "otc"; "ao" and "aoc" for a path ending in ".ao") and prints
+//       each component's settings as a text block. A world type is a game object type,
+//       so Positioned comes first. With --raw every component name and key is accepted
+//       (PRIMARY and SECONDARY name the file kinds then), so the output is what the
+//       files say. A file the reader refuses prints the reader's message, exit 1.
+//   dkrobj vork [--string TEXT]... SCRIPT
+//       Compiles SCRIPT against the script functions start-up registers, the TEXTs
+//       being the temporary strings 0, 1, ...; one line per statement.
+//   dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]
+//       Walks the line at speed 1 and prints every step, then the step count and times.
+//   dkrobj window W H X Y
+//       The active window of a player at world (X, Y) of a W x H-cell map.
 #include "Resource/Exception.h"
+#include "Resource/ResourceManager.h"
+#include "animation/AnimatedRegistration.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/GameObject.h"
 #include "objects/ObjectType.h"
+#include "objects/ObjectTypeRegistry.h"
 #include "objects/SettingsRecorder.h"
+#include "objects/Vork.h"
+#include "objects/VorkScript.h"
+#include "objects/pathing/ActiveWindow.h"
+#include "objects/pathing/LineWalk.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "objects/vork/ScriptFunctionTables.h"
 #include "platform/Text.h"
+#include "scripting/ClientObjectTypes.h"
 
+#include <charconv>
+#include <cstdio>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int Usage()
 {
-    std::cerr << "usage: dkrobj show PACK PATH [PRIMARY SECONDARY]\n"
-                 "  PRIMARY and SECONDARY are the file extensions, \"ot\" and \"otc\" by default\n"
+    std::cerr << "usage: dkrobj show [--raw] PACK PATH [PRIMARY SECONDARY]\n"
+                 "       dkrobj vork [--string TEXT]... SCRIPT\n"
+                 "       dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]\n"
+                 "       dkrobj window W H X Y\n"
+                 "  PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default\n"
                  "  (\"ao\" and \"aoc\" for animated objects; \"-\" as SECONDARY reads no secondary file)\n";
     return 2;
 }
 
-int Show(const std::wstring& packPath, const std::wstring& path, const std::wstring& primary,
-         const std::wstring& secondary)
+std::optional<int32_t> Integer(const std::string& text)
 {
-    if (!File::PathExists(packPath)) {
-        std::cerr << "dkrobj: no pack at " << Platform::Utf8FromWide(packPath) << "\n";
-        return 1;
-    }
-    const auto pack = File::PackFile::Open(packPath, false);
-    File::SetProcessPack(pack.get());
-    struct Unset {
-        ~Unset() { File::SetProcessPack(nullptr); }
-    } unset;
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
+void Print(const std::wstring& text) { std::cout << Platform::Utf8FromWide(text); }
+
+// The pack as the process's pack for the life of the object.
+class OpenPack {
+public:
+    explicit OpenPack(const std::wstring& path) : pack_(File::PackFile::Open(path, false))
+    {
+        File::SetProcessPack(pack_.get());
+    }
+    ~OpenPack() { File::SetProcessPack(nullptr); }
+    OpenPack(const OpenPack&) = delete;
+    OpenPack& operator=(const OpenPack&) = delete;
+
+private:
+    std::unique_ptr<File::PackFile> pack_;
+};
+
+void ShowRaw(const std::wstring& path, const std::wstring& primary, const std::wstring& secondary)
+{
     Game::SettingsRecorderRegistry primaryRegistry;
     Game::SettingsRecorderRegistry secondaryRegistry;
     Game::TypeRegister reg;
     reg.SetPrimary(primary, &primaryRegistry);
     if (secondary != L"-") reg.SetSecondary(secondary, &secondaryRegistry);
-
     Game::ObjectType type(path);
     type.Load(path, reg);
     std::wostringstream text;
     Game::WriteObjectTypeSettings(text, type);
-    std::cout << Platform::Utf8FromWide(text.str());
+    Print(text.str());
+}
+
+void ShowRegistered(const std::wstring& path)
+{
+    std::wostringstream text;
+    // Any case of the ending: the animated type's reader refuses all but ".ao".
+    if (path.size() >= 3 && path[path.size() - 3] == L'.' && (path[path.size() - 2] | 0x20) == L'a' &&
+        (path[path.size() - 1] | 0x20) == L'o') {
+        Game::TypeRegister reg;
+        Game::AnimatedObjectTypeRegistry ao;
+        Animation::ClientAnimatedObjectTypeRegistry aoc;
+        reg.SetPrimary(L"ao", &ao);
+        reg.SetSecondary(L"aoc", &aoc);
+        const Game::AnimatedObjectType type(path, reg);
+        Game::WriteObjectTypeSettings(text, type);
+    } else {
+        Game::TypeRegister reg;
+        Game::ObjectTypeRegistration ot(reg);
+        const Game::ClientComponentFactories client(ot.Registry());
+        const Game::ClientObjectTypeRegistration otc(reg);
+        const Game::GameObjectType type(path, reg);
+        Game::WriteObjectTypeSettings(text, type);
+    }
+    Print(text.str());
+}
+
+int Show(std::vector<std::string> args)
+{
+    bool raw = false;
+    if (!args.empty() && args[0] == "--raw") {
+        raw = true;
+        args.erase(args.begin());
+    }
+    if (args.size() != 2 && !(raw && args.size() == 4)) return Usage();
+    const std::wstring packPath = Platform::WideFromUtf8(args[0]);
+    const std::wstring path = Platform::WideFromUtf8(args[1]);
+    if (!File::PathExists(packPath)) {
+        std::cerr << "dkrobj: no pack at " << args[0] << "\n";
+        return 1;
+    }
+    const OpenPack pack(packPath);
+    if (raw)
+        ShowRaw(path, args.size() == 4 ? Platform::WideFromUtf8(args[2]) : L"ot",
+                args.size() == 4 ? Platform::WideFromUtf8(args[3]) : L"otc");
+    else
+        ShowRegistered(path);
+    return 0;
+}
+
+// The tables start-up merges, each maker noting the name and the resolved arguments
+// of the statement it makes.
+struct Made {
+    std::wstring name;
+    std::vector<std::wstring> arguments;
+};
+
+std::vector<Game::ScriptFunction> Noting(const std::vector<Game::ScriptFunction>& table, std::vector<Made>& made)
+{
+    std::vector<Game::ScriptFunction> noted;
+    for (const auto& entry : table) {
+        const auto wrap = [&](const Game::VorkMaker& maker) -> Game::VorkMaker {
+            if (!maker) return nullptr;
+            return [&made, maker, name = entry.name](Game::ObjectType* context, const std::vector<std::wstring>& arguments) {
+                Game::VorkCall call = maker(context, arguments);
+                made.push_back({name, arguments});
+                return call;
+            };
+        };
+        noted.push_back({entry.name, wrap(entry.direct), wrap(entry.indirect)});
+    }
+    return noted;
+}
+
+int Vork(const std::vector<std::string>& args)
+{
+    std::vector<std::wstring> strings;
+    size_t at = 0;
+    while (at < args.size() && args[at] == "--string") {
+        if (at + 1 >= args.size()) return Usage();
+        strings.push_back(Platform::WideFromUtf8(args[at + 1]));
+        at += 2;
+    }
+    if (at + 1 != args.size()) return Usage();
+    std::vector<Made> made;
+    Game::MergeScriptFunctions(Noting(Game::SharedScriptFunctions(), made));
+    Game::MergeScriptFunctions(Noting(Game::ClientScriptFunctions(), made));
+    Game::VorkTemporaryStrings() = strings;
+    Game::VorkScript script;
+    std::string error;
+    try {
+        Game::ParseVorkScript(Platform::WideFromUtf8(args[at]), nullptr, script);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    for (size_t i = 0; i < script.size() && i < made.size(); ++i) {
+        char target[16];
+        std::snprintf(target, sizeof target, "%08x", script[i].targetKey);
+        std::cout << "target=" << (script[i].targetKey == 0 ? std::string("self") : std::string(target))
+                  << " function=" << Platform::Utf8FromWide(made[i].name) << " args=" << made[i].arguments.size();
+        for (const auto& argument : made[i].arguments) std::cout << " \"" << Platform::Utf8FromWide(argument) << "\"";
+        std::cout << "\n";
+    }
+    if (error.empty()) return 0;
+    std::cout.flush();
+    std::cerr << error << "\n";
+    return 1;
+}
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+int Linewalk(const std::vector<std::string>& args)
+{
+    if (args.size() != 4 && args.size() != 6) return Usage();
+    std::vector<int32_t> values;
+    for (const auto& arg : args) {
+        const auto value = Integer(arg);
+        if (!value) return Usage();
+        values.push_back(*value);
+    }
+    const bool flat = args.size() == 4;
+    const int32_t z0 = flat ? Game::NoHeight : values[4];
+    const int32_t z1 = flat ? Game::NoHeight : values[5];
+    if (!flat && z0 == Game::NoHeight) return Usage();
+    Game::LineWalk walk;
+    walk.Start(values[0], values[1], z0, values[2], values[3], z1, 1.0f);
+    const float stepTime = walk.StepInterval();
+    float remaining = 0.0f;
+    uint64_t steps = 0;
+    for (;;) {
+        const auto step = walk.Step(remaining);
+        ++steps;
+        std::cout << step.x << " " << step.y;
+        if (!flat) std::cout << " " << step.height;
+        std::cout << "\n";
+        if (step.arrived) break;
+    }
+    std::cout << "steps=" << steps << " time=" << Number(walk.TotalTime()) << " step=" << Number(stepTime) << "\n";
+    return 0;
+}
+
+int Window(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) return Usage();
+    std::vector<int32_t> values;
+    for (const auto& arg : args) {
+        const auto value = Integer(arg);
+        if (!value) return Usage();
+        values.push_back(*value);
+    }
+    if (values[0] < 0 || values[1] < 0 || values[2] < 0 || values[3] < 0) return Usage();
+    const Game::CellWindow window = Game::ActiveWindowAround(values[2], values[3], values[0], values[1]);
+    std::cout << window.x0 << " " << window.x1 << " " << window.y0 << " " << window.y1 << "\n";
     return 0;
 }
 
@@ -57,11 +257,15 @@ int Show(const std::wstring& packPath, const std::wstring& path, const std::wstr
 
 int main(int argc, char** argv)
 {
-    if (argc < 4 || std::string(argv[1]) != "show" || (argc != 4 && argc != 6)) return Usage();
-    const std::wstring primary = argc == 6 ? Platform::WideFromUtf8(argv[4]) : L"ot";
-    const std::wstring secondary = argc == 6 ? Platform::WideFromUtf8(argv[5]) : L"otc";
+    if (argc < 2) return Usage();
+    const std::string verb = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
     try {
-        return Show(Platform::WideFromUtf8(argv[2]), Platform::WideFromUtf8(argv[3]), primary, secondary);
+        if (verb == "show") return Show(args);
+        if (verb == "vork") return Vork(args);
+        if (verb == "linewalk") return Linewalk(args);
+        if (verb == "window") return Window(args);
+        return Usage();
     } catch (const Resource::Exception& error) {
         // The reader's own message, under the name of the type that failed.
         std::cerr << Platform::Utf8FromWide(L"\"" + error.Name() + L"\": " + error.Details());

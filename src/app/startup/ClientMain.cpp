@@ -18,7 +18,9 @@
 #include "ingame/InGameState.h"
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/ObjectTypeRegistry.h"
+#include "objects/registries/ClientComponentFactories.h"
 #include "patching/PatchingSession.h"
 #include "platform/Dxut.h"
 #include "platform/MessageBox.h"
@@ -39,6 +41,21 @@
 #include <stdexcept>
 
 namespace Startup {
+
+namespace {
+
+// A registration whose start and end are logged ("Registered " / "Unregistered " +
+// what), the end once the registration itself is gone.
+template <class Held> std::shared_ptr<void> Logged(std::unique_ptr<Held> registration, const std::wstring& what)
+{
+    auto marker = std::make_shared<Utility::Registration>(what);
+    return std::shared_ptr<void>(registration.release(), [marker](void* held) mutable {
+        delete static_cast<Held*>(held);
+        marker.reset();
+    });
+}
+
+}  // namespace
 
 namespace {
 
@@ -210,10 +227,11 @@ int Run(Spine& spine, int argc, const char* const* argv)
             Info(L"Unregistered object types", 0x1009);
         }));
     Info(L"Registered object types", 0x1005);
-    spine.registrations.push_back(Game::InstallClientComponentFactories());
-    spine.registrations.push_back(Game::RegisterClientObjectTypes());
-    spine.registrations.push_back(Animation::RegisterAnimatedObjectTypes());
-    spine.registrations.push_back(Animation::RegisterClientAnimatedObjectTypes());
+    spine.registrations.push_back(Logged(Game::InstallClientComponentFactories(), L"client component factories"));
+    spine.registrations.push_back(Logged(Game::RegisterClientObjectTypes(), L"client object types"));
+    spine.registrations.push_back(Logged(Game::RegisterAnimatedObjectTypes(), L"animated object types"));
+    spine.registrations.push_back(
+        Logged(Animation::RegisterClientAnimatedObjectTypes(), L"client animated object types"));
 
     // 16. The game.
     if (!InitialiseGame()) {

@@ -8,6 +8,7 @@
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
 #include "objects/GameObject.h"
+#include "objects/AnimatedObjectType.h"
 #include "scripting/ClientResources.h"
 
 namespace Startup {

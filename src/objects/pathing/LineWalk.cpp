@@ -1,5 +1,5 @@
-// The Bresenham line walker.
-#include "objects/GridWalk.h"
+// The Bresenham line walker and the straight course.
+#include "objects/pathing/LineWalk.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,7 +21,7 @@ int32_t Travel(int32_t from, int32_t to)
 
 }  // namespace
 
-void GridWalk::Start(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, float speed)
+void LineWalk::Start(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1, float speed)
 {
     endX_ = x1;
     endY_ = y1;
@@ -54,7 +54,7 @@ void GridWalk::Start(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1,
     stepInterval_ = majorCount_ == 0 ? 0.0f : static_cast<float>(totalTime_) / static_cast<float>(majorCount_);
 }
 
-GridWalk::StepResult GridWalk::Step(float& accumulated)
+LineWalk::StepResult LineWalk::Step(float& accumulated)
 {
     if (majorCount_ > 0) {
         error1_ += minorDelta1_;
@@ -82,6 +82,23 @@ GridWalk::StepResult GridWalk::Step(float& accumulated)
     accumulated -= stepInterval_;
     if (result.arrived) stepInterval_ = 0.0f;
     return result;
+}
+
+void StraightCourse::Start(int32_t fromX, int32_t fromY, float fromZ, int32_t toX, int32_t toY, float toZ,
+                           float duration)
+{
+    startX = fromX;
+    startY = fromY;
+    startZ = fromZ;
+    endX = toX;
+    endY = toY;
+    endZ = toZ;
+    deltaX = static_cast<float>(static_cast<double>(toX) - fromX);
+    deltaY = static_cast<float>(static_cast<double>(toY) - fromY);
+    deltaZ = 0.0f;
+    if (fromZ != NoCourseHeight || toZ != NoCourseHeight) deltaZ = toZ - fromZ;
+    inverseDuration = 1.0f / duration;
+    progress = 0.0f;
 }
 
 }  // namespace Game

@@ -1,4 +1,4 @@
-#include "objects/GridWalk.h"
+#include "objects/pathing/LineWalk.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ using Step = std::tuple<int32_t, int32_t, int32_t, bool>;
 
 std::vector<Step> Walk(int32_t x0, int32_t y0, int32_t z0, int32_t x1, int32_t y1, int32_t z1)
 {
-    Game::GridWalk walk;
+    Game::LineWalk walk;
     walk.Start(x0, y0, z0, x1, y1, z1, 1.0f);
     std::vector<Step> steps;
     float time = 1000.0f;
@@ -27,7 +27,7 @@ constexpr int32_t Flat = Game::NoHeight;
 
 }  // namespace
 
-TEST(GridWalk, FlatLineSteps)
+TEST(LineWalk, FlatLineSteps)
 {
     EXPECT_EQ(Walk(0, 0, Flat, 5, 2, Flat),
               (std::vector<Step>{{1, 0, Flat, false}, {2, 1, Flat, false}, {3, 1, Flat, false}, {4, 2, Flat, false},
@@ -40,15 +40,15 @@ TEST(GridWalk, FlatLineSteps)
     EXPECT_EQ(Walk(3, 3, Flat, 1, 1, Flat), (std::vector<Step>{{2, 2, Flat, false}, {1, 1, Flat, true}}));
 }
 
-TEST(GridWalk, HeightAxisDrivesOnlyWhenStrictlyLongest)
+TEST(LineWalk, HeightAxisDrivesOnlyWhenStrictlyLongest)
 {
     EXPECT_EQ(Walk(0, 0, 0, 1, 0, 3), (std::vector<Step>{{0, 0, 1, false}, {1, 0, 2, false}, {1, 0, 3, true}}));
     EXPECT_EQ(Walk(0, 0, 0, 2, 0, 2), (std::vector<Step>{{1, 0, 1, false}, {2, 0, 2, true}}));
 }
 
-TEST(GridWalk, TimeIsSharedByTheDrivingSteps)
+TEST(LineWalk, TimeIsSharedByTheDrivingSteps)
 {
-    Game::GridWalk walk;
+    Game::LineWalk walk;
     walk.Start(0, 0, Flat, 3, 4, Flat, 2.0f);
     EXPECT_DOUBLE_EQ(walk.TotalTime(), 2.5);
     EXPECT_FLOAT_EQ(walk.StepInterval(), 2.5f / 4.0f);
@@ -57,9 +57,9 @@ TEST(GridWalk, TimeIsSharedByTheDrivingSteps)
     EXPECT_FLOAT_EQ(time, 1.0f - 0.625f);
 }
 
-TEST(GridWalk, NoTravelArrivesAtOnceWithoutDividingByZero)
+TEST(LineWalk, NoTravelArrivesAtOnceWithoutDividingByZero)
 {
-    Game::GridWalk walk;
+    Game::LineWalk walk;
     walk.Start(4, 4, Flat, 4, 4, Flat, 3.0f);
     EXPECT_EQ(walk.StepInterval(), 0.0f);
     float time = 1.0f;

@@ -1,5 +1,6 @@
-// The line walker that moves a placed object one world unit at a time: a Bresenham
-// line in two or three axes whose steps share the walk's travel time.
+// Straight moves of placed objects: the line walker that moves one world unit at a
+// time (a Bresenham line in two or three axes whose steps share the walk's travel
+// time) and the float course of the same move for smooth display.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@ namespace Game {
 // A height of this value means "no height": the walk is flat.
 inline constexpr int32_t NoHeight = 0x7fffffff;
 
-class GridWalk {
+class LineWalk {
 public:
     struct StepResult {
         int32_t x;
@@ -44,6 +45,22 @@ private:
     int32_t endX_ = 0, endY_ = 0;
     double totalTime_ = 0.0;
     float stepInterval_ = 0.0f;
+};
+
+// A height of this value means "no height" on a course.
+inline constexpr float NoCourseHeight = 3.4028235e38f;
+
+struct StraightCourse {
+    int32_t startX = 0, startY = 0;
+    float startZ = NoCourseHeight;
+    int32_t endX = 0, endY = 0;
+    float endZ = NoCourseHeight;
+    float deltaX = 0.0f, deltaY = 0.0f, deltaZ = 0.0f;
+    float inverseDuration = 0.0f;
+    float progress = 0.0f;
+
+    // The z delta is set only when one of the two ends has a height.
+    void Start(int32_t fromX, int32_t fromY, float fromZ, int32_t toX, int32_t toY, float toZ, float duration);
 };
 
 }  // namespace Game

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_object_messages PRIVATE dkr_objects)

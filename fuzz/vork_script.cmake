@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_vork_script PRIVATE dkr_objects)

@@ -1,0 +1,73 @@
+// The client world and its tile map.
+#include "ingame/ClientWorld.h"
+
+#include "objects/ComponentLookup.h"
+#include "objects/GameObject.h"
+#include "objects/components/Portal.h"
+
+namespace InGame {
+
+ClientTileMap::ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::WorldObjectManager& objects)
+    : TileMap(widthTiles, heightTiles), window_(*this, objects)
+{
+}
+
+void ClientTileMap::AddObject(Terrain::TileObject& object)
+{
+    TileMap::AddObject(object);
+    window_.OnAdded(object);
+}
+
+void ClientTileMap::RemoveObject(Terrain::TileObject& object)
+{
+    const bool wasInside = window_.FiledInside(object);
+    TileMap::RemoveObject(object);
+    window_.OnRemoved(object, wasInside);
+}
+
+void ClientTileMap::MoveObject(Terrain::TileObject& object)
+{
+    const bool wasInside = window_.FiledInside(object);
+    TileMap::MoveObject(object);
+    window_.OnMoved(object, wasInside);
+}
+
+ClientWorld::~ClientWorld()
+{
+    if (handlers_ != nullptr) handlers_->Remove(objectMessages_.get());
+    // The objects go while their tile map still exists.
+    GetObjectManager().Clear();
+}
+
+ClientTileMap& ClientWorld::CreateTileMap(int32_t widthTiles, int32_t heightTiles)
+{
+    tileMap_ = std::make_unique<ClientTileMap>(widthTiles, heightTiles, GetObjectManager());
+    SetTileMap(tileMap_.get());
+    return *tileMap_;
+}
+
+const Game::PortalDestination* ClientWorld::FindPortalDestination(uint32_t objectId) const
+{
+    for (const auto& destination : portalDestinations_)
+        if (destination.objectId == objectId) return &destination;
+    return nullptr;
+}
+
+void ClientWorld::AddPortalDestination(Game::PortalDestination destination)
+{
+    portalDestinations_.push_back(destination);
+    Game::GameObject* object = GetObjectManager().Find(destination.objectId);
+    if (object == nullptr) return;
+    if (auto* portal = Game::FindComponentAs<Game::Portal>(*object, Game::PortalType::ComponentName))
+        portal->SetDestination(destination.areaIndex, destination.areaName);
+}
+
+void ClientWorld::ListenForObjectMessages(Network::MessageHandlerList& handlers, Game::GameObjectRegisterHandle reg)
+{
+    if (handlers_ != nullptr) handlers_->Remove(objectMessages_.get());
+    objectMessages_ = std::make_unique<ObjectMessages>(*this, std::move(reg));
+    handlers_ = &handlers;
+    handlers.Add(objectMessages_.get());
+}
+
+}  // namespace InGame

@@ -1,0 +1,71 @@
+// The client's factories in the "ot" registry: "Stats" and "Portal" replace the shared
+// ones under the same static names and "Actor", which the shared registry lacks, is
+// added. Destroying the holder erases the three names again.
+#pragma once
+
+#include "objects/Actor.h"
+#include "objects/ComponentRegistry.h"
+#include "objects/GameObjectRegister.h"
+#include "objects/ObjectActorBody.h"
+#include "objects/Stats.h"
+#include "objects/components/Portal.h"
+
+#include <memory>
+
+namespace Game {
+
+// The client's actor, bound to its own world object. Its skill table is empty until
+// the server's skill records are read (they are not yet): no skill makes an action.
+class ClientActor : public ObjectBoundActor {
+public:
+    ClientActor(GameObject& object, ActorType& type) : ObjectBoundActor(object, type) {}
+    Actions::ActionTable& GetActionTable() override { return table_; }
+
+private:
+    class EmptyActionTable : public Actions::ActionTable {
+    public:
+        std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const ActorRef&) override { return nullptr; }
+        uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
+        Actions::Skill* FindById(uint16_t) override { return nullptr; }
+        uint32_t MainHandKind() const override { return mainHand_; }
+        void SetWeaponKinds(uint32_t mainHand, uint32_t) override { mainHand_ = mainHand; }
+        bool IsSameActionOnBothSides(uint16_t) const override { return true; }
+
+    private:
+        uint32_t mainHand_ = 38;
+    };
+    EmptyActionTable table_;
+};
+
+// The shared Actor type whose instances are the client's actor.
+class ClientActorType : public ActorType {
+public:
+    using ActorType::ActorType;
+    std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
+};
+
+class ClientComponentFactories {
+public:
+    // Into the primary ("ot") registry of the game object register; raises
+    // std::logic_error when the "ot" registration has not run.
+    ClientComponentFactories();
+    explicit ClientComponentFactories(ComponentRegistry& ot);
+    ClientComponentFactories(const ClientComponentFactories&) = delete;
+    ClientComponentFactories& operator=(const ClientComponentFactories&) = delete;
+
+private:
+    GameObjectRegisterHandle handle_;
+    // Registered in this order, erased in the reverse.
+    struct Factories {
+        explicit Factories(ComponentRegistry& ot) : stats(ot), actor(ot), portal(ot) {}
+        // The stats the client keeps are the shared Stats component's for now.
+        SimpleComponentFactory<StatsType> stats;
+        SimpleComponentFactory<ClientActorType> actor;
+        SimpleComponentFactory<PortalType> portal;
+    };
+    std::unique_ptr<Factories> factories_;
+};
+
+std::unique_ptr<ClientComponentFactories> InstallClientComponentFactories();
+
+}  // namespace Game

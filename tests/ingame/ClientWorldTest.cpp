@@ -1,0 +1,108 @@
+#include "ingame/ClientWorld.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
+#include "objects/components/Portal.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "objects/TestComponents.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ClientWorlds : public ::testing::Test, public TestObjects::ObjectFilesFixture {
+protected:
+    ClientWorlds()
+    {
+        Write("Metadata/Local.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
+        reg_.Add(L"Metadata/Shared", L"");
+        map_ = &world_.CreateTileMap(200, 200);
+    }
+    Game::GameObject& Make(const wchar_t* path, int32_t x, int32_t y)
+    {
+        Game::GameObject& object =
+            Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(path, resources_, reg_));
+        Place(object, x, y);
+        return object;
+    }
+    void Place(Game::GameObject& object, int32_t x, int32_t y)
+    {
+        static_cast<Game::Positioned&>(object.GetPositioned()).Teleport({x, y});
+        world_.GetObjectManager().FlushPending();
+    }
+    bool Awake(const Game::GameObject& object) const { return world_.GetObjectManager().IsAwake(object.Id()); }
+
+    Resource::ResourceManager resources_;
+    Game::TypeRegister reg_;
+    Game::ObjectTypeRegistration ot_{reg_};
+    InGame::ClientWorld world_;
+    InGame::ClientTileMap* map_ = nullptr;
+};
+
+}  // namespace
+
+TEST(ActiveWindow, FifteenCellsCutAtTheEdges)
+{
+    EXPECT_EQ(Game::ActiveWindowAround(0, 0, 200, 200), (Game::CellWindow{0, 8, 0, 8}));
+    EXPECT_EQ(Game::ActiveWindowAround(100 * 23 + 22, 100 * 23, 200, 200), (Game::CellWindow{93, 108, 93, 108}));
+    EXPECT_EQ(Game::ActiveWindowAround(199 * 23, 6 * 23, 200, 200), (Game::CellWindow{192, 200, 0, 14}));
+}
+
+TEST_F(ClientWorlds, ClientMadeObjectsSleepAndWakeAtTheWindowsEdge)
+{
+    Game::GameObject& local = Make(L"Metadata/Local", 5 * 23, 5 * 23);
+    ASSERT_TRUE(Game::IsClientMade(local.Id()));
+    // The window starts empty: the object stays asleep until it reaches it.
+    EXPECT_FALSE(Awake(local));
+    map_->UpdateActiveWindow(0, 0);
+    EXPECT_TRUE(Awake(local));
+    // Less than a cell changes nothing.
+    map_->UpdateActiveWindow(22, 22);
+    EXPECT_TRUE(Awake(local));
+
+    Place(local, 9 * 23, 5 * 23);
+    EXPECT_FALSE(Awake(local));
+    Place(local, 7 * 23, 5 * 23);
+    EXPECT_TRUE(Awake(local));
+
+    // The window moves away and back.
+    map_->UpdateActiveWindow(100 * 23, 100 * 23);
+    EXPECT_FALSE(Awake(local));
+    map_->UpdateActiveWindow(3 * 23, 3 * 23);
+    EXPECT_TRUE(Awake(local));
+}
+
+TEST_F(ClientWorlds, ObjectsWithOtherIdsAreNeverTouched)
+{
+    map_->UpdateActiveWindow(0, 0);
+    Game::GameObject& shared = Make(L"Metadata/Shared", 2 * 23, 2 * 23);
+    ASSERT_FALSE(Game::IsClientMade(shared.Id()));
+    world_.GetObjectManager().Wake(shared.Id());
+    map_->UpdateActiveWindow(150 * 23, 150 * 23);
+    EXPECT_TRUE(Awake(shared));
+}
+
+TEST_F(ClientWorlds, PortalDestinationsAreFoundByObjectId)
+{
+    world_.AddPortalDestination({42, 3, L"Town"});
+    ASSERT_NE(world_.FindPortalDestination(42), nullptr);
+    EXPECT_EQ(world_.FindPortalDestination(42)->areaIndex, 3u);
+    EXPECT_EQ(world_.FindPortalDestination(43), nullptr);
+}
+
+TEST_F(ClientWorlds, PortalFacesTheCameraAndWaitsForItsDestination)
+{
+    const Game::ClientComponentFactories client(ot_.Registry());
+    Write("Metadata/Gate.ot", L"version 2 extends \"nothing\" Portal { face_camera = true }");
+    Write("Metadata/Arch.ot", L"version 2 extends \"nothing\" Portal { }");
+    Game::GameObject& gate = Make(L"Metadata/Gate", 46, 46);
+    Game::GameObject& arch = Make(L"Metadata/Arch", 46, 46);
+    const auto rotation = [](Game::GameObject& object) {
+        return static_cast<Game::Positioned&>(object.GetPositioned()).Rotation();
+    };
+    EXPECT_FLOAT_EQ(rotation(gate), 5.497787f);
+    EXPECT_NE(rotation(arch), 5.497787f);
+    auto* portal = dynamic_cast<Game::Portal*>(gate.GetComponent(Game::PortalType::ComponentName));
+    ASSERT_NE(portal, nullptr);
+    EXPECT_FALSE(portal->Destination());
+}
