@@ -1,4 +1,6 @@
 #include "Resource/Exception.h"
+#include "data/TableWriter.h"
+#include "data/Tables.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -19,6 +21,19 @@ namespace {
 
 class Registries : public ::testing::Test, public ObjectFilesFixture {
 protected:
+    // Life reads the buff table of the default manager when its type is finished: empty
+    // stat, animated object and buff tables are enough here.
+    static void SetUpTestSuite()
+    {
+        // The manager first: the handles kept here must go before it does at exit.
+        Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+        static std::vector<Resource::ResourceHandle> keep;
+        if (!keep.empty()) return;
+        keep.push_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, Data::TableWriter(28).Bytes()));
+        keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, Data::TableWriter(8).Bytes()));
+        keep.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, Data::TableWriter(75).Bytes()));
+    }
+
     Game::GameObjectTypeHandle Load(const std::string& path, const std::wstring& blocks)
     {
         Write(path + ".ot", L"version 2 extends \"nothing\" " + blocks);
