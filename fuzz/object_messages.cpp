@@ -3,7 +3,7 @@
 // Positioned only, a door with scripts and states, and an object with life. The only
 // outcomes are the handler's own: messages taken or refused, short streams, unknown
 // types and malformed updates raised as errors.
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/World.h"
@@ -58,7 +58,8 @@ struct Setup {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Setup setup;
-    Network::ReadStream stream(std::span(data, size));
+    const auto in = Network::SocketStream::InMemory(std::span(data, size));
+    Network::SocketStream& stream = *in;
     try {
         for (;;) {
             const uint8_t id = stream.U8();

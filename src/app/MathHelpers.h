@@ -108,6 +108,17 @@ float PointSegmentDistanceSquared(const Point& a, const Point& b, const Point& p
 // The angle between two integer vectors in radians, 0 to pi; 0 when either is zero.
 float AngleBetween(const Point& u, const Point& v);
 
+// The same two measures as the layout generators call them: the segment's ends first
+// and last with the point between them, and the angle of two vectors.
+inline float SquaredDistanceToSegment(const Point& a, const Point& p, const Point& b, Point& nearest)
+{
+    return PointSegmentDistanceSquared(a, b, p, nearest);
+}
+inline float VectorAngle(const Point& u, const Point& v)
+{
+    return AngleBetween(u, v);
+}
+
 // Deterministic choice 0, 1 or 2 for one side (0 top, 1 right, 2 bottom, 3 left) of the
 // cell (x, y); a shared edge gives v on one side and 2 - v on the other.
 uint32_t EdgeVariation(uint32_t x, uint32_t y, uint32_t side);

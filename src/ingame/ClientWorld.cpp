@@ -34,7 +34,7 @@ void ClientTileMap::MoveObject(Terrain::TileObject& object)
 
 ClientWorld::~ClientWorld()
 {
-    if (handlers_ != nullptr) handlers_->Remove(objectMessages_.get());
+    if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
     // The objects go while their tile map still exists.
     GetObjectManager().Clear();
 }
@@ -62,12 +62,12 @@ void ClientWorld::AddPortalDestination(Game::PortalDestination destination)
         portal->SetDestination(destination.areaIndex, destination.areaName);
 }
 
-void ClientWorld::ListenForObjectMessages(Network::MessageHandlerList& handlers, Game::GameObjectRegisterHandle reg)
+void ClientWorld::ListenForObjectMessages(Network::MessageDispatcher& handlers, Game::GameObjectRegisterHandle reg)
 {
-    if (handlers_ != nullptr) handlers_->Remove(objectMessages_.get());
+    if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
     objectMessages_ = std::make_unique<ObjectMessages>(*this, std::move(reg));
     handlers_ = &handlers;
-    handlers.Add(objectMessages_.get());
+    handlers.AddHandler(*objectMessages_);
 }
 
 }  // namespace InGame

@@ -6,7 +6,7 @@
 // decorations or sound emitters.
 #pragma once
 
-#include "network/MessageHandlers.h"
+#include "network/MessageDispatcher.h"
 #include "objects/World.h"
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
@@ -51,15 +51,25 @@ public:
 
     // The object messages of this world, entered in the session's handler list until
     // the world goes.
-    void ListenForObjectMessages(Network::MessageHandlerList& handlers, Game::GameObjectRegisterHandle reg);
+    void ListenForObjectMessages(Network::MessageDispatcher& handlers, Game::GameObjectRegisterHandle reg);
 
 private:
-    class ObjectMessages : public Network::MessageHandler {
+    // The object messages act as they are read, so this handler builds no message
+    // objects and has nothing to pass on (its target hears only the closed notice).
+    class ObjectMessages : private Network::MessageCallback, public Network::MessageHandler {
     public:
-        ObjectMessages(Game::World& world, Game::GameObjectRegisterHandle reg) : handler_(world, std::move(reg)) {}
-        bool HandleMessage(uint8_t id, Network::ReadStream& stream) override { return handler_.HandleMessage(id, stream); }
+        ObjectMessages(Game::World& world, Game::GameObjectRegisterHandle reg)
+            : Network::MessageHandler(static_cast<Network::MessageCallback&>(*this)), handler_(world, std::move(reg))
+        {
+        }
+        bool Handle(uint8_t id, Network::SocketStream& stream) override
+        {
+            return id != 0 && handler_.HandleMessage(id, stream);
+        }
+        std::unique_ptr<Network::Message> Create(uint8_t, Network::SocketStream&) override { return nullptr; }
 
     private:
+        void OnMessage(Network::SocketStream&, std::unique_ptr<Network::Message>) override {}
         Game::ObjectMessageHandler handler_;
     };
 
@@ -67,7 +77,7 @@ private:
     std::vector<Game::PortalDestination> portalDestinations_;
     std::unique_ptr<ClientTileMap> tileMap_;
     std::unique_ptr<ObjectMessages> objectMessages_;
-    Network::MessageHandlerList* handlers_ = nullptr;
+    Network::MessageDispatcher* handlers_ = nullptr;
 };
 
 }  // namespace InGame

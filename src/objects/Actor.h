@@ -238,10 +238,10 @@ public:
     // Component operations. The base actor keeps no network state.
     void OnCreated() override;
     void Tick(float elapsed) override;
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream&) override {}
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream&) override {}
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream&) override {}
     void ClearDirty() override {}
 
     virtual void Block(float duration, int32_t value);

@@ -4,7 +4,7 @@
 #include "app/Strings.h"
 #include "data/ObjectRules.h"
 #include "data/Tables.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObject.h"
 
 #include <stdexcept>
@@ -205,14 +205,14 @@ std::unique_ptr<AnimatedObject> Animated::TakeAnimatedObject()
     return object;
 }
 
-void Animated::WriteFull(Network::WriteStream& stream) const
+void Animated::WriteFull(Network::SocketStream& stream) const
 {
     const bool hasPath = sendPath_ && object_;
-    stream.U8(hasPath ? 1 : 0);
-    if (hasPath) stream.WideString(object_->TypeHandle()->Name());
+    stream.WriteU8(hasPath ? 1 : 0);
+    if (hasPath) stream.WriteWideString(object_->TypeHandle()->Name());
 }
 
-void Animated::ReadFull(Network::ReadStream& stream)
+void Animated::ReadFull(Network::SocketStream& stream)
 {
     const uint8_t hasPath = stream.U8();
     if (stream.Underflow() || hasPath == 0) return;

@@ -68,10 +68,10 @@ public:
     ~Animated() override;
 
     void Tick(float elapsed) override;
-    void WriteFull(Network::WriteStream& stream) const override;
-    void ReadFull(Network::ReadStream& stream) override;
-    void WriteDelta(Network::WriteStream& stream) const override { WriteFull(stream); }
-    void ReadDelta(Network::ReadStream& stream) override { ReadFull(stream); }
+    void WriteFull(Network::SocketStream& stream) const override;
+    void ReadFull(Network::SocketStream& stream) override;
+    void WriteDelta(Network::SocketStream& stream) const override { WriteFull(stream); }
+    void ReadDelta(Network::SocketStream& stream) override { ReadFull(stream); }
     void ClearDirty() override { SetChanged(false); }
 
     // A new animated object of the type, applied now or, during an update, at its end

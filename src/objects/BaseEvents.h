@@ -56,10 +56,10 @@ class BaseEvents : public NetworkedComponent {
 public:
     BaseEvents(ObjectInstance& owner, BaseEventsType& type) : NetworkedComponent(owner), type_(&type) {}
     void OnCreated() override;
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream&) override {}
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream&) override {}
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream&) override {}
     void ClearDirty() override {}
     BaseEventsType& Type() const { return *type_; }
 

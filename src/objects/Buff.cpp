@@ -1,7 +1,7 @@
 // Buff records from the wire.
 #include "objects/Buff.h"
 
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 
 namespace Game {
 
@@ -13,7 +13,7 @@ bool Buff::DefinitionHasStat(uint32_t statId) const
     return false;
 }
 
-std::unique_ptr<Buff> ReadBuff(Network::ReadStream& stream, const Data::DataTable<Data::BuffDefinitions_Row>& table)
+std::unique_ptr<Buff> ReadBuff(Network::SocketStream& stream, const Data::DataTable<Data::BuffDefinitions_Row>& table)
 {
     auto buff = std::make_unique<Buff>();
     const uint32_t index = stream.U32();
@@ -37,7 +37,7 @@ std::unique_ptr<Buff> ReadBuff(Network::ReadStream& stream, const Data::DataTabl
     return buff;
 }
 
-std::unique_ptr<Buff> ReadBuff(Network::ReadStream& stream)
+std::unique_ptr<Buff> ReadBuff(Network::SocketStream& stream)
 {
     const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
     return ReadBuff(stream, *table);

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace Network {
-class ReadStream;
+class SocketStream;
 }
 
 namespace Game {
@@ -36,8 +36,8 @@ struct Buff {
 
 // Reads one record against the table; null when the stream ran short or the
 // definition index names no row.
-std::unique_ptr<Buff> ReadBuff(Network::ReadStream& stream, const Data::DataTable<Data::BuffDefinitions_Row>& table);
+std::unique_ptr<Buff> ReadBuff(Network::SocketStream& stream, const Data::DataTable<Data::BuffDefinitions_Row>& table);
 // Through the table of the default resource manager.
-std::unique_ptr<Buff> ReadBuff(Network::ReadStream& stream);
+std::unique_ptr<Buff> ReadBuff(Network::SocketStream& stream);
 
 }  // namespace Game

@@ -3,7 +3,7 @@
 #include "objects/Chest.h"
 
 #include "objects/ComponentLookup.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/AnimationController.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
@@ -149,13 +149,13 @@ void Chest::Open()
     for (size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->OnOpened();
 }
 
-void Chest::WriteFull(Network::WriteStream& stream) const
+void Chest::WriteFull(Network::SocketStream& stream) const
 {
-    stream.U8(open_ ? 1 : 0);
-    stream.U32(stateValue_);
+    stream.WriteU8(open_ ? 1 : 0);
+    stream.WriteU32(stateValue_);
 }
 
-void Chest::ReadFull(Network::ReadStream& stream)
+void Chest::ReadFull(Network::SocketStream& stream)
 {
     const uint8_t open = stream.U8();
     const uint32_t value = stream.U32();
@@ -165,7 +165,7 @@ void Chest::ReadFull(Network::ReadStream& stream)
     if (open != 0) open_ = true;
 }
 
-void Chest::ReadDelta(Network::ReadStream& stream)
+void Chest::ReadDelta(Network::SocketStream& stream)
 {
     const bool wasOpen = open_;
     ReadFull(stream);

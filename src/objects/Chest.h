@@ -64,10 +64,10 @@ public:
     ~Chest() override;
 
     void OnCreated() override;
-    void WriteFull(Network::WriteStream& stream) const override;
-    void ReadFull(Network::ReadStream& stream) override;
-    void WriteDelta(Network::WriteStream& stream) const override { WriteFull(stream); }
-    void ReadDelta(Network::ReadStream& stream) override;
+    void WriteFull(Network::SocketStream& stream) const override;
+    void ReadFull(Network::SocketStream& stream) override;
+    void WriteDelta(Network::SocketStream& stream) const override { WriteFull(stream); }
+    void ReadDelta(Network::SocketStream& stream) override;
     void ClearDirty() override {}
 
     void Open();

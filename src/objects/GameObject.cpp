@@ -2,7 +2,7 @@
 #include "objects/GameObject.h"
 
 #include "network/Exceptions.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/BaseEvents.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/Positioned.h"
@@ -108,7 +108,7 @@ GameObject& GameObject::CreateLocal(World& world, GameObjectTypeHandle type)
     return result;
 }
 
-GameObject& GameObject::CreateFromStream(World& world, GameObjectTypeHandle type, Network::ReadStream& stream)
+GameObject& GameObject::CreateFromStream(World& world, GameObjectTypeHandle type, Network::SocketStream& stream)
 {
     std::unique_ptr<GameObject> object(new GameObject(world, std::move(type)));
     object->ReadInitialState(stream);
@@ -130,7 +130,7 @@ void GameObject::Created()
     for (uint32_t index = 0; index < ComponentCount(); ++index) ObjectInstance::GetComponent(index).OnCreated();
 }
 
-void GameObject::ReadInitialState(Network::ReadStream& stream)
+void GameObject::ReadInitialState(Network::SocketStream& stream)
 {
     id_ = stream.U32();
     const uint8_t count = stream.U8();

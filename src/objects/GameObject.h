@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace Network {
-class ReadStream;
+class SocketStream;
 }
 
 namespace Game {
@@ -92,7 +92,7 @@ public:
     // UnfinishedSerialisationException when the stream ran short and
     // Network::DeserialisationFailure for an id that the world already has; nothing is
     // registered then. The manager owns the object.
-    static GameObject& CreateFromStream(World& world, GameObjectTypeHandle type, Network::ReadStream& stream);
+    static GameObject& CreateFromStream(World& world, GameObjectTypeHandle type, Network::SocketStream& stream);
 
     // Fires destroyedEvent, takes the object out of its manager (putting it to sleep
     // first if it is still awake), then releases everything.
@@ -129,7 +129,7 @@ private:
     GameObject(World& world, GameObjectTypeHandle type);
     // id, associations, then the full state of each networked component; stops at the
     // first underflow.
-    void ReadInitialState(Network::ReadStream& stream);
+    void ReadInitialState(Network::SocketStream& stream);
     void Created();
 
     World* world_;

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "app/MathHelpers.h"
 #include "data/ObjectRules.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
 #include "objects/Stats.h"
@@ -473,7 +473,7 @@ LifePool& Life::GetCostPool()
     return Stat(LifeStats::LifeCostsInsteadOfMana) != 0 ? life_ : mana_;
 }
 
-void Life::ReadPools(Network::ReadStream& stream, bool delta)
+void Life::ReadPools(Network::SocketStream& stream, bool delta)
 {
     for (LifePool* pool : {&life_, &mana_, &energyShield_}) {
         const int32_t current = stream.I32();
@@ -498,7 +498,7 @@ void Life::ReadPools(Network::ReadStream& stream, bool delta)
     TellPoolsChanged();
 }
 
-void Life::ReadFull(Network::ReadStream& stream)
+void Life::ReadFull(Network::SocketStream& stream)
 {
     const uint32_t count = stream.U32();
     if (stream.Underflow()) return;
@@ -511,7 +511,7 @@ void Life::ReadFull(Network::ReadStream& stream)
     ReadPools(stream, false);
 }
 
-void Life::ReadDelta(Network::ReadStream& stream)
+void Life::ReadDelta(Network::SocketStream& stream)
 {
     // Each changed buff takes at least its id and a 21-byte record, each removed id 4
     // bytes: counts beyond what is left are a short message.

@@ -137,10 +137,10 @@ public:
     void OnCreated() override;
     void Tick(float elapsed) override;
     // The client never sends this component's state.
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream& stream) override;
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream& stream) override;
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream& stream) override;
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream& stream) override;
     void ClearDirty() override {}
 
     void AddListener(LifeListener* listener);
@@ -177,7 +177,7 @@ private:
 
     StatsComponent* FindStats() const;
     template <class Call> void Tell(Call&& call);
-    void ReadPools(Network::ReadStream& stream, bool delta);
+    void ReadPools(Network::SocketStream& stream, bool delta);
     void TellPoolsChanged();
 
     StatWatch statWatch_{*this};

@@ -74,10 +74,10 @@ bool ApplyMonsterVariety(MonsterComponentType& type, const Data::RowRef<Data::Mo
 class Monster : public NetworkedComponent {
 public:
     Monster(ObjectInstance& owner, MonsterComponentType& type) : NetworkedComponent(owner), type_(&type) {}
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream&) override {}
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream&) override {}
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream&) override {}
     void ClearDirty() override {}
     MonsterComponentType& Type() const { return *type_; }
 

@@ -2,7 +2,7 @@
 // events, and the talks a player may hear.
 #include "objects/NPC.h"
 
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/Animated.h"
 #include "objects/ComponentLookup.h"
 #include "objects/Life.h"
@@ -36,13 +36,13 @@ NPC::NPC(ObjectInstance& owner, NpcComponentType& type)
 {
 }
 
-void NPC::WriteFull(Network::WriteStream& stream) const
+void NPC::WriteFull(Network::SocketStream& stream) const
 {
-    stream.U8(talkable_ ? 1 : 0);
-    stream.U8(markerEnabled_ ? 1 : 0);
+    stream.WriteU8(talkable_ ? 1 : 0);
+    stream.WriteU8(markerEnabled_ ? 1 : 0);
 }
 
-bool NPC::Read(Network::ReadStream& stream)
+bool NPC::Read(Network::SocketStream& stream)
 {
     const uint8_t talkable = stream.U8();
     const uint8_t marker = stream.U8();
@@ -52,12 +52,12 @@ bool NPC::Read(Network::ReadStream& stream)
     return true;
 }
 
-void NPC::ReadFull(Network::ReadStream& stream)
+void NPC::ReadFull(Network::SocketStream& stream)
 {
     Read(stream);
 }
 
-void NPC::ReadDelta(Network::ReadStream& stream)
+void NPC::ReadDelta(Network::SocketStream& stream)
 {
     const bool wasTalkable = talkable_;
     const bool hadMarker = markerEnabled_;

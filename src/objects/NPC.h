@@ -41,10 +41,10 @@ class NPC : public NetworkedComponent {
 public:
     NPC(ObjectInstance& owner, NpcComponentType& type);
 
-    void WriteFull(Network::WriteStream& stream) const override;
-    void ReadFull(Network::ReadStream& stream) override;
-    void WriteDelta(Network::WriteStream& stream) const override { WriteFull(stream); }
-    void ReadDelta(Network::ReadStream& stream) override;
+    void WriteFull(Network::SocketStream& stream) const override;
+    void ReadFull(Network::SocketStream& stream) override;
+    void WriteDelta(Network::SocketStream& stream) const override { WriteFull(stream); }
+    void ReadDelta(Network::SocketStream& stream) override;
     void ClearDirty() override {}
 
     NpcComponentType& Type() const { return *type_; }
@@ -57,7 +57,7 @@ public:
 
 private:
     // Gives false (nothing kept) when the stream ran short.
-    bool Read(Network::ReadStream& stream);
+    bool Read(Network::SocketStream& stream);
 
     NpcComponentType* type_;
     bool talkable_ = true;

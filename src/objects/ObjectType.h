@@ -12,8 +12,7 @@
 #include <vector>
 
 namespace Network {
-class ReadStream;
-class WriteStream;
+class SocketStream;
 }
 
 namespace Game {
@@ -59,10 +58,10 @@ public:
 class NetworkedComponent : public WorldComponent {
 public:
     using WorldComponent::WorldComponent;
-    virtual void WriteFull(Network::WriteStream& stream) const = 0;
-    virtual void ReadFull(Network::ReadStream& stream) = 0;
-    virtual void WriteDelta(Network::WriteStream& stream) const = 0;
-    virtual void ReadDelta(Network::ReadStream& stream) = 0;
+    virtual void WriteFull(Network::SocketStream& stream) const = 0;
+    virtual void ReadFull(Network::SocketStream& stream) = 0;
+    virtual void WriteDelta(Network::SocketStream& stream) const = 0;
+    virtual void ReadDelta(Network::SocketStream& stream) = 0;
     virtual void ClearDirty() = 0;
 
     bool Changed() const { return changed_; }

@@ -4,7 +4,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "actions/Action.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/Actor.h"
 #include "objects/ComponentLookup.h"
 #include "objects/Animated.h"
@@ -184,19 +184,19 @@ void Player::ClearWashedUp()
     SetChanged(true);
 }
 
-void Player::WriteFull(Network::WriteStream& stream) const
+void Player::WriteFull(Network::SocketStream& stream) const
 {
-    stream.WideString(name_);
-    stream.U8(stateByte_);
-    stream.U32(experience_);
-    stream.I32(static_cast<int32_t>(currentFlagSet_));
+    stream.WriteWideString(name_);
+    stream.WriteU8(stateByte_);
+    stream.WriteU32(experience_);
+    stream.WriteI32(static_cast<int32_t>(currentFlagSet_));
     for (const auto& set : questFlags_)
-        for (const uint8_t byte : set) stream.U8(byte);
-    stream.U8(washedUp_ ? 1 : 0);
-    stream.U32(trailingValue_);
+        for (const uint8_t byte : set) stream.WriteU8(byte);
+    stream.WriteU8(washedUp_ ? 1 : 0);
+    stream.WriteU32(trailingValue_);
 }
 
-void Player::ReadFull(Network::ReadStream& stream)
+void Player::ReadFull(Network::SocketStream& stream)
 {
     std::wstring name = stream.WideString();
     const uint8_t state = stream.U8();
@@ -231,22 +231,23 @@ void Player::ReadFull(Network::ReadStream& stream)
     if (!stream.Underflow()) trailingValue_ = trailing;
 }
 
-void Player::WriteDelta(Network::WriteStream& stream) const
+void Player::WriteDelta(Network::SocketStream& stream) const
 {
     const uint8_t mask = static_cast<uint8_t>((pendingExperience_ != 0 ? 1 : 0) | (flagsChanged_ ? 2 : 0));
-    stream.U8(mask);
+    stream.WriteU8(mask);
     if (mask & 2)
-        for (const uint8_t byte : questFlags_[currentFlagSet_ - 1]) stream.U8(byte);
-    if (mask & 1) stream.U32(pendingExperience_);
+        for (const uint8_t byte : questFlags_[currentFlagSet_ - 1]) stream.WriteU8(byte);
+    if (mask & 1) stream.WriteU32(pendingExperience_);
 }
 
-void Player::ReadDelta(Network::ReadStream& stream)
+void Player::ReadDelta(Network::SocketStream& stream)
 {
     const uint8_t mask = stream.U8();
     if (stream.Underflow()) return;
     if (mask & 2) {
         std::array<uint8_t, Data::QuestFlagSetBytes> set{};
-        if (!stream.Read(set.data(), static_cast<uint32_t>(set.size()))) return;
+        stream.Read(set.data(), static_cast<uint32_t>(set.size()));
+        if (stream.Underflow()) return;
         questFlags_[currentFlagSet_ - 1] = set;
         Tell([](PlayerListener& l) { l.OnQuestFlagsChanged(); });
     }

@@ -1,7 +1,7 @@
 // Placement, walking and the wire forms of the Positioned component.
 #include "objects/Positioned.h"
 
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/VorkScript.h"
 #include "objects/World.h"
@@ -377,24 +377,24 @@ void Positioned::Tick(float elapsed)
     }
 }
 
-void Positioned::WriteFull(Network::WriteStream& stream) const
+void Positioned::WriteFull(Network::SocketStream& stream) const
 {
-    stream.I32(position_.x);
-    stream.I32(position_.y);
-    stream.F32(rotation_);
+    stream.WriteI32(position_.x);
+    stream.WriteI32(position_.y);
+    stream.WriteF32(rotation_);
     uint32_t bits = 0;
     if (flags_ & Flipped) bits |= 1;
     if (flags_ & AttachedToParent) bits |= 2;
     if (height_ != NoHeight) bits |= 4;
-    stream.U32LittleEndian(bits);
-    stream.F32(scale_);
+    stream.WriteU32LittleEndian(bits);
+    stream.WriteF32(scale_);
     if (bits & 4) {
-        stream.I32(height_);
-        stream.F32(z_);
+        stream.WriteI32(height_);
+        stream.WriteF32(z_);
     }
 }
 
-void Positioned::ReadFull(Network::ReadStream& stream)
+void Positioned::ReadFull(Network::SocketStream& stream)
 {
     const int32_t x = stream.I32();
     const int32_t y = stream.I32();
@@ -427,29 +427,29 @@ void Positioned::ReadFull(Network::ReadStream& stream)
     }
 }
 
-void Positioned::WriteDelta(Network::WriteStream& stream) const
+void Positioned::WriteDelta(Network::SocketStream& stream) const
 {
     uint32_t mask = 0;
     if (flags_ & PositionChanged) mask |= DeltaPosition;
     if (flags_ & RotationChanged) mask |= DeltaRotation;
     if ((flags_ & WalkChanged) && Walking()) mask |= DeltaWalk;
-    stream.U32LittleEndian(mask);
+    stream.WriteU32LittleEndian(mask);
     if (mask & DeltaPosition) {
-        stream.I32(position_.x);
-        stream.I32(position_.y);
-        stream.I32(height_);
-        stream.F32(z_);
+        stream.WriteI32(position_.x);
+        stream.WriteI32(position_.y);
+        stream.WriteI32(height_);
+        stream.WriteF32(z_);
     }
-    if (mask & DeltaRotation) stream.F32(rotation_);
+    if (mask & DeltaRotation) stream.WriteF32(rotation_);
     if (mask & DeltaWalk) {
-        stream.I32(walk_.EndX());
-        stream.I32(walk_.EndY());
-        stream.F32(static_cast<float>(walk_.TotalTime()));
-        stream.U8(static_cast<uint8_t>(walkLayer_));
+        stream.WriteI32(walk_.EndX());
+        stream.WriteI32(walk_.EndY());
+        stream.WriteF32(static_cast<float>(walk_.TotalTime()));
+        stream.WriteU8(static_cast<uint8_t>(walkLayer_));
     }
 }
 
-void Positioned::ReadDelta(Network::ReadStream& stream)
+void Positioned::ReadDelta(Network::SocketStream& stream)
 {
     const uint32_t mask = stream.U32LittleEndian();
     Utility::Point position{};

@@ -103,10 +103,10 @@ public:
 
     void OnCreated() override;
     void Tick(float elapsed) override;
-    void WriteFull(Network::WriteStream& stream) const override;
-    void ReadFull(Network::ReadStream& stream) override;
-    void WriteDelta(Network::WriteStream& stream) const override;
-    void ReadDelta(Network::ReadStream& stream) override;
+    void WriteFull(Network::SocketStream& stream) const override;
+    void ReadFull(Network::SocketStream& stream) override;
+    void WriteDelta(Network::SocketStream& stream) const override;
+    void ReadDelta(Network::SocketStream& stream) override;
     void ClearDirty() override;
 
     // Checked placement: false (nothing changed) outside the area or, for a blocking

@@ -31,10 +31,10 @@ public:
     StatsComponent(ObjectInstance& owner, StatsType& type) : NetworkedComponent(owner), set_(&type.Base()) {}
 
     // The server's stat state is not read yet: it sends none for this component.
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream&) override {}
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream&) override {}
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream&) override {}
     void ClearDirty() override { SetChanged(false); }
 
     Stats::StatSet& GetStatSet() { return set_; }

@@ -32,14 +32,20 @@ std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes)
     return out;
 }
 
-void AppendUtf16Le(std::vector<uint8_t>& out, std::wstring_view text)
+void NarrowUtf16Le(std::wstring_view text, uint8_t* out)
 {
-    out.reserve(out.size() + text.size() * 2);
     for (wchar_t c : text) {
         const auto unit = static_cast<uint16_t>(c);
-        out.push_back(static_cast<uint8_t>(unit & 0xFF));
-        out.push_back(static_cast<uint8_t>(unit >> 8));
+        *out++ = static_cast<uint8_t>(unit & 0xFF);
+        *out++ = static_cast<uint8_t>(unit >> 8);
     }
+}
+
+void AppendUtf16Le(std::vector<uint8_t>& out, std::wstring_view text)
+{
+    const size_t at = out.size();
+    out.resize(at + text.size() * 2);
+    NarrowUtf16Le(text, out.data() + at);
 }
 
 std::vector<uint8_t> Utf16LeFromWide(std::wstring_view text)

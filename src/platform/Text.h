@@ -16,6 +16,8 @@ std::wstring WideFromUtf16Le(std::span<const uint8_t> bytes);
 void WidenUtf16Le(std::span<const uint8_t> bytes, wchar_t* out);
 // Wide text -> UTF-16LE bytes (the low 16 bits of each element).
 std::vector<uint8_t> Utf16LeFromWide(std::wstring_view text);
+// The same into storage the caller holds: writes text.size() * 2 bytes at `out`.
+void NarrowUtf16Le(std::wstring_view text, uint8_t* out);
 void AppendUtf16Le(std::vector<uint8_t>& out, std::wstring_view text);
 
 // UTF-8 (paths given to the OS, terminals, command lines) <-> wide text. Malformed

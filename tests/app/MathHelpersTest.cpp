@@ -191,6 +191,10 @@ TEST(MathHelpers, PointSegmentDistanceSquared)
         EXPECT_FLOAT_EQ(Utility::PointSegmentDistanceSquared(c.a, c.b, c.p, closest), c.distance)
             << "p " << c.p.x << "," << c.p.y;
         EXPECT_EQ(closest, c.closest) << "p " << c.p.x << "," << c.p.y;
+        // The layouts' name takes the point between the segment's ends.
+        Point nearest{-99, -99};
+        EXPECT_FLOAT_EQ(Utility::SquaredDistanceToSegment(c.a, c.p, c.b, nearest), c.distance);
+        EXPECT_EQ(nearest, c.closest);
     }
 }
 
@@ -216,6 +220,7 @@ TEST(MathHelpers, AngleBetweenIntegerVectors)
         const float angle = Utility::AngleBetween(c.u, c.v);
         EXPECT_FALSE(std::isnan(angle));
         EXPECT_NEAR(angle, c.angle, 1e-6f) << c.u.x << "," << c.u.y << " " << c.v.x << "," << c.v.y;
+        EXPECT_EQ(Utility::VectorAngle(c.u, c.v), angle);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "app/Strings.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
@@ -159,45 +159,45 @@ TEST_F(AnimatedObjects, WireFormNamesTheTypeOnlyWhenAsked)
 {
     Game::GameObject& object = Make(AnimatedType(L"animated_object = \"" + Ao("A") + L"\""));
     Game::Animated& animated = *Game::GetAnimatedComponent(object);
-    Network::WriteStream none;
-    animated.WriteFull(none);
-    EXPECT_EQ(none.Data(), std::vector<uint8_t>{0});
+    auto none = TestSupport::WriteStream();
+    animated.WriteFull(*none);
+    EXPECT_EQ(TestSupport::Written(*none), std::vector<uint8_t>{0});
 
     const Game::AnimatedObject* before = animated.GetAnimatedObject();
     for (const auto& message : {std::vector<uint8_t>{0}, std::vector<uint8_t>{}}) {
-        Network::ReadStream in(message);
-        animated.ReadDelta(in);
+        auto in = TestSupport::StreamOf(message);
+        animated.ReadDelta(*in);
         EXPECT_EQ(animated.GetAnimatedObject(), before);
     }
-    Network::WriteStream same;
-    same.U8(1);
-    same.WideString(Ao("A"));
-    Network::ReadStream sameIn(same.Data());
-    animated.ReadDelta(sameIn);
+    auto same = TestSupport::WriteStream();
+    same->WriteU8(1);
+    same->WriteWideString(Ao("A"));
+    auto sameIn = TestSupport::StreamOf(TestSupport::Written(*same));
+    animated.ReadDelta(*sameIn);
     EXPECT_EQ(animated.GetAnimatedObject(), before);
 
-    Network::WriteStream other;
-    other.U8(1);
-    other.WideString(Ao("C"));
-    Network::ReadStream otherIn(other.Data());
-    animated.ReadDelta(otherIn);
+    auto other = TestSupport::WriteStream();
+    other->WriteU8(1);
+    other->WriteWideString(Ao("C"));
+    auto otherIn = TestSupport::StreamOf(TestSupport::Written(*other));
+    animated.ReadDelta(*otherIn);
     EXPECT_EQ(animated.GetAnimatedObject()->TypeHandle()->Name(), Ao("C"));
     EXPECT_FALSE(animated.SendPath());
 
     animated.SetAnimatedObject(Game::GetAnimatedObjectTypeResource(Ao("B"), Resource::GetDefaultResourceManager()),
                                true);
-    Network::WriteStream named;
-    animated.WriteFull(named);
-    Network::WriteStream expected;
-    expected.U8(1);
-    expected.WideString(Ao("B"));
-    EXPECT_EQ(named.Data(), expected.Data());
+    auto named = TestSupport::WriteStream();
+    animated.WriteFull(*named);
+    auto expected = TestSupport::WriteStream();
+    expected->WriteU8(1);
+    expected->WriteWideString(Ao("B"));
+    EXPECT_EQ(TestSupport::Written(*named), TestSupport::Written(*expected));
 
     // A path the server names that cannot be loaded leaves the object as it is.
-    Network::WriteStream missing;
-    missing.U8(1);
-    missing.WideString(L"Nowhere/Missing.ao");
-    Network::ReadStream missingIn(missing.Data());
-    animated.ReadDelta(missingIn);
+    auto missing = TestSupport::WriteStream();
+    missing->WriteU8(1);
+    missing->WriteWideString(L"Nowhere/Missing.ao");
+    auto missingIn = TestSupport::StreamOf(TestSupport::Written(*missing));
+    animated.ReadDelta(*missingIn);
     EXPECT_EQ(animated.GetAnimatedObject()->TypeHandle()->Name(), Ao("B"));
 }

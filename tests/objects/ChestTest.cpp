@@ -1,5 +1,5 @@
 #include "data/TableWriter.h"
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/RowConfiguredFactories.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
@@ -57,10 +57,10 @@ protected:
     }
     static std::vector<uint8_t> State(uint8_t open, uint32_t value)
     {
-        Network::WriteStream out;
-        out.U8(open);
-        out.U32(value);
-        return out.Take();
+        auto out = TestSupport::WriteStream();
+        out->WriteU8(open);
+        out->WriteU32(value);
+        return TestSupport::Written(*out);
     }
     static std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
     static int& Counter()
@@ -102,8 +102,8 @@ TEST_F(Chests, OpeningPlaysTheClipTellsListenersAndStopsBlockingWhenItDestroys)
         ControllerOf(object).AddListener(&recorder);
 
         const auto opened = State(1, 0xA1B2C3D4u);
-        Network::ReadStream open(opened);
-        chest.ReadDelta(open);
+        auto open = TestSupport::StreamOf(opened);
+        chest.ReadDelta(*open);
         EXPECT_TRUE(chest.IsOpen());
         EXPECT_EQ(chest.StateValue(), 0xA1B2C3D4u);
         EXPECT_EQ(counter.opened, 1);
@@ -112,8 +112,8 @@ TEST_F(Chests, OpeningPlaysTheClipTellsListenersAndStopsBlockingWhenItDestroys)
 
         // The server's zero never closes it, and nothing plays again.
         const auto zero = State(0, 5);
-        Network::ReadStream closed(zero);
-        chest.ReadDelta(closed);
+        auto closed = TestSupport::StreamOf(zero);
+        chest.ReadDelta(*closed);
         EXPECT_TRUE(chest.IsOpen());
         EXPECT_EQ(counter.opened, 1);
         EXPECT_EQ(recorder.calls.size(), 1u);
@@ -126,8 +126,8 @@ TEST_F(Chests, ChestArrivingOpenShowsTheEndOfTheClip)
     Game::GameObject& object = MakeChest(L"opening_destroys = \"True\"");
     Game::Chest& chest = ChestOf(object);
     const auto opened = State(1, 0);
-    Network::ReadStream in(opened);
-    chest.ReadFull(in);
+    auto in = TestSupport::StreamOf(opened);
+    chest.ReadFull(*in);
     EXPECT_TRUE(chest.IsOpen());
     Game::Animated& animated = *Game::GetAnimatedComponent(object);
     animated.SetAnimatedObject(animated.Type().GetAnimatedObjectType(), false);
@@ -143,15 +143,15 @@ TEST_F(Chests, ShortStateChangesNothingAndTheWireFormRoundTrips)
     Game::Chest& chest = ChestOf(object);
     const auto full = State(1, 77);
     for (size_t cut = 0; cut < full.size(); ++cut) {
-        Network::ReadStream in(std::span<const uint8_t>(full.data(), cut));
-        chest.ReadDelta(in);
+        auto in = TestSupport::StreamOf(std::span<const uint8_t>(full.data(), cut));
+        chest.ReadDelta(*in);
         EXPECT_FALSE(chest.IsOpen()) << cut;
     }
-    Network::ReadStream in(full);
-    chest.ReadDelta(in);
-    Network::WriteStream out;
-    chest.WriteFull(out);
-    EXPECT_EQ(out.Data(), full);
+    auto in = TestSupport::StreamOf(full);
+    chest.ReadDelta(*in);
+    auto out = TestSupport::WriteStream();
+    chest.WriteFull(*out);
+    EXPECT_EQ(TestSupport::Written(*out), full);
 }
 
 TEST_F(Chests, TypeNamedByAChestsRowTakesTheRowsValues)

@@ -1,7 +1,7 @@
 #include "Resource/Exception.h"
 #include "data/ExperienceTables.h"
 #include "data/QuestFlags.h"
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/BaseEvents.h"
 #include "objects/Player.h"
 #include "objects/Positioned.h"
@@ -111,8 +111,8 @@ TEST_F(EventComponents, TransitionableRunsEveryStepAndMendsBadStates)
     EXPECT_EQ(marks(), (Lines{"cu", "s1"}));
     const auto delta = [&](uint8_t byte) {
         const std::vector<uint8_t> bytes{byte};
-        Network::ReadStream in(bytes);
-        t.ReadDelta(in);
+        const auto in = TestSupport::StreamOf(bytes);
+        t.ReadDelta(*in);
         return marks();
     };
     EXPECT_EQ(delta(3), (Lines{"up", "to2", "up", "to3"}));
@@ -135,8 +135,8 @@ TEST_F(EventComponents, TransitionableRunsEveryStepAndMendsBadStates)
     for (const auto& c : created) {
         Game::Transitionable fresh(door, dynamic_cast<Game::TransitionableType&>(type->Type().GetComponentType(1)));
         const std::vector<uint8_t> bytes{c.full};
-        Network::ReadStream in(bytes);
-        fresh.ReadFull(in);
+        const auto in = TestSupport::StreamOf(bytes);
+        fresh.ReadFull(*in);
         marks();
         fresh.OnCreated();
         EXPECT_EQ(marks(), c.runs) << int(c.full);

@@ -45,16 +45,16 @@ protected:
 std::vector<uint8_t> Message(uint32_t id, const std::vector<std::pair<uint32_t, uint32_t>>& associations,
                              const std::vector<uint8_t>& positioned, const std::vector<uint8_t>& state)
 {
-    Network::WriteStream out;
-    out.U32(id);
-    out.U8(static_cast<uint8_t>(associations.size()));
+    auto out = TestSupport::WriteStream();
+    out->WriteU32(id);
+    out->WriteU8(static_cast<uint8_t>(associations.size()));
     for (const auto& [key, object] : associations) {
-        out.U32(key);
-        out.U32(object);
+        out->WriteU32(key);
+        out->WriteU32(object);
     }
-    for (uint8_t byte : positioned) out.U8(byte);
-    for (uint8_t byte : state) out.U8(byte);
-    return out.Take();
+    for (uint8_t byte : positioned) out->WriteU8(byte);
+    for (uint8_t byte : state) out->WriteU8(byte);
+    return TestSupport::Written(*out);
 }
 
 }  // namespace
@@ -63,11 +63,11 @@ TEST_F(GameObjects, FromStreamReadsIdAssociationsAndNetworkedStates)
 {
     Game::GameObject& known = Game::GameObject::CreateLocal(world_, Type(L"Metadata/Plain"));
     const auto bytes = Message(77, {{0xAAAA, known.Id()}, {0xBBBB, 999}}, Placed(), {1, 2, 3, 4, 5, 0xEE});
-    Network::ReadStream stream(bytes);
-    Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Net"), stream);
+    auto stream = TestSupport::StreamOf(bytes);
+    Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Net"), *stream);
     EXPECT_EQ(object.Id(), 77u);
-    EXPECT_EQ(stream.Remaining(), 1u);   // the client-only component reads nothing
-    EXPECT_FALSE(stream.Underflow());
+    EXPECT_EQ(stream->Remaining(), 1u);   // the client-only component reads nothing
+    EXPECT_FALSE(stream->Underflow());
     EXPECT_EQ(object.Type().NetworkedComponentCount(), 3u);
     EXPECT_EQ(static_cast<RecordingComponent&>(*object.GetComponent(Alpha)).state, (std::vector<uint8_t>{1, 2}));
     EXPECT_EQ(static_cast<RecordingComponent&>(*object.GetComponent(Gamma)).state, (std::vector<uint8_t>{3, 4, 5}));
@@ -88,9 +88,9 @@ TEST_F(GameObjects, StreamCutAtAnyByteLeavesNoObject)
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
         Journal().clear();
-        Network::ReadStream stream(std::span<const uint8_t>(bytes).first(cut));
-        EXPECT_THROW(Game::GameObject::CreateFromStream(world_, type, stream), Game::UnfinishedSerialisationException);
-        EXPECT_TRUE(stream.Underflow());
+        auto stream = TestSupport::StreamOf(std::span<const uint8_t>(bytes).first(cut));
+        EXPECT_THROW(Game::GameObject::CreateFromStream(world_, type, *stream), Game::UnfinishedSerialisationException);
+        EXPECT_TRUE(stream->Underflow());
         EXPECT_EQ(world_.GetObjectManager().Find(77), nullptr);
         EXPECT_EQ(world_.GetObjectManager().AsleepCount(), 1u);
         // Every component made was destroyed, none was told the object exists.
@@ -113,20 +113,20 @@ TEST_F(GameObjects, AssociationCountsFromNoneToTwoHundredFiftyFive)
         std::vector<std::pair<uint32_t, uint32_t>> associations;
         for (uint32_t i = 0; i < count; ++i) associations.push_back({i, known.Id()});
         const auto bytes = Message(100 + count, associations, Placed(), {});
-        Network::ReadStream stream(bytes);
-        Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), stream);
+        auto stream = TestSupport::StreamOf(bytes);
+        Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), *stream);
         EXPECT_EQ(object.Associations().size(), count);
-        EXPECT_EQ(stream.Remaining(), 0u);
+        EXPECT_EQ(stream->Remaining(), 0u);
     }
 }
 
 TEST_F(GameObjects, AnIdAlreadyInUseIsRefused)
 {
     const auto bytes = Message(5, {}, Placed(), {});
-    Network::ReadStream first(bytes);
-    Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), first);
-    Network::ReadStream second(bytes);
-    EXPECT_THROW(Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), second),
+    auto first = TestSupport::StreamOf(bytes);
+    Game::GameObject& object = Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), *first);
+    auto second = TestSupport::StreamOf(bytes);
+    EXPECT_THROW(Game::GameObject::CreateFromStream(world_, Type(L"Metadata/Plain"), *second),
                  Network::DeserialisationFailure);
     EXPECT_EQ(world_.GetObjectManager().Find(5), &object);
     EXPECT_EQ(world_.GetObjectManager().AsleepCount(), 1u);

@@ -1,5 +1,5 @@
 #include "data/TableWriter.h"
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/Life.h"
 #include "objects/Stats.h"
 #include "ScriptFixture.h"
@@ -64,16 +64,16 @@ struct BuffRecord {
     uint8_t flag = 0;
 };
 
-void WriteBuff(Network::WriteStream& out, const BuffRecord& b)
+void WriteBuff(Network::SocketStream& out, const BuffRecord& b)
 {
-    out.U32(b.definition);
-    out.F32(b.timeLeft);
-    out.U32(0x22);
-    out.U32(b.owner);
-    out.U16(3);
-    out.U8(b.flag);
-    out.U16(4);
-    for (int32_t v : b.values) out.I32(v);
+    out.WriteU32(b.definition);
+    out.WriteF32(b.timeLeft);
+    out.WriteU32(0x22);
+    out.WriteU32(b.owner);
+    out.WriteU16(3);
+    out.WriteU8(b.flag);
+    out.WriteU16(4);
+    for (int32_t v : b.values) out.WriteI32(v);
 }
 
 struct Pools {
@@ -82,19 +82,19 @@ struct Pools {
     uint8_t lifePercent = 0;
 };
 
-void WritePools(Network::WriteStream& out, const Pools& p, uint8_t flags = 1)
+void WritePools(Network::SocketStream& out, const Pools& p, uint8_t flags = 1)
 {
-    out.I32(p.life);
-    out.I32(p.lifeFlat);
-    out.U8(p.lifePercent);
-    out.I32(p.mana);
-    out.I32(0);
-    out.U8(0);
-    out.I32(p.shield);
-    out.I32(0);
-    out.U8(0);
-    out.F32(0.0f);
-    out.U8(flags);
+    out.WriteI32(p.life);
+    out.WriteI32(p.lifeFlat);
+    out.WriteU8(p.lifePercent);
+    out.WriteI32(p.mana);
+    out.WriteI32(0);
+    out.WriteU8(0);
+    out.WriteI32(p.shield);
+    out.WriteI32(0);
+    out.WriteU8(0);
+    out.WriteF32(0.0f);
+    out.WriteU8(flags);
 }
 
 class Recorder : public Game::LifeListener {
@@ -129,23 +129,23 @@ protected:
     // An object from the server with the given buffs and pools.
     Game::GameObject& Spawn(uint32_t id, const std::vector<BuffRecord>& buffs, const Pools& pools)
     {
-        Network::WriteStream out;
-        out.U32(id);
-        out.U8(0);
-        out.I32(10);  // Positioned: x, y, rotation, flags, scale
-        out.I32(10);
-        out.F32(0.0f);
-        out.U32LittleEndian(0);
-        out.F32(1.0f);
-        out.U32(static_cast<uint32_t>(buffs.size()));
+        auto out = TestSupport::WriteStream();
+        out->WriteU32(id);
+        out->WriteU8(0);
+        out->WriteI32(10);  // Positioned: x, y, rotation, flags, scale
+        out->WriteI32(10);
+        out->WriteF32(0.0f);
+        out->WriteU32LittleEndian(0);
+        out->WriteF32(1.0f);
+        out->WriteU32(static_cast<uint32_t>(buffs.size()));
         for (uint32_t i = 0; i < buffs.size(); ++i) {
-            out.U32(100 + i);
-            WriteBuff(out, buffs[i]);
+            out->WriteU32(100 + i);
+            WriteBuff(*out, buffs[i]);
         }
-        WritePools(out, pools);
-        Network::ReadStream in(out.Data());
-        Game::GameObject& object = Game::GameObject::CreateFromStream(world_, type_, in);
-        EXPECT_EQ(in.Remaining(), 0u);
+        WritePools(*out, pools);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        Game::GameObject& object = Game::GameObject::CreateFromStream(world_, type_, *in);
+        EXPECT_EQ(in->Remaining(), 0u);
         return object;
     }
     static Game::Life& LifeOf(Game::GameObject& object) { return *Game::GetLifeComponent(object); }
@@ -156,18 +156,18 @@ protected:
     void Delta(Game::Life& life, const std::vector<std::pair<uint32_t, BuffRecord>>& changed,
                const std::vector<uint32_t>& removed, const Pools& pools)
     {
-        Network::WriteStream out;
-        out.U32(static_cast<uint32_t>(changed.size()));
+        auto out = TestSupport::WriteStream();
+        out->WriteU32(static_cast<uint32_t>(changed.size()));
         for (const auto& [id, buff] : changed) {
-            out.U32(id);
-            WriteBuff(out, buff);
+            out->WriteU32(id);
+            WriteBuff(*out, buff);
         }
-        out.U32(static_cast<uint32_t>(removed.size()));
-        for (uint32_t id : removed) out.U32(id);
-        WritePools(out, pools);
-        Network::ReadStream in(out.Data());
-        life.ReadDelta(in);
-        EXPECT_EQ(in.Remaining(), 0u);
+        out->WriteU32(static_cast<uint32_t>(removed.size()));
+        for (uint32_t id : removed) out->WriteU32(id);
+        WritePools(*out, pools);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        life.ReadDelta(*in);
+        EXPECT_EQ(in->Remaining(), 0u);
     }
 
     Game::GameObjectTypeHandle type_;
@@ -343,24 +343,24 @@ TEST_F(Lives, ShortOrBadDeltaAppliesNothing)
     Game::GameObject& object = Spawn(1, {}, {100, 10, 0});
     Game::Life& life = LifeOf(object);
     // A definition index past the table, and a cut inside the removed ids.
-    Network::WriteStream badDefinition;
-    badDefinition.U32(1);
-    badDefinition.U32(7);
-    WriteBuff(badDefinition, {9999, 1.0f, 0, {}});
-    badDefinition.U32(0);
-    WritePools(badDefinition, {0, 0, 0});
-    Network::WriteStream cut;
-    cut.U32(1);
-    cut.U32(7);
-    WriteBuff(cut, {2, 1.0f, 0, {}});
-    cut.U32(1);
-    cut.U16(0);
+    auto badDefinition = TestSupport::WriteStream();
+    badDefinition->WriteU32(1);
+    badDefinition->WriteU32(7);
+    WriteBuff(*badDefinition, {9999, 1.0f, 0, {}});
+    badDefinition->WriteU32(0);
+    WritePools(*badDefinition, {0, 0, 0});
+    auto cut = TestSupport::WriteStream();
+    cut->WriteU32(1);
+    cut->WriteU32(7);
+    WriteBuff(*cut, {2, 1.0f, 0, {}});
+    cut->WriteU32(1);
+    cut->WriteU16(0);
     // A count far beyond the bytes present is refused before any reading.
-    Network::WriteStream huge;
-    huge.U32(0xffffffff);
+    auto huge = TestSupport::WriteStream();
+    huge->WriteU32(0xffffffff);
     for (const auto* message : {&badDefinition, &cut, &huge}) {
-        Network::ReadStream in(message->Data());
-        life.ReadDelta(in);
+        auto in = TestSupport::StreamOf(TestSupport::Written(**message));
+        life.ReadDelta(*in);
         EXPECT_TRUE(life.Buffs().empty());
         EXPECT_EQ(life.LifeOf().Current(), 100);
     }
@@ -369,11 +369,11 @@ TEST_F(Lives, ShortOrBadDeltaAppliesNothing)
 TEST_F(Lives, BuffRecords)
 {
     const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
-    Network::WriteStream plain;
-    WriteBuff(plain, {2, 1.5f, 9, {}});
-    EXPECT_EQ(plain.Data().size(), 21u);
-    Network::ReadStream in(plain.Data());
-    const auto buff = Game::ReadBuff(in, *table);
+    auto plain = TestSupport::WriteStream();
+    WriteBuff(*plain, {2, 1.5f, 9, {}});
+    EXPECT_EQ(TestSupport::Written(*plain).size(), 21u);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*plain));
+    const auto buff = Game::ReadBuff(*in, *table);
     ASSERT_TRUE(buff);
     EXPECT_EQ(buff->flag, 0);
     EXPECT_FLOAT_EQ(buff->timeLeft, 1.5f);
@@ -382,22 +382,22 @@ TEST_F(Lives, BuffRecords)
     EXPECT_EQ(buff->value3, 3);
     EXPECT_EQ(buff->value4, 4);
 
-    Network::WriteStream flagged;
-    WriteBuff(flagged, {0, 1.0f, 9, {-5}, 6});
-    Network::ReadStream flaggedIn(flagged.Data());
-    const auto withValue = Game::ReadBuff(flaggedIn, *table);
+    auto flagged = TestSupport::WriteStream();
+    WriteBuff(*flagged, {0, 1.0f, 9, {-5}, 6});
+    auto flaggedIn = TestSupport::StreamOf(TestSupport::Written(*flagged));
+    const auto withValue = Game::ReadBuff(*flaggedIn, *table);
     ASSERT_TRUE(withValue);
     EXPECT_EQ(withValue->flag, 6);
     EXPECT_EQ(withValue->values, std::vector<int32_t>{-5});
 
-    std::vector<uint8_t> cut = flagged.Data();
+    std::vector<uint8_t> cut = TestSupport::Written(*flagged);
     cut.pop_back();
-    Network::ReadStream cutIn(cut);
-    EXPECT_FALSE(Game::ReadBuff(cutIn, *table));
-    Network::WriteStream outOfRange;
-    WriteBuff(outOfRange, {static_cast<uint32_t>(std::size(Definitions)), 1.0f, 9, {}});
-    Network::ReadStream rangeIn(outOfRange.Data());
-    EXPECT_FALSE(Game::ReadBuff(rangeIn, *table));
+    auto cutIn = TestSupport::StreamOf(cut);
+    EXPECT_FALSE(Game::ReadBuff(*cutIn, *table));
+    auto outOfRange = TestSupport::WriteStream();
+    WriteBuff(*outOfRange, {static_cast<uint32_t>(std::size(Definitions)), 1.0f, 9, {}});
+    auto rangeIn = TestSupport::StreamOf(TestSupport::Written(*outOfRange));
+    EXPECT_FALSE(Game::ReadBuff(*rangeIn, *table));
 }
 
 TEST_F(Lives, RecoveryBuffsAndCostPool)

@@ -1,4 +1,4 @@
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/NPC.h"
 #include "WorldFixture.h"
 
@@ -48,12 +48,12 @@ TEST_F(Npcs, DeltasFireMarkerChangesAndTheEndOfTalkOnce)
     for (const Step& step : steps) {
         events_.clear();
         const auto bytes = State(step.talkable, step.marker);
-        Network::ReadStream in(bytes);
-        npc.ReadDelta(in);
+        auto in = TestSupport::StreamOf(bytes);
+        npc.ReadDelta(*in);
         EXPECT_EQ(events_, step.events) << int(step.talkable) << int(step.marker);
-        Network::WriteStream out;
-        npc.WriteDelta(out);
-        EXPECT_EQ(out.Data(), bytes);
+        auto out = TestSupport::WriteStream();
+        npc.WriteDelta(*out);
+        EXPECT_EQ(TestSupport::Written(*out), bytes);
     }
 }
 
@@ -61,13 +61,13 @@ TEST_F(Npcs, FullStateAndShortStreamsFireNothing)
 {
     Game::NPC& npc = MakeNpc(L"");
     const auto off = State(0, 0);
-    Network::ReadStream full(off);
-    npc.ReadFull(full);
+    auto full = TestSupport::StreamOf(off);
+    npc.ReadFull(*full);
     EXPECT_FALSE(npc.Talkable());
     EXPECT_FALSE(npc.MarkerEnabled());
     const auto on = State(1, 1);
-    Network::ReadStream cut(std::span<const uint8_t>(on.data(), 1));
-    npc.ReadDelta(cut);
+    auto cut = TestSupport::StreamOf(std::span<const uint8_t>(on.data(), 1));
+    npc.ReadDelta(*cut);
     EXPECT_FALSE(npc.Talkable());
     EXPECT_TRUE(events_.empty());
 }
@@ -78,8 +78,8 @@ TEST_F(Npcs, SilentNpcIsUnavailable)
     EXPECT_FALSE(Game::IsNpcUnavailable(npc));
     Game::NPC& quiet = MakeNpc(L"");
     const auto off = State(0, 1);
-    Network::ReadStream in(off);
-    quiet.ReadFull(in);
+    auto in = TestSupport::StreamOf(off);
+    quiet.ReadFull(*in);
     EXPECT_TRUE(Game::IsNpcUnavailable(quiet));
 }
 

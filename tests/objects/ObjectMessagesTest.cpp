@@ -1,5 +1,5 @@
 #include "network/Exceptions.h"
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/World.h"
 #include "objects/messages/ObjectMessageHandler.h"
@@ -31,19 +31,19 @@ protected:
 
     std::vector<uint8_t> Create(const std::wstring& type, uint32_t id, const std::vector<uint8_t>& state = {})
     {
-        Network::WriteStream out;
-        out.U32(Game::ObjectTypeKey(type));
-        out.U32(id);
-        out.U8(0);
-        for (uint8_t byte : positioned_) out.U8(byte);
-        for (uint8_t byte : state) out.U8(byte);
-        return out.Take();
+        const auto out = TestSupport::WriteStream();
+        out->WriteU32(Game::ObjectTypeKey(type));
+        out->WriteU32(id);
+        out->WriteU8(0);
+        for (uint8_t byte : positioned_) out->WriteU8(byte);
+        for (uint8_t byte : state) out->WriteU8(byte);
+        return TestSupport::Written(*out);
     }
     bool Handle(uint8_t id, const std::vector<uint8_t>& body, uint64_t* read = nullptr)
     {
-        Network::ReadStream in(body);
-        const bool taken = handler_.HandleMessage(id, in);
-        if (read) *read = in.Offset();
+        const auto in = TestSupport::StreamOf(body);
+        const bool taken = handler_.HandleMessage(id, *in);
+        if (read) *read = in->ReadPosition();
         return taken;
     }
 
@@ -73,9 +73,9 @@ TEST_F(ObjectMessages, CreateCutAtAnyByteLeavesNoObject)
     const auto body = Create(L"Metadata/Net", 9, {1, 2});
     for (size_t cut = 0; cut < body.size(); ++cut) {
         const std::vector<uint8_t> part(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(cut));
-        Network::ReadStream in(part);
-        EXPECT_TRUE(handler_.HandleMessage(240, in)) << cut;
-        EXPECT_TRUE(in.Underflow()) << cut;
+        const auto in = TestSupport::StreamOf(part);
+        EXPECT_TRUE(handler_.HandleMessage(240, *in)) << cut;
+        EXPECT_TRUE(in->Underflow()) << cut;
         EXPECT_EQ(world_.GetObjectManager().Find(9), nullptr) << cut;
     }
     EXPECT_TRUE(Handle(240, body));

@@ -1,5 +1,5 @@
 #include "network/Exceptions.h"
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/BaseEvents.h"
 #include "objects/Player.h"
 #include "ActorTestSupport.h"
@@ -68,15 +68,15 @@ protected:
 
     static std::vector<uint8_t> FullState(int32_t flagSet, uint8_t washed)
     {
-        Network::WriteStream out;
-        out.WideString(L"Ana");
-        out.U8(3);
-        out.U32(450);
-        out.I32(flagSet);
-        for (uint32_t i = 0; i < 192; ++i) out.U8(static_cast<uint8_t>(i * 7));
-        out.U8(washed);
-        out.U32(0xCAFEF00Du);
-        return out.Take();
+        auto out = TestSupport::WriteStream();
+        out->WriteWideString(L"Ana");
+        out->WriteU8(3);
+        out->WriteU32(450);
+        out->WriteI32(flagSet);
+        for (uint32_t i = 0; i < 192; ++i) out->WriteU8(static_cast<uint8_t>(i * 7));
+        out->WriteU8(washed);
+        out->WriteU32(0xCAFEF00Du);
+        return TestSupport::Written(*out);
     }
 
     Data::ExperienceThresholds thresholds_;
@@ -96,8 +96,8 @@ protected:
 TEST_F(Players, FullStateReadsEveryFieldAndWritesTheSameBytes)
 {
     const auto bytes = FullState(2, 1);
-    Network::ReadStream in(bytes);
-    player_->ReadFull(in);
+    auto in = TestSupport::StreamOf(bytes);
+    player_->ReadFull(*in);
     EXPECT_EQ(player_->Name(), L"Ana");
     EXPECT_EQ(player_->StateByte(), 3);
     EXPECT_EQ(player_->Experience(), 450u);
@@ -111,14 +111,14 @@ TEST_F(Players, FullStateReadsEveryFieldAndWritesTheSameBytes)
     EXPECT_TRUE(actor_->Flags() & Game::ActorFlag::Refusing);
     EXPECT_TRUE(actor_->IsInStance(L"WashedUp"));
     EXPECT_EQ(journal_.calls, (std::vector<std::string>{"xp 450", "level 3"}));
-    Network::WriteStream out;
-    player_->WriteFull(out);
-    EXPECT_EQ(out.Data(), bytes);
+    auto out = TestSupport::WriteStream();
+    player_->WriteFull(*out);
+    EXPECT_EQ(TestSupport::Written(*out), bytes);
 
-    // Not washed up: the refusal ends and the stance follows the weapons again.
+    // Not washed up: the refusal ends and the stance follows the weapons again->
     const auto dry = FullState(2, 0);
-    Network::ReadStream again(dry);
-    player_->ReadFull(again);
+    auto again = TestSupport::StreamOf(dry);
+    player_->ReadFull(*again);
     EXPECT_FALSE(actor_->Flags() & Game::ActorFlag::Refusing);
     EXPECT_TRUE(actor_->IsInStance(L"default"));
 }
@@ -127,8 +127,8 @@ TEST_F(Players, FlagSetNumberOutsideOneToThreeIsAMalformedMessage)
 {
     for (const int32_t set : {0, 4, -1, 0x7FFFFFFF}) {
         const auto bytes = FullState(set, 0);
-        Network::ReadStream in(bytes);
-        EXPECT_THROW(player_->ReadFull(in), Network::DeserialisationFailure) << set;
+        auto in = TestSupport::StreamOf(bytes);
+        EXPECT_THROW(player_->ReadFull(*in), Network::DeserialisationFailure) << set;
         EXPECT_EQ(player_->CurrentFlagSet(), 1u);
         EXPECT_EQ(player_->Name(), L"");
         EXPECT_EQ(player_->Experience(), 0u);
@@ -140,8 +140,8 @@ TEST_F(Players, ShortFullStateKeepsWhatWasThere)
     const auto bytes = FullState(3, 1);
     // Cut anywhere before the washed-up byte: nothing of the message is taken.
     for (size_t cut = 0; cut < bytes.size() - 5; ++cut) {
-        Network::ReadStream in(std::span<const uint8_t>(bytes.data(), cut));
-        player_->ReadFull(in);
+        auto in = TestSupport::StreamOf(std::span<const uint8_t>(bytes.data(), cut));
+        player_->ReadFull(*in);
         ASSERT_EQ(player_->Name(), L"") << cut;
         ASSERT_EQ(player_->CurrentFlagSet(), 1u) << cut;
     }
@@ -152,26 +152,26 @@ TEST_F(Players, DeltaCarriesTheFlagSetBeforeTheExperience)
 {
     player_->AddExperience(0x01020304u);
     player_->MarkQuestFlagsChanged();
-    Network::WriteStream out;
-    player_->WriteDelta(out);
-    const std::vector<uint8_t>& bytes = out.Data();
+    auto out = TestSupport::WriteStream();
+    player_->WriteDelta(*out);
+    const std::vector<uint8_t>& bytes = TestSupport::Written(*out);
     ASSERT_EQ(bytes.size(), 1u + 64u + 4u);
     EXPECT_EQ(bytes[0], 3);
     EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{1, 2, 3, 4}));
     player_->ClearDirty();
-    Network::WriteStream empty;
-    player_->WriteDelta(empty);
-    EXPECT_EQ(empty.Data(), (std::vector<uint8_t>{0}));
+    auto empty = TestSupport::WriteStream();
+    player_->WriteDelta(*empty);
+    EXPECT_EQ(TestSupport::Written(*empty), (std::vector<uint8_t>{0}));
 
     // Reading: the set in force is replaced, then the gain is added.
-    Network::WriteStream delta;
-    delta.U8(3);
-    for (uint32_t i = 0; i < 64; ++i) delta.U8(i == 0 ? 0x01 : 0);
-    delta.U32(5);
-    Network::ReadStream in(delta.Data());
+    auto delta = TestSupport::WriteStream();
+    delta->WriteU8(3);
+    for (uint32_t i = 0; i < 64; ++i) delta->WriteU8(i == 0 ? 0x01 : 0);
+    delta->WriteU32(5);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*delta));
     journal_.calls.clear();
     const uint32_t before = player_->Experience();
-    player_->ReadDelta(in);
+    player_->ReadDelta(*in);
     EXPECT_TRUE(player_->HasQuestFlag(1, 1));
     EXPECT_FALSE(player_->HasQuestFlag(2, 1));
     EXPECT_EQ(player_->Experience(), before);  // already at the cap
@@ -237,7 +237,7 @@ TEST_F(Players, RefusedOrdersBecomeTheWashedUpActionUntilCleared)
     EXPECT_EQ(Journal().front(), "Order:Create");
     EXPECT_EQ(Journal()[1], "Order:Destroy");
 
-    // Were the replacement refused in turn, the player would not replace it again.
+    // Were the replacement refused in turn, the player would not replace it again->
     actor_->table.uninterruptible.clear();
     actor_->ResetActions();
     Journal().clear();

@@ -1,4 +1,4 @@
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/Positioned.h"
 #include "WorldFixture.h"
 
@@ -48,9 +48,9 @@ protected:
     int count_ = 0;
 };
 
-std::vector<uint8_t> Bytes(const Network::WriteStream& out)
+std::vector<uint8_t> Bytes(const Network::SocketStream& out)
 {
-    return out.Data();
+    return TestSupport::Written(out);
 }
 
 }  // namespace
@@ -249,10 +249,10 @@ TEST_F(Placement, FullStateGoldenBytesWithLittleEndianFlagWord)
 {
     Positioned& object = Place(L"", {10, 20});
     object.SetRotation(1.5f);
-    Network::WriteStream out;
-    object.WriteFull(out);
+    auto out = TestSupport::WriteStream();
+    object.WriteFull(*out);
     // x, y, rotation 1.5 big-endian, flags 0x02 (attached) little-endian, scale 1.0.
-    EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{0, 0, 0, 10, 0, 0, 0, 20, 0x3f, 0xc0, 0, 0, 2, 0, 0, 0, 0x3f, 0x80,
+    EXPECT_EQ(Bytes(*out), (std::vector<uint8_t>{0, 0, 0, 10, 0, 0, 0, 20, 0x3f, 0xc0, 0, 0, 2, 0, 0, 0, 0x3f, 0x80,
                                                 0, 0}));
 }
 
@@ -264,15 +264,15 @@ TEST_F(Placement, FullStateReadReducesRotationAndReadsFlipFromTheLowByte)
     };
     for (const Case& c : {Case{{1, 0, 0, 0}, true}, Case{{0, 0, 0, 1}, false}}) {
         Positioned& object = Mover(L"");
-        Network::WriteStream out;
-        out.I32(30);
-        out.I32(40);
-        out.F32(7.0f);
-        for (uint8_t b : c.flags) out.U8(b);
-        out.F32(2.0f);
-        Network::ReadStream in(out.Data());
-        object.ReadFull(in);
-        EXPECT_FALSE(in.Underflow());
+        auto out = TestSupport::WriteStream();
+        out->WriteI32(30);
+        out->WriteI32(40);
+        out->WriteF32(7.0f);
+        for (uint8_t b : c.flags) out->WriteU8(b);
+        out->WriteF32(2.0f);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        object.ReadFull(*in);
+        EXPECT_FALSE(in->Underflow());
         EXPECT_EQ(object.Position(), (Point{30, 40}));
         EXPECT_FLOAT_EQ(object.Rotation(), 7.0f - Game::TwoPi);
         EXPECT_EQ((object.Flags() & Positioned::Flipped) != 0, c.flipped);
@@ -285,26 +285,26 @@ TEST_F(Placement, FullStateReadReducesRotationAndReadsFlipFromTheLowByte)
 TEST_F(Placement, FullStateWithHeightRoundTrips)
 {
     Positioned& source = Place(L"", {5, 6});
-    Network::WriteStream first;
+    auto first = TestSupport::WriteStream();
     {
-        Network::WriteStream state;
-        state.I32(5);
-        state.I32(6);
-        state.F32(0.5f);
-        state.U32LittleEndian(4 | 1);
-        state.F32(1.0f);
-        state.I32(12);
-        state.F32(-93.75f);
-        Network::ReadStream in(state.Data());
-        source.ReadFull(in);
+        auto state = TestSupport::WriteStream();
+        state->WriteI32(5);
+        state->WriteI32(6);
+        state->WriteF32(0.5f);
+        state->WriteU32LittleEndian(4 | 1);
+        state->WriteF32(1.0f);
+        state->WriteI32(12);
+        state->WriteF32(-93.75f);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*state));
+        source.ReadFull(*in);
     }
     EXPECT_EQ(source.Height(), 12);
     EXPECT_FLOAT_EQ(source.Z(), -93.75f);
-    source.WriteFull(first);
+    source.WriteFull(*first);
     Positioned& copy = Mover(L"");
-    Network::ReadStream in(first.Data());
-    copy.ReadFull(in);
-    EXPECT_EQ(in.Remaining(), 0u);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*first));
+    copy.ReadFull(*in);
+    EXPECT_EQ(in->Remaining(), 0u);
     EXPECT_EQ(copy.Height(), 12);
     EXPECT_FLOAT_EQ(copy.Z(), -93.75f);
     EXPECT_FLOAT_EQ(copy.GetZ(), -93.75f);
@@ -314,27 +314,27 @@ TEST_F(Placement, FullStateWithHeightRoundTrips)
 TEST_F(Placement, ServerPositionOutsideTheAreaIsNotFiled)
 {
     Positioned& object = Mover(L"");
-    Network::WriteStream out;
-    out.I32(5000);
-    out.I32(3);
-    out.F32(0.0f);
-    out.U32LittleEndian(0);
-    out.F32(1.0f);
-    Network::ReadStream in(out.Data());
-    object.ReadFull(in);
+    auto out = TestSupport::WriteStream();
+    out->WriteI32(5000);
+    out->WriteI32(3);
+    out->WriteF32(0.0f);
+    out->WriteU32LittleEndian(0);
+    out->WriteF32(1.0f);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+    object.ReadFull(*in);
     EXPECT_FALSE(object.Link().Filed());
     EXPECT_EQ(object.Position(), (Point{Game::Unplaced, Game::Unplaced}));
 
     Positioned& placed = Place(L"", {10, 10});
-    Network::WriteStream delta;
-    delta.U32LittleEndian(0x10 | 0x08);
-    delta.I32(-1);
-    delta.I32(10);
-    delta.I32(Game::NoHeight);
-    delta.F32(Game::NoZ);
-    delta.F32(1.0f);
-    Network::ReadStream deltaIn(delta.Data());
-    placed.ReadDelta(deltaIn);
+    auto delta = TestSupport::WriteStream();
+    delta->WriteU32LittleEndian(0x10 | 0x08);
+    delta->WriteI32(-1);
+    delta->WriteI32(10);
+    delta->WriteI32(Game::NoHeight);
+    delta->WriteF32(Game::NoZ);
+    delta->WriteF32(1.0f);
+    auto deltaIn = TestSupport::StreamOf(TestSupport::Written(*delta));
+    placed.ReadDelta(*deltaIn);
     EXPECT_EQ(placed.Position(), (Point{10, 10}));
     EXPECT_FLOAT_EQ(placed.Rotation(), 1.0f);
 }
@@ -342,16 +342,16 @@ TEST_F(Placement, ServerPositionOutsideTheAreaIsNotFiled)
 TEST_F(Placement, DeltaRotationIsNotReducedAndWalksTakeTheirDuration)
 {
     Positioned& object = Place(L"", {10, 10});
-    Network::WriteStream out;
-    out.U32LittleEndian(0x08 | 0x20);
-    out.F32(7.0f);
-    out.I32(13);
-    out.I32(14);
-    out.F32(2.0f);
-    out.U8(1);
-    Network::ReadStream in(out.Data());
-    object.ReadDelta(in);
-    EXPECT_EQ(in.Remaining(), 0u);
+    auto out = TestSupport::WriteStream();
+    out->WriteU32LittleEndian(0x08 | 0x20);
+    out->WriteF32(7.0f);
+    out->WriteI32(13);
+    out->WriteI32(14);
+    out->WriteF32(2.0f);
+    out->WriteU8(1);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+    object.ReadDelta(*in);
+    EXPECT_EQ(in->Remaining(), 0u);
     EXPECT_TRUE(object.Walking());
     EXPECT_NEAR(object.Walk().TotalTime(), 2.0, 1e-5);
     EXPECT_EQ(object.WalkLayer(), 1u);
@@ -359,11 +359,11 @@ TEST_F(Placement, DeltaRotationIsNotReducedAndWalksTakeTheirDuration)
     EXPECT_NEAR(object.Rotation(), Game::ReduceRotation(Game::FacingAngle({10, 10}, {13, 14})), 1e-6f);
 
     Positioned& still = Place(L"", {10, 10});
-    Network::WriteStream rotation;
-    rotation.U32LittleEndian(0x08);
-    rotation.F32(7.0f);
-    Network::ReadStream rotationIn(rotation.Data());
-    still.ReadDelta(rotationIn);
+    auto rotation = TestSupport::WriteStream();
+    rotation->WriteU32LittleEndian(0x08);
+    rotation->WriteF32(7.0f);
+    auto rotationIn = TestSupport::StreamOf(TestSupport::Written(*rotation));
+    still.ReadDelta(*rotationIn);
     EXPECT_FLOAT_EQ(still.Rotation(), 7.0f);
 }
 
@@ -371,14 +371,14 @@ TEST_F(Placement, DeltaWalkWithoutTimeIsAPlacement)
 {
     for (const float duration : {0.0f, -1.0f, std::nanf("")}) {
         Positioned& object = Place(L"", {10, 10});
-        Network::WriteStream out;
-        out.U32LittleEndian(0x20);
-        out.I32(30);
-        out.I32(31);
-        out.F32(duration);
-        out.U8(0);
-        Network::ReadStream in(out.Data());
-        object.ReadDelta(in);
+        auto out = TestSupport::WriteStream();
+        out->WriteU32LittleEndian(0x20);
+        out->WriteI32(30);
+        out->WriteI32(31);
+        out->WriteF32(duration);
+        out->WriteU8(0);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        object.ReadDelta(*in);
         EXPECT_EQ(object.Position(), (Point{30, 31}));
         EXPECT_FALSE(object.Walking());
     }
@@ -387,15 +387,15 @@ TEST_F(Placement, DeltaWalkWithoutTimeIsAPlacement)
 TEST_F(Placement, ShortDeltaChangesNothing)
 {
     Positioned& object = Place(L"", {10, 10});
-    Network::WriteStream out;
-    out.U32LittleEndian(0x10 | 0x08);
-    out.I32(20);
-    out.I32(20);
-    out.I32(0);
-    out.F32(0.0f);
-    Network::ReadStream in(out.Data());
-    object.ReadDelta(in);
-    EXPECT_TRUE(in.Underflow());
+    auto out = TestSupport::WriteStream();
+    out->WriteU32LittleEndian(0x10 | 0x08);
+    out->WriteI32(20);
+    out->WriteI32(20);
+    out->WriteI32(0);
+    out->WriteF32(0.0f);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+    object.ReadDelta(*in);
+    EXPECT_TRUE(in->Underflow());
     EXPECT_EQ(object.Position(), (Point{10, 10}));
     EXPECT_EQ(object.Rotation(), 0.0f);
 }
@@ -405,26 +405,26 @@ TEST_F(Placement, DeltaWriterSendsWhatChanged)
     Positioned& object = Place(L"", {10, 10});
     object.MoveTo({20, 10}, Game::NoHeight, 5.0f, 1, Game::NeverBlocks);
     object.SetFlags(object.Flags() | Positioned::WalkChanged | Positioned::RotationChanged);
-    Network::WriteStream out;
-    object.WriteDelta(out);
-    Network::WriteStream expected;
-    expected.U32LittleEndian(0x10 | 0x08 | 0x20);
-    expected.I32(10);
-    expected.I32(10);
-    expected.I32(Game::NoHeight);
-    expected.F32(Game::NoZ);
-    expected.F32(object.Rotation());
-    expected.I32(20);
-    expected.I32(10);
-    expected.F32(2.0f);
-    expected.U8(1);
-    EXPECT_EQ(out.Data(), expected.Data());
-    EXPECT_EQ(out.Data()[0], 0x38);  // the mask travels little-endian
+    auto out = TestSupport::WriteStream();
+    object.WriteDelta(*out);
+    auto expected = TestSupport::WriteStream();
+    expected->WriteU32LittleEndian(0x10 | 0x08 | 0x20);
+    expected->WriteI32(10);
+    expected->WriteI32(10);
+    expected->WriteI32(Game::NoHeight);
+    expected->WriteF32(Game::NoZ);
+    expected->WriteF32(object.Rotation());
+    expected->WriteI32(20);
+    expected->WriteI32(10);
+    expected->WriteF32(2.0f);
+    expected->WriteU8(1);
+    EXPECT_EQ(TestSupport::Written(*out), TestSupport::Written(*expected));
+    EXPECT_EQ(TestSupport::Written(*out)[0], 0x38);  // the mask travels little-endian
 
     object.ClearDirty();
-    Network::WriteStream clean;
-    object.WriteDelta(clean);
-    EXPECT_EQ(clean.Data(), (std::vector<uint8_t>{0, 0, 0, 0}));
+    auto clean = TestSupport::WriteStream();
+    object.WriteDelta(*clean);
+    EXPECT_EQ(TestSupport::Written(*clean), (std::vector<uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(object.Flags() & 0xe1u, 0u);
 }
 

@@ -2,7 +2,7 @@
 // record what they were told, and read a fixed number of bytes as their state.
 #pragma once
 
-#include "network/MessageStream.h"
+#include "support/MemoryStream.h"
 #include "objects/ComponentRegistry.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectInstance.h"
@@ -87,18 +87,18 @@ public:
         Note("Tick");
         if (onTick) onTick(*this);
     }
-    void WriteFull(Network::WriteStream& stream) const override
+    void WriteFull(Network::SocketStream& stream) const override
     {
-        for (uint8_t byte : state) stream.U8(byte);
+        for (uint8_t byte : state) stream.WriteU8(byte);
     }
-    void ReadFull(Network::ReadStream& stream) override
+    void ReadFull(Network::SocketStream& stream) override
     {
         state.clear();
         for (uint32_t i = 0; i < type_.StateBytes(); ++i) state.push_back(stream.U8());
         Note("ReadFull");
     }
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream& stream) override
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream& stream) override
     {
         state.clear();
         for (uint32_t i = 0; i < type_.StateBytes(); ++i) state.push_back(stream.U8());
@@ -167,10 +167,10 @@ namespace TestObjects {
 inline std::vector<uint8_t> PositionedFullState(Game::World& world, const Game::GameObjectTypeHandle& type)
 {
     Game::GameObject& probe = Game::GameObject::CreateLocal(world, type);
-    Network::WriteStream out;
-    probe.GetNetworkedComponent(0).WriteFull(out);
+    auto out = TestSupport::WriteStream();
+    probe.GetNetworkedComponent(0).WriteFull(*out);
     probe.RequestRemoval();
-    return out.Take();
+    return TestSupport::Written(*out);
 }
 
 // Object type files in a temporary folder that is the current folder while the test

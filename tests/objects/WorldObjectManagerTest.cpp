@@ -260,16 +260,16 @@ TEST_F(Manager, ListenerRemovedWhileBeingToldIsNotCalledAgain)
 
 TEST_F(Manager, SerialisedIdsDrawFromTheProgramGeneratorAndSkipUsedOnes)
 {
-    Network::WriteStream message;
-    message.U32(16838);
-    message.U8(0);
-    for (uint8_t byte : PositionedFullState(world_, type_)) message.U8(byte);
-    const auto bytes = message.Take();
+    auto message = TestSupport::WriteStream();
+    message->WriteU32(16838);
+    message->WriteU8(0);
+    for (uint8_t byte : PositionedFullState(world_, type_)) message->WriteU8(byte);
+    const auto bytes = TestSupport::Written(*message);
     Utility::SetRandomState(1);
     EXPECT_EQ(manager().AllocateId(true), 16838u);
     // An object already holding the first draw's id: the next draw is taken.
-    Network::ReadStream stream(bytes);
-    EXPECT_EQ(Game::GameObject::CreateFromStream(world_, type_, stream).Id(), 16838u);
+    auto stream = TestSupport::StreamOf(bytes);
+    EXPECT_EQ(Game::GameObject::CreateFromStream(world_, type_, *stream).Id(), 16838u);
     Utility::SetRandomState(1);
     EXPECT_EQ(manager().AllocateId(true), 5758u);
     EXPECT_EQ(Utility::GetRandomState(), 1103515245u * 1103527590u + 12345u);

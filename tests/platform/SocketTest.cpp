@@ -15,9 +15,11 @@ TEST(Socket, ConnectsByNameOrAddressAndTalks)
 {
     HttpTestServer server;
     for (const std::string host : {"127.0.0.1", "localhost"}) {
-        Socket socket = ConnectTcp(host, server.PortText(), 5000);
+        Socket socket = ConnectTcp(host, server.PortText(), false, 5000);
         ASSERT_TRUE(socket.IsOpen()) << host << " error " << Platform::LastSocketError();
         EXPECT_FALSE(socket.NoDelay());
+        EXPECT_TRUE(socket.IsNonBlocking());
+        ASSERT_TRUE(socket.SetNonBlocking(false));
         EXPECT_TRUE(socket.SetNoDelay(true));
         EXPECT_TRUE(socket.NoDelay());
 
@@ -34,9 +36,9 @@ TEST(Socket, ConnectsByNameOrAddressAndTalks)
 TEST(Socket, NonBlockingReceiveReportsWouldBlock)
 {
     HttpTestServer server;
-    Socket socket = ConnectTcp("127.0.0.1", server.PortText(), 0);
+    Socket socket = ConnectTcp("127.0.0.1", server.PortText(), true);
     ASSERT_TRUE(socket.IsOpen());
-    ASSERT_TRUE(socket.SetNonBlocking(true));
+    EXPECT_TRUE(socket.NoDelay());
     char byte;
     EXPECT_EQ(socket.Receive(&byte, 1), -1);
     EXPECT_EQ(Platform::LastSocketError(), Platform::kSocketWouldBlock);
@@ -56,7 +58,7 @@ TEST(Socket, FailedConnectsReturnAClosedSocketAndSayWhy)
         {"127.0.0.1", "no-such-service", 5000, Platform::kSocketHostNotFound},
     };
     for (const auto& c : cases) {
-        Socket socket = ConnectTcp(c.host, c.port, c.timeoutMs);
+        Socket socket = ConnectTcp(c.host, c.port, true, c.timeoutMs);
         EXPECT_FALSE(socket.IsOpen()) << c.port;
         EXPECT_EQ(Platform::LastSocketError(), c.error) << c.port << " " << c.timeoutMs;
     }
@@ -65,7 +67,7 @@ TEST(Socket, FailedConnectsReturnAClosedSocketAndSayWhy)
 TEST(Socket, AConnectThatHangsGivesUpAtItsTimeOut)
 {
     HttpTestServer server;
-    Socket socket = ConnectTcp("127.0.0.1", server.StalledPortText(), 300);
+    Socket socket = ConnectTcp("127.0.0.1", server.StalledPortText(), false, 300);
     EXPECT_FALSE(socket.IsOpen());
     EXPECT_EQ(Platform::LastSocketError(), 110);  // ETIMEDOUT
 }
@@ -73,7 +75,7 @@ TEST(Socket, AConnectThatHangsGivesUpAtItsTimeOut)
 TEST(Socket, OwnershipMovesAndReleases)
 {
     HttpTestServer server;
-    Socket first = ConnectTcp("127.0.0.1", server.PortText(), 5000);
+    Socket first = ConnectTcp("127.0.0.1", server.PortText(), false, 5000);
     ASSERT_TRUE(first.IsOpen());
     const int descriptor = first.Native();
     Socket second = std::move(first);

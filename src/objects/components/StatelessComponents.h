@@ -30,10 +30,10 @@ inline constexpr char Stats[] = "Stats";
 class StatelessComponent : public NetworkedComponent {
 public:
     using NetworkedComponent::NetworkedComponent;
-    void WriteFull(Network::WriteStream&) const override {}
-    void ReadFull(Network::ReadStream&) override {}
-    void WriteDelta(Network::WriteStream&) const override {}
-    void ReadDelta(Network::ReadStream&) override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void ReadFull(Network::SocketStream&) override {}
+    void WriteDelta(Network::SocketStream&) const override {}
+    void ReadDelta(Network::SocketStream&) override {}
     void ClearDirty() override {}
 };
 

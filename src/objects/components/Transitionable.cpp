@@ -4,7 +4,7 @@
 #include "Resource/Exception.h"
 #include "app/Strings.h"
 #include "data/QuestFlags.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
 #include "objects/Vork.h"
@@ -120,17 +120,17 @@ uint8_t Transitionable::StateSeenBy(const Player& player) const
     return player.HasQuestFlag(player.CurrentFlagSet(), flag) ? static_cast<uint8_t>(type_->NumStates()) : state_;
 }
 
-void Transitionable::WriteFull(Network::WriteStream& stream, const Player& receiver) const
+void Transitionable::WriteFull(Network::SocketStream& stream, const Player& receiver) const
 {
-    stream.U8(static_cast<uint8_t>((StateSeenBy(receiver) & 0x7f) | (transitioning_ ? 0x80 : 0)));
+    stream.WriteU8(static_cast<uint8_t>((StateSeenBy(receiver) & 0x7f) | (transitioning_ ? 0x80 : 0)));
 }
 
-void Transitionable::WriteDelta(Network::WriteStream& stream, const Player& receiver) const
+void Transitionable::WriteDelta(Network::SocketStream& stream, const Player& receiver) const
 {
-    stream.U8(StateSeenBy(receiver) & 0x7f);
+    stream.WriteU8(StateSeenBy(receiver) & 0x7f);
 }
 
-void Transitionable::ReadFull(Network::ReadStream& stream)
+void Transitionable::ReadFull(Network::SocketStream& stream)
 {
     const uint8_t byte = stream.U8();
     if (stream.Underflow()) return;
@@ -140,7 +140,7 @@ void Transitionable::ReadFull(Network::ReadStream& stream)
     state_ = byte & 0x7f;
 }
 
-void Transitionable::ReadDelta(Network::ReadStream& stream)
+void Transitionable::ReadDelta(Network::SocketStream& stream)
 {
     const uint8_t target = stream.U8();
     if (stream.Underflow() || !Valid(target)) return;

@@ -58,14 +58,14 @@ public:
 
     void OnCreated() override;
     // Without a receiving player nothing is written.
-    void WriteFull(Network::WriteStream&) const override {}
-    void WriteDelta(Network::WriteStream&) const override {}
+    void WriteFull(Network::SocketStream&) const override {}
+    void WriteDelta(Network::SocketStream&) const override {}
     // One byte: bit 7 transitioning, bits 0-6 the state (by that player's sight).
-    void WriteFull(Network::WriteStream& stream, const Player& receiver) const;
-    void WriteDelta(Network::WriteStream& stream, const Player& receiver) const;
-    void ReadFull(Network::ReadStream& stream) override;
+    void WriteFull(Network::SocketStream& stream, const Player& receiver) const;
+    void WriteDelta(Network::SocketStream& stream, const Player& receiver) const;
+    void ReadFull(Network::SocketStream& stream) override;
     // Steps one state at a time to the received state, running each step's scripts.
-    void ReadDelta(Network::ReadStream& stream) override;
+    void ReadDelta(Network::SocketStream& stream) override;
     void ClearDirty() override { transitioning_ = false; }
 
     // One step up as the script functions make it: state + 1, transitioning and dirty

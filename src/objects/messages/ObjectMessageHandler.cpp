@@ -3,7 +3,7 @@
 
 #include "app/Log.h"
 #include "network/Exceptions.h"
-#include "network/MessageStream.h"
+#include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/World.h"
 
@@ -19,7 +19,7 @@ ObjectMessageHandler::ObjectMessageHandler(World& world, GameObjectRegisterHandl
 
 ObjectMessageHandler::ObjectMessageHandler(World& world, GameObjectRegister& reg) : world_(&world), register_(&reg) {}
 
-bool ObjectMessageHandler::HandleMessage(uint8_t id, Network::ReadStream& stream)
+bool ObjectMessageHandler::HandleMessage(uint8_t id, Network::SocketStream& stream)
 {
     switch (id) {
     case CreateObjectMessage:
@@ -35,7 +35,7 @@ bool ObjectMessageHandler::HandleMessage(uint8_t id, Network::ReadStream& stream
     }
 }
 
-void ObjectMessageHandler::Create(Network::ReadStream& stream)
+void ObjectMessageHandler::Create(Network::SocketStream& stream)
 {
     const uint32_t key = stream.U32();
     if (stream.Underflow()) return;
@@ -51,7 +51,7 @@ void ObjectMessageHandler::Create(Network::ReadStream& stream)
     world_->GetObjectManager().Wake(object->Id());
 }
 
-bool ObjectMessageHandler::Update(Network::ReadStream& stream)
+bool ObjectMessageHandler::Update(Network::SocketStream& stream)
 {
     const uint32_t objectId = stream.U32();
     const uint8_t index = stream.U8();
@@ -71,7 +71,7 @@ bool ObjectMessageHandler::Update(Network::ReadStream& stream)
     return true;
 }
 
-void ObjectMessageHandler::Remove(Network::ReadStream& stream)
+void ObjectMessageHandler::Remove(Network::SocketStream& stream)
 {
     const uint32_t objectId = stream.U32();
     if (stream.Underflow()) return;

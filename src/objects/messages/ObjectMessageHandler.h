@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace Network {
-class ReadStream;
+class SocketStream;
 }
 
 namespace Game {
@@ -30,12 +30,12 @@ public:
     // Raises std::runtime_error "Unknown object type serialized by server" for a type
     // key the register lacks, and Network::DeserialisationFailure for an update of a
     // component that does not travel.
-    bool HandleMessage(uint8_t id, Network::ReadStream& stream);
+    bool HandleMessage(uint8_t id, Network::SocketStream& stream);
 
 private:
-    void Create(Network::ReadStream& stream);
-    bool Update(Network::ReadStream& stream);
-    void Remove(Network::ReadStream& stream);
+    void Create(Network::SocketStream& stream);
+    bool Update(Network::SocketStream& stream);
+    void Remove(Network::SocketStream& stream);
 
     World* world_;
     GameObjectRegisterHandle handle_;

@@ -1,4 +1,4 @@
-#include "app/AsyncConnect.h"
+#include "network/AsyncConnect.h"
 
 #include <gtest/gtest.h>
 
@@ -21,18 +21,16 @@ size_t OpenDescriptors()
     return count;
 }
 
-// Sends a request over a connected socket and reads the answer's first line.
-std::string FirstLineOfAnswer(Platform::Socket& socket, const std::string& path)
+// Sends a request through a connected stream and reads the answer's first line.
+std::string FirstLineOfAnswer(Network::SocketStream& stream, const std::string& path)
 {
-    EXPECT_TRUE(socket.SetNonBlocking(false));
     const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n";
-    EXPECT_EQ(socket.Send(request.data(), request.size()), static_cast<int64_t>(request.size()));
+    stream.Write(request.data(), static_cast<uint32_t>(request.size()));
+    stream.Send(true);
     std::string answer;
-    char buffer[512];
-    while (answer.find("\r\n") == std::string::npos) {
-        const int64_t got = socket.Receive(buffer, sizeof buffer);
-        if (got <= 0) break;
-        answer.append(buffer, static_cast<size_t>(got));
+    while (answer.find("\r\n") == std::string::npos && stream.Readable()) {
+        stream.WaitReadable();
+        while (stream.Unread() != 0) answer += static_cast<char>(stream.U8());
     }
     return answer.substr(0, answer.find("\r\n"));
 }
@@ -50,14 +48,14 @@ TEST(AsyncConnect, ConnectsOnLoopbackWithNoDelayAndNonBlocking)
         connect.Join();
         EXPECT_TRUE(connect.Joined());
         ASSERT_TRUE(connect.Connected()) << host << " error " << connect.Error();
-        Platform::Socket socket = connect.TakeSocket();
-        ASSERT_TRUE(socket.IsOpen());
-        EXPECT_FALSE(connect.TakeSocket().IsOpen());  // taken once
-        EXPECT_TRUE(socket.NoDelay());
-        char byte;
-        EXPECT_EQ(socket.Receive(&byte, 1), -1);  // nothing sent yet: would block
-        EXPECT_EQ(Platform::LastSocketError(), Platform::kSocketWouldBlock);
-        EXPECT_EQ(FirstLineOfAnswer(socket, "/hello"), "HTTP/1.1 200 OK");
+        auto stream = connect.TakeStream();
+        ASSERT_TRUE(stream);
+        EXPECT_FALSE(connect.TakeStream());  // taken once
+        EXPECT_TRUE(stream->Writable() && stream->Readable());
+        EXPECT_TRUE(stream->Socket().NoDelay());
+        EXPECT_TRUE(stream->Socket().IsNonBlocking());
+        EXPECT_EQ(Network::SocketAddressPortText(stream->PeerAddress()), server.PortText());
+        EXPECT_EQ(FirstLineOfAnswer(*stream, "/hello"), "HTTP/1.1 200 OK");
     }
 }
 
@@ -80,7 +78,7 @@ TEST(AsyncConnect, AFailedConnectLeavesNoSocketBehind)
             EXPECT_TRUE(connect.IsFinished());
             EXPECT_FALSE(connect.Connected()) << c.host << ":" << c.port;
             EXPECT_NE(connect.Error(), 0) << c.host << ":" << c.port;
-            EXPECT_FALSE(connect.TakeSocket().IsOpen());
+            EXPECT_FALSE(connect.TakeStream());
         }
         EXPECT_EQ(OpenDescriptors(), before) << c.host << ":" << c.port;
     }
@@ -110,7 +108,7 @@ TEST(AsyncConnect, DestroyingConnectsRightAwayLeavesNothingOpen)
     const size_t before = OpenDescriptors();
     for (int i = 0; i < 10; ++i) {
         auto connect = std::make_unique<AsyncConnect>("127.0.0.1", server.PortText());
-        connect.reset();  // joins the worker; an untaken socket is closed
+        connect.reset();  // joins the worker; an untaken stream is closed
     }
     EXPECT_EQ(OpenDescriptors(), before);
 }

@@ -1,5 +1,5 @@
 // Asynchronous connects.
-#include "app/AsyncConnect.h"
+#include "network/AsyncConnect.h"
 
 #include <utility>
 
@@ -24,19 +24,19 @@ void AsyncConnect::Join()
 
 bool AsyncConnect::Run()
 {
-    Platform::Socket socket = Platform::ConnectTcp(host_, port_, connectTimeoutMs_);
-    if (!socket.IsOpen() || !socket.SetNoDelay(true) || !socket.SetNonBlocking(true)) {
+    auto stream = std::make_unique<Network::SocketStream>(host_, port_, true, connectTimeoutMs_);
+    if (!stream->Connected()) {
         error_ = Platform::LastSocketError();
-        return false;  // the socket, if any, is closed as it goes
+        return false;  // the unconnected stream goes here
     }
-    socket_ = std::move(socket);
+    stream_ = std::move(stream);
     return true;
 }
 
 bool AsyncConnect::Connected()
 {
     Join();
-    return socket_.IsOpen();
+    return stream_ != nullptr;
 }
 
 int AsyncConnect::Error()
@@ -45,10 +45,10 @@ int AsyncConnect::Error()
     return error_;
 }
 
-Platform::Socket AsyncConnect::TakeSocket()
+std::unique_ptr<Network::SocketStream> AsyncConnect::TakeStream()
 {
     Join();
-    return std::move(socket_);
+    return std::move(stream_);
 }
 
 }  // namespace Utility

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_message_dispatch PRIVATE dkr_network)

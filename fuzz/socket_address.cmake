@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_socket_address PRIVATE dkr_network)

@@ -1,0 +1,30 @@
+// The base of every message, incoming and outgoing: one id byte followed by the
+// message's fields, with no length prefix, written straight into a stream's send buffer.
+#pragma once
+
+#include "network/SocketStream.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Network {
+
+class Message {
+public:
+    explicit Message(uint8_t id) : id(id) {}
+    virtual ~Message() = default;
+    // Appends the message: the base writes the id byte; a message with fields writes
+    // the id and then every field in order.
+    virtual void Write(SocketStream& stream) const { stream.WriteU8(id); }
+    // A new message with the same id and field values.
+    virtual std::unique_ptr<Message> Clone() const = 0;
+
+    // 1 to 255; 0 is the dispatcher's notice that the connection has closed.
+    uint8_t id;
+
+protected:
+    Message(const Message&) = default;
+    Message& operator=(const Message&) = default;
+};
+
+}  // namespace Network
