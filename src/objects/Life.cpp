@@ -255,7 +255,23 @@ StatsComponent* Life::FindStats() const
 int32_t Life::Stat(uint32_t id) const
 {
     const StatsComponent* stats = FindStats();
-    return stats != nullptr ? stats->GetStatSet().GetStat(id) : 0;
+    return stats != nullptr ? stats->GetStat(static_cast<Stats::StatId>(id)) : 0;
+}
+
+bool LifePool::ReleaseReservation(int32_t flat, int32_t percent)
+{
+    if (reservedFlat_ < flat || int32_t{reservedPercent_} < percent) return false;
+    reservedFlat_ = Utility::WrappingSub(reservedFlat_, flat);
+    reservedPercent_ = static_cast<uint8_t>(reservedPercent_ - percent);
+    owner_->MarkPoolsChanged();
+    return true;
+}
+
+void LifePool::Reserve(int32_t flat, int32_t percent)
+{
+    reservedFlat_ = Utility::WrappingAdd(reservedFlat_, flat);
+    reservedPercent_ = static_cast<uint8_t>(reservedPercent_ + percent);
+    owner_->MarkPoolsChanged();
 }
 
 void Life::MarkPoolsChanged()
@@ -281,10 +297,10 @@ void Life::RemoveListener(LifeListener* listener)
     std::erase(listeners_, listener);
 }
 
-void Life::StatWatch::OnStatChanged(Stats::StatSet&, uint32_t statId)
+void Life::StatWatch::StatChanged(const Stats::StatLookup&, Stats::StatId statId)
 {
     for (LifePool* pool : {&owner_.life_, &owner_.mana_, &owner_.energyShield_})
-        if (pool->MaximumStat() == statId) pool->OnMaximumChanged(false);
+        if (static_cast<Stats::StatId>(pool->MaximumStat()) == statId) pool->OnMaximumChanged(false);
 }
 
 void Life::OnCreated()
@@ -535,7 +551,7 @@ void Life::ReadDelta(Network::ReadStream& stream)
         const auto present =
             std::find_if(buffs_.begin(), buffs_.end(), [&, id = id](const BuffEntry& e) { return e.id == id; });
         if (present != buffs_.end())
-            *present->buff = std::move(*buff);
+            present->buff->UpdateFrom(std::move(*buff));
         else
             AddBuff(id, std::move(buff));
     }

@@ -6,7 +6,7 @@
 #include "objects/Buff.h"
 #include "objects/ObjectType.h"
 #include "objects/VorkScript.h"
-#include "stats/StatSet.h"
+#include "stats/StatLookup.h"
 
 #include <cstdint>
 #include <memory>
@@ -77,6 +77,11 @@ public:
     // The server's word: taken as sent.
     void SetFromServer(int32_t current, int32_t reservedFlat, uint8_t reservedPercent);
     void SetRechargeDelay(float delay) { rechargeDelay_ = delay; }
+    // Gives back a buff's reservation: only when the pool still holds at least both
+    // amounts; then both are reduced and the pools are marked changed.
+    bool ReleaseReservation(int32_t flat, int32_t percent);
+    // Adds to the reservations (a local buff taking its share).
+    void Reserve(int32_t flat, int32_t percent);
 
 private:
     float ApplyGeneric(float amount);
@@ -166,10 +171,10 @@ public:
     LifeType& Type() const { return *type_; }
 
 private:
-    class StatWatch : public Stats::StatListener {
+    class StatWatch : public Stats::StatChangeListener {
     public:
         explicit StatWatch(Life& owner) : owner_(owner) {}
-        void OnStatChanged(Stats::StatSet& set, uint32_t statId) override;
+        void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
 
     private:
         Life& owner_;
