@@ -48,21 +48,6 @@ T CheckedFloatToInt(double value)
     return static_cast<T>(value);
 }
 
-// 32-bit two's complement arithmetic that wraps, as the game's sums and products of
-// stat values and random steps do (signed overflow would be undefined).
-constexpr int32_t WrappingAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-constexpr int32_t WrappingSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-constexpr int32_t WrappingMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 // Seconds since 1970-01-01 UTC.
 int64_t CurrentTime();
 

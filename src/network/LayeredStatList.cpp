@@ -1,7 +1,7 @@
 // Layered stat lists.
 #include "network/LayeredStatList.h"
 
-#include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "network/MessageStream.h"
 
 #include <algorithm>

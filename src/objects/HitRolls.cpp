@@ -2,6 +2,7 @@
 #include "objects/HitRolls.h"
 
 #include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "objects/Stats.h"
 #include "platform/System.h"
 #include "stats/HitChance.h"

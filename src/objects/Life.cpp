@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "data/ObjectRules.h"
 #include "network/MessageStream.h"
 #include "objects/GameObject.h"
@@ -557,6 +558,13 @@ void Life::ReadDelta(Network::ReadStream& stream)
     }
     for (const uint32_t id : removed) RemoveBuff(id);
     ReadPools(stream, true);
+}
+
+std::optional<std::wstring> BuffSourceNames::BuffName(uint32_t buffId) const
+{
+    for (const BuffEntry& entry : life_->Buffs())
+        if (entry.id == buffId && entry.buff->definition) return std::wstring(entry.buff->definition->Name);
+    return std::nullopt;
 }
 
 Life* GetLifeComponent(const ObjectInstance& object)

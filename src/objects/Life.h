@@ -7,9 +7,12 @@
 #include "objects/ObjectType.h"
 #include "objects/VorkScript.h"
 #include "stats/StatLookup.h"
+#include "stats/StatSources.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Game {
@@ -199,5 +202,18 @@ private:
 };
 
 Life* GetLifeComponent(const ObjectInstance& object);
+
+// The names that stat source phrases give buffs: the definition's name of the first
+// buff of the object with the id. Passive skills have no names here yet (the passive
+// skill graph is not built).
+class BuffSourceNames : public Stats::StatSourceNames {
+public:
+    explicit BuffSourceNames(const Life& life) : life_(&life) {}
+    std::optional<std::wstring> BuffName(uint32_t buffId) const override;
+    std::optional<std::wstring> PassiveSkillName(uint32_t) const override { return std::nullopt; }
+
+private:
+    const Life* life_;
+};
 
 }  // namespace Game

@@ -1,7 +1,7 @@
 // Hit chance and the Park-Miller step.
 #include "stats/HitChance.h"
 
-#include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "stats/StatDescriptions.h"
 
 #include "Resource/Exception.h"
-#include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "app/Strings.h"
 #include "data/ModTables.h"
 #include "stats/TextFiles.h"

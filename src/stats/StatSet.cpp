@@ -1,7 +1,7 @@
 // Stat sets: contributions, parents, recalculation and listeners.
 #include "stats/StatSet.h"
 
-#include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 
 #include <algorithm>
 

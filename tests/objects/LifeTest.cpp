@@ -45,6 +45,7 @@ void RegisterTables()
     for (const Definition& d : Definitions) {
         const uint32_t row = buffs.AddRow();
         buffs.String(row, 0, d.id);
+        buffs.String(row, 10, std::wstring(L"Name of ") + d.id);
         buffs.RefList(row, 18, d.statRows);
         buffs.U32(row, 31, d.stacking);
         buffs.Ref(row, 37, Data::NoRowIndex);
@@ -363,6 +364,16 @@ TEST_F(Lives, ShortOrBadDeltaAppliesNothing)
         EXPECT_TRUE(life.Buffs().empty());
         EXPECT_EQ(life.LifeOf().Current(), 100);
     }
+}
+
+TEST_F(Lives, StatSourcePhrasesNameTheObjectsBuffs)
+{
+    Game::GameObject& object = Spawn(1, {{2, 4.0f, 9, {}}, {4, 4.0f, 9, {1}}}, {100, 10, 0});
+    const Game::BuffSourceNames names(LifeOf(object));
+    const Stats::StatSourceDescriber describer(&names);
+    EXPECT_EQ(describer.DescribeStatSource({2, 101}), L"the Name of groupA buff");
+    EXPECT_EQ(describer.DescribeStatSource({2, 102}), L"the <unknown buff> buff");
+    EXPECT_EQ(describer.DescribeStatSource({3, 1}), L"your <unknown skill> passive skill");
 }
 
 TEST_F(Lives, BuffRecords)
