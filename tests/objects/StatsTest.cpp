@@ -13,9 +13,10 @@ namespace {
 
 class StatsBlocks : public ::testing::Test {
 protected:
-    StatsBlocks() { RegisterStatsTable(); }
     const Stats::StatValue& Value(Stats::StatId id) { return stats_.BaseStats().FindEntryInChain(id); }
 
+    // The table before the type: the type's stat set takes it when it is made.
+    bool registered_ = (RegisterStatsTable(), true);
     Game::ObjectType owner_{L"Metadata/Statted"};
     Game::StatsType stats_{owner_};
 };
