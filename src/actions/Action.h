@@ -18,7 +18,7 @@ struct AnimationEventBase;
 }  // namespace Game
 
 namespace Stats {
-class StatSet;
+class StatLookup;
 }
 
 namespace Actions {
@@ -88,7 +88,7 @@ public:
     Game::GameObject* target = nullptr;
     Utility::Point targetPoint;
     // The skill's own stat set, else the user's; may be null.
-    Stats::StatSet* statSet = nullptr;
+    const Stats::StatLookup* statSet = nullptr;
     Skill* skill = nullptr;
     const Game::ActorRef* actorRef = nullptr;
 };

@@ -139,19 +139,4 @@ uint32_t OrientationFromName(std::wstring_view name);
 // 0-7 leaves the point as it is.
 PointF OrientPoint(const PointF& point, uint32_t orientation, uint32_t width, uint32_t height);
 
-// 32-bit arithmetic that wraps as the game's integer sums and products do (signed
-// overflow is undefined in C++, so the work is done unsigned).
-constexpr int32_t WrappingAdd(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-constexpr int32_t WrappingSub(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
-constexpr int32_t WrappingMul(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
-}
-
 }  // namespace Utility

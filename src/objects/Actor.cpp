@@ -9,7 +9,8 @@
 #include "data/FixedNames.h"
 #include "objects/ActorStances.h"
 #include "objects/GameObject.h"
-#include "stats/StatSet.h"
+#include "stats/HitChance.h"
+#include "stats/StatLookup.h"
 
 #include <algorithm>
 #include <exception>
@@ -26,15 +27,6 @@ constexpr uint32_t ActorSizeLogSite = 0x3126;
 constexpr uint16_t UnconfirmedSequenceBit = 0x8000;
 
 }  // namespace
-
-int32_t MinimalStandardStep(int32_t seed)
-{
-    const int32_t hi = seed / 127773;
-    const int32_t lo = seed % 127773;
-    int32_t next = 16807 * lo - 2836 * hi;
-    if (next < 0) next += 2147483647;
-    return next;
-}
 
 ActorType::ActorType(ObjectType& owner) : owner_(&owner)
 {
@@ -486,9 +478,9 @@ bool Actor::Interrupt(float duration, uint32_t kind)
     if (queued_ && queued_->IsUninterruptible()) return false;
     if (current_) {
         if (!current_->IsInterruptible()) return false;
-        Stats::StatSet* set = current_->statSet;
+        const Stats::StatLookup* set = current_->statSet;
         const int32_t chance = set ? set->GetStat(444) : body_->Stat(444);
-        if (chance != 0 && MinimalStandardStep(current_->sequenceId) % 100 < chance) return false;
+        if (chance != 0 && static_cast<int32_t>(Stats::PMStep(current_->sequenceId) % 100) < chance) return false;
     }
     queued_.reset();
     flags_ &= ~ActorFlag::QueuedGoAhead;
@@ -546,7 +538,7 @@ bool Actor::CanUseSkill(Actions::Skill* skill)
     }
 }
 
-void Actor::ApplyHit(const HitRecord& record, Stats::StatSet* statSet)
+void Actor::ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet)
 {
     hitEvent.Invoke(&record, statSet);
 }
@@ -590,7 +582,7 @@ void Actor::ResolvePendingHit(const HitKey& key, bool apply)
     }
 }
 
-void Actor::ApplyRange(const HitKey& from, const HitKey& to, Stats::StatSet* statSet)
+void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet)
 {
     std::vector<HitKey> ready;
     for (auto it = pendingHits_.lower_bound(from); it != pendingHits_.end() && it->first <= to; ++it)
@@ -604,7 +596,7 @@ void Actor::ApplyRange(const HitKey& from, const HitKey& to, Stats::StatSet* sta
     }
 }
 
-void Actor::ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, Stats::StatSet* statSet)
+void Actor::ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, const Stats::StatLookup* statSet)
 {
     DepthSection section(*this);
     ApplyRange({sequence, strike, 0, 0}, {sequence, strike, lastHit, 0xFFFFFFFFu}, statSet);

@@ -24,7 +24,7 @@
 #include <vector>
 
 namespace Stats {
-class StatSet;
+class StatLookup;
 }
 
 namespace Game {
@@ -157,7 +157,7 @@ public:
     virtual int32_t CurrentLife() const = 0;
     virtual bool HasBuff(std::string_view name) const = 0;
     virtual int32_t Stat(uint32_t statId) const = 0;
-    virtual Stats::StatSet* StatSet() const = 0;
+    virtual const Stats::StatLookup* StatsLookup() const = 0;
 
     virtual Utility::Point Position() const = 0;
     virtual float Rotation() const = 0;
@@ -247,7 +247,7 @@ public:
     virtual void Block(float duration, int32_t value);
     virtual Actions::ActionTable& GetActionTable() = 0;
     virtual bool CanUseSkill(Actions::Skill* skill);
-    virtual void ApplyHit(const HitRecord& record, Stats::StatSet* statSet);
+    virtual void ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet);
     virtual void OnActionCancelled() {}
     virtual void OnActionEnded() {}
     virtual void PlayAnimation(uint32_t kind, float speed, uint32_t position);
@@ -280,7 +280,7 @@ public:
     // Pending hits.
     void AddPendingHit(const HitRecord& record);
     void ResolvePendingHit(const HitKey& key, bool apply);
-    void ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, Stats::StatSet* statSet);
+    void ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, const Stats::StatLookup* statSet);
     void AddBackgroundAction(std::unique_ptr<Actions::Action> action);
     // Called by a background action that has finished: its waiting hits are applied
     // and it leaves the list. It is destroyed once no call into it can be running
@@ -327,7 +327,7 @@ public:
     const std::map<HitKey, HitRecord>& PendingHits() const { return pendingHits_; }
 
     // Hit record, stat set to use.
-    Utility::CallbackList<const HitRecord*, Stats::StatSet*> hitEvent;
+    Utility::CallbackList<const HitRecord*, const Stats::StatLookup*> hitEvent;
 
     static const uint16_t MoveType;
     static const uint16_t MeleeType;
@@ -354,7 +354,7 @@ private:
     const std::vector<int32_t>* KindClips(uint32_t kind) const;
     // Destroys a background action as its owner, applying its waiting hits first.
     void DestroyBackgroundAction(size_t index);
-    void ApplyRange(const HitKey& from, const HitKey& to, Stats::StatSet* statSet);
+    void ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet);
     template <class Call> void Tell(Call&& call)
     {
         // Over a copy: listeners may leave while they are told.
@@ -385,9 +385,5 @@ private:
     float startDelay_ = 0.0f;
     uint32_t rememberedDeathIndex_ = 0;
 };
-
-// Schrage's minimal-standard step (16807 x seed mod 2^31 - 1) that decides whether an
-// interruption is avoided: avoided when the result mod 100 is below the chance.
-int32_t MinimalStandardStep(int32_t seed);
 
 }  // namespace Game

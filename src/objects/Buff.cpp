@@ -2,8 +2,47 @@
 #include "objects/Buff.h"
 
 #include "network/SocketStream.h"
+#include "objects/Life.h"
+
+#include <algorithm>
 
 namespace Game {
+
+Buff::Buff(Data::RowRef<Data::BuffDefinitions_Row> definition_, float timeLeft_, uint32_t value2_, uint16_t value3_,
+           uint16_t value4_, uint16_t value5_, GameObject* sourceObject_, BuffReservation reservation_,
+           std::vector<int32_t> values_)
+    : definition(std::move(definition_)), timeLeft(timeLeft_), value2(value2_), sourceObject(sourceObject_),
+      value3(value3_), value4(value4_), value5(value5_), flag(sourceObject_ != nullptr ? 1 : 0),
+      reservation(reservation_), values(std::move(values_))
+{
+}
+
+Buff::~Buff()
+{
+    // By position, re-checking the size: a listener may remove itself while told.
+    for (size_t i = 0; i < listeners.size(); ++i) listeners[i]->OnBuffDestroyed(*this);
+    if (reservation.pool != nullptr) reservation.pool->ReleaseReservation(reservation.flat, reservation.percent);
+}
+
+void Buff::UpdateFrom(Buff&& record)
+{
+    definition = std::move(record.definition);
+    timeLeft = record.timeLeft;
+    value2 = record.value2;
+    ownerId = record.ownerId;
+    auraOwnerId = record.auraOwnerId;
+    value3 = record.value3;
+    value4 = record.value4;
+    value5 = record.value5;
+    flag = record.flag;
+    values = std::move(record.values);
+}
+
+void Buff::RemoveListener(BuffListener* listener)
+{
+    const auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end()) listeners.erase(it);
+}
 
 bool Buff::DefinitionHasStat(uint32_t statId) const
 {

@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "data/ObjectRules.h"
 #include "network/SocketStream.h"
 #include "objects/GameObject.h"
@@ -255,7 +256,23 @@ StatsComponent* Life::FindStats() const
 int32_t Life::Stat(uint32_t id) const
 {
     const StatsComponent* stats = FindStats();
-    return stats != nullptr ? stats->GetStatSet().GetStat(id) : 0;
+    return stats != nullptr ? stats->GetStat(static_cast<Stats::StatId>(id)) : 0;
+}
+
+bool LifePool::ReleaseReservation(int32_t flat, int32_t percent)
+{
+    if (reservedFlat_ < flat || int32_t{reservedPercent_} < percent) return false;
+    reservedFlat_ = Utility::WrappingSub(reservedFlat_, flat);
+    reservedPercent_ = static_cast<uint8_t>(reservedPercent_ - percent);
+    owner_->MarkPoolsChanged();
+    return true;
+}
+
+void LifePool::Reserve(int32_t flat, int32_t percent)
+{
+    reservedFlat_ = Utility::WrappingAdd(reservedFlat_, flat);
+    reservedPercent_ = static_cast<uint8_t>(reservedPercent_ + percent);
+    owner_->MarkPoolsChanged();
 }
 
 void Life::MarkPoolsChanged()
@@ -281,10 +298,10 @@ void Life::RemoveListener(LifeListener* listener)
     std::erase(listeners_, listener);
 }
 
-void Life::StatWatch::OnStatChanged(Stats::StatSet&, uint32_t statId)
+void Life::StatWatch::StatChanged(const Stats::StatLookup&, Stats::StatId statId)
 {
     for (LifePool* pool : {&owner_.life_, &owner_.mana_, &owner_.energyShield_})
-        if (pool->MaximumStat() == statId) pool->OnMaximumChanged(false);
+        if (static_cast<Stats::StatId>(pool->MaximumStat()) == statId) pool->OnMaximumChanged(false);
 }
 
 void Life::OnCreated()
@@ -535,12 +552,19 @@ void Life::ReadDelta(Network::SocketStream& stream)
         const auto present =
             std::find_if(buffs_.begin(), buffs_.end(), [&, id = id](const BuffEntry& e) { return e.id == id; });
         if (present != buffs_.end())
-            *present->buff = std::move(*buff);
+            present->buff->UpdateFrom(std::move(*buff));
         else
             AddBuff(id, std::move(buff));
     }
     for (const uint32_t id : removed) RemoveBuff(id);
     ReadPools(stream, true);
+}
+
+std::optional<std::wstring> BuffSourceNames::BuffName(uint32_t buffId) const
+{
+    for (const BuffEntry& entry : life_->Buffs())
+        if (entry.id == buffId && entry.buff->definition) return std::wstring(entry.buff->definition->Name);
+    return std::nullopt;
 }
 
 Life* GetLifeComponent(const ObjectInstance& object)

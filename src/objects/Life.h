@@ -6,10 +6,13 @@
 #include "objects/Buff.h"
 #include "objects/ObjectType.h"
 #include "objects/VorkScript.h"
-#include "stats/StatSet.h"
+#include "stats/StatLookup.h"
+#include "stats/StatSources.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace Game {
@@ -77,6 +80,11 @@ public:
     // The server's word: taken as sent.
     void SetFromServer(int32_t current, int32_t reservedFlat, uint8_t reservedPercent);
     void SetRechargeDelay(float delay) { rechargeDelay_ = delay; }
+    // Gives back a buff's reservation: only when the pool still holds at least both
+    // amounts; then both are reduced and the pools are marked changed.
+    bool ReleaseReservation(int32_t flat, int32_t percent);
+    // Adds to the reservations (a local buff taking its share).
+    void Reserve(int32_t flat, int32_t percent);
 
 private:
     float ApplyGeneric(float amount);
@@ -166,10 +174,10 @@ public:
     LifeType& Type() const { return *type_; }
 
 private:
-    class StatWatch : public Stats::StatListener {
+    class StatWatch : public Stats::StatChangeListener {
     public:
         explicit StatWatch(Life& owner) : owner_(owner) {}
-        void OnStatChanged(Stats::StatSet& set, uint32_t statId) override;
+        void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
 
     private:
         Life& owner_;
@@ -194,5 +202,18 @@ private:
 };
 
 Life* GetLifeComponent(const ObjectInstance& object);
+
+// The names that stat source phrases give buffs: the definition's name of the first
+// buff of the object with the id. Passive skills have no names here yet (the passive
+// skill graph is not built).
+class BuffSourceNames : public Stats::StatSourceNames {
+public:
+    explicit BuffSourceNames(const Life& life) : life_(&life) {}
+    std::optional<std::wstring> BuffName(uint32_t buffId) const override;
+    std::optional<std::wstring> PassiveSkillName(uint32_t) const override { return std::nullopt; }
+
+private:
+    const Life* life_;
+};
 
 }  // namespace Game

@@ -195,7 +195,8 @@ void MonsterComponentType::OnLoaded(const std::wstring& path)
     in.monsterLevelImprovement = constants.monsterLevelImprovement;
     if (actor) in.mainHandUnarmedType = actor->mainHandUnarmedType;
     if (StatsType* stats = FindStatsType(*owner_))
-        for (const auto& [stat, value] : MonsterBaseStats(in)) AddBaseStat(*stats, stat, value);
+        for (const auto& [stat, value] : MonsterBaseStats(in))
+            AddBaseStat(*stats, static_cast<Stats::StatId>(stat), static_cast<int32_t>(value));
 }
 
 }  // namespace Game

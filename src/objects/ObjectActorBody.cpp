@@ -124,8 +124,8 @@ bool ObjectActorBody::HasBuff(std::string_view name) const
     return false;
 }
 
-int32_t ObjectActorBody::Stat(uint32_t statId) const { return stats_ ? stats_->GetStatSet().GetStat(statId) : 0; }
-Stats::StatSet* ObjectActorBody::StatSet() const { return stats_ ? &stats_->GetStatSet() : nullptr; }
+int32_t ObjectActorBody::Stat(uint32_t statId) const { return stats_ ? stats_->GetStat(static_cast<Stats::StatId>(statId)) : 0; }
+const Stats::StatLookup* ObjectActorBody::StatsLookup() const { return stats_ ? &stats_->Lookup() : nullptr; }
 
 Utility::Point ObjectActorBody::Position() const { return Place().Position(); }
 float ObjectActorBody::Rotation() const { return Place().Rotation(); }
@@ -219,9 +219,9 @@ void ObjectActorBody::OnRevive(Life& life)
     if (actor_ && &life == life_) actor_->OnRevive();
 }
 
-void ObjectActorBody::OnStatChanged(Stats::StatSet&, uint32_t statId)
+void ObjectActorBody::StatChanged(const Stats::StatLookup&, Stats::StatId statId)
 {
-    if (actor_) actor_->OnStatChanged(statId);
+    if (actor_) actor_->OnStatChanged(static_cast<uint32_t>(statId));
 }
 
 void ObjectActorBody::OnPathStarted()

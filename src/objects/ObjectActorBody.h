@@ -10,7 +10,7 @@
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
 #include "pathfinding/Pathfinding.h"
-#include "stats/StatSet.h"
+#include "stats/StatLookup.h"
 
 namespace Game {
 
@@ -25,7 +25,7 @@ class ObjectActorBody : public ActorBody,
                         private AnimatedListener,
                         private AnimationControllerListener,
                         private LifeListener,
-                        private Stats::StatListener,
+                        private Stats::StatChangeListener,
                         private PathfindingListener,
                         private InventoriesListener {
 public:
@@ -58,7 +58,7 @@ public:
     int32_t CurrentLife() const override;
     bool HasBuff(std::string_view name) const override;
     int32_t Stat(uint32_t statId) const override;
-    Stats::StatSet* StatSet() const override;
+    const Stats::StatLookup* StatsLookup() const override;
 
     Utility::Point Position() const override;
     float Rotation() const override;
@@ -90,7 +90,7 @@ private:
     void OnAnimationComplete(AnimationController& controller, int32_t index) override;
     void OnDeath(Life& life, uint32_t killer) override;
     void OnRevive(Life& life) override;
-    void OnStatChanged(Stats::StatSet& set, uint32_t statId) override;
+    void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
     void OnPathStarted() override;
     void OnPathFailed() override;
     void OnArrived() override;

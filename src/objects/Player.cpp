@@ -71,11 +71,17 @@ bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Cha
     if (auto* animated = FindComponentTypeAs<AnimatedType>(owner, AnimatedType::ComponentName))
         animated->SetString("animated_object", std::wstring(row->AnimatedObject));
     type.className = row->Name;
-    // The class's fixed stat lists (816, 817, 329, 333 and the unarmed weapon class)
-    // belong to the stats subsystem's lists, which the Stats type does not hold yet.
     if (StatsType* stats = FindStatsType(owner)) {
-        AddBaseStat(*stats, 124, static_cast<uint32_t>(row->Stat124));
-        AddBaseStat(*stats, 128, static_cast<uint32_t>(row->Stat128));
+        AddBaseStat(*stats, 124, row->Stat124);
+        AddBaseStat(*stats, 128, row->Stat128);
+        // The class's fixed values, and both hands unarmed (weapon class 14).
+        constexpr int32_t Unarmed = 14;
+        stats->DirectStats().Set(816, row->Stat816);
+        stats->DirectStats().Set(817, row->Stat817);
+        stats->DirectStats().Set(329, row->Stat329);
+        stats->DirectStats().Set(333, row->Stat333);
+        stats->DirectStats().Set(3, Unarmed);
+        stats->SecondDirectStats().Set(4, Unarmed);
     }
     return true;
 }

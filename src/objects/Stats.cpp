@@ -1,9 +1,22 @@
-// The Stats component type.
+// The Stats component type and its components.
 #include "objects/Stats.h"
 
-#include <algorithm>
+#include "data/ModTables.h"
+#include "objects/GameObject.h"
+#include "platform/System.h"
+#include "app/Strings.h"
+#include "stats/HitChance.h"
 
 namespace Game {
+
+namespace {
+
+constexpr char SetPrefix[] = "set_";
+constexpr uint32_t RollReseedMs = 3000;
+
+}  // namespace
+
+StatsType::StatsType(ObjectType& owner) : owner_(&owner) {}
 
 std::unique_ptr<Component> StatsType::CreateInstance(ObjectInstance& owner)
 {
@@ -12,10 +25,75 @@ std::unique_ptr<Component> StatsType::CreateInstance(ObjectInstance& owner)
 
 bool StatsType::SetInt(const std::string& key, int32_t value)
 {
-    if (key.empty() || key.size() > 9 || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return false;
-    base_.SetStat(static_cast<uint32_t>(std::stoul(key)), value);
+    const auto table = Data::GetStatsTable(Resource::GetDefaultResourceManager());
+    const bool replaces = key.starts_with(SetPrefix);
+    const std::string name = replaces ? key.substr(sizeof(SetPrefix) - 1) : key;
+    const auto row = table->FindById(Utility::WidenString(name));
+    if (replaces && row) baseStats_.RemoveContributions(Stats::BaseStatSource, static_cast<Stats::StatId>(Data::StatIdFromRowRef(row)));
+    if (!row) return false;
+    baseStats_.AddContribution(static_cast<Stats::StatId>(Data::StatIdFromRowRef(row)), Stats::BaseStatSource, value);
     return true;
+}
+
+StatsComponent::StatsComponent(ObjectInstance& owner, StatsType& type)
+    : StatsComponent(owner, type, type.BaseStats())
+{
+}
+
+StatsComponent::StatsComponent(ObjectInstance& owner, StatsType& type, const Stats::StatLookup& stats)
+    : NetworkedComponent(owner), type_(&type), stats_(&stats)
+{
+}
+
+void StatsComponent::AddListener(Stats::StatChangeListener* listener)
+{
+    type_->BaseStats().AddFlaggedStatListener(listener);
+}
+
+void StatsComponent::RemoveListener(Stats::StatChangeListener* listener)
+{
+    type_->BaseStats().RemoveFlaggedStatListener(listener);
+}
+
+bool StatsComponent::RollEntropy(uint32_t percent, uint16_t sequenceId)
+{
+    return RollEntropy(percent, sequenceId, Platform::TickCount());
+}
+
+bool StatsComponent::RollEntropy(uint32_t percent, uint16_t sequenceId, uint32_t nowMs)
+{
+    if (nowMs - lastRollTime_ > RollReseedMs) {
+        const auto* object = dynamic_cast<const GameObject*>(&Owner());
+        const uint32_t id = object != nullptr ? object->Id() : 0;
+        const uint32_t seed = uint32_t{sequenceId} + 436u * id;
+        rollAccumulator_ = Stats::PMStep(static_cast<int32_t>(seed)) % 100;
+    }
+    rollAccumulator_ += percent;
+    lastRollTime_ = nowMs;
+    if (rollAccumulator_ < 100) return false;
+    rollAccumulator_ -= 100;
+    return true;
+}
+
+void StatsComponent::SetRollState(uint32_t accumulator, uint32_t lastRollMs)
+{
+    rollAccumulator_ = accumulator;
+    lastRollTime_ = lastRollMs;
+}
+
+std::unique_ptr<Component> ClientStatsType::CreateInstance(ObjectInstance& owner)
+{
+    return std::make_unique<ClientStats>(owner, *this);
+}
+
+ClientStats::ClientStats(ObjectInstance& owner, ClientStatsType& type)
+    : StatsComponent(owner, type, statList_), statList_(&type.BaseStats(), Network::LayeredStatList::Detached{})
+{
+}
+
+StatsComponent* GetStatsComponent(const ObjectInstance& object)
+{
+    return dynamic_cast<StatsComponent*>(object.GetComponent(StatsType::ComponentName));
 }
 
 }  // namespace Game

@@ -16,12 +16,10 @@ inline StatsType* FindStatsType(const ObjectType& type)
     return FindComponentTypeAs<StatsType>(type, StatsType::ComponentName);
 }
 
-// Adds the amount to the stat of the type's base set, as base contributions add up
-// (32-bit, wrapping the way the unsigned sums of the content do).
-inline void AddBaseStat(StatsType& stats, uint32_t statId, uint32_t amount)
+// Adds the amount to the stat as a base contribution of the type's base set.
+inline void AddBaseStat(StatsType& stats, Stats::StatId statId, int32_t amount)
 {
-    const uint32_t sum = static_cast<uint32_t>(stats.Base().GetStat(statId)) + amount;
-    stats.Base().SetStat(statId, static_cast<int32_t>(sum));
+    stats.BaseStats().AddContribution(statId, Stats::BaseStatSource, amount);
 }
 
 }  // namespace Game

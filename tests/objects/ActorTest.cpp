@@ -2,6 +2,7 @@
 #include "objects/ActorStances.h"
 #include "objects/BaseEvents.h"
 #include "objects/Positioned.h"
+#include "stats/HitChance.h"
 #include "ActorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -231,8 +232,8 @@ TEST_F(Actors, InterruptionAvoidanceFollowsTheMinimalStandardStep)
         EXPECT_EQ((actor.Flags() & Game::ActorFlag::Interrupted) != 0, c.interrupted);
         EXPECT_EQ(actor.CurrentAction() == nullptr, c.interrupted);
     }
-    EXPECT_EQ(Game::MinimalStandardStep(200000), 1213916353);
-    EXPECT_EQ(Game::MinimalStandardStep(127773), 2147480811);
+    EXPECT_EQ(Stats::PMStep(200000), 1213916353u);
+    EXPECT_EQ(Stats::PMStep(127773), 2147480811u);
 }
 
 TEST_F(Actors, InterruptStopsTheWalkPlaysTheKindAndResumesWhenTheTimerRunsOut)
@@ -323,7 +324,7 @@ TEST_F(Actors, PendingHitsApplyInKeyOrderUpToTheStrikesLastHit)
     std::vector<std::string> applied;
     struct Sink {
         std::vector<std::string>* out;
-        void On(const Game::HitRecord* r, Stats::StatSet*)
+        void On(const Game::HitRecord* r, const Stats::StatLookup*)
         {
             out->push_back(std::to_string(r->sequence) + "/" + std::to_string(r->hit) + "/" + std::to_string(r->target));
         }
@@ -417,7 +418,7 @@ TEST_F(Actors, ResettingDestroysBackgroundActionsLastFirstAfterApplyingTheirHits
     int hits = 0;
     struct Sink {
         int* count;
-        void On(const Game::HitRecord*, Stats::StatSet*) { ++*count; }
+        void On(const Game::HitRecord*, const Stats::StatLookup*) { ++*count; }
     } sink{&hits};
     actor.hitEvent.Add(&sink, &Sink::On);
     Game::HitRecord record;

@@ -131,7 +131,7 @@ public:
         const auto found = stats.find(id);
         return found == stats.end() ? 0 : found->second;
     }
-    Stats::StatSet* StatSet() const override { return nullptr; }
+    const Stats::StatLookup* StatsLookup() const override { return nullptr; }
 
     Utility::Point Position() const override { return position; }
     float Rotation() const override { return rotation; }

@@ -1,3 +1,4 @@
+#include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "objects/VorkScript.h"
 #include "platform/Text.h"
@@ -53,6 +54,8 @@ protected:
             {L"Metadata/Rock.aoc", L"version 2 extends \"nothing\""},
         };
         for (const auto& [path, text] : files) pack->WriteFile(path, TextFile(text));
+        // Every stat set names its stats through the stat table: an empty one will do.
+        pack->WriteFile(L"Data/Stats.dat", Data::TableWriter(28).Bytes());
         TestSupport::WriteFileBytes(dir_ / "Metadata" / "Disk.ot", TextFile(L"version 2 extends \"Metadata/Base\""));
         TestSupport::WriteFileBytes(dir_ / "Metadata" / "Disk.otc", TextFile(L"version 2 extends \"nothing\""));
     }

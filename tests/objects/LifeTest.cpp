@@ -3,6 +3,7 @@
 #include "objects/Life.h"
 #include "objects/Stats.h"
 #include "ScriptFixture.h"
+#include "StatsTableFixture.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -36,9 +37,7 @@ void RegisterTables()
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     static std::vector<Resource::ResourceHandle> keep;
     if (!keep.empty()) return;
-    Data::TableWriter stats(28);
-    for (uint32_t i = 0; i < 400; ++i) stats.String(stats.AddRow(), 0, L"stat_" + std::to_wstring(i + 1));
-    keep.push_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, stats.Bytes()));
+    RegisterStatsTable();
     // The buff table refers to these rows too.
     Data::TableWriter misc(8);
     keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, misc.Bytes()));
@@ -46,6 +45,7 @@ void RegisterTables()
     for (const Definition& d : Definitions) {
         const uint32_t row = buffs.AddRow();
         buffs.String(row, 0, d.id);
+        buffs.String(row, 10, std::wstring(L"Name of ") + d.id);
         buffs.RefList(row, 18, d.statRows);
         buffs.U32(row, 31, d.stacking);
         buffs.Ref(row, 37, Data::NoRowIndex);
@@ -121,7 +121,7 @@ protected:
     Lives()
     {
         RegisterTables();
-        type_ = Type("Metadata/Hurtable", L"Stats { 248 = 1000 249 = 500 250 = 200 }\r\n"
+        type_ = Type("Metadata/Hurtable", L"Stats { stat_248 = 1000 stat_249 = 500 stat_250 = 200 }\r\n"
                                           L"Life { on_death = \"Mark(death);\" on_spawned_dead = \"Mark(spawned);\" "
                                           L"on_revive = \"Mark(revive);\" }");
     }
@@ -149,9 +149,9 @@ protected:
         return object;
     }
     static Game::Life& LifeOf(Game::GameObject& object) { return *Game::GetLifeComponent(object); }
-    static Stats::StatSet& StatsOf(Game::GameObject& object)
+    static void SetStat(Game::GameObject& object, uint32_t id, int32_t value)
     {
-        return static_cast<Game::StatsComponent*>(object.GetComponent(Game::StatsType::ComponentName))->GetStatSet();
+        SetBaseStat(*Game::GetStatsComponent(object), static_cast<Stats::StatId>(id), value);
     }
     void Delta(Game::Life& life, const std::vector<std::pair<uint32_t, BuffRecord>>& changed,
                const std::vector<uint32_t>& removed, const Pools& pools)
@@ -181,7 +181,7 @@ TEST_F(Lives, ReservationLimitsRegeneration)
     Game::Life& life = LifeOf(object);
     EXPECT_EQ(life.LifeOf().Maximum(), 1000);
     EXPECT_EQ(life.LifeOf().Unreserved(), 400);
-    StatsOf(object).SetStat(Game::LifeStats::LifeRegeneration, 600);  // 10 per second
+    SetStat(object, Game::LifeStats::LifeRegeneration, 600);  // 10 per second
     life.Tick(0.5f);
     EXPECT_EQ(life.LifeOf().Current(), 395);
     life.Tick(2.0f);
@@ -195,7 +195,7 @@ TEST_F(Lives, FractionsAccumulateAcrossTicks)
 {
     Game::GameObject& object = Spawn(1, {}, {100, 100, 50});
     Game::Life& life = LifeOf(object);
-    StatsOf(object).SetStat(Game::LifeStats::ManaRegeneration, 30);  // one every two seconds
+    SetStat(object, Game::LifeStats::ManaRegeneration, 30);  // one every two seconds
     Recorder recorder;
     life.AddListener(&recorder);
     for (int i = 0; i < 3; ++i) life.Tick(0.5f);
@@ -229,7 +229,7 @@ TEST_F(Lives, DamageArithmetic)
         Marks().clear();
         Game::GameObject& object = Spawn(id++, {}, {100, 10, 0});
         Game::Life& life = LifeOf(object);
-        StatsOf(object).SetStat(Game::LifeStats::CannotDie, c.cannotDie);
+        SetStat(object, Game::LifeStats::CannotDie, c.cannotDie);
         Recorder recorder;
         life.AddListener(&recorder);
         const float overflow = life.LifeOf().ApplyDamage(c.damage, c.nonLethal);
@@ -366,6 +366,16 @@ TEST_F(Lives, ShortOrBadDeltaAppliesNothing)
     }
 }
 
+TEST_F(Lives, StatSourcePhrasesNameTheObjectsBuffs)
+{
+    Game::GameObject& object = Spawn(1, {{2, 4.0f, 9, {}}, {4, 4.0f, 9, {1}}}, {100, 10, 0});
+    const Game::BuffSourceNames names(LifeOf(object));
+    const Stats::StatSourceDescriber describer(&names);
+    EXPECT_EQ(describer.DescribeStatSource({2, 101}), L"the Name of groupA buff");
+    EXPECT_EQ(describer.DescribeStatSource({2, 102}), L"the <unknown buff> buff");
+    EXPECT_EQ(describer.DescribeStatSource({3, 1}), L"your <unknown skill> passive skill");
+}
+
 TEST_F(Lives, BuffRecords)
 {
     const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
@@ -381,6 +391,9 @@ TEST_F(Lives, BuffRecords)
     EXPECT_EQ(buff->value2, 0x22u);
     EXPECT_EQ(buff->value3, 3);
     EXPECT_EQ(buff->value4, 4);
+    EXPECT_EQ(buff->value5, 0);
+    EXPECT_EQ(buff->sourceObject, nullptr);
+    EXPECT_EQ(buff->reservation.pool, nullptr);
 
     auto flagged = TestSupport::WriteStream();
     WriteBuff(*flagged, {0, 1.0f, 9, {-5}, 6});
@@ -400,6 +413,38 @@ TEST_F(Lives, BuffRecords)
     EXPECT_FALSE(Game::ReadBuff(*rangeIn, *table));
 }
 
+TEST_F(Lives, LocalBuffsGiveTheirReservationBackAndTellTheirListeners)
+{
+    Game::GameObject& object = Spawn(1, {}, {100, 10, 0, 50, 10});
+    Game::LifePool& pool = LifeOf(object).LifeOf();
+    struct Watcher : Game::BuffListener {
+        void OnBuffDestroyed(const Game::Buff& buff) override { heard.push_back(&buff); }
+        std::vector<const Game::Buff*> heard;
+    } watcher;
+    const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
+    const auto make = [&](int32_t flat, int32_t percent) {
+        return std::make_unique<Game::Buff>(table->RowAt(2), 1.0f, 0u, uint16_t{1}, uint16_t{2}, uint16_t{3}, &object,
+                                            Game::BuffReservation{&pool, flat, percent}, std::vector<int32_t>{});
+    };
+    auto buff = make(20, 5);
+    EXPECT_EQ(buff->flag, 1);  // it has a source object
+    EXPECT_EQ(buff->value5, 3);
+    buff->AddListener(&watcher);
+    const Game::Buff* address = buff.get();
+    buff.reset();
+    EXPECT_EQ(watcher.heard, std::vector<const Game::Buff*>{address});
+    EXPECT_EQ(pool.ReservedFlat(), 30);
+    EXPECT_EQ(pool.ReservedPercent(), 5);
+    // More than the pool still holds on either side: nothing is given back.
+    make(40, 0).reset();
+    make(0, 6).reset();
+    EXPECT_EQ(pool.ReservedFlat(), 30);
+    EXPECT_EQ(pool.ReservedPercent(), 5);
+    make(30, 5).reset();
+    EXPECT_EQ(pool.ReservedFlat(), 0);
+    EXPECT_EQ(pool.ReservedPercent(), 0);
+}
+
 TEST_F(Lives, RecoveryBuffsAndCostPool)
 {
     Game::GameObject& object = Spawn(1, {}, {100, 10, 0});
@@ -407,6 +452,6 @@ TEST_F(Lives, RecoveryBuffsAndCostPool)
     EXPECT_EQ(life.Type().RecoveryBuffs(0).size(), 1u);
     EXPECT_TRUE(life.Type().RecoveryBuffs(1).empty());
     EXPECT_EQ(&life.GetCostPool(), &life.Mana());
-    StatsOf(object).SetStat(Game::LifeStats::LifeCostsInsteadOfMana, 1);
+    SetStat(object, Game::LifeStats::LifeCostsInsteadOfMana, 1);
     EXPECT_EQ(&life.GetCostPool(), &life.LifeOf());
 }

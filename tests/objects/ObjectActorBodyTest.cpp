@@ -1,6 +1,7 @@
 #include "objects/ObjectActorBody.h"
 #include "objects/Positioned.h"
 #include "objects/Stats.h"
+#include "StatsTableFixture.h"
 #include "ActorTestSupport.h"
 #include "AnimationFixture.h"
 #include "WorldFixture.h"
@@ -29,6 +30,7 @@ class BoundActors : public ::testing::Test, public WorldFixture {
 protected:
     BoundActors() : prefix_("Bound" + std::to_string(Counter()++) + "/")
     {
+        RegisterStatsTable();
         Write(prefix_ + "body.amd", L"version 1 3\r\n\"idle\" loop 1000 0\r\n\"run\" loop 600 0\r\n"
                                     L"\"die\" once 900 1 \"remove_collidability\" 500 0 0 0\r\n");
         Write(prefix_ + "body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = \"" +
@@ -68,11 +70,10 @@ protected:
 TEST_F(BoundActors, PlaysOnTheObjectsControllerAndFollowsItsStats)
 {
     EXPECT_EQ(Controller().CurrentIndex(), 0);  // idle from the start
-    auto& stats = static_cast<Game::StatsComponent&>(
-        object_->GetComponent(static_cast<uint32_t>(object_->Type().FindComponentByText("Stats"))));
-    stats.GetStatSet().SetStat(355, 50);
+    auto& stats = *Game::GetStatsComponent(*object_);
+    SetBaseStat(stats, 355, 50);
     EXPECT_FLOAT_EQ(Controller().Rate(), 0.5f);
-    stats.GetStatSet().SetStat(734, 20);
+    SetBaseStat(stats, 734, 20);
     EXPECT_FLOAT_EQ(Place().Scale(), 1.2f);
 }
 

@@ -3,6 +3,7 @@
 
 #include "Resource/Exception.h"
 #include "app/MathHelpers.h"
+#include "app/Wrapping.h"
 #include "data/QuestFlags.h"
 #include "objects/Actor.h"
 #include "objects/ComponentLookup.h"

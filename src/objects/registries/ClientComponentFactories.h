@@ -58,8 +58,8 @@ private:
     // Registered in this order, erased in the reverse.
     struct Factories {
         explicit Factories(ComponentRegistry& ot) : stats(ot), actor(ot), portal(ot) {}
-        // The stats the client keeps are the shared Stats component's for now.
-        SimpleComponentFactory<StatsType> stats;
+        // The client keeps the server's stat values over the type's base stats.
+        SimpleComponentFactory<ClientStatsType> stats;
         SimpleComponentFactory<ClientActorType> actor;
         SimpleComponentFactory<PortalType> portal;
     };

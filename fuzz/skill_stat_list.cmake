@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_skill_stat_list PRIVATE dkr_stats)

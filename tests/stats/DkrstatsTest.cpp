@@ -1,0 +1,97 @@
+// The stats tool, run as a person runs it: the real program over the sample pack and
+// files on disk, its exit status and both output streams.
+#include "platform/Text.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using Result = TestSupport::ProgramRun;
+
+Result Dkrstats(const std::vector<std::string>& args, const std::filesystem::path& folder = {})
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrstats" / "dkrstats";
+    return TestSupport::RunProgram(program, args, folder);
+}
+
+std::string Pack()
+{
+    return (TestSupport::BuildDir() / "Content.dskp").string();
+}
+
+void WriteWide(const std::filesystem::path& path, const std::wstring& text)
+{
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    TestSupport::WriteFileBytes(path, bytes);
+}
+
+}  // namespace
+
+TEST(Dkrstats, DescribesThroughThePacksFilesInTheirOrder)
+{
+    const Result run = Dkrstats({"describe", "--pack", Pack(), "Metadata/stat_descriptions.txt", "evasion_rating=-5",
+                                 "maximum_life=12", "life_regeneration_per_minute=90", "main_hand_accuracy_rating=7",
+                                 "off_hand_accuracy_rating=7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The included file's blocks come first, where the include stands.
+    EXPECT_EQ(run.out, "+12 to maximum Life\n-5 to Evasion Rating\nRegenerate 1.5 Life per second\n"
+                       "7 Accuracy Rating with both weapons\n");
+}
+
+TEST(Dkrstats, DescribeReadsFilesFromTheDiskAndNamesLoadErrors)
+{
+    TestSupport::TempDir dir;
+    WriteWide(dir / "mine.txt", L"\"list\"\r\ndescription 1 level 1 # \"Level %1%\" negate 1\r\n");
+    WriteWide(dir / "bad.txt", L"\"list\"\r\ndescription 1 level 1 # \"%1%\" negate 3\r\n");
+    Result run = Dkrstats({"describe", "--pack", Pack(), "mine.txt", "level=4"}, dir.Path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Level -4\n");
+    run = Dkrstats({"describe", "--pack", Pack(), "bad.txt", "level=4"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "\"bad.txt\": Stat index for preformat function is higher then the number of variables: 3\n");
+    run = Dkrstats({"describe", "--pack", Pack(), "mine.txt", "nosuch=1"}, dir.Path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dkrstats: no stat named nosuch in Data/Stats.dat\n");
+}
+
+TEST(Dkrstats, HitSourceAndShow)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"hit", "0", "0"}, 0, "0.949999988\n"},
+        {{"hit", "0", "300", "--quartered"}, 0, "0.25\n"},
+        {{"hit", "500", "0"}, 0, "0.0500000007\n"},
+        {{"source", "1", "10"}, 0, "the Belt you are wearing\n"},
+        {{"source", "2", "5"}, 0, "the <unknown buff> buff\n"},
+        {{"source", "7", "0"}, 0, "\n"},
+        {{"show", Pack(), "Metadata/Sample/Sturdy"}, 0,
+         "248\tmaximum_life\t42\tyour base stats\n249\tmaximum_mana\t12\tyour base stats\n"
+         "287\tevasion_rating\t100\tyour base stats\n"},
+        {{"hit", "x", "0"}, 2, ""},
+        {{"hit", "1"}, 2, ""},
+        {{"source", "1", "-1"}, 2, ""},
+        {{"frobnicate"}, 2, ""},
+        {{}, 2, ""},
+        {{"describe"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const Result run = Dkrstats(c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(run.status, c.status) << line << run.err;
+        EXPECT_EQ(run.out, c.out) << line;
+        if (c.status == 2) {
+            EXPECT_EQ(run.err.rfind("usage: dkrstats", 0), 0u) << line;
+        }
+    }
+    const Result missing = Dkrstats({"show", "/nonexistent.dskp", "Metadata/Sample/Sturdy"});
+    EXPECT_EQ(missing.status, 1);
+}

@@ -1,0 +1,199 @@
+// dkrstats: looks at stats through the game's own code.
+//   dkrstats describe [--pack PACK] FILE NAME=VALUE...   the lines a description file gives
+//   dkrstats hit EVASION ACCURACY [--quartered]          the hit chance
+//   dkrstats source KIND VALUE                           a stat source's phrase
+//   dkrstats show PACK PATH                              an object type's base stats
+#include "Resource/Exception.h"
+#include "data/ModTables.h"
+#include "data/Tables.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
+#include "objects/ComponentLookup.h"
+#include "objects/ObjectType.h"
+#include "objects/SettingsRecorder.h"
+#include "objects/Stats.h"
+#include "platform/Text.h"
+#include "stats/HitChance.h"
+#include "stats/SortedStatList.h"
+#include "stats/StatDescriptions.h"
+#include "stats/StatSources.h"
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: dkrstats describe [--pack PACK] FILE NAME=VALUE...\n"
+    "       dkrstats hit EVASION ACCURACY [--quartered]\n"
+    "       dkrstats source KIND VALUE\n"
+    "       dkrstats show PACK PATH\n";
+
+struct UsageError {};
+
+std::string Utf8(std::wstring_view text)
+{
+    return Platform::Utf8FromWide(text);
+}
+
+// A whole decimal number in the range of T, or a usage error.
+template <class T> T Number(const std::string& text)
+{
+    size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used, 10);
+    } catch (const std::exception&) {
+        throw UsageError{};
+    }
+    if (used != text.size() || value < static_cast<long long>(std::numeric_limits<T>::min()) ||
+        value > static_cast<long long>(std::numeric_limits<T>::max()))
+        throw UsageError{};
+    return static_cast<T>(value);
+}
+
+// Opens the pack as the game's process-wide pack for as long as it lives.
+class ProcessPack {
+public:
+    explicit ProcessPack(const std::string& path)
+    {
+        if (path.empty()) return;
+        const std::wstring wide = Platform::WideFromUtf8(path);
+        if (!File::PathExists(wide)) throw std::runtime_error("no pack at " + path);
+        pack_ = File::PackFile::Open(wide, false);
+        File::SetProcessPack(pack_.get());
+    }
+    ~ProcessPack()
+    {
+        if (pack_) File::SetProcessPack(nullptr);
+    }
+    ProcessPack(const ProcessPack&) = delete;
+    ProcessPack& operator=(const ProcessPack&) = delete;
+
+private:
+    std::unique_ptr<File::PackFile> pack_;
+};
+
+int Describe(const std::vector<std::string>& args)
+{
+    size_t at = 1;
+    std::string packPath;
+    if (at < args.size() && args[at] == "--pack") {
+        if (at + 1 >= args.size()) throw UsageError{};
+        packPath = args[at + 1];
+        at += 2;
+    }
+    if (at >= args.size()) throw UsageError{};
+    const std::string file = args[at++];
+    ProcessPack pack(packPath);
+    const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
+    Stats::SortedStatList values;
+    for (; at < args.size(); ++at) {
+        const size_t equals = args[at].find('=');
+        if (equals == std::string::npos || equals == 0) throw UsageError{};
+        const std::string name = args[at].substr(0, equals);
+        const auto row = statsTable->FindById(Platform::WideFromUtf8(name));
+        if (!row) throw std::runtime_error("no stat named " + name + " in Data/Stats.dat");
+        values.Set(static_cast<Stats::StatId>(Data::StatIdFromRowRef(row)), Number<int32_t>(args[at].substr(equals + 1)));
+    }
+    Resource::ResourceManager manager;
+    const auto descriptions = Stats::LoadStatDescriptions(Platform::WideFromUtf8(file), manager);
+    for (const std::wstring& line : descriptions->DescribeAll(values)) std::cout << Utf8(line) << '\n';
+    return 0;
+}
+
+int Hit(const std::vector<std::string>& args)
+{
+    if (args.size() != 3 && !(args.size() == 4 && args[3] == "--quartered")) throw UsageError{};
+    const float chance = Stats::HitChance(Number<int32_t>(args[1]), Number<int32_t>(args[2]), args.size() == 4);
+    std::printf("%.9g\n", static_cast<double>(chance));
+    return 0;
+}
+
+int Source(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) throw UsageError{};
+    const Stats::StatSourceDescriber describer;
+    std::cout << Utf8(describer.DescribeStatSource({Number<int32_t>(args[1]), Number<uint32_t>(args[2])})) << '\n';
+    return 0;
+}
+
+// Records every component but "Stats", which is built as the game builds it.
+class StatsOnlyRegistry : public Game::SettingsRecorderRegistry {
+public:
+    StatsOnlyRegistry() : stats_(*this) {}
+    Game::ComponentFactory* Find(std::string_view name) const override
+    {
+        if (name == Game::StatsType::ComponentName) return const_cast<Game::SimpleComponentFactory<Game::StatsType>*>(&stats_);
+        return SettingsRecorderRegistry::Find(name);
+    }
+
+private:
+    Game::SimpleComponentFactory<Game::StatsType> stats_;
+};
+
+int Show(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) throw UsageError{};
+    ProcessPack pack(args[1]);
+    const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
+    StatsOnlyRegistry registry;
+    Game::TypeRegister reg;
+    reg.SetPrimary(L"ot", &registry);
+    const std::wstring path = Platform::WideFromUtf8(args[2]);
+    Game::ObjectType type(path);
+    type.Load(path, reg);
+    const auto* stats = Game::FindComponentTypeAs<Game::StatsType>(type, Game::StatsType::ComponentName);
+    if (stats == nullptr) return 0;
+    const Stats::StatSourceDescriber describer;
+    for (const Stats::StatEntry& entry : stats->BaseStats().Entries()) {
+        const Data::Stats_Row* row = entry.statId >= 1 ? statsTable->RowPointer(static_cast<uint32_t>(entry.statId - 1)) : nullptr;
+        std::string phrases;
+        std::vector<Stats::StatSource> seen;
+        for (const Stats::StatContribution& c : entry.value.contributions) {
+            if (std::find(seen.begin(), seen.end(), c.source) != seen.end()) continue;
+            seen.push_back(c.source);
+            if (!phrases.empty()) phrases += "; ";
+            phrases += Utf8(describer.DescribeStatSource(c.source));
+        }
+        std::cout << entry.statId << '\t' << (row != nullptr ? Utf8(row->Id) : std::string()) << '\t'
+                  << entry.value.total << '\t' << phrases << '\n';
+    }
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.empty()) throw UsageError{};
+    if (args[0] == "describe") return Describe(args);
+    if (args[0] == "hit") return Hit(args);
+    if (args[0] == "source") return Source(args);
+    if (args[0] == "show") return Show(args);
+    throw UsageError{};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Load errors are printed once, below, on standard error: not logged on the way.
+    ErrorCallback = [](const std::exception&) {};
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        return Run(args);
+    } catch (const UsageError&) {
+        std::cerr << Usage;
+        return 2;
+    } catch (const Resource::Exception& error) {
+        std::cerr << Utf8(L"\"" + error.Name() + L"\": " + error.Details()) << '\n';
+        return 1;
+    } catch (const std::exception& error) {
+        std::cerr << "dkrstats: " << error.what() << '\n';
+        return 1;
+    }
+}
