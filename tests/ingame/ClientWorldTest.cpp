@@ -5,6 +5,10 @@
 #include "objects/components/Portal.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/TestComponents.h"
+#include "objects/GameObjectRegister.h"
+#include "support/MemoryStream.h"
+
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +109,66 @@ TEST_F(ClientWorlds, PortalFacesTheCameraAndWaitsForItsDestination)
     auto* portal = dynamic_cast<Game::Portal*>(gate.GetComponent(Game::PortalType::ComponentName));
     ASSERT_NE(portal, nullptr);
     EXPECT_FALSE(portal->Destination());
+}
+
+namespace {
+
+// A world that hears the server's object messages through a stream's dispatcher.
+class WorldMessages : public ::testing::Test, public TestObjects::ObjectFilesFixture {
+protected:
+    WorldMessages()
+    {
+        reg_->SetPrimary(L"ot", &ot_);
+        Write("Metadata/Plain.ot", L"version 2 extends \"nothing\"");
+        world_.CreateTileMap(20, 20);
+        positioned_ = TestObjects::PositionedFullState(world_, Game::GetGameObjectType(L"Metadata/Plain", resources_, *reg_));
+    }
+    // 240 for a plain object, then 242 for it.
+    std::vector<uint8_t> CreateThenRemove(uint32_t id) const
+    {
+        const auto out = TestSupport::WriteStream();
+        out->WriteU8(240);
+        out->WriteU32(Game::ObjectTypeKey(L"Metadata/Plain"));
+        out->WriteU32(id);
+        out->WriteU8(0);
+        for (uint8_t byte : positioned_) out->WriteU8(byte);
+        out->WriteU8(242);
+        out->WriteU32(id);
+        return TestSupport::Written(*out);
+    }
+
+    Resource::ResourceManager resources_;
+    Game::ComponentRegistry ot_;
+    std::wistringstream file_{L"Metadata/Plain"};
+    Game::GameObjectRegister* reg_ = resources_.Add(
+        std::make_unique<Game::GameObjectRegister>(L"Metadata/GameObjectRegister", &resources_, std::vector<Game::RegisterRows>{}, file_));
+    Game::GameObjectRegisterHandle handle_{reg_};
+    std::vector<uint8_t> positioned_;
+    Network::MessageDispatcher dispatcher_;
+    InGame::ClientWorld world_;
+};
+
+}  // namespace
+
+TEST_F(WorldMessages, ObjectMessagesArriveThroughTheDispatcherUntilTheWorldGoes)
+{
+    world_.ListenForObjectMessages(dispatcher_, handle_);
+    ASSERT_EQ(dispatcher_.Handlers().size(), 1u);
+    std::vector<uint8_t> bytes = CreateThenRemove(7);
+    // The create whole, the remove cut short: only the create is handled.
+    const std::vector<uint8_t> first(bytes.begin(), bytes.end() - 2);
+    const auto stream = TestSupport::StreamOf(first);
+    Network::DispatchAll(*stream, dispatcher_);
+    EXPECT_NE(world_.GetObjectManager().Find(7), nullptr);
+    EXPECT_TRUE(world_.GetObjectManager().IsAwake(7));
+    // The rest comes: the object is asleep and asked to go.
+    stream->Feed(std::span(bytes).last(2));
+    Network::DispatchAll(*stream, dispatcher_);
+    EXPECT_FALSE(world_.GetObjectManager().IsAwake(7));
+    {
+        InGame::ClientWorld other;
+        other.ListenForObjectMessages(dispatcher_, handle_);
+        EXPECT_EQ(dispatcher_.Handlers().size(), 2u);
+    }
+    EXPECT_EQ(dispatcher_.Handlers().size(), 1u);
 }
