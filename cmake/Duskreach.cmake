@@ -31,5 +31,10 @@ function(dkr_tests name)
   target_compile_definitions(${name} PRIVATE
     DKR_BUILD_DIR="${PROJECT_BINARY_DIR}"
     DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  # GoogleTest, GoogleMock and the standard headers every test file reads are parsed
+  # once per test program.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
+    <memory> <sstream> <string> <vector>)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
