@@ -129,7 +129,7 @@ private:
     std::vector<StatId> offStats_;
 };
 
-// Reads a hand text specification: three keyword + quoted text entries, or the name of
+// Reads the hand texts of a block: three keyword + quoted text entries, or the name of
 // a hand_text block read earlier.
 HandText ReadHandText(std::wistream& in, const HandTexts& handTexts);
 

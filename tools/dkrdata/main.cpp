@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "app/Strings.h"
 #include "data/AllTables.h"
@@ -146,21 +147,11 @@ int Run(const std::vector<std::string>& args)
     if (args[0] == "dump" && args.size() == 3) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(args[1], error)) throw std::runtime_error("no pack file at " + args[1]);
-        const std::unique_ptr<File::PackFile> pack = File::PackFile::Open(Platform::WideFromUtf8(args[1]), false);
         // Referenced tables come from the same pack.
-        File::SetProcessPack(pack.get());
+        const Tools::ProcessPackScope pack(Platform::WideFromUtf8(args[1]));
         const std::wstring path = Platform::WideFromUtf8(args[2]);
-        try {
-            const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path, pack.get());
-            FindDeclared(path).dump(stream->Bytes());
-        } catch (...) {
-            Resource::CollectGarbage(0);
-            File::SetProcessPack(nullptr);
-            throw;
-        }
-        // Tables parked in the default manager go before the pack they were read from.
-        Resource::CollectGarbage(0);
-        File::SetProcessPack(nullptr);
+        const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path, pack.Pack());
+        FindDeclared(path).dump(stream->Bytes());
         return 0;
     }
     throw UsageError{kUsage};

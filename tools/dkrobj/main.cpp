@@ -15,6 +15,7 @@
 //       Walks the line at speed 1 and prints every step, then the step count and times.
 //   dkrobj window W H X Y
 //       The active window of a player at world (X, Y) of a W x H-cell map.
+#include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "animation/AnimatedRegistration.h"
@@ -65,21 +66,6 @@ std::optional<int32_t> Integer(const std::string& text)
 }
 
 void Print(const std::wstring& text) { std::cout << Platform::Utf8FromWide(text); }
-
-// The pack as the process's pack for the life of the object.
-class OpenPack {
-public:
-    explicit OpenPack(const std::wstring& path) : pack_(File::PackFile::Open(path, false))
-    {
-        File::SetProcessPack(pack_.get());
-    }
-    ~OpenPack() { File::SetProcessPack(nullptr); }
-    OpenPack(const OpenPack&) = delete;
-    OpenPack& operator=(const OpenPack&) = delete;
-
-private:
-    std::unique_ptr<File::PackFile> pack_;
-};
 
 void ShowRaw(const std::wstring& path, const std::wstring& primary, const std::wstring& secondary)
 {
@@ -133,7 +119,7 @@ int Show(std::vector<std::string> args)
         std::cerr << "dkrobj: no pack at " << args[0] << "\n";
         return 1;
     }
-    const OpenPack pack(packPath);
+    const Tools::ProcessPackScope pack(packPath);
     if (raw)
         ShowRaw(path, args.size() == 4 ? Platform::WideFromUtf8(args[2]) : L"ot",
                 args.size() == 4 ? Platform::WideFromUtf8(args[3]) : L"otc");

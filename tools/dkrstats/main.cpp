@@ -3,6 +3,7 @@
 //   dkrstats hit EVASION ACCURACY [--quartered]          the hit chance
 //   dkrstats source KIND VALUE                           a stat source's phrase
 //   dkrstats show PACK PATH                              an object type's base stats
+#include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "data/ModTables.h"
 #include "data/Tables.h"
@@ -57,27 +58,13 @@ template <class T> T Number(const std::string& text)
     return static_cast<T>(value);
 }
 
-// Opens the pack as the game's process-wide pack for as long as it lives.
-class ProcessPack {
-public:
-    explicit ProcessPack(const std::string& path)
-    {
-        if (path.empty()) return;
-        const std::wstring wide = Platform::WideFromUtf8(path);
-        if (!File::PathExists(wide)) throw std::runtime_error("no pack at " + path);
-        pack_ = File::PackFile::Open(wide, false);
-        File::SetProcessPack(pack_.get());
-    }
-    ~ProcessPack()
-    {
-        if (pack_) File::SetProcessPack(nullptr);
-    }
-    ProcessPack(const ProcessPack&) = delete;
-    ProcessPack& operator=(const ProcessPack&) = delete;
-
-private:
-    std::unique_ptr<File::PackFile> pack_;
-};
+// The pack at `path` (none when empty) as the process's pack while the object lives.
+Tools::ProcessPackScope OpenProcessPack(const std::string& path)
+{
+    const std::wstring wide = Platform::WideFromUtf8(path);
+    if (!path.empty() && !File::PathExists(wide)) throw std::runtime_error("no pack at " + path);
+    return Tools::ProcessPackScope(wide);
+}
 
 int Describe(const std::vector<std::string>& args)
 {
@@ -90,7 +77,7 @@ int Describe(const std::vector<std::string>& args)
     }
     if (at >= args.size()) throw UsageError{};
     const std::string file = args[at++];
-    ProcessPack pack(packPath);
+    const auto pack = OpenProcessPack(packPath);
     const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
     Stats::SortedStatList values;
     for (; at < args.size(); ++at) {
@@ -140,7 +127,7 @@ private:
 int Show(const std::vector<std::string>& args)
 {
     if (args.size() != 3) throw UsageError{};
-    ProcessPack pack(args[1]);
+    const auto pack = OpenProcessPack(args[1]);
     const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
     StatsOnlyRegistry registry;
     Game::TypeRegister reg;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
 #include "platform/Text.h"
@@ -254,23 +255,12 @@ int Check(const std::vector<std::string>& args)
     const auto reader = Kinds().find(kind);
     if (reader == Kinds().end()) throw UsageError{};
 
-    std::unique_ptr<File::PackFile> opened;
     if (!pack.empty()) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
-        opened = File::PackFile::Open(Platform::WideFromUtf8(pack), false);
-        File::SetProcessPack(opened.get());
     }
-    try {
-        reader->second(Platform::WideFromUtf8(path));
-    } catch (...) {
-        Resource::CollectGarbage(0);
-        File::SetProcessPack(nullptr);
-        throw;
-    }
-    // Resources read from the pack go before the pack does.
-    Resource::CollectGarbage(0);
-    File::SetProcessPack(nullptr);
+    const Tools::ProcessPackScope opened(Platform::WideFromUtf8(pack));
+    reader->second(Platform::WideFromUtf8(path));
     return 0;
 }
 
