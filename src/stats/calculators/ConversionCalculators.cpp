@@ -1,0 +1,8 @@
+#include "stats/calculators/CalculatorFamilies.h"
+
+namespace Stats::Calculators {
+
+// Not written yet: this family registers no formula.
+std::span<const CalculatorRow> ConversionCalculators() { return {}; }
+
+}  // namespace Stats::Calculators
