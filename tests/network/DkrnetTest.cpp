@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "LoopbackLoginServer.h"
+#include "app/Sha256.h"
 #include "platform/Socket.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -15,6 +18,16 @@ TestSupport::ProgramRun Dkrnet(const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrnet" / "dkrnet";
     return TestSupport::RunProgram(program, args);
+}
+
+std::string KeyBlockLine(const TestPeers::LoginServerState& state)
+{
+    return "key block sha256 " + Platform::HexFromBytes(Utility::Sha256(state.handshake.KeyBlock())) + "\n";
+}
+
+TestPeers::ScriptStep AwaitKeyExchange(TestPeers::LoginServerState& state, size_t chunk)
+{
+    return TestPeers::LoginScripts::AwaitKeyExchange(state, true, {}, chunk);
 }
 
 }  // namespace
@@ -50,6 +63,8 @@ TEST(Dkrnet, BadUsageExitsWithTwo)
     const std::vector<std::vector<std::string>> cases = {
         {}, {"addr"}, {"addr", std::string(54, '0')}, {"addr", std::string(55, '0') + "g"}, {"echo", "127.0.0.1"},
         {"ping", "a", "b"},
+        {"handshake", "127.0.0.1"}, {"handshake", "127.0.0.1", "1", "--send"}, {"handshake", "h", "1", "--send", "0g"},
+        {"handshake", "h", "1", "--expect", "0"}, {"handshake", "h", "1", "--expect", "x"}, {"handshake", "h", "1", "--key", "d"},
     };
     for (const auto& args : cases) {
         const auto run = Dkrnet(args);
@@ -102,4 +117,88 @@ TEST(Dkrnet, EchoWithNobodyListeningFails)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "unable to connect\n");
+}
+
+TEST(Dkrnet, HandshakeTurnsTheCipherOnAndSendsThroughIt)
+{
+    namespace Scripts = TestPeers::LoginScripts;
+    for (const size_t chunk : {size_t{0}, size_t{1}, size_t{7}}) {
+        SCOPED_TRACE(chunk);
+        TestPeers::LoginServerState state;
+        TestPeers::LoopbackPeer peer({AwaitKeyExchange(state, chunk), Scripts::Echo(5, chunk)});
+        const auto run = Dkrnet({"handshake", "127.0.0.1", std::to_string(peer.Port()), "--send", "00010203ff"});
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, KeyBlockLine(state) + "received 00010203ff\n");
+    }
+}
+
+TEST(Dkrnet, HandshakeReadsEncryptedBytesThatCameInTheReplysWrite)
+{
+    const struct {
+        std::vector<std::string> extra;
+        std::string received;
+    } cases[] = {
+        {{}, "deadbeef00"},
+        {{"--expect", "3"}, "deadbe"},
+    };
+    for (const auto& c : cases) {
+        TestPeers::LoginServerState state;
+        TestPeers::LoopbackPeer peer({TestPeers::LoginScripts::AwaitKeyExchange(state, true, {0xde, 0xad, 0xbe, 0xef, 0})});
+        std::vector<std::string> args = {"handshake", "127.0.0.1", std::to_string(peer.Port())};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto run = Dkrnet(args);
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, KeyBlockLine(state) + "received " + c.received + "\n");
+    }
+}
+
+TEST(Dkrnet, HandshakeWithABadServerValueStopsWithoutSendingMore)
+{
+    std::vector<uint8_t> one(128, 0), top(128, 0xFF);
+    one.back() = 1;
+    for (const auto& value : {std::vector<uint8_t>(128, 0), one, top}) {
+        TestPeers::LoginServerState state;
+        TestPeers::LoopbackPeer peer(TestPeers::LoginScripts::BadKeyExchange(state, value));
+        const auto run = Dkrnet({"handshake", "127.0.0.1", std::to_string(peer.Port()), "--send", "0102"});
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "General Dovo Failure\n");
+    }
+}
+
+TEST(Dkrnet, HandshakeUsesTheKeysOfAFolderMadeByTheKeyGenerator)
+{
+    TestSupport::TempDir dir;
+    const auto made = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrkeygen" / "dkrkeygen",
+                                              {dir.Path().string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    for (const bool withKeys : {true, false}) {
+        SCOPED_TRACE(withKeys);
+        TestPeers::LoginServerState state(TestPeers::LoginServerKeys::FromFolder(dir.Path()));
+        TestPeers::LoopbackPeer peer({AwaitKeyExchange(state, 0)});
+        std::vector<std::string> args = {"handshake", "127.0.0.1", std::to_string(peer.Port())};
+        if (withKeys) args.insert(args.end(), {"--keys", dir.Path().string()});
+        const auto run = Dkrnet(args);
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(run.status, 0) << run.err;
+        // With the built-in keys the client agrees on another block than this server.
+        EXPECT_EQ(run.out.rfind(KeyBlockLine(state), 0) == 0, withKeys) << run.out;
+    }
+    const auto missing = Dkrnet({"handshake", "127.0.0.1", "1", "--keys", (dir / "none").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Cannot read the handshake key"), std::string::npos) << missing.err;
+}
+
+TEST(Dkrnet, HandshakeWithNobodyListeningFails)
+{
+    Platform::LoopbackListener listener;
+    const std::string port = listener.PortText();
+    listener.Close();
+    const auto run = Dkrnet({"handshake", "127.0.0.1", port});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Unable to connect to login server.\n");
 }
