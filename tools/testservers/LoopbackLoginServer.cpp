@@ -106,6 +106,51 @@ bool LoginServerHandshake::Agree(const uint8_t* clientEphemeralPublicKey)
     return true;
 }
 
+Bytes ResultMessage(uint8_t id, uint8_t code)
+{
+    return ByteWriter().U8(id).U8(code);
+}
+
+Bytes LoginResult(uint8_t code)
+{
+    const Bytes unused(36, 0);
+    return ByteWriter().U8(3).U8(code).Raw(unused);
+}
+
+Bytes QueuePosition(uint32_t ahead)
+{
+    return ByteWriter().U8(19).U32(ahead);
+}
+
+Bytes CharacterList(const std::vector<PeerCharacter>& characters, uint32_t selectIndex)
+{
+    ByteWriter w;
+    w.U8(13).U32(static_cast<uint32_t>(characters.size()));
+    for (const PeerCharacter& c : characters)
+        w.WideString(c.name).WideString(c.league).U32Le(c.value4).U32(c.level).U32(c.value12).U8(c.classIndex);
+    return w.U32(selectIndex);
+}
+
+Bytes LeagueList(const std::vector<PeerLeague>& leagues)
+{
+    ByteWriter w;
+    w.U8(16).U32(static_cast<uint32_t>(leagues.size()));
+    for (const PeerLeague& l : leagues) w.WideString(l.name).WideString(l.text).U32Le(l.flags);
+    return w;
+}
+
+Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port)
+{
+    ByteWriter w;
+    w.U8(12).U32(ticket).U32(areaHash).U8(1);
+    // The address record: family 2 (little-endian), the port, 127.0.0.1, zeros.
+    w.U8(2).U8(0).U16(port).U8(127).U8(0).U8(0).U8(1);
+    for (int i = 0; i < 20; ++i) w.U8(0);
+    Bytes keyBlock(64);
+    CryptoPP::AutoSeededRandomPool().GenerateBlock(keyBlock.data(), keyBlock.size());
+    return w.Raw(keyBlock);
+}
+
 namespace LoginScripts {
 
 ScriptStep AwaitKeyExchange(LoginServerState& state, bool reply, Bytes encrypted, size_t chunk)
@@ -145,9 +190,71 @@ Script BadKeyExchange(LoginServerState& state, Bytes value)
 {
     ScriptStep answer = AwaitKeyExchange(state, false);
     answer.reply = [value = std::move(value)](PeerConnection&) { return ByteWriter().U8(1).Raw(value).Take(); };
-    ScriptStep close;
-    close.expectId = ScriptStep::kClose;
-    return {answer, close};
+    return {answer, AwaitClose()};
+}
+
+ScriptStep Send(std::vector<Bytes> messages, size_t chunk)
+{
+    ScriptStep step;
+    step.reply = [messages = std::move(messages)](PeerConnection& connection) {
+        Bytes wire;
+        for (const Bytes& m : messages) {
+            const Bytes e = connection.Encrypt(m);
+            wire.insert(wire.end(), e.begin(), e.end());
+        }
+        return wire;
+    };
+    step.chunk = chunk;
+    return step;
+}
+
+ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint8_t result, size_t chunk)
+{
+    std::vector<Bytes> replies;
+    for (const uint32_t ahead : queue) replies.push_back(QueuePosition(ahead));
+    replies.push_back(LoginResult(result));
+    ScriptStep step = Send(std::move(replies), chunk);
+    step.expectId = 2;
+    step.check = [&state](PeerConnection& connection) {
+        if (connection.U32() != 2) throw PeerFailure("the login request is not version 2");
+        if (connection.WideString() != state.expectedAccount) throw PeerFailure("another account name");
+        Bytes units;
+        for (const char16_t unit : state.expectedPassword) {
+            units.push_back(static_cast<uint8_t>(unit));
+            units.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+        Bytes digest(32);
+        CryptoPP::SHA256().CalculateDigest(digest.data(), units.data(), units.size());
+        if (connection.Read(32) != digest) throw PeerFailure("another password digest");
+    };
+    return step;
+}
+
+ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies, size_t chunk)
+{
+    ScriptStep step = Send(std::move(replies), chunk);
+    step.expectId = id;
+    step.check = [&state, id](PeerConnection& connection) {
+        switch (id) {
+        case 4: connection.Read(64); break;
+        case 6:
+        case 8: state.requested.push_back(connection.WideString()); break;
+        case 10:
+            state.requested.push_back(connection.WideString());
+            connection.WideString();
+            connection.Read(12 + 32);
+            break;
+        default: break;
+        }
+    };
+    return step;
+}
+
+ScriptStep AwaitClose()
+{
+    ScriptStep step;
+    step.expectId = ScriptStep::kClose;
+    return step;
 }
 
 ScriptStep Echo(size_t count, size_t chunk)

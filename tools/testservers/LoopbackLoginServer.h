@@ -62,7 +62,32 @@ struct LoginServerState {
     std::u16string accountName;   // of a plain account-creation request, when one came
     std::u16string email;
     Bytes passwordDigest;
+    // What a login request must carry.
+    std::u16string expectedAccount = u"tester";
+    std::u16string expectedPassword = u"secret";
+    // The names of the characters the client asked to play or delete, in order.
+    std::vector<std::u16string> requested;
 };
+
+// The server's records as the wire carries them.
+struct PeerCharacter {
+    std::u16string name, league;
+    uint32_t value4 = 0, level = 1, value12 = 0;
+    uint8_t classIndex = 0;
+};
+struct PeerLeague {
+    std::u16string name, text;
+    uint32_t flags = 0;
+};
+// The server's messages, plain (the steps encrypt them once the cipher is on).
+Bytes ResultMessage(uint8_t id, uint8_t code);
+Bytes LoginResult(uint8_t code);
+Bytes QueuePosition(uint32_t ahead);
+Bytes CharacterList(const std::vector<PeerCharacter>& characters, uint32_t selectIndex);
+Bytes LeagueList(const std::vector<PeerLeague>& leagues);
+// A ticket to 127.0.0.1 at `port` for the area of `areaHash`, with 64 random bytes as
+// the instance connection's key block.
+Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port);
 
 namespace LoginScripts {
 
@@ -78,6 +103,17 @@ ScriptStep AwaitPlainCreateAccount(LoginServerState& state, size_t chunk = 0);
 Script BadKeyExchange(LoginServerState& state, Bytes value);
 // Reads `count` bytes through the cipher and sends them back through it.
 ScriptStep Echo(size_t count, size_t chunk = 0);
+// Sends these messages (encrypted once the cipher is on) without awaiting anything.
+ScriptStep Send(std::vector<Bytes> messages, size_t chunk = 0);
+// Awaits a login request (version 2, the expected account and the SHA-256 of the
+// expected password's UTF-16LE units) and answers with the queue positions, then the
+// login result.
+ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint8_t result, size_t chunk = 0);
+// Awaits message `id` with its fields and answers with `replies`: 4 (two digests), 6
+// and 8 (a name, recorded), 10 (a character's fields), 15 (nothing).
+ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies, size_t chunk = 0);
+// Awaits the client's close without anything more sent.
+ScriptStep AwaitClose();
 
 }  // namespace LoginScripts
 

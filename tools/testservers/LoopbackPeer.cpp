@@ -86,12 +86,12 @@ PeerCipher::PeerCipher(const std::array<uint8_t, 64>& keyBlock)
 
 namespace {
 
-// Waits for the socket to become readable within the step's time.
-bool WaitReadable(int socket)
+// Waits for the socket to become readable within the time (the step's by default).
+bool WaitReadable(int socket, int timeoutMs = PeerConnection::kStepTimeoutMs)
 {
     pollfd entry{socket, POLLIN, 0};
     for (;;) {
-        const int n = ::poll(&entry, 1, PeerConnection::kStepTimeoutMs);
+        const int n = ::poll(&entry, 1, timeoutMs);
         if (n < 0 && errno == EINTR) continue;
         return n > 0;
     }
@@ -232,11 +232,11 @@ void LoopbackPeer::Run(Script script)
         outcome_ = "step " + std::to_string(step) + ": " + e.what();
     }
     if (socket_ >= 0) {
-        // Whatever the client still sends is read before closing: closing over unread
-        // bytes would reset the connection and could cut off what was sent last.
+        // What the client still sends right away is read before closing: closing over
+        // unread bytes would reset the connection and could cut off what was sent last.
         ::shutdown(socket_, SHUT_WR);
         uint8_t rest[4096];
-        while (WaitReadable(socket_)) {
+        while (WaitReadable(socket_, 100)) {
             const ssize_t n = ::recv(socket_, rest, sizeof rest, 0);
             if (n == 0 || (n < 0 && errno != EINTR)) break;
         }
