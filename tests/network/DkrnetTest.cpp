@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LoopbackLoginServer.h"
 #include "app/Sha256.h"
+#include "data/TableFixtures.h"
+#include "file/PackFile.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
@@ -201,4 +204,120 @@ TEST(Dkrnet, HandshakeWithNobodyListeningFails)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "Unable to connect to login server.\n");
+}
+
+namespace {
+
+// The bundled pack with one world area, "Town", of the hash 1592590337.
+class PackWithArea {
+public:
+    PackWithArea()
+    {
+        std::filesystem::copy_file(TestSupport::BuildDir() / "Content.dskp", path());
+        const Data::TableWriter areas = Data::Testing::AreaRows({{L"Town", kHash}});
+        File::PackFile::Open(path().wstring(), true)->WriteFile(L"Data/WorldAreas.dat", areas.Bytes());
+    }
+    std::filesystem::path path() const { return dir_ / "Content.dskp"; }
+    static constexpr uint32_t kHash = 1592590337;
+
+private:
+    TestSupport::TempDir dir_;
+};
+
+}  // namespace
+
+TEST(Dkrnet, LoginRunsTheRoadToTheTicketAtEveryChunking)
+{
+    namespace Scripts = TestPeers::LoginScripts;
+    const PackWithArea pack;
+    for (const size_t chunk : {size_t{0}, size_t{1}, size_t{5}}) {
+        SCOPED_TRACE(chunk);
+        TestPeers::LoginServerState state;
+        TestPeers::LoopbackPeer peer(
+            {Scripts::AwaitKeyExchange(state, true, {}, chunk), Scripts::AwaitLogin(state, {4}, 0, chunk),
+             Scripts::Await(state, 15,
+                            {TestPeers::LeagueList({{u"Standard", u"", 0}, {u"Hard \"x\"", u"", 1}}),
+                             TestPeers::CharacterList({{u"Ann", u"Standard", 7, 12, 0, 2}, {u"Bo", u"Hard", 0, 3, 9, 1}}, 1)},
+                            chunk),
+             Scripts::Await(state, 8, {TestPeers::InstanceTicket(77, PackWithArea::kHash, 6112)}, chunk)});
+        const auto run = Dkrnet({"login", "127.0.0.1", std::to_string(peer.Port()), "--pack", pack.path().string(),
+                                 "--account", "tester", "--password", "secret", "--play-first"});
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "ConnectResult \"Connected to login server.\" true\n"
+                           "QueuePositionChanged 4\n"
+                           "LoginResult 0\n"
+                           "LeagueListReceived [[\"Standard\",\"\",0],[\"Hard \\\"x\\\"\",\"\",1]]\n"
+                           "CharacterListReceived [[\"Ann\",\"Standard\",7,12,0,2],[\"Bo\",\"Hard\",0,3,9,1]] 1\n"
+                           "InstanceTicketReceived [77,1592590337,[\"127.0.0.1:6112\"]] \"Bo\" \"Town\"\n");
+        EXPECT_EQ(state.requested, std::vector<std::u16string>{u"Bo"});
+    }
+}
+
+TEST(Dkrnet, LoginEndsWithOneOnAFailureAndCreatesAccounts)
+{
+    namespace Scripts = TestPeers::LoginScripts;
+    const PackWithArea pack;
+    const std::vector<std::string> common = {"--pack", pack.path().string(), "--account", "tester"};
+    struct Case {
+        const char* what;
+        std::function<TestPeers::Script(TestPeers::LoginServerState&)> script;
+        std::vector<std::string> extra;
+        int status;
+        std::string out, err;
+    };
+    const std::string connected = "ConnectResult \"Connected to login server.\" true\n";
+    const Case cases[] = {
+        {"a refused login",
+         [](auto& s) { return TestPeers::Script{Scripts::AwaitKeyExchange(s), Scripts::AwaitLogin(s, {}, 5)}; },
+         {"--password", "secret"}, 1, connected + "LoginResult 5\n", ""},
+        {"an account created",
+         [](auto& s) {
+             return TestPeers::Script{Scripts::AwaitKeyExchange(s, false), Scripts::AwaitPlainCreateAccount(s),
+                                      Scripts::Send({TestPeers::ResultMessage(18, 0)})};
+         },
+         {"--digest", std::string(64, 'a'), "--create-account", "t@example.invalid"}, 0,
+         connected + "CreateAccountResult 0\n", ""},
+        {"the server closes", [](auto& s) { return TestPeers::Script{Scripts::AwaitKeyExchange(s)}; },
+         {"--password", "secret"}, 1, connected + "Disconnected 15\n", ""},
+        {"no answer",
+         [](auto& s) {
+             TestPeers::ScriptStep silence;   // holds the connection open past the time-out
+             silence.delayMs = 2000;
+             silence.reply = [](TestPeers::PeerConnection&) { return TestPeers::Bytes{}; };
+             return TestPeers::Script{Scripts::AwaitKeyExchange(s, false), silence};
+         },
+         {"--password", "secret", "--timeout", "1"}, 1, "", "Timed out after 1 s\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestPeers::LoginServerState state;
+        TestPeers::LoopbackPeer peer(c.script(state));
+        std::vector<std::string> args = {"login", "127.0.0.1", std::to_string(peer.Port())};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const auto run = Dkrnet(args);
+        peer.Finish();
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+TEST(Dkrnet, LoginBadUsage)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"login", "h", "1", "--account", "a", "--password", "p"},                          // no pack
+        {"login", "h", "1", "--pack", "p", "--password", "p"},                             // no account
+        {"login", "h", "1", "--pack", "p", "--account", "a"},                              // no password
+        {"login", "h", "1", "--pack", "p", "--account", "a", "--digest", "abcd"},          // short digest
+        {"login", "h", "1", "--pack", "p", "--account", "a", "--password", "p", "--digest", std::string(64, '0')},
+        {"login", "h", "1", "--pack", "p", "--account", "a", "--password", "p", "--play", "x", "--play-first"},
+        {"login", "h", "1", "--pack", "p", "--account", "a", "--password", "p", "--timeout", "x"},
+    };
+    for (const auto& args : cases) {
+        const auto run = Dkrnet(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
 }

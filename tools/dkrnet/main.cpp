@@ -11,6 +11,9 @@
 //                           "received HEX": every byte that arrives, decrypted, until the
 //                           peer closes or N bytes came. --keys names a folder of the
 //                           key generator's form to use instead of the built-in keys.
+//   dkrnet login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX)
+//         [--keys DIR] [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]
+//                           the login road (see Login.cpp): one line per signal
 // Exit status: 0 done, 1 failed (the error on standard error), 2 bad usage.
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "Login.h"
 #include "app/Sha256.h"
 #include "network/LoginHandshake.h"
 #include "network/LoginMessages.h"
@@ -31,7 +35,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]";
+    "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]"
+    " | login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR]"
+    " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]";
 
 int Usage()
 {
@@ -208,6 +214,12 @@ int main(int argc, char** argv)
             HandshakeOptions options;
             if (!ParseHandshake(args, options)) return Usage();
             return Handshake(options);
+        }
+        if (!args.empty() && args[0] == "login") {
+            bool badUsage = false;
+            const int status = Dkrnet::Login(std::vector<std::string>(args.begin() + 1, args.end()), badUsage);
+            if (badUsage) return Usage();
+            return status;
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
