@@ -167,12 +167,13 @@ Bytes PeerConnection::Encrypt(Bytes bytes)
     return bytes;
 }
 
-LoopbackPeer::LoopbackPeer(Script script)
+LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs) : acceptTimeoutMs_(acceptTimeoutMs)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -204,11 +205,11 @@ void LoopbackPeer::Run(Script script)
     size_t step = 0;
     try {
         if (listener_ >= 0) {
-            const bool came = WaitReadable(listener_);
+            const bool came = WaitReadable(listener_, acceptTimeoutMs_);
             socket_ = came ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
             ::close(listener_);
             listener_ = -1;
-            if (socket_ < 0) throw PeerFailure("no client connected within 5 s");
+            if (socket_ < 0) throw PeerFailure("no client connected in time");
             const int on = 1;
             ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }

@@ -111,9 +111,9 @@ using Script = std::vector<ScriptStep>;
 // Runs a script on its own thread over one connection, then closes it.
 class LoopbackPeer {
 public:
-    // Listens on 127.0.0.1 at a free port and serves the first connection (waiting at
-    // most 5 seconds for it). Raises PeerFailure when it cannot listen.
-    explicit LoopbackPeer(Script script);
+    // Listens on 127.0.0.1 at `port` (0: a free one) and serves the first connection
+    // (waiting at most `acceptTimeoutMs` for it). Raises PeerFailure when it cannot listen.
+    explicit LoopbackPeer(Script script, uint16_t port = 0, int acceptTimeoutMs = PeerConnection::kStepTimeoutMs);
     // Serves a connected socket it takes over (one end of a socket pair).
     LoopbackPeer(int connectedSocket, Script script);
     ~LoopbackPeer();
@@ -129,6 +129,7 @@ private:
     void Run(Script script);
 
     int listener_ = -1;
+    int acceptTimeoutMs_ = PeerConnection::kStepTimeoutMs;
     int socket_ = -1;
     uint16_t port_ = 0;
     std::string outcome_;
