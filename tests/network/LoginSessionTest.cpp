@@ -36,6 +36,10 @@ struct Recorder {
         session.QueuePositionChanged.Add(this, &Recorder::OnQueue);
         session.LoginResult.Add(this, &Recorder::OnLogin);
         session.CreateAccountResult.Add(this, &Recorder::OnCreateAccount);
+        session.ChangePasswordResult.Add(this, &Recorder::OnChangePassword);
+        session.CreateCharacterResult.Add(this, &Recorder::OnCreateCharacter);
+        session.DeleteCharacterResult.Add(this, &Recorder::OnDeleteCharacter);
+        session.PlayCharacterResult.Add(this, &Recorder::OnPlay);
     }
     void OnConnect(std::wstring text, bool ok) { Put("ConnectResult " + Narrow(text) + (ok ? " true" : " false")); }
     void OnDisconnected(uint8_t code) { Put("Disconnected " + std::to_string(code)); }
@@ -59,6 +63,10 @@ struct Recorder {
     void OnQueue(uint32_t ahead) { Put("QueuePositionChanged " + std::to_string(ahead)); }
     void OnLogin(uint8_t code) { Put("LoginResult " + std::to_string(code)); }
     void OnCreateAccount(uint8_t code) { Put("CreateAccountResult " + std::to_string(code)); }
+    void OnChangePassword(uint8_t code) { Put("ChangePasswordResult " + std::to_string(code)); }
+    void OnCreateCharacter(uint8_t code) { Put("CreateCharacterResult " + std::to_string(code)); }
+    void OnDeleteCharacter(uint8_t code) { Put("DeleteCharacterResult " + std::to_string(code)); }
+    void OnPlay(uint8_t code) { Put("PlayCharacterResult " + std::to_string(code)); }
 
     static std::string Narrow(std::wstring_view text) { return std::string(text.begin(), text.end()); }
     void Put(std::string line) { lines.push_back(std::move(line)); }
@@ -86,16 +94,16 @@ bool TickUntil(LoginSession& session, const std::function<bool()>& done)
 // Ticks until a Tick throws (its text) or 10 s passed (empty).
 std::string TickUntilError(LoginSession& session)
 {
-    std::string error;
-    TickUntil(session, [&] {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
         try {
             session.Tick(0, 1);
         } catch (const std::exception& e) {
-            error = e.what();
+            return e.what();
         }
-        return !error.empty();
-    });
-    return error;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return "";
 }
 
 std::wstring PortOf(const LoopbackPeer& peer)
@@ -170,6 +178,31 @@ TEST(LoginSession, AFullLoginAtEveryChunkingPassesTheNameWithTheTicket)
             EXPECT_EQ(state.requested, std::vector<std::u16string>{u"Bo"});
         }
     }
+}
+
+TEST(LoginSession, EachRequestReachesTheServerAndItsResultItsSignal)
+{
+    LoginServerState state;
+    using TestPeers::ResultMessage;
+    LoopbackPeer peer({Scripts::AwaitKeyExchange(state), Scripts::Await(state, 4, {ResultMessage(5, 0)}),
+                       Scripts::Await(state, 10, {ResultMessage(11, 6)}), Scripts::Await(state, 6, {ResultMessage(7, 0)}),
+                       Scripts::Await(state, 8, {ResultMessage(9, 3)})});
+    LoginSession session;
+    Recorder recorder(session);
+    ConnectEncrypted(session, recorder, peer);
+    session.SendChangePassword(L"old", L"new");
+    ASSERT_TRUE(TickUntil(session, [&] { return recorder.lines.size() == 2; }));
+    session.SendCreateCharacter(L"Cy", L"Standard", 4, L"");
+    ASSERT_TRUE(TickUntil(session, [&] { return recorder.lines.size() == 3; }));
+    session.SendDeleteCharacter(L"Ann");
+    ASSERT_TRUE(TickUntil(session, [&] { return recorder.lines.size() == 4; }));
+    session.SendPlayCharacter(L"Bo");
+    ASSERT_TRUE(TickUntil(session, [&] { return recorder.lines.size() == 5; }));
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(recorder.lines, (std::vector<std::string>{"ConnectResult Connected to login server. true",
+                                                         "ChangePasswordResult 0", "CreateCharacterResult 6",
+                                                         "DeleteCharacterResult 0", "PlayCharacterResult 3"}));
+    EXPECT_EQ(state.requested, (std::vector<std::u16string>{u"Cy", u"Ann", u"Bo"}));
 }
 
 TEST(LoginSession, AFailedConnectThenAGoodOneAndASecondConnectDiscardsTheFirst)
