@@ -4,6 +4,8 @@
 // stops them) must not depend on how the bytes were cut.
 #include "network/MessageDispatcher.h"
 
+#include "PiecewiseFeed.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -77,18 +79,10 @@ template <class Cut> std::vector<std::string> Run(std::span<const uint8_t> bytes
     Handler handler;
     Network::MessageDispatcher dispatcher;
     dispatcher.AddHandler(handler);
-    auto stream = Network::SocketStream::InMemory();
-    size_t at = 0;
     try {
-        while (at < bytes.size() || stream->Peer()->Pending() != 0) {
-            const size_t n = std::min(std::max<size_t>(cut(), 1), bytes.size() - at);
-            const uint32_t before = stream->Unread();
-            stream->Feed(bytes.subspan(at, n));
-            at += n;
-            Network::DispatchAll(*stream, dispatcher);
-            if (stream->Underflow() || stream->ReadPosition() != stream->PacketStart()) std::abort();
-            if (n == 0 && stream->Unread() == before && stream->Peer()->Pending() != 0) break;  // no room: stuck
-        }
+        auto stream = FuzzSupport::FeedInPieces(bytes, dispatcher, cut, [](const Network::SocketStream& fed) {
+            if (fed.Underflow() || fed.ReadPosition() != fed.PacketStart()) std::abort();
+        });
         stream->Peer()->closed = true;
         stream->Receive();
         Network::DispatchAll(*stream, dispatcher);

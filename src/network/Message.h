@@ -27,4 +27,14 @@ protected:
     Message& operator=(const Message&) = default;
 };
 
+// The most one message can hold: the receive ring less the byte that tells a full ring
+// from an empty one.
+constexpr uint32_t kMaxMessageBytes = SocketStream::kRingSize - 1;
+
+// Reads a list count of `width` bytes (1, 2 or 4, big-endian), before anything is sized
+// by it: 0 once the stream is in underflow (the message is not complete yet). A count
+// whose elements, each at least `minElementBytes` long, could not fit in one message
+// raises DeserialisationFailure "Received a packet that is too large to deserialise".
+uint32_t ReadCount(SocketStream& stream, uint32_t width, uint32_t minElementBytes);
+
 }  // namespace Network

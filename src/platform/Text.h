@@ -26,4 +26,10 @@ void AppendUtf16Le(std::vector<uint8_t>& out, std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
 std::string Utf8FromWide(std::wstring_view text);
 
+// Bytes as lower-case hexadecimal text, two digits per byte.
+std::string HexFromBytes(std::span<const uint8_t> bytes);
+// Hexadecimal text (either case, two digits per byte) -> bytes; false (and `out` left
+// empty) for an odd count or any other character.
+bool BytesFromHex(std::string_view text, std::vector<uint8_t>& out);
+
 }  // namespace Platform

@@ -152,12 +152,21 @@ std::wstring GameConfig::GetPatchingAuth() const
     return Utility::BuiltInPatchingAuth();
 }
 
+std::wstring GameConfig::GetLoginKeyFolder() const
+{
+    std::wstring folder;
+    file_.GetString(kLogin, L"key_folder", folder);
+    return folder;
+}
+
 void GameConfig::ResetToDefaults()
 {
     std::wstring username = GetUsername();
     std::wstring auth;
     const bool hasAuth = file_.GetString(kPatching, L"auth", auth) == File::SettingsFile::kFound;
+    const std::wstring keyFolder = GetLoginKeyFolder();
     file_.Assign(Defaults());
+    if (!keyFolder.empty()) file_.SetString(kLogin, L"key_folder", keyFolder);
     if (!username.empty()) file_.SetString(kLogin, L"username", username);
     if (hasAuth) file_.SetString(kPatching, L"auth", auth);
     Save();

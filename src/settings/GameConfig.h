@@ -52,6 +52,10 @@ public:
     // value when the file has one, else the built-in default. It is never written to
     // the file by the program, and never logged.
     std::wstring GetPatchingAuth() const;
+    // The folder of the login key agreement's static keys (the key generator's files):
+    // the "LOGIN" "key_folder" value; empty for the keys built into the program. Kept
+    // by a reset to the defaults, as the patch server's credentials are.
+    std::wstring GetLoginKeyFolder() const;
 
     // Copies the defaults over the loaded settings and saves.
     void ResetToDefaults();

@@ -11,45 +11,9 @@
 namespace Data {
 namespace {
 
+using Testing::AreaRow;
+using Testing::AreaRows;
 using Testing::Tables;
-
-// Area rows: Id, Name, IsTown 12, list at 14, MonsterLevel 22, Hash 31, Topologies 71,
-// WorldArea 79, Difficulty 83, GoldenChestChance 124.
-struct AreaRow {
-    const wchar_t* id;
-    uint32_t hash;
-    uint32_t worldArea = NoRowIndex;
-    std::vector<uint32_t> worldAreas = {};
-    std::vector<uint32_t> topologies = {};
-    uint32_t difficulty = NoRowIndex;
-    uint32_t monsterLevel = 0;
-    bool town = false;
-    uint32_t goldenChest = 0;
-};
-
-TableWriter AreaRows(const std::vector<AreaRow>& rows)
-{
-    TableWriter w(128);
-    for (const AreaRow& a : rows) {
-        const uint32_t r = w.AddRow();
-        w.String(r, 0, a.id);
-        w.String(r, 4, std::wstring(L"Name of ") + a.id);
-        w.U8(r, 12, a.town ? 1 : 0);
-        w.U32List(r, 14, a.worldAreas);
-        w.U32(r, 22, a.monsterLevel);
-        w.U32(r, 31, a.hash);
-        w.RefList(r, 35, {});
-        w.String(r, 51, L"");
-        w.String(r, 63, L"");
-        w.RefList(r, 71, a.topologies);
-        w.U32(r, 79, a.worldArea);
-        w.Ref(r, 83, a.difficulty);
-        w.RefList(r, 107, {});
-        w.RefList(r, 115, {});
-        w.U32(r, 124, a.goldenChest);
-    }
-    return w;
-}
 
 TEST(WorldAreas, UnalignedHashIndexKeepsEveryRowAndFindsTheFirst)
 {

@@ -59,3 +59,19 @@ TEST(Text, WideningKeepsEveryUnitAroundItsGroupSize)
         EXPECT_EQ(into, text);
     }
 }
+
+TEST(Text, HexTextBothWays)
+{
+    const std::vector<uint8_t> bytes = {0x00, 0x0f, 0xa5, 0xff};
+    EXPECT_EQ(Platform::HexFromBytes(bytes), "000fa5ff");
+    std::vector<uint8_t> out;
+    EXPECT_TRUE(Platform::BytesFromHex("000FA5ff", out));
+    EXPECT_EQ(out, bytes);
+    EXPECT_TRUE(Platform::BytesFromHex("", out));
+    EXPECT_TRUE(out.empty());
+    for (const char* bad : {"0", "0g", "g0", "00 1", "-1", "0x00"}) {
+        out = {1};
+        EXPECT_FALSE(Platform::BytesFromHex(bad, out)) << bad;
+        EXPECT_TRUE(out.empty()) << bad;
+    }
+}

@@ -3,21 +3,41 @@
 //                           display, host and port texts, one line each
 //   dkrnet echo HOST PORT   connects and sends back every byte it receives until the
 //                           peer has closed, then "echoed N bytes"
+//   dkrnet handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]
+//                           the login connection's key agreement: sends the key
+//                           exchange in plain, derives the key block from the reply and
+//                           turns the cipher on ("key block sha256 HEX", never the block
+//                           itself), sends the --send bytes through it, then prints
+//                           "received HEX": every byte that arrives, decrypted, until the
+//                           peer closes or N bytes came. --keys names a folder of the
+//                           key generator's form to use instead of the built-in keys.
+//   dkrnet login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX)
+//         [--keys DIR] [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]
+//                           the login road (see Login.cpp): one line per signal
 // Exit status: 0 done, 1 failed (the error on standard error), 2 bad usage.
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "Login.h"
+#include "app/Sha256.h"
+#include "network/LoginHandshake.h"
+#include "network/LoginMessages.h"
 #include "network/SockAddr.h"
 #include "network/SocketStream.h"
 #include "platform/Text.h"
 
 namespace {
 
-constexpr const char* kUsage = "usage: dkrnet addr HEX56 | echo HOST PORT";
+constexpr const char* kUsage =
+    "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]"
+    " | login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR]"
+    " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]";
 
 int Usage()
 {
@@ -27,18 +47,9 @@ int Usage()
 
 bool ParseRecord(const std::string& hex, Network::SockAddr& address)
 {
-    if (hex.size() != address.bytes.size() * 2) return false;
-    for (size_t i = 0; i < address.bytes.size(); ++i) {
-        uint8_t value = 0;
-        for (const char c : hex.substr(2 * i, 2)) {
-            value = static_cast<uint8_t>(value << 4);
-            if (c >= '0' && c <= '9') value |= static_cast<uint8_t>(c - '0');
-            else if (c >= 'a' && c <= 'f') value |= static_cast<uint8_t>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F') value |= static_cast<uint8_t>(c - 'A' + 10);
-            else return false;
-        }
-        address.bytes[i] = value;
-    }
+    std::vector<uint8_t> bytes;
+    if (!Platform::BytesFromHex(hex, bytes) || bytes.size() != address.bytes.size()) return false;
+    std::copy(bytes.begin(), bytes.end(), address.bytes.begin());
     return true;
 }
 
@@ -98,6 +109,95 @@ int Echo(const std::string& host, const std::string& port)
     return 0;
 }
 
+struct HandshakeOptions {
+    std::string host, port, keys;
+    std::vector<uint8_t> send;
+    uint64_t expect = 0;   // 0: until the peer closes
+};
+
+bool ParseHandshake(const std::vector<std::string>& args, HandshakeOptions& options)
+{
+    if (args.size() < 3 || args.size() % 2 == 0) return false;
+    options.host = args[1];
+    options.port = args[2];
+    for (size_t i = 3; i < args.size(); i += 2) {
+        const std::string& value = args[i + 1];
+        if (args[i] == "--keys" && !value.empty()) options.keys = value;
+        else if (args[i] == "--send" && Platform::BytesFromHex(value, options.send)) continue;
+        else if (args[i] == "--expect" && !value.empty() && value.size() < 10 &&
+                 value.find_first_not_of("0123456789") == std::string::npos && std::stoull(value) > 0)
+            options.expect = std::stoull(value);
+        else return false;
+    }
+    return true;
+}
+
+// Takes the server's key exchange: derives the key block, prints its digest and turns
+// the cipher on (bytes that came behind the reply are decrypted at once).
+class HandshakeReply : public Network::MessageCallback {
+public:
+    explicit HandshakeReply(std::unique_ptr<Network::LoginHandshake> handshake) : handshake_(std::move(handshake)) {}
+    bool Done() const { return !handshake_; }
+
+    void OnMessage(Network::SocketStream& stream, std::unique_ptr<Network::Message> message) override
+    {
+        const auto* reply = dynamic_cast<const Network::KeyExchangeMessage*>(message.get());
+        if (!reply || !handshake_) throw std::runtime_error("the peer did not answer with its key exchange");
+        handshake_->DeriveSessionKeys(reply->publicKey);
+        auto pair = std::make_unique<Network::SessionCipherPair>(handshake_->KeyBlock());
+        const Utility::Sha256Digest digest = Utility::Sha256(handshake_->KeyBlock().bytes);
+        handshake_.reset();
+        stream.SetFilter(std::move(pair));
+        std::cout << "key block sha256 " << Platform::HexFromBytes(digest) << "\n";
+    }
+
+private:
+    std::unique_ptr<Network::LoginHandshake> handshake_;
+};
+
+int Handshake(const HandshakeOptions& options)
+{
+    if (!options.keys.empty()) Network::UseHandshakeKeys(Network::ReadHandshakeKeys(options.keys));
+    Network::SocketStream stream(options.host, options.port, true);
+    if (!stream.Connected()) {
+        std::cerr << "Unable to connect to login server.\n";
+        return 1;
+    }
+    auto handshake = std::make_unique<Network::LoginHandshake>();
+    Network::KeyExchangeMessage hello;
+    std::copy(handshake->EphemeralPublicKey().begin(), handshake->EphemeralPublicKey().end(), hello.publicKey.begin());
+    hello.Write(stream);
+    stream.Send(true);
+
+    HandshakeReply reply(std::move(handshake));
+    Network::LoginMessageFactory factory(reply);
+    Network::MessageDispatcher dispatcher;
+    dispatcher.AddHandler(factory);
+    while (!reply.Done()) {
+        if (Network::DispatchOne(stream, dispatcher)) continue;
+        if (!stream.Readable()) throw std::runtime_error("the peer closed before its key exchange");
+        stream.WaitReadable();
+    }
+
+    if (!options.send.empty()) {
+        stream.Write(options.send.data(), static_cast<uint32_t>(options.send.size()));
+        stream.Send(true);
+    }
+    std::vector<uint8_t> received;
+    for (;;) {
+        uint64_t want = stream.Unread();
+        if (options.expect != 0) want = std::min<uint64_t>(want, options.expect - received.size());
+        const size_t at = received.size();
+        received.resize(at + want);
+        stream.Read(received.data() + at, static_cast<uint32_t>(want));
+        stream.CommitPacket();
+        if ((options.expect != 0 && received.size() == options.expect) || !stream.Readable()) break;
+        stream.WaitReadable();
+    }
+    std::cout << "received " << Platform::HexFromBytes(received) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +210,17 @@ int main(int argc, char** argv)
             return Addr(address);
         }
         if (args.size() == 3 && args[0] == "echo") return Echo(args[1], args[2]);
+        if (!args.empty() && args[0] == "handshake") {
+            HandshakeOptions options;
+            if (!ParseHandshake(args, options)) return Usage();
+            return Handshake(options);
+        }
+        if (!args.empty() && args[0] == "login") {
+            bool badUsage = false;
+            const int status = Dkrnet::Login(std::vector<std::string>(args.begin() + 1, args.end()), badUsage);
+            if (badUsage) return Usage();
+            return status;
+        }
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;

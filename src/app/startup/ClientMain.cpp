@@ -16,6 +16,7 @@
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "ingame/InGameState.h"
+#include "network/LoginHandshake.h"
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
 #include "objects/AnimatedObjectType.h"
@@ -149,6 +150,16 @@ int Run(Spine& spine, int argc, const char* const* argv)
     // The patch server's credentials: a setting with the built-in default, never logged.
     std::wstring patchAuth = config.GetPatchingAuth();
     Utility::RegisterLogSecret(patchAuth);
+    // The login key agreement's static keys: a folder the settings name, else the
+    // built-in ones.
+    if (const std::wstring keyFolder = config.GetLoginKeyFolder(); !keyFolder.empty()) {
+        try {
+            Network::UseHandshakeKeys(Network::ReadHandshakeKeys(Platform::Utf8FromWide(keyFolder)));
+        } catch (const std::runtime_error& error) {
+            Platform::ShowMessageBox(Platform::WideFromUtf8(error.what()), L"Error");
+            return 1;
+        }
+    }
     try {
         spine.commandLine = std::make_unique<Utility::CommandLine>(*spine.optionTable, argc, argv);
         const Utility::CommandLine& line = *spine.commandLine;

@@ -172,6 +172,7 @@ TEST(Executable, StartUpErrorsShowTheirMessageAndExitWithOne)
         std::vector<std::wstring> arguments;
         int pack;   // 0 good, 1 none, 2 other version, 3 not a pack, 4 a font missing
         std::string message;
+        std::string config = {};   // the settings file, when the run has one
     };
     const std::vector<Case> cases{
         {"value option last", {L"--nopatch", L"-lp"}, 0,
@@ -182,6 +183,9 @@ TEST(Executable, StartUpErrorsShowTheirMessageAndExitWithOne)
          "Error: Content.dskp is an unsupported version. Delete the pack file and redownload the assets.\n"},
         {"not a pack", {L"--nopatch"}, 3, "Error: Content.dskp is not a pack file.\n"},
         {"missing font", {L"--nopatch", L"--nopreload"}, 4, "Duskreach: Failed to initialise.\n"},
+        {"missing login keys", {L"--nopatch"}, 0,
+         "Error: Cannot read the handshake key /nonexistent-keys/client_static_private.hex\n",
+         "[LOGIN]\nkey_folder=/nonexistent-keys\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,6 +199,10 @@ TEST(Executable, StartUpErrorsShowTheirMessageAndExitWithOne)
             TestSupport::WriteFileBytes(run.Pack(), bytes);
         }
         if (c.pack == 3) TestSupport::WriteFileText(run.Pack(), "This is a text file, not a pack of any kind.\n");
+        if (!c.config.empty()) {
+            fs::create_directories(run.ReportFolder());
+            TestSupport::WriteFileText(run.ReportFolder() / "production_Config.ini", c.config);
+        }
         run.Start(c.arguments);
         const auto end = run.Finish();
         ASSERT_TRUE(end.finished);

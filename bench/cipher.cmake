@@ -1,0 +1,1 @@
+target_link_libraries(bench_cipher PRIVATE dkr_network dkr_testpeers)

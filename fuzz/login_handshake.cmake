@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_login_handshake PRIVATE dkr_network)

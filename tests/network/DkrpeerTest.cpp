@@ -1,0 +1,112 @@
+// The loopback login server from a shell: a script file run against the real dkrnet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "data/TableFixtures.h"
+#include "file/PackFile.h"
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::filesystem::path& Tool(const char* name)
+{
+    static std::map<std::string, std::filesystem::path> tools;
+    auto& path = tools[name];
+    if (path.empty()) path = TestSupport::BuildDir() / "tools" / name / name;
+    return path;
+}
+
+// dkrpeer started in the background with its output in files.
+class PeerProcess {
+public:
+    explicit PeerProcess(const std::string& script)
+    {
+        TestSupport::WriteFileText(dir_ / "script.txt", script);
+        process_ = std::make_unique<Platform::ChildProcess>(
+            Tool("dkrpeer").wstring(), std::vector<std::wstring>{L"login", L"--script", (dir_ / "script.txt").wstring()},
+            Platform::ChildProcess::Options{L"", {}, (dir_ / "out.txt").wstring(), (dir_ / "err.txt").wstring()});
+    }
+    // The port from its "listening" line; empty when it ended or said nothing in 20 s.
+    std::string Port()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string out = Read("out.txt");
+            if (out.rfind("listening ", 0) == 0 && out.back() == '\n') return out.substr(10, out.size() - 11);
+            if (process_->Wait(0).finished) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "";
+    }
+    int Finish() { return process_->Wait(30000).exitCode; }
+    std::string Read(const char* file) const
+    {
+        return std::filesystem::exists(dir_ / file) ? TestSupport::ReadFileText(dir_ / file) : "";
+    }
+
+private:
+    TestSupport::TempDir dir_;
+    std::unique_ptr<Platform::ChildProcess> process_;
+};
+
+}  // namespace
+
+TEST(Dkrpeer, AScriptFilePlaysTheLoginServerForDkrnet)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::copy_file(TestSupport::BuildDir() / "Content.dskp", dir / "Content.dskp");
+    File::PackFile::Open((dir / "Content.dskp").wstring(), true)
+        ->WriteFile(L"Data/WorldAreas.dat", Data::Testing::AreaRows({{L"Town", 99}}).Bytes());
+
+    PeerProcess peer("# a plain login\n"
+                     "key-exchange chunk=1\n"
+                     "login account=ann password=pw queue=2\n"
+                     "\n"
+                     "select characters=Ann:Standard:12:3,Bo:Hard:2:1 leagues=Standard:0,Hard:1 select=1 leagues-first\n"
+                     "play ticket=5 area=99 port=7000\n");
+    const std::string port = peer.Port();
+    ASSERT_FALSE(port.empty()) << peer.Read("err.txt");
+    const auto run = TestSupport::RunProgram(Tool("dkrnet"), {"login", "127.0.0.1", port, "--pack", (dir / "Content.dskp").string(),
+                                                              "--account", "ann", "--password", "pw", "--play-first"});
+    EXPECT_EQ(peer.Finish(), 0) << peer.Read("err.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "ConnectResult \"Connected to login server.\" true\n"
+                       "QueuePositionChanged 2\n"
+                       "LoginResult 0\n"
+                       "LeagueListReceived [[\"Standard\",\"\",0],[\"Hard\",\"\",1]]\n"
+                       "CharacterListReceived [[\"Ann\",\"Standard\",0,12,0,3],[\"Bo\",\"Hard\",0,2,0,1]] 1\n"
+                       "InstanceTicketReceived [5,99,[\"127.0.0.1:7000\"]] \"Bo\" \"Town\"\n");
+}
+
+TEST(Dkrpeer, BadScriptsAndBadUsage)
+{
+    const struct {
+        const char* script;
+        std::string error;
+    } cases[] = {
+        {"key-exchange\nbogus\n", ":2: cannot read \"bogus\"\n"},
+        {"login queue=x\n", ":1: cannot read \"x\"\n"},
+        {"play colour=red\n", ":1: cannot read \"colour\"\n"},
+        {"request 5\n", ":1: cannot read \"5\"\n"},
+    };
+    for (const auto& c : cases) {
+        TestSupport::TempDir dir;
+        TestSupport::WriteFileText(dir / "s.txt", c.script);
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), {"login", "--script", (dir / "s.txt").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, (dir / "s.txt").string() + c.error);
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"login"}, {"login", "--script"}, {"login", "--port", "1"}, {"login", "--script", "s", "--port", "x"},
+             {"serve", "--script", "s"}}) {
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "usage: dkrpeer login --script FILE [--port N]\n");
+    }
+}

@@ -1,0 +1,249 @@
+// The loopback peer's socket, byte writer, cipher and script runner.
+#include "LoopbackPeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <utility>
+
+namespace TestPeers {
+
+ByteWriter& ByteWriter::U8(uint8_t v)
+{
+    bytes_.push_back(v);
+    return *this;
+}
+
+ByteWriter& ByteWriter::U16(uint16_t v)
+{
+    return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v));
+}
+
+ByteWriter& ByteWriter::U32(uint32_t v)
+{
+    return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v));
+}
+
+ByteWriter& ByteWriter::U32Le(uint32_t v)
+{
+    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>(v >> (8 * i)));
+    return *this;
+}
+
+ByteWriter& ByteWriter::Raw(const uint8_t* data, size_t size)
+{
+    bytes_.insert(bytes_.end(), data, data + size);
+    return *this;
+}
+
+ByteWriter& ByteWriter::WideString(std::u16string_view text)
+{
+    U16(static_cast<uint16_t>(text.size()));
+    for (const char16_t unit : text) U8(static_cast<uint8_t>(unit)).U8(static_cast<uint8_t>(unit >> 8));
+    return *this;
+}
+
+std::string HexText(const uint8_t* data, size_t size)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; ++i) {
+        text.push_back(kDigits[data[i] >> 4]);
+        text.push_back(kDigits[data[i] & 0xF]);
+    }
+    return text;
+}
+
+bool ParseHex(std::string_view text, Bytes& out)
+{
+    out.clear();
+    if (text.size() % 2 != 0) return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        for (const char c : text.substr(i, 2)) {
+            const char* digits = "0123456789abcdef0123456789ABCDEF";
+            const char* at = std::strchr(digits, c);
+            if (c == '\0' || !at) return false;
+            value = value * 16 + static_cast<unsigned>((at - digits) % 16);
+        }
+        out.push_back(static_cast<uint8_t>(value));
+    }
+    return true;
+}
+
+PeerCipher::PeerCipher(const std::array<uint8_t, 64>& keyBlock)
+{
+    toClient_.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 48, 8);
+    fromClient_.SetKeyWithIV(keyBlock.data(), 32, keyBlock.data() + 32, 8);
+}
+
+namespace {
+
+// Waits for the socket to become readable within the time (the step's by default).
+bool WaitReadable(int socket, int timeoutMs = PeerConnection::kStepTimeoutMs)
+{
+    pollfd entry{socket, POLLIN, 0};
+    for (;;) {
+        const int n = ::poll(&entry, 1, timeoutMs);
+        if (n < 0 && errno == EINTR) continue;
+        return n > 0;
+    }
+}
+
+}  // namespace
+
+Bytes PeerConnection::Read(size_t size)
+{
+    Bytes bytes(size);
+    size_t have = 0;
+    while (have < size) {
+        if (!WaitReadable(socket_)) throw PeerFailure("no bytes from the client within 5 s");
+        const ssize_t n = ::recv(socket_, bytes.data() + have, size - have, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw PeerFailure("the client closed after " + std::to_string(have) + " of " +
+                                      std::to_string(size) + " bytes");
+        have += static_cast<size_t>(n);
+    }
+    if (cipher_) cipher_->Decrypt(bytes.data(), bytes.size());
+    return bytes;
+}
+
+uint8_t PeerConnection::U8()
+{
+    return Read(1)[0];
+}
+
+uint32_t PeerConnection::U32()
+{
+    const Bytes b = Read(4);
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+}
+
+std::u16string PeerConnection::WideString()
+{
+    const Bytes count = Read(2);
+    const Bytes units = Read(2 * (size_t(count[0]) << 8 | count[1]));
+    std::u16string text;
+    for (size_t i = 0; i < units.size(); i += 2) text.push_back(static_cast<char16_t>(units[i] | units[i + 1] << 8));
+    return text;
+}
+
+bool PeerConnection::ClosesWithoutMore()
+{
+    if (!WaitReadable(socket_)) return false;
+    uint8_t byte;
+    ssize_t n;
+    do n = ::recv(socket_, &byte, 1, 0);
+    while (n < 0 && errno == EINTR);
+    return n == 0;
+}
+
+void PeerConnection::SendRaw(const Bytes& bytes, size_t chunk, int delayMs)
+{
+    if (chunk == 0) chunk = bytes.size();
+    for (size_t off = 0; off < bytes.size(); off += chunk) {
+        if (off != 0 && delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        const size_t size = std::min(chunk, bytes.size() - off);
+        size_t sent = 0;
+        while (sent < size) {
+            const ssize_t n = ::send(socket_, bytes.data() + off + sent, size - sent, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) throw PeerFailure("sending failed: " + std::string(std::strerror(errno)));
+            sent += static_cast<size_t>(n);
+        }
+    }
+}
+
+Bytes PeerConnection::Encrypt(Bytes bytes)
+{
+    if (cipher_) cipher_->Encrypt(bytes.data(), bytes.size());
+    return bytes;
+}
+
+LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs) : acceptTimeoutMs_(acceptTimeoutMs)
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    socklen_t length = sizeof address;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listener_ >= 0) ::close(listener_);
+        throw PeerFailure("cannot listen on 127.0.0.1: " + std::string(std::strerror(errno)));
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
+}
+
+LoopbackPeer::LoopbackPeer(int connectedSocket, Script script) : socket_(connectedSocket)
+{
+    thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
+}
+
+LoopbackPeer::~LoopbackPeer()
+{
+    Finish();
+}
+
+std::string LoopbackPeer::Finish()
+{
+    if (thread_.joinable()) thread_.join();
+    return outcome_;
+}
+
+void LoopbackPeer::Run(Script script)
+{
+    size_t step = 0;
+    try {
+        if (listener_ >= 0) {
+            const bool came = WaitReadable(listener_, acceptTimeoutMs_);
+            socket_ = came ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+            ::close(listener_);
+            listener_ = -1;
+            if (socket_ < 0) throw PeerFailure("no client connected in time");
+            const int on = 1;
+            ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        }
+        PeerConnection connection(socket_);
+        for (; step < script.size(); ++step) {
+            const ScriptStep& s = script[step];
+            if (s.expectId == ScriptStep::kClose) {
+                if (!connection.ClosesWithoutMore()) throw PeerFailure("the client sent more or did not close");
+            } else if (s.expectId != ScriptStep::kNothing) {
+                const uint8_t id = connection.U8();
+                if (id != s.expectId)
+                    throw PeerFailure("expected message " + std::to_string(s.expectId) + ", got " + std::to_string(id));
+            }
+            if (s.check) s.check(connection);
+            if (s.reply) {
+                if (s.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.delayMs));
+                connection.SendRaw(s.reply(connection), s.chunk, s.chunk != 0 ? 1 : 0);
+            }
+        }
+    } catch (const std::exception& e) {
+        outcome_ = "step " + std::to_string(step) + ": " + e.what();
+    }
+    if (socket_ >= 0) {
+        // What the client still sends right away is read before closing: closing over
+        // unread bytes would reset the connection and could cut off what was sent last.
+        ::shutdown(socket_, SHUT_WR);
+        uint8_t rest[4096];
+        while (WaitReadable(socket_, 100)) {
+            const ssize_t n = ::recv(socket_, rest, sizeof rest, 0);
+            if (n == 0 || (n < 0 && errno != EINTR)) break;
+        }
+        ::close(socket_);
+        socket_ = -1;
+    }
+}
+
+}  // namespace TestPeers

@@ -1,0 +1,139 @@
+// Loopback peers for tests and tools: a thread that plays a server over one blocking
+// socket (a connection accepted on 127.0.0.1 at a free port, or a socket it is given),
+// driven by a script of steps. It speaks the wire with its own byte writer and Crypto++
+// directly and shares no code with the client, so that the two check each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <crypto++/salsa.h>
+
+namespace TestPeers {
+
+using Bytes = std::vector<uint8_t>;
+
+// A step of a script that did not go as the script says.
+class PeerFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Appends fields in the wire's order: big-endian unless named little-endian; a wide
+// string is a big-endian 16-bit count of UTF-16 units, each unit little-endian.
+class ByteWriter {
+public:
+    ByteWriter& U8(uint8_t v);
+    ByteWriter& U16(uint16_t v);
+    ByteWriter& U32(uint32_t v);
+    ByteWriter& U32Le(uint32_t v);
+    ByteWriter& Raw(const uint8_t* data, size_t size);
+    ByteWriter& Raw(const Bytes& bytes) { return Raw(bytes.data(), bytes.size()); }
+    ByteWriter& WideString(std::u16string_view text);
+    const Bytes& Take() const { return bytes_; }
+    operator Bytes() const { return bytes_; }
+
+private:
+    Bytes bytes_;
+};
+
+// Hexadecimal text <-> bytes, for key files and command lines.
+std::string HexText(const uint8_t* data, size_t size);
+inline std::string HexText(const Bytes& bytes) { return HexText(bytes.data(), bytes.size()); }
+// False for anything but pairs of hexadecimal digits.
+bool ParseHex(std::string_view text, Bytes& out);
+
+// The far end's cipher: the client's IVs mirrored (it encrypts with the block's bytes
+// 48-55 and decrypts with 32-39).
+class PeerCipher {
+public:
+    explicit PeerCipher(const std::array<uint8_t, 64>& keyBlock);
+    void Encrypt(uint8_t* bytes, size_t size) { toClient_.ProcessData(bytes, bytes, size); }
+    void Decrypt(uint8_t* bytes, size_t size) { fromClient_.ProcessData(bytes, bytes, size); }
+
+private:
+    CryptoPP::Salsa20::Encryption toClient_;
+    CryptoPP::Salsa20::Encryption fromClient_;
+};
+
+// One accepted connection as the steps see it. Every read waits at most 5 seconds.
+class PeerConnection {
+public:
+    static constexpr int kStepTimeoutMs = 5000;
+
+    explicit PeerConnection(int socket) : socket_(socket) {}
+
+    // Exactly `size` bytes from the client, decrypted once the cipher is on; a close or
+    // a time-out first is a PeerFailure.
+    Bytes Read(size_t size);
+    uint8_t U8();
+    uint32_t U32();
+    std::u16string WideString();
+    // Whether the client closes within the step's time without sending anything more.
+    bool ClosesWithoutMore();
+    // Sends `bytes` as they are, in pieces of `chunk` bytes (0: one write) with
+    // `delayMs` before each piece after the first.
+    void SendRaw(const Bytes& bytes, size_t chunk, int delayMs);
+    // The bytes as the client must receive them: encrypted once the cipher is on. Call
+    // in sending order.
+    Bytes Encrypt(Bytes bytes);
+    // From here on both directions are encrypted with the block.
+    void StartCipher(const std::array<uint8_t, 64>& keyBlock) { cipher_ = std::make_unique<PeerCipher>(keyBlock); }
+    bool CipherOn() const { return cipher_ != nullptr; }
+
+private:
+    int socket_;
+    std::unique_ptr<PeerCipher> cipher_;
+};
+
+// One step: await a message from the client (its id, then `check` reads and checks the
+// rest), then after `delayMs` send what `reply` gives, in pieces of `chunk` bytes.
+struct ScriptStep {
+    static constexpr int kNothing = -1;   // no message awaited
+    static constexpr int kClose = -2;     // the client must close without sending more
+
+    int expectId = kNothing;
+    std::function<void(PeerConnection&)> check;
+    std::function<Bytes(PeerConnection&)> reply;
+    size_t chunk = 0;
+    int delayMs = 0;
+};
+using Script = std::vector<ScriptStep>;
+
+// Runs a script on its own thread over one connection, then closes it.
+class LoopbackPeer {
+public:
+    // Listens on 127.0.0.1 at `port` (0: a free one) and serves the first connection
+    // (waiting at most `acceptTimeoutMs` for it). Raises PeerFailure when it cannot listen.
+    explicit LoopbackPeer(Script script, uint16_t port = 0, int acceptTimeoutMs = PeerConnection::kStepTimeoutMs);
+    // Serves a connected socket it takes over (one end of a socket pair).
+    LoopbackPeer(int connectedSocket, Script script);
+    ~LoopbackPeer();
+    LoopbackPeer(const LoopbackPeer&) = delete;
+    LoopbackPeer& operator=(const LoopbackPeer&) = delete;
+
+    uint16_t Port() const { return port_; }
+    // Waits for the script to end: empty when every step went as written, else what
+    // went wrong and at which step.
+    std::string Finish();
+
+private:
+    void Run(Script script);
+
+    int listener_ = -1;
+    int acceptTimeoutMs_ = PeerConnection::kStepTimeoutMs;
+    int socket_ = -1;
+    uint16_t port_ = 0;
+    std::string outcome_;
+    std::thread thread_;
+};
+
+}  // namespace TestPeers
