@@ -95,3 +95,33 @@ TEST(Dkrstats, HitSourceAndShow)
     const Result missing = Dkrstats({"show", "/nonexistent.dskp", "Metadata/Sample/Sturdy"});
     EXPECT_EQ(missing.status, 1);
 }
+
+TEST(Dkrstats, GraphGivesTheFiguresAndTheMostReadStats)
+{
+    Result run = Dkrstats({"graph"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // 25 and 27 both have 40 dependents: the lower id comes first.
+    EXPECT_EQ(run.out, "registrations=219 inputs=2967 stats=720 longest=6\n593\t60\n507\t49\n6\t48\n594\t45\n25\t40\n");
+    run = Dkrstats({"graph", "extra"});
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST(Dkrstats, SetRejectsStatsOutsideTheTable)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "0=1"}, {"set", "1235=1"}, {"set", "5=99999999999"}, {"set", Pack()}}) {
+        const Result run = Dkrstats(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "") << args.back();
+    }
+    const Result missing = Dkrstats({"set", Pack(), "Metadata/Sample/Nothing", "8=1"});
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST(Dkrstats, SetAnnouncesEachContributionWithTheNameWhenTheTableHasTheRow)
+{
+    // The sample Stats.dat has 300 rows: stat 1234 has no name.
+    const Result run = Dkrstats({"set", Pack(), "Metadata/Sample/Sturdy", "8=5", "8=-2", "1234=7"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "8\t5\tstat_8\n8\t3\tstat_8\n1234\t7\n");
+}
