@@ -1,6 +1,7 @@
 // The process-wide calculator table as start-up fills it: the registrations' figures,
 // the order of dependents, and what the family lists give for each output.
 #include "stats/StatCalculators.h"
+#include "stats/StatSet.h"
 #include "stats/calculators/CalculatorFamilies.h"
 #include "stats/calculators/Registrations.h"
 
@@ -13,6 +14,21 @@ namespace {
 
 using Stats::StatCalculatorTable;
 using Stats::StatId;
+using Stats::StatSet;
+
+constexpr Stats::StatSource Item{1, 3};
+
+// Records which stats a set announces to its child listeners, in order.
+class Announcements : public Stats::StatChangeListener {
+public:
+    explicit Announcements(StatSet& set) : set_(set) { set_.AddChildStatListener(this); }
+    ~Announcements() override { set_.RemoveChildStatListener(this); }
+    void StatChanged(const Stats::StatLookup&, StatId statId) override { heard.push_back(statId); }
+    std::vector<StatId> heard;
+
+private:
+    StatSet& set_;
+};
 
 std::vector<StatId> DependentsOf(StatId id)
 {
@@ -87,4 +103,52 @@ TEST(CalculatorTable, NoOutputHasTwoFormulasAndEveryFormulaIsRegistered)
     const auto gaps = Stats::Calculators::FindFormulaGaps();
     EXPECT_TRUE(gaps.repeated.empty()) << "outputs with more than one formula: " << Listed(gaps.repeated);
     EXPECT_TRUE(gaps.unregistered.empty()) << "formulas of outputs nobody registers: " << Listed(gaps.unregistered);
+}
+
+// ---- recalculation through the start-up table ----------------------------------
+
+TEST(Recalculation, AStatWithoutDependentsOnlyNotifies)
+{
+    StatSet set(Data::TableHandle<Data::Stats_Row>{});
+    Announcements log(set);
+    set.AddContribution(8, Item, 5);
+    EXPECT_EQ(log.heard, (std::vector<StatId>{8}));
+    EXPECT_EQ(set.Entries().size(), 1u);
+}
+
+TEST(Recalculation, AnUnchangedResultIsNeitherStoredNorAnnounced)
+{
+    StatSet set(Data::TableHandle<Data::Stats_Row>{});
+    Announcements log(set);
+    set.AddContribution(1227, Item, 1);  // 1229 needs 1228 as well: still 0
+    EXPECT_EQ(log.heard, (std::vector<StatId>{1227}));
+    EXPECT_EQ(set.FindOwnEntry(1229), nullptr);
+
+    set.RemoveContributions(Item, 1227);
+    set.AddContribution(1228, Item, 1);
+    EXPECT_EQ(set.GetStatValue(1229), 1);
+    log.heard.clear();
+    set.AddContribution(1228, Item, 1);  // 1229 is 1 again
+    EXPECT_EQ(log.heard, (std::vector<StatId>{1228}));
+}
+
+TEST(Recalculation, DepthFirstEachStatAnnouncedAfterItsOwnDependents)
+{
+    StatSet set(Data::TableHandle<Data::Stats_Row>{});
+    set.AddContribution(976, Item, 100);  // 144, 146, 148 and 150, the caps of 313 to 316
+    set.AddContribution(5, Item, 3);
+    set.AddContribution(884, Item, 1);
+    Announcements log(set);
+
+    // 143 -> 317 -> 313, 314, 315: the three caps before 317, 317 before 143.
+    set.AddContribution(143, Item, 2);
+    EXPECT_EQ(log.heard, (std::vector<StatId>{313, 314, 315, 317, 143}));
+    for (const StatId capped : {313, 314, 315}) EXPECT_EQ(set.GetStatValue(capped), 6) << capped;
+    // A derived stat's entry holds its value and no contribution.
+    EXPECT_TRUE(set.FindOwnEntry(317)->value.contributions.empty());
+
+    log.heard.clear();
+    set.AddContribution(897, Item, 2);  // 897 -> 984 -> 1151
+    EXPECT_EQ(log.heard, (std::vector<StatId>{1151, 984, 897}));
+    EXPECT_EQ(set.GetStatValue(1151), 2);
 }

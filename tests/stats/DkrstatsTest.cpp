@@ -120,8 +120,15 @@ TEST(Dkrstats, SetRejectsStatsOutsideTheTable)
 
 TEST(Dkrstats, SetAnnouncesEachContributionWithTheNameWhenTheTableHasTheRow)
 {
-    // The sample Stats.dat has 300 rows: stat 1234 has no name.
-    const Result run = Dkrstats({"set", Pack(), "Metadata/Sample/Sturdy", "8=5", "8=-2", "1234=7"});
+    // The sample Stats.dat has 300 rows: stats above have no name. The set is a child of
+    // the type's base set, which holds 42 in stat 248: 907 is 50 percent of it.
+    Result run = Dkrstats({"set", Pack(), "Metadata/Sample/Sturdy", "8=5", "8=-2", "1234=7", "908=50"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "8\t5\tstat_8\n8\t3\tstat_8\n1234\t7\n");
+    EXPECT_EQ(run.out, "8\t5\tstat_8\n8\t3\tstat_8\n1234\t7\n907\t21\n908\t50\n");
+
+    // Without a pack or a Stats.dat on disk: an empty set, no names; the dependents of
+    // 160 announced in their order before 160 itself.
+    run = Dkrstats({"set", "160=5"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "300\t5\n301\t5\n579\t5\n302\t5\n303\t5\n160\t5\n");
 }
