@@ -217,3 +217,21 @@ TEST(DamageCalculators, HandMultipliersOnlyTheHandHas)
     const Inputs inputs{{29, 10}, {44, 10}, {658, 100}, {808, 100}, {887, 50}};
     ExpectAll(inputs, {{282, 20}, {270, 20}, {264, 10}, {258, 10}}, "hand multipliers");
 }
+
+// Every term at once, with factors that are not powers of two: the values were worked
+// through by hand in single precision from the formulas. The main hand holds a
+// OneHandSword, not ranged; the stats that must not apply are set too.
+TEST(DamageCalculators, AllTermsTogether)
+{
+    const Values values{
+        {3, 0},     {29, 13},   {31, 4},    {662, 37},  {44, 11},   {46, 2},    {5, 3},     {481, 2},   {818, 5},
+        {51, 7},    {53, 1},    {6, 2},     {483, 3},   {820, 4},   {25, 17},   {631, 1},   {632, 9},   {594, 1},
+        {596, 3},   {595, 50},  {506, 40},  {27, 23},   {373, 4},   {254, 37},  {804, 11},  {494, 13},  {1123, 100},
+        {340, 7},   {43, 19},   {411, 6},   {50, 21},   {412, 5},   {455, 7},   {1134, 13}, {1135, 17}, {456, 3},
+        {1138, 33}, {1136, 9},  {1137, 4},  {647, 12},  {648, 7},   {649, 15},  {650, 9},   {651, 11},  {652, 14},
+        {655, 5},   {656, 3},   {657, 8},   {658, 6},   {660, 50},  {661, 2},   {669, 4},   {803, 50},  {808, 10},
+        {868, 50},  {883, 13},  {887, 3},   {915, 1},   {918, 2},   {926, 3},   {1086, 50}, {1108, 7},  {1159, 5},
+        {1160, 50}, {1161, 50}, {1162, 50}, {1225, 9},  {26, 5},    {7, 2},     {433, 3},   {892, 4},   {415, 6},
+        {659, 4},   {769, 6},   {909, 8},   {1117, 2}};
+    ExpectAll(Inputs(values), {{258, 112}, {270, 255}, {266, 112}, {282, 161}}, "all terms");
+}
