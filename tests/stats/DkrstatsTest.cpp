@@ -74,7 +74,7 @@ TEST(Dkrstats, HitSourceAndShow)
         {{"source", "7", "0"}, 0, "\n"},
         {{"show", Pack(), "Metadata/Sample/Sturdy"}, 0,
          "248\tmaximum_life\t42\tyour base stats\n249\tmaximum_mana\t12\tyour base stats\n"
-         "287\tevasion_rating\t100\tyour base stats\n"},
+         "287\tevasion_rating\t100\tyour base stats\n693\t\t95\t\n"},  // 693 derived from 287, without contributions
         {{"hit", "x", "0"}, 2, ""},
         {{"hit", "1"}, 2, ""},
         {{"source", "1", "-1"}, 2, ""},
