@@ -1,20 +1,45 @@
 // A change of stat 593 on a player-like set (every input of the calculator table given a
 // value) against calling every registered calculator once over the same set; the goal is
 // the change within 3x of the sweep.
+#include "Resource/ResourceManager.h"
+#include "data/MonsterRules.h"
+#include "data/TableWriter.h"
 #include "stats/StatSet.h"
 #include "stats/calculators/Registrations.h"
 
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
 constexpr Stats::StatSource Buff{2, 1};
 
+// The default monster stats of levels 1 to 100, loaded once as they are while the game
+// plays: the chances against a monster of the player's level read them. The manager is
+// made first, so the handle goes before it at exit.
+void LoadMonsterLevels()
+{
+    static const Data::TableHandle<Data::DefaultMonsterStats_Row> table = [] {
+        Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+        Data::TableWriter w(32);
+        for (int32_t level = 1; level <= 100; ++level) {
+            const uint32_t row = w.AddRow();
+            w.String(row, 0, std::to_wstring(level));
+            w.I32(row, 4, 10 + level);
+            w.I32(row, 8, 50 + level * 10);
+            w.I32(row, 12, 20 + level * 5);
+            w.I32(row, 16, level);
+        }
+        return Data::GetTableFromBytes<Data::DefaultMonsterStats_Row>(manager, w.Bytes());
+    }();
+}
+
 struct PlayerLikeSet {
     PlayerLikeSet() : set({}, Stats::StatCalculatorTable::Global())
     {
+        LoadMonsterLevels();
         std::array<bool, Stats::StatTableSize> given{}, derived{};
         for (const auto& r : Stats::Calculators::Registrations()) derived[static_cast<size_t>(r.output)] = true;
         for (const auto& r : Stats::Calculators::Registrations())
@@ -26,8 +51,8 @@ struct PlayerLikeSet {
             }
     }
 
-    // Weapon classes of a sword and a shield, small counters and a level, then modest
-    // amounts and percentages spread over the rest.
+    // Weapon classes of a sword and a shield, small counters and a level, a player rather
+    // than a monster or a raised minion, then modest amounts and percentages.
     static int32_t ValueOf(Stats::StatId id)
     {
         switch (id) {
@@ -35,7 +60,7 @@ struct PlayerLikeSet {
         case 3: return 0;
         case 4: return 13;
         case 5: case 6: case 7: return 2;
-        case 593: return 0;
+        case 465: case 466: case 593: return 0;
         default: return 5 + id % 47;
         }
     }

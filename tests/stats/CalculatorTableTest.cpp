@@ -98,9 +98,10 @@ TEST(CalculatorTable, MeasuringFindsACycle)
     EXPECT_EQ(figures.longestChain, 0u);
 }
 
-TEST(CalculatorTable, NoOutputHasTwoFormulasAndEveryFormulaIsRegistered)
+TEST(CalculatorTable, EveryRegisteredOutputHasExactlyOneFormula)
 {
     const auto gaps = Stats::Calculators::FindFormulaGaps();
+    EXPECT_TRUE(gaps.missing.empty()) << "registered outputs without a formula: " << Listed(gaps.missing);
     EXPECT_TRUE(gaps.repeated.empty()) << "outputs with more than one formula: " << Listed(gaps.repeated);
     EXPECT_TRUE(gaps.unregistered.empty()) << "formulas of outputs nobody registers: " << Listed(gaps.unregistered);
 }
