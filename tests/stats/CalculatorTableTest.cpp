@@ -4,10 +4,12 @@
 #include "stats/StatSet.h"
 #include "stats/calculators/CalculatorFamilies.h"
 #include "stats/calculators/Registrations.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -72,6 +74,15 @@ TEST(CalculatorTable, RegistrationFigures)
              {628, 291, 3}, {675, 291, 3}, {627, 291, 2}, {628, 290, 1},
              {91, 296, 3}, {93, 296, 3}, {509, 296, 3}, {515, 296, 3}, {87, 296, 2}, {512, 296, 2}, {91, 295, 1}})
         EXPECT_EQ(Times(input, output), times) << input << " -> " << output;
+}
+
+TEST(CalculatorTable, TheGeneratedArrayIsWhatTheRegistrationTextGives)
+{
+    // The system's interpreter when there is one: version-manager shims cost seconds.
+    const std::string python = std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const auto script = TestSupport::SourceDir() / "tools" / "stat_registrations" / "transcribe.py";
+    const auto run = TestSupport::RunProgram(python, {script.string(), "--check"});
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(CalculatorTable, DependentsFollowRegistrationOrder)
