@@ -21,12 +21,7 @@ namespace {
 
 constexpr size_t ClassCount = 16;
 
-// Every lookup goes through here: a value outside the list reads as NotWeapon.
-constexpr size_t ClassIndex(int32_t weaponClass)
-{
-    return weaponClass >= 0 && weaponClass < static_cast<int32_t>(ClassCount) ? static_cast<size_t>(weaponClass)
-                                                                               : static_cast<size_t>(WeaponClass::NotWeapon);
-}
+constexpr size_t ClassIndex(int32_t weaponClass) { return WeaponClassIndex(weaponClass); }
 
 //                                                        0  1  2  3  4  5  6  7  8  9 10 11 12 13 14 15
 constexpr std::array<bool, ClassCount> IsWeaponTable{     1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0};

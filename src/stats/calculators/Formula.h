@@ -11,6 +11,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 
 namespace Stats::Calculators {
@@ -77,6 +78,13 @@ inline constexpr int32_t Shield = 13;
 inline constexpr int32_t Unarmed = 14;
 inline constexpr int32_t NotWeapon = 15;
 }  // namespace WeaponClass
+
+// Where every weapon-class table is read: a value outside 0 to 15 reads as NotWeapon.
+constexpr size_t WeaponClassIndex(int32_t weaponClass)
+{
+    return static_cast<size_t>(weaponClass >= 0 && weaponClass <= WeaponClass::NotWeapon ? weaponClass
+                                                                                          : WeaponClass::NotWeapon);
+}
 
 // Whether the class is a weapon, two-handed, one-handed or melee, and the stat that
 // increases its damage (0 for none). A value outside 0 to 15 names no weapon: it reads

@@ -17,13 +17,11 @@
 namespace Stats::Calculators {
 
 // One value per weapon class, 0 to 15.
-template <class T> using WeaponClassTable = std::array<T, 16>;
+template <class T> using WeaponClassTable = std::array<T, WeaponClass::NotWeapon + 1>;
 
-// The table's entry for a class. A value outside 0 to 15 reads as NotWeapon, as the
-// weapon-class tests read it.
 template <class T> constexpr T WeaponClassEntry(const WeaponClassTable<T>& table, int32_t weaponClass)
 {
-    return table[static_cast<size_t>(weaponClass >= 0 && weaponClass < 16 ? weaponClass : WeaponClass::NotWeapon)];
+    return table[WeaponClassIndex(weaponClass)];
 }
 
 // The stat a table names for the class, read; 0 when it names none.
