@@ -1,11 +1,13 @@
 // The calculator table.
 #include "stats/StatCalculators.h"
 
+#include "stats/calculators/Registrations.h"
+
 namespace Stats {
 
 StatCalculatorTable::StatCalculatorTable() : entries_(StatTableSize) {}
 
-void StatCalculatorTable::Register(StatId statId, StatCalculator calculator, std::span<const StatId> inputs)
+void StatCalculatorTable::RegisterStatCalculator(StatId statId, StatCalculator calculator, std::span<const StatId> inputs)
 {
     if (!IsIndexedStat(statId)) return;
     entries_[static_cast<size_t>(statId)].calculator = calculator;
@@ -24,15 +26,15 @@ std::span<const StatId> StatCalculatorTable::DependentsOf(StatId statId) const
     return entries_[static_cast<size_t>(statId)].dependents;
 }
 
-StatCalculatorTable& StatCalculatorTable::Global()
+const StatCalculatorTable& StatCalculatorTable::Global()
 {
-    static StatCalculatorTable table;
+    // Built on first use, so no other start-up code can meet it half filled.
+    static const StatCalculatorTable table = [] {
+        StatCalculatorTable built;
+        Calculators::RegisterStartupCalculators(built);
+        return built;
+    }();
     return table;
-}
-
-void RegisterStatCalculator(StatId statId, StatCalculator calculator, std::initializer_list<StatId> inputs)
-{
-    StatCalculatorTable::Global().Register(statId, calculator, std::span<const StatId>(inputs.begin(), inputs.size()));
 }
 
 float PercentToFraction(int32_t percent)

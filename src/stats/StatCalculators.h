@@ -5,7 +5,6 @@
 #include "stats/StatLookup.h"
 
 #include <array>
-#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -29,21 +28,19 @@ public:
     // Stores the calculator for the stat (a later registration of the same stat
     // replaces it) and appends the stat to the dependents of each input, in order.
     // Ids outside the table are ignored: nothing indexes past its 1235 entries.
-    void Register(StatId statId, StatCalculator calculator, std::span<const StatId> inputs);
+    void RegisterStatCalculator(StatId statId, StatCalculator calculator, std::span<const StatId> inputs);
 
     StatCalculator CalculatorOf(StatId statId) const;
     // Empty for an id outside the table.
     std::span<const StatId> DependentsOf(StatId statId) const;
 
-    // The process-wide table that every StatSet uses unless it is given another.
-    static StatCalculatorTable& Global();
+    // The process-wide table that every StatSet uses unless it is given another: every
+    // derived stat registered, in start-up order, before the first use returns.
+    static const StatCalculatorTable& Global();
 
 private:
     std::vector<Entry> entries_;
 };
-
-// Registers into the process-wide table (start-up registrations).
-void RegisterStatCalculator(StatId statId, StatCalculator calculator, std::initializer_list<StatId> inputs);
 
 // A percentage as a single-precision factor: percent x 0.01, or 0 when that is not
 // above 0.

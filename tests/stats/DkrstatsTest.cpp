@@ -74,7 +74,7 @@ TEST(Dkrstats, HitSourceAndShow)
         {{"source", "7", "0"}, 0, "\n"},
         {{"show", Pack(), "Metadata/Sample/Sturdy"}, 0,
          "248\tmaximum_life\t42\tyour base stats\n249\tmaximum_mana\t12\tyour base stats\n"
-         "287\tevasion_rating\t100\tyour base stats\n"},
+         "287\tevasion_rating\t100\tyour base stats\n693\t\t95\t\n"},  // 693 derived from 287, without contributions
         {{"hit", "x", "0"}, 2, ""},
         {{"hit", "1"}, 2, ""},
         {{"source", "1", "-1"}, 2, ""},
@@ -94,4 +94,41 @@ TEST(Dkrstats, HitSourceAndShow)
     }
     const Result missing = Dkrstats({"show", "/nonexistent.dskp", "Metadata/Sample/Sturdy"});
     EXPECT_EQ(missing.status, 1);
+}
+
+TEST(Dkrstats, GraphGivesTheFiguresAndTheMostReadStats)
+{
+    Result run = Dkrstats({"graph"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    // 25 and 27 both have 40 dependents: the lower id comes first.
+    EXPECT_EQ(run.out, "registrations=219 inputs=2967 stats=720 longest=6\n593\t60\n507\t49\n6\t48\n594\t45\n25\t40\n");
+    run = Dkrstats({"graph", "extra"});
+    EXPECT_EQ(run.status, 2);
+}
+
+TEST(Dkrstats, SetRejectsStatsOutsideTheTable)
+{
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "0=1"}, {"set", "1235=1"}, {"set", "5=99999999999"}, {"set", Pack()}}) {
+        const Result run = Dkrstats(args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "") << args.back();
+    }
+    const Result missing = Dkrstats({"set", Pack(), "Metadata/Sample/Nothing", "8=1"});
+    EXPECT_EQ(missing.status, 1);
+}
+
+TEST(Dkrstats, SetAnnouncesEachContributionWithTheNameWhenTheTableHasTheRow)
+{
+    // The sample Stats.dat has 300 rows: stats above have no name. The set is a child of
+    // the type's base set, which holds 42 in stat 248: 907 is 50 percent of it.
+    Result run = Dkrstats({"set", Pack(), "Metadata/Sample/Sturdy", "8=5", "8=-2", "1234=7", "908=50"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "8\t5\tstat_8\n8\t3\tstat_8\n1234\t7\n907\t21\n908\t50\n");
+
+    // Without a pack or a Stats.dat on disk: an empty set, no names; the dependents of
+    // 160 announced in their order before 160 itself.
+    run = Dkrstats({"set", "160=5"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "300\t5\n301\t5\n579\t5\n302\t5\n303\t5\n160\t5\n");
 }

@@ -203,8 +203,8 @@ TEST_F(StatSets, DerivedStatsFollowTheirInputsDepthFirst)
 {
     const StatId sumInputs[] = {1, 2};
     const StatId twiceInputs[] = {100};
-    calculators_.Register(100, SumOfOneAndTwo, sumInputs);
-    calculators_.Register(101, TwiceHundred, twiceInputs);
+    calculators_.RegisterStatCalculator(100, SumOfOneAndTwo, sumInputs);
+    calculators_.RegisterStatCalculator(101, TwiceHundred, twiceInputs);
     std::vector<Heard> log;
     Recorder child(log, "child");
     StatSet set({}, calculators_);
@@ -229,8 +229,8 @@ TEST_F(StatSets, InputNamedTwiceListsTheOutputTwiceAndTheSecondFindsNoChange)
 {
     const StatId inputs[] = {7, 7};
     const StatId fixedInputs[] = {8};
-    calculators_.Register(9, +[](const StatSet& set) { return set.GetStatValue(7) + 1; }, inputs);
-    calculators_.Register(10, Fixed, fixedInputs);
+    calculators_.RegisterStatCalculator(9, +[](const StatSet& set) { return set.GetStatValue(7) + 1; }, inputs);
+    calculators_.RegisterStatCalculator(10, Fixed, fixedInputs);
     EXPECT_EQ(calculators_.DependentsOf(7).size(), 2u);
 
     std::vector<Heard> log;
@@ -251,8 +251,8 @@ TEST_F(StatSets, InputNamedTwiceListsTheOutputTwiceAndTheSecondFindsNoChange)
 TEST_F(StatSets, IdsOutsideTheTableAreNeverIndexed)
 {
     const StatId inputs[] = {1235, -4, 3};
-    calculators_.Register(1235, Fixed, inputs);
-    calculators_.Register(11, Fixed, inputs);
+    calculators_.RegisterStatCalculator(1235, Fixed, inputs);
+    calculators_.RegisterStatCalculator(11, Fixed, inputs);
     EXPECT_EQ(calculators_.CalculatorOf(1235), nullptr);
     EXPECT_TRUE(calculators_.DependentsOf(1235).empty());
     EXPECT_TRUE(calculators_.DependentsOf(-4).empty());

@@ -3,6 +3,8 @@
 //   dkrstats hit EVASION ACCURACY [--quartered]          the hit chance
 //   dkrstats source KIND VALUE                           a stat source's phrase
 //   dkrstats show PACK PATH                              an object type's base stats
+//   dkrstats set [PACK PATH] STAT=VALUE...               the announcements of base contributions
+//   dkrstats graph                                       the derived stats' dependency graph
 #include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "data/ModTables.h"
@@ -18,7 +20,9 @@
 #include "stats/SortedStatList.h"
 #include "stats/StatDescriptions.h"
 #include "stats/StatSources.h"
+#include "stats/calculators/Registrations.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -33,7 +37,9 @@ constexpr const char* Usage =
     "usage: dkrstats describe [--pack PACK] FILE NAME=VALUE...\n"
     "       dkrstats hit EVASION ACCURACY [--quartered]\n"
     "       dkrstats source KIND VALUE\n"
-    "       dkrstats show PACK PATH\n";
+    "       dkrstats show PACK PATH\n"
+    "       dkrstats set [PACK PATH] STAT=VALUE...\n"
+    "       dkrstats graph\n";
 
 struct UsageError {};
 
@@ -124,18 +130,31 @@ private:
     Game::SimpleComponentFactory<Game::StatsType> stats_;
 };
 
+// An object type read from the process's pack with only its Stats component built.
+class StatsOnlyType {
+public:
+    explicit StatsOnlyType(const std::string& path) : path_(Platform::WideFromUtf8(path)), type_(path_)
+    {
+        reg_.SetPrimary(L"ot", &registry_);
+        type_.Load(path_, reg_);
+    }
+    // Null when the type has no Stats component.
+    Game::StatsType* Stats() const { return Game::FindComponentTypeAs<Game::StatsType>(type_, Game::StatsType::ComponentName); }
+
+private:
+    StatsOnlyRegistry registry_;
+    Game::TypeRegister reg_;
+    std::wstring path_;
+    Game::ObjectType type_;
+};
+
 int Show(const std::vector<std::string>& args)
 {
     if (args.size() != 3) throw UsageError{};
     const auto pack = OpenProcessPack(args[1]);
     const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
-    StatsOnlyRegistry registry;
-    Game::TypeRegister reg;
-    reg.SetPrimary(L"ot", &registry);
-    const std::wstring path = Platform::WideFromUtf8(args[2]);
-    Game::ObjectType type(path);
-    type.Load(path, reg);
-    const auto* stats = Game::FindComponentTypeAs<Game::StatsType>(type, Game::StatsType::ComponentName);
+    const StatsOnlyType type(args[2]);
+    const Game::StatsType* stats = type.Stats();
     if (stats == nullptr) return 0;
     const Stats::StatSourceDescriber describer;
     for (const Stats::StatEntry& entry : stats->BaseStats().Entries()) {
@@ -154,6 +173,83 @@ int Show(const std::vector<std::string>& args)
     return 0;
 }
 
+// Prints every change a set announces to its child listeners, with the value at that
+// moment and the stat's name when the table has its row.
+class AnnouncementPrinter : public Stats::StatChangeListener {
+public:
+    explicit AnnouncementPrinter(const Data::TableHandle<Data::Stats_Row>& statsTable) : statsTable_(statsTable) {}
+    void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override
+    {
+        std::cout << statId << '\t' << source.GetStat(statId);
+        const Data::Stats_Row* row =
+            statsTable_ && statId >= 1 ? statsTable_->RowPointer(static_cast<uint32_t>(statId - 1)) : nullptr;
+        if (row != nullptr) std::cout << '\t' << Utf8(row->Id);
+        std::cout << '\n';
+    }
+
+private:
+    const Data::TableHandle<Data::Stats_Row>& statsTable_;
+};
+
+int Set(const std::vector<std::string>& args)
+{
+    size_t at = 1;
+    std::string packPath, typePath;
+    if (at < args.size() && args[at].find('=') == std::string::npos) {
+        if (at + 1 >= args.size()) throw UsageError{};
+        packPath = args[at];
+        typePath = args[at + 1];
+        at += 2;
+    }
+    struct Assignment {
+        Stats::StatId stat;
+        int32_t value;
+    };
+    std::vector<Assignment> assignments;
+    for (; at < args.size(); ++at) {
+        const size_t equals = args[at].find('=');
+        if (equals == std::string::npos) throw UsageError{};
+        const auto stat = Number<Stats::StatId>(args[at].substr(0, equals));
+        if (stat < 1 || stat >= Stats::StatTableSize) throw UsageError{};
+        assignments.push_back({stat, Number<int32_t>(args[at].substr(equals + 1))});
+    }
+
+    const auto pack = OpenProcessPack(packPath);
+    // Without a pack the names come from a "Data/Stats.dat" on disk, when there is one.
+    Data::TableHandle<Data::Stats_Row> statsTable;
+    if (pack.Pack() != nullptr || File::FileExists(L"Data/Stats.dat", nullptr))
+        statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
+    std::optional<StatsOnlyType> type;
+    Stats::StatSet set(statsTable);
+    if (!typePath.empty()) {
+        type.emplace(typePath);
+        if (type->Stats() == nullptr) throw std::runtime_error(typePath + " has no Stats component");
+        set.SetParent(&type->Stats()->BaseStats());
+    }
+    AnnouncementPrinter printer(statsTable);
+    set.AddChildStatListener(&printer);
+    for (const Assignment& a : assignments) set.AddContribution(a.stat, Stats::BaseStatSource, a.value);
+    set.RemoveChildStatListener(&printer);
+    return 0;
+}
+
+int Graph(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw UsageError{};
+    const Stats::StatCalculatorTable& table = Stats::StatCalculatorTable::Global();
+    const auto figures = Stats::Calculators::MeasureGraph(table);
+    std::cout << "registrations=" << figures.registrations << " inputs=" << figures.inputs
+              << " stats=" << figures.stats << " longest=" << figures.longestChain << '\n';
+    std::vector<Stats::StatId> ids;
+    for (Stats::StatId id = 1; id < Stats::StatTableSize; ++id)
+        if (!table.DependentsOf(id).empty()) ids.push_back(id);
+    const auto count = [&](Stats::StatId id) { return table.DependentsOf(id).size(); };
+    std::stable_sort(ids.begin(), ids.end(), [&](Stats::StatId a, Stats::StatId b) { return count(a) > count(b); });
+    ids.resize(std::min<size_t>(ids.size(), 5));
+    for (const Stats::StatId id : ids) std::cout << id << '\t' << count(id) << '\n';
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -161,6 +257,8 @@ int Run(const std::vector<std::string>& args)
     if (args[0] == "hit") return Hit(args);
     if (args[0] == "source") return Source(args);
     if (args[0] == "show") return Show(args);
+    if (args[0] == "set") return Set(args);
+    if (args[0] == "graph") return Graph(args);
     throw UsageError{};
 }
 

@@ -1,0 +1,1 @@
+target_link_libraries(bench_stat_recalculation PRIVATE dkr_stats)

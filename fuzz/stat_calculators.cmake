@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_stat_calculators PRIVATE dkr_stats)
