@@ -102,10 +102,26 @@ Terrain::BucketKind Positioned::TileBucket() const
     return (flags_ & BlockingFlag) ? Terrain::BucketKind::Blocking : Terrain::BucketKind::NotBlocking;
 }
 
+uint8_t Positioned::OccupantTeam() const
+{
+    return Object().Team();
+}
+
+void Positioned::RemoveListener(PositionListener* listener)
+{
+    // Nulled rather than erased while the list is being told.
+    for (auto& entry : listeners_)
+        if (entry == listener) entry = nullptr;
+    if (telling_ == 0) std::erase(listeners_, nullptr);
+}
+
 template <class Call> void Positioned::Tell(Call&& call)
 {
     // By index: a listener may add listeners while it is told.
-    for (size_t i = 0; i < listeners_.size(); ++i) call(*listeners_[i]);
+    ++telling_;
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i] != nullptr) call(*listeners_[i]);
+    if (--telling_ == 0) std::erase(listeners_, nullptr);
 }
 
 void Positioned::OnCreated()
@@ -121,56 +137,19 @@ void Positioned::StaticHull::OnAnimatedObjectAttached(Animated&)
     if (Terrain::TileMap* map = owner_.Map()) map->MoveObject(owner_);
 }
 
-namespace {
-
-// The cells around a position that objects within reach of it can be filed in.
-struct CellRect {
-    int32_t x0, y0, x1, y1;
-};
-
-CellRect CellsAround(Utility::Point p, int32_t size)
-{
-    const int64_t reach = static_cast<int64_t>(size) + 3;
-    auto cell = [](int64_t unit) {
-        const int64_t c = unit / Terrain::TileUnits;
-        return static_cast<int32_t>(std::clamp<int64_t>(c, 0, 0x7fffffff));
-    };
-    return {cell(p.x - reach), cell(p.y - reach), cell(p.x + reach), cell(p.y + reach)};
-}
-
-int64_t Chebyshev(Utility::Point a, Utility::Point b)
-{
-    return std::max(std::llabs(static_cast<int64_t>(a.x) - b.x), std::llabs(static_cast<int64_t>(a.y) - b.y));
-}
-
-}  // namespace
-
 bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode) const
 {
     const Terrain::TileMap* map = Map();
-    if (map == nullptr || map->GetGridLayerValue(p.x, p.y, 0) < size) return true;
-    std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking};
-    if (mode == 2) kinds.push_back(Terrain::BucketKind::NotBlocking);
-    const CellRect cells = CellsAround(p, size);
-    return map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, kinds, [&](Terrain::TileObject& object) {
-        const auto& other = static_cast<const Positioned&>(object);
-        return Chebyshev(other.position_, p) - other.sizeLessOne_ < size;
-    });
+    return map == nullptr || IsSpotBlocked(*map, size, mode == 2, p);
 }
 
 bool Positioned::IsStepBlocked(Utility::Point p, int32_t height) const
 {
     const Terrain::TileMap* map = Map();
-    const int32_t size = sizeLessOne_ + 1;
-    if (map->GetGridLayerValue(p.x, p.y, walkLayer_) < size) return true;
-    const CellRect cells = CellsAround(p, size);
-    const bool hit = map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, {Terrain::BucketKind::Blocking},
-                                         [&](Terrain::TileObject& object) {
-                                             const auto& other = static_cast<const Positioned&>(object);
-                                             return Chebyshev(other.position_, p) - other.sizeLessOne_ < size &&
-                                                    predicate_ && predicate_(other);
-                                         });
-    if (hit) return true;
+    const bool blocked = IsCellBlocked(*map, sizeLessOne_ + 1, walkLayer_, false, p, [&](const PathOccupant& other) {
+        return predicate_ && predicate_(static_cast<const Positioned&>(other));
+    });
+    if (blocked) return true;
     return height != NoHeight && height < map->GetGridHeight(p.x, p.y);
 }
 
@@ -506,13 +485,7 @@ bool NeverBlocks(const Positioned&)
 
 StepPredicate BlocksUnlessTeamPasses(const Positioned& mover)
 {
-    return [&mover](const Positioned& other) {
-        if (&other == &mover) return false;
-        const uint8_t mine = mover.Object().Team();
-        const uint8_t theirs = other.Object().Team();
-        if (!(mine & 0x80) && (theirs & 0x80)) return (mine & 0x7f) != (theirs & 0x7f);
-        return true;
-    };
+    return [&mover](const Positioned& other) { return ObjectBlocksMover(mover, other); };
 }
 
 }  // namespace Game
