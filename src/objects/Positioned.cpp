@@ -146,7 +146,7 @@ bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode
 bool Positioned::IsStepBlocked(Utility::Point p, int32_t height) const
 {
     const Terrain::TileMap* map = Map();
-    const bool blocked = IsCellBlocked(*map, sizeLessOne_ + 1, walkLayer_, false, p, [&](const PathOccupant& other) {
+    const bool blocked = IsCellBlocked(*map, ClearanceOf(sizeLessOne_), walkLayer_, false, p, [&](const PathOccupant& other) {
         return predicate_ && predicate_(static_cast<const Positioned&>(other));
     });
     if (blocked) return true;
@@ -187,7 +187,7 @@ void Positioned::MarkMoved()
 bool Positioned::SetPosition(Utility::Point p, int32_t mode, Utility::PointF drawn)
 {
     if (!InArea(p)) return false;
-    if (((flags_ & BlockingFlag) || mode > 0) && IsPlacementBlocked(p, sizeLessOne_ + 1, mode)) return false;
+    if (((flags_ & BlockingFlag) || mode > 0) && IsPlacementBlocked(p, ClearanceOf(sizeLessOne_), mode)) return false;
     const Utility::Point old = position_;
     MarkMoved();
     File(p, drawn);

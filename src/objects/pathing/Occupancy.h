@@ -5,6 +5,7 @@
 #include "app/MathHelpers.h"
 #include "terrain/TileMap.h"
 
+#include <climits>
 #include <cstdint>
 
 namespace Game {
@@ -39,6 +40,12 @@ private:
     int32_t size_;
     uint8_t team_;
 };
+
+// The walking-layer value that an object of this size needs: size + 1 (saturating).
+inline int32_t ClearanceOf(int32_t size)
+{
+    return size == INT32_MAX ? size : size + 1;
+}
 
 // Whether `other` stands in the mover's way. A mover whose team byte has bit 7 clear
 // passes objects whose byte has bit 7 set and the same low seven bits; nothing blocks

@@ -133,7 +133,7 @@ PathResult FindPath(const PathQuery& query, PathPoints& points)
     const Utility::Point start = mover.OccupantPosition();
     state.lastStart = start;
     const int32_t size = mover.OccupantSize();
-    const int32_t k = size + 1;
+    const int32_t k = ClearanceOf(size);
     const Utility::Point r{goal.x - start.x, goal.y - start.y};
 
     auto indexOf = [&](Utility::Point p) {
