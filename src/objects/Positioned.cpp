@@ -5,6 +5,7 @@
 #include "objects/GameObject.h"
 #include "objects/VorkScript.h"
 #include "objects/World.h"
+#include "objects/components/Hull.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -134,7 +135,7 @@ void Positioned::OnCreated()
 void Positioned::StaticHull::OnAnimatedObjectAttached(Animated&)
 {
     if (!owner_.Link().Filed()) return;
-    if (Terrain::TileMap* map = owner_.Map()) map->MoveObject(owner_);
+    owner_.File(owner_.position_, owner_.drawn_);
 }
 
 bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode) const
@@ -162,6 +163,10 @@ void Positioned::File(Utility::Point position, Utility::PointF drawn)
     drawn_ = drawn;
     if (map != nullptr) map->AddObject(*this);
     filedIn_ = map;
+    // A static object burns its hull into the layers where it is filed; nothing takes
+    // the stamp away again.
+    if (map != nullptr && type_->Static())
+        if (const auto stamp = ShownHullStamp(Object())) map->StampObjectHull(*stamp);
 }
 
 void Positioned::StopWalk()

@@ -173,16 +173,12 @@ std::vector<uint8_t> TileMap::CopyPassabilityRect(const Utility::IntRect& rect) 
     return bytes;
 }
 
-void TileMap::BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes)
+bool TileMap::BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes)
 {
     const Utility::IntRect r = ClipToMap(rect);
-    if (r.right <= r.left || r.bottom <= r.top) {
-        if (!bytes.empty()) throw std::invalid_argument("Passability bytes do not fit the rectangle");
-        return;
-    }
+    if (r.right <= r.left || r.bottom <= r.top) return bytes.empty();
     const size_t rowBytes = static_cast<size_t>((r.right + 1) / 2 - r.left / 2);
-    if (bytes.size() != rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount)
-        throw std::invalid_argument("Passability bytes do not fit the rectangle");
+    if (bytes.size() != rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount) return false;
     auto source = bytes.begin();
     for (auto& layer : layers_)
         for (int32_t y = r.top; y < r.bottom; ++y) {
@@ -190,14 +186,18 @@ void TileMap::BlitPassabilityRect(const Utility::IntRect& rect, const std::vecto
                       layer.begin() + static_cast<std::ptrdiff_t>(ByteIndex(r.left, y)));
             source += static_cast<std::ptrdiff_t>(rowBytes);
         }
+    return true;
 }
 
 namespace {
 
-// 28.4 fixed point of a hull coordinate.
+// 28.4 fixed point of a hull coordinate, kept within a million units so that the edge
+// products below stay far inside 64 bits.
 int64_t Fixed(float value)
 {
-    return Utility::CheckedFloatToInt<int32_t>(static_cast<double>(value * 16.0f + 0.5f));
+    constexpr int64_t Limit = int64_t(1) << 24;
+    return std::clamp<int64_t>(Utility::CheckedFloatToInt<int32_t>(static_cast<double>(value * 16.0f + 0.5f)), -Limit,
+                               Limit);
 }
 
 struct FixedPoint {

@@ -120,8 +120,8 @@ public:
     // bytes from x0 / 2 to (x1 + 1) / 2, all rows of layer 0, then those of layer 1.
     std::vector<uint8_t> CopyPassabilityRect(const Utility::IntRect& rect) const;
     // Writes back what CopyPassabilityRect gave for the same rectangle. Bytes of
-    // another length are refused with std::invalid_argument.
-    void BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes);
+    // another length (saved from another map) are refused: false, nothing written.
+    bool BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes);
     // The rectangle clipped to the map's units (empty rectangles come out with
     // right <= left or bottom <= top).
     Utility::IntRect ClipToMap(const Utility::IntRect& rect) const;

@@ -54,11 +54,20 @@ TEST(HullBounds, TurnsScalesAndMirrorsAroundTheOrigin)
     Game::ObjectType owner(L"Metadata/Point");
     Game::HullType hull(owner);
     hull.SetString("walk_tri", L"10 0 10 0 10 0");
+    auto bounds = [&](float angle, float scale, bool mirrored) {
+        Terrain::HullStamp stamp;
+        stamp.walk = &hull.WalkTriangles();
+        stamp.projectile = &hull.ProjectileTriangles();
+        stamp.angle = angle;
+        stamp.scale = scale;
+        stamp.mirrored = mirrored;
+        return Game::HullBounds(stamp);
+    };
     const float quarter = std::numbers::pi_v<float> / 2;
     // (10, 0) turned a quarter maps to (0, 10); mirrored to (0, -10).
-    EXPECT_EQ(Game::HullBounds(hull, quarter, 1.0f, false), (Utility::IntRect{0, 0, 1, 11}));
-    EXPECT_EQ(Game::HullBounds(hull, quarter, 1.0f, true), (Utility::IntRect{0, -10, 1, 0}));
-    EXPECT_EQ(Game::HullBounds(hull, 0.0f, 2.0f, false), (Utility::IntRect{0, 0, 21, 1}));
+    EXPECT_EQ(bounds(quarter, 1.0f, false), (Utility::IntRect{0, 0, 1, 11}));
+    EXPECT_EQ(bounds(quarter, 1.0f, true), (Utility::IntRect{0, -10, 1, 0}));
+    EXPECT_EQ(bounds(0.0f, 2.0f, false), (Utility::IntRect{0, 0, 21, 1}));
 }
 
 class Blockages : public ::testing::Test, public WorldFixture {
@@ -76,10 +85,11 @@ protected:
         for (int x = 0; x < 92; ++x) map_.SetGridLayerValue(x, 7, 0, static_cast<uint8_t>(x % 16));
     }
     ~Blockages() override { Game::RemoveScriptFunctions({L"StartBlocking", L"StopBlocking"}); }
-    Game::GameObject& Gate(Utility::Point at, const std::wstring& keys = L"")
+    Game::GameObject& Gate(Utility::Point at, const std::wstring& keys = L"", const std::wstring& positioned = L"")
     {
-        Game::GameObject& object = Make(Type("Block/Gate" + std::to_string(types_++),
-                                             L"Positioned { } Animated { } TriggerableBlockage { " + keys + L" }"));
+        Game::GameObject& object =
+            Make(Type("Block/Gate" + std::to_string(types_++), L"Positioned { " + positioned +
+                                                                   L" } Animated { } TriggerableBlockage { " + keys + L" }"));
         EXPECT_TRUE(static_cast<Game::Positioned&>(object.GetPositioned()).Teleport(at));
         return object;
     }
@@ -169,6 +179,18 @@ TEST_F(Blockages, ScriptsSwitchItAndDestructionFreesThePassage)
     EXPECT_NE(Everything(), before);
     gate.RequestRemoval();
     EXPECT_EQ(Everything(), before);
+}
+
+TEST_F(Blockages, AStaticObjectStampsItsHullWhereItIsFiled)
+{
+    Game::GameObject& rock = Gate({60, 60}, L"", L"static = true");
+    EXPECT_EQ(map_.GetGridLayerValue(60, 60, 0), 15);
+    Show(rock, L"Block/Gate.ao");
+    EXPECT_FALSE(BlockageOf(rock).Blocked());
+    EXPECT_EQ(map_.GetGridLayerValue(60, 60, 0), 0);
+    EXPECT_EQ(map_.GetGridLayerValue(60, 60, 1), 0);
+    // The square covers units -3 to 2 from the centre: its far edges are not its own.
+    EXPECT_EQ(map_.GetGridLayerValue(60, 66, 0), 4);
 }
 
 }  // namespace

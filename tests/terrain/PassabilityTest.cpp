@@ -37,7 +37,7 @@ TEST(Passability, CopyAndBlitGiveBackExactlyTheRectangle)
         const std::vector<uint8_t> saved = map.CopyPassabilityRect(rect);
         for (int32_t y = 0; y < 46; ++y)
             for (int32_t x = 0; x < 46; ++x) map.BlockUnit(x, y, x % 2);
-        map.BlitPassabilityRect(rect, saved);
+        EXPECT_TRUE(map.BlitPassabilityRect(rect, saved));
         const Utility::IntRect r = map.ClipToMap(rect);
         EXPECT_EQ(map.GetGridLayerValue(r.left, r.top, 0), (r.left * 7 + r.top) % 16);
         EXPECT_EQ(map.GetGridLayerValue(r.right - 1, r.bottom - 1, 1), (r.right - 1 + (r.bottom - 1) * 3) % 16);
@@ -46,7 +46,8 @@ TEST(Passability, CopyAndBlitGiveBackExactlyTheRectangle)
         map.BlitPassabilityRect({0, 0, 46, 46}, everything);
     }
     EXPECT_TRUE(map.CopyPassabilityRect({50, 0, 60, 10}).empty());
-    EXPECT_THROW(map.BlitPassabilityRect({0, 0, 4, 4}, {1, 2, 3}), std::invalid_argument);
+    EXPECT_FALSE(map.BlitPassabilityRect({0, 0, 4, 4}, {1, 2, 3}));
+    EXPECT_EQ(map.CopyPassabilityRect({0, 0, 46, 46}), everything);
 }
 
 TEST(Passability, LineTests)

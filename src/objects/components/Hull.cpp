@@ -2,7 +2,11 @@
 #include "objects/components/Hull.h"
 
 #include "Resource/Exception.h"
+#include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
+#include "objects/ComponentLookup.h"
+#include "objects/GameObject.h"
+#include "objects/Positioned.h"
 
 #include <sstream>
 
@@ -39,6 +43,24 @@ void HullType::WriteSettings(std::wostream& out, std::string_view name) const
     for (const auto& t : walk_) add("walk_tri", t);
     for (const auto& t : projectile_) add("proj_tri", t);
     WriteSettingsBlock(out, name, settings);
+}
+
+std::optional<Terrain::HullStamp> ShownHullStamp(const GameObject& object)
+{
+    const Animated* animated = GetAnimatedComponent(object);
+    const AnimatedObject* shown = animated ? animated->GetAnimatedObject() : nullptr;
+    if (shown == nullptr) return std::nullopt;
+    const auto* hull = FindComponentTypeAs<HullType>(shown->Type(), HullType::ComponentName);
+    if (hull == nullptr) return std::nullopt;
+    const auto& positioned = static_cast<const Positioned&>(object.GetPositioned());
+    Terrain::HullStamp stamp;
+    stamp.walk = &hull->WalkTriangles();
+    stamp.projectile = &hull->ProjectileTriangles();
+    stamp.position = positioned.Position();
+    stamp.angle = positioned.Rotation();
+    stamp.scale = positioned.Scale() * positioned.Type().Scale();
+    stamp.mirrored = (positioned.Flags() & Positioned::Flipped) != 0;
+    return stamp;
 }
 
 }  // namespace Game

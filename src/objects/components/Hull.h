@@ -7,9 +7,12 @@
 #include "objects/components/StatelessComponents.h"
 #include "terrain/TileMap.h"
 
+#include <optional>
 #include <vector>
 
 namespace Game {
+
+class GameObject;
 
 class HullType : public ComponentType {
 public:
@@ -32,5 +35,10 @@ private:
     std::vector<Terrain::HullTriangle> walk_;
     std::vector<Terrain::HullTriangle> projectile_;
 };
+
+// The hull of the object's shown animated object, standing as the object stands
+// (its rotation, its scale times its type's scale, its mirror flag and position);
+// none without a shown animated object with a hull.
+std::optional<Terrain::HullStamp> ShownHullStamp(const GameObject& object);
 
 }  // namespace Game

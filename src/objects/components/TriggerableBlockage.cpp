@@ -26,9 +26,9 @@ bool TriggerableBlockageType::SetBool(const std::string& key, bool value)
     return true;
 }
 
-Utility::IntRect HullBounds(const HullType& hull, float angle, float scale, bool mirrored)
+Utility::IntRect HullBounds(const Terrain::HullStamp& hull)
 {
-    const Terrain::HullTransform m = Terrain::HullTransform::Of(angle, scale, mirrored);
+    const Terrain::HullTransform m = Terrain::HullTransform::Of(hull.angle, hull.scale, hull.mirrored);
     Utility::IntRect r{0, 0, 0, 0};
     auto add = [&](float x, float y) {
         const Utility::PointF p = m.Apply(x, y);
@@ -40,7 +40,7 @@ Utility::IntRect HullBounds(const HullType& hull, float angle, float scale, bool
         r.right = std::max(r.right, X == INT32_MAX ? X : X + 1);
         r.bottom = std::max(r.bottom, Y == INT32_MAX ? Y : Y + 1);
     };
-    for (const auto* list : {&hull.WalkTriangles(), &hull.ProjectileTriangles()})
+    for (const auto* list : {hull.walk, hull.projectile})
         for (const Terrain::HullTriangle& t : *list) {
             add(t.x1, t.y1);
             add(t.x2, t.y2);
@@ -82,29 +82,17 @@ void TriggerableBlockage::OnObjectDestroyed(GameObject*)
 void TriggerableBlockage::Block()
 {
     if (blocked_ || animated_ == nullptr) return;
-    const AnimatedObject* shown = animated_->GetAnimatedObject();
-    if (shown == nullptr) return;
-    const HullType* hull = FindComponentTypeAs<HullType>(shown->Type(), HullType::ComponentName);
+    const std::optional<Terrain::HullStamp> stamp = ShownHullStamp(Object());
     Terrain::TileMap* map = Object().GetWorld().GetTileMap();
-    if (hull == nullptr || map == nullptr) return;
-    const auto& positioned = static_cast<const Positioned&>(Object().GetPositioned());
-    const float scale = positioned.Scale() * positioned.Type().Scale();
-    const bool mirrored = (positioned.Flags() & Positioned::Flipped) != 0;
-    const Utility::Point p = positioned.Position();
-    const Utility::IntRect bounds = HullBounds(*hull, positioned.Rotation(), scale, mirrored);
+    if (!stamp || map == nullptr) return;
+    const Utility::Point p = stamp->position;
+    const Utility::IntRect bounds = HullBounds(*stamp);
     // A margin of 5 units around the hull, in 64 bits: content may place a hull far out.
     auto at = [](int64_t value) { return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); };
     blockedRect_ = map->ClipToMap({at(int64_t(bounds.left) - 5 + p.x), at(int64_t(bounds.top) - 5 + p.y),
                                    at(int64_t(bounds.right) + 5 + p.x), at(int64_t(bounds.bottom) + 5 + p.y)});
     savedPassability_ = map->CopyPassabilityRect(blockedRect_);
-    Terrain::HullStamp stamp;
-    stamp.walk = &hull->WalkTriangles();
-    stamp.projectile = &hull->ProjectileTriangles();
-    stamp.position = p;
-    stamp.angle = positioned.Rotation();
-    stamp.scale = scale;
-    stamp.mirrored = mirrored;
-    map->StampObjectHull(stamp);
+    map->StampObjectHull(*stamp);
     stampedMap_ = map;
     blocked_ = true;
     dirty_ = 1;
@@ -113,7 +101,8 @@ void TriggerableBlockage::Block()
 void TriggerableBlockage::Restore()
 {
     if (!blocked_) return;
-    // A map that the world has since replaced is not written to.
+    // A map that the world has since replaced is not written to (nor one of another
+    // size that took the old one's place).
     if (stampedMap_ != nullptr && stampedMap_ == Object().GetWorld().GetTileMap())
         stampedMap_->BlitPassabilityRect(blockedRect_, savedPassability_);
     stampedMap_ = nullptr;

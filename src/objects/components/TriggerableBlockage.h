@@ -36,7 +36,7 @@ private:
 
 // The rectangle a hull covers once turned like its object, relative to the object's
 // position: it always holds the origin; right and bottom are exclusive.
-Utility::IntRect HullBounds(const HullType& hull, float angle, float scale, bool mirrored);
+Utility::IntRect HullBounds(const Terrain::HullStamp& hull);
 
 class TriggerableBlockage : public NetworkedComponent, private AnimatedListener {
 public:
