@@ -89,6 +89,20 @@ TEST_F(PathfindingObjects, AGoalInRangeArrivesWithoutMoving)
     EXPECT_EQ(quiet.events, (std::vector<std::string>{"arrived"}));
 }
 
+TEST_F(PathfindingObjects, AFailedSearchForSightRetriesTheRangeWithThreshold1)
+{
+    // Sight lines everywhere reach 2: threshold 3 never sees the goal, 1 always does.
+    for (int32_t y = 0; y < 92; ++y)
+        for (int32_t x = 0; x < 92; ++x) map_.SetGridLayerValue(x, y, 1, 2);
+    Game::GameObject& object = Mover();
+    ASSERT_TRUE(Place(object).Teleport({30, 30}));
+    Heard heard;
+    PathfindingOf(object).AddListener(&heard);
+    EXPECT_TRUE(PathfindingOf(object).MoveTo(0, 5, Game::PathGoal::At({34, 30}), 3, 0));
+    EXPECT_EQ(heard.events, (std::vector<std::string>{"arrived"}));
+    EXPECT_FALSE(Place(object).Walking());
+}
+
 TEST_F(PathfindingObjects, WalksThePathAndArrives)
 {
     map_.SetGridLayerValue(40, 30, 0, 0);  // one blocked unit on the straight line
