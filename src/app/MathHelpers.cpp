@@ -61,10 +61,12 @@ RectCellIterator RectCellsEnd(const IntRect& rect)
     return {{rect.left, rect.bottom}, rect.left, rect.right};
 }
 
-uint32_t BoxGapDistance(const Point& p, const Point& q, uint32_t a, uint32_t b)
+namespace {
+
+// The box gap for summed half-sizes d (negative when a box stands for a point).
+uint32_t BoxGap(const Point& p, const Point& q, int64_t d)
 {
     // 64-bit throughout: positions far apart or large sizes must not wrap.
-    const int64_t d = int64_t(a) + int64_t(b);
     const int64_t dx = std::abs(int64_t(p.x) - int64_t(q.x));
     const int64_t dy = std::abs(int64_t(p.y) - int64_t(q.y));
     int64_t gap = 0;
@@ -75,7 +77,19 @@ uint32_t BoxGapDistance(const Point& p, const Point& q, uint32_t a, uint32_t b)
     } else {
         gap = (dx - d - 1) + (dy - d - 1);
     }
-    return static_cast<uint32_t>(std::min<int64_t>(gap, std::numeric_limits<uint32_t>::max()));
+    return static_cast<uint32_t>(std::clamp<int64_t>(gap, 0, std::numeric_limits<uint32_t>::max()));
+}
+
+}  // namespace
+
+uint32_t BoxGapDistance(const Point& p, const Point& q, uint32_t a, uint32_t b)
+{
+    return BoxGap(p, q, int64_t(a) + int64_t(b));
+}
+
+uint32_t BoxDistance(const Point& a, const Point& b, int32_t sizeA, int32_t sizeB)
+{
+    return BoxGap(a, b, int64_t(sizeA) + int64_t(sizeB));
 }
 
 namespace {

@@ -100,6 +100,8 @@ struct RectCells {
 // 0 when they overlap or touch, else the number of empty cells between them along each
 // axis, summed. Computed without wrapping; saturates at the 32-bit maximum.
 uint32_t BoxGapDistance(const Point& p, const Point& q, uint32_t a, uint32_t b);
+// The same for signed half-sizes: -1 stands for no object (a point).
+uint32_t BoxDistance(const Point& a, const Point& b, int32_t sizeA, int32_t sizeB);
 
 // The squared distance from p to the segment from a to b, and the segment's point
 // closest to p.

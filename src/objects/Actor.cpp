@@ -271,7 +271,7 @@ void Actor::MoveIntoRange()
 
     if (action.standStill) {
         flags_ |= ActorFlag::InPathRequest;
-        body_->RequestPath(body_->Position(), 1, -1, 0, 0);
+        body_->RequestPath(body_->Position(), nullptr, 1, -1, 0, 0);
         flags_ &= ~ActorFlag::InPathRequest;
         return;
     }
@@ -284,7 +284,7 @@ void Actor::MoveIntoRange()
     const uint32_t maximum = std::max<uint32_t>(action.GetMaximumDistance(), 1) - 1;
     const uint32_t minimum = std::max<uint32_t>(action.GetMinimumDistance(), 1) - 1;
     flags_ |= ActorFlag::InPathRequest;
-    const bool requested = body_->RequestPath(goal, action.GetLineOfSightLevel(), radius, maximum, minimum);
+    const bool requested = body_->RequestPath(goal, action.target, action.GetLineOfSightLevel(), radius, maximum, minimum);
     flags_ &= ~ActorFlag::InPathRequest;
     if (!requested) Tell([&](ActorListener& l) { l.OnActionUnreachable(typeId); });
 }

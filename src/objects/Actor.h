@@ -173,9 +173,10 @@ public:
     virtual void Push(Utility::Point destination, float speed) = 0;
 
     // Answers at once through the actor's OnArrived or OnPathFailed when the goal is
-    // in range or unreachable; false when no path can be requested.
-    virtual bool RequestPath(Utility::Point goal, int32_t lineOfSight, int32_t targetRadius, uint32_t maximumRange,
-                             uint32_t minimumRange) = 0;
+    // in range or unreachable; false when no path can be requested. With a goal
+    // object the move follows that object (and fails once it is gone).
+    virtual bool RequestPath(Utility::Point goal, const GameObject* goalObject, int32_t lineOfSight,
+                             int32_t targetRadius, uint32_t maximumRange, uint32_t minimumRange) = 0;
     virtual void StopPath() = 0;
     virtual void UpdatePathSpeed() = 0;
     // World units per second.

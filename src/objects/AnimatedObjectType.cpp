@@ -4,7 +4,7 @@
 #include "Resource/Exception.h"
 #include "objects/AnimationController.h"
 #include "objects/AttachedAnimatedObject.h"
-#include "objects/components/StatelessComponents.h"
+#include "objects/components/Hull.h"
 #include "objects/registries/NamedTable.h"
 
 namespace Game {
@@ -33,18 +33,6 @@ public:
 
 private:
     NamedTableHandle table_ = GetNamedTable(L"amd_table");
-};
-
-// "Hull" holds its slot in the "ao" registry: no settings, and its instances do
-// nothing until hulls are built.
-class HullType : public ComponentType {
-public:
-    static constexpr const char* ComponentName = ComponentNames::Hull;
-    explicit HullType(ObjectType&) {}
-    std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override
-    {
-        return std::make_unique<AnimatedComponent>(owner);
-    }
 };
 
 // Registers a file-less type and removes it again at the end of the scope, if the

@@ -17,7 +17,7 @@ ObjectActorBody::ObjectActorBody(GameObject& object) : object_(&object)
 {
     life_ = GetLifeComponent(object);
     stats_ = FindComponentAs<StatsComponent>(object, StatsType::ComponentName);
-    pathfinding_ = FindComponentAs<Pathfinding>(object, "Pathfinding");
+    pathfinding_ = FindComponentAs<Pathfinding>(object, PathfindingType::ComponentName);
     inventories_ = FindComponentAs<Inventories>(object, "Inventories");
     BindController(GetAnimatedComponent(object));
 }
@@ -28,6 +28,7 @@ ObjectActorBody::~ObjectActorBody()
     if (actor_) {
         if (life_) life_->RemoveListener(this);
         if (stats_) stats_->RemoveListener(this);
+        if (pathfinding_) pathfinding_->RemoveListener(this);
     }
 }
 
@@ -142,10 +143,13 @@ void ObjectActorBody::Push(Utility::Point destination, float speed)
     Place().MoveTo(destination, NoHeight, speed, 0, NeverBlocks);
 }
 
-bool ObjectActorBody::RequestPath(Utility::Point goal, int32_t lineOfSight, int32_t targetRadius,
-                                  uint32_t maximumRange, uint32_t minimumRange)
+bool ObjectActorBody::RequestPath(Utility::Point goal, const GameObject* goalObject, int32_t lineOfSight,
+                                  int32_t targetRadius, uint32_t maximumRange, uint32_t minimumRange)
 {
-    return pathfinding_ && pathfinding_->RequestPath(goal, lineOfSight, targetRadius, maximumRange, minimumRange);
+    if (!pathfinding_) return false;
+    const PathGoal target = goalObject ? PathGoal::Following(*goalObject) : PathGoal::At(goal);
+    pathfinding_->MoveTo(minimumRange, maximumRange, target, lineOfSight, targetRadius);
+    return true;
 }
 
 void ObjectActorBody::StopPath()
@@ -155,10 +159,10 @@ void ObjectActorBody::StopPath()
 
 void ObjectActorBody::UpdatePathSpeed()
 {
-    if (pathfinding_) pathfinding_->UpdateSpeed();
+    if (pathfinding_) pathfinding_->ResumeMove();
 }
 
-float ObjectActorBody::PathSpeed() const { return pathfinding_ ? pathfinding_->MovementSpeed() : 0.0f; }
+float ObjectActorBody::PathSpeed() const { return pathfinding_ ? pathfinding_->Speed() : 0.0f; }
 
 int32_t ObjectActorBody::HeldItemClass(uint32_t hand) const
 {
@@ -234,7 +238,7 @@ void ObjectActorBody::OnPathFailed()
     if (actor_) actor_->OnPathFailed();
 }
 
-void ObjectActorBody::OnArrived()
+void ObjectActorBody::OnPathArrived()
 {
     if (actor_) actor_->OnArrived();
 }

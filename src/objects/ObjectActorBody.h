@@ -9,7 +9,7 @@
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
-#include "pathfinding/Pathfinding.h"
+#include "objects/components/Pathfinding.h"
 #include "stats/StatLookup.h"
 
 namespace Game {
@@ -71,8 +71,8 @@ public:
     void RestoreBlocking() override;
     void Push(Utility::Point destination, float speed) override;
 
-    bool RequestPath(Utility::Point goal, int32_t lineOfSight, int32_t targetRadius, uint32_t maximumRange,
-                     uint32_t minimumRange) override;
+    bool RequestPath(Utility::Point goal, const GameObject* goalObject, int32_t lineOfSight, int32_t targetRadius,
+                     uint32_t maximumRange, uint32_t minimumRange) override;
     void StopPath() override;
     void UpdatePathSpeed() override;
     float PathSpeed() const override;
@@ -93,7 +93,7 @@ private:
     void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
     void OnPathStarted() override;
     void OnPathFailed() override;
-    void OnArrived() override;
+    void OnPathArrived() override;
     void OnItemPlaced(uint32_t slotKind, uint32_t value) override;
     void OnItemRemoved(uint32_t slotKind, uint32_t value) override;
 

@@ -7,8 +7,10 @@
 #include "objects/Positioned.h"
 #include "objects/RowConfiguredFactories.h"
 #include "objects/Stats.h"
+#include "objects/components/Pathfinding.h"
 #include "objects/components/StatelessComponents.h"
 #include "objects/components/Transitionable.h"
+#include "objects/components/TriggerableBlockage.h"
 #include "objects/vork/ScriptFunctionTables.h"
 
 namespace Game {

@@ -5,6 +5,7 @@
 #include "objects/GameObject.h"
 #include "objects/VorkScript.h"
 #include "objects/World.h"
+#include "objects/components/Hull.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -102,10 +103,26 @@ Terrain::BucketKind Positioned::TileBucket() const
     return (flags_ & BlockingFlag) ? Terrain::BucketKind::Blocking : Terrain::BucketKind::NotBlocking;
 }
 
+uint8_t Positioned::OccupantTeam() const
+{
+    return Object().Team();
+}
+
+void Positioned::RemoveListener(PositionListener* listener)
+{
+    // Nulled rather than erased while the list is being told.
+    for (auto& entry : listeners_)
+        if (entry == listener) entry = nullptr;
+    if (telling_ == 0) std::erase(listeners_, nullptr);
+}
+
 template <class Call> void Positioned::Tell(Call&& call)
 {
     // By index: a listener may add listeners while it is told.
-    for (size_t i = 0; i < listeners_.size(); ++i) call(*listeners_[i]);
+    ++telling_;
+    for (size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i] != nullptr) call(*listeners_[i]);
+    if (--telling_ == 0) std::erase(listeners_, nullptr);
 }
 
 void Positioned::OnCreated()
@@ -118,59 +135,22 @@ void Positioned::OnCreated()
 void Positioned::StaticHull::OnAnimatedObjectAttached(Animated&)
 {
     if (!owner_.Link().Filed()) return;
-    if (Terrain::TileMap* map = owner_.Map()) map->MoveObject(owner_);
+    owner_.File(owner_.position_, owner_.drawn_);
 }
-
-namespace {
-
-// The cells around a position that objects within reach of it can be filed in.
-struct CellRect {
-    int32_t x0, y0, x1, y1;
-};
-
-CellRect CellsAround(Utility::Point p, int32_t size)
-{
-    const int64_t reach = static_cast<int64_t>(size) + 3;
-    auto cell = [](int64_t unit) {
-        const int64_t c = unit / Terrain::TileUnits;
-        return static_cast<int32_t>(std::clamp<int64_t>(c, 0, 0x7fffffff));
-    };
-    return {cell(p.x - reach), cell(p.y - reach), cell(p.x + reach), cell(p.y + reach)};
-}
-
-int64_t Chebyshev(Utility::Point a, Utility::Point b)
-{
-    return std::max(std::llabs(static_cast<int64_t>(a.x) - b.x), std::llabs(static_cast<int64_t>(a.y) - b.y));
-}
-
-}  // namespace
 
 bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode) const
 {
     const Terrain::TileMap* map = Map();
-    if (map == nullptr || map->GetGridLayerValue(p.x, p.y, 0) < size) return true;
-    std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking};
-    if (mode == 2) kinds.push_back(Terrain::BucketKind::NotBlocking);
-    const CellRect cells = CellsAround(p, size);
-    return map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, kinds, [&](Terrain::TileObject& object) {
-        const auto& other = static_cast<const Positioned&>(object);
-        return Chebyshev(other.position_, p) - other.sizeLessOne_ < size;
-    });
+    return map == nullptr || IsSpotBlocked(*map, size, mode == 2, p);
 }
 
 bool Positioned::IsStepBlocked(Utility::Point p, int32_t height) const
 {
     const Terrain::TileMap* map = Map();
-    const int32_t size = sizeLessOne_ + 1;
-    if (map->GetGridLayerValue(p.x, p.y, walkLayer_) < size) return true;
-    const CellRect cells = CellsAround(p, size);
-    const bool hit = map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, {Terrain::BucketKind::Blocking},
-                                         [&](Terrain::TileObject& object) {
-                                             const auto& other = static_cast<const Positioned&>(object);
-                                             return Chebyshev(other.position_, p) - other.sizeLessOne_ < size &&
-                                                    predicate_ && predicate_(other);
-                                         });
-    if (hit) return true;
+    const bool blocked = IsCellBlocked(*map, ClearanceOf(sizeLessOne_), walkLayer_, false, p, [&](const PathOccupant& other) {
+        return predicate_ && predicate_(static_cast<const Positioned&>(other));
+    });
+    if (blocked) return true;
     return height != NoHeight && height < map->GetGridHeight(p.x, p.y);
 }
 
@@ -183,6 +163,10 @@ void Positioned::File(Utility::Point position, Utility::PointF drawn)
     drawn_ = drawn;
     if (map != nullptr) map->AddObject(*this);
     filedIn_ = map;
+    // A static object burns its hull into the layers where it is filed; nothing takes
+    // the stamp away again.
+    if (map != nullptr && type_->Static())
+        if (const auto stamp = ShownHullStamp(Object())) map->StampObjectHull(*stamp);
 }
 
 void Positioned::StopWalk()
@@ -208,7 +192,7 @@ void Positioned::MarkMoved()
 bool Positioned::SetPosition(Utility::Point p, int32_t mode, Utility::PointF drawn)
 {
     if (!InArea(p)) return false;
-    if (((flags_ & BlockingFlag) || mode > 0) && IsPlacementBlocked(p, sizeLessOne_ + 1, mode)) return false;
+    if (((flags_ & BlockingFlag) || mode > 0) && IsPlacementBlocked(p, ClearanceOf(sizeLessOne_), mode)) return false;
     const Utility::Point old = position_;
     MarkMoved();
     File(p, drawn);
@@ -506,13 +490,7 @@ bool NeverBlocks(const Positioned&)
 
 StepPredicate BlocksUnlessTeamPasses(const Positioned& mover)
 {
-    return [&mover](const Positioned& other) {
-        if (&other == &mover) return false;
-        const uint8_t mine = mover.Object().Team();
-        const uint8_t theirs = other.Object().Team();
-        if (!(mine & 0x80) && (theirs & 0x80)) return (mine & 0x7f) != (theirs & 0x7f);
-        return true;
-    };
+    return [&mover](const Positioned& other) { return ObjectBlocksMover(mover, other); };
 }
 
 }  // namespace Game

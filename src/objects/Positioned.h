@@ -7,6 +7,7 @@
 #include "app/MathHelpers.h"
 #include "objects/Animated.h"
 #include "objects/pathing/LineWalk.h"
+#include "objects/pathing/Occupancy.h"
 #include "objects/ObjectType.h"
 #include "terrain/TileMap.h"
 
@@ -82,7 +83,7 @@ private:
     float scale_ = 1.0f;
 };
 
-class Positioned : public NetworkedComponent, public Terrain::TileObject {
+class Positioned : public NetworkedComponent, public PathOccupant {
 public:
     enum Flag : uint32_t {
         AttachedToParent = 0x01,
@@ -136,13 +137,16 @@ public:
     };
     WorldPoint LocalToWorld(float x, float y, float z) const;
 
-    // Listeners stay alive while they can be told; the component never removes one.
+    // A listener stays alive while it can be told, or removes itself first.
     void AddListener(PositionListener* listener) { listeners_.push_back(listener); }
+    void RemoveListener(PositionListener* listener);
 
     // Tile map filing.
     int32_t TileX() const override { return position_.x; }
     int32_t TileY() const override { return position_.y; }
     Terrain::BucketKind TileBucket() const override;
+    int32_t OccupantSize() const override { return sizeLessOne_; }
+    uint8_t OccupantTeam() const override;
 
     PositionedType& Type() const { return *type_; }
     GameObject& Object() const;
@@ -210,10 +214,13 @@ private:
     uint32_t walkLayer_ = 0;
     int32_t sizeLessOne_;
     std::vector<PositionListener*> listeners_;
+    // How deep the component is in telling its listeners.
+    uint32_t telling_ = 0;
     uint32_t flags_;
 };
 
-// The step predicates: no object blocks; and the usual one, bound to the mover.
+// The step predicates: no object blocks; and the usual one (ObjectBlocksMover), bound
+// to the mover.
 bool NeverBlocks(const Positioned& other);
 StepPredicate BlocksUnlessTeamPasses(const Positioned& mover);
 

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace Terrain {
 
@@ -23,10 +25,11 @@ int32_t CheckedSize(int32_t tiles)
 }  // namespace
 
 TileMap::TileMap(int32_t widthTiles, int32_t heightTiles, uint8_t passable)
-    : width_(CheckedSize(widthTiles)), height_(CheckedSize(heightTiles))
+    : width_(CheckedSize(widthTiles)), height_(CheckedSize(heightTiles)), stride_((width_ * TileUnits + 1) / 2)
 {
-    const size_t units = static_cast<size_t>(width_) * TileUnits * static_cast<size_t>(height_) * TileUnits;
-    for (auto& layer : layers_) layer.assign(units, static_cast<uint8_t>(passable & 0x0f));
+    const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * TileUnits;
+    const uint8_t value = static_cast<uint8_t>(passable & 0x0f);
+    for (auto& layer : layers_) layer.assign(bytes, static_cast<uint8_t>(value | (value << 4)));
     heights_.assign((static_cast<size_t>(width_) * TileUnits + 1) * (static_cast<size_t>(height_) * TileUnits + 1), 0);
     cells_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
 }
@@ -44,21 +47,222 @@ bool TileMap::Contains(int32_t x, int32_t y) const
     return x >= 0 && y >= 0 && x < width_ * TileUnits && y < height_ * TileUnits;
 }
 
-size_t TileMap::UnitIndex(int32_t x, int32_t y) const
+size_t TileMap::ByteIndex(int32_t x, int32_t y) const
 {
-    return static_cast<size_t>(y) * static_cast<size_t>(width_) * TileUnits + static_cast<size_t>(x);
+    return static_cast<size_t>(y) * static_cast<size_t>(stride_) + static_cast<size_t>(x / 2);
 }
 
 uint8_t TileMap::GetGridLayerValue(int32_t x, int32_t y, uint32_t layer) const
 {
     if (layer >= LayerCount || !Contains(x, y)) return 0;
-    return layers_[layer][UnitIndex(x, y)];
+    const uint8_t byte = layers_[layer][ByteIndex(x, y)];
+    return (x & 1) ? static_cast<uint8_t>(byte >> 4) : static_cast<uint8_t>(byte & 0x0f);
 }
 
 void TileMap::SetGridLayerValue(int32_t x, int32_t y, uint32_t layer, uint8_t value)
 {
     if (layer >= LayerCount || !Contains(x, y)) return;
-    layers_[layer][UnitIndex(x, y)] = static_cast<uint8_t>(value & 0x0f);
+    uint8_t& byte = layers_[layer][ByteIndex(x, y)];
+    value &= 0x0f;
+    byte = (x & 1) ? static_cast<uint8_t>((byte & 0x0f) | (value << 4)) : static_cast<uint8_t>((byte & 0xf0) | value);
+}
+
+void TileMap::BlockUnit(int32_t x, int32_t y, uint32_t layer)
+{
+    if (layer >= LayerCount || !Contains(x, y)) return;
+    const int32_t right = width_ * TileUnits;
+    const int32_t bottom = height_ * TileUnits;
+    for (int32_t qy = std::max(y - 4, 0); qy < std::min(y + 5, bottom); ++qy)
+        for (int32_t qx = std::max(x - 4, 0); qx < std::min(x + 5, right); ++qx) {
+            const int32_t distance = std::max(std::abs(qx - x), std::abs(qy - y));
+            if (distance < GetGridLayerValue(qx, qy, layer))
+                SetGridLayerValue(qx, qy, layer, static_cast<uint8_t>(distance));
+        }
+}
+
+bool TileMap::PassesLine(uint32_t layer, uint8_t level, Utility::Point from, Utility::Point to) const
+{
+    // Every value reaches 0; walking would only cost time (a line between far-apart
+    // wire positions has billions of units).
+    if (level == 0) return true;
+    int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    const bool steep = std::llabs(y1 - y0) > std::llabs(x1 - x0);
+    if (steep) {
+        std::swap(x0, y0);
+        std::swap(x1, y1);
+    }
+    if (x1 < x0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
+    const int64_t dx = x1 - x0;
+    const int64_t dy = std::llabs(y1 - y0);
+    const int64_t ystep = y0 < y1 ? 1 : -1;
+    int64_t error = -(dx / 2);
+    int64_t y = y0;
+    // A unit outside the map is 0, below every level: the walk ends at the first one.
+    for (int64_t x = x0; x <= x1; ++x) {
+        const int64_t px = steep ? y : x;
+        const int64_t py = steep ? x : y;
+        if (px < 0 || py < 0 || px >= width_ * TileUnits || py >= height_ * TileUnits) return false;
+        if (GetGridLayerValue(static_cast<int32_t>(px), static_cast<int32_t>(py), layer) < level) return false;
+        error += dy;
+        if (error > 0) {
+            y += ystep;
+            error -= dx;
+        }
+    }
+    return true;
+}
+
+Utility::Point TileMap::FindLastOpenPointOnLine(Utility::Point from, Utility::Point to) const
+{
+    int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
+    const bool steep = std::llabs(y1 - y0) > std::llabs(x1 - x0);
+    if (steep) {
+        std::swap(x0, y0);
+        std::swap(x1, y1);
+    }
+    const int64_t dx = std::llabs(x1 - x0);
+    const int64_t dy = std::llabs(y1 - y0);
+    const int64_t xstep = x0 < x1 ? 1 : -1;
+    const int64_t ystep = y0 < y1 ? 1 : (y0 > y1 ? -1 : 0);
+    int64_t error = -(dx / 2);
+    Utility::Point result = from;
+    // False once the walk has met a unit below 5 (outside the map counts as 0).
+    auto open = [&](int64_t x, int64_t y) {
+        const int64_t px = steep ? y : x;
+        const int64_t py = steep ? x : y;
+        if (px < 0 || py < 0 || px >= width_ * TileUnits || py >= height_ * TileUnits) return false;
+        const Utility::Point p{static_cast<int32_t>(px), static_cast<int32_t>(py)};
+        if (GetGridLayerValue(p.x, p.y, 1) < OpenValue) return false;
+        result = p;
+        return true;
+    };
+    while (x0 != x1) {
+        if (!open(x0, y0)) return result;
+        error += dy;
+        if (error > 0) {
+            y0 += ystep;
+            if (!open(x0, y0)) return result;
+            error -= dx;
+        }
+        x0 += xstep;
+    }
+    open(x1, y0);
+    return result;
+}
+
+Utility::IntRect TileMap::ClipToMap(const Utility::IntRect& rect) const
+{
+    return Utility::IntersectRects(rect, {0, 0, width_ * TileUnits, height_ * TileUnits});
+}
+
+std::vector<uint8_t> TileMap::CopyPassabilityRect(const Utility::IntRect& rect) const
+{
+    const Utility::IntRect r = ClipToMap(rect);
+    std::vector<uint8_t> bytes;
+    if (r.right <= r.left || r.bottom <= r.top) return bytes;
+    const size_t rowBytes = static_cast<size_t>((r.right + 1) / 2 - r.left / 2);
+    bytes.reserve(rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount);
+    for (const auto& layer : layers_)
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            const auto row = layer.begin() + static_cast<std::ptrdiff_t>(ByteIndex(r.left, y));
+            bytes.insert(bytes.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+        }
+    return bytes;
+}
+
+bool TileMap::BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes)
+{
+    const Utility::IntRect r = ClipToMap(rect);
+    if (r.right <= r.left || r.bottom <= r.top) return bytes.empty();
+    const size_t rowBytes = static_cast<size_t>((r.right + 1) / 2 - r.left / 2);
+    if (bytes.size() != rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount) return false;
+    auto source = bytes.begin();
+    for (auto& layer : layers_)
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            std::copy(source, source + static_cast<std::ptrdiff_t>(rowBytes),
+                      layer.begin() + static_cast<std::ptrdiff_t>(ByteIndex(r.left, y)));
+            source += static_cast<std::ptrdiff_t>(rowBytes);
+        }
+    return true;
+}
+
+namespace {
+
+// 28.4 fixed point of a hull coordinate, kept within a million units so that the edge
+// products below stay far inside 64 bits.
+int64_t Fixed(float value)
+{
+    constexpr int64_t Limit = int64_t(1) << 24;
+    return std::clamp<int64_t>(Utility::CheckedFloatToInt<int32_t>(static_cast<double>(value * 16.0f + 0.5f)), -Limit,
+                               Limit);
+}
+
+struct FixedPoint {
+    int64_t x, y;
+};
+
+}  // namespace
+
+HullTransform HullTransform::Of(float angle, float scale, bool mirrored)
+{
+    const float ca = std::cos(angle) * scale;
+    const float sa = std::sin(angle) * scale;
+    return {mirrored ? -ca : ca, -sa, mirrored ? -sa : sa, ca};
+}
+
+void TileMap::StampTriangle(const HullTriangle& t, const HullStamp& hull, const HullTransform& m, uint32_t layer)
+{
+    auto transform = [&](float x, float y) {
+        const Utility::PointF p = m.Apply(x, y);
+        return FixedPoint{Fixed(p.x), Fixed(p.y)};
+    };
+    FixedPoint v[3] = {transform(t.x1, t.y1), transform(t.x2, t.y2), transform(t.x3, t.y3)};
+    // Mirroring turns the winding over; swapping two corners turns it back.
+    if (hull.mirrored) std::swap(v[1], v[2]);
+    const int64_t minX = std::min({v[0].x, v[1].x, v[2].x});
+    const int64_t maxX = std::max({v[0].x, v[1].x, v[2].x});
+    const int64_t minY = std::min({v[0].y, v[1].y, v[2].y});
+    const int64_t maxY = std::max({v[0].y, v[1].y, v[2].y});
+    // Only the units of the map can change: the box is clipped to them.
+    const int64_t px = hull.position.x;
+    const int64_t py = hull.position.y;
+    const int64_t j0 = std::max((minX + 15) >> 4, -px);
+    const int64_t j1 = std::min((maxX + 15) >> 4, int64_t(width_) * TileUnits - px);
+    const int64_t i0 = std::max((minY + 15) >> 4, -py);
+    const int64_t i1 = std::min((maxY + 15) >> 4, int64_t(height_) * TileUnits - py);
+    int64_t k[3], dxs[3], dys[3];
+    for (int e = 0; e < 3; ++e) {
+        const FixedPoint& s = v[e];
+        const FixedPoint& f = v[(e + 1) % 3];
+        dxs[e] = s.x - f.x;
+        dys[e] = s.y - f.y;
+        k[e] = dys[e] * s.x - dxs[e] * s.y;
+        if (dys[e] < 0 || (dys[e] == 0 && dxs[e] > 0)) k[e] += 1;
+    }
+    for (int64_t i = i0; i < i1; ++i)
+        for (int64_t j = j0; j < j1; ++j) {
+            bool inside = true;
+            for (int e = 0; e < 3 && inside; ++e) inside = k[e] + 16 * i * dxs[e] - 16 * j * dys[e] > 0;
+            if (!inside) continue;
+            const int32_t x = static_cast<int32_t>(px + j);
+            const int32_t y = static_cast<int32_t>(py + i);
+            if (GetGridLayerValue(x, y, layer) != 0) BlockUnit(x, y, layer);
+        }
+}
+
+void TileMap::StampObjectHull(const HullStamp& hull)
+{
+    const HullTransform m = HullTransform::Of(hull.angle, hull.scale, hull.mirrored);
+    auto stamp = [&](const std::vector<HullTriangle>* triangles, uint32_t layer) {
+        if (triangles == nullptr) return;
+        for (const HullTriangle& t : *triangles) StampTriangle(t, hull, m, layer);
+    };
+    stamp(hull.walk, 0);
+    stamp(hull.projectile, 0);
+    stamp(hull.projectile, 1);
 }
 
 int32_t TileMap::GetGridHeight(int32_t x, int32_t y) const

@@ -2,10 +2,15 @@
 // and ground heights per world unit, and the cell buckets in which placed objects
 // are filed.
 //
-// Only what object placement needs so far: no tiles, orientations, corners, ground
-// types, doodads or generation, and static objects do not yet write their hull into
-// the passability layers.
+// The two layers hold one 4-bit value per world unit, two units per byte (the low
+// nibble for even x), rows of (width x 23 + 1) / 2 bytes: the form in which object
+// code saves and restores rectangles of them.
+//
+// Not built yet: tiles, orientations, corners, ground types, doodads, generation and
+// building the layers from placed tiles.
 #pragma once
+
+#include "app/MathHelpers.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +27,32 @@ inline constexpr int32_t UnfiledCell = 0x7fffffff;
 enum class BucketKind : int32_t { Blocking = 0, NotBlocking = 1, Static = 2 };
 
 class TileObject;
+
+// A triangle of a hull in the object's own world units: (x1, y1), (x2, y2), (x3, y3).
+struct HullTriangle {
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f, x3 = 0.0f, y3 = 0.0f;
+    friend bool operator==(const HullTriangle&, const HullTriangle&) = default;
+};
+
+// How a hull point turns with its object: rotated by the angle, scaled, and with the
+// first column negated when mirrored.
+struct HullTransform {
+    float m00 = 1.0f, m01 = 0.0f, m10 = 0.0f, m11 = 1.0f;
+
+    static HullTransform Of(float angle, float scale, bool mirrored);
+    Utility::PointF Apply(float x, float y) const { return {m00 * x + m01 * y, m10 * x + m11 * y}; }
+};
+
+// What stamping needs of a placed object's hull: its triangles and how the object
+// stands (angle in radians, scale, mirror flag, position).
+struct HullStamp {
+    const std::vector<HullTriangle>* walk = nullptr;
+    const std::vector<HullTriangle>* projectile = nullptr;
+    Utility::Point position;
+    float angle = 0.0f;
+    float scale = 1.0f;
+    bool mirrored = false;
+};
 
 // Where a filed object sits: its cell and bucket. Kept by the tile map.
 struct TileLink {
@@ -52,6 +83,8 @@ class TileMap {
 public:
     static constexpr uint32_t LayerCount = 2;
 
+    static constexpr uint8_t OpenValue = 5;
+
     // Every unit starts with passability `passable` on both layers and height 0.
     TileMap(int32_t widthTiles, int32_t heightTiles, uint8_t passable = 15);
     virtual ~TileMap();
@@ -66,6 +99,36 @@ public:
     // The 4-bit value of a layer at a world unit; 0 outside the grid or the layers.
     uint8_t GetGridLayerValue(int32_t x, int32_t y, uint32_t layer) const;
     void SetGridLayerValue(int32_t x, int32_t y, uint32_t layer, uint8_t value);
+    // Makes the unit 0 and lowers the units within 4 of it to their distance from it
+    // (max(|dx|, |dy|)) where that is smaller. Outside the map nothing changes.
+    void BlockUnit(int32_t x, int32_t y, uint32_t layer);
+
+    // True when every unit of the line between the points has a value of at least
+    // `level` in the layer. The line is walked from the end with the smaller major
+    // coordinate, one unit per step of the major axis.
+    bool PassesLine(uint32_t layer, uint8_t level, Utility::Point from, Utility::Point to) const;
+    // The negation: true when some unit of the line is below `level`.
+    bool IsLineUnobstructed(uint8_t level, uint32_t layer, Utility::Point a, Utility::Point b) const
+    {
+        return !PassesLine(layer, level, b, a);
+    }
+    // The last unit of the walk from `from` towards `to` whose layer-1 value is 5,
+    // stopping at the first below 5; `from` when that one already is.
+    Utility::Point FindLastOpenPointOnLine(Utility::Point from, Utility::Point to) const;
+
+    // Both layers' bytes over [x0, x1) x [y0, y1) (clipped to the map): per row the
+    // bytes from x0 / 2 to (x1 + 1) / 2, all rows of layer 0, then those of layer 1.
+    std::vector<uint8_t> CopyPassabilityRect(const Utility::IntRect& rect) const;
+    // Writes back what CopyPassabilityRect gave for the same rectangle. Bytes of
+    // another length (saved from another map) are refused: false, nothing written.
+    bool BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes);
+    // The rectangle clipped to the map's units (empty rectangles come out with
+    // right <= left or bottom <= top).
+    Utility::IntRect ClipToMap(const Utility::IntRect& rect) const;
+
+    // Burns a hull into the layers: walking triangles and then projectile triangles
+    // into layer 0, projectile triangles into layer 1.
+    void StampObjectHull(const HullStamp& hull);
 
     // Ground height in height units at a world-unit grid point (clamped to the grid).
     int32_t GetGridHeight(int32_t x, int32_t y) const;
@@ -91,19 +154,26 @@ public:
                         const std::function<bool(TileObject&)>& visit) const;
 
     size_t BucketSize(int32_t cellX, int32_t cellY, BucketKind kind) const;
+    // The objects of one cell's bucket; the cell must lie inside the map.
+    const std::list<TileObject*>& Bucket(int32_t cellX, int32_t cellY, BucketKind kind) const
+    {
+        return CellAt(cellX, cellY).buckets[static_cast<int32_t>(kind)];
+    }
 
 private:
     struct Cell {
         std::list<TileObject*> buckets[3];
     };
 
-    size_t UnitIndex(int32_t x, int32_t y) const;
+    size_t ByteIndex(int32_t x, int32_t y) const;
+    void StampTriangle(const HullTriangle& triangle, const HullStamp& hull, const HullTransform& m, uint32_t layer);
     Cell& CellAt(int32_t cellX, int32_t cellY);
     const Cell& CellAt(int32_t cellX, int32_t cellY) const;
     void File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind);
 
     int32_t width_;
     int32_t height_;
+    int32_t stride_;
     std::vector<uint8_t> layers_[LayerCount];
     std::vector<int32_t> heights_;
     std::vector<Cell> cells_;

@@ -2,7 +2,11 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/ComponentLookup.h"
 #include "objects/components/Portal.h"
+#include "objects/components/TriggerableBlockage.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/TestComponents.h"
 #include "objects/GameObjectRegister.h"
@@ -172,3 +176,50 @@ TEST_F(WorldMessages, ObjectMessagesArriveThroughTheDispatcherUntilTheWorldGoes)
     }
     EXPECT_EQ(dispatcher_.Handlers().size(), 1u);
 }
+
+namespace {
+
+// A blocked passage is given back while the world's objects go, before its tile map.
+class WorldBlockages : public ::testing::Test, public TestObjects::ObjectFilesFixture {
+protected:
+    WorldBlockages()
+    {
+        Write("Metadata/Gate.ao", L"version 2 extends \"nothing\" Hull { walk_tri = \"-3 -3 -3 3 3 3\" }");
+        Write("Metadata/Gate.ot", L"version 2 extends \"nothing\" Positioned { } Animated { } "
+                                  L"TriggerableBlockage { start_blocked = true }");
+    }
+    Game::TriggerableBlockage& BlockedGate(InGame::ClientWorld& world, Utility::Point at)
+    {
+        Game::GameObject& gate =
+            Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Gate", resources_, reg_));
+        static_cast<Game::Positioned&>(gate.GetPositioned()).Teleport(at);
+        Game::GetAnimatedComponent(gate)->SetAnimatedObject(
+            Game::GetAnimatedObjectTypeResource(L"Metadata/Gate.ao", Resource::GetDefaultResourceManager()), false);
+        return *Game::FindComponentAs<Game::TriggerableBlockage>(gate, Game::TriggerableBlockageType::ComponentName);
+    }
+
+    Resource::ResourceManager resources_;
+    Game::TypeRegister reg_;
+    Game::ObjectTypeRegistration ot_{reg_};
+    Game::AnimatedObjectTypeRegistration ao_;
+};
+
+TEST_F(WorldBlockages, ObjectsGoBeforeTheirTileMap)
+{
+    auto world = std::make_unique<InGame::ClientWorld>();
+    InGame::ClientTileMap& map = world->CreateTileMap(4, 4);
+    ASSERT_TRUE(BlockedGate(*world, {40, 40}).Blocked());
+    EXPECT_EQ(map.GetGridLayerValue(38, 41, 0), 0);
+    world.reset();  // the sanitizers see any write into a freed map
+
+    // A map the world replaced is not written to when the gate goes.
+    auto second = std::make_unique<InGame::ClientWorld>();
+    second->CreateTileMap(4, 4);
+    ASSERT_TRUE(BlockedGate(*second, {40, 40}).Blocked());
+    InGame::ClientTileMap& replacement = second->CreateTileMap(2, 2);
+    replacement.SetGridLayerValue(40, 40, 0, 7);
+    second->GetObjectManager().Clear();
+    EXPECT_EQ(replacement.GetGridLayerValue(40, 40, 0), 7);
+}
+
+}  // namespace

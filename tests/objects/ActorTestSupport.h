@@ -144,7 +144,7 @@ public:
     void RestoreBlocking() override { blocking = true; }
     void Push(Utility::Point destination, float) override { pushes.push_back(destination); }
 
-    bool RequestPath(Utility::Point goal, int32_t, int32_t, uint32_t, uint32_t) override
+    bool RequestPath(Utility::Point goal, const Game::GameObject*, int32_t, int32_t, uint32_t, uint32_t) override
     {
         pathGoals.push_back(goal);
         switch (pathAnswer) {

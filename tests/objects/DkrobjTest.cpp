@@ -50,7 +50,7 @@ protected:
             {L"Metadata/Odd.ot", L"version 2 extends \"nothing\" Door { }"},
             {L"Metadata/Wrong.ot", L"version 2 extends \"nothing\" Stats { } Life { life = \"many\" }"},
             {L"Metadata/Early.ot", L"version 2 extends \"nothing\" WorldItem { } Animated { }"},
-            {L"Metadata/Rock.ao", L"version 2 extends \"nothing\" Hull { }"},
+            {L"Metadata/Rock.ao", L"version 2 extends \"nothing\" Hull { walk_tri = \"0 0 0 2.5 2 0\" }"},
             {L"Metadata/Rock.aoc", L"version 2 extends \"nothing\""},
         };
         for (const auto& [path, text] : files) pack->WriteFile(path, TextFile(text));
@@ -117,7 +117,7 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
         std::string output;
     };
     const Case cases[] = {
-        {"Metadata/Rock.ao", 0, "Hull\r\n{\r\n}\r\n"},
+        {"Metadata/Rock.ao", 0, "Hull\r\n{\r\n\twalk_tri = \"0 0 0 2.5 2 0\"\r\n}\r\n"},
         {"Metadata/Script", 1, "dkrobj: VORKParseError: Expected ( or . after: _string0();\n"},
         {"Metadata/Rock.AO", 1, "\"Metadata/Rock.AO\": Filename must end with .ao"},
         {"Metadata/Odd", 1, "\"Metadata/Odd\": Error: Component Door does not exist\n"},

@@ -1,9 +1,13 @@
 // Straight moves of placed objects: the line walker that moves one world unit at a
 // time (a Bresenham line in two or three axes whose steps share the walk's travel
-// time) and the float course of the same move for smooth display.
+// time), the float course of the same move for smooth display, and the stepping of
+// straight-line tests along a path or an action's way.
 #pragma once
 
+#include "app/MathHelpers.h"
+
 #include <cstdint>
+#include <cstdlib>
 
 namespace Game {
 
@@ -62,5 +66,38 @@ struct StraightCourse {
     // The z delta is set only when one of the two ends has a height.
     void Start(int32_t fromX, int32_t fromY, float fromZ, int32_t toX, int32_t toY, float toZ, float duration);
 };
+
+// Steps the line from `from` to `to`: one point per step of the major axis and, on
+// every diagonal step, the side point reached by the minor step first, so that no
+// corner is cut; the end point last. Gives true at the first point for which
+// `test(point)` does (the rest are not visited), false when none did.
+template <class Test> bool StepLineWithSides(Utility::Point from, Utility::Point to, Test&& test)
+{
+    const bool steep = std::llabs(int64_t(to.x) - from.x) < std::llabs(int64_t(to.y) - from.y);
+    int64_t major = steep ? from.y : from.x;
+    int64_t minor = steep ? from.x : from.y;
+    const int64_t majorEnd = steep ? to.y : to.x;
+    const int64_t minorEnd = steep ? to.x : to.y;
+    const int64_t majorDelta = std::llabs(majorEnd - major);
+    const int64_t minorDelta = std::llabs(minorEnd - minor);
+    const int64_t minorStep = minorEnd > minor ? 1 : (minorEnd < minor ? -1 : 0);
+    const int64_t majorStep = major < majorEnd ? 1 : -1;
+    int64_t error = -(majorDelta / 2);
+    auto at = [&](int64_t a, int64_t b) {
+        return steep ? Utility::Point{static_cast<int32_t>(b), static_cast<int32_t>(a)}
+                     : Utility::Point{static_cast<int32_t>(a), static_cast<int32_t>(b)};
+    };
+    while (major != majorEnd) {
+        if (test(at(major, minor))) return true;
+        error += minorDelta;
+        if (error > 0) {
+            error -= majorDelta;
+            minor += minorStep;
+            if (test(at(major, minor))) return true;
+        }
+        major += majorStep;
+    }
+    return test(to);
+}
 
 }  // namespace Game

@@ -2,7 +2,7 @@
 //
 // The functions whose effects belong to components or visuals not built yet (animation
 // playing by name, spawning, attachments, mesh segments, audio, NPC markers, object
-// spawners, blockages) check nothing and bind a call that does nothing yet.
+// spawners) check nothing and bind a call that does nothing yet.
 #include "objects/vork/ScriptFunctionTables.h"
 
 #include "Resource/ResourceManager.h"
@@ -17,6 +17,7 @@
 #include "objects/World.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/components/Transitionable.h"
+#include "objects/components/TriggerableBlockage.h"
 
 #include <string>
 
@@ -37,12 +38,25 @@ VorkCall NothingThroughTarget(ObjectType*, const Arguments&)
     return [](GameObject&) {};
 }
 
-VorkMaker NoArguments(const char* name)
+// Refuses arguments; binds a call that acts on the target.
+VorkMaker NoArguments(const char* name, void (*act)(GameObject&))
 {
-    return [name](ObjectType*, const Arguments& arguments) -> VorkCall {
+    return [name, act](ObjectType*, const Arguments& arguments) -> VorkCall {
         if (!arguments.empty()) throw VORKParseError(std::string(name) + " takes no arguments");
-        return [](GameObject&) {};
+        return act;
     };
+}
+
+void StartBlocking(GameObject& object)
+{
+    if (auto* blockage = FindComponentAs<TriggerableBlockage>(object, TriggerableBlockageType::ComponentName))
+        blockage->Block();
+}
+
+void StopBlocking(GameObject& object)
+{
+    if (auto* blockage = FindComponentAs<TriggerableBlockage>(object, TriggerableBlockageType::ComponentName))
+        blockage->Unblock();
 }
 
 VorkCall PlayAnimationType(ObjectType*, const Arguments& arguments)
@@ -118,8 +132,8 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"HideNPCMarker", Nothing, Nothing},
         {L"ShowNPCMarker", Nothing, Nothing},
         {L"StartSpawner", Nothing, Nothing},
-        {L"StartBlocking", NoArguments("StartBlocking"), NoArguments("StartBlocking")},
-        {L"StopBlocking", NoArguments("StopBlocking"), NoArguments("StopBlocking")},
+        {L"StartBlocking", NoArguments("StartBlocking", StartBlocking), NoArguments("StartBlocking", StartBlocking)},
+        {L"StopBlocking", NoArguments("StopBlocking", StopBlocking), NoArguments("StopBlocking", StopBlocking)},
         {L"DisableProximityTrigger", DisableProximityTrigger, DisableProximityTrigger},
         {L"SetProximityTriggerRadius", SetProximityTriggerRadius, SetProximityTriggerRadius},
         {L"TransitionAllOfMonsterVariety", TransitionAllOfMonsterVariety, TransitionAllOfMonsterVariety},

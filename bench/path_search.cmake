@@ -1,0 +1,1 @@
+target_link_libraries(bench_path_search PRIVATE dkr_objects dkr_terrain)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_hull_text PRIVATE dkr_objects)
