@@ -145,17 +145,21 @@ int64_t Chebyshev(Utility::Point a, Utility::Point b)
 
 }  // namespace
 
-bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode) const
+bool IsSpotOccupied(const Terrain::TileMap* map, Utility::Point p, int32_t size, bool alsoNotBlocking)
 {
-    const Terrain::TileMap* map = Map();
     if (map == nullptr || map->GetGridLayerValue(p.x, p.y, 0) < size) return true;
     std::vector<Terrain::BucketKind> kinds{Terrain::BucketKind::Blocking};
-    if (mode == 2) kinds.push_back(Terrain::BucketKind::NotBlocking);
+    if (alsoNotBlocking) kinds.push_back(Terrain::BucketKind::NotBlocking);
     const CellRect cells = CellsAround(p, size);
     return map->ForEachTileInRect(cells.x0, cells.y0, cells.x1, cells.y1, kinds, [&](Terrain::TileObject& object) {
         const auto& other = static_cast<const Positioned&>(object);
-        return Chebyshev(other.position_, p) - other.sizeLessOne_ < size;
+        return Chebyshev(other.Position(), p) - other.SizeLessOne() < size;
     });
+}
+
+bool Positioned::IsPlacementBlocked(Utility::Point p, int32_t size, int32_t mode) const
+{
+    return IsSpotOccupied(Map(), p, size, mode == 2);
 }
 
 bool Positioned::IsStepBlocked(Utility::Point p, int32_t height) const

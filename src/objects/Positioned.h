@@ -41,6 +41,10 @@ float ReduceRotation(float rotation);
 Utility::PointF CentredDrawnPosition(Utility::Point position);
 // 2 pi - atan2(from x - to x, from y - to y).
 float FacingAngle(Utility::Point from, Utility::Point to);
+// Whether an object of that size (its size less one, plus one) cannot stand at the
+// point: the walking layer is too low there, or a blocking object (and, when asked, a
+// non-blocking one) stands within reach. No map: occupied.
+bool IsSpotOccupied(const Terrain::TileMap* map, Utility::Point p, int32_t size, bool alsoNotBlocking);
 
 class PositionListener {
 public:
@@ -155,6 +159,7 @@ public:
     float Scale() const { return scale_; }
     void SetScale(float scale) { scale_ = scale; }
     int32_t SizeLessOne() const { return sizeLessOne_; }
+    void SetSize(int32_t size) { sizeLessOne_ = static_cast<int32_t>(static_cast<uint32_t>(size) - 1u); }
     uint32_t Flags() const { return flags_; }
     void SetFlags(uint32_t flags) { flags_ = flags; }
     bool Walking() const { return walk_.StepInterval() != 0.0f; }

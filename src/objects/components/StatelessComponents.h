@@ -55,13 +55,7 @@ private:
     ObjectType* owner_;
 };
 
-using AreaTransitionType = StatelessComponentType<ComponentNames::AreaTransition>;
-using InventoriesType = StatelessComponentType<ComponentNames::Inventories>;
-using ObjectMagicPropertiesType = StatelessComponentType<ComponentNames::ObjectMagicProperties, ComponentNames::Stats>;
 using PathfindingType = StatelessComponentType<ComponentNames::Pathfinding>;
-using WorldItemType =
-    StatelessComponentType<ComponentNames::WorldItem, ComponentNames::Animated, ComponentNames::Positioned>;
-using LimitedLifespanType = StatelessComponentType<ComponentNames::LimitedLifespan>;
 using TriggerableBlockageType = StatelessComponentType<ComponentNames::TriggerableBlockage>;
 using ProjectileType = StatelessComponentType<ComponentNames::Projectile>;
 using SharedPortalType = StatelessComponentType<ComponentNames::Portal>;
