@@ -69,9 +69,11 @@ void ModSet::Read(Network::SocketStream& stream)
     if (identified) {
         const uint8_t words = stream.U8();
         if (!stream.HaveUnread(uint64_t{words} * 4)) return;
-        const auto table = Data::GetWordsTable(Resource::GetDefaultResourceManager());
         nameWords.assign(words, {});
-        for (auto& word : nameWords) word = table->FindByKey32(stream.U32());
+        if (words != 0) {
+            const auto table = Data::GetWordsTable(Resource::GetDefaultResourceManager());
+            for (auto& word : nameWords) word = table->FindByKey32(stream.U32());
+        }
         if (!ReadMods(stream, explicitMods)) return;
     }
     Rebuild(implicitStats_, implicitMods);

@@ -2,6 +2,8 @@
 #include "objects/components/LimitedLifespan.h"
 
 #include "objects/GameObject.h"
+#include "objects/World.h"
+#include "objects/WorldObjectManager.h"
 
 namespace Game {
 
@@ -36,7 +38,11 @@ void LimitedLifespan::OnAnimatedObjectAttached(Animated& animated)
 void LimitedLifespan::OnAnimationComplete(AnimationController&, int32_t)
 {
     auto& object = static_cast<GameObject&>(Owner());
-    if (!object.PendingRemoval()) object.RequestRemoval();
+    if (object.PendingRemoval()) return;
+    // During the manager's walk the removal waits for the walk's deferred sleep.
+    WorldObjectManager& manager = object.GetWorld().GetObjectManager();
+    if (manager.IsAwake(object.Id()) && !manager.HasPendingSleep(object.Id())) manager.Sleep(object.Id());
+    object.RequestRemoval();
 }
 
 }  // namespace Game
