@@ -3,6 +3,7 @@
 #include "objects/Positioned.h"
 #include "objects/Vork.h"
 #include "objects/components/ObjectSpawner.h"
+#include "app/Log.h"
 #include "app/Random.h"
 #include "ScriptFixture.h"
 #include "WorldFixture.h"
@@ -200,4 +201,23 @@ TEST_F(Spawners, OccupiedSpotWaitsOrRefuses)
     waiting.Tick(0.5f);
     EXPECT_EQ(Made(), 1u);
     EXPECT_EQ(waiting.Attempts(), 1);
+}
+
+TEST_F(Spawners, UnknownTypesAreSkippedAndLoggedOnlyWhenTheyMustExist)
+{
+    class Capture : public Utility::LogSink {
+    public:
+        Capture() : LogSink("Capture", 1) { Utility::SetCurrentLog(this); }
+        ~Capture() override { Utility::SetCurrentLog(nullptr); }
+        void Write(const Utility::LogStamp& stamp, std::wstring_view text) override
+        {
+            lines.push_back(std::string(Utility::LogLevelName(stamp.level)) + " " + std::string(text.begin(), text.end()));
+        }
+        Lines lines;
+    } log;
+    // Listed twice, a type has twice the chance.
+    EXPECT_EQ(Spawner(L"type_to_spawn = \"Metadata/Pieces/Rock\"").CandidateCount(), 2u);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(Spawner(L"types_must_exist = true").CandidateCount(), 1u);
+    EXPECT_EQ(log.lines, (Lines{"CRIT Object type not found for spawner: Metadata/Pieces/Missing"}));
 }
