@@ -273,6 +273,7 @@ TEST_F(EquipmentPlacement, GridRulesBeforeTheEquipmentRules)
     EXPECT_FALSE(set_.CanPlaceItem(*NewItem(Gem), 23, 0, 0, swap));
     EXPECT_FALSE(set_.CanPlaceItem(*NewItem(Gem), 99, 0, 0, swap));
     EXPECT_FALSE(set_.CanPlaceItem(*NewItem(Chestplate), 1, 11, 0, swap));
+    EXPECT_FALSE(set_.CanPlaceItem(*NewItem(Chestplate), 1, INT32_MAX, INT32_MAX, swap));
     set_.SetOwner(nullptr);
     EXPECT_FALSE(set_.CanPlaceItem(*questScroll, 1, 0, 0, swap));
     EXPECT_FALSE(set_.CanPlaceItem(*NewItem(Helm), 12, 0, 0, swap));

@@ -8,6 +8,7 @@
 #include "objects/Stats.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace Game {
 
@@ -277,8 +278,12 @@ bool InventorySet::CanPlaceItem(const Items::Item& item, uint32_t inventoryId, i
     const Entry* entry = Find(inventoryId);
     if (!entry || entry->locked || entry->grid->Kind() == InventoryGrid::NeverAcceptsKind) return false;
     const InventoryGrid& grid = *entry->grid;
-    const bool occupied = grid.CheckRegion(x, y, x + static_cast<int32_t>(std::min<uint32_t>(item.Width(), 255)),
-                                           y + static_cast<int32_t>(std::min<uint32_t>(item.Height(), 255)), &swap.itemId);
+    // The far corner in 64 bits: a position near the top of the range must not wrap.
+    auto farEdge = [](int32_t at, uint32_t extent) {
+        return static_cast<int32_t>(std::min<int64_t>(int64_t{at} + std::min<uint32_t>(extent, 255), INT32_MAX));
+    };
+    const bool occupied =
+        grid.CheckRegion(x, y, farEdge(x, item.Width()), farEdge(y, item.Height()), &swap.itemId);
     if (occupied && swap.itemId == 0) return false;
     if (occupied) swap.inventoryId = inventoryId;
     if (item.HasQuest() && (grid.Info().noQuestItems || !owner_)) return false;
