@@ -3,6 +3,7 @@
 // Positioned only, a door with scripts and states, and an object with life. The only
 // outcomes are the handler's own: messages taken or refused, short streams, unknown
 // types and malformed updates raised as errors.
+#include "TextFiles.h"
 #include "network/SocketStream.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -21,15 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-void WriteText(const std::filesystem::path& path, const std::wstring& text)
-{
-    std::filesystem::create_directories(path.parent_path());
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
 
 struct Setup {
     Setup()

@@ -189,6 +189,16 @@ GameObject* GameObject::FindAssociated(uint32_t nameKey) const
     return nullptr;
 }
 
+void GameObject::SetAssociation(uint32_t nameKey, const GameObject& object)
+{
+    for (auto& association : associations_)
+        if (association.nameKey == nameKey) {
+            association.objectId = object.Id();
+            return;
+        }
+    associations_.push_back({nameKey, object.Id()});
+}
+
 GameObject* FindWorldObject(uint32_t id, const GameObject& object)
 {
     return object.GetWorld().GetObjectManager().Find(id);

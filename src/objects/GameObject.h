@@ -115,6 +115,8 @@ public:
     const std::vector<Association>& Associations() const { return associations_; }
     // The first associated object with that name key that still exists, or null.
     GameObject* FindAssociated(uint32_t nameKey) const;
+    // Points the first association of that name at the object, or appends one.
+    void SetAssociation(uint32_t nameKey, const GameObject& object);
 
     // Whether the object is sent to a player; the server's business, which the client
     // only installs. Null: always.

@@ -18,7 +18,7 @@ ObjectActorBody::ObjectActorBody(GameObject& object) : object_(&object)
     life_ = GetLifeComponent(object);
     stats_ = FindComponentAs<StatsComponent>(object, StatsType::ComponentName);
     pathfinding_ = FindComponentAs<Pathfinding>(object, PathfindingType::ComponentName);
-    inventories_ = FindComponentAs<Inventories>(object, "Inventories");
+    inventories_ = FindComponentAs<Inventories>(object, InventoriesType::ComponentName);
     BindController(GetAnimatedComponent(object));
 }
 
@@ -243,14 +243,14 @@ void ObjectActorBody::OnPathArrived()
     if (actor_) actor_->OnArrived();
 }
 
-void ObjectActorBody::OnItemPlaced(uint32_t slotKind, uint32_t value)
+void ObjectActorBody::OnSlotSet(const VisibleEquipmentSlot& slot)
 {
-    if (actor_) actor_->OnItemPlaced(slotKind, value);
+    if (actor_) actor_->OnItemPlaced(slot.slotIndex, slot.extra);
 }
 
-void ObjectActorBody::OnItemRemoved(uint32_t slotKind, uint32_t)
+void ObjectActorBody::OnSlotCleared(const VisibleEquipmentSlot& old)
 {
-    if (actor_) actor_->OnItemRemoved(slotKind);
+    if (actor_) actor_->OnItemRemoved(old.slotIndex);
 }
 
 ObjectBoundActor::ObjectBoundActor(GameObject& object, ActorType& type)

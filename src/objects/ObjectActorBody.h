@@ -4,11 +4,11 @@
 // notifications on to the actor.
 #pragma once
 
-#include "items/Inventories.h"
 #include "objects/Actor.h"
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
+#include "objects/components/Inventories.h"
 #include "objects/components/Pathfinding.h"
 #include "stats/StatLookup.h"
 
@@ -27,7 +27,7 @@ class ObjectActorBody : public ActorBody,
                         private LifeListener,
                         private Stats::StatChangeListener,
                         private PathfindingListener,
-                        private InventoriesListener {
+                        private VisibleEquipmentListener {
 public:
     explicit ObjectActorBody(GameObject& object);
     ~ObjectActorBody() override;
@@ -94,8 +94,9 @@ private:
     void OnPathStarted() override;
     void OnPathFailed() override;
     void OnPathArrived() override;
-    void OnItemPlaced(uint32_t slotKind, uint32_t value) override;
-    void OnItemRemoved(uint32_t slotKind, uint32_t value) override;
+    // A slot's index is the actor's slot kind and its kind value the notification's value.
+    void OnSlotSet(const VisibleEquipmentSlot& slot) override;
+    void OnSlotCleared(const VisibleEquipmentSlot& old) override;
 
     Positioned& Place() const;
     void BindController(Animated* animated);

@@ -7,10 +7,15 @@
 #include "objects/Positioned.h"
 #include "objects/RowConfiguredFactories.h"
 #include "objects/Stats.h"
+#include "objects/components/AreaTransition.h"
+#include "objects/components/Inventories.h"
+#include "objects/components/LimitedLifespan.h"
+#include "objects/components/ObjectMagicProperties.h"
 #include "objects/components/Pathfinding.h"
 #include "objects/components/StatelessComponents.h"
 #include "objects/components/Transitionable.h"
 #include "objects/components/TriggerableBlockage.h"
+#include "objects/components/WorldItem.h"
 #include "objects/vork/ScriptFunctionTables.h"
 
 namespace Game {

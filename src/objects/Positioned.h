@@ -159,6 +159,7 @@ public:
     float Scale() const { return scale_; }
     void SetScale(float scale) { scale_ = scale; }
     int32_t SizeLessOne() const { return sizeLessOne_; }
+    void SetSize(int32_t size) { sizeLessOne_ = static_cast<int32_t>(static_cast<uint32_t>(size) - 1u); }
     uint32_t Flags() const { return flags_; }
     void SetFlags(uint32_t flags) { flags_ = flags; }
     bool Walking() const { return walk_.StepInterval() != 0.0f; }

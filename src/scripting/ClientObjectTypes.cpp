@@ -2,6 +2,7 @@
 #include "scripting/ClientObjectTypes.h"
 
 #include "objects/BaseEvents.h"
+#include "objects/components/ObjectSpawner.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/vork/ScriptFunctionTables.h"
@@ -12,6 +13,7 @@ ClientObjectTypeRegistry::ClientObjectTypeRegistry()
 {
     Emplace<SimpleComponentFactory<ProximityTriggerType>>();
     Emplace<SimpleComponentFactory<BaseEventsType>>();
+    Emplace<SimpleComponentFactory<ObjectSpawnerType>>();
     Emplace<SimpleComponentFactory<ClientActorType>>();
 }
 

@@ -10,8 +10,7 @@
 
 namespace Game {
 
-// "ProximityTrigger", "BaseEvents" and the client "Actor". Object spawners are not
-// built yet, so "ObjectSpawner" is not registered.
+// "ProximityTrigger", "BaseEvents", "ObjectSpawner" and the client "Actor".
 class ClientObjectTypeRegistry : public ComponentRegistry {
 public:
     ClientObjectTypeRegistry();

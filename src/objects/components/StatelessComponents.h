@@ -55,12 +55,6 @@ private:
     ObjectType* owner_;
 };
 
-using AreaTransitionType = StatelessComponentType<ComponentNames::AreaTransition>;
-using InventoriesType = StatelessComponentType<ComponentNames::Inventories>;
-using ObjectMagicPropertiesType = StatelessComponentType<ComponentNames::ObjectMagicProperties, ComponentNames::Stats>;
-using WorldItemType =
-    StatelessComponentType<ComponentNames::WorldItem, ComponentNames::Animated, ComponentNames::Positioned>;
-using LimitedLifespanType = StatelessComponentType<ComponentNames::LimitedLifespan>;
 using ProjectileType = StatelessComponentType<ComponentNames::Projectile>;
 using SharedPortalType = StatelessComponentType<ComponentNames::Portal>;
 

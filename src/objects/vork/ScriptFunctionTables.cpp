@@ -1,8 +1,8 @@
 // The shared and client script function tables.
 //
 // The functions whose effects belong to components or visuals not built yet (animation
-// playing by name, spawning, attachments, mesh segments, audio, NPC markers, object
-// spawners) check nothing and bind a call that does nothing yet.
+// playing by name, spawning, attachments, mesh segments, audio, NPC markers) check
+// nothing and bind a call that does nothing yet.
 #include "objects/vork/ScriptFunctionTables.h"
 
 #include "Resource/ResourceManager.h"
@@ -15,6 +15,7 @@
 #include "objects/Monster.h"
 #include "objects/Vork.h"
 #include "objects/World.h"
+#include "objects/components/ObjectSpawner.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/components/Transitionable.h"
 #include "objects/components/TriggerableBlockage.h"
@@ -85,6 +86,13 @@ VorkCall SetProximityTriggerRadius(ObjectType*, const Arguments& arguments)
     };
 }
 
+VorkCall StartSpawner(ObjectType*, const Arguments&)
+{
+    return [](GameObject& object) {
+        if (auto* spawner = FindComponentAs<ObjectSpawner>(object, ObjectSpawnerType::ComponentName)) spawner->Start();
+    };
+}
+
 VorkCall TransitionAllOfMonsterVariety(ObjectType*, const Arguments& arguments)
 {
     if (arguments.empty() || arguments.size() > 2)
@@ -131,7 +139,7 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"DetachAllContainingText", Nothing, Nothing},
         {L"HideNPCMarker", Nothing, Nothing},
         {L"ShowNPCMarker", Nothing, Nothing},
-        {L"StartSpawner", Nothing, Nothing},
+        {L"StartSpawner", StartSpawner, StartSpawner},
         {L"StartBlocking", NoArguments("StartBlocking", StartBlocking), NoArguments("StartBlocking", StartBlocking)},
         {L"StopBlocking", NoArguments("StopBlocking", StopBlocking), NoArguments("StopBlocking", StopBlocking)},
         {L"DisableProximityTrigger", DisableProximityTrigger, DisableProximityTrigger},

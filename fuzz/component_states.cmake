@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_component_states PRIVATE dkr_objects)

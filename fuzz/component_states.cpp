@@ -1,0 +1,156 @@
+// Feeds arbitrary bytes to the state readers of the inventory and item components (the
+// first byte picks one): an inventory with its items, a run of items, a mod set, and the
+// full states of an object's visible equipment, area transition, magic properties and
+// ground item. The
+// only outcomes are the readers' own: state taken, short streams and unknown items
+// changing nothing, unknown mods raised as errors.
+#include "data/ModTables.h"
+#include "data/ItemVisualTables.h"
+#include "data/SkillTables.h"
+#include "data/TableWriter.h"
+#include "data/Tables.h"
+#include "items/Item.h"
+#include "TextFiles.h"
+#include "network/SocketStream.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/World.h"
+#include "objects/components/InventoryGrid.h"
+#include "platform/Text.h"
+#include "terrain/TileMap.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <stdexcept>
+
+namespace {
+
+template <class Row> void Empty(std::vector<Resource::ResourceHandle>& keep, uint32_t rowBytes)
+{
+    keep.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(),
+                                                   Data::TableWriter(rowBytes).Bytes()).Get());
+}
+
+// The tables the readers look keys up in: one stat, one word (key 1), one mod (key 1 on
+// stat 1), the visual identity 11 shown by "Ring.ao" and the visual effect 5.
+void LoadTables(std::vector<Resource::ResourceHandle>& keep)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    Data::TableWriter stats(28);
+    stats.String(stats.AddRow(), 0, L"stat");
+    keep.emplace_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, stats.Bytes()).Get());
+    Empty<Data::MiscAnimated_Row>(keep, 8);
+    Empty<Data::Tags_Row>(keep, 8);
+    Empty<Data::BuffDefinitions_Row>(keep, 75);
+    Empty<Data::GrantedEffects_Row>(keep, 29);
+    Empty<Data::ActiveSkills_Row>(keep, 70);
+    Empty<Data::GrantedEffectsPerLevel_Row>(keep, 124);
+    Empty<Data::SoundEffects_Row>(keep, 8);
+    Data::TableWriter words(28);
+    const uint32_t word = words.AddRow();
+    words.String(word, 4, L"Grim");
+    words.U32(word, 24, 1);
+    keep.emplace_back(Data::GetTableFromBytes<Data::Words_Row>(manager, words.Bytes()).Get());
+    Data::TableWriter mods(140);
+    const uint32_t mod = mods.AddRow();
+    mods.String(mod, 0, L"Strength");
+    mods.U32(mod, 4, 1);
+    mods.Ref(mod, 48, 0);
+    for (uint32_t offset : {56u, 64u, 72u, 112u, 132u}) mods.Ref(mod, offset, Data::NoRowIndex);
+    keep.emplace_back(Data::GetTableFromBytes<Data::Mods_Row>(manager, mods.Bytes()).Get());
+    Data::TableWriter identities(84);
+    const uint32_t identity = identities.AddRow();
+    identities.String(identity, 0, L"Ring");
+    identities.String(identity, 8, L"Ring.ao");
+    identities.Ref(identity, 12, Data::NoRowIndex);
+    identities.U32(identity, 20, 11);
+    keep.emplace_back(Data::GetTableFromBytes<Data::ItemVisualIdentity_Row>(manager, identities.Bytes()).Get());
+    Data::TableWriter effects(56);
+    const uint32_t effect = effects.AddRow();
+    effects.String(effect, 0, L"Glow");
+    effects.U32(effect, 32, 5);
+    keep.emplace_back(Data::GetTableFromBytes<Data::ItemVisualEffect_Row>(manager, effects.Bytes()).Get());
+}
+
+struct Setup {
+    Setup()
+    {
+        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_component_states";
+        WriteText(folder / "Metadata" / "Holder.ot",
+                  L"version 2 extends \"nothing\" Positioned { } Stats { } Animated { } Inventories { } "
+                  L"AreaTransition { } ObjectMagicProperties { } WorldItem { }");
+        WriteText(folder / "Ring.amd", L"version 1 1 \"drop\" once 400 0");
+        WriteText(folder / "Ring.ao", L"version 2 extends \"nothing\" AnimationController { metadata = \"Ring.amd\" }");
+        std::filesystem::current_path(folder);
+        LoadTables(keep);
+        Items::ItemType plain;
+        plain.path = L"Metadata/Items/Plain";
+        Items::ItemType stacked;
+        stacked.path = L"Metadata/Items/Stacked";
+        stacked.width = 2;
+        stacked.height = 2;
+        stacked.stack = true;
+        stacked.quest = true;
+        Items::ItemType magic;
+        magic.path = L"Metadata/Items/Magic";
+        magic.equipKind = 2;
+        for (const Items::ItemType& type : {plain, stacked, magic}) Items::GetItemTypeRegister().Add(type);
+        reg.SetPrimary(L"ot", &ot);
+        world.SetTileMap(&map);
+        object = &Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Holder", resources, reg));
+    }
+    std::vector<Resource::ResourceHandle> keep;
+    Game::AnimatedObjectTypeRegistration animated;
+    Resource::ResourceManager resources;
+    Game::ObjectTypeRegistry ot;
+    Game::TypeRegister reg;
+    Terrain::TileMap map{4, 4};
+    Game::World world;
+    Game::GameObject* object = nullptr;
+};
+
+template <class Read> void Run(std::span<const uint8_t> bytes, Read&& read)
+{
+    const auto in = Network::SocketStream::InMemory(bytes);
+    try {
+        read(*in);
+    } catch (const std::runtime_error&) {
+        // "Deserialised a mod that we don't recognise".
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Setup setup;
+    if (size == 0) return 0;
+    // The first byte picks the reader (a stream is costly to make), the rest is its input.
+    const std::span<const uint8_t> bytes(data + 1, size - 1);
+    Game::GameObject& object = *setup.object;
+    const char* components[] = {"Inventories", "AreaTransition", "ObjectMagicProperties", "WorldItem"};
+    switch (data[0] % 7) {
+        case 0: Run(bytes, [](Network::SocketStream& in) { (void)Game::ReadInventory(in); }); break;
+        case 1:
+            Run(bytes, [](Network::SocketStream& in) {
+                while (Items::ReadItem(in)) {
+                }
+            });
+            break;
+        case 2:
+            Run(bytes, [](Network::SocketStream& in) {
+                Items::ModSet mods;
+                mods.Read(in);
+            });
+            break;
+        default: {
+            const auto index = static_cast<uint32_t>(object.Type().FindComponentByText(components[data[0] % 7 - 3]));
+            Run(bytes, [&](Network::SocketStream& in) { object.GetNetworkedComponent(index).ReadFull(in); });
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,41 @@
+// The objects tests' item visual tables, registered once in the default manager for the
+// whole run: visual identities with keys 11 ("Ring", shown by "WorldItems/Ring.ao") and
+// 12 ("Sword"), and the visual effect with key 5 ("Glow").
+#pragma once
+
+#include "data/ItemVisualTables.h"
+#include "data/TableWriter.h"
+
+#include <vector>
+
+namespace TestObjects {
+
+inline void RegisterItemVisualTables()
+{
+    // The manager first: the handles kept here must go before it does at exit.
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    static std::vector<Resource::ResourceHandle> keep;
+    if (!keep.empty()) return;
+    keep.push_back(Data::GetTableFromBytes<Data::SoundEffects_Row>(manager, Data::TableWriter(8).Bytes()));
+    Data::TableWriter identities(84);
+    const struct {
+        const wchar_t* id;
+        const wchar_t* animated;
+        uint32_t key;
+    } rows[] = {{L"Ring", L"WorldItems/Ring.ao", 11}, {L"Sword", L"WorldItems/Sword.ao", 12}};
+    for (const auto& row : rows) {
+        const uint32_t r = identities.AddRow();
+        identities.String(r, 0, row.id);
+        identities.String(r, 8, row.animated);
+        identities.Ref(r, 12, Data::NoRowIndex);
+        identities.U32(r, 20, row.key);
+    }
+    keep.push_back(Data::GetTableFromBytes<Data::ItemVisualIdentity_Row>(manager, identities.Bytes()));
+    Data::TableWriter effects(56);
+    const uint32_t r = effects.AddRow();
+    effects.String(r, 0, L"Glow");
+    effects.U32(r, 32, 5);
+    keep.push_back(Data::GetTableFromBytes<Data::ItemVisualEffect_Row>(manager, effects.Bytes()));
+}
+
+}  // namespace TestObjects

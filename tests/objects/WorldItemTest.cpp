@@ -1,0 +1,148 @@
+#include "support/MemoryStream.h"
+#include "app/Random.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/Positioned.h"
+#include "objects/components/WorldItem.h"
+#include "ItemVisualFixture.h"
+#include "WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace TestObjects;
+
+namespace {
+
+void U32(std::vector<uint8_t>& bytes, uint32_t value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+class DropWatcher : public Game::WorldItemListener {
+public:
+    void OnDropShown(Game::AnimationController&, bool playDrop) override { shown.push_back(playDrop); }
+    std::vector<bool> shown;
+};
+
+class WorldItems : public ::testing::Test, public WorldFixture {
+protected:
+    WorldItems()
+    {
+        RegisterItemVisualTables();
+        Items::ItemType ring;
+        ring.path = L"Metadata/Items/Rings/Band";
+        ring.worldObjectSize = 3;
+        ring_ = Items::GetItemTypeRegister().Add(ring);
+        Write("WorldItems/Ring.amd", L"version 1 2 \"idle\" loop 1000 0 \"drop\" once 400 0");
+        Write("WorldItems/Ring.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
+                                    L"\"WorldItems/Ring.amd\" }");
+        object_ = &Make(Type("Metadata/Ground", L"Positioned { } Animated { } WorldItem { }"));
+        item_ = dynamic_cast<Game::WorldItem*>(object_->GetComponent(Game::WorldItemType::ComponentName));
+    }
+    ~WorldItems() override { Items::GetItemTypeRegister().Remove(ring_->Key()); }
+
+    // The state: the holder, the time left when held, the play-drop byte, the ring item.
+    std::vector<uint8_t> State(uint32_t allocatedTo, uint32_t remaining, uint8_t playDrop, uint32_t typeKey = 0)
+    {
+        std::vector<uint8_t> bytes;
+        U32(bytes, allocatedTo);
+        if (allocatedTo != 0) U32(bytes, remaining);
+        bytes.push_back(playDrop);
+        U32(bytes, typeKey != 0 ? typeKey : ring_->Key());
+        bytes.insert(bytes.end(), {0, 0, 11, 0, 0, 0});
+        return bytes;
+    }
+    void Read(const std::vector<uint8_t>& bytes, uint32_t now)
+    {
+        auto stream = TestSupport::StreamOf(bytes);
+        item_->ReadState(*stream, now);
+    }
+    std::vector<uint8_t> Written(uint32_t now)
+    {
+        auto stream = TestSupport::WriteStream();
+        item_->WriteState(*stream, now);
+        return TestSupport::Written(*stream);
+    }
+    Game::AnimationController& Controller()
+    {
+        return *Game::GetAnimationControllerComponent(*Game::GetAnimatedComponent(*object_)->GetAnimatedObject());
+    }
+
+    Game::AnimatedObjectTypeRegistration registration_;
+    Items::ItemTypeHandle ring_;
+    Game::GameObject* object_ = nullptr;
+    Game::WorldItem* item_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WorldItems, ReservationRunsOutAndTheStateSaysSo)
+{
+    Read(State(77, 5000, 1), 1000);
+    ASSERT_NE(item_->Item(), nullptr);
+    EXPECT_EQ(item_->AllocatedTo(), 77u);
+    EXPECT_FLOAT_EQ(item_->AllocationFraction(1000), 1.0f);
+    EXPECT_FLOAT_EQ(item_->AllocationFraction(3500), 0.5f);
+    EXPECT_FLOAT_EQ(item_->AllocationFraction(6000), 0.0f);
+
+    std::vector<uint8_t> held;
+    U32(held, 77);
+    U32(held, 4000);
+    held.push_back(1);
+    const std::vector<uint8_t> atTwo = Written(2000);
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), atTwo.begin()));
+    // Six seconds on the reservation is over: nobody holds it and no time follows.
+    const std::vector<uint8_t> atSeven = Written(7000);
+    EXPECT_EQ(atSeven, State(0, 0, 1));
+
+    // Anyone's item: the time field is absent.
+    Read(State(0, 0, 1), 8000);
+    EXPECT_EQ(item_->AllocatedTo(), 0u);
+    EXPECT_FLOAT_EQ(item_->AllocationFraction(8000), 0.0f);
+}
+
+TEST_F(WorldItems, DropPlaysOrIsShownAlreadyLanded)
+{
+    DropWatcher watcher;
+    item_->AddListener(&watcher);
+    Read(State(0, 0, 1), 0);
+    ASSERT_NE(Game::GetAnimatedComponent(*object_)->GetAnimatedObject(), nullptr);
+    const int32_t drop = Controller().FindAnimation("drop");
+    EXPECT_EQ(Controller().CurrentIndex(), drop);
+    EXPECT_EQ(Controller().Time(), 0.0f);
+    EXPECT_EQ(static_cast<Game::Positioned&>(object_->GetPositioned()).SizeLessOne(), 2);
+    EXPECT_FALSE(item_->Landed());
+    Controller().Advance(0.5f);
+    EXPECT_TRUE(item_->Landed());
+    EXPECT_EQ(Written(0).at(4), 0) << "a landed item is sent without its drop";
+
+    Read(State(0, 0, 0), 0);
+    EXPECT_EQ(Controller().CurrentIndex(), drop);
+    EXPECT_FLOAT_EQ(Controller().Time(), 0.4f);
+    EXPECT_EQ(watcher.shown, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WorldItems, ShortOrUnreadableStateChangesNothing)
+{
+    Read(State(77, 5000, 1), 0);
+    const std::vector<uint8_t> full = State(5, 100, 0);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        Read(std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)), 0);
+        EXPECT_EQ(item_->AllocatedTo(), 77u) << cut;
+    }
+    Read(State(5, 100, 0, 0x12345678), 0);
+    EXPECT_EQ(item_->AllocatedTo(), 77u);
+}
+
+TEST_F(WorldItems, RandomRotationOfTheLastDrawWrapsPastOneTurn)
+{
+    uint32_t seed = 0;
+    for (;; ++seed) {
+        Utility::SetRandomState(seed);
+        if (Utility::RandomBelow(1024) == 1023) break;
+    }
+    Utility::SetRandomState(seed);
+    const auto& type = dynamic_cast<const Game::WorldItemType&>(
+        object_->Type().GetComponentType(static_cast<uint32_t>(object_->Type().FindComponentByText("WorldItem"))));
+    Game::WorldItem another(*object_, type);
+    EXPECT_NEAR(static_cast<Game::Positioned&>(object_->GetPositioned()).Rotation(), 0.0025287f, 1e-6f);
+}
