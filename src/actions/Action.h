@@ -13,7 +13,7 @@
 
 namespace Game {
 class GameObject;
-struct ActorRef;
+struct ActorComponentCache;
 struct AnimationEventBase;
 }  // namespace Game
 
@@ -49,12 +49,26 @@ public:
 
     uint16_t id = 0;
     uint16_t actionType = 0;
+    // Whether the skill has a granted-effect level row; skills without one pay nothing.
     bool hasRow = false;
     bool enabled = true;
+    // The object whose skill this one mirrors (0: the actor itself) and that skill's id.
+    uint32_t linkedObjectId = 0;
+    uint16_t linkedSkillId = 0;
+    // The cost; a percentage of the pool's maximum for active type 17.
+    int32_t baseCost = 0;
+    // The weapon kinds the skill's attacks may use; empty allows every kind.
+    std::vector<uint32_t> weaponRestrictions;
     // 1 endurance, 2 frenzy, 3 charge counter; 0 none.
     uint32_t counterKind = 0;
     std::vector<uint32_t> activeSkillTypes;
 };
+
+// Bits of Action::flags.
+namespace ActionFlag {
+// The owner acts where it stands: it does not walk into range.
+inline constexpr uint8_t StandStill = 0x01;
+}  // namespace ActionFlag
 
 class Action {
 public:
@@ -82,15 +96,17 @@ public:
 
     uint16_t typeId = 0;
     uint16_t sequenceId = 0;
+    // The hit key's two bytes after the sequence id: which child of the action, and
+    // the strike it has come to.
+    uint8_t childIndex = 0;
     uint8_t strikeIndex = 0;
-    uint8_t hitsApplied = 0;
-    bool standStill = false;
+    uint8_t flags = 0;
     Game::GameObject* target = nullptr;
     Utility::Point targetPoint;
     // The skill's own stat set, else the user's; may be null.
     const Stats::StatLookup* statSet = nullptr;
     Skill* skill = nullptr;
-    const Game::ActorRef* actorRef = nullptr;
+    const Game::ActorComponentCache* components = nullptr;
 };
 
 }  // namespace Actions

@@ -63,7 +63,7 @@ protected:
     {
         actor_ = std::make_unique<TestActor>(*owner_, *type_, body_);
         body_.actor = actor_.get();
-        actor_->Ref().isLocalPlayer = localPlayer;
+        actor_->Components().checksCosts = localPlayer;
         actor_->AddListener(&recorder_);
         ScriptedTable& table = actor_->table;
         table.AddSkill(Strike, "Strike", "Strike", {1});
@@ -326,7 +326,7 @@ TEST_F(Actors, PendingHitsApplyInKeyOrderUpToTheStrikesLastHit)
         std::vector<std::string>* out;
         void On(const Game::HitRecord* r, const Stats::StatLookup*)
         {
-            out->push_back(std::to_string(r->sequence) + "/" + std::to_string(r->hit) + "/" + std::to_string(r->target));
+            out->push_back(std::to_string(r->sequence) + "/" + std::to_string(r->strikeIndex) + "/" + std::to_string(r->target));
         }
     } sink{&applied};
     actor.hitEvent.Add(&sink, &Sink::On);
@@ -334,7 +334,7 @@ TEST_F(Actors, PendingHitsApplyInKeyOrderUpToTheStrikesLastHit)
              {2, 5, 1}, {0, 9, 1}, {1, 3, 0}, {0, 4, 1}, {3, 1, 1}}) {
         Game::HitRecord record;
         record.sequence = 9;
-        record.hit = hit;
+        record.strikeIndex = hit;
         record.target = target;
         record.ready = ready;
         actor.AddPendingHit(record);
@@ -344,10 +344,10 @@ TEST_F(Actors, PendingHitsApplyInKeyOrderUpToTheStrikesLastHit)
     EXPECT_EQ(applied, (Lines{"9/0/4", "9/0/9", "9/2/5"}));
     EXPECT_EQ(actor.PendingHits().size(), 2u);  // not ready 1/3 and the later hit 3
     // A hit already passed: ready is applied at once, otherwise kept until resolved.
-    actor.CurrentAction()->hitsApplied = 5;
+    actor.CurrentAction()->strikeIndex = 5;
     Game::HitRecord late;
     late.sequence = 9;
-    late.hit = 4;
+    late.strikeIndex = 4;
     late.ready = 1;
     actor.AddPendingHit(late);
     EXPECT_EQ(applied.back(), "9/4/0");
@@ -410,9 +410,9 @@ TEST_F(Actors, ResettingDestroysBackgroundActionsLastFirstAfterApplyingTheirHits
 {
     TestActor& actor = Make();
     auto first = Action("First", 3);
-    first->strikeIndex = 1;
+    first->childIndex = 1;
     auto second = Action("Second", 4);
-    second->strikeIndex = 2;
+    second->childIndex = 2;
     actor.AddBackgroundAction(std::move(first));
     actor.AddBackgroundAction(std::move(second));
     int hits = 0;
@@ -423,7 +423,7 @@ TEST_F(Actors, ResettingDestroysBackgroundActionsLastFirstAfterApplyingTheirHits
     actor.hitEvent.Add(&sink, &Sink::On);
     Game::HitRecord record;
     record.sequence = 3;
-    record.strike = 1;
+    record.childIndex = 1;
     record.ready = 1;
     actor.AddPendingHit(record);  // waits: the background action has applied none
     EXPECT_EQ(hits, 0);

@@ -226,7 +226,7 @@ public:
         entry.canStart = canStart;
     }
 
-    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t skillId, const Game::ActorRef& actor) override
+    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t skillId, const Game::ActorComponentCache& actor) override
     {
         const auto found = skills.find(skillId);
         if (found == skills.end()) return nullptr;
@@ -238,7 +238,7 @@ public:
             action->uninterruptible = true;
             action->interruptible = false;
         }
-        action->actorRef = &actor;
+        action->components = &actor;
         return action;
     }
     uint16_t FindSkillByActionType(uint16_t actionType) const override
@@ -253,12 +253,13 @@ public:
         return found == skills.end() ? nullptr : &found->second.skill;
     }
     uint32_t MainHandKind() const override { return mainHandKind; }
+    uint32_t OffHandKind() const override { return offHandKind; }
     void SetWeaponKinds(uint32_t main, uint32_t off) override
     {
         mainHandKind = main;
         offHandKind = off;
     }
-    bool IsSameActionOnBothSides(uint16_t type) const override { return !differentOnSides.contains(type); }
+    bool HasSameFactoryOnBothSides(uint16_t type) const override { return !differentOnSides.contains(type); }
 };
 
 class TestActor : public Game::Actor {
