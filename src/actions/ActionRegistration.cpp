@@ -1,10 +1,24 @@
-// Action factory registration.
+// The registration table.
 #include "actions/ActionRegistration.h"
+
+#include <vector>
 
 namespace Actions {
 
+std::span<const ActionRegistration> ActionRegistrations()
+{
+    static const std::vector<ActionRegistration> rows = {};
+    return rows;
+}
+
 std::unique_ptr<Utility::Registration> RegisterActionTypes()
 {
+    static const bool registered = [] {
+        for (const ActionRegistration& row : ActionRegistrations())
+            ActionFactoryRegistry::Instance().Register(row.name, row.factory, row.kind);
+        return true;
+    }();
+    (void)registered;
     return std::make_unique<Utility::Registration>(L"action types");
 }
 

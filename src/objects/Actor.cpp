@@ -116,10 +116,10 @@ Actor::Actor(ObjectInstance& owner, ActorType& type, ActorBody& body)
       armourSurfaceType_(type.armourSurfaceType)
 {
     auto* object = dynamic_cast<GameObject*>(&owner);
-    ref_.object = object;
-    ref_.actorIndex = owner.Type().FindComponentByText(ActorType::ComponentName);
-    ref_.lifeIndex = owner.Type().FindComponentByText("Life");
-    ref_.inventoriesIndex = owner.Type().FindComponentByText("Inventories");
+    components_.object = object;
+    components_.actorIndex = owner.Type().FindComponentByText(ActorType::ComponentName);
+    components_.lifeIndex = owner.Type().FindComponentByText("Life");
+    components_.inventoriesIndex = owner.Type().FindComponentByText("Inventories");
     if (object) object->SetTeam(type.team);
     PlayAnimationKind(ActorKind::Idle, 1.0f, 0);
 }
@@ -196,23 +196,23 @@ bool Actor::CreateTargetedAction(uint16_t sequence, uint16_t skillId, uint32_t t
 {
     GameObject* target = body_->FindObject(targetId);
     if (!target) return false;
-    std::unique_ptr<Actions::Action> action = GetActionTable().CreateActionForSkill(skillId, ref_);
+    std::unique_ptr<Actions::Action> action = GetActionTable().CreateActionForSkill(skillId, components_);
     if (!action) return false;
     action->sequenceId = sequence;
     action->SetTargetObject(target);
     action->targetPoint = body_->PositionOf(*target);
-    action->standStill = standStill;
+    action->flags = standStill ? Actions::ActionFlag::StandStill : 0;
     return QueueAction(std::move(action));
 }
 
 bool Actor::CreateActionAtLocation(uint16_t sequence, uint16_t skillId, Utility::Point point, bool standStill)
 {
     if (!body_->InArea(point)) return false;
-    std::unique_ptr<Actions::Action> action = GetActionTable().CreateActionForSkill(skillId, ref_);
+    std::unique_ptr<Actions::Action> action = GetActionTable().CreateActionForSkill(skillId, components_);
     if (!action) return false;
     action->sequenceId = sequence;
     action->targetPoint = point;
-    action->standStill = standStill;
+    action->flags = standStill ? Actions::ActionFlag::StandStill : 0;
     return QueueAction(std::move(action));
 }
 
@@ -232,17 +232,17 @@ void Actor::StartNextAction()
         const bool attack = current_->IsAttackSkill();
         GameObject* target = current_->target;
         const Utility::Point point = current_->targetPoint;
-        const bool standStill = current_->standStill;
+        const uint8_t flags = current_->flags;
         const uint16_t sequence = current_->sequenceId;
         current_.reset();
         if (attack) {
             Actions::ActionTable& table = GetActionTable();
             const uint16_t melee = table.FindSkillByActionType(MeleeType);
-            if (melee != 0) current_ = table.CreateActionForSkill(melee, ref_);
+            if (melee != 0) current_ = table.CreateActionForSkill(melee, components_);
             if (current_) {
                 current_->SetTargetObject(target);
                 current_->targetPoint = point;
-                current_->standStill = standStill;
+                current_->flags = flags;
                 current_->sequenceId = sequence;
                 if (!current_->CanStart()) current_.reset();
             }
@@ -266,10 +266,10 @@ void Actor::MoveIntoRange()
 {
     if (!current_) return;
     Actions::Action& action = *current_;
-    if (action.typeId == MoveType) repathTimer_ = ref_.isLocalPlayer ? 0.05f : 0.25f;
+    if (action.typeId == MoveType) repathTimer_ = components_.checksCosts ? 0.05f : 0.25f;
     if (action.target) targetObjectId_ = action.target->Id();
 
-    if (action.standStill) {
+    if (action.flags & Actions::ActionFlag::StandStill) {
         flags_ |= ActorFlag::InPathRequest;
         body_->RequestPath(body_->Position(), nullptr, 1, -1, 0, 0);
         flags_ &= ~ActorFlag::InPathRequest;
@@ -317,7 +317,7 @@ void Actor::OnPathFailed()
         CompleteAction();
     } else if (current_->sequenceId & UnconfirmedSequenceBit) {
         repathTimer_ = 0.25f;
-    } else if (ref_.isLocalPlayer) {
+    } else if (components_.checksCosts) {
         CompleteAction();
     } else {
         repathTimer_ = 0.25f;
@@ -330,7 +330,7 @@ void Actor::OnArrived()
     flags_ &= ~ActorFlag::Moving;
     if (current_) {
         Actions::Action& action = *current_;
-        const bool unconfirmed = (action.sequenceId & UnconfirmedSequenceBit) || !ref_.isLocalPlayer;
+        const bool unconfirmed = (action.sequenceId & UnconfirmedSequenceBit) || !components_.checksCosts;
         if (unconfirmed && !(flags_ & ActorFlag::GoAhead) && action.typeId != MoveType) {
             repathTimer_ = 0.25f;
             return;
@@ -525,7 +525,7 @@ void Actor::OnRevive()
 
 bool Actor::CanUseSkill(Actions::Skill* skill)
 {
-    if (!ref_.isLocalPlayer) return true;
+    if (!components_.checksCosts) return true;
     // An action without a skill has no limiter to ask.
     if (!skill) return true;
     if (skill->TryUse()) return true;
@@ -546,17 +546,17 @@ void Actor::ApplyHit(const HitRecord& record, const Stats::StatLookup* statSet)
 void Actor::AddPendingHit(const HitRecord& record)
 {
     Actions::Action* match = nullptr;
-    if (record.strike == 0) {
+    if (record.childIndex == 0) {
         if (current_ && current_->sequenceId == record.sequence) match = current_.get();
     } else {
         for (const auto& action : background_) {
-            if (action->sequenceId == record.sequence && action->strikeIndex == record.strike) {
+            if (action->sequenceId == record.sequence && action->childIndex == record.childIndex) {
                 match = action.get();
                 break;
             }
         }
     }
-    if ((match && record.hit >= match->hitsApplied) || !record.ready) {
+    if ((match && record.strikeIndex >= match->strikeIndex) || !record.ready) {
         pendingHits_.emplace(record.Key(), record);
         return;
     }
@@ -569,7 +569,7 @@ void Actor::ResolvePendingHit(const HitKey& key, bool apply)
     const auto found = pendingHits_.find(key);
     if (found == pendingHits_.end()) return;
     const bool currentMatches = current_ && current_->sequenceId == key.sequence;
-    if (apply && currentMatches && key.hit >= current_->hitsApplied) {
+    if (apply && currentMatches && key.strikeIndex >= current_->strikeIndex) {
         found->second.ready = 1;
         return;
     }
@@ -580,6 +580,17 @@ void Actor::ResolvePendingHit(const HitKey& key, bool apply)
         DepthSection section(*this);
         ApplyHit(record, currentMatches ? current_->statSet : nullptr);
     }
+}
+
+bool Actor::ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet)
+{
+    const auto found = pendingHits_.find(key);
+    if (found == pendingHits_.end()) return false;
+    const HitRecord record = std::move(found->second);
+    pendingHits_.erase(found);
+    DepthSection section(*this);
+    ApplyHit(record, statSet);
+    return true;
 }
 
 void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet)
@@ -596,10 +607,10 @@ void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLo
     }
 }
 
-void Actor::ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, const Stats::StatLookup* statSet)
+void Actor::ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet)
 {
     DepthSection section(*this);
-    ApplyRange({sequence, strike, 0, 0}, {sequence, strike, lastHit, 0xFFFFFFFFu}, statSet);
+    ApplyRange({sequence, childIndex, 0, 0}, {sequence, childIndex, lastStrike, 0xFFFFFFFFu}, statSet);
 }
 
 void Actor::AddBackgroundAction(std::unique_ptr<Actions::Action> action)
@@ -609,7 +620,7 @@ void Actor::AddBackgroundAction(std::unique_ptr<Actions::Action> action)
 
 void Actor::RemoveBackgroundAction(Actions::Action& action)
 {
-    ApplyPendingHits(255, action.sequenceId, action.strikeIndex, action.statSet);
+    ApplyPendingHits(255, action.sequenceId, action.childIndex, action.statSet);
     const auto found = std::find_if(background_.begin(), background_.end(),
                                     [&](const std::unique_ptr<Actions::Action>& a) { return a.get() == &action; });
     if (found == background_.end()) return;
@@ -621,7 +632,7 @@ void Actor::RemoveBackgroundAction(Actions::Action& action)
 void Actor::DestroyBackgroundAction(size_t index)
 {
     Actions::Action& action = *background_[index];
-    ApplyPendingHits(255, action.sequenceId, action.strikeIndex, action.statSet);
+    ApplyPendingHits(255, action.sequenceId, action.childIndex, action.statSet);
     // The hit handlers may have changed the list.
     const auto found = std::find_if(background_.begin(), background_.end(),
                                     [&](const std::unique_ptr<Actions::Action>& a) { return a.get() == &action; });

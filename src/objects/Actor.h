@@ -61,9 +61,9 @@ inline constexpr uint32_t StanceChanged = 0x800;
 inline constexpr uint32_t ServerFlag = 0x2000;
 }  // namespace ActorFlag
 
-// The handle through which actions reach their actor.
-struct ActorRef {
-    bool isLocalPlayer = false;
+// The actor's cached component positions, through which actions reach their actor.
+struct ActorComponentCache {
+    bool checksCosts = false;
     GameObject* object = nullptr;
     int32_t actorIndex = -1;
     int32_t lifeIndex = -1;
@@ -73,8 +73,8 @@ struct ActorRef {
 // Compared field by field in this order, all unsigned.
 struct HitKey {
     uint16_t sequence = 0;
-    uint8_t strike = 0;
-    uint8_t hit = 0;
+    uint8_t childIndex = 0;
+    uint8_t strikeIndex = 0;
     uint32_t target = 0;
     friend auto operator<=>(const HitKey&, const HitKey&) = default;
 };
@@ -83,13 +83,13 @@ struct HitKey {
 // the rest travels unchanged to the hit event.
 struct HitRecord {
     uint16_t sequence = 0;
-    uint8_t strike = 0;
-    uint8_t hit = 0;
+    uint8_t childIndex = 0;
+    uint8_t strikeIndex = 0;
     uint32_t target = 0;
     uint8_t ready = 0;
     std::vector<uint8_t> details;
 
-    HitKey Key() const { return {sequence, strike, hit, target}; }
+    HitKey Key() const { return {sequence, childIndex, strikeIndex, target}; }
 };
 
 class ActorListener {
@@ -135,6 +135,10 @@ public:
     virtual bool IsPendingRemoval(const GameObject& object) const = 0;
     virtual Utility::Point PositionOf(const GameObject& object) const = 0;
     virtual int32_t SizeLessOneOf(const GameObject& object) const = 0;
+    // The object's own size less one, as SizeLessOneOf gives it for other objects.
+    virtual int32_t OwnSizeLessOne() const = 0;
+    // Whether the object has a Player component.
+    virtual bool IsPlayer() const = 0;
 
     // The animation controller of the animated object; the actor does nothing to
     // animations while there is none.
@@ -155,6 +159,10 @@ public:
     virtual bool CurrentClipHasEvent(uint16_t eventId) const = 0;
 
     virtual int32_t CurrentLife() const = 0;
+    // The current value of the life (true) or mana pool; 0 without a Life component.
+    virtual int32_t PoolCurrent(bool life) const = 0;
+    // Adds to that pool; nothing without a Life component.
+    virtual void AddToPool(bool life, int32_t amount) = 0;
     virtual bool HasBuff(std::string_view name) const = 0;
     virtual int32_t Stat(uint32_t statId) const = 0;
     virtual const Stats::StatLookup* StatsLookup() const = 0;
@@ -281,7 +289,9 @@ public:
     // Pending hits.
     void AddPendingHit(const HitRecord& record);
     void ResolvePendingHit(const HitKey& key, bool apply);
-    void ApplyPendingHits(uint8_t lastHit, uint16_t sequence, uint8_t strike, const Stats::StatLookup* statSet);
+    // Applies and forgets the waiting hit of that key; false when there is none.
+    bool ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet);
+    void ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet);
     void AddBackgroundAction(std::unique_ptr<Actions::Action> action);
     // Called by a background action that has finished: its waiting hits are applied
     // and it leaves the list. It is destroyed once no call into it can be running
@@ -306,8 +316,8 @@ public:
 
     ActorType& Type() const { return *type_; }
     ActorBody& Body() const { return *body_; }
-    ActorRef& Ref() { return ref_; }
-    const ActorRef& Ref() const { return ref_; }
+    ActorComponentCache& Components() { return components_; }
+    const ActorComponentCache& Components() const { return components_; }
     Actions::Action* CurrentAction() const { return current_.get(); }
     Actions::Action* QueuedAction() const { return queued_.get(); }
     size_t BackgroundActionCount() const { return background_.size(); }
@@ -367,7 +377,7 @@ private:
     ActorBody* body_;
     std::unique_ptr<Actions::Action> current_;
     std::unique_ptr<Actions::Action> queued_;
-    ActorRef ref_;
+    ActorComponentCache components_;
     std::vector<std::unique_ptr<Actions::Action>> background_;
     std::vector<std::unique_ptr<Actions::Action>> retired_;
     bool walkingBackground_ = false;

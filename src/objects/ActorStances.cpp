@@ -221,7 +221,7 @@ void Actor::UpdateWeaponStance()
     }
     const Actions::Skill* skill = table.FindById(current_->skill ? current_->skill->id : 0);
     const bool unusable = !skill || !skill->enabled ||
-                          (!table.IsSameActionOnBothSides(current_->typeId) && rangedChanged);
+                          (!table.HasSameFactoryOnBothSides(current_->typeId) && rangedChanged);
     if (!unusable || !current_->IsInterruptible()) return;
     const bool approaching = !(flags_ & ActorFlag::Committed);
     queued_.reset();

@@ -24,15 +24,21 @@ public:
 private:
     class EmptyActionTable : public Actions::ActionTable {
     public:
-        std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const ActorRef&) override { return nullptr; }
+        std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const ActorComponentCache&) override { return nullptr; }
         uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
         Actions::Skill* FindById(uint16_t) override { return nullptr; }
         uint32_t MainHandKind() const override { return mainHand_; }
-        void SetWeaponKinds(uint32_t mainHand, uint32_t) override { mainHand_ = mainHand; }
-        bool IsSameActionOnBothSides(uint16_t) const override { return true; }
+        uint32_t OffHandKind() const override { return offHand_; }
+        void SetWeaponKinds(uint32_t mainHand, uint32_t offHand) override
+        {
+            mainHand_ = mainHand;
+            offHand_ = offHand;
+        }
+        bool HasSameFactoryOnBothSides(uint16_t) const override { return true; }
 
     private:
         uint32_t mainHand_ = 38;
+        uint32_t offHand_ = 38;
     };
     EmptyActionTable table_;
 };

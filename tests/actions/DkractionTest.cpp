@@ -1,0 +1,84 @@
+// The action tool, run as people run it.
+#include <gtest/gtest.h>
+
+#include "actions/ActionRegistration.h"
+#include "support/TestSupport.h"
+
+#include <cstdio>
+
+namespace {
+
+TestSupport::ProgramRun Dkraction(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkraction" / "dkraction";
+    return TestSupport::RunProgram(program, args);
+}
+
+TEST(Dkraction, ListsTheRegistrationTableInOrder)
+{
+    std::string expected;
+    for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", Actions::NameId16(row.name));
+        expected += std::string(row.name) + '\t' + std::to_string(row.kind) + '\t' + row.className + '\t' + id + '\n';
+    }
+    const auto run = Dkraction({"list"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(Dkraction, CostsAndHands)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<std::string> pools = {"--life", "40", "--mana", "10", "--max-life", "50", "--max-mana", "123"};
+    auto with = [&](std::vector<std::string> head, std::vector<std::string> tail = {}) {
+        head.insert(head.end(), pools.begin(), pools.end());
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {with({"cost", "10"}), "cost=10 pool=mana payable=1 left=0\n"},
+        {with({"cost", "10"}, {"796=30"}), "cost=13 pool=mana payable=0 left=10\n"},
+        {with({"cost", "10"}, {"796=-30"}), "cost=7 pool=mana payable=1 left=3\n"},
+        {with({"cost", "10"}, {"796=-100"}), "cost=0 pool=mana payable=1 left=10\n"},
+        {with({"cost", "20", "--types", "17"}, {"869=1"}), "cost=10 pool=life payable=1 left=30\n"},
+        {with({"cost", "10"}, {"--owner", "869=1"}), "cost=10 pool=life payable=1 left=30\n"},
+        {with({"cost", "10"}, {"--owner", "884=1"}), "cost=0 pool=mana payable=1 left=10\n"},
+        {{"hands", "10", "3", "3", "5"}, "main off main\n"},
+        {{"hands", "11", "3", "3", "5"}, "off main off\n"},
+        {{"hands", "11", "3", "3", "27"}, "main main main\n"},
+        {{"hands", "11", "2", "3", "5", "--types", "7"}, "main main\n"},
+        {{"hands", "10", "2", "3", "5", "--weapons", "5,6"}, "off off\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Dkraction(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << ' ' << c.args[1];
+    }
+}
+
+TEST(Dkraction, BadUsageExitsWithTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"fly"},
+        {"list", "extra"},
+        {"cost", "10", "--life", "1", "--mana", "1", "--max-life", "1"},  // a pool missing
+        {"cost", "x", "--life", "1", "--mana", "1", "--max-life", "1", "--max-mana", "1"},
+        {"cost", "10", "--life", "1", "--mana", "1", "--max-life", "1", "--max-mana", "1", "796"},
+        {"hands", "10", "3", "3"},
+        {"hands", "10", "3", "3", "5", "--weapons"},
+        {"hands", "10", "3", "3", "5", "--types", "1,,2"},
+    };
+    for (const auto& args : cases) {
+        const auto run = Dkraction(args);
+        EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_NE(run.err.find("usage: dkraction"), std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,202 @@
+// dkraction: asks the game's action rules about registrations, costs and hands.
+//
+//   dkraction list
+//       One line per registration in order: NAME<TAB>KIND<TAB>CLASS<TAB>ID, the ID the
+//       name's 16-bit id in 4 lowercase hex digits.
+//   dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N
+//                  [--owner STAT=VALUE]... [STAT=VALUE]...
+//       Checks and pays the cost of a skill of base cost BASE and the active skill types
+//       T for a user whose costs are checked; STAT=VALUE are the action's stats, --owner
+//       the owner's own. Prints "cost=C pool=life|mana payable=0|1 left=L", L the pool
+//       after the payment.
+//   dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]
+//       The hand of strikes 0 to STRIKES-1 of an attack with sequence id SEQ and the
+//       weapon kinds MAIN and OFF: "main" or "off" each, space-separated.
+//   Exit 0 ok, 1 failure, 2 bad usage.
+#include "actions/ActionRegistration.h"
+#include "objects/SkillCosts.h"
+#include "actions/WieldedWeapons.h"
+#include "stats/SortedStatList.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+int Usage()
+{
+    std::cerr << "usage: dkraction list\n"
+                 "       dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N\n"
+                 "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
+                 "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n";
+    return 2;
+}
+
+std::optional<int64_t> Integer(std::string_view text, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A comma-separated list of unsigned numbers.
+bool NumberList(std::string_view text, std::vector<uint32_t>& out)
+{
+    while (true) {
+        const size_t comma = text.find(',');
+        const auto value = Integer(text.substr(0, comma), 0, UINT32_MAX);
+        if (!value) return false;
+        out.push_back(static_cast<uint32_t>(*value));
+        if (comma == std::string_view::npos) return true;
+        text.remove_prefix(comma + 1);
+    }
+}
+
+// STAT=VALUE into the list.
+bool StatAssignment(std::string_view text, Stats::SortedStatList& stats)
+{
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return false;
+    const auto id = Integer(text.substr(0, equals), 1, UINT16_MAX);
+    const auto value = Integer(text.substr(equals + 1), INT32_MIN, INT32_MAX);
+    if (!id || !value) return false;
+    stats.Set(static_cast<Stats::StatId>(*id), static_cast<int32_t>(*value));
+    return true;
+}
+
+int List(const Args& args)
+{
+    if (!args.empty()) return Usage();
+    for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", Actions::NameId16(row.name));
+        std::cout << row.name << '\t' << row.kind << '\t' << row.className << '\t' << id << '\n';
+    }
+    return 0;
+}
+
+// Pools held in the tool, checked as a player's are.
+class Pools : public Game::CostPools {
+public:
+    bool ChecksCosts() const override { return true; }
+    int32_t Current(bool life) const override { return life ? this->life : mana; }
+    void Add(bool life, int32_t amount) override { (life ? this->life : mana) += amount; }
+    bool OwnerCostsLife() const override { return owner.GetStat(Game::CostStat::CostsLife) != 0; }
+
+    int32_t life = 0, mana = 0;
+    Stats::SortedStatList owner;
+};
+
+int Cost(const Args& args)
+{
+    if (args.empty()) return Usage();
+    const auto base = Integer(args[0], INT32_MIN, INT32_MAX);
+    if (!base) return Usage();
+    Actions::Skill skill;
+    skill.hasRow = true;
+    skill.baseCost = static_cast<int32_t>(*base);
+    Pools pools;
+    Stats::SortedStatList actionStats;
+    Game::CostContext context;
+    std::optional<int64_t> life, mana, maxLife, maxMana;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool valued = arg.starts_with("--");
+        if (valued && i + 1 == args.size()) return Usage();
+        if (arg == "--types") {
+            if (!NumberList(args[++i], skill.activeSkillTypes)) return Usage();
+        } else if (arg == "--owner") {
+            if (!StatAssignment(args[++i], pools.owner)) return Usage();
+        } else if (arg == "--life" || arg == "--mana" || arg == "--max-life" || arg == "--max-mana") {
+            const auto value = Integer(args[++i], INT32_MIN, INT32_MAX);
+            if (!value) return Usage();
+            (arg == "--life" ? life : arg == "--mana" ? mana : arg == "--max-life" ? maxLife : maxMana) = value;
+        } else if (valued || !StatAssignment(arg, actionStats)) {
+            return Usage();
+        }
+    }
+    if (!life || !mana || !maxLife || !maxMana) return Usage();
+    pools.life = static_cast<int32_t>(*life);
+    pools.mana = static_cast<int32_t>(*mana);
+    context.actionStats = &actionStats;
+    context.ownerStats = &pools.owner;
+    context.maximumLife = static_cast<int32_t>(*maxLife);
+    context.maximumMana = static_cast<int32_t>(*maxMana);
+
+    const int32_t cost = Game::ComputeSkillCost(skill, context);
+    const bool fromLife = actionStats.GetStat(Game::CostStat::CostsLife) != 0;
+    const bool lifePool = fromLife || pools.OwnerCostsLife();
+    const bool payable = Game::CanPayCost(pools, cost, fromLife);
+    Game::PayCost(pools, cost, fromLife);
+    std::cout << "cost=" << cost << " pool=" << (lifePool ? "life" : "mana") << " payable=" << int(payable)
+              << " left=" << pools.Current(lifePool) << '\n';
+    return 0;
+}
+
+int Hands(const Args& args)
+{
+    if (args.size() < 4) return Usage();
+    const auto sequence = Integer(args[0], 0, UINT16_MAX);
+    const auto strikes = Integer(args[1], 0, 256);
+    const auto main = Integer(args[2], 0, UINT32_MAX);
+    const auto off = Integer(args[3], 0, UINT32_MAX);
+    if (!sequence || !strikes || !main || !off) return Usage();
+    Actions::Skill skill;
+    for (size_t i = 4; i < args.size(); i += 2) {
+        if (i + 1 == args.size()) return Usage();
+        if (args[i] == "--types") {
+            if (!NumberList(args[i + 1], skill.activeSkillTypes)) return Usage();
+        } else if (args[i] == "--weapons") {
+            if (!NumberList(args[i + 1], skill.weaponRestrictions)) return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    const std::pair<uint32_t, uint32_t> kinds{static_cast<uint32_t>(*main), static_cast<uint32_t>(*off)};
+    for (int64_t strike = 0; strike < *strikes; ++strike) {
+        if (strike != 0) std::cout << ' ';
+        const bool mainHand = Actions::ChooseStrikeHand(&skill, kinds, static_cast<uint16_t>(*sequence),
+                                                        static_cast<uint8_t>(strike));
+        std::cout << (mainHand ? "main" : "off");
+    }
+    std::cout << '\n';
+    return 0;
+}
+
+struct Verb {
+    std::string_view name;
+    int (*run)(const Args& args);
+};
+
+// The verbs, one row each.
+constexpr Verb kVerbs[] = {
+    {"list", List},
+    {"cost", Cost},
+    {"hands", Hands},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    const std::string_view verb = argv[1];
+    for (const Verb& row : kVerbs)
+        if (row.name == verb) {
+            try {
+                return row.run(Args(argv + 2, argv + argc));
+            } catch (const std::exception& error) {
+                std::cerr << "dkraction: " << error.what() << '\n';
+                return 1;
+            }
+        }
+    return Usage();
+}
