@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain/GenerationErrors.h"
+#include "terrain/TileMapValidation.h"
 #include "terrain/TerrainFixture.h"
 
 using namespace Terrain;
@@ -216,4 +217,82 @@ TEST_F(TileMaps, PassabilityIsBuiltFromPlacedTiles)
     turned.ClearPassabilityGrids();
     EXPECT_EQ(turned.GetGridLayerValue(22, 22, 0), 0);
     EXPECT_EQ(turned.GetGridLayerValue(0, 0, 0), 0);
+}
+
+namespace {
+
+// A 1 x 1 tile with one edge type on side `side` at offset `offset` (others unset).
+Tile EdgeTile(const std::wstring& name, const wchar_t* edge, uint32_t side, int32_t offset)
+{
+    Tile tile;
+    tile.name = name;
+    tile.key.width = tile.key.height = 1;
+    for (uint32_t n = 0; n < 4; ++n) tile.key.offsetA[n] = tile.key.offsetB[n] = 3;
+    if (edge) {
+        tile.key.edges[side] = GetEdgeTypeResource(edge);
+        tile.key.offsetA[side] = offset;
+    }
+    tile.subTiles.resize(1);
+    tile.subTiles[0].flags = SubTile::NoObjectList;
+    tile.subTiles[0].partName = name;
+    tile.cornerGroundTypes.resize(4);
+    tile.cornerHeights.assign(4, 0);
+    return tile;
+}
+
+}  // namespace
+
+TEST_F(TileMaps, ValidationMatchesFacingEdgeFeatures)
+{
+    files_.Add(L"Metadata/e.et", L"Plain Metadata/soft.gt Metadata/soft.gt 0 1 0");
+    files_.Add(L"Metadata/StoneWall.et", L"StoneWall wildcard wildcard");
+    files_.Add(L"Metadata/w.et", L"WildcardEdge wildcard wildcard 0 1 0");
+    auto tile = [&](const std::wstring& name, const wchar_t* edge, uint32_t side, int32_t offset) {
+        files_.AddBytes(name, WriteTileData(EdgeTile(name, edge, side, offset)));
+        return GetTileResource(name);
+    };
+    // Left tile's side 1 against right tile's side 3, both in a 3 x 1 map at x 0 and 1.
+    const struct {
+        const wchar_t* leftEdge;
+        int32_t leftOffset;
+        const wchar_t* rightEdge;
+        int32_t rightOffset;
+        const wchar_t* error;  // nullptr: valid
+    } cases[] = {
+        {L"Metadata/e.et", 1, L"Metadata/e.et", 1, nullptr},
+        {L"Metadata/e.et", 0, L"Metadata/e.et", 0, L"Invalid TileMap: Mismatched edges at (0, 0)"},
+        {L"Metadata/e.et", 0, L"Metadata/e.et", 2, nullptr},
+        {nullptr, 0, L"Metadata/StoneWall.et", 1, nullptr},
+        {nullptr, 0, L"Metadata/e.et", 1, L"Invalid TileMap: Mismatched edges at (0, 0)"},
+        {L"Metadata/e.et", 1, nullptr, 0, L"Invalid TileMap: Mismatched edges at (0, 0)"},
+        {L"Metadata/StoneWall.et", 1, nullptr, 0, nullptr},
+        {L"Metadata/w.et", 1, nullptr, 0, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::wstring id = std::to_wstring(n++);
+        TileMap map(3, 1);
+        map.PlaceTileGroup(0, 0, tile(L"Art/l" + id + L".tdt", c.leftEdge, 1, c.leftOffset), 0, 0);
+        map.PlaceTileGroup(1, 0, tile(L"Art/r" + id + L".tdt", c.rightEdge, 3, c.rightOffset), 0, 0);
+        try {
+            ValidateTileMap(map);
+            EXPECT_EQ(c.error, nullptr) << n;
+        } catch (const Generation::CriticalTerrainGenerationError& error) {
+            EXPECT_EQ(error.Details(), c.error ? c.error : L"") << n;
+        }
+    }
+
+    // A feature on the border side is never checked; the reported origin is the failing tile's.
+    TileMap border(2, 1);
+    border.PlaceTileGroup(0, 0, tile(L"Art/b.tdt", L"Metadata/e.et", 3, 1), 0, 0);
+    EXPECT_NO_THROW(ValidateTileMap(border));
+    border.PlaceTileGroup(1, 0, tile(L"Art/c.tdt", L"Metadata/e.et", 1, 1), 0, 0);
+    border.ClearTileGroup(0, 0);
+    border.PlaceTileGroup(0, 0, tile(L"Art/d.tdt", L"Metadata/e.et", 1, 1), 0, 0);
+    try {
+        ValidateTileMap(border);
+        ADD_FAILURE() << "no mismatch";
+    } catch (const Generation::CriticalTerrainGenerationError& error) {
+        EXPECT_EQ(error.Details(), L"Invalid TileMap: Mismatched edges at (0, 0)");
+    }
 }
