@@ -89,7 +89,7 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         std::string err;
     };
     const std::string usage =
-        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd] [--orientation 0-7]\n"
+        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
         "       dkrterrain map [--pack PACK] SCRIPT\n";
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
@@ -210,6 +210,11 @@ TEST_F(DkrterrainTiles, ChecksTilesAndTileObjectLists)
     const TestSupport::ProgramRun list = Run({"check", "Art/a.tmd"});
     EXPECT_EQ(list.status, 0) << list.err;
     EXPECT_EQ(list.out, "entry[0]=0:0:0:0:0:0:Art/aa.ao:A\nentry[1]=250:23:1.5:0:23:2:Art/zz.ao:Z\n");
+
+    TestSupport::WriteFileBytes(disk_.Path() / "Art/set", TerrainTest::TextFile(L"\"Art/a.tdt\" R90\n2 \"Art/a.tdt\"\n"));
+    const TestSupport::ProgramRun set = Run({"check", "Art/set", "--kind", "tileset"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "all_sizes=[1x1]\nlabel[L]=[1x1]\n");
 
     EXPECT_EQ(Run({"check", "Art/a.gt", "--orientation", "1"}).status, 2);
     EXPECT_EQ(Run({"check", "Art/a.tdt", "--orientation", "8"}).status, 2);

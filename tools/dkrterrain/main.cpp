@@ -3,8 +3,8 @@
 // loads PATH through its cached getter (from the pack when it holds the path, else from
 // the disk below the current folder) and prints the record's fields, one key=value line
 // each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr .tdt .tgt .tmd);
-// --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd), as edge combination files
-// have no extension of their own. --orientation O (0-7) prints a tile's key turned.
+// --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset), as edge combination
+// files and tile set lists have no extension of their own. --orientation O (0-7) prints a tile's key turned.
 //   dkrterrain map [--pack PACK] SCRIPT
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
@@ -31,6 +31,7 @@
 #include "terrain/Tile.h"
 #include "terrain/TileMap.h"
 #include "terrain/TileMapValidation.h"
+#include "terrain/TileSet.h"
 
 #include <fstream>
 #include <sstream>
@@ -40,7 +41,7 @@ namespace {
 using namespace Terrain;
 
 constexpr const char* kUsage =
-    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd] [--orientation 0-7]\n"
+    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT";
 
 // The orientation --orientation gives, or none.
@@ -283,6 +284,21 @@ void PrintTileObjects(const std::wstring& path)
     }
 }
 
+void PrintTileSet(const std::wstring& path)
+{
+    TileSet set;
+    set.Load(path);
+    auto sizes = [](const TileSizes& all) {
+        std::string out = "[";
+        for (const TileSize& size : all) out += (out.size() > 1 ? "," : "") + Number(size.first) + "x" + Number(size.second);
+        return out + "]";
+    };
+    Print("all_sizes", sizes(set.AllSizes()));
+    std::map<std::wstring, const TileSizes*> labels;
+    for (const std::wstring& label : set.Labels()) labels[label] = set.SizesByLabel(label);
+    for (const auto& [label, found] : labels) Print("label[" + Text(label) + "]", sizes(*found));
+}
+
 const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
 {
     static const std::map<std::string, std::function<void(const std::wstring&)>> kinds = {
@@ -296,6 +312,7 @@ const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
         {"tdt", PrintTile},
         {"tgt", PrintTile},
         {"tmd", PrintTileObjects},
+        {"tileset", PrintTileSet},
     };
     return kinds;
 }
