@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
@@ -63,45 +64,28 @@ std::vector<uint8_t> TextFile(const std::wstring& text)
 // they name, open as the process pack; the decoded texts for the plain loops.
 struct Fixture {
     Fixture()
-    {
-        // The default manager must outlive the fixture, whose end collects its garbage:
-        // statics go in the reverse order of their making.
-        Resource::GetDefaultResourceManager();
-        folder = std::filesystem::temp_directory_path() / ("dkr_bench_terrain_" + std::to_string(Platform::ProcessId()));
-        std::filesystem::create_directories(folder);
-        const std::wstring path = (folder / "Content.dskp").wstring();
-        {
-            const auto writer = File::PackFile::Open(path, true);
-            writer->WriteFile(L"Metadata/Terrain/Bench/floor.gt", TextFile(L"Floor 1 1 1 1 0 \"Stone\""));
-            writer->WriteFile(L"Metadata/Terrain/Bench/wall.gt", TextFile(L"Wall 0 0 0 1 0"));
-            writer->WriteFile(L"Metadata/Terrain/Bench/path.et",
+        : pack("dkr_bench_terrain", [this](File::PackFile& writer) {
+            writer.WriteFile(L"Metadata/Terrain/Bench/floor.gt", TextFile(L"Floor 1 1 1 1 0 \"Stone\""));
+            writer.WriteFile(L"Metadata/Terrain/Bench/wall.gt", TextFile(L"Wall 0 0 0 1 0"));
+            writer.WriteFile(L"Metadata/Terrain/Bench/path.et",
                               TextFile(L"Path Metadata/Terrain/Bench/floor.gt Metadata/Terrain/Bench/floor.gt 0 1 0"));
             graphText = GraphText();
-            writer->WriteFile(kGraphPath, TextFile(graphText));
+            writer.WriteFile(kGraphPath, TextFile(graphText));
             for (uint32_t i = 0; i < kEdgeTypes; ++i) {
                 const std::wstring text = L"Edge" + std::to_wstring(i) +
                                           L" Metadata/Terrain/Bench/floor.gt Metadata/Terrain/Bench/wall.gt " +
                                           std::to_wstring(i % 2) + L" " + (i % 3 ? L"1" : L"3") + L" 0 1 0\r\n";
-                writer->WriteFile(EdgeTypePath(i), TextFile(text));
+                writer.WriteFile(EdgeTypePath(i), TextFile(text));
                 edgeTexts.push_back(text);
             }
-        }
-        pack = File::PackFile::Open(path, false);
-        File::SetProcessPack(pack.get());
-    }
-    ~Fixture()
+        })
     {
-        Resource::CollectGarbage(0);
-        File::SetProcessPack(nullptr);
-        pack.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
 
-    std::filesystem::path folder;
-    std::unique_ptr<File::PackFile> pack;
     std::wstring graphText;
     std::vector<std::wstring> edgeTexts;
+    // Last: filling it sets the fields above.
+    Bench::BenchPack pack;
 };
 
 Fixture& Shared()

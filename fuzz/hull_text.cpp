@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::wostringstream out;
     hull.WriteSettings(out, "Hull");
-    Terrain::TileMap map(2, 2, 5);
+    Terrain::TileMap map(2, 2);
     Terrain::HullStamp stamp;
     stamp.walk = &hull.WalkTriangles();
     stamp.projectile = &hull.ProjectileTriangles();

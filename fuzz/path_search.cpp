@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in(data, size);
     const int32_t cells = 1 + in.Byte() % 4;
     const int32_t units = cells * Terrain::TileUnits;
-    Terrain::TileMap map(cells, cells, 5);
+    Terrain::TileMap map(cells, cells);
     auto coordinate = [&] { return int32_t(in.Byte() % (units + 4)) - 2; };
     const Utility::Point start{int32_t(in.Byte() % units), int32_t(in.Byte() % units)};
     Game::PathQuery query;

@@ -232,16 +232,54 @@ constexpr OrientationRow kOrientationRows[kOrientationCount] = {
 
 }  // namespace
 
-PointF OrientPoint(const PointF& point, uint32_t orientation, uint32_t width, uint32_t height)
+namespace {
+
+template <class P, class Coord> P OrientThroughRow(const P& point, uint32_t orientation, Coord width, Coord height)
 {
     if (orientation >= kOrientationCount) return point;
     const OrientationRow& row = kOrientationRows[orientation];
-    const float x = point.x;
-    const float mirroredX = static_cast<float>(width) - point.x - 1.0f;
-    const float y = point.y;
-    const float mirroredY = static_cast<float>(height) - point.y - 1.0f;
+    const auto x = point.x;
+    const auto mirroredX = static_cast<decltype(point.x)>(width) - point.x - 1;
+    const auto y = point.y;
+    const auto mirroredY = static_cast<decltype(point.y)>(height) - point.y - 1;
     if (row.swap) return {row.keepFirst ? y : mirroredY, row.keepSecond ? x : mirroredX};
     return {row.keepFirst ? x : mirroredX, row.keepSecond ? y : mirroredY};
+}
+
+}  // namespace
+
+PointF OrientPoint(const PointF& point, uint32_t orientation, uint32_t width, uint32_t height)
+{
+    return OrientThroughRow(point, orientation, static_cast<float>(width), static_cast<float>(height));
+}
+
+Point OrientPoint(const Point& point, uint32_t orientation, int32_t width, int32_t height)
+{
+    return OrientThroughRow(point, orientation, width, height);
+}
+
+uint32_t InverseOrientation(uint32_t orientation)
+{
+    if (orientation == 1) return 3;
+    if (orientation == 3) return 1;
+    return orientation;
+}
+
+Point OrientedSourcePoint(const Point& placed, uint32_t orientation, int32_t width, int32_t height)
+{
+    return OrientPoint(placed, InverseOrientation(orientation), width, height);
+}
+
+uint32_t OrientedSide(uint32_t orientation, uint32_t n)
+{
+    orientation &= 7;
+    return orientation < 4 ? (n + 4 - orientation) & 3 : (orientation - n) & 3;
+}
+
+uint32_t OrientedCorner(uint32_t orientation, uint32_t n)
+{
+    orientation &= 7;
+    return orientation < 4 ? (n + 4 - orientation) & 3 : (orientation + 1 - n) & 3;
 }
 
 }  // namespace Utility

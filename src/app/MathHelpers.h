@@ -140,5 +140,17 @@ uint32_t OrientationFromName(std::wstring_view name);
 // Maps a point of a width x height tile through an orientation. An orientation outside
 // 0-7 leaves the point as it is.
 PointF OrientPoint(const PointF& point, uint32_t orientation, uint32_t width, uint32_t height);
+// The same for a grid point of a width x height grid: where point (x, y) of the stored
+// grid lands in the turned grid.
+Point OrientPoint(const Point& point, uint32_t orientation, int32_t width, int32_t height);
+// The orientation that undoes another (R90 and R270 swap, the rest undo themselves).
+uint32_t InverseOrientation(uint32_t orientation);
+// The stored point read at placed point (x, y) of a turned grid whose placed extents
+// are width x height: OrientPoint through the inverse orientation.
+Point OrientedSourcePoint(const Point& placed, uint32_t orientation, int32_t width, int32_t height);
+// The stored side (0 top, 1 right, 2 bottom, 3 left) and stored corner (0 (0, 0),
+// 1 (w, 0), 2 (w, h), 3 (0, h)) that become side or corner n under an orientation 0-7.
+uint32_t OrientedSide(uint32_t orientation, uint32_t n);
+uint32_t OrientedCorner(uint32_t orientation, uint32_t n);
 
 }  // namespace Utility

@@ -4,10 +4,12 @@
 // a static ReadFile(path).
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "app/MovedFiles.h"
 #include "file/Exceptions.h"
@@ -72,6 +74,10 @@ template <class Record> TerrainHandle<Record> GetTerrainResource(const std::wstr
     }
     return TerrainHandle<Record>(manager.Add(std::move(made)));
 }
+
+// The short-read failure of binary terrain files: a Resource::Exception named by the
+// file, saying where the bytes ran out.
+[[noreturn]] void ThrowFileTooShort(const std::wstring& where, uint64_t offset, const std::string& problem);
 
 // dest := src as a counted copy; nothing when both are the same handle.
 inline void AssignResourceHandle(Resource::ResourceHandle& dest, const Resource::ResourceHandle& src)

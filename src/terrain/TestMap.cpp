@@ -8,7 +8,7 @@
 namespace Terrain {
 
 TestMapBuilder::TestMapBuilder(int32_t widthTiles, int32_t heightTiles)
-    : map_(std::make_unique<TileMap>(widthTiles, heightTiles, TileMap::OpenValue))
+    : map_(std::make_unique<TileMap>(widthTiles, heightTiles))
 {
 }
 
@@ -69,7 +69,7 @@ std::unique_ptr<TileMap> ReadTestMap(std::istream& in)
     if (width / TileUnits > 256 || height / TileUnits > 256) Fail(1, "the map is larger than 256 x 256 cells");
     if (layer1.size() != height) Fail(firstLayer1Line, "layer 1 does not have as many rows as layer 0");
     auto map = std::make_unique<TileMap>(static_cast<int32_t>(width / TileUnits),
-                                         static_cast<int32_t>(height / TileUnits), 0);
+                                         static_cast<int32_t>(height / TileUnits));
     for (uint32_t layer = 0; layer < TileMap::LayerCount; ++layer) {
         const std::vector<std::string>& rows = layer == 0 ? layer0 : layer1;
         const size_t first = layer == 0 ? 1 : firstLayer1Line;

@@ -1,4 +1,4 @@
-// The tile map's passability, heights and object buckets.
+// The tile map: cells, corners, heights, the tile hash, passability and object buckets.
 #include "terrain/TileMap.h"
 
 #include <algorithm>
@@ -7,6 +7,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/Strings.h"
+#include "terrain/GenerationErrors.h"
+
 namespace Terrain {
 
 namespace {
@@ -14,32 +17,351 @@ namespace {
 // Drawn (space) units per world unit, and height units to space units.
 constexpr float WorldUnitsPerSpaceUnit = 0.092f;
 constexpr float SpaceUnitsPerHeightUnit = 7.8125f;
+constexpr float RenderUnitsPerWorldUnit = 10.869565f;
 
-int32_t CheckedSize(int32_t tiles)
+constexpr int64_t MaxCells = int64_t(1) << 26;
+
+// The sum of v[i] shifted left by i mod 32, wrapping at 32 bits.
+class ShiftSum {
+public:
+    void Add(uint32_t value)
+    {
+        sum_ += value << (count_ & 31u);
+        ++count_;
+    }
+    uint32_t Value() const { return sum_; }
+
+private:
+    uint32_t sum_ = 0;
+    uint32_t count_ = 0;
+};
+
+uint32_t NameHash(std::wstring_view name)
 {
-    // Beyond this the unit count of one axis would not fit in 32 bits.
-    if (tiles < 1 || tiles > 0x10000) throw std::invalid_argument("Tile map size out of range");
-    return tiles;
+    uint32_t n = 0;
+    for (wchar_t unit : name) n = (static_cast<uint32_t>(unit) & 0xffffu) ^ (2u * n);
+    return n;
 }
+
+const SubTileRef NoTile{};
+const TileCorner UnsetCorner{};
 
 }  // namespace
 
-TileMap::TileMap(int32_t widthTiles, int32_t heightTiles, uint8_t passable)
-    : width_(CheckedSize(widthTiles)), height_(CheckedSize(heightTiles)), stride_((width_ * TileUnits + 1) / 2)
+TileMap::TileMap(int32_t widthTiles, int32_t heightTiles)
 {
-    const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * TileUnits;
-    const uint8_t value = static_cast<uint8_t>(passable & 0x0f);
-    for (auto& layer : layers_) layer.assign(bytes, static_cast<uint8_t>(value | (value << 4)));
-    heights_.assign((static_cast<size_t>(width_) * TileUnits + 1) * (static_cast<size_t>(height_) * TileUnits + 1), 0);
-    cells_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_));
+    // Beyond this the unit count of one axis would not fit in 32 bits.
+    if (widthTiles < 1 || heightTiles < 1 || widthTiles > 0x10000 || heightTiles > 0x10000)
+        throw std::invalid_argument("Tile map size out of range");
+    SetSize(widthTiles, heightTiles);
+    BuildPassabilityGrids();
 }
 
 TileMap::~TileMap()
 {
-    // Objects outliving the map must not keep links into freed buckets.
+    UnfileAll();
+}
+
+void TileMap::UnfileAll()
+{
+    // Objects outliving the cells must not keep links into freed buckets.
     for (auto& cell : cells_)
         for (auto& bucket : cell.buckets)
             for (TileObject* object : bucket) object->Link().cellX = object->Link().cellY = UnfiledCell;
+}
+
+void TileMap::SetSize(int32_t widthTiles, int32_t heightTiles)
+{
+    if (widthTiles < 0 || heightTiles < 0) throw std::invalid_argument("Tile map size out of range");
+    if (int64_t(widthTiles) * heightTiles >= MaxCells || widthTiles > 0x10000 || heightTiles > 0x10000)
+        throw std::bad_alloc();
+    UnfileAll();
+    cells_.clear();
+    cells_.resize(static_cast<size_t>(widthTiles) * static_cast<size_t>(heightTiles));
+    cellTags_.assign(cells_.size(), nullptr);
+    const size_t corners = static_cast<size_t>(widthTiles + 1) * static_cast<size_t>(heightTiles + 1);
+    corners_.assign(corners, TileCorner());
+    cornerExtended_.assign(corners, false);
+    width_ = widthTiles;
+    height_ = heightTiles;
+    ClearPassabilityGrids();
+}
+
+size_t TileMap::CornerIndex(int32_t x, int32_t y) const
+{
+    return static_cast<size_t>(y) * static_cast<size_t>(width_ + 1) + static_cast<size_t>(x);
+}
+
+void TileMap::SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientation, int32_t heightLevel)
+{
+    if (!ContainsCell(x, y)) return;
+    Cell& cell = CellAt(x, y);
+    cell.tile = std::move(tile);
+    cell.orientation = orientation & 7;
+    cell.heightLevel = heightLevel;
+}
+
+const SubTileRef& TileMap::GetTile(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).tile : NoTile;
+}
+
+uint32_t TileMap::GetOrientation(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).orientation : 0;
+}
+
+int32_t TileMap::GetHeightLevel(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).heightLevel : 0;
+}
+
+Utility::Point TileMap::GetGroupOrigin(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y)) return {x, y};
+    const Cell& cell = CellAt(x, y);
+    return {cell.groupX, cell.groupY};
+}
+
+Utility::Point TileMap::GetTileGroupSize(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y) || !CellAt(x, y).tile) return {1, 1};
+    const Cell& cell = CellAt(x, y);
+    const Tile& tile = *cell.tile.subTile->tile;
+    return (cell.orientation & 1) ? Utility::Point{tile.Height(), tile.Width()} : Utility::Point{tile.Width(), tile.Height()};
+}
+
+void TileMap::SetTileGroupHeight(int32_t x, int32_t y, int32_t level)
+{
+    if (!ContainsCell(x, y)) return;
+    const Utility::Point size = GetTileGroupSize(x, y);
+    const Cell& at = CellAt(x, y);
+    const int32_t gx = at.tile ? at.groupX : x;
+    const int32_t gy = at.tile ? at.groupY : y;
+    const Tile* tile = at.tile ? at.tile.subTile->tile : nullptr;
+    const uint32_t orientation = at.orientation;
+    for (int32_t i = 0; i < size.y; ++i)
+        for (int32_t j = 0; j < size.x; ++j)
+            if (ContainsCell(gx + j, gy + i)) CellAt(gx + j, gy + i).heightLevel = level;
+    for (int32_t i = 0; i <= size.y; ++i)
+        for (int32_t j = 0; j <= size.x; ++j) {
+            const int32_t own = tile ? tile->GetCornerHeight(orientation, {j, i}) : 0;
+            SetCornerHeight(gx + j, gy + i, static_cast<int32_t>(static_cast<uint32_t>(level) + static_cast<uint32_t>(own)));
+        }
+}
+
+bool TileMap::IsRectEmpty(int32_t x, int32_t width, int32_t y, int32_t height) const
+{
+    if (x < 0 || y < 0 || width < 0 || height < 0 || int64_t(x) + width > width_ || int64_t(y) + height > height_)
+        return false;
+    for (int32_t cy = y; cy < y + height; ++cy)
+        for (int32_t cx = x; cx < x + width; ++cx)
+            if (CellAt(cx, cy).tile) return false;
+    return true;
+}
+
+bool TileMap::CanPlaceTileGroup(int32_t x, int32_t y, const TileHandle& tile, uint32_t orientation) const
+{
+    if (!tile) return false;
+    const Tile& t = tile->data;
+    orientation &= 7;
+    const int32_t w = (orientation & 1) ? t.Height() : t.Width();
+    const int32_t h = (orientation & 1) ? t.Width() : t.Height();
+    if (!IsRectEmpty(x, w, y, h)) return false;
+    if (!cornerCheck) return true;
+    // The far row and column of corners are not compared.
+    for (int32_t i = 0; i < h; ++i)
+        for (int32_t j = 0; j < w; ++j)
+            if (!CornerAccepts(x + j, y + i, t.GetOrientedCornerGroundType(orientation, {j, i}))) return false;
+    return true;
+}
+
+void TileMap::PlaceTileGroup(int32_t x, int32_t y, const TileHandle& tile, int32_t level, uint32_t orientation)
+{
+    if (!tile || x >= width_ || y >= height_) return;
+    const Tile& t = tile->data;
+    orientation &= 7;
+    const int32_t w = t.Width();
+    const int32_t h = t.Height();
+    for (int32_t i = 0; i < h; ++i)
+        for (int32_t j = 0; j < w; ++j) {
+            const Utility::Point d = Utility::OrientPoint(Utility::Point{j, i}, orientation, w, h);
+            const int32_t cx = x + d.x;
+            const int32_t cy = y + d.y;
+            if (!ContainsCell(cx, cy)) continue;
+            SetTile(cx, cy, SubTileRef{tile, &t.subTiles[static_cast<size_t>(j + i * w)]}, orientation, level);
+            CellAt(cx, cy).groupX = x;
+            CellAt(cx, cy).groupY = y;
+        }
+    for (int32_t i = 0; i <= h; ++i)
+        for (int32_t j = 0; j <= w; ++j) {
+            const Utility::Point d = Utility::OrientPoint(Utility::Point{j, i}, orientation, w + 1, h + 1);
+            SetCorner(x + d.x, y + d.y, t.GetCornerGroundType(j, i), false);
+        }
+}
+
+void TileMap::ClearTileGroup(int32_t x, int32_t y)
+{
+    const Utility::Point size = GetTileGroupSize(x, y);
+    for (int32_t j = 0; j < size.y; ++j)
+        for (int32_t i = 0; i < size.x; ++i) SetTile(x + i, y + j, SubTileRef(), 0, 0);
+}
+
+void TileMap::SetCellTags(int32_t x, int32_t y, std::shared_ptr<const std::vector<std::wstring>> tags)
+{
+    if (ContainsCell(x, y)) cellTags_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)] = std::move(tags);
+}
+
+std::shared_ptr<const std::vector<std::wstring>> TileMap::GetCellTags(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y)) return nullptr;
+    return cellTags_[static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)];
+}
+
+bool TileMap::CornerAccepts(int32_t x, int32_t y, const GroundTypeHandle& ground) const
+{
+    const TileCorner& corner = Corner(x, y);
+    if (!corner.isSet) return true;
+    const GroundTypeHandle& a = corner.groundType;
+    if (a == ground) return true;
+    if (!a && ground) return ground->data.flag4 != 0;
+    if (a && !ground) return a->data.flag4 != 0;
+    return false;
+}
+
+bool TileMap::TileCornersFit(Utility::Point at, const TileKey& key) const
+{
+    const Utility::Point corners[4] = {
+        at, {at.x + key.width, at.y}, {at.x + key.width, at.y + key.height}, {at.x, at.y + key.height}};
+    for (int n = 0; n < 4; ++n)
+        if (!CornerAccepts(corners[n].x, corners[n].y, key.groundTypes[n])) return false;
+    return true;
+}
+
+void TileMap::SetCorner(int32_t x, int32_t y, const GroundTypeHandle& ground, bool force)
+{
+    if (!ContainsCorner(x, y)) return;
+    TileCorner& corner = corners_[CornerIndex(x, y)];
+    if (force) {
+        corner.groundType = ground;
+        corner.isSet = true;
+        return;
+    }
+    if (((cornerCheck && corner.isSet) || corner.isFixed) && GroundTypesConflict(corner.groundType, ground))
+        throw Generation::TerrainGenerationFailure() << L"Mismatching ground types at " << Utility::Point{x, y};
+    if (ground) corner.groundType = ground;
+    corner.isSet = true;
+}
+
+GroundTypeHandle TileMap::GetCorner(int32_t x, int32_t y) const
+{
+    return Corner(x, y).groundType;
+}
+
+const TileCorner& TileMap::Corner(int32_t x, int32_t y) const
+{
+    return ContainsCorner(x, y) ? corners_[CornerIndex(x, y)] : UnsetCorner;
+}
+
+void TileMap::SetCornerFixed(int32_t x, int32_t y, bool fixed)
+{
+    if (ContainsCorner(x, y)) corners_[CornerIndex(x, y)].isFixed = fixed;
+}
+
+void TileMap::SetCornerHeight(int32_t x, int32_t y, int32_t height)
+{
+    // Corner heights are 16-bit; the level arithmetic wraps into them as stored.
+    if (ContainsCorner(x, y)) corners_[CornerIndex(x, y)].height = static_cast<int16_t>(static_cast<uint16_t>(height));
+}
+
+bool TileMap::IsCornerExtended(int32_t x, int32_t y) const
+{
+    return ContainsCorner(x, y) && cornerExtended_[CornerIndex(x, y)];
+}
+
+void TileMap::SetCornerExtended(int32_t x, int32_t y, bool extended)
+{
+    if (ContainsCorner(x, y)) cornerExtended_[CornerIndex(x, y)] = extended;
+}
+
+int32_t TileMap::GetMaxCornerHeight() const
+{
+    int32_t best = corners_.empty() ? 0 : corners_.front().height;
+    for (const TileCorner& c : corners_) best = std::max<int32_t>(best, c.height);
+    return best;
+}
+
+int32_t TileMap::GetMinCornerHeight() const
+{
+    int32_t best = corners_.empty() ? 0 : corners_.front().height;
+    for (const TileCorner& c : corners_) best = std::min<int32_t>(best, c.height);
+    return best;
+}
+
+uint32_t TileMap::ComputeTileHash() const
+{
+    ShiftSum hash;
+    for (int32_t x = 0; x < width_; ++x)
+        for (int32_t y = 0; y < height_; ++y) {
+            const Cell& cell = CellAt(x, y);
+            if (!cell.tile) continue;
+            ShiftSum value;
+            value.Add(static_cast<uint32_t>(cell.heightLevel));
+            value.Add(cell.orientation);
+            value.Add(static_cast<uint32_t>(cell.groupX));
+            value.Add(static_cast<uint32_t>(cell.groupY));
+            value.Add(NameHash(cell.tile.subTile->partName));
+            hash.Add(value.Value());
+        }
+    return hash.Value();
+}
+
+void TileMap::ClearPassabilityGrids()
+{
+    for (auto& layer : layers_) layer.clear();
+    stride_ = 0;
+}
+
+void TileMap::BuildPassabilityGrids()
+{
+    stride_ = (width_ * TileUnits + 1) / 2;
+    const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * TileUnits;
+    for (auto& layer : layers_) layer.assign(bytes, 0x55);
+    BuildLayer(0);
+    BuildLayer(1);
+}
+
+void TileMap::BuildLayer(uint32_t layer)
+{
+    const uint8_t uniformBit = layer == 0 ? SubTile::UniformLayer0 : SubTile::UniformLayer1;
+    for (int32_t cy = 0; cy < height_; ++cy)
+        for (int32_t cx = 0; cx < width_; ++cx) {
+            const Cell& cell = CellAt(cx, cy);
+            if (!cell.tile) continue;
+            const SubTile& sub = *cell.tile.subTile;
+            const int32_t extended =
+                layer != 0 ? 0
+                           : IsCornerExtended(cx, cy) + IsCornerExtended(cx + 1, cy) + IsCornerExtended(cx + 1, cy + 1) +
+                                 IsCornerExtended(cx, cy + 1);
+            const int32_t baseX = cx * TileUnits;
+            const int32_t baseY = cy * TileUnits;
+            if ((sub.flags & uniformBit) || extended == 4) {
+                if (sub.StoredPassability(0, 0, layer) != 0 && extended != 4) continue;
+                for (int32_t y = 0; y < TileUnits; ++y)
+                    for (int32_t x = 0; x < TileUnits; ++x) SetGridLayerValue(baseX + x, baseY + y, layer, 0);
+                continue;
+            }
+            const int32_t x0 = cx > 0 ? -PassabilityMargin : 0;
+            const int32_t x1 = cx + 1 < width_ ? TileUnits + PassabilityMargin : TileUnits;
+            const int32_t y0 = cy > 0 ? -PassabilityMargin : 0;
+            const int32_t y1 = cy + 1 < height_ ? TileUnits + PassabilityMargin : TileUnits;
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t x = x0; x < x1; ++x) {
+                    const uint8_t value = sub.GetPassability(cell.orientation, {x, y}, layer);
+                    if (value < GetGridLayerValue(baseX + x, baseY + y, layer))
+                        SetGridLayerValue(baseX + x, baseY + y, layer, value);
+                }
+        }
 }
 
 bool TileMap::Contains(int32_t x, int32_t y) const
@@ -54,14 +376,14 @@ size_t TileMap::ByteIndex(int32_t x, int32_t y) const
 
 uint8_t TileMap::GetGridLayerValue(int32_t x, int32_t y, uint32_t layer) const
 {
-    if (layer >= LayerCount || !Contains(x, y)) return 0;
+    if (layer >= LayerCount || !Contains(x, y) || layers_[layer].empty()) return 0;
     const uint8_t byte = layers_[layer][ByteIndex(x, y)];
     return (x & 1) ? static_cast<uint8_t>(byte >> 4) : static_cast<uint8_t>(byte & 0x0f);
 }
 
 void TileMap::SetGridLayerValue(int32_t x, int32_t y, uint32_t layer, uint8_t value)
 {
-    if (layer >= LayerCount || !Contains(x, y)) return;
+    if (layer >= LayerCount || !Contains(x, y) || layers_[layer].empty()) return;
     uint8_t& byte = layers_[layer][ByteIndex(x, y)];
     value &= 0x0f;
     byte = (x & 1) ? static_cast<uint8_t>((byte & 0x0f) | (value << 4)) : static_cast<uint8_t>((byte & 0xf0) | value);
@@ -162,7 +484,7 @@ std::vector<uint8_t> TileMap::CopyPassabilityRect(const Utility::IntRect& rect) 
 {
     const Utility::IntRect r = ClipToMap(rect);
     std::vector<uint8_t> bytes;
-    if (r.right <= r.left || r.bottom <= r.top) return bytes;
+    if (r.right <= r.left || r.bottom <= r.top || layers_[0].empty()) return bytes;
     const size_t rowBytes = static_cast<size_t>((r.right + 1) / 2 - r.left / 2);
     bytes.reserve(rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount);
     for (const auto& layer : layers_)
@@ -176,7 +498,7 @@ std::vector<uint8_t> TileMap::CopyPassabilityRect(const Utility::IntRect& rect) 
 bool TileMap::BlitPassabilityRect(const Utility::IntRect& rect, const std::vector<uint8_t>& bytes)
 {
     const Utility::IntRect r = ClipToMap(rect);
-    if (r.right <= r.left || r.bottom <= r.top) return bytes.empty();
+    if (r.right <= r.left || r.bottom <= r.top || layers_[0].empty()) return bytes.empty();
     const size_t rowBytes = static_cast<size_t>((r.right + 1) / 2 - r.left / 2);
     if (bytes.size() != rowBytes * static_cast<size_t>(r.bottom - r.top) * LayerCount) return false;
     auto source = bytes.begin();
@@ -267,34 +589,34 @@ void TileMap::StampObjectHull(const HullStamp& hull)
 
 int32_t TileMap::GetGridHeight(int32_t x, int32_t y) const
 {
-    const int32_t columns = width_ * TileUnits + 1;
-    x = std::clamp(x, 0, width_ * TileUnits);
-    y = std::clamp(y, 0, height_ * TileUnits);
-    return heights_[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)];
-}
-
-void TileMap::SetGridHeight(int32_t x, int32_t y, int32_t height)
-{
-    if (x < 0 || y < 0 || x > width_ * TileUnits || y > height_ * TileUnits) return;
-    const int32_t columns = width_ * TileUnits + 1;
-    heights_[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = height;
+    if (x < 0 || y < 0) return 0;
+    const int32_t cx = x / TileUnits;
+    const int32_t cy = y / TileUnits;
+    if (!ContainsCell(cx, cy)) return 0;
+    const Cell& cell = CellAt(cx, cy);
+    if (!cell.tile) return 0;
+    const int8_t local = cell.tile.subTile->GetHeight(cell.orientation, {x - cx * TileUnits, y - cy * TileUnits});
+    return static_cast<int32_t>(static_cast<uint32_t>(local) +
+                                static_cast<uint32_t>(cell.heightLevel) * CurrentStoreyHeight);
 }
 
 float TileMap::GetHeightAt(float x, float y) const
 {
-    const float ux = std::isfinite(x) ? std::clamp(x * WorldUnitsPerSpaceUnit, 0.0f, float(width_ * TileUnits)) : 0.0f;
-    const float uy = std::isfinite(y) ? std::clamp(y * WorldUnitsPerSpaceUnit, 0.0f, float(height_ * TileUnits)) : 0.0f;
-    const int32_t x0 = static_cast<int32_t>(ux);
-    const int32_t y0 = static_cast<int32_t>(uy);
-    const float fx = ux - static_cast<float>(x0);
-    const float fy = uy - static_cast<float>(y0);
-    const float h00 = static_cast<float>(GetGridHeight(x0, y0));
-    const float h10 = static_cast<float>(GetGridHeight(x0 + 1, y0));
-    const float h01 = static_cast<float>(GetGridHeight(x0, y0 + 1));
-    const float h11 = static_cast<float>(GetGridHeight(x0 + 1, y0 + 1));
+    const int32_t gx = Utility::CheckedFloatToInt<int32_t>(x * WorldUnitsPerSpaceUnit);
+    const int32_t gy = Utility::CheckedFloatToInt<int32_t>(y * WorldUnitsPerSpaceUnit);
+    auto at = [&](int32_t px, int32_t py) { return static_cast<float>(GetGridHeight(px, py)) * SpaceUnitsPerHeightUnit; };
+    // The largest coordinate has no next point inside any map: stay on it (it reads 0).
+    const int32_t nx = gx == INT32_MAX ? gx : gx + 1;
+    const int32_t ny = gy == INT32_MAX ? gy : gy + 1;
+    const float h00 = at(gx, gy);
+    const float h10 = at(nx, gy);
+    const float h01 = at(gx, ny);
+    const float h11 = at(nx, ny);
+    const float fx = (x - (static_cast<float>(gx) + 0.5f) * RenderUnitsPerWorldUnit) * WorldUnitsPerSpaceUnit;
+    const float fy = (y - (static_cast<float>(gy) + 0.5f) * RenderUnitsPerWorldUnit) * WorldUnitsPerSpaceUnit;
     const float top = h00 + (h10 - h00) * fx;
     const float bottom = h01 + (h11 - h01) * fx;
-    return (top + (bottom - top) * fy) * SpaceUnitsPerHeightUnit;
+    return top + (bottom - top) * fy;
 }
 
 TileMap::Cell& TileMap::CellAt(int32_t cellX, int32_t cellY)

@@ -1,26 +1,31 @@
-// The generated area as objects see it: its size in tiles, the passability layers
-// and ground heights per world unit, and the cell buckets in which placed objects
-// are filed.
+// The generated area: a grid of cells, each holding one sub-tile of a placed tile with
+// its orientation, height level and group origin; the corners between the cells with
+// their ground types and heights; the cell buckets in which placed objects are filed;
+// and the two passability layers built from the placed tiles.
 //
-// The two layers hold one 4-bit value per world unit, two units per byte (the low
-// nibble for even x), rows of (width x 23 + 1) / 2 bytes: the form in which object
-// code saves and restores rectangles of them.
+// The two layers hold one 4-bit value per world unit (0 blocked, 5 for 5 or more),
+// two units per byte (the low nibble for even x), rows of (width x 23 + 1) / 2 bytes:
+// the form in which object code saves and restores rectangles of them.
 //
-// Not built yet: tiles, orientations, corners, ground types, doodads, generation and
-// building the layers from placed tiles.
+// Not built yet: the tile-object spawning, sound emitters and the object factory.
 #pragma once
 
 #include "app/MathHelpers.h"
+#include "terrain/Tile.h"
 
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace Terrain {
 
 // World units per tile side.
 inline constexpr int32_t TileUnits = 23;
+// Height units per storey: 16 until a layout sets it from its master file.
+inline uint32_t CurrentStoreyHeight = 16;
 // A link's cell while the object is filed nowhere.
 inline constexpr int32_t UnfiledCell = 0x7fffffff;
 
@@ -79,22 +84,86 @@ private:
     TileLink link_;
 };
 
+struct TileCorner {
+    GroundTypeHandle groundType;
+    bool isSet = false;
+    bool isFixed = false;
+    int16_t height = 0;
+};
+
 class TileMap {
 public:
     static constexpr uint32_t LayerCount = 2;
 
     static constexpr uint8_t OpenValue = 5;
 
-    // Every unit starts with passability `passable` on both layers and height 0.
-    TileMap(int32_t widthTiles, int32_t heightTiles, uint8_t passable = 15);
+    // Built empty: no cells until SetSize.
+    TileMap() = default;
+    // SetSize, then the layers built over the empty cells (every unit open).
+    TileMap(int32_t widthTiles, int32_t heightTiles);
     virtual ~TileMap();
     TileMap(const TileMap&) = delete;
     TileMap& operator=(const TileMap&) = delete;
+
+    // While set, SetCorner refuses to give a set corner a conflicting ground type.
+    bool cornerCheck = true;
+    // The master file's "Reskin" value, copied in by the layout.
+    std::wstring reskin;
 
     int32_t Width() const { return width_; }
     int32_t Height() const { return height_; }
     // 0 <= x < width x 23 and likewise for y.
     bool Contains(int32_t x, int32_t y) const;
+    bool ContainsCell(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    bool ContainsCorner(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x <= width_ && y <= height_; }
+
+    // Empties every cell, corner, extended bit and tag and makes the map w x h cells;
+    // the layers are emptied for BuildPassabilityGrids. Objects filed in the old cells
+    // are left unfiled. std::bad_alloc for 2^26 cells or more, std::invalid_argument
+    // for a negative size.
+    void SetSize(int32_t widthTiles, int32_t heightTiles);
+
+    // Cells. Writes outside the map are skipped; reads there give an empty cell.
+    virtual void SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientation, int32_t heightLevel);
+    virtual void SetTileGroupHeight(int32_t x, int32_t y, int32_t level);
+    const SubTileRef& GetTile(int32_t x, int32_t y) const;
+    uint32_t GetOrientation(int32_t x, int32_t y) const;
+    int32_t GetHeightLevel(int32_t x, int32_t y) const;
+    // The cell at which the tile group holding this cell was placed.
+    Utility::Point GetGroupOrigin(int32_t x, int32_t y) const;
+    // The group's size in cells, swapped for odd orientations; (1, 1) for an empty cell.
+    Utility::Point GetTileGroupSize(int32_t x, int32_t y) const;
+    bool IsRectEmpty(int32_t x, int32_t width, int32_t y, int32_t height) const;
+    bool CanPlaceTileGroup(int32_t x, int32_t y, const TileHandle& tile, uint32_t orientation) const;
+    // Places a whole tile with its top-left cell at (x, y); cells and corners outside the
+    // map are skipped. A corner conflict throws TerrainGenerationFailure.
+    void PlaceTileGroup(int32_t x, int32_t y, const TileHandle& tile, int32_t level, uint32_t orientation);
+    void ClearTileGroup(int32_t x, int32_t y);
+    // The tags of what fills a cell (room names or node descriptions), or null.
+    void SetCellTags(int32_t x, int32_t y, std::shared_ptr<const std::vector<std::wstring>> tags);
+    std::shared_ptr<const std::vector<std::wstring>> GetCellTags(int32_t x, int32_t y) const;
+
+    // Corners.
+    bool CornerAccepts(int32_t x, int32_t y, const GroundTypeHandle& ground) const;
+    bool TileCornersFit(Utility::Point at, const TileKey& key) const;
+    void SetCorner(int32_t x, int32_t y, const GroundTypeHandle& ground, bool force);
+    GroundTypeHandle GetCorner(int32_t x, int32_t y) const;
+    // The corner record; outside the map an unset corner.
+    const TileCorner& Corner(int32_t x, int32_t y) const;
+    void SetCornerFixed(int32_t x, int32_t y, bool fixed);
+    void SetCornerHeight(int32_t x, int32_t y, int32_t height);
+    bool IsCornerExtended(int32_t x, int32_t y) const;
+    void SetCornerExtended(int32_t x, int32_t y, bool extended);
+    int32_t GetMaxCornerHeight() const;
+    int32_t GetMinCornerHeight() const;
+
+    // The tile hash the client reports: cells x outer, y inner.
+    uint32_t ComputeTileHash() const;
+
+    // The layers from the placed tiles (all 5 where no tile lowers them), and emptied.
+    void BuildPassabilityGrids();
+    void ClearPassabilityGrids();
+    int32_t Stride() const { return stride_; }
 
     // The 4-bit value of a layer at a world unit; 0 outside the grid or the layers.
     uint8_t GetGridLayerValue(int32_t x, int32_t y, uint32_t layer) const;
@@ -130,11 +199,12 @@ public:
     // into layer 0, projectile triangles into layer 1.
     void StampObjectHull(const HullStamp& hull);
 
-    // Ground height in height units at a world-unit grid point (clamped to the grid).
+    // Ground height in height units at a world-unit grid point: the cell's sub-tile
+    // height under its orientation plus its level in storeys; 0 outside the map and in
+    // cells without a tile.
     int32_t GetGridHeight(int32_t x, int32_t y) const;
-    void SetGridHeight(int32_t x, int32_t y, int32_t height);
     // Height in space units (height units x 7.8125) at a drawn position, bilinear
-    // between the four grid points around it.
+    // between the four grid points around it (grid points stand at unit centres).
     float GetHeightAt(float x, float y) const;
 
     // Files the object in the bucket of the cell under its position. The position must
@@ -162,21 +232,31 @@ public:
 
 private:
     struct Cell {
+        SubTileRef tile;
+        uint32_t orientation = 0;
+        int32_t heightLevel = 0;
+        int32_t groupX = 0;
+        int32_t groupY = 0;
         std::list<TileObject*> buckets[3];
     };
 
     size_t ByteIndex(int32_t x, int32_t y) const;
+    size_t CornerIndex(int32_t x, int32_t y) const;
     void StampTriangle(const HullTriangle& triangle, const HullStamp& hull, const HullTransform& m, uint32_t layer);
     Cell& CellAt(int32_t cellX, int32_t cellY);
     const Cell& CellAt(int32_t cellX, int32_t cellY) const;
     void File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind);
+    void UnfileAll();
+    void BuildLayer(uint32_t layer);
 
-    int32_t width_;
-    int32_t height_;
-    int32_t stride_;
+    int32_t width_ = 0;
+    int32_t height_ = 0;
+    int32_t stride_ = 0;
     std::vector<uint8_t> layers_[LayerCount];
-    std::vector<int32_t> heights_;
     std::vector<Cell> cells_;
+    std::vector<TileCorner> corners_;
+    std::vector<bool> cornerExtended_;
+    std::vector<std::shared_ptr<const std::vector<std::wstring>>> cellTags_;
 };
 
 }  // namespace Terrain

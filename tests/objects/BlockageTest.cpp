@@ -184,7 +184,7 @@ TEST_F(Blockages, ScriptsSwitchItAndDestructionFreesThePassage)
 TEST_F(Blockages, AStaticObjectStampsItsHullWhereItIsFiled)
 {
     Game::GameObject& rock = Gate({60, 60}, L"", L"static = true");
-    EXPECT_EQ(map_.GetGridLayerValue(60, 60, 0), 15);
+    EXPECT_EQ(map_.GetGridLayerValue(60, 60, 0), Terrain::TileMap::OpenValue);
     Show(rock, L"Block/Gate.ao");
     EXPECT_FALSE(BlockageOf(rock).Blocked());
     EXPECT_EQ(map_.GetGridLayerValue(60, 60, 0), 0);

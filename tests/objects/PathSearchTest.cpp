@@ -160,7 +160,8 @@ TEST(FindPath, TheHeuristicPrefersTheStraightLine)
 // search's widest ellipse) and reach the serpentine along the row below it.
 std::unique_ptr<Terrain::TileMap> Serpentine(int32_t first, Point& start, Point& goal)
 {
-    auto map = std::make_unique<Terrain::TileMap>(12, 12, 0);
+    // Everything blocked to begin with.
+    auto map = Terrain::TestMapBuilder(12, 12).Wall({0, 0, 12 * 23, 12 * 23}).Build();
     const Point c{138, 138};
     start = {c.x - 34, c.y};
     goal = {c.x + 34, c.y};

@@ -3,6 +3,9 @@
 #include "file/PackFile.h"
 #include "support/TestSupport.h"
 #include "terrain/TerrainFixture.h"
+#include "terrain/Tile.h"
+
+#include <sstream>
 
 namespace {
 
@@ -85,7 +88,9 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         int status;
         std::string err;
     };
-    const std::string usage = "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf]\n";
+    const std::string usage =
+        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
+        "       dkrterrain map [--pack PACK] SCRIPT\n";
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
         {{"check", "--pack", "Content.dskp", "Metadata/none.gt"}, 1, "Error opening file: Metadata/none.gt\n"},
@@ -133,4 +138,125 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
     }
     EXPECT_NE(RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Dungeon/rooms.et"}).out.find("wall=1\n"),
               std::string::npos);
+}
+
+namespace {
+
+// Tiles on disk beside their edge and ground types, written through the game's writer
+// while the same files are loaded from a pack of this process.
+class DkrterrainTiles : public ::testing::Test {
+protected:
+    DkrterrainTiles()
+    {
+        Text(L"Metadata/g.gt", L"G");
+        Text(L"Metadata/e.et", L"Plain Metadata/g.gt Metadata/g.gt 0 1 0");
+    }
+    void Text(const std::wstring& path, const std::wstring& text)
+    {
+        files_.Add(path, text);
+        TestSupport::WriteFileBytes(disk_.Path() / path, TerrainTest::TextFile(text));
+    }
+    // A 1 x 1 tile with edge e on side 1 at `offset`, side 3 at `offset3` (-1: none),
+    // its point (2, 3) blocked in both layers.
+    void EdgeTile(const std::string& path, int32_t offset, int32_t offset3)
+    {
+        Terrain::Tile tile;
+        tile.name = Platform::WideFromUtf8(path);
+        tile.label = L"L";
+        tile.key.width = tile.key.height = 1;
+        for (uint32_t n = 0; n < 4; ++n) tile.key.offsetA[n] = tile.key.offsetB[n] = 3;
+        tile.key.edges[1] = Terrain::GetEdgeTypeResource(L"Metadata/e.et");
+        tile.key.offsetA[1] = offset;
+        if (offset3 >= 0) {
+            tile.key.edges[3] = tile.key.edges[1];
+            tile.key.offsetA[3] = offset3;
+        }
+        tile.key.groundTypes[2] = Terrain::GetGroundTypeResource(L"Metadata/g.gt");
+        tile.subTiles.resize(1);
+        tile.subTiles[0].passability.fill(0x55);
+        tile.subTiles[0].passability[(2 + 4) + 31 * (3 + 4)] = 0;
+        tile.subTiles[0].flags = Terrain::SubTile::NoObjectList;
+        tile.subTiles[0].partName = tile.name;
+        tile.cornerGroundTypes.resize(4);
+        tile.cornerHeights.assign(4, 0);
+        TestSupport::WriteFileBytes(disk_.Path() / path, Terrain::WriteTileData(tile));
+    }
+    TestSupport::ProgramRun Run(const std::vector<std::string>& args) { return RunDkrterrain(disk_.Path(), args); }
+
+    TerrainTest::PackedFiles files_;
+    TestSupport::TempDir disk_;
+};
+
+}  // namespace
+
+TEST_F(DkrterrainTiles, ChecksTilesAndTileObjectLists)
+{
+    EdgeTile("Art/a.tdt", 1, -1);
+    const TestSupport::ProgramRun tile = Run({"check", "Art/a.tdt"});
+    EXPECT_EQ(tile.status, 0) << tile.err;
+    EXPECT_EQ(tile.out,
+              "name=Art/a.tdt\nlabel=L\nkey.edges=[,Metadata/e.et,,]\nkey.width=1\nkey.height=1\n"
+              "key.ground_types=[,,Metadata/g.gt,]\nkey.corner_heights=[0,0,0,0]\nkey.offset_a=[3,1,3,3]\n"
+              "key.offset_b=[3,3,3,3]\ncorner_ground_types=[,,,]\ncorner_heights=[0,0,0,0]\n"
+              "sub_tile[0]=Art/a.tdt:8\nobjects=0\n");
+    const TestSupport::ProgramRun turned = Run({"check", "Art/a.tdt", "--orientation", "5"});
+    EXPECT_NE(turned.out.find("key.edges=[Metadata/e.et,,,]\n"), std::string::npos) << turned.out;
+    EXPECT_NE(turned.out.find("key.offset_a=[1,3,3,3]\n"), std::string::npos) << turned.out;
+    EXPECT_NE(turned.out.find("key.ground_types=[Metadata/g.gt,,,]\n"), std::string::npos) << turned.out;
+
+    TestSupport::WriteFileBytes(disk_.Path() / "Art/a.tmd",
+                                Terrain::WriteTileObjectList(2, {{250, 23, 1.5f, 0, L"zz", L"", L"Z"},
+                                                                 {0, 0, 0, 0, L"aa", L"", L"A"}}));
+    const TestSupport::ProgramRun list = Run({"check", "Art/a.tmd"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "entry[0]=0:0:0:0:0:0:Art/aa.ao:A\nentry[1]=250:23:1.5:0:23:2:Art/zz.ao:Z\n");
+
+    TestSupport::WriteFileBytes(disk_.Path() / "Art/set", TerrainTest::TextFile(L"\"Art/a.tdt\" R90\n2 \"Art/a.tdt\"\n"));
+    const TestSupport::ProgramRun set = Run({"check", "Art/set", "--kind", "tileset"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "all_sizes=[1x1]\nlabel[L]=[1x1]\n");
+
+    EXPECT_EQ(Run({"check", "Art/a.gt", "--orientation", "1"}).status, 2);
+    EXPECT_EQ(Run({"check", "Art/a.tdt", "--orientation", "8"}).status, 2);
+    EXPECT_EQ(Run({"check", "Art/missing.tdt"}).status, 1);
+}
+
+TEST_F(DkrterrainTiles, MapPlacesValidatesAndPrintsTheLayers)
+{
+    EdgeTile("Art/l.tdt", 1, -1);
+    EdgeTile("Art/r.tdt", 4, 1);  // side 1 is on the border
+    EdgeTile("Art/bad.tdt", 1, 0);
+    TestSupport::WriteFileText(disk_.Path() / "good.txt", "size 2 1\ntile Art/l.tdt 0 0 0 0\ntile Art/r.tdt 1 0 0 1\n");
+    const TestSupport::ProgramRun good = Run({"map", "good.txt"});
+    ASSERT_EQ(good.status, 0) << good.err;
+    std::istringstream lines(good.out);
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_TRUE(line.starts_with("Tile hash: ")) << line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "valid");
+    std::getline(lines, line);
+    EXPECT_EQ(line, "layer 0");
+    std::vector<std::string> rows;
+    while (std::getline(lines, line)) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 23u + 1u + 23u);
+    EXPECT_EQ(rows[23], "layer 1");
+    EXPECT_EQ(rows[3].size(), 46u);
+    EXPECT_EQ(rows[3][2], '0');
+    EXPECT_EQ(rows[3][25], '0');
+    EXPECT_EQ(rows[24 + 3][25], '0');
+
+    TestSupport::WriteFileText(disk_.Path() / "bad.txt", "size 2 1\ntile Art/l.tdt 0 0 0 0\ntile Art/bad.tdt 1 0 0 0\n");
+    const TestSupport::ProgramRun bad = Run({"map", "bad.txt"});
+    EXPECT_EQ(bad.status, 0) << bad.err;
+    EXPECT_NE(bad.out.find("\ninvalid: Invalid TileMap: Mismatched edges at (0, 0)\nlayer 0\n"), std::string::npos);
+
+    TestSupport::WriteFileText(disk_.Path() / "missing.txt", "size 1 1\ntile Art/none.tdt 0 0 0 0\n");
+    EXPECT_EQ(Run({"map", "missing.txt"}).status, 1);
+    TestSupport::WriteFileText(disk_.Path() / "syntax.txt", "size 1 1\ntile Art/l.tdt 0 0 9 0\n");
+    const TestSupport::ProgramRun syntax = Run({"map", "syntax.txt"});
+    EXPECT_EQ(syntax.status, 1);
+    EXPECT_EQ(syntax.err, "line 2: expected tile PATH X Y O LEVEL\n");
+    EXPECT_EQ(Run({"map"}).status, 2);
+    EXPECT_EQ(Run({"map", "good.txt", "extra.txt"}).status, 2);
 }

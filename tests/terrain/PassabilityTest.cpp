@@ -13,7 +13,7 @@ using Utility::Point;
 
 TEST(Passability, TwoUnitsPerByteLowNibbleFirstAndZeroOutside)
 {
-    TileMap narrow(1, 1, 5);
+    TileMap narrow(1, 1);
     // 23 units: 12 bytes a row, the last high nibble holds no unit.
     EXPECT_EQ(narrow.CopyPassabilityRect({0, 0, 23, 1}).size(), 24u);
     narrow.SetGridLayerValue(21, 0, 0, 3);
@@ -25,7 +25,7 @@ TEST(Passability, TwoUnitsPerByteLowNibbleFirstAndZeroOutside)
 
 TEST(Passability, CopyAndBlitGiveBackExactlyTheRectangle)
 {
-    TileMap map(2, 2, 5);
+    TileMap map(2, 2);
     for (int32_t y = 0; y < 46; ++y)
         for (int32_t x = 0; x < 46; ++x) {
             map.SetGridLayerValue(x, y, 0, static_cast<uint8_t>((x * 7 + y) % 16));
@@ -81,7 +81,7 @@ TEST(Passability, StampingACoveredPointLowersItsSquare)
         uint8_t layer0, layer1;
     };
     for (const Case c : {Case{true, 0, 5}, Case{false, 0, 0}}) {
-        TileMap map(2, 2, 5);
+        TileMap map(2, 2);
         Terrain::HullStamp stamp;
         (c.walk ? stamp.walk : stamp.projectile) = &point;
         stamp.position = {10, 10};
@@ -97,7 +97,7 @@ TEST(Passability, StampingACoveredPointLowersItsSquare)
     // Turned a quarter and mirrored, a hull of the right winding still covers units.
     const std::vector<Terrain::HullTriangle> wedge{{0, 0, 0, 4, 4, 0}};
     for (const bool mirrored : {false, true}) {
-        TileMap map(2, 2, 5);
+        TileMap map(2, 2);
         Terrain::HullStamp stamp;
         stamp.walk = &wedge;
         stamp.position = {20, 20};

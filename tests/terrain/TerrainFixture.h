@@ -37,6 +37,7 @@ public:
     PackedFiles& operator=(const PackedFiles&) = delete;
 
     void Add(const std::wstring& path, const std::wstring& text) { pack_->WriteFile(path, TextFile(text)); }
+    void AddBytes(const std::wstring& path, const std::vector<uint8_t>& bytes) { pack_->WriteFile(path, bytes); }
     const std::filesystem::path& Folder() const { return dir_.Path(); }
 
 private:

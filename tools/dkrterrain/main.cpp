@@ -1,9 +1,14 @@
 // dkrterrain: looks inside terrain content files with the readers the game uses.
-//   dkrterrain check [--pack PACK] PATH [--kind KIND]
+//   dkrterrain check [--pack PACK] PATH [--kind KIND] [--orientation O]
 // loads PATH through its cached getter (from the pack when it holds the path, else from
 // the disk below the current folder) and prints the record's fields, one key=value line
-// each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr); --kind names it
-// (gt et tsi gft dgr tgr ecf), as edge combination files have no extension of their own.
+// each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr .tdt .tgt .tmd);
+// --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset), as edge combination
+// files and tile set lists have no extension of their own. --orientation O (0-7) prints a tile's key turned.
+//   dkrterrain map [--pack PACK] SCRIPT
+// places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
+// a tile map, validates it, builds its layers and prints the tile hash, the verdict and
+// both layers as digits.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -21,13 +26,26 @@
 #include "terrain/FillTiles.h"
 #include "terrain/GroundType.h"
 #include "terrain/MasterFile.h"
+#include "terrain/GenerationErrors.h"
 #include "terrain/TerrainGraph.h"
+#include "terrain/Tile.h"
+#include "terrain/TileMap.h"
+#include "terrain/TileMapValidation.h"
+#include "terrain/TileSet.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
 using namespace Terrain;
 
-constexpr const char* kUsage = "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf]";
+constexpr const char* kUsage =
+    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
+    "       dkrterrain map [--pack PACK] SCRIPT";
+
+// The orientation --orientation gives, or none.
+uint32_t gOrientation = Utility::kAnyOrientation;
 
 struct UsageError {};
 
@@ -216,6 +234,71 @@ void PrintGraph(const TerrainGraph& graph)
     }
 }
 
+std::string Float(float value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+void PrintTile(const std::wstring& path)
+{
+    const TileHandle handle = GetTileResource(path);
+    const Tile& tile = handle->data;
+    const TileKey key = gOrientation < 8 ? MakeOrientedTileKey(tile.key, gOrientation) : tile.key;
+    auto four = [](const auto& values, auto format) {
+        std::string out = "[";
+        for (size_t i = 0; i < 4; ++i) out += (i ? "," : "") + format(values[i]);
+        return out + "]";
+    };
+    auto path_ = [](const Resource::ResourceHandle& h) { return PathOf(h); };
+    auto number = [](int64_t v) { return Number(v); };
+    Print("name", Text(tile.name));
+    Print("label", Text(tile.label));
+    Print("key.edges", four(key.edges, path_));
+    Print("key.width", Number(key.width));
+    Print("key.height", Number(key.height));
+    Print("key.ground_types", four(key.groundTypes, path_));
+    Print("key.corner_heights", four(key.cornerHeights, number));
+    Print("key.offset_a", four(key.offsetA, number));
+    Print("key.offset_b", four(key.offsetB, number));
+    Print("corner_ground_types", List(tile.cornerGroundTypes, path_));
+    Print("corner_heights", List(tile.cornerHeights, number));
+    for (size_t i = 0; i < tile.subTiles.size(); ++i)
+        Print("sub_tile[" + Number(int64_t(i)) + "]",
+              Joined({Text(tile.subTiles[i].partName), Number(tile.subTiles[i].flags)}));
+    Print("objects", Number(tile.objects ? int64_t(tile.objects->size()) : 0));
+}
+
+void PrintTileObjects(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"/\\");
+    const std::wstring base = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    std::vector<TileObjectEntry> entries;
+    ReadTileObjectList(path, entries, base, L"");
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const TileObjectEntry& e = entries[i];
+        Print("entry[" + Number(int64_t(i)) + "]",
+              Joined({Float(e.x), Float(e.y), Float(e.value3), Float(e.value4), Number(e.worldX), Number(e.worldY),
+                      Text(e.typePath), Text(e.typeName)}));
+    }
+}
+
+void PrintTileSet(const std::wstring& path)
+{
+    TileSet set;
+    set.Load(path);
+    auto sizes = [](const TileSizes& all) {
+        std::string out = "[";
+        for (const TileSize& size : all) out += (out.size() > 1 ? "," : "") + Number(size.first) + "x" + Number(size.second);
+        return out + "]";
+    };
+    Print("all_sizes", sizes(set.AllSizes()));
+    std::map<std::wstring, const TileSizes*> labels;
+    for (const std::wstring& label : set.Labels()) labels[label] = set.SizesByLabel(label);
+    for (const auto& [label, found] : labels) Print("label[" + Text(label) + "]", sizes(*found));
+}
+
 const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
 {
     static const std::map<std::string, std::function<void(const std::wstring&)>> kinds = {
@@ -226,6 +309,10 @@ const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
         {"ecf", PrintEdgeCombinations},
         {"dgr", [](const std::wstring& path) { PrintGraph(GetDungeonGraphResource(path)->data); }},
         {"tgr", [](const std::wstring& path) { PrintGraph(GetOutdoorGraphResource(path)->data); }},
+        {"tdt", PrintTile},
+        {"tgt", PrintTile},
+        {"tmd", PrintTileObjects},
+        {"tileset", PrintTileSet},
     };
     return kinds;
 }
@@ -235,9 +322,10 @@ int Check(const std::vector<std::string>& args)
     std::string pack;
     std::string path;
     std::string kind;
+    std::string orientation;
     for (size_t i = 0; i < args.size(); ++i) {
-        if ((args[i] == "--pack" || args[i] == "--kind") && i + 1 < args.size()) {
-            std::string& value = args[i] == "--pack" ? pack : kind;
+        if ((args[i] == "--pack" || args[i] == "--kind" || args[i] == "--orientation") && i + 1 < args.size()) {
+            std::string& value = args[i] == "--pack" ? pack : args[i] == "--kind" ? kind : orientation;
             if (!value.empty()) throw UsageError{};
             value = args[++i];
         } else if (args[i].starts_with("--") || !path.empty()) {
@@ -254,6 +342,11 @@ int Check(const std::vector<std::string>& args)
     }
     const auto reader = Kinds().find(kind);
     if (reader == Kinds().end()) throw UsageError{};
+    if (!orientation.empty()) {
+        if (orientation.size() != 1 || orientation[0] < '0' || orientation[0] > '7' || (kind != "tdt" && kind != "tgt"))
+            throw UsageError{};
+        gOrientation = static_cast<uint32_t>(orientation[0] - '0');
+    }
 
     if (!pack.empty()) {
         std::error_code error;
@@ -261,6 +354,79 @@ int Check(const std::vector<std::string>& args)
     }
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(pack));
     reader->second(Platform::WideFromUtf8(path));
+    return 0;
+}
+
+[[noreturn]] void ScriptError(size_t line, const std::string& what)
+{
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+int MapScript(const std::vector<std::string>& args)
+{
+    std::string pack;
+    std::string script;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--pack" && i + 1 < args.size() && pack.empty()) {
+            pack = args[++i];
+        } else if (args[i].starts_with("--") || !script.empty()) {
+            throw UsageError{};
+        } else {
+            script = args[i];
+        }
+    }
+    if (script.empty()) throw UsageError{};
+    std::ifstream in(script);
+    if (!in) throw std::runtime_error("cannot open " + script);
+    if (!pack.empty()) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
+    }
+    const Tools::ProcessPackScope opened(Platform::WideFromUtf8(pack));
+
+    TileMap map;
+    bool sized = false;
+    std::string line;
+    for (size_t number = 1; std::getline(in, line); ++number) {
+        std::istringstream words(line);
+        std::string word;
+        if (!(words >> word) || word.starts_with("#")) continue;
+        if (word == "size") {
+            int32_t w = 0, h = 0;
+            if (sized || !(words >> w >> h) || w < 1 || h < 1 || w > 256 || h > 256)
+                ScriptError(number, "expected one size of 1 to 256 cells a side");
+            map.SetSize(w, h);
+            sized = true;
+        } else if (word == "tile") {
+            std::string path;
+            int32_t x = 0, y = 0, level = 0;
+            uint32_t o = 0;
+            if (!sized) ScriptError(number, "tile before size");
+            if (!(words >> path >> x >> y >> o >> level) || o > 7) ScriptError(number, "expected tile PATH X Y O LEVEL");
+            map.PlaceTileGroup(x, y, GetTileResource(Platform::WideFromUtf8(path)), level, o);
+        } else {
+            ScriptError(number, "unknown command " + word);
+        }
+        if (words >> word) ScriptError(number, "unexpected " + word);
+    }
+    if (!sized) ScriptError(0, "no size line");
+    std::cout << "Tile hash: " << map.ComputeTileHash() << '\n';
+    try {
+        ValidateTileMap(map);
+        std::cout << "valid\n";
+    } catch (const Generation::CriticalTerrainGenerationError& error) {
+        std::cout << "invalid: " << Text(error.Details()) << '\n';
+    }
+    map.BuildPassabilityGrids();
+    for (uint32_t layer = 0; layer < TileMap::LayerCount; ++layer) {
+        std::cout << "layer " << layer << '\n';
+        for (int32_t y = 0; y < map.Height() * TileUnits; ++y) {
+            std::string row(static_cast<size_t>(map.Width() * TileUnits), '0');
+            for (int32_t x = 0; x < map.Width() * TileUnits; ++x)
+                row[static_cast<size_t>(x)] = static_cast<char>('0' + map.GetGridLayerValue(x, y, layer));
+            std::cout << row << '\n';
+        }
+    }
     return 0;
 }
 
@@ -276,8 +442,9 @@ int main(int argc, char** argv)
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty() || args[0] != "check") throw UsageError{};
-        return Check(std::vector<std::string>(args.begin() + 1, args.end()));
+        if (args.empty() || (args[0] != "check" && args[0] != "map")) throw UsageError{};
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {
         std::cerr << kUsage << '\n';
         return 2;

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_tile_data PRIVATE dkr_terrain)
