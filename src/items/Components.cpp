@@ -206,37 +206,21 @@ void Sockets::Read(Network::SocketStream& stream)
     groups = std::move(sizes);
 }
 
-void Stack::CopyTo(ItemComponent& other) const { Same<Stack>(other).size = size; }
-void Stack::Write(Network::SocketStream& stream) const { stream.WriteU32(size); }
-void Stack::Read(Network::SocketStream& stream)
+template <ItemComponentKind K, uint32_t Start> void ValueComponent<K, Start>::Write(Network::SocketStream& stream) const
 {
-    const uint32_t value = stream.U32();
-    if (!stream.Underflow()) size = value;
+    stream.WriteU32(value);
 }
 
-void Charges::CopyTo(ItemComponent& other) const { Same<Charges>(other).current = current; }
-void Charges::Write(Network::SocketStream& stream) const { stream.WriteU32(current); }
-void Charges::Read(Network::SocketStream& stream)
-{
-    const uint32_t value = stream.U32();
-    if (!stream.Underflow()) current = value;
-}
-
-void Quality::CopyTo(ItemComponent& other) const { Same<Quality>(other).quality = quality; }
-void Quality::Write(Network::SocketStream& stream) const { stream.WriteU32(quality); }
-void Quality::Read(Network::SocketStream& stream)
-{
-    const uint32_t value = stream.U32();
-    if (!stream.Underflow()) quality = value;
-}
-
-void Quest::CopyTo(ItemComponent& other) const { Same<Quest>(other).value = value; }
-void Quest::Write(Network::SocketStream& stream) const { stream.WriteU32(value); }
-void Quest::Read(Network::SocketStream& stream)
+template <ItemComponentKind K, uint32_t Start> void ValueComponent<K, Start>::Read(Network::SocketStream& stream)
 {
     const uint32_t read = stream.U32();
     if (!stream.Underflow()) value = read;
 }
+
+template class ValueComponent<ItemComponentKind::Stack, 1>;
+template class ValueComponent<ItemComponentKind::Charges, 0>;
+template class ValueComponent<ItemComponentKind::Quality, 0>;
+template class ValueComponent<ItemComponentKind::Quest, 0>;
 
 void SkillGem::CopyTo(ItemComponent& other) const
 {

@@ -90,42 +90,26 @@ public:
     uint8_t hidden = 0;
 };
 
-// One 32-bit value each.
-class Stack final : public ItemComponent {
+// A component whose whole state is one 32-bit value: the stack size, the current
+// charges, the quality, the quest value.
+template <ItemComponentKind K, uint32_t Start> class ValueComponent final : public ItemComponent {
 public:
-    Stack(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
-    void CopyTo(ItemComponent& other) const override;
+    ValueComponent(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    void CopyTo(ItemComponent& other) const override { dynamic_cast<ValueComponent&>(other).value = value; }
     void Write(Network::SocketStream& stream) const override;
+    // A short stream changes nothing.
     void Read(Network::SocketStream& stream) override;
-    uint32_t size = 1;
+    uint32_t value = Start;
 };
 
-class Charges final : public ItemComponent {
-public:
-    Charges(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
-    void CopyTo(ItemComponent& other) const override;
-    void Write(Network::SocketStream& stream) const override;
-    void Read(Network::SocketStream& stream) override;
-    uint32_t current = 0;
-};
-
-class Quality final : public ItemComponent {
-public:
-    Quality(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
-    void CopyTo(ItemComponent& other) const override;
-    void Write(Network::SocketStream& stream) const override;
-    void Read(Network::SocketStream& stream) override;
-    uint32_t quality = 0;
-};
-
-class Quest final : public ItemComponent {
-public:
-    Quest(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
-    void CopyTo(ItemComponent& other) const override;
-    void Write(Network::SocketStream& stream) const override;
-    void Read(Network::SocketStream& stream) override;
-    uint32_t value = 0;
-};
+using Stack = ValueComponent<ItemComponentKind::Stack, 1>;
+using Charges = ValueComponent<ItemComponentKind::Charges, 0>;
+using Quality = ValueComponent<ItemComponentKind::Quality, 0>;
+using Quest = ValueComponent<ItemComponentKind::Quest, 0>;
+extern template class ValueComponent<ItemComponentKind::Stack, 1>;
+extern template class ValueComponent<ItemComponentKind::Charges, 0>;
+extern template class ValueComponent<ItemComponentKind::Quality, 0>;
+extern template class ValueComponent<ItemComponentKind::Quest, 0>;
 
 // 32-bit experience, 8-bit gem flags.
 class SkillGem final : public ItemComponent {

@@ -15,12 +15,14 @@ bool ItemType::Has(ItemComponentKind kind) const
     return false;
 }
 
-uint32_t ItemType::Key() const
+uint32_t ItemTypeId(std::wstring_view path)
 {
     std::string narrow(path.size(), '\0');
     for (size_t i = 0; i < path.size(); ++i) narrow[i] = static_cast<char>(path[i] & 0xff);
     return Utility::MurmurHash2(narrow.data(), static_cast<uint32_t>(narrow.size()), 0);
 }
+
+uint32_t ItemType::Key() const { return ItemTypeId(path); }
 
 ItemTypeHandle ItemTypeRegister::Add(ItemType type)
 {
@@ -65,7 +67,7 @@ ItemComponent* Item::Find(ItemComponentKind kind) const
 uint32_t Item::StackSize() const
 {
     const Stack* stack = Get<Stack>();
-    return stack ? stack->size : 1;
+    return stack ? stack->value : 1;
 }
 
 void WriteItem(Network::SocketStream& stream, const Item& item)

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Network {
@@ -22,6 +23,10 @@ class SocketStream;
 }
 
 namespace Items {
+
+// The item type id of a metadata path: MurmurHash2 (seed 0) of each UTF-16 unit's low
+// byte.
+uint32_t ItemTypeId(std::wstring_view path);
 
 // An item type: its settings and its components in order.
 struct ItemType {

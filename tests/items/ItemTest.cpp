@@ -95,15 +95,15 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
     item.Get<Mods>()->levelRequirement = 12;
     item.Get<Mods>()->mirrored = true;
     item.Get<Mods>()->mods.rarity = 2;
-    item.Get<Charges>()->current = 9;
-    item.Get<Stack>()->size = 3;
+    item.Get<Charges>()->value = 9;
+    item.Get<Stack>()->value = 3;
     item.Get<Quest>()->value = 0xAABBCCDD;
     auto& sockets = *item.Get<Sockets>();
     sockets.groups = {2, 1, 3};
     EXPECT_EQ(sockets.SocketCount(), 6u);
     sockets.colours = {1, 2, 3, 1, 2, 3};
     sockets.items[1] = std::make_unique<Item>(gem);
-    sockets.items[1]->Get<Quality>()->quality = 20;
+    sockets.items[1]->Get<Quality>()->value = 20;
     sockets.items[1]->Get<SkillGem>()->experience = 1234;
     sockets.items[1]->Get<SkillGem>()->gemFlags = 1;
 

@@ -290,7 +290,7 @@ TEST(InventorySet, StacksAreTakenInIdOrderUntilTheAmountIsMet)
     const auto shard = std::make_shared<const Items::ItemType>(stackType);
     auto stackOf = [&](uint32_t size) {
         auto item = NewItem(shard);
-        item->Get<Items::Stack>()->size = size;
+        item->Get<Items::Stack>()->value = size;
         return item;
     };
     InventorySet set;
@@ -332,7 +332,7 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
 
     InventoryGrid grid({1, 5, 4, 3, false, true, false});
     auto orbs = NewItem(orb);
-    orbs->Get<Items::Stack>()->size = 17;
+    orbs->Get<Items::Stack>()->value = 17;
     orbs->flags = 0xff;
     ASSERT_TRUE(grid.PlaceItem(Placed(orbs, 30, 3, 2)));
     auto armour = NewItem(plate);
