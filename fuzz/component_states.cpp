@@ -101,6 +101,14 @@ struct Setup {
         magic.equipKind = 2;
         magic.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::LocalStats,
                             Items::ItemComponentKind::Mods, Items::ItemComponentKind::Sockets};
+        // Every stateful component, so that socketed items nest in each other.
+        Items::ItemType every;
+        every.path = L"Metadata/Items/Every";
+        every.components = {Items::ItemComponentKind::Base,     Items::ItemComponentKind::Charges,
+                            Items::ItemComponentKind::Quality,  Items::ItemComponentKind::SkillGem,
+                            Items::ItemComponentKind::Sockets,  Items::ItemComponentKind::Stack,
+                            Items::ItemComponentKind::Quest,    Items::ItemComponentKind::Mods};
+        Items::GetItemTypeRegister().Add(every);
         for (const Items::ItemType& type : {plain, stacked, magic}) Items::GetItemTypeRegister().Add(type);
         reg.SetPrimary(L"ot", &ot);
         world.SetTileMap(&map);

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 
 #include <cstdio>
+#include <cstdint>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -32,29 +33,6 @@ int Usage()
     std::cerr << "usage: dkritem id PATH...\n"
                  "       dkritem read [--pack PACK] HEX\n";
     return 2;
-}
-
-std::optional<std::vector<uint8_t>> FromHex(const std::string& text)
-{
-    if (text.size() % 2 != 0) return std::nullopt;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const std::string pair = text.substr(i, 2);
-        if (pair.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
-        bytes.push_back(static_cast<uint8_t>(std::stoul(pair, nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string Hex(const std::vector<uint8_t>& bytes)
-{
-    std::string text;
-    char digits[3];
-    for (uint8_t b : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        text += digits;
-    }
-    return text;
 }
 
 int Id(const std::vector<std::string>& paths)
@@ -110,8 +88,8 @@ int Read(std::vector<std::string> args)
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() != 1) return Usage();
-    const auto bytes = FromHex(args[0]);
-    if (!bytes) return Usage();
+    std::vector<uint8_t> bytes;
+    if (!Platform::BytesFromHex(args[0], bytes)) return Usage();
     if (!pack.empty() && !File::PathExists(Platform::WideFromUtf8(pack))) {
         std::cerr << "dkritem: no pack at " << pack << "\n";
         return 1;
@@ -119,9 +97,9 @@ int Read(std::vector<std::string> args)
     const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
     try {
         RegisterItemTypes();
-        auto in = Network::SocketStream::InMemory(*bytes);
+        auto in = Network::SocketStream::InMemory(bytes);
         const auto item = Items::ReadItem(*in);
-        const size_t consumed = bytes->size() - in->Remaining();
+        const size_t consumed = bytes.size() - in->Remaining();
         if (!item) {
             std::cerr << "no item\nconsumed=" << consumed << "\n";
             return 1;
@@ -134,8 +112,7 @@ int Read(std::vector<std::string> args)
             std::cout << "component=" << Items::ItemComponentName(component->Kind()) << "\n";
         auto out = Network::SocketStream::InMemory();
         Items::WriteItem(*out, *item);
-        const auto written = out->SendBuffer();
-        std::cout << "bytes=" << Hex(std::vector<uint8_t>(written.begin(), written.end())) << "\n";
+        std::cout << "bytes=" << Platform::HexFromBytes(out->SendBuffer()) << "\n";
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
