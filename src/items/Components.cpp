@@ -6,7 +6,10 @@
 #include "items/Item.h"
 #include "network/SocketStream.h"
 
+#include <cstdlib>
+#include <sstream>
 #include <stdexcept>
+#include <string>
 
 namespace Items {
 
@@ -149,6 +152,25 @@ uint32_t Sockets::SocketCount() const
     uint32_t count = 0;
     for (uint8_t size : groups) count += size;
     return count;
+}
+
+bool Sockets::SetSocketInfo(SocketInfo& table, std::wstring_view value)
+{
+    std::string narrow(value.size(), '\0');
+    for (size_t i = 0; i < value.size(); ++i) narrow[i] = static_cast<char>(value[i] & 0xff);
+    SocketInfo updated = table;
+    std::istringstream words(narrow);
+    for (std::string word; words >> word;) {
+        const size_t first = word.find(':');
+        const size_t last = word.rfind(':');
+        const int index = std::atoi(word.c_str());
+        if (index < 0 || index >= static_cast<int>(updated.size())) return false;
+        const int a = first == std::string::npos ? 0 : std::atoi(word.c_str() + first + 1);
+        const int b = last == std::string::npos ? 0 : std::atoi(word.c_str() + last + 1);
+        updated[static_cast<size_t>(index)] = {a, b};
+    }
+    table = updated;
+    return true;
 }
 
 void Sockets::CopyTo(ItemComponent& other) const

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Items {
@@ -83,6 +84,13 @@ public:
 
     // The sum of the group sizes.
     uint32_t SocketCount() const;
+
+    // The seven socket_info entries of a Sockets component type, by socket index.
+    using SocketInfo = std::array<std::array<int32_t, 2>, 7>;
+    // The "socket_info" key: white-space separated words "i:a:b" (each part as atoi
+    // reads it) set entry i to (a, b). False, with the table unchanged, when an index
+    // is outside 0 to 6.
+    static bool SetSocketInfo(SocketInfo& table, std::wstring_view value);
 
     std::array<int32_t, MaxSockets> colours;
     std::array<std::unique_ptr<Item>, MaxSockets> items;

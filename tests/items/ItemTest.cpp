@@ -181,6 +181,19 @@ TEST(Sockets, MoreThanSixSocketsOrTooDeepNestingRejectTheItem)
     EXPECT_THROW(ReadAll(nested(MaxItemNesting + 1)), std::runtime_error);
 }
 
+TEST(Sockets, SocketInfoSetsTheNamedEntriesAndRefusesIndexesOutsideTheTable)
+{
+    Sockets::SocketInfo table{};
+    EXPECT_TRUE(Sockets::SetSocketInfo(table, L"0:10:20 3:5:5"));
+    EXPECT_EQ(table[0], (std::array<int32_t, 2>{10, 20}));
+    EXPECT_EQ(table[3], (std::array<int32_t, 2>{5, 5}));
+    EXPECT_EQ(table[1], (std::array<int32_t, 2>{0, 0}));
+    for (const wchar_t* bad : {L"7:1:1", L"-1:1:1", L"2:1:1 9:1:1"}) {
+        EXPECT_FALSE(Sockets::SetSocketInfo(table, bad)) << bad;
+        EXPECT_EQ(table[2], (std::array<int32_t, 2>{0, 0})) << bad;
+    }
+}
+
 TEST(Base, EffectStack)
 {
     auto stackOf = [](std::vector<uint8_t> masks) {
