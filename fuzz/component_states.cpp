@@ -89,15 +89,26 @@ struct Setup {
         LoadTables(keep);
         Items::ItemType plain;
         plain.path = L"Metadata/Items/Plain";
+        plain.components = {Items::ItemComponentKind::Base};
         Items::ItemType stacked;
         stacked.path = L"Metadata/Items/Stacked";
         stacked.width = 2;
         stacked.height = 2;
-        stacked.stack = true;
-        stacked.quest = true;
+        stacked.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack,
+                              Items::ItemComponentKind::Quest};
         Items::ItemType magic;
         magic.path = L"Metadata/Items/Magic";
         magic.equipKind = 2;
+        magic.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::LocalStats,
+                            Items::ItemComponentKind::Mods, Items::ItemComponentKind::Sockets};
+        // Every stateful component, so that socketed items nest in each other.
+        Items::ItemType every;
+        every.path = L"Metadata/Items/Every";
+        every.components = {Items::ItemComponentKind::Base,     Items::ItemComponentKind::Charges,
+                            Items::ItemComponentKind::Quality,  Items::ItemComponentKind::SkillGem,
+                            Items::ItemComponentKind::Sockets,  Items::ItemComponentKind::Stack,
+                            Items::ItemComponentKind::Quest,    Items::ItemComponentKind::Mods};
+        Items::GetItemTypeRegister().Add(every);
         for (const Items::ItemType& type : {plain, stacked, magic}) Items::GetItemTypeRegister().Add(type);
         reg.SetPrimary(L"ot", &ot);
         world.SetTileMap(&map);

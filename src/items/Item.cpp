@@ -8,12 +8,21 @@
 
 namespace Items {
 
-uint32_t ItemType::Key() const
+bool ItemType::Has(ItemComponentKind kind) const
+{
+    for (ItemComponentKind own : components)
+        if (own == kind) return true;
+    return false;
+}
+
+uint32_t ItemTypeId(std::wstring_view path)
 {
     std::string narrow(path.size(), '\0');
     for (size_t i = 0; i < path.size(); ++i) narrow[i] = static_cast<char>(path[i] & 0xff);
     return Utility::MurmurHash2(narrow.data(), static_cast<uint32_t>(narrow.size()), 0);
 }
+
+uint32_t ItemType::Key() const { return ItemTypeId(path); }
 
 ItemTypeHandle ItemTypeRegister::Add(ItemType type)
 {
@@ -36,24 +45,36 @@ ItemTypeRegister& GetItemTypeRegister()
     return types;
 }
 
+Item::Item(ItemTypeHandle type) : type_(std::move(type))
+{
+    components_.reserve(type_->components.size());
+    for (ItemComponentKind kind : type_->components) components_.push_back(CreateItemComponent(*this, kind));
+    for (const auto& component : components_) component->Attach();
+}
+
+Item::~Item()
+{
+    while (!components_.empty()) components_.pop_back();
+}
+
+ItemComponent* Item::Find(ItemComponentKind kind) const
+{
+    for (const auto& component : components_)
+        if (component->Kind() == kind) return component.get();
+    return nullptr;
+}
+
+uint32_t Item::StackSize() const
+{
+    const Stack* stack = Get<Stack>();
+    return stack ? stack->value : 1;
+}
+
 void WriteItem(Network::SocketStream& stream, const Item& item)
 {
-    if (item.effects.size() > 255) throw std::length_error("WriteItem: more than 255 effects");
     stream.WriteU32(item.Type().Key());
     stream.WriteU8(item.flags);
-    stream.WriteU16(item.visualIdentity);
-    stream.WriteU16(item.flavourText);
-    stream.WriteU8(static_cast<uint8_t>(item.effects.size()));
-    for (uint32_t effect : item.effects) stream.WriteU32(effect);
-    if (item.HasMods()) {
-        stream.WriteU32(item.itemLevel);
-        stream.WriteU32(item.levelRequirement);
-        stream.WriteU32(item.unusable ? 1 : 0);
-        stream.WriteU32(item.mirrored ? 1 : 0);
-        item.mods.Write(stream);
-    }
-    if (item.HasStack()) stream.WriteU32(item.stackSize);
-    if (item.HasQuest()) stream.WriteU32(item.questValue);
+    for (const auto& component : item.Components()) component->Write(stream);
 }
 
 std::unique_ptr<Item> ReadItem(Network::SocketStream& stream)
@@ -64,26 +85,23 @@ std::unique_ptr<Item> ReadItem(Network::SocketStream& stream)
     if (!type) return nullptr;
     auto item = std::make_unique<Item>(std::move(type));
     item->flags = stream.U8();
-    item->visualIdentity = stream.U16();
-    item->flavourText = stream.U16();
-    const uint8_t effects = stream.U8();
-    if (!stream.HaveUnread(uint64_t{effects} * 4)) return nullptr;
-    item->effects.resize(effects);
-    for (uint32_t& effect : item->effects) effect = stream.U32();
-    if (item->HasMods()) {
-        item->itemLevel = stream.U32();
-        item->levelRequirement = stream.U32();
-        item->unusable = stream.U32() != 0;
-        item->mirrored = stream.U32() != 0;
+    for (const auto& component : item->Components()) {
         if (stream.Underflow()) return nullptr;
-        item->mods.Read(stream);
+        component->Read(stream);
     }
-    if (item->HasStack()) item->stackSize = stream.U32();
-    if (item->HasQuest()) item->questValue = stream.U32();
     if (stream.Underflow()) return nullptr;
     return item;
 }
 
 bool MeetsItemRequirements(const Item&, uint32_t, const Stats::StatLookup*) { return true; }
+
+std::wstring ItemName(const Item& item)
+{
+    if (const Mods* mods = item.Get<Mods>(); mods && mods->mods.identified) {
+        if (mods->mods.rarity >= 2 && !mods->mods.nameWords.empty()) return JoinNameWords(mods->mods.nameWords);
+        if (mods->mods.rarity == 1) return BuildMagicItemName(item.Type().name, mods->mods);
+    }
+    return item.Type().name;
+}
 
 }  // namespace Items

@@ -92,4 +92,17 @@ void ModSet::Write(Network::SocketStream& stream) const
     WriteMods(stream, explicitMods);
 }
 
+std::wstring BuildMagicItemName(std::wstring baseName, const ModSet& mods)
+{
+    return Data::MagicItemName(baseName, mods.explicitMods);
+}
+
+std::wstring JoinNameWords(const std::vector<Data::RowRef<Data::Words_Row>>& words)
+{
+    std::wstring name;
+    for (const auto& word : words)
+        if (word) name += word->Text;
+    return name;
+}
+
 }  // namespace Items

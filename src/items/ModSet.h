@@ -7,6 +7,7 @@
 #include "stats/StatDescriptions.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Network {
@@ -47,5 +48,11 @@ private:
     Stats::SortedStatList explicitStats_;
     Stats::StatDescriptionFileHandle descriptions_;
 };
+
+// The base name with each explicit mod's display name before it (generation kind 1) or
+// after it (kind 2), one blank at each join, in mod order.
+std::wstring BuildMagicItemName(std::wstring baseName, const ModSet& mods);
+// The word texts one after another, nothing between them; a missing word adds nothing.
+std::wstring JoinNameWords(const std::vector<Data::RowRef<Data::Words_Row>>& words);
 
 }  // namespace Items

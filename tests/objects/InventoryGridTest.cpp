@@ -22,6 +22,9 @@ Items::ItemTypeHandle MakeType(const wchar_t* path, uint32_t w, uint32_t h, int3
     type.equipKind = equip;
     type.weaponType = weapon;
     type.twoHanded = twoHanded;
+    type.components = {Items::ItemComponentKind::Base};
+    if (equip) type.components.push_back(Items::ItemComponentKind::Mods);
+    if (weapon) type.components.push_back(Items::ItemComponentKind::Weapon);
     return std::make_shared<const Items::ItemType>(type);
 }
 
@@ -254,11 +257,11 @@ TEST_F(EquipmentPlacement, GridRulesBeforeTheEquipmentRules)
 {
     Items::ItemType questType;
     questType.path = L"QuestScroll";
-    questType.quest = true;
+    questType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Quest};
     const auto questScroll = NewItem(std::make_shared<const Items::ItemType>(questType));
     Items::ItemType mapType;
     mapType.path = L"Map";
-    mapType.map = true;
+    mapType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Map};
     const auto map = NewItem(std::make_shared<const Items::ItemType>(mapType));
     set_.ApplyAdd(20, Grid(0, 24, 4, 4, false, false, true), 0, 0);
     set_.ApplyAdd(21, Grid(12, 24, 4, 4), 0, 0);
@@ -283,11 +286,11 @@ TEST(InventorySet, StacksAreTakenInIdOrderUntilTheAmountIsMet)
 {
     Items::ItemType stackType;
     stackType.path = L"Metadata/Items/Currency/Shard";
-    stackType.stack = true;
+    stackType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack};
     const auto shard = std::make_shared<const Items::ItemType>(stackType);
     auto stackOf = [&](uint32_t size) {
         auto item = NewItem(shard);
-        item->stackSize = size;
+        item->Get<Items::Stack>()->value = size;
         return item;
     };
     InventorySet set;
@@ -316,25 +319,25 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
 {
     Items::ItemType stackType;
     stackType.path = L"Metadata/Items/Currency/Orb";
-    stackType.stack = true;
+    stackType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack};
     stackType.width = 1;
     stackType.height = 1;
     Items::ItemType bigType;
     bigType.path = L"Metadata/Items/Armour/Plate";
     bigType.width = 2;
     bigType.height = 3;
-    bigType.quest = true;
+    bigType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Quest};
     const auto orb = Items::GetItemTypeRegister().Add(stackType);
     const auto plate = Items::GetItemTypeRegister().Add(bigType);
 
     InventoryGrid grid({1, 5, 4, 3, false, true, false});
     auto orbs = NewItem(orb);
-    orbs->stackSize = 17;
+    orbs->Get<Items::Stack>()->value = 17;
     orbs->flags = 0xff;
     ASSERT_TRUE(grid.PlaceItem(Placed(orbs, 30, 3, 2)));
     auto armour = NewItem(plate);
-    armour->questValue = 0x01020304;
-    armour->visualIdentity = 0x0506;
+    armour->Get<Items::Quest>()->value = 0x01020304;
+    armour->Get<Items::Base>()->visualIdentity = 0x0506;
     ASSERT_TRUE(grid.PlaceItem(Placed(armour, 12, 0, 0)));
     auto out = TestSupport::WriteStream();
     grid.Write(*out);
@@ -351,8 +354,8 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     ASSERT_NE(read->FindItem(30), nullptr);
     EXPECT_EQ(read->FindItem(30)->StackSize(), 17u);
     EXPECT_EQ(read->FindItem(30)->flags, 0xff);
-    EXPECT_EQ(read->FindItem(12)->questValue, 0x01020304u);
-    EXPECT_EQ(read->FindItem(12)->visualIdentity, 0x0506u);
+    EXPECT_EQ(read->FindItem(12)->Get<Items::Quest>()->value, 0x01020304u);
+    EXPECT_EQ(read->FindItem(12)->Get<Items::Base>()->visualIdentity, 0x0506u);
 
     // Every shorter prefix gives no inventory.
     for (size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -31,6 +31,7 @@ protected:
         Items::ItemType ring;
         ring.path = L"Metadata/Items/Rings/Band";
         ring.worldObjectSize = 3;
+        ring.components = {Items::ItemComponentKind::Base};
         ring_ = Items::GetItemTypeRegister().Add(ring);
         Write("WorldItems/Ring.amd", L"version 1 2 \"idle\" loop 1000 0 \"drop\" once 400 0");
         Write("WorldItems/Ring.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "

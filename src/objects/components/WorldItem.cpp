@@ -101,7 +101,9 @@ void WorldItem::ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, 
 
     Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
     const auto identities = Data::GetItemVisualIdentityTable(resources);
-    const auto identity = Data::VisualIdentityOf(*identities, item_->visualIdentity);
+    const Items::Base* base = item_->Get<Items::Base>();
+    const auto identity = base ? Data::VisualIdentityOf(*identities, base->visualIdentity)
+                               : Data::RowRef<Data::ItemVisualIdentity_Row>{};
     auto* animated = ComponentAt<Animated>(Owner(), type_->AnimatedIndex());
     if (identity && animated)
         animated->SetAnimatedObject(GetAnimatedObjectTypeResource(std::wstring(identity->AnimatedObjectFile), resources),

@@ -1,0 +1,134 @@
+// dkritem: item type ids and the item wire encoding.
+//
+//   dkritem id PATH...
+//       One line per path: its item type id as 8 hex digits, a blank, the path.
+//   dkritem read [--pack PACK] HEX
+//       Reads one item from the bytes, its types taken from the base item types and
+//       ".ot" files of the pack (else of the disk below the current folder), and
+//       prints type=, flags=, consumed=, name=, a component= line per component and
+//       bytes=, the item written back. No item: "no item" and consumed= on standard
+//       error, exit 1; a read error prints its text, exit 1.
+#include "support/ToolPack.h"
+#include "Resource/ResourceManager.h"
+#include "data/BaseItemTypes.h"
+#include "file/FileAccess.h"
+#include "items/Item.h"
+#include "network/SocketStream.h"
+#include "objects/ObjectType.h"
+#include "objects/SettingsRecorder.h"
+#include "platform/Text.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::cerr << "usage: dkritem id PATH...\n"
+                 "       dkritem read [--pack PACK] HEX\n";
+    return 2;
+}
+
+int Id(const std::vector<std::string>& paths)
+{
+    if (paths.empty()) return Usage();
+    for (const std::string& path : paths)
+        std::printf("%08x %s\n", Items::ItemTypeId(Platform::WideFromUtf8(path)), path.c_str());
+    return 0;
+}
+
+// Every base item type whose ".ot" chain loads becomes an item type of the register,
+// its components in file order; one naming a component that is not an item component
+// raises.
+void RegisterItemTypes()
+{
+    const auto base = Data::GetItemTypeRegister();
+    Game::SettingsRecorderRegistry recorder;
+    Game::TypeRegister reg;
+    reg.SetPrimary(L"ot", &recorder);
+    for (const auto& entry : base->Entries()) reg.Add(std::wstring(entry.path), std::wstring(entry.parentPath));
+    for (const auto& entry : base->Entries()) {
+        const std::wstring path(entry.path);
+        Game::ObjectType loaded(path);
+        try {
+            loaded.Load(path, reg);
+        } catch (const std::exception&) {
+            continue;  // Read as an unknown type.
+        }
+        Items::ItemType type;
+        type.path = path;
+        for (uint32_t i = 0; i < loaded.ComponentCount(); ++i) {
+            const auto kind = Items::ItemComponentKindOf(loaded.ComponentName(i));
+            if (!kind)
+                throw std::runtime_error(Platform::Utf8FromWide(path) + ": " + loaded.ComponentName(i) +
+                                         " is not an item component");
+            type.components.push_back(*kind);
+        }
+        if (const auto row = base->Table()->FindById(path)) {
+            type.name = std::wstring(row->Name);
+            type.width = static_cast<uint32_t>(row->Width);
+            type.height = static_cast<uint32_t>(row->Height);
+            type.worldObjectSize = row->WorldObjectSize;
+        }
+        Items::GetItemTypeRegister().Add(std::move(type));
+    }
+}
+
+int Read(std::vector<std::string> args)
+{
+    std::string pack;
+    if (args.size() == 3 && args[0] == "--pack") {
+        pack = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() != 1) return Usage();
+    std::vector<uint8_t> bytes;
+    if (!Platform::BytesFromHex(args[0], bytes)) return Usage();
+    if (!pack.empty() && !File::PathExists(Platform::WideFromUtf8(pack))) {
+        std::cerr << "dkritem: no pack at " << pack << "\n";
+        return 1;
+    }
+    const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
+    try {
+        RegisterItemTypes();
+        auto in = Network::SocketStream::InMemory(bytes);
+        const auto item = Items::ReadItem(*in);
+        const size_t consumed = bytes.size() - in->Remaining();
+        if (!item) {
+            std::cerr << "no item\nconsumed=" << consumed << "\n";
+            return 1;
+        }
+        std::cout << "type=" << Platform::Utf8FromWide(item->Type().path) << "\n"
+                  << "flags=" << unsigned{item->flags} << "\n"
+                  << "consumed=" << consumed << "\n"
+                  << "name=" << Platform::Utf8FromWide(Items::ItemName(*item)) << "\n";
+        for (const auto& component : item->Components())
+            std::cout << "component=" << Items::ItemComponentName(component->Kind()) << "\n";
+        auto out = Network::SocketStream::InMemory();
+        Items::WriteItem(*out, *item);
+        std::cout << "bytes=" << Platform::HexFromBytes(out->SendBuffer()) << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) return Usage();
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command == "id") return Id(args);
+    if (command == "read") return Read(args);
+    return Usage();
+}
