@@ -1,8 +1,7 @@
-// What the actor needs of the actions it owns: the action object with the fields the
-// actor reads and writes, the skill record an action is made from, and the 16-bit
-// name ids that action types are compared by. The action classes themselves derive
-// from these; only forward declarations of the object model are used here, so the
-// actor can hold actions without linking the actions library.
+// The root of every action an actor performs, the skill record an action is made from,
+// and the 16-bit name ids that action types are compared by. Only forward declarations
+// of the object model are used here, so the actor can hold actions; the operations the
+// root class shares are built in the actions library.
 #pragma once
 
 #include "app/MathHelpers.h"
@@ -12,10 +11,15 @@
 #include <vector>
 
 namespace Game {
+class Actor;
 class GameObject;
 struct ActorComponentCache;
 struct AnimationEventBase;
 }  // namespace Game
+
+namespace Network {
+class SocketStream;
+}
 
 namespace Stats {
 class StatLookup;
@@ -81,34 +85,64 @@ public:
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
 
-    // Pays the skill's cost and begins; the actions subsystem decides the cost.
-    virtual void Start() { Begin(); }
+    // The actor performing the action (null for an action read only to be dropped), the
+    // skill (null when it no longer exists) and the action type.
+    Action(Game::Actor* actor, Skill* skill, uint16_t typeId);
+
+    // Pays the cost from life or mana when the skill has granted-effect data, then
+    // begins unless the owner has no life left.
+    void Start();
     virtual void Begin() {}
     virtual void Update(float elapsed) { (void)elapsed; }
-    virtual bool CanStart() { return true; }
+    // A player's target must lie within box distance 119; a skill with granted-effect
+    // data must be payable.
+    virtual bool CanStart();
     virtual void OnAnimationEvent(const Game::AnimationEventBase& event) { (void)event; }
     virtual void OnAnimationComplete() {}
     virtual uint32_t GetMinimumDistance() const { return 0; }
     virtual uint32_t GetMaximumDistance() const { return 0; }
-    virtual int32_t GetLineOfSightLevel() const { return 0; }
+    virtual int32_t GetLineOfSightLevel() const { return 1; }
     virtual bool IsInterruptible() const { return true; }
     virtual bool IsUninterruptible() const { return false; }
+    virtual bool FacesAwayFromTarget() const { return false; }
+    // The cost to pay when the action starts.
+    virtual int32_t GetManaCost();
     // True when the skill has active skill type 1 (attacks).
     virtual bool IsAttackSkill() const { return skill != nullptr && skill->HasActiveSkillType(1); }
     // Replaces the target; null stops watching the old one.
     virtual void SetTargetObject(Game::GameObject* object) { target = object; }
 
+    // The override when set, else the skill's stat set.
+    const Stats::StatLookup* GetStats() const { return statsOverride != nullptr ? statsOverride : statSet; }
+    // Whether the cost comes from life: stat 869 of the action's stats.
+    bool CostsLife() const;
+    // Applies the server's waiting hit of this action's current strike on the target;
+    // false when there is none.
+    bool ApplyHit(uint32_t targetId);
+    // Ends the strike: the strike index goes up and every waiting hit of the strikes up
+    // to the finished one is applied.
+    void FinishStrike();
+    // The sequence id, target object id, target point and flags, big-endian. A short
+    // stream leaves the fields read so far and looks no target up; a target id that
+    // names no object gives no target, 0 leaves the target as it was.
+    void Read(Network::SocketStream& stream);
+
+    Game::Actor* actor = nullptr;
     uint16_t typeId = 0;
     uint16_t sequenceId = 0;
     // The hit key's two bytes after the sequence id: which child of the action, and
     // the strike it has come to.
     uint8_t childIndex = 0;
     uint8_t strikeIndex = 0;
+    // Set for a child action in the actor's list of running children.
+    uint8_t isChild = 0;
     uint8_t flags = 0;
     Game::GameObject* target = nullptr;
     Utility::Point targetPoint;
     // The skill's own stat set, else the user's; may be null.
     const Stats::StatLookup* statSet = nullptr;
+    // Read in place of statSet when set.
+    const Stats::StatLookup* statsOverride = nullptr;
     Skill* skill = nullptr;
     const Game::ActorComponentCache* components = nullptr;
 };

@@ -582,6 +582,17 @@ void Actor::ResolvePendingHit(const HitKey& key, bool apply)
     }
 }
 
+bool Actor::ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet)
+{
+    const auto found = pendingHits_.find(key);
+    if (found == pendingHits_.end()) return false;
+    const HitRecord record = std::move(found->second);
+    pendingHits_.erase(found);
+    DepthSection section(*this);
+    ApplyHit(record, statSet);
+    return true;
+}
+
 void Actor::ApplyRange(const HitKey& from, const HitKey& to, const Stats::StatLookup* statSet)
 {
     std::vector<HitKey> ready;

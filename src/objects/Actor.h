@@ -135,6 +135,10 @@ public:
     virtual bool IsPendingRemoval(const GameObject& object) const = 0;
     virtual Utility::Point PositionOf(const GameObject& object) const = 0;
     virtual int32_t SizeLessOneOf(const GameObject& object) const = 0;
+    // The object's own size less one, as SizeLessOneOf gives it for other objects.
+    virtual int32_t OwnSizeLessOne() const = 0;
+    // Whether the object has a Player component.
+    virtual bool IsPlayer() const = 0;
 
     // The animation controller of the animated object; the actor does nothing to
     // animations while there is none.
@@ -155,6 +159,10 @@ public:
     virtual bool CurrentClipHasEvent(uint16_t eventId) const = 0;
 
     virtual int32_t CurrentLife() const = 0;
+    // The current value of the life (true) or mana pool; 0 without a Life component.
+    virtual int32_t PoolCurrent(bool life) const = 0;
+    // Adds to that pool; nothing without a Life component.
+    virtual void AddToPool(bool life, int32_t amount) = 0;
     virtual bool HasBuff(std::string_view name) const = 0;
     virtual int32_t Stat(uint32_t statId) const = 0;
     virtual const Stats::StatLookup* StatsLookup() const = 0;
@@ -281,6 +289,8 @@ public:
     // Pending hits.
     void AddPendingHit(const HitRecord& record);
     void ResolvePendingHit(const HitKey& key, bool apply);
+    // Applies and forgets the waiting hit of that key; false when there is none.
+    bool ApplyPendingHit(const HitKey& key, const Stats::StatLookup* statSet);
     void ApplyPendingHits(uint8_t lastStrike, uint16_t sequence, uint8_t childIndex, const Stats::StatLookup* statSet);
     void AddBackgroundAction(std::unique_ptr<Actions::Action> action);
     // Called by a background action that has finished: its waiting hits are applied

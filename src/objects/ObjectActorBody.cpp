@@ -184,6 +184,22 @@ bool ObjectActorBody::InArea(Utility::Point point) const
            int64_t{point.y} < int64_t{map->Height()} * 23;
 }
 
+int32_t ObjectActorBody::PoolCurrent(bool life) const
+{
+    if (!life_) return 0;
+    return life ? life_->LifeOf().Current() : life_->Mana().Current();
+}
+
+void ObjectActorBody::AddToPool(bool life, int32_t amount)
+{
+    if (life_) (life ? life_->LifeOf() : life_->Mana()).Change(amount, 0);
+}
+
+bool ObjectActorBody::IsPlayer() const
+{
+    return FindComponentAs<Player>(*object_, PlayerComponentType::ComponentName) != nullptr;
+}
+
 bool ObjectActorBody::ReportRefusedAction(uint16_t sequence)
 {
     Player* player = FindComponentAs<Player>(*object_, PlayerComponentType::ComponentName);

@@ -38,6 +38,10 @@ public:
     void Attach(Actor& actor);
 
     uint32_t ObjectId() const override;
+    int32_t OwnSizeLessOne() const override { return SizeLessOneOf(*object_); }
+    bool IsPlayer() const override;
+    int32_t PoolCurrent(bool life) const override;
+    void AddToPool(bool life, int32_t amount) override;
     bool PendingRemoval() const override;
     GameObject* FindObject(uint32_t id) const override;
     bool IsPendingRemoval(const GameObject& object) const override;

@@ -1,7 +1,7 @@
 // Skill costs, their payment and the hand of each strike.
 #include <gtest/gtest.h>
 
-#include "actions/Costs.h"
+#include "objects/SkillCosts.h"
 #include "actions/WieldedWeapons.h"
 #include "stats/SortedStatList.h"
 
@@ -41,12 +41,12 @@ TEST(SkillCost, GoldenValues)
         skill.baseCost = c.base;
         skill.activeSkillTypes = c.types;
         const Stats::SortedStatList action = StatList(c.action), owner = StatList(c.owner);
-        const Actions::CostContext context{&action, &owner, 50, 123};
-        EXPECT_EQ(Actions::ComputeSkillCost(skill, context), c.expected) << c.base;
+        const Game::CostContext context{&action, &owner, 50, 123};
+        EXPECT_EQ(Game::ComputeSkillCost(skill, context), c.expected) << c.base;
     }
 }
 
-class Pools : public Actions::CostPools {
+class Pools : public Game::CostPools {
 public:
     bool ChecksCosts() const override { return checks; }
     int32_t Current(bool life) const override
@@ -65,26 +65,26 @@ public:
 TEST(SkillCost, PaymentTakesFromThePoolItTests)
 {
     Pools pools;
-    EXPECT_TRUE(Actions::PayCost(pools, 10, false));
+    EXPECT_TRUE(Game::PayCost(pools, 10, false));
     EXPECT_EQ(pools.mana, 0);
-    EXPECT_FALSE(Actions::CanPayCost(pools, 1, false));
-    EXPECT_FALSE(Actions::PayCost(pools, 1, false));
+    EXPECT_FALSE(Game::CanPayCost(pools, 1, false));
+    EXPECT_FALSE(Game::PayCost(pools, 1, false));
     EXPECT_EQ(pools.mana, 0);
     EXPECT_EQ(pools.life, 40);
 
     pools.ownerCostsLife = true;  // the owner's own stat sends the cost to life
-    EXPECT_TRUE(Actions::PayCost(pools, 15, false));
+    EXPECT_TRUE(Game::PayCost(pools, 15, false));
     EXPECT_EQ(pools.life, 25);
-    EXPECT_TRUE(Actions::PayCost(pools, 5, true));
+    EXPECT_TRUE(Game::PayCost(pools, 5, true));
     EXPECT_EQ(pools.life, 20);
 
     pools.reads = 0;
-    EXPECT_TRUE(Actions::PayCost(pools, 0, false));  // nothing to pay: no pool is looked at
+    EXPECT_TRUE(Game::PayCost(pools, 0, false));  // nothing to pay: no pool is looked at
     EXPECT_EQ(pools.reads, 0);
 
     pools.checks = false;  // an unchecked user always pays and is never touched
-    EXPECT_TRUE(Actions::CanPayCost(pools, 1000, false));
-    EXPECT_TRUE(Actions::PayCost(pools, 1000, false));
+    EXPECT_TRUE(Game::CanPayCost(pools, 1000, false));
+    EXPECT_TRUE(Game::PayCost(pools, 1000, false));
     EXPECT_EQ(pools.life, 20);
     EXPECT_EQ(pools.reads, 0);
 }

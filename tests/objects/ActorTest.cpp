@@ -2,6 +2,7 @@
 #include "objects/ActorStances.h"
 #include "objects/BaseEvents.h"
 #include "objects/Positioned.h"
+#include "network/SocketStream.h"
 #include "stats/HitChance.h"
 #include "ActorTestSupport.h"
 
@@ -666,6 +667,126 @@ TEST(ActorType, KeysSetTheirFieldsAndBadNamesRaise)
     EXPECT_EQ(Actions::NameId16(""), 0u);
     EXPECT_EQ(Actions::NameId16("a"), 0x61u);
     EXPECT_EQ(Game::EventNameId16("a"), 0x8061u);
+}
+
+class Counting : public Actions::Action {
+public:
+    using Action::Action;
+    void Begin() override { ++begun; }
+    int begun = 0;
+};
+
+// The operations every action shares, on an actor whose costs are checked.
+class ActionOperations : public Actors {
+protected:
+    ActionOperations()
+    {
+        Make();
+        skill_.hasRow = true;
+        skill_.baseCost = 10;
+    }
+    Actions::Skill skill_;
+};
+
+std::unique_ptr<Network::SocketStream> Bytes(const std::vector<uint8_t>& bytes)
+{
+    return Network::SocketStream::InMemory(bytes);
+}
+
+TEST_F(ActionOperations, StartPaysAndBeginsOnlyWithLifeLeft)
+{
+    Counting action(actor_.get(), &skill_, 1);
+    body_.life = 0;
+    action.Start();
+    EXPECT_EQ(body_.mana, 40);  // paid
+    EXPECT_EQ(action.begun, 0);
+    body_.life = 100;
+    action.Start();
+    EXPECT_EQ(body_.mana, 30);
+    EXPECT_EQ(action.begun, 1);
+}
+
+TEST_F(ActionOperations, StartCheckOfReachAndCost)
+{
+    struct Case {
+        bool player;
+        int32_t x;
+        int32_t mana;
+        bool hasRow;
+        bool canStart;
+    };
+    const Case cases[] = {
+        {true, 119, 50, true, true},    // box distance 119 starts
+        {true, 120, 50, true, false},   // 120 is out of reach
+        {false, 500, 50, true, true},   // only players are held to the reach
+        {false, 0, 9, true, false},     // cost 10 with 9 mana
+        {false, 0, 9, false, true},     // no granted-effect data: no cost
+    };
+    for (const Case& c : cases) {
+        body_.isPlayer = c.player;
+        body_.position = {0, 0};
+        body_.mana = c.mana;
+        skill_.hasRow = c.hasRow;
+        Counting action(actor_.get(), &skill_, 1);
+        action.targetPoint = {c.x, 0};
+        EXPECT_EQ(action.CanStart(), c.canStart) << c.x << ' ' << c.mana;
+    }
+}
+
+TEST_F(ActionOperations, ReadTakesTheFieldsAndFindsTheTarget)
+{
+    const std::vector<uint8_t> record = {0x80, 0x05, 0, 0, 0, 77, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFE, 0x05};
+    Counting action(actor_.get(), &skill_, 1);
+    action.Read(*Bytes(record));
+    EXPECT_EQ(action.sequenceId, 0x8005);
+    EXPECT_EQ(action.flags, 0x05);
+    EXPECT_EQ(action.target, target_);
+    EXPECT_EQ(action.targetPoint, (Utility::Point{120, 130}));  // the target's own position
+
+    std::vector<uint8_t> noTarget = record;
+    noTarget[5] = 0;  // id 0 keeps the target
+    action.Read(*Bytes(noTarget));
+    EXPECT_EQ(action.target, target_);
+    EXPECT_EQ(action.targetPoint, (Utility::Point{3, -2}));
+
+    std::vector<uint8_t> unknown = record;
+    unknown[5] = 78;
+    action.Read(*Bytes(unknown));
+    EXPECT_EQ(action.target, nullptr);
+
+    Counting cut(actor_.get(), &skill_, 1);
+    cut.Read(*Bytes(std::vector<uint8_t>(record.begin(), record.begin() + 10)));
+    EXPECT_EQ(cut.sequenceId, 0x8005);
+    EXPECT_EQ(cut.targetPoint, (Utility::Point{3, 0}));
+    EXPECT_EQ(cut.target, nullptr);  // a short read looks nothing up
+}
+
+TEST_F(ActionOperations, HitsAreAppliedByKeyAndStrike)
+{
+    int applied = 0;
+    struct Sink {
+        int* count;
+        void On(const Game::HitRecord*, const Stats::StatLookup*) { ++*count; }
+    } sink{&applied};
+    actor_->hitEvent.Add(&sink, &Sink::On);
+    for (const uint8_t strike : {0, 1}) {
+        Game::HitRecord record;
+        record.sequence = 4;
+        record.strikeIndex = strike;
+        record.target = 9;
+        actor_->AddPendingHit(record);  // not ready: filed
+    }
+    Counting action(actor_.get(), &skill_, 1);
+    action.sequenceId = 4;
+    EXPECT_FALSE(action.ApplyHit(8));
+    EXPECT_TRUE(action.ApplyHit(9));
+    EXPECT_FALSE(action.ApplyHit(9));
+    EXPECT_EQ(applied, 1);
+    action.FinishStrike();
+    EXPECT_EQ(action.strikeIndex, 1);
+    EXPECT_TRUE(action.ApplyHit(9));  // the next strike's hit
+    EXPECT_EQ(applied, 2);
+    EXPECT_TRUE(actor_->PendingHits().empty());
 }
 
 }  // namespace

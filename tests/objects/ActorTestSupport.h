@@ -68,6 +68,9 @@ public:
     float speed = 1.0f;
     bool clipHasRemoveEvent = false;
     int32_t life = 100;
+    int32_t mana = 50;
+    int32_t ownSizeLessOne = 0;
+    bool isPlayer = false;
     std::map<uint32_t, int32_t> stats;
     std::vector<std::string> buffs;
     Utility::Point position{100, 100};
@@ -97,6 +100,8 @@ public:
     bool IsPendingRemoval(const Game::GameObject& object) const override { return object.PendingRemoval(); }
     Utility::Point PositionOf(const Game::GameObject& object) const override { return positions.at(&object); }
     int32_t SizeLessOneOf(const Game::GameObject&) const override { return 2; }
+    int32_t OwnSizeLessOne() const override { return ownSizeLessOne; }
+    bool IsPlayer() const override { return isPlayer; }
 
     bool HasController() const override { return true; }
     int32_t CurrentClip() const override { return currentClip; }
@@ -120,6 +125,8 @@ public:
     bool CurrentClipHasEvent(uint16_t) const override { return clipHasRemoveEvent; }
 
     int32_t CurrentLife() const override { return life; }
+    int32_t PoolCurrent(bool lifePool) const override { return lifePool ? life : mana; }
+    void AddToPool(bool lifePool, int32_t amount) override { (lifePool ? life : mana) += amount; }
     bool HasBuff(std::string_view name) const override
     {
         for (const auto& b : buffs)

@@ -26,7 +26,7 @@
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
-#include "actions/Costs.h"
+#include "objects/SkillCosts.h"
 #include "actions/WieldedWeapons.h"
 #include "stats/SortedStatList.h"
 
@@ -98,12 +98,12 @@ int List(const Args& args)
 }
 
 // Pools held in the tool, checked as a player's are.
-class Pools : public Actions::CostPools {
+class Pools : public Game::CostPools {
 public:
     bool ChecksCosts() const override { return true; }
     int32_t Current(bool life) const override { return life ? this->life : mana; }
     void Add(bool life, int32_t amount) override { (life ? this->life : mana) += amount; }
-    bool OwnerCostsLife() const override { return owner.GetStat(Actions::CostStat::CostsLife) != 0; }
+    bool OwnerCostsLife() const override { return owner.GetStat(Game::CostStat::CostsLife) != 0; }
 
     int32_t life = 0, mana = 0;
     Stats::SortedStatList owner;
@@ -119,7 +119,7 @@ int Cost(const Args& args)
     skill.baseCost = static_cast<int32_t>(*base);
     Pools pools;
     Stats::SortedStatList actionStats;
-    Actions::CostContext context;
+    Game::CostContext context;
     std::optional<int64_t> life, mana, maxLife, maxMana;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -145,11 +145,11 @@ int Cost(const Args& args)
     context.maximumLife = static_cast<int32_t>(*maxLife);
     context.maximumMana = static_cast<int32_t>(*maxMana);
 
-    const int32_t cost = Actions::ComputeSkillCost(skill, context);
-    const bool fromLife = actionStats.GetStat(Actions::CostStat::CostsLife) != 0;
+    const int32_t cost = Game::ComputeSkillCost(skill, context);
+    const bool fromLife = actionStats.GetStat(Game::CostStat::CostsLife) != 0;
     const bool lifePool = fromLife || pools.OwnerCostsLife();
-    const bool payable = Actions::CanPayCost(pools, cost, fromLife);
-    Actions::PayCost(pools, cost, fromLife);
+    const bool payable = Game::CanPayCost(pools, cost, fromLife);
+    Game::PayCost(pools, cost, fromLife);
     std::cout << "cost=" << cost << " pool=" << (lifePool ? "life" : "mana") << " payable=" << int(payable)
               << " left=" << pools.Current(lifePool) << '\n';
     return 0;

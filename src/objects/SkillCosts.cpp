@@ -1,13 +1,11 @@
-#include "actions/Costs.h"
+#include "objects/SkillCosts.h"
 
 #include "objects/Actor.h"
-#include "objects/GameObject.h"
-#include "objects/Life.h"
 #include "stats/StatLookup.h"
 
 #include <cmath>
 
-namespace Actions {
+namespace Game {
 
 namespace {
 
@@ -16,35 +14,6 @@ int32_t StatOf(const Stats::StatLookup* stats, uint32_t id)
     return stats == nullptr ? 0 : stats->GetStat(static_cast<Stats::StatId>(id));
 }
 
-// The pools of a Life component; an actor without one has nothing to pay from.
-class LifeCostPools : public CostPools {
-public:
-    explicit LifeCostPools(const Game::ActorComponentCache& cache) : cache_(cache)
-    {
-        if (cache.object != nullptr && cache.lifeIndex >= 0)
-            life_ = dynamic_cast<Game::Life*>(&cache.object->GetComponent(static_cast<uint32_t>(cache.lifeIndex)));
-    }
-
-    bool ChecksCosts() const override { return cache_.checksCosts; }
-    int32_t Current(bool life) const override
-    {
-        if (life_ == nullptr) return 0;
-        return life ? life_->LifeOf().Current() : life_->Mana().Current();
-    }
-    void Add(bool life, int32_t amount) override
-    {
-        if (life_ != nullptr) (life ? life_->LifeOf() : life_->Mana()).Change(amount, 0);
-    }
-    bool OwnerCostsLife() const override
-    {
-        return life_ != nullptr && life_->Stat(Game::LifeStats::LifeCostsInsteadOfMana) != 0;
-    }
-
-private:
-    const Game::ActorComponentCache& cache_;
-    Game::Life* life_ = nullptr;
-};
-
 bool PaysFromLife(const CostPools& pools, bool fromLife)
 {
     return fromLife || pools.OwnerCostsLife();
@@ -52,7 +21,7 @@ bool PaysFromLife(const CostPools& pools, bool fromLife)
 
 }  // namespace
 
-int32_t ComputeSkillCost(const Skill& skill, const CostContext& context)
+int32_t ComputeSkillCost(const Actions::Skill& skill, const CostContext& context)
 {
     if (StatOf(context.ownerStats, CostStat::IsTotem) != 0 || StatOf(context.ownerStats, CostStat::IsMine) != 0 ||
         StatOf(context.ownerStats, CostStat::IsTrap) != 0)
@@ -85,15 +54,9 @@ bool PayCost(CostPools& pools, int32_t amount, bool fromLife)
     return true;
 }
 
-bool CanPayCost(const Game::ActorComponentCache& cache, int32_t amount, bool fromLife)
-{
-    return CanPayCost(LifeCostPools(cache), amount, fromLife);
-}
+bool ActorCostPools::ChecksCosts() const { return cache_.checksCosts; }
+int32_t ActorCostPools::Current(bool life) const { return body_.PoolCurrent(life); }
+void ActorCostPools::Add(bool life, int32_t amount) { body_.AddToPool(life, amount); }
+bool ActorCostPools::OwnerCostsLife() const { return body_.Stat(CostStat::CostsLife) != 0; }
 
-bool PayCost(const Game::ActorComponentCache& cache, int32_t amount, bool fromLife)
-{
-    LifeCostPools pools(cache);
-    return PayCost(pools, amount, fromLife);
-}
-
-}  // namespace Actions
+}  // namespace Game

@@ -1,4 +1,5 @@
-// A skill's cost, and its test and payment from the user's life or mana.
+// A skill's cost, and its test and payment from the user's life or mana. The actor's
+// actions pay through these.
 #pragma once
 
 #include "actions/Action.h"
@@ -6,10 +7,8 @@
 #include <cstdint>
 
 namespace Game {
-struct ActorComponentCache;
-}
 
-namespace Actions {
+struct ActorComponentCache;
 
 namespace CostStat {
 inline constexpr uint32_t IsTotem = 884;
@@ -32,7 +31,7 @@ struct CostContext {
 // Totems, mines and traps pay nothing. Active type 17 takes the base as a percentage of
 // the paying pool's maximum, rounded up; the change stat (871 for active type 16, else
 // 796) lowers the cost by its negated value in percent, to nothing at -100 or below.
-int32_t ComputeSkillCost(const Skill& skill, const CostContext& context);
+int32_t ComputeSkillCost(const Actions::Skill& skill, const CostContext& context);
 
 // The two pools a cost is paid from.
 class CostPools {
@@ -50,8 +49,21 @@ bool CanPayCost(const CostPools& pools, int32_t amount, bool fromLife);
 // Pays from the pool CanPayCost tests; false and nothing paid when it cannot.
 bool PayCost(CostPools& pools, int32_t amount, bool fromLife);
 
-// The pools of an actor's own Life component.
-bool CanPayCost(const Game::ActorComponentCache& cache, int32_t amount, bool fromLife);
-bool PayCost(const Game::ActorComponentCache& cache, int32_t amount, bool fromLife);
+class ActorBody;
 
-}  // namespace Actions
+// An actor's own pools, checked when its component cache says so.
+class ActorCostPools : public CostPools {
+public:
+    ActorCostPools(const ActorComponentCache& cache, ActorBody& body) : cache_(cache), body_(body) {}
+
+    bool ChecksCosts() const override;
+    int32_t Current(bool life) const override;
+    void Add(bool life, int32_t amount) override;
+    bool OwnerCostsLife() const override;
+
+private:
+    const ActorComponentCache& cache_;
+    ActorBody& body_;
+};
+
+}  // namespace Game

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_action_read PRIVATE dkr_objects)

@@ -1,0 +1,107 @@
+// The operations every action shares, on the actor's side of the action: its cost, the
+// default start check, starting, the network read and applying the server's hits.
+#include "actions/Action.h"
+
+#include "objects/SkillCosts.h"
+#include "network/SocketStream.h"
+#include "objects/Actor.h"
+#include "objects/Life.h"
+#include "stats/StatLookup.h"
+
+namespace Actions {
+
+namespace {
+
+// Beyond this box distance a player's target is out of reach.
+constexpr uint32_t PlayerReach = 119;
+
+}  // namespace
+
+Action::Action(Game::Actor* actor_, Skill* skill_, uint16_t typeId_) : actor(actor_), typeId(typeId_), skill(skill_)
+{
+    if (actor != nullptr) components = &actor->Components();
+}
+
+bool Action::CostsLife() const
+{
+    const Stats::StatLookup* stats = GetStats();
+    return stats != nullptr && stats->GetStat(static_cast<Stats::StatId>(Game::CostStat::CostsLife)) != 0;
+}
+
+int32_t Action::GetManaCost()
+{
+    if (skill == nullptr) return 0;
+    Game::CostContext context;
+    context.actionStats = GetStats();
+    if (actor != nullptr) {
+        const Game::ActorBody& body = actor->Body();
+        context.ownerStats = body.StatsLookup();
+        context.maximumLife = body.Stat(Game::LifeStats::MaximumLife);
+        context.maximumMana = body.Stat(Game::LifeStats::MaximumMana);
+    }
+    return Game::ComputeSkillCost(*skill, context);
+}
+
+bool Action::CanStart()
+{
+    if (actor == nullptr) return true;
+    const Game::ActorBody& body = actor->Body();
+    if (body.IsPlayer()) {
+        const int32_t targetSize = target != nullptr ? body.SizeLessOneOf(*target) : -1;
+        if (Utility::BoxDistance(body.Position(), targetPoint, body.OwnSizeLessOne(), targetSize) > PlayerReach)
+            return false;
+    }
+    if (skill == nullptr || !skill->hasRow) return true;
+    const Game::ActorCostPools pools(actor->Components(), actor->Body());
+    return Game::CanPayCost(pools, GetManaCost(), CostsLife());
+}
+
+void Action::Start()
+{
+    if (actor == nullptr) {
+        Begin();
+        return;
+    }
+    if (skill != nullptr && skill->hasRow) {
+        Game::ActorCostPools pools(actor->Components(), actor->Body());
+        Game::PayCost(pools, GetManaCost(), CostsLife());
+    }
+    if (actor->Body().CurrentLife() > 0) Begin();
+}
+
+bool Action::ApplyHit(uint32_t targetId)
+{
+    if (actor == nullptr) return false;
+    return actor->ApplyPendingHit({sequenceId, childIndex, strikeIndex, targetId}, GetStats());
+}
+
+void Action::FinishStrike()
+{
+    const uint8_t finished = strikeIndex++;
+    if (actor != nullptr) actor->ApplyPendingHits(finished, sequenceId, childIndex, GetStats());
+}
+
+void Action::Read(Network::SocketStream& stream)
+{
+    const uint16_t sequence = stream.U16();
+    if (stream.Underflow()) return;
+    sequenceId = sequence;
+    const uint32_t targetId = stream.U32();
+    const int32_t x = stream.I32();
+    if (stream.Underflow()) return;
+    targetPoint.x = x;
+    const int32_t y = stream.I32();
+    if (stream.Underflow()) return;
+    targetPoint.y = y;
+    const uint8_t readFlags = stream.U8();
+    if (stream.Underflow()) return;
+    flags = readFlags;
+    if (targetId == 0 || actor == nullptr) return;
+    const Game::ActorBody& body = actor->Body();
+    Game::GameObject* own = actor->Components().object;
+    Game::GameObject* object = targetId == body.ObjectId() && own != nullptr ? own : body.FindObject(targetId);
+    SetTargetObject(object);
+    if (target != nullptr) targetPoint = body.PositionOf(*target);
+}
+
+}  // namespace Actions
