@@ -58,6 +58,8 @@ public:
     AuraAction(Game::Actor& actor, Skill* skill, uint16_t typeId, std::wstring_view buffId);
 
     void DoBegin() override;
+    // Nothing while the aura buff stands: switching an aura off is free.
+    int32_t GetManaCost() override { return FindAuraBuff() ? 0 : SpellAction::GetManaCost(); }
 
     virtual std::wstring_view GetAuraBuffId() const { return buffId_; }
     virtual void ToggleOffAura() {}

@@ -24,11 +24,8 @@ const Game::AnimationEvent* FindLaterEvent(const Game::AnimationEventBase& event
 }
 
 RepeatingAction::RepeatingAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_, int32_t repeats)
-    : repeatCount(repeats), repeatsLeft(repeats), owner_(&actor)
+    : Action(&actor, skill_, typeId_), repeatCount(repeats), repeatsLeft(repeats)
 {
-    skill = skill_;
-    typeId = typeId_;
-    components = &actor.Components();
     if (skill_) statSet = skill_->stats;
 }
 
@@ -37,17 +34,17 @@ void RepeatingAction::OnActionComplete()
     const int32_t n = repeatsLeft;
     repeatsLeft = static_cast<int32_t>(static_cast<uint32_t>(n) - 1u);
     if (n == 0) {
-        owner_->CompleteAction();
+        actor->CompleteAction();
         return;
     }
     const uint8_t finished = strikeIndex++;
-    owner_->ApplyPendingHits(finished, sequenceId, childIndex, statSet);
+    actor->ApplyPendingHits(finished, sequenceId, childIndex, GetStats());
     Begin();
 }
 
-Game::GameObject& RepeatingAction::OwnerObject() const { return *owner_->Components().object; }
+Game::GameObject& RepeatingAction::OwnerObject() const { return *actor->Components().object; }
 
-Utility::Point RepeatingAction::OwnerPosition() const { return owner_->Body().Position(); }
+Utility::Point RepeatingAction::OwnerPosition() const { return actor->Body().Position(); }
 
 int32_t RepeatingAction::OwnerSize() const
 {
@@ -58,22 +55,13 @@ uint8_t RepeatingAction::OwnerTeam() const { return OwnerObject().Team(); }
 
 const Terrain::TileMap* RepeatingAction::Map() const { return OwnerObject().GetWorld().GetTileMap(); }
 
-int32_t RepeatingAction::Stat(int32_t statId) const { return statSet ? statSet->GetStat(statId) : 0; }
-
-void RepeatingAction::PlayKind(uint32_t kind, float seconds) { owner_->StartAnimationKind(kind, seconds, AnimationSeed()); }
-
-bool RepeatingAction::ApplyHit(uint32_t targetId)
+int32_t RepeatingAction::Stat(int32_t statId) const
 {
-    const Game::HitKey key{sequenceId, childIndex, strikeIndex, targetId};
-    const auto& pending = owner_->PendingHits();
-    const auto found = pending.find(key);
-    if (found == pending.end()) return false;
-    // Taken out before it is applied: a hit handler may change the waiting hits.
-    const Game::HitRecord record = found->second;
-    owner_->ResolvePendingHit(key, false);
-    owner_->ApplyHit(record, statSet);
-    return true;
+    const Stats::StatLookup* stats = GetStats();
+    return stats ? stats->GetStat(statId) : 0;
 }
+
+void RepeatingAction::PlayKind(uint32_t kind, float seconds) { actor->StartAnimationKind(kind, seconds, AnimationSeed()); }
 
 void RepeatingAction::FaceTarget()
 {

@@ -40,7 +40,7 @@ public:
     int32_t repeatsLeft;
 
 protected:
-    Game::Actor& Owner() const { return *owner_; }
+    Game::Actor& Owner() const { return *actor; }
     Game::GameObject& OwnerObject() const;
     Utility::Point OwnerPosition() const;
     int32_t OwnerSize() const;
@@ -50,14 +50,8 @@ protected:
     int32_t Stat(int32_t statId) const;
     uint32_t AnimationSeed() const { return static_cast<uint32_t>(sequenceId) + static_cast<uint32_t>(repeatsLeft); }
     void PlayKind(uint32_t kind, float seconds);
-    // Applies the server's pending hit on the target at the current strike; false when
-    // there is none.
-    bool ApplyHit(uint32_t targetId);
     // Turns the owner towards the target object, else the target point.
     void FaceTarget();
-
-private:
-    Game::Actor* owner_;
 };
 
 }  // namespace Actions
