@@ -63,6 +63,10 @@ public:
     int32_t baseCost = 0;
     // The weapon kinds the skill's attacks may use; empty allows every kind.
     std::vector<uint32_t> weaponRestrictions;
+    // The granted effect's cast time in milliseconds.
+    uint32_t castTimeMs = 0;
+    // The skill's own stats (its gem's and its supports'); may be null.
+    const Stats::StatLookup* stats = nullptr;
     // 1 endurance, 2 frenzy, 3 charge counter; 0 none.
     uint32_t counterKind = 0;
     std::vector<uint32_t> activeSkillTypes;

@@ -1,13 +1,21 @@
 // The registration table.
 #include "actions/ActionRegistration.h"
 
+#include "actions/AuraAction.h"
+#include "actions/Curse.h"
+
 #include <vector>
 
 namespace Actions {
 
 std::span<const ActionRegistration> ActionRegistrations()
 {
-    static const std::vector<ActionRegistration> rows = {};
+    static const std::vector<ActionRegistration> rows = [] {
+        std::vector<ActionRegistration> table;
+        AppendCurseRegistrations(table);
+        AppendAuraRegistrations(table);
+        return table;
+    }();
     return rows;
 }
 

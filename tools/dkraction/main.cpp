@@ -12,7 +12,19 @@
 //   dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]
 //       The hand of strikes 0 to STRIKES-1 of an attack with sequence id SEQ and the
 //       weapon kinds MAIN and OFF: "main" or "off" each, space-separated.
+//   dkraction cast MS [--curse] [STAT=VALUE]...
+//       A spell's cast time in seconds for a granted-effect cast time of MS
+//       milliseconds and its range from the base range 120, with the action's stats
+//       (299 cast speed, 864 curse cast speed with --curse, 677 spell range):
+//       "cast=SECONDS range=N".
+//   dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack
+//       The objects a skill of the team affects around (CX, CY), one id per line in
+//       search order (an area hit takes the first 20). SCENE is dkrpath's MAP whose
+//       object lines may add the words actor, life=N, chest, opened, destroys (opening
+//       destroys the chest), npc (its status flag set) and STAT=VALUE (a Stats
+//       component).
 //   Exit 0 ok, 1 failure, 2 bad usage.
+#include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
 #include "objects/SkillCosts.h"
 #include "actions/WieldedWeapons.h"
@@ -35,7 +47,9 @@ int Usage()
     std::cerr << "usage: dkraction list\n"
                  "       dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N\n"
                  "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
-                 "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n";
+                 "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n"
+                 "       dkraction cast MS [--curse] [STAT=VALUE]...\n"
+                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n";
     return 2;
 }
 
@@ -181,6 +195,8 @@ constexpr Verb kVerbs[] = {
     {"list", List},
     {"cost", Cost},
     {"hands", Hands},
+    {"cast", DkrAction::Cast},
+    {"gather", DkrAction::Gather},
 };
 
 }  // namespace

@@ -12,10 +12,10 @@
 //       walking layer, 'o' an object's place, '+' the path's lines, '*' its corners,
 //       'S' the start, 'G' the goal.
 //   Exit 0 ok, 1 unreadable map, 2 bad usage.
+#include "support/ToolScene.h"
 #include "objects/pathing/LineWalk.h"
 #include "objects/pathing/Occupancy.h"
 #include "objects/pathing/PathSearch.h"
-#include "terrain/TestMap.h"
 
 #include <charconv>
 #include <fstream>
@@ -36,14 +36,6 @@ int Usage()
     return 2;
 }
 
-std::optional<int64_t> Integer(const std::string& text, int64_t low, int64_t high)
-{
-    int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
-}
-
 struct Options {
     std::string mapPath;
     Utility::Point start, goal;
@@ -61,15 +53,15 @@ bool ReadOptions(const std::vector<std::string>& args, Options& o)
     if (args.size() < 6 || args[0] != "find") return false;
     o.mapPath = args[1];
     constexpr int64_t IntMin = INT32_MIN, IntMax = INT32_MAX;
-    const auto sx = Integer(args[2], IntMin, IntMax), sy = Integer(args[3], IntMin, IntMax);
-    const auto gx = Integer(args[4], IntMin, IntMax), gy = Integer(args[5], IntMin, IntMax);
+    const auto sx = Tools::ParseInteger(args[2], IntMin, IntMax), sy = Tools::ParseInteger(args[3], IntMin, IntMax);
+    const auto gx = Tools::ParseInteger(args[4], IntMin, IntMax), gy = Tools::ParseInteger(args[5], IntMin, IntMax);
     if (!sx || !sy || !gx || !gy) return false;
     o.start = {int32_t(*sx), int32_t(*sy)};
     o.goal = {int32_t(*gx), int32_t(*gy)};
     for (size_t i = 6; i < args.size(); ++i) {
         auto value = [&](int64_t low, int64_t high) -> std::optional<int64_t> {
             if (i + 1 >= args.size()) return std::nullopt;
-            return Integer(args[++i], low, high);
+            return Tools::ParseInteger(args[++i], low, high);
         };
         const std::string& name = args[i];
         std::optional<int64_t> v;
@@ -93,38 +85,7 @@ bool ReadOptions(const std::vector<std::string>& args, Options& o)
     return true;
 }
 
-struct World {
-    std::unique_ptr<Terrain::TileMap> map;
-    std::vector<std::unique_ptr<Game::StandingOccupant>> objects;
-};
-
-// std::invalid_argument for anything unreadable.
-World ReadMap(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::invalid_argument("cannot open the file");
-    World world;
-    world.map = Terrain::ReadTestMap(in);
-    std::string line;
-    for (size_t number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        std::istringstream fields(line);
-        std::string id, x, y, size, team, extra;
-        fields >> id >> x >> y >> size >> team;
-        const auto px = Integer(x, INT32_MIN, INT32_MAX), py = Integer(y, INT32_MIN, INT32_MAX);
-        const auto ps = Integer(size, -1, 15), pt = Integer(team, 0, 255);
-        const std::string where = "object line " + std::to_string(number) + ": ";
-        if (!Integer(id, 0, UINT32_MAX) || !px || !py || !ps || !pt || (fields >> extra))
-            throw std::invalid_argument(where + "expected ID X Y SIZE TEAM");
-        if (!world.map->Contains(int32_t(*px), int32_t(*py))) throw std::invalid_argument(where + "outside the map");
-        world.objects.push_back(std::make_unique<Game::StandingOccupant>(
-            *world.map, Utility::Point{int32_t(*px), int32_t(*py)}, int32_t(*ps), uint8_t(*pt)));
-    }
-    return world;
-}
-
-void Draw(const World& world, const Options& o, const std::vector<Utility::Point>& path)
+void Draw(const Tools::Scene& world, const Options& o, const std::vector<Utility::Point>& path)
 {
     const int32_t width = world.map->Width() * Terrain::TileUnits;
     const int32_t height = world.map->Height() * Terrain::TileUnits;
@@ -150,9 +111,9 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ReadOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return Usage();
-    World world;
+    Tools::Scene world;
     try {
-        world = ReadMap(o.mapPath);
+        world = Tools::ReadScene(o.mapPath);
     } catch (const std::exception& error) {
         std::cerr << "dkrpath: " << o.mapPath << ": " << error.what() << '\n';
         return 1;

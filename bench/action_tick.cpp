@@ -1,0 +1,173 @@
+// One frame's tick of 1,000 actors on real world objects (Positioned, Animated over an
+// animation controller, Pathfinding), each running a repeating attack whose strike clip has a
+// "contact" event, next to the same 1,000 actors idle, in the same run. The goal is
+// the attacking frame within 2 times the idle one.
+#include <benchmark/benchmark.h>
+
+#include "actions/AttackAction.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectActorBody.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
+#include "objects/World.h"
+#include "platform/Text.h"
+#include "terrain/TestMap.h"
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t StrikeKind = 10;
+constexpr size_t ActorCount = 1000;
+constexpr float Frame = 1.0f / 60.0f;
+
+class Stances : public Game::ActorStances {
+public:
+    uint32_t StanceCount() const override { return 1; }
+    uint32_t FindStance(std::wstring_view) const override { return 1; }
+    const std::vector<int32_t>& Clips(uint32_t, uint32_t kind) const override
+    {
+        static const std::vector<int32_t> idle{0}, strike{1}, none;
+        return kind == Game::ActorKind::Idle ? idle : kind == StrikeKind ? strike : none;
+    }
+    float MovementSpeed(uint32_t) const override { return 30.0f; }
+};
+
+struct BenchActorType : Game::ActorType {
+    using ActorType::ActorType;
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
+};
+
+class BenchTable : public Actions::ActionTable {
+public:
+    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const Game::ActorComponentCache&) override
+    {
+        return nullptr;
+    }
+    uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
+    Actions::Skill* FindById(uint16_t) override { return nullptr; }
+    uint32_t MainHandKind() const override { return 38; }
+    uint32_t OffHandKind() const override { return 38; }
+    void SetWeaponKinds(uint32_t, uint32_t) override {}
+    bool HasSameFactoryOnBothSides(uint16_t) const override { return true; }
+};
+
+class BenchActor : public Game::ObjectBoundActor {
+public:
+    using ObjectBoundActor::ObjectBoundActor;
+    Actions::ActionTable& GetActionTable() override { return table_; }
+
+private:
+    BenchTable table_;
+};
+
+// Strikes for ever where it stands.
+class EndlessStrike : public Actions::AttackAction {
+public:
+    explicit EndlessStrike(Game::Actor& actor) : AttackAction(actor, nullptr, Actions::NameId16("Melee"))
+    {
+        repeatCount = repeatsLeft = 1 << 30;
+        flags = Actions::ActionFlag::StandStill;
+    }
+    void Begin() override { PlayStrike(true, StrikeKind, 0.5f); }
+    void OnContact(const Game::AnimationEventBase&) override { ++contacts; }
+    static inline uint64_t contacts = 0;
+};
+
+void WriteText(const std::filesystem::path& path, const std::wstring& text)
+{
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class Crowd {
+public:
+    explicit Crowd(bool attacking)
+        : dir_(std::filesystem::temp_directory_path() / ("dkr_action_tick_" + std::to_string(std::random_device{}()))),
+          map_(Terrain::TestMapBuilder(40, 40).Build())
+    {
+        std::filesystem::create_directories(dir_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+        WriteText(dir_ / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
+                                       L"\"strike\" once 500 2 \"contact\" 250 0 0 0 \"hit_ground\" 400 0 0 0\r\n");
+        WriteText(dir_ / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
+                                      L"\"b/body.amd\" default_animation = \"idle\" }\r\n");
+        WriteText(dir_ / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
+                                         L"Animated { animated_object = \"b/body.ao\" }\r\nPathfinding { }\r\n");
+        reg_.SetPrimary(L"ot", &ot_);
+        world_.SetTileMap(map_.get());
+        const auto type = Game::GetGameObjectType(L"b/Fighter", resources_, reg_);
+        actorType_ = std::make_unique<BenchActorType>(type->Type());
+        actorType_->stances = std::make_shared<Stances>();
+        for (size_t i = 0; i < ActorCount; ++i) {
+            Game::GameObject& object = Game::GameObject::CreateLocal(world_, type);
+            const Utility::Point p{int32_t(20 + (i % 40) * 22), int32_t(20 + (i / 40) * 22)};
+            static_cast<Game::Positioned&>(object.GetPositioned()).Teleport(p);
+            world_.GetObjectManager().Wake(object.Id());
+            actors_.push_back(std::make_unique<BenchActor>(object, *actorType_));
+            // Acting for the local player: the actions begin without the server's word.
+            actors_.back()->Components().checksCosts = true;
+            if (attacking) actors_.back()->QueueAction(std::make_unique<EndlessStrike>(*actors_.back()));
+        }
+        // A few frames in: the strikes are under way.
+        for (int i = 0; i < 10; ++i) Tick();
+    }
+    ~Crowd()
+    {
+        actors_.clear();
+        world_.GetObjectManager().Clear();
+        std::filesystem::current_path(previous_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    void Tick()
+    {
+        world_.GetObjectManager().Tick(Frame);
+        for (const auto& actor : actors_) actor->Tick(Frame);
+    }
+
+private:
+    std::filesystem::path dir_;
+    std::filesystem::path previous_;
+    Game::AnimatedObjectTypeRegistration animated_;
+    Game::ObjectTypeRegistry ot_;
+    Game::TypeRegister reg_;
+    Resource::ResourceManager resources_;
+    std::unique_ptr<Terrain::TileMap> map_;
+    Game::World world_;
+    std::unique_ptr<BenchActorType> actorType_;
+    std::vector<std::unique_ptr<BenchActor>> actors_;
+};
+
+void BM_IdleActors(benchmark::State& state)
+{
+    Crowd crowd(false);
+    for (auto _ : state) crowd.Tick();
+}
+BENCHMARK(BM_IdleActors);
+
+void BM_AttackingActors(benchmark::State& state)
+{
+    Crowd crowd(true);
+    const uint64_t before = EndlessStrike::contacts;
+    for (auto _ : state) crowd.Tick();
+    // Contacts per frame: 1,000 actors striking every half second at 60 frames a second
+    // make about 33.
+    state.counters["contacts_per_frame"] =
+        static_cast<double>(EndlessStrike::contacts - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AttackingActors);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,91 @@
+// Attack actions.
+#include "actions/AttackAction.h"
+
+#include "actions/TargetSearch.h"
+#include "actions/WieldedWeapons.h"
+#include "objects/Actor.h"
+#include "objects/AnimationMetadata.h"
+#include "objects/GameObject.h"
+#include "objects/Life.h"
+#include "objects/Positioned.h"
+
+#include <algorithm>
+
+namespace Actions {
+
+namespace {
+const uint16_t ContactEvent = Game::EventNameId16("contact");
+}
+
+AttackAction::AttackAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_)
+    : RepeatingAction(actor, skill_, typeId_, 0)
+{
+    repeatCount = repeatsLeft = skill_ ? Stat(SkillStat::AttackRepeats) : 0;
+    struckTargets.reserve(static_cast<size_t>(std::clamp(repeatCount, 0, 255)));
+}
+
+bool AttackAction::CanStart()
+{
+    if (!Action::CanStart()) return false;
+    if (!target) return true;
+    if (target == &OwnerObject()) return false;
+    if (target->Type().FindComponentByText("Actor") >= 0 && SameSide(target->Team(), OwnerTeam())) return false;
+    Game::Life* life = Game::GetLifeComponent(*target);
+    return life && life->LifeOf().Current() > 0;
+}
+
+void AttackAction::OnAnimationEvent(const Game::AnimationEventBase& event)
+{
+    if (EventIdOf(event) == ContactEvent) OnContact(event);
+}
+
+uint32_t AttackAction::GetMinimumDistance() const { return static_cast<uint32_t>(Stat(SkillStat::MinimumReach)); }
+
+uint32_t AttackAction::GetMaximumDistance() const { return static_cast<uint32_t>(Stat(SkillStat::Reach)); }
+
+float AttackAction::GetAttackDurationFactor() const
+{
+    const int32_t increase = Stat(mainHand ? SkillStat::AttackSpeedMain : SkillStat::AttackSpeedOff);
+    return 1.0f / (1.0f + static_cast<float>(increase) * 0.01f);
+}
+
+void AttackAction::ChooseFreshTarget()
+{
+    if (target) struckTargets.push_back(target);
+    Game::GameObject* best = nullptr;
+    size_t bestCount = 0;
+    uint32_t bestDistance = 0;
+    if (const Terrain::TileMap* map = Map()) {
+        const uint32_t radius = GetMaximumDistance() + static_cast<uint32_t>(OwnerSize()) + 3u;
+        const Utility::Point centre = OwnerPosition();
+        GatherTargetsInRadius(*map, centre, radius, OwnerTeam(), HostileVariant::Attack, [&](Game::GameObject& object) {
+            const size_t count = static_cast<size_t>(std::count(struckTargets.begin(), struckTargets.end(), &object));
+            const Utility::Point p = static_cast<Game::Positioned&>(object.GetPositioned()).Position();
+            const uint32_t dx = static_cast<uint32_t>(p.x) - static_cast<uint32_t>(targetPoint.x);
+            const uint32_t dy = static_cast<uint32_t>(p.y) - static_cast<uint32_t>(targetPoint.y);
+            const uint32_t distance = dx * dx + dy * dy;
+            if (!best || bestCount > count || bestDistance > distance) {
+                best = &object;
+                bestCount = count;
+                bestDistance = distance;
+            }
+        });
+    }
+    SetTargetObject(best);
+    if (best) targetPoint = static_cast<Game::Positioned&>(best->GetPositioned()).Position();
+}
+
+bool AttackAction::ChooseHand() const
+{
+    return ChooseStrikeHand(skill, GetWieldedWeaponKinds(skill, Owner()), sequenceId, strikeIndex);
+}
+
+void AttackAction::PlayStrike(bool hand, uint32_t kind, float baseSeconds)
+{
+    mainHand = hand;
+    if (repeatsLeft != repeatCount) ChooseFreshTarget();
+    FaceTarget();
+    PlayKind(kind, baseSeconds * GetAttackDurationFactor());
+}
+
+}  // namespace Actions
