@@ -6,6 +6,9 @@
 #include "objects/AttachedAnimatedObject.h"
 #include "objects/components/Hull.h"
 #include "objects/registries/NamedTable.h"
+#include "terrain/TileObjectList.h"
+
+#include <array>
 
 namespace Game {
 
@@ -116,6 +119,27 @@ AnimatedObjectTypeRegistry::AnimatedObjectTypeRegistry()
     Emplace<AnimationControllerFactory>();
     Emplace<SimpleComponentFactory<AttachedAnimatedObjectType>>();
     Emplace<SimpleComponentFactory<HullType>>();
+}
+
+AnimatedObjectTypeRegistration::AnimatedObjectTypeRegistration(AnimatedObjectRegisterHandle handle)
+    : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ao")
+{
+    Terrain::SetTileObjectTypeMakers({
+        [](const std::wstring& aoPath) -> Resource::ResourceHandle {
+            return GetAnimatedObjectTypeResource(aoPath, Resource::GetDefaultResourceManager());
+        },
+        [](const std::wstring& meshPath, const std::wstring& aoPath) -> Resource::ResourceHandle {
+            return GetFixedMeshObjectType(meshPath, aoPath);
+        },
+        [](const std::array<std::wstring, 3>& files, const std::wstring& aoPath) -> Resource::ResourceHandle {
+            return GetSkinnedMeshObjectType(files[0], files[1], files[2], aoPath);
+        },
+    });
+}
+
+AnimatedObjectTypeRegistration::~AnimatedObjectTypeRegistration()
+{
+    Terrain::SetTileObjectTypeMakers({});
 }
 
 std::unique_ptr<AnimatedObjectTypeRegistration> RegisterAnimatedObjectTypes()

@@ -81,17 +81,18 @@ public:
     AnimatedObjectTypeRegistry();
 };
 
-// Builds the "ao" registry and makes it the register's primary file kind; the
-// destruction undoes it.
+// Builds the "ao" registry and makes it the register's primary file kind, and lets the
+// terrain's tile object lists make their objects' animated types through it; the
+// destruction undoes both.
 class AnimatedObjectTypeRegistration : public FileKindRegistration<AnimatedObjectTypeRegistry> {
 public:
     AnimatedObjectTypeRegistration() : AnimatedObjectTypeRegistration(GetAnimatedObjectRegister()) {}
+    ~AnimatedObjectTypeRegistration();
+    AnimatedObjectTypeRegistration(const AnimatedObjectTypeRegistration&) = delete;
+    AnimatedObjectTypeRegistration& operator=(const AnimatedObjectTypeRegistration&) = delete;
 
 private:
-    explicit AnimatedObjectTypeRegistration(AnimatedObjectRegisterHandle handle)
-        : FileKindRegistration(handle, *handle, FileKindSlot::Primary, L"ao")
-    {
-    }
+    explicit AnimatedObjectTypeRegistration(AnimatedObjectRegisterHandle handle);
 };
 
 std::unique_ptr<AnimatedObjectTypeRegistration> RegisterAnimatedObjectTypes();
