@@ -3,7 +3,7 @@
 // stamps it into a small map; the only outcome besides triangles is the hull's own
 // error.
 #include "Resource/Exception.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/Hull.h"
 #include "platform/Text.h"
 #include "terrain/TileMap.h"

@@ -5,7 +5,7 @@
 // resolve to virtual types of a small register; every other outcome must be the
 // reader's error.
 #include "Resource/Exception.h"
-#include "objects/ObjectTypeFile.h"
+#include "objects/types/ObjectTypeFile.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/SettingsRecorder.h"
 #include "objects/components/ProximityTrigger.h"

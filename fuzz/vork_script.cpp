@@ -1,7 +1,7 @@
 // Feeds arbitrary UTF-16LE text to the event script compiler with the game's script
 // functions and two temporary strings; the only outcomes are statements or the
 // compiler's and the functions' own errors.
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "objects/VorkScript.h"
 #include "objects/vork/ScriptFunctionTables.h"
 #include "platform/Text.h"

@@ -3,7 +3,7 @@
 
 #include "actions/SkillStats.h"
 #include "objects/Chest.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
 #include "objects/NPC.h"

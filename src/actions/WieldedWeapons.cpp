@@ -2,7 +2,7 @@
 
 #include "actions/ActionFactoryRegistry.h"
 #include "objects/Actor.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "objects/AnimatedObjectType.h"
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 #include "objects/registries/FileKindRegistration.h"
 
 #include <memory>

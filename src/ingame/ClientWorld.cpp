@@ -1,7 +1,7 @@
 // The client world and its tile map.
 #include "ingame/ClientWorld.h"
 
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/components/Portal.h"
 

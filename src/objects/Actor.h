@@ -12,7 +12,7 @@
 #include "data/SkillTables.h"
 #include "data/Tables.h"
 #include "objects/AnimationMetadata.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <compare>
 #include <cstdint>

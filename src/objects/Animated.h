@@ -5,7 +5,7 @@
 
 #include "objects/AnimatedObjectType.h"
 #include "objects/AnimationController.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // Bare meshes become file-less types through the named tables (NamedTable.h).
 #pragma once
 
-#include "objects/ComponentRegistry.h"
-#include "objects/ObjectInstance.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ComponentRegistry.h"
+#include "objects/types/ObjectInstance.h"
+#include "objects/types/ObjectType.h"
 #include "objects/registries/FileKindRegistration.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "data/QuestFlags.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 namespace Game {

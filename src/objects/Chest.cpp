@@ -2,7 +2,7 @@
 // the paused first frame of a closed chest and the opening.
 #include "objects/Chest.h"
 
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "network/SocketStream.h"
 #include "objects/AnimationController.h"
 #include "objects/GameObject.h"

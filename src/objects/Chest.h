@@ -6,7 +6,7 @@
 
 #include "data/Tables.h"
 #include "objects/Animated.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "app/CallbackList.h"
-#include "objects/ObjectInstance.h"
+#include "objects/types/ObjectInstance.h"
 
 #include <cstdint>
 #include <stdexcept>

@@ -5,7 +5,7 @@
 #include "Resource/ResourceManager.h"
 #include "app/CallbackList.h"
 #include "objects/GameObject.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <istream>
 #include <set>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "objects/Buff.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 #include "stats/StatLookup.h"
 #include "stats/StatSources.h"

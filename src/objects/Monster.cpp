@@ -8,7 +8,7 @@
 #include "data/GameConstants.h"
 #include "data/SkillTables.h"
 #include "objects/Actor.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Animated.h"
 #include "objects/Positioned.h"
 #include "objects/StatsAccess.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/MonsterVarieties.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <cstdint>
 #include <string>

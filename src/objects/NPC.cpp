@@ -4,7 +4,7 @@
 
 #include "network/SocketStream.h"
 #include "objects/Animated.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Life.h"
 #include "objects/Player.h"
 

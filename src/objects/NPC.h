@@ -5,7 +5,7 @@
 
 #include "app/CallbackList.h"
 #include "data/NpcTables.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <string>
 #include <vector>

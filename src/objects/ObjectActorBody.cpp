@@ -3,7 +3,7 @@
 #include "objects/ObjectActorBody.h"
 
 #include "app/Strings.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
 #include "objects/Positioned.h"

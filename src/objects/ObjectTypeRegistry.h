@@ -2,7 +2,7 @@
 // the game object register's primary file kind.
 #pragma once
 
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/registries/FileKindRegistration.h"
 

@@ -6,7 +6,7 @@
 #include "actions/Action.h"
 #include "network/SocketStream.h"
 #include "objects/Actor.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Animated.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"

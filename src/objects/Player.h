@@ -6,7 +6,7 @@
 #include "data/CharacterTables.h"
 #include "data/ExperienceTables.h"
 #include "data/QuestTables.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <array>
 #include <cstdint>

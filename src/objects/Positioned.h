@@ -8,7 +8,7 @@
 #include "objects/Animated.h"
 #include "objects/pathing/LineWalk.h"
 #include "objects/pathing/Occupancy.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "terrain/TileMap.h"
 
 #include <cfloat>

@@ -9,7 +9,7 @@
 #include "data/Tables.h"
 #include "objects/Animated.h"
 #include "objects/Chest.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Monster.h"
 #include "objects/NPC.h"
 #include "objects/Player.h"

@@ -4,7 +4,7 @@
 // nothing.
 #pragma once
 
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 
 namespace Game {
 

@@ -3,8 +3,8 @@
 // files say after inheritance, whichever components the program has built.
 #pragma once
 
-#include "objects/ComponentRegistry.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ComponentRegistry.h"
+#include "objects/types/ObjectType.h"
 
 #include <memory>
 #include <string>

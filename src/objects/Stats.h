@@ -7,7 +7,7 @@
 #pragma once
 
 #include "network/LayeredStatList.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "stats/SortedStatList.h"
 #include "stats/StatSet.h"
 

@@ -2,8 +2,8 @@
 // component type while the type is assembled.
 #pragma once
 
-#include "objects/ComponentLookup.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ComponentLookup.h"
+#include "objects/types/ObjectType.h"
 #include "objects/Stats.h"
 
 #include <cstdint>

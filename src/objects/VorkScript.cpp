@@ -4,7 +4,7 @@
 #include "app/Hashes.h"
 #include "app/Strings.h"
 #include "objects/GameObject.h"
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "platform/Text.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // game object register's secondary file kind, and the client script functions.
 #pragma once
 
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/registries/FileKindRegistration.h"
 

@@ -4,7 +4,7 @@
 #include "objects/Positioned.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/components/Portal.h"
 #include "objects/components/TriggerableBlockage.h"
 #include "objects/registries/ClientComponentFactories.h"

@@ -4,7 +4,7 @@
 #include "app/Strings.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Positioned.h"
 #include "objects/VorkScript.h"
 #include "objects/vork/ScriptFunctionTables.h"

@@ -7,7 +7,7 @@
 #include "objects/Positioned.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/components/Transitionable.h"
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "ScriptFixture.h"
 #include "WorldFixture.h"
 

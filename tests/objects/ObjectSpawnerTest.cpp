@@ -1,7 +1,7 @@
 #include "objects/GameObjectRegister.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "objects/components/ObjectSpawner.h"
 #include "app/Log.h"
 #include "app/Random.h"

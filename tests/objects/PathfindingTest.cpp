@@ -2,7 +2,7 @@
 // path, re-planning as the goal moves, and giving up a goal whose object is gone.
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/Positioned.h"
 #include "objects/components/Pathfinding.h"
 

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "support/MemoryStream.h"
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 #include "objects/GameObject.h"
-#include "objects/ObjectInstance.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectInstance.h"
+#include "objects/types/ObjectType.h"
 
 #include <functional>
 #include <map>

@@ -1,4 +1,4 @@
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "objects/VorkScript.h"
 #include "objects/vork/ScriptFunctionTables.h"
 #include "ScriptFixture.h"

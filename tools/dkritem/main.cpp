@@ -14,7 +14,7 @@
 #include "file/FileAccess.h"
 #include "items/Item.h"
 #include "network/SocketStream.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/SettingsRecorder.h"
 #include "platform/Text.h"
 

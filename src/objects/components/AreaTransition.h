@@ -2,7 +2,7 @@
 // which the object's label shows.
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/StatelessComponents.h"
 
 #include <string>

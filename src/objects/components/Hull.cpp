@@ -4,7 +4,7 @@
 #include "Resource/Exception.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
 

@@ -3,7 +3,7 @@
 // stands. Its instances carry nothing.
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/StatelessComponents.h"
 #include "terrain/TileMap.h"
 

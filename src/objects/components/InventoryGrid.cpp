@@ -2,7 +2,7 @@
 #include "objects/components/InventoryGrid.h"
 
 #include "network/SocketStream.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
 #include "objects/Stats.h"

@@ -2,7 +2,7 @@
 #include "objects/components/ObjectMagicProperties.h"
 
 #include "Resource/ResourceManager.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 
 namespace Game {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "items/ModSet.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/StatelessComponents.h"
 
 namespace Game {

@@ -6,7 +6,7 @@
 #include "app/Random.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/Positioned.h"
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 #include "objects/World.h"
 
 #include <algorithm>

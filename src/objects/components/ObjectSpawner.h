@@ -6,7 +6,7 @@
 
 #include "app/MathHelpers.h"
 #include "objects/GameObject.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 #include <cstdint>

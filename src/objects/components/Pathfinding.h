@@ -4,7 +4,7 @@
 // range. The actor drives it.
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/Positioned.h"
 #include "objects/components/StatelessComponents.h"
 #include "objects/pathing/PathSearch.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "data/WorldAreas.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/StatelessComponents.h"
 
 #include <string>

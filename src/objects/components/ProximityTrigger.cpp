@@ -6,7 +6,7 @@
 #include "app/Wrapping.h"
 #include "data/QuestFlags.h"
 #include "objects/Actor.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/NPC.h"
 #include "objects/Player.h"

@@ -3,7 +3,7 @@
 // checks it every frame on its own; it has no network state.
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // settings and behaviour are built (they refuse every key until then).
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 
 #include <algorithm>
 #include <limits>

@@ -4,7 +4,7 @@
 // state. The state a player is sent may follow one of that player's quest flags.
 #pragma once
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 #include <cstdint>

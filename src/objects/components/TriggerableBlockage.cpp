@@ -3,7 +3,7 @@
 
 #include "app/MathHelpers.h"
 #include "network/SocketStream.h"
-#include "objects/ComponentLookup.h"
+#include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
 #include "objects/World.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "objects/Animated.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/components/StatelessComponents.h"
 #include "terrain/TileMap.h"
 

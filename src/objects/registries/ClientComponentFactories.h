@@ -4,7 +4,7 @@
 #pragma once
 
 #include "objects/Actor.h"
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/ObjectActorBody.h"
 #include "objects/Stats.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Resource/ResourceManager.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 #include "objects/VorkScript.h"
 
 #include <string>

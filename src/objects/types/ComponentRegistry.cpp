@@ -1,7 +1,7 @@
 // Component factories and their registries.
-#include "objects/ComponentRegistry.h"
+#include "objects/types/ComponentRegistry.h"
 
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 namespace Game {
 

@@ -1,13 +1,13 @@
 // Object type file reader.
-#include "objects/ObjectTypeFile.h"
+#include "objects/types/ObjectTypeFile.h"
 
 #include "Resource/Exception.h"
 #include "app/Strings.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
-#include "objects/ComponentRegistry.h"
-#include "objects/ObjectType.h"
-#include "objects/Vork.h"
+#include "objects/types/ComponentRegistry.h"
+#include "objects/types/ObjectType.h"
+#include "objects/types/Vork.h"
 
 #include <memory>
 #include <sstream>

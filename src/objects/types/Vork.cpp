@@ -1,5 +1,5 @@
 // Temporary strings of event scripts.
-#include "objects/Vork.h"
+#include "objects/types/Vork.h"
 
 namespace Game {
 

@@ -2,8 +2,8 @@
 // of its name and as the class the caller expects; null when absent or of another class.
 #pragma once
 
-#include "objects/ObjectInstance.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectInstance.h"
+#include "objects/types/ObjectType.h"
 
 #include <string_view>
 

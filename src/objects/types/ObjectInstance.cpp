@@ -1,5 +1,5 @@
 // Object instances.
-#include "objects/ObjectInstance.h"
+#include "objects/types/ObjectInstance.h"
 
 namespace Game {
 

@@ -1,9 +1,9 @@
 // Object types, component type defaults and the type register.
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include "app/Hashes.h"
-#include "objects/ComponentRegistry.h"
-#include "objects/ObjectTypeFile.h"
+#include "objects/types/ComponentRegistry.h"
+#include "objects/types/ObjectTypeFile.h"
 
 #include <algorithm>
 #include <ostream>

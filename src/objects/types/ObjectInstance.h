@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Resource/ResourceManager.h"
-#include "objects/ObjectType.h"
+#include "objects/types/ObjectType.h"
 
 #include <memory>
 #include <vector>
