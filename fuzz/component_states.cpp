@@ -10,6 +10,7 @@
 #include "data/TableWriter.h"
 #include "data/Tables.h"
 #include "items/Item.h"
+#include "items/ItemComponentRegistry.h"
 #include "TextFiles.h"
 #include "network/SocketStream.h"
 #include "objects/AnimatedObjectType.h"
@@ -87,34 +88,35 @@ struct Setup {
         WriteText(folder / "Ring.ao", L"version 2 extends \"nothing\" AnimationController { metadata = \"Ring.amd\" }");
         std::filesystem::current_path(folder);
         LoadTables(keep);
-        Items::ItemType plain;
-        plain.path = L"Metadata/Items/Plain";
-        plain.components = {Items::ItemComponentKind::Base};
-        Items::ItemType stacked;
-        stacked.path = L"Metadata/Items/Stacked";
-        stacked.width = 2;
-        stacked.height = 2;
-        stacked.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack,
-                              Items::ItemComponentKind::Quest};
-        Items::ItemType magic;
-        magic.path = L"Metadata/Items/Magic";
-        magic.equipKind = 2;
-        magic.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::LocalStats,
-                            Items::ItemComponentKind::Mods, Items::ItemComponentKind::Sockets};
-        // Every stateful component, so that socketed items nest in each other.
-        Items::ItemType every;
-        every.path = L"Metadata/Items/Every";
-        every.components = {Items::ItemComponentKind::Base,     Items::ItemComponentKind::Charges,
-                            Items::ItemComponentKind::Quality,  Items::ItemComponentKind::SkillGem,
-                            Items::ItemComponentKind::Sockets,  Items::ItemComponentKind::Stack,
-                            Items::ItemComponentKind::Quest,    Items::ItemComponentKind::Mods};
-        Items::GetItemTypeRegister().Add(every);
-        for (const Items::ItemType& type : {plain, stacked, magic}) Items::GetItemTypeRegister().Add(type);
+        Empty<Data::FlavourText_Row>(keep, 12);
+        Empty<Data::DropPool_Row>(keep, 8);
+        Empty<Data::BaseItemTypes_Row>(keep, 128);
+        Empty<Data::ItemisedVisualEffect_Row>(keep, 60);
+        itemTypes = Data::GetItemTypeRegister();
+        using K = Items::ItemComponentKind;
+        const struct {
+            const wchar_t* path;
+            std::vector<K> kinds;
+        } types[] = {
+            {L"Metadata/Items/Plain", {K::Base}},
+            {L"Metadata/Items/Stacked", {K::Base, K::Stack, K::Quest}},
+            {L"Metadata/Items/Magic", {K::Base, K::LocalStats, K::Mods, K::Sockets}},
+            // Every stateful component, so that socketed items nest in each other.
+            {L"Metadata/Items/Every",
+             {K::Base, K::Charges, K::Quality, K::SkillGem, K::Sockets, K::Stack, K::Quest, K::LocalStats, K::Mods}},
+        };
+        Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+        for (const auto& type : types) {
+            itemTypes->Add(type.path, L"");
+            auto built = Items::BuildItemObjectType(type.path, type.kinds);
+            keep.emplace_back(manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(built))));
+        }
         reg.SetPrimary(L"ot", &ot);
         world.SetTileMap(&map);
         object = &Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Holder", resources, reg));
     }
     std::vector<Resource::ResourceHandle> keep;
+    Resource::Handle<Data::ItemTypeRegister> itemTypes;
     Game::AnimatedObjectTypeRegistration animated;
     Resource::ResourceManager resources;
     Game::ObjectTypeRegistry ot;

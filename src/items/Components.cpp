@@ -143,7 +143,7 @@ void Mods::Read(Network::SocketStream& stream)
     mods.Read(stream);
 }
 
-Sockets::Sockets(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) { colours.fill(DefaultColour); }
+Sockets::Sockets(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) { colours.fill(DefaultColour); }
 
 Sockets::~Sockets() = default;
 
@@ -264,7 +264,7 @@ void SkillGem::Read(Network::SocketStream& stream)
     gemFlags = flagsByte;
 }
 
-std::unique_ptr<ItemComponent> CreateItemComponent(Item& owner, ItemComponentKind kind)
+std::unique_ptr<ItemComponent> CreateItemComponent(Game::ObjectInstance& owner, ItemComponentKind kind)
 {
     switch (kind) {
     case ItemComponentKind::Base: return std::make_unique<Base>(owner, kind);

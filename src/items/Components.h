@@ -26,7 +26,7 @@ public:
         uint8_t mask = 0;
     };
 
-    Base(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    Base(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
 
     void CopyTo(ItemComponent& other) const override;
     // 16-bit visual identity key, 16-bit flavour text key (0 none), 8-bit effect count,
@@ -50,7 +50,7 @@ public:
 // Rarity, identification, levels and mods.
 class Mods final : public ItemComponent {
 public:
-    Mods(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    Mods(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
 
     void CopyTo(ItemComponent& other) const override;
     void Write(Network::SocketStream& stream) const override;
@@ -70,7 +70,7 @@ public:
     // A new socket's colour number.
     static constexpr int32_t DefaultColour = 5;
 
-    Sockets(Item& owner, ItemComponentKind kind);
+    Sockets(Game::ObjectInstance& owner, ItemComponentKind kind);
     ~Sockets() override;
 
     // The other takes the colours and groups; its socketed items are destroyed.
@@ -102,7 +102,7 @@ public:
 // charges, the quality, the quest value.
 template <ItemComponentKind K, uint32_t Start> class ValueComponent final : public ItemComponent {
 public:
-    ValueComponent(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    ValueComponent(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
     void CopyTo(ItemComponent& other) const override { dynamic_cast<ValueComponent&>(other).value = value; }
     void Write(Network::SocketStream& stream) const override;
     // A short stream changes nothing.
@@ -122,7 +122,7 @@ extern template class ValueComponent<ItemComponentKind::Quest, 0>;
 // 32-bit experience, 8-bit gem flags.
 class SkillGem final : public ItemComponent {
 public:
-    SkillGem(Item& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    SkillGem(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
     void CopyTo(ItemComponent& other) const override;
     void Write(Network::SocketStream& stream) const override;
     void Read(Network::SocketStream& stream) override;
@@ -131,6 +131,6 @@ public:
 };
 
 // A new component of the kind for the item: the stateless kinds get a plain one.
-std::unique_ptr<ItemComponent> CreateItemComponent(Item& owner, ItemComponentKind kind);
+std::unique_ptr<ItemComponent> CreateItemComponent(Game::ObjectInstance& owner, ItemComponentKind kind);
 
 }  // namespace Items

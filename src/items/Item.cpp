@@ -1,4 +1,4 @@
-// Item types, items and the item wire encoding.
+// Items and the item wire encoding.
 #include "items/Item.h"
 
 #include "app/Hashes.h"
@@ -8,60 +8,71 @@
 
 namespace Items {
 
-bool ItemType::Has(ItemComponentKind kind) const
-{
-    for (ItemComponentKind own : components)
-        if (own == kind) return true;
-    return false;
-}
-
 uint32_t ItemTypeId(std::wstring_view path)
 {
-    std::string narrow(path.size(), '\0');
-    for (size_t i = 0; i < path.size(); ++i) narrow[i] = static_cast<char>(path[i] & 0xff);
-    return Utility::MurmurHash2(narrow.data(), static_cast<uint32_t>(narrow.size()), 0);
+    return Utility::MurmurHash2OfLowBytes(path);
 }
 
-uint32_t ItemType::Key() const { return ItemTypeId(path); }
-
-ItemTypeHandle ItemTypeRegister::Add(ItemType type)
+Item& ItemComponent::OwnerItem() const
 {
-    auto handle = std::make_shared<const ItemType>(std::move(type));
-    types_[handle->Key()] = handle;
-    return handle;
+    return static_cast<Item&>(Owner());
 }
 
-void ItemTypeRegister::Remove(uint32_t key) { types_.erase(key); }
+namespace {
 
-ItemTypeHandle ItemTypeRegister::FindItemTypeByHash(uint32_t key) const
+Resource::Handle<Game::ObjectTypeResource> AsObjectType(const ItemObjectTypeHandle& type)
 {
-    const auto found = types_.find(key);
-    return found == types_.end() ? nullptr : found->second;
+    return Resource::Handle<Game::ObjectTypeResource>(type.Get());
 }
 
-ItemTypeRegister& GetItemTypeRegister()
-{
-    static ItemTypeRegister types;
-    return types;
-}
+}  // namespace
 
-Item::Item(ItemTypeHandle type) : type_(std::move(type))
+Item::Item(const ItemObjectTypeHandle& type) : Game::ObjectInstance(AsObjectType(type))
 {
-    components_.reserve(type_->components.size());
-    for (ItemComponentKind kind : type_->components) components_.push_back(CreateItemComponent(*this, kind));
-    for (const auto& component : components_) component->Attach();
-}
-
-Item::~Item()
-{
-    while (!components_.empty()) components_.pop_back();
+    for (uint32_t index = 0; index < ComponentCount(); ++index) Component(index).Attach();
 }
 
 ItemComponent* Item::Find(ItemComponentKind kind) const
 {
-    for (const auto& component : components_)
-        if (component->Kind() == kind) return component.get();
+    for (uint32_t index = 0; index < ComponentCount(); ++index)
+        if (Component(index).Kind() == kind) return &Component(index);
     return nullptr;
+}
+
+uint32_t Item::Width() const
+{
+    const BaseType* base = TypeOf<BaseType>();
+    return base ? static_cast<uint32_t>(base->xSize) : 1;
+}
+
+uint32_t Item::Height() const
+{
+    const BaseType* base = TypeOf<BaseType>();
+    return base ? static_cast<uint32_t>(base->ySize) : 1;
+}
+
+int32_t Item::ItemClass() const
+{
+    const BaseType* base = TypeOf<BaseType>();
+    return base ? base->itemClass : 38;
+}
+
+uint32_t Item::EquipKind() const
+{
+    const ModsType* mods = TypeOf<ModsType>();
+    return mods ? mods->inventoryType : 0;
+}
+
+uint32_t Item::WeaponType() const
+{
+    const Items::WeaponType* weapon = TypeOf<Items::WeaponType>();
+    return weapon ? static_cast<uint32_t>(weapon->settings.weaponClass) : 0;
+}
+
+bool Item::IsTwoHanded() const
+{
+    const Items::WeaponType* weapon = TypeOf<Items::WeaponType>();
+    return weapon != nullptr && weapon->TwoHandedClass();
 }
 
 uint32_t Item::StackSize() const
@@ -74,20 +85,21 @@ void WriteItem(Network::SocketStream& stream, const Item& item)
 {
     stream.WriteU32(item.Type().Key());
     stream.WriteU8(item.flags);
-    for (const auto& component : item.Components()) component->Write(stream);
+    for (uint32_t index = 0; index < item.ComponentCount(); ++index) item.Component(index).Write(stream);
 }
 
 std::unique_ptr<Item> ReadItem(Network::SocketStream& stream)
 {
     const uint32_t key = stream.U32();
     if (stream.Underflow()) return nullptr;
-    ItemTypeHandle type = GetItemTypeRegister().FindItemTypeByHash(key);
+    ItemObjectTypeHandle type = FindItemTypeByHash(*Data::GetItemTypeRegister(), key);
     if (!type) return nullptr;
-    auto item = std::make_unique<Item>(std::move(type));
+    auto item = std::make_unique<Item>(type);
+    type.Release();
     item->flags = stream.U8();
-    for (const auto& component : item->Components()) {
+    for (uint32_t index = 0; index < item->ComponentCount(); ++index) {
         if (stream.Underflow()) return nullptr;
-        component->Read(stream);
+        item->Component(index).Read(stream);
     }
     if (stream.Underflow()) return nullptr;
     return item;
@@ -97,11 +109,13 @@ bool MeetsItemRequirements(const Item&, uint32_t, const Stats::StatLookup*) { re
 
 std::wstring ItemName(const Item& item)
 {
+    const BaseType* base = item.TypeOf<BaseType>();
+    std::wstring name = base ? base->typeName : std::wstring();
     if (const Mods* mods = item.Get<Mods>(); mods && mods->mods.identified) {
         if (mods->mods.rarity >= 2 && !mods->mods.nameWords.empty()) return JoinNameWords(mods->mods.nameWords);
-        if (mods->mods.rarity == 1) return BuildMagicItemName(item.Type().name, mods->mods);
+        if (mods->mods.rarity == 1) return BuildMagicItemName(std::move(name), mods->mods);
     }
-    return item.Type().name;
+    return name;
 }
 
 }  // namespace Items

@@ -1,19 +1,17 @@
-// Items: an item type's size, class and ordered components, the item with one component
-// instance per component of its type, and the item wire encoding. Not built yet: item
-// types are described to the register directly, not read from their object type files
-// (the object type loader lives in the object model, which itself depends on items),
-// and items carry no requirements.
+// Items: objects of their item object types with one item component per component
+// type, and the item wire encoding. Not built yet: items carry no requirements.
 #pragma once
 
 #include "items/Components.h"
 #include "items/ItemComponent.h"
+#include "items/ItemComponentTypes.h"
+#include "items/ItemRegistration.h"
 #include "items/ModSet.h"
+#include "objects/types/ObjectInstance.h"
 #include "stats/StatLookup.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,103 +26,70 @@ namespace Items {
 // byte.
 uint32_t ItemTypeId(std::wstring_view path);
 
-// An item type: its settings and its components in order.
-struct ItemType {
-    std::wstring path;
-    // The Base component's type name.
-    std::wstring name;
-    uint32_t width = 1;
-    uint32_t height = 1;
-    // The item class of the Base component's base item type.
-    int32_t itemClass = 0;
-    // The Mods component's inventory type (2 weapon hand, 3 off hand).
-    std::optional<uint32_t> equipKind;
-    // The Weapon component's weapon type.
-    std::optional<uint32_t> weaponType;
-    // TestItemInventoryFlag: the weapon is held in both hands.
-    bool twoHanded = false;
-    // The size of the item's object on the ground.
-    int32_t worldObjectSize = 1;
-    // The components, in the order items build them and the wire carries them.
-    std::vector<ItemComponentKind> components;
-
-    bool Has(ItemComponentKind kind) const;
-    // The type id: MurmurHash2 of the narrowed path, as object types are keyed.
-    uint32_t Key() const;
-};
-
-using ItemTypeHandle = std::shared_ptr<const ItemType>;
-
-// The item types by type id.
-class ItemTypeRegister {
-public:
-    // Replaces any type of the same id.
-    ItemTypeHandle Add(ItemType type);
-    void Remove(uint32_t key);
-    // None when the id is not registered.
-    ItemTypeHandle FindItemTypeByHash(uint32_t key) const;
-
-private:
-    std::map<uint32_t, ItemTypeHandle> types_;
-};
-
-// The register that ReadItem looks types up in.
-ItemTypeRegister& GetItemTypeRegister();
-
 // Socketed items nest no deeper than this below the outermost item.
 inline constexpr uint32_t MaxItemNesting = 4;
 
-class Item {
+class Item final : public Game::ObjectInstance {
 public:
-    // One component per component of the type, in order, then each attached in order.
-    explicit Item(ItemTypeHandle type);
-    // Components go from the last to the first.
-    ~Item();
-    Item(const Item&) = delete;
-    Item& operator=(const Item&) = delete;
+    // One component per component type, in order, then each attached in order. When a
+    // step raises, what was built goes and the error passes on.
+    explicit Item(const ItemObjectTypeHandle& type);
 
-    const ItemType& Type() const { return *type_; }
-    const ItemTypeHandle& TypeHandle() const { return type_; }
-    const std::vector<std::unique_ptr<ItemComponent>>& Components() const { return components_; }
+    const ItemObjectType& ItemType() const { return static_cast<const ItemObjectType&>(Type()); }
+    const std::wstring& Path() const { return ItemType().Path(); }
+    ItemComponent& Component(uint32_t index) const
+    {
+        return static_cast<ItemComponent&>(GetComponent(index));
+    }
 
     // The first component of the kind, or null.
     ItemComponent* Find(ItemComponentKind kind) const;
     template <class T> T* Get() const;
+    // The type's first component type of that class, or null.
+    template <class T> const T* TypeOf() const;
 
-    uint32_t Width() const { return type_->width; }
-    uint32_t Height() const { return type_->height; }
-    int32_t ItemClass() const { return type_->itemClass; }
-    bool HasMods() const { return type_->Has(ItemComponentKind::Mods); }
-    uint32_t EquipKind() const { return type_->equipKind.value_or(0); }
-    bool HasWeapon() const { return type_->Has(ItemComponentKind::Weapon); }
-    uint32_t WeaponType() const { return type_->weaponType.value_or(0); }
-    bool IsTwoHanded() const { return HasWeapon() && type_->twoHanded; }
-    bool HasQuest() const { return type_->Has(ItemComponentKind::Quest); }
-    bool HasMap() const { return type_->Has(ItemComponentKind::Map); }
-    bool HasStack() const { return type_->Has(ItemComponentKind::Stack); }
+    // The Base component type's size in cells (1 by 1 without one).
+    uint32_t Width() const;
+    uint32_t Height() const;
+    // The Base component type's item class (38, no class, without one).
+    int32_t ItemClass() const;
+    bool HasMods() const { return TypeOf<ModsType>() != nullptr; }
+    // The Mods component type's inventory type (2 weapon hand, 3 off hand); 0 without.
+    uint32_t EquipKind() const;
+    bool HasWeapon() const { return TypeOf<Items::WeaponType>() != nullptr; }
+    // The Weapon component type's weapon class; 0 without.
+    uint32_t WeaponType() const;
+    bool IsTwoHanded() const;
+    bool HasQuest() const { return TypeOf<QuestType>() != nullptr; }
+    bool HasMap() const { return TypeOf<MapType>() != nullptr; }
+    bool HasStack() const { return TypeOf<StackType>() != nullptr; }
     // The Stack component's current size, 1 without one.
     uint32_t StackSize() const;
 
     // Carried between wire and item unchanged.
     uint8_t flags = 0;
-
-private:
-    ItemTypeHandle type_;
-    std::vector<std::unique_ptr<ItemComponent>> components_;
 };
 
 template <class T> T* Item::Get() const
 {
-    for (const auto& component : components_)
-        if (auto* found = dynamic_cast<T*>(component.get())) return found;
+    for (uint32_t index = 0; index < ComponentCount(); ++index)
+        if (auto* found = dynamic_cast<T*>(&GetComponent(index))) return found;
+    return nullptr;
+}
+
+template <class T> const T* Item::TypeOf() const
+{
+    for (uint32_t index = 0; index < Type().ComponentCount(); ++index)
+        if (auto* found = dynamic_cast<const T*>(&Type().GetComponentType(index))) return found;
     return nullptr;
 }
 
 // The type id, the flag byte, then the component states.
 void WriteItem(Network::SocketStream& stream, const Item& item);
-// None when the stream runs short (its underflow flag set) or the type id is not
-// registered (then only the id was taken). Raises what a component's read raises; no
-// partly read item is left behind.
+// None when the stream runs short (its underflow flag set) or the type id is not in
+// the item type register of the default resource manager (then only the id was
+// taken). Raises what loading the type or a component's read raises; no partly read
+// item is left behind.
 std::unique_ptr<Item> ReadItem(Network::SocketStream& stream);
 
 // Whether a character of that level and those stats meets the item's requirements.

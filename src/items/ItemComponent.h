@@ -1,6 +1,8 @@
 // The item component base and the sixteen item component kinds.
 #pragma once
 
+#include "objects/types/ObjectType.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -47,14 +49,12 @@ constexpr std::string_view ItemComponentName(ItemComponentKind kind)
 // The kind of a component name, exact and case-sensitive; none for other names.
 std::optional<ItemComponentKind> ItemComponentKindOf(std::string_view name);
 
-// One component of one item. A component without state of its own is a plain
+// One component of one item, made by its component type for the item (an object
+// instance of an item object type). A component without state of its own is a plain
 // ItemComponent: it attaches, copies, writes and reads nothing.
-class ItemComponent {
+class ItemComponent : public Game::Component {
 public:
-    ItemComponent(Item& owner, ItemComponentKind kind) : owner_(&owner), kind_(kind) {}
-    virtual ~ItemComponent() = default;
-    ItemComponent(const ItemComponent&) = delete;
-    ItemComponent& operator=(const ItemComponent&) = delete;
+    ItemComponent(Game::ObjectInstance& owner, ItemComponentKind kind) : Game::Component(owner), kind_(kind) {}
 
     // Called once on every component of a new item after all of them exist, in order.
     virtual void Attach() {}
@@ -63,11 +63,11 @@ public:
     virtual void Write(Network::SocketStream& stream) const { (void)stream; }
     virtual void Read(Network::SocketStream& stream) { (void)stream; }
 
-    Item& Owner() const { return *owner_; }
+    // The item; only once the item is fully built (from Attach on).
+    Item& OwnerItem() const;
     ItemComponentKind Kind() const { return kind_; }
 
 private:
-    Item* owner_;
     ItemComponentKind kind_;
 };
 

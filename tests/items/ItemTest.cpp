@@ -2,6 +2,7 @@
 // items, the effect stack and the item names.
 #include "items/Item.h"
 
+#include "ItemTypeFixture.h"
 #include "TableFixtures.h"
 #include "support/MemoryStream.h"
 
@@ -23,28 +24,6 @@ std::vector<uint8_t> Bytes(const Item& item)
     return TestSupport::Written(*out);
 }
 
-// Types registered for one test and removed after it.
-class Registered {
-public:
-    ItemTypeHandle Add(const wchar_t* path, std::vector<Kind> components, const wchar_t* name = L"")
-    {
-        ItemType type;
-        type.path = path;
-        type.name = name;
-        type.components = std::move(components);
-        auto handle = GetItemTypeRegister().Add(std::move(type));
-        keys_.push_back(handle->Key());
-        return handle;
-    }
-    ~Registered()
-    {
-        for (uint32_t key : keys_) GetItemTypeRegister().Remove(key);
-    }
-
-private:
-    std::vector<uint32_t> keys_;
-};
-
 std::unique_ptr<Item> ReadAll(const std::vector<uint8_t>& bytes, uint32_t* consumed = nullptr)
 {
     auto in = TestSupport::StreamOf(bytes);
@@ -55,11 +34,11 @@ std::unique_ptr<Item> ReadAll(const std::vector<uint8_t>& bytes, uint32_t* consu
 
 TEST(Item, ComponentsFollowTheTypeAndAStatelessItemIsFiveBytes)
 {
-    Registered types;
+    Testing::ItemTypes types;
     const auto plain = types.Add(L"Metadata/Items/Plain", {Kind::Armour, Kind::Usable, Kind::Map});
     Item item(plain);
-    ASSERT_EQ(item.Components().size(), 3u);
-    EXPECT_EQ(item.Components()[2]->Kind(), Kind::Map);
+    ASSERT_EQ(item.ComponentCount(), 3u);
+    EXPECT_EQ(item.Component(2).Kind(), Kind::Map);
     EXPECT_TRUE(item.HasMap());
     item.flags = 255;
     const auto bytes = Bytes(item);
@@ -74,6 +53,7 @@ TEST(Item, ComponentsFollowTheTypeAndAStatelessItemIsFiveBytes)
 
 TEST(Item, UnknownTypeTakesOnlyTheId)
 {
+    Testing::ItemTypes types;
     const std::vector<uint8_t> bytes{1, 2, 3, 4, 9, 9, 9};
     uint32_t consumed = 0;
     EXPECT_EQ(ReadAll(bytes, &consumed), nullptr);
@@ -82,7 +62,7 @@ TEST(Item, UnknownTypeTakesOnlyTheId)
 
 TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
 {
-    Registered types;
+    Testing::ItemTypes types;
     const auto gem = types.Add(L"Metadata/Items/Gems/Spark", {Kind::Base, Kind::Quality, Kind::SkillGem});
     const auto sword = types.Add(L"Metadata/Items/Weapons/Sword",
                                  {Kind::AttributeRequirements, Kind::Base, Kind::LocalStats, Kind::Mods, Kind::Sockets,
@@ -131,7 +111,7 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
 
 TEST(Sockets, WireForms)
 {
-    Registered types;
+    Testing::ItemTypes types;
     const auto ring = types.Add(L"Metadata/Items/Ring", {Kind::Sockets});
     Item item(ring);
     // hidden 0, count 0, group count 0
@@ -149,7 +129,7 @@ TEST(Sockets, WireForms)
 
 TEST(Sockets, MoreThanSixSocketsOrTooDeepNestingRejectTheItem)
 {
-    Registered types;
+    Testing::ItemTypes types;
     const auto ring = types.Add(L"Metadata/Items/Ring", {Kind::Sockets});
     std::vector<uint8_t> id(4);
     {
@@ -206,7 +186,7 @@ TEST(Base, EffectStack)
         for (const auto& effect : stack) out.push_back(effect.key);
         return out;
     };
-    Registered types;
+    Testing::ItemTypes types;
     Item item(types.Add(L"Metadata/Items/Plain", {Kind::Base}));
     Base& base = *item.Get<Base>();
     base.AddEffect({0, 1});
@@ -245,7 +225,7 @@ TEST(Base, ReadsEffectsThroughTheTablesAndFlavourZeroClears)
     for (uint32_t at : {8u, 16u, 24u, 32u, 52u}) looks.Ref(r, at, NoRowIndex);
     tables.Put<Data::ItemisedVisualEffect_Row>(looks);
 
-    Registered registered;
+    Testing::ItemTypes registered(&tables);
     Item item(registered.Add(L"Metadata/Items/Plain", {Kind::Base}));
     item.Get<Base>()->flavourText = 4;
     const auto id = Bytes(item);

@@ -1,6 +1,7 @@
 #include "support/MemoryStream.h"
 #include "objects/components/InventoryGrid.h"
 #include "WorldFixture.h"
+#include "ItemTypeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,25 +11,35 @@ using Game::InventorySet;
 
 namespace {
 
-Items::ItemTypeHandle MakeType(const wchar_t* path, uint32_t w, uint32_t h, int32_t itemClass,
-                               std::optional<uint32_t> equip = {}, std::optional<uint32_t> weapon = {},
-                               bool twoHanded = false)
+// The item types of this program, kept for the whole run.
+Items::Testing::ItemTypes& Types()
 {
-    Items::ItemType type;
-    type.path = path;
-    type.width = w;
-    type.height = h;
-    type.itemClass = itemClass;
-    type.equipKind = equip;
-    type.weaponType = weapon;
-    type.twoHanded = twoHanded;
-    type.components = {Items::ItemComponentKind::Base};
-    if (equip) type.components.push_back(Items::ItemComponentKind::Mods);
-    if (weapon) type.components.push_back(Items::ItemComponentKind::Weapon);
-    return std::make_shared<const Items::ItemType>(type);
+    Resource::GetDefaultResourceManager();
+    static Items::Testing::ItemTypes types;
+    return types;
 }
 
-std::shared_ptr<Items::Item> NewItem(const Items::ItemTypeHandle& type) { return std::make_shared<Items::Item>(type); }
+using Kind = Items::ItemComponentKind;
+
+Items::ItemObjectTypeHandle MakeType(const wchar_t* path, uint32_t w, uint32_t h, int32_t itemClass,
+                                     std::optional<uint32_t> equip = {}, std::optional<int32_t> weapon = {},
+                                     std::vector<Kind> more = {})
+{
+    std::vector<Kind> kinds = {Kind::Base};
+    if (equip || weapon) kinds.insert(kinds.end(), {Kind::AttributeRequirements, Kind::LocalStats, Kind::Mods});
+    if (weapon) kinds.push_back(Kind::Weapon);
+    kinds.insert(kinds.end(), more.begin(), more.end());
+    auto type = Types().Add(path, kinds);
+    auto& base = Items::Testing::TypeOf<Items::BaseType>(type);
+    base.xSize = static_cast<int32_t>(w);
+    base.ySize = static_cast<int32_t>(h);
+    base.itemClass = itemClass;
+    if (equip) Items::Testing::TypeOf<Items::ModsType>(type).inventoryType = *equip;
+    if (weapon) Items::Testing::TypeOf<Items::WeaponType>(type).settings.weaponClass = *weapon;
+    return type;
+}
+
+std::shared_ptr<Items::Item> NewItem(const Items::ItemObjectTypeHandle& type) { return std::make_shared<Items::Item>(type); }
 
 Game::PlacementHandle Placed(std::shared_ptr<Items::Item> item, uint32_t id, int32_t x, int32_t y)
 {
@@ -166,13 +177,13 @@ namespace {
 // 12 the helm (slot 4, kind 4). Held items: 100 in the weapon hand, 200 in the off hand.
 const auto Sword = MakeType(L"Sword", 1, 3, 3, 2, 0);
 const auto Wand = MakeType(L"Wand", 1, 3, 9, 2, 6);
-const auto Bow = MakeType(L"Bow", 2, 4, 14, 2, 9, true);
-const auto Axe = MakeType(L"Axe", 2, 4, 8, 2, 8, true);
+const auto Bow = MakeType(L"Bow", 2, 4, 14, 2, 9);
+const auto Axe = MakeType(L"Axe", 2, 4, 8, 2, 8);
 const auto Quiver = MakeType(L"Quiver", 2, 3, 21, 3);
 const auto Shield = MakeType(L"Shield", 2, 3, 27, 3);
 const auto Helm = MakeType(L"Helm", 2, 2, 25, 4);
 const auto Idol = MakeType(L"Idol", 1, 1, 30);
-const Items::ItemTypeHandle None;
+const Items::ItemObjectTypeHandle None;
 constexpr uint32_t NoSwap = Game::InventorySwap::None;
 
 class EquipmentPlacement : public ::testing::Test, public WorldFixture {
@@ -194,7 +205,7 @@ TEST_F(EquipmentPlacement, EquipKindSlotAndOccupiedTable)
 {
     struct Case {
         const char* what;
-        Items::ItemTypeHandle item, main, off;
+        Items::ItemObjectTypeHandle item, main, off;
         uint32_t target;
         bool allowed;
         uint32_t swapInventory, swapItem;
@@ -255,14 +266,8 @@ TEST_F(EquipmentPlacement, EquipKindSlotAndOccupiedTable)
 
 TEST_F(EquipmentPlacement, GridRulesBeforeTheEquipmentRules)
 {
-    Items::ItemType questType;
-    questType.path = L"QuestScroll";
-    questType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Quest};
-    const auto questScroll = NewItem(std::make_shared<const Items::ItemType>(questType));
-    Items::ItemType mapType;
-    mapType.path = L"Map";
-    mapType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Map};
-    const auto map = NewItem(std::make_shared<const Items::ItemType>(mapType));
+    const auto questScroll = NewItem(MakeType(L"QuestScroll", 1, 1, 32, {}, {}, {Kind::Quest}));
+    const auto map = NewItem(MakeType(L"Map", 1, 1, 36, {}, {}, {Kind::Map}));
     set_.ApplyAdd(20, Grid(0, 24, 4, 4, false, false, true), 0, 0);
     set_.ApplyAdd(21, Grid(12, 24, 4, 4), 0, 0);
     set_.ApplyAdd(22, Grid(11, 24, 4, 4), 0, 0);
@@ -284,10 +289,7 @@ TEST_F(EquipmentPlacement, GridRulesBeforeTheEquipmentRules)
 
 TEST(InventorySet, StacksAreTakenInIdOrderUntilTheAmountIsMet)
 {
-    Items::ItemType stackType;
-    stackType.path = L"Metadata/Items/Currency/Shard";
-    stackType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack};
-    const auto shard = std::make_shared<const Items::ItemType>(stackType);
+    const auto shard = MakeType(L"Metadata/Items/Currency/Shard", 1, 1, 31, {}, {}, {Kind::Stack});
     auto stackOf = [&](uint32_t size) {
         auto item = NewItem(shard);
         item->Get<Items::Stack>()->value = size;
@@ -317,18 +319,8 @@ TEST(InventorySet, StacksAreTakenInIdOrderUntilTheAmountIsMet)
 
 TEST(InventoryGrid, WrittenInventoryReadsBack)
 {
-    Items::ItemType stackType;
-    stackType.path = L"Metadata/Items/Currency/Orb";
-    stackType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack};
-    stackType.width = 1;
-    stackType.height = 1;
-    Items::ItemType bigType;
-    bigType.path = L"Metadata/Items/Armour/Plate";
-    bigType.width = 2;
-    bigType.height = 3;
-    bigType.components = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Quest};
-    const auto orb = Items::GetItemTypeRegister().Add(stackType);
-    const auto plate = Items::GetItemTypeRegister().Add(bigType);
+    const auto orb = MakeType(L"Metadata/Items/Currency/Orb", 1, 1, 31, {}, {}, {Kind::Stack});
+    const auto plate = MakeType(L"Metadata/Items/Armour/Plate", 2, 3, 25, {}, {}, {Kind::Quest});
 
     InventoryGrid grid({1, 5, 4, 3, false, true, false});
     auto orbs = NewItem(orb);
@@ -370,6 +362,4 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     ASSERT_NE(clipped, nullptr);
     EXPECT_EQ(clipped->FindItem(12), nullptr);
     EXPECT_NE(clipped->FindItem(30), nullptr);
-    Items::GetItemTypeRegister().Remove(orb->Key());
-    Items::GetItemTypeRegister().Remove(plate->Key());
 }

@@ -5,6 +5,7 @@
 #include "objects/components/WorldItem.h"
 #include "ItemVisualFixture.h"
 #include "WorldFixture.h"
+#include "ItemTypeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,18 +29,14 @@ protected:
     WorldItems()
     {
         RegisterItemVisualTables();
-        Items::ItemType ring;
-        ring.path = L"Metadata/Items/Rings/Band";
-        ring.worldObjectSize = 3;
-        ring.components = {Items::ItemComponentKind::Base};
-        ring_ = Items::GetItemTypeRegister().Add(ring);
+        ring_ = types_.Add(L"Metadata/Items/Rings/Band", {Items::ItemComponentKind::Base});
+        Items::Testing::TypeOf<Items::BaseType>(ring_).worldObjectSize = 3;
         Write("WorldItems/Ring.amd", L"version 1 2 \"idle\" loop 1000 0 \"drop\" once 400 0");
         Write("WorldItems/Ring.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
                                     L"\"WorldItems/Ring.amd\" }");
         object_ = &Make(Type("Metadata/Ground", L"Positioned { } Animated { } WorldItem { }"));
         item_ = dynamic_cast<Game::WorldItem*>(object_->GetComponent(Game::WorldItemType::ComponentName));
     }
-    ~WorldItems() override { Items::GetItemTypeRegister().Remove(ring_->Key()); }
 
     // The state: the holder, the time left when held, the play-drop byte, the ring item.
     std::vector<uint8_t> State(uint32_t allocatedTo, uint32_t remaining, uint8_t playDrop, uint32_t typeKey = 0)
@@ -48,7 +45,7 @@ protected:
         U32(bytes, allocatedTo);
         if (allocatedTo != 0) U32(bytes, remaining);
         bytes.push_back(playDrop);
-        U32(bytes, typeKey != 0 ? typeKey : ring_->Key());
+        U32(bytes, typeKey != 0 ? typeKey : ring_->Type().Key());
         bytes.insert(bytes.end(), {0, 0, 11, 0, 0, 0});
         return bytes;
     }
@@ -69,7 +66,8 @@ protected:
     }
 
     Game::AnimatedObjectTypeRegistration registration_;
-    Items::ItemTypeHandle ring_;
+    Items::Testing::ItemTypes types_;
+    Items::ItemObjectTypeHandle ring_;
     Game::GameObject* object_ = nullptr;
     Game::WorldItem* item_ = nullptr;
 };

@@ -109,7 +109,7 @@ void WorldItem::ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, 
         animated->SetAnimatedObject(GetAnimatedObjectTypeResource(std::wstring(identity->AnimatedObjectFile), resources),
                                     false);
     if (auto* place = ComponentAt<Positioned>(Owner(), type_->PositionedIndex()))
-        place->SetSize(item_->Type().worldObjectSize);
+        if (const auto* type = item_->TypeOf<Items::BaseType>()) place->SetSize(type->worldObjectSize);
 
     AnimationController* controller = ShownController();
     if (!controller) return;

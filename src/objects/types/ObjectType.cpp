@@ -122,6 +122,13 @@ const TypeRegister::Entry* TypeRegister::Find(uint32_t key) const
     return at < entries_.size() && entries_[at].key == key ? &entries_[at] : nullptr;
 }
 
+std::optional<std::wstring> TypeRegister::VirtualParent(uint32_t key) const
+{
+    const Entry* entry = Find(key);
+    if (entry == nullptr) return std::nullopt;
+    return entry->parentPath;
+}
+
 void TypeRegister::SetPrimary(std::wstring extension, const ComponentRegistry* registry)
 {
     primaryExtension_ = std::move(extension);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -158,6 +159,10 @@ public:
     const Entry* Find(uint32_t key) const;
     // Position of the first entry whose key is not below `key`.
     size_t LowerBound(uint32_t key) const;
+    // What the type loader asks of a path without a file: the parent path of the
+    // virtual type with this key (empty when it has none), or nothing when the key is
+    // no virtual type. A register that keeps its entries elsewhere answers from there.
+    virtual std::optional<std::wstring> VirtualParent(uint32_t key) const;
     const std::vector<Entry>& Entries() const { return entries_; }
 
     void SetPrimary(std::wstring extension, const ComponentRegistry* registry);

@@ -104,9 +104,9 @@ void LoadFile(ObjectType& type, const std::wstring& path, const std::wstring& ex
         ParseFile(type, *stream, path, extension, registry, reg, chain);
         return;
     }
-    const TypeRegister::Entry* entry = reg.Find(ObjectTypeKey(path));
-    if (entry == nullptr) Fail(path, fileName + L" is non-virtual and does not have a physical file");
-    if (!entry->parentPath.empty()) LoadParent(type, path, entry->parentPath, extension, registry, reg, chain);
+    const std::optional<std::wstring> parent = reg.VirtualParent(ObjectTypeKey(path));
+    if (!parent) Fail(path, fileName + L" is non-virtual and does not have a physical file");
+    if (!parent->empty()) LoadParent(type, path, *parent, extension, registry, reg, chain);
     ConfigureFrom(type, type.NetworkedComponentCount(), registry, path);
 }
 
