@@ -1,4 +1,4 @@
-// dkraction's cast and gather verbs: each takes the words after its name and gives the
+// dkraction's verbs kept outside main.cpp (cast, gather, id, psg): each takes the words after its name and gives the
 // exit code (0 ok, 1 failure, 2 bad usage after printing its usage line).
 #pragma once
 
@@ -11,5 +11,7 @@ using Args = std::vector<std::string>;
 
 int Cast(const Args& args);
 int Gather(const Args& args);
+int Id(const Args& args);
+int Psg(const Args& args);
 
 }  // namespace DkrAction

@@ -53,37 +53,52 @@ inline Actions::PsgFile SampleFile()
     return file;
 }
 
+// "Data/Stats.dat": two stats.
+inline Data::TableWriter StatsTable()
+{
+    Data::TableWriter stats(28);
+    for (const wchar_t* id : {L"strength", L"maximum_life"}) stats.String(stats.AddRow(), 0, id);
+    return stats;
+}
+
+// "Data/Characters.dat": the warden (class 0) and the seer (class 1).
+inline Data::TableWriter ClassesTable()
+{
+    Data::TableWriter classes(100);
+    for (const wchar_t* id : {L"Metadata/Characters/Warden", L"Metadata/Characters/Seer"}) {
+        const uint32_t r = classes.AddRow();
+        classes.String(r, 0, id);
+        classes.I32(r, 44, static_cast<int32_t>(r));
+        classes.RefList(r, 60, {});
+        classes.Ref(r, 72, Data::NoRowIndex);
+        classes.Ref(r, 80, Data::NoRowIndex);
+    }
+    return classes;
+}
+
+// "Data/PassiveSkills.dat": the rows above.
+inline Data::TableWriter PassivesTable()
+{
+    Data::TableWriter passives(55);
+    for (const PassiveRow& row : Rows()) {
+        const uint32_t r = passives.AddRow();
+        passives.String(r, 0, row.id);
+        passives.RefList(r, 8, row.stats);
+        for (size_t i = 0; i < row.values.size(); ++i) passives.I32(r, static_cast<uint32_t>(16 + 4 * i), row.values[i]);
+        passives.U32(r, 32, row.graphId);
+        passives.RefList(r, 40, row.classes);
+    }
+    return passives;
+}
+
 // The tables in the default manager for as long as it lives.
 class PassiveTables {
 public:
     PassiveTables()
     {
-        Data::TableWriter stats(28);
-        for (const wchar_t* id : {L"strength", L"maximum_life"}) stats.String(stats.AddRow(), 0, id);
-        tables_.Put<Data::Stats_Row>(stats);
-
-        Data::TableWriter classes(100);
-        for (const wchar_t* id : {L"Metadata/Characters/Warden", L"Metadata/Characters/Seer"}) {
-            const uint32_t r = classes.AddRow();
-            classes.String(r, 0, id);
-            classes.I32(r, 44, static_cast<int32_t>(r));
-            classes.RefList(r, 60, {});
-            classes.Ref(r, 72, Data::NoRowIndex);
-            classes.Ref(r, 80, Data::NoRowIndex);
-        }
-        tables_.Put<Data::Characters_Row>(classes);
-
-        Data::TableWriter passives(55);
-        for (const PassiveRow& row : Rows()) {
-            const uint32_t r = passives.AddRow();
-            passives.String(r, 0, row.id);
-            passives.RefList(r, 8, row.stats);
-            for (size_t i = 0; i < row.values.size(); ++i)
-                passives.I32(r, static_cast<uint32_t>(16 + 4 * i), row.values[i]);
-            passives.U32(r, 32, row.graphId);
-            passives.RefList(r, 40, row.classes);
-        }
-        tables_.Put<Data::PassiveSkills_Row>(passives);
+        tables_.Put<Data::Stats_Row>(StatsTable());
+        tables_.Put<Data::Characters_Row>(ClassesTable());
+        tables_.Put<Data::PassiveSkills_Row>(PassivesTable());
     }
 
 private:
