@@ -1,5 +1,6 @@
-// dkraction's verbs kept outside main.cpp (cast, gather, id, psg): each takes the words after its name and gives the
-// exit code (0 ok, 1 failure, 2 bad usage after printing its usage line).
+// dkraction's verbs kept outside main.cpp (cast, gather, id, psg): each takes the
+// words after its name and gives the exit code (0 ok, 1 failure, 2 bad usage after
+// printing its usage line).
 #pragma once
 
 #include <string>
