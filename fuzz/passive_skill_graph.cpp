@@ -5,8 +5,7 @@
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "actions/CharacterPassiveSkills.h"
-#include "data/AllTables.h"
-#include "data/TableWriter.h"
+#include "data/EmptyTargets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,18 +50,8 @@ struct Tables {
 
     template <class Row> void Put(const Data::TableWriter& writer)
     {
-        Targets<Row>();
+        Data::LoadEmptyTargets<Row>(held);
         held.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(), writer.Bytes()).Get());
-    }
-    template <class Row> void Targets()
-    {
-        Row probe{};
-        probe.VisitColumns([&]<class K>(K, uint32_t, std::string_view, const auto&) {
-            using T = typename Data::Detail::RefTarget<K>::Type;
-            if constexpr (!std::is_void_v<T>)
-                if (Resource::GetDefaultResourceManager().Find(std::wstring(T::FilePath)) == nullptr)
-                    Put<T>(Data::TableWriter(T::RowBytes));
-        });
     }
 
     std::vector<Resource::ResourceHandle> held;

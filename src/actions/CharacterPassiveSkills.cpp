@@ -53,13 +53,14 @@ bool CharacterPassiveSkills::IsValid() const
     const PassiveSkillGraph& graph = *graph_;
     std::vector<uint8_t> entered(graph.Nodes().size(), 0);
     // Several nodes may share an id: the ids reached are counted, not the nodes.
-    std::vector<uint8_t> idReached(allocated_.size(), 0);
+    std::vector<uint8_t> idReached(idShared_ ? allocated_.size() : 0, 0);
     size_t idsReached = 0;
     struct Frame {
         const PassiveSkillNode* node;
         size_t next;
     };
     std::vector<Frame> stack;
+    stack.reserve(allocated_.size() + 2);
     const PassiveSkillNode& root = graph.Root();
     entered[root.index] = 1;
     stack.push_back({&root, 0});
@@ -75,7 +76,9 @@ bool CharacterPassiveSkills::IsValid() const
         const bool allocated = Allocated(*next);
         if (!allocated && !StartNode(*next)) continue;
         entered[next->index] = 1;
-        if (allocated) {
+        if (allocated && !idShared_) {
+            ++idsReached;
+        } else if (allocated) {
             const auto at = std::lower_bound(allocated_.begin(), allocated_.end(), static_cast<uint16_t>(next->GraphId()));
             uint8_t& mark = idReached[static_cast<size_t>(at - allocated_.begin())];
             if (mark == 0) ++idsReached;
@@ -161,17 +164,22 @@ void CharacterPassiveSkills::Unallocate(const PassiveSkillRow& node)
     for (CharacterPassiveSkillsListener* listener : listeners) listener->OnUnallocated(*this, node);
 }
 
-bool CharacterPassiveSkills::IdAllocated(uint32_t graphId) const
-{
-    return std::binary_search(allocated_.begin(), allocated_.end(), static_cast<uint16_t>(graphId));
-}
-
 void CharacterPassiveSkills::MarkAllocated()
 {
     const auto& nodes = graph_->Nodes();
     allocatedNode_.assign(nodes.size(), 0);
-    for (const auto& node : nodes)
-        if (!node->IsRoot() && IdAllocated(node->GraphId())) allocatedNode_[node->index] = 1;
+    std::vector<uint8_t> marked(allocated_.size(), 0);
+    idShared_ = false;
+    for (const auto& node : nodes) {
+        if (node->IsRoot()) continue;
+        const auto id = static_cast<uint16_t>(node->GraphId());
+        const auto at = std::lower_bound(allocated_.begin(), allocated_.end(), id);
+        if (at == allocated_.end() || *at != id) continue;
+        allocatedNode_[node->index] = 1;
+        uint8_t& seen = marked[static_cast<size_t>(at - allocated_.begin())];
+        if (seen != 0) idShared_ = true;
+        seen = 1;
+    }
 }
 
 void CharacterPassiveSkills::MarkStartNodes()

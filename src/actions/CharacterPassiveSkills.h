@@ -72,7 +72,6 @@ public:
 private:
     void Allocate(const PassiveSkillRow& node);
     void Unallocate(const PassiveSkillRow& node);
-    bool IdAllocated(uint32_t graphId) const;
     // The per-node marks that the walks read, kept in step with the list and the class.
     void MarkAllocated();
     void MarkStartNodes();
@@ -88,6 +87,7 @@ private:
     std::vector<CharacterPassiveSkillsListener*> listeners_;
     std::vector<uint8_t> allocatedNode_;  // by node index
     std::vector<uint8_t> startNode_;      // by node index
+    bool idShared_ = false;               // two nodes carry one allocated id
 };
 
 }  // namespace Actions
