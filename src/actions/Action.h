@@ -1,9 +1,9 @@
-// The root of every action an actor performs, the skill record an action is made from,
-// and the 16-bit name ids that action types are compared by. Only forward declarations
-// of the object model are used here, so the actor can hold actions; the operations the
-// root class shares are built in the actions library.
+// The root of every action an actor performs and the skill record an action is made
+// from. Only forward declarations of the object model are used here, so the actor can
+// hold actions; the operations the root class shares are built in the actions library.
 #pragma once
 
+#include "actions/NameIds.h"
 #include "app/MathHelpers.h"
 
 #include <cstdint>
@@ -26,15 +26,6 @@ class StatLookup;
 }
 
 namespace Actions {
-
-// 32-bit FNV-1 (start value 0) over the name's bytes, folded to 16 bits. Animation
-// event ids are the same fold with bit 15 set.
-constexpr uint16_t NameId16(std::string_view name)
-{
-    uint32_t h = 0;
-    for (const char c : name) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
-    return static_cast<uint16_t>(h ^ (h >> 16));
-}
 
 // A skill of an actor's action table. The data row's parts that the actor consults are
 // copied in when the record is made.

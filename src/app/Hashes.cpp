@@ -7,31 +7,8 @@ namespace Utility {
 
 uint32_t MurmurHash2(const void* data, uint32_t length, uint32_t seed)
 {
-    constexpr uint32_t m = 0x5bd1e995;
-    constexpr int r = 24;
-    uint32_t h = seed ^ length;
     const auto* p = static_cast<const uint8_t*>(data);
-    uint32_t left = length;
-    while (left >= 4) {
-        uint32_t k = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                     (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-        k *= m;
-        k ^= k >> r;
-        k *= m;
-        h *= m;
-        h ^= k;
-        p += 4;
-        left -= 4;
-    }
-    switch (left) {
-    case 3: h ^= static_cast<uint32_t>(p[2]) << 16; [[fallthrough]];
-    case 2: h ^= static_cast<uint32_t>(p[1]) << 8; [[fallthrough]];
-    case 1: h ^= p[0]; h *= m;
-    }
-    h ^= h >> 13;
-    h *= m;
-    h ^= h >> 15;
-    return h;
+    return Detail::MurmurHash2Over(length, seed, [p](uint32_t i) { return p[i]; });
 }
 
 uint32_t MurmurHash2(const void* data, uint32_t length)

@@ -9,13 +9,6 @@
 
 namespace Game {
 
-uint16_t EventNameId16(std::string_view name)
-{
-    uint32_t h = 0;
-    for (const char c : name) h = static_cast<uint8_t>(c) ^ (h * 16777619u);
-    return static_cast<uint16_t>((h ^ (h >> 16)) | 0x8000u);
-}
-
 namespace {
 
 [[noreturn]] void Fail(const std::wstring& path, const wchar_t* text)

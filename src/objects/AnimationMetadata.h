@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Resource/ResourceManager.h"
+#include "actions/NameIds.h"
 
 #include <cstdint>
 #include <istream>
@@ -13,9 +14,8 @@
 
 namespace Game {
 
-// 32-bit FNV-1 (start value 0) over the name's bytes, folded to 16 bits with bit 15
-// set: the id by which actions recognise animation events.
-uint16_t EventNameId16(std::string_view name);
+// The id by which actions recognise animation events.
+using Actions::EventNameId16;
 
 // What every entry of an animation's event list begins with. Kind 0 is an event of the
 // metadata file; other component types add kinds of their own (sounds, effects).

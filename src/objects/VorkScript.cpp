@@ -1,11 +1,10 @@
 // The event script compiler and runners.
 #include "objects/VorkScript.h"
 
-#include "app/Hashes.h"
+#include "actions/NameIds.h"
 #include "app/Strings.h"
 #include "objects/GameObject.h"
 #include "objects/types/Vork.h"
-#include "platform/Text.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -14,20 +13,17 @@ namespace Game {
 
 uint32_t VorkNameKey(std::wstring_view name)
 {
-    const std::vector<uint8_t> bytes = Platform::Utf16LeFromWide(name);
-    return Utility::MurmurHash2(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    return Actions::AssociationKeyOf(name);
 }
 
 uint32_t ParentKey()
 {
-    static const uint32_t key = VorkNameKey(L"parent");
-    return key;
+    return Actions::AssociationKey::Parent;
 }
 
 uint32_t TriggererKey()
 {
-    static const uint32_t key = VorkNameKey(L"triggerer");
-    return key;
+    return Actions::AssociationKey::Triggerer;
 }
 
 std::vector<ScriptFunction>& ScriptFunctionRegistry()

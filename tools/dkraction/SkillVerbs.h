@@ -1,5 +1,6 @@
-// dkraction's cast and gather verbs: each takes the words after its name and gives the
-// exit code (0 ok, 1 failure, 2 bad usage after printing its usage line).
+// dkraction's verbs kept outside main.cpp (cast, gather, id, psg): each takes the
+// words after its name and gives the exit code (0 ok, 1 failure, 2 bad usage after
+// printing its usage line).
 #pragma once
 
 #include <string>
@@ -11,5 +12,7 @@ using Args = std::vector<std::string>;
 
 int Cast(const Args& args);
 int Gather(const Args& args);
+int Id(const Args& args);
+int Psg(const Args& args);
 
 }  // namespace DkrAction

@@ -23,6 +23,15 @@
 //       object lines may add the words actor, life=N, chest, opened, destroys (opening
 //       destroys the chest), npc (its status flag set) and STAT=VALUE (a Stats
 //       component).
+//   dkraction id NAME...
+//       "NAME NAMEID EVENTID" per name: its 16-bit action name id and animation event
+//       id, 4 lowercase hex digits each.
+//   dkraction psg [--pack PACK] [PATH]
+//       Loads the passive skill graph (the game's by default) over Data/PassiveSkills.dat
+//       and prints "orbits=[...]", "groups=N", "links=N", then per node in index order
+//       "node INDEX ID GROUP ORBIT ORBIT_INDEX NEIGHBOURS": the root's id 0, GROUP the
+//       group's place in the file or -1, NEIGHBOURS the neighbours' ids joined by ","
+//       ("-" for none).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -49,7 +58,9 @@ int Usage()
                  "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
                  "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n"
                  "       dkraction cast MS [--curse] [STAT=VALUE]...\n"
-                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n";
+                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n"
+                 "       dkraction id NAME...\n"
+                 "       dkraction psg [--pack PACK] [PATH]\n";
     return 2;
 }
 
@@ -197,6 +208,8 @@ constexpr Verb kVerbs[] = {
     {"hands", Hands},
     {"cast", DkrAction::Cast},
     {"gather", DkrAction::Gather},
+    {"id", DkrAction::Id},
+    {"psg", DkrAction::Psg},
 };
 
 }  // namespace

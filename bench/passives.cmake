@@ -1,0 +1,1 @@
+target_link_libraries(bench_passives PRIVATE dkr_actions dkr_data)

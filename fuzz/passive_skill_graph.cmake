@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_passive_skill_graph PRIVATE dkr_actions dkr_data)
