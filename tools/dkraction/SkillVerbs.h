@@ -2,6 +2,8 @@
 // exit code (0 ok, 1 failure, 2 bad usage after printing its usage line).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -11,5 +13,10 @@ using Args = std::vector<std::string>;
 
 int Cast(const Args& args);
 int Gather(const Args& args);
+int Fire(const Args& args);
+
+// "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
+bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);
+int32_t StatOf(const std::map<int32_t, int32_t>& stats, int32_t id);
 
 }  // namespace DkrAction

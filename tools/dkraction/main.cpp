@@ -23,6 +23,14 @@
 //       object lines may add the words actor, life=N, chest, opened, destroys (opening
 //       destroys the chest), npc (its status flag set) and STAT=VALUE (a Stats
 //       component).
+//   dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]
+//                  [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...
+//       The object OWNER of SCENE (flat ground) fires a projectile attack at (TX, TY):
+//       "target X Y" (the target point after the zero-aim rule), then "none" when the
+//       start lies outside the map, else "start X Y", "hitset N" when the volley
+//       shares a hit set (its owner's child index) and "projectile CHILD X Y" (its
+//       destination) per projectile. --travel is the projectile row's travel flag
+//       (default 1), the other options the action's numbers (default 0).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -49,7 +57,9 @@ int Usage()
                  "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
                  "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n"
                  "       dkraction cast MS [--curse] [STAT=VALUE]...\n"
-                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n";
+                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n"
+                 "       dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
+                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -197,6 +207,7 @@ constexpr Verb kVerbs[] = {
     {"hands", Hands},
     {"cast", DkrAction::Cast},
     {"gather", DkrAction::Gather},
+    {"fire", DkrAction::Fire},
 };
 
 }  // namespace
