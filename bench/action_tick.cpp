@@ -4,6 +4,7 @@
 // the attacking frame within 2 times the idle one.
 #include <benchmark/benchmark.h>
 
+#include "BenchActors.h"
 #include "actions/AttackAction.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
@@ -23,6 +24,10 @@
 
 namespace {
 
+using Bench::BenchActor;
+using Bench::BenchActorType;
+using Bench::WriteText;
+
 constexpr uint32_t StrikeKind = 10;
 constexpr size_t ActorCount = 1000;
 constexpr float Frame = 1.0f / 60.0f;
@@ -39,34 +44,6 @@ public:
     float MovementSpeed(uint32_t) const override { return 30.0f; }
 };
 
-struct BenchActorType : Game::ActorType {
-    using ActorType::ActorType;
-    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
-};
-
-class BenchTable : public Actions::ActionTable {
-public:
-    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const Game::ActorComponentCache&) override
-    {
-        return nullptr;
-    }
-    uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
-    Actions::Skill* FindById(uint16_t) override { return nullptr; }
-    uint32_t MainHandKind() const override { return 38; }
-    uint32_t OffHandKind() const override { return 38; }
-    void SetWeaponKinds(uint32_t, uint32_t) override {}
-    bool HasSameFactoryOnBothSides(uint16_t) const override { return true; }
-};
-
-class BenchActor : public Game::ObjectBoundActor {
-public:
-    using ObjectBoundActor::ObjectBoundActor;
-    Actions::ActionTable& GetActionTable() override { return table_; }
-
-private:
-    BenchTable table_;
-};
-
 // Strikes for ever where it stands.
 class EndlessStrike : public Actions::AttackAction {
 public:
@@ -79,14 +56,6 @@ public:
     void OnContact(const Game::AnimationEventBase&) override { ++contacts; }
     static inline uint64_t contacts = 0;
 };
-
-void WriteText(const std::filesystem::path& path, const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 
 class Crowd {
 public:
