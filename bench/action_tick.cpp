@@ -60,17 +60,14 @@ public:
 class Crowd {
 public:
     explicit Crowd(bool attacking)
-        : dir_(std::filesystem::temp_directory_path() / ("dkr_action_tick_" + std::to_string(std::random_device{}()))),
-          map_(Terrain::TestMapBuilder(40, 40).Build())
+        : folder_("dkr_action_tick_"), map_(Terrain::TestMapBuilder(40, 40).Build())
     {
-        std::filesystem::create_directories(dir_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        WriteText(dir_ / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
+        const std::filesystem::path& dir = folder_.Path();
+        WriteText(dir / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
                                        L"\"strike\" once 500 2 \"contact\" 250 0 0 0 \"hit_ground\" 400 0 0 0\r\n");
-        WriteText(dir_ / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
+        WriteText(dir / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
                                       L"\"b/body.amd\" default_animation = \"idle\" }\r\n");
-        WriteText(dir_ / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
+        WriteText(dir / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
                                          L"Animated { animated_object = \"b/body.ao\" }\r\nPathfinding { }\r\n");
         reg_.SetPrimary(L"ot", &ot_);
         world_.SetTileMap(map_.get());
@@ -94,9 +91,6 @@ public:
     {
         actors_.clear();
         world_.GetObjectManager().Clear();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     void Tick()
@@ -106,8 +100,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    Bench::WorkFolder folder_;
     Game::AnimatedObjectTypeRegistration animated_;
     Game::ObjectTypeRegistry ot_;
     Game::TypeRegister reg_;

@@ -54,15 +54,12 @@ Utility::Point EndOf(size_t i) { return {StartOf(i).x + 220, StartOf(i).y + 220}
 class Field {
 public:
     explicit Field(bool projectiles)
-        : dir_(std::filesystem::temp_directory_path() / ("dkr_projectiles_" + std::to_string(std::random_device{}()))),
-          map_(Terrain::TestMapBuilder(20, 20).Build())
+        : folder_("dkr_projectiles_"), map_(Terrain::TestMapBuilder(20, 20).Build())
     {
-        std::filesystem::create_directories(dir_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        WriteText(dir_ / "b/Bolt.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
-        WriteText(dir_ / "b/Rock.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n");
-        WriteText(dir_ / "b/Shooter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+        const std::filesystem::path& dir = folder_.Path();
+        WriteText(dir / "b/Bolt.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+        WriteText(dir / "b/Rock.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n");
+        WriteText(dir / "b/Shooter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
         reg_.SetPrimary(L"ot", &ot_);
         world_.SetTileMap(map_.get());
         Resource::ResourceManager& defaults = Resource::GetDefaultResourceManager();
@@ -110,9 +107,6 @@ public:
     {
         actor_.reset();
         world_.GetObjectManager().Clear();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     void Tick()
@@ -123,8 +117,7 @@ public:
     size_t Flying() const { return actor_->BackgroundActionCount(); }
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    Bench::WorkFolder folder_;
     Game::ObjectTypeRegistry ot_;
     Game::TypeRegister reg_;
     Resource::ResourceManager resources_;
