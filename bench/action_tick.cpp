@@ -4,6 +4,7 @@
 // the attacking frame within 2 times the idle one.
 #include <benchmark/benchmark.h>
 
+#include "BenchActors.h"
 #include "actions/AttackAction.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
@@ -23,6 +24,10 @@
 
 namespace {
 
+using Bench::BenchActor;
+using Bench::BenchActorType;
+using Bench::WriteText;
+
 constexpr uint32_t StrikeKind = 10;
 constexpr size_t ActorCount = 1000;
 constexpr float Frame = 1.0f / 60.0f;
@@ -39,34 +44,6 @@ public:
     float MovementSpeed(uint32_t) const override { return 30.0f; }
 };
 
-struct BenchActorType : Game::ActorType {
-    using ActorType::ActorType;
-    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
-};
-
-class BenchTable : public Actions::ActionTable {
-public:
-    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const Game::ActorComponentCache&) override
-    {
-        return nullptr;
-    }
-    uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
-    Actions::Skill* FindById(uint16_t) override { return nullptr; }
-    uint32_t MainHandKind() const override { return 38; }
-    uint32_t OffHandKind() const override { return 38; }
-    void SetWeaponKinds(uint32_t, uint32_t) override {}
-    bool HasSameFactoryOnBothSides(uint16_t) const override { return true; }
-};
-
-class BenchActor : public Game::ObjectBoundActor {
-public:
-    using ObjectBoundActor::ObjectBoundActor;
-    Actions::ActionTable& GetActionTable() override { return table_; }
-
-private:
-    BenchTable table_;
-};
-
 // Strikes for ever where it stands.
 class EndlessStrike : public Actions::AttackAction {
 public:
@@ -80,28 +57,17 @@ public:
     static inline uint64_t contacts = 0;
 };
 
-void WriteText(const std::filesystem::path& path, const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 class Crowd {
 public:
     explicit Crowd(bool attacking)
-        : dir_(std::filesystem::temp_directory_path() / ("dkr_action_tick_" + std::to_string(std::random_device{}()))),
-          map_(Terrain::TestMapBuilder(40, 40).Build())
+        : folder_("dkr_action_tick_"), map_(Terrain::TestMapBuilder(40, 40).Build())
     {
-        std::filesystem::create_directories(dir_);
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-        WriteText(dir_ / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
+        const std::filesystem::path& dir = folder_.Path();
+        WriteText(dir / "b/body.amd", L"version 1 2\r\n\"idle\" loop 1000 0\r\n"
                                        L"\"strike\" once 500 2 \"contact\" 250 0 0 0 \"hit_ground\" 400 0 0 0\r\n");
-        WriteText(dir_ / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
+        WriteText(dir / "b/body.ao", L"version 2\r\nextends \"nothing\"\r\nAnimationController { metadata = "
                                       L"\"b/body.amd\" default_animation = \"idle\" }\r\n");
-        WriteText(dir_ / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
+        WriteText(dir / "b/Fighter.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { blocking = true }\r\n"
                                          L"Animated { animated_object = \"b/body.ao\" }\r\nPathfinding { }\r\n");
         reg_.SetPrimary(L"ot", &ot_);
         world_.SetTileMap(map_.get());
@@ -125,9 +91,6 @@ public:
     {
         actors_.clear();
         world_.GetObjectManager().Clear();
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     void Tick()
@@ -137,8 +100,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
+    Bench::WorkFolder folder_;
     Game::AnimatedObjectTypeRegistration animated_;
     Game::ObjectTypeRegistry ot_;
     Game::TypeRegister reg_;

@@ -3,6 +3,7 @@
 
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
+#include "actions/projectiles/ProjectileAttack.h"
 
 #include <vector>
 
@@ -14,6 +15,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         std::vector<ActionRegistration> table;
         AppendCurseRegistrations(table);
         AppendAuraRegistrations(table);
+        AppendProjectileAttackRegistrations(table);
         return table;
     }();
     return rows;

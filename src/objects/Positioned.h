@@ -156,6 +156,12 @@ public:
     void SetRotation(float rotation) { rotation_ = rotation; }
     float Z() const { return z_; }
     int32_t Height() const { return height_; }
+    // An explicit height and its z; NoHeight with NoZ gives the object no height.
+    void SetHeight(int32_t height, float z)
+    {
+        height_ = height;
+        z_ = z;
+    }
     float Scale() const { return scale_; }
     void SetScale(float scale) { scale_ = scale; }
     int32_t SizeLessOne() const { return sizeLessOne_; }

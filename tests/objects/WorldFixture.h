@@ -14,8 +14,8 @@ namespace TestObjects {
 
 class WorldFixture : public ObjectFilesFixture {
 public:
-    // A map of 4 x 4 tiles: world units 0 to 91 on both axes.
-    WorldFixture() : map_(4, 4)
+    // A map of 4 x 4 tiles by default: world units 0 to 91 on both axes.
+    explicit WorldFixture(int32_t tiles = 4) : map_(tiles, tiles)
     {
         reg_.SetPrimary(L"ot", &ot_);
         world_.SetTileMap(&map_);

@@ -15,9 +15,6 @@
 
 namespace DkrAction {
 
-namespace {
-
-// "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats)
 {
     const size_t equals = word.find('=');
@@ -34,6 +31,8 @@ int32_t StatOf(const std::map<int32_t, int32_t>& stats, int32_t id)
     const auto found = stats.find(id);
     return found == stats.end() ? 0 : found->second;
 }
+
+namespace {
 
 // The facts of a scene object from its words; false for a word of no meaning.
 bool ApplyWord(const std::string& word, Actions::TargetFacts& facts)

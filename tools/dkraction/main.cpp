@@ -32,6 +32,14 @@
 //       "node INDEX ID GROUP ORBIT ORBIT_INDEX NEIGHBOURS": the root's id 0, GROUP the
 //       group's place in the file or -1, NEIGHBOURS the neighbours' ids joined by ","
 //       ("-" for none).
+//   dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]
+//                  [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...
+//       The object OWNER of SCENE (flat ground) fires a projectile attack at (TX, TY):
+//       "target X Y" (the target point after the zero-aim rule), then "none" when the
+//       start lies outside the map, else "start X Y", "hitset N" when the volley
+//       shares a hit set (its owner's child index) and "projectile CHILD X Y" (its
+//       destination) per projectile. --travel is the projectile row's travel flag
+//       (default 1), the other options the action's numbers (default 0).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -60,7 +68,9 @@ int Usage()
                  "       dkraction cast MS [--curse] [STAT=VALUE]...\n"
                  "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n"
                  "       dkraction id NAME...\n"
-                 "       dkraction psg [--pack PACK] [PATH]\n";
+                 "       dkraction psg [--pack PACK] [PATH]\n"
+                 "       dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
+                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -210,6 +220,7 @@ constexpr Verb kVerbs[] = {
     {"gather", DkrAction::Gather},
     {"id", DkrAction::Id},
     {"psg", DkrAction::Psg},
+    {"fire", DkrAction::Fire},
 };
 
 }  // namespace

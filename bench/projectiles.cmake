@@ -1,0 +1,1 @@
+target_link_libraries(bench_projectiles PRIVATE dkr_actions dkr_objects dkr_terrain dkr_data)
