@@ -247,7 +247,7 @@ private:
     const Cell& CellAt(int32_t cellX, int32_t cellY) const;
     void File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind);
     void UnfileAll();
-    void BuildLayer(uint32_t layer);
+    template <uint32_t layer> void BuildLayer();
 
     int32_t width_ = 0;
     int32_t height_ = 0;
