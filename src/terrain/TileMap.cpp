@@ -718,9 +718,15 @@ bool TileMap::ForEachTileInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
     y1 = std::min(y1, height_ - 1);
     for (int32_t cy = y0; cy <= y1; ++cy)
         for (int32_t cx = x0; cx <= x1; ++cx)
-            for (BucketKind kind : kinds)
-                for (TileObject* object : CellAt(cx, cy).buckets[static_cast<int32_t>(kind)])
+            for (BucketKind kind : kinds) {
+                const auto& bucket = CellAt(cx, cy).buckets[static_cast<int32_t>(kind)];
+                // The cursor moves on before the visit: the visitor may unfile the
+                // object it is given.
+                for (auto at = bucket.begin(); at != bucket.end();) {
+                    TileObject* object = *at++;
                     if (visit(*object)) return true;
+                }
+            }
     return false;
 }
 

@@ -270,6 +270,60 @@ TEST_F(TileMaps, LayersMatchEveryUnitsOrientedReadOfTheCellsAroundIt)
 
 namespace {
 
+// An object filed by its position and a bucket kind set by the test.
+class FiledObject : public TileObject {
+public:
+    FiledObject(Point at, BucketKind kind) : at_(at), kind_(kind) {}
+    int32_t TileX() const override { return at_.x; }
+    int32_t TileY() const override { return at_.y; }
+    BucketKind TileBucket() const override { return kind_; }
+
+    Point at_;
+    BucketKind kind_;
+};
+
+}  // namespace
+
+TEST_F(TileMaps, ObjectsAreFiledByCellAndKindAndMayUnfileThemselvesWhileVisited)
+{
+    auto map = std::make_unique<TileMap>(2, 2);
+    FiledObject a({1, 1}, BucketKind::Blocking), b({22, 5}, BucketKind::Blocking), c({23, 0}, BucketKind::Static),
+        d({30, 40}, BucketKind::NotBlocking);
+    for (FiledObject* o : {&a, &b, &c, &d}) map->AddObject(*o);
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::Blocking), 2u);
+    EXPECT_EQ(map->BucketSize(1, 0, BucketKind::Static), 1u);
+    EXPECT_EQ(map->BucketSize(1, 1, BucketKind::NotBlocking), 1u);
+    FiledObject outside({46, 0}, BucketKind::Blocking);
+    EXPECT_THROW(map->AddObject(outside), std::out_of_range);
+
+    // Row by row, the kinds in the order asked; each visited object unfiles itself.
+    std::vector<TileObject*> seen;
+    EXPECT_FALSE(map->ForEachTileInRect(-5, -5, 9, 9, {BucketKind::Static, BucketKind::Blocking, BucketKind::NotBlocking},
+                                        [&](TileObject& o) {
+                                            seen.push_back(&o);
+                                            map->RemoveObject(o);
+                                            return false;
+                                        }));
+    EXPECT_EQ(seen, (std::vector<TileObject*>{&a, &b, &c, &d}));
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::Blocking), 0u);
+    EXPECT_FALSE(a.Link().Filed());
+
+    // A changed kind moves the object within its cell; a move files it by position.
+    map->AddObject(a);
+    a.kind_ = BucketKind::NotBlocking;
+    map->UpdateObjectBucket(a);
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::NotBlocking), 1u);
+    a.at_ = {40, 40};
+    map->MoveObject(a);
+    EXPECT_EQ(map->Bucket(1, 1, BucketKind::NotBlocking).back(), &a);
+    EXPECT_TRUE(map->ForEachTileInRect(1, 1, 1, 1, {BucketKind::NotBlocking}, [&](TileObject& o) { return &o == &a; }));
+    // Objects outlive the map unfiled.
+    map.reset();
+    EXPECT_FALSE(a.Link().Filed());
+}
+
+namespace {
+
 // A 1 x 1 tile with one edge type on side `side` at offset `offset` (others unset).
 Tile EdgeTile(const std::wstring& name, const wchar_t* edge, uint32_t side, int32_t offset)
 {
