@@ -2,6 +2,11 @@
 // next to copying the same file bytes in the same run (goal: within 4 times); and
 // building both passability layers of a 64 x 64 map of mixed tiles, next to one pass
 // writing every byte of both layers (goal: within 3 times).
+//
+// Each load ends by freeing its tiles; the C library then gives the freed memory back
+// to the system and the next load faults it in again, page by page. Where page faults
+// are dear (virtual machines) that dominates BM_LoadTileSet; running with
+// GLIBC_TUNABLES=glibc.malloc.trim_threshold=100000000 shows the loading work alone.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

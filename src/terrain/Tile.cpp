@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -71,9 +72,10 @@ private:
     {
         const int32_t units = in_.I32();
         if (units < 0) Fail(tile_.name, L"Negative string table length");
-        in_.Require(uint64_t(units) * 2);
+        const std::span<const uint8_t> bytes = in_.Bytes(uint64_t(units) * 2);
         table_.resize(static_cast<size_t>(units));
-        for (char16_t& unit : table_) unit = in_.U16();
+        for (size_t i = 0; i < table_.size(); ++i)
+            table_[i] = static_cast<char16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
 
     std::wstring String(int32_t reference)
@@ -143,21 +145,28 @@ private:
         tile_.subTiles.resize(static_cast<size_t>(count));
         for (SubTile& sub : tile_.subTiles) {
             sub.tile = &tile_;
-            for (int8_t& h : sub.heights) h = in_.I8();
+            Take(sub.heights);
             if (version_ == 1) {
                 std::array<uint8_t, GridArea> blocking;
-                for (uint8_t& b : blocking) b = in_.U8();
-                for (uint8_t& c : sub.cornerCodes) c = in_.U8();
+                Take(blocking);
+                Take(sub.cornerCodes);
                 in_.Skip(1);
                 sub.partName = String(in_.I32());
                 PassabilityFromBlocking(sub, blocking);
             } else {
-                for (uint8_t& c : sub.cornerCodes) c = in_.U8();
-                for (uint8_t& p : sub.passability) p = in_.U8();
+                Take(sub.cornerCodes);
+                Take(sub.passability);
                 sub.flags = in_.U8();
                 sub.partName = String(in_.I32());
             }
         }
+    }
+
+    // The next bytes of the file into a byte array, in one checked step.
+    template <class T, size_t N> void Take(std::array<T, N>& out)
+    {
+        static_assert(sizeof(T) == 1);
+        std::memcpy(out.data(), in_.Bytes(N).data(), N);
     }
 
     static void PassabilityFromBlocking(SubTile& sub, const std::array<uint8_t, GridArea>& blocking)
@@ -373,6 +382,19 @@ uint8_t SubTile::GetPassability(uint32_t orientation, Utility::Point point, uint
     const Utility::Point margin{point.x + PassabilityMargin, point.y + PassabilityMargin};
     const Utility::Point p = Utility::OrientedSourcePoint(margin, orientation & 7, PassabilityPoints, PassabilityPoints);
     return StoredPassability(p.x - PassabilityMargin, p.y - PassabilityMargin, layer);
+}
+
+SubTile::PassabilityGrid SubTile::GetPassabilityGrid(uint32_t orientation) const
+{
+    // The stored point moves by one fixed step along a placed row and another down a
+    // placed column: three points give both.
+    auto index = [&](int32_t x, int32_t y) {
+        const Utility::Point p =
+            Utility::OrientedSourcePoint({x, y}, orientation & 7, PassabilityPoints, PassabilityPoints);
+        return static_cast<std::ptrdiff_t>(p.x + PassabilityPoints * p.y);
+    };
+    const std::ptrdiff_t origin = index(0, 0);
+    return {passability.data() + origin, index(1, 0) - origin, index(0, 1) - origin};
 }
 
 Tile::Tile(Tile&& other) noexcept

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -79,6 +80,14 @@ struct SubTile {
     // Height and passability at a placed point under an orientation.
     int8_t GetHeight(uint32_t orientation, Utility::Point point) const;
     uint8_t GetPassability(uint32_t orientation, Utility::Point point, uint32_t layer) const;
+    // Where the passability of the placed sub-tile is stored: the byte of placed point
+    // (x, y) (x and y from -4 to 26) is origin[(x + 4) * stepX + (y + 4) * stepY].
+    struct PassabilityGrid {
+        const uint8_t* origin;
+        std::ptrdiff_t stepX;
+        std::ptrdiff_t stepY;
+    };
+    PassabilityGrid GetPassabilityGrid(uint32_t orientation) const;
 };
 
 struct TileExtra {

@@ -327,13 +327,42 @@ void TileMap::BuildPassabilityGrids()
     stride_ = (width_ * TileUnits + 1) / 2;
     const size_t bytes = static_cast<size_t>(stride_) * static_cast<size_t>(height_) * TileUnits;
     for (auto& layer : layers_) layer.assign(bytes, 0x55);
-    BuildLayer(0);
-    BuildLayer(1);
+    BuildLayer<0>();
+    BuildLayer<1>();
 }
 
-void TileMap::BuildLayer(uint32_t layer)
+namespace {
+
+// Lowers `count` 4-bit units, the first at `bytes` (in its high nibble when `odd`), to
+// the values value(0) ... value(count - 1) where those are smaller.
+template <class Value> void LowerUnits(uint8_t* bytes, bool odd, int32_t count, Value value)
+{
+    int32_t i = 0;
+    if (odd && count > 0) {
+        const uint8_t high = std::min<uint8_t>(static_cast<uint8_t>(*bytes >> 4), value(i++));
+        *bytes = static_cast<uint8_t>((*bytes & 0x0f) | (high << 4));
+        ++bytes;
+    }
+    for (; i + 1 < count; i += 2, ++bytes) {
+        const uint8_t low = std::min<uint8_t>(static_cast<uint8_t>(*bytes & 0x0f), value(i));
+        const uint8_t high = std::min<uint8_t>(static_cast<uint8_t>(*bytes >> 4), value(i + 1));
+        *bytes = static_cast<uint8_t>(low | (high << 4));
+    }
+    if (i < count) {
+        const uint8_t low = std::min<uint8_t>(static_cast<uint8_t>(*bytes & 0x0f), value(i));
+        *bytes = static_cast<uint8_t>((*bytes & 0xf0) | low);
+    }
+}
+
+}  // namespace
+
+template <uint32_t layer> void TileMap::BuildLayer()
 {
     const uint8_t uniformBit = layer == 0 ? SubTile::UniformLayer0 : SubTile::UniformLayer1;
+    constexpr uint32_t shift = 4 * layer;
+    const int32_t right = width_ * TileUnits;
+    const int32_t bottom = height_ * TileUnits;
+    uint8_t* const grid = layers_[layer].data();
     for (int32_t cy = 0; cy < height_; ++cy)
         for (int32_t cx = 0; cx < width_; ++cx) {
             const Cell& cell = CellAt(cx, cy);
@@ -348,19 +377,25 @@ void TileMap::BuildLayer(uint32_t layer)
             if ((sub.flags & uniformBit) || extended == 4) {
                 if (sub.StoredPassability(0, 0, layer) != 0 && extended != 4) continue;
                 for (int32_t y = 0; y < TileUnits; ++y)
-                    for (int32_t x = 0; x < TileUnits; ++x) SetGridLayerValue(baseX + x, baseY + y, layer, 0);
+                    LowerUnits(grid + ByteIndex(baseX, baseY + y), baseX & 1, TileUnits, [](int32_t) { return 0; });
                 continue;
             }
-            const int32_t x0 = cx > 0 ? -PassabilityMargin : 0;
-            const int32_t x1 = cx + 1 < width_ ? TileUnits + PassabilityMargin : TileUnits;
-            const int32_t y0 = cy > 0 ? -PassabilityMargin : 0;
-            const int32_t y1 = cy + 1 < height_ ? TileUnits + PassabilityMargin : TileUnits;
-            for (int32_t y = y0; y < y1; ++y)
-                for (int32_t x = x0; x < x1; ++x) {
-                    const uint8_t value = sub.GetPassability(cell.orientation, {x, y}, layer);
-                    if (value < GetGridLayerValue(baseX + x, baseY + y, layer))
-                        SetGridLayerValue(baseX + x, baseY + y, layer, value);
-                }
+            // The sub-tile's grid with its margin where a neighbouring cell lies, kept
+            // inside the map's units: within it every unit is written unchecked.
+            const int32_t x0 = std::max(cx > 0 ? -PassabilityMargin : 0, -baseX);
+            const int32_t x1 = std::min(cx + 1 < width_ ? TileUnits + PassabilityMargin : TileUnits, right - baseX);
+            const int32_t y0 = std::max(cy > 0 ? -PassabilityMargin : 0, -baseY);
+            const int32_t y1 = std::min(cy + 1 < height_ ? TileUnits + PassabilityMargin : TileUnits, bottom - baseY);
+            const SubTile::PassabilityGrid source = sub.GetPassabilityGrid(cell.orientation);
+            for (int32_t y = y0; y < y1; ++y) {
+                const uint8_t* at =
+                    source.origin + (x0 + PassabilityMargin) * source.stepX + (y + PassabilityMargin) * source.stepY;
+                LowerUnits(grid + ByteIndex(baseX + x0, baseY + y), (baseX + x0) & 1, x1 - x0, [&](int32_t) {
+                    const uint8_t value = static_cast<uint8_t>((*at >> shift) & 0x0f);
+                    at += source.stepX;
+                    return value;
+                });
+            }
         }
 }
 
@@ -683,9 +718,15 @@ bool TileMap::ForEachTileInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, 
     y1 = std::min(y1, height_ - 1);
     for (int32_t cy = y0; cy <= y1; ++cy)
         for (int32_t cx = x0; cx <= x1; ++cx)
-            for (BucketKind kind : kinds)
-                for (TileObject* object : CellAt(cx, cy).buckets[static_cast<int32_t>(kind)])
+            for (BucketKind kind : kinds) {
+                const auto& bucket = CellAt(cx, cy).buckets[static_cast<int32_t>(kind)];
+                // The cursor moves on before the visit: the visitor may unfile the
+                // object it is given.
+                for (auto at = bucket.begin(); at != bucket.end();) {
+                    TileObject* object = *at++;
                     if (visit(*object)) return true;
+                }
+            }
     return false;
 }
 

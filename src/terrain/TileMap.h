@@ -219,7 +219,8 @@ public:
 
     // Visits the cells of the rectangle (clipped to the map) row by row; for each
     // cell, the objects of the given kinds in bucket order. Stops and gives true as
-    // soon as the visitor does.
+    // soon as the visitor does. The visitor may unfile the object it is given, not
+    // another one of the same cell.
     bool ForEachTileInRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const std::vector<BucketKind>& kinds,
                         const std::function<bool(TileObject&)>& visit) const;
 
@@ -247,7 +248,7 @@ private:
     const Cell& CellAt(int32_t cellX, int32_t cellY) const;
     void File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind);
     void UnfileAll();
-    void BuildLayer(uint32_t layer);
+    template <uint32_t layer> void BuildLayer();
 
     int32_t width_ = 0;
     int32_t height_ = 0;

@@ -1,6 +1,9 @@
 // Tile set lists and the tile store they fill.
 #include "terrain/TileSet.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "app/Hashes.h"
 #include "app/Log.h"
 #include "app/MathHelpers.h"
@@ -16,13 +19,26 @@ namespace {
 constexpr uint32_t KeySeed = 0xDEADBEEF;
 constexpr size_t StartBuckets = 8;
 
-template <size_t N> TileKeyWords<N> WordsOf(const TileKey& key)
+template <size_t N> std::array<uint32_t, N> FirstWords(const std::array<uint32_t, 19>& all)
 {
-    const std::array<uint32_t, 19> all = key.Words();
-    TileKeyWords<N> out;
-    out.key = key;
-    for (size_t i = 0; i < N; ++i) out.words[i] = all[i];
+    std::array<uint32_t, N> out;
+    std::copy_n(all.begin(), N, out.begin());
     return out;
+}
+
+// The value under a key whose words are given, made empty when the key is new. Only a
+// new key takes references to the handles it names.
+template <size_t N, class Value>
+Value& Slot(TileKeyMap<N, Value>& map, const TileKey& key, const std::array<uint32_t, 19>& words)
+{
+    const TileKeyProbe<N> probe{FirstWords<N>(words), &key};
+    const auto found = map.find(probe);
+    if (found != map.end()) return found->second;
+    TileKeyWords<N> stored;
+    stored.words = probe.words;
+    std::copy_n(key.edges, 4, stored.edges);
+    if constexpr (TileKeyWords<N>::HoldsGroundTypes) std::copy_n(key.groundTypes, 4, stored.groundTypes.begin());
+    return map.emplace(std::move(stored), Value()).first->second;
 }
 
 template <class Map> void Reset(Map& map)
@@ -39,11 +55,19 @@ void Log(const std::wstring& text)
 
 }  // namespace
 
-template <size_t N> size_t TileKeyWordsHash<N>::operator()(const TileKeyWords<N>& k) const
+template <size_t N> TileKeyProbe<N> TileKeyProbe<N>::Of(const TileKey& key)
 {
+    return {FirstWords<N>(key.Words()), &key};
+}
+
+template <size_t N> size_t TileKeyWordsHash<N>::Of(const std::array<uint32_t, N>& words)
+{
+    // The words' bytes in little-endian order: on such a machine, the words themselves.
+    if constexpr (std::endian::native == std::endian::little)
+        return Utility::MurmurHash2(words.data(), static_cast<uint32_t>(N * 4), KeySeed);
     uint8_t bytes[N * 4];
     for (size_t i = 0; i < N; ++i)
-        for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(k.words[i] >> (8 * b));
+        for (size_t b = 0; b < 4; ++b) bytes[i * 4 + b] = static_cast<uint8_t>(words[i] >> (8 * b));
     return Utility::MurmurHash2(bytes, static_cast<uint32_t>(sizeof(bytes)), KeySeed);
 }
 template struct TileKeyWordsHash<4>;
@@ -113,20 +137,28 @@ void TileSet::AddTile(const std::wstring& tilePath, uint32_t weight, uint32_t or
     allSizes_.insert({key.width, key.height});
     allSizes_.insert({key.height, key.width});
     const std::wstring& label = tile->data.label;
+    // The label's own indexes, looked up once: where the loop first needs each.
+    TileKeyMap<19, TileChoices>* byLabelAndKey = nullptr;
+    TileKeyMap<4, TileSizes>* sizesByEdges = nullptr;
+    TileSizes* sizesOfLabel = nullptr;
     for (uint32_t o = 0; o < Utility::kOrientationCount; ++o) {
         if (orientation != Utility::kAnyOrientation && o != orientation) continue;
         const TileKey k = MakeOrientedTileKey(key, o);
         const TileSize size{k.width, k.height};
-        const TileChoice choice{tile, o, weight};
         // Totals stay below 2^31 for the draw: an entry that would pass it is left out.
-        TileChoices& byEdges = byEdgesAndSize_[WordsOf<6>(k)];
-        TileChoices& byKey = byLabelAndKey_[label][WordsOf<19>(k)];
+        const std::array<uint32_t, 19> words = k.Words();
+        TileChoices& byEdges = Slot(byEdgesAndSize_, k, words);
+        if (!byLabelAndKey) byLabelAndKey = &byLabelAndKey_[label];
+        TileChoices& byKey = Slot(*byLabelAndKey, k, words);
         if (uint64_t(byEdges.Total()) + weight > MaxWeightTotal || uint64_t(byKey.Total()) + weight > MaxWeightTotal) {
             Log(L"Tile weights add up to more than 2147483647: " + tilePath);
             continue;
         }
-        sizesByLabelAndEdges_[label][WordsOf<4>(k)].insert(size);
-        sizesByLabel_[label].insert(size);
+        if (!sizesByEdges) sizesByEdges = &sizesByLabelAndEdges_[label];
+        if (!sizesOfLabel) sizesOfLabel = &sizesByLabel_[label];
+        Slot(*sizesByEdges, k, words).insert(size);
+        sizesOfLabel->insert(size);
+        const TileChoice choice{tile, o, weight};
         byEdges.Add(choice);
         byKey.Add(choice);
     }
@@ -139,7 +171,7 @@ const TileSizes& TileSet::FindSizes(const EdgeTypeHandle (&edges)[4], const std:
     if (byLabel == sizesByLabelAndEdges_.end()) return none;
     TileKey key;
     for (int n = 0; n < 4; ++n) key.edges[n] = edges[n];
-    const auto found = byLabel->second.find(WordsOf<4>(key));
+    const auto found = byLabel->second.find(TileKeyProbe<4>::Of(key));
     return found == byLabel->second.end() ? none : found->second;
 }
 
@@ -147,13 +179,13 @@ const TileChoices* TileSet::FindTiles(const TileKey& orientedKey, const std::wst
 {
     const auto byLabel = byLabelAndKey_.find(label);
     if (byLabel == byLabelAndKey_.end()) return nullptr;
-    const auto found = byLabel->second.find(WordsOf<19>(orientedKey));
+    const auto found = byLabel->second.find(TileKeyProbe<19>::Of(orientedKey));
     return found == byLabel->second.end() ? nullptr : &found->second;
 }
 
 const TileChoices* TileSet::FindByEdgesAndSize(const TileKey& orientedKey) const
 {
-    const auto found = byEdgesAndSize_.find(WordsOf<6>(orientedKey));
+    const auto found = byEdgesAndSize_.find(TileKeyProbe<6>::Of(orientedKey));
     return found == byEdgesAndSize_.end() ? nullptr : &found->second;
 }
 

@@ -28,25 +28,49 @@ using TileChoices = WeightedList<TileChoice>;
 using TileSize = std::pair<int32_t, int32_t>;
 using TileSizes = std::set<TileSize>;
 
-// A key of N of the oriented key's words, holding the handles it names.
+// A key of N of the oriented key's words (TileKey::Words order), holding the handles
+// they name: the edge types, and for the whole key the ground types too (a word holds
+// only the low half of a handle's address, so equal keys also compare the handles).
 template <size_t N> struct TileKeyWords {
-    TileKey key;
+    static constexpr bool HoldsGroundTypes = N > 6;
     std::array<uint32_t, N> words{};
-    // The words, and the handles themselves (a word holds only the low half of one).
-    friend bool operator==(const TileKeyWords& a, const TileKeyWords& b)
+    EdgeTypeHandle edges[4];
+    std::array<GroundTypeHandle, HoldsGroundTypes ? 4 : 0> groundTypes;
+
+    const EdgeTypeHandle* Edges() const { return edges; }
+    const GroundTypeHandle* GroundTypes() const { return groundTypes.data(); }
+};
+// The same words of a key, naming its handles without holding them: finds an entry
+// without taking references.
+template <size_t N> struct TileKeyProbe {
+    std::array<uint32_t, N> words{};
+    const TileKey* key = nullptr;
+
+    static TileKeyProbe Of(const TileKey& key);
+    const EdgeTypeHandle* Edges() const { return key->edges; }
+    const GroundTypeHandle* GroundTypes() const { return key->groundTypes; }
+};
+template <size_t N> struct TileKeyWordsHash {
+    using is_transparent = void;
+    size_t operator()(const TileKeyWords<N>& k) const { return Of(k.words); }
+    size_t operator()(const TileKeyProbe<N>& k) const { return Of(k.words); }
+    static size_t Of(const std::array<uint32_t, N>& words);
+};
+template <size_t N> struct TileKeyWordsEqual {
+    using is_transparent = void;
+    template <class A, class B> bool operator()(const A& a, const B& b) const
     {
         if (a.words != b.words) return false;
         for (int n = 0; n < 4; ++n)
-            if (a.key.edges[n].Get() != b.key.edges[n].Get()) return false;
-        if constexpr (N > 6)
+            if (a.Edges()[n].Get() != b.Edges()[n].Get()) return false;
+        if constexpr (TileKeyWords<N>::HoldsGroundTypes)
             for (int n = 0; n < 4; ++n)
-                if (a.key.groundTypes[n].Get() != b.key.groundTypes[n].Get()) return false;
+                if (a.GroundTypes()[n].Get() != b.GroundTypes()[n].Get()) return false;
         return true;
     }
 };
-template <size_t N> struct TileKeyWordsHash {
-    size_t operator()(const TileKeyWords<N>& k) const;
-};
+template <size_t N, class Value>
+using TileKeyMap = std::unordered_map<TileKeyWords<N>, Value, TileKeyWordsHash<N>, TileKeyWordsEqual<N>>;
 
 class TileSet {
 public:
@@ -72,10 +96,10 @@ private:
     void Clear();
 
     std::wstring listPath_;
-    std::unordered_map<TileKeyWords<6>, TileChoices, TileKeyWordsHash<6>> byEdgesAndSize_;
+    TileKeyMap<6, TileChoices> byEdgesAndSize_;
     std::unordered_map<std::wstring, TileSizes> sizesByLabel_;
-    std::unordered_map<std::wstring, std::unordered_map<TileKeyWords<19>, TileChoices, TileKeyWordsHash<19>>> byLabelAndKey_;
-    std::unordered_map<std::wstring, std::unordered_map<TileKeyWords<4>, TileSizes, TileKeyWordsHash<4>>> sizesByLabelAndEdges_;
+    std::unordered_map<std::wstring, TileKeyMap<19, TileChoices>> byLabelAndKey_;
+    std::unordered_map<std::wstring, TileKeyMap<4, TileSizes>> sizesByLabelAndEdges_;
     TileSizes allSizes_;
 };
 

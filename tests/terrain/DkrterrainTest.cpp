@@ -140,6 +140,60 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
               std::string::npos);
 }
 
+TEST(DkrterrainSample, TheSampleTilesCheckAndMapFromThePack)
+{
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    auto check = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"check", "--pack", pack});
+        return RunDkrterrain({}, args);
+    };
+    const std::string art = "Art/Terrain/Sample/";
+    for (const char* tile : {"end.tdt", "corridor.tdt", "floor.tdt", "pillar.tdt", "bridge.tgt"}) {
+        const TestSupport::ProgramRun run = check({art + tile});
+        EXPECT_EQ(run.status, 0) << tile << run.err;
+    }
+    // The corridor end opens to the right; turned half round, to the left.
+    const std::string floorEdge = "Metadata/Terrain/Sample/floor.et";
+    EXPECT_NE(check({art + "end.tdt"}).out.find("key.edges=[," + floorEdge + ",,]\nkey.width=1\n"), std::string::npos);
+    EXPECT_NE(check({art + "end.tdt", "--orientation", "2"}).out.find("key.edges=[,,," + floorEdge + "]\n"),
+              std::string::npos);
+    EXPECT_NE(check({art + "pillar.tdt"}).out.find("\nobjects=1\n"), std::string::npos);
+    EXPECT_NE(check({art + "bridge.tgt"}).out.find("key.width=2\nkey.height=1\n"), std::string::npos);
+    const TestSupport::ProgramRun list = check({art + "pillar.tmd"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "entry[0]=126.5:126.5:0:1:11:11:Art/Terrain/Sample/pillar.ao:SamplePillar\n");
+    const TestSupport::ProgramRun set = check({"Metadata/Terrain/Sample/tiles.tst", "--kind", "tileset"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out, "all_sizes=[1x1,1x2,2x1]\nlabel[]=[1x2,2x1]\nlabel[SampleHall]=[1x1]\n");
+
+    // Three by three cells: a corridor across the top row, a floor and the bridge, then
+    // the pillar and two floors.
+    const auto script = TestSupport::SourceDir() / "tools" / "dkrterrain" / "sample_map.txt";
+    const TestSupport::ProgramRun map = RunDkrterrain({}, {"map", "--pack", pack, script.string()});
+    ASSERT_EQ(map.status, 0) << map.err;
+    std::istringstream lines(map.out);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 3u + 69u + 1u + 69u);
+    EXPECT_TRUE(rows[0].starts_with("Tile hash: ")) << rows[0];
+    EXPECT_EQ(rows[1], "valid");
+    EXPECT_EQ(rows[2], "layer 0");
+    EXPECT_EQ(rows[3 + 69], "layer 1");
+    auto unit = [&](uint32_t layer, size_t x, size_t y) { return rows[3 + layer * 70 + y].at(x); };
+    // The corridor's walls block walking, not projectiles; its middle row is open from
+    // the end wall of one end to that of the other.
+    EXPECT_EQ(rows[3 + 11], "000123455555555555555555555555555555555555555555555555555555554321000");
+    EXPECT_EQ(unit(0, 30, 1), '0');
+    EXPECT_EQ(unit(1, 30, 1), '5');
+    // The pillar blocks both layers in the middle of cell (0, 2), lowering the units
+    // around it by distance.
+    for (uint32_t layer : {0u, 1u}) {
+        EXPECT_EQ(unit(layer, 11, 46 + 11), '0');
+        EXPECT_EQ(unit(layer, 8, 46 + 11), '2');
+        EXPECT_EQ(unit(layer, 11, 46 + 5), '5');
+    }
+}
+
 namespace {
 
 // Tiles on disk beside their edge and ground types, written through the game's writer

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "terrain/GenerationErrors.h"
 #include "terrain/TileMapValidation.h"
 #include "terrain/TerrainFixture.h"
@@ -217,6 +219,107 @@ TEST_F(TileMaps, PassabilityIsBuiltFromPlacedTiles)
     turned.ClearPassabilityGrids();
     EXPECT_EQ(turned.GetGridLayerValue(22, 22, 0), 0);
     EXPECT_EQ(turned.GetGridLayerValue(0, 0, 0), 0);
+}
+
+TEST_F(TileMaps, LayersMatchEveryUnitsOrientedReadOfTheCellsAroundIt)
+{
+    // Both nibbles of every stored point differ (values up to 15); odd map widths put
+    // cells on odd units too; every orientation, a uniform blocked cell and a fully
+    // extended cell appear.
+    const TileHandle mixed = MakeTile(L"Art/mixed.tdt", 1, 1, [](Tile& t) {
+        uint32_t state = 12345;
+        for (uint8_t& p : t.subTiles[0].passability) {
+            state = state * 1103515245u + 12345u;
+            p = static_cast<uint8_t>(state >> 16);
+        }
+    });
+    const TileHandle blocked = MakeTile(L"Art/blocked.tdt", 1, 1, [](Tile& t) {
+        t.subTiles[0].passability.fill(0x50);
+        t.subTiles[0].flags |= SubTile::UniformLayer0;
+    });
+    TileMap map(5, 3);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            if (x != 2 || y != 1) map.PlaceTileGroup(x, y, mixed, 0, static_cast<uint32_t>(x + 5 * y) % 8);
+    map.PlaceTileGroup(2, 1, blocked, 0, 0);
+    for (const Point corner : {Point{3, 2}, Point{4, 2}, Point{4, 3}, Point{3, 3}}) map.SetCornerExtended(corner.x, corner.y, true);
+    map.BuildPassabilityGrids();
+    for (uint32_t layer = 0; layer < 2; ++layer)
+        for (int32_t y = 0; y < 3 * 23; ++y)
+            for (int32_t x = 0; x < 5 * 23; ++x) {
+                uint8_t expected = 5;
+                for (int32_t cy = 0; cy < 3; ++cy)
+                    for (int32_t cx = 0; cx < 5; ++cx) {
+                        const int32_t lx = x - 23 * cx;
+                        const int32_t ly = y - 23 * cy;
+                        const bool inside = lx >= 0 && lx < 23 && ly >= 0 && ly < 23;
+                        if ((cx == 2 && cy == 1 && layer == 0) || (cx == 3 && cy == 2 && layer == 0)) {
+                            if (inside) expected = 0;
+                            continue;
+                        }
+                        if (cx == 2 && cy == 1) continue;
+                        if (lx < (cx > 0 ? -4 : 0) || lx >= (cx < 4 ? 27 : 23) || ly < (cy > 0 ? -4 : 0) ||
+                            ly >= (cy < 2 ? 27 : 23))
+                            continue;
+                        const SubTile& sub = *map.GetTile(cx, cy).subTile;
+                        expected = std::min(expected, sub.GetPassability(map.GetOrientation(cx, cy), {lx, ly}, layer));
+                    }
+                ASSERT_EQ(map.GetGridLayerValue(x, y, layer), expected) << x << "," << y << " layer " << layer;
+            }
+}
+
+namespace {
+
+// An object filed by its position and a bucket kind set by the test.
+class FiledObject : public TileObject {
+public:
+    FiledObject(Point at, BucketKind kind) : at_(at), kind_(kind) {}
+    int32_t TileX() const override { return at_.x; }
+    int32_t TileY() const override { return at_.y; }
+    BucketKind TileBucket() const override { return kind_; }
+
+    Point at_;
+    BucketKind kind_;
+};
+
+}  // namespace
+
+TEST_F(TileMaps, ObjectsAreFiledByCellAndKindAndMayUnfileThemselvesWhileVisited)
+{
+    auto map = std::make_unique<TileMap>(2, 2);
+    FiledObject a({1, 1}, BucketKind::Blocking), b({22, 5}, BucketKind::Blocking), c({23, 0}, BucketKind::Static),
+        d({30, 40}, BucketKind::NotBlocking);
+    for (FiledObject* o : {&a, &b, &c, &d}) map->AddObject(*o);
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::Blocking), 2u);
+    EXPECT_EQ(map->BucketSize(1, 0, BucketKind::Static), 1u);
+    EXPECT_EQ(map->BucketSize(1, 1, BucketKind::NotBlocking), 1u);
+    FiledObject outside({46, 0}, BucketKind::Blocking);
+    EXPECT_THROW(map->AddObject(outside), std::out_of_range);
+
+    // Row by row, the kinds in the order asked; each visited object unfiles itself.
+    std::vector<TileObject*> seen;
+    EXPECT_FALSE(map->ForEachTileInRect(-5, -5, 9, 9, {BucketKind::Static, BucketKind::Blocking, BucketKind::NotBlocking},
+                                        [&](TileObject& o) {
+                                            seen.push_back(&o);
+                                            map->RemoveObject(o);
+                                            return false;
+                                        }));
+    EXPECT_EQ(seen, (std::vector<TileObject*>{&a, &b, &c, &d}));
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::Blocking), 0u);
+    EXPECT_FALSE(a.Link().Filed());
+
+    // A changed kind moves the object within its cell; a move files it by position.
+    map->AddObject(a);
+    a.kind_ = BucketKind::NotBlocking;
+    map->UpdateObjectBucket(a);
+    EXPECT_EQ(map->BucketSize(0, 0, BucketKind::NotBlocking), 1u);
+    a.at_ = {40, 40};
+    map->MoveObject(a);
+    EXPECT_EQ(map->Bucket(1, 1, BucketKind::NotBlocking).back(), &a);
+    EXPECT_TRUE(map->ForEachTileInRect(1, 1, 1, 1, {BucketKind::NotBlocking}, [&](TileObject& o) { return &o == &a; }));
+    // Objects outlive the map unfiled.
+    map.reset();
+    EXPECT_FALSE(a.Link().Filed());
 }
 
 namespace {
