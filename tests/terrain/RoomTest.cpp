@@ -195,6 +195,11 @@ TEST_F(RoomFiles, BadFilesFailWithTheirStepsMessage)
         change(text);
         EXPECT_EQ(Error(text), "\"room.arm\": " + message) << message;
     }
+    // A dictionary entry loaded as a ground type and then named as an exit's edge type.
+    RoomText mixed;
+    mixed.key = L"k 1 1 0 0 0 0 0 0 0 0 0 0 0 0 2 2 2 2 0 0 0 0 0 0";
+    mixed.exits = L"2 0 0 0 0 0 0 0";
+    EXPECT_EQ(Error(mixed), "\"Metadata/floor.gt\": Already loaded as another kind of terrain file");
 }
 
 TEST_F(RoomFiles, InnerCornersAndPlainTiles)
