@@ -45,7 +45,8 @@ struct RoomText {
 
 // Dictionary entries 1-5 of RoomText: the default exit edge, a floor ground (flag 1
 // clear), a feature name, a chiral edge and a plain edge.
-inline void AddRoomTypes(PackedFiles& files)
+// Files is anything with Add(path, text).
+template <class Files> void AddRoomTypes(Files& files)
 {
     files.Add(L"Metadata/floor.gt", L"Floor 0 0");
     files.Add(L"Metadata/Terrain/Dungeon/rooms.et", L"Rooms Metadata/floor.gt Metadata/floor.gt 0 1 0");
