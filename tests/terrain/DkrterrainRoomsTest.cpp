@@ -81,3 +81,22 @@ TEST_F(DkrterrainRooms, PrintsRoomsRoomListsAndRoomSets)
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
 }
+
+TEST(DkrterrainWalk, PrintsTheCellsOfALine)
+{
+    const auto run = [](const std::vector<std::string>& args) {
+        return TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain", args);
+    };
+    const TestSupport::ProgramRun line = run({"walk", "0", "0", "3", "1"});
+    EXPECT_EQ(line.status, 0);
+    EXPECT_EQ(line.out, "0 0\n1 0\n1 1\n2 1\n3 1\n");
+    const TestSupport::ProgramRun back = run({"walk", "-1", "2", "-1", "0"});
+    EXPECT_EQ(back.out, "-1 2\n-1 1\n-1 0\n");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"walk", "0", "0", "3"},
+                                                std::vector<std::string>{"walk", "0", "0", "3", "x"},
+                                                std::vector<std::string>{"walk", "0", "0", "3", "9999999999"}}) {
+        const TestSupport::ProgramRun refused = run(bad);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+    }
+}

@@ -9,6 +9,8 @@
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
+//   dkrterrain walk X0 Y0 X1 Y1
+// prints the cells of the 4-connected line between two cells, one "X Y" line each.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -35,6 +37,7 @@
 #include "terrain/TileMap.h"
 #include "terrain/TileMapValidation.h"
 #include "terrain/TileSet.h"
+#include "terrain/dungeon/NodeSides.h"
 
 #include <fstream>
 #include <sstream>
@@ -45,7 +48,8 @@ using namespace Terrain;
 
 constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs] [--orientation 0-7]\n"
-    "       dkrterrain map [--pack PACK] SCRIPT";
+    "       dkrterrain map [--pack PACK] SCRIPT\n"
+    "       dkrterrain walk X0 Y0 X1 Y1";
 
 // The orientation --orientation gives, or none.
 uint32_t gOrientation = Utility::kAnyOrientation;
@@ -530,6 +534,31 @@ int MapScript(const std::vector<std::string>& args)
     return 0;
 }
 
+// A whole signed 32-bit decimal number, else bad usage.
+int32_t Coordinate(const std::string& text)
+{
+    size_t used = 0;
+    long long value = 0;
+    try {
+        value = std::stoll(text, &used, 10);
+    } catch (const std::exception&) {
+        throw UsageError{};
+    }
+    if (used != text.size() || value < INT32_MIN || value > INT32_MAX) throw UsageError{};
+    return static_cast<int32_t>(value);
+}
+
+int Walk(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) throw UsageError{};
+    int32_t c[4];
+    for (size_t i = 0; i < 4; ++i) c[i] = Coordinate(args[i]);
+    Generation::Dungeon::WalkLineCells(c[0], c[1], c[2], c[3], [](Utility::Point p) {
+        std::cout << p.x << ' ' << p.y << '\n';
+    });
+    return 0;
+}
+
 // Reader errors are printed by main; the default report would print them twice.
 void Quiet(const std::exception&)
 {
@@ -542,8 +571,9 @@ int main(int argc, char** argv)
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty() || (args[0] != "check" && args[0] != "map")) throw UsageError{};
+        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk")) throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "walk") return Walk(rest);
         return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {
         std::cerr << kUsage << '\n';
