@@ -2,6 +2,8 @@
 #include "terrain/RoomSet.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <set>
 #include <unordered_map>
 
@@ -89,21 +91,26 @@ private:
             }
             return;
         }
+        Perimeters perimeters;
+        for (uint32_t o = 0; o < Utility::kOrientationCount; ++o)
+            perimeters[o] = std::make_shared<const RoomEdges>(data.exits.Orient(o));
         bool registered = false;
         for (const RoomEdgeSlot& slot : data.exits.slots) {
             if (!slot.edgeType) continue;
-            AddRoomForEdge(room, slot.edgeType, weight);
+            AddRoomForEdge(room, perimeters, slot.edgeType, weight);
             registered = true;
         }
-        if (!registered) AddRoomForEdge(room, data.exitEdgeType, weight);
+        if (!registered) AddRoomForEdge(room, perimeters, data.exitEdgeType, weight);
     }
 
-    void AddRoomForEdge(const RoomHandle& room, const EdgeTypeHandle& edge, uint32_t weight)
+    using Perimeters = std::array<OrientedPerimeter, Utility::kOrientationCount>;
+
+    void AddRoomForEdge(const RoomHandle& room, const Perimeters& perimeters, const EdgeTypeHandle& edge, uint32_t weight)
     {
-        AddRoom(room, edge, weight);
+        AddRoom(room, perimeters, edge, weight);
         if (edge && edge->data.isVirtual && edge->data.innerSplitEdgeA &&
             edge->data.innerSplitEdgeA == edge->data.innerSplitEdgeB)
-            AddRoom(room, edge->data.innerSplitEdgeA, weight);
+            AddRoom(room, perimeters, edge->data.innerSplitEdgeA, weight);
     }
 
     [[noreturn]] void TooHeavy() const
@@ -115,7 +122,7 @@ private:
         if (!list.Add(std::move(entry))) TooHeavy();
     }
 
-    void AddRoom(const RoomHandle& room, const EdgeTypeHandle& edge, uint32_t weight)
+    void AddRoom(const RoomHandle& room, const Perimeters& perimeters, const EdgeTypeHandle& edge, uint32_t weight)
     {
         const Room& data = room->data;
         const uint32_t w = data.sizeX;
@@ -173,8 +180,8 @@ private:
         for (uint32_t o = 0; o < Utility::kOrientationCount; ++o) {
             OrientedRoom oriented;
             static_cast<OrientedRoomRef&>(oriented) = MakeOrientedRoomRef(room, o);
-            for (uint32_t n = 0; n < 4; ++n) oriented.sides[n] = sides[Utility::OrientedSide(o, n)];
-            oriented.perimeter = data.exits.Orient(o);
+            for (uint32_t n = 0; n < 4; ++n) oriented.sides[n] = sides[Utility::OrientedSide(o, n)].Get();
+            oriented.perimeter = perimeters[o];
             if (!data.isUnique) {
                 RoomCandidate candidate;
                 static_cast<OrientedRoomRef&>(candidate) = oriented;
@@ -258,7 +265,9 @@ std::vector<OrientedRoomRef> RoomSet::FindMatchingRooms(const std::wstring& room
     const auto found = roomsByType.find(roomType);
     if (found == roomsByType.end()) return out;
     for (const OrientedRoom& room : found->second) {
-        if (std::equal(std::begin(room.sides), std::end(room.sides), std::begin(sides))) out.push_back(room);
+        if (std::equal(std::begin(room.sides), std::end(room.sides), std::begin(sides),
+                       [](const Resource::LoadedResource* a, const EdgeTypeHandle& b) { return a == b.Get(); }))
+            out.push_back(room);
     }
     return out;
 }
@@ -280,7 +289,7 @@ WeightedRoomChoices RoomSet::FindRoomsForPerimeter(const EdgeTypeHandle& edge, c
         run = RoomChoice();
     };
     for (const RoomCandidate& candidate : bySize->second) {
-        if (!PerimeterMatches(query, candidate.perimeter)) continue;
+        if (!PerimeterMatches(query, *candidate.perimeter)) continue;
         if (previous == nullptr || previous->room != candidate.room) {
             finish();
             const uint64_t weight = ((slots - std::min<uint64_t>(slots, candidate.keySlotCount)) * 10 + 1) * candidate.weight;
@@ -304,7 +313,7 @@ std::vector<OrientedRoomRef> RoomSet::FindRoomsWithExits(const std::wstring& roo
     const auto found = roomsByType.find(roomType);
     if (found == roomsByType.end()) return out;
     for (const OrientedRoom& room : found->second) {
-        if (ContainsExits(room.perimeter, required)) out.push_back(room);
+        if (ContainsExits(*room.perimeter, required)) out.push_back(room);
     }
     return out;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <istream>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,13 +31,20 @@ struct OrientedRoomRef {
 // Width and height exchanged for odd orientations.
 OrientedRoomRef MakeOrientedRoomRef(const RoomHandle& room, uint32_t orientation);
 
+// The perimeter of a room under one orientation, shared by every record of that room
+// and orientation.
+using OrientedPerimeter = std::shared_ptr<const RoomEdges>;
+
 struct OrientedRoom : OrientedRoomRef {
-    EdgeTypeHandle sides[4];
-    RoomEdges perimeter;
+    // The four side edges after orientation. The room (or the edge it is filed under,
+    // which the room's own exits hold) keeps them loaded, so the record names them
+    // without counting: a set holds thousands of these records.
+    const Resource::LoadedResource* sides[4] = {};
+    OrientedPerimeter perimeter;
 };
 
 struct RoomCandidate : OrientedRoomRef {
-    RoomEdges perimeter;
+    OrientedPerimeter perimeter;
     // The perimeter slots that carry the edge the candidate is filed under.
     uint32_t keySlotCount = 0;
     uint32_t weight = 0;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
@@ -537,15 +538,9 @@ int MapScript(const std::vector<std::string>& args)
 // A whole signed 32-bit decimal number, else bad usage.
 int32_t Coordinate(const std::string& text)
 {
-    size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used, 10);
-    } catch (const std::exception&) {
-        throw UsageError{};
-    }
-    if (used != text.size() || value < INT32_MIN || value > INT32_MAX) throw UsageError{};
-    return static_cast<int32_t>(value);
+    const auto value = Tools::WholeNumber(text, INT32_MIN, INT32_MAX);
+    if (!value) throw UsageError{};
+    return static_cast<int32_t>(*value);
 }
 
 int Walk(const std::vector<std::string>& args)
