@@ -41,6 +41,17 @@ public:
 };
 bool AlreadyReported(const std::exception& error);
 void Report(const std::exception& error);
+
+// A path that content names as one kind of file may already be loaded as another (a
+// room dictionary naming a ground type where an edge type belongs): that is the
+// content's error, never a reinterpretation of the record.
+template <class Made> Made* AsKind(Resource::LoadedResource* found)
+{
+    if (Made* made = dynamic_cast<Made*>(found)) return made;
+    Resource::Exception error(found->Name());
+    error << L"Already loaded as another kind of terrain file";
+    throw error;
+}
 }  // namespace Detail
 
 // The handle of `path`: the loaded (or parked) resource, else the file read and
@@ -50,7 +61,7 @@ void Report(const std::exception& error);
 template <class Record> TerrainHandle<Record> GetTerrainResource(const std::wstring& path, Resource::ResourceManager& manager)
 {
     using Made = TerrainResource<Record>;
-    if (Resource::LoadedResource* found = manager.Find(path)) return TerrainHandle<Record>(static_cast<Made*>(found));
+    if (Resource::LoadedResource* found = manager.Find(path)) return TerrainHandle<Record>(Detail::AsKind<Made>(found));
     const Detail::GetterScope scope;
     std::unique_ptr<Made> made;
     try {
@@ -61,7 +72,7 @@ template <class Record> TerrainHandle<Record> GetTerrainResource(const std::wstr
         const std::wstring moved = Utility::MovedFileIndexEnabled() ? Utility::ResolveMovedPath(path) : std::wstring();
         if (moved.empty()) throw;
         if (Resource::LoadedResource* found = manager.Find(moved))
-            return TerrainHandle<Record>(static_cast<Made*>(found));
+            return TerrainHandle<Record>(Detail::AsKind<Made>(found));
         try {
             made = std::make_unique<Made>(moved, &manager);
         } catch (const std::exception& error) {

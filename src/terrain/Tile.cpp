@@ -123,17 +123,7 @@ private:
         for (int n = 0; n < 4; ++n)
             key.edges[n] = Reference<EdgeTypeHandle>(edgeRefs[n], [](const std::wstring& p) { return GetEdgeTypeResource(p); });
         for (int n = 0; n < 4; ++n) key.groundTypes[n] = Ground(groundRefs[n]);
-        if (version_ != 3) return;
-        for (uint32_t n = 0; n < 4; ++n) {
-            const int32_t length = key.SideLength(n);
-            if (!key.edges[n]) {
-                key.offsetA[n] = key.offsetB[n] = length;
-            } else if (key.edges[n]->data.isVirtual) {
-                if (key.offsetB[n] < key.offsetA[n]) std::swap(key.offsetA[n], key.offsetB[n]);
-            } else {
-                key.offsetB[n] = length;
-            }
-        }
+        if (version_ == 3) NormaliseEdgeOffsets(key);
     }
 
     void ReadSubTiles()
@@ -293,6 +283,20 @@ std::array<uint32_t, 19> TileKey::Words() const
         words[static_cast<size_t>(15 + n)] = static_cast<uint32_t>(offsetB[n]);
     }
     return words;
+}
+
+void NormaliseEdgeOffsets(TileKey& key)
+{
+    for (uint32_t n = 0; n < 4; ++n) {
+        const int32_t length = key.SideLength(n);
+        if (!key.edges[n]) {
+            key.offsetA[n] = key.offsetB[n] = length;
+        } else if (key.edges[n]->data.isVirtual) {
+            if (key.offsetB[n] < key.offsetA[n]) std::swap(key.offsetA[n], key.offsetB[n]);
+        } else {
+            key.offsetB[n] = length;
+        }
+    }
 }
 
 TileKey MakeOrientedTileKey(const TileKey& key, uint32_t orientation)

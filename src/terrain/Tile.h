@@ -52,6 +52,10 @@ struct TileKey {
     static int32_t GetEdgeOffset(uint32_t orientation, uint32_t side, const Tile& tile);
 };
 
+// Offsets as keys keep them: no edge gives both the full side, a virtual edge ordered
+// offsets, any other edge offsetB the full side.
+void NormaliseEdgeOffsets(TileKey& key);
+
 // The key of a tile placed with an orientation 0-7.
 TileKey MakeOrientedTileKey(const TileKey& key, uint32_t orientation);
 

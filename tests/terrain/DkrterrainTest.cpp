@@ -89,8 +89,9 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         std::string err;
     };
     const std::string usage =
-        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
-        "       dkrterrain map [--pack PACK] SCRIPT\n";
+        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs] [--orientation 0-7]\n"
+        "       dkrterrain map [--pack PACK] SCRIPT\n"
+        "       dkrterrain walk X0 Y0 X1 Y1\n";
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
         {{"check", "--pack", "Content.dskp", "Metadata/none.gt"}, 1, "Error opening file: Metadata/none.gt\n"},

@@ -5,6 +5,7 @@
 //   dkrstats show PACK PATH                              an object type's base stats
 //   dkrstats set [PACK PATH] STAT=VALUE...               the announcements of base contributions
 //   dkrstats graph                                       the derived stats' dependency graph
+#include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "data/ModTables.h"
@@ -51,17 +52,10 @@ std::string Utf8(std::wstring_view text)
 // A whole decimal number in the range of T, or a usage error.
 template <class T> T Number(const std::string& text)
 {
-    size_t used = 0;
-    long long value = 0;
-    try {
-        value = std::stoll(text, &used, 10);
-    } catch (const std::exception&) {
-        throw UsageError{};
-    }
-    if (used != text.size() || value < static_cast<long long>(std::numeric_limits<T>::min()) ||
-        value > static_cast<long long>(std::numeric_limits<T>::max()))
-        throw UsageError{};
-    return static_cast<T>(value);
+    const auto value = Tools::WholeNumber(text, static_cast<long long>(std::numeric_limits<T>::min()),
+                                          static_cast<long long>(std::numeric_limits<T>::max()));
+    if (!value) throw UsageError{};
+    return static_cast<T>(*value);
 }
 
 // The pack at `path` (none when empty) as the process's pack while the object lives.

@@ -2,13 +2,15 @@
 //   dkrterrain check [--pack PACK] PATH [--kind KIND] [--orientation O]
 // loads PATH through its cached getter (from the pack when it holds the path, else from
 // the disk below the current folder) and prints the record's fields, one key=value line
-// each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr .tdt .tgt .tmd);
-// --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset), as edge combination
+// each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr .tdt .tgt .tmd .arm .arl
+// .rs); --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset arm arl rs), as edge combination
 // files and tile set lists have no extension of their own. --orientation O (0-7) prints a tile's key turned.
 //   dkrterrain map [--pack PACK] SCRIPT
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
+//   dkrterrain walk X0 Y0 X1 Y1
+// prints the cells of the 4-connected line between two cells, one "X Y" line each.
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
@@ -26,12 +29,16 @@
 #include "terrain/FillTiles.h"
 #include "terrain/GroundType.h"
 #include "terrain/MasterFile.h"
+#include "terrain/Room.h"
+#include "terrain/RoomList.h"
+#include "terrain/RoomSet.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/TerrainGraph.h"
 #include "terrain/Tile.h"
 #include "terrain/TileMap.h"
 #include "terrain/TileMapValidation.h"
 #include "terrain/TileSet.h"
+#include "terrain/dungeon/NodeSides.h"
 
 #include <fstream>
 #include <sstream>
@@ -41,8 +48,9 @@ namespace {
 using namespace Terrain;
 
 constexpr const char* kUsage =
-    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset] [--orientation 0-7]\n"
-    "       dkrterrain map [--pack PACK] SCRIPT";
+    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs] [--orientation 0-7]\n"
+    "       dkrterrain map [--pack PACK] SCRIPT\n"
+    "       dkrterrain walk X0 Y0 X1 Y1";
 
 // The orientation --orientation gives, or none.
 uint32_t gOrientation = Utility::kAnyOrientation;
@@ -241,11 +249,8 @@ std::string Float(float value)
     return out.str();
 }
 
-void PrintTile(const std::wstring& path)
+template <class Key> void PrintKey(const Key& key)
 {
-    const TileHandle handle = GetTileResource(path);
-    const Tile& tile = handle->data;
-    const TileKey key = gOrientation < 8 ? MakeOrientedTileKey(tile.key, gOrientation) : tile.key;
     auto four = [](const auto& values, auto format) {
         std::string out = "[";
         for (size_t i = 0; i < 4; ++i) out += (i ? "," : "") + format(values[i]);
@@ -253,8 +258,6 @@ void PrintTile(const std::wstring& path)
     };
     auto path_ = [](const Resource::ResourceHandle& h) { return PathOf(h); };
     auto number = [](int64_t v) { return Number(v); };
-    Print("name", Text(tile.name));
-    Print("label", Text(tile.label));
     Print("key.edges", four(key.edges, path_));
     Print("key.width", Number(key.width));
     Print("key.height", Number(key.height));
@@ -262,12 +265,111 @@ void PrintTile(const std::wstring& path)
     Print("key.corner_heights", four(key.cornerHeights, number));
     Print("key.offset_a", four(key.offsetA, number));
     Print("key.offset_b", four(key.offsetB, number));
+}
+
+void PrintTile(const std::wstring& path)
+{
+    const TileHandle handle = GetTileResource(path);
+    const Tile& tile = handle->data;
+    const TileKey key = gOrientation < 8 ? MakeOrientedTileKey(tile.key, gOrientation) : tile.key;
+    auto path_ = [](const Resource::ResourceHandle& h) { return PathOf(h); };
+    auto number = [](int64_t v) { return Number(v); };
+    Print("name", Text(tile.name));
+    Print("label", Text(tile.label));
+    PrintKey(key);
     Print("corner_ground_types", List(tile.cornerGroundTypes, path_));
     Print("corner_heights", List(tile.cornerHeights, number));
     for (size_t i = 0; i < tile.subTiles.size(); ++i)
         Print("sub_tile[" + Number(int64_t(i)) + "]",
               Joined({Text(tile.subTiles[i].partName), Number(tile.subTiles[i].flags)}));
     Print("objects", Number(tile.objects ? int64_t(tile.objects->size()) : 0));
+}
+
+void PrintRoom(const std::wstring& path)
+{
+    const RoomHandle handle = GetRoomResource(path);
+    const Room& room = handle->data;
+    Print("reference_size_x", Number(room.referenceSizeX));
+    Print("reference_size_y", Number(room.referenceSizeY));
+    Print("unit_overlap", Number(room.unitOverlap));
+    Print("size_x", Number(room.sizeX));
+    Print("size_y", Number(room.sizeY));
+    Print("room_type", Text(room.roomType));
+    Print("is_unique", Number(room.isUnique));
+    Print("allow_random_monsters", Number(room.allowRandomMonsters));
+    Print("is_special", Number(room.isSpecial));
+    Print("special_index", Number(room.specialIndex));
+    Print("is_plain", Number(room.isPlain));
+    PrintKey(room.key);
+    Print("exit_edge_type", PathOf(room.exitEdgeType));
+    Print("exits", List(room.exits.slots, [](const RoomEdgeSlot& slot) {
+              return Joined({PathOf(slot.edgeType), Number(slot.height), Number(slot.chirality)});
+          }));
+    for (size_t i = 0; i < room.tiles.size(); ++i) {
+        const RoomTile& t = room.tiles[i];
+        Print("tile[" + Number(int64_t(i)) + "]",
+              Joined({Text(t.name), Number(t.flagN), Number(t.flagO), Number(t.baseHeight), Number(t.corner)}));
+    }
+    for (size_t s = 0; s < room.spawnLists.size(); ++s)
+        Print("spawn[" + Number(int64_t(s)) + "]", List(room.spawnLists[s], [](const SpawnLocation& l) {
+                  return Joined({Number(l.x), Number(l.y), Text(l.id)});
+              }));
+    Print("doodads", Number(int64_t(room.doodads.size())));
+    Print("decals", Number(int64_t(room.decals.size())));
+    Print("inner_corners", List(room.innerCornerGroundTypes, [](const GroundTypeHandle& g) { return PathOf(g); }));
+}
+
+template <class T, class Format> std::string Listed(const std::vector<T>& items, Format format)
+{
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + format(items[i]);
+    return out;
+}
+
+void PrintRoomList(const std::wstring& path)
+{
+    RoomList list;
+    ReadRoomList(list, path);
+    Print("path", Text(list.path));
+    Print("grid_width", Number(list.gridWidth));
+    Print("grid_height", Number(list.gridHeight));
+    Print("room_unit_size", Number(list.roomUnitSize));
+    Print("room_overlap", Number(list.roomOverlap));
+    Print("cells", List(list.cells, [](uint32_t c) { return Number(c); }));
+    for (size_t i = 0; i < list.rooms.size(); ++i) {
+        const RoomInstance& r = list.rooms[i];
+        std::vector<size_t> doors;
+        for (size_t d = 0; d < r.doors.slots.size(); ++d)
+            if (r.doors.slots[d].edgeType) doors.push_back(d);
+        Print("room[" + Number(int64_t(i)) + "]",
+              Joined({PathOf(r.room), Number(r.x), Number(r.y), Number(r.heightOffset), Number(r.orientation),
+                      Number(r.widthUnits), Number(r.heightUnits),
+                      Listed(r.names, [](const std::wstring& n) { return Text(n); }),
+                      Listed(doors, [](size_t d) { return Number(int64_t(d)); })}));
+    }
+}
+
+std::string Sizes(const WeightedRoomSizes& sizes)
+{
+    return List(sizes.Entries(), [](const WeightedRoomSize& s) {
+        return Number(s.width) + "x" + Number(s.height) + ":" + Number(s.weight);
+    });
+}
+
+void PrintRoomSet(const std::wstring& path)
+{
+    const RoomSetHandle handle = GetRoomSetResource(path);
+    const RoomSet& set = handle->data;
+    for (const auto& [type, rooms] : set.roomsByType)
+        Print("type[" + Text(type) + "]", List(rooms, [](const OrientedRoom& r) {
+                  return Joined({PathOf(r.room), Number(r.orientation), Number(r.width) + "x" + Number(r.height)});
+              }));
+    for (const auto& [edge, sizes] : set.sizesByEdge) Print("sizes[" + Text(edge) + "]", Sizes(sizes));
+    for (const auto& [ground, sizes] : set.fillerSizesByGround) Print("filler_sizes[" + Text(ground) + "]", Sizes(sizes));
+    auto paths = [](const std::vector<RoomHandle>& rooms) { return List(rooms, [](const RoomHandle& r) { return PathOf(r); }); };
+    for (size_t n = 0; n + 1 < set.specialRooms.size(); ++n)
+        if (!set.specialRooms[n].empty()) Print("special[" + Number(int64_t(n)) + "]", paths(set.specialRooms[n]));
+    Print("special_unnumbered", set.specialRooms.empty() ? "[]" : paths(set.specialRooms.back()));
 }
 
 void PrintTileObjects(const std::wstring& path)
@@ -313,6 +415,9 @@ const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
         {"tgt", PrintTile},
         {"tmd", PrintTileObjects},
         {"tileset", PrintTileSet},
+        {"arm", PrintRoom},
+        {"arl", PrintRoomList},
+        {"rs", PrintRoomSet},
     };
     return kinds;
 }
@@ -430,6 +535,25 @@ int MapScript(const std::vector<std::string>& args)
     return 0;
 }
 
+// A whole signed 32-bit decimal number, else bad usage.
+int32_t Coordinate(const std::string& text)
+{
+    const auto value = Tools::WholeNumber(text, INT32_MIN, INT32_MAX);
+    if (!value) throw UsageError{};
+    return static_cast<int32_t>(*value);
+}
+
+int Walk(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) throw UsageError{};
+    int32_t c[4];
+    for (size_t i = 0; i < 4; ++i) c[i] = Coordinate(args[i]);
+    Generation::Dungeon::WalkLineCells(c[0], c[1], c[2], c[3], [](Utility::Point p) {
+        std::cout << p.x << ' ' << p.y << '\n';
+    });
+    return 0;
+}
+
 // Reader errors are printed by main; the default report would print them twice.
 void Quiet(const std::exception&)
 {
@@ -442,8 +566,9 @@ int main(int argc, char** argv)
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty() || (args[0] != "check" && args[0] != "map")) throw UsageError{};
+        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk")) throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "walk") return Walk(rest);
         return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {
         std::cerr << kUsage << '\n';

@@ -1,0 +1,1 @@
+target_link_libraries(bench_rooms PRIVATE dkr_terrain)
