@@ -79,6 +79,9 @@ public:
     std::vector<Data::RowRef<Data::GrantedEffectsPerLevel_Row>> supports;
     // The skill's own stat values over its source object's stats; `stats` reads it.
     std::shared_ptr<Network::LayeredStatList> statList;
+    // The granted effect's flag that makes a totem's range follow the skill's maximum
+    // distance instead of its radius.
+    bool totemRangeFollowsDistance = false;
     // Tick count when the skill was made.
     uint32_t createdMs = 0;
 };

@@ -34,6 +34,7 @@ void TakeLevelRow(Skill& skill)
     const auto& active = skill.levelRow->ActiveSkill;
     if (!active) return;
     skill.actionType = NameId16(Utility::NarrowString(active->ActionName));
+    skill.totemRangeFollowsDistance = active->Flag65;
     skill.castTimeMs = active->CastTime > 0 ? static_cast<uint32_t>(active->CastTime) : 0;
     skill.activeSkillTypes.assign(active->SkillTypes.begin(), active->SkillTypes.end());
     skill.weaponRestrictions.assign(active->WeaponRestrictions.begin(), active->WeaponRestrictions.end());
