@@ -5,8 +5,10 @@
 
 #include "actions/NameIds.h"
 #include "app/MathHelpers.h"
+#include "data/SkillTables.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct AnimationEventBase;
 }  // namespace Game
 
 namespace Network {
+class LayeredStatList;
 class SocketStream;
 }
 
@@ -61,6 +64,17 @@ public:
     // 1 endurance, 2 frenzy, 3 charge counter; 0 none.
     uint32_t counterKind = 0;
     std::vector<uint32_t> activeSkillTypes;
+    // The granted effect at the skill's level and the support gems' levels; null for an
+    // innate skill.
+    Data::RowRef<Data::GrantedEffectsPerLevel_Row> levelRow;
+    std::vector<Data::RowRef<Data::GrantedEffectsPerLevel_Row>> supports;
+    // The skill's own stat values over its source object's stats; `stats` reads it.
+    std::shared_ptr<Network::LayeredStatList> statList;
+    // The granted effect's flag that makes a totem's range follow the skill's maximum
+    // distance instead of its radius.
+    bool totemRangeFollowsDistance = false;
+    // Tick count when the skill was made.
+    uint32_t createdMs = 0;
 };
 
 // Bits of Action::flags.

@@ -161,8 +161,9 @@ uint32_t SkillAction::GetPlacementRadius() const
 
 int32_t SkillAction::GetTotemRange() const
 {
-    // The granted effect's totem-range flag is not read yet: the radius decides.
-    return std::min(Stat(SkillStat::TotemRange), static_cast<int32_t>(GetRadius()));
+    const bool byDistance = skill != nullptr && skill->totemRangeFollowsDistance;
+    return std::min(Stat(SkillStat::TotemRange),
+                    static_cast<int32_t>(byDistance ? DoGetMaximumDistance() : GetRadius()));
 }
 
 }  // namespace Actions

@@ -66,7 +66,8 @@ void Action::Start()
         Game::ActorCostPools pools(actor->Components(), actor->Body());
         Game::PayCost(pools, GetManaCost(), CostsLife());
     }
-    if (actor->Body().CurrentLife() > 0) Begin();
+    // Only an owner with life left begins; one without a Life component has none.
+    if (actor->Body().PoolCurrent(true) > 0) Begin();
 }
 
 bool Action::ApplyHit(uint32_t targetId)

@@ -395,6 +395,26 @@ void Actor::NotifyIdle()
     Tell([](ActorListener& l) { l.OnIdle(); });
 }
 
+void Actor::OnServerActionEnded()
+{
+    if (begunCount_ != 0) --begunCount_;
+    if (queued_) {
+        flags_ |= ActorFlag::QueuedGoAhead;
+        EndCurrentAction();
+        startDelay_ = 0.0f;
+        return;
+    }
+    flags_ |= ActorFlag::GoAhead;
+    if (current_ && !(flags_ & (ActorFlag::Moving | ActorFlag::Committed))) MoveIntoRange();
+}
+
+void Actor::SetServerFlag(bool set)
+{
+    if (((flags_ & ActorFlag::ServerFlag) != 0) == set) return;
+    flags_ = set ? flags_ | ActorFlag::ServerFlag : flags_ & ~ActorFlag::ServerFlag;
+    Tell([&](ActorListener& l) { l.OnServerFlagChanged(set); });
+}
+
 void Actor::Tick(float elapsed)
 {
     if (animationTimer_ > 0.0f) {

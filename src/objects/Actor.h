@@ -274,6 +274,12 @@ public:
     void MoveIntoRange();
     void StartNextAction();
     void NotifyIdle();
+    // The server ended the actor's action: the pending-end count goes down; a queued
+    // action starts at once, else the current one goes ahead (walking into range or
+    // beginning) unless the actor is moving or committed.
+    void OnServerActionEnded();
+    // Sets or clears the server's flag; the listeners hear a change.
+    void SetServerFlag(bool set);
 
     // Stances and animation choice.
     void SetStance(uint32_t stance);
@@ -334,6 +340,7 @@ public:
     float AnimationTimer() const { return animationTimer_; }
     float RepathTimer() const { return repathTimer_; }
     float StartDelay() const { return startDelay_; }
+    void SetStartDelay(float delay) { startDelay_ = delay; }
     uint32_t RememberedDeathIndex() const { return rememberedDeathIndex_; }
     const std::map<HitKey, HitRecord>& PendingHits() const { return pendingHits_; }
 

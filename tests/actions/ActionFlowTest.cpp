@@ -3,6 +3,7 @@
 #include "ActionTestTables.h"
 #include "actions/AttackAction.h"
 #include "actions/Curse.h"
+#include "actions/SkillAction.h"
 #include "actions/SpellAction.h"
 #include "objects/ActorTestSupport.h"
 #include "objects/Life.h"
@@ -201,6 +202,27 @@ TEST_F(ActionFlow, ADeliveredSkillPlacesOnceWhateverItsRepeats)
     EXPECT_EQ(body_.plays.back().clip, 7);
     placed.OnAnimationComplete();
     EXPECT_EQ(actor_->CurrentAction(), nullptr);
+}
+
+class RangedTotem : public Actions::SkillAction {
+public:
+    using SkillAction::SkillAction;
+    uint32_t DoGetMaximumDistance() const override { return 80; }
+    uint32_t GetRadius() const override { return 20; }
+};
+
+TEST_F(ActionFlow, ATotemRangeFollowsTheDistanceOnlyWhenTheGrantedEffectSaysSo)
+{
+    Stats::StatSet stats;
+    stats.AddContribution(884, Stats::BaseStatSource, 1);
+    stats.AddContribution(894, Stats::BaseStatSource, 50);
+    Actions::Skill skill;
+    skill.stats = &stats;
+    const RangedTotem byRadius(*actor_, &skill, Actions::NameId16("TotemTaunt"));
+    EXPECT_EQ(byRadius.GetTotemRange(), 20);
+    skill.totemRangeFollowsDistance = true;
+    const RangedTotem byDistance(*actor_, &skill, Actions::NameId16("TotemTaunt"));
+    EXPECT_EQ(byDistance.GetTotemRange(), 50);
 }
 
 }  // namespace

@@ -4,44 +4,15 @@
 #pragma once
 
 #include "objects/Actor.h"
+#include "objects/ClientActor.h"
 #include "objects/types/ComponentRegistry.h"
 #include "objects/GameObjectRegister.h"
-#include "objects/ObjectActorBody.h"
 #include "objects/Stats.h"
 #include "objects/components/Portal.h"
 
 #include <memory>
 
 namespace Game {
-
-// The client's actor, bound to its own world object. Its skill table is empty until
-// the server's skill records are read (they are not yet): no skill makes an action.
-class ClientActor : public ObjectBoundActor {
-public:
-    ClientActor(GameObject& object, ActorType& type) : ObjectBoundActor(object, type) {}
-    Actions::ActionTable& GetActionTable() override { return table_; }
-
-private:
-    class EmptyActionTable : public Actions::ActionTable {
-    public:
-        std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t, const ActorComponentCache&) override { return nullptr; }
-        uint16_t FindSkillByActionType(uint16_t) const override { return 0; }
-        Actions::Skill* FindById(uint16_t) override { return nullptr; }
-        uint32_t MainHandKind() const override { return mainHand_; }
-        uint32_t OffHandKind() const override { return offHand_; }
-        void SetWeaponKinds(uint32_t mainHand, uint32_t offHand) override
-        {
-            mainHand_ = mainHand;
-            offHand_ = offHand;
-        }
-        bool HasSameFactoryOnBothSides(uint16_t) const override { return true; }
-
-    private:
-        uint32_t mainHand_ = 38;
-        uint32_t offHand_ = 38;
-    };
-    EmptyActionTable table_;
-};
 
 // The shared Actor type whose instances are the client's actor.
 class ClientActorType : public ActorType {

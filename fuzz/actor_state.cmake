@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_actor_state PRIVATE dkr_objects)

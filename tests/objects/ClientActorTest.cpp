@@ -1,0 +1,299 @@
+// The client actor's skill table and the server's actor state, over real world objects:
+// skill records, innate and linked skills, the current action with its position check,
+// action events, the server's flag and the keyed list.
+#include "ActorTestSupport.h"
+#include "StatsTableFixture.h"
+#include "WorldFixture.h"
+#include "actions/ActionFactoryRegistry.h"
+#include "data/SkillTables.h"
+#include "data/TableWriter.h"
+#include "network/SocketStream.h"
+#include "objects/ClientActor.h"
+#include "objects/Positioned.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace TestObjects;
+
+constexpr uint16_t StepType = Actions::NameId16("ClientStep");
+constexpr uint16_t StepSkill = StepType & 0x3FFF;
+
+class StepAction : public Actions::Action {
+public:
+    using Action::Action;
+};
+
+std::unique_ptr<Actions::Action> MakeStep(Game::Actor& actor, Actions::Skill* skill)
+{
+    return std::make_unique<StepAction>(&actor, skill, StepType);
+}
+
+struct PlainActorType : Game::ActorType {
+    using ActorType::ActorType;
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
+};
+
+// Big-endian unless told otherwise, as the actor state is.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& U8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); return *this; }
+    Bytes& U16(uint32_t v) { return U8(v >> 8).U8(v); }
+    Bytes& U32(uint32_t v) { return U16(v >> 16).U16(v); }
+    Bytes& Mask(uint32_t v) { return U8(v).U8(v >> 8).U8(v >> 16).U8(v >> 24); }
+    // A skill record without supports, with one own stat (1 = value).
+    Bytes& Skill(uint16_t id, uint32_t linked = 0, int32_t value = 0)
+    {
+        return U16(id).U16(0).U32(linked).U16(0).U8(0).U16(1).U16(1).U32(static_cast<uint32_t>(value));
+    }
+    Bytes& Action(int32_t x, int32_t y, uint16_t skill, uint16_t sequence)
+    {
+        return U32(x).U32(y).U16(skill).U16(sequence).U32(0).U32(x).U32(y).U8(1);
+    }
+};
+
+class ActionTableListenerCount : public Actions::ActionTableListener {
+public:
+    void BeforeChange(Actions::ActionTable&) override { ++before; }
+    void AfterChange(Actions::ActionTable&) override { ++after; }
+    int before = 0;
+    int after = 0;
+};
+
+class ServerFlagListener : public Game::ActorListener {
+public:
+    void OnServerFlagChanged(bool set) override { changes.push_back(set); }
+    std::vector<bool> changes;
+};
+
+class ClientActorState : public ::testing::Test, public WorldFixture {
+protected:
+    ClientActorState()
+    {
+        RegisterStatsTable();
+        static std::vector<Resource::ResourceHandle> keep;
+        if (keep.empty()) {
+            Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+            keep.emplace_back(Data::GetTableFromBytes<Data::GrantedEffects_Row>(manager, Data::TableWriter(29).Bytes()).Get());
+            keep.emplace_back(Data::GetTableFromBytes<Data::ActiveSkills_Row>(manager, Data::TableWriter(70).Bytes()).Get());
+            keep.emplace_back(
+                Data::GetTableFromBytes<Data::GrantedEffectsPerLevel_Row>(manager, Data::TableWriter(124).Bytes()).Get());
+            Actions::ActionFactoryRegistry::Instance().Register("ClientStep", &MakeStep, 0);
+        }
+        object_ = &Make(Type("Metadata/Hero", L"Positioned { }\r\nStats { }\r\n"));
+        EXPECT_TRUE(Positioned(*object_).Teleport({5, 5}));
+        type_ = std::make_unique<PlainActorType>(object_->Type());
+        auto stances = std::make_shared<TestActors::FixedStances>();
+        stances->stances.push_back({L"default", {{0, {0}}}, 30.0f});
+        type_->stances = stances;
+        type_->basicActions = {StepType, 0x8123};
+        actor_ = std::make_unique<Game::ClientActor>(*object_, *type_);
+        actor_->OnCreated();
+    }
+    ~ClientActorState() override
+    {
+        actor_.reset();
+        world_.GetObjectManager().Clear();
+    }
+
+    static Game::Positioned& Positioned(Game::GameObject& object)
+    {
+        return static_cast<Game::Positioned&>(object.GetPositioned());
+    }
+    // Reads the state; the bytes left unread.
+    uint32_t Read(const Bytes& bytes)
+    {
+        auto stream = Network::SocketStream::InMemory(bytes.b);
+        actor_->ReadDelta(*stream);
+        return stream->Underflow() ? 0xFFFFFFFFu : stream->Remaining();
+    }
+    std::vector<uint16_t> SkillIds() const
+    {
+        std::vector<uint16_t> ids;
+        for (const auto& skill : actor_->GetActionTable().Skills()) ids.push_back(skill->id);
+        return ids;
+    }
+    Actions::Action* AnyAction() const
+    {
+        return actor_->CurrentAction() ? actor_->CurrentAction() : actor_->QueuedAction();
+    }
+
+    Game::GameObject* object_ = nullptr;
+    std::unique_ptr<PlainActorType> type_;
+    std::unique_ptr<Game::ClientActor> actor_;
+};
+
+TEST_F(ClientActorState, InnateSkillsTakeTheLowFourteenBitsAsTheirId)
+{
+    Actions::ActionTable& table = actor_->GetActionTable();
+    ASSERT_NE(table.FindById(0x0123), nullptr);
+    EXPECT_EQ(table.FindById(0x0123)->actionType, 0x8123);
+    EXPECT_EQ(table.FindById(0x8123), nullptr);
+    EXPECT_EQ(table.FindSkillByActionType(StepType), StepSkill);
+    EXPECT_EQ(table.MainHandKind(), 37u);
+}
+
+TEST_F(ClientActorState, SkillsStaySortedAndARecordReplacesItsId)
+{
+    const std::vector<uint16_t> innate = SkillIds();
+    EXPECT_EQ(Read(Bytes().Mask(0x20).U8(3).Skill(5).Skill(2).Skill(9)), 0u);
+    std::vector<uint16_t> expected = innate;
+    expected.insert(expected.end(), {2, 5, 9});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SkillIds(), expected);
+
+    EXPECT_EQ(Read(Bytes().Mask(0x20).U8(1).Skill(5, 0, 77)), 0u);
+    EXPECT_EQ(SkillIds(), expected);
+    EXPECT_EQ(actor_->GetActionTable().FindById(5)->stats->GetStat(1), 77);
+}
+
+TEST_F(ClientActorState, UpdatesTellListenersOnlyAroundAdditionsAndRemovals)
+{
+    ActionTableListenerCount listener;
+    actor_->GetActionTable().AddListener(&listener);
+    Read(Bytes().Mask(0x20).U8(2).Skill(5).Skill(6));
+
+    // A = R = 0: no listener, but the stat updates are read; one for a skill the table
+    // lacks skips its list.
+    EXPECT_EQ(Read(Bytes().Mask(0x10).U8(0).U8(0).U8(2).U16(40).U16(1).U16(1).U32(9).U16(5).U16(1).U16(1).U32(3)), 0u);
+    EXPECT_EQ(listener.before, 0);
+    EXPECT_EQ(actor_->GetActionTable().FindById(5)->stats->GetStat(1), 3);
+
+    // One added, two removed (one unknown): told once each.
+    EXPECT_EQ(Read(Bytes().Mask(0x10).U8(1).U8(2).Skill(8).U16(6).U16(300).U8(0)), 0u);
+    EXPECT_EQ(listener.before, 1);
+    EXPECT_EQ(listener.after, 1);
+    EXPECT_NE(actor_->GetActionTable().FindById(8), nullptr);
+    EXPECT_EQ(actor_->GetActionTable().FindById(6), nullptr);
+    actor_->GetActionTable().RemoveListener(&listener);
+}
+
+TEST_F(ClientActorState, TwoSkillsLinkedToOneObjectLeaveWithItAndCancelTheActions)
+{
+    Game::GameObject& totem = Make(Type("Metadata/Totem", L"Positioned { }\r\nStats { }\r\n"));
+    ActionTableListenerCount listener;
+    Actions::ActionTable& table = actor_->GetActionTable();
+    table.AddListener(&listener);
+    // An unknown linked object ends the list, its stats and skill 12 left unread.
+    EXPECT_EQ(Read(Bytes().Mask(0x20).U8(4).Skill(10, totem.Id()).Skill(11, totem.Id()).Skill(14, 999).Skill(12)), 8u + 19u);
+    ASSERT_NE(table.FindById(10), nullptr);
+    ASSERT_NE(table.FindById(11), nullptr);
+    EXPECT_EQ(table.FindById(12), nullptr);
+    // The source has no actor that could lend the mirrored skill: no action.
+    EXPECT_EQ(table.CreateActionForSkill(10, actor_->Components()), nullptr);
+
+    uint16_t sequence = 0;
+    ASSERT_TRUE(actor_->StartActionAtLocation(StepSkill, {5, 5}, true, sequence));
+    ASSERT_NE(AnyAction(), nullptr);
+
+    totem.RequestRemoval();
+    EXPECT_EQ(listener.before, 1);  // one handler for both skills
+    EXPECT_EQ(listener.after, 1);
+    EXPECT_EQ(table.FindById(10), nullptr);
+    EXPECT_EQ(table.FindById(11), nullptr);
+    EXPECT_EQ(AnyAction(), nullptr);
+    table.RemoveListener(&listener);
+}
+
+TEST_F(ClientActorState, MaskZeroReadsFourBytesAndSkillListWinsOverChanges)
+{
+    EXPECT_EQ(Read(Bytes().Mask(0).U8(0xEE)), 1u);
+    // Bits 4 and 5: only the list is read, so nothing is left and nothing runs short.
+    EXPECT_EQ(Read(Bytes().Mask(0x30).U8(1).Skill(7, 0, 42)), 0u);
+    EXPECT_EQ(actor_->GetActionTable().FindById(7)->stats->GetStat(1), 42);
+}
+
+TEST_F(ClientActorState, CurrentActionSnapsThePositionByAcceptance)
+{
+    struct Case {
+        bool locallyDriven;
+        uint16_t sequence;
+        Utility::Point at;
+        bool snaps;
+        bool queued;
+    } const cases[] = {
+        {false, 0x0001, {45, 5}, false, true},   // accepted, 40 away
+        {false, 0x0001, {51, 5}, true, true},    // accepted, 46 away
+        {true, 0x8001, {51, 5}, true, true},     // the server's own action on the local player
+        {true, 0x0001, {55, 5}, false, false},   // refused, 50 away
+        {true, 0x0001, {71, 71}, true, false},   // refused, more than 92 away
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Positioned(*object_).Teleport({5, 5}));
+        actor_->ResetActions();
+        actor_->SetLocallyDriven(c.locallyDriven);
+        EXPECT_EQ(Read(Bytes().Mask(0x1).Action(c.at.x, c.at.y, StepSkill, c.sequence)), 0u);
+        const Utility::Point expected = c.snaps ? c.at : Utility::Point{5, 5};
+        EXPECT_EQ(Positioned(*object_).Position(), expected) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(AnyAction() != nullptr, c.queued) << c.at.x << "," << c.at.y;
+        if (c.queued && AnyAction()) EXPECT_EQ(AnyAction()->sequenceId, c.sequence);
+    }
+}
+
+TEST_F(ClientActorState, ACurrentActionOfAnUnknownSkillIsPassedOver)
+{
+    // The 15 bytes of the action's own fields are read and dropped; the keyed entries
+    // after them still arrive. The dropped action is a refused one for the snap.
+    std::vector<uint32_t> told;
+    struct Recorder {
+        std::vector<uint32_t>* told;
+        void operator()(uint32_t key) const { told->push_back(key); }
+    };
+    actor_->keyedEntryEvent.AddFixed(Recorder{&told});
+    EXPECT_EQ(Read(Bytes().Mask(0x201).Action(55, 5, 999, 0x8001).U16(1).U32(70).U16(3)), 0u);
+    EXPECT_EQ(AnyAction(), nullptr);
+    EXPECT_EQ(Positioned(*object_).Position(), (Utility::Point{5, 5}));
+    EXPECT_EQ(told, std::vector<uint32_t>{70});
+}
+
+TEST_F(ClientActorState, ACutInsideTheEventsLeavesNoActionAndNoEvents)
+{
+    Bytes bytes;
+    bytes.Mask(0x5).Action(5, 5, StepSkill, 0x8002).U16(2);
+    bytes.U16(0x8002).U8(0).U8(0).U32(object_->Id()).U16(0x0401).U16(7).U32(9).U32(1).U8(0);
+    bytes.U16(0x8002).U8(0).U8(1);  // cut before the second event's target
+    EXPECT_EQ(Read(bytes), 0xFFFFFFFFu);
+    EXPECT_EQ(AnyAction(), nullptr);
+    EXPECT_TRUE(actor_->PendingHits().empty());
+
+    // Whole, the event waits for the action's strike.
+    Bytes whole;
+    whole.Mask(0x5).Action(5, 5, StepSkill, 0x8002).U16(1);
+    whole.U16(0x8002).U8(0).U8(0).U32(object_->Id()).U16(0x0401).U16(7).U32(9).U32(1).U8(0);
+    EXPECT_EQ(Read(whole), 0u);
+    ASSERT_NE(AnyAction(), nullptr);
+    ASSERT_EQ(actor_->PendingHits().size(), 1u);
+    const Game::HitRecord& hit = actor_->PendingHits().begin()->second;
+    EXPECT_EQ(hit.target, object_->Id());
+    // Mask, value 2, values 3 to 7 (only 7 present), value 8.
+    const std::vector<uint8_t> details{4, 1, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                       0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0, 1};
+    EXPECT_EQ(hit.details, details);
+}
+
+TEST_F(ClientActorState, KeyedEntriesAndTheServerFlag)
+{
+    ServerFlagListener flags;
+    actor_->AddListener(&flags);
+    std::vector<uint32_t> told;
+    struct Recorder {
+        std::vector<uint32_t>* told;
+        void operator()(uint32_t key) const { told->push_back(key); }
+    };
+    actor_->keyedEntryEvent.AddFixed(Recorder{&told});
+    // Two appends of one key, a removal of a key that is not there.
+    EXPECT_EQ(Read(Bytes().Mask(0x300).U16(3).U32(1).U16(5).U32(1).U16(6).U32(2).U16(0)), 0u);
+    EXPECT_EQ(actor_->KeyedEntries(), (std::vector<std::pair<uint32_t, uint16_t>>{{1, 5}, {1, 6}}));
+    EXPECT_EQ(Read(Bytes().Mask(0x300).U16(1).U32(1).U16(0)), 0u);
+    EXPECT_EQ(actor_->KeyedEntries(), (std::vector<std::pair<uint32_t, uint16_t>>{{1, 6}}));
+    EXPECT_EQ(told, (std::vector<uint32_t>{1, 1, 2, 1}));
+    EXPECT_EQ(Read(Bytes().Mask(0)), 0u);
+    EXPECT_EQ(flags.changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(actor_->Flags() & Game::ActorFlag::ServerFlag, 0u);
+    actor_->RemoveListener(&flags);
+}
+
+}  // namespace
