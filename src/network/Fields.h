@@ -10,7 +10,8 @@
 // list behind a W-byte count, Grouped<W>(vectors...) for lists that share one count and
 // travel one whole block after the other (little-endian elements), records (anything
 // with its own Fields), and custom kinds that read, write and print themselves
-// (ReadWire, WriteWire, PrintWire, kMinWireBytes). `v.When(condition, fields, defaults)`
+// (ReadWire, WriteWire, PrintWire, kMinWireBytes), and records held by shared
+// reference (std::shared_ptr of a record). `v.When(condition, fields, defaults)`
 // carries fields only when the condition holds; a reader gives the others their
 // defaults.
 //
@@ -27,6 +28,7 @@
 #include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -78,6 +80,17 @@ template <class T> concept CustomField = requires(T& t, const T& c, SocketStream
     { T::kMinWireBytes } -> std::convertible_to<uint32_t>;
 };
 
+template <class T> constexpr bool kIsShared = false;
+template <class T> constexpr bool kIsShared<std::shared_ptr<T>> = true;
+
+// A record held by shared reference: a reader makes a new one; writing a null one
+// writes a record of default values.
+template <class T> T& SharedRecord(std::shared_ptr<T>& field)
+{
+    static T empty{};
+    return field ? *field : empty;
+}
+
 template <class T> constexpr bool kIsByteArray = false;
 template <size_t N> constexpr bool kIsByteArray<std::array<uint8_t, N>> = true;
 
@@ -90,7 +103,7 @@ template <size_t N> std::span<uint8_t> RawBytes(std::array<uint8_t, N>& bytes) {
 template <class T> constexpr bool kIsRawBlock = kIsByteArray<T> || std::is_same_v<T, SockAddr> || std::is_same_v<T, SessionKeyBlock>;
 // A record: anything with a field list of its own.
 template <class T> constexpr bool kIsRecord =
-    !std::is_arithmetic_v<T> && !std::is_same_v<T, std::wstring> && !kIsRawBlock<T> && !CustomField<T>;
+    !std::is_arithmetic_v<T> && !std::is_same_v<T, std::wstring> && !kIsRawBlock<T> && !CustomField<T> && !kIsShared<T>;
 
 // ---- reading
 class FieldReader {
@@ -110,7 +123,10 @@ public:
             const auto bytes = RawBytes(field);
             stream_.Read(bytes.data(), uint32_t(bytes.size()));
         } else if constexpr (CustomField<T>) field.ReadWire(stream_);
-        else field.Fields(*this);
+        else if constexpr (kIsShared<T>) {
+            field = std::make_shared<typename T::element_type>();
+            (*this)(*field);
+        } else field.Fields(*this);
         return *this;
     }
     template <class T> FieldReader& operator()(LittleEndianField<T> field)
@@ -150,6 +166,7 @@ public:
             const auto bytes = RawBytes(field);
             stream_.Write(bytes.data(), uint32_t(bytes.size()));
         } else if constexpr (CustomField<T>) field.WriteWire(stream_);
+        else if constexpr (kIsShared<T>) (*this)(SharedRecord(field));
         else field.Fields(*this);
         return *this;
     }
@@ -203,6 +220,7 @@ public:
     template <class T> FieldLimitCheck& operator()(T& field)
     {
         if constexpr (kIsRecord<T>) field.Fields(*this);
+        else if constexpr (kIsShared<T>) (*this)(SharedRecord(field));
         return *this;
     }
     template <class T> FieldLimitCheck& operator()(LittleEndianField<T>) { return *this; }
@@ -232,6 +250,8 @@ public:
     }
 };
 
+template <class T> uint32_t MinWireBytes();
+
 // ---- the fewest bytes a record can take on the wire
 class FieldSizer {
 public:
@@ -241,6 +261,7 @@ public:
         else if constexpr (std::is_same_v<T, std::wstring>) bytes += 2;
         else if constexpr (kIsRawBlock<T>) bytes += uint32_t(RawBytes(field).size());
         else if constexpr (CustomField<T>) bytes += T::kMinWireBytes;
+        else if constexpr (kIsShared<T>) bytes += MinWireBytes<typename T::element_type>();
         else field.Fields(*this);
         return *this;
     }
@@ -315,6 +336,7 @@ public:
         else if constexpr (std::is_same_v<T, std::wstring>) String(field);
         else if constexpr (kIsRawBlock<T>) Hex(RawBytes(field));
         else if constexpr (CustomField<T>) field.PrintWire(*this);
+        else if constexpr (kIsShared<T>) (*this)(SharedRecord(field));
         else field.Fields(*this);
         return *this;
     }
