@@ -8,14 +8,11 @@
 //       prints type=, flags=, consumed=, name=, a component= line per component and
 //       bytes=, the item written back. No item: "no item" and consumed= on standard
 //       error, exit 1; a read error prints its text, exit 1.
+#include "support/ToolItemTypes.h"
 #include "support/ToolPack.h"
-#include "Resource/ResourceManager.h"
-#include "data/BaseItemTypes.h"
 #include "file/FileAccess.h"
 #include "items/Item.h"
 #include "network/SocketStream.h"
-#include "objects/types/ObjectType.h"
-#include "objects/SettingsRecorder.h"
 #include "platform/Text.h"
 
 #include <cstdio>
@@ -43,43 +40,6 @@ int Id(const std::vector<std::string>& paths)
     return 0;
 }
 
-// Every base item type whose ".ot" chain loads becomes an item type of the register,
-// its components in file order; one naming a component that is not an item component
-// raises.
-void RegisterItemTypes()
-{
-    const auto base = Data::GetItemTypeRegister();
-    Game::SettingsRecorderRegistry recorder;
-    Game::TypeRegister reg;
-    reg.SetPrimary(L"ot", &recorder);
-    for (const auto& entry : base->Entries()) reg.Add(std::wstring(entry.path), std::wstring(entry.parentPath));
-    for (const auto& entry : base->Entries()) {
-        const std::wstring path(entry.path);
-        Game::ObjectType loaded(path);
-        try {
-            loaded.Load(path, reg);
-        } catch (const std::exception&) {
-            continue;  // Read as an unknown type.
-        }
-        Items::ItemType type;
-        type.path = path;
-        for (uint32_t i = 0; i < loaded.ComponentCount(); ++i) {
-            const auto kind = Items::ItemComponentKindOf(loaded.ComponentName(i));
-            if (!kind)
-                throw std::runtime_error(Platform::Utf8FromWide(path) + ": " + loaded.ComponentName(i) +
-                                         " is not an item component");
-            type.components.push_back(*kind);
-        }
-        if (const auto row = base->Table()->FindById(path)) {
-            type.name = std::wstring(row->Name);
-            type.width = static_cast<uint32_t>(row->Width);
-            type.height = static_cast<uint32_t>(row->Height);
-            type.worldObjectSize = row->WorldObjectSize;
-        }
-        Items::GetItemTypeRegister().Add(std::move(type));
-    }
-}
-
 int Read(std::vector<std::string> args)
 {
     std::string pack;
@@ -96,7 +56,7 @@ int Read(std::vector<std::string> args)
     }
     const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
     try {
-        RegisterItemTypes();
+        Tools::RegisterItemTypes();
         auto in = Network::SocketStream::InMemory(bytes);
         const auto item = Items::ReadItem(*in);
         const size_t consumed = bytes.size() - in->Remaining();
