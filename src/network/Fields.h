@@ -289,7 +289,8 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
 {
     // The count is checked before the list grows; a count that arrives short leaves the
     // list empty and the rest of the message unread.
-    const uint32_t count = ReadCount(stream_, Width, MinWireBytes<T>());
+    static const uint32_t minElementBytes = MinWireBytes<T>();
+    const uint32_t count = ReadCount(stream_, Width, minElementBytes);
     list.elements.clear();
     if (stream_.Underflow()) return *this;
     list.elements.resize(count);
