@@ -66,12 +66,6 @@ void ChangePasswordMessage::Write(SocketStream& stream) const
     stream.Write(newPassword.data(), newPassword.size());
 }
 
-void WideStringMessage::Write(SocketStream& stream) const
-{
-    Message::Write(stream);
-    stream.WriteWideString(text);
-}
-
 void CreateCharacterMessage::Write(SocketStream& stream) const
 {
     Message::Write(stream);
@@ -97,18 +91,6 @@ void LoginResultMessage::Write(SocketStream& stream) const
     stream.WriteU8(result);
     stream.Write(unused32.data(), unused32.size());
     stream.Write(unused4.data(), unused4.size());
-}
-
-void U8Message::Write(SocketStream& stream) const
-{
-    Message::Write(stream);
-    stream.WriteU8(value);
-}
-
-void U32Message::Write(SocketStream& stream) const
-{
-    Message::Write(stream);
-    stream.WriteU32(value);
 }
 
 void InstanceTicketMessage::Write(SocketStream& stream) const

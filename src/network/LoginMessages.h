@@ -5,6 +5,7 @@
 
 #include "network/Message.h"
 #include "network/MessageDispatcher.h"
+#include "network/MessageShapes.h"
 #include "network/SessionCipher.h"
 #include "network/SockAddr.h"
 
@@ -98,18 +99,6 @@ struct ChangePasswordMessage final : Message {
     PasswordDigest newPassword{};
 };
 
-// 6 delete a character, 8 play one: its name.
-struct WideStringMessage final : Message {
-    static constexpr uint8_t kDeleteCharacter = 6;
-    static constexpr uint8_t kPlayCharacter = 8;
-
-    explicit WideStringMessage(uint8_t id, std::wstring text = {}) : Message(id), text(std::move(text)) {}
-    void Write(SocketStream& stream) const override;
-    std::unique_ptr<Message> Clone() const override { return std::make_unique<WideStringMessage>(*this); }
-
-    std::wstring text;
-};
-
 // 10: create a character; the league password's digest, or 32 zero bytes for none.
 struct CreateCharacterMessage final : Message {
     static constexpr uint8_t kId = 10;
@@ -122,14 +111,6 @@ struct CreateCharacterMessage final : Message {
     std::wstring league;
     uint32_t characterClass = 0;
     PasswordDigest leaguePassword{};
-};
-
-// 15: the character selection has opened; no fields.
-struct IdOnlyMessage final : Message {
-    static constexpr uint8_t kCharacterSelectionOpened = 15;
-
-    explicit IdOnlyMessage(uint8_t id) : Message(id) {}
-    std::unique_ptr<Message> Clone() const override { return std::make_unique<IdOnlyMessage>(*this); }
 };
 
 // 17: create an account; travels in plain behind the key exchange.
@@ -156,33 +137,6 @@ struct LoginResultMessage final : Message {
     uint8_t result = 0;
     std::array<uint8_t, 32> unused32{};
     std::array<uint8_t, 4> unused4{};
-};
-
-// 5, 7, 9, 11, 18: a request's result; 14: the server closes the session with a code.
-struct U8Message final : Message {
-    static constexpr uint8_t kChangePasswordResult = 5;
-    static constexpr uint8_t kDeleteCharacterResult = 7;
-    static constexpr uint8_t kPlayCharacterResult = 9;
-    static constexpr uint8_t kCreateCharacterResult = 11;
-    static constexpr uint8_t kDisconnect = 14;
-    static constexpr uint8_t kCreateAccountResult = 18;
-
-    explicit U8Message(uint8_t id, uint8_t value = 0) : Message(id), value(value) {}
-    void Write(SocketStream& stream) const override;
-    std::unique_ptr<Message> Clone() const override { return std::make_unique<U8Message>(*this); }
-
-    uint8_t value;
-};
-
-// 19: the players ahead in the login queue.
-struct U32Message final : Message {
-    static constexpr uint8_t kQueuePosition = 19;
-
-    explicit U32Message(uint8_t id, uint32_t value = 0) : Message(id), value(value) {}
-    void Write(SocketStream& stream) const override;
-    std::unique_ptr<Message> Clone() const override { return std::make_unique<U32Message>(*this); }
-
-    uint32_t value;
 };
 
 // 12: the instance ticket, with an 8-bit count of addresses.

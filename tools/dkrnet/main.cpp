@@ -14,6 +14,9 @@
 //   dkrnet login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX)
 //         [--keys DIR] [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]
 //                           the login road (see Login.cpp): one line per signal
+//   dkrnet decode [--pack PACK] [--chunk N] FILE
+//                           the server's game messages in FILE ("-": standard input),
+//                           one line each (see Decode.cpp)
 // Exit status: 0 done, 1 failed (the error on standard error), 2 bad usage.
 #include <algorithm>
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "Decode.h"
 #include "Login.h"
 #include "app/Sha256.h"
 #include "network/LoginHandshake.h"
@@ -37,7 +41,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]"
     " | login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR]"
-    " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]";
+    " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]"
+    " | decode [--pack PACK] [--chunk N] FILE";
 
 int Usage()
 {
@@ -214,6 +219,12 @@ int main(int argc, char** argv)
             HandshakeOptions options;
             if (!ParseHandshake(args, options)) return Usage();
             return Handshake(options);
+        }
+        if (!args.empty() && args[0] == "decode") {
+            bool badUsage = false;
+            const int status = Dkrnet::Decode(std::vector<std::string>(args.begin() + 1, args.end()), badUsage);
+            if (badUsage) return Usage();
+            return status;
         }
         if (!args.empty() && args[0] == "login") {
             bool badUsage = false;

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_game_messages PRIVATE dkr_gamemessages)
