@@ -569,6 +569,7 @@ TEST(GameMessages, UnknownIdsAndOverlongCountsAreDeserialisationErrors)
 
 TEST(GameMessages, AnItemOfAnUnknownTypeIsADeserialisationError)
 {
+    const Items::Testing::ItemTypes types;  // a register without 0xDEADBEEF
     const Bytes chat{Id::kChat, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0xDE, 0xAD, 0xBE, 0xEF, 0};
     EXPECT_THROW(DispatchInPieces(chat, chat.size()), DeserialisationFailure);
 }
