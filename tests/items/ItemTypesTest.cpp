@@ -5,8 +5,11 @@
 
 #include "Resource/Exception.h"
 #include "TableFixtures.h"
+#include "app/MovedFiles.h"
+#include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "support/MemoryStream.h"
+#include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +261,50 @@ TEST_F(ItemFiles, ItemsAreReadWithTheirLoadedTypes)
     EXPECT_EQ(item->Width(), 2u);
     EXPECT_EQ(item->Height(), 3u);
     EXPECT_EQ(ItemName(*item), L"Name of Metadata/Items/Orb");
+}
+
+TEST(ItemComponentTables, AMissingTableIsReportedAndLoadsFromItsMovedPathWhileTheIndexIsOn)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    TableWriter charges(12);
+    const uint32_t r = charges.AddRow();
+    charges.String(r, 0, L"Metadata/Items/Flask");
+    charges.I32(r, 4, 5);
+    std::filesystem::create_directories(dir.Path() / "Old");
+    TestSupport::WriteFileBytes(dir.Path() / "Old" / "ComponentCharges.dat", charges.Bytes());
+    auto& manager = Resource::GetDefaultResourceManager();
+    {
+        const TestSupport::ReportedErrors reported;
+        // With the index off the failure is reported and thrown on.
+        EXPECT_THROW(Data::GetComponentChargesTable(manager), File::FileNotFound);
+        ASSERT_EQ(TestSupport::ReportedErrors::texts().size(), 1u);
+        EXPECT_EQ(TestSupport::ReportedErrors::texts()[0], "Error opening file: Data/ComponentCharges.dat");
+        Utility::SetMovedFileIndexEnabled(true);
+        Utility::AddToMovedFileIndex(L"Old/ComponentCharges.dat");
+        {
+            const auto moved = Data::GetComponentChargesTable(manager);
+            EXPECT_EQ(moved->Name(), L"Old/ComponentCharges.dat");
+            EXPECT_EQ(moved->FindById(L"Metadata/Items/Flask")->MaxCharges, 5);
+            EXPECT_EQ(TestSupport::ReportedErrors::texts().size(), 2u);
+        }
+        // A moved path that fails as well throws the first failure on, both reported.
+        Utility::ClearMovedFileIndex();
+        Utility::AddToMovedFileIndex(L"Gone/ComponentArmour.dat");
+        try {
+            Data::GetComponentArmourTable(manager);
+            ADD_FAILURE() << "loaded";
+        } catch (const File::FileNotFound& missing) {
+            EXPECT_STREQ(missing.what(), "Error opening file: Data/ComponentArmour.dat");
+        }
+        EXPECT_EQ(TestSupport::ReportedErrors::texts().size(), 4u);
+        Utility::SetMovedFileIndexEnabled(false);
+        Utility::ClearMovedFileIndex();
+    }
+    Resource::CollectGarbage(0);
+    EXPECT_EQ(manager.ResourceCount(), 0u);
+    std::filesystem::current_path(previous);
 }
 
 TEST(ItemComponentRegistry, HoldsTheSixteenNamesAndLeavesNoneBehind)
