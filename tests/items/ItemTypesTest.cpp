@@ -43,6 +43,7 @@ struct BaseRow {
     const wchar_t* path;
     const wchar_t* parent;
     int32_t level = 1;
+    uint32_t itemClass = 38;
 };
 
 // Base item types, component table rows and ".ot" files in a folder that is the current
@@ -69,6 +70,7 @@ protected:
         for (const BaseRow& base : bases) {
             const uint32_t r = types.AddRow();
             types.String(r, 0, base.path);
+            types.U32(r, 4, base.itemClass);
             types.String(r, 16, std::wstring(L"Name of ") + base.path);
             types.String(r, 20, base.parent);
             types.I32(r, 24, base.level);
@@ -249,7 +251,7 @@ TEST_F(ItemFiles, ModsKeysAndTheMinimumLevelOfArmourAndWeapons)
 TEST_F(ItemFiles, ItemsAreReadWithTheirLoadedTypes)
 {
     WriteType("Metadata/Items/Orb", L"Base { }\r\nStack { }\r\nUsable { }\r\n");
-    Load({{L"Metadata/Items/Orb", L""}});
+    Load({{L"Metadata/Items/Orb", L"", 1, 31}});
     std::vector<uint8_t> bytes{0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 4};
     const uint32_t id = ItemTypeId(L"Metadata/Items/Orb");
     for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(id >> (24 - 8 * i));
@@ -260,6 +262,7 @@ TEST_F(ItemFiles, ItemsAreReadWithTheirLoadedTypes)
     EXPECT_EQ(item->StackSize(), 4u);
     EXPECT_EQ(item->Width(), 2u);
     EXPECT_EQ(item->Height(), 3u);
+    EXPECT_EQ(item->ItemClass(), 31);
     EXPECT_EQ(ItemName(*item), L"Name of Metadata/Items/Orb");
 }
 

@@ -8,15 +8,15 @@ ROOT = Path("content/files")
 NONE = 0xFEFEFEFE
 ROW = 128
 
-# (path, name, width, height, drop level, parent, components)
+# (path, name, item class, width, height, drop level, parent, components)
 ITEMS = [
-    ("Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 1, "",
+    ("Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 10, 1, 3, 1, "",
      ["AttributeRequirements", "Base", "LocalStats", "Mods", "Sockets", "Weapon", "Quality"]),
-    ("Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 1, "",
+    ("Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 26, 2, 2, 1, "",
      ["Armour", "AttributeRequirements", "Base", "LocalStats", "Mods", "Sockets", "Quality"]),
-    ("Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 1, "",
+    ("Metadata/Items/Gems/SkillGemSpark", "Spark", 19, 1, 1, 1, "",
      ["Base", "SkillGem", "Quality"]),
-    ("Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 1, "",
+    ("Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 31, 1, 1, 1, "",
      ["Base", "Stack", "Usable"]),
 ]
 
@@ -55,9 +55,9 @@ def main() -> None:
         return at
 
     rows = bytearray()
-    for path, name, width, height, level, parent, components in ITEMS:
+    for path, name, item_class, width, height, level, parent, components in ITEMS:
         row = bytearray(ROW)
-        struct.pack_into("<I", row, 0, text(path))
+        struct.pack_into("<II", row, 0, text(path), item_class)
         struct.pack_into("<ii", row, 8, width, height)
         struct.pack_into("<I", row, 16, text(name))
         struct.pack_into("<I", row, 20, text(parent))
