@@ -3,6 +3,7 @@
 #include "items/Item.h"
 #include "items/ItemComponentRegistry.h"
 
+#include "ItemTypeFixture.h"
 #include "Resource/Exception.h"
 #include "TableFixtures.h"
 #include "app/MovedFiles.h"
@@ -66,6 +67,7 @@ protected:
     // registration.
     void Load(const std::vector<BaseRow>& bases, const std::function<void()>& rows = {})
     {
+        Testing::PutLooks(tables_, {0});
         TableWriter types(128);
         for (const BaseRow& base : bases) {
             const uint32_t r = types.AddRow();
