@@ -43,8 +43,9 @@ const ItemTypeRegister::Entry* ItemTypeRegister::Find(uint32_t key) const
 Resource::Handle<ItemTypeRegister> GetItemTypeRegister()
 {
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    const std::wstring name(ItemTypeRegister::ResourceName);
-    return Resource::GetOrLoad<ItemTypeRegister>(manager, name, [&] {
+    // The register has no file of its own: a missing file is the base item types'.
+    return Resource::GetOrLoadFile<ItemTypeRegister>(manager, std::wstring(ItemTypeRegister::ResourceName),
+                                                     [&](const std::wstring& name) {
         auto made = std::make_unique<ItemTypeRegister>(name, &manager);
         made->Build(GetBaseItemTypesTable(manager));
         return made;

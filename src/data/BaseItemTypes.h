@@ -19,10 +19,11 @@ namespace Data {
 DKR_DECLARE_ROW(DropPool, 8, DKR_DROP_POOL_COLUMNS);
 DKR_TABLE_KEYS(DropPool, IdKey<&DropPool_Row::Id>)
 
-// Types1/Types2 point into the table's own rows; Values1/Values2 go with them.
+// ItemClass is the item class number (38: none); Types1/Types2 point into the table's
+// own rows; Values1/Values2 go with them.
 #define DKR_BASE_ITEM_TYPES_COLUMNS(C)                                                               \
     C(0, String, Id)                                                                                \
-    C(4, Bytes<4>, Bytes4)                                                                          \
+    C(4, U32, ItemClass)                                                                            \
     C(8, I32, Width)                                                                                \
     C(12, I32, Height)                                                                              \
     C(16, String, Name)                                                                             \

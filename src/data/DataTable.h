@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Resource/Exception.h"
+#include "Resource/FileResource.h"
 #include "Resource/ResourceManager.h"
 #include "data/Columns.h"
 #include "data/Keys.h"
@@ -27,7 +28,8 @@ namespace Data {
 template <class Row> using TableHandle = Resource::Handle<DataTable<Row>>;
 
 // The table of the row type in the manager, loaded and registered on first use. A
-// load failure is reported through ErrorCallback and rethrown.
+// load failure is reported through ErrorCallback and rethrown; a missing file is
+// loaded from its moved path instead while the moved-file index is on.
 template <class Row> TableHandle<Row> GetTable(Resource::ResourceManager& manager);
 
 // The table of the row type registered under its path in the manager, made from the
@@ -444,8 +446,7 @@ template <class Row> void DataTable<Row>::Load(const std::wstring& path)
 
 template <class Row> TableHandle<Row> GetTable(Resource::ResourceManager& manager)
 {
-    const std::wstring path(Row::FilePath);
-    return Resource::GetOrLoad<DataTable<Row>>(manager, path, [&] {
+    return Resource::GetOrLoadFile<DataTable<Row>>(manager, std::wstring(Row::FilePath), [&](const std::wstring& path) {
         auto table = std::make_unique<DataTable<Row>>(path, &manager);
         table->Load(path);
         return table;

@@ -3,9 +3,12 @@
 
 #include "Resource/ResourceManager.h"
 #include "data/BaseItemTypes.h"
+#include "data/ModTables.h"
 #include "items/Item.h"
 #include "network/SocketStream.h"
+#include "objects/types/ComponentLookup.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <stdexcept>
@@ -24,16 +27,6 @@ namespace {
 
 template <class T> T& Same(ItemComponent& other) { return dynamic_cast<T&>(other); }
 
-uint8_t MaskOf(const Data::ItemisedVisualEffect_Row& row)
-{
-    uint8_t mask = 0;
-    if (row.VisualIdentity1) mask |= Base::FirstIdentity;
-    if (row.VisualIdentity2) mask |= Base::SecondIdentity;
-    if (row.VisualEffect) mask |= Base::VisualEffect;
-    if (row.Stat) mask |= Base::Stat;
-    return mask;
-}
-
 // How deep the socketed item being read sits below the outermost item.
 uint32_t nestingDepth = 0;
 
@@ -50,19 +43,29 @@ struct NestingGuard {
 
 }  // namespace
 
+Base::Base(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind)
+{
+    const auto* type = Game::FindComponentTypeAs<BaseType>(owner.Type(), "Base");
+    if (type == nullptr || !type->baseItemType) return;
+    visualIdentity_ = type->baseItemType->ItemVisualIdentity;
+    flavourText = type->baseItemType->FlavourText;
+}
+
 void Base::CopyTo(ItemComponent& other) const
 {
     auto& base = Same<Base>(other);
-    base.visualIdentity = visualIdentity;
+    if (visualIdentity_) base.SetVisualIdentity(visualIdentity_);
+    else base.visualIdentity_ = {};
     base.flavourText = flavourText;
 }
 
 void Base::Write(Network::SocketStream& stream) const
 {
-    stream.WriteU16(visualIdentity);
-    stream.WriteU16(flavourText);
+    // Only the low 16 bits of the keys travel.
+    stream.WriteU16(visualIdentity_ ? static_cast<uint16_t>(visualIdentity_->IdentityKey) : 0);
+    stream.WriteU16(flavourText ? static_cast<uint16_t>(flavourText->FlavourKey) : 0);
     stream.WriteU8(static_cast<uint8_t>(effects.size()));
-    for (const Effect& effect : effects) stream.WriteU32(effect.key);
+    for (const EffectRow& effect : effects) stream.WriteU32(effect->BaseItemType ? effect->BaseItemType->ItemKey : 0);
 }
 
 void Base::Read(Network::SocketStream& stream)
@@ -73,25 +76,58 @@ void Base::Read(Network::SocketStream& stream)
     if (!stream.HaveUnread(uint64_t{count} * 4)) return;
     std::vector<uint32_t> keys(count);
     for (uint32_t& key : keys) key = stream.U32();
-    visualIdentity = identity;
-    flavourText = flavour;
+    auto& manager = Resource::GetDefaultResourceManager();
+    SetVisualIdentity(Data::VisualIdentityOf(*Data::GetItemVisualIdentityTable(manager), identity));
+    flavourText = flavour == 0 ? FlavourRow() : Data::FlavourTextOf(*Data::GetFlavourTextTable(manager), flavour);
     effects.clear();
     if (keys.empty()) return;
-    auto& manager = Resource::GetDefaultResourceManager();
     const auto types = Data::GetBaseItemTypesTable(manager);
     const auto looks = Data::GetItemisedVisualEffectTable(manager);
     for (uint32_t key : keys) {
         const auto type = types->FindByKey32(key);
-        const auto row = type ? looks->FindByRowRef(type) : Data::RowRef<Data::ItemisedVisualEffect_Row>{};
+        EffectRow row = type ? looks->FindByRowRef(type) : EffectRow();
         if (!row) throw std::runtime_error("Unable to deserialise ItemisedVisualEffect on item");
-        AddEffect({key, MaskOf(*row)});
+        AddEffect(std::move(row));
     }
 }
 
-std::vector<size_t> Base::OverriddenEffects(const std::vector<Effect>& stack, uint8_t newMask)
+void Base::SetVisualIdentity(IdentityRow identity)
+{
+    if (!identity) throw std::runtime_error("Attempt to set visual identity to NULL");
+    visualIdentity_ = std::move(identity);
+    // A listener may come or go while it is told: each is told from a copy of the list.
+    const std::vector<VisualIdentityListener*> listeners = listeners_;
+    for (VisualIdentityListener* listener : listeners) listener->OnVisualIdentity(visualIdentity_);
+}
+
+void Base::RemoveVisualIdentityListener(VisualIdentityListener* listener)
+{
+    if (const auto at = std::find(listeners_.begin(), listeners_.end(), listener); at != listeners_.end())
+        listeners_.erase(at);
+}
+
+Base::IdentityRow Base::EffectiveVisualIdentity() const
+{
+    IdentityRow identity = visualIdentity_;
+    for (const EffectRow& effect : effects)
+        if (effect->VisualIdentity1) identity = effect->VisualIdentity1;
+    return identity;
+}
+
+uint8_t Base::EffectMask(const Data::ItemisedVisualEffect_Row& effect)
+{
+    uint8_t mask = 0;
+    if (effect.VisualIdentity1) mask |= FirstIdentity;
+    if (effect.VisualIdentity2) mask |= SecondIdentity;
+    if (effect.VisualEffect) mask |= VisualEffect;
+    if (effect.Stat) mask |= Stat;
+    return mask;
+}
+
+std::vector<size_t> Base::OverriddenEffects(const std::vector<EffectRow>& stack, uint8_t newMask)
 {
     std::vector<uint8_t> masks;
-    for (const Effect& effect : stack) masks.push_back(effect.mask);
+    for (const EffectRow& effect : stack) masks.push_back(EffectMask(*effect));
     // An entry keeps only the bits that no later entry and not the new effect have.
     for (size_t later = 0; later < masks.size(); ++later)
         for (size_t earlier = 0; earlier < later; ++earlier) masks[earlier] &= static_cast<uint8_t>(~masks[later]);
@@ -101,13 +137,13 @@ std::vector<size_t> Base::OverriddenEffects(const std::vector<Effect>& stack, ui
     return dropped;
 }
 
-void Base::AddEffect(Effect effect)
+void Base::AddEffect(EffectRow effect)
 {
-    for (size_t index : OverriddenEffects(effects, effect.mask))
+    for (size_t index : OverriddenEffects(effects, EffectMask(*effect)))
         effects.erase(effects.begin() + static_cast<std::ptrdiff_t>(index));
     if (effects.size() >= MaxEffects)
         throw std::runtime_error("It isn't possible to add more than 4 effects to an items effect stack.");
-    effects.push_back(effect);
+    effects.push_back(std::move(effect));
 }
 
 void Mods::CopyTo(ItemComponent& other) const

@@ -1,6 +1,7 @@
 // The item components that carry state of their own on the wire.
 #pragma once
 
+#include "data/BaseItemTypes.h"
 #include "items/ItemComponent.h"
 #include "items/ModSet.h"
 
@@ -13,38 +14,64 @@
 namespace Items {
 
 // The look of an item: its visual identity, flavour text and a stack of at most four
-// itemised visual effects. Identities and flavour texts are kept as their wire keys.
+// itemised visual effects, each the row of its table.
 class Base final : public ItemComponent {
 public:
     static constexpr size_t MaxEffects = 4;
     // Bits of an effect's mask: the columns of its ItemisedVisualEffect row that are set.
     enum EffectBits : uint8_t { FirstIdentity = 1, SecondIdentity = 2, VisualEffect = 4, Stat = 8 };
 
-    struct Effect {
-        // The 32-bit key of the base item type that names the effect.
-        uint32_t key = 0;
-        uint8_t mask = 0;
+    using IdentityRow = Data::RowRef<Data::ItemVisualIdentity_Row>;
+    using FlavourRow = Data::RowRef<Data::FlavourText_Row>;
+    using EffectRow = Data::RowRef<Data::ItemisedVisualEffect_Row>;
+
+    // Told of every visual identity the item is given.
+    class VisualIdentityListener {
+    public:
+        virtual void OnVisualIdentity(const IdentityRow& identity) = 0;
+
+    protected:
+        ~VisualIdentityListener() = default;
     };
 
-    Base(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    // The default visual identity and flavour text of the type's base item type row
+    // (none without a row).
+    Base(Game::ObjectInstance& owner, ItemComponentKind kind);
 
+    // The other takes the visual identity (its listeners told) and the flavour text.
     void CopyTo(ItemComponent& other) const override;
-    // 16-bit visual identity key, 16-bit flavour text key (0 none), 8-bit effect count,
-    // the effects' 32-bit keys.
+    // 16-bit visual identity key (0 without one), 16-bit flavour text key (0 none), 8-bit
+    // effect count, each effect's base item type key.
     void Write(Network::SocketStream& stream) const override;
-    // A short stream changes nothing. Each effect key is looked up in the BaseItemTypes
-    // and ItemisedVisualEffect tables of the default resource manager.
+    // A short stream changes nothing. The keys are looked up in the tables of the
+    // default resource manager: an identity or effect key without a row raises, a
+    // flavour text key without one gives none.
     void Read(Network::SocketStream& stream) override;
 
+    // A null row raises; else the identity is kept and the listeners told, in order.
+    void SetVisualIdentity(IdentityRow identity);
+    const IdentityRow& VisualIdentity() const { return visualIdentity_; }
+    // The identity as the newest effect with a first visual identity replaces it.
+    IdentityRow EffectiveVisualIdentity() const;
+    // Listeners are not owned; one that goes removes itself first.
+    void AddVisualIdentityListener(VisualIdentityListener* listener) { listeners_.push_back(listener); }
+    void RemoveVisualIdentityListener(VisualIdentityListener* listener);
+
+    // The effect's mask (EffectBits).
+    static uint8_t EffectMask(const Data::ItemisedVisualEffect_Row& effect);
     // Drops the entries whose every look a later entry or the new effect replaces,
     // then appends it; four entries left raise.
-    void AddEffect(Effect effect);
-    // The stack indices AddEffect would drop for the new effect's mask.
-    static std::vector<size_t> OverriddenEffects(const std::vector<Effect>& stack, uint8_t newMask);
+    void AddEffect(EffectRow effect);
+    // The stack indices AddEffect would drop for the new effect's mask, newest first.
+    static std::vector<size_t> OverriddenEffects(const std::vector<EffectRow>& stack, uint8_t newMask);
 
-    uint16_t visualIdentity = 0;
-    uint16_t flavourText = 0;
-    std::vector<Effect> effects;
+    FlavourRow flavourText;
+    // Oldest first.
+    std::vector<EffectRow> effects;
+
+private:
+    IdentityRow visualIdentity_;
+    std::vector<VisualIdentityListener*> listeners_;
 };
 
 // Rarity, identification, levels and mods.

@@ -86,6 +86,7 @@ void BaseType::Configure(const Data::RowRef<Data::BaseItemTypes_Row>& row)
     ySize = row->Height;
     baseLevel = row->DropLevel;
     worldObjectSize = row->WorldObjectSize;
+    itemClass = static_cast<int32_t>(row->ItemClass);
     typeName = std::wstring(row->Name);
     for (const auto& tag : row->Tags) tags.push_back(tag);
     SortByRow(tags);

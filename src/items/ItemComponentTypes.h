@@ -53,7 +53,7 @@ public:
     BaseType() : ItemComponentType(ItemComponentKind::Base) {}
     bool SetInt(const std::string& key, int32_t value) override;
     bool SetString(const std::string& key, const std::wstring& value) override;
-    // Sizes, levels and name from the row; its tags joined to the present ones in
+    // Sizes, levels, item class and name from the row; its tags joined to the present ones in
     // table row order; the row kept.
     void Configure(const Data::RowRef<Data::BaseItemTypes_Row>& row);
 
@@ -65,7 +65,7 @@ public:
     int32_t worldObjectSize = 0;
     Data::RowRef<Data::BaseItemTypes_Row> baseItemType;
     std::vector<Data::RowRef<Data::Tags_Row>> tags;
-    // The item class number of the base type (38: none). No key or column sets it yet.
+    // The item class number of the base item type row (38: none).
     int32_t itemClass = 38;
 };
 

@@ -3,6 +3,8 @@
 
 #include "items/ItemComponentRegistry.h"
 
+#include "Resource/FileResource.h"
+
 #include <stdexcept>
 #include <vector>
 
@@ -38,8 +40,8 @@ ItemObjectTypeResource::ItemObjectTypeResource(Resource::ResourceManager* manage
 
 ItemObjectTypeHandle GetItemObjectType(const std::wstring& path, Resource::ResourceManager& manager)
 {
-    return Resource::GetOrLoad<ItemObjectTypeResource>(manager, path, [&] {
-        return std::make_unique<ItemObjectTypeResource>(&manager, std::make_unique<ItemObjectType>(path));
+    return Resource::GetOrLoadFile<ItemObjectTypeResource>(manager, path, [&](const std::wstring& from) {
+        return std::make_unique<ItemObjectTypeResource>(&manager, std::make_unique<ItemObjectType>(from));
     });
 }
 

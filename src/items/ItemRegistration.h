@@ -49,8 +49,9 @@ private:
 
 using ItemObjectTypeHandle = Resource::Handle<ItemObjectTypeResource>;
 
-// The manager's type of that path, else a new one loaded and added; load errors pass
-// through.
+// The manager's type of that path, else a new one loaded and added. Load errors are
+// reported and pass through; a missing file is looked for at its moved path while the
+// moved-file index is on.
 ItemObjectTypeHandle GetItemObjectType(const std::wstring& path, Resource::ResourceManager& manager);
 
 // The type of the register entry with this id, loaded into the default resource manager

@@ -23,15 +23,12 @@ GetterScope::~GetterScope()
     --depth;
 }
 
-bool AlreadyReported(const std::exception& error)
+bool ReportOnce(const std::exception& error)
 {
-    return &error == reported;
-}
-
-void Report(const std::exception& error)
-{
+    if (&error == reported) return false;
     reported = &error;
     ErrorCallback(error);
+    return true;
 }
 
 }  // namespace Terrain::Detail

@@ -10,9 +10,8 @@
 #include <string>
 
 #include "Resource/Exception.h"
+#include "Resource/FileResource.h"
 #include "Resource/ResourceManager.h"
-#include "app/MovedFiles.h"
-#include "file/Exceptions.h"
 
 namespace Terrain {
 
@@ -39,51 +38,20 @@ public:
     GetterScope(const GetterScope&) = delete;
     GetterScope& operator=(const GetterScope&) = delete;
 };
-bool AlreadyReported(const std::exception& error);
-void Report(const std::exception& error);
-
-// A path that content names as one kind of file may already be loaded as another (a
-// room dictionary naming a ground type where an edge type belongs): that is the
-// content's error, never a reinterpretation of the record.
-template <class Made> Made* AsKind(Resource::LoadedResource* found)
-{
-    if (Made* made = dynamic_cast<Made*>(found)) return made;
-    Resource::Exception error(found->Name());
-    error << L"Already loaded as another kind of terrain file";
-    throw error;
-}
+// Reports the failure unless a getter inside the outermost one already did; true when
+// it was reported here.
+bool ReportOnce(const std::exception& error);
 }  // namespace Detail
 
 // The handle of `path`: the loaded (or parked) resource, else the file read and
-// registered. Every failure is reported through the error callback once and thrown
-// on; a missing file is first looked for at its moved path while the moved-file index
-// is on, and the resource is then registered under that path.
+// registered, through the common getter; every failure is reported once.
 template <class Record> TerrainHandle<Record> GetTerrainResource(const std::wstring& path, Resource::ResourceManager& manager)
 {
-    using Made = TerrainResource<Record>;
-    if (Resource::LoadedResource* found = manager.Find(path)) return TerrainHandle<Record>(Detail::AsKind<Made>(found));
     const Detail::GetterScope scope;
-    std::unique_ptr<Made> made;
-    try {
-        made = std::make_unique<Made>(path, &manager);
-    } catch (const File::FileNotFound& missing) {
-        if (Detail::AlreadyReported(missing)) throw;
-        Detail::Report(missing);
-        const std::wstring moved = Utility::MovedFileIndexEnabled() ? Utility::ResolveMovedPath(path) : std::wstring();
-        if (moved.empty()) throw;
-        if (Resource::LoadedResource* found = manager.Find(moved))
-            return TerrainHandle<Record>(Detail::AsKind<Made>(found));
-        try {
-            made = std::make_unique<Made>(moved, &manager);
-        } catch (const std::exception& error) {
-            if (!Detail::AlreadyReported(error)) Detail::Report(error);
-            throw;
-        }
-    } catch (const std::exception& error) {
-        if (!Detail::AlreadyReported(error)) Detail::Report(error);
-        throw;
-    }
-    return TerrainHandle<Record>(manager.Add(std::move(made)));
+    return Resource::GetOrLoadFile<TerrainResource<Record>>(
+        manager, path,
+        [&](const std::wstring& from) { return std::make_unique<TerrainResource<Record>>(from, &manager); },
+        &Detail::ReportOnce, L"terrain file");
 }
 
 // The short-read failure of binary terrain files: a Resource::Exception named by the

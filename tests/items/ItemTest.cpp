@@ -62,6 +62,8 @@ TEST(Item, UnknownTypeTakesOnlyTheId)
 
 TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
 {
+    Data::Testing::Tables tables;
+    Testing::PutLooks(tables, {0, 0x0102}, {7});
     Testing::ItemTypes types;
     const auto gem = types.Add(L"Metadata/Items/Gems/Spark", {Kind::Base, Kind::Quality, Kind::SkillGem});
     const auto sword = types.Add(L"Metadata/Items/Weapons/Sword",
@@ -69,8 +71,8 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
                                   Kind::Weapon, Kind::Charges, Kind::Stack, Kind::Quest});
     Item item(sword);
     item.flags = 3;
-    item.Get<Base>()->visualIdentity = 0x0102;
-    item.Get<Base>()->flavourText = 7;
+    item.Get<Base>()->SetVisualIdentity(tables.Get<Data::ItemVisualIdentity_Row>()->FindByKey32(0x0102));
+    item.Get<Base>()->flavourText = tables.Get<Data::FlavourText_Row>()->FindByKey32(7);
     item.Get<Mods>()->itemLevel = 40;
     item.Get<Mods>()->levelRequirement = 12;
     item.Get<Mods>()->mirrored = true;
@@ -95,6 +97,8 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
     const auto read = ReadAll(bytes);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(Bytes(*read), bytes);
+    EXPECT_EQ(read->Get<Base>()->VisualIdentity()->Id, L"Look 258");
+    EXPECT_EQ(read->Get<Base>()->flavourText->Text, L"Flavour 7");
     EXPECT_EQ(read->Get<Mods>()->itemLevel, 40u);
     EXPECT_TRUE(read->Get<Mods>()->mirrored);
     EXPECT_EQ(read->Get<Sockets>()->groups, (std::vector<uint8_t>{2, 1, 3}));
@@ -174,74 +178,164 @@ TEST(Sockets, SocketInfoSetsTheNamedEntriesAndRefusesIndexesOutsideTheTable)
     }
 }
 
+// Base item types with these keys (Ids "Metadata/Items/Looks/<key>"), their default look
+// the identity of row `identity`, put after the looks.
+Data::TableWriter BaseItemTypeRows(std::initializer_list<uint32_t> keys, uint32_t identity = NoRowIndex)
+{
+    TableWriter types(128);
+    for (uint32_t key : keys) {
+        const uint32_t r = types.AddRow();
+        types.String(r, 0, L"Metadata/Items/Looks/" + std::to_wstring(key));
+        for (uint32_t at : {16u, 20u}) types.String(r, at, L"");
+        for (uint32_t at : {28u, 56u, 64u}) types.Ref(r, at, NoRowIndex);
+        types.Ref(r, 116, identity);
+        for (uint32_t at : {36u, 72u, 80u, 88u, 96u, 104u}) types.RefList(r, at, {});
+        types.U32(r, 124, key);
+    }
+    return types;
+}
+
+// A stat and a visual effect for the effects' columns to refer to, put first.
+void PutEffectTargets(Data::Testing::Tables& tables)
+{
+    TableWriter stats(28);
+    stats.String(stats.AddRow(), 0, L"stat");
+    tables.Put<Data::Stats_Row>(stats);
+    TableWriter visuals(56);
+    visuals.String(visuals.AddRow(), 0, L"Glow");
+    tables.Put<Data::ItemVisualEffect_Row>(visuals);
+}
+
+// Itemised visual effects with these masks, row i named by base item type row i: each set
+// bit refers to row 0 of its column's table.
+Data::TableHandle<Data::ItemisedVisualEffect_Row> EffectRows(Data::Testing::Tables& tables,
+                                                              const std::vector<uint8_t>& masks)
+{
+    TableWriter looks(60);
+    for (size_t i = 0; i < masks.size(); ++i) {
+        const uint32_t r = looks.AddRow();
+        looks.Ref(r, 0, static_cast<uint32_t>(i));
+        const std::pair<uint32_t, uint8_t> columns[] = {{16, 1}, {24, 2}, {8, 4}, {32, 8}};
+        for (auto [at, bit] : columns) looks.Ref(r, at, (masks[i] & bit) != 0 ? 0 : NoRowIndex);
+        looks.Ref(r, 52, NoRowIndex);
+    }
+    return tables.Put<Data::ItemisedVisualEffect_Row>(looks);
+}
+
 TEST(Base, EffectStack)
 {
-    auto stackOf = [](std::vector<uint8_t> masks) {
-        std::vector<Base::Effect> stack;
-        for (size_t i = 0; i < masks.size(); ++i) stack.push_back({static_cast<uint32_t>(i), masks[i]});
+    Data::Testing::Tables tables;
+    PutEffectTargets(tables);
+    Testing::PutLooks(tables, {1});
+    const std::vector<uint8_t> masks = {1, 2, 4, 8, 1, 0, 3};
+    tables.Put<Data::BaseItemTypes_Row>(BaseItemTypeRows({100, 101, 102, 103, 104, 105, 106}));
+    const auto rows = EffectRows(tables, masks);
+    auto stackOf = [&](std::vector<uint32_t> indexes) {
+        std::vector<Base::EffectRow> stack;
+        for (uint32_t i : indexes) stack.push_back(rows->RowAt(i));
         return stack;
     };
-    auto keys = [](const std::vector<Base::Effect>& stack) {
+    auto indexes = [](const std::vector<Base::EffectRow>& stack) {
         std::vector<uint32_t> out;
-        for (const auto& effect : stack) out.push_back(effect.key);
+        for (const auto& effect : stack) out.push_back(effect.Index());
         return out;
     };
     Testing::ItemTypes types;
     Item item(types.Add(L"Metadata/Items/Plain", {Kind::Base}));
     Base& base = *item.Get<Base>();
-    base.AddEffect({0, 1});
-    base.AddEffect({1, 1});
-    EXPECT_EQ(keys(base.effects), std::vector<uint32_t>{1});
+    // Two effects that both set only the first identity: the newer stays.
+    base.AddEffect(rows->RowAt(0));
+    base.AddEffect(rows->RowAt(4));
+    EXPECT_EQ(indexes(base.effects), std::vector<uint32_t>{4});
 
-    base.effects = stackOf({1, 2, 4, 8});
-    base.AddEffect({9, 1});
-    EXPECT_EQ(keys(base.effects), (std::vector<uint32_t>{1, 2, 3, 9}));
-    base.effects = stackOf({1, 2, 4, 8});
-    EXPECT_THROW(base.AddEffect({9, 0}), std::runtime_error);
+    base.effects = stackOf({0, 1, 2, 3});
+    base.AddEffect(rows->RowAt(4));
+    EXPECT_EQ(indexes(base.effects), (std::vector<uint32_t>{1, 2, 3, 4}));
+    base.effects = stackOf({0, 1, 2, 3});
+    try {
+        base.AddEffect(rows->RowAt(5));
+        ADD_FAILURE() << "a fifth effect was added";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "It isn't possible to add more than 4 effects to an items effect stack.");
+    }
     // An entry that sets nothing goes as soon as anything is added.
-    base.effects = stackOf({0, 2});
-    base.AddEffect({9, 4});
-    EXPECT_EQ(keys(base.effects), (std::vector<uint32_t>{1, 9}));
-    // An older entry whose bits a newer one covers goes too.
-    EXPECT_EQ(Base::OverriddenEffects(stackOf({3, 1, 2}), 0), (std::vector<size_t>{0}));
+    base.effects = stackOf({5, 1});
+    base.AddEffect(rows->RowAt(2));
+    EXPECT_EQ(indexes(base.effects), (std::vector<uint32_t>{1, 2}));
+    // An older entry whose bits newer ones cover goes too.
+    EXPECT_EQ(Base::OverriddenEffects(stackOf({6, 0, 1}), 0), (std::vector<size_t>{0}));
+    // The newest effect with a first identity gives the look.
+    base.effects = stackOf({1, 0});
+    EXPECT_EQ(base.EffectiveVisualIdentity().Index(), 0u);
+    EXPECT_EQ(Base::EffectMask(*rows->RowAt(6)), Base::FirstIdentity | Base::SecondIdentity);
 }
 
-TEST(Base, ReadsEffectsThroughTheTablesAndFlavourZeroClears)
+class IdentityWatcher final : public Base::VisualIdentityListener {
+public:
+    void OnVisualIdentity(const Base::IdentityRow& identity) override { seen.emplace_back(identity->Id); }
+    std::vector<std::wstring> seen;
+};
+
+TEST(Base, ReadsItsRowsByKeyAndTellsTheListenersOfTheIdentity)
 {
     Data::Testing::Tables tables;
-    TableWriter types(128);
-    for (uint32_t key : {100u, 200u}) {
-        const uint32_t r = types.AddRow();
-        types.String(r, 0, key == 100 ? L"Metadata/Items/Looks/Glow" : L"Metadata/Items/Looks/Bare");
-        for (uint32_t at : {16u, 20u}) types.String(r, at, L"");
-        for (uint32_t at : {28u, 56u, 64u, 116u}) types.Ref(r, at, NoRowIndex);
-        for (uint32_t at : {36u, 72u, 80u, 88u, 96u, 104u}) types.RefList(r, at, {});
-        types.U32(r, 124, key);
-    }
-    tables.Put<Data::BaseItemTypes_Row>(types);
-    TableWriter looks(60);
-    const uint32_t r = looks.AddRow();
-    looks.Ref(r, 0, 0);
-    for (uint32_t at : {8u, 16u, 24u, 32u, 52u}) looks.Ref(r, at, NoRowIndex);
-    tables.Put<Data::ItemisedVisualEffect_Row>(looks);
+    PutEffectTargets(tables);
+    Testing::PutLooks(tables, {11, 12}, {4});
+    tables.Put<Data::BaseItemTypes_Row>(BaseItemTypeRows({100, 200}, 1));
+    EffectRows(tables, {0});
 
     Testing::ItemTypes registered(&tables);
-    Item item(registered.Add(L"Metadata/Items/Plain", {Kind::Base}));
-    item.Get<Base>()->flavourText = 4;
+    const auto plain = registered.Add(L"Metadata/Items/Plain", {Kind::Base});
+    Testing::TypeOf<BaseType>(plain).baseItemType = tables.Get<Data::BaseItemTypes_Row>()->RowAt(0);
+    Item item(plain);
+    // The type's row gives the default look.
+    EXPECT_EQ(item.Get<Base>()->VisualIdentity()->Id, L"Look 12");
+    EXPECT_FALSE(item.Get<Base>()->flavourText);
+    item.Get<Base>()->flavourText = tables.Get<Data::FlavourText_Row>()->FindByKey32(4);
     const auto id = Bytes(item);
+    EXPECT_EQ(std::vector<uint8_t>(id.begin() + 5, id.end()), (std::vector<uint8_t>{0, 12, 0, 4, 0}));
+
     std::vector<uint8_t> bytes(id.begin(), id.begin() + 5);
     for (uint8_t b : {0, 11, 0, 0, 1, 0, 0, 0, 100}) bytes.push_back(b);
-    const auto read = ReadAll(bytes);
-    ASSERT_NE(read, nullptr);
-    EXPECT_EQ(read->Get<Base>()->flavourText, 0);
-    ASSERT_EQ(read->Get<Base>()->effects.size(), 1u);
-    EXPECT_EQ(read->Get<Base>()->effects[0].mask, 0);
-    bytes.back() = 200;
-    try {
-        ReadAll(bytes);
-        ADD_FAILURE() << "an effect without a row was read";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Unable to deserialise ItemisedVisualEffect on item");
+    IdentityWatcher watcher;
+    item.Get<Base>()->AddVisualIdentityListener(&watcher);
+    item.Get<Base>()->Read(*TestSupport::StreamOf(std::vector<uint8_t>(bytes.begin() + 5, bytes.end())));
+    EXPECT_EQ(watcher.seen, std::vector<std::wstring>{L"Look 11"});
+    // Flavour 0 clears the text.
+    EXPECT_FALSE(item.Get<Base>()->flavourText);
+    ASSERT_EQ(item.Get<Base>()->effects.size(), 1u);
+    EXPECT_EQ(item.Get<Base>()->effects[0]->BaseItemType->ItemKey, 100u);
+    EXPECT_EQ(Bytes(item), bytes);
+    // A copy takes the look and tells its own listeners; the effects stay behind.
+    Item copy(plain);
+    IdentityWatcher copied;
+    copy.Get<Base>()->AddVisualIdentityListener(&copied);
+    item.Get<Base>()->CopyTo(*copy.Get<Base>());
+    EXPECT_EQ(copied.seen, std::vector<std::wstring>{L"Look 11"});
+    EXPECT_TRUE(copy.Get<Base>()->effects.empty());
+    item.Get<Base>()->RemoveVisualIdentityListener(&watcher);
+
+    // Keys without rows: the identity and effect raise, the flavour text is none.
+    const struct {
+        std::vector<uint8_t> state;
+        const char* error;
+    } cases[] = {
+        {{0, 13, 0, 0, 0}, "Attempt to set visual identity to NULL"},
+        {{0, 11, 0, 0, 1, 0, 0, 0, 200}, "Unable to deserialise ItemisedVisualEffect on item"},
+        {{0, 11, 0, 0, 1, 0, 0, 0, 99}, "Unable to deserialise ItemisedVisualEffect on item"},
+        {{0, 11, 0, 9, 0}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> encoded(id.begin(), id.begin() + 5);
+        encoded.insert(encoded.end(), c.state.begin(), c.state.end());
+        try {
+            const auto read = ReadAll(encoded);
+            EXPECT_EQ(c.error, nullptr) << "read without an error";
+            ASSERT_NE(read, nullptr);
+            EXPECT_FALSE(read->Get<Base>()->flavourText);
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
     }
 }
 

@@ -66,6 +66,29 @@ private:
     std::vector<ItemObjectTypeHandle> types_;
 };
 
+// Visual identities ("Look <key>") and flavour texts ("Text <key>") with these keys, put
+// in the test's tables before the tables that refer to them.
+inline void PutLooks(Data::Testing::Tables& tables, std::initializer_list<uint32_t> identityKeys,
+                     std::initializer_list<uint32_t> flavourKeys = {})
+{
+    Data::TableWriter identities(84);
+    for (uint32_t key : identityKeys) {
+        const uint32_t r = identities.AddRow();
+        identities.String(r, 0, L"Look " + std::to_wstring(key));
+        identities.Ref(r, 12, Data::NoRowIndex);
+        identities.U32(r, 20, key);
+    }
+    tables.Put<Data::ItemVisualIdentity_Row>(identities);
+    Data::TableWriter texts(12);
+    for (uint32_t key : flavourKeys) {
+        const uint32_t r = texts.AddRow();
+        texts.String(r, 0, L"Text " + std::to_wstring(key));
+        texts.U32(r, 4, key);
+        texts.String(r, 8, L"Flavour " + std::to_wstring(key));
+    }
+    tables.Put<Data::FlavourText_Row>(texts);
+}
+
 // The component type of that class of an item type.
 template <class T> T& TypeOf(const ItemObjectTypeHandle& type)
 {

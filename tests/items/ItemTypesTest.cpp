@@ -3,10 +3,14 @@
 #include "items/Item.h"
 #include "items/ItemComponentRegistry.h"
 
+#include "ItemTypeFixture.h"
 #include "Resource/Exception.h"
 #include "TableFixtures.h"
+#include "app/MovedFiles.h"
+#include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "support/MemoryStream.h"
+#include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +44,7 @@ struct BaseRow {
     const wchar_t* path;
     const wchar_t* parent;
     int32_t level = 1;
+    uint32_t itemClass = 38;
 };
 
 // Base item types, component table rows and ".ot" files in a folder that is the current
@@ -62,10 +67,12 @@ protected:
     // registration.
     void Load(const std::vector<BaseRow>& bases, const std::function<void()>& rows = {})
     {
+        Testing::PutLooks(tables_, {0});
         TableWriter types(128);
         for (const BaseRow& base : bases) {
             const uint32_t r = types.AddRow();
             types.String(r, 0, base.path);
+            types.U32(r, 4, base.itemClass);
             types.String(r, 16, std::wstring(L"Name of ") + base.path);
             types.String(r, 20, base.parent);
             types.I32(r, 24, base.level);
@@ -246,7 +253,7 @@ TEST_F(ItemFiles, ModsKeysAndTheMinimumLevelOfArmourAndWeapons)
 TEST_F(ItemFiles, ItemsAreReadWithTheirLoadedTypes)
 {
     WriteType("Metadata/Items/Orb", L"Base { }\r\nStack { }\r\nUsable { }\r\n");
-    Load({{L"Metadata/Items/Orb", L""}});
+    Load({{L"Metadata/Items/Orb", L"", 1, 31}});
     std::vector<uint8_t> bytes{0, 0, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0, 0, 4};
     const uint32_t id = ItemTypeId(L"Metadata/Items/Orb");
     for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(id >> (24 - 8 * i));
@@ -257,7 +264,52 @@ TEST_F(ItemFiles, ItemsAreReadWithTheirLoadedTypes)
     EXPECT_EQ(item->StackSize(), 4u);
     EXPECT_EQ(item->Width(), 2u);
     EXPECT_EQ(item->Height(), 3u);
+    EXPECT_EQ(item->ItemClass(), 31);
     EXPECT_EQ(ItemName(*item), L"Name of Metadata/Items/Orb");
+}
+
+TEST(ItemComponentTables, AMissingTableIsReportedAndLoadsFromItsMovedPathWhileTheIndexIsOn)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    TableWriter charges(12);
+    const uint32_t r = charges.AddRow();
+    charges.String(r, 0, L"Metadata/Items/Flask");
+    charges.I32(r, 4, 5);
+    std::filesystem::create_directories(dir.Path() / "Old");
+    TestSupport::WriteFileBytes(dir.Path() / "Old" / "ComponentCharges.dat", charges.Bytes());
+    auto& manager = Resource::GetDefaultResourceManager();
+    {
+        const TestSupport::ReportedErrors reported;
+        // With the index off the failure is reported and thrown on.
+        EXPECT_THROW(Data::GetComponentChargesTable(manager), File::FileNotFound);
+        ASSERT_EQ(TestSupport::ReportedErrors::texts().size(), 1u);
+        EXPECT_EQ(TestSupport::ReportedErrors::texts()[0], "Error opening file: Data/ComponentCharges.dat");
+        Utility::SetMovedFileIndexEnabled(true);
+        Utility::AddToMovedFileIndex(L"Old/ComponentCharges.dat");
+        {
+            const auto moved = Data::GetComponentChargesTable(manager);
+            EXPECT_EQ(moved->Name(), L"Old/ComponentCharges.dat");
+            EXPECT_EQ(moved->FindById(L"Metadata/Items/Flask")->MaxCharges, 5);
+            EXPECT_EQ(TestSupport::ReportedErrors::texts().size(), 2u);
+        }
+        // A moved path that fails as well throws the first failure on, both reported.
+        Utility::ClearMovedFileIndex();
+        Utility::AddToMovedFileIndex(L"Gone/ComponentArmour.dat");
+        try {
+            Data::GetComponentArmourTable(manager);
+            ADD_FAILURE() << "loaded";
+        } catch (const File::FileNotFound& missing) {
+            EXPECT_STREQ(missing.what(), "Error opening file: Data/ComponentArmour.dat");
+        }
+        EXPECT_EQ(TestSupport::ReportedErrors::texts().size(), 4u);
+        Utility::SetMovedFileIndexEnabled(false);
+        Utility::ClearMovedFileIndex();
+    }
+    Resource::CollectGarbage(0);
+    EXPECT_EQ(manager.ResourceCount(), 0u);
+    std::filesystem::current_path(previous);
 }
 
 TEST(ItemComponentRegistry, HoldsTheSixteenNamesAndLeavesNoneBehind)

@@ -2,6 +2,7 @@
 #include "objects/components/InventoryGrid.h"
 #include "WorldFixture.h"
 #include "ItemTypeFixture.h"
+#include "ItemVisualFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace {
 Items::Testing::ItemTypes& Types()
 {
     Resource::GetDefaultResourceManager();
+    RegisterItemVisualTables();
     static Items::Testing::ItemTypes types;
     return types;
 }
@@ -329,7 +331,8 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     ASSERT_TRUE(grid.PlaceItem(Placed(orbs, 30, 3, 2)));
     auto armour = NewItem(plate);
     armour->Get<Items::Quest>()->value = 0x01020304;
-    armour->Get<Items::Base>()->visualIdentity = 0x0506;
+    armour->Get<Items::Base>()->SetVisualIdentity(
+        Data::GetItemVisualIdentityTable(Resource::GetDefaultResourceManager())->FindByKey32(12));
     ASSERT_TRUE(grid.PlaceItem(Placed(armour, 12, 0, 0)));
     auto out = TestSupport::WriteStream();
     grid.Write(*out);
@@ -347,7 +350,7 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     EXPECT_EQ(read->FindItem(30)->StackSize(), 17u);
     EXPECT_EQ(read->FindItem(30)->flags, 0xff);
     EXPECT_EQ(read->FindItem(12)->Get<Items::Quest>()->value, 0x01020304u);
-    EXPECT_EQ(read->FindItem(12)->Get<Items::Base>()->visualIdentity, 0x0506u);
+    EXPECT_EQ(read->FindItem(12)->Get<Items::Base>()->VisualIdentity()->Id, L"Sword");
 
     // Every shorter prefix gives no inventory.
     for (size_t cut = 0; cut < bytes.size(); ++cut) {

@@ -1,6 +1,7 @@
 // The objects tests' item visual tables, registered once in the default manager for the
-// whole run: visual identities with keys 11 ("Ring", shown by "WorldItems/Ring.ao") and
-// 12 ("Sword"), and the visual effect with key 5 ("Glow").
+// whole run: visual identities with keys 11 ("Ring", shown by "WorldItems/Ring.ao"),
+// 12 ("Sword") and 0 ("Plain", shown by nothing: items of types without a base item type
+// row are written with it), and the visual effect with key 5 ("Glow").
 #pragma once
 
 #include "data/ItemVisualTables.h"
@@ -22,7 +23,7 @@ inline void RegisterItemVisualTables()
         const wchar_t* id;
         const wchar_t* animated;
         uint32_t key;
-    } rows[] = {{L"Ring", L"WorldItems/Ring.ao", 11}, {L"Sword", L"WorldItems/Sword.ao", 12}};
+    } rows[] = {{L"Ring", L"WorldItems/Ring.ao", 11}, {L"Sword", L"WorldItems/Sword.ao", 12}, {L"Plain", L"", 0}};
     for (const auto& row : rows) {
         const uint32_t r = identities.AddRow();
         identities.String(r, 0, row.id);

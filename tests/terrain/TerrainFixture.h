@@ -11,6 +11,7 @@
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
 #include "platform/Text.h"
+#include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
 namespace TerrainTest {
@@ -45,27 +46,7 @@ private:
     std::unique_ptr<File::PackFile> pack_;
 };
 
-// Counts what the error callback is given while it lives.
-class ReportedErrors {
-public:
-    ReportedErrors() : previous_(ErrorCallback)
-    {
-        texts().clear();
-        ErrorCallback = [](const std::exception& error) { texts().push_back(error.what()); };
-    }
-    ~ReportedErrors() { ErrorCallback = previous_; }
-    ReportedErrors(const ReportedErrors&) = delete;
-    ReportedErrors& operator=(const ReportedErrors&) = delete;
-
-    static std::vector<std::string>& texts()
-    {
-        static std::vector<std::string> seen;
-        return seen;
-    }
-
-private:
-    ErrorCallbackFunction previous_;
-};
+using TestSupport::ReportedErrors;
 
 // The text of the Resource::Exception that `read` throws, or "" when it throws none.
 template <class Read> std::string ErrorOf(Read&& read)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the sample item content: Data/BaseItemTypes.dat with four base item types
-and the ".ot" file of each. Run from the repository root; the output is committed."""
+and the ".ot" file of each, and Data/ItemVisualIdentity.dat with the one plain look
+(key 0) that they all start with. Run from the repository root; the output is committed."""
 import struct
 from pathlib import Path
 
@@ -8,15 +9,15 @@ ROOT = Path("content/files")
 NONE = 0xFEFEFEFE
 ROW = 128
 
-# (path, name, width, height, drop level, parent, components)
+# (path, name, item class, width, height, drop level, parent, components)
 ITEMS = [
-    ("Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 1, "",
+    ("Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 10, 1, 3, 1, "",
      ["AttributeRequirements", "Base", "LocalStats", "Mods", "Sockets", "Weapon", "Quality"]),
-    ("Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 1, "",
+    ("Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 26, 2, 2, 1, "",
      ["Armour", "AttributeRequirements", "Base", "LocalStats", "Mods", "Sockets", "Quality"]),
-    ("Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 1, "",
+    ("Metadata/Items/Gems/SkillGemSpark", "Spark", 19, 1, 1, 1, "",
      ["Base", "SkillGem", "Quality"]),
-    ("Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 1, "",
+    ("Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 31, 1, 1, 1, "",
      ["Base", "Stack", "Usable"]),
 ]
 
@@ -55,15 +56,16 @@ def main() -> None:
         return at
 
     rows = bytearray()
-    for path, name, width, height, level, parent, components in ITEMS:
+    for path, name, item_class, width, height, level, parent, components in ITEMS:
         row = bytearray(ROW)
-        struct.pack_into("<I", row, 0, text(path))
+        struct.pack_into("<II", row, 0, text(path), item_class)
         struct.pack_into("<ii", row, 8, width, height)
         struct.pack_into("<I", row, 16, text(name))
         struct.pack_into("<I", row, 20, text(parent))
         struct.pack_into("<i", row, 24, level)
-        for ref in (28, 56, 64, 116):
+        for ref in (28, 56, 64):
             struct.pack_into("<II", row, ref, NONE, 0)
+        struct.pack_into("<II", row, 116, 0, 0)
         for lst in (36, 72, 80, 88, 96, 104):
             struct.pack_into("<II", row, lst, 0, 8)
         struct.pack_into("<i", row, 52, 1)
@@ -75,6 +77,18 @@ def main() -> None:
         (ROOT / (path + ".ot")).write_bytes(b"\xff\xfe" + ot.encode("utf-16-le"))
     data = struct.pack("<I", len(ITEMS)) + bytes(rows) + bytes(block)
     (ROOT / "Data/BaseItemTypes.dat").write_bytes(data)
+
+    # One visual identity: Id "Plain", no files, no sound, key 0.
+    block = bytearray(b"\xbb" * 8)
+    identity = bytearray(84)
+    empty = text("")
+    struct.pack_into("<I", identity, 0, text("Plain"))
+    for at in [4, 8] + list(range(24, 84, 4)):
+        struct.pack_into("<I", identity, at, empty)
+    struct.pack_into("<II", identity, 12, NONE, 0)
+    struct.pack_into("<I", identity, 20, 0)
+    data = struct.pack("<I", 1) + bytes(identity) + bytes(block)
+    (ROOT / "Data/ItemVisualIdentity.dat").write_bytes(data)
 
 
 if __name__ == "__main__":

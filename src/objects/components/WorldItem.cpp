@@ -100,10 +100,8 @@ void WorldItem::ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, 
     item_ = std::move(item);
 
     Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
-    const auto identities = Data::GetItemVisualIdentityTable(resources);
     const Items::Base* base = item_->Get<Items::Base>();
-    const auto identity = base ? Data::VisualIdentityOf(*identities, base->visualIdentity)
-                               : Data::RowRef<Data::ItemVisualIdentity_Row>{};
+    const auto identity = base ? base->EffectiveVisualIdentity() : Items::Base::IdentityRow{};
     auto* animated = ComponentAt<Animated>(Owner(), type_->AnimatedIndex());
     if (identity && animated)
         animated->SetAnimatedObject(GetAnimatedObjectTypeResource(std::wstring(identity->AnimatedObjectFile), resources),

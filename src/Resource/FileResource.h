@@ -1,0 +1,70 @@
+// The common getter of resources made from files: the registered resource of a path,
+// else one made from the file and registered, with the moved-file fallback for a file
+// that is missing.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "Resource/Exception.h"
+#include "Resource/ResourceManager.h"
+#include "app/MovedFiles.h"
+#include "file/Exceptions.h"
+
+namespace Resource {
+
+// Reports every failure through the error callback; true: go on to the fallback.
+struct ReportEveryFailure {
+    bool operator()(const std::exception& error) const
+    {
+        ErrorCallback(error);
+        return true;
+    }
+};
+
+// A registered resource asked for as another kind (content naming one kind of file
+// where another belongs) is the content's error, never a reinterpretation.
+template <class T> T* AsKind(LoadedResource* found, const wchar_t* kind)
+{
+    if (T* made = dynamic_cast<T*>(found)) return made;
+    Exception error(found->Name());
+    error << L"Already loaded as another kind of " << kind;
+    throw error;
+}
+
+// The registered resource of `path`, else the one `load(path)` makes (it throws on
+// failure), registered. Every failure is handed to `report` and thrown on. A missing
+// file is looked for at its moved path while the moved-file index is on, unless
+// `report` answers false (a failure a nested getter has already dealt with): the
+// resource of the moved path, registered under that path, is returned instead; when
+// that fails too, its failure is reported and the first one is thrown on. `kind` names
+// the resources of T in the error for a path registered as another kind.
+template <class T, class Load, class Report = ReportEveryFailure>
+Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load&& load, Report&& report = {},
+                        const wchar_t* kind = L"resource")
+{
+    if (LoadedResource* found = manager.Find(path)) return Handle<T>(AsKind<T>(found, kind));
+    std::unique_ptr<T> made;
+    try {
+        made = load(path);
+    } catch (const File::FileNotFound& missing) {
+        if (!report(missing)) throw;
+        const std::wstring moved = Utility::MovedFileIndexEnabled() ? Utility::ResolveMovedPath(path) : std::wstring();
+        if (moved.empty()) throw;
+        if (LoadedResource* found = manager.Find(moved)) return Handle<T>(AsKind<T>(found, kind));
+        const std::exception_ptr first = std::current_exception();
+        try {
+            made = load(moved);
+        } catch (const std::exception& error) {
+            report(error);
+            std::rethrow_exception(first);
+        }
+    } catch (const std::exception& error) {
+        report(error);
+        throw;
+    }
+    return Handle<T>(manager.Add(std::move(made)));
+}
+
+}  // namespace Resource
