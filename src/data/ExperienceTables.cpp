@@ -16,13 +16,7 @@ ExperienceThresholds BuildExperienceThresholds(const DataTable<ExperienceLevels_
 
 uint32_t MaxItemLevel(const DataTable<ItemExperiencePerLevel_Row>& table, const RowRef<BaseItemTypes_Row>& type)
 {
-    uint32_t highest = 1;
-    // Each level needs a row of its own, so the walk ends within the row count.
-    for (uint32_t level = 2; level <= table.RowCount() + 1; ++level) {
-        if (!table.FindByRowAndNumber(type, level)) break;
-        highest = level;
-    }
-    return highest;
+    return HighestLevel(table, type);
 }
 
 // The loaders of the tables declared in ExperienceTables.h.

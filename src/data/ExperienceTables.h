@@ -33,6 +33,19 @@ inline constexpr uint32_t MaxCharacterLevel = 100;
 using ExperienceThresholds = std::array<uint32_t, MaxCharacterLevel>;
 ExperienceThresholds BuildExperienceThresholds(const DataTable<ExperienceLevels_Row>& table);
 
+// The highest level that a table keyed by (row, level) holds for the row: the last L,
+// counting 2, 3, ..., with a row (key, L); 1 when there is none for level 2.
+template <class Row, class Target> uint32_t HighestLevel(const DataTable<Row>& table, const RowRef<Target>& key)
+{
+    uint32_t highest = 1;
+    // Each level needs a row of its own, so the walk ends within the row count.
+    for (uint32_t level = 2; level <= table.RowCount() + 1; ++level) {
+        if (!table.FindByRowAndNumber(key, level)) break;
+        highest = level;
+    }
+    return highest;
+}
+
 // The highest level of a gem's item type: the last L, counting 2, 3, ..., with a row
 // (type, L); 1 when there is none for level 2.
 uint32_t MaxItemLevel(const DataTable<ItemExperiencePerLevel_Row>& table, const RowRef<BaseItemTypes_Row>& type);

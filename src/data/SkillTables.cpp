@@ -2,6 +2,8 @@
 // restrictions and the level row a monster takes.
 #include "data/SkillTables.h"
 
+#include "app/MathHelpers.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,13 +11,13 @@ namespace Data {
 
 int32_t GemAttributeRequirement(uint32_t sharePercent, uint32_t attributeLevel, bool requirementFlag)
 {
-    if (sharePercent == 0) return 0;
-    const double share = std::pow(static_cast<double>(sharePercent) / 100.0, 0.9);
-    const double factor = requirementFlag ? 0.5 : 0.7;
-    const double value = share * (3.0 * static_cast<double>(attributeLevel) + 11.0) * factor + 0.5;
-    // Content values can be anything; keep the conversion inside the target range.
-    const double clamped = std::clamp(value, 0.0, 2147483647.0);
-    const int32_t requirement = static_cast<int32_t>(clamped);
+    // Single precision throughout, as the server computes it; a negative share has no
+    // real power and gives NaN, which the checked conversion turns into 0.
+    const float share = std::pow(static_cast<float>(static_cast<int32_t>(sharePercent)) * 0.01f, 0.9f);
+    const float factor = requirementFlag ? 0.5f : 0.7f;
+    const float span = static_cast<float>(3u * attributeLevel + 11u);
+    const float value = share * span * factor + 0.5f;
+    const int32_t requirement = Utility::CheckedFloatToInt<int32_t>(value);
     return requirement < 14 ? 0 : requirement;
 }
 

@@ -3,6 +3,7 @@
 
 #include "data/BaseItemTypes.h"
 #include "items/ItemComponent.h"
+#include "items/ItemComponentTypes.h"
 #include "items/ModSet.h"
 
 #include <array>
@@ -146,16 +147,146 @@ extern template class ValueComponent<ItemComponentKind::Charges, 0>;
 extern template class ValueComponent<ItemComponentKind::Quality, 0>;
 extern template class ValueComponent<ItemComponentKind::Quest, 0>;
 
-// 32-bit experience, 8-bit gem flags.
+// A skill gem: its experience and the level that follows from it. 32-bit experience,
+// 8-bit gem flags on the wire.
 class SkillGem final : public ItemComponent {
 public:
+    // Gem flag bit that keeps the HUD from calling the gem near its next level.
+    static constexpr uint8_t NoLevelUpHint = 2;
+
     SkillGem(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    // The level is computed once the item's Base exists.
+    void Attach() override;
+    // The other gem takes the experience and computes its level again; flags stay.
     void CopyTo(ItemComponent& other) const override;
     void Write(Network::SocketStream& stream) const override;
+    // Unless the stream ran short, the level is computed again from the experience.
     void Read(Network::SocketStream& stream) override;
+
+    const SkillGemType& Type() const;
+    // Whether the gem is at its type's maximum level (it has no next threshold).
+    bool AtMaxLevel() const;
+    // The character level the gem needs at its level + offset; 0 without a level row.
+    uint32_t RequiredLevel(uint32_t offset) const;
+    // The attribute (0 strength, 1 dexterity, 2 intelligence) the gem needs at its level
+    // + offset; 0 without a level row or below 14.
+    uint32_t AttributeRequirement(uint32_t attribute, uint32_t offset) const;
+    // The levels the holding item's local stats add (none without a holder), at most up
+    // to the granted effect's highest level.
+    int32_t LevelBonus(const Item* holder) const;
+    // The granted effect's level row at the gem level plus the holder's bonus, or null.
+    Data::RowRef<Data::GrantedEffectsPerLevel_Row> EffectiveLevelRow(const Item* holder) const;
+    // Whether the gem is close to its next level: within ten times the experience of
+    // its level row's monster level and within a quarter of the level's span.
+    bool CanLevelUp() const;
+
     uint32_t experience = 0;
     uint8_t gemFlags = 0;
+    uint32_t level = 0;
+    uint32_t currentThreshold = 0;
+    uint32_t nextThreshold = 0;
+
+private:
+    // Raises the level while the next threshold is reached; at the maximum level the
+    // experience is held at its threshold.
+    void ComputeLevel();
+    Data::RowRef<Data::GrantedEffectsPerLevel_Row> LevelRow(uint32_t gemLevel) const;
 };
+
+// The stats of the item's mods that act on the item itself.
+class LocalStats final : public ItemComponent {
+public:
+    LocalStats(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    // The locally flagged stats of the implicit list, then (when identified) of the
+    // explicit list, whose values win. Stats without a Stats row are skipped.
+    void Recompute(const ModSet& mods);
+    Stats::SortedStatList stats;
+};
+
+// The item's local stat, 0 without LocalStats.
+int32_t LocalStat(const Item& item, Stats::StatId stat);
+// The item's quality in percent, 0 without Quality.
+uint32_t QualityOf(const Item& item);
+
+// A weapon's final values from its type's settings, local stats and quality.
+class Weapon final : public ItemComponent {
+public:
+    Weapon(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    const WeaponType::Settings& Settings() const;
+    int32_t MinimumDamage() const;
+    int32_t MaximumDamage() const;
+    // Milliseconds per attack.
+    int32_t AttackTime() const;
+    // In hundredths of a percent.
+    int32_t CriticalChance() const;
+    // A two-handed class, or local stat 971 set.
+    static bool IsTwoHanded(const Item& item);
+};
+
+// Armour values, each increased by quality and its local increases.
+class Armour final : public ItemComponent {
+public:
+    Armour(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    // Raises "Unable to find armour row for item" when the ComponentArmour table has no
+    // row for the item's path.
+    void Attach() override;
+    int32_t Evasion() const;
+    int32_t Reduction() const;
+    int32_t EnergyShield() const;
+    int32_t FlatEvasion() const;
+    int32_t FlatReduction() const;
+    int32_t FlatEnergyShield() const;
+    int32_t IncreasedEvasion() const;
+    int32_t IncreasedReduction() const;
+    int32_t IncreasedEnergyShield() const;
+
+private:
+    const Quality* quality_ = nullptr;
+};
+
+class Shield final : public ItemComponent {
+public:
+    Shield(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    // Percent: the type's block plus local stat 880.
+    int32_t Block() const;
+    bool IsBlockModified() const;
+};
+
+// The most charges a flask holds: at least 1.
+uint32_t MaxCharges(const Item& item);
+
+// A flask's recovery and the bonus buff its local stats give it.
+class Flask final : public ItemComponent {
+public:
+    Flask(Game::ObjectInstance& owner, ItemComponentKind kind) : ItemComponent(owner, kind) {}
+    void Attach() override;
+    const FlaskType& Type() const;
+    int32_t LifeToRecover() const;
+    int32_t ManaToRecover() const;
+    // Tenths of a second.
+    int32_t RecoveryTime() const;
+    bool IsLifeRecoveryModified() const;
+    bool IsManaRecoveryModified() const;
+    bool CheckLocal400And394() const;
+    // The first row of the flask bonus table whose local stat is set gives the bonus
+    // buff (BuffDefinitions of the default resource manager) and its one value.
+    void ComputeBonus();
+
+    Data::RowRef<Data::BuffDefinitions_Row> bonusBuff;
+    std::vector<int32_t> bonusValues;
+    // Whether a bonus row was found (its buff may be missing from the table).
+    bool hasBonus = false;
+
+private:
+    int32_t Recovery(Stats::StatId amount, Stats::StatId increase) const;
+    const Quality* quality_ = nullptr;
+    const LocalStats* local_ = nullptr;
+};
+
+// The area a map opens: the second area of a unique map, else the first.
+Data::RowRef<Data::WorldAreas_Row> MapWorldArea(const Item& item);
+// Local 1065 when identified, plus the quality.
+int32_t MapQuantityBonus(const Item& item);
 
 // A new component of the kind for the item: the stateless kinds get a plain one.
 std::unique_ptr<ItemComponent> CreateItemComponent(Game::ObjectInstance& owner, ItemComponentKind kind);

@@ -71,8 +71,7 @@ uint32_t Item::WeaponType() const
 
 bool Item::IsTwoHanded() const
 {
-    const Items::WeaponType* weapon = TypeOf<Items::WeaponType>();
-    return weapon != nullptr && weapon->TwoHandedClass();
+    return HasWeapon() && Weapon::IsTwoHanded(*this);
 }
 
 uint32_t Item::StackSize() const
@@ -104,8 +103,6 @@ std::unique_ptr<Item> ReadItem(Network::SocketStream& stream)
     if (stream.Underflow()) return nullptr;
     return item;
 }
-
-bool MeetsItemRequirements(const Item&, uint32_t, const Stats::StatLookup*) { return true; }
 
 std::wstring ItemName(const Item& item)
 {

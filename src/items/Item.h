@@ -1,5 +1,5 @@
 // Items: objects of their item object types with one item component per component
-// type, and the item wire encoding. Not built yet: items carry no requirements.
+// type, the item wire encoding and the requirements a character must meet.
 #pragma once
 
 #include "items/Components.h"
@@ -92,7 +92,19 @@ void WriteItem(Network::SocketStream& stream, const Item& item);
 // item is left behind.
 std::unique_ptr<Item> ReadItem(Network::SocketStream& stream);
 
-// Whether a character of that level and those stats meets the item's requirements.
+// The attribute (0 strength, 1 dexterity, 2 intelligence) the item's type requires,
+// scaled by the item's local requirement stat (1118 to 1120) when it has LocalStats;
+// never below 0. 0 without AttributeRequirements.
+uint32_t AttributeRequirement(const Item& item, uint32_t attribute);
+
+// The socketed items (sockets 0 to 5, below the socket count) that are skill gems.
+std::vector<const SkillGem*> SocketedGems(const Item& item);
+
+// Whether a character of that level and those stats (none: all 0) may equip or use the
+// item: an identified, usable item with Mods whose level requirement (and its type's
+// minimum) the level meets, not barred by local stat 1121 with character stat 714, and,
+// with AttributeRequirements, whose socketed gems' levels and every attribute
+// requirement (raised by the gems') the character meets.
 bool MeetsItemRequirements(const Item& item, uint32_t level, const Stats::StatLookup* stats);
 
 // The base type's name, the magic name of an identified magic item, or the joined name

@@ -18,6 +18,10 @@ template <> std::unique_ptr<Game::ComponentType> New<ModsType>(Game::ObjectType&
 {
     return std::make_unique<ModsType>(owner);
 }
+template <> std::unique_ptr<Game::ComponentType> New<UsableType>(Game::ObjectType& owner)
+{
+    return std::make_unique<UsableType>(owner);
+}
 
 void HoldNone(Tables&, Resource::ResourceManager&) {}
 void ConfigureNone(Game::ComponentType&, const std::wstring&, const Tables&) {}
@@ -75,7 +79,7 @@ void ConfigureCharges(Game::ComponentType& type, const std::wstring& path, const
 
 void ConfigureSkillGem(Game::ComponentType& type, const std::wstring& path, const Tables& tables)
 {
-    if (auto row = RowOf(tables.skillGems, tables, path)) As<SkillGemType>(type).gem = std::move(row);
+    if (const auto row = RowOf(tables.skillGems, tables, path)) As<SkillGemType>(type).Configure(row);
 }
 
 void ConfigureStack(Game::ComponentType& type, const std::wstring& path, const Tables& tables)

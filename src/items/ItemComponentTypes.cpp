@@ -2,7 +2,9 @@
 #include "items/ItemComponentTypes.h"
 
 #include "Resource/ResourceManager.h"
+#include "Resource/Exception.h"
 #include "app/Strings.h"
+#include "data/QuestFlags.h"
 #include "items/Components.h"
 #include "objects/types/ComponentLookup.h"
 
@@ -158,13 +160,81 @@ bool StackType::SetInt(const std::string& key, int32_t value)
 void StackType::Configure(const Data::RowRef<Data::CurrencyItems_Row>& row)
 {
     maxStackSize = row->StackSize;
+    text = std::wstring(row->Text32);
     currency = row;
+}
+
+bool UsableType::SetString(const std::string& key, const std::wstring& value)
+{
+    if (key == "action") {
+        action = value;
+        return true;
+    }
+    if (key != "use_type" || (value != L"Appliable" && value != L"Usable")) return false;
+    useType = value;
+    return true;
 }
 
 void UsableType::Configure(const Data::CurrencyItems_Row& row)
 {
     useType = std::wstring(Data::CurrencyUseType(row));
     action = std::wstring(row.Action);
+    if (auto* base = Game::FindComponentTypeAs<BaseType>(*owner_, "Base")) base->descriptionText = row.Directions;
+}
+
+void SkillGemType::Configure(const Data::RowRef<Data::SkillGems_Row>& row)
+{
+    auto& manager = Resource::GetDefaultResourceManager();
+    gem = row;
+    grantedEffect = row->GrantedEffect;
+    if (grantedEffect) effectValue = grantedEffect->Colour;
+    weights = {static_cast<int32_t>(row->Strength), static_cast<int32_t>(row->Dexterity),
+               static_cast<int32_t>(row->Intelligence)};
+    experienceLevels = Data::GetItemExperiencePerLevelTable(manager);
+    effectLevels = Data::GetGrantedEffectsPerLevelTable(manager);
+    maxLevel = Data::HighestLevel(*experienceLevels, row->BaseItemType);
+    maxEffectLevel = Data::HighestLevel(*effectLevels, grantedEffect);
+}
+
+bool FlaskType::SetInt(const std::string& key, int32_t value)
+{
+    static constexpr std::pair<std::string_view, uint32_t> Named[] = {
+        {"local_flask_life_to_recover", 13},
+        {"local_flask_mana_to_recover", 15},
+        {"local_flask_deciseconds_to_recover", 18}};
+    for (const auto& [name, stat] : Named)
+        if (key == name) {
+            Data::SetSortedStat(flask.stats, stat, value);
+            return true;
+        }
+    const auto row = Data::GetStatsTable(Resource::GetDefaultResourceManager())->FindById(Utility::WidenString(key));
+    if (!row) return false;
+    Data::SetSortedStat(flask.stats, row.Index() + 1, value);
+    return true;
+}
+
+int32_t FlaskType::FlaskStat(uint32_t statId) const
+{
+    for (const auto& [id, value] : flask.stats)
+        if (id == statId) return value;
+    return 0;
+}
+
+bool QuestType::SetString(const std::string& key, const std::wstring& value)
+{
+    int32_t* flag = key == "remove_flag" ? &removeFlag
+                    : key == "grant_flag" ? &grantFlag
+                    : key == "extra_flag" ? &extraFlag
+                                          : nullptr;
+    if (flag == nullptr) return false;
+    const uint32_t id = Data::QuestFlagIdFromName(value);
+    if (id == Data::NoQuestFlag) {
+        Resource::Exception error{std::wstring()};
+        error << L"Quest item has invalid quest flag specified: " << value;
+        throw error;
+    }
+    *flag = static_cast<int32_t>(id);
+    return true;
 }
 
 bool WeaponType::Settings::SetInt(const std::string& key, int32_t value)

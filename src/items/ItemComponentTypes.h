@@ -4,6 +4,7 @@
 #pragma once
 
 #include "data/BaseItemTypes.h"
+#include "data/ExperienceTables.h"
 #include "data/ItemComponentTables.h"
 #include "items/ItemComponent.h"
 #include "stats/StatDescriptions.h"
@@ -115,7 +116,21 @@ public:
 class SkillGemType final : public ItemComponentType {
 public:
     SkillGemType() : ItemComponentType(ItemComponentKind::SkillGem) {}
+    // The granted effect, weights and level counts of the gem's row, with the level
+    // tables (default resource manager) its items look their levels up in.
+    void Configure(const Data::RowRef<Data::SkillGems_Row>& row);
+
+    Data::RowRef<Data::GrantedEffects_Row> grantedEffect;
+    // The granted effect's value at byte 17, kept for users outside the item model.
+    int32_t effectValue = 5;
     Data::RowRef<Data::SkillGems_Row> gem;
+    // The highest gem level with an experience row, and with a granted effect level row.
+    uint32_t maxLevel = 1;
+    uint32_t maxEffectLevel = 1;
+    // Percentages by attribute: strength, dexterity, intelligence.
+    std::array<int32_t, 3> weights{};
+    Data::TableHandle<Data::ItemExperiencePerLevel_Row> experienceLevels;
+    Data::TableHandle<Data::GrantedEffectsPerLevel_Row> effectLevels;
 };
 
 class SocketsType final : public ItemComponentType {
@@ -130,7 +145,7 @@ class StackType final : public ItemComponentType {
 public:
     StackType() : ItemComponentType(ItemComponentKind::Stack) {}
     bool SetInt(const std::string& key, int32_t value) override;
-    // Takes the stack size from the row and keeps it.
+    // Takes the stack size and the help text from the row and keeps it.
     void Configure(const Data::RowRef<Data::CurrencyItems_Row>& row);
     int32_t maxStackSize = 0;
     std::wstring text;
@@ -139,11 +154,18 @@ public:
 
 class UsableType final : public ItemComponentType {
 public:
-    UsableType() : ItemComponentType(ItemComponentKind::Usable) {}
-    // Takes the use type and the action from the row.
+    explicit UsableType(const Game::ObjectType& owner) : ItemComponentType(ItemComponentKind::Usable), owner_(&owner) {}
+    // "use_type" ("Appliable" or "Usable"), "action".
+    bool SetString(const std::string& key, const std::wstring& value) override;
+    // Takes the use type and the action from the row, and gives the type's Base its
+    // description text.
     void Configure(const Data::CurrencyItems_Row& row);
+    bool Appliable() const { return useType == L"Appliable"; }
     std::wstring useType = L"Usable";
     std::wstring action;
+
+private:
+    const Game::ObjectType* owner_;
 };
 
 class WeaponType final : public ItemComponentType {
@@ -193,6 +215,11 @@ public:
 class FlaskType final : public ItemComponentType {
 public:
     FlaskType() : ItemComponentType(ItemComponentKind::Flask) {}
+    // "local_flask_life_to_recover" (stat 13), "local_flask_mana_to_recover" (15),
+    // "local_flask_deciseconds_to_recover" (18), else a Stats row Id; 0 removes the stat.
+    bool SetInt(const std::string& key, int32_t value) override;
+    // A flask stat's value, 0 when unset.
+    int32_t FlaskStat(uint32_t statId) const;
     Data::FlaskSetup flask;
 };
 
@@ -208,6 +235,9 @@ public:
     // The quest flag id that stands for no flag.
     static constexpr int32_t NoFlag = 485;
     QuestType() : ItemComponentType(ItemComponentKind::Quest) {}
+    // "remove_flag", "grant_flag", "extra_flag": a quest flag name; an unknown name
+    // raises Resource::Exception.
+    bool SetString(const std::string& key, const std::wstring& value) override;
     int32_t removeFlag = NoFlag;
     int32_t grantFlag = NoFlag;
     int32_t extraFlag = NoFlag;

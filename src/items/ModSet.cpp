@@ -92,6 +92,16 @@ void ModSet::Write(Network::SocketStream& stream) const
     WriteMods(stream, explicitMods);
 }
 
+std::vector<std::wstring> ModSet::ImplicitTexts() const
+{
+    return descriptions_ ? descriptions_->DescribeAll(implicitStats_) : std::vector<std::wstring>{};
+}
+
+std::vector<std::wstring> ModSet::ExplicitTexts() const
+{
+    return descriptions_ ? descriptions_->DescribeAll(explicitStats_) : std::vector<std::wstring>{};
+}
+
 std::wstring BuildMagicItemName(std::wstring baseName, const ModSet& mods)
 {
     return Data::MagicItemName(baseName, mods.explicitMods);

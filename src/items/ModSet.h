@@ -36,6 +36,10 @@ public:
     const Stats::SortedStatList& ImplicitStats() const { return implicitStats_; }
     const Stats::SortedStatList& ExplicitStats() const { return explicitStats_; }
     const Stats::StatDescriptionFileHandle& Descriptions() const { return descriptions_; }
+    // Every description of the bound file, in file order, over the implicit (explicit)
+    // stats; none without a file.
+    std::vector<std::wstring> ImplicitTexts() const;
+    std::vector<std::wstring> ExplicitTexts() const;
 
     uint8_t rarity = 0;
     bool identified = false;

@@ -4,6 +4,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "actions/Action.h"
+#include "items/CharacterTables.h"
 #include "network/SocketStream.h"
 #include "objects/Actor.h"
 #include "objects/types/ComponentLookup.h"
@@ -27,13 +28,6 @@ const uint16_t WashedUpSkill = static_cast<uint16_t>(Actions::NameId16("WashedUp
 
 
 }  // namespace
-
-int32_t LevelFromExperience(const Data::ExperienceThresholds& thresholds, uint32_t experience)
-{
-    for (uint32_t level = 1; level < Data::MaxCharacterLevel; ++level)
-        if (thresholds[level] > experience) return static_cast<int32_t>(level);
-    return static_cast<int32_t>(Data::MaxCharacterLevel);
-}
 
 std::unique_ptr<Component> PlayerComponentType::CreateInstance(ObjectInstance& owner)
 {
@@ -125,7 +119,7 @@ void Player::SetExperience(uint32_t experience)
 {
     const int32_t oldLevel = level_;
     experience_ = experience;
-    if (type_->thresholds) level_ = LevelFromExperience(*type_->thresholds, experience);
+    if (type_->thresholds) level_ = static_cast<int32_t>(Items::LevelFromExperience(*type_->thresholds, experience));
     Tell([&](PlayerListener& l) { l.OnExperienceChanged(experience_); });
     if (level_ != oldLevel) NotifyLevelChanged();
     SetChanged(true);

@@ -26,10 +26,6 @@ public:
     virtual void OnQuestFlagsChanged() {}
 };
 
-// The character level of an experience total: the first level i from 1 to 99 whose
-// threshold (entry i) is above it, else 100.
-int32_t LevelFromExperience(const Data::ExperienceThresholds& thresholds, uint32_t experience);
-
 class PlayerComponentType : public ComponentType {
 public:
     static constexpr char ComponentName[] = "Player";

@@ -129,7 +129,8 @@ TEST(ActiveSkills, EmptyRestrictionsAllowEveryWeapon)
 
 TEST(SkillGems, AttributeRequirementFormula)
 {
-    // (share/100)^0.9 x (3L + 11) x factor + 0.5, truncated; below 14 is 0.
+    // (share/100)^0.9 x (3L + 11) x factor + 0.5 in single precision, truncated; below
+    // 14 is 0.
     const struct {
         uint32_t share;
         uint32_t level;
@@ -142,6 +143,10 @@ TEST(SkillGems, AttributeRequirementFormula)
         {60, 20, false, 31},  // 0.6^0.9 x 71 x 0.7 + 0.5 = 31.88
         {0, 20, false, 0},
         {40, 1, true, 0},
+        {100, 20, false, 50},  // 71 x 0.7 + 0.5 = 50.2
+        {100, 5, true, 0},     // 26 x 0.5 + 0.5 = 13.5: 13 is below 14
+        {100, 3, false, 14},   // 20 x 0.7 + 0.5 = 14.5: 14 stays
+        {0xFFFFFFF6u, 20, false, 0},  // a negative share has no power: 0, not undefined
     };
     for (const auto& c : cases)
         EXPECT_EQ(GemAttributeRequirement(c.share, c.level, c.flag), c.requirement) << c.share << " " << c.level;

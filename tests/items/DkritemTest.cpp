@@ -38,6 +38,54 @@ TEST(Dkritem, ReadsAndWritesBackAnItem)
                        "component=Base\ncomponent=Stack\ncomponent=Usable\nbytes=0b5b9323ff000000000000000003\n");
 }
 
+std::vector<std::string> Describe(const std::string& hex, std::vector<std::string> options = {})
+{
+    std::vector<std::string> args = {"describe", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), hex};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+
+TEST(Dkritem, DescribesTheSampleItems)
+{
+    // Mods: item level 1, level requirement 2, usable, not mirrored, normal, identified,
+    // no mods. Sockets: none.
+    const std::string mods = "00000001" "00000002" "00000000" "00000000" "00" "00000001" "00000000" "00" "00000000";
+    const std::string blade = "3c9b2824" "00" "0000000000" + mods + "00" "00000000" "00000000" "00000000";
+    // The flask: no quality, 14 charges.
+    const std::string flask = "7bab8b15" "00" "0000000000" + mods + "00000000" "0000000e";
+    const struct {
+        std::string hex;
+        std::vector<std::string> options;
+        const char* text;
+    } cases[] = {
+        {"0b5b9323ff000000000000000003", {},
+         "Rarity: Currency\nScroll of Wisdom\n--------\nStack Size: 3/40\n--------\nIdentifies an item.\n--------\n"
+         "Right click to read.\nShift click to unstack.\n"},
+        {"0b5b9323ff000000000000000003", {"--label"}, "Rarity: Currency\n3x Scroll of Wisdom\n"},
+        {blade, {},
+         "Rarity: Normal\nRusted Blade\n--------\nOne Handed Sword\nPhysical Damage: 4-9\n"
+         "Critical Strike Chance: 5%\nAttacks per Second: 0.80\n--------\nRequirements:\nLevel: 2 (unmet)\n"
+         "Str: 8 (unmet)\nDex: 8 (unmet)\n"},
+        {blade, {"--level", "2", "--str", "8", "--dex", "7", "--int", "0"},
+         "Rarity: Normal\nRusted Blade\n--------\nOne Handed Sword\nPhysical Damage: 4-9\n"
+         "Critical Strike Chance: 5%\nAttacks per Second: 0.80\n--------\nRequirements:\nLevel: 2\n"
+         "Str: 8\nDex: 8 (unmet)\n"},
+        {flask, {},
+         "Rarity: Normal\nSmall Life Flask\n--------\nRecovers 70 Life over 6 Seconds\n"
+         "Consumes 7 of 21 Charges on use\nCurrently has 14 Charges\n--------\nRequirements:\nLevel: 2 (unmet)\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Dkritem(Describe(c.hex, c.options));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.text) << c.hex;
+    }
+    EXPECT_EQ(Dkritem(Describe("0b5b9323ff0000000000")).status, 1);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--level"}, {"--level", "x"},
+                                               {"--str", "-1"}, {"--frob"}, {"00"}})
+        EXPECT_EQ(Dkritem(Describe("0b5b9323ff000000000000000003", bad)).status, 2) << bad[0];
+    EXPECT_EQ(Dkritem({"describe"}).status, 2);
+}
+
 TEST(Dkritem, NoItemAndBadUsage)
 {
     const struct {

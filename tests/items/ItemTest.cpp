@@ -35,7 +35,7 @@ std::unique_ptr<Item> ReadAll(const std::vector<uint8_t>& bytes, uint32_t* consu
 TEST(Item, ComponentsFollowTheTypeAndAStatelessItemIsFiveBytes)
 {
     Testing::ItemTypes types;
-    const auto plain = types.Add(L"Metadata/Items/Plain", {Kind::Armour, Kind::Usable, Kind::Map});
+    const auto plain = types.Add(L"Metadata/Items/Plain", {Kind::Shield, Kind::Usable, Kind::Map});
     Item item(plain);
     ASSERT_EQ(item.ComponentCount(), 3u);
     EXPECT_EQ(item.Component(2).Kind(), Kind::Map);
@@ -69,6 +69,7 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
     const auto sword = types.Add(L"Metadata/Items/Weapons/Sword",
                                  {Kind::AttributeRequirements, Kind::Base, Kind::LocalStats, Kind::Mods, Kind::Sockets,
                                   Kind::Weapon, Kind::Charges, Kind::Stack, Kind::Quest});
+    Testing::TypeOf<StackType>(sword).maxStackSize = 40;
     Item item(sword);
     item.flags = 3;
     item.Get<Base>()->SetVisualIdentity(tables.Get<Data::ItemVisualIdentity_Row>()->FindByKey32(0x0102));
@@ -86,7 +87,7 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
     sockets.colours = {1, 2, 3, 1, 2, 3};
     sockets.items[1] = std::make_unique<Item>(gem);
     sockets.items[1]->Get<Quality>()->value = 20;
-    sockets.items[1]->Get<SkillGem>()->experience = 1234;
+    // A gem type without level rows stays at level 1 with no experience.
     sockets.items[1]->Get<SkillGem>()->gemFlags = 1;
 
     const auto bytes = Bytes(item);
@@ -103,7 +104,7 @@ TEST(Item, EveryComponentRoundTripsAndEveryCutGivesNoItem)
     EXPECT_TRUE(read->Get<Mods>()->mirrored);
     EXPECT_EQ(read->Get<Sockets>()->groups, (std::vector<uint8_t>{2, 1, 3}));
     ASSERT_NE(read->Get<Sockets>()->items[1], nullptr);
-    EXPECT_EQ(read->Get<Sockets>()->items[1]->Get<SkillGem>()->experience, 1234u);
+    EXPECT_EQ(read->Get<Sockets>()->items[1]->Get<SkillGem>()->gemFlags, 1);
     EXPECT_EQ(read->Get<Sockets>()->items[0], nullptr);
     EXPECT_EQ(read->StackSize(), 3u);
 

@@ -41,7 +41,13 @@ Items::ItemObjectTypeHandle MakeType(const wchar_t* path, uint32_t w, uint32_t h
     return type;
 }
 
-std::shared_ptr<Items::Item> NewItem(const Items::ItemObjectTypeHandle& type) { return std::make_shared<Items::Item>(type); }
+// Identified, so that a character may equip it.
+std::shared_ptr<Items::Item> NewItem(const Items::ItemObjectTypeHandle& type)
+{
+    auto item = std::make_shared<Items::Item>(type);
+    if (auto* mods = item->Get<Items::Mods>()) mods->mods.identified = true;
+    return item;
+}
 
 Game::PlacementHandle Placed(std::shared_ptr<Items::Item> item, uint32_t id, int32_t x, int32_t y)
 {
@@ -322,6 +328,7 @@ TEST(InventorySet, StacksAreTakenInIdOrderUntilTheAmountIsMet)
 TEST(InventoryGrid, WrittenInventoryReadsBack)
 {
     const auto orb = MakeType(L"Metadata/Items/Currency/Orb", 1, 1, 31, {}, {}, {Kind::Stack});
+    Items::Testing::TypeOf<Items::StackType>(orb).maxStackSize = 20;
     const auto plate = MakeType(L"Metadata/Items/Armour/Plate", 2, 3, 25, {}, {}, {Kind::Quest});
 
     InventoryGrid grid({1, 5, 4, 3, false, true, false});

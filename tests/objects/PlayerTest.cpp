@@ -2,6 +2,7 @@
 #include "support/MemoryStream.h"
 #include "objects/BaseEvents.h"
 #include "objects/Player.h"
+#include "items/CharacterTables.h"
 #include "ActorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -209,7 +210,7 @@ TEST(PlayerLevels, LevelFromExperience)
     const auto t = SquareThresholds();
     const std::pair<uint32_t, int32_t> cases[] = {{0, 1}, {99, 1}, {100, 2}, {399, 2}, {400, 3},
                                                   {980099, 99}, {980100, 100}, {0xFFFFFFFFu, 100}};
-    for (const auto& [experience, level] : cases) EXPECT_EQ(Game::LevelFromExperience(t, experience), level) << experience;
+    for (const auto& [experience, level] : cases) EXPECT_EQ(Items::LevelFromExperience(t, experience), static_cast<uint32_t>(level)) << experience;
 }
 
 TEST_F(Players, QuestFlagIdsOutsideTheSetRaise)

@@ -1,0 +1,1 @@
+target_link_libraries(bench_item_description PRIVATE dkr_items)
