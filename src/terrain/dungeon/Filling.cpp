@@ -344,7 +344,7 @@ void PlaceFillRoom(FillContext& context, int32_t x, int32_t y, const RoomHandle&
                 }
             }
             const TileKey key = MakeOrientedTileKey(cell, ro);
-            const TileChoices* choices = context.tileSet->FindTiles(key, cell.name);
+            const TileChoices* choices = context.tileSet ? context.tileSet->FindTiles(key, cell.name) : nullptr;
             if (choices == nullptr) {
                 throw CriticalTerrainGenerationError() << L"Could not find matching fill tile at "
                                                        << MapPosition(view, at.x, at.y);

@@ -36,7 +36,7 @@ bool PlaceRoomAtNode(NodeRoomPlacer& placer, int32_t x, int32_t y, const RoomHan
             const Utility::Point u = SideCornerOffset(ro, cell.width, cell.height);
             const TileKey key = MakeOrientedTileKey(cell, ro);
             if (IsPlainRoomCell(cell, key)) continue;
-            const TileChoices* choices = placer.tileSet->FindTiles(key, cell.name);
+            const TileChoices* choices = placer.tileSet ? placer.tileSet->FindTiles(key, cell.name) : nullptr;
             if (choices == nullptr || choices->IsEmpty()) continue;
             const TileChoice& choice = choices->PickRandom();
             const int32_t tx = x + p.x + u.x;

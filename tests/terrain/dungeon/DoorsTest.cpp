@@ -116,6 +116,15 @@ TEST_F(RoomsWithDoors, OpeningShufflesOnceAndDrawsAPercentPerFurtherSlot)
         }
         EXPECT_EQ(opened, percent == 0 ? 1u : 3u);
     }
+    // Two 2 x 2 rooms, B above A: slots 0 and 1 face 5 and 4; one shuffle draw, one
+    // percent draw.
+    RoomInstance a2 = Instance(0, 2, 2, 2);
+    RoomInstance b2 = Instance(0, 0, 2, 2);
+    const DungeonTest::DrawCheck draws;
+    OpenDoors(b2, a2, 100, Hall(), 0);
+    EXPECT_TRUE(draws.Drew({2, 100}));
+    EXPECT_TRUE(a2.doors.slots[0].edgeType && a2.doors.slots[1].edgeType);
+    EXPECT_TRUE(b2.doors.slots[5].edgeType && b2.doors.slots[4].edgeType);
     RoomInstance a = Instance(0, 2, 1, 1);
     RoomInstance b = Instance(0, 0, 1, 2);
     OpenDoors(b, a, 0, Spiral(), 1);
