@@ -155,13 +155,18 @@ FillTiles FillTiles::ReadFile(const std::wstring& path)
     return ReadTextFile<FillTiles>(path);
 }
 
-const FillEntry& FillTiles::GetListFor(const GroundTypeHandle& ground) const
+const WeightedFillList& FillTiles::GetEntriesFor(const GroundTypeHandle& ground) const
 {
-    const WeightedFillList* list = &defaultEntries;
     if (ground) {
         const auto found = entriesByGroundType.find(ground->data.name);
-        if (found != entriesByGroundType.end()) list = &found->second;
+        if (found != entriesByGroundType.end()) return found->second;
     }
+    return defaultEntries;
+}
+
+const FillEntry& FillTiles::GetListFor(const GroundTypeHandle& ground) const
+{
+    const WeightedFillList* list = &GetEntriesFor(ground);
     const std::wstring what = ground ? L"ground type " + ground->data.name : std::wstring(L"default ground type");
     if (list->IsEmpty()) throw Generation::CriticalTerrainGenerationError() << L"No fill tiles found for " << what;
     const FillEntry& first = list->First();

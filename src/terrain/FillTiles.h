@@ -41,6 +41,9 @@ struct FillTiles {
     WeightedFillList defaultEntries;
     std::vector<EdgeRule> edgeRules;
 
+    // The entries of the ground type's section; the default entries for an unset handle
+    // or a ground type without a section.
+    const WeightedFillList& GetEntriesFor(const GroundTypeHandle& ground) const;
     // The first entry of the ground type's list (the default list for an unset handle or
     // a ground type without a section). Throws a critical generation error when that list
     // is empty or its first entry is no tile.

@@ -176,7 +176,7 @@ private:
             }
         }
 
-        std::vector<OrientedRoom>& byType = set_.roomsByType[data.roomType];
+        std::deque<OrientedRoom>& byType = set_.roomsByType[data.roomType];
         for (uint32_t o = 0; o < Utility::kOrientationCount; ++o) {
             OrientedRoom oriented;
             static_cast<OrientedRoomRef&>(oriented) = MakeOrientedRoomRef(room, o);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <map>
 #include <memory>
@@ -68,8 +69,10 @@ using WeightedRoomChoices = WeightedList<RoomChoice>;
 class RoomSet {
 public:
     // Edge and ground types are filed by the path they were loaded from ("" unset).
-    std::map<std::wstring, std::vector<OrientedRoom>> roomsByType;
-    std::map<std::wstring, std::map<RoomSize, std::vector<RoomCandidate>>> candidatesByEdge;
+    // Deques: a set files thousands of records under one type or edge, and a growing
+    // vector would move every record (with its counted handles) again and again.
+    std::map<std::wstring, std::deque<OrientedRoom>> roomsByType;
+    std::map<std::wstring, std::map<RoomSize, std::deque<RoomCandidate>>> candidatesByEdge;
     std::map<std::wstring, WeightedRoomSizes> sizesByEdge;
     std::map<std::wstring, WeightedRoomSizes> fillerSizesByGround;
     std::map<std::wstring, std::map<RoomSize, WeightedRoomChoices>> fillerRoomsByGround;

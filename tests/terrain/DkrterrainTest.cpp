@@ -141,6 +141,32 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
               std::string::npos);
 }
 
+TEST(DkrterrainSample, TheSampleRoomsAndTheirListCheckFromThePack)
+{
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const std::string rooms = "Metadata/Terrain/Sample/Rooms/";
+    const std::string exit = "Metadata/Terrain/Dungeon/rooms.et";
+    const std::pair<const char*, std::string> exits[] = {
+        {"start.arm", "exits=[:0:0," + exit + ":0:0,:0:0,:0:0]\n"},
+        {"end.arm", "exits=[:0:0,:0:0,:0:0," + exit + ":0:0]\n"},
+    };
+    for (const auto& [file, line] : exits) {
+        const TestSupport::ProgramRun run = RunDkrterrain({}, {"check", "--pack", pack, rooms + file});
+        EXPECT_EQ(run.status, 0) << file << run.err;
+        for (const std::string& part : {line, std::string("key.width=5\nkey.height=5\n"),
+                                        std::string("tile[12]=pillar:0:0:0:0\n"),
+                                        std::string("spawn[7]=[2:2:default]\n"), std::string("doodads=1\n")})
+            EXPECT_NE(run.out.find(part), std::string::npos) << file << " " << part;
+    }
+    const TestSupport::ProgramRun list =
+        RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/Sample_rooms.arl"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "path=Metadata/Terrain/Sample/Sample_rooms.arl\ngrid_width=2\ngrid_height=1\nroom_unit_size=5\n"
+                        "room_overlap=1\ncells=[2,3]\n"
+                        "room[0]=" + rooms + "start.arm:0:0:0:0:1:1:default:1\n"
+                        "room[1]=" + rooms + "end.arm:1:0:0:0:1:1:default:3\n");
+}
+
 TEST(DkrterrainSample, TheSampleTilesCheckAndMapFromThePack)
 {
     const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();

@@ -7,6 +7,7 @@
 #include "terrain/GenerationErrors.h"
 #include "terrain/TileMapValidation.h"
 #include "terrain/TerrainFixture.h"
+#include "terrain/TileFixture.h"
 
 using namespace Terrain;
 using Utility::Point;
@@ -22,24 +23,11 @@ protected:
         files_.Add(L"Metadata/rock.gt", L"Rock 1 1 1 0");
     }
 
-    // A w x h tile with every point open, parts named part_<i>, stored in the pack.
     TileHandle MakeTile(const std::wstring& path, int32_t w, int32_t h, void (*edit)(Tile&) = nullptr)
     {
-        Tile tile;
-        tile.name = path;
-        tile.key.width = w;
-        tile.key.height = h;
-        tile.subTiles.resize(static_cast<size_t>(w * h));
-        for (size_t i = 0; i < tile.subTiles.size(); ++i) {
-            tile.subTiles[i].passability.fill(0x55);
-            tile.subTiles[i].flags = SubTile::NoObjectList;
-            tile.subTiles[i].partName = L"part_" + std::to_wstring(i);
-        }
-        tile.cornerGroundTypes.resize(static_cast<size_t>((w + 1) * (h + 1)));
-        tile.cornerHeights.assign(tile.cornerGroundTypes.size(), 0);
-        if (edit) edit(tile);
-        files_.AddBytes(path, WriteTileData(tile));
-        return GetTileResource(path);
+        return TerrainTest::MakeTileFile(files_, path, w, h, [edit](Tile& tile) {
+            if (edit) edit(tile);
+        });
     }
     GroundTypeHandle Ground(const wchar_t* name) { return GetGroundTypeResource(name); }
 

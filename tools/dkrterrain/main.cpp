@@ -73,10 +73,14 @@ std::string PathOf(const Resource::ResourceHandle& handle)
     return handle ? Text(handle.Get()->Name()) : std::string();
 }
 
-template <class T, class Format> std::string List(const std::vector<T>& items, Format format)
+template <class Items, class Format> std::string List(const Items& items, Format format)
 {
     std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + format(items[i]);
+    bool first = true;
+    for (const auto& item : items) {
+        out += (first ? "" : ",") + format(item);
+        first = false;
+    }
     return out + "]";
 }
 
