@@ -331,15 +331,10 @@ void DescribeItem(const Item& item, ItemDescription& d, bool labelForm, const Ch
     }
     if (stack && item.HasStack() && !stack->text.empty()) d.explicitTexts.push_back(stack->text);
     const Base* base = item.Get<Base>();
-    if (base && !base->effects.empty()) {
-        const auto types = Data::GetBaseItemTypesTable(Resource::GetDefaultResourceManager());
-        for (const Base::Effect& effect : base->effects)
-            if (const auto row = types->FindByKey32(effect.key)) d.effectTexts.push_back(L"Has " + std::wstring(row->Name));
-    }
-    if (base && !d.unidentified && base->flavourText != 0) {
-        const auto texts = Data::GetFlavourTextTable(Resource::GetDefaultResourceManager());
-        if (const auto text = Data::FlavourTextOf(*texts, base->flavourText)) d.flavourText = text->Text;
-    }
+    if (base)
+        for (const Base::EffectRow& effect : base->effects)
+            if (effect && effect->BaseItemType) d.effectTexts.push_back(L"Has " + std::wstring(effect->BaseItemType->Name));
+    if (base && !d.unidentified && base->flavourText) d.flavourText = base->flavourText->Text;
     if (const BaseType* type = item.TypeOf<BaseType>()) d.descriptionText = type->descriptionText;
     if (item.HasStack() && item.StackSize() > 1) d.descriptionText += L"\nShift click to unstack.";
     if (includeCosts) DescribeCosts(item, d);
