@@ -4,6 +4,7 @@
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
 #include "actions/projectiles/ProjectileAttack.h"
+#include "actions/projectiles/SpellProjectile.h"
 
 #include <vector>
 
@@ -16,6 +17,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendCurseRegistrations(table);
         AppendAuraRegistrations(table);
         AppendProjectileAttackRegistrations(table);
+        AppendSpellProjectileRegistrations(table);
         return table;
     }();
     return rows;
