@@ -1,11 +1,16 @@
-// Spell projectiles: separate hit sets, avoidance, and the ball that strikes what lies
-// around it.
+// Spell projectiles: separate hit sets, avoidance, the ball that strikes what lies
+// around it, the spear that stops piercing, the pulse that stops hitting, and the
+// scattered and heightless launches.
 #include "ProjectileFixture.h"
+#include "actions/projectiles/ProjectileSpells.h"
 #include "actions/projectiles/SpellProjectile.h"
+#include "objects/pathing/LineWalk.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -183,6 +188,137 @@ TEST_F(SpellProjectiles, TheBallStrikesEachTargetOncePer0Point8SecondsUntilItArr
     }
     // The second target's strikes follow its own clock.
     EXPECT_GT(times[b.Id()].front(), times[a.Id()].front());
+}
+
+}  // namespace
+
+namespace {
+
+// The children a member's firing made, of the member's own class.
+template <class Base> class Watched : public Recorded<Base> {
+public:
+    Watched(Game::Actor& actor, std::vector<Strike>& log, const float& clock, std::vector<Base*>& children)
+        : Recorded<Base>(actor, log, clock), children_(&children)
+    {
+    }
+    std::unique_ptr<Actions::ProjectileAction> Clone() const override
+    {
+        auto* copy = new Watched(*this);
+        children_->push_back(copy);
+        return std::unique_ptr<Actions::ProjectileAction>(copy);
+    }
+
+private:
+    Watched(const Watched&) = default;
+    std::vector<Base*>* children_;
+};
+
+Game::AnimationEvent Contact()
+{
+    Game::AnimationEvent event;
+    event.name = "contact";
+    event.id = Game::EventNameId16("contact");
+    return event;
+}
+
+TEST_F(SpellProjectiles, TheIceSpearPiercesItsFirstStretchOnlyAndEachHitIsAStrike)
+{
+    // From the launch point (103, 100): 7, 11 and 15 units, then 40 and 57.
+    std::vector<uint32_t> near;
+    for (const int32_t x : {110, 114, 118}) near.push_back(Place(L"", {x, 100}).Id());
+    const Game::GameObject& stop = Place(L"", {143, 100});
+    Place(L"", {160, 100});
+    Recorded<Actions::IceSpear> spear(*actor_, log_, clock_);
+    EXPECT_EQ(spear.hitFlags, Actions::HitFlag::Hostile | Actions::HitFlag::PassThrough);
+    spear.targetPoint = {200, 100};
+    spear.Fire(Game::AnimationEvent{});
+    Run(5.0f);
+    ASSERT_EQ(log_.size(), 4u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(log_[i].target, near[i]);
+        EXPECT_EQ(log_[i].strike, i);
+    }
+    // Past sqrt(408) = 20.2 units the spear stops at the next target.
+    EXPECT_EQ(log_[3].target, stop.Id());
+    EXPECT_EQ(log_[3].strike, 3);
+}
+
+TEST_F(SpellProjectiles, APulseStopsHittingAtItsProjectilesContact)
+{
+    const Game::GameObject& target = Place(L"", {150, 100});
+    for (const bool contact : {false, true}) {
+        log_.clear();
+        std::vector<Actions::FreezingPulse*> children;
+        Watched<Actions::FreezingPulse> pulse(*actor_, log_, clock_, children);
+        pulse.targetPoint = {200, 100};
+        pulse.Fire(Game::AnimationEvent{});
+        ASSERT_EQ(children.size(), 1u);
+        // No animated object to hear: nothing is registered.
+        EXPECT_EQ(children[0]->animationListening, 0);
+        if (contact) children[0]->OnProjectileAnimationEvent(Contact());
+        Run(5.0f);
+        ASSERT_EQ(log_.size(), 1u);
+        EXPECT_EQ(log_[0].target, contact ? 0u : target.Id()) << contact;
+    }
+}
+
+TEST_F(SpellProjectiles, SprayAndShadowsAimAtTheirReachAndScatterAlikeOnEveryRun)
+{
+    EXPECT_EQ(Actions::PointAtReach({100, 100}, {300, 100}, 50.0f), (Point{150, 100}));
+    EXPECT_EQ(Actions::PointAtReach({100, 100}, {100, 300}, 60.0f), (Point{100, 160}));
+    EXPECT_EQ(Actions::PointAtReach({100, 100}, {100, 100}, 50.0f), (Point{100, 100}));
+    EXPECT_EQ(Actions::PointAtReach({0, 0}, {30, 40}, 50.0f), (Point{30, 40}));
+
+    const Actions::SpreadLaunch a = Actions::RandomSpread(7, 1, 0, {300, 100}, {100, 100});
+    const Actions::SpreadLaunch b = Actions::RandomSpread(7, 1, 0, {300, 100}, {100, 100});
+    EXPECT_EQ(a.destination, b.destination);
+    EXPECT_EQ(a.speedFactor, b.speedFactor);
+    EXPECT_GE(a.speedFactor, 0.6f);
+    EXPECT_LE(a.speedFactor, 1.4f);
+    const double reach = std::hypot(a.destination.x - 100.0, a.destination.y - 100.0);
+    EXPECT_NEAR(reach, 150.0, 1.5);
+    // Within 10 units of the aim's direction at 200 units: about 7.5 units at 150.
+    EXPECT_LE(std::abs(a.destination.y - 100), 8);
+    // The seed is the sum: other numbers of the same sum scatter the same way.
+    EXPECT_EQ(Actions::RandomSpread(6, 2, 0, {300, 100}, {100, 100}).destination, a.destination);
+    EXPECT_NE(Actions::RandomSpread(8, 1, 0, {300, 100}, {100, 100}).speedFactor, a.speedFactor);
+
+    Actions::TotemFireSpray spray(*actor_, nullptr);
+    spray.targetPoint = {300, 100};
+    spray.Fire(Game::AnimationEvent{});
+    EXPECT_EQ(spray.targetPoint, (Point{150, 100}));
+    EXPECT_EQ(spray.GetRadius(), 45u);
+    Actions::ShadowProjectiles shadows(*actor_, nullptr);
+    shadows.targetPoint = {300, 100};
+    shadows.Fire(Game::AnimationEvent{});
+    EXPECT_EQ(shadows.targetPoint, (Point{160, 100}));
+    Run(5.0f);
+    EXPECT_EQ(actor_->BackgroundActionCount(), 0u);
+}
+
+TEST_F(SpellProjectiles, ShadowsStrikeOnHitsUntilTheirProjectilesContact)
+{
+    Actions::ShadowProjectiles shadows(*actor_, nullptr);
+    shadows.OnProjectileHit(nullptr, true);
+    EXPECT_EQ(shadows.strikeIndex, 1);
+    shadows.OnProjectileAnimationEvent(Contact());
+    EXPECT_EQ(shadows.strikeIndex, 2);
+    EXPECT_EQ(shadows.strikePending, 0);
+    shadows.OnProjectileHit(nullptr, false);
+    EXPECT_EQ(shadows.strikeIndex, 2);
+}
+
+TEST_F(SpellProjectiles, TheArcticBreathFliesWithoutAHeight)
+{
+    std::vector<Actions::ArcticBreath*> children;
+    Watched<Actions::ArcticBreath> breath(*actor_, log_, clock_, children);
+    breath.targetPoint = {200, 100};
+    breath.Fire(Game::AnimationEvent{});
+    ASSERT_EQ(children.size(), 1u);
+    const auto& place = static_cast<const Game::Positioned&>(children[0]->projectileObject->GetPositioned());
+    EXPECT_EQ(place.Height(), Game::NoHeight);
+    EXPECT_EQ(place.Z(), FLT_MAX);
+    Run(5.0f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "actions/ActionFactories.h"
 #include "actions/ActionRegistration.h"
 #include "actions/TargetSearch.h"
+#include "actions/projectiles/ProjectileSpells.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
 #include "objects/GameObject.h"
@@ -101,6 +102,11 @@ void AppendSpellProjectileRegistrations(std::vector<ActionRegistration>& rows)
 {
     rows.push_back({"Fireball", 0, "Fireball", &MakeAction<Fireball>});
     rows.push_back({"BallLightning", 0, "BallLightning", &MakeAction<BallLightning>});
+    rows.push_back({"IceSpear", 0, "IceSpear", &MakeAction<IceSpear>});
+    rows.push_back({"FreezingPulse", 0, "FreezingPulse", &MakeAction<FreezingPulse>});
+    rows.push_back({"TotemFireSpray", 0, "TotemFireSpray", &MakeAction<TotemFireSpray>});
+    rows.push_back({"ShadowProjectiles", 0, "ShadowProjectiles", &MakeAction<ShadowProjectiles>});
+    rows.push_back({"ArcticBreath", 0, "ArcticBreath", &MakeAction<ArcticBreath>});
 }
 
 }  // namespace Actions
