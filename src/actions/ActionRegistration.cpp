@@ -5,6 +5,7 @@
 #include "actions/Curse.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
+#include "actions/spells/CheckedSpells.h"
 
 #include <vector>
 
@@ -18,6 +19,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendAuraRegistrations(table);
         AppendProjectileAttackRegistrations(table);
         AppendSpellProjectileRegistrations(table);
+        AppendCheckedSpellRegistrations(table);
         return table;
     }();
     return rows;
