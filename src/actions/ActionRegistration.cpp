@@ -3,6 +3,7 @@
 
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
+#include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
 #include "actions/spells/CheckedSpells.h"
@@ -20,6 +21,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendProjectileAttackRegistrations(table);
         AppendSpellProjectileRegistrations(table);
         AppendCheckedSpellRegistrations(table);
+        AppendMonsterActionRegistrations(table);
         return table;
     }();
     return rows;

@@ -1,6 +1,7 @@
 // Spells with their own start checks, the freezing mine's radius, corpse consumption
 // and the zombie boss's extraction.
 #include "ProjectileFixture.h"
+#include "actions/monsters/ZombieBossExtract.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
 #include "objects/CorpseSearch.h"
@@ -181,6 +182,27 @@ TEST_F(CheckedSpells, ACorpseThatGoesWhileSinkingLeavesTheChildToFinish)
     corpse.RequestRemoval();
     for (int i = 0; i < 4; ++i) actor_->Tick(0.5f);
     EXPECT_EQ(actor_->BackgroundActionCount(), 0u);
+}
+
+TEST_F(CheckedSpells, TheZombieBossExtractsAtAnyRangeAndTakesItsSwordStanceWhenItHasOne)
+{
+    Actions::ZombieBossExtract extract(*actor_, nullptr);
+    EXPECT_EQ(extract.GetMaximumDistance(), 0x7fffffffu);
+    EXPECT_FALSE(extract.IsInterruptible());
+    EXPECT_TRUE(extract.IsUninterruptible());
+    extract.Begin();
+    EXPECT_EQ(actor_->kinds.back(), Actions::ZombieBossExtract::ThrowKind);
+    // The fixture's actor has no "WithSword" stance: it keeps its stance.
+    const uint32_t before = actor_->Stance();
+    extract.OnAnimationComplete();
+    EXPECT_EQ(actor_->Stance(), before);
+
+    auto stances = std::make_shared<TestActors::FixedStances>();
+    stances->stances.push_back({L"default", {}, 30.0f});
+    stances->stances.push_back({L"WithSword", {}, 30.0f});
+    type_->stances = stances;
+    extract.OnAnimationComplete();
+    EXPECT_TRUE(actor_->IsInStance(L"WithSword"));
 }
 
 }  // namespace
