@@ -3,7 +3,10 @@
 
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
+#include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
+#include "actions/projectiles/SpellProjectile.h"
+#include "actions/spells/CheckedSpells.h"
 
 #include <vector>
 
@@ -16,6 +19,9 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendCurseRegistrations(table);
         AppendAuraRegistrations(table);
         AppendProjectileAttackRegistrations(table);
+        AppendSpellProjectileRegistrations(table);
+        AppendCheckedSpellRegistrations(table);
+        AppendMonsterActionRegistrations(table);
         return table;
     }();
     return rows;

@@ -1,11 +1,13 @@
 // Projectile actions: firing, spawning, flight and impact.
 #include "actions/projectiles/ProjectileAction.h"
 
+#include "actions/ActionCopy.h"
 #include "actions/TargetSearch.h"
 #include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Random.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
+#include "objects/Animated.h"
 #include "objects/AnimationMetadata.h"
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
@@ -82,18 +84,7 @@ ProjectileAction::ProjectileAction(Game::Actor& actor_, Skill* skill_, uint16_t 
 ProjectileAction::ProjectileAction(const ProjectileAction& other)
     : SkillAction(*other.actor, other.skill, other.typeId), PositionListener()
 {
-    sequenceId = other.sequenceId;
-    childIndex = other.childIndex;
-    strikeIndex = other.strikeIndex;
-    isChild = other.isChild;
-    flags = other.flags;
-    target = other.target;
-    targetPoint = other.targetPoint;
-    statSet = other.statSet;
-    statsOverride = other.statsOverride;
-    components = other.components;
-    repeatCount = other.repeatCount;
-    repeatsLeft = other.repeatsLeft;
+    CopyActionState(*this, other);
     hitFlags = other.hitFlags;
     projectileRow = other.projectileRow;
     launchStart = other.launchStart;
@@ -277,6 +268,7 @@ void ProjectileAction::AttachProjectileObject(Game::GameObject& object)
 void ProjectileAction::DetachProjectileObject()
 {
     if (projectileObject == nullptr) return;
+    RemoveAnimationListener();
     if (Game::Positioned* place = ProjectilePositioned()) place->RemoveListener(this);
     projectileObject->destroyedEvent.Remove(this, &ProjectileAction::OnProjectileObjectDestroyed);
     projectileObject->asleepEvent.Remove(this, &ProjectileAction::OnProjectileObjectAsleep);
@@ -304,6 +296,40 @@ void ProjectileAction::OnProjectileObjectDestroyed(Game::GameObject*)
 void ProjectileAction::OnProjectileObjectAsleep(Game::GameObject* object)
 {
     if (object != nullptr) DiscardObject(*object);
+}
+
+Game::AnimationController* ProjectileAction::ProjectileController() const
+{
+    Game::Animated* animated = projectileObject ? Game::GetAnimatedComponent(*projectileObject) : nullptr;
+    Game::AnimatedObject* shown = animated ? animated->GetAnimatedObject() : nullptr;
+    return shown ? Game::GetAnimationControllerComponent(*shown) : nullptr;
+}
+
+void ProjectileAction::AddAnimationListener()
+{
+    Game::AnimationController* controller = ProjectileController();
+    if (controller == nullptr || animationListening != 0) return;
+    controller->AddListener(&animationListener_);
+    animationListening = 1;
+}
+
+void ProjectileAction::RemoveAnimationListener()
+{
+    if (animationListening == 0) return;
+    if (Game::AnimationController* controller = ProjectileController()) controller->RemoveListener(&animationListener_);
+    animationListening = 0;
+}
+
+void ProjectileAction::PlayFlightAnimation(std::string_view name)
+{
+    Game::AnimationController* controller = ProjectileController();
+    const int32_t index = controller ? controller->FindAnimation(name) : -1;
+    if (index >= 0) controller->Play(1.0f, false, index);
+}
+
+void ProjectileAction::OnProjectileAnimationFinished()
+{
+    if (projectileObject != nullptr) DiscardObject(*projectileObject);
 }
 
 std::vector<uint32_t>& ProjectileAction::HitSet()

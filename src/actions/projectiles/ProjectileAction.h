@@ -8,6 +8,7 @@
 #include "actions/SkillAction.h"
 #include "data/DataTable.h"
 #include "data/Tables.h"
+#include "objects/AnimationController.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 
@@ -66,6 +68,10 @@ public:
     virtual bool IsHitAvoided(const Game::Positioned& touched) = 0;
     virtual void OnProjectileFinished(bool arrived) { (void)arrived; }
     virtual bool UsesBowStats() const { return false; }
+    // What the projectile object's animation controller tells a registered action.
+    virtual void OnProjectileAnimationEvent(const Game::AnimationEventBase& event) { (void)event; }
+    // The object's animation has finished: the object goes, and the action with it.
+    virtual void OnProjectileAnimationFinished();
 
     // Creates `count` projectile objects and their child actions. Counts of 0 or less
     // fire nothing; a count too large for 8-bit child indices is capped.
@@ -93,6 +99,15 @@ public:
     // The hit of the projectile line: the strike index goes up and the line's pending
     // hits up to the old index are applied.
     void ApplyProjectileHit();
+    // Registers with (or leaves) the projectile object's animation controller; nothing
+    // without an object, an Animated component or a controller.
+    void AddAnimationListener();
+    void RemoveAnimationListener();
+    // Plays the named animation on the projectile object; nothing when it has no
+    // controller or no such animation.
+    void PlayFlightAnimation(std::string_view name);
+    Game::AnimationController* ProjectileController() const;
+
     // Faces the target and plays the animation kind for that long.
     void PlayActionAnimation(uint32_t kind, float duration);
     // The skill's cast time, scaled by the cast speed.
@@ -106,6 +121,7 @@ public:
     Game::GameObject* projectileObject = nullptr;
     const Game::Positioned* stopTarget = nullptr;
     uint8_t hitFlags = HitFlag::Hostile;
+    uint8_t animationListening = 0;
     Data::RowRef<Data::Projectiles_Row> projectileRow;
     ProjectileAction* sharedHitSetOwner = nullptr;
     std::vector<uint32_t> hitSet;
@@ -123,6 +139,18 @@ protected:
     Game::Positioned* ProjectilePositioned() const;
 
 private:
+    // Hears the projectile object's controller for the action; a part of its own, since
+    // the action's own animation events come from the actor.
+    class AnimationListener : public Game::AnimationControllerListener {
+    public:
+        explicit AnimationListener(ProjectileAction& owner) : owner_(owner) {}
+        void OnAnimationEvent(const Game::AnimationEventBase& event) override { owner_.OnProjectileAnimationEvent(event); }
+        void OnAnimationComplete(Game::AnimationController&, int32_t) override { owner_.OnProjectileAnimationFinished(); }
+
+    private:
+        ProjectileAction& owner_;
+    };
+
     std::vector<uint32_t>& HitSet();
     const std::vector<uint32_t>& HitSet() const;
     void OnProjectileObjectDestroyed(Game::GameObject* object);
@@ -138,6 +166,7 @@ private:
     float ElevationAt(Utility::PointF p) const;
 
     bool stopped_ = false;
+    AnimationListener animationListener_{*this};
 };
 
 }  // namespace Actions

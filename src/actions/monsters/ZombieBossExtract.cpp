@@ -1,0 +1,40 @@
+// ZombieBossExtract.
+#include "actions/monsters/ZombieBossExtract.h"
+
+#include "actions/ActionFactories.h"
+#include "actions/ActionRegistration.h"
+#include "actions/RepeatingAction.h"
+#include "objects/Actor.h"
+#include "objects/AnimationMetadata.h"
+
+namespace Actions {
+
+namespace {
+const uint16_t ContactEvent = Game::EventNameId16("contact");
+}
+
+ZombieBossExtract::ZombieBossExtract(Game::Actor& actor_, Skill*)
+    : Action(&actor_, nullptr, NameId16("ZombieBossExtract"))
+{
+}
+
+void ZombieBossExtract::Begin() { actor->PlayAnimationKind(ThrowKind, 1.0f, 0); }
+
+void ZombieBossExtract::OnAnimationEvent(const Game::AnimationEventBase& event)
+{
+    if (EventIdOf(event) == ContactEvent) OnContact();
+}
+
+void ZombieBossExtract::OnAnimationComplete()
+{
+    // An unknown stance or the current one changes nothing.
+    actor->SetStanceByName(L"WithSword");
+    actor->CompleteAction();
+}
+
+void AppendMonsterActionRegistrations(std::vector<ActionRegistration>& rows)
+{
+    rows.push_back({"ZombieBossExtract", 0, "ZombieBossExtract", &MakeAction<ZombieBossExtract>});
+}
+
+}  // namespace Actions

@@ -1,0 +1,140 @@
+// The world the projectile tests fly in: the projectile rows and object types, and a
+// shooter actor of team 1 at (100, 100) on a map of 20 x 20 tiles.
+#pragma once
+
+#include "ActionTestTables.h"
+#include "actions/projectiles/ProjectileAction.h"
+#include "objects/ActorTestSupport.h"
+#include "objects/AnimationMetadata.h"
+#include "objects/Life.h"
+#include "objects/WorldFixture.h"
+#include "stats/SortedStatList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ProjectileTests {
+
+using Utility::Point;
+
+// The projectile rows and object types every flight test uses, once per process.
+inline void RegisterProjectiles(TestObjects::WorldFixture& fixture)
+{
+    static std::vector<Resource::ResourceHandle> keep;
+    if (!keep.empty()) return;
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    Data::TableWriter rows(30);
+    const std::vector<std::pair<std::wstring, uint8_t>> paths = {
+        {L"Metadata/Projectiles/Test", 1},
+        {L"Metadata/Projectiles/Short", 0},
+        {L"Metadata/Projectiles/DefaultArrow", 1},
+        {L"Metadata/Projectiles/WandProjectile", 1},
+        {L"Metadata/Projectiles/StatueSpearStone", 1},
+        {L"Metadata/Projectiles/Fireball", 1},
+        {L"Metadata/Projectiles/BallLightning", 1},
+        {L"Metadata/Projectiles/IceSpear", 1},
+        {L"Metadata/Projectiles/FreezingPulse", 1},
+        {L"Metadata/Projectiles/TotemFireSpray", 1},
+        {L"Metadata/Projectiles/ArcticBreath", 1},
+        {L"Metadata/Projectiles/ShadowProjectile", 1},
+    };
+    for (const auto& [path, travels] : paths) {
+        const uint32_t row = rows.AddRow();
+        rows.String(row, 0, path);
+        rows.String(row, 4, L"");
+        rows.String(row, 8, L"");
+        rows.String(row, 12, L"");
+        rows.I32(row, 16, 1000);  // 92 world units a second
+        rows.String(row, 20, L"");
+        rows.U8(row, 24, travels);
+        rows.I32(row, 25, 2);
+        rows.U8(row, 29, 0);
+        const std::string narrow(path.begin(), path.end());
+        fixture.Write(narrow + ".ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+        keep.push_back(Game::GetGameObjectType(path, manager, fixture.reg_));
+    }
+    keep.push_back(Data::GetTableFromBytes<Data::Projectiles_Row>(manager, rows.Bytes()));
+}
+
+class TestActor : public Game::Actor {
+public:
+    using Actor::Actor;
+    Actions::ActionTable& GetActionTable() override { return table; }
+    void PlayAnimation(uint32_t kind, float, uint32_t) override { kinds.push_back(kind); }
+    TestActors::ScriptedTable table;
+    std::vector<uint32_t> kinds;
+};
+
+struct TestActorType : Game::ActorType {
+    using ActorType::ActorType;
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
+};
+
+inline constexpr char ActorName[] = "Actor";
+
+// A shooter of team 1 at (100, 100) on a map of 20 x 20 tiles, with hostile targets
+// placed as the tests need.
+class ProjectileWorld : public ::testing::Test, public TestObjects::WorldFixture {
+protected:
+    ProjectileWorld() : WorldFixture(20), actorFactory_(ot_, ActorName)
+    {
+        ActionTests::RegisterTables();
+        RegisterProjectiles(*this);
+        shooter_ = &Place(L"", {100, 100}, 1);
+        type_ = std::make_unique<TestActorType>(shooter_->Type());
+        auto stances = std::make_shared<TestActors::FixedStances>();
+        stances->stances.push_back({L"default", {}, 30.0f});
+        stances->stances.push_back({L"stance3", {}, 30.0f});
+        type_->stances = stances;
+        body_.position = {100, 100};
+        actor_ = std::make_unique<TestActor>(*shooter_, *type_, body_);
+        body_.actor = actor_.get();
+        // The actor takes its type's team when it is made.
+        shooter_->SetTeam(1);
+    }
+    ~ProjectileWorld() override
+    {
+        actor_.reset();
+        world_.GetObjectManager().Clear();
+    }
+
+    // A blocking object with Stats (the "stat_N = V" settings), Life and Actor.
+    Game::GameObject& Place(const std::wstring& stats, Point p, uint8_t team = 2)
+    {
+        const auto type = Type("Metadata/T" + std::to_string(types_++),
+                               L"Positioned { blocking = true }\r\nStats { stat_248 = 10 " + stats +
+                                   L" }\r\nLife { }\r\nActor { }\r\n");
+        Game::GameObject& object = Make(type);
+        EXPECT_TRUE(static_cast<Game::Positioned&>(object.GetPositioned()).Teleport(p));
+        object.SetTeam(team);
+        Game::GetLifeComponent(object)->LifeOf().SetCurrent(10);
+        return object;
+    }
+
+    // Fires the action at the point and flies every projectile to its end.
+    void FireAndFly(Actions::ProjectileAction& action, Point at)
+    {
+        action.targetPoint = at;
+        action.Fire(Game::AnimationEvent{});
+        Fly();
+    }
+    void Fly()
+    {
+        for (int frame = 0; frame < 400 && actor_->BackgroundActionCount() != 0; ++frame)
+            world_.GetObjectManager().Tick(0.05f);
+    }
+
+    TestObjects::RecordingFactory actorFactory_;
+    Game::GameObject* shooter_ = nullptr;
+    std::unique_ptr<TestActorType> type_;
+    TestActors::ScriptedBody body_;
+    std::unique_ptr<TestActor> actor_;
+    Stats::SortedStatList stats_;
+    int types_ = 0;
+};
+
+}  // namespace ProjectileTests
