@@ -3,6 +3,7 @@
 
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
+#include "actions/attacks/AttackRegistrations.h"
 #include "actions/projectiles/ProjectileAttack.h"
 
 #include <vector>
@@ -16,6 +17,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendCurseRegistrations(table);
         AppendAuraRegistrations(table);
         AppendProjectileAttackRegistrations(table);
+        AppendWeaponAttackRegistrations(table);
         return table;
     }();
     return rows;
