@@ -3,6 +3,7 @@
 
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
+#include "actions/attacks/AttackRegistrations.h"
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
@@ -22,6 +23,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendSpellProjectileRegistrations(table);
         AppendCheckedSpellRegistrations(table);
         AppendMonsterActionRegistrations(table);
+        AppendWeaponAttackRegistrations(table);
         return table;
     }();
     return rows;

@@ -43,10 +43,11 @@ bool IsValidHostileTarget(const TargetFacts& facts, uint8_t team, HostileVariant
     } else if (!facts.hasChest || (facts.chestOpened && facts.openingDestroys)) {
         return false;
     }
-    if (variant == HostileVariant::Attack && (facts.isMine != 0 || facts.isTrap != 0)) return false;
+    const bool attack = variant == HostileVariant::Attack || variant == HostileVariant::Line;
+    if (attack && (facts.isMine != 0 || facts.isTrap != 0)) return false;
     if (facts.hasActor) {
         if (SameSide(facts.team, team)) return false;
-    } else if (variant == HostileVariant::Attack || !facts.hasChest) {
+    } else if (variant == HostileVariant::Attack || (variant != HostileVariant::Line && !facts.hasChest)) {
         return false;
     }
     if (facts.npcFlag) return false;

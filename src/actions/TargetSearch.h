@@ -18,7 +18,9 @@ class GameObject;
 
 namespace Actions {
 
-enum class HostileVariant : uint8_t { Curse, AreaHit, Attack };
+// Line is the strikes' search along a line: the attack test, except that an object
+// without an Actor component (a breakable chest, a living prop) is accepted.
+enum class HostileVariant : uint8_t { Curse, AreaHit, Attack, Line };
 
 // What the hostility test reads of an object, gathered from its components.
 struct TargetFacts {

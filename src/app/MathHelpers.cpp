@@ -92,6 +92,23 @@ uint32_t BoxDistance(const Point& a, const Point& b, int32_t sizeA, int32_t size
     return BoxGap(a, b, int64_t(sizeA) + int64_t(sizeB));
 }
 
+Point PointTowardsByManhattanLength(const Point& start, const Point& aim, int32_t length)
+{
+    // 32-bit arithmetic that wraps, as the game's own; the share divides unsigned.
+    const int32_t dx = static_cast<int32_t>(static_cast<uint32_t>(aim.x) - static_cast<uint32_t>(start.x));
+    const int32_t dy = static_cast<int32_t>(static_cast<uint32_t>(aim.y) - static_cast<uint32_t>(start.y));
+    const uint32_t adx = dx < 0 ? 0u - static_cast<uint32_t>(dx) : static_cast<uint32_t>(dx);
+    const uint32_t ady = dy < 0 ? 0u - static_cast<uint32_t>(dy) : static_cast<uint32_t>(dy);
+    const uint32_t m = adx + ady;
+    if (m == 0) return start;
+    uint32_t ax = (static_cast<uint32_t>(length) * adx + m / 2u) / m;
+    uint32_t ay = static_cast<uint32_t>(length) - ax;
+    if (dx < 0) ax = 0u - ax;
+    if (dy < 0) ay = 0u - ay;
+    return {static_cast<int32_t>(static_cast<uint32_t>(start.x) + ax),
+            static_cast<int32_t>(static_cast<uint32_t>(start.y) + ay)};
+}
+
 namespace {
 
 // Differences and squares of world positions are taken in 64-bit or double arithmetic:

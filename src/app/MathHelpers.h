@@ -103,6 +103,11 @@ uint32_t BoxGapDistance(const Point& p, const Point& q, uint32_t a, uint32_t b);
 // The same for signed half-sizes: -1 stands for no object (a point).
 uint32_t BoxDistance(const Point& a, const Point& b, int32_t sizeA, int32_t sizeB);
 
+// The point reached from `start` by going towards `aim` until |dx| + |dy| = length,
+// the length shared between the axes in the proportion of their differences (rounded
+// to nearest). The two points must differ.
+Point PointTowardsByManhattanLength(const Point& start, const Point& aim, int32_t length);
+
 // The squared distance from p to the segment from a to b, and the segment's point
 // closest to p.
 float PointSegmentDistanceSquared(const Point& a, const Point& b, const Point& p, Point& closest);

@@ -31,35 +31,36 @@ TargetFacts Chest(bool opened, bool destroys)
     return f;
 }
 
-TEST(HostileTargets, SideRulesAndTheThreeVariants)
+TEST(HostileTargets, SideRulesAndTheFourVariants)
 {
     struct Case {
         const char* what;
         TargetFacts facts;
-        bool curse, area, attack;
+        bool curse, area, attack, line;
     };
     auto with = [](TargetFacts f, auto change) { return change(f), f; };
     const Case cases[] = {
-        {"another side", Monster(2), true, true, true},
-        {"same side", Monster(1), false, false, false},
+        {"another side", Monster(2), true, true, true, true},
+        {"same side", Monster(1), false, false, false, false},
         // Only the low seven bits name the side.
-        {"same low bits", Monster(0x81), false, false, false},
-        {"dead", Monster(2, 0), false, false, false},
-        {"closed chest", Chest(false, true), true, true, false},
-        {"opened chest", Chest(true, false), true, true, false},
-        {"opened chest that goes", Chest(true, true), false, false, false},
-        {"neither life nor chest", with(Monster(2), [](TargetFacts& f) { f.hasLife = false; }), false, false, false},
-        {"living without actor", with(Monster(2), [](TargetFacts& f) { f.hasActor = false; }), false, false, false},
-        {"mine", with(Monster(2), [](TargetFacts& f) { f.isMine = 1; }), true, true, false},
-        {"trap", with(Monster(2), [](TargetFacts& f) { f.isTrap = 1; }), true, true, false},
-        {"npc flag", with(Monster(2), [](TargetFacts& f) { f.npcFlag = true; }), false, false, false},
-        {"untargetable", with(Monster(1), [](TargetFacts& f) { f.untargetable = 1; f.team = 3; }), false, false, false},
+        {"same low bits", Monster(0x81), false, false, false, false},
+        {"dead", Monster(2, 0), false, false, false, false},
+        {"closed chest", Chest(false, true), true, true, false, true},
+        {"opened chest", Chest(true, false), true, true, false, true},
+        {"opened chest that goes", Chest(true, true), false, false, false, false},
+        {"neither life nor chest", with(Monster(2), [](TargetFacts& f) { f.hasLife = false; }), false, false, false, false},
+        {"living without actor", with(Monster(2), [](TargetFacts& f) { f.hasActor = false; }), false, false, false, true},
+        {"mine", with(Monster(2), [](TargetFacts& f) { f.isMine = 1; }), true, true, false, false},
+        {"trap", with(Monster(2), [](TargetFacts& f) { f.isTrap = 1; }), true, true, false, false},
+        {"npc flag", with(Monster(2), [](TargetFacts& f) { f.npcFlag = true; }), false, false, false, false},
+        {"untargetable", with(Monster(1), [](TargetFacts& f) { f.untargetable = 1; f.team = 3; }), false, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Actions::IsValidHostileTarget(c.facts, 1, HostileVariant::Curse), c.curse);
         EXPECT_EQ(Actions::IsValidHostileTarget(c.facts, 1, HostileVariant::AreaHit), c.area);
         EXPECT_EQ(Actions::IsValidHostileTarget(c.facts, 1, HostileVariant::Attack), c.attack);
+        EXPECT_EQ(Actions::IsValidHostileTarget(c.facts, 1, HostileVariant::Line), c.line);
     }
 }
 

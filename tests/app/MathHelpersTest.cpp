@@ -162,6 +162,28 @@ TEST(MathHelpers, BoxGapDistanceCountsEmptyCellsBetweenBoxes)
     }
 }
 
+TEST(MathHelpers, PointTowardsByManhattanLengthSharesTheLengthByTheDifferences)
+{
+    struct Case {
+        Point start, aim;
+        int32_t length;
+        Point expected;
+    };
+    const Case cases[] = {
+        {{0, 0}, {30, 10}, 20, {15, 5}},       // 15.5 rounds down in the unsigned share
+        {{0, 0}, {-3, 4}, 10, {-4, 6}},        // each axis keeps its own sign
+        {{0, 0}, {1, 1}, 3, {2, 1}},           // a tie goes to x
+        {{0, 0}, {0, -5}, 7, {0, -7}},         // straight along y
+        {{100, 100}, {90, 100}, 13, {87, 100}},
+        {{10, 10}, {40, 20}, 40, {40, 20}},    // exactly reaching the aim
+    };
+    for (const Case& c : cases) {
+        const Point p = Utility::PointTowardsByManhattanLength(c.start, c.aim, c.length);
+        EXPECT_EQ(p.x, c.expected.x) << c.aim.x << "," << c.aim.y;
+        EXPECT_EQ(p.y, c.expected.y) << c.aim.x << "," << c.aim.y;
+    }
+}
+
 TEST(MathHelpers, PointSegmentDistanceSquared)
 {
     struct Case {

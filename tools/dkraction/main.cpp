@@ -70,7 +70,8 @@ int Usage()
                  "       dkraction id NAME...\n"
                  "       dkraction psg [--pack PACK] [PATH]\n"
                  "       dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
-                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n";
+                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n"
+                 "       dkraction towards SX SY AX AY LENGTH\n";
     return 2;
 }
 
@@ -221,6 +222,7 @@ constexpr Verb kVerbs[] = {
     {"id", DkrAction::Id},
     {"psg", DkrAction::Psg},
     {"fire", DkrAction::Fire},
+    {"towards", DkrAction::Towards},
 };
 
 }  // namespace
