@@ -330,3 +330,51 @@ TEST_F(Sessions, WeaponSwapsStashRenamesAndTheCursorTarget)
     session_->SetCursorGroundPosition(1000.0f, -250.0f);
     EXPECT_EQ(session_->CursorTarget(), (std::pair<int32_t, int32_t>{92, -23}));
 }
+
+TEST_F(Sessions, PartyAndFriendMessagesRaiseTheirEventsInOrder)
+{
+    std::vector<int> raised;
+    session_->PartyChanged.AddFixed([&](const Network::PartyRecord&) { raised.push_back(27); });
+    session_->InvitationsChanged.AddFixed([&](const std::vector<Network::PartyRecord>&) { raised.push_back(28); });
+    session_->PartyInvitationReceived.AddFixed(
+        [&](const Network::KnownPlayerRecord&, const Network::PartyRecord&) { raised.push_back(29); });
+    session_->PartyJoined.AddFixed([&](const Network::PartyRecord&) { raised.push_back(30); });
+    session_->PartyLeft.AddFixed([&](uint32_t members) { raised.push_back(31 * 100 + static_cast<int>(members)); });
+    session_->PartyMemberChanged.AddFixed([&](const Network::KnownPlayerRecord* who, Network::PartyRelation relation) {
+        raised.push_back(32);
+        EXPECT_EQ(who->playerName, L"Bo");
+        EXPECT_EQ(relation, Network::PartyRelation::Leader);
+    });
+    session_->PendingPartyUpdated.AddFixed([&](const Network::PartyRecord&) { raised.push_back(34); });
+    session_->FriendRemoved.AddFixed([&](const std::wstring&) { raised.push_back(37); });
+    for (const char16_t* name : {u"Me", u"Al", u"Bo", u"Cy"}) {
+        TestPeers::ByteWriter known;
+        known.U8(60).WideString(name).WideString(u"").U8(0);
+        Receive(known);
+    }
+    Tick();
+    const auto party = [&](uint32_t id, uint8_t own, std::vector<std::pair<std::u16string, uint8_t>> members) {
+        TestPeers::ByteWriter message;
+        message.U8(62).U32(id).WideString(u"").U8(own).U8(static_cast<uint8_t>(members.size()));
+        for (const auto& [name, state] : members) message.WideString(name).U8(state);
+        raised.clear();
+        Receive(message);
+        Tick();
+        return raised;
+    };
+    session_->SetPendingPartyId(7);
+    EXPECT_EQ(party(7, 255, {{u"Al", 2}}), (std::vector<int>{34}));
+    EXPECT_EQ(party(7, 9, {{u"Al", 2}}), (std::vector<int>{34}));   // an own index past the members: none
+    EXPECT_EQ(party(9, 0, {{u"Me", 1}, {u"Al", 2}, {u"Bo", 1}}), (std::vector<int>{30, 27}));
+    EXPECT_EQ(party(9, 0, {{u"Me", 1}, {u"Al", 2}, {u"Bo", 2}}), (std::vector<int>{32, 27}));
+    EXPECT_EQ(party(11, 0, {{u"Me", 0}, {u"Cy", 2}}), (std::vector<int>{29, 28}));
+    EXPECT_EQ(party(11, 0, {{u"Me", 0}, {u"Cy", 2}}), (std::vector<int>{28}));
+    EXPECT_EQ(session_->Invitations().size(), 1u);
+
+    raised.clear();
+    Receive({63, 0, 0, 0, 9});
+    Receive({87, 4, 0, 0, 0, 0, 3, 'Z', 0, 'e', 0, 'd', 0});   // not a friend: removed all the same
+    Tick();
+    EXPECT_EQ(raised, (std::vector<int>{27, 3103, 28, 37}));
+    EXPECT_EQ(session_->Party().id, 0u);
+}
