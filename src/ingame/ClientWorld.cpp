@@ -4,6 +4,7 @@
 #include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/components/Portal.h"
+#include "objects/Positioned.h"
 
 namespace InGame {
 
@@ -30,6 +31,22 @@ void ClientTileMap::MoveObject(Terrain::TileObject& object)
     const bool wasInside = window_.FiledInside(object);
     TileMap::MoveObject(object);
     window_.OnMoved(object, wasInside);
+}
+
+namespace {
+
+TerrainGenerator installedGenerator = nullptr;
+
+}  // namespace
+
+void SetTerrainGenerator(TerrainGenerator generator)
+{
+    installedGenerator = generator;
+}
+
+TerrainGenerator GetTerrainGenerator()
+{
+    return installedGenerator;
 }
 
 ClientWorld::~ClientWorld()
@@ -62,12 +79,52 @@ void ClientWorld::AddPortalDestination(Game::PortalDestination destination)
         portal->SetDestination(destination.areaIndex, destination.areaName);
 }
 
+void ClientWorld::LoadArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const Stats::SortedStatList& areaStats)
+{
+    SetAreaRow(area);
+    seed_ = seed;
+    areaStats_ = areaStats;
+    hashes_ = installedGenerator != nullptr ? installedGenerator(*this, area, seed) : TerrainHashes{};
+}
+
+void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentIndex)
+{
+    localPlayer_ = player;
+    environmentIndex_ = environmentIndex;
+}
+
+void ClientWorld::AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,
+                                 float radius, uint32_t index, uint8_t flag)
+{
+    timedEffects_.push_back({kind, duration, position, radius, index, flag});
+}
+
+void ClientWorld::UpdateAfterObjects(float)
+{
+    if (localPlayer_ == nullptr || tileMap_ == nullptr) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&localPlayer_->GetPositioned());
+    if (positioned == nullptr) return;
+    const Utility::Point at = positioned->Position();
+    tileMap_->UpdateActiveWindow(at.x, at.y);
+}
+
 void ClientWorld::ListenForObjectMessages(Network::MessageDispatcher& handlers, Game::GameObjectRegisterHandle reg)
 {
     if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
     objectMessages_ = std::make_unique<ObjectMessages>(*this, std::move(reg));
     handlers_ = &handlers;
     handlers.AddHandler(*objectMessages_);
+}
+
+}  // namespace InGame
+
+namespace InGame {
+
+void ClientWorld::StopListeningForObjectMessages(Network::MessageDispatcher& handlers)
+{
+    if (handlers_ != &handlers) return;
+    if (objectMessages_) handlers.RemoveHandler(*objectMessages_);
+    handlers_ = nullptr;
 }
 
 }  // namespace InGame

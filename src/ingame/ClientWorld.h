@@ -2,11 +2,14 @@
 // destinations the server announced, the client tile map whose object filing keeps
 // the active window in step, and the object messages that fill it.
 //
-// Only what the object model needs so far: no terrain generation, environments,
-// decorations or sound emitters.
+// Only what the object model and the instance session need so far: the terrain comes
+// from a generator that the terrain side installs (none yet: see TerrainGenerator);
+// no environments are applied, no decorations or sound emitters.
 #pragma once
 
+#include "app/CallbackList.h"
 #include "network/MessageDispatcher.h"
+#include "stats/SortedStatList.h"
 #include "objects/World.h"
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
@@ -33,8 +36,25 @@ private:
     Game::ActiveWindow window_;
 };
 
+// The hashes of a generated area's tiles and doodads, which the instance server checks.
+struct TerrainHashes {
+    uint32_t tile = 0;
+    uint32_t doodad = 0;
+};
+
+// The terrain generation driver as the world calls it: builds the area's terrain for
+// the row and seed into the world (its tile map) and returns the two hashes. The
+// terrain side installs its driver here; until it does, LoadArea generates no terrain
+// and both hashes are 0.
+using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>& area,
+                                           uint32_t seed);
+void SetTerrainGenerator(TerrainGenerator generator);
+TerrainGenerator GetTerrainGenerator();
+
 class ClientWorld : public Game::World {
 public:
+    static constexpr uint32_t kNoEnvironment = 0xFFFFFFFF;
+
     ClientWorld() = default;
     ~ClientWorld() override;
 
@@ -49,9 +69,46 @@ public:
     // Keeps the destination and tells the portal object, when there is one.
     void AddPortalDestination(Game::PortalDestination destination);
 
+    // Makes the area current and generates its terrain, keeping both hashes. The
+    // area's stats are kept for the objects that read them.
+    void LoadArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const Stats::SortedStatList& areaStats);
+    const TerrainHashes& AreaHashes() const { return hashes_; }
+    uint32_t AreaSeed() const { return seed_; }
+    const Stats::SortedStatList& AreaStats() const { return areaStats_; }
+
+    // The object the player controls, and the Environments row to apply
+    // (kNoEnvironment: the area's own). The environment is recorded, not applied yet.
+    void SetLocalPlayer(Game::GameObject* player, uint32_t environmentIndex);
+    Game::GameObject* LocalPlayer() const { return localPlayer_; }
+    uint32_t EnvironmentIndex() const { return environmentIndex_; }
+
+    // A timed effect of the area, recorded (not drawn yet).
+    struct TimedEffect {
+        uint32_t kind;
+        float duration;
+        std::pair<int32_t, int32_t> position;
+        float radius;
+        uint32_t index;   // all bits set: none
+        uint8_t flag;
+    };
+    virtual void AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,
+                                float radius, uint32_t index, uint8_t flag);
+    const std::vector<TimedEffect>& TimedEffects() const { return timedEffects_; }
+
+    // The object ids of the area's active portals, as the server last listed them.
+    void SetPortalList(std::vector<uint32_t> objectIds) { portalIds_ = std::move(objectIds); }
+    const std::vector<uint32_t>& PortalList() const { return portalIds_; }
+
+    // Speech of the world's characters: speaker, text, delay in milliseconds.
+    Utility::CallbackList<std::wstring, std::wstring, uint32_t> speechLineEvent;
+    // The server's choice of environment (an Environments row index).
+    Utility::CallbackList<uint32_t> environmentEvent;
+
     // The object messages of this world, entered in the session's handler list until
     // the world goes.
     void ListenForObjectMessages(Network::MessageDispatcher& handlers, Game::GameObjectRegisterHandle reg);
+    // Takes the object messages out of `handlers` (their session is going).
+    void StopListeningForObjectMessages(Network::MessageDispatcher& handlers);
 
 private:
     // The object messages act as they are read, so this handler builds no message
@@ -73,7 +130,16 @@ private:
         Game::ObjectMessageHandler handler_;
     };
 
+    void UpdateAfterObjects(float seconds) override;
+
     Data::RowRef<Data::WorldAreas_Row> areaRow_;
+    uint32_t seed_ = 0;
+    TerrainHashes hashes_;
+    Stats::SortedStatList areaStats_;
+    Game::GameObject* localPlayer_ = nullptr;
+    uint32_t environmentIndex_ = kNoEnvironment;
+    std::vector<TimedEffect> timedEffects_;
+    std::vector<uint32_t> portalIds_;
     std::vector<Game::PortalDestination> portalDestinations_;
     std::unique_ptr<ClientTileMap> tileMap_;
     std::unique_ptr<ObjectMessages> objectMessages_;

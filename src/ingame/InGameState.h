@@ -3,12 +3,16 @@
 // start-up hands it.
 #pragma once
 
+#include "actions/NameIds.h"
 #include "app/GameState.h"
 #include "renderer/Renderer.h"
 
 #include <cstdint>
 
 namespace States {
+
+// The action type of the local player's move to a ground point.
+inline const uint16_t MoveActionId = Actions::NameId16("Move");
 
 class InGameState : public App::GameState {
 public:

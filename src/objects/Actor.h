@@ -332,6 +332,13 @@ public:
     uint16_t NextSequence() const { return nextSequence_; }
     uint16_t AllocateSequence();
     uint32_t Stance() const { return stance_; }
+    // Desynchronisations counted by the object code; the instance session resets the
+    // count and lets it decay.
+    uint16_t DesyncCount() const { return desyncCount_; }
+    void SetDesyncCount(uint16_t count) { desyncCount_ = count; }
+    // Set on the actor the player controls.
+    bool LocallyControlled() const { return locallyControlled_; }
+    void SetLocallyControlled(bool controlled) { locallyControlled_ = controlled; }
     uint16_t BegunCount() const { return begunCount_; }
     void SetBegunCount(uint16_t count) { begunCount_ = count; }
     int32_t Depth() const { return depth_; }
@@ -394,6 +401,8 @@ private:
     uint16_t nextSequence_ = 1;
     uint16_t stance_ = 0;
     uint16_t begunCount_ = 0;
+    uint16_t desyncCount_ = 0;
+    bool locallyControlled_ = false;
     int32_t depth_ = 0;
     uint32_t mainHandValue_;
     uint32_t armourSurfaceType_;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "data/WorldAreas.h"
-#include "objects/WorldObjectManager.h"
+#include "objects/ClientObjectManager.h"
 
 #include <cstdint>
 #include <optional>
@@ -40,8 +40,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    WorldObjectManager& GetObjectManager() { return objects_; }
-    const WorldObjectManager& GetObjectManager() const { return objects_; }
+    ClientObjectManager& GetObjectManager() { return objects_; }
+    const ClientObjectManager& GetObjectManager() const { return objects_; }
     // Null while the world has no area.
     const CurrentArea* GetCurrentArea() const { return area_ ? &*area_ : nullptr; }
     void SetCurrentArea(std::optional<CurrentArea> area) { area_ = std::move(area); }
@@ -49,6 +49,16 @@ public:
     // loaded. Not owned: the map must outlive the objects filed in it.
     Terrain::TileMap* GetTileMap() const { return tileMap_; }
     void SetTileMap(Terrain::TileMap* map) { tileMap_ = map; }
+
+    // One frame of the world: the objects' component ticks (with their deferred sleeps
+    // and removals), then the world's own per-frame work, then the sweep of the
+    // client-made objects whose removal was asked for meanwhile.
+    void Update(float seconds)
+    {
+        objects_.Tick(seconds);
+        UpdateAfterObjects(seconds);
+        SweepRemovedClientObjects(objects_);
+    }
 
     // The client world's area row and the portal destinations it was told about; a
     // plain world has neither.
@@ -59,11 +69,15 @@ public:
         return nullptr;
     }
 
+protected:
+    // Timed effects and the active window's move to the local player.
+    virtual void UpdateAfterObjects(float seconds) { (void)seconds; }
+
 private:
     std::optional<CurrentArea> area_;
     Terrain::TileMap* tileMap_ = nullptr;
     // Last: objects are destroyed while the rest of the world still exists.
-    WorldObjectManager objects_;
+    ClientObjectManager objects_;
 };
 
 }  // namespace Game

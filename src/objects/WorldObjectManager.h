@@ -52,8 +52,9 @@ public:
     void Clear();
 
     // A free id for a client-made object: serialised types draw 1-32767 from the
-    // program's generator; others count up with bit 31 set.
-    uint32_t AllocateId(bool serialised);
+    // program's generator; others count up with bit 31 set. The client's manager
+    // counts for both.
+    virtual uint32_t AllocateId(bool serialised);
 
     void AddListener(WorldObjectListener* listener);
     void RemoveListener(WorldObjectListener* listener);
@@ -90,6 +91,11 @@ public:
         WorldObjectManager& manager_;
     };
 
+protected:
+    // The awake objects by id, for managers that walk them their own way.
+    const std::map<uint32_t, GameObject*>& AwakeObjects() const { return awake_; }
+    void Destroy(GameObject* object);
+
 private:
     friend class GameObject;
 
@@ -98,7 +104,6 @@ private:
     void WalkAwake(const std::function<void(GameObject&)>& visit);
     // Moves an awake object to the asleep set and tells everyone.
     void DoSleep(GameObject& object);
-    void Destroy(GameObject* object);
     // Called by a game object's destruction: an object that is still awake is put to
     // sleep first so that no set keeps a pointer to it.
     void Forget(GameObject& object);

@@ -1,3 +1,4 @@
+#include "ingame/InGameState.h"
 #include "ingame/ClientWorld.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -83,7 +84,16 @@ TEST_F(ClientWorlds, ClientMadeObjectsSleepAndWakeAtTheWindowsEdge)
 TEST_F(ClientWorlds, ObjectsWithOtherIdsAreNeverTouched)
 {
     map_->UpdateActiveWindow(0, 0);
-    Game::GameObject& shared = Make(L"Metadata/Shared", 2 * 23, 2 * 23);
+    // A server object: its id comes with its full state.
+    const Game::GameObjectTypeHandle type = Game::GetGameObjectType(L"Metadata/Shared", resources_, reg_);
+    auto message = TestSupport::WriteStream();
+    message->WriteU32(16838);
+    message->WriteU8(0);
+    for (uint8_t byte : TestObjects::PositionedFullState(world_, type)) message->WriteU8(byte);
+    const auto bytes = TestSupport::Written(*message);
+    auto stream = TestSupport::StreamOf(bytes);
+    Game::GameObject& shared = Game::GameObject::CreateFromStream(world_, type, *stream);
+    Place(shared, 2 * 23, 2 * 23);
     ASSERT_FALSE(Game::IsClientMade(shared.Id()));
     world_.GetObjectManager().Wake(shared.Id());
     map_->UpdateActiveWindow(150 * 23, 150 * 23);
@@ -223,3 +233,9 @@ TEST_F(WorldBlockages, ObjectsGoBeforeTheirTileMap)
 }
 
 }  // namespace
+
+TEST(MoveAction, TheMoveIdIsTheNamesSixteenBitId)
+{
+    EXPECT_EQ(States::MoveActionId, 0x2909);
+    EXPECT_EQ(States::MoveActionId & 0x3FFF, 0x2909);
+}

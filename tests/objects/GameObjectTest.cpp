@@ -153,13 +153,9 @@ TEST_F(GameObjects, BaseEventsFlagsDecideIdsAndSide)
         const auto type = Type(path);
         EXPECT_EQ(type->GameType().Serialised(), c.serialised);
         EXPECT_EQ(type->GameType().Side(), c.side);
+        // The client's world counts every id it makes, serialised types' too.
         const uint32_t id = Game::GameObject::CreateLocal(world_, type).Id();
-        if (c.serialised) {
-            EXPECT_GE(id, 1u);
-            EXPECT_LE(id, 32767u);
-        } else {
-            EXPECT_NE(id & 0x80000000u, 0u);
-        }
+        EXPECT_NE(id & 0x80000000u, 0u);
     }
     Write("Metadata/Both.ot", L"version 2 extends \"nothing\" BaseEvents { client_only = true server_only = true }");
     Write("Metadata/Both.otc", L"version 2 extends \"nothing\"");

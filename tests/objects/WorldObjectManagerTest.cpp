@@ -266,12 +266,12 @@ TEST_F(Manager, SerialisedIdsDrawFromTheProgramGeneratorAndSkipUsedOnes)
     for (uint8_t byte : PositionedFullState(world_, type_)) message->WriteU8(byte);
     const auto bytes = TestSupport::Written(*message);
     Utility::SetRandomState(1);
-    EXPECT_EQ(manager().AllocateId(true), 16838u);
+    EXPECT_EQ(manager().WorldObjectManager::AllocateId(true), 16838u);
     // An object already holding the first draw's id: the next draw is taken.
     auto stream = TestSupport::StreamOf(bytes);
     EXPECT_EQ(Game::GameObject::CreateFromStream(world_, type_, *stream).Id(), 16838u);
     Utility::SetRandomState(1);
-    EXPECT_EQ(manager().AllocateId(true), 5758u);
+    EXPECT_EQ(manager().WorldObjectManager::AllocateId(true), 5758u);
     EXPECT_EQ(Utility::GetRandomState(), 1103515245u * 1103527590u + 12345u);
 }
 
@@ -282,4 +282,34 @@ TEST(WorldObjectIds, LocalIdsCountWithBit31)
     EXPECT_EQ(static_cast<int32_t>(0x80000001u), -2147483647);
     EXPECT_EQ(manager.AllocateId(false), 0x80000002u);
     EXPECT_EQ(manager.Counter(), 2);
+}
+
+TEST_F(Manager, ClientIdsIgnoreTheRandomIdFlag)
+{
+    Utility::SetRandomState(1);
+    EXPECT_EQ(manager().AllocateId(true), 0x80000001u);
+    EXPECT_EQ(manager().AllocateId(false), 0x80000002u);
+    EXPECT_EQ(Utility::GetRandomState(), 1u);  // nothing drawn
+}
+
+TEST_F(Manager, TheSweepDestroysFlaggedClientObjectsInIdOrderAtTheEndOfTheUpdate)
+{
+    Game::GameObject& kept = Make();
+    std::vector<Game::GameObject*> doomed{&Make(), &Make(), &Make()};
+    for (uint32_t id = 1; id <= 4; ++id) manager().Wake(0x80000000u + id);
+    {
+        Game::WorldObjectManager::Iteration walking(manager());
+        // Asked in reverse order while the manager walks: all three stay, flagged.
+        for (auto at = doomed.rbegin(); at != doomed.rend(); ++at) (*at)->RequestRemoval();
+    }
+    EXPECT_EQ(manager().AwakeCount(), 4u);
+    TakeJournal();
+    world_.Update(0.016f);
+    const Lines journal = TakeJournal();
+    Lines removed;
+    for (const auto& line : journal)
+        if (line.starts_with("Listener:Removed")) removed.push_back(line);
+    EXPECT_EQ(removed, (Lines{"Listener:Removed:2", "Listener:Removed:3", "Listener:Removed:4"}));
+    EXPECT_EQ(manager().AwakeCount(), 1u);
+    EXPECT_EQ(manager().Find(kept.Id()), &kept);
 }

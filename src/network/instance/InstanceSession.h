@@ -1,0 +1,277 @@
+// The client's connection to one instance (game) server: it connects on a worker
+// thread, logs in with the ticket in plain, turns the ticket's Salsa20 pair on, keeps
+// the connection alive, turns the server's messages into changes of its own records,
+// of the client world and of its 52 events, and sends the requests of the in-game UI.
+// Ticked once per frame on the main thread.
+#pragma once
+
+#include "app/CallbackList.h"
+#include "data/WorldAreas.h"
+#include "ingame/ClientWorld.h"
+#include "network/AsyncConnect.h"
+#include "network/LoginMessages.h"
+#include "network/LoginSession.h"
+#include "network/MessageDispatcher.h"
+#include "network/SessionCipher.h"
+#include "network/SharedRecords.h"
+#include "network/SockAddr.h"
+#include "network/SocketStream.h"
+#include "network/game/GameMessages.h"
+#include "objects/Actor.h"
+#include "objects/GameObjectRegister.h"
+#include "objects/Player.h"
+#include "objects/WorldObjectManager.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Network {
+
+enum class PartyRelation : uint32_t { Leader = 0, Invited = 1, Member = 2, None = 3 };
+
+// A wire member state as a relation: 0 invited, 1 member, 2 leader, else none.
+PartyRelation PartyRelationOfWireState(uint8_t state);
+
+struct PartyMember {
+    PartyRelation relation = PartyRelation::None;
+    const KnownPlayerRecord* player = nullptr;   // null when the player is not known
+};
+
+struct PartyRecord {
+    uint32_t id = 0;
+    std::wstring unused;
+    std::wstring text;
+    std::wstring leaderName;
+    PartyRelation relation = PartyRelation::None;
+    std::vector<PartyMember> members;
+};
+
+class InstanceSession : public FrameUpdate,
+                        public MessageCallback,
+                        public Game::WorldObjectListener,
+                        public Game::ActorListener,
+                        public Game::PlayerListener {
+public:
+    enum State : uint32_t { Connecting = 0, Failed = 1, Connected = 2, InGame = 3 };
+    static constexpr uint16_t kNoStashTab = 0xFFFF;
+    static constexpr uint32_t kPingIntervalMs = 500;
+    static constexpr uint32_t kPingRepeatMs = 2000;
+    static constexpr uint32_t kDesyncDecayMs = 5000;
+    static constexpr uint16_t kDesyncLimit = 3;
+    static constexpr uint32_t kStashTabRequestMs = 200;
+
+    using Clock = std::function<uint64_t()>;
+    // The WorldAreas row of an area key; empty when none.
+    using AreaLookup = std::function<Data::RowRef<Data::WorldAreas_Row>(uint32_t key)>;
+
+    // Starts connecting to the first IPv4 address of the list (else the first). An
+    // empty list or an address without a text form fails the session at once.
+    InstanceSession(InGame::ClientWorld& world, const std::vector<SockAddr>& addresses, uint32_t ticket,
+                    std::wstring characterName, const SessionKeyBlock& keyBlock, Clock clock = {},
+                    AreaLookup areas = {});
+    // Takes a stream already connected (for a connection made by other means, such as
+    // tests and tools): the session logs in on it at once.
+    InstanceSession(InGame::ClientWorld& world, std::unique_ptr<SocketStream> connected, uint32_t ticket,
+                    std::wstring characterName, const SessionKeyBlock& keyBlock, Clock clock = {},
+                    AreaLookup areas = {});
+    ~InstanceSession() override;
+    InstanceSession(const InstanceSession&) = delete;
+    InstanceSession& operator=(const InstanceSession&) = delete;
+
+    // ---- the events, numbered 0 to 51 in declaration order
+    Utility::CallbackList<std::wstring> Disconnected;                                  // 0
+    Utility::CallbackList<> EnteredInstance;                                           // 1
+    Utility::CallbackList<InstanceTicket> InstanceTransfer;                            // 2
+    Utility::CallbackList<uint32_t> QuitTimerStarted;                                  // 3
+    Utility::CallbackList<> Unused4;                                                   // 4 never raised
+    Utility::CallbackList<std::wstring, std::wstring, std::vector<Items::ChatLink>, uint8_t> ChatReceived;  // 5
+    Utility::CallbackList<> LocalPlayerDied;                                           // 6
+    Utility::CallbackList<> WorldPanelRequested;                                       // 7
+    Utility::CallbackList<> LocalActionStarted;                                        // 8
+    Utility::CallbackList<> StashPanelRequested;                                       // 9
+    Utility::CallbackList<> SocialPanelRequested;                                      // 10
+    Utility::CallbackList<Game::GameObject*, uint32_t> NpcInteractionStarted;          // 11 talk row index (0xFFFFFFFF: none)
+    Utility::CallbackList<> NpcInteractionEnded;                                       // 12
+    Utility::CallbackList<uint32_t> RewardChoiceOffered;                               // 13
+    Utility::CallbackList<std::vector<uint32_t>> PurchaseListReceived;                 // 14
+    Utility::CallbackList<> PanelKind2Requested;                                       // 15
+    Utility::CallbackList<> MapDevicePanelRequested;                                   // 16
+    Utility::CallbackList<Data::RowRef<Data::WorldAreas_Row>, std::vector<InstanceEntry>> InstanceListReceived;  // 17
+    Utility::CallbackList<Data::RowRef<Data::WorldAreas_Row>> AreaChangeNotice;        // 18
+    Utility::CallbackList<> AreaChangeNoticeEnded;                                     // 19
+    Utility::CallbackList<uint32_t, uint32_t, uint32_t> GemLevelReady;                 // 20
+    Utility::CallbackList<uint32_t, uint32_t, uint32_t> GemExperienceChanged;          // 21
+    Utility::CallbackList<uint8_t> WeaponSetChanged;                                   // 22
+    Utility::CallbackList<uint16_t> ServerFrameTimeReceived;                           // 23
+    Utility::CallbackList<uint32_t, uint32_t, std::array<uint64_t, 3>> WaypointStateReceived;  // 24
+    Utility::CallbackList<KnownPlayerRecord, KnownPlayerRecord> KnownPlayerUpdated;    // 25
+    Utility::CallbackList<KnownPlayerRecord> KnownPlayerRemoved;                       // 26
+    Utility::CallbackList<PartyRecord> PartyChanged;                                   // 27
+    Utility::CallbackList<std::vector<PartyRecord>> InvitationsChanged;                // 28
+    Utility::CallbackList<KnownPlayerRecord, PartyRecord> PartyInvitationReceived;     // 29
+    Utility::CallbackList<PartyRecord> PartyJoined;                                    // 30
+    Utility::CallbackList<uint32_t> PartyLeft;                                         // 31
+    Utility::CallbackList<const KnownPlayerRecord*, PartyRelation> PartyMemberChanged; // 32
+    Utility::CallbackList<std::vector<PublicPartyRecord>> PublicPartyListReceived;     // 33
+    Utility::CallbackList<PartyRecord> PendingPartyUpdated;                            // 34
+    Utility::CallbackList<> PendingPartyGone;                                          // 35
+    Utility::CallbackList<std::wstring, bool, bool> FriendUpdated;                     // 36
+    Utility::CallbackList<std::wstring> FriendRemoved;                                 // 37
+    Utility::CallbackList<> Unused38;                                                  // 38 never raised
+    Utility::CallbackList<> Unused39;                                                  // 39 never raised
+    Utility::CallbackList<TradeRequestRecord> TradeRequestUpdated;                     // 40
+    Utility::CallbackList<uint32_t, uint8_t> TradeEnded;                               // 41
+    Utility::CallbackList<VoteState> VoteStateReceived;                                // 42
+    Utility::CallbackList<uint16_t> StashTabUpdated;                                   // 43
+    Utility::CallbackList<> InventoryFullNotice;                                       // 44
+    Utility::CallbackList<std::wstring, uint8_t> PvpQueueJoined;                       // 45
+    Utility::CallbackList<> PvpQueueCancelled;                                         // 46
+    Utility::CallbackList<std::vector<PvpMatchRecord>> PvpMatchListReceived;           // 47
+    Utility::CallbackList<uint8_t, float, std::vector<uint16_t>, uint16_t> PvpMatchStateReceived;  // 48
+    Utility::CallbackList<uint8_t, uint32_t> PvpMatchEvent;                            // 49
+    Utility::CallbackList<std::wstring*> ScreenshotKeyQuery;                           // 50
+    Utility::CallbackList<std::array<uint8_t, 6>, std::array<uint8_t, 10>> StatusRecordReceived;  // 51
+
+    // ---- the frame and the connection
+    void Tick(uint64_t now, uint32_t elapsedMs) override;
+    void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
+    // The backend error text of `code` becomes the error; the session fails and stops
+    // sending.
+    void Disconnect(uint8_t code);
+    // Unless failed: message 6 with 0; then either the quit timer (the area keeps the
+    // connection) or the end of the session.
+    void Leave();
+    // Unless failed: message 6 with 1; the server's answer drives the rest.
+    void LeaveToCharacterSelection();
+    // Runs `call` after `delayMs` of in-game frames.
+    void AddDelayedCall(uint32_t delayMs, std::function<void()> call);
+
+    // ---- message handling
+    void EnterArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const std::vector<uint32_t>& preloadKeys,
+                   const Stats::SortedStatList& areaStats);
+    // Raises std::runtime_error "Local player object does not exist" for an id the
+    // world does not hold.
+    void OnPlayerAssigned(uint32_t objectId, uint32_t environmentIndex);
+    void SetParty(const PartyRecord& record);
+
+    // ---- requests and chat
+    // A chat line typed by the user: a command's request, the line as chat, or both.
+    void ServerChatCommand(const std::wstring& line, const std::vector<uint32_t>& links = {});
+    void AddFriend(const std::wstring& name);
+    void RemoveFriend(const std::wstring& name);
+    void AcceptFriend(const std::wstring& name);
+    void SetPartyDescription(const std::wstring& text);
+    void RequestTrade(uint32_t playerObjectId);
+    // Sends the other weapon set (0 for set 2 and above).
+    void RequestWeaponSwap();
+    // Only names below 32 units and tabs the session knows.
+    void RenameStashTab(uint16_t tabIndex, const std::wstring& name);
+    void SendEndInteraction();
+
+    // ---- what the in-game state and the UI read and write
+    State GetState() const { return state_; }
+    const std::wstring& ErrorText() const { return errorText_; }
+    uint32_t RoundTripMs() const { return roundTripMs_; }
+    bool AwaitingPong() const { return awaitingPong_; }
+    bool LeaveRaisesEvent() const { return leaveRaisesEvent_; }
+    uint8_t WeaponSet() const { return weaponSet_; }
+    const std::vector<StashTabRecord>& StashTabs() const { return stashTabs_; }
+    void RequestStashTab(uint16_t tabIndex) { pendingStashTab_ = tabIndex; }
+    uint16_t PendingStashTab() const { return pendingStashTab_; }
+    void SetPendingPartyId(uint32_t id) { pendingPartyId_ = id; }
+    const PartyRecord& Party() const { return party_; }
+    const std::vector<PartyRecord>& Invitations() const { return invitations_; }
+    const std::map<std::wstring, std::pair<bool, bool>>& Friends() const { return friends_; }
+    const std::map<std::wstring, KnownPlayerRecord>& KnownPlayers() const { return knownPlayers_; }
+    const std::array<uint8_t, 16>& StatusRecord() const { return statusRecord_; }
+    void SetCursorGroundPosition(float x, float y) { cursorGroundPosition_ = {x, y}; }
+    // The cursor's ground point in whole world units, as predicted actions without a
+    // target send it.
+    std::pair<int32_t, int32_t> CursorTarget() const;
+    Game::Actor* LocalActor() const { return localActor_; }
+    int32_t PassiveSkillLevel() const { return passiveSkillLevel_; }
+    struct AreaPlayer {
+        Game::Player* player;
+        bool inMyParty;
+    };
+    const std::vector<AreaPlayer>& AreaPlayers() const { return areaPlayers_; }
+    const std::vector<Game::GameObject*>& AreaPortals() const { return areaPortals_; }
+    // The stream once connected (null before), for the UI's own messages.
+    SocketStream* Stream() const { return stream_.get(); }
+    // What the ticket and key block hold now (both zero once connected).
+    uint32_t Ticket() const { return loginMessage_.ticket; }
+    const SessionKeyBlock& KeyBlock() const { return keyBlock_; }
+
+    // The world-object listener: players and portals of the area.
+    void OnObjectAdded(Game::GameObject& object) override;
+    void OnObjectRemoved(Game::GameObject& object) override;
+    void OnObjectWake(Game::GameObject&) override {}
+    void OnObjectSleep(Game::GameObject&) override {}
+    // The local player's level notification.
+    void OnLevelChanged(int32_t level) override { passiveSkillLevel_ = level; }
+
+private:
+    struct DelayedCall {
+        uint32_t msLeft;
+        std::function<void()> call;
+    };
+
+    void Begin(InGame::ClientWorld& world);
+    void OnConnected();
+    void Fail(std::wstring text);
+    void Send(const Message& message);
+    // Message 43: a name, the list (friends or ignore) and the operation.
+    void SendSocialListRequest(const std::wstring& name, uint8_t list, uint8_t action);
+    void Handle(const Message& message);
+    Data::RowRef<Data::WorldAreas_Row> FindArea(uint32_t key) const;
+    void OnSpeechLine(const std::wstring& speaker, const std::wstring& text, uint32_t delayMs);
+    void LocalChatLine(const std::wstring& text);
+    void UpdateParty(const PartyStateMessage& message);
+    void RemoveParty(uint32_t id);
+    bool InMyParty(const std::wstring& characterName) const;
+    void UpsertKnownPlayer(const KnownPlayerRecord& record);
+
+    InGame::ClientWorld& world_;
+    Clock clock_;
+    AreaLookup areas_;
+    std::unique_ptr<SocketStream> stream_;
+    std::unique_ptr<Utility::AsyncConnect> pendingConnect_;
+    InstanceLoginMessage loginMessage_;
+    SessionKeyBlock keyBlock_;
+    GameMessageFactory gameHandler_{static_cast<MessageCallback&>(*this)};
+    MessageDispatcher dispatcher_;
+    int32_t passiveSkillLevel_ = 1;
+    State state_ = Failed;
+    bool leaveRaisesEvent_ = false;
+    std::wstring errorText_;
+    uint64_t lastPingTime_ = 0;
+    bool awaitingPong_ = false;
+    uint32_t roundTripMs_ = 0;
+    uint64_t lastDesyncDecay_ = 0;
+    std::vector<StashTabRecord> stashTabs_;
+    uint16_t pendingStashTab_ = kNoStashTab;
+    uint64_t nextStashTabRequest_ = 0;
+    std::map<std::wstring, std::pair<bool, bool>> friends_;
+    std::vector<PartyRecord> invitations_;
+    PartyRecord party_;
+    uint32_t pendingPartyId_ = 0;
+    // Ordered by name so that walks of the known players never depend on hashing.
+    std::map<std::wstring, KnownPlayerRecord> knownPlayers_;
+    std::array<uint8_t, 16> statusRecord_{};
+    std::pair<float, float> cursorGroundPosition_{};
+    Game::Actor* localActor_ = nullptr;
+    Game::Player* localPlayer_ = nullptr;
+    std::vector<Game::GameObjectTypeHandle> derivedTypes_;
+    std::vector<AreaPlayer> areaPlayers_;
+    std::vector<Game::GameObject*> areaPortals_;
+    uint8_t weaponSet_ = 0;
+    std::vector<DelayedCall> delayedCalls_;
+    bool listening_ = false;
+};
+
+}  // namespace Network

@@ -1,0 +1,380 @@
+#include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
+#include "objects/TestComponents.h"
+#include "LoopbackPeer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::array<uint8_t, 64> TestKeyBlock()
+{
+    std::array<uint8_t, 64> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+// A session over a stream without a socket, with the server's side of the cipher and a
+// clock the test moves.
+class Sessions : public ::testing::Test, public TestObjects::ObjectFilesFixture {
+protected:
+    Sessions()
+    {
+        Write("Metadata/Local.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
+        world_.CreateTileMap(50, 50);
+        auto stream = Network::SocketStream::InMemory();
+        peer_ = stream->Peer();
+        session_ = std::make_unique<Network::InstanceSession>(
+            world_, std::move(stream), 0x01020304u, L"Hero", Network::SessionKeyBlock(keys_), [this] { return clock_; },
+            [](uint32_t) { return Data::RowRef<Data::WorldAreas_Row>(); });
+        session_->Disconnected.AddFixed([this](const std::wstring& text) { disconnects_.push_back(text); });
+    }
+
+    // Everything the session sent since the last call, deciphered after the login.
+    Bytes Sent()
+    {
+        Bytes bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());
+        if (read_ == 0) {
+            // The login goes in plain: id, name (count and units), ticket.
+            const size_t plain = 1 + 2 + 2 * 4 + 4;
+            cipher_.Decrypt(bytes.data() + plain, bytes.size() - plain);
+        } else {
+            cipher_.Decrypt(bytes.data(), bytes.size());
+        }
+        read_ = peer_->sent.size();
+        return bytes;
+    }
+    void Receive(Bytes bytes)
+    {
+        cipher_.Encrypt(bytes.data(), bytes.size());
+        peer_->incoming.insert(peer_->incoming.end(), bytes.begin(), bytes.end());
+    }
+    void Tick(uint32_t elapsedMs = 16)
+    {
+        now_ += elapsedMs;
+        session_->Tick(now_, elapsedMs);
+    }
+    // The world holds an object; message 12 makes it the local player.
+    Game::GameObject& EnterGame()
+    {
+        Game::GameObject& object =
+            Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Local", resources_, reg_));
+        static_cast<Game::Positioned&>(object.GetPositioned()).Teleport({100, 100});
+        world_.GetObjectManager().FlushPending();
+        TestPeers::ByteWriter message;
+        message.U8(12).U32(object.Id()).U16(0).WideString(u"").U32(0xFFFFFFFF).U8(0);
+        Receive(message);
+        Tick();
+        Sent();
+        return object;
+    }
+
+    std::array<uint8_t, 64> keys_ = TestKeyBlock();
+    TestPeers::PeerCipher cipher_{TestKeyBlock()};
+    Resource::ResourceManager resources_;
+    Game::TypeRegister reg_;
+    Game::ObjectTypeRegistration ot_{reg_};
+    InGame::ClientWorld world_;
+    Network::MemoryPeer* peer_ = nullptr;
+    std::unique_ptr<Network::InstanceSession> session_;
+    uint64_t clock_ = 100000;
+    uint64_t now_ = 5000;
+    size_t read_ = 0;
+    std::vector<std::wstring> disconnects_;
+};
+
+Bytes Ping()
+{
+    return {8};
+}
+
+}  // namespace
+
+TEST_F(Sessions, TheLoginGoesInPlainThenTheTicketAndKeysAreWiped)
+{
+    EXPECT_EQ(session_->GetState(), Network::InstanceSession::Connected);
+    TestPeers::ByteWriter login;
+    login.U8(1).WideString(u"Hero").U32(0x01020304u);
+    EXPECT_EQ(Bytes(peer_->sent.begin(), peer_->sent.begin() + 15), login.Take());
+    EXPECT_EQ(session_->Ticket(), 0u);
+    EXPECT_EQ(session_->KeyBlock().bytes, (std::array<uint8_t, 64>{}));
+    // Later bytes go enciphered with the ticket's pair.
+    Sent();
+    session_->ServerChatCommand(L"hi");
+    TestPeers::ByteWriter chat;
+    chat.U8(4).WideString(u"hi").U8(0);
+    EXPECT_EQ(Sent(), chat.Take());
+}
+
+TEST_F(Sessions, AnEmptyAddressListFailsAtOnceAndLeaveThenSendsNothing)
+{
+    InGame::ClientWorld world;
+    Network::InstanceSession failed(world, std::vector<Network::SockAddr>{}, 1, L"Hero",
+                                    Network::SessionKeyBlock(keys_));
+    EXPECT_EQ(failed.GetState(), Network::InstanceSession::Failed);
+    EXPECT_EQ(failed.ErrorText(), L"Failed to connect to instance");
+    int raised = 0;
+    failed.Disconnected.AddFixed([&](const std::wstring&) { ++raised; });
+    failed.Tick(0, 16);
+    failed.Leave();
+    EXPECT_EQ(raised, 0);
+    EXPECT_EQ(failed.Stream(), nullptr);
+}
+
+TEST_F(Sessions, PlayerAssignmentEntersTheGameAndAnUnknownObjectIsAnError)
+{
+    int entered = 0;
+    session_->EnteredInstance.AddFixed([&] { ++entered; });
+    EXPECT_THROW(
+        {
+            try {
+                session_->OnPlayerAssigned(0x80000055u, 0xFFFFFFFF);
+            } catch (const std::runtime_error& e) {
+                EXPECT_STREQ(e.what(), "Local player object does not exist");
+                throw;
+            }
+        },
+        std::runtime_error);
+    Game::GameObject& player = EnterGame();   // neither Player nor Actor: assigned without them
+    EXPECT_EQ(session_->GetState(), Network::InstanceSession::InGame);
+    EXPECT_EQ(entered, 1);
+    EXPECT_EQ(world_.LocalPlayer(), &player);
+    EXPECT_EQ(session_->LocalActor(), nullptr);
+}
+
+TEST_F(Sessions, KeepAlivePingsEveryHalfSecondAndRepeatsUnansweredOnesEveryTwo)
+{
+    EnterGame();   // the first in-game tick pinged at 100000
+    struct Step {
+        uint64_t clock;
+        bool pong;   // the answer arrives before this tick
+        bool pings;
+    };
+    const Step steps[] = {
+        {100499, false, false}, {101999, false, false}, {102000, false, true},   // unanswered: again after 2000
+        {102030, true, false},                                                  // answered after 30 ms
+        {102499, false, false}, {102500, false, true},                          // answered: 500 after the last
+    };
+    for (const Step& step : steps) {
+        clock_ = step.clock;
+        if (step.pong) Receive({9});
+        Tick();
+        EXPECT_EQ(Sent(), step.pings ? Ping() : Bytes{}) << step.clock;
+    }
+    EXPECT_EQ(session_->RoundTripMs(), 30u);
+    EXPECT_TRUE(session_->AwaitingPong());
+}
+
+TEST_F(Sessions, StashTabRequestsAreSpacedAndCoalescedToTheLastTab)
+{
+    EnterGame();
+    session_->RequestStashTab(1);
+    Tick();
+    EXPECT_EQ(Sent(), (Bytes{85, 0, 1}));
+    session_->RequestStashTab(3);
+    session_->RequestStashTab(5);
+    Tick(100);
+    EXPECT_EQ(Sent(), Bytes{});
+    Tick(100);   // 200 ms after the last request
+    EXPECT_EQ(Sent(), (Bytes{85, 0, 5}));
+    EXPECT_EQ(session_->PendingStashTab(), Network::InstanceSession::kNoStashTab);
+}
+
+TEST_F(Sessions, DelayedCallsRunWhenTheirTimeIsNotAboveTheFrame)
+{
+    EnterGame();
+    std::vector<std::string> ran;
+    session_->AddDelayedCall(100, [&] { ran.push_back("100"); });
+    session_->AddDelayedCall(60, [&] {
+        ran.push_back("60");
+        // Added while walking: joins the same walk, and 0 is due at once.
+        session_->AddDelayedCall(0, [&] { ran.push_back("added"); });
+    });
+    Tick(60);
+    EXPECT_EQ(ran, (std::vector<std::string>{"60", "added"}));
+    Tick(60);
+    EXPECT_EQ(ran, (std::vector<std::string>{"60", "added", "100"}));
+}
+
+TEST_F(Sessions, SpeechLinesBecomeChatNowOrAfterTheirDelay)
+{
+    EnterGame();
+    std::vector<std::pair<std::wstring, uint8_t>> lines;
+    session_->ChatReceived.AddFixed([&](const std::wstring& sender, const std::wstring& text,
+                                        const std::vector<Items::ChatLink>&, uint8_t channel) {
+        lines.push_back({sender + L":" + text, channel});
+    });
+    world_.speechLineEvent.Invoke(L"Guard", L"Halt", 0u);
+    world_.speechLineEvent.Invoke(L"Guard", L"Go", 30u);
+    EXPECT_EQ(lines.size(), 1u);
+    Tick(30);
+    EXPECT_EQ(lines, (std::vector<std::pair<std::wstring, uint8_t>>{{L"Guard:Halt", 18}, {L"Guard:Go", 18}}));
+}
+
+TEST_F(Sessions, LeavingKeepsTheConnectionOnlyWhenTheAreaSaysSo)
+{
+    EnterGame();
+    session_->Leave();
+    EXPECT_EQ(Sent(), (Bytes{6, 0}));
+    EXPECT_EQ(session_->GetState(), Network::InstanceSession::Failed);
+    EXPECT_TRUE(peer_->sendingShut);
+    session_->Leave();
+    session_->LeaveToCharacterSelection();
+    EXPECT_EQ(Sent(), Bytes{});
+    Tick();
+    EXPECT_TRUE(disconnects_.empty());   // failing through Leave raises nothing
+}
+
+TEST_F(Sessions, ChatLinesBecomeCommandsChatOrBoth)
+{
+    auto wide = [](uint8_t id, std::u16string_view text) {
+        TestPeers::ByteWriter w;
+        w.U8(id).WideString(text);
+        return w.Take();
+    };
+    auto chat = [](std::u16string_view text) {
+        TestPeers::ByteWriter w;
+        w.U8(4).WideString(text).U8(0);
+        return w.Take();
+    };
+    auto social = [](std::u16string_view name, uint8_t list, uint8_t action) {
+        TestPeers::ByteWriter w;
+        w.U8(43).WideString(name).U8(list).U8(action);
+        return w.Take();
+    };
+    auto both = [](Bytes a, const Bytes& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const wchar_t* line;
+        Bytes sent;
+    };
+    const Case cases[] = {
+        {L"hello", chat(u"hello")},
+        {L"", chat(u"")},
+        {L"/Invite Bob", chat(u"/Invite Bob")},
+        {L"/invite ", {}},
+        {L"/invite", chat(u"/invite")},
+        {L"/invite Bob", wide(53, u"Bob")},
+        {L"/ignore Eve", social(u"Eve", 1, 0)},
+        {L"/squelch Eve", social(u"Eve", 1, 0)},
+        {L"/unignore Eve", social(u"Eve", 1, 1)},
+        {L"/unsquelch Eve", social(u"Eve", 1, 1)},
+        {L"/status away now", wide(88, u"away now")},
+        {L"/friend ", both(social(u"", 0, 0), chat(u"/friend "))},
+        {L"/unfriend Al", both(social(u"Al", 0, 1), chat(u"/unfriend Al"))},
+        {L"/accept Al", both(social(u"Al", 0, 2), chat(u"/accept Al"))},
+        {L"/kick Bob", both(wide(54, u"Bob"), chat(u"/kick Bob"))},
+        {L"/kick ", {}},
+        {L"/party_description", {}},
+        {L"/party_description A B", both(wide(58, u"A B"), chat(u"/party_description A B"))},
+        {L"/trade", {}},
+        {L"/trade bob", {}},   // nobody of that name here: a local line only
+        {L"/leave ", {}},
+        {L"/oos", chat(u"/oos")},
+    };
+    Sent();
+    for (const Case& c : cases) {
+        session_->ServerChatCommand(c.line);
+        EXPECT_EQ(Sent(), c.sent) << std::string(c.line, c.line + std::wcslen(c.line));
+    }
+}
+
+TEST_F(Sessions, LocalLinesOfTheBugAndTradeCommands)
+{
+    std::vector<std::wstring> local;
+    session_->ChatReceived.AddFixed([&](const std::wstring& sender, const std::wstring& text,
+                                        const std::vector<Items::ChatLink>&, uint8_t channel) {
+        EXPECT_TRUE(sender.empty());
+        EXPECT_EQ(channel, 2);
+        local.push_back(text);
+    });
+    session_->ServerChatCommand(L"/bug");
+    session_->ScreenshotKeyQuery.AddFixed([](std::wstring* key) { *key = L"Print"; });
+    session_->ServerChatCommand(L"/debugging");
+    session_->ServerChatCommand(L"/trade bob");
+    EXPECT_EQ(local, (std::vector<std::wstring>{
+                         L"Submitting bug report. Please take a screenshot (F8) and post in our bug report forum.",
+                         L"Submitting bug report. Please take a screenshot (Print) and post in our bug report forum.",
+                         L"Player not found in this area."}));
+}
+
+TEST_F(Sessions, LeavingAPartyWaitsInTheSendBufferForTheNextSend)
+{
+    Sent();
+    session_->ServerChatCommand(L"/leave 42");
+    EXPECT_EQ(Sent(), Bytes{});   // not sent yet
+    session_->ServerChatCommand(L"x");
+    TestPeers::ByteWriter expected;
+    expected.U8(56).U32(42).U8(4).WideString(u"x").U8(0);
+    EXPECT_EQ(Sent(), expected.Take());
+}
+
+TEST_F(Sessions, WeaponSwapsStashRenamesAndTheCursorTarget)
+{
+    session_->RequestWeaponSwap();
+    EXPECT_EQ(Sent().back(), 1);
+    Receive({96, 2});
+    Tick();
+    EXPECT_EQ(session_->WeaponSet(), 2);
+    session_->RequestWeaponSwap();
+    EXPECT_EQ(Sent(), (Bytes{95, 0}));
+    session_->SetCursorGroundPosition(1000.0f, -250.0f);
+    EXPECT_EQ(session_->CursorTarget(), (std::pair<int32_t, int32_t>{92, -23}));
+}
+
+TEST_F(Sessions, PartyAndFriendMessagesRaiseTheirEventsInOrder)
+{
+    std::vector<int> raised;
+    session_->PartyChanged.AddFixed([&](const Network::PartyRecord&) { raised.push_back(27); });
+    session_->InvitationsChanged.AddFixed([&](const std::vector<Network::PartyRecord>&) { raised.push_back(28); });
+    session_->PartyInvitationReceived.AddFixed(
+        [&](const Network::KnownPlayerRecord&, const Network::PartyRecord&) { raised.push_back(29); });
+    session_->PartyJoined.AddFixed([&](const Network::PartyRecord&) { raised.push_back(30); });
+    session_->PartyLeft.AddFixed([&](uint32_t members) { raised.push_back(31 * 100 + static_cast<int>(members)); });
+    session_->PartyMemberChanged.AddFixed([&](const Network::KnownPlayerRecord* who, Network::PartyRelation relation) {
+        raised.push_back(32);
+        EXPECT_EQ(who->playerName, L"Bo");
+        EXPECT_EQ(relation, Network::PartyRelation::Leader);
+    });
+    session_->PendingPartyUpdated.AddFixed([&](const Network::PartyRecord&) { raised.push_back(34); });
+    session_->FriendRemoved.AddFixed([&](const std::wstring&) { raised.push_back(37); });
+    for (const char16_t* name : {u"Me", u"Al", u"Bo", u"Cy"}) {
+        TestPeers::ByteWriter known;
+        known.U8(60).WideString(name).WideString(u"").U8(0);
+        Receive(known);
+    }
+    Tick();
+    const auto party = [&](uint32_t id, uint8_t own, std::vector<std::pair<std::u16string, uint8_t>> members) {
+        TestPeers::ByteWriter message;
+        message.U8(62).U32(id).WideString(u"").U8(own).U8(static_cast<uint8_t>(members.size()));
+        for (const auto& [name, state] : members) message.WideString(name).U8(state);
+        raised.clear();
+        Receive(message);
+        Tick();
+        return raised;
+    };
+    session_->SetPendingPartyId(7);
+    EXPECT_EQ(party(7, 255, {{u"Al", 2}}), (std::vector<int>{34}));
+    EXPECT_EQ(party(7, 9, {{u"Al", 2}}), (std::vector<int>{34}));   // an own index past the members: none
+    EXPECT_EQ(party(9, 0, {{u"Me", 1}, {u"Al", 2}, {u"Bo", 1}}), (std::vector<int>{30, 27}));
+    EXPECT_EQ(party(9, 0, {{u"Me", 1}, {u"Al", 2}, {u"Bo", 2}}), (std::vector<int>{32, 27}));
+    EXPECT_EQ(party(11, 0, {{u"Me", 0}, {u"Cy", 2}}), (std::vector<int>{29, 28}));
+    EXPECT_EQ(party(11, 0, {{u"Me", 0}, {u"Cy", 2}}), (std::vector<int>{28}));
+    EXPECT_EQ(session_->Invitations().size(), 1u);
+
+    raised.clear();
+    Receive({63, 0, 0, 0, 9});
+    Receive({87, 4, 0, 0, 0, 0, 3, 'Z', 0, 'e', 0, 'd', 0});   // not a friend: removed all the same
+    Tick();
+    EXPECT_EQ(raised, (std::vector<int>{27, 3103, 28, 37}));
+    EXPECT_EQ(session_->Party().id, 0u);
+}
