@@ -330,3 +330,16 @@ TEST_F(DkrterrainTiles, MapPlacesValidatesAndPrintsTheLayers)
     EXPECT_EQ(Run({"map"}).status, 2);
     EXPECT_EQ(Run({"map", "good.txt", "extra.txt"}).status, 2);
 }
+
+TEST(DkrterrainSample, TheSampleDoodadListLoadsFromThePack)
+{
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const TestSupport::ProgramRun run =
+        RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/doodads.txt", "--kind", "doodads"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "max_density=1\ndefault_threshold=0\ndefault=[1:Art/Models/Terrain/Sample/pebbles.dd:random]\n"
+                       "default_all=[]\nthreshold[SampleFloor]=512\n"
+                       "density[SampleFloor]=[3:Art/Models/Terrain/Sample/pebbles.dd:random,"
+                       "1:Art/Models/Terrain/Sample/bones.dd:0.25]\n"
+                       "all_entries[SampleFloor]=[Art/Models/Terrain/Sample/rubble.dd:random]\n");
+}
