@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Random.h"
 #include "terrain/DoodadPlacement.h"
+#include "terrain/Doodads.h"
 
 using namespace Terrain;
 
@@ -47,4 +49,50 @@ TEST(GenerationContext, SizeScaleAndDoodadHash)
     // Negative and far positions wrap in 32 bits.
     EXPECT_EQ(AddToDoodadHash(10, L"", -1, 0), 10u - 65536u);
     EXPECT_EQ(AddToDoodadHash(0, L"", 65536, 3), 3u);
+}
+
+TEST(GenerationContext, PlacingADoodadDrawsItsTurnAndMirrorAndHashesIt)
+{
+    struct Case {
+        DoodadChoice choice;
+        bool mirrorAllowed;
+        uint32_t draws;
+    };
+    const Case cases[] = {
+        {{L"ab", 0.0f, 1, 1}, true, 2},
+        {{L"ab", 0.0f, 1, 1}, false, 1},
+        {{L"ab", 0.25f, 0, 1}, true, 0},
+        {{L"", 0.0f, 1, 1}, true, 0},
+    };
+    for (const Case& c : cases) {
+        Utility::SetRandomState(99);
+        uint32_t replay = 99;
+        uint32_t turn = 0;
+        uint32_t mirror = 0;
+        {
+            Utility::ScopedRandomState own(replay);
+            if (c.draws >= 1) turn = Utility::RandomBelow(512);
+            if (c.draws >= 2) mirror = Utility::RandomBelow(2);
+        }
+        std::vector<DoodadPlacement> spawned;
+        uint32_t hash = 5;
+        PlaceDoodad(c.choice, {100, 200}, true, c.mirrorAllowed, L"Metadata/Doodad",
+                    [&](const DoodadPlacement& p, bool exact) {
+                        EXPECT_TRUE(exact);
+                        spawned.push_back(p);
+                    },
+                    hash);
+        EXPECT_EQ(Utility::GetRandomState(), replay) << c.draws;
+        if (c.choice.filename.empty()) {
+            EXPECT_TRUE(spawned.empty());
+            EXPECT_EQ(hash, 5u);
+            continue;
+        }
+        ASSERT_EQ(spawned.size(), 1u);
+        const float fraction = c.draws ? static_cast<float>(turn) / 512.0f : 0.25f;
+        EXPECT_EQ(spawned[0].angle, fraction * 2.0f * 3.1415927f);
+        EXPECT_EQ(spawned[0].flip, mirror);
+        EXPECT_EQ(spawned[0].objectTypePath, L"Metadata/Doodad");
+        EXPECT_EQ(hash, 5u + 6553960u);
+    }
 }
