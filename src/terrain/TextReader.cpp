@@ -1,6 +1,7 @@
 // Token readers of the terrain text formats.
 #include "terrain/TextReader.h"
 
+#include <charconv>
 #include <limits>
 
 #include "app/Strings.h"
@@ -103,6 +104,65 @@ uint32_t ParseUnsigned(std::wstring_view text)
         if (value > std::numeric_limits<uint32_t>::max()) return std::numeric_limits<uint32_t>::max();
     }
     return static_cast<uint32_t>(value);
+}
+
+namespace {
+
+bool ParseFloatText(std::wstring_view text, float& out, bool whole)
+{
+    std::string narrow;
+    for (const wchar_t c : text) {
+        const bool numeric = (c >= L'0' && c <= L'9') || c == L'.' || c == L'-' || c == L'+' || c == L'e' || c == L'E';
+        if (!numeric) {
+            if (whole) return false;
+            break;
+        }
+        narrow.push_back(static_cast<char>(c));
+    }
+    const char* begin = narrow.data();
+    const char* end = begin + narrow.size();
+    if (begin != end && *begin == '+') ++begin;
+    float value = 0.0f;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || (whole && stop != end)) return false;
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+bool ReadFloatWord(std::wistream& in, float& out)
+{
+    std::wstring word;
+    if (!ReadStringToken(in, word)) return false;
+    if (!ParseFloatText(word, out, true)) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return true;
+}
+
+bool ParseLeadingFloat(std::wstring_view text, float& out)
+{
+    size_t start = 0;
+    while (start < text.size() && text[start] <= 32) ++start;
+    return ParseFloatText(text.substr(start), out, false);
+}
+
+std::wstring ReadRestOfLine(std::wistream& in)
+{
+    std::wstring line;
+    if (!in.good()) return line;
+    std::wstreambuf* buffer = in.rdbuf();
+    for (;;) {
+        const Traits::int_type c = buffer->sbumpc();
+        if (Traits::eq_int_type(c, Traits::eof())) {
+            in.setstate(std::ios::eofbit);
+            return line;
+        }
+        if (c == L'\n') return line;
+        line.push_back(static_cast<wchar_t>(c));
+    }
 }
 
 std::wint_t SkipWhitespace(std::wistream& in)

@@ -31,6 +31,14 @@ bool ParseBooleanWord(std::wstring_view word, uint8_t& out);
 // The unsigned decimal number at the start of a text; 0 when it begins with no digit,
 // the 32-bit maximum when the digits go past it.
 uint32_t ParseUnsigned(std::wstring_view text);
+// A decimal floating-point word, read without the process locale; the whole word must
+// be the number.
+bool ReadFloatWord(std::wistream& in, float& out);
+// The decimal floating-point number at the start of a text after white space, as stream
+// extraction reads it (the number's longest prefix); false when it begins with none.
+bool ParseLeadingFloat(std::wstring_view text, float& out);
+// The rest of the current line, its line feed taken and not kept ("" at the end).
+std::wstring ReadRestOfLine(std::wistream& in);
 // Skips units up to code 32 and returns the next one without taking it (WEOF at the end).
 std::wint_t SkipWhitespace(std::wistream& in);
 

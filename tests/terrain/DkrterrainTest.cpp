@@ -32,6 +32,12 @@ protected:
             {L"Metadata/combos", L"version 1 \"a.et\" \"b.et\" \"c.et\""},
             {L"Metadata/f.gft",
              L"version 2\r\n\"default\"\r\n3 \"a.tdt\" R90\r\n1 \"b.arm\"\r\n\"Metadata/e.et\" 2\r\n5 \"c.tdt\"\r\n"},
+            {L"Metadata/doodads", L"version 3\r\n2.0\r\nDefault\r\n3 \"a.dd\"\r\nAll \"c.dd\" 0.5\r\n"
+                                  L"\"F,G\" 0.5\r\n2 \"g.dd\" 0.25\r\n"},
+            {L"Metadata/materials", L"version 5 1 0 \"a.mat\"\r\n\"F\" 2 1 \"a.mat\"!\"l.dlp\"\r\n\"b.mat\"\r\n1 2 3 4 0 "
+                                    L"\"c.mat\"\r\n"},
+            {L"Metadata/critters", L"version 2 0.5 Default 3 \"Critters/rat\" 2.0 1 4 \"F\" 1 \"Deer/male\" 1 1 1"},
+            {L"Metadata/decals", L"version 2 0.25 Default 1 \"leaves.atlas\" \"oak\" 1.5"},
         };
         for (const auto& [path, text] : files) pack->WriteFile(path, TerrainTest::TextFile(text));
         TestSupport::WriteFileBytes(dir_ / "Metadata" / "disk.gt", TerrainTest::TextFile(L"Disk 0"));
@@ -72,6 +78,15 @@ TEST_F(Dkrterrain, PrintsEachKindsFieldsInOrder)
         {{"--pack", "Content.dskp", "Metadata/disk.gt"},
          "name=Disk\nmaterial_kind=0\nflag_1=0\nflag_2=1\nflag_3=1\nflag_4=1\nflag_5=0\n"},
         {{"Metadata/disk.gt", "--kind", "gt"}, "name=Disk\nmaterial_kind=0\nflag_1=0\nflag_2=1\nflag_3=1\nflag_4=1\nflag_5=0\n"},
+        {{"--pack", "Content.dskp", "Metadata/doodads", "--kind", "doodads"},
+         "max_density=2\ndefault_threshold=0\ndefault=[3:a.dd:random]\ndefault_all=[c.dd:0.5]\nthreshold[F]=768\n"
+         "threshold[G]=768\ndensity[F]=[2:g.dd:0.25]\ndensity[G]=[2:g.dd:0.25]\n"},
+        {{"--pack", "Content.dskp", "Metadata/materials", "--kind", "materials"},
+         "default=1:[]:0:0:0:0\nsection[F]=2:[1,2]:3:1:4:0\nfiles=[a.mat,a.mat,l.dlp,b.mat,c.mat]\n"},
+        {{"--pack", "Content.dskp", "Metadata/critters", "--kind", "critters"},
+         "density=0.5\ndefault=[3:Critters/rat:0:2:1:4]\nsection[F]=[1:Deer/male:0:1:1:1]\n"},
+        {{"--pack", "Content.dskp", "Metadata/decals", "--kind", "decals"},
+         "density=0.25\ndefault=[1:1.5]\nimages=[leaves.atlas#oak]\n"},
     };
     for (const Case& c : cases) {
         const TestSupport::ProgramRun run = Check(c.args);
@@ -89,7 +104,7 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         std::string err;
     };
     const std::string usage =
-        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs] [--orientation 0-7]\n"
+        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
         "       dkrterrain map [--pack PACK] SCRIPT\n"
         "       dkrterrain walk X0 Y0 X1 Y1\n";
     const Case cases[] = {
@@ -340,4 +355,17 @@ TEST_F(DkrterrainTiles, MapPlacesValidatesAndPrintsTheLayers)
     EXPECT_EQ(syntax.err, "line 2: expected tile PATH X Y O LEVEL\n");
     EXPECT_EQ(Run({"map"}).status, 2);
     EXPECT_EQ(Run({"map", "good.txt", "extra.txt"}).status, 2);
+}
+
+TEST(DkrterrainSample, TheSampleDoodadListLoadsFromThePack)
+{
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const TestSupport::ProgramRun run =
+        RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/doodads.txt", "--kind", "doodads"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "max_density=1\ndefault_threshold=0\ndefault=[1:Art/Models/Terrain/Sample/pebbles.dd:random]\n"
+                       "default_all=[]\nthreshold[SampleFloor]=512\n"
+                       "density[SampleFloor]=[3:Art/Models/Terrain/Sample/pebbles.dd:random,"
+                       "1:Art/Models/Terrain/Sample/bones.dd:0.25]\n"
+                       "all_entries[SampleFloor]=[Art/Models/Terrain/Sample/rubble.dd:random]\n");
 }

@@ -3,14 +3,17 @@
 // loads PATH through its cached getter (from the pack when it holds the path, else from
 // the disk below the current folder) and prints the record's fields, one key=value line
 // each. The extension picks the reader (.gt .et .tsi .gft .dgr .tgr .tdt .tgt .tmd .arm .arl
-// .rs); --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset arm arl rs), as edge combination
-// files and tile set lists have no extension of their own. --orientation O (0-7) prints a tile's key turned.
+// .rs); --kind names it (gt et tsi gft dgr tgr ecf tdt tgt tmd tileset arm arl rs doodads materials
+// critters decals), as edge combination files, tile set lists and the decoration files have
+// no extension of their own. Materials lists and decal sets print the material, layer and
+// atlas paths they name; the renderer's files themselves are not read. --orientation O (0-7) prints a tile's key turned.
 //   dkrterrain map [--pack PACK] SCRIPT
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -24,7 +27,11 @@
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
 #include "platform/Text.h"
+#include "terrain/CritterSet.h"
+#include "terrain/DecalSet.h"
+#include "terrain/DoodadList.h"
 #include "terrain/EdgeCombination.h"
+#include "terrain/MaterialsList.h"
 #include "terrain/EdgeType.h"
 #include "terrain/FillTiles.h"
 #include "terrain/GroundType.h"
@@ -48,7 +55,7 @@ namespace {
 using namespace Terrain;
 
 constexpr const char* kUsage =
-    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs] [--orientation 0-7]\n"
+    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
     "       dkrterrain walk X0 Y0 X1 Y1";
 
@@ -405,6 +412,95 @@ void PrintTileSet(const std::wstring& path)
     for (const auto& [label, found] : labels) Print("label[" + Text(label) + "]", sizes(*found));
 }
 
+// Sorted names, so that the hash maps print the same on every run.
+template <class Map> std::vector<std::wstring> SortedKeys(const Map& map)
+{
+    std::vector<std::wstring> keys;
+    for (const auto& entry : map) keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::string Rotation(float rotation, uint8_t random)
+{
+    return random ? std::string("random") : Float(rotation);
+}
+
+void PrintDoodadList(const std::wstring& path)
+{
+    const DoodadList& list = GetDoodadsResource(path)->data;
+    const auto group = [](const DoodadGroup& g) {
+        return List(g.Entries(), [](const DoodadChoice& c) {
+            return Joined({Number(c.weight), Text(c.filename), Rotation(c.rotation, c.randomRotation)});
+        });
+    };
+    const auto all = [](const std::vector<DoodadAllEntry>& entries) {
+        return List(entries, [](const DoodadAllEntry& e) { return Joined({Text(e.filename), Rotation(e.rotation, e.randomRotation)}); });
+    };
+    Print("max_density", Float(list.maxDensity));
+    Print("default_threshold", Number(list.defaultThreshold));
+    Print("default", group(list.defaultGroup));
+    Print("default_all", all(list.defaultAllEntries));
+    for (const std::wstring& name : SortedKeys(list.densityThresholds))
+        Print("threshold[" + Text(name) + "]", Number(list.densityThresholds.at(name)));
+    for (const std::wstring& name : SortedKeys(list.densityGroups))
+        Print("density[" + Text(name) + "]", group(list.densityGroups.at(name)));
+    for (const std::wstring& name : SortedKeys(list.allGroups)) Print("all[" + Text(name) + "]", group(list.allGroups.at(name)));
+    for (const std::wstring& name : SortedKeys(list.allEntries))
+        Print("all_entries[" + Text(name) + "]", all(list.allEntries.at(name)));
+}
+
+// A loader that names what it was asked for: the handle stays unset.
+std::vector<std::wstring> gNamed;
+
+void PrintMaterialsList(const std::wstring& path)
+{
+    const auto name = [](const std::wstring& file) {
+        gNamed.push_back(file);
+        return Resource::ResourceHandle();
+    };
+    const auto section = [](const std::string& key, const GroundTypeMaterials& m) {
+        Print(key, Joined({Number(int64_t(m.mixMaterials.size())), List(m.mixWeights, [](uint32_t w) { return Number(w); }),
+                           Number(m.weightIncrement), Number(int64_t(m.sprinkleMaterials.size())),
+                           Number(m.sprinkleDensity), Number(m.sprinkleAdjacency)}));
+    };
+    const MaterialsList list = MaterialsList::ReadFile(path, MaterialLoaders{name, name});
+    section("default", list.defaultMaterials);
+    for (const std::wstring& ground : SortedKeys(list.byGroundType))
+        section("section[" + Text(ground) + "]", list.byGroundType.at(ground));
+    Print("files", List(gNamed, [](const std::wstring& file) { return Text(file); }));
+}
+
+void PrintCritterSet(const std::wstring& path)
+{
+    const CritterSet& set = GetCritterSetResource(path)->data;
+    const auto list = [](const CritterList& l) {
+        return List(l.Entries(), [](const CritterChoice& c) {
+            return Joined({Number(c.weight), Text(c.name), Float(c.packMinRadius), Float(c.packMaxRadius),
+                           Number(c.packMinCount), Number(c.packMaxCount)});
+        });
+    };
+    Print("density", Float(set.density));
+    Print("default", list(set.defaultList));
+    for (const auto& [name, l] : set.byGroundType) Print("section[" + Text(name) + "]", list(l));
+}
+
+void PrintDecalSet(const std::wstring& path)
+{
+    const DecalAtlasLoader loader = [](const std::wstring& atlas, const std::wstring& group) {
+        gNamed.push_back(atlas + L"#" + group);
+        return DecalImage();
+    };
+    const DecalSet set = DecalSet::ReadFile(path, loader);
+    const auto weights = [](const DecalList& l) {
+        return List(l.Entries(), [](const DecalChoice& c) { return Joined({Number(c.weight), Float(c.size)}); });
+    };
+    Print("density", Float(set.density));
+    Print("default", weights(set.defaultList));
+    for (const auto& [name, l] : set.byGroundType) Print("section[" + Text(name) + "]", weights(l));
+    Print("images", List(gNamed, [](const std::wstring& image) { return Text(image); }));
+}
+
 const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
 {
     static const std::map<std::string, std::function<void(const std::wstring&)>> kinds = {
@@ -422,6 +518,10 @@ const std::map<std::string, std::function<void(const std::wstring&)>>& Kinds()
         {"arm", PrintRoom},
         {"arl", PrintRoomList},
         {"rs", PrintRoomSet},
+        {"doodads", PrintDoodadList},
+        {"materials", PrintMaterialsList},
+        {"critters", PrintCritterSet},
+        {"decals", PrintDecalSet},
     };
     return kinds;
 }

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_critter_set PRIVATE dkr_terrain)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_doodad_list PRIVATE dkr_terrain)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_materials_list PRIVATE dkr_terrain)
