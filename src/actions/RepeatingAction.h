@@ -50,8 +50,6 @@ protected:
     int32_t Stat(int32_t statId) const;
     uint32_t AnimationSeed() const { return static_cast<uint32_t>(sequenceId) + static_cast<uint32_t>(repeatsLeft); }
     void PlayKind(uint32_t kind, float seconds);
-    // Turns the owner towards the target object, else the target point.
-    void FaceTarget();
 };
 
 }  // namespace Actions

@@ -80,18 +80,9 @@ ProjectileAction::ProjectileAction(Game::Actor& actor_, Skill* skill_, uint16_t 
 }
 
 ProjectileAction::ProjectileAction(const ProjectileAction& other)
-    : SkillAction(*other.actor, other.skill, other.typeId), PositionListener()
+    : SkillAction(*other.actor, other.skill.get(), other.typeId), PositionListener()
 {
-    sequenceId = other.sequenceId;
-    childIndex = other.childIndex;
-    strikeIndex = other.strikeIndex;
-    isChild = other.isChild;
-    flags = other.flags;
-    target = other.target;
-    targetPoint = other.targetPoint;
-    statSet = other.statSet;
-    statsOverride = other.statsOverride;
-    components = other.components;
+    CopyFrom(other);
     repeatCount = other.repeatCount;
     repeatsLeft = other.repeatsLeft;
     hitFlags = other.hitFlags;
