@@ -1,11 +1,11 @@
-// The root of every action an actor performs and the skill record an action is made
-// from. Only forward declarations of the object model are used here, so the actor can
-// hold actions; the operations the root class shares are built in the actions library.
+// The root of every action an actor performs. Only forward declarations of the object
+// model are used here, so the actor can hold actions; the operations the root class
+// shares are built beside the actor.
 #pragma once
 
 #include "actions/NameIds.h"
+#include "actions/Skill.h"
 #include "app/MathHelpers.h"
-#include "data/SkillTables.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +20,6 @@ struct AnimationEventBase;
 }  // namespace Game
 
 namespace Network {
-class LayeredStatList;
 class SocketStream;
 }
 
@@ -29,53 +28,6 @@ class StatLookup;
 }
 
 namespace Actions {
-
-// A skill of an actor's action table. The data row's parts that the actor consults are
-// copied in when the record is made.
-class Skill {
-public:
-    virtual ~Skill() = default;
-
-    // A use limiter's answer; granting consumes a use. Unlimited skills always grant.
-    virtual bool TryUse() { return true; }
-    bool HasActiveSkillType(uint32_t type) const
-    {
-        for (const uint32_t t : activeSkillTypes)
-            if (t == type) return true;
-        return false;
-    }
-
-    uint16_t id = 0;
-    uint16_t actionType = 0;
-    // Whether the skill has a granted-effect level row; skills without one pay nothing.
-    bool hasRow = false;
-    bool enabled = true;
-    // The object whose skill this one mirrors (0: the actor itself) and that skill's id.
-    uint32_t linkedObjectId = 0;
-    uint16_t linkedSkillId = 0;
-    // The cost; a percentage of the pool's maximum for active type 17.
-    int32_t baseCost = 0;
-    // The weapon kinds the skill's attacks may use; empty allows every kind.
-    std::vector<uint32_t> weaponRestrictions;
-    // The granted effect's cast time in milliseconds.
-    uint32_t castTimeMs = 0;
-    // The skill's own stats (its gem's and its supports'); may be null.
-    const Stats::StatLookup* stats = nullptr;
-    // 1 endurance, 2 frenzy, 3 charge counter; 0 none.
-    uint32_t counterKind = 0;
-    std::vector<uint32_t> activeSkillTypes;
-    // The granted effect at the skill's level and the support gems' levels; null for an
-    // innate skill.
-    Data::RowRef<Data::GrantedEffectsPerLevel_Row> levelRow;
-    std::vector<Data::RowRef<Data::GrantedEffectsPerLevel_Row>> supports;
-    // The skill's own stat values over its source object's stats; `stats` reads it.
-    std::shared_ptr<Network::LayeredStatList> statList;
-    // The granted effect's flag that makes a totem's range follow the skill's maximum
-    // distance instead of its radius.
-    bool totemRangeFollowsDistance = false;
-    // Tick count when the skill was made.
-    uint32_t createdMs = 0;
-};
 
 // Bits of Action::flags.
 namespace ActionFlag {
@@ -86,12 +38,14 @@ inline constexpr uint8_t StandStill = 0x01;
 class Action {
 public:
     Action() = default;
-    virtual ~Action() = default;
+    // Stops watching the target; the skill is released with the action.
+    virtual ~Action();
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
 
     // The actor performing the action (null for an action read only to be dropped), the
-    // skill (null when it no longer exists) and the action type.
+    // skill and the action type. The action shares the skill when a shared pointer still
+    // holds it, else it has none.
     Action(Game::Actor* actor, Skill* skill, uint16_t typeId);
 
     // Pays the cost from life or mana when the skill has granted-effect data, then
@@ -114,8 +68,14 @@ public:
     virtual int32_t GetManaCost();
     // True when the skill has active skill type 1 (attacks).
     virtual bool IsAttackSkill() const { return skill != nullptr && skill->HasActiveSkillType(1); }
-    // Replaces the target; null stops watching the old one.
-    virtual void SetTargetObject(Game::GameObject* object) { target = object; }
+    // Replaces the target, moving the destruction listener from the old object to the
+    // new one; null only stops watching the old one.
+    void SetTargetObject(Game::GameObject* object);
+    // The target is being destroyed: the action goes on with its target point.
+    void OnTargetDestroyed(Game::GameObject* object);
+    // Turns the owner towards the target object (unless it is the owner itself), else
+    // towards the target point; half a turn further when the action faces away.
+    void FaceTarget();
 
     // The override when set, else the skill's stat set.
     const Stats::StatLookup* GetStats() const { return statsOverride != nullptr ? statsOverride : statSet; }
@@ -148,8 +108,14 @@ public:
     const Stats::StatLookup* statSet = nullptr;
     // Read in place of statSet when set.
     const Stats::StatLookup* statsOverride = nullptr;
-    Skill* skill = nullptr;
+    // Null for an action without a skill, or whose skill was gone when it was made.
+    std::shared_ptr<Skill> skill;
     const Game::ActorComponentCache* components = nullptr;
+
+protected:
+    // What a copy constructor runs: every field of `other`, a share of its skill, and
+    // the copy watching the target's destruction itself.
+    void CopyFrom(const Action& other);
 };
 
 }  // namespace Actions

@@ -23,14 +23,6 @@ using ActionFactory = std::unique_ptr<Action> (*)(Game::Actor& actor, Skill* ski
 // Which sides a registration fills.
 enum class FactorySides : uint8_t { Both = 0, Ordinary = 1, BowOrWand = 2 };
 
-// The weapon kinds of a hand that count as a bow and a wand, and an empty hand.
-namespace WeaponKind {
-inline constexpr uint32_t Wand = 9;
-inline constexpr uint32_t Bow = 14;
-inline constexpr uint32_t Shield = 27;
-inline constexpr uint32_t Nothing = 38;
-}  // namespace WeaponKind
-
 class ActionFactoryRegistry {
 public:
     // The one registry of the process, made on first use.

@@ -53,12 +53,15 @@ public:
     virtual Skill* FindById(uint16_t skillId);
     virtual uint32_t MainHandKind() const { return mainHand_; }
     virtual uint32_t OffHandKind() const { return offHand_; }
+    // Stores the kinds and runs every skill's enabled rule with them; when any skill's
+    // flag changed, each listener is told once after the change.
     virtual void SetWeaponKinds(uint32_t mainHand, uint32_t offHand);
     // Whether the registry holds the same factory for both weapon sides of the type.
     virtual bool HasSameFactoryOnBothSides(uint16_t actionType) const;
 
-    // One skill record; null when the stream runs short or the linked object is unknown
-    // or has no stats (the record's stats then stay unread).
+    // One skill record, made for the table's current weapon kinds; null when the stream
+    // runs short or the linked object is unknown or has no stats (the record's stats
+    // then stay unread).
     std::shared_ptr<Skill> ReadSkillRecord(Network::SocketStream& stream);
     // Up to `count` records, each replacing the skill of its id; the first that gives no
     // skill ends the reading. No listener is told.
@@ -72,6 +75,9 @@ public:
     // stats over the owner's. An existing skill of the same id stays.
     void AddInnateSkills(std::span<const uint16_t> actionTypes);
 
+    // Appends and moves the skill into its sorted place after the skills of equal id.
+    void Insert(std::shared_ptr<Skill> skill);
+
     void AddListener(ActionTableListener* listener) { listeners_.push_back(listener); }
     void RemoveListener(ActionTableListener* listener);
 
@@ -82,8 +88,6 @@ public:
     uint32_t OffHandUnarmed() const { return offHandUnarmed_; }
 
 private:
-    // Appends and moves the skill into its sorted place after the skills of equal id.
-    void Insert(std::shared_ptr<Skill> skill);
     void Remove(uint16_t skillId);
     void OnLinkedObjectDestroyed(Game::GameObject* object);
     template <class Call> void Tell(Call&& call)

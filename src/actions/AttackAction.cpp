@@ -77,7 +77,7 @@ void AttackAction::ChooseFreshTarget()
 
 bool AttackAction::ChooseHand() const
 {
-    return ChooseStrikeHand(skill, GetWieldedWeaponKinds(skill, Owner()), sequenceId, strikeIndex);
+    return ChooseStrikeHand(skill.get(), GetWieldedWeaponKinds(skill.get(), Owner()), sequenceId, strikeIndex);
 }
 
 void AttackAction::PlayStrike(bool hand, uint32_t kind, float baseSeconds)

@@ -26,7 +26,8 @@ const Game::AnimationEvent* FindLaterEvent(const Game::AnimationEventBase& event
 RepeatingAction::RepeatingAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_, int32_t repeats)
     : Action(&actor, skill_, typeId_), repeatCount(repeats), repeatsLeft(repeats)
 {
-    if (skill_) statSet = skill_->stats;
+    // Only a skill the action holds: one it could not share may go at any time.
+    if (skill) statSet = skill->stats;
 }
 
 void RepeatingAction::OnActionComplete()
@@ -62,16 +63,5 @@ int32_t RepeatingAction::Stat(int32_t statId) const
 }
 
 void RepeatingAction::PlayKind(uint32_t kind, float seconds) { actor->StartAnimationKind(kind, seconds, AnimationSeed()); }
-
-void RepeatingAction::FaceTarget()
-{
-    auto& place = static_cast<Game::Positioned&>(OwnerObject().GetPositioned());
-    if (target) {
-        auto& other = static_cast<Game::Positioned&>(target->GetPositioned());
-        if (&other != &place) place.FacePoint(other.Drawn(), false);
-        return;
-    }
-    place.SetRotation(Game::ReduceRotation(Game::FacingAngle(place.Position(), targetPoint)));
-}
 
 }  // namespace Actions

@@ -40,6 +40,15 @@ public:
     int32_t repeatsLeft;
 
 protected:
+    // What a child action's copy constructor runs: the root action's copy (identity,
+    // target watched, a share of the skill, stats) and the repeats.
+    void CopyRepeatingFrom(const RepeatingAction& other)
+    {
+        CopyFrom(other);
+        repeatCount = other.repeatCount;
+        repeatsLeft = other.repeatsLeft;
+    }
+
     Game::Actor& Owner() const { return *actor; }
     Game::GameObject& OwnerObject() const;
     Utility::Point OwnerPosition() const;
@@ -50,8 +59,6 @@ protected:
     int32_t Stat(int32_t statId) const;
     uint32_t AnimationSeed() const { return static_cast<uint32_t>(sequenceId) + static_cast<uint32_t>(repeatsLeft); }
     void PlayKind(uint32_t kind, float seconds);
-    // Turns the owner towards the target object, else the target point.
-    void FaceTarget();
 };
 
 }  // namespace Actions

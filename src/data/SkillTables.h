@@ -60,10 +60,10 @@ DKR_TABLE_KEYS(ActiveSkills, IdKey<&ActiveSkills_Row::Id>)
     C(76, List<Col::Ref<Stats_Row>>, Stats2)                                                        \
     C(84, U32, Value84)                                                                             \
     C(88, Offset, Offset88)                                                                         \
-    C(92, U32, Value92)                                                                             \
-    C(96, U32, Value96)                                                                             \
-    C(100, U32, Value100)                                                                           \
-    C(104, U32, Value104)                                                                           \
+    C(92, I32, ManaMultiplier)                                                                      \
+    C(96, I32, ManaCost)                                                                            \
+    C(100, I32, StoredUses)                                                                         \
+    C(104, I32, Cooldown)                                                                           \
     C(108, U32, Value108)                                                                           \
     C(112, U32, Value112)                                                                           \
     C(116, List<Col::Ref<Stats_Row>>, Stats3)

@@ -1,11 +1,14 @@
 // The operations every action shares, on the actor's side of the action: its cost, the
-// default start check, starting, the network read and applying the server's hits.
+// default start check, starting, facing, the target's destruction listener, the network
+// read and applying the server's hits.
 #include "actions/Action.h"
 
 #include "objects/SkillCosts.h"
 #include "network/SocketStream.h"
 #include "objects/Actor.h"
+#include "objects/GameObject.h"
 #include "objects/Life.h"
+#include "objects/Positioned.h"
 #include "stats/StatLookup.h"
 
 namespace Actions {
@@ -17,9 +20,61 @@ constexpr uint32_t PlayerReach = 119;
 
 }  // namespace
 
-Action::Action(Game::Actor* actor_, Skill* skill_, uint16_t typeId_) : actor(actor_), typeId(typeId_), skill(skill_)
+Action::Action(Game::Actor* actor_, Skill* skill_, uint16_t typeId_)
+    : actor(actor_), typeId(typeId_), skill(skill_ != nullptr ? skill_->weak_from_this().lock() : nullptr)
 {
     if (actor != nullptr) components = &actor->Components();
+}
+
+Action::~Action()
+{
+    if (target != nullptr) target->destroyedEvent.Remove(this, &Action::OnTargetDestroyed);
+}
+
+void Action::CopyFrom(const Action& other)
+{
+    actor = other.actor;
+    skill = other.skill;
+    typeId = other.typeId;
+    sequenceId = other.sequenceId;
+    childIndex = other.childIndex;
+    strikeIndex = other.strikeIndex;
+    isChild = other.isChild;
+    flags = other.flags;
+    targetPoint = other.targetPoint;
+    statSet = other.statSet;
+    statsOverride = other.statsOverride;
+    components = other.components;
+    SetTargetObject(other.target);
+}
+
+void Action::SetTargetObject(Game::GameObject* object)
+{
+    if (object == target) return;
+    if (target != nullptr) target->destroyedEvent.Remove(this, &Action::OnTargetDestroyed);
+    target = object;
+    if (target != nullptr) target->destroyedEvent.Add(this, &Action::OnTargetDestroyed);
+}
+
+void Action::OnTargetDestroyed(Game::GameObject* object)
+{
+    // The object's list goes with it: there is nothing to unsubscribe from.
+    if (object == target) target = nullptr;
+}
+
+void Action::FaceTarget()
+{
+    Game::GameObject* own = components != nullptr ? components->object : nullptr;
+    if (own == nullptr) return;
+    auto& place = static_cast<Game::Positioned&>(own->GetPositioned());
+    if (target != nullptr) {
+        auto& other = static_cast<Game::Positioned&>(target->GetPositioned());
+        if (&other != &place) place.FacePoint(other.Drawn(), FacesAwayFromTarget());
+        return;
+    }
+    float angle = Game::FacingAngle(place.Position(), targetPoint);
+    if (FacesAwayFromTarget()) angle -= 3.14159265f;
+    place.SetRotation(Game::ReduceRotation(angle));
 }
 
 bool Action::CostsLife() const

@@ -2,14 +2,12 @@
 #include "actions/ActionTable.h"
 
 #include "actions/ActionFactoryRegistry.h"
-#include "app/Strings.h"
 #include "network/LayeredStatList.h"
 #include "network/SocketStream.h"
 #include "objects/Actor.h"
 #include "objects/GameObject.h"
 #include "objects/Stats.h"
 #include "objects/types/ComponentLookup.h"
-#include "platform/System.h"
 #include "Resource/ResourceManager.h"
 
 #include <algorithm>
@@ -23,21 +21,6 @@ const Stats::StatLookup* StatsOf(const Game::GameObject* object)
     if (object == nullptr) return nullptr;
     const Game::StatsComponent* stats = Game::GetStatsComponent(*object);
     return stats != nullptr ? &stats->Lookup() : nullptr;
-}
-
-// What a skill takes from its granted effect's active skill. The use limits, timing,
-// cost and enabled rules of skill entries are not derived here yet.
-void TakeLevelRow(Skill& skill)
-{
-    skill.hasRow = static_cast<bool>(skill.levelRow);
-    if (!skill.levelRow) return;
-    const auto& active = skill.levelRow->ActiveSkill;
-    if (!active) return;
-    skill.actionType = NameId16(Utility::NarrowString(active->ActionName));
-    skill.totemRangeFollowsDistance = active->Flag65;
-    skill.castTimeMs = active->CastTime > 0 ? static_cast<uint32_t>(active->CastTime) : 0;
-    skill.activeSkillTypes.assign(active->SkillTypes.begin(), active->SkillTypes.end());
-    skill.weaponRestrictions.assign(active->WeaponRestrictions.begin(), active->WeaponRestrictions.end());
 }
 
 }  // namespace
@@ -92,6 +75,13 @@ void ActionTable::SetWeaponKinds(uint32_t mainHand, uint32_t offHand)
 {
     mainHand_ = mainHand;
     offHand_ = offHand;
+    bool changed = false;
+    for (const auto& skill : skills_) {
+        const bool was = skill->enabled;
+        skill->UpdateEnabled(mainHand, offHand);
+        changed |= skill->enabled != was;
+    }
+    if (changed) Tell([&](ActionTableListener& l) { l.AfterChange(*this); });
 }
 
 bool ActionTable::HasSameFactoryOnBothSides(uint16_t actionType) const
@@ -123,12 +113,12 @@ std::shared_ptr<Skill> ActionTable::ReadSkillRecord(Network::SocketStream& strea
     if (stream.Underflow()) return nullptr;
 
     const auto levels = Data::GetGrantedEffectsPerLevelTable(Resource::GetDefaultResourceManager());
-    auto skill = std::make_shared<Skill>();
-    skill->levelRow = levels->RowAt(levelIndex);
+    Skill::LevelRow levelRow = levels->RowAt(levelIndex);
+    std::vector<Skill::LevelRow> supports;
     for (uint32_t i = 0; i < supportCount; ++i) {
         const uint16_t index = stream.U16();
         if (stream.Underflow()) return nullptr;
-        skill->supports.push_back(levels->RowAt(index));
+        supports.push_back(levels->RowAt(index));
     }
 
     Game::GameObject* source = owner_;
@@ -137,8 +127,8 @@ std::shared_ptr<Skill> ActionTable::ReadSkillRecord(Network::SocketStream& strea
     const Stats::StatLookup* sourceStats = StatsOf(source);
     // A source without stats is malformed: its record gives no skill.
     if (sourceStats == nullptr) return nullptr;
-    skill->statList = std::make_shared<Network::LayeredStatList>(sourceStats, Network::LayeredStatList::Detached{});
-    skill->statList->Read(stream);
+    auto statList = std::make_shared<Network::LayeredStatList>(sourceStats, Network::LayeredStatList::Detached{});
+    statList->Read(stream);
     if (stream.Underflow()) return nullptr;
 
     // One registration per linked object, kept until that object or the table goes:
@@ -146,13 +136,8 @@ std::shared_ptr<Skill> ActionTable::ReadSkillRecord(Network::SocketStream& strea
     if (linkedObjectId != 0 && linkedObjects_.insert(linkedObjectId).second)
         source->destroyedEvent.Add(this, &ActionTable::OnLinkedObjectDestroyed);
 
-    skill->id = skillId;
-    skill->linkedObjectId = linkedObjectId;
-    skill->linkedSkillId = linkedSkillId;
-    skill->stats = skill->statList.get();
-    skill->createdMs = Platform::TickCount();
-    TakeLevelRow(*skill);
-    return skill;
+    return std::make_shared<Skill>(skillId, std::move(levelRow), std::move(supports), std::move(statList), mainHand_,
+                                   offHand_, linkedObjectId, linkedSkillId);
 }
 
 void ActionTable::ReadSkills(Network::SocketStream& stream, uint32_t count)
@@ -207,7 +192,6 @@ void ActionTable::AddInnateSkills(std::span<const uint16_t> actionTypes)
         skill->id = type & 0x3FFF;
         skill->actionType = type;
         skill->enabled = true;
-        skill->createdMs = Platform::TickCount();
         skill->statList = std::make_shared<Network::LayeredStatList>(StatsOf(owner_), Network::LayeredStatList::Detached{});
         skill->stats = skill->statList.get();
         Insert(std::move(skill));

@@ -343,7 +343,7 @@ void Actor::OnArrived()
             else
                 action.targetPoint = body_->PositionOf(*action.target);
         }
-        if (action.CanStart() && !body_->PendingRemoval() && CanUseSkill(action.skill)) {
+        if (action.CanStart() && !body_->PendingRemoval() && CanUseSkill(action.skill.get())) {
             {
                 DepthSection section(*this);
                 action.Start();
@@ -548,7 +548,7 @@ bool Actor::CanUseSkill(Actions::Skill* skill)
     if (!components_.checksCosts) return true;
     // An action without a skill has no limiter to ask.
     if (!skill) return true;
-    if (skill->TryUse()) return true;
+    if (skill->TryUseCooldown()) return true;
     if (!skill->hasRow) return false;
     switch (skill->counterKind) {
     case 1: return body_->HasBuff("endurance_counter");

@@ -26,15 +26,15 @@ int32_t ComputeSkillCost(const Actions::Skill& skill, const CostContext& context
     if (StatOf(context.ownerStats, CostStat::IsTotem) != 0 || StatOf(context.ownerStats, CostStat::IsMine) != 0 ||
         StatOf(context.ownerStats, CostStat::IsTrap) != 0)
         return 0;
-    int32_t base = skill.baseCost;
-    if (skill.HasActiveSkillType(17)) {
+    int32_t base = skill.manaCost;
+    if (skill.HasActiveSkillType17()) {
         const bool life = StatOf(context.actionStats, CostStat::CostsLife) != 0 ||
                           StatOf(context.ownerStats, CostStat::CostsLife) != 0;
         const int32_t maximum = life ? context.maximumLife : context.maximumMana;
         const float share = static_cast<float>(static_cast<int64_t>(maximum) * base) * 0.01f;
         base = static_cast<int32_t>(std::ceil(share));
     }
-    const uint32_t changeStat = skill.HasActiveSkillType(16) ? CostStat::ActiveType16CostChange : CostStat::CostChange;
+    const uint32_t changeStat = skill.HasActiveSkillType16() ? CostStat::ActiveType16CostChange : CostStat::CostChange;
     const int64_t reduction = -static_cast<int64_t>(StatOf(context.actionStats, changeStat));
     if (reduction >= 100) return 0;
     return static_cast<int32_t>(base - (reduction * base) / 100);

@@ -182,9 +182,9 @@ TEST_F(ActionFlow, ADeliveredSkillPlacesOnceWhateverItsRepeats)
     stats.AddContribution(884, Stats::BaseStatSource, 1);  // and totem: the trap wins
     stats.AddContribution(218, Stats::BaseStatSource, 3);
     stats.AddContribution(320, Stats::BaseStatSource, 100);
-    Actions::Skill skill;
-    skill.stats = &stats;
-    auto action = std::make_unique<Actions::SpellAction>(*actor_, &skill, Actions::NameId16("TrapGroundFire"));
+    const auto skill = std::make_shared<Actions::Skill>();
+    skill->stats = &stats;
+    auto action = std::make_unique<Actions::SpellAction>(*actor_, skill.get(), Actions::NameId16("TrapGroundFire"));
     Actions::SpellAction& placed = *action;
     EXPECT_EQ(placed.GetDelivery(), Actions::Delivery::Trap);
     EXPECT_EQ(placed.repeatCount, 3);
@@ -216,12 +216,12 @@ TEST_F(ActionFlow, ATotemRangeFollowsTheDistanceOnlyWhenTheGrantedEffectSaysSo)
     Stats::StatSet stats;
     stats.AddContribution(884, Stats::BaseStatSource, 1);
     stats.AddContribution(894, Stats::BaseStatSource, 50);
-    Actions::Skill skill;
-    skill.stats = &stats;
-    const RangedTotem byRadius(*actor_, &skill, Actions::NameId16("TotemTaunt"));
+    const auto skill = std::make_shared<Actions::Skill>();
+    skill->stats = &stats;
+    const RangedTotem byRadius(*actor_, skill.get(), Actions::NameId16("TotemTaunt"));
     EXPECT_EQ(byRadius.GetTotemRange(), 20);
-    skill.totemRangeFollowsDistance = true;
-    const RangedTotem byDistance(*actor_, &skill, Actions::NameId16("TotemTaunt"));
+    skill->totemRangeFollowsDistance = true;
+    const RangedTotem byDistance(*actor_, skill.get(), Actions::NameId16("TotemTaunt"));
     EXPECT_EQ(byDistance.GetTotemRange(), 50);
 }
 

@@ -38,7 +38,7 @@ TEST(SkillCost, GoldenValues)
     };
     for (const Case& c : cases) {
         Actions::Skill skill;
-        skill.baseCost = c.base;
+        skill.manaCost = c.base;
         skill.activeSkillTypes = c.types;
         const Stats::SortedStatList action = StatList(c.action), owner = StatList(c.owner);
         const Game::CostContext context{&action, &owner, 50, 123};

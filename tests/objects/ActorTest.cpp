@@ -80,7 +80,7 @@ protected:
     {
         auto action = std::make_unique<ScriptedAction>(name);
         action->sequenceId = sequence;
-        action->skill = actor_->table.FindById(skill);
+        action->skill = actor_->table.skills.at(skill).skill;
         action->typeId = action->skill->actionType;
         return action;
     }
@@ -682,10 +682,10 @@ protected:
     ActionOperations()
     {
         Make();
-        skill_.hasRow = true;
-        skill_.baseCost = 10;
+        skill_->hasRow = true;
+        skill_->manaCost = 10;
     }
-    Actions::Skill skill_;
+    std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
 };
 
 std::unique_ptr<Network::SocketStream> Bytes(const std::vector<uint8_t>& bytes)
@@ -695,7 +695,7 @@ std::unique_ptr<Network::SocketStream> Bytes(const std::vector<uint8_t>& bytes)
 
 TEST_F(ActionOperations, StartPaysAndBeginsOnlyWithLifeLeft)
 {
-    Counting action(actor_.get(), &skill_, 1);
+    Counting action(actor_.get(), skill_.get(), 1);
     body_.life = 0;
     action.Start();
     EXPECT_EQ(body_.mana, 40);  // paid
@@ -726,8 +726,8 @@ TEST_F(ActionOperations, StartCheckOfReachAndCost)
         body_.isPlayer = c.player;
         body_.position = {0, 0};
         body_.mana = c.mana;
-        skill_.hasRow = c.hasRow;
-        Counting action(actor_.get(), &skill_, 1);
+        skill_->hasRow = c.hasRow;
+        Counting action(actor_.get(), skill_.get(), 1);
         action.targetPoint = {c.x, 0};
         EXPECT_EQ(action.CanStart(), c.canStart) << c.x << ' ' << c.mana;
     }
@@ -736,7 +736,7 @@ TEST_F(ActionOperations, StartCheckOfReachAndCost)
 TEST_F(ActionOperations, ReadTakesTheFieldsAndFindsTheTarget)
 {
     const std::vector<uint8_t> record = {0x80, 0x05, 0, 0, 0, 77, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFE, 0x05};
-    Counting action(actor_.get(), &skill_, 1);
+    Counting action(actor_.get(), skill_.get(), 1);
     action.Read(*Bytes(record));
     EXPECT_EQ(action.sequenceId, 0x8005);
     EXPECT_EQ(action.flags, 0x05);
@@ -754,7 +754,7 @@ TEST_F(ActionOperations, ReadTakesTheFieldsAndFindsTheTarget)
     action.Read(*Bytes(unknown));
     EXPECT_EQ(action.target, nullptr);
 
-    Counting cut(actor_.get(), &skill_, 1);
+    Counting cut(actor_.get(), skill_.get(), 1);
     cut.Read(*Bytes(std::vector<uint8_t>(record.begin(), record.begin() + 10)));
     EXPECT_EQ(cut.sequenceId, 0x8005);
     EXPECT_EQ(cut.targetPoint, (Utility::Point{3, 0}));
@@ -776,7 +776,7 @@ TEST_F(ActionOperations, HitsAreAppliedByKeyAndStrike)
         record.target = 9;
         actor_->AddPendingHit(record);  // not ready: filed
     }
-    Counting action(actor_.get(), &skill_, 1);
+    Counting action(actor_.get(), skill_.get(), 1);
     action.sequenceId = 4;
     EXPECT_FALSE(action.ApplyHit(8));
     EXPECT_TRUE(action.ApplyHit(9));

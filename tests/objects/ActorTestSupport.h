@@ -212,7 +212,7 @@ public:
 class ScriptedTable : public Actions::ActionTable {
 public:
     struct Entry {
-        Actions::Skill skill;
+        std::shared_ptr<Actions::Skill> skill = std::make_shared<Actions::Skill>();
         std::string name;
         bool canStart = true;
     };
@@ -226,9 +226,9 @@ public:
                   bool canStart = true)
     {
         Entry& entry = skills[id];
-        entry.skill.id = id;
-        entry.skill.actionType = Actions::NameId16(actionName);
-        entry.skill.activeSkillTypes = std::move(types);
+        entry.skill->id = id;
+        entry.skill->actionType = Actions::NameId16(actionName);
+        entry.skill->activeSkillTypes = std::move(types);
         entry.name = std::move(name);
         entry.canStart = canStart;
     }
@@ -238,8 +238,8 @@ public:
         const auto found = skills.find(skillId);
         if (found == skills.end()) return nullptr;
         auto action = std::make_unique<ScriptedAction>(found->second.name);
-        action->skill = &found->second.skill;
-        action->typeId = found->second.skill.actionType;
+        action->skill = found->second.skill;
+        action->typeId = found->second.skill->actionType;
         action->canStart = found->second.canStart;
         if (uninterruptible.contains(skillId)) {
             action->uninterruptible = true;
@@ -251,13 +251,13 @@ public:
     uint16_t FindSkillByActionType(uint16_t actionType) const override
     {
         for (const auto& [id, entry] : skills)
-            if (entry.skill.actionType == actionType) return id;
+            if (entry.skill->actionType == actionType) return id;
         return 0;
     }
     Actions::Skill* FindById(uint16_t id) override
     {
         const auto found = skills.find(id);
-        return found == skills.end() ? nullptr : &found->second.skill;
+        return found == skills.end() ? nullptr : found->second.skill.get();
     }
     uint32_t MainHandKind() const override { return mainHandKind; }
     uint32_t OffHandKind() const override { return offHandKind; }

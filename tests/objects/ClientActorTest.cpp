@@ -1,6 +1,7 @@
 // The client actor's skill table and the server's actor state, over real world objects:
-// skill records, innate and linked skills, the current action with its position check,
-// action events, the server's flag and the keyed list.
+// skill records, innate and linked skills, a skill removed under its running action, the
+// current action with its position check, action events, the server's flag and the
+// keyed list; and what a root action does with its target object.
 #include "ActorTestSupport.h"
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
@@ -25,6 +26,15 @@ constexpr uint16_t StepSkill = StepType & 0x3FFF;
 class StepAction : public Actions::Action {
 public:
     using Action::Action;
+};
+
+// A step that faces away on request and is copied as every action copy is.
+class CopiedStep : public StepAction {
+public:
+    using StepAction::StepAction;
+    CopiedStep(const CopiedStep& other) : StepAction(other.actor, nullptr, other.typeId) { CopyFrom(other); }
+    bool FacesAwayFromTarget() const override { return away; }
+    bool away = false;
 };
 
 std::unique_ptr<Actions::Action> MakeStep(Game::Actor& actor, Actions::Skill* skill)
@@ -196,6 +206,85 @@ TEST_F(ClientActorState, TwoSkillsLinkedToOneObjectLeaveWithItAndCancelTheAction
     EXPECT_EQ(table.FindById(11), nullptr);
     EXPECT_EQ(AnyAction(), nullptr);
     table.RemoveListener(&listener);
+}
+
+TEST_F(ClientActorState, ARunningActionKeepsTheSkillThatTheServerRemoves)
+{
+    uint16_t sequence = 0;
+    ASSERT_TRUE(actor_->StartActionAtLocation(StepSkill, {5, 5}, true, sequence));
+    Actions::Action* action = AnyAction();
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action->skill, nullptr);
+    const std::weak_ptr<Actions::Skill> held = action->skill;
+
+    // No additions, one removal, no stat updates.
+    EXPECT_EQ(Read(Bytes().Mask(0x10).U8(0).U8(1).U16(StepSkill).U8(0)), 0u);
+    EXPECT_EQ(actor_->GetActionTable().FindById(StepSkill), nullptr);
+    ASSERT_EQ(AnyAction(), action);
+    // The entry lives on with the action (the sanitizer would stop on a freed one).
+    EXPECT_EQ(action->skill->id, StepSkill);
+    ASSERT_NE(action->skill->stats, nullptr);
+    EXPECT_EQ(action->skill->stats->GetStat(1), 0);
+    EXPECT_EQ(action->GetManaCost(), 0);
+    actor_->ResetActions();
+    EXPECT_TRUE(held.expired());
+}
+
+TEST_F(ClientActorState, ADestroyedTargetLeavesEveryActionThatWatchedIt)
+{
+    const auto dummy = Type("Metadata/Dummy", L"Positioned { }\r\n");
+    Game::GameObject& first = Make(dummy);
+    Game::GameObject& second = Make(dummy);
+    const size_t firstWatchers = first.destroyedEvent.Count();
+    const size_t secondWatchers = second.destroyedEvent.Count();
+
+    auto original = std::make_unique<CopiedStep>(actor_.get(), nullptr, StepType);
+    original->SetTargetObject(&first);
+    original->SetTargetObject(&second);  // the listener moves along
+    original->targetPoint = {9, 9};
+    original->sequenceId = 0x1234;
+    EXPECT_EQ(first.destroyedEvent.Count(), firstWatchers);
+    const CopiedStep copy(*original);
+    EXPECT_EQ(copy.target, &second);
+    EXPECT_EQ(copy.sequenceId, 0x1234);
+    EXPECT_EQ(second.destroyedEvent.Count(), secondWatchers + 2);
+    original.reset();  // a dead action is no longer told
+    EXPECT_EQ(second.destroyedEvent.Count(), secondWatchers + 1);
+
+    second.RequestRemoval();
+    EXPECT_EQ(copy.target, nullptr);
+    EXPECT_EQ(copy.targetPoint, (Utility::Point{9, 9}));
+    first.RequestRemoval();
+}
+
+TEST_F(ClientActorState, FacingTurnsTheOwnerTowardsItsTargetOrAway)
+{
+    constexpr float Pi = 3.14159265f;
+    Game::GameObject& below = Make(Type("Metadata/Dummy", L"Positioned { }\r\n"));
+    ASSERT_TRUE(Positioned(below).Teleport({5, 30}));
+    struct Case {
+        Utility::Point point;
+        Game::GameObject* target;
+        bool away;
+        float rotation;
+    } const cases[] = {
+        {{5, 0}, nullptr, false, 0.0f},  // 2 pi, reduced to 0
+        {{5, 0}, nullptr, true, Pi},
+        {{0, 5}, nullptr, false, 1.5f * Pi},
+        {{0, 5}, nullptr, true, 0.5f * Pi},
+        {{0, 0}, &below, false, Pi},  // the object's place, not the point
+        {{0, 0}, &below, true, 0.0f},
+        {{0, 0}, object_, false, 1.0f},  // the owner itself: no turn
+    };
+    for (const Case& c : cases) {
+        Positioned(*object_).SetRotation(1.0f);
+        CopiedStep step(actor_.get(), nullptr, StepType);
+        step.away = c.away;
+        step.targetPoint = c.point;
+        step.SetTargetObject(c.target);
+        step.FaceTarget();
+        EXPECT_NEAR(Positioned(*object_).Rotation(), c.rotation, 1e-5f) << c.point.x << "," << c.point.y << " " << c.away;
+    }
 }
 
 TEST_F(ClientActorState, MaskZeroReadsFourBytesAndSkillListWinsOverChanges)

@@ -138,7 +138,7 @@ int Cost(const Args& args)
     if (!base) return Usage();
     Actions::Skill skill;
     skill.hasRow = true;
-    skill.baseCost = static_cast<int32_t>(*base);
+    skill.manaCost = static_cast<int32_t>(*base);
     Pools pools;
     Stats::SortedStatList actionStats;
     Game::CostContext context;

@@ -1,7 +1,6 @@
 // Projectile actions: firing, spawning, flight and impact.
 #include "actions/projectiles/ProjectileAction.h"
 
-#include "actions/ActionCopy.h"
 #include "actions/TargetSearch.h"
 #include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Random.h"
@@ -82,9 +81,9 @@ ProjectileAction::ProjectileAction(Game::Actor& actor_, Skill* skill_, uint16_t 
 }
 
 ProjectileAction::ProjectileAction(const ProjectileAction& other)
-    : SkillAction(*other.actor, other.skill, other.typeId), PositionListener()
+    : SkillAction(*other.actor, other.skill.get(), other.typeId), PositionListener()
 {
-    CopyActionState(*this, other);
+    CopyRepeatingFrom(other);
     hitFlags = other.hitFlags;
     projectileRow = other.projectileRow;
     launchStart = other.launchStart;

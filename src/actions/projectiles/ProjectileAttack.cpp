@@ -39,7 +39,7 @@ bool ProjectileAttack::IsHitAvoided(const Game::Positioned& touched)
     return !Game::RollHitChance(touched.Object(), inputs, GetStats() ? *GetStats() : noStats);
 }
 
-bool ProjectileAttack::UsesBowStats() const { return GetWieldedWeaponKinds(skill, *actor).first == WeaponKind::Bow; }
+bool ProjectileAttack::UsesBowStats() const { return GetWieldedWeaponKinds(skill.get(), *actor).first == WeaponKind::Bow; }
 
 void ProjectileAttack::OnProjectileHit(Game::GameObject*, bool) { ApplyProjectileHit(); }
 
@@ -57,7 +57,7 @@ void ProjectileAttack::ReturnToDefaultStance()
 
 bool ProjectileAttack::ChooseAttackHand() const
 {
-    return ChooseStrikeHand(skill, GetWieldedWeaponKinds(skill, *actor), sequenceId, strikeIndex);
+    return ChooseStrikeHand(skill.get(), GetWieldedWeaponKinds(skill.get(), *actor), sequenceId, strikeIndex);
 }
 
 void ProjectileAttack::PlayAttackAnimation(uint32_t kind, bool hand)
@@ -139,7 +139,7 @@ std::wstring WeaponProjectile::GetProjectileObjectPath() const
     switch (member_->path) {
     case AttackPath::Fixed: return member_->fixedPath;
     case AttackPath::BowOrWand:
-        return GetWieldedWeaponKinds(skill, *actor).first == WeaponKind::Bow ? L"Metadata/Projectiles/DefaultArrow"
+        return GetWieldedWeaponKinds(skill.get(), *actor).first == WeaponKind::Bow ? L"Metadata/Projectiles/DefaultArrow"
                                                                              : L"Metadata/Projectiles/WandProjectile";
     case AttackPath::MonsterWeapon:
         switch (Stat(AttackStat::MonsterProjectile)) {

@@ -1,7 +1,6 @@
 // Corpse consumption and the spectre's start check.
 #include "actions/spells/CorpseSpells.h"
 
-#include "actions/ActionCopy.h"
 #include "app/MathHelpers.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
@@ -39,10 +38,10 @@ TotemConsumeCorpse::TotemConsumeCorpse(Game::Actor& actor_, Skill* skill_)
 }
 
 TotemConsumeCorpse::TotemConsumeCorpse(const TotemConsumeCorpse& other)
-    : CorpseSpell(*other.actor, other.skill, other.typeId), sinkTime(other.sinkTime), finished(other.finished),
+    : CorpseSpell(*other.actor, other.skill.get(), other.typeId), sinkTime(other.sinkTime), finished(other.finished),
       baseHeight(other.baseHeight), baseElevation(other.baseElevation), corpseId_(other.corpseId_)
 {
-    CopyActionState(*this, other);
+    CopyRepeatingFrom(other);
 }
 
 std::unique_ptr<TotemConsumeCorpse> TotemConsumeCorpse::Clone() const
