@@ -69,7 +69,7 @@ TEST_F(CheckedSpells, TargetPointAndInPlaceChecks)
     };
     for (const Case& c : cases) {
         Actions::MineFreeze mine(*actor_, nullptr);
-        mine.target = c.target;
+        mine.SetTargetObject(c.target);
         mine.targetPoint = c.point;
         mine.flags = c.inPlace ? Actions::ActionFlag::StandStill : 0;
         EXPECT_EQ(mine.TargetPointStartCheck(), c.targetPoint) << c.point.x << ' ' << c.inPlace;
@@ -114,7 +114,7 @@ TEST_F(CheckedSpells, RevivalNeedsAnOwnCorpseOfAnAllowedRarity)
         stats_.Set(Actions::CheckedSpellStat::MaximumReviveRarity, c.allowed);
         Actions::ReviveSkeleton revive(*actor_, nullptr);
         revive.statsOverride = &stats_;
-        revive.target = &corpse;
+        revive.SetTargetObject(&corpse);
         revive.targetPoint = {130, 100};
         EXPECT_EQ(revive.DoCanStart(), c.starts) << int(c.team) << ' ' << c.rarity << ' ' << c.allowed;
         corpse.RequestRemoval();
@@ -129,7 +129,7 @@ TEST_F(CheckedSpells, SpectresNeedTheCorpseOfANonUniqueMonster)
     for (const auto& [rarity, starts] : cases) {
         Game::GameObject& corpse = Corpse({130, 100}, 2, rarity);
         Actions::RaiseSpectre spectre(*actor_, nullptr);
-        spectre.target = &corpse;
+        spectre.SetTargetObject(&corpse);
         EXPECT_EQ(spectre.DoCanStart(), starts) << rarity;
         Game::GetLifeComponent(corpse)->LifeOf().SetCurrent(3);
         EXPECT_FALSE(spectre.DoCanStart());

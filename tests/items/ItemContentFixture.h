@@ -35,6 +35,7 @@ public:
                          const std::vector<std::pair<const wchar_t*, std::array<int32_t, 3>>>& armour = {})
     {
         using Data::NoRowIndex;
+        PutLooks(tables_, {0});  // the plain look that items without one are written with
         Data::TableWriter stats(28);
         for (uint32_t id = 1; id <= StatCount; ++id) {
             const uint32_t r = stats.AddRow();

@@ -59,6 +59,8 @@ TEST(SkillGems, LevelFollowsExperienceAndStopsAtTheMaximum)
 
 TEST(SkillGems, AGemTypeWithoutLevelsStopsAtOneWithNoExperience)
 {
+    Data::Testing::Tables tables;
+    Testing::PutLooks(tables, {0});
     Testing::ItemTypes types;
     Item gem(types.Add(L"Metadata/Items/Gems/Flat", {Kind::Base, Kind::SkillGem}));
     gem.Get<SkillGem>()->experience = 500;
