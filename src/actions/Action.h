@@ -38,7 +38,8 @@ inline constexpr uint8_t StandStill = 0x01;
 class Action {
 public:
     Action() = default;
-    // Stops watching the target; the skill is released with the action.
+    // A child applies its waiting hits of every strike; the target is no longer
+    // watched and the skill is released with the action.
     virtual ~Action();
     Action(const Action&) = delete;
     Action& operator=(const Action&) = delete;
@@ -66,8 +67,10 @@ public:
     virtual bool FacesAwayFromTarget() const { return false; }
     // The cost to pay when the action starts.
     virtual int32_t GetManaCost();
-    // True when the skill has active skill type 1 (attacks).
-    virtual bool IsAttackSkill() const { return skill != nullptr && skill->HasActiveSkillType(1); }
+    // Whether a failed start may fall back to the default attack: the skill has
+    // granted-effect data and active skill type 1, and is not that default attack itself
+    // (a "Melee" action of the granted effect "melee").
+    bool IsAttackSkill() const;
     // Replaces the target, moving the destruction listener from the old object to the
     // new one; null only stops watching the old one.
     void SetTargetObject(Game::GameObject* object);

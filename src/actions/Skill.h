@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace Network {
@@ -55,6 +56,8 @@ public:
     Skill(const Skill&) = delete;
     Skill& operator=(const Skill&) = delete;
 
+    // The granted effect's Id text; empty for a skill without a row.
+    std::wstring_view GrantedEffectId() const;
     // Recomputes the enabled flag for the wielded kinds; a skill without a row keeps it.
     void UpdateEnabled(uint32_t mainHand, uint32_t offHand);
     // Row cost plus the supports' costs, times the row's multiplier and each support's

@@ -28,6 +28,7 @@ Action::Action(Game::Actor* actor_, Skill* skill_, uint16_t typeId_)
 
 Action::~Action()
 {
+    if (isChild != 0 && actor != nullptr) actor->OnChildActionDestroyed(*this);
     if (target != nullptr) target->destroyedEvent.Remove(this, &Action::OnTargetDestroyed);
 }
 
@@ -46,6 +47,14 @@ void Action::CopyFrom(const Action& other)
     statsOverride = other.statsOverride;
     components = other.components;
     SetTargetObject(other.target);
+}
+
+bool Action::IsAttackSkill() const
+{
+    if (skill == nullptr || !skill->hasRow) return false;
+    // The default attack is never replaced by itself.
+    if (typeId == NameId16("Melee") && skill->GrantedEffectId() == L"melee") return false;
+    return skill->HasActiveSkillType(1);
 }
 
 void Action::SetTargetObject(Game::GameObject* object)

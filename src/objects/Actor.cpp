@@ -126,6 +126,7 @@ Actor::Actor(ObjectInstance& owner, ActorType& type, ActorBody& body)
 
 Actor::~Actor()
 {
+    closing_ = true;
     pendingHits_.clear();
     queued_.reset();
     depth_ = 0;
@@ -647,6 +648,12 @@ void Actor::RemoveBackgroundAction(Actions::Action& action)
     retired_.push_back(std::move(*found));
     background_.erase(found);
     if (!walkingBackground_ && depth_ == 0) retired_.clear();
+}
+
+void Actor::OnChildActionDestroyed(const Actions::Action& action)
+{
+    if (closing_) return;
+    ApplyPendingHits(255, action.sequenceId, action.childIndex, action.GetStats());
 }
 
 void Actor::DestroyBackgroundAction(size_t index)

@@ -303,6 +303,9 @@ public:
     // and it leaves the list. It is destroyed once no call into it can be running
     // (after the tick's walk), never under its own call.
     void RemoveBackgroundAction(Actions::Action& action);
+    // A child action is being destroyed: its waiting hits of every strike are applied.
+    // The list owns its children, so a listed child has already left it by then.
+    void OnChildActionDestroyed(const Actions::Action& action);
 
     // What the actor's peers tell it.
     void OnPathStarted();
@@ -404,6 +407,8 @@ private:
     uint16_t desyncCount_ = 0;
     bool locallyControlled_ = false;
     int32_t depth_ = 0;
+    // Set while the actor is destroyed: the children that go with it apply nothing.
+    bool closing_ = false;
     uint32_t mainHandValue_;
     uint32_t armourSurfaceType_;
     uint32_t targetObjectId_ = 0;

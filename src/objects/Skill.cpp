@@ -74,6 +74,13 @@ Skill::Skill(uint16_t skillId, LevelRow levelRow_, std::vector<LevelRow> support
         rechargeTime += static_cast<uint32_t>(storedUses) * static_cast<uint32_t>(cooldown);
 }
 
+std::wstring_view Skill::GrantedEffectId() const
+{
+    if (!levelRow) return {};
+    const auto& active = levelRow->ActiveSkill;
+    return active ? active->Id : std::wstring_view();
+}
+
 void Skill::UpdateEnabled(uint32_t mainHand, uint32_t offHand)
 {
     if (!levelRow) return;

@@ -63,6 +63,19 @@ TEST(ActionRegistrations, EveryRowHasAClassAFactoryAKnownKindAndItsOwnId)
     }
 }
 
+TEST(ActionRegistrations, NamesOnlyThePresentationRegistersMakeNoAction)
+{
+    // The visuals' registration is not built: these names have no shared factory.
+    Actions::RegisterActionTypes();
+    for (const char* name : {"FireShield", "LightningShield", "RighteousFire", "PhaseRun", "ShockNova", "FireStorm",
+                             "IncaBossRocks", "IncaBossExplosion", "IncaBossLaser"}) {
+        for (const Actions::ActionRegistration& row : Actions::ActionRegistrations())
+            EXPECT_NE(std::string(row.name), name);
+        for (const uint32_t main : {Sword, Bow})
+            EXPECT_EQ(Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(name), main), nullptr) << name;
+    }
+}
+
 TEST(NameId16, FoldsTheNameHash)
 {
     // 32-bit FNV-1 from 0, folded: h ^ (h >> 16).

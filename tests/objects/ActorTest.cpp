@@ -159,6 +159,7 @@ TEST_F(Actors, AttackThatCannotStartFallsBackToMeleeWithSameTargetAndSequence)
         TestActor& actor = Make();
         body_.pathAnswer = PathAnswer::Walk;
         actor.table.skills[c.skill].canStart = false;
+        actor.table.skills[c.skill].skill->hasRow = true;  // only skills with data are attacks
         uint16_t sequence = 0;
         EXPECT_TRUE(actor.StartActionOnTarget(c.skill, 77, false, sequence));
         if (*c.expected == 0) {
@@ -407,6 +408,21 @@ TEST_F(Actors, MoveOrderRepathsAndRaisesIdleWhenTheTimerRunsOut)
     }
 }
 
+// Counts the hits the actor applies while it lives.
+class HitCounter {
+public:
+    explicit HitCounter(Game::Actor& actor) : actor_(actor) { actor_.hitEvent.Add(this, &HitCounter::On); }
+    ~HitCounter() { actor_.hitEvent.Remove(this, &HitCounter::On); }
+    HitCounter(const HitCounter&) = delete;
+    HitCounter& operator=(const HitCounter&) = delete;
+    void On(const Game::HitRecord*, const Stats::StatLookup*) { ++count; }
+
+    int count = 0;
+
+private:
+    Game::Actor& actor_;
+};
+
 TEST_F(Actors, ResettingDestroysBackgroundActionsLastFirstAfterApplyingTheirHits)
 {
     TestActor& actor = Make();
@@ -416,23 +432,49 @@ TEST_F(Actors, ResettingDestroysBackgroundActionsLastFirstAfterApplyingTheirHits
     second->childIndex = 2;
     actor.AddBackgroundAction(std::move(first));
     actor.AddBackgroundAction(std::move(second));
-    int hits = 0;
-    struct Sink {
-        int* count;
-        void On(const Game::HitRecord*, const Stats::StatLookup*) { ++*count; }
-    } sink{&hits};
-    actor.hitEvent.Add(&sink, &Sink::On);
+    HitCounter hits(actor);
     Game::HitRecord record;
     record.sequence = 3;
     record.childIndex = 1;
     record.ready = 1;
     actor.AddPendingHit(record);  // waits: the background action has applied none
-    EXPECT_EQ(hits, 0);
+    EXPECT_EQ(hits.count, 0);
     Journal().clear();
     actor.ResetActions();
-    EXPECT_EQ(hits, 1);
+    EXPECT_EQ(hits.count, 1);
     EXPECT_EQ(Journal(), (Lines{"Second:Destroy", "First:Destroy"}));
-    actor.hitEvent.Remove(&sink, &Sink::On);
+}
+
+TEST_F(Actors, ChildActionAppliesItsHitsOfEveryStrikeWhenDestroyed)
+{
+    TestActor& actor = Make();
+    body_.pathAnswer = PathAnswer::Walk;
+    // The hits of child 2 of the current action wait, ready, for the child.
+    actor.QueueAction(Action("Parent", 5));
+    ASSERT_NE(actor.CurrentAction(), nullptr);
+    HitCounter hits(actor);
+    for (const bool child : {true, false}) {
+        hits.count = 0;
+        for (const uint8_t strike : {uint8_t{0}, uint8_t{200}}) {
+            Game::HitRecord record;
+            record.sequence = 5;
+            record.childIndex = 2;
+            record.strikeIndex = strike;
+            record.target = 77;
+            actor.AddPendingHit(record);
+            actor.ResolvePendingHit(record.Key(), true);
+        }
+        ASSERT_EQ(actor.PendingHits().size(), 2u);
+        auto action = Action("Child", 5);
+        action->childIndex = 2;
+        action->isChild = child ? 1 : 0;
+        action->actor = &actor;
+        action.reset();
+        // Only a child applies them; an action the actor runs itself leaves them for its end.
+        EXPECT_EQ(hits.count, child ? 2 : 0);
+        EXPECT_EQ(actor.PendingHits().size(), child ? 0u : 2u);
+    }
+    actor.ResetActions();
 }
 
 TEST_F(Actors, BackgroundActionThatRemovesItselfIsNotDestroyedUnderItsOwnCall)

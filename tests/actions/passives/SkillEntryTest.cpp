@@ -1,7 +1,9 @@
 // Skill entries built from hand-written granted-effect rows: the action type, the
 // enabled rule, the mana cost, support cooldowns, the cooldown across a tick wrap, the
 // hand check and the table's weapon kinds.
+#include "actions/Action.h"
 #include "actions/ActionTable.h"
+#include "app/Strings.h"
 #include "actions/Skill.h"
 #include "data/TableFixtures.h"
 #include "network/LayeredStatList.h"
@@ -20,6 +22,8 @@ constexpr uint32_t Sword = 10, Axe = 12, Mace = 13, Wand = 9, Bow = 14, Shield =
 struct Level {
     // Null: a support gem's level, without an active skill.
     const wchar_t* action = nullptr;
+    // The active skill's Id; null: the action name.
+    const wchar_t* id = nullptr;
     std::vector<uint32_t> types;
     std::vector<uint32_t> weapons;
     int32_t multiplier = 100, cost = 0, uses = 0, cooldown = 0;
@@ -36,7 +40,7 @@ public:
             uint32_t activeRow = NoRowIndex;
             if (level.action != nullptr) {
                 activeRow = active.AddRow();
-                active.String(activeRow, 0, level.action);
+                active.String(activeRow, 0, level.id != nullptr ? level.id : level.action);
                 active.String(activeRow, 12, level.action);
                 active.U32List(activeRow, 32, level.types);
                 active.U32List(activeRow, 40, level.weapons);
@@ -100,6 +104,30 @@ TEST(SkillEntry, TakesItsActionTypeAndTypesFromTheActiveSkill)
     EXPECT_FALSE(bare->enabled);
     bare->UpdateEnabled(Sword, Nothing);
     EXPECT_FALSE(bare->enabled);
+}
+
+TEST(SkillEntry, AttacksFallBackToTheDefaultAttackButItDoesNotReplaceItself)
+{
+    struct Case {
+        Level level;
+        bool attack;
+    };
+    const Case cases[] = {
+        {{.action = L"Melee", .id = L"melee", .types = {1}}, false},  // the default attack itself
+        {{.action = L"Melee", .id = L"melee_ranged", .types = {1}}, true},
+        {{.action = L"DualStrike", .id = L"melee", .types = {1}}, true},
+        {{.action = L"Fireball", .types = {2}}, false},
+    };
+    for (const Case& c : cases) {
+        const SkillRows rows({c.level});
+        const auto skill = rows.Make(0);
+        const Actions::Action action(nullptr, skill.get(), skill->actionType);
+        EXPECT_EQ(action.IsAttackSkill(), c.attack) << Utility::NarrowString(c.level.id ? c.level.id : c.level.action);
+    }
+    // Without granted-effect data no skill is an attack.
+    auto bare = std::make_shared<Skill>();
+    bare->activeSkillTypes = {1};
+    EXPECT_FALSE(Actions::Action(nullptr, bare.get(), Actions::NameId16("Strike")).IsAttackSkill());
 }
 
 TEST(SkillEntry, EnabledRuleTakesTheFirstMatchingLine)
