@@ -2,7 +2,6 @@
 #include "terrain/Room.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "app/MathHelpers.h"
@@ -22,32 +21,6 @@ constexpr std::array<std::wstring_view, 8> OldDoodadObjectTypes = {
     L"Metadata/MiscellaneousObjects/AreaTransition",   L"Metadata/MiscellaneousObjects/Stash",
     L"Metadata/MiscellaneousObjects/AnimatedTileDoodad", L"Metadata/MiscellaneousObjects/TreasurePile",
 };
-
-// A decimal floating-point word, read without the process locale.
-bool ReadFloatToken(std::wistream& in, float& out)
-{
-    std::wstring word;
-    if (!ReadStringToken(in, word)) return false;
-    std::string narrow;
-    for (const wchar_t c : word) {
-        if (c > 127) {
-            in.setstate(std::ios::failbit);
-            return false;
-        }
-        narrow.push_back(static_cast<char>(c));
-    }
-    float value = 0.0f;
-    const char* begin = narrow.data();
-    const char* end = begin + narrow.size();
-    if (!narrow.empty() && *begin == '+') ++begin;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end) {
-        in.setstate(std::ios::failbit);
-        return false;
-    }
-    out = value;
-    return true;
-}
 
 void ClearKey(TileKey& key)
 {
@@ -308,7 +281,7 @@ private:
     float RequireFloat(std::wstring_view message)
     {
         float value = 0.0f;
-        if (!ReadFloatToken(in_, value)) reader_.Fail(message);
+        if (!ReadFloatWord(in_, value)) reader_.Fail(message);
         return value;
     }
 
