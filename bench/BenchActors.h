@@ -5,12 +5,12 @@
 
 #include "actions/ActionTable.h"
 #include "objects/ObjectActorBody.h"
+#include "WorkFolder.h"
 #include "platform/Text.h"
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -46,36 +46,9 @@ private:
 
 inline void WriteText(const std::filesystem::path& path, const std::wstring& text)
 {
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
+    const std::vector<uint8_t> bytes = TextFile(text);
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
-
-// A fresh folder under the system's temporary folder that is the current folder while
-// it lives (object type paths are looked up below the current folder); removed after.
-class WorkFolder {
-public:
-    explicit WorkFolder(const std::string& prefix)
-        : dir_(std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device{}()))),
-          previous_(std::filesystem::current_path())
-    {
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-    ~WorkFolder()
-    {
-        std::filesystem::current_path(previous_);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const std::filesystem::path& Path() const { return dir_; }
-
-private:
-    std::filesystem::path dir_;
-    std::filesystem::path previous_;
-};
 
 }  // namespace Bench

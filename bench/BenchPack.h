@@ -1,6 +1,6 @@
-// A pack in a temporary folder for benchmarks: filled by a writer callback, then opened
-// read-only as the process pack while it lives; its end collects the default manager's
-// garbage and removes the folder.
+// A pack in a temporary work folder for benchmarks: filled by a writer callback, then
+// opened read-only as the process pack while it lives; its end collects the default
+// manager's garbage before the folder goes.
 #pragma once
 
 #include <filesystem>
@@ -9,22 +9,21 @@
 #include <string>
 
 #include "Resource/ResourceManager.h"
+#include "WorkFolder.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
-#include "platform/System.h"
 
 namespace Bench {
 
 class BenchPack {
 public:
     BenchPack(const std::string& name, const std::function<void(File::PackFile&)>& fill)
+        : folder_(name + "_")
     {
         // The default manager must outlive the pack, whose end collects its garbage:
         // statics go in the reverse order of their making.
         Resource::GetDefaultResourceManager();
-        folder_ = std::filesystem::temp_directory_path() / (name + "_" + std::to_string(Platform::ProcessId()));
-        std::filesystem::create_directories(folder_);
-        const std::wstring path = (folder_ / "Content.dskp").wstring();
+        const std::wstring path = (folder_.Path() / "Content.dskp").wstring();
         fill(*File::PackFile::Open(path, true));
         pack_ = File::PackFile::Open(path, false);
         File::SetProcessPack(pack_.get());
@@ -34,14 +33,12 @@ public:
         Resource::CollectGarbage(0);
         File::SetProcessPack(nullptr);
         pack_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
     BenchPack(const BenchPack&) = delete;
     BenchPack& operator=(const BenchPack&) = delete;
 
 private:
-    std::filesystem::path folder_;
+    WorkFolder folder_;
     std::unique_ptr<File::PackFile> pack_;
 };
 

@@ -8,11 +8,12 @@
 
 #include "BenchPack.h"
 #include "Resource/ResourceManager.h"
-#include "platform/Text.h"
 #include "terrain/Room.h"
 #include "terrain/RoomSet.h"
 
 namespace {
+
+using Bench::TextFile;
 
 constexpr uint32_t kRooms = 100;
 const std::wstring kSetPath = L"Metadata/Terrain/Bench/rooms.rs";
@@ -20,13 +21,6 @@ const std::wstring kSetPath = L"Metadata/Terrain/Bench/rooms.rs";
 std::wstring RoomPath(uint32_t i)
 {
     return L"Metadata/Terrain/Bench/room" + std::to_wstring(i) + L".arm";
-}
-
-std::vector<uint8_t> TextFile(const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    return bytes;
 }
 
 // Room i: 2 x 2 units of 10 tiles, a 2 x 2 tile key, exits on slots 0, 2, 4 and 6

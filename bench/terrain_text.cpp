@@ -15,11 +15,12 @@
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "platform/System.h"
-#include "platform/Text.h"
 #include "terrain/EdgeType.h"
 #include "terrain/TerrainGraph.h"
 
 namespace {
+
+using Bench::TextFile;
 
 constexpr uint32_t kNodes = 20000;
 constexpr uint32_t kEdgeTypes = 10000;
@@ -51,13 +52,6 @@ std::wstring GraphText()
                 std::to_wstring(i / 200 * 5 + 1) + L" 100 0 \"Metadata/Terrain/Bench/path.et\" 2 50 10 5 0 P N 1\r\n";
     }
     return text;
-}
-
-std::vector<uint8_t> TextFile(const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    return bytes;
 }
 
 // A pack in the temporary folder with the graph, the edge types and the ground types

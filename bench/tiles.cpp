@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +19,12 @@
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "platform/System.h"
-#include "platform/Text.h"
 #include "terrain/TileMap.h"
 #include "terrain/TileSet.h"
 
 namespace {
+
+using Bench::TextFile;
 
 constexpr uint32_t kTiles = 200;
 const std::wstring kListPath = L"Metadata/Terrain/Bench/tiles.txt";
@@ -32,13 +32,6 @@ const std::wstring kListPath = L"Metadata/Terrain/Bench/tiles.txt";
 std::wstring TilePath(uint32_t i)
 {
     return L"Art/Bench/tile" + std::to_wstring(i) + L".tdt";
-}
-
-std::vector<uint8_t> TextFile(const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xFF, 0xFE};
-    Platform::AppendUtf16Le(bytes, text);
-    return bytes;
 }
 
 // Tile i: 2 x 2 for every third, else 1 x 1; a ring of blocked points in layer 0 of
