@@ -62,7 +62,7 @@ bool ProjectileAttack::ChooseAttackHand() const
 
 void ProjectileAttack::PlayAttackAnimation(uint32_t kind, bool hand)
 {
-    const float base = static_cast<float>(Stat(hand ? AttackStat::AttackTimeMain : AttackStat::AttackTimeOff)) * 0.001f;
+    const float base = static_cast<float>(Stat(hand ? SkillStat::AttackTimeMain : SkillStat::AttackTimeOff)) * 0.001f;
     mainHand = hand;
     PlayActionAnimation(kind, GetAttackDurationFactor() * base);
 }
@@ -71,7 +71,7 @@ void ProjectileAttack::PlayThrowAnimation()
 {
     mainHand = true;
     PlayActionAnimation(AttackKind::Throw,
-                        static_cast<float>(Stat(AttackStat::AttackTimeMain)) * 0.001f * GetAttackDurationFactor());
+                        static_cast<float>(Stat(SkillStat::AttackTimeMain)) * 0.001f * GetAttackDurationFactor());
 }
 
 uint32_t ProjectileAttack::GetThrowRange() const

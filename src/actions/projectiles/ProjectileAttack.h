@@ -15,9 +15,9 @@ namespace Actions {
 
 struct ActionRegistration;
 
-// Stat ids the projectile attacks read.
+// Stat ids the projectile attacks read besides the skill layers' own.
 namespace AttackStat {
-inline constexpr int32_t AttackTimeMain = 329, AttackTimeOff = 330, MonsterProjectile = 806, GoldenStatue = 356;
+inline constexpr int32_t MonsterProjectile = 806, GoldenStatue = 356;
 }
 
 // Animation kinds the projectile attacks play.
