@@ -4,6 +4,7 @@
 #include "actions/AuraAction.h"
 #include "actions/Curse.h"
 #include "actions/attacks/AttackRegistrations.h"
+#include "actions/lasting/LastingRegistrations.h"
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
@@ -24,6 +25,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendCheckedSpellRegistrations(table);
         AppendMonsterActionRegistrations(table);
         AppendWeaponAttackRegistrations(table);
+        AppendLastingActionRegistrations(table);
         return table;
     }();
     return rows;

@@ -34,10 +34,14 @@ AuraUse DecideAuraUse(const Game::Buff* auraBuff, uint16_t skillId)
     return auraBuff->value4 == skillId ? AuraUse::ToggleOff : AuraUse::Recast;
 }
 
+Data::RowRef<Data::BuffDefinitions_Row> FindBuffDefinition(std::wstring_view id)
+{
+    return Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager())->FindById(id);
+}
+
 const Game::Buff* FindAuraBuff(const std::vector<Game::BuffEntry>& buffs, std::wstring_view buffId, uint32_t ownerId)
 {
-    const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
-    const auto row = table->FindById(buffId);
+    const auto row = FindBuffDefinition(buffId);
     if (!row) return nullptr;
     for (const Game::BuffEntry& entry : buffs)
         if (entry.buff && entry.buff->definition == row && entry.buff->ownerId == ownerId) return entry.buff.get();

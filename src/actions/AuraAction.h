@@ -4,6 +4,7 @@
 #pragma once
 
 #include "actions/SpellAction.h"
+#include "data/Tables.h"
 
 #include <array>
 #include <cstdint>
@@ -47,6 +48,9 @@ void AppendAuraRegistrations(std::vector<ActionRegistration>& rows);
 // What a use of an aura skill does, given the aura buff found on the user (null: none).
 enum class AuraUse : uint8_t { Cast, ToggleOff, Recast };
 AuraUse DecideAuraUse(const Game::Buff* auraBuff, uint16_t skillId);
+
+// The row of "Data/BuffDefinitions.dat" with the Id; null when there is none.
+Data::RowRef<Data::BuffDefinitions_Row> FindBuffDefinition(std::wstring_view id);
 
 // The first buff of the list whose definition is the row with that id and whose owner
 // is the object; null when none (or the id names no row).

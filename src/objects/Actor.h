@@ -330,6 +330,8 @@ public:
     Actions::Action* CurrentAction() const { return current_.get(); }
     Actions::Action* QueuedAction() const { return queued_.get(); }
     size_t BackgroundActionCount() const { return background_.size(); }
+    // The running children, in the order they were added.
+    const std::vector<std::unique_ptr<Actions::Action>>& BackgroundActions() const { return background_; }
     uint32_t Flags() const { return flags_; }
     void SetFlags(uint32_t set, uint32_t clear) { flags_ = (flags_ | set) & ~clear; }
     uint16_t NextSequence() const { return nextSequence_; }

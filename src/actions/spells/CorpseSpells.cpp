@@ -1,6 +1,7 @@
 // Corpse consumption and the spectre's start check.
 #include "actions/spells/CorpseSpells.h"
 
+#include "actions/ChildActions.h"
 #include "app/MathHelpers.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
@@ -57,20 +58,16 @@ void TotemConsumeCorpse::OnCast(const Game::AnimationEventBase&)
     if (target == nullptr || !Game::IsUsableCorpse(*target)) return;
 
     const auto& place = static_cast<const Game::Positioned&>(target->GetPositioned());
-    childIndex = static_cast<uint8_t>(childIndex + 1);
-    std::unique_ptr<TotemConsumeCorpse> child = Clone();
-    child->childIndex = childIndex;
-    child->isChild = 1;
-    child->sinkTime = SinkSeconds;
-    child->corpseId_ = target->Id();
+    TotemConsumeCorpse& child = SpawnChild(*this);
+    child.sinkTime = SinkSeconds;
+    child.corpseId_ = target->Id();
     if (place.Height() != Game::NoHeight) {
-        child->baseHeight = place.Height();
-        child->baseElevation = place.Z();
+        child.baseHeight = place.Height();
+        child.baseElevation = place.Z();
     } else {
-        child->baseHeight = map ? map->GetGridHeight(place.Position().x, place.Position().y) : 0;
-        child->baseElevation = map ? -map->GetHeightAt(place.Drawn().x, place.Drawn().y) : 0.0f;
+        child.baseHeight = map ? map->GetGridHeight(place.Position().x, place.Position().y) : 0;
+        child.baseElevation = map ? -map->GetHeightAt(place.Drawn().x, place.Drawn().y) : 0.0f;
     }
-    actor->AddBackgroundAction(std::move(child));
 }
 
 Game::GameObject* TotemConsumeCorpse::Corpse()

@@ -1,0 +1,14 @@
+// The registration rows of the lasting actions.
+#include "actions/lasting/LastingRegistrations.h"
+
+#include "actions/ActionRegistration.h"
+#include "actions/lasting/LastingSpells.h"
+
+namespace Actions {
+
+void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
+{
+    AppendLastingSpellRegistrations(rows);
+}
+
+}  // namespace Actions

@@ -1,0 +1,12 @@
+// The registration rows of the lasting actions.
+#pragma once
+
+#include <vector>
+
+namespace Actions {
+
+struct ActionRegistration;
+
+void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows);
+
+}  // namespace Actions
