@@ -2,31 +2,18 @@
 // object each time (with an innate skill whose action is registered, and another object
 // that skills may be linked to). The only outcomes are the reader's own: state taken,
 // a short stream stopping the read.
-#include "TextFiles.h"
+#include "ObjectWorld.h"
 #include "actions/ActionFactoryRegistry.h"
 #include "data/SkillTables.h"
-#include "data/TableWriter.h"
-#include "data/Tables.h"
 #include "network/SocketStream.h"
 #include "objects/ClientActor.h"
-#include "objects/GameObject.h"
-#include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
-#include "objects/World.h"
-#include "terrain/TileMap.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 
 namespace {
-
-template <class Row> void Empty(std::vector<Resource::ResourceHandle>& keep, uint32_t rowBytes)
-{
-    keep.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(),
-                                                   Data::TableWriter(rowBytes).Bytes()).Get());
-}
 
 class Stances : public Game::ActorStances {
 public:
@@ -52,31 +39,19 @@ std::unique_ptr<Actions::Action> MakeStep(Game::Actor& actor, Actions::Skill* sk
 struct Setup {
     Setup()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_actor_state";
-        WriteText(folder / "Metadata" / "Hero.ot", L"version 2 extends \"nothing\" Positioned { } Stats { }");
-        std::filesystem::current_path(folder);
-        Data::TableWriter stats(28);
-        stats.String(stats.AddRow(), 0, L"stat");
-        keep.emplace_back(Data::GetTableFromBytes<Data::Stats_Row>(Resource::GetDefaultResourceManager(), stats.Bytes()).Get());
-        Empty<Data::GrantedEffects_Row>(keep, 29);
-        Empty<Data::ActiveSkills_Row>(keep, 70);
-        Empty<Data::GrantedEffectsPerLevel_Row>(keep, 124);
+        FuzzObjects::LoadOneStat(keep);
+        FuzzObjects::Empty<Data::GrantedEffects_Row>(keep, 29);
+        FuzzObjects::Empty<Data::ActiveSkills_Row>(keep, 70);
+        FuzzObjects::Empty<Data::GrantedEffectsPerLevel_Row>(keep, 124);
         Actions::ActionFactoryRegistry::Instance().Register("FuzzStep", &MakeStep, 0);
-        reg.SetPrimary(L"ot", &ot);
-        world.SetTileMap(&map);
-        const auto type = Game::GetGameObjectType(L"Metadata/Hero", resources, reg);
-        object = &Game::GameObject::CreateLocal(world, type);
-        Game::GameObject::CreateLocal(world, type);  // a source of linked skills
+        object = &scene.Create();
+        scene.Create();  // a source of linked skills
         actorType = std::make_unique<PlainActorType>(object->Type());
         actorType->stances = std::make_shared<Stances>();
         actorType->basicActions = {Actions::NameId16("FuzzStep")};
     }
     std::vector<Resource::ResourceHandle> keep;
-    Resource::ResourceManager resources;
-    Game::ObjectTypeRegistry ot;
-    Game::TypeRegister reg;
-    Terrain::TileMap map{4, 4};
-    Game::World world;
+    FuzzObjects::ObjectWorld scene{"dkr_fuzz_actor_state", L"Hero", L"version 2 extends \"nothing\" Positioned { } Stats { }"};
     Game::GameObject* object = nullptr;
     std::unique_ptr<PlainActorType> actorType;
 };

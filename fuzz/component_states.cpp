@@ -7,43 +7,27 @@
 #include "data/ModTables.h"
 #include "data/ItemVisualTables.h"
 #include "data/SkillTables.h"
-#include "data/TableWriter.h"
-#include "data/Tables.h"
+#include "ObjectWorld.h"
 #include "items/Item.h"
 #include "items/ItemComponentRegistry.h"
-#include "TextFiles.h"
 #include "network/SocketStream.h"
 #include "objects/AnimatedObjectType.h"
-#include "objects/GameObject.h"
-#include "objects/ObjectTypeRegistry.h"
-#include "objects/World.h"
 #include "objects/components/InventoryGrid.h"
-#include "platform/Text.h"
-#include "terrain/TileMap.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <span>
 #include <stdexcept>
 
 namespace {
 
-template <class Row> void Empty(std::vector<Resource::ResourceHandle>& keep, uint32_t rowBytes)
-{
-    keep.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(),
-                                                   Data::TableWriter(rowBytes).Bytes()).Get());
-}
-
 // The tables the readers look keys up in: one stat, one word (key 1), one mod (key 1 on
 // stat 1), the visual identity 11 shown by "Ring.ao" and the visual effect 5.
 void LoadTables(std::vector<Resource::ResourceHandle>& keep)
 {
+    using FuzzObjects::Empty;
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    Data::TableWriter stats(28);
-    stats.String(stats.AddRow(), 0, L"stat");
-    keep.emplace_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, stats.Bytes()).Get());
+    FuzzObjects::LoadOneStat(keep);
     Empty<Data::MiscAnimated_Row>(keep, 8);
     Empty<Data::Tags_Row>(keep, 8);
     Empty<Data::BuffDefinitions_Row>(keep, 75);
@@ -80,14 +64,11 @@ void LoadTables(std::vector<Resource::ResourceHandle>& keep)
 struct Setup {
     Setup()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_component_states";
-        WriteText(folder / "Metadata" / "Holder.ot",
-                  L"version 2 extends \"nothing\" Positioned { } Stats { } Animated { } Inventories { } "
-                  L"AreaTransition { } ObjectMagicProperties { } WorldItem { }");
-        WriteText(folder / "Ring.amd", L"version 1 1 \"drop\" once 400 0");
-        WriteText(folder / "Ring.ao", L"version 2 extends \"nothing\" AnimationController { metadata = \"Ring.amd\" }");
-        std::filesystem::current_path(folder);
+        WriteText(scene.folder / "Ring.amd", L"version 1 1 \"drop\" once 400 0");
+        WriteText(scene.folder / "Ring.ao",
+                  L"version 2 extends \"nothing\" AnimationController { metadata = \"Ring.amd\" }");
         LoadTables(keep);
+        using FuzzObjects::Empty;
         Empty<Data::FlavourText_Row>(keep, 12);
         Empty<Data::DropPool_Row>(keep, 8);
         Empty<Data::BaseItemTypes_Row>(keep, 128);
@@ -111,18 +92,14 @@ struct Setup {
             auto built = Items::BuildItemObjectType(type.path, type.kinds);
             keep.emplace_back(manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(built))));
         }
-        reg.SetPrimary(L"ot", &ot);
-        world.SetTileMap(&map);
-        object = &Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Holder", resources, reg));
+        object = &scene.Create();
     }
     std::vector<Resource::ResourceHandle> keep;
     Resource::Handle<Data::ItemTypeRegister> itemTypes;
     Game::AnimatedObjectTypeRegistration animated;
-    Resource::ResourceManager resources;
-    Game::ObjectTypeRegistry ot;
-    Game::TypeRegister reg;
-    Terrain::TileMap map{4, 4};
-    Game::World world;
+    FuzzObjects::ObjectWorld scene{"dkr_fuzz_component_states", L"Holder",
+                                   L"version 2 extends \"nothing\" Positioned { } Stats { } Animated { } Inventories { } "
+                                   L"AreaTransition { } ObjectMagicProperties { } WorldItem { }"};
     Game::GameObject* object = nullptr;
 };
 
