@@ -3,12 +3,14 @@
 
 #include "actions/ActionRegistration.h"
 #include "actions/lasting/LastingSpells.h"
+#include "actions/spells/Bursts.h"
 
 namespace Actions {
 
 void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
 {
     AppendLastingSpellRegistrations(rows);
+    AppendBurstRegistrations(rows);
 }
 
 }  // namespace Actions

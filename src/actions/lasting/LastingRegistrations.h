@@ -1,4 +1,4 @@
-// The registration rows of the lasting actions.
+// The registration rows of the lasting actions: shields and bursts.
 #pragma once
 
 #include <vector>
