@@ -1,6 +1,8 @@
-// Burst spells: radii, what each burst's circle takes and the ice nova's ring.
+// Burst spells and the charges Discharge needs: radii, what each burst's circle takes,
+// the ice nova's ring, and counting and spending charges.
 #include "ProjectileFixture.h"
 #include "actions/ActionRegistration.h"
+#include "actions/lasting/Charges.h"
 #include "actions/spells/Bursts.h"
 #include "stats/StatSet.h"
 
@@ -62,7 +64,7 @@ TEST_F(Bursts, RadiiGrowWithTheAreaStat)
     const Case cases[] = {
         {"ColdSnap", 0, 15},        {"ColdSnap", 40, 21},        {"ShockNova", 50, 39},
         {"ShockNova", 0, 26},       {"TotemEarthquake", 0, 20},  {"TotemEarthquake", 50, 30},
-        {"IceNova", 0, 30},         {"IceNova", -150, 0xFFFFFFF1u},
+        {"IceNova", 0, 30},         {"Discharge", 50, 45},       {"Discharge", -150, 0xFFFFFFF1u},
         {"ShockNova", -200, 42949646u},  // its division alone is unsigned
     };
     for (const Case& c : cases) {
@@ -73,6 +75,7 @@ TEST_F(Bursts, RadiiGrowWithTheAreaStat)
         if (name == "ShockNova") burst = std::make_unique<Actions::ShockNova>(*actor_, skill_.get());
         if (name == "TotemEarthquake") burst = std::make_unique<Actions::TotemEarthquake>(*actor_, skill_.get());
         if (name == "IceNova") burst = std::make_unique<Actions::IceNova>(*actor_, skill_.get());
+        if (name == "Discharge") burst = std::make_unique<Actions::Discharge>(*actor_, skill_.get());
         EXPECT_EQ(burst->GetRadius(), c.radius) << c.name << " " << c.area;
     }
     Actions::ShockNova nova(*actor_, skill_.get());
@@ -105,7 +108,7 @@ TEST_F(Bursts, ABurstHitsTheFirstTwentyHostilesOfItsCircleAndNoFriend)
     EXPECT_EQ(actor_->PendingHits().size(), 4u);
 }
 
-TEST_F(Bursts, ThreeBurstsHaveSharedFactories)
+TEST_F(Bursts, EachSharedBurstFactoryMakesItsOwnClass)
 {
     std::vector<std::string> made;
     for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
@@ -118,7 +121,7 @@ TEST_F(Bursts, ThreeBurstsHaveSharedFactories)
         EXPECT_EQ(action->typeId, Actions::NameId16(row.name)) << row.name;
         made.push_back(row.name);
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"ColdSnap", "TotemEarthquake", "IceNova"}));
+    EXPECT_EQ(made, (std::vector<std::string>{"ColdSnap", "TotemEarthquake", "IceNova", "Discharge"}));
 }
 
 TEST_F(Bursts, TheEarthquakeStartsItsAnimationWithoutTurning)
@@ -172,6 +175,70 @@ TEST_F(Bursts, TheIceNovaKeepsThirtyTargets)
                                [](const auto& a, const auto& b) { return a.squaredDistance < b.squaredDistance; }));
     nova.DoActionComplete();
     EXPECT_EQ(std::count_if(crowd.begin(), crowd.end(), [&](auto* o) { return Waits(*o); }), 2);
+}
+
+class Charges : public Bursts {
+protected:
+    Game::Life& OwnerLife() { return *Game::GetLifeComponent(*shooter_); }
+    void AddCounter(uint32_t key, const wchar_t* id, int32_t count)
+    {
+        const auto table = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
+        auto buff = std::make_unique<Game::Buff>();
+        buff->definition = table->FindById(id);
+        buff->value2 = static_cast<uint32_t>(count);
+        OwnerLife().AddBuff(key, std::move(buff));
+    }
+};
+
+TEST_F(Charges, DischargeNeedsAChargeOfAnyKind)
+{
+    Actions::Discharge discharge(*actor_, skill_.get());
+    discharge.targetPoint = {100, 100};
+    EXPECT_EQ(Actions::GetEnduranceChargeCount(OwnerLife()), 0);
+    EXPECT_FALSE(Actions::HasCounterBuff(OwnerLife(), Actions::ChargeKind::Frenzy));
+    EXPECT_FALSE(discharge.CanStart());
+    AddCounter(1, L"frenzy_counter", 1);
+    EXPECT_TRUE(Actions::HasCounterBuff(OwnerLife(), Actions::ChargeKind::Frenzy));
+    EXPECT_EQ(Actions::GetFrenzyChargeCount(OwnerLife()), 1);
+    EXPECT_TRUE(discharge.CanStart());
+    skillStats_.AddContribution(Actions::SkillStat::CannotCast, Stats::BaseStatSource, 1);
+    EXPECT_FALSE(discharge.CanStart());
+}
+
+TEST_F(Charges, SpendingTakesOneFromTheFirstCounterAndKeepsItAtZero)
+{
+    AddCounter(1, L"endurance_counter", 2);
+    AddCounter(2, L"endurance_counter", 5);
+    AddCounter(3, L"flask_effect_life", 3);  // not a spendable kind
+    struct Step {
+        uint32_t kind;
+        bool spent;
+        int32_t left;  // endurance charges after the step
+    };
+    const Step steps[] = {{1, true, 1}, {1, true, 0}, {1, false, 0}, {2, false, 0}, {4, false, 0}, {0, false, 0}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(Actions::SpendCharge(OwnerLife(), s.kind), s.spent) << s.kind;
+        EXPECT_EQ(Actions::GetEnduranceChargeCount(OwnerLife()), s.left);
+    }
+    EXPECT_EQ(OwnerLife().Buffs().size(), 3u);
+    const auto flask = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager())->FindById(L"flask_effect_life");
+    EXPECT_FALSE(Actions::SpendCounterCharge(OwnerLife(), flask));
+    EXPECT_FALSE(Actions::SpendCounterCharge(OwnerLife(), {}));
+}
+
+TEST_F(Charges, DischargeBurstsAroundItsCaster)
+{
+    SetArea(50);  // 45
+    Game::GameObject& inside = Place(L"", {140, 100});
+    Game::GameObject& outside = Place(L"", {160, 100});
+    Wait(inside.Id());
+    Wait(outside.Id());
+    Actions::Discharge discharge(*actor_, skill_.get());
+    discharge.sequenceId = 4;
+    discharge.targetPoint = {300, 300};
+    discharge.OnCast(Game::AnimationEvent{});
+    EXPECT_FALSE(Waits(inside));
+    EXPECT_TRUE(Waits(outside));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "actions/lasting/LastingRegistrations.h"
 
 #include "actions/ActionRegistration.h"
+#include "actions/lasting/Charges.h"
 #include "actions/lasting/LastingSpells.h"
 #include "actions/spells/Bursts.h"
 
@@ -11,6 +12,7 @@ void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
 {
     AppendLastingSpellRegistrations(rows);
     AppendBurstRegistrations(rows);
+    AppendChargeRegistrations(rows);
 }
 
 }  // namespace Actions

@@ -1,4 +1,4 @@
-// The registration rows of the lasting actions: shields and bursts.
+// The registration rows of the lasting actions: shields, charges and bursts.
 #pragma once
 
 #include <vector>
