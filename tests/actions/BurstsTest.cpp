@@ -163,6 +163,22 @@ TEST_F(Bursts, TheIceNovaRingHitsWhatItReachesAndTheRestAtTheEnd)
     EXPECT_EQ(nova.elapsed, 0.0f);
 }
 
+TEST_F(Bursts, TheIceNovaRingDividesUnsigned)
+{
+    // (30 x -101 + 3000) / 100 is 0 as the circle divides, but the ring's unsigned
+    // division makes it vast: the first update reaches everything kept.
+    SetArea(-101);
+    Game::GameObject& kept = Place(L"", {115, 100});
+    Wait(kept.Id());
+    Actions::IceNova nova(*actor_, skill_.get());
+    nova.sequenceId = 4;
+    EXPECT_EQ(nova.GetRadius(), 0u);
+    nova.targets[0] = {kept.Id(), 225};
+    nova.targetCount = 1;
+    nova.Update(0.001f);
+    EXPECT_FALSE(Waits(kept));
+}
+
 TEST_F(Bursts, TheIceNovaKeepsThirtyTargets)
 {
     SetArea(400);  // radius 150

@@ -109,7 +109,9 @@ void IceNova::Update(float dt)
 {
     if (nextTarget == targetCount) return;
     elapsed += dt;
-    const float ring = elapsed * 2.0f * static_cast<float>(GetRadius());
+    // The ring's radius divides unsigned, whatever the circle's own division.
+    const auto reach = static_cast<uint32_t>(BurstRadius(shape_->perPercent, true, Stat(SkillStat::AreaOfEffect)));
+    const float ring = elapsed * 2.0f * static_cast<float>(reach);
     const uint32_t limit = Utility::CheckedFloatToInt<uint32_t>(ring * ring);
     while (nextTarget < targetCount && targets[static_cast<size_t>(nextTarget)].squaredDistance < limit)
         ApplyHit(targets[static_cast<size_t>(nextTarget++)].objectId);
