@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Game::GameObject& object = *setup.object;
     const char* components[] = {"Inventories", "AreaTransition", "ObjectMagicProperties", "WorldItem"};
     switch (data[0] % 7) {
-        case 0: Run(bytes, [](Network::SocketStream& in) { (void)Game::ReadInventory(in); }); break;
+        case 0: Run(bytes, [](Network::SocketStream& in) { (void)Items::ReadInventoryGrid(in); }); break;
         case 1:
             Run(bytes, [](Network::SocketStream& in) {
                 while (Items::ReadItem(in)) {

@@ -40,6 +40,10 @@ DKR_TABLE_KEYS(GrantedEffects, IdKey<&GrantedEffects_Row::Id>)
 DKR_DECLARE_ROW(ActiveSkills, 70, DKR_ACTIVE_SKILLS_COLUMNS);
 DKR_TABLE_KEYS(ActiveSkills, IdKey<&ActiveSkills_Row::Id>)
 
+// Columns 92 to 112 (mana multiplier and cost, stored uses, cooldown, critical chance,
+// damage effectiveness) are placed where the row's layout leaves six 32-bit values
+// unnamed, in the order the skill and its gem description use them; this is the one
+// place that decides them.
 #define DKR_GRANTED_EFFECTS_PER_LEVEL_COLUMNS(C)                                                     \
     C(0, Ref<GrantedEffects_Row>, GrantedEffect)                                                    \
     C(8, U32, Level)                                                                                \
@@ -64,8 +68,8 @@ DKR_TABLE_KEYS(ActiveSkills, IdKey<&ActiveSkills_Row::Id>)
     C(96, I32, ManaCost)                                                                            \
     C(100, I32, StoredUses)                                                                         \
     C(104, I32, Cooldown)                                                                           \
-    C(108, U32, Value108)                                                                           \
-    C(112, U32, Value112)                                                                           \
+    C(108, I32, CriticalChance)                                                                     \
+    C(112, I32, DamageEffectiveness)                                                                \
     C(116, List<Col::Ref<Stats_Row>>, Stats3)
 DKR_DECLARE_ROW(GrantedEffectsPerLevel, 124, DKR_GRANTED_EFFECTS_PER_LEVEL_COLUMNS);
 DKR_TABLE_KEYS(GrantedEffectsPerLevel,

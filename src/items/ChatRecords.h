@@ -1,7 +1,10 @@
-// The body of a chat message with linked items: sender, text, channel, and at most 255
-// links, each a key and the item itself.
+// The body of a chat message with linked items: two texts, a flags byte and at most 255
+// links, each a text position and the item itself (an item of a type the register does
+// not know raises, since its length is unknown); and the digest the chat window keeps of
+// a line.
 #pragma once
 
+#include "app/Sha256.h"
 #include "items/ItemField.h"
 
 #include <cstdint>
@@ -31,5 +34,10 @@ struct ChatMessageWithItems {
 // More than 255 links: std::runtime_error before anything is appended.
 inline void WriteChatMessageWithItems(Network::SocketStream& stream, const ChatMessageWithItems& body) { body.Write(stream); }
 inline void ReadChatMessageWithItems(Network::SocketStream& stream, ChatMessageWithItems& body) { body.Read(stream); }
+
+// SHA-256 of the UTF-16LE units of the key text: the record's first text (a chat line,
+// which may open with a '#', '$' or '@' channel mark, dropped here) followed by its
+// second text.
+Utility::Sha256Digest ChatMessageDigest(const ChatMessageWithItems& body);
 
 }  // namespace Items

@@ -505,6 +505,11 @@ bool Weapon::IsTwoHanded(const Item& item)
     return (type != nullptr && type->TwoHandedClass()) || LocalStat(item, 971) != 0;
 }
 
+bool Weapon::HasItemKind14(const Item& item)
+{
+    return item.ItemClass() == 14;
+}
+
 void Armour::Attach()
 {
     quality_ = OwnerItem().Get<Quality>();

@@ -221,6 +221,9 @@ public:
     int32_t CriticalChance() const;
     // A two-handed class, or local stat 971 set.
     static bool IsTwoHanded(const Item& item);
+    // The item's class (its base item type's kind) is 14, the class that pairs with a
+    // quiver in the other hand.
+    static bool HasItemKind14(const Item& item);
 };
 
 // Armour values, each increased by quality and its local increases.

@@ -3,6 +3,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "data/ModTables.h"
+#include "data/SkillTables.h"
 #include "items/Item.h"
 #include "stats/SortedStatList.h"
 #include "stats/StatDescriptions.h"
@@ -103,6 +104,36 @@ void GemRequirements(const SkillGem& gem, uint32_t offset, const CharacterAttrib
                                AttributeOf(attributes, a) < need);
 }
 
+// Mana and timing lines of the level row at the gem's effective level and of its active
+// skill (a support gem has none).
+void DescribeGemTiming(const SkillGem& gem, const Item* socketHost, ItemDescription& d)
+{
+    const auto row = gem.EffectiveLevelRow(socketHost);
+    if (!row) return;
+    const Data::ActiveSkills_Row* skill = row->ActiveSkill ? &*row->ActiveSkill : nullptr;
+    auto hasType = [skill](int32_t type) {
+        return skill && std::find(skill->SkillTypes.begin(), skill->SkillTypes.end(), type) != skill->SkillTypes.end();
+    };
+    if (!skill) {
+        if (row->ManaMultiplier != 100)
+            d.properties.push_back(Plain(L"Mana Cost Multiplier", Number(row->ManaMultiplier) + L"%"));
+    } else {
+        d.properties.push_back(Plain(hasType(16) ? L"Mana Reserved" : L"Mana Cost",
+                                     Number(row->ManaCost) + (hasType(17) ? L"%" : L"")));
+    }
+    if (row->Cooldown != 0)
+        d.properties.push_back(Plain(L"Cooldown Time", Float(static_cast<float>(row->Cooldown) * 0.001f) + L" sec" +
+                                                           (row->StoredUses > 1 ? L" (" + Number(row->StoredUses) + L" uses)" : L"")));
+    if (hasType(2)) {
+        const float seconds = static_cast<float>(skill->CastTime) * 0.001f;
+        d.properties.push_back(Plain(L"Cast Time", Float(seconds) + L" sec" + (seconds == 1.0f ? L"" : L"s")));
+    }
+    if (row->CriticalChance != 0)
+        d.properties.push_back(Plain(L"Critical Strike Chance", Float(static_cast<float>(row->CriticalChance) * 0.01f) + L"%"));
+    if (row->DamageEffectiveness != 0)
+        d.properties.push_back(Plain(L"Damage Effectiveness", Number(int64_t{row->DamageEffectiveness} + 100) + L"%"));
+}
+
 void DescribeGem(const Item& item, const SkillGem& gem, ItemDescription& d, const CharacterAttributes& attributes,
                  uint32_t characterLevel, const Item* socketHost)
 {
@@ -129,6 +160,7 @@ void DescribeGem(const Item& item, const SkillGem& gem, ItemDescription& d, cons
     if (!gem.AtMaxLevel() && gained == span - 1u)
         GemRequirements(gem, 1, attributes, characterLevel, d.nextLevelRequirements);
     (void)item;
+    DescribeGemTiming(gem, socketHost, d);
 }
 
 void DescribeFlask(const Item& item, const Flask& flask, ItemDescription& d)

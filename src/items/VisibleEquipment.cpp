@@ -6,7 +6,7 @@
 
 namespace Items {
 
-void ReadVisibleEquipmentEntry(Network::SocketStream& stream, VisibleEquipmentSlot& entry)
+void ReadEquippedItemVisual(Network::SocketStream& stream, VisibleEquipmentSlot& entry)
 {
     entry.slotIndex = stream.U8();
     entry.present = stream.U8() != 0;

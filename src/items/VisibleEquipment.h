@@ -28,6 +28,6 @@ struct VisibleEquipmentSlot {
 // second identity, effect; 0 names none for the last two), each looked up in its table
 // of the default resource manager, and the 8-bit kind value. The stream's underflow
 // flag tells a short entry.
-void ReadVisibleEquipmentEntry(Network::SocketStream& stream, VisibleEquipmentSlot& entry);
+void ReadEquippedItemVisual(Network::SocketStream& stream, VisibleEquipmentSlot& entry);
 
 }  // namespace Items

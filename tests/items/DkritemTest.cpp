@@ -86,6 +86,43 @@ TEST(Dkritem, DescribesTheSampleItems)
     EXPECT_EQ(Dkritem({"describe"}).status, 2);
 }
 
+std::vector<std::string> WithPack(const char* verb, const std::string& hex)
+{
+    return {verb, "--pack", (TestSupport::BuildDir() / "Content.dskp").string(), hex};
+}
+
+// The scroll: Base, a stack of 3, Usable; one cell.
+const std::string Scroll = "0b5b9323ff000000000000000003";
+
+TEST(Dkritem, PrintsAGridRecordCellByCell)
+{
+    // Type 1, no slot (24), 3 by 2, no flags; entry 7 at (2, 1), entry 9 at (0, 0), then
+    // entry 7 again at (1, 0), which is not placed.
+    const std::string hex = "01180302000000" "00000003" "00000007" "0201" + Scroll + "00000009" "0000" + Scroll +
+                            "00000007" "0100" + Scroll;
+    const auto run = Dkritem(WithPack("grid", hex));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "grid 1 24 3 2\n9 . .\n. . 7\n");
+    // Cut inside the last entry, and bad hex.
+    EXPECT_EQ(Dkritem(WithPack("grid", hex.substr(0, hex.size() - 2))).status, 1);
+    EXPECT_EQ(Dkritem(WithPack("grid", "011")).status, 2);
+    EXPECT_EQ(Dkritem({"grid"}).status, 2);
+}
+
+TEST(Dkritem, PrintsAChatRecordWithItsDigest)
+{
+    // "$x", "Bo", flags 3, one link at position 5 to the scroll.
+    const std::string hex = "000224007800" "000242006f00" "03" "01" "00000005" + Scroll;
+    const auto run = Dkritem(WithPack("chat", hex));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "text=$x\nname=Bo\nflags=3\nlinks=1\nlink=5:Metadata/Items/Currency/ScrollOfWisdom\n"
+                       "digest=6ccaf3d8870f5cf9fcbef0eade266318e7a0757d29b1cd961f0eac489a510c85\n");
+    // A link of an unknown item type cannot be skipped.
+    EXPECT_EQ(Dkritem(WithPack("chat", "000224007800000242006f00030100000005" "0102030400")).status, 1);
+    EXPECT_EQ(Dkritem(WithPack("chat", "0002240078")).status, 1);
+    EXPECT_EQ(Dkritem({"chat", "--pack"}).status, 2);
+}
+
 TEST(Dkritem, NoItemAndBadUsage)
 {
     const struct {

@@ -54,14 +54,31 @@ public:
         effects.I32(e, 17, 3);
         effects.U32(e, 25, 8);
         tables_.Put<Data::GrantedEffects_Row>(effects);
-        tables_.Get<Data::ActiveSkills_Row>();
+        // The gem's active skill: a spell (type 2) cast in 0.75 s.
+        Data::TableWriter active(70);
+        const uint32_t spell = active.AddRow();
+        active.String(spell, 0, L"Ember");
+        active.String(spell, 12, L"Ember");
+        active.I32(spell, 28, 750);
+        active.U32List(spell, 32, std::vector<uint32_t>{2, 10});
+        active.U32List(spell, 40, {});
+        active.Ref(spell, 57, NoRowIndex);
+        tables_.Put<Data::ActiveSkills_Row>(active);
         Data::TableWriter levels(124);
         for (uint32_t level = 1; level <= GemLevels; ++level) {
             const uint32_t r = levels.AddRow();
             levels.Ref(r, 0, 0);
             levels.U32(r, 8, level);
             levels.RefList(r, 12, {});
-            levels.Ref(r, 52, NoRowIndex);
+            levels.Ref(r, 52, spell);
+            // Mana cost 4 + L; from level 5 a cooldown of 2.5 s with two uses; critical
+            // chance 5.5%; damage effectiveness 2 x L.
+            levels.I32(r, 92, 100);
+            levels.I32(r, 96, static_cast<int32_t>(4 + level));
+            levels.I32(r, 100, 2);
+            levels.I32(r, 104, level >= 5 ? 2500 : 0);
+            levels.I32(r, 108, 550);
+            levels.I32(r, 112, static_cast<int32_t>(2 * level));
             levels.U32(r, 60, level - 1);
             levels.U32(r, 68, 2 * level);
             levels.U32(r, 72, level);

@@ -113,7 +113,9 @@ TEST_F(Descriptions, UnidentifiedRare)
 TEST_F(Descriptions, GemOnePointShortOfItsNextLevel)
 {
     const auto gem = content_.Gem(GemThreshold(6) - 1);
-    EXPECT_EQ(Describe(*gem), "Rarity: Gem\nEmber\n--------\nFire\nLevel: 5\nExperience: 900/900\n"
+    EXPECT_EQ(Describe(*gem), "Rarity: Gem\nEmber\n--------\nFire\nLevel: 5\nMana Cost: 9\n"
+                              "Cooldown Time: 2.5 sec (2 uses)\nCast Time: 0.75 secs\nCritical Strike Chance: 5.5%\n"
+                              "Damage Effectiveness: 110%\nExperience: 900/900\n"
                               "--------\nRequirements:\nLevel: 10 (unmet)\nStr: 18 (unmet)\n--------\n"
                               "Next-level requirements:\nLevel: 12 (unmet)\nStr: 20 (unmet)\n");
     EXPECT_EQ(Describe(*gem, 1, {}, nullptr, true), "Rarity: Gem\nEmber (Level 5)\n");

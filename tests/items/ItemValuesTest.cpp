@@ -230,6 +230,11 @@ TEST_F(ItemValues, TwoHandedByClassOrLocalStat)
     Item wand(Sword(6));
     EXPECT_FALSE(wand.IsTwoHanded());
     EXPECT_TRUE(content_.WithMods(wand, 1, true, {{971, 1}})->IsTwoHanded());
+    // Item kind 14 comes from the base item type, not from the weapon class.
+    EXPECT_FALSE(Weapon::HasItemKind14(bow));
+    auto kind14 = Sword(6);
+    Testing::TypeOf<BaseType>(kind14).itemClass = 14;
+    EXPECT_TRUE(Weapon::HasItemKind14(Item(kind14)));
 }
 
 TEST_F(ItemValues, ArmourAndShield)

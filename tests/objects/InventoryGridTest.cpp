@@ -1,5 +1,7 @@
 #include "support/MemoryStream.h"
 #include "objects/components/InventoryGrid.h"
+#include "items/VisibleEquipment.h"
+#include "network/Exceptions.h"
 #include "WorldFixture.h"
 #include "ItemTypeFixture.h"
 #include "ItemVisualFixture.h"
@@ -7,7 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace TestObjects;
-using Game::InventoryGrid;
+using Items::InventoryGrid;
 using Game::InventorySet;
 
 namespace {
@@ -49,9 +51,9 @@ std::shared_ptr<Items::Item> NewItem(const Items::ItemObjectTypeHandle& type)
     return item;
 }
 
-Game::PlacementHandle Placed(std::shared_ptr<Items::Item> item, uint32_t id, int32_t x, int32_t y)
+Items::PlacedItemHandle Placed(std::shared_ptr<Items::Item> item, uint32_t id, int32_t x, int32_t y)
 {
-    auto placement = std::make_shared<Game::InventoryPlacement>();
+    auto placement = std::make_shared<Items::PlacedItem>();
     placement->x0 = x;
     placement->y0 = y;
     placement->x1 = x + static_cast<int32_t>(item->Width());
@@ -106,9 +108,9 @@ TEST(InventoryGrid, RegionsFitInsideTheGridAndSwapOnlyOneItem)
 
 TEST(InventoryGrid, PlacementsOffTheGridAreRefused)
 {
-    class Recorder : public Game::InventoryGridListener {
+    class Recorder : public Items::InventoryGridListener {
     public:
-        void OnItemPlaced(InventoryGrid&, const Items::Item&, const Game::InventoryPlacement& p) override
+        void OnItemPlaced(InventoryGrid&, const Items::Item&, const Items::PlacedItem& p) override
         {
             calls.push_back("placed " + std::to_string(p.itemId));
         }
@@ -349,7 +351,7 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     EXPECT_TRUE(std::equal(head.begin(), head.end(), bytes.begin()));
 
     auto in = TestSupport::StreamOf(bytes);
-    const auto read = Game::ReadInventory(*in);
+    const auto read = Items::ReadInventoryGrid(*in);
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->Slot(), 5u);
     EXPECT_EQ(read->ItemIdAt(1, 2), 12u);
@@ -362,14 +364,110 @@ TEST(InventoryGrid, WrittenInventoryReadsBack)
     // Every shorter prefix gives no inventory.
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
         auto shortStream = TestSupport::StreamOf(std::span(bytes).first(cut));
-        EXPECT_EQ(Game::ReadInventory(*shortStream), nullptr) << cut;
+        EXPECT_EQ(Items::ReadInventoryGrid(*shortStream), nullptr) << cut;
     }
     // The armour at column 3 would reach past the 4-column grid: it is not placed.
     std::vector<uint8_t> moved = bytes;
     moved[15] = 3;
     auto movedStream = TestSupport::StreamOf(moved);
-    const auto clipped = Game::ReadInventory(*movedStream);
+    const auto clipped = Items::ReadInventoryGrid(*movedStream);
     ASSERT_NE(clipped, nullptr);
     EXPECT_EQ(clipped->FindItem(12), nullptr);
     EXPECT_NE(clipped->FindItem(30), nullptr);
+}
+
+namespace {
+
+// A grid record: the header, the entry count and each entry.
+std::vector<uint8_t> GridRecord(uint8_t width, uint8_t height, const std::vector<Items::PlacedItemHandle>& entries)
+{
+    auto out = TestSupport::WriteStream();
+    for (uint8_t byte : {uint8_t{2}, uint8_t{24}, width, height, uint8_t{0}, uint8_t{0}, uint8_t{0}}) out->WriteU8(byte);
+    out->WriteU32(static_cast<uint32_t>(entries.size()));
+    for (const auto& entry : entries) Items::WritePlacedItem(*out, *entry);
+    return TestSupport::Written(*out);
+}
+
+std::shared_ptr<InventoryGrid> ReadGrid(const std::vector<uint8_t>& bytes)
+{
+    auto in = TestSupport::StreamOf(bytes);
+    return Items::ReadInventoryGrid(*in);
+}
+
+}  // namespace
+
+TEST(InventoryGrid, GridRecordsPlaceEachIdOnceWithAnExclusiveRightEdge)
+{
+    const auto empty = ReadGrid(GridRecord(12, 5, {}));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->Info().width, 12u);
+    EXPECT_EQ(empty->Info().height, 5u);
+    EXPECT_TRUE(empty->Placements().empty());
+
+    const auto grid = ReadGrid(GridRecord(12, 5, {Placed(NewItem(Gem), 4, 11, 2), Placed(NewItem(Gem), 4, 0, 0),
+                                                   Placed(NewItem(Gem), 6, 10, 2)}));
+    ASSERT_NE(grid, nullptr);
+    const Items::PlacedItem* edge = grid->PlacementAt(11, 2);
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ((std::array{edge->x0, edge->y0, edge->x1, edge->y1}), (std::array{11, 2, 12, 3}));
+    EXPECT_EQ(grid->ItemIdAt(10, 2), 6u);
+    // The second entry of id 4 is not placed.
+    EXPECT_EQ(grid->ItemIdAt(0, 0), 0u);
+    EXPECT_EQ(grid->Placements().size(), 2u);
+
+    // A count beyond the bytes there is reads nothing; one beyond any message is refused.
+    std::vector<uint8_t> counted = GridRecord(12, 5, {Placed(NewItem(Gem), 4, 0, 0)});
+    counted[10] = 100;
+    EXPECT_EQ(ReadGrid(counted), nullptr);
+    counted[7] = 0xFF;
+    EXPECT_THROW(ReadGrid(counted), Network::DeserialisationFailure);
+}
+
+TEST(InventoryGrid, ChangeRecordsRemoveBeforeTheyAdd)
+{
+    auto grid = ReadGrid(GridRecord(4, 4, {Placed(NewItem(Gem), 5, 0, 0)}));
+    ASSERT_NE(grid, nullptr);
+    const struct {
+        uint32_t remove;
+        uint32_t addId;
+        int32_t x;
+        std::vector<uint32_t> idsOnRowZero;
+    } cases[] = {
+        {5, 5, 2, {0, 0, 5, 0}},  // removed and added again: the item moves
+        {9, 7, 3, {0, 0, 5, 7}},  // an absent id: only the value and the addition
+    };
+    uint32_t value = 10;
+    for (const auto& c : cases) {
+        Items::InventoryContents change{++value, {c.remove}, {Placed(NewItem(Gem), c.addId, c.x, 0)}};
+        auto out = TestSupport::WriteStream();
+        Items::WriteInventoryChange(*out, change);
+        const std::vector<uint8_t> bytes = TestSupport::Written(*out);
+        // A record cut anywhere is incomplete, and an incomplete record is never applied.
+        for (size_t cut = 0; cut < bytes.size(); ++cut) {
+            Items::InventoryContents partial;
+            auto in = TestSupport::StreamOf(std::span(bytes).first(cut));
+            Items::ReadInventoryChange(*in, partial);
+            EXPECT_TRUE(in->Underflow()) << cut;
+        }
+        Items::InventoryContents read;
+        auto in = TestSupport::StreamOf(bytes);
+        Items::ReadInventoryChange(*in, read);
+        ASSERT_FALSE(in->Underflow());
+        Items::ApplyInventoryChange(*grid, read);
+        EXPECT_EQ(grid->ChangeWord(), value);
+        for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(grid->ItemIdAt(x, 0), c.idsOnRowZero[x]) << c.remove << " " << x;
+    }
+}
+
+TEST(InventoryGrid, AnEmptyEquippedVisualIsTwoBytes)
+{
+    const std::vector<uint8_t> bytes{3, 0, 0xAA};
+    auto in = TestSupport::StreamOf(bytes);
+    Items::VisibleEquipmentSlot slot;
+    Items::ReadEquippedItemVisual(*in, slot);
+    EXPECT_FALSE(in->Underflow());
+    EXPECT_EQ(in->Unread(), 1u);
+    EXPECT_EQ(slot.slotIndex, 3u);
+    EXPECT_FALSE(slot.present);
+    EXPECT_FALSE(slot.identity);
 }

@@ -12,11 +12,21 @@
 //       Reads one item as "read" does and prints its description text for a character
 //       of that level (1) and those attributes (0), in label form with --label; no
 //       costs, no socket host.
+//   dkritem grid [--pack PACK] HEX
+//       Reads an inventory grid record and prints "grid TYPE SLOT W H", then H rows of
+//       W cells, each the id of the entry covering it or ".", separated by blanks.
+//   dkritem chat [--pack PACK] HEX
+//       Reads a chat record and prints text=, name=, flags=, links=N, a
+//       link=POSITION:TYPE line per link (TYPE, the item's type path, empty for no
+//       item) and digest=, the record's digest in hex.
+//   Errors print their text on standard error and exit 1; bad usage exits 2.
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/FileAccess.h"
 #include "items/Item.h"
+#include "items/ChatRecords.h"
 #include "items/ItemDescription.h"
+#include "items/InventoryGrid.h"
 #include "network/SocketStream.h"
 #include "platform/Text.h"
 
@@ -34,7 +44,9 @@ int Usage()
 {
     std::cerr << "usage: dkritem id PATH...\n"
                  "       dkritem read [--pack PACK] HEX\n"
-                 "       dkritem describe [--pack PACK] HEX [--level L] [--str S] [--dex D] [--int I] [--label]\n";
+                 "       dkritem describe [--pack PACK] HEX [--level L] [--str S] [--dex D] [--int I] [--label]\n"
+                 "       dkritem grid [--pack PACK] HEX\n"
+                 "       dkritem chat [--pack PACK] HEX\n";
     return 2;
 }
 
@@ -55,9 +67,9 @@ std::optional<uint32_t> Unsigned(const std::string& text)
     return static_cast<uint32_t>(value);
 }
 
-// Reads the one item of the bytes with the pack's item types and hands it on. No item:
-// "no item" and consumed= on standard error, exit 1; a read error prints its text.
-template <class Use> int WithItem(const std::string& pack, const std::vector<uint8_t>& bytes, Use use)
+// Runs `use` with the pack's item types registered (the pack, else the disk below the
+// current folder); an error prints its text, exit 1.
+template <class Use> int WithItemTypes(const std::string& pack, Use use)
 {
     if (!pack.empty() && !File::PathExists(Platform::WideFromUtf8(pack))) {
         std::cerr << "dkritem: no pack at " << pack << "\n";
@@ -66,6 +78,18 @@ template <class Use> int WithItem(const std::string& pack, const std::vector<uin
     const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
     try {
         const Items::ItemObjectTypes registration;
+        return use();
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}
+
+// Reads the one item of the bytes with the pack's item types and hands it on. No item:
+// "no item" and consumed= on standard error, exit 1; a read error prints its text.
+template <class Use> int WithItem(const std::string& pack, const std::vector<uint8_t>& bytes, Use use)
+{
+    return WithItemTypes(pack, [&] {
         auto in = Network::SocketStream::InMemory(bytes);
         const auto item = Items::ReadItem(*in);
         const size_t consumed = bytes.size() - in->Remaining();
@@ -74,23 +98,25 @@ template <class Use> int WithItem(const std::string& pack, const std::vector<uin
             return 1;
         }
         use(*item, consumed);
-    } catch (const std::exception& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
-int Read(std::vector<std::string> args)
+// [--pack PACK] HEX, the arguments of read, grid and chat.
+bool PackAndBytes(std::vector<std::string> args, std::string& pack, std::vector<uint8_t>& bytes)
 {
-    std::string pack;
     if (args.size() == 3 && args[0] == "--pack") {
         pack = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.size() != 1) return Usage();
+    return args.size() == 1 && Platform::BytesFromHex(args[0], bytes);
+}
+
+int Read(const std::vector<std::string>& args)
+{
+    std::string pack;
     std::vector<uint8_t> bytes;
-    if (!Platform::BytesFromHex(args[0], bytes)) return Usage();
+    if (!PackAndBytes(args, pack, bytes)) return Usage();
     return WithItem(pack, bytes, [](const Items::Item& item, size_t consumed) {
         std::cout << "type=" << Platform::Utf8FromWide(item.Path()) << "\n"
                   << "flags=" << unsigned{item.flags} << "\n"
@@ -145,6 +171,58 @@ int Describe(const std::vector<std::string>& args)
     });
 }
 
+int Grid(const std::vector<std::string>& args)
+{
+    std::string pack;
+    std::vector<uint8_t> bytes;
+    if (!PackAndBytes(args, pack, bytes)) return Usage();
+    return WithItemTypes(pack, [&] {
+        auto in = Network::SocketStream::InMemory(bytes);
+        const auto grid = Items::ReadInventoryGrid(*in);
+        if (!grid) {
+            std::cerr << "incomplete inventory grid record\n";
+            return 1;
+        }
+        const Items::InventoryGrid::Header& header = grid->Info();
+        std::cout << "grid " << header.kind << " " << header.slot << " " << header.width << " " << header.height << "\n";
+        for (uint32_t y = 0; y < header.height; ++y) {
+            for (uint32_t x = 0; x < header.width; ++x) {
+                const Items::PlacedItem* placed = grid->PlacementAt(static_cast<int32_t>(x), static_cast<int32_t>(y));
+                if (x > 0) std::cout << " ";
+                if (placed) std::cout << placed->itemId;
+                else std::cout << ".";
+            }
+            std::cout << "\n";
+        }
+        return 0;
+    });
+}
+
+int Chat(const std::vector<std::string>& args)
+{
+    std::string pack;
+    std::vector<uint8_t> bytes;
+    if (!PackAndBytes(args, pack, bytes)) return Usage();
+    return WithItemTypes(pack, [&] {
+        auto in = Network::SocketStream::InMemory(bytes);
+        Items::ChatMessageWithItems record;
+        Items::ReadChatMessageWithItems(*in, record);
+        if (in->Underflow()) {
+            std::cerr << "incomplete chat record\n";
+            return 1;
+        }
+        std::cout << "text=" << Platform::Utf8FromWide(record.sender) << "\n"
+                  << "name=" << Platform::Utf8FromWide(record.text) << "\n"
+                  << "flags=" << unsigned{record.channel} << "\n"
+                  << "links=" << record.links.size() << "\n";
+        for (const Items::ChatLink& link : record.links)
+            std::cout << "link=" << link.key << ":" << (link.item.item ? Platform::Utf8FromWide(link.item.item->Path()) : "") << "\n";
+        const auto digest = Items::ChatMessageDigest(record);
+        std::cout << "digest=" << Platform::HexFromBytes(digest) << "\n";
+        return 0;
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -156,5 +234,7 @@ int main(int argc, char** argv)
     if (command == "id") return Id(args);
     if (command == "read") return Read(args);
     if (command == "describe") return Describe(args);
+    if (command == "grid") return Grid(args);
+    if (command == "chat") return Chat(args);
     return Usage();
 }

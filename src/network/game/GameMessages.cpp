@@ -4,6 +4,50 @@
 
 namespace Network {
 
+namespace {
+
+const Items::InventoryGrid::Header& HeaderOf(const std::shared_ptr<Items::InventoryGrid>& inventory)
+{
+    static const Items::InventoryGrid::Header none{};
+    return inventory ? inventory->Info() : none;
+}
+
+}  // namespace
+
+InventoryDescriptionField InventoryDescriptionField::Of(std::shared_ptr<Items::InventoryGrid> inventory)
+{
+    InventoryDescriptionField field;
+    if (inventory)
+        for (const auto& [id, placed] : inventory->Placements()) field.entries.push_back(placed);
+    field.inventory = std::move(inventory);
+    return field;
+}
+
+void InventoryDescriptionField::ReadWire(SocketStream& stream)
+{
+    inventory = Items::ReadInventoryGrid(stream, &entries);
+}
+
+void InventoryDescriptionField::WriteWire(SocketStream& stream) const
+{
+    const Items::InventoryGrid::Header& header = HeaderOf(inventory);
+    for (uint32_t value : {header.kind, header.slot, header.width, header.height})
+        stream.WriteU8(static_cast<uint8_t>(value));
+    for (uint8_t flag : {header.originOnly, header.restricted, header.noQuestItems}) stream.WriteU8(flag);
+    stream.WriteU32(static_cast<uint32_t>(entries.size()));
+    for (const Items::PlacedItemHandle& entry : entries) Items::WritePlacedItem(stream, *entry);
+}
+
+void InventoryDescriptionField::PrintWire(FieldPrinter& printer) const
+{
+    const Items::InventoryGrid::Header& header = HeaderOf(inventory);
+    for (uint32_t value : {header.kind, header.slot, header.width, header.height})
+        printer.Number(static_cast<uint8_t>(value));
+    for (uint8_t flag : {header.originOnly, header.restricted, header.noQuestItems}) printer.Number(flag);
+    printer.Number(entries.size());
+    for (const Items::PlacedItemHandle& entry : entries) entry->PrintWire(printer);
+}
+
 DKR_DEFINE_FIELD_MESSAGE(InstanceLoginMessage)
 DKR_DEFINE_FIELD_MESSAGE(AreaMessage)
 DKR_DEFINE_FIELD_MESSAGE(DerivedObjectTypesMessage)

@@ -5,6 +5,7 @@
 
 #include "items/ChatRecords.h"
 #include "items/InventoryRecords.h"
+#include "items/InventoryGrid.h"
 #include "network/MessageDispatcher.h"
 #include "network/MessageShapes.h"
 #include "network/SharedRecords.h"
@@ -352,13 +353,26 @@ struct InventorySetChangeMessage final : FieldMessage {
     template <class V> void Fields(V& v) { v(set)(inventoryId)(contents); }
 };
 
-// The description is held by shared reference; the inventory object is made from it
-// by the object model.
+// The inventory that message 82 describes, built as it is read (Items::ReadInventoryGrid),
+// and its entries as the wire gave them, placed or not (a repeated id or a rectangle off
+// the grid is not placed), which it writes and prints. Of(inventory) describes an
+// inventory as it stands, entries in id order; none describes an empty inventory.
+struct InventoryDescriptionField {
+    static constexpr uint32_t kMinWireBytes = 7 + 4;
+    std::shared_ptr<Items::InventoryGrid> inventory;
+    std::vector<Items::PlacedItemHandle> entries;
+    static InventoryDescriptionField Of(std::shared_ptr<Items::InventoryGrid> inventory);
+    void ReadWire(SocketStream& stream);
+    void WriteWire(SocketStream& stream) const;
+    void PrintWire(FieldPrinter& printer) const;
+};
+
+// The inventory is held by shared reference.
 struct InventoryAddMessage final : FieldMessage {
     DKR_GAME_MESSAGE(InventoryAddMessage, GameMessageId::kInventoryAdd);
     uint8_t set = 0;
     uint32_t inventoryId = 0;
-    std::shared_ptr<Items::InventoryDescription> description;
+    InventoryDescriptionField description;
     uint8_t byte1 = 0;
     uint8_t byte2 = 0;
     template <class V> void Fields(V& v) { v(set)(inventoryId)(description)(byte1)(byte2); }

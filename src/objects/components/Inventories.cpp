@@ -13,7 +13,7 @@ void Inventories::ReadDelta(Network::SocketStream& stream)
     if (stream.Underflow()) return;
     std::vector<VisibleEquipmentSlot> entries(count);
     for (VisibleEquipmentSlot& entry : entries) {
-        Items::ReadVisibleEquipmentEntry(stream, entry);
+        Items::ReadEquippedItemVisual(stream, entry);
         if (stream.Underflow()) return;
     }
     for (const VisibleEquipmentSlot& entry : entries) {

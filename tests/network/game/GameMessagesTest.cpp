@@ -43,6 +43,14 @@ public:
         item->flags = flags;
         return {item};
     }
+    Items::PlacedItemHandle Placed(uint32_t id, int32_t x, int32_t y, uint8_t flags) const
+    {
+        auto placed = std::make_shared<Items::PlacedItem>();
+        placed->item = Item(flags).item;
+        placed->itemId = id;
+        placed->PlaceAt(x, y);
+        return placed;
+    }
 
 private:
     Items::Testing::ItemTypes types_;
@@ -155,15 +163,16 @@ std::vector<std::unique_ptr<FieldMessage>> ServerSamples(const ItemFixture& item
     change->set = 1;
     change->inventoryId = 3;
     change->contents.value = 4;
-    change->contents.values = {5, 6};
-    change->contents.items = {{11, 1, 2, items.Item(1)}};
+    change->contents.removedIds = {5, 6};
+    change->contents.added = {items.Placed(11, 1, 2, 1)};
     all.push_back(std::move(change));
     auto add = std::make_unique<InventoryAddMessage>();
     add->set = 0;
     add->inventoryId = 12;
-    add->description = std::make_shared<Items::InventoryDescription>();
-    add->description->parameters = {1, 2, 12, 5, 1, 0, 3};
-    add->description->items = {{21, 0, 0, items.Item(0)}, {22, 11, 4, items.Item(3)}};
+    auto inventory = std::make_shared<Items::InventoryGrid>(Items::InventoryGrid::Header{1, 2, 12, 5, 1, 0, 3});
+    inventory->PlaceItem(items.Placed(21, 0, 0, 0));
+    inventory->PlaceItem(items.Placed(22, 11, 4, 3));
+    add->description = InventoryDescriptionField::Of(inventory);
     add->byte1 = 1;
     add->byte2 = 2;
     all.push_back(std::move(add));
@@ -417,6 +426,54 @@ TEST(GameMessages, ServerByteExamplesAndLengths)
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[3]->id, Id::kPong);
     EXPECT_EQ(static_cast<const IgnoredIdPairListMessage&>(*messages[2]).pairs[1].second, 4u);
+}
+
+TEST(GameMessages, InventoryMessagesPlaceTheirItems)
+{
+    ItemFixture items;
+    auto ring = items.Item(0);
+    auto out = TestSupport::WriteStream();
+    Items::WriteItem(*out, *ring.item);
+    const Bytes ringWire = TestSupport::Written(*out);
+    auto entry = [&](uint8_t id, uint8_t x, uint8_t y) {
+        Bytes bytes{0, 0, 0, id, x, y};
+        bytes.insert(bytes.end(), ringWire.begin(), ringWire.end());
+        return bytes;
+    };
+    // 82: a 3 by 2 inventory in slot 2 with entry 5 at (2, 1), then entry 5 again at
+    // (0, 0), which is not placed.
+    Bytes add{Id::kInventoryAdd, 0, 0, 0, 0, 12, 1, 2, 3, 2, 0, 1, 0, 0, 0, 0, 2};
+    for (const Bytes& e : {entry(5, 2, 1), entry(5, 0, 0)}) add.insert(add.end(), e.begin(), e.end());
+    add.insert(add.end(), {7, 8});
+    // 81: remove 5 and add 6 at (0, 1).
+    Bytes change{Id::kInventorySetChange, 0, 0, 0, 0, 12, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 1};
+    const Bytes six = entry(6, 0, 1);
+    change.insert(change.end(), six.begin(), six.end());
+    Bytes both = add;
+    both.insert(both.end(), change.begin(), change.end());
+
+    const auto messages = DispatchInPieces(both, 1);
+    ASSERT_EQ(messages.size(), 2u);
+    const auto& added = static_cast<const InventoryAddMessage&>(*messages[0]);
+    ASSERT_NE(added.description.inventory, nullptr);
+    Items::InventoryGrid& grid = *added.description.inventory;
+    EXPECT_EQ(grid.Slot(), 2u);
+    EXPECT_EQ(grid.Info().restricted, 1u);
+    EXPECT_EQ(grid.ItemIdAt(2, 1), 5u);
+    EXPECT_EQ(grid.ItemIdAt(0, 0), 0u);
+    EXPECT_EQ(grid.Placements().size(), 1u);
+    EXPECT_EQ(added.byte2, 8u);
+    // The message still writes both entries as they came.
+    EXPECT_EQ(WireOf(added), add);
+
+    const auto& changed = static_cast<const InventorySetChangeMessage&>(*messages[1]);
+    ASSERT_EQ(changed.contents.added.size(), 1u);
+    const Items::PlacedItem& placed = *changed.contents.added[0];
+    EXPECT_EQ((std::array{placed.x0, placed.y0, placed.x1, placed.y1}), (std::array{0, 1, 1, 2}));
+    Items::ApplyInventoryChange(grid, changed.contents);
+    EXPECT_EQ(grid.ChangeWord(), 9u);
+    EXPECT_EQ(grid.ItemIdAt(2, 1), 0u);
+    EXPECT_EQ(grid.ItemIdAt(0, 1), 6u);
 }
 
 TEST(SharedRecords, KnownPlayerOfflineCarriesNoCharacter)

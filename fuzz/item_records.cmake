@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_item_records PRIVATE dkr_items)
