@@ -293,6 +293,19 @@ template <uint32_t Width, class T> FieldReader& FieldReader::operator()(ListFiel
     const uint32_t count = ReadCount(stream_, Width, minElementBytes);
     list.elements.clear();
     if (stream_.Underflow()) return *this;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // A run of numbers: one check and one copy, then each value to host order.
+        if (!stream_.HaveUnread(uint64_t(count) * sizeof(T))) return *this;
+        list.elements.resize(count);
+        stream_.Read(list.elements.data(), uint32_t(count * sizeof(T)));
+        if constexpr (sizeof(T) > 1)
+            for (T& value : list.elements) {
+                uint8_t bytes[sizeof(T)];
+                std::memcpy(bytes, &value, sizeof(T));
+                value = Platform::DecodeBytes<T>(bytes, Platform::ByteOrder::Big);
+            }
+        return *this;
+    }
     list.elements.resize(count);
     for (T& element : list.elements) {
         (*this)(element);
@@ -308,12 +321,18 @@ template <uint32_t Width, class... T> FieldReader& FieldReader::operator()(Group
     std::apply([](auto&... lists) { (lists.clear(), ...); }, grouped.lists);
     if (!stream_.HaveUnread(uint64_t(count) * perElement)) return *this;
     std::apply([&](auto&... lists) {
+        // The bytes are there (checked above): each block is one copy, then its values
+        // in host order.
         auto readBlock = [&](auto& block) {
+            using Value = typename std::remove_reference_t<decltype(block)>::value_type;
             block.resize(count);
-            for (auto& value : block) {
-                if constexpr (sizeof(value) == 1) value = stream_.U8();
-                else value = stream_.U16LittleEndian();
-            }
+            stream_.Read(block.data(), uint32_t(count * sizeof(Value)));
+            if constexpr (sizeof(Value) > 1)
+                for (Value& value : block) {
+                    uint8_t bytes[sizeof(Value)];
+                    std::memcpy(bytes, &value, sizeof(Value));
+                    value = Platform::DecodeBytes<Value>(bytes, Platform::ByteOrder::Little);
+                }
         };
         (readBlock(lists), ...);
     }, grouped.lists);

@@ -220,18 +220,50 @@ void WriteWideString(std::wstring_view text, SocketStream& stream)
 void ReadWideString(SocketStream& stream, std::wstring& text)
 {
     const uint16_t count = stream.U16();
-    text.assign(count, L'\0');
-    if (count == 0 || stream.Underflow()) return;
-    const uint32_t bytes = uint32_t(count) * 2;
-    if (!stream.HaveUnread(bytes)) return;
-    // Units are widened a piece at a time; every piece is whole units, so a unit cut by
-    // the ring's end still comes out whole.
-    uint8_t piece[256];
-    for (uint32_t done = 0; done < bytes; done += sizeof piece) {
-        const uint32_t size = std::min<uint32_t>(sizeof piece, bytes - done);
-        stream.Read(piece, size);
-        Platform::WidenUtf16Le({piece, size}, text.data() + done / 2);
+    // The count is checked against the bytes there before anything is read by it; a
+    // text that has not all come is left as that many zero units.
+    if (count == 0 || stream.Underflow() || !stream.HaveUnread(uint32_t(count) * 2)) {
+        text.assign(count, L'\0');
+        return;
     }
+    // Widened in pieces on the stack and copied in whole: the text is never filled first.
+    wchar_t piece[128];
+    text.clear();
+    text.reserve(count);
+    for (uint32_t done = 0; done < count; done += std::size(piece)) {
+        const uint32_t units = std::min<uint32_t>(std::size(piece), count - done);
+        stream.ReadUtf16Le(piece, units);
+        text.append(piece, units);
+    }
+}
+
+void SocketStream::ReadUtf16Le(wchar_t* out, uint32_t units)
+{
+    const uint32_t bytes = units * 2;
+    if (underflow_ || bytes == 0) return;
+    if (bytes >= kRingSize) return Fail();
+    if (bytes > Unread()) {
+        underflow_ = true;
+        return;
+    }
+    const uint8_t* ring = ring_.get();
+    const uint32_t first = kRingSize - readPosition_;
+    if (bytes < first) {
+        Platform::WidenUtf16Le({ring + readPosition_, bytes}, out);
+        readPosition_ += bytes;
+        return;
+    }
+    // The ring's end cuts the text: the whole units before it, a unit it splits, the rest.
+    const uint32_t before = first / 2;
+    Platform::WidenUtf16Le({ring + readPosition_, before * 2}, out);
+    uint32_t at = 0;
+    uint32_t done = before;
+    if (first % 2 != 0) {
+        out[done++] = static_cast<wchar_t>(ring[kRingSize - 1] | (ring[0] << 8));
+        at = 1;
+    }
+    Platform::WidenUtf16Le({ring + at, (units - done) * 2}, out + done);
+    readPosition_ = at + (units - done) * 2;
 }
 
 uint32_t SocketStream::Feed(std::span<const uint8_t> bytes)

@@ -136,6 +136,9 @@ public:
             readPosition_ = length - first;
         }
     }
+    // Reads `units` UTF-16LE code units into `out`, one wide element each, widened
+    // straight from the ring; the underflow rule is Read's.
+    void ReadUtf16Le(wchar_t* out, uint32_t units);
     // Appends `length` bytes to the send buffer, sending (with waiting) first when they
     // would not fit. More than the whole buffer shuts the socket down; bytes that still
     // do not fit after the send (the connection has just failed) are dropped.
@@ -254,6 +257,12 @@ private:
     }
     template <class T> T Field(Platform::ByteOrder order)
     {
+        // The usual case, a field whole before the ring's end, is decoded in place.
+        if (!underflow_ && sizeof(T) < kRingSize - readPosition_ && sizeof(T) <= Unread()) [[likely]] {
+            const T value = Platform::DecodeBytes<T>(ring_.get() + readPosition_, order);
+            readPosition_ += sizeof(T);
+            return value;
+        }
         uint8_t bytes[sizeof(T)];
         Read(bytes, sizeof(T));
         if (underflow_) return 0;

@@ -235,6 +235,14 @@ TEST(SocketStream, AReadAcrossTheRingsEndKeepsTheOrder)
     Advance(*odd, kRing - 5);
     ASSERT_EQ(odd->Feed(Bytes{0, 2, 'h', 0, 'i', 0}), 6u);
     EXPECT_EQ(odd->WideString(), L"hi");
+
+    // A wide string that ends at the ring's end, then a field after it.
+    auto even = SocketStream::InMemory();
+    Advance(*even, kRing - 6);
+    ASSERT_EQ(even->Feed(Bytes{0, 2, 'h', 0, 'i', 0, 0x7F}), 7u);
+    EXPECT_EQ(even->WideString(), L"hi");
+    EXPECT_EQ(even->ReadPosition(), 0u);
+    EXPECT_EQ(even->U8(), 0x7Fu);
 }
 
 TEST(SocketStream, AReadOfAWholeRingShutsTheStreamDown)
