@@ -41,11 +41,13 @@ void TileMapView::StampInnerCorners(const Room& room, Utility::Point position, u
 
 bool IsWildcardSpawnerTile(const Tile& tile)
 {
-    for (const EdgeTypeHandle& edge : tile.key.edges)
-        if (!edge || edge->data.name != WildcardEdgeName) return false;
     if (!tile.objects) return false;
-    for (const TileObjectEntry& entry : *tile.objects)
-        if (entry.typeName == L"Spawner") return true;
+    for (const TileObjectEntry& entry : *tile.objects) {
+        if (entry.typeName.find(L"Spawner") == std::wstring::npos) continue;
+        for (const EdgeTypeHandle& edge : tile.key.edges)
+            if (!IsWildcardOrUnsetEdge(edge)) return false;
+        return true;
+    }
     return false;
 }
 

@@ -76,7 +76,8 @@ int32_t ConnectEdgeOffset(const TileMapView& view, Utility::Point neighbour, Uti
 // moved.
 std::array<bool, 4> CentreFloatingEdges(TileKey& key);
 
-// A tile with a "Spawner" object whose four edges are all "WildcardEdge".
+// A tile whose first "Spawner" object record stands on a tile without edges other
+// than "WildcardEdge".
 bool IsWildcardSpawnerTile(const Tile& tile);
 
 // The tile an entry names, with the entry's orientation and weight.

@@ -75,6 +75,10 @@ protected:
         Terrain::TileHandle tile = TerrainTest::MakeTileFile(files_, spec.path, spec.w, spec.h, [&](Terrain::Tile& t) {
             t.key = Key(spec);
             t.label = spec.label;
+            // A tile of one ground carries it at its inner corners too.
+            if (spec.grounds[1] == spec.grounds[0] && spec.grounds[2] == spec.grounds[0] &&
+                spec.grounds[3] == spec.grounds[0])
+                for (Terrain::GroundTypeHandle& ground : t.cornerGroundTypes) ground = t.key.groundTypes[0];
             const int32_t cw = spec.w + 1;
             const std::pair<int32_t, int32_t> corners[4] = {{0, 0}, {spec.w, 0}, {spec.w, spec.h}, {0, spec.h}};
             for (uint32_t n = 0; n < 4; ++n) {
