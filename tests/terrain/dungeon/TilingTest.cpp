@@ -224,3 +224,44 @@ TEST_F(RoomTiling, OverlapsTileXFirstAndCorrectTheirNeighbours)
     AutoCorrectNeighbours(state, {0, 3}, big, {false, true, false, false});
     EXPECT_TRUE(draws.Drew({}));
 }
+
+TEST_F(RoomTiling, ABorderCellWithAListNameIsTiledAtOnce)
+{
+    grid_.roomOverlap = 1;
+    const RoomHandle room = AddRoom(L"Rooms/pillar.arm",
+                                    TiledRoom(3, 3, {{{0, 1}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 2, 2}, {}, 3)},
+                                                     {{2, 1}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 6, 2})}}));
+    AddTile({L"Art/pillar.tdt", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}, {}, L"pillar"});
+    RoomTilingState state(context_, grid_);
+    TileRoom(state, Place(room, 0));
+    EXPECT_EQ(TileAt(0, 1), L"Art/pillar.tdt");
+    // The unnamed border cell waits in the overlap map.
+    EXPECT_EQ(TileAt(2, 1), L"");
+    ASSERT_EQ(state.overlaps.size(), 1u);
+    EXPECT_EQ(state.overlaps.begin()->second.cell, (Point{2, 1}));
+    EXPECT_EQ(state.overlaps.begin()->second.flags, LeftBit | TopBit | BottomBit);
+}
+
+TEST_F(RoomTiling, OverlapKeysRelaxTheirUnlinkedHeightsThenGoFlat)
+{
+    // Stone corners (height-linked) at 3, floor corners at 1.
+    const TileKey raised = Key({L"", 1, 1, {}, {}, {Stone, Stone, Floor, Floor}, {3, 3, 1, 1}});
+    const struct {
+        std::array<int8_t, 4> stored;
+        int32_t level;
+    } cases[] = {{{3, 3, 0, 0}, 0}, {{0, 0, 0, 0}, 3}};
+    for (const auto& c : cases) {
+        map_.SetSize(4, 4);
+        TileSet tiles;
+        context_.tileSet = &tiles;
+        const std::wstring path = L"Art/relaxed" + std::to_wstring(c.level) + L".tdt";
+        AddTile({path, 1, 1, {}, {}, {Stone, Stone, Floor, Floor}, c.stored});
+        tiles.AddTile(path, 1, 8);
+        RoomTilingState state(context_, grid_);
+        state.overlaps.emplace(OverlapOrder(1, 1), OverlapRecord{{1, 1}, raised, 0, 0});
+        TileOverlaps(state);
+        EXPECT_EQ(TileAt(1, 1), path);
+        EXPECT_EQ(map_.GetHeightLevel(1, 1), c.level);
+    }
+    context_.tileSet = &tileSet_;
+}
