@@ -1,6 +1,7 @@
 // The tiling pass: rooms, shared cells, doors, the outer ring, open corners and fills.
 #include <algorithm>
 
+#include "app/Wrap32.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/dungeon/Tiling.h"
 
@@ -92,7 +93,9 @@ void BuildOuterEdge(DungeonTilingContext& context)
     const EdgeType& edge = context.outerEdgeType->data;
     const int32_t b = static_cast<int32_t>(edge.size);
     const int32_t w = view.width, h = view.height;
-    const int32_t k = static_cast<int32_t>(static_cast<uint32_t>(context.roomUnitSize - b - 1) % uint32_t(b));
+    // The inset wraps as an unsigned value before the remainder; the margins divide signed.
+    const int32_t k = static_cast<int32_t>(
+        static_cast<uint32_t>(Utility::Wrap32(int64_t(context.roomUnitSize) - b - 1)) % uint32_t(b));
     const int32_t mx = (b + (k - w) % b) % b;
     const int32_t my = (b + (k - h) % b) % b;
     GroundTypeHandle outer = edge.groundTypeA, inner = edge.groundTypeB;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/Wrap32.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/dungeon/Tiling.h"
 
@@ -72,8 +73,7 @@ TileKey CombineTileKeys(const EdgeCombinationTable* combination, const TileKey& 
         const GroundTypeHandle& ground = added.groundTypes[n];
         out.groundTypes[n] = ground && ground->data.flag5 ? GroundTypeHandle() : ground;
         out.cornerHeights[n] =
-            static_cast<int8_t>(static_cast<uint32_t>(added.cornerHeights[n]) + static_cast<uint32_t>(addedLevel) -
-                                static_cast<uint32_t>(existingLevel));
+            static_cast<int8_t>(Utility::Wrap32(int64_t(added.cornerHeights[n]) + addedLevel - existingLevel));
     }
     for (uint32_t side = 0; side < 4; ++side) {
         const uint8_t bit = SideBits[side];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/Wrap32.h"
 #include "terrain/dungeon/Draws.h"
 #include "terrain/dungeon/TilingFixture.h"
 
@@ -346,4 +347,14 @@ TEST_F(TwoRooms, TheSharedWallOpensADoorAndThePlainCellsFill)
     TileDungeon(context_, grid_, L"Metadata/fill.gft");
     EXPECT_EQ(map_.ComputeTileHash(), hash);
     EXPECT_EQ(Utility::GetRandomState(), after);
+}
+
+TEST(Wrap32, WrapsLikeThirtyTwoBitArithmetic)
+{
+    EXPECT_EQ(Utility::Wrap32(0x7fffffffLL + 1), INT32_MIN);
+    EXPECT_EQ(Utility::Wrap32(-1), -1);
+    EXPECT_EQ(Utility::Wrap32(0x100000005LL), 5);
+    // An inset of a unit size smaller than the edge: 1 - 3 - 1 wraps before the
+    // remainder, so it is 1, not the 0 that -3 mod 3 would give.
+    EXPECT_EQ(static_cast<uint32_t>(Utility::Wrap32(1 - 3 - 1)) % 3u, 1u);
 }
