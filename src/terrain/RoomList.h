@@ -30,6 +30,10 @@ struct RoomInstance {
     uint32_t heightUnits = 0;
     // Enabled doors hold the default exit edge type.
     RoomEdges doors;
+    uint8_t accessible = 0;
+    uint8_t impenetrable = 0;
+    // For an instance without a room: the edge type whose rooms it takes.
+    EdgeTypeHandle edgeType;
 };
 
 // Appends "default" to the names while they are empty when a spawn location of the
@@ -45,6 +49,10 @@ struct RoomList {
     // gridWidth x gridHeight, index x + gridWidth y: 0 no room, else room index + 2.
     std::vector<uint32_t> cells;
     std::vector<RoomInstance> rooms;
+    // Whole rooms that tiling placed as fill; they hold no cells.
+    std::vector<RoomInstance> fillInstances;
+    // Set when a group of edges could not be connected.
+    bool connectFailed = false;
 
     RoomList() = default;
     // An empty list for a graph layout.

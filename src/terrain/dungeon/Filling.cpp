@@ -19,22 +19,9 @@ constexpr uint32_t Composition[8][8] = {
     {4, 5, 6, 7, 0, 1, 2, 3}, {5, 6, 7, 4, 3, 0, 1, 2}, {6, 7, 4, 5, 2, 3, 0, 1}, {7, 4, 5, 6, 1, 2, 3, 0},
 };
 
-// Restores the map's corner check when a procedure ends, also by an error.
-class CornerCheckScope {
-public:
-    CornerCheckScope(TileMap& map, bool value) : map_(map), saved_(map.cornerCheck) { map.cornerCheck = value; }
-    ~CornerCheckScope() { map_.cornerCheck = saved_; }
-    CornerCheckScope(const CornerCheckScope&) = delete;
-    CornerCheckScope& operator=(const CornerCheckScope&) = delete;
-
-private:
-    TileMap& map_;
-    bool saved_;
-};
-
 Utility::Point MapPosition(const TileMapView& view, int32_t x, int32_t y)
 {
-    return {view.x0 + x, view.y0 + y};
+    return view.MapPosition(x, y);
 }
 
 const FillTiles& Fill(const FillContext& context)

@@ -3,6 +3,7 @@
 // tile.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "app/MathHelpers.h"
@@ -23,8 +24,21 @@ struct TileMapView {
     // Set once anything is placed with a height level other than 0.
     bool flag = false;
 
+    // The map cell or corner at the origin + (x, y).
+    int32_t x1() const { return x0 + width; }
+    int32_t y1() const { return y0 + height; }
+    Utility::Point MapPosition(int32_t x, int32_t y) const { return {x0 + x, y0 + y}; }
+    bool Contains(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+
     // The ground type of the map corner at the origin + (x, y); null when unset.
     GroundTypeHandle GetCorner(int32_t x, int32_t y) const;
+    bool HasTile(int32_t x, int32_t y) const;
+    // Whether the key may go at (x, y): no side on the view's border carries an edge
+    // other than the wildcard, the map cells are empty and the corners accept it.
+    bool CanPlaceTile(int32_t x, int32_t y, const TileKey& key) const;
+    // The corner does not belong to the enclosed level.
+    void ExcludeCorner(int32_t x, int32_t y);
+    bool IsCornerExcluded(int32_t x, int32_t y) const;
     // Whether the rectangle lies inside the view and all its cells are empty.
     bool IsAreaFree(int32_t w, int32_t x, int32_t y, int32_t h) const;
     // Places a whole tile at the origin + (x, y). A wildcard spawner tile turns only.
@@ -34,7 +48,36 @@ struct TileMapView {
     void StampInnerCorners(const Room& room, Utility::Point position, uint32_t orientation);
 };
 
-// A tile with a "Spawner" object whose four edges are all "WildcardEdge".
+// Sets the map's corner check for the scope's life, then restores what it was.
+class CornerCheckScope {
+public:
+    CornerCheckScope(TileMap& map, bool value) : map_(map), saved_(map.cornerCheck) { map.cornerCheck = value; }
+    ~CornerCheckScope() { map_.cornerCheck = saved_; }
+    CornerCheckScope(const CornerCheckScope&) = delete;
+    CornerCheckScope& operator=(const CornerCheckScope&) = delete;
+
+private:
+    TileMap& map_;
+    bool saved_;
+};
+
+// A world position clamped into the view's units, or to one unit beyond them.
+Utility::Point ClampToView(const TileMapView& view, Utility::Point point);
+Utility::Point ClampToViewOuter(const TileMapView& view, Utility::Point point);
+
+// Floating edges of the key (edge types with the jitter flag) take offset A from the
+// tiled neighbour across the side, else from the coordinate jitter of the cell.
+void AdjustFloatingEdges(const TileMapView& view, TileKey& key, Utility::Point cell);
+// The offset A a new tile at `cell` needs on `side` to meet the neighbour's edge.
+// CriticalTerrainGenerationError "Neighbour does not exist" / "Could not connect edge tiles".
+int32_t ConnectEdgeOffset(const TileMapView& view, Utility::Point neighbour, Utility::Point cell, uint32_t side,
+                          int32_t length);
+// Moves the edges of centrable edge types to the middle of their sides; gives the sides
+// moved.
+std::array<bool, 4> CentreFloatingEdges(TileKey& key);
+
+// A tile whose first "Spawner" object record stands on a tile without edges other
+// than "WildcardEdge".
 bool IsWildcardSpawnerTile(const Tile& tile);
 
 // The tile an entry names, with the entry's orientation and weight.

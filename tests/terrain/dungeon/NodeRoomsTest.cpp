@@ -76,7 +76,8 @@ TEST_F(Views, WildcardSpawnerTilesOnlyTurn)
     });
     EXPECT_TRUE(IsWildcardSpawnerTile(spawner->data));
     EXPECT_FALSE(IsWildcardSpawnerTile(statue->data));
-    EXPECT_FALSE(IsWildcardSpawnerTile(open->data));
+    // No edges at all counts as wildcard too.
+    EXPECT_TRUE(IsWildcardSpawnerTile(open->data));
     TileMapView view{&map_, 0, 0, 5, 5};
     view.PlaceTile(6, 0, 0, spawner, 0);
     view.PlaceTile(6, 1, 0, statue, 0);

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_room_tiling PRIVATE dkr_dungeon)
