@@ -107,34 +107,71 @@ void WriteInventoryItem(Network::SocketStream& stream, const InventoryPlacement&
     Items::WriteItem(stream, *placement.item);
 }
 
-std::shared_ptr<InventoryGrid> ReadInventory(Network::SocketStream& stream)
+namespace {
+
+InventoryGrid::Header HeaderOf(const std::array<uint8_t, 7>& bytes)
 {
     InventoryGrid::Header header;
-    header.kind = stream.U8();
-    header.slot = stream.U8();
-    header.width = stream.U8();
-    header.height = stream.U8();
-    header.originOnly = stream.U8() != 0;
-    header.restricted = stream.U8() != 0;
-    header.noQuestItems = stream.U8() != 0;
+    header.kind = bytes[0];
+    header.slot = bytes[1];
+    header.width = bytes[2];
+    header.height = bytes[3];
+    header.originOnly = bytes[4] != 0;
+    header.restricted = bytes[5] != 0;
+    header.noQuestItems = bytes[6] != 0;
+    return header;
+}
+
+}  // namespace
+
+PlacementHandle MakePlacement(uint32_t itemId, int32_t x, int32_t y, std::shared_ptr<Items::Item> item)
+{
+    auto placement = std::make_shared<InventoryPlacement>();
+    placement->itemId = itemId;
+    placement->x0 = x;
+    placement->y0 = y;
+    placement->x1 = x + static_cast<int32_t>(std::min<uint32_t>(item->Width(), 255));
+    placement->y1 = y + static_cast<int32_t>(std::min<uint32_t>(item->Height(), 255));
+    placement->item = std::move(item);
+    return placement;
+}
+
+std::shared_ptr<InventoryGrid> ReadInventory(Network::SocketStream& stream)
+{
+    std::array<uint8_t, 7> bytes{};
+    for (uint8_t& byte : bytes) byte = stream.U8();
     const uint32_t count = stream.U32();
     // Each item takes at least its id, position and type id.
     if (!stream.HaveUnread(uint64_t{count} * 10)) return nullptr;
-    auto grid = std::make_shared<InventoryGrid>(header);
+    auto grid = std::make_shared<InventoryGrid>(HeaderOf(bytes));
     for (uint32_t i = 0; i < count; ++i) {
-        auto placement = std::make_shared<InventoryPlacement>();
-        placement->itemId = stream.U32();
-        placement->x0 = stream.U8();
-        placement->y0 = stream.U8();
+        const uint32_t itemId = stream.U32();
+        const int32_t x = stream.U8();
+        const int32_t y = stream.U8();
         if (stream.Underflow()) return nullptr;
         std::unique_ptr<Items::Item> item = Items::ReadItem(stream);
         if (!item) return nullptr;
-        placement->x1 = placement->x0 + static_cast<int32_t>(std::min<uint32_t>(item->Width(), 255));
-        placement->y1 = placement->y0 + static_cast<int32_t>(std::min<uint32_t>(item->Height(), 255));
-        placement->item = std::move(item);
-        grid->PlaceItem(placement);
+        grid->PlaceItem(MakePlacement(itemId, x, y, std::move(item)));
     }
     return grid;
+}
+
+std::shared_ptr<InventoryGrid> MakeInventoryFromDescription(const Items::InventoryDescription& description)
+{
+    auto grid = std::make_shared<InventoryGrid>(HeaderOf(description.parameters));
+    for (const Items::PlacedItem& placed : description.items)
+        if (placed.item.item) grid->PlaceItem(MakePlacement(placed.placementId, placed.x, placed.y, placed.item.item));
+    return grid;
+}
+
+InventoryChange InventoryChangeOf(const Items::InventoryContents& contents)
+{
+    InventoryChange change;
+    change.word = contents.value;
+    change.removals = contents.values;
+    for (const Items::PlacedItem& placed : contents.items)
+        if (placed.item.item) change.placements.push_back(MakePlacement(placed.placementId, placed.x, placed.y, placed.item.item));
+    return change;
 }
 
 void InventorySet::ApplyAdd(uint32_t inventoryId, std::shared_ptr<InventoryGrid> grid, uint8_t locked, uint8_t second)

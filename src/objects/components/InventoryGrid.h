@@ -5,6 +5,7 @@
 // before they ask the server to move an item.
 #pragma once
 
+#include "items/InventoryRecords.h"
 #include "items/Item.h"
 
 #include <array>
@@ -71,6 +72,8 @@ public:
     const Header& Info() const { return header_; }
     uint32_t Kind() const { return header_.kind; }
     uint32_t Slot() const { return header_.slot; }
+    // Equipment: a restricted inventory, or one of the kinds 14 and 15.
+    bool IsEquipment() const { return header_.restricted || header_.kind == 14 || header_.kind == 15; }
 
     // Stores the placement in every cell of its rectangle and tells the listeners.
     // A rectangle reaching outside the grid is refused (false, nothing changes).
@@ -92,6 +95,7 @@ public:
 
     const std::map<uint32_t, PlacementHandle>& Placements() const { return items_; }
     uint32_t ChangeWord() const { return changeWord_; }
+    void ClearChangeWord() { changeWord_ = 0; }
     void AddListener(InventoryGridListener* listener) { listeners_.push_back(listener); }
 
 private:
@@ -101,6 +105,14 @@ private:
     std::vector<InventoryGridListener*> listeners_;
     uint32_t changeWord_ = 1;
 };
+
+// An item placed with its top left cell at (x, y), covering its own size.
+PlacementHandle MakePlacement(uint32_t itemId, int32_t x, int32_t y, std::shared_ptr<Items::Item> item);
+// The inventory of a description's seven bytes (read as ReadInventory reads them) with
+// its items placed; an item whose rectangle leaves the grid is not placed.
+std::shared_ptr<InventoryGrid> MakeInventoryFromDescription(const Items::InventoryDescription& description);
+// The server's change as the wire carries it: the word, the removed ids, the items.
+InventoryChange InventoryChangeOf(const Items::InventoryContents& contents);
 
 // One placed item: its 32-bit id, column and row bytes, then the item.
 void WriteInventoryItem(Network::SocketStream& stream, const InventoryPlacement& placement);
