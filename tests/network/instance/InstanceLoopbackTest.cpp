@@ -119,3 +119,20 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
     std::sort(stats.begin(), stats.end());
     EXPECT_EQ(stats, (std::vector<std::pair<Stats::StatId, int32_t>>{{3, 33}, {10, 100}, {12, 120}}));
 }
+
+TEST_F(LoopbackSessions, DerivedTypesOfRowsPastTheVarietiesAreSkipped)
+{
+    InGame::ClientWorld world;
+    auto stream = Network::SocketStream::InMemory();
+    Network::MemoryPeer& peer = *stream->Peer();
+    Network::InstanceSession session(world, std::move(stream), 1, L"Wren", Network::SessionKeyBlock(Keys()),
+                                     [] { return uint64_t{0}; });
+    // Two pairs: row indices 3 and 0 (one little-endian block), variants 1 and 2; the
+    // table has no rows.
+    TestPeers::Bytes message = {11, 0, 2, 3, 0, 0, 0, 1, 2};
+    TestPeers::PeerCipher(Keys()).Encrypt(message.data(), message.size());
+    peer.incoming = message;
+    session.Tick(16, 16);
+    EXPECT_TRUE(session.DerivedTypes().empty());
+    EXPECT_EQ(session.GetState(), Network::InstanceSession::Connected);
+}

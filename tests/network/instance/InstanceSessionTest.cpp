@@ -321,6 +321,14 @@ TEST_F(Sessions, StashTabsRenameBelow32UnitsOnly)
     rename.U8(91).U16(0).WideString(longest);
     EXPECT_EQ(Sent(), rename.Take());
     EXPECT_EQ(session_->StashTabs()[0].name, std::wstring(31, L'x'));
+
+    std::vector<uint16_t> updated;
+    session_->StashTabUpdated.AddFixed([&](uint16_t tab) { updated.push_back(tab); });
+    Receive({86, 0, 1, 0, 0, 0, 9});   // past the tabs: ignored
+    Receive({86, 0, 0, 0, 0, 0, 9});
+    Tick();
+    EXPECT_EQ(updated, std::vector<uint16_t>{0});
+    EXPECT_EQ(session_->StashTabs()[0].inventoryId, 9u);
 }
 
 namespace {
