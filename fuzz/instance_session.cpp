@@ -16,6 +16,9 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 #include <sstream>
 
 namespace {
@@ -27,6 +30,25 @@ std::array<uint8_t, 64> Keys()
     std::array<uint8_t, 64> keys{};
     for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(i);
     return keys;
+}
+
+template <class Row> void LoadEmpty(Resource::ResourceManager& manager, std::vector<Resource::ResourceHandle>& held);
+
+// Empty tables of every table Row refers to (but itself), in the manager.
+template <class Row> void LoadTargets(Resource::ResourceManager& manager, std::vector<Resource::ResourceHandle>& held)
+{
+    Row probe{};
+    probe.VisitColumns([&]<class K>(K, uint32_t, std::string_view, const auto&) {
+        using T = typename Data::Detail::RefTarget<K>::Type;
+        if constexpr (!std::is_void_v<T> && !std::is_same_v<T, Row>) LoadEmpty<T>(manager, held);
+    });
+}
+
+template <class Row> void LoadEmpty(Resource::ResourceManager& manager, std::vector<Resource::ResourceHandle>& held)
+{
+    if (manager.Find(std::wstring(Row::FilePath)) != nullptr) return;
+    LoadTargets<Row>(manager, held);
+    held.emplace_back(Data::GetTableFromBytes<Row>(manager, Data::TableWriter(Row::RowBytes).Bytes()).Get());
 }
 
 struct Setup {
@@ -47,7 +69,9 @@ struct Setup {
         rows.String(r, 63, L"");
         rows.U32(r, 79, Data::NoRowIndex);
         rows.Ref(r, 83, Data::NoRowIndex);
-        areas = Data::GetTableFromBytes<Data::WorldAreas_Row>(resources, rows.Bytes());
+        auto& manager = Resource::GetDefaultResourceManager();
+        LoadTargets<Data::WorldAreas_Row>(manager, targets);
+        areas = Data::GetTableFromBytes<Data::WorldAreas_Row>(manager, rows.Bytes());
     }
     // The register of the default manager, made from the sample type alone (no object
     // tables), before the registrations look it up.
@@ -59,7 +83,7 @@ struct Setup {
             Game::GameObjectRegister::DefaultPath, &manager, std::vector<Game::RegisterRows>{}, file)));
     }
 
-    Resource::ResourceManager resources;
+    std::vector<Resource::ResourceHandle> targets;
     Data::TableHandle<Data::WorldAreas_Row> areas;
     Game::GameObjectRegisterHandle reg = Register();
     std::unique_ptr<Game::ObjectTypeRegistration> objects = Game::RegisterObjectTypes();
