@@ -50,6 +50,8 @@ public:
     const Header& Info() const { return header_; }
     uint32_t Kind() const { return header_.kind; }
     uint32_t Slot() const { return header_.slot; }
+    // Equipment: a restricted inventory, or one of the kinds 14 and 15.
+    bool IsEquipment() const { return header_.restricted != 0 || header_.kind == 14 || header_.kind == 15; }
 
     // Stores the placement in every cell of its rectangle and tells the listeners.
     // A rectangle reaching outside the grid is refused (false, nothing changes).

@@ -14,13 +14,17 @@
 
 namespace Data::Testing {
 
-// Holds every table it loads; the default manager is empty again once it goes.
+// Holds every table it loads; the default manager is empty again once it goes. Given a
+// manager, it loads into that one and leaves its emptying to its owner (for programs
+// that keep other resources there for the whole run).
 class Tables {
 public:
     Tables() { Resource::CollectGarbage(0); }
+    explicit Tables(Resource::ResourceManager& manager) : manager_(&manager), checksEmpty_(false) {}
     ~Tables()
     {
         held_.clear();
+        if (!checksEmpty_) return;
         Resource::CollectGarbage(0);
         EXPECT_EQ(Resource::GetDefaultResourceManager().ResourceCount(), 0u) << "a table was kept alive";
     }
@@ -30,17 +34,17 @@ public:
     {
         LoadTargets<Row>();
         // A table loaded earlier (empty, as the target of another) would be returned instead.
-        EXPECT_EQ(Resource::GetDefaultResourceManager().Find(std::wstring(Row::FilePath)), nullptr)
+        EXPECT_EQ(manager_->Find(std::wstring(Row::FilePath)), nullptr)
             << Row::TableName << " was already loaded: put it before the tables that refer to it";
         const std::vector<uint8_t> bytes = writer.Bytes();
-        TableHandle<Row> table = GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(), bytes);
+        TableHandle<Row> table = GetTableFromBytes<Row>(*manager_, bytes);
         held_.emplace_back(table.Get());
         return table;
     }
     // The table of Row: the one already loaded, else an empty one.
     template <class Row> TableHandle<Row> Get()
     {
-        Resource::LoadedResource* found = Resource::GetDefaultResourceManager().Find(std::wstring(Row::FilePath));
+        Resource::LoadedResource* found = manager_->Find(std::wstring(Row::FilePath));
         if (found) return TableHandle<Row>(static_cast<DataTable<Row>*>(found));
         return Put<Row>(TableWriter(Row::RowBytes));
     }
@@ -55,6 +59,8 @@ private:
         });
     }
 
+    Resource::ResourceManager* manager_ = &Resource::GetDefaultResourceManager();
+    bool checksEmpty_ = true;
     std::vector<Resource::ResourceHandle> held_;
 };
 

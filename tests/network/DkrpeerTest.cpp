@@ -24,11 +24,11 @@ const std::filesystem::path& Tool(const char* name)
 // dkrpeer started in the background with its output in files.
 class PeerProcess {
 public:
-    explicit PeerProcess(const std::string& script)
+    explicit PeerProcess(const std::string& script, const wchar_t* server = L"login")
     {
         TestSupport::WriteFileText(dir_ / "script.txt", script);
         process_ = std::make_unique<Platform::ChildProcess>(
-            Tool("dkrpeer").wstring(), std::vector<std::wstring>{L"login", L"--script", (dir_ / "script.txt").wstring()},
+            Tool("dkrpeer").wstring(), std::vector<std::wstring>{server, L"--script", (dir_ / "script.txt").wstring()},
             Platform::ChildProcess::Options{L"", {}, (dir_ / "out.txt").wstring(), (dir_ / "err.txt").wstring()});
     }
     // The port from its "listening" line; empty when it ended or said nothing in 20 s.
@@ -83,6 +83,44 @@ TEST(Dkrpeer, AScriptFilePlaysTheLoginServerForDkrnet)
                        "InstanceTicketReceived [5,99,[\"127.0.0.1:7000\"]] \"Bo\" \"Town\"\n");
 }
 
+TEST(Dkrpeer, AScriptFilePlaysTheInstanceServerForDkrnet)
+{
+    TestSupport::TempDir dir;
+    std::filesystem::copy_file(TestSupport::BuildDir() / "Content.dskp", dir / "Content.dskp");
+    File::PackFile::Open((dir / "Content.dskp").wstring(), true)
+        ->WriteFile(L"Data/WorldAreas.dat", Data::Testing::AreaRows({{L"Shore", 99}}).Bytes());
+
+    PeerProcess peer("# the ticket's login, cut at every byte\n"
+                     "login name=Wren ticket=4242 area=99 seed=5 stats=5:50 chunk=1\n"
+                     "hashes object=7 stats=10:100,3:30 chunk=1\n"
+                     "ping\n"
+                     "stats stats=3:33,12:120\n"
+                     "disconnect reason=4\n",
+                     L"instance");
+    const std::string port = peer.Port();
+    ASSERT_FALSE(port.empty()) << peer.Read("err.txt");
+    std::string keys;
+    for (int i = 0; i < 64; ++i) keys += "0123456789abcdef"[i / 16] + std::string(1, "0123456789abcdef"[i % 16]);
+    const auto run = TestSupport::RunProgram(
+        Tool("dkrnet"), {"instance", "127.0.0.1", port, "--pack", (dir / "Content.dskp").string(), "--name", "Wren",
+                         "--ticket", "4242", "--key-block", keys, "--seconds", "20", "--frame-ms", "2"});
+    EXPECT_EQ(peer.Finish(), 0) << peer.Read("err.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string error = "That character name is already taken.";   // the sample pack's text of code 4
+    EXPECT_EQ(run.out, "state Connecting\n"
+                       "state Connected\n"
+                       "area Shore seed 5 tile 0 doodad 0\n"
+                       "event 1 []\n"
+                       "state InGame\n"
+                       "event 0 [\"" + error + "\"]\n"
+                       "state Failed\n"
+                       "local player 7\n"
+                       "stat 3 33\n"
+                       "stat 10 100\n"
+                       "stat 12 120\n"
+                       "error " + error + "\n");
+}
+
 TEST(Dkrpeer, BadScriptsAndBadUsage)
 {
     const struct {
@@ -94,6 +132,22 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         {"play colour=red\n", ":1: cannot read \"colour\"\n"},
         {"request 5\n", ":1: cannot read \"5\"\n"},
     };
+    const struct {
+        const char* script;
+        std::string error;
+    } instanceCases[] = {
+        {"login key-block=00\n", ":1: cannot read \"00\"\n"},
+        {"hashes stats=1\n", ":1: cannot read \"1\"\n"},
+        {"ping colour=red\n", ":1: cannot read \"colour\"\n"},
+        {"key-exchange\n", ":1: cannot read \"key-exchange\"\n"},
+    };
+    for (const auto& c : instanceCases) {
+        TestSupport::TempDir dir;
+        TestSupport::WriteFileText(dir / "s.txt", c.script);
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), {"instance", "--script", (dir / "s.txt").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, (dir / "s.txt").string() + c.error);
+    }
     for (const auto& c : cases) {
         TestSupport::TempDir dir;
         TestSupport::WriteFileText(dir / "s.txt", c.script);
@@ -107,6 +161,6 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
              {"serve", "--script", "s"}}) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "usage: dkrpeer login --script FILE [--port N]\n");
+        EXPECT_EQ(run.err, "usage: dkrpeer login|instance --script FILE [--port N]\n");
     }
 }

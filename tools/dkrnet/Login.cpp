@@ -8,8 +8,9 @@
 // is one line: its name, then its arguments as JSON values.
 #include "Login.h"
 
+#include "Json.h"
+
 #include <chrono>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -60,35 +61,6 @@ bool Parse(const std::vector<std::string>& args, Options& o)
         else return false;
     }
     return !o.pack.empty() && !o.account.empty() && o.digest && !(o.playFirst && !o.play.empty());
-}
-
-// JSON texts: quotes, backslashes and control characters escaped; the rest as UTF-8.
-std::string Json(std::wstring_view text)
-{
-    std::string out = "\"";
-    for (const char c : Platform::Utf8FromWide(text)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escaped[16];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-std::string Json(bool flag) { return flag ? "true" : "false"; }
-std::string Json(uint32_t value) { return std::to_string(value); }
-
-template <class T, class F> std::string JsonList(const std::vector<T>& items, F each)
-{
-    std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + each(items[i]);
-    return out + "]";
 }
 
 // Prints every signal and keeps what the road needs.

@@ -14,6 +14,11 @@
 //   dkrnet login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX)
 //         [--keys DIR] [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]
 //                           the login road (see Login.cpp): one line per signal
+//   dkrnet instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX
+//         [--seconds S] [--frame-ms M]
+//                           an instance ticket of one address played into a client
+//                           world: states, areas, events, then the local player's stats
+//                           (see Instance.cpp)
 //   dkrnet decode [--pack PACK] [--chunk N] FILE
 //                           the server's game messages in FILE ("-": standard input),
 //                           one line each (see Decode.cpp)
@@ -28,6 +33,7 @@
 #include <vector>
 
 #include "Decode.h"
+#include "Instance.h"
 #include "Login.h"
 #include "app/Sha256.h"
 #include "network/LoginHandshake.h"
@@ -42,6 +48,7 @@ constexpr const char* kUsage =
     "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]"
     " | login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR]"
     " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]"
+    " | instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX [--seconds S] [--frame-ms M]"
     " | decode [--pack PACK] [--chunk N] FILE";
 
 int Usage()
@@ -223,6 +230,12 @@ int main(int argc, char** argv)
         if (!args.empty() && args[0] == "decode") {
             bool badUsage = false;
             const int status = Dkrnet::Decode(std::vector<std::string>(args.begin() + 1, args.end()), badUsage);
+            if (badUsage) return Usage();
+            return status;
+        }
+        if (!args.empty() && args[0] == "instance") {
+            bool badUsage = false;
+            const int status = Dkrnet::Instance(std::vector<std::string>(args.begin() + 1, args.end()), badUsage);
             if (badUsage) return Usage();
             return status;
         }

@@ -1,6 +1,7 @@
-// dkrpeer login --script FILE [--port N]: plays the login server for one connection on
-// 127.0.0.1 (port N, else a free one), as the script file says; prints "listening PORT"
-// once it listens, then runs the script (waiting at most 30 s for the client).
+// dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
+// server for one connection on 127.0.0.1 (port N, else a free one), as the script file
+// says; prints "listening PORT" once it listens, then runs the script (waiting at most
+// 30 s for the client).
 //
 // A script is one step per line (blank lines and lines starting with "#" are skipped),
 // each a word and options of the form name=value; chunk=N cuts the step's replies into
@@ -16,16 +17,33 @@
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
 //   send HEX                    sends a message as it is (encrypted once the cipher is on)
 //   await-close                 the client must close without sending more
+// The instance server's words (object ids default to 7; stats are ID:VALUE,...):
+//   login [name=N] [ticket=T] [key-block=HEX128] [area=HASH] [seed=S] [flags=F]
+//         [preloads=KEY,...] [stats=...]
+//                               checks the plain login, turns the ticket's cipher on and
+//                               describes the area (10)
+//   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS]
+//                               awaits 40; announces the sample player (240) and makes
+//                               it the client's (12)
+//   ping [delay=MS] [answer=no] awaits 8; answers with 9 after MS, or never
+//   stats [object=ID] stats=... changes the player's stats (241)
+//   remove [object=ID]          removes the object (242)
+//   disconnect [reason=R]       ends the session with 15
+//   send HEX, await-close       as for the login server
+// The key block defaults to the bytes 00 01 ... 3F.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
 
 namespace {
@@ -72,7 +90,67 @@ struct Options {
     }
 };
 
-ScriptStep Step(LoginServerState& state, const std::string& word, std::vector<std::string> words, Options& o)
+// The words both servers know; none when the word is another.
+std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<std::string>& words, size_t chunk)
+{
+    Bytes bytes;
+    if (word == "send" && words.size() == 1 && ParseHex(words[0], bytes) && !bytes.empty())
+        return Scripts::Send({bytes}, chunk);
+    if (word == "await-close") return Scripts::AwaitClose();
+    return std::nullopt;
+}
+
+PeerStats StatsOf(const std::string& text)
+{
+    PeerStats stats;
+    for (const std::string& s : Split(text, ',')) {
+        const auto f = Split(s, ':');
+        if (f.size() != 2 || Number(f[0]) > 0xFFFF) throw std::invalid_argument(s);
+        stats.push_back({static_cast<uint16_t>(Number(f[0])), static_cast<int32_t>(Number(f[1]))});
+    }
+    return stats;
+}
+
+ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std::vector<std::string> words,
+                        Options& o)
+{
+    const size_t chunk = Number(o.Take("chunk", "0"));
+    if (word == "login") {
+        state.expectedName = Wide(o.Take("name", "Hero"));
+        state.expectedTicket = Number(o.Take("ticket", "1"));
+        const std::string key = o.Take("key-block");
+        Bytes block;
+        if (!key.empty() && (!ParseHex(key, block) || block.size() != state.keyBlock.size()))
+            throw std::invalid_argument(key);
+        for (size_t i = 0; i < state.keyBlock.size(); ++i)
+            state.keyBlock[i] = block.empty() ? static_cast<uint8_t>(i) : block[i];
+        std::vector<uint32_t> preloads;
+        for (const std::string& k : Split(o.Take("preloads"), ',')) preloads.push_back(Number(k));
+        const Bytes area = AreaMessage(Number(o.Take("area", "0")), Number(o.Take("seed", "0")),
+                                       Number(o.Take("flags", "0")), preloads, StatsOf(o.Take("stats")));
+        return InstanceScripts::AwaitLogin(state, {area}, chunk);
+    }
+    const uint32_t object = Number(o.Take("object", "7"));
+    const int delay = static_cast<int>(Number(o.Take("delay", "0")));
+    if (word == "hashes") {
+        const int32_t x = static_cast<int32_t>(Number(o.Take("x", "0")));
+        const int32_t y = static_cast<int32_t>(Number(o.Take("y", "0")));
+        return InstanceScripts::AwaitTerrainHashes(
+            state, {CreatePlayerObject(object, x, y, StatsOf(o.Take("stats"))), LocalPlayerMessage(object)}, chunk, delay);
+    }
+    if (word == "ping") return InstanceScripts::AwaitPing(o.Take("answer", "yes") != "no", delay);
+    if (word == "stats") return Scripts::Send({PlayerStatsDelta(object, StatsOf(o.Take("stats")))}, chunk);
+    if (word == "remove") return Scripts::Send({RemoveObject(object)}, chunk);
+    if (word == "disconnect") {
+        const uint32_t reason = Number(o.Take("reason", "0"));
+        if (reason > 0xFF) throw std::invalid_argument(std::to_string(reason));
+        return Scripts::Send({DisconnectReason(static_cast<uint8_t>(reason))}, chunk);
+    }
+    if (auto step = CommonStep(word, words, chunk)) return *step;
+    throw std::invalid_argument(word);
+}
+
+ScriptStep LoginStep(LoginServerState& state, const std::string& word, std::vector<std::string> words, Options& o)
 {
     const size_t chunk = Number(o.Take("chunk", "0"));
     if (word == "key-exchange") return Scripts::AwaitKeyExchange(state, o.Take("reply", "yes") != "no", {}, chunk);
@@ -116,14 +194,13 @@ ScriptStep Step(LoginServerState& state, const std::string& word, std::vector<st
                               {ResultMessage(static_cast<uint8_t>(id + 1), static_cast<uint8_t>(Number(o.Take("result", "0"))))},
                               chunk);
     }
-    Bytes bytes;
-    if (word == "send" && words.size() == 1 && ParseHex(words[0], bytes) && !bytes.empty())
-        return Scripts::Send({bytes}, chunk);
-    if (word == "await-close") return Scripts::AwaitClose();
+    if (auto step = CommonStep(word, words, chunk)) return *step;
     throw std::invalid_argument(word);
 }
 
-Script ReadScript(const std::string& file, LoginServerState& state)
+using StepMaker = std::function<ScriptStep(const std::string&, std::vector<std::string>, Options&)>;
+
+Script ReadScript(const std::string& file, const StepMaker& makeStep)
 {
     std::ifstream in(file);
     if (!in) throw std::runtime_error("Cannot read the script " + file);
@@ -144,7 +221,7 @@ Script ReadScript(const std::string& file, LoginServerState& state)
             else options.values[words[i].substr(0, equals)] = words[i].substr(equals + 1);
         }
         try {
-            script.push_back(Step(state, words[0], plain, options));
+            script.push_back(makeStep(words[0], plain, options));
             if (!options.values.empty()) throw std::invalid_argument(options.values.begin()->first);
         } catch (const std::logic_error& e) {
             throw std::runtime_error(file + ":" + std::to_string(number) + ": cannot read \"" + e.what() + "\"");
@@ -160,7 +237,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string scriptFile;
     uint32_t port = 0;
-    bool ok = args.size() >= 3 && args[0] == "login";
+    bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");
     for (size_t i = 1; ok && i + 1 < args.size() + 1; i += 2) {
         if (i + 1 >= args.size()) ok = false;
         else if (args[i] == "--script") scriptFile = args[i + 1];
@@ -170,12 +247,21 @@ int main(int argc, char** argv)
         else ok = false;
     }
     if (!ok || scriptFile.empty()) {
-        std::cerr << "usage: dkrpeer login --script FILE [--port N]\n";
+        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N]\n";
         return 2;
     }
     try {
-        LoginServerState state;
-        Script script = ReadScript(scriptFile, state);
+        LoginServerState login;
+        InstanceServerState instance;
+        Script script = args[0] == "login"
+                            ? ReadScript(scriptFile,
+                                         [&](const std::string& word, std::vector<std::string> words, Options& o) {
+                                             return LoginStep(login, word, std::move(words), o);
+                                         })
+                            : ReadScript(scriptFile,
+                                         [&](const std::string& word, std::vector<std::string> words, Options& o) {
+                                             return InstanceStep(instance, word, std::move(words), o);
+                                         });
         LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), 30000);
         std::cout << "listening " << peer.Port() << "\n" << std::flush;
         const std::string outcome = peer.Finish();

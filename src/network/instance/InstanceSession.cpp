@@ -5,7 +5,14 @@
 #include "app/CrashInfo.h"
 #include "app/Log.h"
 #include "data/BackendErrors.h"
+#include "actions/Action.h"
+#include "actions/ActionTable.h"
+#include "actions/NameIds.h"
 #include "data/DataTable.h"
+#include "data/Tables.h"
+#include "items/Components.h"
+#include "objects/GameObjectRegister.h"
+#include "objects/Life.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectActorBody.h"
 #include "objects/components/Portal.h"
@@ -298,6 +305,47 @@ void InstanceSession::Handle(const Message& message)
         EnterArea(row, area.seed, area.preloads, stats);
         break;
     }
+    case Id::kDerivedObjectTypes: {
+        const auto& derived = static_cast<const DerivedObjectTypesMessage&>(message);
+        const auto varieties = Data::GetMonsterVarietiesTable(Resource::GetDefaultResourceManager());
+        Game::GameObjectRegisterHandle reg = Game::GetGameObjectRegister();
+        derivedTypes_.reserve(derivedTypes_.size() + derived.rowIndices.size());
+        for (size_t i = 0; i < derived.rowIndices.size() && i < derived.variants.size(); ++i) {
+            // A row past the table names no variety: skipped.
+            const auto row = varieties->RowAt(derived.rowIndices[i]);
+            if (!row) continue;
+            derivedTypes_.push_back(reg->AddDerivedType(Game::DerivedTypeBaseOf(row), derived.variants[i]));
+        }
+        break;
+    }
+    case Id::kInstanceTransfer: OnInstanceTransfer(static_cast<const InstanceTransferMessage&>(message)); break;
+    case Id::kPassiveSkills: {
+        const auto& passives = static_cast<const PassiveSkillsMessage&>(message);
+        if (!passiveSkills_)
+            passiveSkills_ = std::make_unique<Actions::CharacterPassiveSkills>(
+                Actions::GetPassiveSkillGraph(Resource::GetDefaultResourceManager()));
+        // The level, class, nodes, bonus points and respec points.
+        passiveSkills_->SetAllocated(passives.firstValue, passives.firstByte, passives.nodes, passives.secondByte,
+                                     passives.secondValue);
+        break;
+    }
+    case Id::kInventorySetChange: {
+        const auto& change = static_cast<const InventorySetChangeMessage&>(message);
+        Inventories(change.set).ApplyChange(change.inventoryId, change.contents);
+        break;
+    }
+    case Id::kInventoryAdd: {
+        const auto& add = static_cast<const InventoryAddMessage&>(message);
+        if (!add.description.inventory) break;
+        Inventories(add.set).ApplyAdd(add.inventoryId, add.description.inventory, add.byte1, add.byte2);
+        break;
+    }
+    case Id::kInventorySetRemove: {
+        const auto& remove = static_cast<const ByteIdMessage&>(message);
+        Inventories(remove.byte).ApplyRemove(remove.value);
+        break;
+    }
+    case Id::kGemExperience: AddGemExperience(static_cast<const U32Message&>(message).value); break;
     case Id::kLocalPlayer: {
         auto& player = const_cast<LocalPlayerMessage&>(static_cast<const LocalPlayerMessage&>(message));
         stashTabs_ = std::move(player.stashTabs);
@@ -504,6 +552,7 @@ void InstanceSession::OnPlayerAssigned(uint32_t objectId, uint32_t environmentIn
     if (player != nullptr)
         std::erase_if(areaPlayers_, [&](const AreaPlayer& entry) { return entry.player == player; });
     world_.SetLocalPlayer(object, environmentIndex);
+    inventories_[0].SetOwner(object);
     if (localActor_ != nullptr) localActor_->RemoveListener(this);
     if (localPlayer_ != nullptr) localPlayer_->RemoveListener(this);
     localActor_ = ComponentOf<Game::Actor>(*object, Game::ActorType::ComponentName);
@@ -515,6 +564,54 @@ void InstanceSession::OnPlayerAssigned(uint32_t objectId, uint32_t environmentIn
     if (localPlayer_ != nullptr) localPlayer_->AddListener(this);
     state_ = InGame;
     EnteredInstance.Invoke();
+}
+
+void InstanceSession::OnInstanceTransfer(const InstanceTransferMessage& message)
+{
+    const auto row = FindArea(message.areaHash);
+    if (!row) {
+        Utility::LogMessage(L"Server sent area hash for area that doesn't exist: " + std::to_wstring(message.areaHash),
+                            kLogSite, Utility::LogLevel::Warn);
+        throw std::runtime_error("Server sent area hash for area that doesn't exist");
+    }
+    InstanceTicket ticket;
+    ticket.ticket = message.ticket;
+    ticket.areaHash = message.areaHash;
+    ticket.addresses = message.addresses;
+    ticket.keyBlock = message.keyBlock;
+    std::wstring name;
+    if (Game::GameObject* local = world_.LocalPlayer())
+        if (auto* player = ComponentOf<Game::Player>(*local, Game::PlayerComponentType::ComponentName)) name = player->Name();
+    App::CrashInfo::SetArea(std::wstring(row->Id));
+    InstanceTransfer.Invoke(ticket, name, row);
+}
+
+void InstanceSession::AddGemExperience(uint32_t amount)
+{
+    if (amount == 0) return;
+    for (const Game::InventorySet::Entry& entry : inventories_[0].Entries()) {
+        Items::InventoryGrid& grid = *entry.grid;
+        if (!grid.IsEquipment()) continue;
+        bool handled = false;
+        for (const auto& [itemId, placement] : grid.Placements()) {
+            auto* sockets = placement->item->Get<Items::Sockets>();
+            if (sockets == nullptr) continue;
+            const uint32_t count = std::min<uint32_t>(sockets->SocketCount(), Items::Sockets::MaxSockets);
+            for (uint32_t socket = 0; socket < count; ++socket) {
+                const Items::Item* gemItem = sockets->items[socket].get();
+                auto* gem = gemItem != nullptr ? gemItem->Get<Items::SkillGem>() : nullptr;
+                if (gem == nullptr) continue;
+                const bool levels = !gem->AtMaxLevel() && gem->nextThreshold > 0;
+                const uint32_t ready = levels ? gem->nextThreshold - 1 : 0;
+                if (levels && gem->experience == ready) continue;
+                if (levels) gem->experience = gem->experience + std::min(amount, ready - std::min(gem->experience, ready));
+                handled = true;
+                GemExperienceChanged.Invoke(gemItem, entry.inventoryId, itemId);
+                if (levels && gem->experience == ready) GemLevelReady.Invoke(gemItem, entry.inventoryId, itemId);
+            }
+        }
+        if (handled) grid.SetChangeWord(0);
+    }
 }
 
 // ---- known players and parties
@@ -713,6 +810,206 @@ void InstanceSession::SendEndInteraction()
     Send(IdOnlyMessage(Id::kEndInteraction));
 }
 
+void InstanceSession::SendChatItemLink(uint32_t linkIndex, uint32_t inventoryId, uint32_t itemId, uint8_t ownInventory)
+{
+    ChatItemLinkMessage link;
+    link.linkIndex = linkIndex;
+    link.inventoryId = inventoryId;
+    link.itemId = itemId;
+    link.ownInventory = ownInventory;
+    Send(link);
+}
+
+void InstanceSession::DropHeldItem() { Send(IdOnlyMessage(Id::kDropHeldItem)); }
+
+void InstanceSession::TravelToArea(uint32_t areaHash, uint32_t waypointValue, uint8_t ctrlHeld)
+{
+    TravelToAreaMessage travel;
+    travel.areaHash = areaHash;
+    travel.waypointValue = waypointValue;
+    travel.ctrlHeld = ctrlHeld;
+    Send(travel);
+}
+
+void InstanceSession::ApplyItem(uint32_t sourceInventoryId, uint32_t appliedItemId, uint32_t targetInventoryId,
+                                uint32_t targetItemId)
+{
+    ApplyItemMessage apply;
+    apply.appliedInventoryId = sourceInventoryId;
+    apply.appliedItemId = appliedItemId;
+    apply.targetInventoryId = targetInventoryId;
+    apply.targetItemId = targetItemId;
+    Send(apply);
+}
+
+void InstanceSession::IgnorePlayer(const std::wstring& name)
+{
+    SendSocialListRequest(name, SocialListRequestMessage::kIgnoreList, SocialListRequestMessage::kAdd);
+}
+
+void InstanceSession::InviteToParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyInvite, name)); }
+void InstanceSession::KickFromParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyKick, name)); }
+void InstanceSession::CancelBuff(uint32_t buffId) { Send(U32Message(Id::kCancelBuff, buffId)); }
+
+void InstanceSession::SplitStack(uint32_t inventoryId, uint32_t itemId, uint32_t count)
+{
+    Send(TripleU32Message(Id::kSplitStack, inventoryId, itemId, count));
+}
+
+void InstanceSession::AllocatePassive(uint32_t node) { Send(U32Message(Id::kAllocatePassive, node)); }
+void InstanceSession::DeallocatePassive(uint32_t node) { Send(U32Message(Id::kDeallocatePassive, node)); }
+void InstanceSession::RequestRespawn() { Send(IdOnlyMessage(Id::kRespawn)); }
+void InstanceSession::ChooseDialogueOption(uint8_t option) { Send(U8Message(Id::kNpcDialogueChoice, option)); }
+void InstanceSession::RequestPublicParties() { Send(IdOnlyMessage(Id::kRequestPublicParties)); }
+void InstanceSession::ChooseInstance(uint8_t choice) { Send(U8Message(Id::kInstanceChoice, choice)); }
+void InstanceSession::AcceptTradeRequest(uint32_t requestId) { Send(U32Message(Id::kAcceptTradeRequest, requestId)); }
+void InstanceSession::SendValue70(uint32_t tradeId) { Send(U32Message(Id::kCancelTrade, tradeId)); }
+void InstanceSession::AcceptTrade(uint32_t tradeState) { Send(U32Message(Id::kAcceptTrade, tradeState)); }
+void InstanceSession::WithdrawTradeAccept() { Send(U16Message(Id::kWithdrawTradeAccept, 0)); }
+void InstanceSession::Vote(uint8_t choice) { Send(U8Message(Id::kVote, choice)); }
+void InstanceSession::ActivateMapDevice() { Send(IdOnlyMessage(Id::kActivateMapDevice)); }
+
+void InstanceSession::MoveItemToStashTab(uint16_t tabIndex, uint32_t itemId)
+{
+    Send(U16U32Message(Id::kMoveItemToStashTab, tabIndex, itemId));
+}
+
+void InstanceSession::MoveItemFromStashTab(uint16_t tabIndex, uint32_t itemId)
+{
+    Send(U16U32Message(Id::kMoveItemFromStashTab, tabIndex, itemId));
+}
+
+void InstanceSession::ReclaimCosmeticEffect(uint32_t inventoryId, uint32_t itemId)
+{
+    Send(TwoU32Message(Id::kReclaimCosmeticEffect, inventoryId, itemId));
+}
+
+void InstanceSession::ReportPlayer(const std::wstring& text, const std::array<uint8_t, 32>& record, uint8_t kind)
+{
+    ReportPlayerMessage report;
+    report.subject = record;
+    report.kind = kind;
+    report.text = text;
+    Send(report);
+}
+
+void InstanceSession::SetStatusText(const std::wstring& text) { Send(WideStringMessage(Id::kStatusText, text)); }
+
+const KnownPlayerRecord* InstanceSession::FindPlayerByName(const std::wstring& name) const
+{
+    for (const auto& [account, record] : knownPlayers_)
+        if (EqualIgnoringAsciiCase(record.playerName, name)) return &record;
+    return nullptr;
+}
+
+const KnownPlayerRecord* InstanceSession::FindPlayerByCharacterName(const std::wstring& name) const
+{
+    for (const auto& [account, record] : knownPlayers_)
+        if (EqualIgnoringAsciiCase(record.characterName, name)) return &record;
+    return nullptr;
+}
+
+uint32_t InstanceSession::LocalPlayerValue() const
+{
+    Game::GameObject* local = world_.LocalPlayer();
+    auto* player = local != nullptr ? ComponentOf<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
+    // The 32-bit value the Player state carries after the name (and its state byte).
+    return player != nullptr ? player->Experience() : 0;
+}
+
+Game::Actor* InstanceSession::SkillActor() const
+{
+    const auto area = world_.AreaRow();
+    if (area && area->IsTown) return nullptr;
+    if (world_.LocalPlayer() == nullptr) return nullptr;
+    return localActor_;
+}
+
+void InstanceSession::StartInteraction(Game::GameObject& target)
+{
+    if (localActor_ == nullptr) return;
+    constexpr uint16_t kInteraction = Actions::NameId16("Interaction") & 0x3FFF;
+    if (localActor_->CreateTargetedAction(localActor_->AllocateSequence(), kInteraction, target.Id(), false))
+        LocalActionStarted.Invoke();
+}
+
+void InstanceSession::StartSkill(uint16_t skillId, uint32_t targetObjectId, uint8_t flags)
+{
+    Game::Actor* actor = SkillActor();
+    if (actor == nullptr) return;
+    if (skillId == 0) skillId = actor->GetActionTable().FindSkillByActionType(Actions::NameId16("Melee"));
+    uint16_t sequence = 0;
+    actor->StartActionOnTarget(skillId, targetObjectId, (flags & Actions::ActionFlag::StandStill) != 0, sequence);
+    LocalActionStarted.Invoke();
+}
+
+void InstanceSession::StartSkillAtLocation(uint16_t skillId, Utility::PointF point, uint8_t flags)
+{
+    Game::Actor* actor = SkillActor();
+    if (actor == nullptr) return;
+    if (skillId == 0) skillId = actor->GetActionTable().FindSkillByActionType(Actions::NameId16("Melee"));
+    uint16_t sequence = 0;
+    actor->StartActionAtLocation(skillId,
+                                 {Utility::CheckedFloatToInt<int32_t>(point.x), Utility::CheckedFloatToInt<int32_t>(point.y)},
+                                 (flags & Actions::ActionFlag::StandStill) != 0, sequence);
+    LocalActionStarted.Invoke();
+}
+
+void InstanceSession::OnActionStarting(Actions::Action& action)
+{
+    if ((action.sequenceId & 0x8000) != 0) return;
+    if (action.target != nullptr) {
+        UseSkillOnTargetMessage use;
+        use.targetObjectId = action.target->Id();
+        use.actionType = action.typeId;
+        use.sequence = action.sequenceId;
+        use.flags = action.flags;
+        Send(use);
+        return;
+    }
+    const auto [x, y] = CursorTarget();
+    action.targetPoint = {x, y};
+    UseSkillAtLocationMessage use;
+    use.x = static_cast<uint32_t>(x);
+    use.y = static_cast<uint32_t>(y);
+    use.actionType = action.typeId;
+    use.sequence = action.sequenceId;
+    use.flags = action.flags;
+    Send(use);
+}
+
+bool InstanceSession::UseItem(uint32_t inventoryId, uint32_t itemId)
+{
+    const Items::Item* item = inventories_[0].FindItem(inventoryId, itemId);
+    if (item == nullptr) return false;
+    switch (item->ItemClass()) {
+    case 1: case 2: case 3: case 34: case 35: {
+        const auto area = world_.AreaRow();
+        if (area && area->IsTown) return false;
+        Game::GameObject* local = world_.LocalPlayer();
+        const Game::Life* life = local != nullptr ? Game::GetLifeComponent(*local) : nullptr;
+        if (life != nullptr && !life->IsAlive()) return false;
+        break;
+    }
+    default: break;
+    }
+    Send(TwoU32Message(Id::kUseItem, inventoryId, itemId));
+    return true;
+}
+
+void InstanceSession::DismissGemLevelUp(uint32_t inventoryId, uint32_t itemId, uint32_t socketIndex)
+{
+    const Items::Item* item = inventories_[0].FindItem(inventoryId, itemId);
+    auto* sockets = item != nullptr ? item->Get<Items::Sockets>() : nullptr;
+    if (sockets == nullptr) return;
+    if (socketIndex >= std::min<uint32_t>(sockets->SocketCount(), Items::Sockets::MaxSockets)) return;
+    const Items::Item* socketed = sockets->items[socketIndex].get();
+    auto* gem = socketed != nullptr ? socketed->Get<Items::SkillGem>() : nullptr;
+    if (gem == nullptr) return;
+    gem->gemFlags |= Items::SkillGem::NoLevelUpHint;
+    Send(TripleU32Message(Id::kDismissGemLevelUp, inventoryId, itemId, socketIndex));
+}
+
 // ---- chat commands
 
 void InstanceSession::ServerChatCommand(const std::wstring& line, const std::vector<uint32_t>& links)
@@ -741,9 +1038,9 @@ void InstanceSession::ServerChatCommand(const std::wstring& line, const std::vec
     } else if (starts(L"/unignore ") || starts(L"/unsquelch ")) {
         social(Social::kIgnoreList, Social::kRemove);
     } else if (starts(L"/status ")) {
-        Send(WideStringMessage(Id::kStatusText, argument));
+        SetStatusText(argument);
     } else if (starts(L"/invite ")) {
-        if (!argument.empty()) Send(WideStringMessage(Id::kPartyInvite, argument));
+        if (!argument.empty()) InviteToParty(argument);
     } else if (starts(L"/friend ")) {
         AddFriend(argument);
         chat();
@@ -760,7 +1057,7 @@ void InstanceSession::ServerChatCommand(const std::wstring& line, const std::vec
         if (stream_ && !argument.empty() && (in >> party)) U32Message(Id::kLeaveParty, party).Write(*stream_);
     } else if (starts(L"/kick ")) {
         if (argument.empty()) return;
-        Send(WideStringMessage(Id::kPartyKick, argument));
+        KickFromParty(argument);
         chat();
     } else if (starts(L"/party_description")) {
         if (blank == std::wstring::npos) return;

@@ -5,7 +5,9 @@
 // Ticked once per frame on the main thread.
 #pragma once
 
+#include "actions/CharacterPassiveSkills.h"
 #include "app/CallbackList.h"
+#include "app/MathHelpers.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "network/AsyncConnect.h"
@@ -21,6 +23,7 @@
 #include "objects/GameObjectRegister.h"
 #include "objects/Player.h"
 #include "objects/WorldObjectManager.h"
+#include "objects/components/InventoryGrid.h"
 
 #include <array>
 #include <cstdint>
@@ -86,7 +89,8 @@ public:
     // ---- the events, numbered 0 to 51 in declaration order
     Utility::CallbackList<std::wstring> Disconnected;                                  // 0
     Utility::CallbackList<> EnteredInstance;                                           // 1
-    Utility::CallbackList<InstanceTicket> InstanceTransfer;                            // 2
+    // The ticket, the local player's character name and the area's row.
+    Utility::CallbackList<InstanceTicket, std::wstring, Data::RowRef<Data::WorldAreas_Row>> InstanceTransfer;  // 2
     Utility::CallbackList<uint32_t> QuitTimerStarted;                                  // 3
     Utility::CallbackList<> Unused4;                                                   // 4 never raised
     Utility::CallbackList<std::wstring, std::wstring, std::vector<Items::ChatLink>, uint8_t> ChatReceived;  // 5
@@ -104,8 +108,9 @@ public:
     Utility::CallbackList<Data::RowRef<Data::WorldAreas_Row>, std::vector<InstanceEntry>> InstanceListReceived;  // 17
     Utility::CallbackList<Data::RowRef<Data::WorldAreas_Row>> AreaChangeNotice;        // 18
     Utility::CallbackList<> AreaChangeNoticeEnded;                                     // 19
-    Utility::CallbackList<uint32_t, uint32_t, uint32_t> GemLevelReady;                 // 20
-    Utility::CallbackList<uint32_t, uint32_t, uint32_t> GemExperienceChanged;          // 21
+    // The gem, the inventory's id and the id of the item it is socketed in.
+    Utility::CallbackList<const Items::Item*, uint32_t, uint32_t> GemLevelReady;       // 20
+    Utility::CallbackList<const Items::Item*, uint32_t, uint32_t> GemExperienceChanged;  // 21
     Utility::CallbackList<uint8_t> WeaponSetChanged;                                   // 22
     Utility::CallbackList<uint16_t> ServerFrameTimeReceived;                           // 23
     Utility::CallbackList<uint32_t, uint32_t, std::array<uint64_t, 3>> WaypointStateReceived;  // 24
@@ -172,6 +177,57 @@ public:
     // Only names below 32 units and tabs the session knows.
     void RenameStashTab(uint16_t tabIndex, const std::wstring& name);
     void SendEndInteraction();
+    // Plain requests: each sends its one message with the fields given.
+    void SendChatItemLink(uint32_t linkIndex, uint32_t inventoryId, uint32_t itemId, uint8_t ownInventory);
+    void DropHeldItem();
+    void TravelToArea(uint32_t areaHash, uint32_t waypointValue, uint8_t ctrlHeld);
+    void ApplyItem(uint32_t sourceInventoryId, uint32_t appliedItemId, uint32_t targetInventoryId,
+                   uint32_t targetItemId);
+    void IgnorePlayer(const std::wstring& name);
+    void InviteToParty(const std::wstring& name);
+    void KickFromParty(const std::wstring& name);
+    void CancelBuff(uint32_t buffId);
+    void SplitStack(uint32_t inventoryId, uint32_t itemId, uint32_t count);
+    void AllocatePassive(uint32_t node);
+    void DeallocatePassive(uint32_t node);
+    void RequestRespawn();
+    void ChooseDialogueOption(uint8_t option);
+    void RequestPublicParties();
+    void ChooseInstance(uint8_t choice);
+    void AcceptTradeRequest(uint32_t requestId);
+    // Message 70: declines or closes a trade (0: the current one).
+    void SendValue70(uint32_t tradeId);
+    void AcceptTrade(uint32_t tradeState);
+    // Message 74 with 0.
+    void WithdrawTradeAccept();
+    void Vote(uint8_t choice);
+    void ActivateMapDevice();
+    void MoveItemToStashTab(uint16_t tabIndex, uint32_t itemId);
+    void MoveItemFromStashTab(uint16_t tabIndex, uint32_t itemId);
+    void ReclaimCosmeticEffect(uint32_t inventoryId, uint32_t itemId);
+    void ReportPlayer(const std::wstring& text, const std::array<uint8_t, 32>& record, uint8_t kind);
+    void SetStatusText(const std::wstring& text);
+
+    // The first known player whose account name (or character name) equals `name`,
+    // A to Z compared without case; null when none.
+    const KnownPlayerRecord* FindPlayerByName(const std::wstring& name) const;
+    const KnownPlayerRecord* FindPlayerByCharacterName(const std::wstring& name) const;
+    // The 32-bit value of the local player's Player state after its name; 0 without.
+    uint32_t LocalPlayerValue() const;
+
+    // Start an action on the local actor at once; the server hears of it through the
+    // predicted action report. Each raises event 8 (StartInteraction only when the
+    // action was made).
+    void StartInteraction(Game::GameObject& target);
+    void StartSkill(uint16_t skillId, uint32_t targetObjectId, uint8_t flags);
+    void StartSkillAtLocation(uint16_t skillId, Utility::PointF point, uint8_t flags);
+    // Message 36 for an item of inventory set 0. Items of the classes that need a live
+    // character outside towns are refused in a town or at life 0; an item the set does
+    // not hold is refused. Whether it sent.
+    bool UseItem(uint32_t inventoryId, uint32_t itemId);
+    // Marks the gem in that socket as having its level-up notice dismissed and sends
+    // message 93; nothing without the item, its sockets or a gem there.
+    void DismissGemLevelUp(uint32_t inventoryId, uint32_t itemId, uint32_t socketIndex);
 
     // ---- what the in-game state and the UI read and write
     State GetState() const { return state_; }
@@ -195,6 +251,12 @@ public:
     std::pair<int32_t, int32_t> CursorTarget() const;
     Game::Actor* LocalActor() const { return localActor_; }
     int32_t PassiveSkillLevel() const { return passiveSkillLevel_; }
+    // The passive allocation of the last message 23; null before one came.
+    const Actions::CharacterPassiveSkills* PassiveSkills() const { return passiveSkills_.get(); }
+    // Set 0 holds the local player's own inventories; set 1 the other set the server
+    // names.
+    Game::InventorySet& Inventories(size_t set) { return inventories_[set == 0 ? 0 : 1]; }
+    const std::vector<Game::GameObjectTypeHandle>& DerivedTypes() const { return derivedTypes_; }
     struct AreaPlayer {
         Game::Player* player;
         bool inMyParty;
@@ -212,6 +274,10 @@ public:
     void OnObjectRemoved(Game::GameObject& object) override;
     void OnObjectWake(Game::GameObject&) override {}
     void OnObjectSleep(Game::GameObject&) override {}
+    // The local actor started an action: unless its sequence number has bit 15 set,
+    // message 13 (with a target) or 14 (at the cursor's ground point, which becomes
+    // the action's target point).
+    void OnActionStarting(Actions::Action& action) override;
     // The local player's level notification.
     void OnLevelChanged(int32_t level) override { passiveSkillLevel_ = level; }
 
@@ -235,6 +301,10 @@ private:
     void RemoveParty(uint32_t id);
     bool InMyParty(const std::wstring& characterName) const;
     void UpsertKnownPlayer(const KnownPlayerRecord& record);
+    void OnInstanceTransfer(const InstanceTransferMessage& message);
+    void AddGemExperience(uint32_t amount);
+    // The local actor ready for a skill request: none in a town or without a local player.
+    Game::Actor* SkillActor() const;
 
     InGame::ClientWorld& world_;
     Clock clock_;
@@ -270,6 +340,8 @@ private:
     std::vector<AreaPlayer> areaPlayers_;
     std::vector<Game::GameObject*> areaPortals_;
     uint8_t weaponSet_ = 0;
+    std::array<Game::InventorySet, 2> inventories_;
+    std::unique_ptr<Actions::CharacterPassiveSkills> passiveSkills_;
     std::vector<DelayedCall> delayedCalls_;
     bool listening_ = false;
 };

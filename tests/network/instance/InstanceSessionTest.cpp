@@ -1,9 +1,4 @@
-#include "network/instance/InstanceSession.h"
-#include "objects/GameObject.h"
-#include "objects/ObjectTypeRegistry.h"
-#include "objects/Positioned.h"
-#include "objects/TestComponents.h"
-#include "LoopbackPeer.h"
+#include "SessionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -12,83 +7,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-std::array<uint8_t, 64> TestKeyBlock()
-{
-    std::array<uint8_t, 64> bytes{};
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
-    return bytes;
-}
-
-// A session over a stream without a socket, with the server's side of the cipher and a
-// clock the test moves.
-class Sessions : public ::testing::Test, public TestObjects::ObjectFilesFixture {
-protected:
-    Sessions()
-    {
-        Write("Metadata/Local.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
-        world_.CreateTileMap(50, 50);
-        auto stream = Network::SocketStream::InMemory();
-        peer_ = stream->Peer();
-        session_ = std::make_unique<Network::InstanceSession>(
-            world_, std::move(stream), 0x01020304u, L"Hero", Network::SessionKeyBlock(keys_), [this] { return clock_; },
-            [](uint32_t) { return Data::RowRef<Data::WorldAreas_Row>(); });
-        session_->Disconnected.AddFixed([this](const std::wstring& text) { disconnects_.push_back(text); });
-    }
-
-    // Everything the session sent since the last call, deciphered after the login.
-    Bytes Sent()
-    {
-        Bytes bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());
-        if (read_ == 0) {
-            // The login goes in plain: id, name (count and units), ticket.
-            const size_t plain = 1 + 2 + 2 * 4 + 4;
-            cipher_.Decrypt(bytes.data() + plain, bytes.size() - plain);
-        } else {
-            cipher_.Decrypt(bytes.data(), bytes.size());
-        }
-        read_ = peer_->sent.size();
-        return bytes;
-    }
-    void Receive(Bytes bytes)
-    {
-        cipher_.Encrypt(bytes.data(), bytes.size());
-        peer_->incoming.insert(peer_->incoming.end(), bytes.begin(), bytes.end());
-    }
-    void Tick(uint32_t elapsedMs = 16)
-    {
-        now_ += elapsedMs;
-        session_->Tick(now_, elapsedMs);
-    }
-    // The world holds an object; message 12 makes it the local player.
-    Game::GameObject& EnterGame()
-    {
-        Game::GameObject& object =
-            Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Local", resources_, reg_));
-        static_cast<Game::Positioned&>(object.GetPositioned()).Teleport({100, 100});
-        world_.GetObjectManager().FlushPending();
-        TestPeers::ByteWriter message;
-        message.U8(12).U32(object.Id()).U16(0).WideString(u"").U32(0xFFFFFFFF).U8(0);
-        Receive(message);
-        Tick();
-        Sent();
-        return object;
-    }
-
-    std::array<uint8_t, 64> keys_ = TestKeyBlock();
-    TestPeers::PeerCipher cipher_{TestKeyBlock()};
-    Resource::ResourceManager resources_;
-    Game::TypeRegister reg_;
-    Game::ObjectTypeRegistration ot_{reg_};
-    InGame::ClientWorld world_;
-    Network::MemoryPeer* peer_ = nullptr;
-    std::unique_ptr<Network::InstanceSession> session_;
-    uint64_t clock_ = 100000;
-    uint64_t now_ = 5000;
-    size_t read_ = 0;
-    std::vector<std::wstring> disconnects_;
-};
+using TestSessions::Bytes;
+using TestSessions::Sessions;
 
 Bytes Ping()
 {
@@ -377,4 +297,137 @@ TEST_F(Sessions, PartyAndFriendMessagesRaiseTheirEventsInOrder)
     Tick();
     EXPECT_EQ(raised, (std::vector<int>{27, 3103, 28, 37}));
     EXPECT_EQ(session_->Party().id, 0u);
+}
+
+TEST_F(Sessions, StashTabsRenameBelow32UnitsOnly)
+{
+    Game::GameObject& object =
+        Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Local", resources_, reg_));
+    world_.GetObjectManager().FlushPending();
+    TestPeers::ByteWriter player;
+    player.U8(12).U32(object.Id()).U16(1);
+    player.U32(70).U32(0xFF00FF).WideString(u"Tab").U16(0).U8(0).U8(0).U8(1);   // one stash tab
+    player.WideString(u"").U32(0xFFFFFFFF).U8(0);
+    Receive(player);
+    Tick();
+    Sent();
+    ASSERT_EQ(session_->StashTabs().size(), 1u);
+    const std::u16string longest(31, u'x');
+    session_->RenameStashTab(0, std::wstring(32, L'y'));
+    session_->RenameStashTab(1, L"z");
+    EXPECT_EQ(Sent(), Bytes{});
+    session_->RenameStashTab(0, std::wstring(31, L'x'));
+    TestPeers::ByteWriter rename;
+    rename.U8(91).U16(0).WideString(longest);
+    EXPECT_EQ(Sent(), rename.Take());
+    EXPECT_EQ(session_->StashTabs()[0].name, std::wstring(31, L'x'));
+
+    std::vector<uint16_t> updated;
+    session_->StashTabUpdated.AddFixed([&](uint16_t tab) { updated.push_back(tab); });
+    Receive({86, 0, 1, 0, 0, 0, 9});   // past the tabs: ignored
+    Receive({86, 0, 0, 0, 0, 0, 9});
+    Tick();
+    EXPECT_EQ(updated, std::vector<uint16_t>{0});
+    EXPECT_EQ(session_->StashTabs()[0].inventoryId, 9u);
+}
+
+namespace {
+
+// Leaves the event while it is being raised.
+struct Leaver {
+    Network::InstanceSession* session;
+    int calls = 0;
+    void OnUpdated(const Network::KnownPlayerRecord&, const Network::KnownPlayerRecord&)
+    {
+        ++calls;
+        session->KnownPlayerUpdated.Remove(this, &Leaver::OnUpdated);
+    }
+};
+
+}  // namespace
+
+TEST_F(Sessions, AListenerLeavingAKnownPlayerUpdateLetsTheOthersHearIt)
+{
+    Leaver leaver{session_.get()};
+    std::vector<std::wstring> heard;
+    session_->KnownPlayerUpdated.Add(&leaver, &Leaver::OnUpdated);
+    session_->KnownPlayerUpdated.AddFixed(
+        [&](const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before) {
+            heard.push_back(now.statusText + L"<" + before.statusText);
+        });
+    for (const char16_t* text : {u"one", u"two"}) {
+        TestPeers::ByteWriter known;
+        known.U8(60).WideString(u"Al").WideString(text).U8(0);
+        Receive(known);
+    }
+    Tick();
+    EXPECT_EQ(leaver.calls, 1);
+    EXPECT_EQ(heard, (std::vector<std::wstring>{L"one<one", L"two<one"}));
+}
+
+TEST_F(Sessions, PlainRequestsSendTheirOneMessage)
+{
+    const auto bytes = [](std::initializer_list<uint8_t> b) { return Bytes(b); };
+    auto wide = [](uint8_t id, std::u16string_view text) {
+        TestPeers::ByteWriter w;
+        w.U8(id).WideString(text);
+        return w.Take();
+    };
+    std::array<uint8_t, 32> subject{};
+    subject[0] = 0xAB;
+    TestPeers::ByteWriter report;
+    report.U8(108).Raw(subject.data(), subject.size()).U8(2).WideString(u"spam");
+    struct Case {
+        const char* what;
+        std::function<void(Network::InstanceSession&)> call;
+        Bytes sent;
+    };
+    const Case cases[] = {
+        {"item link", [](auto& s) { s.SendChatItemLink(1, 2, 3, 1); },
+         bytes({3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 1})},
+        {"drop", [](auto& s) { s.DropHeldItem(); }, bytes({18})},
+        {"travel", [](auto& s) { s.TravelToArea(0x01020304, 5, 1); }, bytes({31, 1, 2, 3, 4, 0, 0, 0, 5, 1})},
+        {"apply", [](auto& s) { s.ApplyItem(1, 2, 3, 4); },
+         bytes({37, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4})},
+        {"ignore", [](auto& s) { s.IgnorePlayer(L"Eve"); }, bytes({43, 0, 3, 'E', 0, 'v', 0, 'e', 0, 1, 0})},
+        {"invite", [](auto& s) { s.InviteToParty(L"Bo"); }, wide(53, u"Bo")},
+        {"kick", [](auto& s) { s.KickFromParty(L"Bo"); }, wide(54, u"Bo")},
+        {"buff", [](auto& s) { s.CancelBuff(9); }, bytes({29, 0, 0, 0, 9})},
+        {"split", [](auto& s) { s.SplitStack(1, 2, 3); }, bytes({39, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3})},
+        {"allocate", [](auto& s) { s.AllocatePassive(7); }, bytes({24, 0, 0, 0, 7})},
+        {"refund", [](auto& s) { s.DeallocatePassive(7); }, bytes({25, 0, 0, 0, 7})},
+        {"respawn", [](auto& s) { s.RequestRespawn(); }, bytes({34})},
+        {"dialogue", [](auto& s) { s.ChooseDialogueOption(4); }, bytes({44, 4})},
+        {"parties", [](auto& s) { s.RequestPublicParties(); }, bytes({65})},
+        {"instance", [](auto& s) { s.ChooseInstance(255); }, bytes({68, 255})},
+        {"accept request", [](auto& s) { s.AcceptTradeRequest(6); }, bytes({69, 0, 0, 0, 6})},
+        {"cancel trade", [](auto& s) { s.SendValue70(0); }, bytes({70, 0, 0, 0, 0})},
+        {"accept trade", [](auto& s) { s.AcceptTrade(3); }, bytes({73, 0, 0, 0, 3})},
+        {"withdraw", [](auto& s) { s.WithdrawTradeAccept(); }, bytes({74, 0, 0})},
+        {"vote", [](auto& s) { s.Vote(1); }, bytes({79, 1})},
+        {"map device", [](auto& s) { s.ActivateMapDevice(); }, bytes({94})},
+        {"to stash", [](auto& s) { s.MoveItemToStashTab(0xFFFF, 8); }, bytes({98, 0xFF, 0xFF, 0, 0, 0, 8})},
+        {"from stash", [](auto& s) { s.MoveItemFromStashTab(2, 8); }, bytes({99, 0, 2, 0, 0, 0, 8})},
+        {"reclaim", [](auto& s) { s.ReclaimCosmeticEffect(1, 2); }, bytes({109, 0, 0, 0, 1, 0, 0, 0, 2})},
+        {"report", [&](auto& s) { s.ReportPlayer(L"spam", subject, 2); }, report.Take()},
+        {"status", [](auto& s) { s.SetStatusText(L"afk"); }, wide(88, u"afk")},
+    };
+    Sent();
+    for (const Case& c : cases) {
+        c.call(*session_);
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+    }
+}
+
+TEST_F(Sessions, KnownPlayersAreFoundByEitherNameWithoutTheCaseOfAToZ)
+{
+    TestPeers::ByteWriter online;
+    online.U8(60).WideString(u"Account").WideString(u"").U8(1).WideString(u"\u00c9mile").U32(3).U8(1).U32(0);
+    Receive(online);
+    Tick();
+    EXPECT_NE(session_->FindPlayerByName(L"aCCOUNT"), nullptr);
+    EXPECT_EQ(session_->FindPlayerByName(L"Accoun"), nullptr);
+    EXPECT_NE(session_->FindPlayerByCharacterName(L"\u00c9MILE"), nullptr);
+    EXPECT_EQ(session_->FindPlayerByCharacterName(L"\u00e9mile"), nullptr);   // only A to Z fold
+    EXPECT_EQ(session_->LocalPlayerValue(), 0u);
 }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_session PRIVATE dkr_instancesession dkr_testpeers)

@@ -1,0 +1,175 @@
+// The instance session's frame: one Tick of an idle in-game session against the bare
+// Receive and DispatchAll on the same empty stream (goal: at most 1.5 times, with no
+// allocation per tick), and the keep-alive round trip with a loopback server at 1 ms
+// frames (goal: p50 and p99 at most 3 ms).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <thread>
+#include <vector>
+
+#include "LoopbackInstanceServer.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "platform/Text.h"
+
+namespace {
+
+std::atomic<uint64_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+std::array<uint8_t, 64> Keys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(i);
+    return keys;
+}
+
+// A world holding one client-made object of a bare type, written to a folder of its own.
+struct Scene {
+    Scene()
+    {
+        const auto folder = std::filesystem::temp_directory_path() / "dkr_bench_session";
+        std::filesystem::create_directories(folder / "Metadata");
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
+        std::ofstream(folder / "Metadata" / "Hero.ot", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::filesystem::current_path(folder);
+        world.CreateTileMap(16, 16);
+        hero = &Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Hero", resources, reg));
+        world.GetObjectManager().FlushPending();
+    }
+    Resource::ResourceManager resources;
+    Game::TypeRegister reg;
+    Game::ObjectTypeRegistration ot{reg};
+    InGame::ClientWorld world;
+    Game::GameObject* hero = nullptr;
+};
+
+// The session in game over a stream without a socket, its clock held still so that no
+// keep-alive falls due.
+struct IdleSession {
+    explicit IdleSession(Scene& scene)
+    {
+        auto stream = Network::SocketStream::InMemory();
+        peer = stream->Peer();
+        session = std::make_unique<Network::InstanceSession>(scene.world, std::move(stream), 1, L"Hero",
+                                                             Network::SessionKeyBlock(Keys()), [] { return 0u; });
+        TestPeers::Bytes assign = TestPeers::LocalPlayerMessage(scene.hero->Id());
+        TestPeers::PeerCipher(Keys()).Encrypt(assign.data(), assign.size());
+        peer->incoming = assign;
+        session->Tick(16, 16);
+        if (session->GetState() != Network::InstanceSession::InGame) std::abort();
+    }
+    Network::MemoryPeer* peer = nullptr;
+    std::unique_ptr<Network::InstanceSession> session;
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void BM_IdleTick(benchmark::State& state)
+{
+    IdleSession idle(TheScene());
+    uint64_t now = 32;
+    const uint64_t before = allocations.load();
+    for (auto _ : state) {
+        now += 16;
+        idle.session->Tick(now, 16);
+    }
+    state.counters["allocations_per_tick"] =
+        static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_IdleTick);
+
+void BM_BareDispatch(benchmark::State& state)
+{
+    IdleSession idle(TheScene());
+    Network::SocketStream& stream = *idle.session->Stream();
+    Network::MessageDispatcher dispatcher;
+    struct Drop : Network::MessageCallback {
+        void OnMessage(Network::SocketStream&, std::unique_ptr<Network::Message>) override {}
+    } drop;
+    Network::GameMessageFactory factory(drop);
+    dispatcher.AddHandler(factory);
+    for (auto _ : state) {
+        stream.Receive();
+        Network::DispatchAll(stream, dispatcher);
+    }
+}
+BENCHMARK(BM_BareDispatch);
+
+// Keep-alives answered by a loopback server: the session's clock jumps to the next
+// keep-alive once the last one is answered; frames are 1 ms of real time apart.
+void BM_PingRoundTrip(benchmark::State& state)
+{
+    constexpr int kPings = 200;
+    Scene& scene = TheScene();
+    TestPeers::InstanceServerState server;
+    server.keyBlock = Keys();
+    TestPeers::Script script = {
+        TestPeers::InstanceScripts::AwaitLogin(server, {TestPeers::LocalPlayerMessage(scene.hero->Id())})};
+    for (int i = 0; i < kPings; ++i) script.push_back(TestPeers::InstanceScripts::AwaitPing(true));
+    std::vector<double> trips;
+    for (auto _ : state) {
+        trips.clear();
+        TestPeers::LoopbackPeer peer(script);
+        uint64_t clock = Network::InstanceSession::kPingIntervalMs;
+        Network::InstanceSession session(
+            scene.world, {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer.Port())}, server.expectedTicket,
+            L"Hero", Network::SessionKeyBlock(Keys()), [&] { return clock; });
+        using Steady = std::chrono::steady_clock;
+        auto pinged = Steady::now();
+        bool waiting = false;
+        const auto end = Steady::now() + std::chrono::seconds(20);
+        while (static_cast<int>(trips.size()) < kPings && Steady::now() < end &&
+               session.GetState() != Network::InstanceSession::Failed) {
+            session.Tick(clock, 1);
+            if (session.GetState() == Network::InstanceSession::InGame) {
+                if (!waiting && session.AwaitingPong()) {
+                    waiting = true;
+                    pinged = Steady::now();
+                } else if (waiting && !session.AwaitingPong()) {
+                    waiting = false;
+                    trips.push_back(std::chrono::duration<double, std::milli>(Steady::now() - pinged).count());
+                    clock += Network::InstanceSession::kPingIntervalMs;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (static_cast<int>(trips.size()) < kPings) state.SkipWithError("the loopback server stopped answering");
+        (void)peer.Finish();
+    }
+    if (trips.empty()) return;
+    std::sort(trips.begin(), trips.end());
+    state.counters["p50_ms"] = trips[trips.size() / 2];
+    state.counters["p99_ms"] = trips[std::min(trips.size() - 1, trips.size() * 99 / 100)];
+}
+BENCHMARK(BM_PingRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

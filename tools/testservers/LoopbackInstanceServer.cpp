@@ -1,0 +1,130 @@
+// The loopback instance server's messages and steps.
+#include "LoopbackInstanceServer.h"
+
+#include "LoopbackLoginServer.h"
+
+namespace TestPeers {
+
+uint32_t PeerObjectTypeKey(std::u16string_view path)
+{
+    // MurmurHash2, 32-bit, over the low bytes.
+    constexpr uint32_t m = 0x5bd1e995;
+    const auto byte = [&](size_t i) { return static_cast<uint32_t>(path[i] & 0xFF); };
+    const size_t length = path.size();
+    uint32_t h = static_cast<uint32_t>(length);
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4) {
+        uint32_t k = byte(i) | byte(i + 1) << 8 | byte(i + 2) << 16 | byte(i + 3) << 24;
+        k *= m;
+        k ^= k >> 24;
+        k *= m;
+        h *= m;
+        h ^= k;
+    }
+    switch (length - i) {
+    case 3: h ^= byte(i + 2) << 16; [[fallthrough]];
+    case 2: h ^= byte(i + 1) << 8; [[fallthrough]];
+    case 1:
+        h ^= byte(i);
+        h *= m;
+        break;
+    default: break;
+    }
+    h ^= h >> 13;
+    h *= m;
+    h ^= h >> 15;
+    return h;
+}
+
+namespace {
+
+ByteWriter& WriteStats(ByteWriter& w, const PeerStats& stats)
+{
+    w.U16(static_cast<uint16_t>(stats.size()));
+    for (const auto& [id, value] : stats) w.U16(id).U32(static_cast<uint32_t>(value));
+    return w;
+}
+
+}  // namespace
+
+Bytes AreaMessage(uint32_t areaHash, uint32_t seed, uint32_t flags, const std::vector<uint32_t>& preloads,
+                  const PeerStats& stats)
+{
+    ByteWriter w;
+    w.U8(10).U32(areaHash).WideString(u"").U32(seed).U8(0).U32Le(flags);
+    w.U16(static_cast<uint16_t>(preloads.size()));
+    for (const uint32_t key : preloads) w.U32(key);
+    return WriteStats(w, stats);
+}
+
+Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet)
+{
+    return ByteWriter().U8(12).U32(objectId).U16(0).WideString(u"").U32(0xFFFFFFFF).U8(weaponSet);
+}
+
+Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats)
+{
+    ByteWriter w;
+    w.U8(240).U32(PeerObjectTypeKey(kLoopbackPlayerPath)).U32(objectId).U8(0);
+    // Positioned: the point, rotation 0.0, no flags, scale 1.0.
+    w.U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y)).U32(0).U32Le(0).U32(0x3F800000);
+    return WriteStats(w, stats);
+}
+
+Bytes PlayerStatsDelta(uint32_t objectId, const PeerStats& stats)
+{
+    ByteWriter w;
+    w.U8(241).U32(objectId).U8(1);
+    return WriteStats(w, stats);
+}
+
+Bytes RemoveObject(uint32_t objectId)
+{
+    return ByteWriter().U8(242).U32(objectId);
+}
+
+Bytes DisconnectReason(uint8_t reason)
+{
+    return ByteWriter().U8(15).U8(reason);
+}
+
+namespace InstanceScripts {
+
+ScriptStep AwaitLogin(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk, int delayMs)
+{
+    ScriptStep step = LoginScripts::Send(std::move(replies), chunk);
+    step.expectId = 1;
+    step.check = [&state](PeerConnection& connection) {
+        if (connection.CipherOn()) throw PeerFailure("the login came after the cipher");
+        if (connection.WideString() != state.expectedName) throw PeerFailure("another character name");
+        if (connection.U32() != state.expectedTicket) throw PeerFailure("another ticket");
+        connection.StartCipher(state.keyBlock);
+    };
+    step.delayMs = delayMs;
+    return step;
+}
+
+ScriptStep AwaitTerrainHashes(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk, int delayMs)
+{
+    ScriptStep step = LoginScripts::Send(std::move(replies), chunk);
+    step.expectId = 40;
+    step.check = [&state](PeerConnection& connection) {
+        state.tileHash = connection.U32();
+        state.doodadHash = connection.U32();
+        state.hashesReceived = true;
+    };
+    step.delayMs = delayMs;
+    return step;
+}
+
+ScriptStep AwaitPing(bool answer, int delayMs)
+{
+    ScriptStep step = answer ? LoginScripts::Send({ByteWriter().U8(9)}) : ScriptStep{};
+    step.expectId = 8;
+    step.delayMs = delayMs;
+    return step;
+}
+
+}  // namespace InstanceScripts
+
+}  // namespace TestPeers

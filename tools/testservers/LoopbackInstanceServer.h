@@ -1,0 +1,62 @@
+// The instance server as a loopback peer: it takes the plain login with the ticket,
+// turns on the ticket's cipher pair, describes an area, awaits the terrain hashes,
+// announces a player object of the sample type and makes it the client's, answers
+// keep-alives, changes the player's stats and ends the session, as its script says.
+#pragma once
+
+#include "LoopbackPeer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace TestPeers {
+
+// The sample object type the server announces as the player: Positioned then Stats.
+inline constexpr char16_t kLoopbackPlayerPath[] = u"Metadata/Test/LoopbackPlayer";
+
+// The server's name of an object type: MurmurHash2 (seed 0) of the low byte of each
+// UTF-16 unit of the path.
+uint32_t PeerObjectTypeKey(std::u16string_view path);
+
+using PeerStats = std::vector<std::pair<uint16_t, int32_t>>;
+
+// What the client must send and what it sent.
+struct InstanceServerState {
+    std::u16string expectedName = u"Hero";
+    uint32_t expectedTicket = 1;
+    std::array<uint8_t, 64> keyBlock{};
+    // Message 40's hashes, once it came.
+    bool hashesReceived = false;
+    uint32_t tileHash = 0;
+    uint32_t doodadHash = 0;
+};
+
+// The server's messages, plain (the steps encrypt them).
+Bytes AreaMessage(uint32_t areaHash, uint32_t seed, uint32_t flags, const std::vector<uint32_t>& preloads,
+                  const PeerStats& stats);
+// Stash tabs none, status text empty, no environment.
+Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet = 0);
+// 240 for an object of the sample player type at (x, y) with those stats.
+Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats);
+// 241 for the sample player's Stats component (its second networked component).
+Bytes PlayerStatsDelta(uint32_t objectId, const PeerStats& stats);
+Bytes RemoveObject(uint32_t objectId);
+Bytes DisconnectReason(uint8_t reason);
+
+namespace InstanceScripts {
+
+// Awaits the plain login (1: the name and the ticket, both checked), turns the cipher
+// on with the state's key block and sends `replies` through it.
+ScriptStep AwaitLogin(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk = 0, int delayMs = 0);
+// Awaits message 40 and records its two hashes; then sends `replies`.
+ScriptStep AwaitTerrainHashes(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk = 0,
+                              int delayMs = 0);
+// Awaits a keep-alive (8); answers it after `delayMs`, or not at all.
+ScriptStep AwaitPing(bool answer, int delayMs = 0);
+
+}  // namespace InstanceScripts
+
+}  // namespace TestPeers
