@@ -57,6 +57,9 @@ Data::RowRef<Data::BuffDefinitions_Row> FindBuffDefinition(std::wstring_view id)
 const Game::Buff* FindAuraBuff(const std::vector<Game::BuffEntry>& buffs, std::wstring_view buffId,
                                uint32_t ownerId);
 
+// Animation kind of a buff cast.
+inline constexpr uint32_t SpellBuffKind = 17;
+
 class AuraAction : public SpellAction {
 public:
     AuraAction(Game::Actor& actor, Skill* skill, uint16_t typeId, std::wstring_view buffId);
@@ -65,12 +68,22 @@ public:
     // Nothing while the aura buff stands: switching an aura off is free.
     int32_t GetManaCost() override { return FindAuraBuff() ? 0 : SpellAction::GetManaCost(); }
 
+    // Auras cast with the buff animation.
+    uint32_t GetAnimation() const override { return SpellBuffKind; }
+
+    // The aura's kind among the actor's effects: 28 for every aura; nothing here reads it.
+    virtual int32_t GetAuraCode() const { return 28; }
+    // The id of the aura's BuffDefinitions row.
     virtual std::wstring_view GetAuraBuffId() const { return buffId_; }
+    // Called when a use finds the aura already standing.
     virtual void ToggleOffAura() {}
     const Game::Buff* FindAuraBuff() const;
 
 private:
     std::wstring_view buffId_;
 };
+
+// The aura cast layer by its other name.
+using AuraCast = AuraAction;
 
 }  // namespace Actions

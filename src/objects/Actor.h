@@ -140,6 +140,12 @@ public:
     // Whether the object has a Player component.
     virtual bool IsPlayer() const = 0;
 
+    // The record (name, length, events) of the clip playing now; null without one.
+    virtual const AnimationInfo* CurrentClipInfo() const { return nullptr; }
+    // Forgets the clip playing now and its time, so that the next play starts from
+    // the first frame even when it is the same clip.
+    virtual void ForgetCurrentClip() {}
+
     // The animation controller of the animated object; the actor does nothing to
     // animations while there is none.
     virtual bool HasController() const = 0;
@@ -358,6 +364,9 @@ public:
 
     // Hit record, stat set to use.
     Utility::CallbackList<const HitRecord*, const Stats::StatLookup*> hitEvent;
+    // The second of the actor's lists: actions waiting for the server's word (a town
+    // portal's cast) listen here. Nothing raises it yet.
+    Utility::CallbackList<> signalEvent;
 
     static const uint16_t MoveType;
     static const uint16_t MeleeType;

@@ -84,6 +84,12 @@ public:
     void Play(float speed, bool blend, int32_t index);
     void PlayDefault();
     void SetTime(float time);
+    // No clip and time 0: the next Play starts afresh, unblended.
+    void ForgetCurrent()
+    {
+        state_.index = -1;
+        state_.time = 0.0f;
+    }
     void RestoreSpeed();
     // The listeners see the current clip paused at its first frame (stored speed = the
     // speed, speed 0), while the controller itself then runs nothing until the next

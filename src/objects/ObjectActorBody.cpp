@@ -76,6 +76,19 @@ float ObjectActorBody::ClipLength(int32_t clip) const
     return static_cast<size_t>(clip) < animations.size() ? animations[static_cast<size_t>(clip)].LengthSeconds() : 0.0f;
 }
 
+const AnimationInfo* ObjectActorBody::CurrentClipInfo() const
+{
+    const int32_t clip = CurrentClip();
+    if (clip < 0 || !controller_->Type().Metadata()) return nullptr;
+    const auto& animations = controller_->Type().Metadata()->Animations();
+    return static_cast<size_t>(clip) < animations.size() ? &animations[static_cast<size_t>(clip)] : nullptr;
+}
+
+void ObjectActorBody::ForgetCurrentClip()
+{
+    if (controller_) controller_->ForgetCurrent();
+}
+
 void ObjectActorBody::PlayClip(float speed, bool blend, int32_t clip)
 {
     if (controller_) controller_->Play(speed, blend, clip);

@@ -40,6 +40,8 @@ public:
     uint32_t ObjectId() const override;
     int32_t OwnSizeLessOne() const override { return SizeLessOneOf(*object_); }
     bool IsPlayer() const override;
+    const AnimationInfo* CurrentClipInfo() const override;
+    void ForgetCurrentClip() override;
     int32_t PoolCurrent(bool life) const override;
     void AddToPool(bool life, int32_t amount) override;
     bool PendingRemoval() const override;

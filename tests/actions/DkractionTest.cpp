@@ -18,13 +18,68 @@ TEST(Dkraction, ListsTheRegistrationTableInOrder)
 {
     std::string expected;
     for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
-        char id[8];
+        char id[8], type[8];
         std::snprintf(id, sizeof id, "%04x", Actions::NameId16(row.name));
-        expected += std::string(row.name) + '\t' + std::to_string(row.kind) + '\t' + row.className + '\t' + id + '\n';
+        std::snprintf(type, sizeof type, "%04x", Actions::NameId16(Actions::CarriedTypeName(row.name)));
+        expected += std::string(row.name) + '\t' + std::to_string(row.kind) + '\t' + row.className + '\t' + id +
+                    '\t' + type + '\n';
     }
     const auto run = Dkraction({"list"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
+    // Puncture's rows carry Melee's type.
+    char line[64];
+    std::snprintf(line, sizeof line, "Puncture\t1\tMeleeStrike\t%04x\t%04x\n", Actions::NameId16("Puncture"),
+                  Actions::NameId16("Melee"));
+    EXPECT_NE(run.out.find(line), std::string::npos);
+}
+
+TEST(Dkraction, MakesARegisteredActionAndShowsWhatItsFactorySet)
+{
+    auto hex = [](const char* name) {
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", Actions::NameId16(name));
+        return std::string(id);
+    };
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"make", "Emerge2", "0"},
+         "class=Emerge type=" + hex("Emerge") +
+             " animation_kind=36 collision_flags=- main_hand=- side_flag=- firing=- base_radius=-\n"},
+        {{"make", "SeaWitchWave", "1"},
+         "class=SeaWitchWave type=" + hex("SeaWitchWave") +
+             " animation_kind=- collision_flags=5 main_hand=- side_flag=- firing=- base_radius=-\n"},
+        {{"make", "RangedDemonFemaleProjectile", "0"},
+         "class=RangedDemonFemaleProjectile type=" + hex("RangedDemonFemaleProjectile") +
+             " animation_kind=- collision_flags=1 main_hand=1 side_flag=1 firing=- base_radius=-\n"},
+        {{"make", "Fireball", "0"},
+         "class=Fireball type=" + hex("Fireball") +
+             " animation_kind=- collision_flags=1 main_hand=- side_flag=- firing=- base_radius=8\n"},
+        {{"make", "ShadowProjectiles", "0"},
+         "class=ShadowProjectiles type=" + hex("ShadowProjectiles") +
+             " animation_kind=- collision_flags=1 main_hand=- side_flag=- firing=1 base_radius=-\n"},
+        {{"make", "DoNothing", "1"},
+         "class=DoNothing type=" + hex("DoNothing") +
+             " animation_kind=- collision_flags=- main_hand=- side_flag=- firing=- base_radius=-\n"},
+    };
+    for (const Case& c : cases) {
+        const auto run = Dkraction(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+    }
+    // Puncture shot from a bow is the ranged attack, under Melee's type.
+    const auto shot = Dkraction({"make", "Puncture", "1"});
+    EXPECT_EQ(shot.status, 0) << shot.err;
+    const std::string ranged = "class=ProjectileAttack type=" + hex("Melee") + " animation_kind=- collision_flags=1";
+    EXPECT_EQ(shot.out.rfind(ranged + " main_hand=1", 0), 0u) << shot.out;
+    const auto unregistered = Dkraction({"make", "NoSuchAction", "0"});
+    EXPECT_EQ(unregistered.status, 1);
+    EXPECT_TRUE(unregistered.out.empty());
+    // Melee has no row for both sides: side 0 is the strike's.
+    EXPECT_EQ(Dkraction({"make", "Melee", "0"}).out.rfind("class=MeleeStrike ", 0), 0u);
 }
 
 TEST(Dkraction, CostsAndHands)
@@ -66,6 +121,8 @@ TEST(Dkraction, BadUsageExitsWithTwo)
         {},
         {"fly"},
         {"list", "extra"},
+        {"make", "Emerge"},
+        {"make", "Emerge", "2"},
         {"cost", "10", "--life", "1", "--mana", "1", "--max-life", "1"},  // a pool missing
         {"cost", "x", "--life", "1", "--mana", "1", "--max-life", "1", "--max-mana", "1"},
         {"cost", "10", "--life", "1", "--mana", "1", "--max-life", "1", "--max-mana", "1", "796"},

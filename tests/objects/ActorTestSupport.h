@@ -71,6 +71,8 @@ public:
     int32_t mana = 50;
     int32_t ownSizeLessOne = 0;
     bool isPlayer = false;
+    const Game::AnimationInfo* clipInfo = nullptr;
+    int32_t forgotten = 0;
     std::map<uint32_t, int32_t> stats;
     std::vector<std::string> buffs;
     Utility::Point position{100, 100};
@@ -102,6 +104,8 @@ public:
     int32_t SizeLessOneOf(const Game::GameObject&) const override { return 2; }
     int32_t OwnSizeLessOne() const override { return ownSizeLessOne; }
     bool IsPlayer() const override { return isPlayer; }
+    const Game::AnimationInfo* CurrentClipInfo() const override { return clipInfo; }
+    void ForgetCurrentClip() override { ++forgotten; }
 
     bool HasController() const override { return true; }
     int32_t CurrentClip() const override { return currentClip; }

@@ -1,8 +1,14 @@
 // dkraction: asks the game's action rules about registrations, costs and hands.
 //
 //   dkraction list
-//       One line per registration in order: NAME<TAB>KIND<TAB>CLASS<TAB>ID, the ID the
-//       name's 16-bit id in 4 lowercase hex digits.
+//       One line per registration in start-up order: NAME<TAB>KIND<TAB>CLASS<TAB>ID<TAB>TYPE,
+//       ID the name's 16-bit id and TYPE the one its actions carry, 4 lowercase hex
+//       digits each.
+//   dkraction make NAME SIDE
+//       Makes the action of NAME for side SIDE (0, or 1 for a bow or wand) through the
+//       factory registry for a fresh actor and a skill naming NAME: "class=C type=T
+//       animation_kind=A collision_flags=F main_hand=M side_flag=S firing=R
+//       base_radius=B", "-" for a value the class does not have. No registration: exit 1.
 //   dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N
 //                  [--owner STAT=VALUE]... [STAT=VALUE]...
 //       Checks and pays the cost of a skill of base cost BASE and the active skill types
@@ -62,6 +68,7 @@ using Args = std::vector<std::string>;
 int Usage()
 {
     std::cerr << "usage: dkraction list\n"
+                 "       dkraction make NAME SIDE\n"
                  "       dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N\n"
                  "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
                  "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n"
@@ -112,9 +119,10 @@ int List(const Args& args)
 {
     if (!args.empty()) return Usage();
     for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
-        char id[8];
-        std::snprintf(id, sizeof id, "%04x", Actions::NameId16(row.name));
-        std::cout << row.name << '\t' << row.kind << '\t' << row.className << '\t' << id << '\n';
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04x\t%04x", Actions::NameId16(row.name),
+                      Actions::NameId16(Actions::CarriedTypeName(row.name)));
+        std::cout << row.name << '\t' << row.kind << '\t' << row.className << '\t' << ids << '\n';
     }
     return 0;
 }
@@ -215,6 +223,7 @@ struct Verb {
 // The verbs, one row each.
 constexpr Verb kVerbs[] = {
     {"list", List},
+    {"make", DkrAction::Make},
     {"cost", Cost},
     {"hands", Hands},
     {"cast", DkrAction::Cast},

@@ -401,7 +401,19 @@ void ProjectileAction::OnProjectileStopped(bool arrived)
         if (stoppedAt) AddToHitSet(stoppedAt->Id());
         ended = ResolveImpact(stoppedAt, false);
     }
-    OnProjectileFinished(ended ? arrived : true);
+    FinishStopped(ended ? arrived : true);
+}
+
+void ProjectileAction::FinishProjectile(bool flag)
+{
+    if (stopped_) return;
+    stopped_ = true;
+    FinishStopped(flag);
+}
+
+void ProjectileAction::FinishStopped(bool flag)
+{
+    OnProjectileFinished(flag);
     if (sharedHitSetOwner && --sharedHitSetOwner->hitSetUsers == 0) actor->RemoveBackgroundAction(*sharedHitSetOwner);
     sharedHitSetOwner = nullptr;
     EndFlight();

@@ -91,6 +91,9 @@ public:
     bool RollPierce(const Game::Positioned& touched) const;
     // The flight has ended (arrived) or was blocked or stopped.
     void OnProjectileStopped(bool arrived);
+    // Ends the projectile without an impact: OnProjectileFinished with the flag, then
+    // the object and the action go. Nothing after the first end.
+    void FinishProjectile(bool flag);
     // True when no new projectile took over.
     bool ResolveImpact(Game::GameObject* target, bool pierced);
     // The hostile object near the centre nearest the target point, preferring those not
@@ -156,6 +159,9 @@ private:
     void OnProjectileObjectDestroyed(Game::GameObject* object);
     void OnProjectileObjectAsleep(Game::GameObject* object);
     void DetachProjectileObject();
+    // The end after the stop was taken: OnProjectileFinished, the shared hit set let go,
+    // the flight ended.
+    void FinishStopped(bool flag);
     // Appends a clone to the actor's running children with the next child index.
     ProjectileAction& SpawnChild(uint8_t index);
     Game::GameObject& CreateProjectileObject(const Game::GameObjectTypeHandle& type, float scale);

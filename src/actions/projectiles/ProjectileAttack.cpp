@@ -80,7 +80,7 @@ uint32_t ProjectileAttack::GetThrowRange() const
 }
 
 WeaponProjectile::WeaponProjectile(Game::Actor& actor_, Skill* skill_, const WeaponProjectileMember& member)
-    : ProjectileAttack(actor_, skill_, NameId16(member.name)), member_(&member)
+    : ProjectileAttack(actor_, skill_, NameId16(CarriedTypeName(member.name))), member_(&member)
 {
     if (member.path == AttackPath::MonsterWeapon && Stat(AttackStat::MonsterProjectile) == 2)
         hitFlags = HitFlag::Hostile | HitFlag::PassThrough;

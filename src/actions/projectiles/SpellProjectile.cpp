@@ -98,13 +98,25 @@ void BallLightning::Zap(Game::GameObject& object)
 
 void BallLightning::ApplyProjectileHit(Game::GameObject&) { ApplyProjectileHit(); }
 
+namespace {
+
+// Registered to hit hostile objects and fly on through them.
+template <class Made> std::unique_ptr<Action> MakePassingThrough(Game::Actor& actor, Skill* skill)
+{
+    auto made = std::make_unique<Made>(actor, skill);
+    made->hitFlags = HitFlag::Hostile | HitFlag::PassThrough;
+    return made;
+}
+
+}  // namespace
+
 void AppendSpellProjectileRegistrations(std::vector<ActionRegistration>& rows)
 {
     rows.push_back({"Fireball", 0, "Fireball", &MakeAction<Fireball>});
     rows.push_back({"BallLightning", 0, "BallLightning", &MakeAction<BallLightning>});
     rows.push_back({"IceSpear", 0, "IceSpear", &MakeAction<IceSpear>});
-    rows.push_back({"FreezingPulse", 0, "FreezingPulse", &MakeAction<FreezingPulse>});
-    rows.push_back({"TotemFireSpray", 0, "TotemFireSpray", &MakeAction<TotemFireSpray>});
+    rows.push_back({"FreezingPulse", 0, "FreezingPulse", &MakePassingThrough<FreezingPulse>});
+    rows.push_back({"TotemFireSpray", 0, "TotemFireSpray", &MakePassingThrough<TotemFireSpray>});
     rows.push_back({"ShadowProjectiles", 0, "ShadowProjectiles", &MakeAction<ShadowProjectiles>});
     rows.push_back({"ArcticBreath", 0, "ArcticBreath", &MakeAction<ArcticBreath>});
 }

@@ -1,0 +1,141 @@
+// The make verb: makes the action of a registered name through the factory registry
+// for a fresh actor, and shows its class, its type and the values factories set.
+#include "SkillVerbs.h"
+
+#include "actions/ActionRegistration.h"
+#include "actions/AuraAction.h"
+#include "actions/monsters/MonsterAnimations.h"
+#include "actions/monsters/MonsterProjectiles.h"
+#include "actions/projectiles/ProjectileAttack.h"
+#include "actions/projectiles/ProjectileSpells.h"
+#include "objects/ClientActor.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/World.h"
+#include "platform/Text.h"
+#include "support/ToolScene.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace DkrAction {
+
+namespace {
+
+int MakeUsage()
+{
+    std::cerr << "usage: dkraction make NAME SIDE\n";
+    return 2;
+}
+
+class ToolActorType : public Game::ActorType {
+public:
+    using ActorType::ActorType;
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
+};
+
+// A folder of its own under the system's temporary folder, removed when done.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        path_ = std::filesystem::temp_directory_path() / ("dkraction-make-" + std::to_string(stamp));
+        std::filesystem::create_directories(path_ / "Metadata");
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(previous_, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    void Write(const std::string& name, const std::wstring& text) const
+    {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        std::ofstream out(path_ / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path previous_;
+};
+
+template <class T> std::string Value(std::optional<T> value)
+{
+    return value ? std::to_string(*value) : std::string("-");
+}
+
+}  // namespace
+
+int Make(const Args& args)
+{
+    if (args.size() != 2) return MakeUsage();
+    const std::string& name = args[0];
+    const auto side = Tools::ParseInteger(args[1], 0, 1);
+    if (!side) return MakeUsage();
+    const Actions::ActionRegistration* row = nullptr;
+    for (const Actions::ActionRegistration& candidate : Actions::ActionRegistrations())
+        if (candidate.name == name && (candidate.kind == 0 || candidate.kind == *side + 1)) row = &candidate;
+    if (row == nullptr) {
+        std::cerr << "dkraction: no registration of " << name << " for side " << *side << '\n';
+        return 1;
+    }
+    // A registry of the tool's own, filled as start-up fills the game's.
+    Actions::ActionFactoryRegistry registry;
+    for (const Actions::ActionRegistration& entry : Actions::ActionRegistrations())
+        registry.Register(entry.name, entry.factory, entry.kind);
+    const uint16_t type = Actions::NameId16(name);
+    const Actions::ActionFactory factory =
+        registry.Find(type, *side == 1 ? Actions::WeaponKind::Bow : Actions::WeaponKind::Nothing);
+
+    ScratchFolder folder;
+    folder.Write("Metadata/ToolActor.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+    Game::ObjectTypeRegistry ot;
+    Game::TypeRegister reg;
+    reg.SetPrimary(L"ot", &ot);
+    Resource::ResourceManager resources;
+    Game::World world;
+    {
+        Game::GameObject& object =
+            Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/ToolActor", resources, reg));
+        ToolActorType actorType(object.Type());
+        Game::ClientActor actor(object, actorType);
+        auto skill = std::make_shared<Actions::Skill>();
+        skill->actionType = type;
+        const std::unique_ptr<Actions::Action> made = factory(actor, skill.get());
+
+        std::optional<int32_t> animationKind, collisionFlags, mainHand, sideFlag, firing, baseRadius;
+        if (const auto* emerge = dynamic_cast<const Actions::Emerge*>(made.get())) animationKind = emerge->animationKind;
+        if (const auto* projectile = dynamic_cast<const Actions::ProjectileAction*>(made.get()))
+            collisionFlags = projectile->hitFlags;
+        if (const auto* attack = dynamic_cast<const Actions::ProjectileAttack*>(made.get()))
+            mainHand = attack->mainHand ? 1 : 0;
+        if (const auto* demon = dynamic_cast<const Actions::RangedDemonFemaleProjectile*>(made.get()))
+            sideFlag = demon->sideFlag;
+        if (const auto* shadows = dynamic_cast<const Actions::ShadowProjectiles*>(made.get()))
+            firing = shadows->strikePending;
+        if (const auto* fireball = dynamic_cast<const Actions::Fireball*>(made.get())) baseRadius = fireball->visualValue;
+        char id[8];
+        std::snprintf(id, sizeof id, "%04x", made->typeId);
+        std::cout << "class=" << row->className << " type=" << id << " animation_kind=" << Value(animationKind)
+                  << " collision_flags=" << Value(collisionFlags) << " main_hand=" << Value(mainHand)
+                  << " side_flag=" << Value(sideFlag) << " firing=" << Value(firing)
+                  << " base_radius=" << Value(baseRadius) << '\n';
+    }
+    world.GetObjectManager().Clear();
+    return 0;
+}
+
+}  // namespace DkrAction
