@@ -6,6 +6,7 @@
 #include "actions/attacks/Cleave.h"
 #include "actions/attacks/FlickerStrike.h"
 #include "actions/attacks/LeapSlam.h"
+#include "actions/attacks/ShieldCharge.h"
 #include "actions/attacks/StrikeAction.h"
 
 #include <iterator>
@@ -50,6 +51,7 @@ void AppendWeaponAttackRegistrations(std::vector<ActionRegistration>& rows)
         {"LeapSlam", 0, "LeapSlam", &Make<LeapSlam>},
         {"BladeFlurry", 0, "BladeFlurry", &Make<BladeFlurry>},
         {"FlickerStrike", 0, "FlickerStrike", &Make<FlickerStrike>},
+        {"ShieldCharge", 0, "ShieldCharge", &Make<ShieldCharge>},
     };
     rows.insert(rows.end(), std::begin(attacks), std::end(attacks));
 }
