@@ -6,6 +6,7 @@
 #include "actions/attacks/Cleave.h"
 #include "actions/attacks/FlickerStrike.h"
 #include "actions/attacks/LeapSlam.h"
+#include "actions/attacks/LightningStrike.h"
 #include "actions/attacks/ShieldCharge.h"
 #include "actions/attacks/StrikeAction.h"
 
@@ -52,6 +53,7 @@ void AppendWeaponAttackRegistrations(std::vector<ActionRegistration>& rows)
         {"BladeFlurry", 0, "BladeFlurry", &Make<BladeFlurry>},
         {"FlickerStrike", 0, "FlickerStrike", &Make<FlickerStrike>},
         {"ShieldCharge", 0, "ShieldCharge", &Make<ShieldCharge>},
+        {"LightningStrike", 0, "LightningStrike", &Make<LightningStrike>},
     };
     rows.insert(rows.end(), std::begin(attacks), std::end(attacks));
 }
