@@ -3,6 +3,7 @@
 // owner passes them.
 #include "StrikeFixture.h"
 #include "actions/attacks/BladeFlurry.h"
+#include "actions/attacks/Cleave.h"
 #include "actions/attacks/FlickerStrike.h"
 #include "actions/attacks/LeapSlam.h"
 #include "objects/Chest.h"
@@ -12,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string>
 #include <stdexcept>
 #include <vector>
 
@@ -381,6 +384,94 @@ TEST_F(Flickers, ContactPutsTheOwnerBesideTheTargetFacingItAndStrikes)
     EXPECT_EQ(blocked->FindFlickerSpot(), (Point{100, 100}));
     blocked->TeleportToTarget();
     EXPECT_EQ(Placed(*owner_).Position(), (Point{100, 100}));
+}
+
+// Plays an animation's events on an action frame by frame: each frame first sends the
+// events whose time has come, then updates the action and calls `after` (frames from 1).
+void PlayFrames(Actions::Action& action, const EventChain& chain, float frame,
+                const std::function<void(int frameNumber, const char* sent)>& after)
+{
+    size_t next = 0;
+    float t = 0.0f;
+    for (int n = 1; next + 1 < chain.events.size(); ++n) {
+        t += frame;
+        const char* sent = nullptr;
+        while (next + 1 < chain.events.size() && chain[next].time <= t) {
+            action.OnAnimationEvent(chain[next]);
+            sent = chain[next].name.c_str();
+            ++next;
+        }
+        action.Update(frame);
+        after(n, sent);
+    }
+}
+
+EventChain Named(std::initializer_list<std::pair<const char*, float>> entries, float length)
+{
+    EventChain chain(entries, length);
+    auto name = entries.begin();
+    for (size_t i = 0; i < entries.size(); ++i, ++name) chain.events[i].name = name->first;
+    return chain;
+}
+
+TEST_F(Leaps, ACleavePlayedFrameByFrameHitsInSwingOrderBetweenBeginAndEnd)
+{
+    Game::GameObject& north = Place(L"", {100, 90});
+    Game::GameObject& ahead = Place(L"", {110, 100});
+    Game::GameObject& south = Place(L"", {100, 110});
+    Actions::Cleave cleave(*actor_, nullptr);
+    cleave.statsOverride = &stats_;
+    cleave.sequenceId = 6;
+    cleave.targetPoint = {130, 100};
+    for (const Game::GameObject* o : {&north, &ahead, &south}) AddHit(*actor_, 6, 0, *o);
+    cleave.Begin();
+    const EventChain chain = Named({{"begin", 0.1f}, {"end", 0.6f}}, 0.8f);
+    std::vector<std::pair<uint32_t, int>> hits;
+    int beginFrame = 0, endFrame = 0;
+    PlayFrames(cleave, chain, 1.0f / 60.0f, [&](int n, const char* sent) {
+        if (sent && std::string(sent) == "begin") beginFrame = n;
+        if (sent && std::string(sent) == "end") endFrame = n;
+        while (hits.size() < actor_->applied.size()) hits.emplace_back(actor_->applied[hits.size()], n);
+    });
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].first, north.Id());
+    EXPECT_EQ(hits[1].first, ahead.Id());
+    EXPECT_EQ(hits[2].first, south.Id());
+    // The swing of 0.3 s meets the side at about 18 %, the middle at half, the other
+    // side at about 82 %: frames 3 or 4, 9 and 14 or 15 after the swing began.
+    EXPECT_EQ(beginFrame, 6);
+    EXPECT_NEAR(hits[0].second - beginFrame, 3.5, 1.0);
+    EXPECT_NEAR(hits[1].second - beginFrame, 9, 1.0);
+    EXPECT_NEAR(hits[2].second - beginFrame, 14.5, 1.0);
+    EXPECT_LT(hits[2].second, endFrame);
+    EXPECT_EQ(cleave.strikeIndex, 1);
+}
+
+TEST_F(Leaps, ALeapPlayedFrameByFrameLandsAtHitGround)
+{
+    Game::GameObject& there = Place(L"", {150, 110});
+    auto leap = Leap({140, 100});
+    leap->Begin();
+    const EventChain chain = Named({{"leave_ground", 0.2f}, {"hit_ground", 0.6f}}, 1.0f);
+    int leaveFrame = 0, landFrame = 0, landedFrame = 0;
+    PlayFrames(*leap, chain, 1.0f / 60.0f, [&](int n, const char* sent) {
+        if (sent && std::string(sent) == "leave_ground") leaveFrame = n;
+        if (sent && std::string(sent) == "hit_ground") landFrame = n;
+        if (landedFrame == 0 && !leap->landed.empty()) landedFrame = n;
+        // The body flies as pushed: straight, at the pushed speed.
+        if (!body_.pushes.empty() && body_.position != body_.pushes[0]) {
+            const float dx = static_cast<float>(body_.pushes[0].x - body_.position.x);
+            const float step = body_.pushSpeeds[0] / 60.0f;
+            body_.position.x += static_cast<int32_t>(std::lround(std::min(step, dx)));
+        }
+        EXPECT_EQ(leap->inAir, leaveFrame != 0 && landFrame == 0);
+    });
+    EXPECT_EQ(leaveFrame, 12);
+    EXPECT_EQ(landFrame, 36);
+    EXPECT_EQ(landedFrame, landFrame);
+    EXPECT_EQ(leap->landed, std::vector<uint32_t>{there.Id()});
+    EXPECT_EQ(body_.position, (Point{140, 100}));
+    EXPECT_EQ(leap->strikeIndex, 1);
 }
 
 }  // namespace
