@@ -25,6 +25,47 @@ Game::Positioned& PlaceOf(const Game::GameObject& object)
 }
 }  // namespace
 
+uint32_t FlickerPickIndex(uint16_t sequenceId, int32_t repeatsLeft, uint32_t count)
+{
+    return (uint32_t{sequenceId} * 1652u + static_cast<uint32_t>(repeatsLeft) * 8364u) % count;
+}
+
+std::optional<Utility::Point> WalkFlickerRings(Utility::Point centre, int64_t first, int64_t end, uint32_t v,
+                                               const std::function<bool(Utility::Point)>& isFree)
+{
+    const bool firstUp = (v & 1u) != 0;
+    const bool secondUp = (v & 3u) <= 1u;
+    for (int64_t r = first; r < end; ++r) {
+        const int64_t side = 2 * r;
+        for (int64_t a = 0; a <= side; ++a) {
+            const int64_t i = firstUp ? a : side - a;
+            for (int64_t b = 0; b <= side; ++b) {
+                const int64_t j = secondUp ? b : side - b;
+                if (i != 0 && i < side && j != 0 && j < side) continue;
+                const Utility::Point p{static_cast<int32_t>(centre.x + i - r), static_cast<int32_t>(centre.y + j - r)};
+                if (isFree(p)) return p;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool IsOpenFlickerSpot(const Terrain::TileMap& map, Utility::Point p, int32_t size, const Game::PathOccupant* self)
+{
+    if (!map.Contains(p.x, p.y)) return false;
+    return !Game::IsCellBlocked(map, Game::ClearanceOf(size), 0, false, p,
+                                [self](const Game::PathOccupant& other) { return &other != self; });
+}
+
+Utility::Point FindFlickerSpot(const Terrain::TileMap& map, const FlickerSpotQuery& q)
+{
+    if (!map.PassesLine(1, 1, q.owner, q.aim)) return q.owner;
+    const int64_t sizes = int64_t{q.targetSize} + q.ownerSize;
+    return WalkFlickerRings(q.target, sizes + q.minimum, sizes + q.maximum, q.order,
+                            [&](Utility::Point p) { return IsOpenFlickerSpot(map, p, q.ownerSize, q.self); })
+        .value_or(q.owner);
+}
+
 FlickerStrike::FlickerStrike(Game::Actor& actor_, Skill* skill_)
     : MeleeStrike(actor_, skill_, NameId16("FlickerStrike"))
 {
@@ -73,8 +114,7 @@ void FlickerStrike::PickFlickerTarget()
                           });
     if (count == 0) return;
     std::sort(ids.begin(), ids.begin() + count);
-    const uint32_t index =
-        (uint32_t{sequenceId} * 1652u + static_cast<uint32_t>(repeatsLeft) * 8364u) % count;
+    const uint32_t index = FlickerPickIndex(sequenceId, repeatsLeft, count);
     Game::GameObject* picked = OwnerObject().GetWorld().GetObjectManager().Find(ids[index]);
     SetTargetObject(picked);
     if (picked) targetPoint = PlaceOf(*picked).Position();
@@ -83,38 +123,26 @@ void FlickerStrike::PickFlickerTarget()
 bool FlickerStrike::IsOpenSpot(Utility::Point p) const
 {
     const Terrain::TileMap* map = Map();
-    if (map == nullptr || !map->Contains(p.x, p.y)) return false;
-    const Game::PathOccupant* own = &PlaceOf(OwnerObject());
-    return !Game::IsCellBlocked(*map, Game::ClearanceOf(OwnerSize()), 0, false, p,
-                                [own](const Game::PathOccupant& other) { return &other != own; });
+    return map != nullptr && IsOpenFlickerSpot(*map, p, OwnerSize(), &PlaceOf(OwnerObject()));
 }
 
 bool FlickerStrike::IsFreeFlickerSpot(Utility::Point p) const { return IsOpenSpot(p) && HasOpenLineToTargetPoint(); }
 
 Utility::Point FlickerStrike::FindFlickerSpot() const
 {
-    const Utility::Point own = OwnerPosition();
-    if (!target || !HasOpenLineToTargetPoint()) return own;
-    const int64_t sizes = int64_t{PlaceOf(*target).SizeLessOne()} + OwnerSize();
-    const int64_t first = sizes + GetMinimumDistance();
-    const int64_t end = sizes + GetMaximumDistance();
-    const uint32_t v = static_cast<uint32_t>(sequenceId) + static_cast<uint32_t>(repeatsLeft);
-    const bool firstUp = (v & 1u) != 0;
-    const bool secondUp = (v & 3u) <= 1u;
-    const Utility::Point centre = PlaceOf(*target).Position();
-    for (int64_t r = first; r < end; ++r) {
-        const int64_t side = 2 * r;
-        for (int64_t a = 0; a <= side; ++a) {
-            const int64_t i = firstUp ? a : side - a;
-            for (int64_t b = 0; b <= side; ++b) {
-                const int64_t j = secondUp ? b : side - b;
-                if (i != 0 && i < side && j != 0 && j < side) continue;
-                const Utility::Point p{static_cast<int32_t>(centre.x + i - r), static_cast<int32_t>(centre.y + j - r)};
-                if (IsOpenSpot(p)) return p;
-            }
-        }
-    }
-    return own;
+    const Terrain::TileMap* map = Map();
+    if (!target || map == nullptr) return OwnerPosition();
+    FlickerSpotQuery query;
+    query.owner = OwnerPosition();
+    query.ownerSize = OwnerSize();
+    query.self = &PlaceOf(OwnerObject());
+    query.target = PlaceOf(*target).Position();
+    query.targetSize = PlaceOf(*target).SizeLessOne();
+    query.minimum = GetMinimumDistance();
+    query.maximum = GetMaximumDistance();
+    query.aim = targetPoint;
+    query.order = static_cast<uint32_t>(sequenceId) + static_cast<uint32_t>(repeatsLeft);
+    return Actions::FindFlickerSpot(*map, query);
 }
 
 void FlickerStrike::TeleportToTarget()
