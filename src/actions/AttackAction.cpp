@@ -27,10 +27,14 @@ AttackAction::AttackAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_)
 bool AttackAction::CanStart()
 {
     if (!Action::CanStart()) return false;
-    if (!target) return true;
-    if (target == &OwnerObject()) return false;
-    if (target->Type().FindComponentByText("Actor") >= 0 && SameSide(target->Team(), OwnerTeam())) return false;
-    Game::Life* life = Game::GetLifeComponent(*target);
+    return !target || IsAttackableTarget(*target, OwnerObject());
+}
+
+bool IsAttackableTarget(const Game::GameObject& target, const Game::GameObject& owner)
+{
+    if (&target == &owner) return false;
+    if (target.Type().FindComponentByText("Actor") >= 0 && SameSide(target.Team(), owner.Team())) return false;
+    Game::Life* life = Game::GetLifeComponent(target);
     return life && life->LifeOf().Current() > 0;
 }
 
@@ -49,20 +53,20 @@ float AttackAction::GetAttackDurationFactor() const
     return 1.0f / (1.0f + static_cast<float>(increase) * 0.01f);
 }
 
-void AttackAction::ChooseFreshTarget()
+void RetargetRepeatedStrike(Action& action, const Terrain::TileMap* map, Utility::Point centre, uint32_t radius,
+                            uint8_t team, std::vector<Game::GameObject*>& struck)
 {
-    if (target) struckTargets.push_back(target);
+    if (action.target) struck.push_back(action.target);
     Game::GameObject* best = nullptr;
     size_t bestCount = 0;
     uint32_t bestDistance = 0;
-    if (const Terrain::TileMap* map = Map()) {
-        const uint32_t radius = GetMaximumDistance() + static_cast<uint32_t>(OwnerSize()) + 3u;
-        const Utility::Point centre = OwnerPosition();
-        GatherTargetsInRadius(*map, centre, radius, OwnerTeam(), HostileVariant::Attack, [&](Game::GameObject& object) {
-            const size_t count = static_cast<size_t>(std::count(struckTargets.begin(), struckTargets.end(), &object));
+    const Utility::Point aim = action.targetPoint;
+    if (map != nullptr)
+        GatherTargetsInRadius(*map, centre, radius, team, HostileVariant::Attack, [&](Game::GameObject& object) {
+            const size_t count = static_cast<size_t>(std::count(struck.begin(), struck.end(), &object));
             const Utility::Point p = static_cast<Game::Positioned&>(object.GetPositioned()).Position();
-            const uint32_t dx = static_cast<uint32_t>(p.x) - static_cast<uint32_t>(targetPoint.x);
-            const uint32_t dy = static_cast<uint32_t>(p.y) - static_cast<uint32_t>(targetPoint.y);
+            const uint32_t dx = static_cast<uint32_t>(p.x) - static_cast<uint32_t>(aim.x);
+            const uint32_t dy = static_cast<uint32_t>(p.y) - static_cast<uint32_t>(aim.y);
             const uint32_t distance = dx * dx + dy * dy;
             if (!best || bestCount > count || bestDistance > distance) {
                 best = &object;
@@ -70,9 +74,14 @@ void AttackAction::ChooseFreshTarget()
                 bestDistance = distance;
             }
         });
-    }
-    SetTargetObject(best);
-    if (best) targetPoint = static_cast<Game::Positioned&>(best->GetPositioned()).Position();
+    action.SetTargetObject(best);
+    if (best) action.targetPoint = static_cast<Game::Positioned&>(best->GetPositioned()).Position();
+}
+
+void AttackAction::ChooseFreshTarget()
+{
+    RetargetRepeatedStrike(*this, Map(), OwnerPosition(), GetMaximumDistance() + static_cast<uint32_t>(OwnerSize()) + 3u,
+                           OwnerTeam(), struckTargets);
 }
 
 bool AttackAction::ChooseHand() const

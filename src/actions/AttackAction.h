@@ -9,7 +9,22 @@
 #include <utility>
 #include <vector>
 
+namespace Terrain {
+class TileMap;
+}
+
 namespace Actions {
+
+// The attack start check's rule for a target: not the owner itself, no actor of the
+// owner's side, and alive.
+bool IsAttackableTarget(const Game::GameObject& target, const Game::GameObject& owner);
+
+// A repeated strike's fresh target: the action's target joins the struck ones; among
+// the hostile objects within the radius of the centre, the one struck fewer times, else
+// nearer the target point, becomes the target and its position the target point. No
+// map or no such object leaves the action without a target.
+void RetargetRepeatedStrike(Action& action, const Terrain::TileMap* map, Utility::Point centre, uint32_t radius,
+                            uint8_t team, std::vector<Game::GameObject*>& struck);
 
 class AttackAction : public RepeatingAction {
 public:

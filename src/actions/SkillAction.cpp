@@ -24,8 +24,8 @@ Delivery DeliveryOf(bool trap, bool mine, bool totem)
 
 }  // namespace
 
-Utility::Point PlaceDeliveredSkill(const Terrain::TileMap& map, Utility::Point user, int32_t userSize,
-                                   Utility::Point target, uint32_t reach)
+Utility::Point PlaceWithinReach(Utility::Point user, Utility::Point target, uint32_t reach,
+                                const std::function<bool(Utility::Point)>& mayStand)
 {
     const uint32_t dx = static_cast<uint32_t>(target.x) - static_cast<uint32_t>(user.x);
     const uint32_t dy = static_cast<uint32_t>(target.y) - static_cast<uint32_t>(user.y);
@@ -35,16 +35,23 @@ Utility::Point PlaceDeliveredSkill(const Terrain::TileMap& map, Utility::Point u
     const Utility::Point clamped{
         user.x + Utility::CheckedFloatToInt<int32_t>(static_cast<float>(int64_t(target.x) - user.x) * scale),
         user.y + Utility::CheckedFloatToInt<int32_t>(static_cast<float>(int64_t(target.y) - user.y) * scale)};
-    const int32_t clearance = Game::ClearanceOf(userSize);
     Utility::Point found = user;
     Game::StepLineWithSides(clamped, user, [&](Utility::Point p) {
-        if (map.GetGridLayerValue(p.x, p.y, 0) < clearance) return false;
-        if (Game::FindInGridRect(map, Game::CellsAround(map, p, int64_t(userSize) + 4), p, clearance, false))
-            return false;
+        if (!mayStand(p)) return false;
         found = p;
         return true;
     });
     return found;
+}
+
+Utility::Point PlaceDeliveredSkill(const Terrain::TileMap& map, Utility::Point user, int32_t userSize,
+                                   Utility::Point target, uint32_t reach)
+{
+    const int32_t clearance = Game::ClearanceOf(userSize);
+    return PlaceWithinReach(user, target, reach, [&](Utility::Point p) {
+        return map.GetGridLayerValue(p.x, p.y, 0) >= clearance &&
+               !Game::FindInGridRect(map, Game::CellsAround(map, p, int64_t(userSize) + 4), p, clearance, false);
+    });
 }
 
 SkillAction::SkillAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_)

@@ -7,6 +7,7 @@
 #include "actions/RepeatingAction.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Actions {
 
@@ -23,6 +24,9 @@ inline constexpr uint32_t SpellAreaOfEffect = 16, Throw = 27, LayTrap = 29;
 // the user's own position when none may.
 Utility::Point PlaceDeliveredSkill(const Terrain::TileMap& map, Utility::Point user, int32_t userSize,
                                    Utility::Point target, uint32_t reach);
+// The same clamp and walk back with the caller's test of where the user may stand.
+Utility::Point PlaceWithinReach(Utility::Point user, Utility::Point target, uint32_t reach,
+                                const std::function<bool(Utility::Point)>& mayStand);
 
 class SkillAction : public RepeatingAction {
 public:

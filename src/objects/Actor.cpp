@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace Game {
 
@@ -24,6 +25,7 @@ const uint16_t Actor::RemoveCollidabilityEvent = EventNameId16("remove_collidabi
 namespace {
 
 constexpr uint32_t ActorSizeLogSite = 0x3126;
+constexpr uint32_t AnimationEventLogSite = 0x3127;
 constexpr uint16_t UnconfirmedSequenceBit = 0x8000;
 
 }  // namespace
@@ -487,7 +489,14 @@ void Actor::OnAnimationEvent(const AnimationEventBase& event)
     if (current_) {
         Actions::Action& action = *current_;
         DepthSection section(*this);
-        action.OnAnimationEvent(event);
+        try {
+            action.OnAnimationEvent(event);
+        } catch (const std::runtime_error& error) {
+            // An animation whose events the action cannot follow ends the action; the
+            // actor goes on.
+            Utility::LogMessage(Utility::WidenString(error.what()), AnimationEventLogSite, Utility::LogLevel::Crit);
+            CompleteAction();
+        }
     }
     if (static_cast<const AnimationEvent&>(event).id == RemoveCollidabilityEvent) body_->ClearBlocking();
 }

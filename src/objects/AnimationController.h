@@ -83,6 +83,9 @@ public:
     // otherwise has an invalid index" for -1 or an index the metadata lacks.
     void Play(float speed, bool blend, int32_t index);
     void PlayDefault();
+    // Plays nothing further: the current animation becomes none (index -1) and the
+    // pose stays as it was.
+    void Stop() { state_.index = -1; }
     void SetTime(float time);
     // No clip and time 0: the next Play starts afresh, unblended.
     void ForgetCurrent()

@@ -153,7 +153,7 @@ void ObjectActorBody::RestoreBlocking() { Place().SetBlocking(); }
 
 void ObjectActorBody::Push(Utility::Point destination, float speed)
 {
-    Place().MoveTo(destination, NoHeight, speed, 0, NeverBlocks);
+    Place().PushTo(destination, speed);
 }
 
 bool ObjectActorBody::RequestPath(Utility::Point goal, const GameObject* goalObject, int32_t lineOfSight,

@@ -483,6 +483,13 @@ void Positioned::ClearDirty()
     SetChanged(false);
 }
 
+void Positioned::PushTo(Utility::Point destination, float speed)
+{
+    const float facing = rotation_;
+    MoveTo(destination, NoHeight, speed, 0, NeverBlocks);
+    rotation_ = ReduceRotation(facing);
+}
+
 bool NeverBlocks(const Positioned&)
 {
     return false;

@@ -124,6 +124,8 @@ public:
     // Starts, replaces or (speed 0) stops a walk.
     void MoveTo(Utility::Point destination, int32_t destinationHeight, float speed, uint32_t layer,
                 StepPredicate predicate);
+    // A walk that nothing blocks, the orientation kept: how objects are shoved aside.
+    void PushTo(Utility::Point destination, float speed);
     void ClearBlocking();
     void SetBlocking();
     void FacePoint(Utility::PointF point, bool turnAway);

@@ -81,6 +81,7 @@ public:
     float typeScale = 1.0f;
     bool blocking = true;
     std::vector<Utility::Point> pushes;
+    std::vector<float> pushSpeeds;
     PathAnswer pathAnswer = PathAnswer::Arrive;
     std::vector<Utility::Point> pathGoals;
     int32_t stops = 0;
@@ -153,7 +154,11 @@ public:
     bool Blocking() const override { return blocking; }
     void ClearBlocking() override { blocking = false; }
     void RestoreBlocking() override { blocking = true; }
-    void Push(Utility::Point destination, float) override { pushes.push_back(destination); }
+    void Push(Utility::Point destination, float pushSpeed) override
+    {
+        pushes.push_back(destination);
+        pushSpeeds.push_back(pushSpeed);
+    }
 
     bool RequestPath(Utility::Point goal, const Game::GameObject*, int32_t, int32_t, uint32_t, uint32_t) override
     {

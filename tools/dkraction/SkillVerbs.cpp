@@ -72,6 +72,36 @@ int GatherUsage()
 
 }  // namespace
 
+bool ReadWordScene(const std::string& path, Tools::Scene& scene)
+{
+    try {
+        scene = Tools::ReadScene(path, [](const std::string& word) {
+            Actions::TargetFacts facts;
+            return ApplyWord(word, facts);
+        });
+    } catch (const std::exception& error) {
+        std::cerr << "dkraction: " << path << ": " << error.what() << '\n';
+        return false;
+    }
+    return true;
+}
+
+bool SceneFacts(Game::PathOccupant& filed, Actions::TargetFacts& facts)
+{
+    const auto& object = static_cast<Tools::SceneObject&>(filed);
+    facts.team = object.OccupantTeam();
+    for (const std::string& word : object.words) ApplyWord(word, facts);
+    return true;
+}
+
+const Tools::SceneObject* FindSceneObject(const Tools::Scene& scene, const std::string& path, uint64_t id)
+{
+    for (const auto& object : scene.objects)
+        if (object->id == id) return object.get();
+    std::cerr << "dkraction: " << path << ": no object " << id << '\n';
+    return nullptr;
+}
+
 int Cast(const Args& args)
 {
     if (args.empty()) return CastUsage();
@@ -104,24 +134,11 @@ int Gather(const Args& args)
     else if (args[5] == "attack") variant = Actions::HostileVariant::Attack;
     if (!cx || !cy || !radius || !team || !variant) return GatherUsage();
     Tools::Scene scene;
-    try {
-        scene = Tools::ReadScene(args[0], [](const std::string& word) {
-            Actions::TargetFacts facts;
-            return ApplyWord(word, facts);
-        });
-    } catch (const std::exception& error) {
-        std::cerr << "dkraction: " << args[0] << ": " << error.what() << '\n';
-        return 1;
-    }
+    if (!ReadWordScene(args[0], scene)) return 1;
     size_t handed = 0;
     Actions::GatherTargetsInRadius(
         *scene.map, {int32_t(*cx), int32_t(*cy)}, uint32_t(*radius), uint8_t(*team), *variant,
-        [](Game::PathOccupant& filed, Actions::TargetFacts& facts) {
-            const auto& object = static_cast<Tools::SceneObject&>(filed);
-            facts.team = object.OccupantTeam();
-            for (const std::string& word : object.words) ApplyWord(word, facts);
-            return true;
-        },
+        SceneFacts,
         [&](Game::PathOccupant& filed) {
             if (*variant == Actions::HostileVariant::AreaHit && handed == Actions::AreaHitTargets::Capacity) return;
             ++handed;

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "actions/TargetSearch.h"
+#include "support/ToolScene.h"
+
 namespace DkrAction {
 
 using Args = std::vector<std::string>;
@@ -19,9 +22,19 @@ int Psg(const Args& args);
 int Fire(const Args& args);
 int Towards(const Args& args);
 int Make(const Args& args);
+int Cleave(const Args& args);
+int Flicker(const Args& args);
 
 // "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);
 int32_t StatOf(const std::map<int32_t, int32_t>& stats, int32_t id);
+
+// Reads SCENE with the object words of gather (actor, life=N, chest, opened, destroys,
+// npc, STAT=VALUE); false after printing the error.
+bool ReadWordScene(const std::string& path, Tools::Scene& scene);
+// The facts of a scene object from its team and words.
+bool SceneFacts(Game::PathOccupant& filed, Actions::TargetFacts& facts);
+// The object of the scene with the id; null after printing that there is none.
+const Tools::SceneObject* FindSceneObject(const Tools::Scene& scene, const std::string& path, uint64_t id);
 
 }  // namespace DkrAction

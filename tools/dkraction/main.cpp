@@ -46,6 +46,18 @@
 //       shares a hit set (its owner's child index) and "projectile CHILD X Y" (its
 //       destination) per projectile. --travel is the projectile row's travel flag
 //       (default 1), the other options the action's numbers (default 0).
+//   dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...
+//       The object OWNER of SCENE (gather's words) cleaves towards (TX, TY): the swing
+//       collects at its "begin" event and advances in frames of S seconds (default
+//       0.0166667, 0.0001 to 10) until every target with a direction is passed: one
+//       line "ID FRAME" per target in the order hit (frames from 1), then "ID end" for
+//       the targets the "end" event applies. STAT=VALUE: 216 area, 247 dual wielding,
+//       297 and 298 attack speeds. A swing that passes nothing in 1000000 frames
+//       leaves the rest to "end".
+//   dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...
+//       The pick of a flicker strike with sequence id SEQ and REPEATS repeats left
+//       (or the object ID), and the spot beside it where the owner appears:
+//       "target=ID spot=X Y", or "target=none". STAT=VALUE: 331 minimum distance.
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -78,7 +90,9 @@ int Usage()
                  "       dkraction psg [--pack PACK] [PATH]\n"
                  "       dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
                  "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n"
-                 "       dkraction towards SX SY AX AY LENGTH\n";
+                 "       dkraction towards SX SY AX AY LENGTH\n"
+                 "       dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n"
+                 "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -232,6 +246,8 @@ constexpr Verb kVerbs[] = {
     {"psg", DkrAction::Psg},
     {"fire", DkrAction::Fire},
     {"towards", DkrAction::Towards},
+    {"cleave", DkrAction::Cleave},
+    {"flicker", DkrAction::Flicker},
 };
 
 }  // namespace

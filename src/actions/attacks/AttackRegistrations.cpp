@@ -2,7 +2,12 @@
 #include "actions/attacks/AttackRegistrations.h"
 
 #include "actions/ActionRegistration.h"
+#include "actions/attacks/BladeFlurry.h"
 #include "actions/attacks/Cleave.h"
+#include "actions/attacks/FlickerStrike.h"
+#include "actions/attacks/LeapSlam.h"
+#include "actions/attacks/LightningStrike.h"
+#include "actions/attacks/ShieldCharge.h"
 #include "actions/attacks/StrikeAction.h"
 
 #include <iterator>
@@ -44,6 +49,11 @@ void AppendWeaponAttackRegistrations(std::vector<ActionRegistration>& rows)
         {"Frenzy", 1, "Frenzy", &MakeStrike<FrenzyStyle, Frenzy>},
         {"Cleave", 0, "Cleave", &Make<Cleave>},
         {"Sweep", 0, "Sweep", &Make<Sweep>},
+        {"LeapSlam", 0, "LeapSlam", &Make<LeapSlam>},
+        {"BladeFlurry", 0, "BladeFlurry", &Make<BladeFlurry>},
+        {"FlickerStrike", 0, "FlickerStrike", &Make<FlickerStrike>},
+        {"ShieldCharge", 0, "ShieldCharge", &Make<ShieldCharge>},
+        {"LightningStrike", 0, "LightningStrike", &Make<LightningStrike>},
     };
     rows.insert(rows.end(), std::begin(attacks), std::end(attacks));
 }

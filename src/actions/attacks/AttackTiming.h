@@ -13,6 +13,9 @@ inline float BothHandsSeconds(int32_t mainMs, int32_t offMs)
     return static_cast<float>(sum) * 0.0005f;
 }
 
+// The duration factor of a strike with one hand: its attack speed increase in percent.
+inline float HandDurationFactor(int32_t increase) { return 1.0f / (1.0f + static_cast<float>(increase) * 0.01f); }
+
 // The duration factor of a strike with both hands: the two speed increases in percent
 // averaged with integer division (truncating towards zero).
 inline float BothHandsDurationFactor(int32_t mainIncrease, int32_t offIncrease)

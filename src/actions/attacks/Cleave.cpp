@@ -36,10 +36,42 @@ SwingAttack::SwingAttack(Game::Actor& actor_, Skill* skill_, uint16_t typeId_, u
 {
 }
 
-uint32_t SwingAttack::Radius() const
+uint32_t SwingRadius(int32_t areaIncrease)
 {
-    const uint32_t scaled = 20u * static_cast<uint32_t>(Stat(SkillStat::AreaOfEffect)) + 2000u;
+    const uint32_t scaled = 20u * static_cast<uint32_t>(areaIncrease) + 2000u;
     return static_cast<uint32_t>(static_cast<int32_t>(scaled) / 100);
+}
+
+uint32_t SwingAttack::Radius() const { return SwingRadius(Stat(SkillStat::AreaOfEffect)); }
+
+Utility::PointF CleaveAcross(Utility::Point owner, Utility::Point aim)
+{
+    const float dx = static_cast<float>(int64_t{aim.x} - owner.x);
+    const float dy = static_cast<float>(int64_t{aim.y} - owner.y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    // An aim at the owner's own spot gives no direction.
+    return length == 0.0f ? Utility::PointF{NotANumber, NotANumber} : Utility::PointF{-dy / length, dx / length};
+}
+
+bool InCleaveFront(Utility::Point owner, Utility::Point aim, Utility::Point p)
+{
+    return (int64_t{p.x} - owner.x) * (int64_t{aim.x} - owner.x) + (int64_t{p.y} - owner.y) * (int64_t{aim.y} - owner.y) >= 0;
+}
+
+float CleaveKey(Utility::Point owner, Utility::Point p, Utility::PointF across)
+{
+    const float ox = static_cast<float>(int64_t{p.x} - owner.x);
+    const float oy = static_cast<float>(int64_t{p.y} - owner.y);
+    // An object on the owner's own spot has no direction.
+    if (ox == 0.0f && oy == 0.0f) return NotANumber;
+    return (ox * across.x + oy * across.y) / std::sqrt(ox * ox + oy * oy);
+}
+
+float CleavePhase(float seconds, float factor) { return seconds / (0.3f * factor) * 3.1415925f - 1.5707963f; }
+
+float CleaveDurationFactor(bool dualWielding, int32_t mainIncrease, int32_t offIncrease)
+{
+    return dualWielding ? BothHandsDurationFactor(mainIncrease, offIncrease) : HandDurationFactor(mainIncrease);
 }
 
 void SwingAttack::AddEntry(uint32_t objectId, float key)
@@ -49,7 +81,8 @@ void SwingAttack::AddEntry(uint32_t objectId, float key)
 
 void SwingAttack::SortEntries()
 {
-    std::sort(hits.begin(), hits.begin() + hitCount,
+    // Equal keys keep the order the search met them in.
+    std::stable_sort(hits.begin(), hits.begin() + hitCount,
               [](const SwingHit& a, const SwingHit& b) { return SwingKeyBefore(a.key, b.key); });
 }
 
@@ -104,7 +137,7 @@ bool Cleave::DualWielding() const { return Stat(SkillStat::DualWielding) != 0; }
 bool Cleave::InFront(int64_t dx, int64_t dy) const
 {
     const Utility::Point owner = OwnerPosition();
-    return dx * (int64_t{targetPoint.x} - owner.x) + dy * (int64_t{targetPoint.y} - owner.y) >= 0;
+    return InCleaveFront(owner, targetPoint, {static_cast<int32_t>(owner.x + dx), static_cast<int32_t>(owner.y + dy)});
 }
 
 uint32_t Cleave::GetMaximumDistance() const { return Radius() - static_cast<uint32_t>(OwnerSize()) - 6u; }
@@ -112,7 +145,7 @@ uint32_t Cleave::GetMaximumDistance() const { return Radius() - static_cast<uint
 float Cleave::GetAttackDurationFactor() const
 {
     if (!DualWielding()) return AttackAction::GetAttackDurationFactor();
-    return BothHandsDurationFactor(Stat(SkillStat::AttackSpeedMain), Stat(SkillStat::AttackSpeedOff));
+    return CleaveDurationFactor(true, Stat(SkillStat::AttackSpeedMain), Stat(SkillStat::AttackSpeedOff));
 }
 
 void Cleave::Begin()
@@ -137,17 +170,11 @@ void Cleave::PreviewTargets()
 
 void Cleave::CollectSwingTargets(Utility::PointF perpendicular)
 {
+    const Utility::Point owner = OwnerPosition();
     SearchSwingArea([this](int64_t dx, int64_t dy) { return InFront(dx, dy); },
                     [&](Game::GameObject& object) {
                         const Utility::Point p = static_cast<Game::Positioned&>(object.GetPositioned()).Position();
-                        const Utility::Point owner = OwnerPosition();
-                        const float ox = static_cast<float>(int64_t{p.x} - owner.x);
-                        const float oy = static_cast<float>(int64_t{p.y} - owner.y);
-                        // An object on the owner's own spot has no direction.
-                        const float key = ox == 0.0f && oy == 0.0f ? NotANumber
-                                                                   : (ox * perpendicular.x + oy * perpendicular.y) /
-                                                                         std::sqrt(ox * ox + oy * oy);
-                        AddEntry(object.Id(), key);
+                        AddEntry(object.Id(), CleaveKey(owner, p, perpendicular));
                     });
     SortEntries();
 }
@@ -156,13 +183,7 @@ void Cleave::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
     const uint16_t id = EventIdOf(event);
     if (id == BeginEvent) {
-        const Utility::Point owner = OwnerPosition();
-        const float dx = static_cast<float>(int64_t{targetPoint.x} - owner.x);
-        const float dy = static_cast<float>(int64_t{targetPoint.y} - owner.y);
-        const float length = std::sqrt(dx * dx + dy * dy);
-        // An aim at the owner's own spot gives no direction.
-        CollectSwingTargets(length == 0.0f ? Utility::PointF{NotANumber, NotANumber}
-                                           : Utility::PointF{-dy / length, dx / length});
+        CollectSwingTargets(CleaveAcross(OwnerPosition(), targetPoint));
     } else if (id == EndEvent) {
         for (; nextHit < hitCount; ++nextHit) ApplyHit(hits[nextHit].objectId);
         FinishStrike();
@@ -171,11 +192,7 @@ void Cleave::OnAnimationEvent(const Game::AnimationEventBase& event)
     }
 }
 
-float Cleave::SwingPhase() const
-{
-    // From -pi/2 to pi/2 over 0.3 s times the factor, compared with the keys directly.
-    return swingTime / (0.3f * GetAttackDurationFactor()) * 3.1415925f - 1.5707963f;
-}
+float Cleave::SwingPhase() const { return CleavePhase(swingTime, GetAttackDurationFactor()); }
 
 Sweep::Sweep(Game::Actor& actor_, Skill* skill_) : SwingAttack(actor_, skill_, NameId16("Sweep"), 30) {}
 

@@ -82,7 +82,7 @@ protected:
 
 private:
     bool DualWielding() const;
-    // Not behind the owner as seen along the aim; exactly beside it counts.
+    // The object at this offset from the owner is not behind it.
     bool InFront(int64_t dx, int64_t dy) const;
 };
 
@@ -109,5 +109,21 @@ protected:
 
 // The strict order of swing keys: numbers ascending, keys that are not numbers last.
 bool SwingKeyBefore(float a, float b);
+
+// What a cleave swing is made of, shared with the tools that show it.
+// 20 world units scaled by the area increase of stat 216.
+uint32_t SwingRadius(int32_t areaIncrease);
+// The unit direction across a swing aimed from the owner at the aim (the aim turned a
+// quarter); not a number for an aim at the owner's own spot.
+Utility::PointF CleaveAcross(Utility::Point owner, Utility::Point aim);
+// Not behind the owner as seen along the aim; exactly beside it counts.
+bool InCleaveFront(Utility::Point owner, Utility::Point aim, Utility::Point p);
+// Where the swing meets an object at p: the sine of its angle across the swing, -1 to
+// 1; not a number for an object on the owner's own spot.
+float CleaveKey(Utility::Point owner, Utility::Point p, Utility::PointF across);
+// The swing's phase `seconds` after it began, from -pi/2 to pi/2 over 0.3 s x factor.
+float CleavePhase(float seconds, float factor);
+// A cleave's duration factor: both hands' speeds averaged when dual wielding.
+float CleaveDurationFactor(bool dualWielding, int32_t mainIncrease, int32_t offIncrease);
 
 }  // namespace Actions

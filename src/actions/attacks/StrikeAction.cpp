@@ -27,20 +27,12 @@ Game::Positioned& PlaceOf(const Game::GameObject& object)
 // at the same point do not replace it.
 Game::GameObject* FindNearLinePoint(const Terrain::TileMap& map, Utility::Point p, uint8_t team)
 {
-    const Utility::IntRect cells = Game::CellsAround(map, p, 5);
-    for (int32_t cy = cells.top; cy < cells.bottom; ++cy)
-        for (int32_t cx = cells.left; cx < cells.right; ++cx)
-            for (int32_t kind = 0; kind < 3; ++kind)
-                for (Terrain::TileObject* filed : map.Bucket(cx, cy, static_cast<Terrain::BucketKind>(kind))) {
-                    const auto* placed = dynamic_cast<Game::Positioned*>(filed);
-                    if (placed == nullptr) continue;
-                    const Utility::Point q = placed->Position();
-                    const int64_t gap = std::max(std::llabs(int64_t{q.x} - p.x), std::llabs(int64_t{q.y} - p.y));
-                    if (gap - placed->SizeLessOne() >= 2) continue;
-                    Game::GameObject& object = placed->Object();
-                    if (IsValidHostileTarget(object, team, HostileVariant::Line)) return &object;
-                }
-    return nullptr;
+    Game::GameObject* found = nullptr;
+    VisitObjectsNear(map, p, 5, 3, 2, [&](Game::GameObject& object) {
+        if (IsValidHostileTarget(object, team, HostileVariant::Line)) found = &object;
+        return found != nullptr;
+    });
+    return found;
 }
 
 }  // namespace
@@ -105,6 +97,29 @@ bool RollAttackHit(const Action& action, Game::GameObject& target, uint8_t hand)
     static const Stats::SortedStatList noStats;
     const Game::HitRollInputs inputs{hand, action.sequenceId, action.childIndex, action.strikeIndex, false};
     return Game::RollHitChance(target, inputs, action.GetStats() ? *action.GetStats() : noStats);
+}
+
+bool VisitObjectsNear(const Terrain::TileMap& map, Utility::Point p, int32_t cellReach, int32_t lists, int64_t gapBelow,
+                      const std::function<bool(Game::GameObject&)>& visit)
+{
+    const Utility::IntRect cells = Game::CellsAround(map, p, cellReach);
+    for (int32_t cy = cells.top; cy < cells.bottom; ++cy)
+        for (int32_t cx = cells.left; cx < cells.right; ++cx)
+            for (int32_t kind = 0; kind < lists; ++kind)
+                for (Terrain::TileObject* filed : map.Bucket(cx, cy, static_cast<Terrain::BucketKind>(kind))) {
+                    const auto* placed = dynamic_cast<Game::Positioned*>(filed);
+                    if (placed == nullptr) continue;
+                    const Utility::Point q = placed->Position();
+                    const int64_t gap = std::max(std::llabs(int64_t{q.x} - p.x), std::llabs(int64_t{q.y} - p.y));
+                    if (gap - placed->SizeLessOne() >= gapBelow) continue;
+                    if (visit(placed->Object())) return true;
+                }
+    return false;
+}
+
+bool IsHostileActor(const TargetFacts& facts, uint8_t team)
+{
+    return facts.hasActor && !SameSide(facts.team, team) && !facts.npcFlag;
 }
 
 bool StrikeAction::RollStrikeHit(Game::GameObject& object) { return RollAttackHit(*this, object, mainHand ? 1 : 0); }

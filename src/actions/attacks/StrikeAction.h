@@ -5,8 +5,10 @@
 #pragma once
 
 #include "actions/AttackAction.h"
+#include "actions/TargetSearch.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace Actions {
@@ -14,6 +16,16 @@ namespace Actions {
 // The deterministic hit roll of the action's current strike on the target with the
 // hand (1 main, 0 off), over the action's stats.
 bool RollAttackHit(const Action& action, Game::GameObject& target, uint8_t hand);
+
+// Calls `visit` for each world object filed in the first `lists` lists of the cells
+// within `cellReach` of p whose box gap to p, less its size, is below `gapBelow`, until a
+// call gives true (then true).
+bool VisitObjectsNear(const Terrain::TileMap& map, Utility::Point p, int32_t cellReach, int32_t lists, int64_t gapBelow,
+                      const std::function<bool(Game::GameObject&)>& visit);
+
+// An actor of the other side that is no protected NPC: what leaps land among and
+// charges shove aside.
+bool IsHostileActor(const TargetFacts& facts, uint8_t team);
 
 class StrikeAction : public AttackAction {
 public:

@@ -94,6 +94,8 @@ public:
     void OnSleep() override { Stop(); }
     void Tick(float elapsed) override;
 
+    // World units per second before the movement speed stats.
+    float BaseSpeed() const { return baseSpeed_; }
     bool Moving() const { return moving_; }
     float RepathTimer() const { return repathTimer_; }
     uint32_t PointCount() const { return pointCount_; }
