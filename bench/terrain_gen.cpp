@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     {
         // The default manager must outlive the pack's resources.
         Resource::GetDefaultResourceManager();
-        pack_ = File::PackFile::Open(DKR_CONTENT_PACK, false);
+        pack_ = File::PackFile::Open(std::filesystem::path(DKR_CONTENT_PACK).wstring(), false);
         File::SetProcessPack(pack_.get());
     }
     ~ContentPack()
