@@ -11,6 +11,7 @@ namespace InGame {
 ClientTileMap::ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::WorldObjectManager& objects)
     : TileMap(widthTiles, heightTiles), window_(*this, objects)
 {
+    isClientMap = true;
 }
 
 void ClientTileMap::AddObject(Terrain::TileObject& object)

@@ -3,8 +3,8 @@
 // the active window in step, and the object messages that fill it.
 //
 // Only what the object model and the instance session need so far: the terrain comes
-// from a generator that the terrain side installs (none yet: see TerrainGenerator);
-// no environments are applied, no decorations or sound emitters.
+// from the generator installed at start-up (GenerateAreaTerrain); no environments are
+// applied, no decals, critters or sound emitters.
 #pragma once
 
 #include "app/CallbackList.h"
@@ -44,8 +44,8 @@ struct TerrainHashes {
 
 // The terrain generation driver as the world calls it: builds the area's terrain for
 // the row and seed into the world (its tile map) and returns the two hashes. The
-// terrain side installs its driver here; until it does, LoadArea generates no terrain
-// and both hashes are 0.
+// program installs GenerateAreaTerrain at start-up; while none is installed (tests of
+// the session), LoadArea generates no terrain and both hashes are 0.
 using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>& area,
                                            uint32_t seed);
 void SetTerrainGenerator(TerrainGenerator generator);

@@ -10,6 +10,7 @@
 
 #include "terrain/DoodadList.h"
 #include "terrain/DoodadPlacement.h"
+#include "terrain/GenerationContext.h"
 
 namespace Terrain {
 
@@ -30,5 +31,28 @@ void PlaceDoodad(const DoodadChoice& choice, DoodadPoint point, bool placeExactl
                  const std::wstring& objectTypePath, const DoodadSpawner& spawn, uint32_t& doodadHash);
 void PlaceDoodad(const DoodadAllEntry& entry, DoodadPoint point, bool placeExactly, bool mirrorAllowed,
                  const std::wstring& objectTypePath, const DoodadSpawner& spawn, uint32_t& doodadHash);
+
+// The object type doodads are made as.
+inline constexpr wchar_t DoodadObjectTypePath[] = L"Metadata/MiscellaneousObjects/Doodad";
+
+// Every doodad of the map, scattered and per corner, then the rooms' doodads; adds to
+// the context's doodad hash.
+void GenerateDoodads(GenerationContext& context);
+
+// The candidate count of a sub-graph of W x H tiles: floor(W x maxDensity x H + 0.5)
+// in single precision (0 for a density that gives no number).
+int32_t DoodadCandidateCount(int32_t width, int32_t height, float maxDensity);
+
+// The doodads of one placed room: turned by its orientation within its size (cells),
+// placed from the world position; fixed heights lowered by the room's height level.
+// One-sided doodads run on the private generator state.
+void SpawnObjectList(const std::vector<DoodadPlacement>& list, TileMap& map, Utility::Point worldPosition,
+                     Utility::Point roomCells, uint32_t orientation, int32_t heightLevel, uint32_t& privateState);
+
+// The objects listed for every placed tile, and the client map's sound emitters.
+void SpawnTileObjects(TileMap& map, GenerationParameters& parameters);
+
+// One entry of a tile's object list at the tile group whose origin cell is given.
+void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::Point origin);
 
 }  // namespace Terrain

@@ -23,6 +23,20 @@ void GenerationContext::ResetAttempt()
     parameters.subGraphPlacements.clear();
     doodadHash = 0;
     tileMap.ClearPassabilityGrids();
+    if (tileMap.objectFactory != nullptr) tileMap.objectFactory->ClearObjects();
+}
+
+bool GenerationContext::IsOutsideLaterSubGraphs(Utility::Point point, size_t index) const
+{
+    const auto& placements = parameters.subGraphPlacements;
+    for (size_t j = index + 1; j < subGraphs.size() && j < placements.size(); ++j) {
+        const int64_t left = int64_t(TileUnits) * placements[j].x;
+        const int64_t top = int64_t(TileUnits) * placements[j].y;
+        const int64_t right = left + int64_t(TileUnits) * subGraphs[j].width;
+        const int64_t bottom = top + int64_t(TileUnits) * subGraphs[j].height;
+        if (point.x >= left && point.x < right && point.y >= top && point.y < bottom) return false;
+    }
+    return true;
 }
 
 uint32_t SizePercentForIncrease(uint32_t sizeIncrease)

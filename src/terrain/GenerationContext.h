@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,10 @@
 #include "terrain/TileSet.h"
 
 namespace Terrain {
+
+namespace Generation {
+class LayoutSteps;
+}
 
 // Where a sub-graph lies in the map, in tiles.
 struct SubGraphPlacement {
@@ -42,14 +47,20 @@ struct GenerationParameters {
     // sub-graphs.
     uint8_t skipValidation = 0;
     Data::RowRef<Data::WorldAreas_Row> worldArea;
+    // How the caller named the area, for the error when it has no row.
+    std::wstring requestedArea;
     // Preset, or null to choose one in every attempt; the chosen row is stored here.
     Data::RowRef<Data::Topologies_Row> topology;
     int32_t outerBufferSize = 0;
     std::vector<std::shared_ptr<const RoomList>> roomLists;
-    std::vector<OutdoorGraphHandle> outdoorGraphs;
+    // The laid-out copies, nodes shifted into map units.
+    std::vector<std::shared_ptr<OutdoorGraph>> outdoorGraphs;
     // Entry i belongs to sub-graph i.
     std::vector<SubGraphPlacement> subGraphPlacements;
 };
+
+// The steps of one attempt, as the phase hook reports them.
+enum class GenerationPhase { Layout, Validation, Passability, Doodads, Objects };
 
 class GenerationContext {
 public:
@@ -63,9 +74,11 @@ public:
     // Undoes what a failed attempt left: the sub-graphs, room lists, outdoor graphs and
     // placements, the doodad hash and the map's passability layers. The map's cells and
     // corners stay (the next attempt sizes the map anew), and so does the generator state.
-    // Not done yet: removing the attempt's world objects, which needs the world's object
-    // factory.
+    // The map's world objects go too.
     virtual void ResetAttempt();
+
+    // Whether a point (world units) lies outside every sub-graph after `index`.
+    bool IsOutsideLaterSubGraphs(Utility::Point point, size_t index) const;
 
     // Cleared when a dungeon topology starts; dungeon tiling ORs its result into it.
     uint8_t dungeonFillFlag = 0;
@@ -80,6 +93,12 @@ public:
     uint32_t sizeIncrease = 0;
     uint32_t doodadHash = 0;
     std::vector<SubGraphEntry> subGraphs;
+    // The dungeon and outdoor layouts; generation fails without them.
+    Generation::LayoutSteps* layouts = nullptr;
+    // Attempts begun by the last generation.
+    uint32_t attempts = 0;
+    // Told as each step of an attempt starts (started) and ends; for measuring.
+    std::function<void(GenerationPhase phase, bool started)> phaseHook;
 };
 
 // The linear scale of an area whose size grows by the percentage: an area 44 % larger

@@ -16,6 +16,7 @@
 #include "terrain/EdgeType.h"
 #include "terrain/GroundType.h"
 #include "terrain/ResourceCache.h"
+#include "terrain/Room.h"
 
 namespace Terrain {
 
@@ -205,6 +206,13 @@ public:
 
     // Filled by the outdoor layout, never by the file.
     std::vector<int32_t> layoutRegions;
+    // The rooms the layout placed at nodes: position in cells of the sub-graph.
+    struct PlacedRoom {
+        RoomHandle room;
+        Utility::Point position;
+        uint32_t orientation = 0;
+    };
+    std::vector<PlacedRoom> placedRooms;
     GroundTypeHandle layoutGround;
 
     static OutdoorGraph ReadFile(const std::wstring& path);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "app/Random.h"
 #include "app/Strings.h"
 #include "terrain/GenerationErrors.h"
 
@@ -56,6 +57,56 @@ TileMap::TileMap(int32_t widthTiles, int32_t heightTiles)
     SetSize(widthTiles, heightTiles);
     BuildPassabilityGrids();
 }
+
+bool IsPointCrowded(const TileMap& map, Utility::Point point)
+{
+    if (map.GetGridLayerValue(point.x, point.y, 0) < TileMap::OpenValue) return true;
+    constexpr int32_t Reach = 8;
+    auto cell = [](int32_t units) { return units >= 0 ? units / TileUnits : (units - TileUnits + 1) / TileUnits; };
+    return map.ForEachTileInRect(cell(point.x - Reach), cell(point.y - Reach), cell(point.x + Reach),
+                                 cell(point.y + Reach), {BucketKind::Blocking}, [&](TileObject& object) {
+                                     const int32_t distance = std::max(std::abs(object.TileX() - point.x),
+                                                                       std::abs(object.TileY() - point.y));
+                                     return distance - object.TileSize() < 5;
+                                 });
+}
+
+bool MadeOnMap(ObjectSide side, bool clientMap)
+{
+    if (side == ObjectSide::Both) return true;
+    return clientMap == (side == ObjectSide::ClientOnly);
+}
+
+bool TileMap::SpawnTileObject(const DoodadPlacement& placement, bool placeExactly)
+{
+    if (objectFactory == nullptr) return false;
+    constexpr float Turn = 6.2831855f;
+    MapObjectPose pose;
+    pose.angle = placement.angle;
+    while (pose.angle >= Turn) pose.angle -= Turn;
+    pose.mirror = placement.flip != 0;
+    if (placement.hasFixedHeight) {
+        pose.hasHeight = true;
+        pose.height = placement.fixedHeight;
+    }
+    pose.scale = placement.scale;
+    pose.x = (static_cast<float>(placement.x) + 0.5f) * 250.0f / 23.0f;
+    pose.y = (static_cast<float>(placement.y) + 0.5f) * 250.0f / 23.0f;
+    // Object ids drawn while creating must not disturb generation.
+    const uint32_t state = Utility::GetRandomState();
+    bool made = false;
+    try {
+        made = objectFactory->CreateObject(placement.objectTypePath, placement.objectType, placement.filename, pose,
+                                           placeExactly);
+    } catch (...) {
+        Utility::SetRandomState(state);
+        throw;
+    }
+    Utility::SetRandomState(state);
+    return made;
+}
+
+void TileMap::AddSoundEmitter(Utility::Point, const TileExtra&) {}
 
 TileMap::~TileMap()
 {

@@ -7,10 +7,12 @@
 // two units per byte (the low nibble for even x), rows of (width x 23 + 1) / 2 bytes:
 // the form in which object code saves and restores rectangles of them.
 //
-// Not built yet: the tile-object spawning, sound emitters and the object factory.
+// Generation creates the map's world objects through the object factory that the
+// world owning the map gives it.
 #pragma once
 
 #include "app/MathHelpers.h"
+#include "terrain/DoodadPlacement.h"
 #include "terrain/Tile.h"
 
 #include <cstdint>
@@ -77,12 +79,55 @@ public:
     virtual int32_t TileY() const = 0;
     // The bucket the object belongs in under its present flags.
     virtual BucketKind TileBucket() const = 0;
+    // The object's size in world units, which crowding tests subtract from distances.
+    virtual int32_t TileSize() const { return 0; }
     TileLink& Link() { return link_; }
     const TileLink& Link() const { return link_; }
 
 private:
     TileLink link_;
 };
+
+// How a generated object stands: its render position (250 per cell), its turn in
+// radians, mirror flag, scale and, when set, its fixed height.
+struct MapObjectPose {
+    float x = 0.0f;
+    float y = 0.0f;
+    float angle = 0.0f;
+    bool mirror = false;
+    float scale = 1.0f;
+    bool hasHeight = false;
+    float height = 0.0f;
+};
+
+// Object sides: made on both sides, on the client only, on the server only.
+enum class ObjectSide : uint32_t { Both = 0, ClientOnly = 1, ServerOnly = 2 };
+
+// What the map needs of the world that owns it. The world sits above terrain and makes
+// real game objects; tools and tests give their own.
+class MapObjectFactory {
+public:
+    virtual ~MapObjectFactory() = default;
+    // The side of the object type at the path (its "client_only" / "server_only"
+    // setting).
+    virtual ObjectSide SideOf(const std::wstring& typePath) = 0;
+    // Creates a world object of the type standing as the pose says; placeExactly puts
+    // it at the pose without searching a free spot. The animated object is the file a
+    // doodad names, or the tile entry's own (animated may then be empty). False when
+    // no object was made.
+    virtual bool CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
+                              const std::wstring& animated, const MapObjectPose& pose, bool placeExactly) = 0;
+    // Removes every world object (between generation attempts).
+    virtual void ClearObjects() = 0;
+};
+
+// Whether a point (world units) is crowded for a doodad: its layer-0 value is below 5,
+// or a blocking object in the cells within 8 points lies closer than 5 (max(|dx|, |dy|)
+// minus the object's size).
+bool IsPointCrowded(const class TileMap& map, Utility::Point point);
+
+// Whether an object of the side is made on a map (client map or not).
+bool MadeOnMap(ObjectSide side, bool clientMap);
 
 struct TileCorner {
     GroundTypeHandle groundType;
@@ -107,6 +152,11 @@ public:
 
     // While set, SetCorner refuses to give a set corner a conflicting ground type.
     bool cornerCheck = true;
+    // Set by the client's map: generation then logs nothing and makes client-only
+    // objects in place of server-only ones.
+    bool isClientMap = false;
+    // The world's object factory; null makes generation place no objects.
+    MapObjectFactory* objectFactory = nullptr;
     // The master file's "Reskin" value, copied in by the layout.
     std::wstring reskin;
 
@@ -156,6 +206,12 @@ public:
     void SetCornerExtended(int32_t x, int32_t y, bool extended);
     int32_t GetMaxCornerHeight() const;
     int32_t GetMinCornerHeight() const;
+
+    // Creates the object of a doodad placement through the object factory without
+    // disturbing the global generator state. False when none was made.
+    virtual bool SpawnTileObject(const DoodadPlacement& placement, bool placeExactly);
+    // A tile's sound emitter at a world point; the base map has none.
+    virtual void AddSoundEmitter(Utility::Point at, const TileExtra& extra);
 
     // The tile hash the client reports: cells x outer, y inner.
     uint32_t ComputeTileHash() const;

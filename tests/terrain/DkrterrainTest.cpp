@@ -106,6 +106,7 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
     const std::string usage =
         "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
         "       dkrterrain map [--pack PACK] SCRIPT\n"
+        "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]\n"
         "       dkrterrain walk X0 Y0 X1 Y1\n";
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
@@ -134,8 +135,10 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
     const TestSupport::ProgramRun master = RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/master.tsi"});
     EXPECT_EQ(master.status, 0) << master.err;
     EXPECT_EQ(master.out,
-              "directory=Metadata/Terrain/Sample/\nmaterials_list=\nroom_set=\nedge_combination=\nfill_tiles=\ndoodads=\n"
-              "tile_set=\nouter_ground_type=Metadata/Terrain/Sample/wall.gt\ndecals=\ncritters=\n"
+              "directory=Metadata/Terrain/Sample/\nmaterials_list=\nroom_set=\nedge_combination=\nfill_tiles=Metadata/Terrain/Sample/area.gft\n"
+              "doodads=Metadata/Terrain/Sample/area_doodads.txt\n"
+              "tile_set=Metadata/Terrain/Sample/area_tiles.tst\nouter_ground_type=Metadata/Terrain/Sample/wall.gt\n"
+              "decals=\ncritters=\n"
               "outer_edge_type=Metadata/Terrain/Dungeon/rooms.et\nchest_data=\nmonster_data=\nreskin=\n"
               "restricted_ground_types=\nroom_unit_size=5\nstorey_height=16\nouter_buffer_size=1\nroom_overlap=1\n"
               "spawn_override=0:0\nenvironments=[]\n");

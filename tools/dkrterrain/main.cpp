@@ -13,6 +13,10 @@
 // both layers as digits.
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
+//   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]
+// generates the world area AREA (its Id) from the seed on the base map and prints the
+// attempts, both hashes, the objects made by type, the time of each step and the map
+// as text (see Gen.cpp); --png draws the tiles, the walk layer or the heights.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -46,6 +50,7 @@
 #include "terrain/TileMapValidation.h"
 #include "terrain/TileSet.h"
 #include "terrain/dungeon/NodeSides.h"
+#include "Gen.h"
 
 #include <fstream>
 #include <sstream>
@@ -57,6 +62,7 @@ using namespace Terrain;
 constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
+    "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]\n"
     "       dkrterrain walk X0 Y0 X1 Y1";
 
 // The orientation --orientation gives, or none.
@@ -670,8 +676,14 @@ int main(int argc, char** argv)
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk")) throw UsageError{};
+        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk" && args[0] != "gen"))
+            throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "gen") {
+            const int code = DkrTerrain::Generate(rest);
+            if (code == DkrTerrain::BadUsage) throw UsageError{};
+            return code;
+        }
         if (args[0] == "walk") return Walk(rest);
         return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {

@@ -36,16 +36,18 @@ def layer_values(blocked):
     return values
 
 
-def cell(blocked0, blocked1, objects):
+def cell(blocked0, blocked1, objects, extra_flags=0):
     """One cell's passability bytes and flags: walls block layer 0, tall things both."""
     low, high = layer_values(blocked0), layer_values(blocked1)
-    flags = (0 if blocked0 else UNIFORM0) | (0 if blocked1 else UNIFORM1) | (0 if objects else NO_OBJECTS)
+    flags = (0 if blocked0 else UNIFORM0) | (0 if blocked1 else UNIFORM1) | (0 if objects else NO_OBJECTS) | extra_flags
     return bytes(l | (h << 4) for l, h in zip(low, high)), flags
 
 
-def tdt(name, width, height, edges, offsets, cells, objects=False):
+def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=FLOOR_GT, extra_flags=0, label_text=LABEL):
     """edges: four edge paths or None (top, right, bottom, left); offsets: thirds from
-    each side's start corner; cells: (layer-0 blocked points, layer-1 blocked points)."""
+    each side's start corner; cells: (layer-0 blocked points, layer-1 blocked points);
+    extra_flags are ORed into every cell's flags (4: doodads may stand on it); a ground
+    path of None gives the tile no ground types."""
     table = []
     refs = {}
 
@@ -57,9 +59,9 @@ def tdt(name, width, height, edges, offsets, cells, objects=False):
             table.append(text)
         return refs[text]
 
-    label = ref(LABEL)
+    label = ref(label_text)
     edge_refs = [ref(e) for e in edges]
-    ground = ref(FLOOR_GT)
+    ground = ref(ground_path)
     # The parts' names give the tile object list's name: for one cell, name.tmd.
     parts = [ref(f"{name}.tgt" if len(cells) == 1 else f"{name}_c{i % width + 1}r{height - i // width}.tgt")
              for i in range(len(cells))]
@@ -76,7 +78,7 @@ def tdt(name, width, height, edges, offsets, cells, objects=False):
     out += struct.pack("<4i", *a) + struct.pack("<4i", *lengths)
     out += struct.pack("<i", len(cells))
     for (blocked0, blocked1), part in zip(cells, parts):
-        passability, flags = cell(blocked0, blocked1, objects)
+        passability, flags = cell(blocked0, blocked1, objects, extra_flags)
         out += bytes(POINTS * POINTS) + bytes(4) + passability + bytes([flags]) + struct.pack("<i", part)
     corners = (width + 1) * (height + 1)
     out += struct.pack(f"<{corners}i", *([ground] * corners))

@@ -15,6 +15,7 @@ namespace Game {
 class PathOccupant : public Terrain::TileObject {
 public:
     virtual int32_t OccupantSize() const = 0;
+    int32_t TileSize() const override { return OccupantSize(); }
     virtual uint8_t OccupantTeam() const = 0;
     Utility::Point OccupantPosition() const { return {TileX(), TileY()}; }
 };

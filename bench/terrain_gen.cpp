@@ -1,0 +1,166 @@
+// Terrain generation: the sample area and the stamped 8 x 8-room halls from the built
+// content pack, seeds 1-200 on a warm cache. Each phase's p50 and p95 are reported next
+// to one copy of the finished map's cells, corners and layers in the same run (goals:
+// passability p95 within 4 times, doodads within 20 times, the whole generation within
+// 100 times); the mean number of attempts over seeds 1-1000.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "Resource/ResourceManager.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
+#include "file/PackFile.h"
+#include "terrain/Generation.h"
+#include "terrain/generation/StandInLayouts.h"
+
+namespace {
+
+using namespace Terrain;
+using Clock = std::chrono::steady_clock;
+
+class ContentPack {
+public:
+    ContentPack()
+    {
+        // The default manager must outlive the pack's resources.
+        Resource::GetDefaultResourceManager();
+        pack_ = File::PackFile::Open(std::filesystem::path(DKR_CONTENT_PACK).wstring(), false);
+        File::SetProcessPack(pack_.get());
+    }
+    ~ContentPack()
+    {
+        Resource::CollectGarbage(0);
+        File::SetProcessPack(nullptr);
+    }
+
+private:
+    std::unique_ptr<File::PackFile> pack_;
+};
+
+struct Run {
+    std::map<GenerationPhase, double> phases;
+    double whole = 0.0;
+    double copy = 0.0;
+    uint32_t attempts = 0;
+};
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// What one copy of the finished map costs: every cell's sub-tile, every corner and both
+// layers.
+double CopyMap(const TileMap& map)
+{
+    const Clock::time_point start = Clock::now();
+    std::vector<SubTileRef> cells;
+    cells.reserve(size_t(map.Width()) * size_t(map.Height()));
+    for (int32_t y = 0; y < map.Height(); ++y)
+        for (int32_t x = 0; x < map.Width(); ++x) cells.push_back(map.GetTile(x, y));
+    std::vector<TileCorner> corners;
+    for (int32_t y = 0; y <= map.Height(); ++y)
+        for (int32_t x = 0; x <= map.Width(); ++x) corners.push_back(map.Corner(x, y));
+    const std::vector<uint8_t> layers =
+        map.CopyPassabilityRect({0, 0, map.Width() * TileUnits, map.Height() * TileUnits});
+    benchmark::DoNotOptimize(cells.data());
+    benchmark::DoNotOptimize(corners.data());
+    benchmark::DoNotOptimize(layers.data());
+    return Ms(Clock::now() - start);
+}
+
+Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed)
+{
+    TileMap map;
+    GenerationParameters parameters;
+    parameters.seed = seed;
+    parameters.worldArea = area;
+    GenerationContext context(map, parameters);
+    context.layouts = &Generation::DefaultLayouts();
+    Run run;
+    Clock::time_point started;
+    context.phaseHook = [&](GenerationPhase phase, bool starting) {
+        if (starting)
+            started = Clock::now();
+        else
+            run.phases[phase] += Ms(Clock::now() - started);
+    };
+    const Clock::time_point start = Clock::now();
+    Generation::GenerateTerrain(context);
+    run.whole = Ms(Clock::now() - start);
+    run.attempts = context.attempts;
+    run.copy = CopyMap(map);
+    return run;
+}
+
+double Percentile(std::vector<double> values, double p)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
+}
+
+void GenerateArea(benchmark::State& state, const wchar_t* areaId)
+{
+    const ContentPack pack;
+    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    const auto area = areas->FindById(areaId);
+    Generate(area, 1);  // warm the cache
+    std::map<GenerationPhase, std::vector<double>> phases;
+    std::vector<double> whole;
+    std::vector<double> copies;
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            const Run run = Generate(area, seed);
+            for (const auto& [phase, ms] : run.phases) phases[phase].push_back(ms);
+            whole.push_back(run.whole);
+            copies.push_back(run.copy);
+        }
+    }
+    const double copy95 = Percentile(copies, 0.95);
+    const char* names[] = {"layout", "validation", "passability", "doodads", "objects"};
+    for (const auto& [phase, values] : phases) {
+        const std::string name = names[static_cast<int>(phase)];
+        state.counters[name + "_p50_ms"] = Percentile(values, 0.5);
+        state.counters[name + "_p95_ms"] = Percentile(values, 0.95);
+    }
+    state.counters["copy_p95_ms"] = copy95;
+    state.counters["whole_p95_ms"] = Percentile(whole, 0.95);
+    state.counters["passability_vs_copy"] = Percentile(phases[GenerationPhase::Passability], 0.95) / copy95;
+    state.counters["doodads_vs_copy"] = Percentile(phases[GenerationPhase::Doodads], 0.95) / copy95;
+    state.counters["whole_vs_copy"] = Percentile(whole, 0.95) / copy95;
+}
+
+void BM_SampleArea(benchmark::State& state)
+{
+    GenerateArea(state, L"SampleArea");
+}
+void BM_SampleHalls(benchmark::State& state)
+{
+    GenerateArea(state, L"SampleHalls");
+}
+
+void BM_MeanAttempts(benchmark::State& state)
+{
+    const ContentPack pack;
+    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    const auto area = areas->FindById(L"SampleArea");
+    double attempts = 0.0;
+    for (auto _ : state) {
+        attempts = 0.0;
+        for (uint32_t seed = 1; seed <= 1000; ++seed) attempts += Generate(area, seed).attempts;
+    }
+    state.counters["mean_attempts"] = attempts / 1000.0;
+}
+
+BENCHMARK(BM_SampleArea)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleHalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeanAttempts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,124 @@
+// The sample area generated from the built content pack: by the library on the base and
+// the client map, with a warm and a cold cache, and by `dkrterrain gen`.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "Resource/ResourceManager.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
+#include "file/PackFile.h"
+#include "support/TestSupport.h"
+#include "terrain/Generation.h"
+#include "terrain/generation/StandInLayouts.h"
+
+using namespace Terrain;
+
+namespace {
+
+const std::filesystem::path& PackPath()
+{
+    static const std::filesystem::path path = TestSupport::BuildDir() / "Content.dskp";
+    return path;
+}
+
+struct Hashes {
+    uint32_t tile = 0;
+    uint32_t doodad = 0;
+    uint32_t attempts = 0;
+    friend bool operator==(const Hashes&, const Hashes&) = default;
+};
+
+class SampleArea : public ::testing::Test {
+protected:
+    SampleArea() : pack_(File::PackFile::Open(PackPath().wstring(), false)) { File::SetProcessPack(pack_.get()); }
+    ~SampleArea() override
+    {
+        Resource::CollectGarbage(0);
+        File::SetProcessPack(nullptr);
+    }
+
+    Hashes Generate(uint32_t seed, bool clientMap)
+    {
+        const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+        TileMap map;
+        map.isClientMap = clientMap;
+        GenerationParameters parameters;
+        parameters.seed = seed;
+        parameters.worldArea = areas->FindById(L"SampleArea");
+        GenerationContext context(map, parameters);
+        context.layouts = &Generation::DefaultLayouts();
+        Generation::GenerateTerrain(context);
+        return {map.ComputeTileHash(), context.doodadHash, context.attempts};
+    }
+
+    std::unique_ptr<File::PackFile> pack_;
+};
+
+}  // namespace
+
+TEST_F(SampleArea, HashesAreEqualOverRunsCachesAndMaps)
+{
+    for (uint32_t seed : {1u, 2u, 1000u}) {
+        const Hashes cold = Generate(seed, false);
+        EXPECT_EQ(cold.attempts, 1u);
+        EXPECT_NE(cold.doodad, 0u);
+        EXPECT_EQ(Generate(seed, false), cold) << seed;
+        EXPECT_EQ(Generate(seed, true), cold) << seed;
+        Resource::CollectGarbage(0);
+        EXPECT_EQ(Generate(seed, true), cold) << seed;
+    }
+    EXPECT_NE(Generate(1, false).tile, Generate(2, false).tile);
+}
+
+TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    const auto run = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                    "--seed", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // A second run (another build, a cold cache) prints the same area.
+    const auto again = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                      "--seed", "1"});
+    const std::regex timing("ms [a-z]+ [0-9.]+\n");
+    EXPECT_EQ(std::regex_replace(run.out, timing, ""), std::regex_replace(again.out, timing, ""));
+    const std::regex shape(
+        "Generating terrain\\.\\.\\.\n"
+        "Seed: 1, File: 'Metadata/Terrain/Sample/Sample_rooms\\.arl'\n"
+        "stand-in layout\n"
+        "Generating doodads\\.\\.\\.\n"
+        "Terrain generation complete\\.\n"
+        "attempts: 1\n"
+        "Tile hash: [0-9]+\n"
+        "Doodad hash: [0-9]+\n"
+        "(objects [^ ]+ [0-9]+\n)+"
+        "objects total [0-9]+\n"
+        "ms layout [0-9.]+\nms validation [0-9.]+\nms passability [0-9.]+\nms doodads [0-9.]+\nms objects [0-9.]+\n"
+        "map 11 7\n"
+        "(\\.{11}\n)([.*#A-Z]{11}\n){5}(\\.{11}\n)"
+        "(legend [A-Z] Art/Terrain/Sample/Area/[a-z]+\\.tdt\n)+");
+    EXPECT_TRUE(std::regex_match(run.out, shape)) << run.out;
+    EXPECT_NE(run.out.find("objects Metadata/MiscellaneousObjects/Doodad "), std::string::npos);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::string pack = PackPath().string();
+    for (const Case& c : {
+             Case{{"gen", "--pack", pack, "--area", "SampleArea"}, 2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "-1"}, 2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--png", "x.png"}, 2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--layer", "walk", "--png", "p.png",
+                   "--layer", "tiles"},
+                  2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "Nowhere", "--seed", "1"}, 1,
+                  "\"Critical Terrain Generation Error\": Terrain generation failed: World Area 'Nowhere' does not "
+                  "exist"},
+         }) {
+        const auto bad = TestSupport::RunProgram(tool, c.args);
+        EXPECT_EQ(bad.status, c.status) << c.args.size();
+        EXPECT_NE(bad.err.find(c.err), std::string::npos) << bad.err;
+    }
+}

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Writes the sample area: the SampleArea world area and its one topology (the sample
+room list), the master file that room list uses, the tiles the stamped rooms are built
+from (a floor tile and a 2 x 1 slab on which doodads may stand, a wall tile, a floor
+tile carrying a Waypoint), their tile set list and fill tiles, the doodad list, and the
+Doodad and Waypoint object types. Run from the repository root after sample_tiles.py
+and sample_rooms.py; the output is committed.
+
+`dkrterrain gen --pack build/release/Content.dskp --area SampleArea --seed 1` builds it."""
+import struct
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from sample_tiles import ROOT, tdt, tmd  # noqa: E402
+
+SAMPLE = "Metadata/Terrain/Sample"
+AREA_ART = "Art/Terrain/Sample/Area"
+WALL_GT = f"{SAMPLE}/wall.gt"
+DOODADS_OK = 4
+NONE = 0xFEFEFEFE
+POINTS = 23
+
+
+def text_file(lines):
+    return b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le")
+
+
+class Table:
+    """A data file: fixed rows, then the variable data after its eight 0xBB bytes."""
+
+    def __init__(self, row_bytes):
+        self.row_bytes = row_bytes
+        self.rows = []
+        self.block = bytearray(b"\xbb" * 8)
+
+    def text(self, value):
+        at = len(self.block)
+        self.block.extend(value.encode("utf-16-le") + b"\0\0")
+        return at
+
+    def list(self, row, at, elements):
+        """A list of 8-byte row references."""
+        offset = len(self.block)
+        for e in elements:
+            self.block.extend(struct.pack("<II", e, 0))
+        struct.pack_into("<II", row, at, len(elements), offset)
+
+    def row(self):
+        self.rows.append(bytearray(self.row_bytes))
+        return self.rows[-1]
+
+    def data(self):
+        return struct.pack("<I", len(self.rows)) + b"".join(self.rows) + bytes(self.block)
+
+
+# (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
+# stamps an 8 x 8 grid of them (the generation benchmark's larger area).
+AREAS = [
+    ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
+    ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
+]
+
+
+def tables():
+    topologies = Table(28)
+    areas = Table(128)
+    for index, (area_id, name, topology_id, path) in enumerate(AREAS):
+        row = topologies.row()
+        struct.pack_into("<II", row, 0, topologies.text(topology_id), topologies.text(path))
+        struct.pack_into("<II", row, 20, NONE, 0)
+
+        row = areas.row()
+        struct.pack_into("<II", row, 0, areas.text(area_id), areas.text(name))
+        areas.list(row, 14, [])
+        struct.pack_into("<I", row, 22, 1)
+        struct.pack_into("<I", row, 31, index + 1)
+        areas.list(row, 35, [])
+        struct.pack_into("<II", row, 51, areas.text(""), 0)
+        struct.pack_into("<I", row, 63, areas.text(""))
+        areas.list(row, 71, [index])
+        struct.pack_into("<I", row, 79, NONE)
+        struct.pack_into("<II", row, 83, NONE, 0)
+        areas.list(row, 107, [])
+        areas.list(row, 115, [])
+        struct.pack_into("<I", row, 124, 0)
+    return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
+
+
+def halls():
+    """An 8 x 8 room list of the two sample rooms, turned by their position, no doors."""
+    lines = ["version 1", "64"]
+    turns = ["I", "R90", "R180", "R270", "FI", "FR90", "FR180", "FR270"]
+    for y in range(8):
+        for x in range(8):
+            room = "start" if (x + y) % 2 == 0 else "end"
+            lines.append(f'"{SAMPLE}/Rooms/{room}.arm" {x} {y} 0 {turns[(x * 3 + y) % 8]} 1 0')
+    return text_file(lines)
+
+
+def object_type(components):
+    blocks = "".join(f"{name}\r\n{{\r\n" + "".join(f"\t{k}\r\n" for k in keys) + "}\r\n" for name, keys in components)
+    return b"\xff\xfe" + f'version 2\r\nextends "nothing"\r\n{blocks}'.encode("utf-16-le")
+
+
+def main():
+    everywhere = [([], [])]
+    wall = [[(x, y) for y in range(POINTS) for x in range(POINTS)]] * 2
+    pillar = [(x, y) for x in range(9, 14) for y in range(9, 14)]
+    files = {
+        f"{AREA_ART}/floor.tdt": tdt(f"{AREA_ART}/floor", 1, 1, [None] * 4, [0] * 4, everywhere,
+                                     extra_flags=DOODADS_OK),
+        f"{AREA_ART}/slab.tdt": tdt(f"{AREA_ART}/slab", 2, 1, [None] * 4, [0] * 4, everywhere * 2,
+                                    extra_flags=DOODADS_OK),
+        f"{AREA_ART}/wall.tdt": tdt(f"{AREA_ART}/wall", 1, 1, [None] * 4, [0] * 4, [tuple(wall)],
+                                    ground_path=WALL_GT),
+        f"{AREA_ART}/waypoint.tdt": tdt(f"{AREA_ART}/waypoint", 1, 1, [None] * 4, [0] * 4, everywhere, objects=True),
+        # A room's pillar feature: found by its label and a key without ground types.
+        f"{AREA_ART}/pillar.tdt": tdt(f"{AREA_ART}/pillar", 1, 1, [None] * 4, [0] * 4, [(pillar, pillar)],
+                                      ground_path=None, label_text="pillar"),
+        f"{AREA_ART}/waypoint.tmd": tmd([(125.0, 125.0, 0.0, 0.0, "waypoint", "Waypoint")]),
+        f"{SAMPLE}/area_tiles.tst": text_file([
+            f'6 "{AREA_ART}/floor.tdt"',
+            f'2 "{AREA_ART}/slab.tdt"',
+            f'1 "{AREA_ART}/waypoint.tdt"',
+            f'1 "{AREA_ART}/wall.tdt"',
+            f'1 "{AREA_ART}/pillar.tdt"',
+        ]),
+        # Plain room cells have no ground type and take the default entries; the first entry
+# is the fallback.
+        f"{SAMPLE}/area.gft": text_file([
+            "version 2",
+            '"default"',
+            f'12 "{AREA_ART}/floor.tdt"',
+            f'3 "{AREA_ART}/slab.tdt"',
+            f'1 "{AREA_ART}/waypoint.tdt"',
+            '"SampleFloor"',
+            f'12 "{AREA_ART}/floor.tdt"',
+            f'3 "{AREA_ART}/slab.tdt"',
+            f'1 "{AREA_ART}/waypoint.tdt"',
+            '"SampleWall"',
+            f'1 "{AREA_ART}/wall.tdt"',
+        ]),
+        f"{SAMPLE}/master.tsi": text_file([
+            "version 3",
+            "RoomUnitSize 5",
+            "RoomOverlap 1",
+            "OuterBufferSize 1",
+            "StoreyHeight 16",
+            'OuterGroundType "wall.gt"',
+            'OuterEdgeType "Metadata/Terrain/Dungeon/rooms.et"',
+            'TileSet "area_tiles.tst"',
+            'FillTiles "area.gft"',
+            'Doodads "area_doodads.txt"',
+        ]),
+        # A doodad every 2.5 cells or so, thinned to half of them on the floor.
+        f"{SAMPLE}/area_doodads.txt": text_file([
+            "version 3",
+            "0.4",
+            "Default",
+            '1 "Art/Models/Terrain/Sample/pebbles.dd"',
+            '"SampleFloor" 0.5',
+            '3 "Art/Models/Terrain/Sample/pebbles.dd"',
+            '1 "Art/Models/Terrain/Sample/bones.dd" 0.25',
+        ]),
+        "Metadata/MiscellaneousObjects/Doodad.ot": object_type([("Positioned", [])]),
+        "Metadata/MiscellaneousObjects/Waypoint.ot": object_type([("Positioned", [])]),
+    }
+    files.update(tables())
+    files[f"{SAMPLE}/Sample_halls.arl"] = halls()
+    for path, data in files.items():
+        (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
+        (ROOT / path).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
