@@ -103,7 +103,7 @@ void MonsterSpit::DoBegin()
     switch (row_->shot) {
     case MonsterShot::Attack: ProjectileAttack::DoBegin(); return;
     case MonsterShot::Spit: PlayShot(static_cast<float>(skill ? skill->castTimeMs : 0u) * 0.001f); return;
-    case MonsterShot::Shoot: PlayShot(static_cast<float>(Stat(AttackStat::AttackTimeMain)) * 0.001f); return;
+    case MonsterShot::Shoot: PlayShot(static_cast<float>(Stat(SkillStat::AttackTimeMain)) * 0.001f); return;
     }
 }
 
