@@ -121,7 +121,8 @@ TEST_F(Bursts, EachSharedBurstFactoryMakesItsOwnClass)
         EXPECT_EQ(action->typeId, Actions::NameId16(row.name)) << row.name;
         made.push_back(row.name);
     }
-    EXPECT_EQ(made, (std::vector<std::string>{"ColdSnap", "TotemEarthquake", "IceNova", "Discharge"}));
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"ColdSnap", "Discharge", "IceNova", "TotemEarthquake"}));
 }
 
 TEST_F(Bursts, TheEarthquakeStartsItsAnimationWithoutTurning)

@@ -12,9 +12,9 @@ namespace {
 
 using namespace StrikeTests;
 
-class Charges : public Strikes {
+class ShieldCharges : public Strikes {
 protected:
-    Charges() : Strikes(L"Pathfinding { base_speed = 46 }\r\n")
+    ShieldCharges() : Strikes(L"Pathfinding { base_speed = 46 }\r\n")
     {
         positioned_ = L"Positioned { blocking = true }";
         stats_.Set(Actions::SkillStat::Reach, 10);
@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(Charges, TheChargeAnimationKeepsPaceWithTheStrideOfTheAnimationFile)
+TEST_F(ShieldCharges, TheChargeAnimationKeepsPaceWithTheStrideOfTheAnimationFile)
 {
     struct Case {
         const wchar_t* file;
@@ -62,7 +62,7 @@ TEST_F(Charges, TheChargeAnimationKeepsPaceWithTheStrideOfTheAnimationFile)
     EXPECT_NEAR(charge->chargeSpeed, 46.0f * 1.25f, 1e-4f);
 }
 
-TEST_F(Charges, AnOwnerWithoutSpeedEndsAtOnce)
+TEST_F(ShieldCharges, AnOwnerWithoutSpeedEndsAtOnce)
 {
     stats_.Set(355, 150);
     auto charge = Charge({160, 100});
@@ -73,7 +73,7 @@ TEST_F(Charges, AnOwnerWithoutSpeedEndsAtOnce)
     EXPECT_FALSE(Placed(*owner_).Walking());
 }
 
-TEST_F(Charges, TheRunGoesTheExtraDistanceBeyondThePoint)
+TEST_F(ShieldCharges, TheRunGoesTheExtraDistanceBeyondThePoint)
 {
     stats_.Set(471, 20);
     auto charge = Charge({140, 100});
@@ -87,7 +87,7 @@ TEST_F(Charges, TheRunGoesTheExtraDistanceBeyondThePoint)
     EXPECT_EQ(charge->GetMaximumDistance(), 10u);
 }
 
-TEST_F(Charges, ABystanderIsShovedOutOfTheCorridorOnItsOwnSide)
+TEST_F(ShieldCharges, ABystanderIsShovedOutOfTheCorridorOnItsOwnSide)
 {
     Placed(*owner_).SetSize(3);
     Game::GameObject& north = Place(L"", {130, 97});
@@ -103,7 +103,7 @@ TEST_F(Charges, ABystanderIsShovedOutOfTheCorridorOnItsOwnSide)
     EXPECT_EQ(Placed(south).Walk().EndX(), 130);
 }
 
-TEST_F(Charges, TheTargetStopsTheRunUnlessTheChargePassesThrough)
+TEST_F(ShieldCharges, TheTargetStopsTheRunUnlessTheChargePassesThrough)
 {
     for (const bool through : {false, true}) {
         SCOPED_TRACE(through);
@@ -124,7 +124,7 @@ TEST_F(Charges, TheTargetStopsTheRunUnlessTheChargePassesThrough)
     }
 }
 
-TEST_F(Charges, TheStartCheckLooksOnlyAtTheFirstStepsAndForbidsTheShieldKind)
+TEST_F(ShieldCharges, TheStartCheckLooksOnlyAtTheFirstStepsAndForbidsTheShieldKind)
 {
     Placed(*owner_).SetSize(3);
     map_.SetGridLayerValue(130, 100, 0, 0);

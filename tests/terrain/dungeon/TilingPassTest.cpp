@@ -134,7 +134,9 @@ TEST_F(OuterEdges, TheRingSitsAtTheInsetAndItsMarginsQueueFills)
             EXPECT_EQ(map_.GetGroupOrigin(p.x + 2, p.y + 2), p) << c.unit;
         }
         EXPECT_EQ(TileAt(5, 1 + c.k), L"Art/straight.tdt") << c.unit;
-        EXPECT_EQ(map_.GetOrientation(5, far), 2u) << c.unit;
+        // The straight piece reads the same mirrored, so the draw may give either turn of it.
+        const uint32_t bottom = map_.GetOrientation(5, far);
+        EXPECT_TRUE(bottom == 2u || bottom == 6u) << c.unit << " " << bottom;
         // Margins: k columns and rows inside the border and (k - 11) mod 3 at the far end.
         const int32_t m = (3 + (c.k - 11) % 3) % 3;
         const size_t expected = size_t(11 * (c.k + m) + (11 - c.k - m) * (c.k + m));
