@@ -83,8 +83,10 @@ GraphNode* GraphEdge::Other(const GraphNode* node) const
 
 Utility::Point GraphEdge::PointNextTo(const GraphNode* node) const
 {
-    if (node == first) return points.empty() ? Utility::Point{second->x, second->y} : points.front();
-    return points.empty() ? Utility::Point{first->x, first->y} : points.back();
+    const GraphNode* other = Other(node);
+    // A node that is neither end (only a malformed file lists such an edge) gets its own position.
+    if (points.empty()) return other ? Utility::Point{other->x, other->y} : Utility::Point{node->x, node->y};
+    return node == first ? points.front() : points.back();
 }
 
 void DungeonEdge::ReadKindFields(TextReader& reader, uint32_t version)

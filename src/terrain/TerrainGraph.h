@@ -87,7 +87,8 @@ public:
     // The node at the other end, or null when `node` is neither end.
     GraphNode* Other(const GraphNode* node) const;
     // The point of the route next to an end node: the first (for the first node) or
-    // last (for the second) internal point, else the other end's position.
+    // last (for the second) internal point, else the other end's position. Sides of a
+    // node are judged by it.
     Utility::Point PointNextTo(const GraphNode* node) const;
 
     GraphNode* first = nullptr;
