@@ -1,7 +1,10 @@
-// Feeds arbitrary UTF-16LE text to the graph reader of both kinds, then copies the graph
-// and removes its nodes one by one: every outcome must be the reader's error or a graph
-// whose references stay inside it.
+// Feeds arbitrary UTF-16LE text to the graph reader of both kinds, then copies the graph,
+// applies the edits of its kind (labyrinth settings, splitting nodes over side points) and
+// removes its nodes one by one: every outcome must be the reader's error or a graph whose
+// references stay inside it.
 #include "terrain/TerrainGraph.h"
+
+#include <type_traits>
 
 #include "TerrainText.h"
 
@@ -12,6 +15,14 @@ template <class Graph> void ReadAndEdit(std::wistream& in)
     Graph graph;
     graph.Load(in, L"Metadata/Fuzz/g.dgr");
     Graph copy = graph;
+    if constexpr (std::is_same_v<Graph, Terrain::DungeonGraph>) {
+        Terrain::ApplyLabyrinth(copy);
+    } else {
+        copy.ForEachNode([&](Terrain::GraphNode& node) {
+            const Utility::Point at{node.x, node.y};
+            Terrain::SplitNodeAtSidePoints({{at, at, at, at}}, copy, static_cast<Terrain::OutdoorNode&>(node));
+        });
+    }
     // A stripped node loses its type and goes at the next removal; a cut-back end takes
     // one point of its edge's route; so this ends.
     while (!copy.nodes.empty()) copy.RemoveNode(copy.nodes.front().get());

@@ -157,14 +157,14 @@ void SpawnRoomDoodads(GenerationContext& context, uint32_t& privateState)
             for (const auto& placed : graph.placedRooms) {
                 if (!placed.room) continue;
                 const Room& room = placed.room->data;
-                const uint32_t o = Concrete(placed.orientation);
+                const uint32_t o = Concrete(static_cast<uint32_t>(placed.orientation));
                 // The map cell where the room's own first cell lands under the orientation.
                 const Utility::Point first = Utility::OrientPoint({0, 0}, o, room.Width(), room.Height());
-                const int32_t mx = placed.position.x + at.x + first.x;
-                const int32_t my = placed.position.y + at.y + first.y;
+                const int32_t mx = placed.x + at.x + first.x;
+                const int32_t my = placed.y + at.y + first.y;
                 const int32_t base = room.tiles.empty() ? 0 : room.tiles[0].baseHeight;
                 SpawnObjectList(room.doodads, map,
-                                {TileUnits * (placed.position.x + at.x), TileUnits * (placed.position.y + at.y)},
+                                {TileUnits * (placed.x + at.x), TileUnits * (placed.y + at.y)},
                                 {room.Width(), room.Height()}, o, map.GetHeightLevel(mx, my) - base, privateState);
             }
         }

@@ -81,6 +81,14 @@ GraphNode* GraphEdge::Other(const GraphNode* node) const
     return nullptr;
 }
 
+Utility::Point GraphEdge::PointNextTo(const GraphNode* node) const
+{
+    const GraphNode* other = Other(node);
+    // A node that is neither end (only a malformed file lists such an edge) gets its own position.
+    if (points.empty()) return other ? Utility::Point{other->x, other->y} : Utility::Point{node->x, node->y};
+    return node == first ? points.front() : points.back();
+}
+
 void DungeonEdge::ReadKindFields(TextReader& reader, uint32_t version)
 {
     branchingFactor = reader.RequireUnsigned(L"Could not read edge's branching factor");
@@ -163,6 +171,8 @@ void TerrainGraph::ReadHeader(TextReader& reader)
     if (!reader.Expect(L"Resolution:")) reader.Fail(L"Expected: 'Resolution:'");
     xResolution = reader.RequireUnsigned(L"Could not read x resolution");
     yResolution = reader.RequireUnsigned(L"Could not read y resolution");
+    // Positions are scaled by the resolution: a zero would be a division by zero.
+    if (xResolution == 0 || yResolution == 0) reader.Fail(L"Resolution must not be 0");
     if (!reader.Expect(L"MasterFile:")) reader.Fail(L"Expected: 'MasterFile:'");
     masterFile = reader.RequireQuoted(L"Could not read master file path");
     if (!reader.Expect(L"Nodes:")) reader.Fail(L"Expected: 'Nodes:'");
@@ -207,6 +217,14 @@ void TerrainGraph::Clear()
 {
     edges.clear();
     nodes.clear();
+}
+
+GraphNode* TerrainGraph::AddNode(Utility::Point at)
+{
+    nodes.push_back(NewNode());
+    nodes.back()->x = at.x;
+    nodes.back()->y = at.y;
+    return nodes.back().get();
 }
 
 int32_t TerrainGraph::IndexOf(const GraphNode* node) const
@@ -370,13 +388,17 @@ DungeonGraph::DungeonGraph(const DungeonGraph& other) : TerrainGraph()
 
 DungeonGraph& DungeonGraph::operator=(const DungeonGraph& other)
 {
-    if (this != &other) {
-        CopyFrom(other);
-        defaultBranchingPercent = other.defaultBranchingPercent;
-        defaultExtraDoorPercent = other.defaultExtraDoorPercent;
-        defaultFuzzyPercent = other.defaultFuzzyPercent;
-    }
+    Assign(other);
     return *this;
+}
+
+void DungeonGraph::Assign(const DungeonGraph& other)
+{
+    if (this == &other) return;
+    CopyFrom(other);
+    defaultBranchingPercent = other.defaultBranchingPercent;
+    defaultExtraDoorPercent = other.defaultExtraDoorPercent;
+    defaultFuzzyPercent = other.defaultFuzzyPercent;
 }
 
 DungeonGraph DungeonGraph::ReadFile(const std::wstring& path)
@@ -389,19 +411,83 @@ OutdoorGraph::OutdoorGraph(const OutdoorGraph& other) : TerrainGraph()
     *this = other;
 }
 
+OutdoorGraph::OutdoorGraph(const OutdoorGraphHandle& cached) : source(cached)
+{
+    if (cached) Load(cached->Name());
+}
+
 OutdoorGraph& OutdoorGraph::operator=(const OutdoorGraph& other)
 {
-    if (this != &other) {
-        CopyFrom(other);
-        layoutRegions = other.layoutRegions;
-        layoutGround = other.layoutGround;
-    }
+    Assign(other);
     return *this;
+}
+
+void OutdoorGraph::Assign(const OutdoorGraph& other)
+{
+    if (this == &other) return;
+    CopyFrom(other);
+    // The records name nodes of the other graph: they are moved over to the copies.
+    placedRooms = other.placedRooms;
+    for (PlacedRoom& placed : placedRooms) {
+        const int32_t index = other.IndexOf(placed.node);
+        placed.node = index >= 0 ? nodes[static_cast<size_t>(index)].get() : nullptr;
+    }
+}
+
+void OutdoorGraph::AddPlacedRoom(const RoomHandle& room, int32_t x, int32_t y, int32_t orientation, const GraphNode& node)
+{
+    placedRooms.push_back(PlacedRoom{room, x, y, orientation, &node, node.height});
+}
+
+void OutdoorGraph::AddPlacedRoom(const RoomHandle& room, int32_t x, int32_t y, int32_t orientation, int32_t height)
+{
+    placedRooms.push_back(PlacedRoom{room, x, y, orientation, nullptr, height});
 }
 
 OutdoorGraph OutdoorGraph::ReadFile(const std::wstring& path)
 {
     return LoadGraph<OutdoorGraph>(path);
+}
+
+void SplitNodeAtSidePoints(const std::array<Utility::Point, NodeEdgeSlots>& sidePoints, OutdoorGraph& graph,
+                           OutdoorNode& node)
+{
+    node.pinned = 1;
+    bool kept = false;
+    for (uint32_t slot = 0; slot < NodeEdgeSlots; ++slot) {
+        GraphEdge* edge = node.edges[slot];
+        if (edge == nullptr) continue;
+        if (!kept) {
+            kept = true;
+            node.x = sidePoints[slot].x;
+            node.y = sidePoints[slot].y;
+            continue;
+        }
+        auto& split = static_cast<OutdoorNode&>(*graph.AddNode(sidePoints[slot]));
+        split.pinned = 1;
+        split.height = node.height;
+        // A loop held in two slots keeps its first end at the node.
+        (edge->second == &node ? edge->second : edge->first) = &split;
+        split.edges[0] = edge;
+        node.edges[slot] = nullptr;
+    }
+}
+
+void ApplyLabyrinth(DungeonGraph& graph)
+{
+    for (const auto& edge : graph.edges) {
+        auto& dungeonEdge = static_cast<DungeonEdge&>(*edge);
+        if (!dungeonEdge.isAccessible) continue;
+        dungeonEdge.branchingFactor = 70;
+        dungeonEdge.branchingPercent = 100;
+        dungeonEdge.extraDoorPercent = 100;
+        dungeonEdge.fuzzyPercent = 70;
+    }
+}
+
+bool IsDungeonGraphPath(std::wstring_view path)
+{
+    return path.size() >= 4 && path.substr(path.size() - 4) == L".dgr";
 }
 
 DungeonGraphHandle GetDungeonGraphResource(const std::wstring& path, Resource::ResourceManager& manager)

@@ -10,6 +10,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/MathHelpers.h"
@@ -63,11 +64,15 @@ protected:
 class OutdoorNode : public GraphNode {
 public:
     std::unique_ptr<GraphNode> Clone() const override { return std::make_unique<OutdoorNode>(*this); }
+    // Working flags of the outdoor layout, false on load.
+    uint8_t pinned = 0;
+    uint8_t hasVirtualEdge = 0;
+    uint8_t spent = 0;
+    // A set flag keeps that coordinate fixed when nodes move inside their regions.
     uint8_t xConstraint = 0;
     uint8_t yConstraint = 0;
-    // Working values of the outdoor layout.
-    int32_t region = -1;
-    int32_t regionSeed = -1;
+    // The two logical link slots, -1 = empty.
+    std::array<int32_t, 2> links{-1, -1};
 
 protected:
     void ReadKindFields(TextReader& reader, uint32_t version) override;
@@ -81,6 +86,10 @@ public:
     virtual std::unique_ptr<GraphEdge> Clone() const = 0;
     // The node at the other end, or null when `node` is neither end.
     GraphNode* Other(const GraphNode* node) const;
+    // The point of the route next to an end node: the first (for the first node) or
+    // last (for the second) internal point, else the other end's position. Sides of a
+    // node are judged by it.
+    Utility::Point PointNextTo(const GraphNode* node) const;
 
     GraphNode* first = nullptr;
     GraphNode* second = nullptr;
@@ -113,10 +122,19 @@ protected:
 class OutdoorEdge : public GraphEdge {
 public:
     std::unique_ptr<GraphEdge> Clone() const override { return std::make_unique<OutdoorEdge>(*this); }
+    // Working values of the outdoor layout, set on load as below.
+    std::array<uint8_t, 2> endStarted{};
+    uint8_t virtualEndConsumed = 0;
+    // The virtual end points P1 and P2 of each end; (-1, -1) = unset.
+    std::array<std::array<Utility::Point, 2>, 2> virtualEnds{{{{{-1, -1}, {-1, -1}}}, {{{-1, -1}, {-1, -1}}}}};
+    uint8_t visited = 0;
+    // Set on the edges made by splitting a virtual edge.
+    uint8_t split = 0;
+    Utility::Point startOffset{0, 0};
+    Utility::Point endOffset{0, 0};
+    // Bounds of the widths drawn for the edge; the max width also sets the corner radius.
     uint32_t minWidth = 0;
     uint32_t maxWidth = 0;
-    // Working values of the outdoor layout.
-    std::array<int32_t, 8> routing{-1, -1, -1, -1, -1, -1, -1, -1};
 
 protected:
     void ReadKindFields(TextReader& reader, uint32_t version) override;
@@ -137,6 +155,14 @@ public:
 
     // Deletes every node and edge.
     void Clear();
+    // A new node of the graph's own kind with the defaults of a node record at `at`,
+    // appended to the node list.
+    GraphNode* AddNode(Utility::Point at);
+    // Calls `visit` once per node in list order; nodes appended by `visit` are visited too.
+    template <class Visit> void ForEachNode(Visit&& visit)
+    {
+        for (size_t i = 0; i < nodes.size(); ++i) visit(*nodes[i]);
+    }
     // Clears the edge from the first slot of each end node that holds it, then deletes it.
     void RemoveEdge(GraphEdge* edge);
     // Takes a node out of the topology: joins its two edges of one edge type through
@@ -184,6 +210,9 @@ public:
     DungeonGraph(DungeonGraph&&) = default;
     DungeonGraph& operator=(DungeonGraph&&) = default;
 
+    // This graph becomes a deep copy of `other`, its default percentages included.
+    void Assign(const DungeonGraph& other);
+
     uint32_t defaultBranchingPercent = 0;
     uint32_t defaultExtraDoorPercent = 0;
     uint32_t defaultFuzzyPercent = 0;
@@ -196,24 +225,41 @@ protected:
     std::unique_ptr<GraphEdge> NewEdge() const override { return std::make_unique<DungeonEdge>(); }
 };
 
+// A room stamped on the tile map for an outdoor layout.
+struct PlacedRoom {
+    RoomHandle room;
+    int32_t x = 0;
+    int32_t y = 0;
+    // 0-7.
+    int32_t orientation = 0;
+    // The node the room was placed for, or null.
+    const GraphNode* node = nullptr;
+    int32_t height = 0;
+};
+
+class OutdoorGraph;
+using OutdoorGraphHandle = TerrainHandle<OutdoorGraph>;
+
 class OutdoorGraph : public TerrainGraph {
 public:
     OutdoorGraph() = default;
+    // A private, editable graph read afresh from the cached graph's file; the handle is kept.
+    explicit OutdoorGraph(const OutdoorGraphHandle& cached);
     OutdoorGraph(const OutdoorGraph& other);
     OutdoorGraph& operator=(const OutdoorGraph& other);
     OutdoorGraph(OutdoorGraph&&) = default;
     OutdoorGraph& operator=(OutdoorGraph&&) = default;
 
-    // Filled by the outdoor layout, never by the file.
-    std::vector<int32_t> layoutRegions;
-    // The rooms the layout placed at nodes: position in cells of the sub-graph.
-    struct PlacedRoom {
-        RoomHandle room;
-        Utility::Point position;
-        uint32_t orientation = 0;
-    };
+    // This graph becomes a deep copy of `other`, its placed rooms included.
+    void Assign(const OutdoorGraph& other);
+    // Records a room just stamped for `node` (at the node's height) or at a free position.
+    void AddPlacedRoom(const RoomHandle& room, int32_t x, int32_t y, int32_t orientation, const GraphNode& node);
+    void AddPlacedRoom(const RoomHandle& room, int32_t x, int32_t y, int32_t orientation, int32_t height);
+
+    // Filled by the layout, never by the file.
     std::vector<PlacedRoom> placedRooms;
-    GroundTypeHandle layoutGround;
+    // The cached graph this one was read from; null when it was read from a path.
+    OutdoorGraphHandle source;
 
     static OutdoorGraph ReadFile(const std::wstring& path);
 
@@ -224,7 +270,17 @@ protected:
 };
 
 using DungeonGraphHandle = TerrainHandle<DungeonGraph>;
-using OutdoorGraphHandle = TerrainHandle<OutdoorGraph>;
+
+// Spreads a node's edges over the sides of its placed tile: the node is pinned and moves
+// to the point of its first filled slot; every further edge gets a new pinned node at
+// its slot's point, at the node's height, and leaves the node's slot.
+void SplitNodeAtSidePoints(const std::array<Utility::Point, NodeEdgeSlots>& sidePoints, OutdoorGraph& graph,
+                           OutdoorNode& node);
+// Labyrinth settings on every accessible edge: branching 70 at 100 %, extra doors at
+// 100 %, fuzziness 70.
+void ApplyLabyrinth(DungeonGraph& graph);
+// True for a path ending exactly in ".dgr".
+bool IsDungeonGraphPath(std::wstring_view path);
 
 DungeonGraphHandle GetDungeonGraphResource(const std::wstring& path,
                                            Resource::ResourceManager& manager = Resource::GetDefaultResourceManager());

@@ -228,6 +228,8 @@ TEST_F(Graphs, BadValuesAndTheMendedChecks)
         {L"Version 16", "Unversioned file"},
         {L"version 7", "Old/bad version number. Expected: 16, Actual: 7"},
         {L"version 17", "Old/bad version number. Expected: 16, Actual: 17"},
+        {L"version 16 Size: 1 1 Resolution: 0 1", "Resolution must not be 0"},
+        {L"version 16 Size: 1 1 Resolution: 1 0", "Resolution must not be 0"},
         {head + L"Nodes: 1 Edges: 0 " + grounds + L"0 0 0 \"\" I 0 100 0 X", "Invalid voidness value read"},
         {head + L"Nodes: 1 Edges: 0 " + grounds + L"0 0 0 type I 0 100 0 N", "Could not read node's type"},
         {head + L"Nodes: 1 Edges: 1 " + grounds + L"0 0 0 \"\" I 0 100 0 N 0 0 0 100 0 \"\" 0 0 0 0 0 X N 1",
@@ -327,4 +329,132 @@ TEST_F(Graphs, TheCacheLoadsEachKindAndAFileThatWillNotOpenLeavesItEmpty)
     EXPECT_EQ(dungeon->data.nodes.size(), 2u);
     const OutdoorGraphHandle outdoor = GetOutdoorGraphResource(L"Metadata/a.tgr");
     EXPECT_NE(dynamic_cast<OutdoorEdge*>(outdoor->data.edges[0].get()), nullptr);
+}
+
+TEST_F(Graphs, SlotsFollowTheFileAndNewNodesAreOfTheGraphsKind)
+{
+    // Node 0 lists edges 2 and 1: slot 0 holds edge 2, slot 1 edge 1.
+    const std::wstring edge = L"0 1 0 100 0 \"\" 0 0 0 0 0 P N 1 ";
+    DungeonGraph graph = Read<DungeonGraph>(
+        L"version 16 Size: 3 3 Resolution: 1 1 MasterFile: \"\" Nodes: 2 Edges: 3 \"\" \"\" \"\" Default%: 0 0 0 "
+        L"0 0 2 2 1 \"\" I 0 100 0 N 2 0 1 0 \"\" I 0 100 0 N " +
+        edge + edge + edge);
+    const GraphNode& node = *graph.nodes[0];
+    EXPECT_EQ(node.edges[0], graph.edges[2].get());
+    EXPECT_EQ(node.edges[1], graph.edges[1].get());
+    EXPECT_EQ(node.edges[2], nullptr);
+    EXPECT_EQ(node.edges[3], nullptr);
+
+    // Nodes added while visiting are visited too, each of the graph's own kind.
+    std::vector<Utility::Point> seen;
+    graph.ForEachNode([&](GraphNode& visited) {
+        seen.push_back({visited.x, visited.y});
+        if (graph.nodes.size() < 3) graph.AddNode({7, 8});
+    });
+    EXPECT_EQ(seen, (std::vector<Utility::Point>{{0, 0}, {2, 0}, {7, 8}}));
+    const auto* added = dynamic_cast<const DungeonNode*>(graph.nodes[2].get());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->existPercent, 100u);
+    EXPECT_EQ(added->orientation, 8u);
+    OutdoorGraph outdoor;
+    EXPECT_NE(dynamic_cast<OutdoorNode*>(outdoor.AddNode({1, 1})), nullptr);
+}
+
+TEST_F(Graphs, PointNextToEachEnd)
+{
+    const DungeonGraph graph = Read<DungeonGraph>(DungeonText(16));
+    GraphEdge& edge = *graph.edges[0];
+    edge.points = {{1, 1}, {2, 5}};
+    EXPECT_EQ(edge.PointNextTo(graph.nodes[0].get()), (Utility::Point{1, 1}));
+    EXPECT_EQ(edge.PointNextTo(graph.nodes[1].get()), (Utility::Point{2, 5}));
+    edge.points.clear();
+    EXPECT_EQ(edge.PointNextTo(graph.nodes[0].get()), (Utility::Point{3, 1}));
+    EXPECT_EQ(edge.PointNextTo(graph.nodes[1].get()), (Utility::Point{0, 1}));
+}
+
+TEST_F(Graphs, LabyrinthTouchesOnlyAccessibleEdges)
+{
+    // The sample edge is not accessible; a second, accessible copy of it is.
+    DungeonGraph graph = Read<DungeonGraph>(DungeonText(16));
+    graph.edges.push_back(graph.edges[0]->Clone());
+    auto& closed = static_cast<DungeonEdge&>(*graph.edges[0]);
+    auto& open = static_cast<DungeonEdge&>(*graph.edges[1]);
+    open.isAccessible = 1;
+    ApplyLabyrinth(graph);
+    EXPECT_EQ(std::vector<uint32_t>({closed.branchingFactor, closed.branchingPercent, closed.extraDoorPercent,
+                                     closed.fuzzyPercent}),
+              std::vector<uint32_t>({3, 40, 5, 6}));
+    EXPECT_EQ(std::vector<uint32_t>({open.branchingFactor, open.branchingPercent, open.extraDoorPercent, open.fuzzyPercent}),
+              std::vector<uint32_t>({70, 100, 100, 70}));
+}
+
+TEST_F(Graphs, DungeonGraphPaths)
+{
+    const std::pair<const wchar_t*, bool> cases[] = {
+        {L"Metadata/a.dgr", true}, {L".dgr", true}, {L"a.DGR", false}, {L"dgr", false}, {L"a.tgr", false}, {L"", false},
+        {L"a.dgr ", false},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(IsDungeonGraphPath(path), expected) << std::wstring(path).size();
+}
+
+TEST_F(Graphs, SplittingANodeSpreadsItsEdgesOverTheSidePoints)
+{
+    // Node 0 holds edge 0 in slot 1 and edge 1 in slot 3; edge 1 runs from node 1 to node 0.
+    OutdoorGraph graph = Read<OutdoorGraph>(
+        L"version 16 Size: 9 9 Resolution: 1 1 MasterFile: \"\" Nodes: 3 Edges: 2 \"\" \"\" \"\" "
+        L"4 4 2 0 1 \"\" I 0 100 3 0 0 0 0 1 0 \"\" I 0 100 0 0 0 8 8 1 1 \"\" I 0 100 0 0 0 "
+        L"0 1 0 100 0 \"\" 0 0 1 0 0 100 0 \"\" 0 0");
+    auto& node = static_cast<OutdoorNode&>(*graph.nodes[0]);
+    node.edges = {nullptr, node.edges[0], nullptr, node.edges[1]};
+    GraphEdge* kept = node.edges[1];
+    GraphEdge* moved = node.edges[3];
+    SplitNodeAtSidePoints({{{0, 4}, {4, 0}, {8, 4}, {4, 8}}}, graph, node);
+    EXPECT_EQ(node.pinned, 1);
+    EXPECT_EQ((Utility::Point{node.x, node.y}), (Utility::Point{4, 0}));
+    EXPECT_EQ(node.edges, (std::array<GraphEdge*, 4>{nullptr, kept, nullptr, nullptr}));
+    EXPECT_EQ(kept->first, &node);
+    ASSERT_EQ(graph.nodes.size(), 4u);
+    auto& split = static_cast<OutdoorNode&>(*graph.nodes[3]);
+    EXPECT_EQ((Utility::Point{split.x, split.y}), (Utility::Point{4, 8}));
+    EXPECT_EQ(split.pinned, 1);
+    EXPECT_EQ(split.height, 3);
+    EXPECT_EQ(split.edges, (std::array<GraphEdge*, 4>{moved, nullptr, nullptr, nullptr}));
+    EXPECT_EQ(moved->first, graph.nodes[1].get());
+    EXPECT_EQ(moved->second, &split);
+}
+
+TEST_F(Graphs, AssignCopiesDefaultsAndPlacedRoomsOntoTheCopy)
+{
+    DungeonGraph dungeon;
+    dungeon.Assign(Read<DungeonGraph>(DungeonText(16)));
+    EXPECT_EQ(dungeon.defaultBranchingPercent, 10u);
+    EXPECT_EQ(dungeon.defaultFuzzyPercent, 30u);
+    EXPECT_EQ(static_cast<const DungeonEdge&>(*dungeon.edges[0]).branchingPercent, 40u);
+
+    OutdoorGraph original = Read<OutdoorGraph>(OutdoorText(16));
+    original.AddPlacedRoom(RoomHandle(), 5, 6, 3, *original.nodes[1]);
+    original.AddPlacedRoom(RoomHandle(), 1, 2, 7, -4);
+    original.nodes[1]->height = 9;
+    OutdoorGraph copy;
+    copy.Assign(original);
+    ASSERT_EQ(copy.placedRooms.size(), 2u);
+    EXPECT_EQ(copy.placedRooms[0].node, copy.nodes[1].get());
+    EXPECT_EQ(copy.placedRooms[0].height, 0);
+    EXPECT_EQ(copy.placedRooms[0].orientation, 3);
+    EXPECT_EQ(copy.placedRooms[1].node, nullptr);
+    EXPECT_EQ(copy.placedRooms[1].height, -4);
+}
+
+TEST_F(Graphs, AnOutdoorGraphReadFromTheCacheIsItsOwn)
+{
+    files_.Add(L"Metadata/a.tgr", OutdoorText(16));
+    const OutdoorGraphHandle cached = GetOutdoorGraphResource(L"Metadata/a.tgr");
+    OutdoorGraph own(cached);
+    EXPECT_EQ(own.source, cached);
+    ASSERT_EQ(own.nodes.size(), 2u);
+    own.nodes[0]->x = 77;
+    EXPECT_EQ(cached->data.nodes[0]->x, 0);
+    const auto& edge = static_cast<const OutdoorEdge&>(*own.edges[0]);
+    EXPECT_EQ(edge.virtualEnds[1][1], (Utility::Point{-1, -1}));
+    EXPECT_EQ(static_cast<const OutdoorNode&>(*own.nodes[0]).links, (std::array<int32_t, 2>{-1, -1}));
 }

@@ -30,17 +30,9 @@ bool GroundMismatch(const GroundTypeHandle& corner, const GroundTypeHandle& side
 
 }  // namespace
 
-Utility::Point EdgeReferencePoint(const GraphEdge& edge, const GraphNode& node)
-{
-    const GraphNode* other = edge.Other(&node);
-    const Utility::Point otherPosition = other ? Utility::Point{other->x, other->y} : Utility::Point{node.x, node.y};
-    if (edge.points.empty()) return otherPosition;
-    return edge.first == &node ? edge.points.front() : edge.points.back();
-}
-
 float EdgeSideAngle(const GraphEdge& edge, const GraphNode& node, uint32_t side, int32_t k)
 {
-    const Utility::Point reference = EdgeReferencePoint(edge, node);
+    const Utility::Point reference = edge.PointNextTo(&node);
     const int64_t ux = int64_t(reference.x) - node.x;
     const int64_t uy = int64_t(reference.y) - node.y;
     const int64_t vx = int64_t(SideDirections[side].x) * k;
@@ -59,7 +51,7 @@ bool AssignEdgesToSides(const GraphNode& node, SideAssignment& out)
     for (uint32_t i = 0; i < NodeEdgeSlots; ++i) {
         const GraphEdge* edge = node.edges[i];
         if (edge == nullptr) continue;
-        const Utility::Point reference = EdgeReferencePoint(*edge, node);
+        const Utility::Point reference = edge->PointNextTo(&node);
         const int64_t dx = int64_t(reference.x) - node.x;
         const int64_t dy = int64_t(reference.y) - node.y;
         uint32_t side;

@@ -18,8 +18,6 @@ namespace Terrain::Generation::Dungeon {
 using SideAssignment = std::array<uint32_t, NodeEdgeSlots>;
 inline constexpr uint32_t NoSide = 4;
 
-// The point of the edge's path next to the node.
-Utility::Point EdgeReferencePoint(const GraphEdge& edge, const GraphNode& node);
 // The angle in radians between the edge leaving the node and side direction x k.
 float EdgeSideAngle(const GraphEdge& edge, const GraphNode& node, uint32_t side, int32_t k);
 
