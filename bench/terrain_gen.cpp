@@ -1,4 +1,4 @@
-// Terrain generation: the sample area and the stamped 8 x 8-room halls from the built
+// Terrain generation: the sample area and the tiled 8 x 8-room halls from the built
 // content pack, seeds 1-200 on a warm cache. Each phase's p50 and p95 are reported next
 // to one copy of the finished map's cells, corners and layers in the same run (goals:
 // passability p95 within 4 times, doodads within 20 times, the whole generation within
@@ -16,7 +16,7 @@
 #include "data/WorldAreas.h"
 #include "file/PackFile.h"
 #include "terrain/Generation.h"
-#include "terrain/generation/StandInLayouts.h"
+#include "terrain/generation/Layouts.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "app/Log.h"
 #include "objects/WorldObjectFactory.h"
 #include "terrain/Generation.h"
-#include "terrain/generation/StandInLayouts.h"
+#include "terrain/generation/Layouts.h"
 
 namespace InGame {
 

@@ -34,7 +34,7 @@ struct SubGraphRoom {
 
 // What the dungeon room placer gives back for one graph.
 struct DungeonRoomLayout {
-    std::shared_ptr<const RoomList> rooms;
+    std::shared_ptr<RoomList> rooms;
     std::vector<SubGraphRoom> subGraphRooms;
     // Non-empty when placement failed.
     std::wstring error;
@@ -43,7 +43,7 @@ struct DungeonRoomLayout {
 // The rooms of one placed list and where the tiling is to put them.
 struct DungeonTiling {
     MasterFileHandle master;
-    std::shared_ptr<const RoomList> rooms;
+    std::shared_ptr<RoomList> rooms;
     MapRect view;
     GroundTypeHandle bottomGroundType;
     GroundTypeHandle topGroundType;

@@ -2,6 +2,7 @@
 // the client map, with a warm and a cold cache, and by `dkrterrain gen`.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 #include "Resource/ResourceManager.h"
@@ -10,7 +11,8 @@
 #include "file/PackFile.h"
 #include "support/TestSupport.h"
 #include "terrain/Generation.h"
-#include "terrain/generation/StandInLayouts.h"
+#include "terrain/GenerationErrors.h"
+#include "terrain/generation/Layouts.h"
 
 using namespace Terrain;
 
@@ -71,6 +73,37 @@ TEST_F(SampleArea, HashesAreEqualOverRunsCachesAndMaps)
     EXPECT_NE(Generate(1, false).tile, Generate(2, false).tile);
 }
 
+TEST(GameLayoutSteps, TheStepsNotBuiltYetRefuseWithACriticalError)
+{
+    TileMap map;
+    map.SetSize(4, 4);
+    GenerationParameters parameters;
+    GenerationContext context(map, parameters);
+    Generation::GameLayoutSteps& steps = Generation::DefaultLayouts();
+    DungeonGraph dungeon;
+    OutdoorGraph outdoor;
+    struct Case {
+        std::function<void()> run;
+        std::string error;
+    };
+    for (const Case& c : {
+             Case{[&] { steps.ApplyLabyrinth(context, dungeon); }, "The labyrinth layout is not built yet"},
+             Case{[&] {
+                      steps.PlaceDungeonRooms(context, dungeon, MasterFileHandle(), RoomSetHandle(), {}, L"a.dgr");
+                  },
+                  "Dungeon room placement is not built yet"},
+             Case{[&] { steps.RunOutdoorLayout(context, outdoor, {1, 1, 2, 2}, FillTilesHandle(), RoomSetHandle()); },
+                  "The outdoor layout is not built yet"},
+         }) {
+        try {
+            c.run();
+            ADD_FAILURE() << c.error;
+        } catch (const Generation::CriticalTerrainGenerationError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.error), std::string::npos) << error.what();
+        }
+    }
+}
+
 TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
 {
     const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
@@ -85,7 +118,6 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
     const std::regex shape(
         "Generating terrain\\.\\.\\.\n"
         "Seed: 1, File: 'Metadata/Terrain/Sample/Sample_rooms\\.arl'\n"
-        "stand-in layout\n"
         "Generating doodads\\.\\.\\.\n"
         "Terrain generation complete\\.\n"
         "attempts: 1\n"

@@ -1,4 +1,4 @@
-// The gen command: the driver run on the base map with the stand-in layouts, a tool
+// The gen command: the driver run on the base map with the game's layout steps, a tool
 // object factory that counts what generation makes, and the finished map printed as
 // text (and as a picture through libpng).
 #include "Gen.h"
@@ -21,7 +21,7 @@
 #include "terrain/Doodads.h"
 #include "terrain/Generation.h"
 #include "terrain/GenerationErrors.h"
-#include "terrain/generation/StandInLayouts.h"
+#include "terrain/generation/Layouts.h"
 
 #ifdef DKR_HAVE_PNG
 #include <png.h>
@@ -240,14 +240,12 @@ int Run(const Options& options)
     TileMap map;
     CountingFactory objects;
     map.objectFactory = &objects;
-    Generation::StandInLayouts layouts;
-    layouts.onStamp = [] { std::cout << "stand-in layout\n"; };
     GenerationParameters parameters;
     parameters.seed = *options.seed;
     parameters.requestedArea = Platform::WideFromUtf8(options.area);
     parameters.worldArea = areas->FindById(parameters.requestedArea);
     GenerationContext context(map, parameters);
-    context.layouts = &layouts;
+    context.layouts = &Generation::DefaultLayouts();
     using Clock = std::chrono::steady_clock;
     std::map<GenerationPhase, Clock::duration> spent;
     Clock::time_point started;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample area: the SampleArea world area and its one topology (the sample
-room list), the master file that room list uses, the tiles the stamped rooms are built
+room list), the master file that room list uses, the tiles the tiled rooms are built
 from (a floor tile and a 2 x 1 slab on which doodads may stand, a wall tile, a floor
-tile carrying a Waypoint), their tile set list and fill tiles, the doodad list, and the
+tile carrying a Waypoint, the straight and corner pieces of the ring of room wall
+edges around the rooms), their tile set list and fill tiles, the doodad list, and the
 Doodad and Waypoint object types. Run from the repository root after sample_tiles.py
 and sample_rooms.py; the output is committed.
 
@@ -17,6 +18,7 @@ from sample_tiles import ROOT, tdt, tmd  # noqa: E402
 SAMPLE = "Metadata/Terrain/Sample"
 AREA_ART = "Art/Terrain/Sample/Area"
 WALL_GT = f"{SAMPLE}/wall.gt"
+ROOMS_ET = "Metadata/Terrain/Dungeon/rooms.et"
 DOODADS_OK = 4
 NONE = 0xFEFEFEFE
 POINTS = 23
@@ -55,7 +57,7 @@ class Table:
 
 
 # (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
-# stamps an 8 x 8 grid of them (the generation benchmark's larger area).
+# tiles an 8 x 8 grid of them (the generation benchmark's larger area).
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
@@ -118,6 +120,12 @@ def main():
         # A room's pillar feature: found by its label and a key without ground types.
         f"{AREA_ART}/pillar.tdt": tdt(f"{AREA_ART}/pillar", 1, 1, [None] * 4, [0] * 4, [(pillar, pillar)],
                                       ground_path=None, label_text="pillar"),
+        # The ring of the room wall edge around the rooms: a straight piece and a corner,
+        # without ground types and found under no label.
+        f"{AREA_ART}/ring.tdt": tdt(f"{AREA_ART}/ring", 1, 1, [None, ROOMS_ET, None, ROOMS_ET], [0, 1, 0, 1],
+                                    [tuple(wall)], ground_path=None, label_text=""),
+        f"{AREA_ART}/corner.tdt": tdt(f"{AREA_ART}/corner", 1, 1, [None, ROOMS_ET, ROOMS_ET, None],
+                                           [0, 1, 1, 0], [tuple(wall)], ground_path=None, label_text=""),
         f"{AREA_ART}/waypoint.tmd": tmd([(125.0, 125.0, 0.0, 0.0, "waypoint", "Waypoint")]),
         f"{SAMPLE}/area_tiles.tst": text_file([
             f'6 "{AREA_ART}/floor.tdt"',
@@ -125,6 +133,8 @@ def main():
             f'1 "{AREA_ART}/waypoint.tdt"',
             f'1 "{AREA_ART}/wall.tdt"',
             f'1 "{AREA_ART}/pillar.tdt"',
+            f'1 "{AREA_ART}/ring.tdt"',
+            f'1 "{AREA_ART}/corner.tdt"',
         ]),
         # Plain room cells have no ground type and take the default entries; the first entry
 # is the fallback.

@@ -1,21 +1,15 @@
-// The layout steps generation runs until the dungeon and outdoor layouts are built: a
-// room list is stamped room by room as fill rooms through the master's fill tiles, and
-// dungeon and outdoor graphs fail with a critical generation error. What the real
-// layouts replace: room placement on graphs, dungeon tiling, the outer fill, map
-// completion, the walkable-area check, the labyrinth and the outdoor generator.
+// The layout steps the game generates with: room lists and placed rooms are tiled by the
+// dungeon tiling, the outside of a dungeon is filled, the map is completed to its border
+// and the walkable area is checked. Room placement on dungeon graphs, the labyrinth and
+// the outdoor generator are not built yet: they fail with a critical generation error.
 #pragma once
-
-#include <functional>
 
 #include "terrain/Topology.h"
 
 namespace Terrain::Generation {
 
-class StandInLayouts : public LayoutSteps {
+class GameLayoutSteps : public LayoutSteps {
 public:
-    // Told once per stamped room list, before its first room.
-    std::function<void()> onStamp;
-
     void ApplyLabyrinth(GenerationContext& context, DungeonGraph& graph) override;
     DungeonRoomLayout PlaceDungeonRooms(GenerationContext& context, DungeonGraph& graph, const MasterFileHandle& master,
                                         const RoomSetHandle& roomSet, SubGraphPlacement placement,
@@ -29,7 +23,7 @@ public:
                           const FillTilesHandle& fillTiles, const RoomSetHandle& roomSet) override;
 };
 
-// The stand-in as the game uses it (no stamp notice).
-StandInLayouts& DefaultLayouts();
+// The layout steps as the game uses them.
+GameLayoutSteps& DefaultLayouts();
 
 }  // namespace Terrain::Generation
