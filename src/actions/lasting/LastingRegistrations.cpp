@@ -2,6 +2,7 @@
 #include "actions/lasting/LastingRegistrations.h"
 
 #include "actions/ActionRegistration.h"
+#include "actions/lasting/Arc.h"
 #include "actions/lasting/Charges.h"
 #include "actions/lasting/LastingSpells.h"
 #include "actions/spells/Bursts.h"
@@ -13,6 +14,7 @@ void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
     AppendLastingSpellRegistrations(rows);
     AppendBurstRegistrations(rows);
     AppendChargeRegistrations(rows);
+    AppendArcRegistrations(rows);
 }
 
 }  // namespace Actions
