@@ -4,6 +4,7 @@
 #include "actions/ActionRegistration.h"
 #include "actions/SkillStats.h"
 #include "actions/lasting/Arc.h"
+#include "actions/lasting/LightningWarp.h"
 #include "stats/StatSet.h"
 
 #include <gtest/gtest.h>
@@ -129,9 +130,57 @@ TEST_F(ChainAndWarp, TheNextTargetIsTheLastUnstruckOneElseTheNearestStruck)
     EXPECT_EQ(arc.FindChainTarget({300, 300}, 5, nullptr), nullptr);
 }
 
-TEST_F(ChainAndWarp, ArcHasASharedFactory)
+TEST_F(ChainAndWarp, AShortWarpGoesThirtyUnitsAndAWallStopsIt)
 {
-    for (const char* name : {"Arc"}) {
+    Actions::LightningWarp warp(*actor_, skill_.get());
+    warp.targetPoint = {110, 100};
+    warp.DoBegin();
+    EXPECT_EQ(warp.targetPoint, (Point{130, 100}));
+    warp.targetPoint = {100, 100};
+    warp.DoBegin();
+    EXPECT_EQ(warp.targetPoint, (Point{130, 100}));
+    warp.targetPoint = {106, 108};
+    warp.DoBegin();
+    EXPECT_EQ(warp.targetPoint, (Point{118, 124}));
+    EXPECT_EQ(warp.GetWarpRadius(), 16);
+}
+
+TEST_F(ChainAndWarp, TheWarpWaitsForItsDistanceAndStrikesThreeTimes)
+{
+    SetStat(Actions::WarpConstants::DelayIncreaseStat, 50);
+    Game::GameObject& near = Place(L"", {225, 100});
+    for (uint8_t strike = 0; strike < 3; ++strike) Wait(near.Id(), 1, strike);
+    Actions::LightningWarp warp(*actor_, skill_.get());
+    warp.sequenceId = 4;
+    warp.targetPoint = {220, 100};
+    EXPECT_TRUE(warp.DoCanStart());
+    // 120 units at the default speed of 24, half as long again.
+    warp.OnCast(Game::AnimationEvent{});
+    auto children = Children<Actions::LightningWarp>();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_FLOAT_EQ(children[0]->warpDelay, 7.5f);
+    EXPECT_FALSE(warp.DoCanStart());  // a second warp while one runs
+
+    Actions::LightningWarp& child = *children[0];
+    child.SetWarpDelay(0.5f);
+    child.Update(0.2f);
+    EXPECT_TRUE(child.preWarpDone);
+    EXPECT_EQ(child.strikeIndex, 1);
+    child.Update(0.4f);
+    EXPECT_EQ(child.strikeIndex, 2);
+    EXPECT_FLOAT_EQ(child.burstDelay, 0.34f);
+    EXPECT_TRUE(Waits(near.Id(), 1, 2));
+    child.Update(0.34f);
+    EXPECT_TRUE(child.ended);
+    EXPECT_FALSE(Waits(near.Id(), 1, 2));
+    child.Update(0.1f);
+    EXPECT_TRUE(Children<Actions::LightningWarp>().empty());
+    EXPECT_TRUE(warp.DoCanStart());
+}
+
+TEST_F(ChainAndWarp, BothHaveSharedFactories)
+{
+    for (const char* name : {"Arc", "LightningWarp"}) {
         const auto row = std::find_if(Actions::ActionRegistrations().begin(), Actions::ActionRegistrations().end(),
                                       [&](const auto& r) { return std::string_view(r.name) == name; });
         ASSERT_NE(row, Actions::ActionRegistrations().end()) << name;

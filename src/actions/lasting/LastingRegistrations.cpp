@@ -5,6 +5,7 @@
 #include "actions/lasting/Arc.h"
 #include "actions/lasting/Charges.h"
 #include "actions/lasting/LastingSpells.h"
+#include "actions/lasting/LightningWarp.h"
 #include "actions/spells/Bursts.h"
 
 namespace Actions {
@@ -15,6 +16,7 @@ void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
     AppendBurstRegistrations(rows);
     AppendChargeRegistrations(rows);
     AppendArcRegistrations(rows);
+    AppendLightningWarpRegistrations(rows);
 }
 
 }  // namespace Actions
