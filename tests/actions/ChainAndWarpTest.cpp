@@ -143,6 +143,13 @@ TEST_F(ChainAndWarp, AShortWarpGoesThirtyUnitsAndAWallStopsIt)
     warp.DoBegin();
     EXPECT_EQ(warp.targetPoint, (Point{118, 124}));
     EXPECT_EQ(warp.GetWarpRadius(), 16);
+
+    // A wall across the way: the last point before it, and no start through it.
+    for (int32_t y = 90; y <= 110; ++y) map_.SetGridLayerValue(115, y, 1, 0);
+    warp.targetPoint = {160, 100};
+    EXPECT_FALSE(warp.DoCanStart());
+    warp.DoBegin();
+    EXPECT_EQ(warp.targetPoint, (Point{114, 100}));
 }
 
 TEST_F(ChainAndWarp, TheWarpWaitsForItsDistanceAndStrikesThreeTimes)
