@@ -47,7 +47,7 @@ protected:
     }
     void Run(float seconds)
     {
-        for (float t = 0.0f; t < seconds; t += 0.05f) world_.GetObjectManager().Tick(0.05f);
+        for (float t = 0.0f; t < seconds; t += 0.05f) actor_->Tick(0.05f);
     }
 
     std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
