@@ -92,7 +92,7 @@ TEST_F(ChainAndWarp, TheChainJumpsOncePerLinkUpToItsStatAndKeysEachJumpApart)
     std::vector<Game::GameObject*> row;
     for (int i = 0; i < 6; ++i) {
         row.push_back(&Place(L"", {140 + 30 * i, 100}));
-        for (uint8_t child = 1; child <= 6; ++child) Wait(row.back()->Id(), child, 0);
+        for (uint8_t child = 1; child <= 6; ++child) Wait(row.back()->Id(), child, static_cast<uint8_t>(child - 1));
     }
     Actions::Arc arc(*actor_, skill_.get());
     arc.sequenceId = 4;
@@ -107,9 +107,10 @@ TEST_F(ChainAndWarp, TheChainJumpsOncePerLinkUpToItsStatAndKeysEachJumpApart)
         EXPECT_EQ(links[i]->chainIndex, static_cast<int32_t>(i));
         EXPECT_EQ(links[i]->target, row[i]);
         EXPECT_TRUE(links[i]->chainEnded);
-        EXPECT_FALSE(Waits(row[i]->Id(), static_cast<uint8_t>(i + 1), 0)) << i;
+        // A link copies its parent after the parent's strike: its strike index is one more.
+        EXPECT_FALSE(Waits(row[i]->Id(), static_cast<uint8_t>(i + 1), static_cast<uint8_t>(i))) << i;
     }
-    EXPECT_TRUE(Waits(row[4]->Id(), 5, 0));
+    EXPECT_TRUE(Waits(row[4]->Id(), 5, 4));
     EXPECT_EQ(links[3]->struckIds.size(), 3u);
 }
 
