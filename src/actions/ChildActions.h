@@ -12,15 +12,22 @@ namespace Actions {
 // Makes the parent's next child from its `Clone`: the parent's child index goes up by one
 // (wrapping), the child takes it and is flagged as a child, and the actor's child list
 // owns it from then on.
-template <class Parent> auto& SpawnChild(Parent& parent)
+// Makes a child of the parent's `Clone` with the given child index, flagged as a child
+// and owned by the actor's child list; the parent itself is left as it is.
+template <class Parent> auto& SpawnChildWithIndex(Parent& parent, uint32_t index)
 {
-    parent.childIndex = static_cast<uint8_t>(parent.childIndex + 1);
     auto child = parent.Clone();
-    child->childIndex = parent.childIndex;
+    child->childIndex = static_cast<uint8_t>(index);
     child->isChild = 1;
     auto& made = *child;
     parent.actor->AddBackgroundAction(std::move(child));
     return made;
+}
+
+template <class Parent> auto& SpawnChild(Parent& parent)
+{
+    parent.childIndex = static_cast<uint8_t>(parent.childIndex + 1);
+    return SpawnChildWithIndex(parent, parent.childIndex);
 }
 
 }  // namespace Actions

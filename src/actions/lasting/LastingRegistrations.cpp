@@ -2,8 +2,10 @@
 #include "actions/lasting/LastingRegistrations.h"
 
 #include "actions/ActionRegistration.h"
+#include "actions/lasting/Arc.h"
 #include "actions/lasting/Charges.h"
 #include "actions/lasting/LastingSpells.h"
+#include "actions/lasting/LightningWarp.h"
 #include "actions/spells/Bursts.h"
 
 namespace Actions {
@@ -13,6 +15,8 @@ void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
     AppendLastingSpellRegistrations(rows);
     AppendBurstRegistrations(rows);
     AppendChargeRegistrations(rows);
+    AppendArcRegistrations(rows);
+    AppendLightningWarpRegistrations(rows);
 }
 
 }  // namespace Actions
