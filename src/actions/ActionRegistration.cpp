@@ -6,6 +6,7 @@
 #include "actions/attacks/AttackRegistrations.h"
 #include "actions/lasting/LastingRegistrations.h"
 #include "actions/monsters/Departures.h"
+#include "actions/monsters/DeruruHook.h"
 #include "actions/monsters/GroundSlam.h"
 #include "actions/monsters/MonsterAnimations.h"
 #include "actions/monsters/MonsterProjectiles.h"
@@ -47,6 +48,7 @@ const std::array<RegistrationSlot, 132> RegistrationOrder = {{
     {"TotemAuraLifeRegen", 0}, {"SuicideExplosion", 0}, {"SummonSpawn", 0}, {"ShadowProjectiles", 0},
     {"InsectSpawnerSpit", 0}, {"PortalEscape", 0}, {"ScavengerThrowFire", 0}, {"IncaBossTravel", 0},
     {"IncaBossSpray", 0}, {"IncaBossSummon", 0}, {"ArcticBreath", 0}, {"IceShield", 0}, {"TotemFireSpray", 0},
+    {"DeruruHook", 0}, {"RangedDemonFemaleProjectile", 0}, {"StatueSpearThrow", 0},
     {"SummonWaterElementals", 0}, {"LightningThorns", 0}, {"BallLightning", 0}, {"SerethFireForm", 0},
     {"SerethIceForm", 0}, {"SerethSummonBloodElementals", 0}, {"AxisClaimSoldierMinions", 0}, {"Melee", 1},
     {"Melee", 2}, {"Frenzy", 1}, {"Frenzy", 2}, {"ElementalHit", 1}, {"ElementalHit", 2}, {"Puncture", 1},
@@ -90,6 +92,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendWeaponAttackRegistrations(table);
         AppendLastingActionRegistrations(table);
         AppendDepartureRegistrations(table);
+        AppendDeruruHookRegistrations(table);
         std::stable_sort(table.begin(), table.end(),
                          [](const ActionRegistration& a, const ActionRegistration& b) { return PlaceOf(a) < PlaceOf(b); });
         return table;
