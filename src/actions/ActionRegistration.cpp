@@ -5,6 +5,8 @@
 #include "actions/Curse.h"
 #include "actions/attacks/AttackRegistrations.h"
 #include "actions/lasting/LastingRegistrations.h"
+#include "actions/monsters/Departures.h"
+#include "actions/monsters/DeruruHook.h"
 #include "actions/monsters/GroundSlam.h"
 #include "actions/monsters/MonsterAnimations.h"
 #include "actions/monsters/MonsterProjectiles.h"
@@ -89,6 +91,8 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendCheckedSpellRegistrations(table);
         AppendWeaponAttackRegistrations(table);
         AppendLastingActionRegistrations(table);
+        AppendDepartureRegistrations(table);
+        AppendDeruruHookRegistrations(table);
         std::stable_sort(table.begin(), table.end(),
                          [](const ActionRegistration& a, const ActionRegistration& b) { return PlaceOf(a) < PlaceOf(b); });
         return table;

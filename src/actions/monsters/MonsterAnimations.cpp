@@ -60,7 +60,16 @@ Game::GameObject* FindNearestHostile(const Terrain::TileMap& map, Utility::Point
     return best;
 }
 
-DoNothing::DoNothing(Game::Actor& actor_, Skill* skill_) : Action(&actor_, skill_, NameId16("DoNothing")) {}
+void EndsOnSecondUpdate::Update(float)
+{
+    if (updatedOnce == 0) {
+        updatedOnce = 1;
+        return;
+    }
+    actor->CompleteAction();
+}
+
+DoNothing::DoNothing(Game::Actor& actor_, Skill* skill_) : EndsOnSecondUpdate(&actor_, skill_, NameId16("DoNothing")) {}
 
 void DoNothing::Begin()
 {
@@ -75,15 +84,6 @@ void DoNothing::Begin()
         }
     }
     actor->PlayAnimationKind(MonsterKind::Taunt, 1.0f, 0);
-}
-
-void DoNothing::Update(float)
-{
-    if (updatedOnce == 0) {
-        updatedOnce = 1;
-        return;
-    }
-    actor->CompleteAction();
 }
 
 Move::Move(Game::Actor& actor_, Skill* skill_) : Action(&actor_, skill_, NameId16("Move")) {}

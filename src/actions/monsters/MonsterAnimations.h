@@ -33,16 +33,24 @@ inline constexpr uint32_t NoRangeLimit = std::numeric_limits<int32_t>::max();
 // only when strictly nearer; null when none qualifies.
 Game::GameObject* FindNearestHostile(const Terrain::TileMap& map, Utility::Point centre, uint8_t team);
 
+// An action that completes on its second update, however long its animation: the
+// first update lets the animation begin, which plays on after the action has ended.
+class EndsOnSecondUpdate : public Action {
+public:
+    using Action::Action;
+
+    void Update(float elapsed) override;
+
+    uint8_t updatedOnce = 0;
+};
+
 // Plays the taunt and faces the nearest hostile; ends on its second update.
-class DoNothing : public Action {
+class DoNothing : public EndsOnSecondUpdate {
 public:
     DoNothing(Game::Actor& actor, Skill* skill);
 
     void Begin() override;
-    void Update(float elapsed) override;
     bool CanStart() override { return true; }
-
-    uint8_t updatedOnce = 0;
 };
 
 // The walking is the actor's: the action itself completes at once.
