@@ -13,6 +13,8 @@
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
+#include "actions/spells/AreaHitSpells.h"
+#include "actions/spells/BuffSpells.h"
 #include "actions/spells/CheckedSpells.h"
 
 #include <algorithm>
@@ -87,6 +89,8 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendProjectileAttackRegistrations(table);
         AppendSpellProjectileRegistrations(table);
         AppendCheckedSpellRegistrations(table);
+        AppendAreaHitSpellRegistrations(table);
+        AppendBuffSpellRegistrations(table);
         AppendWeaponAttackRegistrations(table);
         AppendLastingActionRegistrations(table);
         std::stable_sort(table.begin(), table.end(),
