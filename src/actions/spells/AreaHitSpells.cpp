@@ -14,7 +14,9 @@ void AreaHitSpell::ApplyHitsInRadius(Utility::Point centre, uint32_t radius)
 {
     const Terrain::TileMap* map = Map();
     if (map == nullptr) return;
-    const AreaHitTargets found = GatherAreaHitTargets(*map, centre, radius, OwnerTeam());
+    const Game::GameObject* userObject = user->Components().object;
+    const uint8_t team = userObject != nullptr ? userObject->Team() : OwnerTeam();
+    const AreaHitTargets found = GatherAreaHitTargets(*map, centre, radius, team);
     for (size_t i = 0; i < found.count; ++i) ApplyHit(found.objects[i]->Id());
 }
 
