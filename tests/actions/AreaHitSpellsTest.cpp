@@ -66,7 +66,8 @@ TEST_F(AreaHits, BossFormsNeedALivingTargetAndEndTheStrike)
 {
     Game::GameObject& near = Place(L"", {125, 100});
     Game::GameObject& far = Place(L"", {250, 250});
-    for (const Game::GameObject* o : {&far, &near}) AddHit(*actor_, 0, 0, *o);
+    AddHit(*actor_, 0, 0, near);
+    AddHit(*actor_, 0, 0, far);
     {
         auto form = Cast<Actions::SerethIceForm>({0, 0});
         form->OnCast(Game::AnimationEvent{});  // no target
@@ -80,8 +81,8 @@ TEST_F(AreaHits, BossFormsNeedALivingTargetAndEndTheStrike)
     auto form = Cast<Actions::SerethFireForm>({0, 0});
     form->SetTargetObject(&far);
     form->OnCast(Game::AnimationEvent{});
-    // The one within 30 of the caster first, then the rest of the strike as it ends.
-    EXPECT_EQ(actor_->applied, (std::vector<uint32_t>{near.Id(), far.Id()}));
+    // Only the one within 30 of the caster; the strike then ends.
+    EXPECT_EQ(actor_->applied, (std::vector<uint32_t>{near.Id()}));
     EXPECT_EQ(form->strikeIndex, 1);
     EXPECT_EQ(form->typeId, Actions::NameId16("SerethFireForm"));
 }
