@@ -15,6 +15,8 @@
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
+#include "actions/spells/AreaHitSpells.h"
+#include "actions/spells/BuffSpells.h"
 #include "actions/spells/CheckedSpells.h"
 
 #include <algorithm>
@@ -89,6 +91,8 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendProjectileAttackRegistrations(table);
         AppendSpellProjectileRegistrations(table);
         AppendCheckedSpellRegistrations(table);
+        AppendAreaHitSpellRegistrations(table);
+        AppendBuffSpellRegistrations(table);
         AppendWeaponAttackRegistrations(table);
         AppendLastingActionRegistrations(table);
         AppendDepartureRegistrations(table);

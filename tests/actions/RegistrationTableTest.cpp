@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
+#include <string>
 #include <typeinfo>
 
 namespace {
@@ -60,6 +62,27 @@ TEST(RegistrationOrder, TheTableFollowsTheOrderAndAccountsForEverySlot)
     }
 }
 
+// The names whose classes are still being built; once each has its row this list is
+// empty and every one of the 132 registrations has a row.
+const std::set<std::string_view> StillBeingBuilt = {"Dance",         "Arc",        "FrostWall",     "LightningWarp",
+                                                    "PortalEscape",  "DeruruHook", "IncaBossTravel"};
+
+TEST(RegistrationOrder, OnlyTheNamesStillBeingBuiltLackARow)
+{
+    const auto missing = Actions::MissingRegistrations();
+    std::string names;
+    for (const Actions::RegistrationSlot& slot : missing) {
+        names += std::string(slot.name) + ' ';
+        EXPECT_TRUE(StillBeingBuilt.count(slot.name)) << slot.name << " has no row";
+        EXPECT_EQ(slot.kind, 0u) << slot.name;
+    }
+    EXPECT_LE(missing.size(), StillBeingBuilt.size());
+    EXPECT_EQ(Actions::ActionRegistrations().size() + missing.size(), 132u);
+    RecordProperty("missing", names);
+    std::printf("%zu of 132 registrations have a row; missing: %s\n", Actions::ActionRegistrations().size(),
+                names.c_str());
+}
+
 TEST(RegistrationOrder, ASecondRegistrationLeavesWhatLaterRegistrationsPut)
 {
     Actions::RegisterActionTypes();
@@ -95,6 +118,10 @@ TEST_F(RegistrationTable, EveryRowMakesItsClassUnderTheTypeItsNameCarries)
     EXPECT_EQ(classes.at({"RaiseSkeleton", 0}), classes.at({"SummonWaterElementals", 0}));
     EXPECT_NE(classes.at({"Frenzy", 1}), classes.at({"Frenzy", 2}));
     EXPECT_EQ(classes.at({"Melee", 2}), classes.at({"Puncture", 2}));
+    EXPECT_EQ(classes.at({"EnduringCry", 0}), classes.at({"TotemTaunt", 0}));
+    EXPECT_EQ(classes.at({"ImmortalCall", 0}), classes.at({"BloodRage", 0}));
+    EXPECT_NE(classes.at({"ImmortalCall", 0}), classes.at({"EnduringCry", 0}));
+    EXPECT_NE(classes.at({"SerethFireForm", 0}), classes.at({"SerethIceForm", 0}));
 }
 
 TEST_F(RegistrationTable, FactoriesSetTheirClassesValues)
