@@ -64,8 +64,7 @@ TEST(RegistrationOrder, TheTableFollowsTheOrderAndAccountsForEverySlot)
 
 // The names whose classes are still being built; once each has its row this list is
 // empty and every one of the 132 registrations has a row.
-const std::set<std::string_view> StillBeingBuilt = {"Dance",         "Arc",        "FrostWall",     "LightningWarp",
-                                                    "PortalEscape",  "DeruruHook", "IncaBossTravel"};
+const std::set<std::string_view> StillBeingBuilt = {"FrostWall", "IncaBossTravel"};
 
 TEST(RegistrationOrder, OnlyTheNamesStillBeingBuiltLackARow)
 {
@@ -76,7 +75,7 @@ TEST(RegistrationOrder, OnlyTheNamesStillBeingBuiltLackARow)
         EXPECT_TRUE(StillBeingBuilt.count(slot.name)) << slot.name << " has no row";
         EXPECT_EQ(slot.kind, 0u) << slot.name;
     }
-    EXPECT_LE(missing.size(), StillBeingBuilt.size());
+    EXPECT_EQ(missing.size(), StillBeingBuilt.size());
     EXPECT_EQ(Actions::ActionRegistrations().size() + missing.size(), 132u);
     RecordProperty("missing", names);
     std::printf("%zu of 132 registrations have a row; missing: %s\n", Actions::ActionRegistrations().size(),
