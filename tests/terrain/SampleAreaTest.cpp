@@ -2,6 +2,7 @@
 // the client map, with a warm and a cold cache, and by `dkrterrain gen`.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <regex>
 
@@ -131,6 +132,9 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
         "(legend [A-Z] Art/Terrain/Sample/Area/[a-z]+\\.tdt\n)+");
     EXPECT_TRUE(std::regex_match(run.out, shape)) << run.out;
     EXPECT_NE(run.out.find("objects Metadata/MiscellaneousObjects/Doodad "), std::string::npos);
+    // Pinned after looking at the seed's pictures: a wall ring round two rooms, two pillars.
+    EXPECT_NE(run.out.find("attempts: 1\nTile hash: 3981014418\nDoodad hash: 3837935215\n"), std::string::npos)
+        << run.out;
 
     struct Case {
         std::vector<std::string> args;
@@ -152,5 +156,42 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
         const auto bad = TestSupport::RunProgram(tool, c.args);
         EXPECT_EQ(bad.status, c.status) << c.args.size();
         EXPECT_NE(bad.err.find(c.err), std::string::npos) << bad.err;
+    }
+}
+
+TEST(DkrterrainGen, WritesEachLayerAsAPicture)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    TestSupport::TempDir dir;
+    // Seed 1 gives an 11 x 7 map: tiles are 8 pixels a cell, the point layers a pixel a point.
+    const struct {
+        const char* layer;
+        uint32_t width, height;
+    } cases[] = {{"tiles", 88, 56}, {"walk", 0, 0}, {"height", 0, 0}};
+    uint32_t pointWidth = 0, pointHeight = 0;
+    for (const auto& c : cases) {
+        const auto file = dir / (std::string(c.layer) + ".png");
+        const auto run = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                        "--seed", "1", "--png", file.string(), "--layer", c.layer});
+        ASSERT_EQ(run.status, 0) << c.layer << ": " << run.err;
+        std::ifstream in(file, std::ios::binary);
+        std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(bytes.size(), 24u) << c.layer;
+        EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << c.layer;
+        const auto be32 = [&](size_t at) {
+            return uint32_t{bytes[at]} << 24 | uint32_t{bytes[at + 1]} << 16 | uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+        };
+        if (c.width != 0) {
+            EXPECT_EQ(be32(16), c.width) << c.layer;
+            EXPECT_EQ(be32(20), c.height) << c.layer;
+        } else if (pointWidth == 0) {
+            pointWidth = be32(16);
+            pointHeight = be32(20);
+            EXPECT_GT(pointWidth, 88u);
+            EXPECT_GT(pointHeight, 56u);
+        } else {
+            EXPECT_EQ(be32(16), pointWidth) << c.layer;
+            EXPECT_EQ(be32(20), pointHeight) << c.layer;
+        }
     }
 }
