@@ -28,9 +28,6 @@ function(dkr_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} dkr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    DKR_BUILD_DIR="${PROJECT_BINARY_DIR}"
-    DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   # GoogleTest, GoogleMock and the standard headers every test file reads are parsed
   # once per test program.
   target_precompile_headers(${name} PRIVATE
