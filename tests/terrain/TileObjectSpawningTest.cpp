@@ -8,6 +8,7 @@
 
 #include "app/Random.h"
 #include "terrain/Doodads.h"
+#include "terrain/RoomFixture.h"
 #include "terrain/TileFixture.h"
 #include "terrain/TileObjectList.h"
 
@@ -262,4 +263,37 @@ TEST_F(TileObjects, RoomDoodadsTurnWithTheirRoomAndDrawByTheirSide)
     EXPECT_TRUE(pose.mirror);
     EXPECT_NEAR(pose.angle, 3.1415927f / 2.0f - 0.5f, 1e-5f);
     EXPECT_EQ(pose.height, 100.0f - static_cast<float>(CurrentStoreyHeight) * 7.8125f);
+}
+
+TEST_F(TileObjects, RoomsOnTheGridAndRoomsPlacedByTilingBringTheirDoodads)
+{
+    TerrainTest::AddRoomTypes(files_);
+    files_.Add(L"Metadata/r.arm", TerrainTest::RoomText().Text());
+    files_.Add(L"Metadata/m.tsi", L"version 3\r\nRoomUnitSize 5\r\nRoomOverlap 1\r\n");
+    RoomHandle room = GetRoomResource(L"Metadata/r.arm");
+    room->data.doodads = {MakeDoodadPlacement(L"d.dd", L"Both", 1, 2, 0, 0.0f, 1.0f)};
+    map_.SetSize(20, 20);
+    map_.objectFactory = &objects_;
+    GenerationContext context(map_, parameters_);
+    context.subGraphs.push_back({17, 17, L"g.dgr", GetMasterResource(L"Metadata/m.tsi")});
+    parameters_.subGraphPlacements.push_back({2, 3, 1});
+    auto list = std::make_shared<RoomList>(L"g", 4, 4, 5, 1);
+    RoomInstance onGrid;
+    onGrid.room = room;
+    onGrid.x = 1;
+    onGrid.y = 2;
+    list->rooms.push_back(onGrid);
+    RoomInstance filled = onGrid;
+    filled.x = 5;
+    filled.y = 0;
+    list->fillInstances.push_back(filled);
+    parameters_.roomLists.push_back(list);
+    GenerateDoodads(context);
+    // Grid rooms stand at steps of 5 - 1 cells from the placement, tiled rooms at cells.
+    ASSERT_EQ(objects_.made.size(), 2u);
+    const auto cellOf = [](const MadeObject& object) { return Utility::Point{object.TileX(), object.TileY()}; };
+    EXPECT_EQ(cellOf(*objects_.made[0]), (Utility::Point{23 * (2 + 4) + 1, 23 * (3 + 8) + 2}));
+    EXPECT_EQ(cellOf(*objects_.made[1]), (Utility::Point{23 * (2 + 5) + 1, 23 * 3 + 2}));
+    // Room doodads add nothing to the doodad hash.
+    EXPECT_EQ(context.doodadHash, 0u);
 }
