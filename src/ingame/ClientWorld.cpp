@@ -57,7 +57,8 @@ uint32_t CritterVariant()
     return critterVariant;
 }
 
-const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set, const Terrain::GroundTypeHandle& ground)
+const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set,
+                                                const Terrain::GroundTypeHandle& ground)
 {
     return Terrain::ChooseCritter(set, ground, critterVariant);
 }
@@ -115,10 +116,10 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
     localPlayer_ = player;
     environmentIndex_ = environmentIndex;
     if (player == nullptr) return;
-    if (const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName)) {
-        const uint32_t value = component->StateByte();
-        critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
-    }
+    const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
+    if (component == nullptr) return;
+    const uint32_t value = component->StateByte();
+    critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
 }
 
 void ClientWorld::AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,

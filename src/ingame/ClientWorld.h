@@ -57,7 +57,8 @@ private:
 // its local player is named, so it takes the previous area's player.
 uint32_t CritterVariant();
 // One critter of the set for the ground type, for the current critter variant.
-const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set, const Terrain::GroundTypeHandle& ground);
+const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set,
+                                                const Terrain::GroundTypeHandle& ground);
 
 // The hashes of a generated area's tiles and doodads, which the instance server checks.
 struct TerrainHashes {

@@ -294,7 +294,8 @@ void SpawnTileObjects(TileMap& map, GenerationParameters& parameters)
                 }
             }
             for (const TileObjectEntry& entry : *objects)
-                BySide(map, EntryType(entry), privateState, [&] { SpawnTileObjectEntry(entry, map, {x, y}, parameters); });
+                BySide(map, EntryType(entry), privateState,
+                       [&] { SpawnTileObjectEntry(entry, map, {x, y}, parameters); });
         }
 }
 
