@@ -2,6 +2,7 @@
 // implicit and six explicit mods, against describing its two stat lists alone with the
 // same description file in the same run; the goal is within 2x.
 #include "Resource/ResourceManager.h"
+#include "content/ItemContentRows.h"
 #include "data/AllTables.h"
 #include "data/TableWriter.h"
 #include "items/Item.h"
@@ -29,36 +30,17 @@ template <class Row> Data::TableHandle<Row> Load(const Data::TableWriter& writer
 struct Fixture {
     Fixture()
     {
-        using Data::NoRowIndex;
         auto& manager = Resource::GetDefaultResourceManager();
-        Data::TableWriter stats(28);
-        for (uint32_t id = 1; id <= StatCount; ++id) {
-            const uint32_t r = stats.AddRow();
-            stats.String(r, 0, L"s" + std::to_wstring(id));
-            stats.String(r, 12, L"");
-            // Every tenth stat acts on the item itself.
-            if (id % 10 == 0) stats.U8(r, 5, 1);
-        }
-        tables.emplace_back(Load<Data::Stats_Row>(stats).Get());
+        // Every tenth stat acts on the item itself.
+        tables.emplace_back(
+            Load<Data::Stats_Row>(TestContent::StatRows(StatCount, [](uint32_t id) { return id % 10 == 0; })).Get());
         tables.emplace_back(Load<Data::MiscAnimated_Row>(Data::TableWriter(8)).Get());
         tables.emplace_back(Load<Data::BuffDefinitions_Row>(Data::TableWriter(75)).Get());
         tables.emplace_back(Load<Data::Tags_Row>(Data::TableWriter(8)).Get());
         tables.emplace_back(Load<Data::GrantedEffects_Row>(Data::TableWriter(29)).Get());
         tables.emplace_back(Load<Data::ActiveSkills_Row>(Data::TableWriter(70)).Get());
         tables.emplace_back(Load<Data::GrantedEffectsPerLevel_Row>(Data::TableWriter(124)).Get());
-        Data::TableWriter mods(140);
-        for (uint32_t id = 1; id <= StatCount; ++id) {
-            const uint32_t r = mods.AddRow();
-            mods.String(r, 0, L"m" + std::to_wstring(id));
-            mods.U32(r, 4, id);
-            mods.Ref(r, 48, id - 1);
-            for (uint32_t at : {56u, 64u, 72u, 112u, 132u}) mods.Ref(r, at, NoRowIndex);
-            mods.String(r, 84, L"");
-            mods.String(r, 92, L"");
-            mods.RefList(r, 96, {});
-            mods.RefList(r, 124, {});
-        }
-        tables.emplace_back(Load<Data::Mods_Row>(mods).Get());
+        tables.emplace_back(Load<Data::Mods_Row>(TestContent::ModRows(StatCount)).Get());
 
         // One description per stat, as a full description file has.
         std::wostringstream text;

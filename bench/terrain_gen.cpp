@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Resource/ResourceManager.h"
+#include "app/Log.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "file/PackFile.h"
@@ -40,6 +41,15 @@ public:
 
 private:
     std::unique_ptr<File::PackFile> pack_;
+};
+
+// The driver's log lines are made but not written: the run measures generation, not the
+// console the lines would go to.
+class QuietLog : public Utility::LogSink {
+public:
+    QuietLog() : LogSink("bench", 0) { Utility::SetCurrentLog(this); }
+    ~QuietLog() override { Utility::SetCurrentLog(nullptr); }
+    void Write(const Utility::LogStamp&, std::wstring_view text) override { benchmark::DoNotOptimize(text.data()); }
 };
 
 struct Run {
@@ -107,6 +117,7 @@ double Percentile(std::vector<double> values, double p)
 void GenerateArea(benchmark::State& state, const wchar_t* areaId)
 {
     const ContentPack pack;
+    const QuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(areaId);
     Generate(area, 1);  // warm the cache
@@ -147,6 +158,7 @@ void BM_SampleHalls(benchmark::State& state)
 void BM_MeanAttempts(benchmark::State& state)
 {
     const ContentPack pack;
+    const QuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(L"SampleArea");
     double attempts = 0.0;

@@ -3,6 +3,7 @@
 
 #include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
+#include "objects/Player.h"
 #include "objects/components/Portal.h"
 #include "objects/Positioned.h"
 
@@ -34,11 +35,33 @@ void ClientTileMap::MoveObject(Terrain::TileObject& object)
     window_.OnMoved(object, wasInside);
 }
 
+void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra)
+{
+    soundEmitters_.push_back({at, extra});
+    if (objectFactory == nullptr) return;
+    Terrain::MapObjectPose pose;
+    pose.x = (static_cast<float>(at.x) + 0.5f) * 250.0f / 23.0f;
+    pose.y = (static_cast<float>(at.y) + 0.5f) * 250.0f / 23.0f;
+    objectFactory->CreateObject(SoundEmitterTypePath, Resource::ResourceHandle(), std::wstring(), pose, true);
+}
+
 namespace {
 
 TerrainGenerator installedGenerator = nullptr;
+uint32_t critterVariant = Terrain::UnfilteredCritterVariant;
 
 }  // namespace
+
+uint32_t CritterVariant()
+{
+    return critterVariant;
+}
+
+const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set,
+                                                const Terrain::GroundTypeHandle& ground)
+{
+    return Terrain::ChooseCritter(set, ground, critterVariant);
+}
 
 void SetTerrainGenerator(TerrainGenerator generator)
 {
@@ -92,6 +115,11 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
 {
     localPlayer_ = player;
     environmentIndex_ = environmentIndex;
+    if (player == nullptr) return;
+    const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
+    if (component == nullptr) return;
+    const uint32_t value = component->StateByte();
+    critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
 }
 
 void ClientWorld::AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,

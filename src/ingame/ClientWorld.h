@@ -2,9 +2,10 @@
 // destinations the server announced, the client tile map whose object filing keeps
 // the active window in step, and the object messages that fill it.
 //
-// Only what the object model and the instance session need so far: the terrain comes
-// from the generator installed at start-up (GenerateAreaTerrain); no environments are
-// applied, no decals, critters or sound emitters.
+// Only what the object model, the instance session and terrain generation need so far:
+// the terrain comes from the generator installed at start-up (GenerateAreaTerrain); the
+// map makes the tiles' sound emitter objects; critters are chosen for the local player's
+// character. No environments are applied, no decals are laid and no critters scattered.
 #pragma once
 
 #include "app/CallbackList.h"
@@ -13,12 +14,16 @@
 #include "objects/World.h"
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
+#include "terrain/CritterSet.h"
 #include "terrain/TileMap.h"
 
 #include <memory>
 #include <vector>
 
 namespace InGame {
+
+// The object type of the tiles' sound emitters.
+inline constexpr wchar_t SoundEmitterTypePath[] = L"Metadata/MiscellaneousObjects/SoundEmitter";
 
 class ClientTileMap : public Terrain::TileMap {
 public:
@@ -27,6 +32,16 @@ public:
     void AddObject(Terrain::TileObject& object) override;
     void RemoveObject(Terrain::TileObject& object) override;
     void MoveObject(Terrain::TileObject& object) override;
+    // Makes a sound emitter object through the map's object factory, placed exactly at
+    // the centre of the point, and keeps the tile's settings for it. The emitter
+    // component that would play them is not built yet.
+    void AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra) override;
+
+    struct SoundEmitterSettings {
+        Utility::Point at;
+        Terrain::TileExtra settings;
+    };
+    const std::vector<SoundEmitterSettings>& SoundEmitters() const { return soundEmitters_; }
 
     // Called whenever the area's focus moves to the player's position.
     void UpdateActiveWindow(int32_t playerX, int32_t playerY) { window_.Update(playerX, playerY); }
@@ -34,7 +49,16 @@ public:
 
 private:
     Game::ActiveWindow window_;
+    std::vector<SoundEmitterSettings> soundEmitters_;
 };
+
+// The character value that critters are chosen for: 7 (none) at program start, then
+// the value of the local player that the client world last named. An area loads before
+// its local player is named, so it takes the previous area's player.
+uint32_t CritterVariant();
+// One critter of the set for the ground type, for the current critter variant.
+const Terrain::CritterChoice& ChooseAreaCritter(const Terrain::CritterSet& set,
+                                                const Terrain::GroundTypeHandle& ground);
 
 // The hashes of a generated area's tiles and doodads, which the instance server checks.
 struct TerrainHashes {
@@ -78,6 +102,8 @@ public:
 
     // The object the player controls, and the Environments row to apply
     // (kNoEnvironment: the area's own). The environment is recorded, not applied yet.
+    // The player's character value (its Player component's state byte) becomes the
+    // critter variant; a value beyond 0-6 counts as none.
     void SetLocalPlayer(Game::GameObject* player, uint32_t environmentIndex);
     Game::GameObject* LocalPlayer() const { return localPlayer_; }
     uint32_t EnvironmentIndex() const { return environmentIndex_; }

@@ -39,14 +39,15 @@ Terrain::ObjectSide WorldObjectFactory::SideOf(const std::wstring& typePath)
     return events->ServerOnly() ? Terrain::ObjectSide::ServerOnly : Terrain::ObjectSide::Both;
 }
 
-bool WorldObjectFactory::CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&,
-                                      const std::wstring&, const Terrain::MapObjectPose& pose, bool placeExactly)
+Terrain::TileObject* WorldObjectFactory::CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&,
+                                                      const std::wstring&, const Terrain::MapObjectPose& pose,
+                                                      bool placeExactly)
 {
     const GameObjectTypeHandle type = LoadType(typePath);
-    if (!type) return false;
+    if (!type) return nullptr;
     GameObject& object = GameObject::CreateLocal(world_, type);
     auto* positioned = dynamic_cast<Positioned*>(&object.GetPositioned());
-    if (positioned == nullptr) return true;
+    if (positioned == nullptr) return nullptr;
     const Utility::PointF drawn{pose.x, pose.y};
     const Utility::Point at{static_cast<int32_t>(std::floor(pose.x * 23.0f / 250.0f)),
                             static_cast<int32_t>(std::floor(pose.y * 23.0f / 250.0f))};
@@ -57,7 +58,7 @@ bool WorldObjectFactory::CreateObject(const std::wstring& typePath, const Resour
     positioned->SetRotation(pose.angle);
     positioned->SetScale(pose.scale);
     if (pose.hasHeight) positioned->SetHeight(static_cast<int32_t>(std::floor(pose.height + 0.5f)), pose.height);
-    return true;
+    return positioned;
 }
 
 void WorldObjectFactory::ClearObjects()

@@ -18,8 +18,10 @@ public:
     Terrain::ObjectSide SideOf(const std::wstring& typePath) override;
     // A type named without a folder is a miscellaneous object type. Not done yet: the
     // animated object of a doodad file (the animated component is not built).
-    bool CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type, const std::wstring& animated,
-                      const Terrain::MapObjectPose& pose, bool placeExactly) override;
+    // Gives the object's Positioned component, through which the map files it.
+    Terrain::TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
+                                      const std::wstring& animated, const Terrain::MapObjectPose& pose,
+                                      bool placeExactly) override;
     void ClearObjects() override;
 
 private:

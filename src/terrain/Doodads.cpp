@@ -143,14 +143,20 @@ void SpawnRoomDoodads(GenerationContext& context, uint32_t& privateState)
             const MasterFileHandle& master = context.subGraphs[i].master;
             const int32_t step = master ? static_cast<int32_t>(master->data.roomUnitSize - master->data.roomOverlap)
                                         : static_cast<int32_t>(list.roomUnitSize - list.roomOverlap);
-            for (const RoomInstance& room : list.rooms) {
-                if (!room.room) continue;
-                const Utility::Point position{TileUnits * (step * static_cast<int32_t>(room.x) + at.x),
-                                              TileUnits * (step * static_cast<int32_t>(room.y) + at.y)};
-                SpawnObjectList(room.room->data.doodads, map, position,
-                                {room.room->data.Width(), room.room->data.Height()}, Concrete(room.orientation),
-                                room.heightOffset, privateState);
-            }
+            // Rooms on the grid stand at room-unit steps, whole rooms placed by tiling at
+            // their cells.
+            auto spawnAt = [&](int32_t unit) {
+                return [&, unit](const RoomInstance& room) {
+                    if (!room.room) return;
+                    const Utility::Point position{TileUnits * (unit * static_cast<int32_t>(room.x) + at.x),
+                                                  TileUnits * (unit * static_cast<int32_t>(room.y) + at.y)};
+                    SpawnObjectList(room.room->data.doodads, map, position,
+                                    {room.room->data.Width(), room.room->data.Height()}, Concrete(room.orientation),
+                                    room.heightOffset, privateState);
+                };
+            };
+            VisitTerrainRecords(list, spawnAt(step));
+            VisitTilePositionedTerrainRecords(list, spawnAt(1));
         } else {
             if (nextGraph >= context.parameters.outdoorGraphs.size()) continue;
             const OutdoorGraph& graph = *context.parameters.outdoorGraphs[nextGraph++];
@@ -217,7 +223,8 @@ void SpawnObjectList(const std::vector<DoodadPlacement>& list, TileMap& map, Uti
         });
 }
 
-void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::Point origin)
+void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::Point origin,
+                          const GenerationParameters& parameters)
 {
     if (map.objectFactory == nullptr) return;
     const uint32_t o = map.GetOrientation(origin.x, origin.y);
@@ -249,12 +256,12 @@ void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::P
     pose.hasHeight = true;
     pose.height = entry.value4 - static_cast<float>(map.GetHeightLevel(origin.x, origin.y)) *
                                      static_cast<float>(CurrentStoreyHeight) * 7.8125f;
-    map.objectFactory->CreateObject(EntryType(entry), entry.objectType, std::wstring(), pose, true);
+    TileObject* made = map.objectFactory->CreateObject(EntryType(entry), entry.objectType, std::wstring(), pose, true);
+    if (made != nullptr) map.OnSpawnerObject(*made, map.GetCellTags(origin.x, origin.y), parameters);
 }
 
 void SpawnTileObjects(TileMap& map, GenerationParameters& parameters)
 {
-    (void)parameters;
     uint32_t privateState = Utility::GetRandomState();
     std::map<std::wstring, std::vector<TileObjectEntry>> alternatives;
     for (int32_t y = 0; y < map.Height(); ++y)
@@ -287,7 +294,8 @@ void SpawnTileObjects(TileMap& map, GenerationParameters& parameters)
                 }
             }
             for (const TileObjectEntry& entry : *objects)
-                BySide(map, EntryType(entry), privateState, [&] { SpawnTileObjectEntry(entry, map, {x, y}); });
+                BySide(map, EntryType(entry), privateState,
+                       [&] { SpawnTileObjectEntry(entry, map, {x, y}, parameters); });
         }
 }
 

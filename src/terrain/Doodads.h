@@ -1,7 +1,8 @@
-// Placing one chosen doodad: its turn and mirror drawn from the generator as the server
-// draws them, its placement handed to the map's spawner, and its share of the doodad
-// hash. Not built yet: the candidate walk over sub-graphs and the room and tile objects,
-// which need the generation driver's layout.
+// Filling a generated map with its world objects: doodads strewn over each sub-graph and
+// at its corners (each with its turn and mirror drawn as the server draws them and its
+// share of the doodad hash), the doodads its rooms carry, the objects listed for its
+// tiles and the client map's sound emitters. Objects of one side only draw from a
+// private copy of the generator state.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,9 @@ void SpawnObjectList(const std::vector<DoodadPlacement>& list, TileMap& map, Uti
 // The objects listed for every placed tile, and the client map's sound emitters.
 void SpawnTileObjects(TileMap& map, GenerationParameters& parameters);
 
-// One entry of a tile's object list at the tile group whose origin cell is given.
-void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::Point origin);
+// One entry of a tile's object list at the tile group whose origin cell is given; the
+// map is told of the object made (OnSpawnerObject) with the origin cell's tags.
+void SpawnTileObjectEntry(const TileObjectEntry& entry, TileMap& map, Utility::Point origin,
+                          const GenerationParameters& parameters);
 
 }  // namespace Terrain

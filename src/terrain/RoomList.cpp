@@ -14,6 +14,16 @@ void AddDefaultRoomName(RoomInstance& instance, const Room& room)
     }
 }
 
+void VisitTerrainRecords(const RoomList& list, const std::function<void(const RoomInstance&)>& visit)
+{
+    for (const RoomInstance& room : list.rooms) visit(room);
+}
+
+void VisitTilePositionedTerrainRecords(const RoomList& list, const std::function<void(const RoomInstance&)>& visit)
+{
+    for (const RoomInstance& room : list.fillInstances) visit(room);
+}
+
 RoomList::RoomList(std::wstring listPath, uint32_t width, uint32_t height, uint32_t unitSize, uint32_t overlap)
     : path(std::move(listPath)), gridWidth(width), gridHeight(height), roomUnitSize(unitSize), roomOverlap(overlap)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ struct RoomList {
 
     static RoomList Read(std::wistream& in, const std::wstring& path);
 };
+
+// Calls the visitor for every room record of the list on its grid, in list order.
+void VisitTerrainRecords(const RoomList& list, const std::function<void(const RoomInstance&)>& visit);
+// The same for the rooms that tiling placed whole at tile positions, in placing order.
+void VisitTilePositionedTerrainRecords(const RoomList& list, const std::function<void(const RoomInstance&)>& visit);
 
 // Reads the list at the path; rooms come through the room cache.
 void ReadRoomList(RoomList& list, const std::wstring& path);

@@ -77,9 +77,9 @@ bool MadeOnMap(ObjectSide side, bool clientMap)
     return clientMap == (side == ObjectSide::ClientOnly);
 }
 
-bool TileMap::SpawnTileObject(const DoodadPlacement& placement, bool placeExactly)
+TileObject* TileMap::SpawnTileObject(const DoodadPlacement& placement, bool placeExactly)
 {
-    if (objectFactory == nullptr) return false;
+    if (objectFactory == nullptr) return nullptr;
     constexpr float Turn = 6.2831855f;
     MapObjectPose pose;
     pose.angle = placement.angle;
@@ -94,7 +94,7 @@ bool TileMap::SpawnTileObject(const DoodadPlacement& placement, bool placeExactl
     pose.y = (static_cast<float>(placement.y) + 0.5f) * 250.0f / 23.0f;
     // Object ids drawn while creating must not disturb generation.
     const uint32_t state = Utility::GetRandomState();
-    bool made = false;
+    TileObject* made = nullptr;
     try {
         made = objectFactory->CreateObject(placement.objectTypePath, placement.objectType, placement.filename, pose,
                                            placeExactly);
@@ -104,6 +104,11 @@ bool TileMap::SpawnTileObject(const DoodadPlacement& placement, bool placeExactl
     }
     Utility::SetRandomState(state);
     return made;
+}
+
+void TileMap::OnSpawnerObject(TileObject&, const std::shared_ptr<const std::vector<std::wstring>>&,
+                              const GenerationParameters&)
+{
 }
 
 void TileMap::AddSoundEmitter(Utility::Point, const TileExtra&) {}

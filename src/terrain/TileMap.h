@@ -34,6 +34,7 @@ inline constexpr int32_t UnfiledCell = 0x7fffffff;
 enum class BucketKind : int32_t { Blocking = 0, NotBlocking = 1, Static = 2 };
 
 class TileObject;
+struct GenerationParameters;
 
 // A triangle of a hull in the object's own world units: (x1, y1), (x2, y2), (x3, y3).
 struct HullTriangle {
@@ -113,10 +114,11 @@ public:
     virtual ObjectSide SideOf(const std::wstring& typePath) = 0;
     // Creates a world object of the type standing as the pose says; placeExactly puts
     // it at the pose without searching a free spot. The animated object is the file a
-    // doodad names, or the tile entry's own (animated may then be empty). False when
-    // no object was made.
-    virtual bool CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
-                              const std::wstring& animated, const MapObjectPose& pose, bool placeExactly) = 0;
+    // doodad names, or the tile entry's own (animated may then be empty). Gives the
+    // made object as the map files it; null when none was made (or the factory only
+    // counts what generation asks for).
+    virtual TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
+                                     const std::wstring& animated, const MapObjectPose& pose, bool placeExactly) = 0;
     // Removes every world object (between generation attempts).
     virtual void ClearObjects() = 0;
 };
@@ -208,8 +210,12 @@ public:
     int32_t GetMinCornerHeight() const;
 
     // Creates the object of a doodad placement through the object factory without
-    // disturbing the global generator state. False when none was made.
-    virtual bool SpawnTileObject(const DoodadPlacement& placement, bool placeExactly);
+    // disturbing the global generator state. Null when none was made.
+    virtual TileObject* SpawnTileObject(const DoodadPlacement& placement, bool placeExactly);
+    // Told of every object that a tile's object list made, with the tags of the tile
+    // group's origin cell; the base map has no use for them.
+    virtual void OnSpawnerObject(TileObject& object, const std::shared_ptr<const std::vector<std::wstring>>& tags,
+                                 const GenerationParameters& parameters);
     // A tile's sound emitter at a world point; the base map has none.
     virtual void AddSoundEmitter(Utility::Point at, const TileExtra& extra);
 

@@ -11,8 +11,13 @@
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/TestComponents.h"
 #include "objects/GameObjectRegister.h"
+#include "objects/Player.h"
+#include "objects/BarePlayer.h"
+#include "terrain/CritterSet.h"
+#include "app/Random.h"
 #include "support/MemoryStream.h"
 
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -123,6 +128,98 @@ TEST_F(ClientWorlds, PortalFacesTheCameraAndWaitsForItsDestination)
     auto* portal = dynamic_cast<Game::Portal*>(gate.GetComponent(Game::PortalType::ComponentName));
     ASSERT_NE(portal, nullptr);
     EXPECT_FALSE(portal->Destination());
+}
+
+namespace {
+
+// Records what the client map asks its object factory for.
+class RecordingFactory : public Terrain::MapObjectFactory {
+public:
+    Terrain::ObjectSide SideOf(const std::wstring&) override { return Terrain::ObjectSide::Both; }
+    Terrain::TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&,
+                                      const std::wstring&, const Terrain::MapObjectPose& pose, bool exactly) override
+    {
+        made.push_back({typePath, pose.x, pose.y, exactly});
+        return nullptr;
+    }
+    void ClearObjects() override {}
+
+    struct Made {
+        std::wstring type;
+        float x, y;
+        bool exactly;
+    };
+    std::vector<Made> made;
+};
+
+}  // namespace
+
+TEST_F(ClientWorlds, TheMapMakesASoundEmitterAtThePointsCentreAndKeepsItsSettings)
+{
+    RecordingFactory factory;
+    Terrain::TileExtra wind;
+    wind.name = L"wind";
+    wind.values[0] = 2.5f;
+    map_->AddSoundEmitter({23, 11}, wind);  // outside generation: settings only
+    map_->objectFactory = &factory;
+    map_->AddSoundEmitter({69, 11}, wind);
+    map_->objectFactory = nullptr;
+    ASSERT_EQ(factory.made.size(), 1u);
+    EXPECT_EQ(factory.made[0].type, L"Metadata/MiscellaneousObjects/SoundEmitter");
+    EXPECT_EQ(factory.made[0].x, 69.5f * 250.0f / 23.0f);
+    EXPECT_EQ(factory.made[0].y, 11.5f * 250.0f / 23.0f);
+    EXPECT_TRUE(factory.made[0].exactly);
+    ASSERT_EQ(map_->SoundEmitters().size(), 2u);
+    EXPECT_EQ(map_->SoundEmitters()[1].at, (Utility::Point{69, 11}));
+    EXPECT_EQ(map_->SoundEmitters()[1].settings.name, L"wind");
+    EXPECT_EQ(map_->SoundEmitters()[1].settings.values[0], 2.5f);
+}
+
+TEST_F(ClientWorlds, CrittersAreChosenForTheLastLocalPlayersCharacter)
+{
+    ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
+    Write("Metadata/Hero.ot", L"version 2 extends \"nothing\" Player { }");
+    Game::GameObject& hero = Make(L"Metadata/Hero", 46, 46);
+    auto& player = *Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
+    // The player's full state with the character value v.
+    auto readCharacter = [&](uint8_t v) {
+        const auto out = TestSupport::WriteStream();
+        out->WriteWideString(L"Hero");
+        out->WriteU8(v);
+        out->WriteU32(0);
+        out->WriteI32(1);
+        for (int i = 0; i < 3 * 64; ++i) out->WriteU8(0);
+        out->WriteU8(0);
+        out->WriteU32(0);
+        const auto bytes = TestSupport::Written(*out);
+        player.ReadFull(*TestSupport::StreamOf(bytes));
+    };
+    std::wistringstream text(L"version 3 1 Default 1 \"Deer/male\" 0 1 1 1 1 \"Deer/female\" 0 1 1 1");
+    const Terrain::CritterSet set = Terrain::CritterSet::Read(text, L"critters");
+    auto chosen = [&] {
+        std::set<std::wstring> names;
+        for (uint32_t seed = 1; seed <= 20; ++seed) {
+            Utility::SetRandomState(seed);
+            names.insert(InGame::ChooseAreaCritter(set, Terrain::GroundTypeHandle()).name);
+        }
+        return names;
+    };
+    // No local player named yet (and none named now): every critter.
+    world_.SetLocalPlayer(nullptr, 0);
+    EXPECT_EQ(InGame::CritterVariant(), 7u);
+    EXPECT_EQ(chosen(), (std::set<std::wstring>{L"Deer/female", L"Deer/male"}));
+    struct Case {
+        uint8_t character;
+        uint32_t variant;
+        std::set<std::wstring> names;
+    };
+    for (const Case& c : {Case{3, 3, {L"Deer/male"}}, Case{1, 1, {L"Deer/female"}},
+                          Case{200, 7, {L"Deer/female", L"Deer/male"}}}) {
+        readCharacter(c.character);
+        world_.SetLocalPlayer(&hero, 0);
+        EXPECT_EQ(InGame::CritterVariant(), c.variant);
+        EXPECT_EQ(chosen(), c.names) << int(c.character);
+    }
 }
 
 namespace {

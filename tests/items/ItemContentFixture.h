@@ -7,6 +7,7 @@
 
 #include "ItemTypeFixture.h"
 #include "TableFixtures.h"
+#include "content/ItemContentRows.h"
 #include "items/Item.h"
 #include "support/MemoryStream.h"
 
@@ -36,14 +37,7 @@ public:
     {
         using Data::NoRowIndex;
         PutLooks(tables_, {0});  // the plain look that items without one are written with
-        Data::TableWriter stats(28);
-        for (uint32_t id = 1; id <= StatCount; ++id) {
-            const uint32_t r = stats.AddRow();
-            stats.String(r, 0, L"s" + std::to_wstring(id));
-            stats.String(r, 12, L"");
-            if (IsLocal(id)) stats.U8(r, 5, 1);
-        }
-        tables_.Put<Data::Stats_Row>(stats);
+        tables_.Put<Data::Stats_Row>(TestContent::StatRows(StatCount, IsLocal));
         tables_.Put<Data::BuffDefinitions_Row>(BuffRows());
         tables_.Put<Data::Tags_Row>(Data::Testing::IdRows(8, {L"tag"}));
         Data::TableWriter effects(29);
@@ -87,19 +81,10 @@ public:
             levels.RefList(r, 116, {});
         }
         tables_.Put<Data::GrantedEffectsPerLevel_Row>(levels);
-        Data::TableWriter mods(140);
-        for (uint32_t id = 1; id <= StatCount; ++id) {
-            const uint32_t r = mods.AddRow();
-            mods.String(r, 0, L"m" + std::to_wstring(id));
-            mods.U32(r, 4, id);
-            mods.Ref(r, 48, id - 1);
-            for (uint32_t at : {56u, 64u, 72u, 112u, 132u}) mods.Ref(r, at, NoRowIndex);
-            mods.String(r, 84, id == 1 ? L"Fiery" : L"");
-            mods.U32(r, 88, id == 1 ? 1 : 0);
-            mods.String(r, 92, L"");
-            mods.RefList(r, 96, {});
-            mods.RefList(r, 124, {});
-        }
+        Data::TableWriter mods = TestContent::ModRows(StatCount);
+        // The first mod names its items: the prefix "Fiery".
+        mods.String(0, 84, L"Fiery");
+        mods.U32(0, 88, 1);
         tables_.Put<Data::Mods_Row>(mods);
 
         Data::TableWriter types(128);

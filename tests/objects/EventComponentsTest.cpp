@@ -4,6 +4,7 @@
 #include "support/MemoryStream.h"
 #include "objects/BaseEvents.h"
 #include "objects/Player.h"
+#include "BarePlayer.h"
 #include "objects/Positioned.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/components/Transitionable.h"
@@ -175,16 +176,8 @@ TEST_F(EventComponents, ParseUnsignedArgument)
 
 TEST_F(EventComponents, ProximityTriggerFiresOnTheCircleAndOnlyOnce)
 {
-    // A player without the life and stats it needs elsewhere: only its quest flags count.
-    struct BarePlayerType : Game::PlayerComponentType {
-        explicit BarePlayerType(Game::ObjectType& owner) : PlayerComponentType(owner)
-        {
-            static const Data::ExperienceThresholds none{};
-            thresholds = &none;
-        }
-        void GetRequiredComponents(std::vector<std::string>&) const override {}
-    };
-    ot_.Emplace<Game::SimpleComponentFactory<BarePlayerType>>();
+    // A bare player: only its quest flags count.
+    ot_.Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
     Write("Metadata/Plate.otc", L"version 2 extends \"nothing\" ProximityTrigger { radius = 10 condition = \"players\" "
                                 L"on_triggered = \"Mark(fired); triggerer.Mark(by);\" }");
     const auto plate = Load("Metadata/Plate", L"");

@@ -28,12 +28,12 @@ class Sided : public MapObjectFactory {
 public:
     explicit Sided(ObjectSide side) : side_(side) {}
     ObjectSide SideOf(const std::wstring&) override { return side_; }
-    bool CreateObject(const std::wstring&, const Resource::ResourceHandle&, const std::wstring& file,
-                      const MapObjectPose&, bool) override
+    TileObject* CreateObject(const std::wstring&, const Resource::ResourceHandle&, const std::wstring& file,
+                             const MapObjectPose&, bool) override
     {
         Utility::RandomBelow(1000);  // made objects draw ids; the map puts the state back
         files.push_back(file);
-        return true;
+        return nullptr;
     }
     void ClearObjects() override { files.clear(); }
     std::vector<std::wstring> files;

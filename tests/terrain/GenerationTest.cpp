@@ -95,11 +95,11 @@ public:
     {
         return typePath == DoodadObjectTypePath ? doodadSide : ObjectSide::Both;
     }
-    bool CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&, const std::wstring&,
-                      const MapObjectPose&, bool) override
+    TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&, const std::wstring&,
+                             const MapObjectPose&, bool) override
     {
         made.push_back(typePath);
-        return true;
+        return nullptr;
     }
     void ClearObjects() override
     {

@@ -52,13 +52,13 @@ public:
 class CountingFactory : public MapObjectFactory {
 public:
     ObjectSide SideOf(const std::wstring&) override { return ObjectSide::Both; }
-    bool CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&, const std::wstring&,
-                      const MapObjectPose& pose, bool) override
+    TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&, const std::wstring&,
+                             const MapObjectPose& pose, bool) override
     {
         ++counts[typePath];
         if (typePath == DoodadObjectTypePath)
             doodadCells.push_back({static_cast<int32_t>(pose.x / 250.0f), static_cast<int32_t>(pose.y / 250.0f)});
-        return true;
+        return nullptr;
     }
     void ClearObjects() override
     {
