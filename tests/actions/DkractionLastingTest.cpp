@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,11 @@ protected:
         }
         out << "1 20 46 0 1\n2 20 80 0 1\n3 60 49 0 2 actor\n";
     }
-    TestSupport::ProgramRun Run(const std::string& verb, std::vector<std::string> args)
+    // The verb's words, the scene, then the arguments.
+    TestSupport::ProgramRun Run(std::vector<std::string> verb, std::vector<std::string> args)
     {
-        args.insert(args.begin(), {verb, "scene.txt"});
+        verb.push_back("scene.txt");
+        args.insert(args.begin(), verb.begin(), verb.end());
         const auto program = TestSupport::BuildDir() / "tools" / "dkraction" / "dkraction";
         return TestSupport::RunProgram(program, args, dir_.Path());
     }
@@ -54,7 +58,7 @@ TEST_F(DkractionLasting, FrostWallPrintsItsBlocksInTheOrderPlaced)
          "target 21 46\nblock 1 21 49\nblock 2 21 43\nblock 3 21 56\nblock 4 21 36\n"},
     };
     for (const Case& c : cases) {
-        const auto run = Run("frostwall", c.args);
+        const auto run = Run({"frostwall"}, c.args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[1] << ' ' << c.args[2];
     }
@@ -62,11 +66,38 @@ TEST_F(DkractionLasting, FrostWallPrintsItsBlocksInTheOrderPlaced)
 
 TEST_F(DkractionLasting, FrostWallRefusesBadWordsAndUnknownCasters)
 {
-    EXPECT_EQ(Run("frostwall", {"1", "60"}).status, 2);
-    EXPECT_EQ(Run("frostwall", {"1", "60", "46", "--block-size", "16"}).status, 2);
-    const auto missing = Run("frostwall", {"9", "60", "46"});
+    EXPECT_EQ(Run({"frostwall"}, {"1", "60"}).status, 2);
+    EXPECT_EQ(Run({"frostwall"}, {"1", "60", "46", "--block-size", "16"}).status, 2);
+    const auto missing = Run({"frostwall"}, {"9", "60", "46"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("no object 9"), std::string::npos);
+}
+
+TEST_F(DkractionLasting, StormPrintsTheSeededScheduleOfItsChild)
+{
+    const std::vector<std::string> fire = {"1", "60", "46", "5", "0", "367=2000", "625=500"};
+    const auto run = Run({"storm", "fire"}, fire);
+    ASSERT_EQ(run.status, 0) << run.err;
+    // Within 18 units of the aim, a strike every half second for two seconds.
+    EXPECT_EQ(run.out, "0.000 55 62\n0.500 70 48\n1.000 66 61\n1.500 62 44\n2.000 60 51\n");
+    EXPECT_EQ(Run({"storm", "fire"}, fire).out, run.out);
+
+    // Rocks fall around the boss (1 at (20, 46)), on the map, 20 to 300 units away.
+    const auto rocks = Run({"storm", "rocks"}, {"1", "0", "0", "5", "0", "367=2000", "625=100"});
+    ASSERT_EQ(rocks.status, 0) << rocks.err;
+    std::istringstream lines(rocks.out);
+    int count = 0;
+    for (std::string time; lines >> time; ++count) {
+        int x = 0, y = 0;
+        lines >> x >> y;
+        const double d = std::hypot(x - 20, y - 46);
+        EXPECT_TRUE(d >= 18.5 && d <= 300.0) << x << ' ' << y;
+        EXPECT_TRUE(x >= 0 && x < 92 && y >= 0 && y < 92) << x << ' ' << y;
+    }
+    EXPECT_EQ(count, 21);
+
+    EXPECT_EQ(Run({"storm", "ice"}, {"1", "60", "46", "5", "0"}).status, 2);
+    EXPECT_EQ(Run({"storm", "fire"}, {"1", "60", "46", "5"}).status, 2);
 }
 
 }  // namespace

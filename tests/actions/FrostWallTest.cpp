@@ -48,30 +48,18 @@ void RegisterIceBlock(TestObjects::WorldFixture& fixture)
 
 Game::Positioned& Placed(Game::GameObject& object) { return static_cast<Game::Positioned&>(object.GetPositioned()); }
 
-class FrostWalls : public ProjectileWorld {
+class FrostWalls : public SkilledWorld {
 protected:
     FrostWalls()
     {
         RegisterIceBlock(*this);
-        skill_->stats = &skillStats_;
         SetStat(Actions::FrostWallConstants::StandingTimeStat, 5000);
         SetStat(Actions::FrostWallConstants::BlockDelayStat, 100);
         SetStat(Actions::FrostWallConstants::LengthStat, 27);
     }
     ~FrostWalls() override { actor_->ResetActions(); }
 
-    void SetStat(int32_t id, int32_t value)
-    {
-        skillStats_.RemoveContributions(Stats::BaseStatSource, id);
-        skillStats_.AddContribution(id, Stats::BaseStatSource, value);
-    }
-    std::vector<FrostWall*> Segments() const
-    {
-        std::vector<FrostWall*> found;
-        for (const auto& child : actor_->BackgroundActions())
-            if (auto* segment = dynamic_cast<FrostWall*>(child.get())) found.push_back(segment);
-        return found;
-    }
+    std::vector<FrostWall*> Segments() const { return Children<FrostWall>(); }
     // Casts at the point and runs the actor until no segment starts another block.
     FrostWall& CastAt(Point at, bool run = true)
     {
@@ -96,8 +84,6 @@ protected:
         return blocks;
     }
 
-    std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
-    Stats::StatSet skillStats_;
     std::unique_ptr<FrostWall> wall_;
 };
 

@@ -1,10 +1,12 @@
 // The verbs of the lasting actions: the frost wall cast in a scene and run to its last
-// block.
+// block, and the schedule of a strike storm.
 #include "SkillVerbs.h"
 #include "ToolWorld.h"
 
+#include "actions/SkillStats.h"
 #include "actions/attacks/LeapSlam.h"
 #include "actions/lasting/FrostWall.h"
+#include "actions/monsters/Storms.h"
 #include "data/TableWriter.h"
 #include "data/Tables.h"
 #include "objects/AnimationMetadata.h"
@@ -17,6 +19,7 @@
 #include "support/ToolScene.h"
 
 #include <climits>
+#include <cstdio>
 #include <iostream>
 #include <map>
 #include <string>
@@ -30,6 +33,12 @@ namespace {
 int FrostWallUsage()
 {
     std::cerr << "usage: dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n";
+    return 2;
+}
+
+int StormUsage()
+{
+    std::cerr << "usage: dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -138,6 +147,38 @@ int FrostWallVerb(const Args& args)
     }
     world.GetObjectManager().Clear();
     for (const auto& [child, at] : placed) std::cout << "block " << child << ' ' << at.x << ' ' << at.y << '\n';
+    return 0;
+}
+
+int StormVerb(const Args& args)
+{
+    if (args.size() < 7 || (args[0] != "fire" && args[0] != "rocks")) return StormUsage();
+    const Actions::StormShape& shape = args[0] == "fire" ? Actions::FireStormShape : Actions::RockStormShape;
+    const auto owner = Tools::ParseInteger(args[2], 0, UINT32_MAX);
+    const auto tx = Tools::ParseInteger(args[3], INT32_MIN, INT32_MAX);
+    const auto ty = Tools::ParseInteger(args[4], INT32_MIN, INT32_MAX);
+    const auto sequence = Tools::ParseInteger(args[5], 0, UINT16_MAX);
+    const auto repeats = Tools::ParseInteger(args[6], INT32_MIN, INT32_MAX);
+    if (!owner || !tx || !ty || !sequence || !repeats) return StormUsage();
+    std::map<int32_t, int32_t> stats;
+    for (size_t i = 7; i < args.size(); ++i)
+        if (!ParseStat(args[i], stats)) return StormUsage();
+    Tools::Scene scene;
+    if (!ReadWordScene(args[1], scene)) return 1;
+    const Tools::SceneObject* caster = FindSceneObject(scene, args[1], *owner);
+    if (caster == nullptr) return 1;
+
+    using namespace Actions::StormConstants;
+    const Actions::StormPlan plan{
+        Actions::StormSeed(shape, uint16_t(*sequence), caster->id, int32_t(*repeats)),
+        shape.aroundOwner ? caster->OccupantPosition() : Utility::Point{int32_t(*tx), int32_t(*ty)},
+        Actions::StormRadius(shape, StatOf(stats, Actions::SkillStat::AreaOfEffect)), StatOf(stats, LengthStat),
+        StatOf(stats, SpacingStat)};
+    for (const Actions::StormStrike& strike : Actions::ScheduleStorm(shape, plan, scene.map.get())) {
+        char time[32];
+        std::snprintf(time, sizeof time, "%.3f", static_cast<double>(strike.time));
+        std::cout << time << ' ' << strike.point.x << ' ' << strike.point.y << '\n';
+    }
     return 0;
 }
 

@@ -64,6 +64,11 @@
 //       after the cast's adjustments), then "block CHILD X Y" per block placed, in the
 //       order placed, CHILD the segment's child index. STAT=VALUE: 367 standing time,
 //       517 delay between blocks (milliseconds), 518 wall length.
+//   dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...
+//       The schedule of the storm's child for the object OWNER of SCENE casting at
+//       (TX, TY) with sequence id SEQ and REPEATS repeats left: one "TIME X Y" per strike
+//       (TIME in seconds, three decimals). STAT=VALUE: 216 area, 367 length and 625
+//       spacing (milliseconds).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -99,7 +104,8 @@ int Usage()
                  "       dkraction towards SX SY AX AY LENGTH\n"
                  "       dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n"
                  "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n"
-                 "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n";
+                 "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n"
+                 "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -256,6 +262,7 @@ constexpr Verb kVerbs[] = {
     {"cleave", DkrAction::Cleave},
     {"flicker", DkrAction::Flicker},
     {"frostwall", DkrAction::FrostWallVerb},
+    {"storm", DkrAction::StormVerb},
 };
 
 }  // namespace
