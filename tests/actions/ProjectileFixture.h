@@ -148,6 +148,13 @@ protected:
         skillStats_.RemoveContributions(Stats::BaseStatSource, id);
         skillStats_.AddContribution(id, Stats::BaseStatSource, value);
     }
+    // The stances of a boss: "default", "stance2" and "stance3".
+    void UseBossStances()
+    {
+        auto stances = std::make_shared<TestActors::FixedStances>();
+        for (const wchar_t* name : {L"default", L"stance2", L"stance3"}) stances->stances.push_back({name, {}, 30.0f});
+        type_->stances = stances;
+    }
     // The running children of the class, in the order they were added.
     template <class Class> std::vector<Class*> Children() const
     {

@@ -17,9 +17,7 @@ class Storms : public SkilledWorld {
 protected:
     Storms()
     {
-        auto stances = std::make_shared<TestActors::FixedStances>();
-        for (const wchar_t* name : {L"default", L"stance2", L"stance3"}) stances->stances.push_back({name, {}, 30.0f});
-        type_->stances = stances;
+        UseBossStances();
         SetStat(Actions::StormConstants::LengthStat, 2000);
         SetStat(Actions::StormConstants::SpacingStat, 500);
     }
