@@ -11,6 +11,7 @@
 #include "actions/monsters/MonsterAnimations.h"
 #include "actions/monsters/MonsterProjectiles.h"
 #include "actions/monsters/MonsterSpells.h"
+#include "actions/monsters/StanceBound.h"
 #include "actions/monsters/ObjectActions.h"
 #include "actions/monsters/ZombieBossExtract.h"
 #include "actions/projectiles/ProjectileAttack.h"
@@ -97,6 +98,7 @@ std::span<const ActionRegistration> ActionRegistrations()
         AppendLastingActionRegistrations(table);
         AppendDepartureRegistrations(table);
         AppendDeruruHookRegistrations(table);
+        AppendStanceBoundRegistrations(table);
         std::stable_sort(table.begin(), table.end(),
                          [](const ActionRegistration& a, const ActionRegistration& b) { return PlaceOf(a) < PlaceOf(b); });
         return table;

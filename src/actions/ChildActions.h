@@ -3,15 +3,14 @@
 #pragma once
 
 #include "objects/Actor.h"
+#include "objects/GameObject.h"
+#include "objects/Life.h"
 
 #include <cstdint>
 #include <utility>
 
 namespace Actions {
 
-// Makes the parent's next child from its `Clone`: the parent's child index goes up by one
-// (wrapping), the child takes it and is flagged as a child, and the actor's child list
-// owns it from then on.
 // Makes a child of the parent's `Clone` with the given child index, flagged as a child
 // and owned by the actor's child list; the parent itself is left as it is.
 template <class Parent> auto& SpawnChildWithIndex(Parent& parent, uint32_t index)
@@ -24,10 +23,35 @@ template <class Parent> auto& SpawnChildWithIndex(Parent& parent, uint32_t index
     return made;
 }
 
+// Makes the parent's next child from its `Clone`: the parent's child index goes up by one
+// (wrapping), the child takes it and is flagged as a child, and the actor's child list
+// owns it from then on.
 template <class Parent> auto& SpawnChild(Parent& parent)
 {
     parent.childIndex = static_cast<uint8_t>(parent.childIndex + 1);
     return SpawnChildWithIndex(parent, parent.childIndex);
+}
+
+// The Life component of the actor's object; null for an object without one.
+inline Game::Life* OwnerLifeOf(const Game::Actor& actor)
+{
+    Game::GameObject* object = actor.Components().object;
+    return object != nullptr ? Game::GetLifeComponent(*object) : nullptr;
+}
+
+// A child watching its owner's Life: registers the listener and gives true, or false for
+// an owner without Life.
+inline bool WatchOwnerLife(const Game::Actor& actor, Game::LifeListener& listener)
+{
+    Game::Life* life = OwnerLifeOf(actor);
+    if (life == nullptr) return false;
+    life->AddListener(&listener);
+    return true;
+}
+
+inline void StopWatchingOwnerLife(const Game::Actor& actor, Game::LifeListener& listener)
+{
+    if (Game::Life* life = OwnerLifeOf(actor)) life->RemoveListener(&listener);
 }
 
 }  // namespace Actions

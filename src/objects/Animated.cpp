@@ -246,6 +246,13 @@ Animated* GetAnimatedComponent(const ObjectInstance& object)
     return dynamic_cast<Animated*>(object.GetComponent(AnimatedType::ComponentName));
 }
 
+AnimationController* GetShownAnimationController(const ObjectInstance& object)
+{
+    Animated* animated = GetAnimatedComponent(object);
+    AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    return shown != nullptr ? GetAnimationControllerComponent(*shown) : nullptr;
+}
+
 AnimatedObjectTypeHandle GetMiscAnimatedObjectType(uint32_t number)
 {
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();

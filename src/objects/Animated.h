@@ -114,6 +114,8 @@ private:
 
 // The object's Animated component, or null.
 Animated* GetAnimatedComponent(const ObjectInstance& object);
+// The animation controller of the animated object the object shows, or null.
+AnimationController* GetShownAnimationController(const ObjectInstance& object);
 // The animated object type of row `number` (1-based) of "Data/MiscAnimated.dat".
 AnimatedObjectTypeHandle GetMiscAnimatedObjectType(uint32_t number);
 

@@ -116,6 +116,14 @@ void AnimationController::Play(float speed, bool blend, int32_t index)
     Tell([&](AnimationControllerListener& l) { l.OnAnimationStarted(state_, blendFlag); });
 }
 
+bool AnimationController::PlayByName(std::string_view name, float speed)
+{
+    const int32_t index = FindAnimation(name);
+    if (index < 0) return false;
+    Play(speed, false, index);
+    return true;
+}
+
 void AnimationController::PlayDefault()
 {
     const int32_t index = type_->DefaultAnimation();

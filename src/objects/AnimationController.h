@@ -83,6 +83,9 @@ public:
     // otherwise has an invalid index" for -1 or an index the metadata lacks.
     void Play(float speed, bool blend, int32_t index);
     void PlayDefault();
+    // Plays the named animation unblended; false, and nothing played, when the type has
+    // no animation of that name.
+    bool PlayByName(std::string_view name, float speed);
     // Plays nothing further: the current animation becomes none (index -1) and the
     // pose stays as it was.
     void Stop() { state_.index = -1; }

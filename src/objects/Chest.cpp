@@ -106,9 +106,7 @@ void Chest::RemoveListener(ChestListener* listener)
 
 AnimationController* Chest::Controller() const
 {
-    Animated* animated = GetAnimatedComponent(Owner());
-    AnimatedObject* object = animated ? animated->GetAnimatedObject() : nullptr;
-    return object ? GetAnimationControllerComponent(*object) : nullptr;
+    return GetShownAnimationController(Owner());
 }
 
 void Chest::OnCreated()

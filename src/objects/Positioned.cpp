@@ -221,13 +221,13 @@ bool Positioned::Teleport(Utility::Point p)
     return PlaceAt(p, CentredDrawnPosition(p));
 }
 
-bool Positioned::PlaceNear(Utility::Point m)
+bool Positioned::PlaceNear(Utility::Point m, int32_t mode)
 {
     for (int32_t r = 0; r <= 10; ++r)
         for (int32_t y = m.y - r; y <= m.y + r; ++y) {
             const bool border = y == m.y - r || y == m.y + r;
             for (int32_t x = m.x - r; x <= m.x + r; x += (border || r == 0) ? 1 : 2 * r)
-                if (SetPositionCentred({x, y}, 0)) return true;
+                if (SetPositionCentred({x, y}, mode)) return true;
         }
     return false;
 }

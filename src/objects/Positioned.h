@@ -119,8 +119,9 @@ public:
     // map cannot file it.
     bool PlaceAt(Utility::Point position, Utility::PointF drawn);
     bool Teleport(Utility::Point position);
-    // The first free spot of the rings 0 to 10 around the centre.
-    bool PlaceNear(Utility::Point centre);
+    // The first free spot of the rings 0 to 10 around the centre, each tried as
+    // SetPosition tries it in that mode.
+    bool PlaceNear(Utility::Point centre, int32_t mode = 0);
     // Starts, replaces or (speed 0) stops a walk.
     void MoveTo(Utility::Point destination, int32_t destinationHeight, float speed, uint32_t layer,
                 StepPredicate predicate);

@@ -15,15 +15,8 @@ namespace {
 
 using namespace ProjectileTests;
 
-class ChainAndWarp : public ProjectileWorld {
+class ChainAndWarp : public SkilledWorld {
 protected:
-    ChainAndWarp() { skill_->stats = &skillStats_; }
-
-    void SetStat(int32_t id, int32_t value)
-    {
-        skillStats_.RemoveContributions(Stats::BaseStatSource, id);
-        skillStats_.AddContribution(id, Stats::BaseStatSource, value);
-    }
     void Wait(uint32_t id, uint8_t child, uint8_t strike)
     {
         Game::HitRecord hit;
@@ -38,20 +31,10 @@ protected:
     {
         return actor_->PendingHits().contains(Game::HitKey{4, child, strike, id});
     }
-    template <class Class> std::vector<Class*> Children() const
-    {
-        std::vector<Class*> found;
-        for (const auto& child : actor_->BackgroundActions())
-            if (auto* cast = dynamic_cast<Class*>(child.get())) found.push_back(cast);
-        return found;
-    }
     void Run(float seconds)
     {
         for (float t = 0.0f; t < seconds; t += 0.05f) actor_->Tick(0.05f);
     }
-
-    std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
-    Stats::StatSet skillStats_;
 };
 
 TEST_F(ChainAndWarp, TheFirstBoltGoesNearTheAimOrTheCasterOrToWhatStandsInTheWay)

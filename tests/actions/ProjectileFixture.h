@@ -9,6 +9,7 @@
 #include "objects/Life.h"
 #include "objects/WorldFixture.h"
 #include "stats/SortedStatList.h"
+#include "stats/StatSet.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,36 @@ protected:
     std::unique_ptr<TestActor> actor_;
     Stats::SortedStatList stats_;
     int types_ = 0;
+};
+
+// The world with a skill whose stats the test sets, and a look at the actor's children.
+class SkilledWorld : public ProjectileWorld {
+protected:
+    SkilledWorld() { skill_->stats = &skillStats_; }
+
+    void SetStat(int32_t id, int32_t value)
+    {
+        skillStats_.RemoveContributions(Stats::BaseStatSource, id);
+        skillStats_.AddContribution(id, Stats::BaseStatSource, value);
+    }
+    // The stances of a boss: "default", "stance2" and "stance3".
+    void UseBossStances()
+    {
+        auto stances = std::make_shared<TestActors::FixedStances>();
+        for (const wchar_t* name : {L"default", L"stance2", L"stance3"}) stances->stances.push_back({name, {}, 30.0f});
+        type_->stances = stances;
+    }
+    // The running children of the class, in the order they were added.
+    template <class Class> std::vector<Class*> Children() const
+    {
+        std::vector<Class*> found;
+        for (const auto& child : actor_->BackgroundActions())
+            if (auto* cast = dynamic_cast<Class*>(child.get())) found.push_back(cast);
+        return found;
+    }
+
+    std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
+    Stats::StatSet skillStats_;
 };
 
 }  // namespace ProjectileTests

@@ -64,7 +64,7 @@ TEST(RegistrationOrder, TheTableFollowsTheOrderAndAccountsForEverySlot)
 
 // The names whose classes are still being built; once each has its row this list is
 // empty and every one of the 132 registrations has a row.
-const std::set<std::string_view> StillBeingBuilt = {"FrostWall", "IncaBossTravel"};
+const std::set<std::string_view> StillBeingBuilt = {};
 
 TEST(RegistrationOrder, OnlyTheNamesStillBeingBuiltLackARow)
 {

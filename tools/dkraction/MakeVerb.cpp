@@ -1,6 +1,7 @@
 // The make verb: makes the action of a registered name through the factory registry
 // for a fresh actor, and shows its class, its type and the values factories set.
 #include "SkillVerbs.h"
+#include "ToolWorld.h"
 
 #include "actions/ActionRegistration.h"
 #include "actions/AuraAction.h"
@@ -12,13 +13,9 @@
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/World.h"
-#include "platform/Text.h"
 #include "support/ToolScene.h"
 
-#include <chrono>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -32,45 +29,6 @@ int MakeUsage()
     std::cerr << "usage: dkraction make NAME SIDE\n";
     return 2;
 }
-
-class ToolActorType : public Game::ActorType {
-public:
-    using ActorType::ActorType;
-    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
-};
-
-// A folder of its own under the system's temporary folder, removed when done.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() / ("dkraction-make-" + std::to_string(stamp));
-        std::filesystem::create_directories(path_ / "Metadata");
-        previous_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::current_path(previous_, ignored);
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    void Write(const std::string& name, const std::wstring& text) const
-    {
-        std::vector<uint8_t> bytes{0xFF, 0xFE};
-        Platform::AppendUtf16Le(bytes, text);
-        std::ofstream out(path_ / name, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-
-private:
-    std::filesystem::path path_;
-    std::filesystem::path previous_;
-};
 
 template <class T> std::string Value(std::optional<T> value)
 {
@@ -100,7 +58,7 @@ int Make(const Args& args)
     const Actions::ActionFactory factory =
         registry.Find(type, *side == 1 ? Actions::WeaponKind::Bow : Actions::WeaponKind::Nothing);
 
-    ScratchFolder folder;
+    ScratchFolder folder("make");
     folder.Write("Metadata/ToolActor.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
     Game::ObjectTypeRegistry ot;
     Game::TypeRegister reg;

@@ -1,4 +1,4 @@
-// dkraction's verbs kept outside main.cpp (cast, gather, id, psg, fire, towards, make): each takes the
+// dkraction's verbs kept outside main.cpp (cast, gather, id, psg, fire, towards, make, frostwall, storm): each takes the
 // words after its name and gives the exit code (0 ok, 1 failure, 2 bad usage after
 // printing its usage line).
 #pragma once
@@ -24,6 +24,8 @@ int Towards(const Args& args);
 int Make(const Args& args);
 int Cleave(const Args& args);
 int Flicker(const Args& args);
+int FrostWallVerb(const Args& args);
+int StormVerb(const Args& args);
 
 // "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);

@@ -58,6 +58,17 @@
 //       The pick of a flicker strike with sequence id SEQ and REPEATS repeats left
 //       (or the object ID), and the spot beside it where the owner appears:
 //       "target=ID spot=X Y", or "target=none". STAT=VALUE: 331 minimum distance.
+//   dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...
+//       The object OWNER of SCENE (gather's words) casts FrostWall at (TX, TY), its blocks
+//       of size S (default 3), and its segments run to the end: "target X Y" (the point
+//       after the cast's adjustments), then "block CHILD X Y" per block placed, in the
+//       order placed, CHILD the segment's child index. STAT=VALUE: 367 standing time,
+//       517 delay between blocks (milliseconds), 518 wall length.
+//   dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...
+//       The schedule of the storm's child for the object OWNER of SCENE casting at
+//       (TX, TY) with sequence id SEQ and REPEATS repeats left: one "TIME X Y" per strike
+//       (TIME in seconds, three decimals). STAT=VALUE: 216 area, 367 length and 625
+//       spacing (milliseconds).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -92,7 +103,9 @@ int Usage()
                  "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n"
                  "       dkraction towards SX SY AX AY LENGTH\n"
                  "       dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n"
-                 "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n";
+                 "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n"
+                 "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n"
+                 "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n";
     return 2;
 }
 
@@ -248,6 +261,8 @@ constexpr Verb kVerbs[] = {
     {"towards", DkrAction::Towards},
     {"cleave", DkrAction::Cleave},
     {"flicker", DkrAction::Flicker},
+    {"frostwall", DkrAction::FrostWallVerb},
+    {"storm", DkrAction::StormVerb},
 };
 
 }  // namespace

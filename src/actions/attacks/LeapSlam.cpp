@@ -5,6 +5,8 @@
 #include "actions/TargetSearch.h"
 #include "actions/attacks/Flight.h"
 #include "actions/attacks/StrikeAction.h"
+#include "data/ObjectRules.h"
+#include "data/Tables.h"
 #include "objects/Actor.h"
 #include "objects/AnimationMetadata.h"
 #include "objects/GameObject.h"
@@ -46,6 +48,20 @@ void ShoveOffCentre(Game::Positioned& placed, Utility::Point centre, int32_t cen
 }
 
 }  // namespace
+
+Resource::ResourceManager& MiscObjectTypeManager()
+{
+    static Resource::ResourceManager manager;
+    return manager;
+}
+
+Game::GameObjectTypeHandle GetMiscObjectType(uint32_t rowNumber)
+{
+    const auto table = Data::GetMiscObjectsTable(Resource::GetDefaultResourceManager());
+    const auto row = Data::RowByNumber(*table, rowNumber);
+    if (!row) return {};
+    return Game::GetGameObjectType(std::wstring(row->ObjectType), MiscObjectTypeManager());
+}
 
 LeapSlam::LeapSlam(Game::Actor& actor_, Skill* skill_) : AttackAction(actor_, skill_, NameId16("LeapSlam")) {}
 

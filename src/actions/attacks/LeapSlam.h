@@ -6,10 +6,20 @@
 #pragma once
 
 #include "actions/AttackAction.h"
+#include "objects/GameObject.h"
 
 #include <cstdint>
 
 namespace Actions {
+
+// The object type of the 1-based row number of "Data/MiscObjects.dat" (the path in the
+// row's ObjectType column), loaded through the manager of MiscObjectTypeManager; a null
+// handle for 0 or a number past the last row. The effects of the leap and the ice
+// blocks of the frost wall are such objects.
+Game::GameObjectTypeHandle GetMiscObjectType(uint32_t rowNumber);
+// The manager that holds the misc object types, made on first use and kept until the
+// process ends.
+Resource::ResourceManager& MiscObjectTypeManager();
 
 class LeapSlam : public AttackAction {
 public:

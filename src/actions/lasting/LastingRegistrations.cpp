@@ -4,6 +4,7 @@
 #include "actions/ActionRegistration.h"
 #include "actions/lasting/Arc.h"
 #include "actions/lasting/Charges.h"
+#include "actions/lasting/FrostWall.h"
 #include "actions/lasting/LastingSpells.h"
 #include "actions/lasting/LightningWarp.h"
 #include "actions/spells/Bursts.h"
@@ -16,6 +17,7 @@ void AppendLastingActionRegistrations(std::vector<ActionRegistration>& rows)
     AppendBurstRegistrations(rows);
     AppendChargeRegistrations(rows);
     AppendArcRegistrations(rows);
+    AppendFrostWallRegistrations(rows);
     AppendLightningWarpRegistrations(rows);
 }
 

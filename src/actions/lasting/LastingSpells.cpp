@@ -35,24 +35,17 @@ LastingSpell::LastingSpell(const LastingSpell& other)
 
 LastingSpell::~LastingSpell() { StopWatchingOwnerLife(); }
 
-Game::Life* LastingSpell::OwnerLife() const
-{
-    Game::GameObject* object = actor->Components().object;
-    return object != nullptr ? Game::GetLifeComponent(*object) : nullptr;
-}
+Game::Life* LastingSpell::OwnerLife() const { return OwnerLifeOf(*actor); }
 
 void LastingSpell::WatchOwnerLife()
 {
-    Game::Life* life = OwnerLife();
-    if (life == nullptr) return;
-    life->AddListener(this);
-    listening = 1;
+    if (Actions::WatchOwnerLife(*actor, *this)) listening = 1;
 }
 
 void LastingSpell::StopWatchingOwnerLife()
 {
     if (!listening) return;
-    if (Game::Life* life = OwnerLife()) life->RemoveListener(this);
+    Actions::StopWatchingOwnerLife(*actor, *this);
     listening = 0;
 }
 

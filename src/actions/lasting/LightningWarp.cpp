@@ -30,26 +30,6 @@ int64_t SquaredLength(Utility::Point from, Utility::Point to)
 
 float Length(Utility::Point from, Utility::Point to) { return std::sqrt(static_cast<float>(SquaredLength(from, to))); }
 
-// Every point of the Bresenham line from `from` to `to`, both ends included.
-template <class Visit> void WalkBresenham(Utility::Point from, Utility::Point to, Visit&& visit)
-{
-    const int64_t dx = std::llabs(int64_t(to.x) - from.x), dy = std::llabs(int64_t(to.y) - from.y);
-    const bool steep = dy > dx;
-    const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
-    const int64_t sx = to.x >= from.x ? 1 : -1, sy = to.y >= from.y ? 1 : -1;
-    int64_t error = -(major / 2);
-    int64_t x = from.x, y = from.y;
-    for (int64_t i = 0; i <= major; ++i) {
-        if (!visit(Utility::Point{static_cast<int32_t>(x), static_cast<int32_t>(y)})) return;
-        error += minor;
-        if (error > 0) {
-            error -= major;
-            (steep ? x : y) += steep ? sx : sy;
-        }
-        (steep ? y : x) += steep ? sy : sx;
-    }
-}
-
 }  // namespace
 
 void AppendLightningWarpRegistrations(std::vector<ActionRegistration>& rows)
@@ -115,7 +95,7 @@ void LightningWarp::DoBegin()
     const int32_t room = OwnerSize() + 1;
     Utility::Point fits = own;
     bool stopped = false;
-    WalkBresenham(own, targetPoint, [&](Utility::Point p) {
+    Game::WalkBresenham(own, targetPoint, [&](Utility::Point p) {
         if (map->GetGridLayerValue(p.x, p.y, 1) < room) {
             stopped = true;
             return false;

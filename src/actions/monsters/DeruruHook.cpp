@@ -54,9 +54,7 @@ const Game::AnimationEvent* FindEvent(const Game::AnimationInfo& clip, uint16_t 
 float OwnerClipTime(const Action& action)
 {
     Game::GameObject* own = action.components != nullptr ? action.components->object : nullptr;
-    Game::Animated* animated = own != nullptr ? Game::GetAnimatedComponent(*own) : nullptr;
-    Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
-    Game::AnimationController* controller = shown != nullptr ? Game::GetAnimationControllerComponent(*shown) : nullptr;
+    Game::AnimationController* controller = own != nullptr ? Game::GetShownAnimationController(*own) : nullptr;
     return controller != nullptr ? controller->Time() : 0.0f;
 }
 

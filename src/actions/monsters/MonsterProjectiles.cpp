@@ -134,7 +134,7 @@ void MonsterSpit::LaunchProjectile(Utility::Point destination, int32_t height, f
 FanLaunch PlanFan(Utility::Point position, float facing, int32_t fired, uint32_t seed)
 {
     std::mt19937 generator(seed);
-    const float u = static_cast<float>(static_cast<double>(generator()) * (1.0 / 4294967296.0));
+    const float u = Projectiles::UnitDraw(generator);
     const float dist = 20.0f + 70.0f * u;
     float h = static_cast<float>(Utility::WrappingSub(fired, 4)) * 0.29919928f + (facing + 0.14959964f);
     if (!std::isfinite(h)) h = 0.0f;

@@ -299,9 +299,7 @@ void ProjectileAction::OnProjectileObjectAsleep(Game::GameObject* object)
 
 Game::AnimationController* ProjectileAction::ProjectileController() const
 {
-    Game::Animated* animated = projectileObject ? Game::GetAnimatedComponent(*projectileObject) : nullptr;
-    Game::AnimatedObject* shown = animated ? animated->GetAnimatedObject() : nullptr;
-    return shown ? Game::GetAnimationControllerComponent(*shown) : nullptr;
+    return projectileObject ? Game::GetShownAnimationController(*projectileObject) : nullptr;
 }
 
 void ProjectileAction::AddAnimationListener()
@@ -321,9 +319,7 @@ void ProjectileAction::RemoveAnimationListener()
 
 void ProjectileAction::PlayFlightAnimation(std::string_view name)
 {
-    Game::AnimationController* controller = ProjectileController();
-    const int32_t index = controller ? controller->FindAnimation(name) : -1;
-    if (index >= 0) controller->Play(1.0f, false, index);
+    if (Game::AnimationController* controller = ProjectileController()) controller->PlayByName(name, 1.0f);
 }
 
 void ProjectileAction::OnProjectileAnimationFinished()

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,11 @@ Utility::PointF ToDrawn(Utility::Point p);
 // chainCount x 4671 + repeatsLeft x 6175 + ownerId x 3255, wrapping.
 uint32_t DirectionSeed(uint8_t childIndex, uint16_t sequenceId, int32_t chainCount, int32_t repeatsLeft,
                        uint32_t ownerId);
+// The generator's next output as a draw in [0, 1): output / 2^32.
+inline float UnitDraw(std::mt19937& generator)
+{
+    return static_cast<float>(static_cast<double>(generator()) / 4294967296.0);
+}
 // The first output of an mt19937 seeded with the seed, as an angle in [0, 2 pi).
 float SeededAngle(uint32_t seed);
 // (trunc(sin a x reach), trunc(cos a x reach)).

@@ -2,6 +2,7 @@
 // arctic breath.
 #include "actions/projectiles/ProjectileSpells.h"
 
+#include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
 #include "objects/GameObject.h"
@@ -14,8 +15,6 @@ namespace Actions {
 namespace {
 
 const uint16_t ContactEvent = Game::EventNameId16("contact");
-
-float Unit(std::mt19937& generator) { return static_cast<float>(static_cast<double>(generator()) / 4294967296.0); }
 
 // The scattered launch that the fire spray and the shadow projectiles share; the
 // action hears its projectile's animation from then on.
@@ -34,7 +33,9 @@ SpreadLaunch RandomSpread(uint16_t sequenceId, uint8_t childIndex, int32_t repea
                           Utility::Point position)
 {
     std::mt19937 generator(uint32_t{sequenceId} + uint32_t{childIndex} + static_cast<uint32_t>(repeatsLeft));
-    const float u1 = Unit(generator), u2 = Unit(generator), u3 = Unit(generator);
+    const float u1 = Projectiles::UnitDraw(generator);
+    const float u2 = Projectiles::UnitDraw(generator);
+    const float u3 = Projectiles::UnitDraw(generator);
     const float factor = (u1 * 100.0f * 0.8f + 60.0f) * 0.01f;
     const Utility::Point offset{static_cast<int32_t>(u3 * 100.0f * 0.2f - 10.0f),
                                 static_cast<int32_t>(u2 * 100.0f * 0.2f - 10.0f)};

@@ -37,6 +37,11 @@ bool CheckedSpell::InPlaceLineStartCheck()
     return Stat(SkillStat::CannotCast) == 0 && Action::CanStart();
 }
 
+bool CheckedSpell::StanceStartCheck(std::wstring_view stance)
+{
+    return Stat(SkillStat::CannotCast) == 0 && Action::CanStart() && actor->IsInStance(stance);
+}
+
 namespace {
 
 // (per x s + per x 100) / 100 with s the area increase, wrapping.

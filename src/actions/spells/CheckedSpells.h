@@ -6,6 +6,7 @@
 #include "actions/SpellAction.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace Actions {
@@ -31,6 +32,9 @@ public:
     // In place at a target object: the object must be in sight; then casting allowed
     // and the root check.
     bool InPlaceLineStartCheck();
+    // Casting allowed and the root check, with the owner's actor in the named stance:
+    // what a boss's stance-bound skills ask.
+    bool StanceStartCheck(std::wstring_view stance);
 
 protected:
     // The line from the owner to the target point passes the sight layer.

@@ -100,4 +100,27 @@ template <class Test> bool StepLineWithSides(Utility::Point from, Utility::Point
     return test(to);
 }
 
+// Visits every point of the Bresenham line from `from` to `to`, both ends included:
+// the major axis is the one with the larger absolute difference and the error term
+// starts at -(major difference) / 2. The walk stops early when `visit(point)` gives
+// false.
+template <class Visit> void WalkBresenham(Utility::Point from, Utility::Point to, Visit&& visit)
+{
+    const int64_t dx = std::llabs(int64_t(to.x) - from.x), dy = std::llabs(int64_t(to.y) - from.y);
+    const bool steep = dy > dx;
+    const int64_t major = steep ? dy : dx, minor = steep ? dx : dy;
+    const int64_t sx = to.x >= from.x ? 1 : -1, sy = to.y >= from.y ? 1 : -1;
+    int64_t error = -(major / 2);
+    int64_t x = from.x, y = from.y;
+    for (int64_t i = 0; i <= major; ++i) {
+        if (!visit(Utility::Point{static_cast<int32_t>(x), static_cast<int32_t>(y)})) return;
+        error += minor;
+        if (error > 0) {
+            error -= major;
+            (steep ? x : y) += steep ? sx : sy;
+        }
+        (steep ? y : x) += steep ? sy : sx;
+    }
+}
+
 }  // namespace Game
