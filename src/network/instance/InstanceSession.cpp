@@ -119,6 +119,7 @@ InstanceSession::~InstanceSession()
 {
     if (localActor_ != nullptr) localActor_->RemoveListener(this);
     if (localPlayer_ != nullptr) localPlayer_->RemoveListener(this);
+    for (Game::NPC* npc : areaNpcs_) npc->markerChanged.Remove(this, &InstanceSession::OnNpcMarkerChanged);
     if (listening_) {
         world_.GetObjectManager().RemoveListener(this);
         world_.speechLineEvent.Remove(this, &InstanceSession::OnSpeechLine);
@@ -727,6 +728,12 @@ void InstanceSession::OnObjectAdded(Game::GameObject& object)
         areaPlayers_.push_back({player, InMyParty(player->Name())});
         return;
     }
+    if (auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName)) {
+        npc->markerChanged.Add(this, &InstanceSession::OnNpcMarkerChanged);
+        areaNpcs_.push_back(npc);
+        if (npc->MarkerEnabled()) flaggedNpcs_.push_back(npc);
+        return;
+    }
     if (ComponentOf<Game::Portal>(object, Game::PortalType::ComponentName) != nullptr) areaPortals_.push_back(&object);
 }
 
@@ -743,8 +750,21 @@ void InstanceSession::OnObjectRemoved(Game::GameObject& object)
         localActor_->RemoveListener(this);
         localActor_ = nullptr;
     }
+    if (auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName)) {
+        if (std::erase(areaNpcs_, npc) != 0) npc->markerChanged.Remove(this, &InstanceSession::OnNpcMarkerChanged);
+        std::erase(flaggedNpcs_, npc);
+    }
     if (world_.LocalPlayer() == &object) world_.SetLocalPlayer(nullptr, world_.EnvironmentIndex());
     std::erase(areaPortals_, &object);
+}
+
+void InstanceSession::OnNpcMarkerChanged(Game::NPC* npc)
+{
+    // The event also comes with the marker unchanged (the end of a talk): the list's
+    // order then stays.
+    const bool listed = std::find(flaggedNpcs_.begin(), flaggedNpcs_.end(), npc) != flaggedNpcs_.end();
+    if (npc->MarkerEnabled() && !listed) flaggedNpcs_.push_back(npc);
+    if (!npc->MarkerEnabled() && listed) std::erase(flaggedNpcs_, npc);
 }
 
 // ---- requests
@@ -929,7 +949,7 @@ void InstanceSession::StartInteraction(Game::GameObject& target)
 {
     if (localActor_ == nullptr) return;
     constexpr uint16_t kInteraction = Actions::NameId16("Interaction") & 0x3FFF;
-    if (localActor_->CreateTargetedAction(localActor_->AllocateSequence(), kInteraction, target.Id(), false))
+    if (localActor_->CreateTargetedAction(localActor_->AllocateStartSequence(), kInteraction, target.Id(), false))
         LocalActionStarted.Invoke();
 }
 

@@ -21,6 +21,7 @@
 #include "network/game/GameMessages.h"
 #include "objects/Actor.h"
 #include "objects/GameObjectRegister.h"
+#include "objects/NPC.h"
 #include "objects/Player.h"
 #include "objects/WorldObjectManager.h"
 #include "objects/components/InventoryGrid.h"
@@ -263,13 +264,15 @@ public:
     };
     const std::vector<AreaPlayer>& AreaPlayers() const { return areaPlayers_; }
     const std::vector<Game::GameObject*>& AreaPortals() const { return areaPortals_; }
+    // The area's NPCs whose marker is on, kept up as their markers change.
+    const std::vector<Game::NPC*>& FlaggedNpcs() const { return flaggedNpcs_; }
     // The stream once connected (null before), for the UI's own messages.
     SocketStream* Stream() const { return stream_.get(); }
     // What the ticket and key block hold now (both zero once connected).
     uint32_t Ticket() const { return loginMessage_.ticket; }
     const SessionKeyBlock& KeyBlock() const { return keyBlock_; }
 
-    // The world-object listener: players and portals of the area.
+    // The world-object listener: players, NPCs and portals of the area.
     void OnObjectAdded(Game::GameObject& object) override;
     void OnObjectRemoved(Game::GameObject& object) override;
     void OnObjectWake(Game::GameObject&) override {}
@@ -288,6 +291,7 @@ private:
     };
 
     void Begin(InGame::ClientWorld& world);
+    void OnNpcMarkerChanged(Game::NPC* npc);
     void OnConnected();
     void Fail(std::wstring text);
     void Send(const Message& message);
@@ -339,6 +343,9 @@ private:
     std::vector<Game::GameObjectTypeHandle> derivedTypes_;
     std::vector<AreaPlayer> areaPlayers_;
     std::vector<Game::GameObject*> areaPortals_;
+    // Every NPC of the area whose marker changes the session hears, and those flagged.
+    std::vector<Game::NPC*> areaNpcs_;
+    std::vector<Game::NPC*> flaggedNpcs_;
     uint8_t weaponSet_ = 0;
     std::array<Game::InventorySet, 2> inventories_;
     std::unique_ptr<Actions::CharacterPassiveSkills> passiveSkills_;
