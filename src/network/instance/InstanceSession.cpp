@@ -398,9 +398,7 @@ void InstanceSession::Handle(const Message& message)
             SendEndInteraction();
             break;
         }
-        // The talk row's index in the NPC's list; 255 (and any option past the list,
-        // which has no row) is none.
-        NpcInteractionStarted.Invoke(object, npc.byte == 255 ? 0xFFFFFFFFu : npc.byte);
+        NpcInteractionStarted.Invoke(object, TalkOf(*object, npc.byte));
         break;
     }
     case Id::kOpenRewardWindow: RewardChoiceOffered.Invoke(static_cast<const U32Message&>(message).value); break;
@@ -718,6 +716,17 @@ void InstanceSession::RemoveParty(uint32_t id)
     if (invited == invitations_.end()) return;
     invitations_.erase(invited);
     InvitationsChanged.Invoke(invitations_);
+}
+
+Data::RowRef<Data::NPCTalk_Row> InstanceSession::TalkOf(Game::GameObject& object, uint8_t option) const
+{
+    // 255, and any option past the list (which has no row), is none.
+    constexpr uint8_t kNoTalk = 255;
+    const auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName);
+    if (option == kNoTalk || npc == nullptr || !npc->Type().npcRow) return {};
+    const auto talks = Data::GetNPCTalkTable(Resource::GetDefaultResourceManager());
+    std::vector<Data::RowRef<Data::NPCTalk_Row>> list = Data::TalksOf(*talks, npc->Type().npcRow);
+    return option < list.size() ? std::move(list[option]) : Data::RowRef<Data::NPCTalk_Row>();
 }
 
 // ---- area objects

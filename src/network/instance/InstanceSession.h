@@ -8,6 +8,7 @@
 #include "actions/CharacterPassiveSkills.h"
 #include "app/CallbackList.h"
 #include "app/MathHelpers.h"
+#include "data/NpcTables.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "network/AsyncConnect.h"
@@ -100,7 +101,7 @@ public:
     Utility::CallbackList<> LocalActionStarted;                                        // 8
     Utility::CallbackList<> StashPanelRequested;                                       // 9
     Utility::CallbackList<> SocialPanelRequested;                                      // 10
-    Utility::CallbackList<Game::GameObject*, uint32_t> NpcInteractionStarted;          // 11 talk row index (0xFFFFFFFF: none)
+    Utility::CallbackList<Game::GameObject*, Data::RowRef<Data::NPCTalk_Row>> NpcInteractionStarted;  // 11 (no row: none)
     Utility::CallbackList<> NpcInteractionEnded;                                       // 12
     Utility::CallbackList<uint32_t> RewardChoiceOffered;                               // 13
     Utility::CallbackList<std::vector<uint32_t>> PurchaseListReceived;                 // 14
@@ -307,6 +308,9 @@ private:
     void UpsertKnownPlayer(const KnownPlayerRecord& record);
     void OnInstanceTransfer(const InstanceTransferMessage& message);
     void AddGemExperience(uint32_t amount);
+    // The talk row at `option` in the list of the object's NPC; none for 255, for an
+    // option past the list and for an object that is not an NPC.
+    Data::RowRef<Data::NPCTalk_Row> TalkOf(Game::GameObject& object, uint8_t option) const;
     // The local actor ready for a skill request: none in a town or without a local player.
     Game::Actor* SkillActor() const;
 

@@ -1,6 +1,7 @@
 #include "SessionFixture.h"
 #include "actions/Action.h"
 #include "app/CrashInfo.h"
+#include "data/NpcTables.h"
 #include "objects/NPC.h"
 #include "objects/types/ComponentLookup.h"
 
@@ -178,5 +179,66 @@ TEST_F(Sessions, AnInstanceTransferNamesItsAreaOrFails)
         FAIL() << "an unknown area went through";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Server sent area hash for area that doesn't exist");
+    }
+}
+
+TEST_F(Sessions, NpcInteractionsNameTheTalkAtTheOptionOrNone)
+{
+    // NPC row 0 has talks 0 and 1, row 1 one talk.
+    Resource::CollectGarbage(0);
+    const auto npcs = areaTables_.Put<Data::NPCs_Row>(Data::Testing::IdRows(72, {L"Metadata/Npc", L"Metadata/Other"}));
+    Data::TableWriter talks(Data::NPCTalk_Row::RowBytes);
+    for (const auto& [npc, number] : {std::pair<uint32_t, uint32_t>{0, 0}, {1, 0}, {0, 1}}) {
+        const uint32_t r = talks.AddRow();
+        talks.Ref(r, 0, npc);
+        talks.U32(r, 8, number);
+        for (uint32_t text : {12u, 36u, 40u}) talks.String(r, text, L"");
+        talks.U32List(r, 16, {});
+        talks.U32List(r, 24, {});
+        talks.Ref(r, 52, Data::NoRowIndex);
+        talks.RefList(r, 64, {});
+        talks.RefList(r, 72, {});
+    }
+    areaTables_.Put<Data::NPCTalk_Row>(talks);
+    ot_.Registry().Emplace<Game::SimpleComponentFactory<Game::NpcComponentType>>();
+    Write("Metadata/Npc.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } NPC { }");
+    const Game::GameObjectTypeHandle type = Game::GetGameObjectType(L"Metadata/Npc", resources_, reg_);
+    ASSERT_TRUE(Game::ApplyNpcRow(*Game::FindComponentTypeAs<Game::NpcComponentType>(type->Type(), "NPC"),
+                                  npcs->RowAt(0)));
+    Game::GameObject& npc = Game::GameObject::CreateLocal(world_, type);
+    Game::GameObject& plain =
+        Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Local", resources_, reg_));
+    world_.GetObjectManager().FlushPending();
+    EnterGame();
+
+    std::vector<std::string> raised;
+    session_->NpcInteractionStarted.AddFixed([&](Game::GameObject* object, Data::RowRef<Data::NPCTalk_Row> talk) {
+        raised.push_back(std::string(object == &npc ? "npc" : "other") + " " +
+                         (talk ? std::to_string(talk->TalkNumber) + "@" + std::to_string(talk.Index()) : "none"));
+    });
+    session_->NpcInteractionEnded.AddFixed([&] { raised.push_back("ended"); });
+    struct Case {
+        uint32_t object;
+        uint8_t option;
+        std::vector<std::string> raised;
+        Bytes sent;
+    };
+    const Case cases[] = {
+        {npc.Id(), 0, {"npc 0@0"}, {}},
+        {npc.Id(), 1, {"npc 1@2"}, {}},
+        {npc.Id(), 2, {"npc none"}, {}},     // past the NPC's two talks
+        {npc.Id(), 255, {"npc none"}, {}},
+        {plain.Id(), 0, {"other none"}, {}},  // not an NPC: no list
+        {0, 3, {"ended"}, {}},
+        {0x7FFF0000u, 0, {}, {46}},           // unknown: the server is told the interaction ended
+    };
+    for (const Case& c : cases) {
+        raised.clear();
+        TestPeers::ByteWriter message;
+        message.U8(45).U32(c.object).U8(c.option);
+        Receive(message);
+        Tick();
+        EXPECT_EQ(raised, c.raised) << c.object << " " << int(c.option);
+        EXPECT_EQ(Sent(), c.sent) << c.object << " " << int(c.option);
     }
 }

@@ -34,19 +34,23 @@ TEST_F(Sessions, TheLoginGoesInPlainThenTheTicketAndKeysAreWiped)
     EXPECT_EQ(Sent(), chat.Take());
 }
 
-TEST_F(Sessions, AnEmptyAddressListFailsAtOnceAndLeaveThenSendsNothing)
+TEST_F(Sessions, NothingToConnectToFailsAtOnceAndLeaveThenSendsNothing)
 {
-    InGame::ClientWorld world;
-    Network::InstanceSession failed(world, std::vector<Network::SockAddr>{}, 1, L"Hero",
-                                    Network::SessionKeyBlock(keys_));
-    EXPECT_EQ(failed.GetState(), Network::InstanceSession::Failed);
-    EXPECT_EQ(failed.ErrorText(), L"Failed to connect to instance");
-    int raised = 0;
-    failed.Disconnected.AddFixed([&](const std::wstring&) { ++raised; });
-    failed.Tick(0, 16);
-    failed.Leave();
-    EXPECT_EQ(raised, 0);
-    EXPECT_EQ(failed.Stream(), nullptr);
+    Network::SockAddr unknownFamily;
+    unknownFamily.bytes[0] = 7;   // neither IPv4 nor IPv6
+    const std::vector<Network::SockAddr> lists[] = {{}, {unknownFamily}, {Network::SockAddr{}}};
+    for (const auto& addresses : lists) {
+        InGame::ClientWorld world;
+        Network::InstanceSession failed(world, addresses, 1, L"Hero", Network::SessionKeyBlock(keys_));
+        EXPECT_EQ(failed.GetState(), Network::InstanceSession::Failed) << addresses.size();
+        EXPECT_EQ(failed.ErrorText(), L"Failed to connect to instance");
+        int raised = 0;
+        failed.Disconnected.AddFixed([&](const std::wstring&) { ++raised; });
+        failed.Tick(0, 16);
+        failed.Leave();
+        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(failed.Stream(), nullptr);
+    }
 }
 
 TEST_F(Sessions, PlayerAssignmentEntersTheGameAndAnUnknownObjectIsAnError)
