@@ -9,6 +9,7 @@
 #include "data/FixedNames.h"
 #include "objects/ActorStances.h"
 #include "objects/GameObject.h"
+#include "objects/World.h"
 #include "stats/HitChance.h"
 #include "stats/StatLookup.h"
 
@@ -150,6 +151,13 @@ uint16_t Actor::AllocateSequence()
     return id;
 }
 
+uint16_t Actor::AllocateStartSequence()
+{
+    const uint16_t id = AllocateSequence();
+    const bool predicted = components_.object == nullptr || components_.object->GetWorld().PredictsActions();
+    return predicted ? id : static_cast<uint16_t>(id | UnconfirmedSequenceBit);
+}
+
 void Actor::OnCreated()
 {
     if (body_->CurrentLife() <= 0) {
@@ -185,13 +193,13 @@ bool Actor::QueueAction(std::unique_ptr<Actions::Action> action)
 
 bool Actor::StartActionOnTarget(uint16_t skillId, uint32_t targetId, bool standStill, uint16_t& sequence)
 {
-    sequence = AllocateSequence();
+    sequence = AllocateStartSequence();
     return CreateTargetedAction(sequence, skillId, targetId, standStill);
 }
 
 bool Actor::StartActionAtLocation(uint16_t skillId, Utility::Point point, bool standStill, uint16_t& sequence)
 {
-    sequence = AllocateSequence();
+    sequence = AllocateStartSequence();
     return CreateActionAtLocation(sequence, skillId, point, standStill);
 }
 

@@ -341,7 +341,12 @@ public:
     uint32_t Flags() const { return flags_; }
     void SetFlags(uint32_t set, uint32_t clear) { flags_ = (flags_ | set) & ~clear; }
     uint16_t NextSequence() const { return nextSequence_; }
+    // The next number of the 15-bit counter.
     uint16_t AllocateSequence();
+    // The number of an action the client starts itself: the next number, with bit 15
+    // set when the actor's world does not predict actions (an actor without an object
+    // predicts).
+    uint16_t AllocateStartSequence();
     uint32_t Stance() const { return stance_; }
     // Desynchronisations counted by the object code; the instance session resets the
     // count and lets it decay.

@@ -78,8 +78,12 @@ Resource::Handle<ObjectTypeResource> AsObjectType(const GameObjectTypeHandle& ty
 
 }  // namespace
 
-GameObject::GameObject(World& world, GameObjectTypeHandle type) : ObjectInstance(AsObjectType(type)), world_(&world)
+GameObject::GameObject(World& world, GameObjectTypeHandle type)
+    : ObjectInstance(AsObjectType(type), DeferComponents{}), world_(&world)
 {
+    // Made here rather than by the base: a component's constructor then finds a
+    // GameObject as its owner (the actor keeps it, the client actor's factory needs it).
+    CreateComponents();
     // The manager and the message readers reach components through these classes;
     // a type whose registry made anything else cannot be a world object.
     const uint32_t networked = Type().NetworkedComponentCount();

@@ -69,6 +69,12 @@ public:
         return nullptr;
     }
 
+    // Whether the local actor's actions begin here before the server confirms them.
+    // When they do not, the actions carry bit 15 in their sequence numbers and the
+    // session leaves them unreported.
+    bool PredictsActions() const { return predictsActions_; }
+    void SetPredictsActions(bool predicts) { predictsActions_ = predicts; }
+
 protected:
     // Timed effects and the active window's move to the local player.
     virtual void UpdateAfterObjects(float seconds) { (void)seconds; }
@@ -76,6 +82,7 @@ protected:
 private:
     std::optional<CurrentArea> area_;
     Terrain::TileMap* tileMap_ = nullptr;
+    bool predictsActions_ = true;
     // Last: objects are destroyed while the rest of the world still exists.
     ClientObjectManager objects_;
 };

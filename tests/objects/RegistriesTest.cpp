@@ -1,11 +1,14 @@
 #include "Resource/Exception.h"
 #include "data/TableWriter.h"
 #include "data/Tables.h"
+#include "objects/Actor.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/registries/NamedTable.h"
+#include "objects/types/ComponentLookup.h"
+#include "objects/World.h"
 #include "AnimationFixture.h"
 #include "TestComponents.h"
 
@@ -82,6 +85,13 @@ TEST_F(Registries, ActorLoadsOnlyAfterTheClientFactories)
     {
         Game::ClientComponentFactories client(ot_.Registry());
         EXPECT_EQ(Failure("Metadata/Late", ActorBlocks), L"");
+        // The client actor is made for a whole world object and knows it.
+        Game::World world;
+        Game::GameObject& hero = Game::GameObject::CreateLocal(world, Load("Metadata/Late", ActorBlocks));
+        const auto* actor = Game::FindComponentAs<Game::Actor>(hero, Game::ActorType::ComponentName);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->Components().object, &hero);
+        hero.RequestRemoval();
         const Game::ComponentFactory* portal = ot_.Registry().Find("Portal");
         ASSERT_NE(portal, nullptr);
         const auto type = Load("Metadata/Gate", L"Portal { face_camera = true }");

@@ -5,7 +5,7 @@
 // "state <name>" at each change of the session's state, "area <Id> seed <S> tile <H>
 // doodad <D>" (decimal) after each area the world loads, and "event <n> <JSON array>"
 // for every event the session raises (texts as strings, records as arrays, objects by
-// id, items by their type's path). It stops once the session failed or after S seconds
+// id, items by their type's path, talk rows by their number). It stops once the session failed or after S seconds
 // (30), then prints "local player <id>" (0: none came), "stat <id> <value>" for each
 // stat the server set on it (in id order, as they were while it was the local player)
 // and "error <text>" when the session failed with one.
@@ -158,6 +158,8 @@ template <class T> std::string Value(const T& value)
         return value != nullptr ? Json(value->Path()) : "null";
     } else if constexpr (std::is_same_v<T, Data::RowRef<Data::WorldAreas_Row>>) {
         return value ? Json(value->Id) : "null";
+    } else if constexpr (std::is_same_v<T, Data::RowRef<Data::NPCTalk_Row>>) {
+        return value ? Json(value->TalkNumber) : "null";
     } else if constexpr (std::is_same_v<T, const Network::KnownPlayerRecord*>) {
         return value != nullptr ? Value(*value) : "null";
     } else if constexpr (std::is_same_v<T, Network::PartyRecord> || std::is_same_v<T, Network::InstanceTicket>) {

@@ -119,6 +119,7 @@ InstanceSession::~InstanceSession()
 {
     if (localActor_ != nullptr) localActor_->RemoveListener(this);
     if (localPlayer_ != nullptr) localPlayer_->RemoveListener(this);
+    for (Game::NPC* npc : areaNpcs_) npc->markerChanged.Remove(this, &InstanceSession::OnNpcMarkerChanged);
     if (listening_) {
         world_.GetObjectManager().RemoveListener(this);
         world_.speechLineEvent.Remove(this, &InstanceSession::OnSpeechLine);
@@ -397,9 +398,7 @@ void InstanceSession::Handle(const Message& message)
             SendEndInteraction();
             break;
         }
-        // The talk row's index in the NPC's list; 255 (and any option past the list,
-        // which has no row) is none.
-        NpcInteractionStarted.Invoke(object, npc.byte == 255 ? 0xFFFFFFFFu : npc.byte);
+        NpcInteractionStarted.Invoke(object, TalkOf(*object, npc.byte));
         break;
     }
     case Id::kOpenRewardWindow: RewardChoiceOffered.Invoke(static_cast<const U32Message&>(message).value); break;
@@ -719,12 +718,29 @@ void InstanceSession::RemoveParty(uint32_t id)
     InvitationsChanged.Invoke(invitations_);
 }
 
+Data::RowRef<Data::NPCTalk_Row> InstanceSession::TalkOf(Game::GameObject& object, uint8_t option) const
+{
+    // 255, and any option past the list (which has no row), is none.
+    constexpr uint8_t kNoTalk = 255;
+    const auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName);
+    if (option == kNoTalk || npc == nullptr || !npc->Type().npcRow) return {};
+    const auto talks = Data::GetNPCTalkTable(Resource::GetDefaultResourceManager());
+    std::vector<Data::RowRef<Data::NPCTalk_Row>> list = Data::TalksOf(*talks, npc->Type().npcRow);
+    return option < list.size() ? std::move(list[option]) : Data::RowRef<Data::NPCTalk_Row>();
+}
+
 // ---- area objects
 
 void InstanceSession::OnObjectAdded(Game::GameObject& object)
 {
     if (auto* player = ComponentOf<Game::Player>(object, Game::PlayerComponentType::ComponentName)) {
         areaPlayers_.push_back({player, InMyParty(player->Name())});
+        return;
+    }
+    if (auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName)) {
+        npc->markerChanged.Add(this, &InstanceSession::OnNpcMarkerChanged);
+        areaNpcs_.push_back(npc);
+        if (npc->MarkerEnabled()) flaggedNpcs_.push_back(npc);
         return;
     }
     if (ComponentOf<Game::Portal>(object, Game::PortalType::ComponentName) != nullptr) areaPortals_.push_back(&object);
@@ -743,8 +759,21 @@ void InstanceSession::OnObjectRemoved(Game::GameObject& object)
         localActor_->RemoveListener(this);
         localActor_ = nullptr;
     }
+    if (auto* npc = ComponentOf<Game::NPC>(object, Game::NpcComponentType::ComponentName)) {
+        if (std::erase(areaNpcs_, npc) != 0) npc->markerChanged.Remove(this, &InstanceSession::OnNpcMarkerChanged);
+        std::erase(flaggedNpcs_, npc);
+    }
     if (world_.LocalPlayer() == &object) world_.SetLocalPlayer(nullptr, world_.EnvironmentIndex());
     std::erase(areaPortals_, &object);
+}
+
+void InstanceSession::OnNpcMarkerChanged(Game::NPC* npc)
+{
+    // The event also comes with the marker unchanged (the end of a talk): the list's
+    // order then stays.
+    const bool listed = std::find(flaggedNpcs_.begin(), flaggedNpcs_.end(), npc) != flaggedNpcs_.end();
+    if (npc->MarkerEnabled() && !listed) flaggedNpcs_.push_back(npc);
+    if (!npc->MarkerEnabled() && listed) std::erase(flaggedNpcs_, npc);
 }
 
 // ---- requests
@@ -929,7 +958,7 @@ void InstanceSession::StartInteraction(Game::GameObject& target)
 {
     if (localActor_ == nullptr) return;
     constexpr uint16_t kInteraction = Actions::NameId16("Interaction") & 0x3FFF;
-    if (localActor_->CreateTargetedAction(localActor_->AllocateSequence(), kInteraction, target.Id(), false))
+    if (localActor_->CreateTargetedAction(localActor_->AllocateStartSequence(), kInteraction, target.Id(), false))
         LocalActionStarted.Invoke();
 }
 

@@ -8,6 +8,7 @@
 #include "actions/CharacterPassiveSkills.h"
 #include "app/CallbackList.h"
 #include "app/MathHelpers.h"
+#include "data/NpcTables.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "network/AsyncConnect.h"
@@ -21,6 +22,7 @@
 #include "network/game/GameMessages.h"
 #include "objects/Actor.h"
 #include "objects/GameObjectRegister.h"
+#include "objects/NPC.h"
 #include "objects/Player.h"
 #include "objects/WorldObjectManager.h"
 #include "objects/components/InventoryGrid.h"
@@ -99,7 +101,7 @@ public:
     Utility::CallbackList<> LocalActionStarted;                                        // 8
     Utility::CallbackList<> StashPanelRequested;                                       // 9
     Utility::CallbackList<> SocialPanelRequested;                                      // 10
-    Utility::CallbackList<Game::GameObject*, uint32_t> NpcInteractionStarted;          // 11 talk row index (0xFFFFFFFF: none)
+    Utility::CallbackList<Game::GameObject*, Data::RowRef<Data::NPCTalk_Row>> NpcInteractionStarted;  // 11 (no row: none)
     Utility::CallbackList<> NpcInteractionEnded;                                       // 12
     Utility::CallbackList<uint32_t> RewardChoiceOffered;                               // 13
     Utility::CallbackList<std::vector<uint32_t>> PurchaseListReceived;                 // 14
@@ -263,13 +265,15 @@ public:
     };
     const std::vector<AreaPlayer>& AreaPlayers() const { return areaPlayers_; }
     const std::vector<Game::GameObject*>& AreaPortals() const { return areaPortals_; }
+    // The area's NPCs whose marker is on, kept up as their markers change.
+    const std::vector<Game::NPC*>& FlaggedNpcs() const { return flaggedNpcs_; }
     // The stream once connected (null before), for the UI's own messages.
     SocketStream* Stream() const { return stream_.get(); }
     // What the ticket and key block hold now (both zero once connected).
     uint32_t Ticket() const { return loginMessage_.ticket; }
     const SessionKeyBlock& KeyBlock() const { return keyBlock_; }
 
-    // The world-object listener: players and portals of the area.
+    // The world-object listener: players, NPCs and portals of the area.
     void OnObjectAdded(Game::GameObject& object) override;
     void OnObjectRemoved(Game::GameObject& object) override;
     void OnObjectWake(Game::GameObject&) override {}
@@ -288,6 +292,7 @@ private:
     };
 
     void Begin(InGame::ClientWorld& world);
+    void OnNpcMarkerChanged(Game::NPC* npc);
     void OnConnected();
     void Fail(std::wstring text);
     void Send(const Message& message);
@@ -303,6 +308,9 @@ private:
     void UpsertKnownPlayer(const KnownPlayerRecord& record);
     void OnInstanceTransfer(const InstanceTransferMessage& message);
     void AddGemExperience(uint32_t amount);
+    // The talk row at `option` in the list of the object's NPC; none for 255, for an
+    // option past the list and for an object that is not an NPC.
+    Data::RowRef<Data::NPCTalk_Row> TalkOf(Game::GameObject& object, uint8_t option) const;
     // The local actor ready for a skill request: none in a town or without a local player.
     Game::Actor* SkillActor() const;
 
@@ -339,6 +347,9 @@ private:
     std::vector<Game::GameObjectTypeHandle> derivedTypes_;
     std::vector<AreaPlayer> areaPlayers_;
     std::vector<Game::GameObject*> areaPortals_;
+    // Every NPC of the area whose marker changes the session hears, and those flagged.
+    std::vector<Game::NPC*> areaNpcs_;
+    std::vector<Game::NPC*> flaggedNpcs_;
     uint8_t weaponSet_ = 0;
     std::array<Game::InventorySet, 2> inventories_;
     std::unique_ptr<Actions::CharacterPassiveSkills> passiveSkills_;

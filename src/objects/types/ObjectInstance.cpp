@@ -5,6 +5,13 @@ namespace Game {
 
 ObjectInstance::ObjectInstance(Resource::Handle<ObjectTypeResource> type) : type_(std::move(type))
 {
+    CreateComponents();
+}
+
+ObjectInstance::ObjectInstance(Resource::Handle<ObjectTypeResource> type, DeferComponents) : type_(std::move(type)) {}
+
+void ObjectInstance::CreateComponents()
+{
     const ObjectType& objectType = Type();
     components_.reserve(objectType.ComponentCount());
     try {

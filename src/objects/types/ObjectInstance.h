@@ -37,6 +37,14 @@ public:
     // type has no such component.
     Component* GetComponent(const char* staticName) const;
 
+protected:
+    // For a derived object whose components must see it whole (their constructors
+    // may ask what the owner is): only the handle is copied, and the derived
+    // constructor calls CreateComponents itself.
+    struct DeferComponents {};
+    ObjectInstance(Resource::Handle<ObjectTypeResource> type, DeferComponents);
+    void CreateComponents();
+
 private:
     void DestroyComponents();
 

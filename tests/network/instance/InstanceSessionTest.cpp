@@ -1,4 +1,5 @@
 #include "SessionFixture.h"
+#include "data/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,23 @@ TEST_F(Sessions, TheLoginGoesInPlainThenTheTicketAndKeysAreWiped)
     EXPECT_EQ(Sent(), chat.Take());
 }
 
-TEST_F(Sessions, AnEmptyAddressListFailsAtOnceAndLeaveThenSendsNothing)
+TEST_F(Sessions, NothingToConnectToFailsAtOnceAndLeaveThenSendsNothing)
 {
-    InGame::ClientWorld world;
-    Network::InstanceSession failed(world, std::vector<Network::SockAddr>{}, 1, L"Hero",
-                                    Network::SessionKeyBlock(keys_));
-    EXPECT_EQ(failed.GetState(), Network::InstanceSession::Failed);
-    EXPECT_EQ(failed.ErrorText(), L"Failed to connect to instance");
-    int raised = 0;
-    failed.Disconnected.AddFixed([&](const std::wstring&) { ++raised; });
-    failed.Tick(0, 16);
-    failed.Leave();
-    EXPECT_EQ(raised, 0);
-    EXPECT_EQ(failed.Stream(), nullptr);
+    Network::SockAddr unknownFamily;
+    unknownFamily.bytes[0] = 7;   // neither IPv4 nor IPv6
+    const std::vector<Network::SockAddr> lists[] = {{}, {unknownFamily}, {Network::SockAddr{}}};
+    for (const auto& addresses : lists) {
+        InGame::ClientWorld world;
+        Network::InstanceSession failed(world, addresses, 1, L"Hero", Network::SessionKeyBlock(keys_));
+        EXPECT_EQ(failed.GetState(), Network::InstanceSession::Failed) << addresses.size();
+        EXPECT_EQ(failed.ErrorText(), L"Failed to connect to instance");
+        int raised = 0;
+        failed.Disconnected.AddFixed([&](const std::wstring&) { ++raised; });
+        failed.Tick(0, 16);
+        failed.Leave();
+        EXPECT_EQ(raised, 0);
+        EXPECT_EQ(failed.Stream(), nullptr);
+    }
 }
 
 TEST_F(Sessions, PlayerAssignmentEntersTheGameAndAnUnknownObjectIsAnError)
@@ -69,6 +74,63 @@ TEST_F(Sessions, PlayerAssignmentEntersTheGameAndAnUnknownObjectIsAnError)
     EXPECT_EQ(session_->LocalActor(), nullptr);
 }
 
+namespace {
+
+// How a session in Connected or InGame leaves its state.
+enum class Ending { PlayerAssigned, ServerReason, ServerClosed, Leave };
+struct StateCase {
+    bool inGame;
+    Ending ending;
+    Network::InstanceSession::State after;
+    // The texts the Disconnected event carries, in order.
+    std::vector<std::wstring> disconnects;
+};
+
+// Backend error texts for codes 1 to 15; the server's reasons name them by code.
+class SessionStates : public Sessions, public ::testing::WithParamInterface<StateCase> {
+protected:
+    SessionStates()
+    {
+        Data::TableWriter errors(Data::BackendErrors_Row::RowBytes);
+        for (uint32_t row = 0; row < 15; ++row) {
+            errors.AddRow();
+            errors.String(row, 0, L"e" + std::to_wstring(row + 1));
+            errors.String(row, 4, L"Backend error " + std::to_wstring(row + 1) + L".");
+        }
+        Resource::CollectGarbage(0);
+        areaTables_.Put<Data::BackendErrors_Row>(errors);
+    }
+};
+
+}  // namespace
+
+TEST_P(SessionStates, FollowTheTable)
+{
+    const StateCase& c = GetParam();
+    if (c.inGame) EnterGame();
+    EXPECT_EQ(session_->GetState(), c.inGame ? Network::InstanceSession::InGame : Network::InstanceSession::Connected);
+    switch (c.ending) {
+    case Ending::PlayerAssigned: EnterGame(); break;
+    case Ending::ServerReason: Receive({15, 3}); break;
+    case Ending::ServerClosed: peer_->closed = true; break;
+    case Ending::Leave: session_->Leave(); break;
+    }
+    Tick();
+    Tick();
+    EXPECT_EQ(session_->GetState(), c.after);
+    EXPECT_EQ(disconnects_, c.disconnects);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, SessionStates,
+    ::testing::Values(StateCase{false, Ending::PlayerAssigned, Network::InstanceSession::InGame, {}},
+                      StateCase{false, Ending::ServerReason, Network::InstanceSession::Failed, {L"Backend error 3."}},
+                      StateCase{true, Ending::ServerReason, Network::InstanceSession::Failed, {L"Backend error 3."}},
+                      StateCase{false, Ending::ServerClosed, Network::InstanceSession::Failed, {L"Backend error 15."}},
+                      StateCase{true, Ending::ServerClosed, Network::InstanceSession::Failed, {L"Backend error 15."}},
+                      StateCase{false, Ending::Leave, Network::InstanceSession::Failed, {}},
+                      StateCase{true, Ending::Leave, Network::InstanceSession::Failed, {}}));
+
 TEST_F(Sessions, KeepAlivePingsEveryHalfSecondAndRepeatsUnansweredOnesEveryTwo)
 {
     EnterGame();   // the first in-game tick pinged at 100000
@@ -90,6 +152,45 @@ TEST_F(Sessions, KeepAlivePingsEveryHalfSecondAndRepeatsUnansweredOnesEveryTwo)
     }
     EXPECT_EQ(session_->RoundTripMs(), 30u);
     EXPECT_TRUE(session_->AwaitingPong());
+}
+
+TEST_F(Sessions, DesyncsAboveThreeSendOosOnceAndTheCountDecaysEveryFiveSeconds)
+{
+    TestSessions::LocalActor& actor = EnterGameWithActor();   // the first tick decayed at 100000
+    TestPeers::ByteWriter oos;
+    oos.U8(4).WideString(u"/oos").U8(0);
+    const Bytes oosLine = oos.Take();
+    actor.SetDesyncCount(3);
+    Tick();
+    EXPECT_EQ(Sent(), Bytes{});
+    EXPECT_EQ(actor.DesyncCount(), 3);
+    actor.SetDesyncCount(4);
+    Tick();
+    EXPECT_EQ(Sent(), oosLine);
+    EXPECT_EQ(actor.DesyncCount(), 0);
+    Tick();
+    EXPECT_EQ(Sent(), Bytes{});
+
+    actor.SetDesyncCount(2);
+    const std::pair<uint64_t, uint16_t> steps[] = {{104999, 2}, {105000, 1}, {109999, 1}, {110000, 0}, {115000, 0}};
+    for (const auto& [clock, count] : steps) {
+        clock_ = clock;
+        Tick();
+        EXPECT_EQ(actor.DesyncCount(), count) << clock;
+    }
+}
+
+TEST_F(Sessions, AWeaponSetFromTheServerIsIgnoredWhileTheActorIsCommitted)
+{
+    TestSessions::LocalActor& actor = EnterGameWithActor();
+    actor.SetFlags(Game::ActorFlag::Committed, 0);
+    Receive({96, 1});
+    Tick();
+    EXPECT_EQ(session_->WeaponSet(), 0);
+    actor.SetFlags(0, Game::ActorFlag::Committed);
+    Receive({96, 1});
+    Tick();
+    EXPECT_EQ(session_->WeaponSet(), 1);
 }
 
 TEST_F(Sessions, StashTabRequestsAreSpacedAndCoalescedToTheLastTab)

@@ -4,14 +4,18 @@
 
 #include "TableFixtures.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/ActorTestSupport.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
 #include "objects/TestComponents.h"
+#include "support/MemoryStream.h"
 #include "LoopbackPeer.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,11 +30,71 @@ inline std::array<uint8_t, 64> TestKeyBlock()
     return bytes;
 }
 
+// An actor component for the local player: the "Actor" block of an object file makes
+// one over a scripted body (one per object type, so one actor per type), with a
+// scripted skill table the test fills.
+class LocalActor : public Game::Actor {
+public:
+    LocalActor(Game::ObjectInstance& owner, Game::ActorType& type, TestActors::ScriptedBody& body)
+        : Actor(owner, type, body), body_(&body)
+    {
+        body.actor = this;
+    }
+    Actions::ActionTable& GetActionTable() override { return table; }
+    void PlayAnimation(uint32_t, float, uint32_t) override {}
+    // The body answers for this object: its id seeds the action numbers.
+    void OnCreated() override
+    {
+        body_->objectId = Components().object->Id();
+        Actor::OnCreated();
+    }
+
+    // Another object the body can find, standing at p.
+    void Know(Game::GameObject& object, Utility::Point p)
+    {
+        body_->objects[object.Id()] = &object;
+        body_->positions[&object] = p;
+    }
+
+    TestActors::ScriptedTable table;
+
+private:
+    TestActors::ScriptedBody* body_;
+};
+
+class LocalActorType : public Game::ActorType {
+public:
+    explicit LocalActorType(Game::ObjectType& owner) : ActorType(owner)
+    {
+        stances = std::make_shared<TestActors::FixedStances>();
+    }
+    void GetRequiredComponents(std::vector<std::string>&) const override {}
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override
+    {
+        return std::make_unique<LocalActor>(owner, *this, body);
+    }
+    TestActors::ScriptedBody body;
+};
+
+inline constexpr char LocalActorName[] = "Actor";
+
+class LocalActorFactory : public Game::ComponentFactory {
+public:
+    explicit LocalActorFactory(Game::ComponentRegistry& registry) : ComponentFactory(registry) { Register(); }
+    std::unique_ptr<Game::ComponentType> Create(Game::ObjectType& owner) const override
+    {
+        return std::make_unique<LocalActorType>(owner);
+    }
+    const char* Name() const override { return LocalActorName; }
+    void Configure(Game::ComponentType&, const std::wstring&) const override {}
+};
+
 class Sessions : public ::testing::Test, public TestObjects::ObjectFilesFixture {
 protected:
     Sessions()
     {
         Write("Metadata/Local.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
+        Write("Metadata/LocalActor.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Actor { }");
         world_.CreateTileMap(50, 50);
         auto stream = Network::SocketStream::InMemory();
         peer_ = stream->Peer();
@@ -71,12 +135,42 @@ protected:
             Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(type, resources_, reg_));
         static_cast<Game::Positioned&>(object.GetPositioned()).Teleport({100, 100});
         world_.GetObjectManager().FlushPending();
+        Assign(object);
+        return object;
+    }
+    // Message 12 for an object the world holds.
+    void Assign(Game::GameObject& object)
+    {
         TestPeers::ByteWriter message;
         message.U8(12).U32(object.Id()).U16(0).WideString(u"").U32(0xFFFFFFFF).U8(0);
         Receive(message);
         Tick();
         Sent();
+    }
+    // An object of the type as the server announces it, under the server's id.
+    Game::GameObject& Announce(const wchar_t* type, uint32_t id)
+    {
+        const Game::GameObjectTypeHandle handle = Game::GetGameObjectType(type, resources_, reg_);
+        TestPeers::ByteWriter state;
+        state.U32(id).U8(0).Raw(TestObjects::PositionedFullState(world_, handle));
+        world_.GetObjectManager().FlushPending();
+        const Bytes bytes = state.Take();
+        auto stream = TestSupport::StreamOf(bytes);
+        Game::GameObject& object = Game::GameObject::CreateFromStream(world_, handle, *stream);
+        world_.GetObjectManager().FlushPending();
         return object;
+    }
+
+    // The local player with an actor component, under a server id (its first action
+    // number is 70000 mod 65535 = 4465): message 12 makes its actor the session's.
+    LocalActor& EnterGameWithActor()
+    {
+        Game::GameObject& object = Announce(L"Metadata/LocalActor", 70000);
+        Assign(object);
+        auto* actor = dynamic_cast<LocalActor*>(session_->LocalActor());
+        if (actor == nullptr) throw std::runtime_error("the local player has no test actor");
+        actor->Know(object, {100, 100});
+        return *actor;
     }
 
     // The world areas the session looks hashes up in (default manager; the tables go
@@ -95,6 +189,7 @@ protected:
     Data::TableHandle<Data::WorldAreas_Row> areas_;
     Game::TypeRegister reg_;
     Game::ObjectTypeRegistration ot_{reg_};
+    LocalActorFactory actorFactory_{ot_.Registry()};
     InGame::ClientWorld world_;
     Network::MemoryPeer* peer_ = nullptr;
     std::unique_ptr<Network::InstanceSession> session_;
