@@ -127,7 +127,12 @@ void PlaceRoomInGrid(RoomList& grid, const RoomPlacement& placement, uint32_t ce
 void VisitSides(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit)
 {
     const RoomInstance& r = grid.rooms.at(n - FirstInstanceCell);
-    const int32_t x = int32_t(r.x), y = int32_t(r.y), w = int32_t(r.widthUnits), h = int32_t(r.heightUnits);
+    VisitRectSides(grid, int32_t(r.x), int32_t(r.y), int32_t(r.widthUnits), int32_t(r.heightUnits), visit);
+}
+
+void VisitRectSides(const RoomList& grid, int32_t x, int32_t y, int32_t w, int32_t h,
+                    const std::function<void(Utility::Point, uint32_t)>& visit)
+{
     if (y > 0) VisitLine(grid, {x, y - 1}, {1, 0}, w, visit);
     if (uint32_t(y + h) < grid.gridHeight) VisitLine(grid, {x, y + h}, {1, 0}, w, visit);
     if (x > 0) VisitLine(grid, {x - 1, y}, {0, 1}, h, visit);

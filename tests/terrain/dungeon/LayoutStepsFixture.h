@@ -1,0 +1,81 @@
+// A small dungeon layout for the placement steps: a room grid of 10-unit cells with an
+// overlap of 1, a room set written as a file, and rooms put together from their parts
+// (RoomText) with a second ground type, rock, beside the floor.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "terrain/RoomFixture.h"
+#include "terrain/dungeon/LayoutState.h"
+#include "terrain/dungeon/RoomGrid.h"
+
+namespace DungeonTest {
+
+// Dictionary indexes of LayoutSteps rooms.
+inline constexpr uint32_t RoomsEdge = 1, Floor = 2, Spiral = 4, Hall = 5, Rock = 6;
+
+class LayoutSteps : public ::testing::Test {
+protected:
+    LayoutSteps()
+    {
+        TerrainTest::AddRoomTypes(files_);
+        files_.Add(L"Metadata/rock.gt", L"Rock 1 1 0");
+    }
+
+    // A 1 x 1 key whose corners (top-left, top-right, bottom-right, bottom-left) carry
+    // the dictionary ground types.
+    static std::wstring CornerKey(uint32_t c0, uint32_t c1, uint32_t c2, uint32_t c3)
+    {
+        return L"k 1 1 0 0 0 0 0 0 0 0 0 0 0 0 " + std::to_wstring(c0) + L" " + std::to_wstring(c1) + L" " +
+               std::to_wstring(c2) + L" " + std::to_wstring(c3) + L" 0 0 0 0 0 0";
+    }
+    // A w x h room of the type with exit edges as RoomText::Sized.
+    Terrain::RoomHandle AddRoom(const std::wstring& path, uint32_t w, uint32_t h, const std::vector<uint32_t>& edges,
+                                const std::wstring& type = L"hall", const std::wstring& key = L"s")
+    {
+        TerrainTest::RoomText text = TerrainTest::RoomText::Sized(w, h, edges);
+        text.dictionary += L" \"Metadata/rock.gt\"";
+        text.dictionary[0] = L'6';
+        text.type = L"\"" + type + L"\" 0 1";
+        text.key = key;
+        files_.Add(path, text.Text());
+        return Terrain::GetRoomResource(path);
+    }
+    // A plain w x h filler of one ground type.
+    Terrain::RoomHandle AddFiller(const std::wstring& path, uint32_t w, uint32_t h, uint32_t ground)
+    {
+        return AddRoom(path, w, h, {}, L"", CornerKey(ground, ground, ground, ground));
+    }
+    // The room set of the lines ("weight \"path\"" or "\"path\""); each call writes a
+    // new file, as the first one stays cached.
+    void UseRoomSet(const std::wstring& lines)
+    {
+        const std::wstring path = L"Metadata/set" + std::to_wstring(++sets_) + L".rs";
+        files_.Add(path, L"version 2\r\n" + lines);
+        layout_.roomSet = Terrain::GetRoomSetResource(path);
+    }
+    Terrain::RoomList& MakeGrid(uint32_t columns, uint32_t rows)
+    {
+        layout_.grid = std::make_shared<Terrain::RoomList>(
+            Terrain::Generation::Dungeon::MakeRoomGrid(L"graph", columns, rows, 10, 1));
+        return *layout_.grid;
+    }
+    Terrain::RoomList& Grid() { return *layout_.grid; }
+    // The instance covering a cell, or null.
+    const Terrain::RoomInstance* At(int32_t x, int32_t y)
+    {
+        const uint32_t n = Terrain::Generation::Dungeon::GridCell(Grid(), x, y);
+        return n >= Terrain::Generation::Dungeon::FirstInstanceCell ? &Grid().rooms[n - 2] : nullptr;
+    }
+    static Terrain::EdgeTypeHandle Edge(const wchar_t* path) { return Terrain::GetEdgeTypeResource(path); }
+
+    TerrainTest::PackedFiles files_;
+    uint32_t sets_ = 0;
+    Terrain::Generation::Dungeon::DungeonLayoutState layout_;
+};
+
+}  // namespace DungeonTest
