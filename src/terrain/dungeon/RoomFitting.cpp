@@ -4,24 +4,21 @@
 #include "app/Random.h"
 #include "app/Wrap32.h"
 #include "terrain/GenerationErrors.h"
+#include "terrain/RoomSet.h"
+#include "terrain/dungeon/NodeAreas.h"
+#include "terrain/dungeon/RoomGrid.h"
+#include "terrain/dungeon/TypedNodeRooms.h"
 
 namespace Terrain::Generation::Dungeon {
 
 namespace {
 
-// Orientation -> the row of the corner table.
-constexpr uint32_t OrientationRow[8] = {0, 3, 2, 1, 4, 5, 6, 7};
-// Per row: the room corner (top-left, top-right, bottom-right, bottom-left in the room's
-// own orientation) that lands on each corner of the placed room.
-constexpr uint32_t PlacedCorners[8][4] = {{0, 1, 2, 3}, {1, 2, 3, 0}, {2, 3, 0, 1}, {3, 0, 1, 2},
-                                          {1, 0, 3, 2}, {2, 1, 0, 3}, {3, 2, 1, 0}, {0, 3, 2, 1}};
-
-template <class Key, class Map>
-const WeightedRoomSizes& SizesIn(const Map& map, const Key& key)
+// The weighted fill sizes of a ground type; a shared empty list when there are none.
+const WeightedRoomSizes& FillSizesForGround(const RoomSet& set, const GroundTypeHandle& ground)
 {
     static const WeightedRoomSizes empty;
-    const auto found = map.find(ResourcePath(key));
-    return found == map.end() ? empty : found->second;
+    const auto found = set.fillerSizesByGround.find(ResourcePath(ground));
+    return found == set.fillerSizesByGround.end() ? empty : found->second;
 }
 
 class NeighbourFiller {
@@ -36,7 +33,7 @@ public:
             // A copy: filling appends instances and may move the list.
             const RoomInstance r = grid_.rooms[i];
             const TileKey& key = r.room->data.key;
-            const uint32_t* row = PlacedCorners[OrientationRow[r.orientation]];
+            const uint32_t* row = PlacedCornerTable[OrientationRow(r.orientation)];
             const GroundTypeHandle c[4] = {key.groundTypes[row[0]], key.groundTypes[row[1]], key.groundTypes[row[2]],
                                            key.groundTypes[row[3]]};
             const int32_t x = int32_t(r.x), y = int32_t(r.y);
@@ -109,35 +106,15 @@ private:
 
 }  // namespace
 
-const WeightedRoomSizes& RoomSizesForEdge(const RoomSet& set, const EdgeTypeHandle& edge)
-{
-    return SizesIn(set.sizesByEdge, edge);
-}
-
-const WeightedRoomSizes& FillSizesForGround(const RoomSet& set, const GroundTypeHandle& ground)
-{
-    return SizesIn(set.fillerSizesByGround, ground);
-}
-
-bool IsNextToSameRoom(const RoomList& grid, Utility::Point cell, const RoomPlacement& pick)
-{
-    bool same = false;
-    VisitRectSides(grid, cell.x, cell.y, int32_t(pick.columns), int32_t(pick.rows), [&](Utility::Point, uint32_t value) {
-        if (value >= FirstInstanceCell && grid.rooms[value - FirstInstanceCell].room == pick.room) same = true;
-    });
-    return same;
-}
-
 void FitRoom(DungeonLayoutState& layout, uint32_t n)
 {
     RoomList& grid = *layout.grid;
-    const RoomInstance& instance = grid.rooms.at(n - FirstInstanceCell);
+    const RoomInstance& instance = grid.rooms.at(n);
     if (instance.room || !instance.edgeType || !instance.names.empty()) return;
     const Utility::Point cell{int32_t(instance.x), int32_t(instance.y)};
     const WeightedRoomChoices choices = layout.roomSet->data.FindRoomsForPerimeter(instance.edgeType, instance.doors);
     const RoomChoice* pick = &choices.PickRandom();
-    if (pick->room &&
-        IsNextToSameRoom(grid, cell, RoomPlacement{pick->room, 0, instance.widthUnits, instance.heightUnits}))
+    if (pick->room && IsNextToSameRoom(grid, cell, pick->room, instance.widthUnits, instance.heightUnits))
         pick = &choices.PickRandom();
     // An empty list, or one whose weights add up to nothing, fits nothing.
     if (!pick->room || pick->orientations.empty()) {
@@ -155,8 +132,8 @@ void FitRoom(DungeonLayoutState& layout, uint32_t n)
     settings.edgeType = instance.edgeType;
     settings.accessible = instance.accessible;
     settings.impenetrable = instance.impenetrable;
-    PlaceRoomInGrid(grid, RoomPlacement{pick->room, orientation, instance.widthUnits, instance.heightUnits}, n,
-                    settings);
+    PlaceRoomInGrid(grid, RoomPlacement{pick->room, orientation, instance.widthUnits, instance.heightUnits},
+                    n + FirstInstanceCell, settings);
 }
 
 void NeighbourFill(DungeonLayoutState& layout)

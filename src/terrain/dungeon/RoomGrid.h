@@ -61,13 +61,15 @@ void PlaceRoom(RoomList& grid, const RoomPlacement& placement, uint32_t x, uint3
 void PlaceRoomInGrid(RoomList& grid, const RoomPlacement& placement, uint32_t cell,
                      const RoomInstanceSettings& settings);
 
+// Calls the visitor on the cells beside the w x h rectangle at (x, y): the row above,
+// the row below, the column left, the column right; a neighbouring instance is visited
+// once per side at its first cell there.
+void VisitRectangleSides(const RoomList& grid, int32_t x, int32_t y, int32_t w, int32_t h,
+                         const std::function<void(Utility::Point, uint32_t)>& visit);
 // Calls the visitor on the cells beside the instance of cell value n: the row above,
 // the row below, the column left, the column right; a neighbouring instance is visited
 // once per side at its first cell there.
 void VisitSides(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit);
-// The same walk around a w x h rectangle at (x, y) that need not be an instance.
-void VisitRectSides(const RoomList& grid, int32_t x, int32_t y, int32_t w, int32_t h,
-                    const std::function<void(Utility::Point, uint32_t)>& visit);
 // VisitSides, then the four diagonal corner cells that differ from both cells beside
 // them.
 void VisitSidesAndCorners(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit);

@@ -25,7 +25,8 @@ protected:
         UseRoomSet(L"\"Rooms/end.arm\"\r\n");
         MakeGrid(3, 2);
     }
-    // An unfurnished 1 x 1 instance at (x, y) asking for the hall on its top slot.
+    // An unfurnished 1 x 1 instance at (x, y) asking for the hall on its top slot; its
+    // index.
     uint32_t Unfurnished(uint32_t x, uint32_t y, const EdgeTypeHandle& edge)
     {
         RoomInstanceSettings settings;
@@ -33,8 +34,8 @@ protected:
         settings.edgeType = edge;
         settings.accessible = 1;
         PlaceRoom(Grid(), RoomPlacement{{}, 0, 1, 1}, x, y, settings);
-        const uint32_t n = GridCell(Grid(), int32_t(x), int32_t(y));
-        Grid().rooms[n - 2].doors.slots[0].edgeType = Edge(L"Metadata/hall.et");
+        const uint32_t n = GridCell(Grid(), int32_t(x), int32_t(y)) - FirstInstanceCell;
+        Grid().rooms[n].doors.slots[0].edgeType = Edge(L"Metadata/hall.et");
         return n;
     }
 
@@ -61,7 +62,7 @@ TEST_F(RoomFitting, AnUnfurnishedInstanceTakesARoomMatchingItsSlots)
         const DungeonTest::DrawCheck draws;
         FitRoom(layout_, n);
         EXPECT_TRUE(draws.Drew(c.draws)) << c.sameRoomBeside;
-        const RoomInstance& fitted = Grid().rooms[n - 2];
+        const RoomInstance& fitted = Grid().rooms[n];
         EXPECT_EQ(fitted.room, end_);
         EXPECT_TRUE(fitted.orientation == 0 || fitted.orientation == 4) << fitted.orientation;
         EXPECT_EQ(fitted.heightOffset, 4);
@@ -74,15 +75,15 @@ TEST_F(RoomFitting, AnUnfurnishedInstanceTakesARoomMatchingItsSlots)
 TEST_F(RoomFitting, FurnishedDescribedOrEdgelessInstancesAreLeftAlone)
 {
     PlaceRoom(Grid(), RoomPlacement{end_, 0, 1, 1}, 0, 0, {});
-    const uint32_t furnished = GridCell(Grid(), 0, 0);
+    const uint32_t furnished = 0;
     const uint32_t described = Unfurnished(1, 0, Edge(L"Metadata/hall.et"));
-    Grid().rooms[described - 2].names = {L"Graphs/cave.dgr"};
+    Grid().rooms[described].names = {L"Graphs/cave.dgr"};
     const uint32_t edgeless = Unfurnished(2, 0, EdgeTypeHandle());
     const DungeonTest::DrawCheck draws;
     for (const uint32_t n : {furnished, described, edgeless}) FitRoom(layout_, n);
     EXPECT_TRUE(draws.Drew({}));
-    EXPECT_FALSE(Grid().rooms[described - 2].room);
-    EXPECT_FALSE(Grid().rooms[edgeless - 2].room);
+    EXPECT_FALSE(Grid().rooms[described].room);
+    EXPECT_FALSE(Grid().rooms[edgeless].room);
 }
 
 TEST_F(RoomFitting, NoRoomForTheSlotsNamesTheCellAndTheTileAtItsCentre)
@@ -95,19 +96,6 @@ TEST_F(RoomFitting, NoRoomForTheSlotsNamesTheCellAndTheTileAtItsCentre)
     // Tile (9 x (1 + 2) / 2 + 5, 9 x (1 + 2) / 2 + 7).
     EXPECT_NE(error.find("Failed to find room that fits at (1, 1) tile index=(18, 20)"), std::string::npos) << error;
     EXPECT_THROW(FitRoom(layout_, n), CriticalTerrainGenerationError);
-}
-
-TEST_F(RoomFitting, IsNextToSameRoomLooksBesideTheRectangleOnly)
-{
-    MakeGrid(3, 3);
-    PlaceRoom(Grid(), RoomPlacement{end_, 0, 1, 1}, 0, 0, {});
-    const RoomPlacement pick{end_, 0, 1, 1};
-    EXPECT_TRUE(IsNextToSameRoom(Grid(), {1, 0}, pick));
-    EXPECT_TRUE(IsNextToSameRoom(Grid(), {0, 1}, pick));
-    // Diagonal neighbours are not beside it.
-    EXPECT_FALSE(IsNextToSameRoom(Grid(), {1, 1}, pick));
-    const RoomHandle other = AddRoom(L"Rooms/other.arm", 1, 1, {Hall});
-    EXPECT_FALSE(IsNextToSameRoom(Grid(), {1, 0}, RoomPlacement{other, 0, 1, 1}));
 }
 
 TEST_F(RoomFitting, NeighbourFillFollowsTheTurnedCornerGroundTypes)
