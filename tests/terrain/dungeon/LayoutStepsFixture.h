@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "terrain/RoomFixture.h"
+#include "terrain/TerrainGraph.h"
 #include "terrain/dungeon/LayoutState.h"
 #include "terrain/dungeon/RoomGrid.h"
 
@@ -73,8 +74,38 @@ protected:
     }
     static Terrain::EdgeTypeHandle Edge(const wchar_t* path) { return Terrain::GetEdgeTypeResource(path); }
 
+    // A graph of one resolution unit per cell, so that a node's position is its cell.
+    void MakeGraph(uint32_t columns, uint32_t rows)
+    {
+        graph_.width = graph_.xResolution = columns;
+        graph_.height = graph_.yResolution = rows;
+        layout_.graph = &graph_;
+    }
+    Terrain::DungeonNode* Node(int32_t x, int32_t y)
+    {
+        return static_cast<Terrain::DungeonNode*>(graph_.AddNode({x, y}));
+    }
+    Terrain::DungeonEdge& AddEdge(Terrain::GraphNode* first, Terrain::GraphNode* second, const wchar_t* edgeType)
+    {
+        auto edge = std::make_unique<Terrain::DungeonEdge>();
+        edge->first = first;
+        edge->second = second;
+        edge->edgeType = Edge(edgeType);
+        graph_.edges.push_back(std::move(edge));
+        return static_cast<Terrain::DungeonEdge&>(*graph_.edges.back());
+    }
+    // An instance without a room (a node area or a corridor room); its index.
+    uint32_t Unfurnished(uint32_t x, uint32_t y, uint32_t w = 1, uint32_t h = 1, const wchar_t* edgeType = nullptr)
+    {
+        Terrain::Generation::Dungeon::RoomInstanceSettings settings;
+        if (edgeType) settings.edgeType = Edge(edgeType);
+        Terrain::Generation::Dungeon::PlaceRoom(Grid(), {{}, 0, w, h}, x, y, settings);
+        return uint32_t(Grid().rooms.size() - 1);
+    }
+
     TerrainTest::PackedFiles files_;
     uint32_t sets_ = 0;
+    Terrain::DungeonGraph graph_;
     Terrain::Generation::Dungeon::DungeonLayoutState layout_;
 };
 
