@@ -16,11 +16,7 @@ constexpr const wchar_t* HallPath = L"Metadata/hall.et";
 
 class Corridors : public DungeonTest::LayoutSteps {
 protected:
-    Corridors()
-    {
-        AddRoom(L"Rooms/end.arm", 1, 1, {Hall});
-        UseRoomSet(L"\"Rooms/end.arm\"\r\n");
-    }
+    Corridors() { UseHallEndRoom(); }
 };
 
 std::vector<uint32_t> Xs(const RoomList& grid)

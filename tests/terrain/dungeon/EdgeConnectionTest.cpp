@@ -23,12 +23,7 @@ constexpr const wchar_t* HallPath = L"Metadata/hall.et";
 
 class EdgeConnection : public DungeonTest::LayoutSteps {
 protected:
-    EdgeConnection()
-    {
-        // The corridor sizes of the hall edge: 1 x 1 at weight 1.
-        AddRoom(L"Rooms/end.arm", 1, 1, {Hall});
-        UseRoomSet(L"\"Rooms/end.arm\"\r\n");
-    }
+    EdgeConnection() { UseHallEndRoom(); }
 };
 
 }  // namespace

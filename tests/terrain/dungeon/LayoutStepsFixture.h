@@ -59,6 +59,14 @@ protected:
         files_.Add(path, L"version 2\r\n" + lines);
         layout_.roomSet = Terrain::GetRoomSetResource(path);
     }
+    // A set of one 1 x 1 room with the hall edge on its top side: the hall's only
+    // corridor size, at weight 1.
+    Terrain::RoomHandle UseHallEndRoom()
+    {
+        Terrain::RoomHandle end = AddRoom(L"Rooms/end.arm", 1, 1, {Hall});
+        UseRoomSet(L"\"Rooms/end.arm\"\r\n");
+        return end;
+    }
     Terrain::RoomList& MakeGrid(uint32_t columns, uint32_t rows)
     {
         layout_.grid = std::make_shared<Terrain::RoomList>(

@@ -20,9 +20,7 @@ class RoomFitting : public DungeonTest::LayoutSteps {
 protected:
     RoomFitting()
     {
-        // A 1 x 1 room with the hall edge on its top side.
-        end_ = AddRoom(L"Rooms/end.arm", 1, 1, {Hall});
-        UseRoomSet(L"\"Rooms/end.arm\"\r\n");
+        end_ = UseHallEndRoom();
         MakeGrid(3, 2);
     }
     // An unfurnished 1 x 1 instance at (x, y) asking for the hall on its top slot; its
