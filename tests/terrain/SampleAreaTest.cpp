@@ -149,6 +149,7 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
              Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--layer", "walk", "--png", "p.png",
                    "--layer", "tiles"},
                   2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--grid", "--grid"}, 2, "usage:"},
              Case{{"gen", "--pack", pack, "--area", "Nowhere", "--seed", "1"}, 1,
                   "\"Critical Terrain Generation Error\": Terrain generation failed: World Area 'Nowhere' does not "
                   "exist"},
@@ -157,6 +158,21 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
         EXPECT_EQ(bad.status, c.status) << c.args.size();
         EXPECT_NE(bad.err.find(c.err), std::string::npos) << bad.err;
     }
+}
+
+TEST(DkrterrainGen, PrintsEachRoomGridWithItsInstancesAndSlots)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    const auto run = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                    "--seed", "1", "--grid"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string grid = "grid 2 1 Metadata/Terrain/Sample/Sample_rooms.arl\n"
+                             "2 3\n"
+                             "room 0 0 0 1 1 0 0 0 Metadata/Terrain/Sample/Rooms/start.arm\n"
+                             "slots 0 - Metadata/Terrain/Dungeon/rooms.et - -\n"
+                             "room 1 1 0 1 1 0 0 0 Metadata/Terrain/Sample/Rooms/end.arm\n"
+                             "slots 1 - - - Metadata/Terrain/Dungeon/rooms.et\n";
+    EXPECT_TRUE(run.out.ends_with(grid)) << run.out;
 }
 
 TEST(DkrterrainGen, WritesEachLayerAsAPicture)
