@@ -91,6 +91,22 @@ def tables():
     return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
 
 
+def master_file(last):
+    """A sample master file: the sample tiles and fill in rooms of 5 cells, and `last`."""
+    return text_file([
+        "version 3",
+        "RoomUnitSize 5",
+        "RoomOverlap 1",
+        "OuterBufferSize 1",
+        "StoreyHeight 16",
+        'OuterGroundType "wall.gt"',
+        f'OuterEdgeType "{ROOMS_ET}"',
+        'TileSet "area_tiles.tst"',
+        'FillTiles "area.gft"',
+        last,
+    ])
+
+
 def halls():
     """An 8 x 8 room list of the two sample rooms, turned by their position, no doors."""
     lines = ["version 1", "64"]
@@ -153,18 +169,7 @@ def main():
             '"SampleWall"',
             f'1 "{AREA_ART}/wall.tdt"',
         ]),
-        f"{SAMPLE}/master.tsi": text_file([
-            "version 3",
-            "RoomUnitSize 5",
-            "RoomOverlap 1",
-            "OuterBufferSize 1",
-            "StoreyHeight 16",
-            'OuterGroundType "wall.gt"',
-            'OuterEdgeType "Metadata/Terrain/Dungeon/rooms.et"',
-            'TileSet "area_tiles.tst"',
-            'FillTiles "area.gft"',
-            'Doodads "area_doodads.txt"',
-        ]),
+        f"{SAMPLE}/master.tsi": master_file('Doodads "area_doodads.txt"'),
         # A doodad every 2.5 cells or so, thinned to half of them on the floor.
         f"{SAMPLE}/area_doodads.txt": text_file([
             "version 3",
