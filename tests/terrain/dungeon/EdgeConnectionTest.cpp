@@ -118,10 +118,16 @@ TEST_F(EdgeConnection, ARoomClaimedByAnImpenetrableChainIsNeverCrossedLater)
     // Node areas at both ends, described as node areas are.
     Unfurnished(0, 0);
     Unfurnished(2, 0);
+    const DungeonTest::DrawCheck created;
     EdgeConnector connector(graph_, Grid());
+    // One noise draw per record.
+    EXPECT_TRUE(created.Drew({128, 128}));
     EXPECT_EQ(Grid().rooms[0].names, std::vector<std::wstring>{L"delayed"});
+    const DungeonTest::DrawCheck prepared;
     FillFreeCells(layout_, Edge(HallPath));
     PrepareConnector(connector, layout_);
+    // The corridor size weighs 1 (no draw); the corridor's new record draws its noise.
+    EXPECT_TRUE(prepared.Drew({128}));
     ASSERT_EQ(Grid().rooms.size(), 3u);
     EXPECT_EQ(connector.records[2].linked, 0);
     EXPECT_EQ(connector.records[0].blocked, 1);
