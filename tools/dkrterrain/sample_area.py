@@ -57,10 +57,12 @@ class Table:
 
 
 # (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
-# tiles an 8 x 8 grid of them (the generation benchmark's larger area).
+# tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
+# laid out by room placement (sample_dungeon.py).
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
+    ("SampleDungeon", "Sample Dungeon", "SampleDungeon", f"{SAMPLE}/SampleDungeon.dgr"),
 ]
 
 
