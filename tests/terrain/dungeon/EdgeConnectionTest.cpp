@@ -118,10 +118,16 @@ TEST_F(EdgeConnection, ARoomClaimedByAnImpenetrableChainIsNeverCrossedLater)
     // Node areas at both ends, described as node areas are.
     Unfurnished(0, 0);
     Unfurnished(2, 0);
+    const DungeonTest::DrawCheck created;
     EdgeConnector connector(graph_, Grid());
+    // One noise draw per record.
+    EXPECT_TRUE(created.Drew({128, 128}));
     EXPECT_EQ(Grid().rooms[0].names, std::vector<std::wstring>{L"delayed"});
+    const DungeonTest::DrawCheck prepared;
     FillFreeCells(layout_, Edge(HallPath));
     PrepareConnector(connector, layout_);
+    // The corridor size weighs 1 (no draw); the corridor's new record draws its noise.
+    EXPECT_TRUE(prepared.Drew({128}));
     ASSERT_EQ(Grid().rooms.size(), 3u);
     EXPECT_EQ(connector.records[2].linked, 0);
     EXPECT_EQ(connector.records[0].blocked, 1);
@@ -214,4 +220,44 @@ TEST_F(EdgeConnection, AGroupThatCannotConnectRecordsTheFailureAndDropsItsCorrid
     EXPECT_EQ(Grid().cells, (std::vector<uint32_t>{2, 4, 3, 0, 0, 0}));
     EXPECT_TRUE(connector.chains.empty());
     EXPECT_EQ(connector.records.size(), 3u);
+}
+
+TEST_F(EdgeConnection, AChainAsksItsHeightOfTheCorridorRoomsBesideItsMiddle)
+{
+    // A chiral edge whose two sides take any ground.
+    files_.Add(L"Metadata/ramp.et", L"Ramp wildcard wildcard 1 1 0");
+    const struct {
+        const wchar_t* edgeType;
+        uint32_t overlap;
+        uint8_t chirality;
+        std::set<int32_t> above, below;
+    } cases[] = {
+        // A plain edge asks every closed side of the middle room, with overlap only.
+        {HallPath, 1, 0, {2}, {2}},
+        {HallPath, 0, 0, {}, {}},
+        // A chiral edge turns from the sides facing the chain: the top side, and the
+        // bottom side's turn stands for the left side, where the door is.
+        {L"Metadata/ramp.et", 0, 0, {2}, {}},
+        {L"Metadata/ramp.et", 0, 1, {2}, {}},
+    };
+    for (const auto& c : cases) {
+        // Node areas at the middle row's ends, corridors everywhere else.
+        MakeGrid(3, 3).roomOverlap = c.overlap;
+        graph_.Clear();
+        MakeGraph(3, 3);
+        Unfurnished(0, 1);
+        Unfurnished(2, 1);
+        Grid().rooms[0].heightOffset = 2;
+        EdgeConnector connector(graph_, Grid());
+        FillFreeCells(layout_, Edge(HallPath));
+        PrepareConnector(connector, layout_);
+        DungeonEdge& edge = AddEdge(Node(0, 1), Node(2, 1), c.edgeType);
+        edge.chirality = c.chirality;
+        ASSERT_TRUE(ConnectDungeonEdge(connector, edge));
+        const uint32_t middle = GridCell(Grid(), 1, 1) - FirstInstanceCell;
+        EXPECT_EQ(connector.chains[0].instances, (std::vector<uint32_t>{1, middle, 0}));
+        EXPECT_EQ(Grid().rooms[middle].heightOffset, 2);
+        EXPECT_EQ(connector.records[GridCell(Grid(), 1, 0) - FirstInstanceCell].heights, c.above);
+        EXPECT_EQ(connector.records[GridCell(Grid(), 1, 2) - FirstInstanceCell].heights, c.below);
+    }
 }

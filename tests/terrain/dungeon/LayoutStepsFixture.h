@@ -99,6 +99,13 @@ protected:
         edge->first = first;
         edge->second = second;
         edge->edgeType = Edge(edgeType);
+        // Each end takes the edge in its first free slot.
+        for (Terrain::GraphNode* end : {first, second})
+            for (Terrain::GraphEdge*& slot : end->edges)
+                if (!slot) {
+                    slot = edge.get();
+                    break;
+                }
         graph_.edges.push_back(std::move(edge));
         return static_cast<Terrain::DungeonEdge&>(*graph_.edges.back());
     }
