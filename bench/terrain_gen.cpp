@@ -2,7 +2,9 @@
 // content pack, seeds 1-200 on a warm cache. Each phase's p50 and p95 are reported next
 // to one copy of the finished map's cells, corners and layers in the same run (goals:
 // passability p95 within 4 times, doodads within 20 times, the whole generation within
-// 100 times); the mean number of attempts over seeds 1-1000.
+// 100 times); the mean number of attempts over seeds 1-1000. The sample dungeon, seeds
+// 1-1000: room placement's p50 and p95 next to the tiling of the same areas (goal:
+// placement no slower than tiling) and its mean number of attempts (goal: at most 1.5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,14 +86,15 @@ double CopyMap(const TileMap& map)
     return Ms(Clock::now() - start);
 }
 
-Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed)
+Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
+             Generation::LayoutSteps& layouts = Generation::DefaultLayouts())
 {
     TileMap map;
     GenerationParameters parameters;
     parameters.seed = seed;
     parameters.worldArea = area;
     GenerationContext context(map, parameters);
-    context.layouts = &Generation::DefaultLayouts();
+    context.layouts = &layouts;
     Run run;
     Clock::time_point started;
     context.phaseHook = [&](GenerationPhase phase, bool starting) {
@@ -169,7 +172,67 @@ void BM_MeanAttempts(benchmark::State& state)
     state.counters["mean_attempts"] = attempts / 1000.0;
 }
 
+// The game's steps, with the time spent placing rooms and tiling them added up.
+class TimedLayouts : public Generation::GameLayoutSteps {
+public:
+    Generation::DungeonRoomLayout PlaceDungeonRooms(GenerationContext& context, DungeonGraph& graph,
+                                                    const MasterFileHandle& master, const RoomSetHandle& roomSet,
+                                                    SubGraphPlacement placement, const std::wstring& graphPath) override
+    {
+        const Clock::time_point start = Clock::now();
+        Generation::DungeonRoomLayout layout =
+            GameLayoutSteps::PlaceDungeonRooms(context, graph, master, roomSet, placement, graphPath);
+        placement_ += Ms(Clock::now() - start);
+        return layout;
+    }
+    uint8_t TileDungeonRooms(GenerationContext& context, const Generation::DungeonTiling& tiling) override
+    {
+        const Clock::time_point start = Clock::now();
+        const uint8_t flag = GameLayoutSteps::TileDungeonRooms(context, tiling);
+        tiling_ += Ms(Clock::now() - start);
+        return flag;
+    }
+    // The time of both since the last call, and the clocks cleared.
+    std::pair<double, double> Take()
+    {
+        const std::pair<double, double> spent{placement_, tiling_};
+        placement_ = tiling_ = 0.0;
+        return spent;
+    }
+
+private:
+    double placement_ = 0.0;
+    double tiling_ = 0.0;
+};
+
+void BM_SampleDungeonPlacement(benchmark::State& state)
+{
+    const ContentPack pack;
+    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    const auto area = areas->FindById(L"SampleDungeon");
+    TimedLayouts layouts;
+    Generate(area, 1, layouts);  // warm the cache
+    layouts.Take();
+    std::vector<double> placement, tiling;
+    double attempts = 0.0;
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= 1000; ++seed) {
+            attempts += Generate(area, seed, layouts).attempts;
+            const auto [placed, tiled] = layouts.Take();
+            placement.push_back(placed);
+            tiling.push_back(tiled);
+        }
+    }
+    state.counters["placement_p50_ms"] = Percentile(placement, 0.5);
+    state.counters["placement_p95_ms"] = Percentile(placement, 0.95);
+    state.counters["tiling_p50_ms"] = Percentile(tiling, 0.5);
+    state.counters["tiling_p95_ms"] = Percentile(tiling, 0.95);
+    state.counters["placement_vs_tiling_p95"] = Percentile(placement, 0.95) / Percentile(tiling, 0.95);
+    state.counters["mean_attempts"] = attempts / 1000.0;
+}
+
 BENCHMARK(BM_SampleArea)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SampleDungeonPlacement)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SampleHalls)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeanAttempts)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -397,6 +397,19 @@ RoomEdges RoomEdges::Empty(uint32_t width, uint32_t height)
     return edges;
 }
 
+bool RoomCornerOpen(const Room& room, uint32_t corner)
+{
+    const RoomEdges& exits = room.exits;
+    const size_t count = exits.slots.size();
+    if (count == 0 || corner > 3) return false;
+    const size_t w = exits.width, h = exits.height;
+    // The last slot before the corner and the first after it, clockwise.
+    const size_t after[4] = {0, w, w + h, 2 * w + h};
+    const size_t first = after[corner] % count;
+    const size_t last = (after[corner] + count - 1) % count;
+    return bool(exits.slots[first].edgeType) || bool(exits.slots[last].edgeType);
+}
+
 RoomEdges RoomEdges::Orient(uint32_t orientation) const
 {
     static constexpr uint32_t A[8] = {0, 0, 1, 1, 1, 1, 2, 2};

@@ -119,6 +119,11 @@ struct Room {
 
 using RoomHandle = TerrainHandle<Room>;
 
+// Whether the room's own corner (0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left)
+// is open, so that the diagonal cell beyond it need not take the corner's height. Only
+// the exits are asked yet: a corner is open when an exit slot meets it.
+bool RoomCornerOpen(const Room& room, uint32_t corner);
+
 RoomHandle GetRoomResource(const std::wstring& path,
                            Resource::ResourceManager& manager = Resource::GetDefaultResourceManager());
 

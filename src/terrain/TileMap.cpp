@@ -20,8 +20,6 @@ constexpr float WorldUnitsPerSpaceUnit = 0.092f;
 constexpr float SpaceUnitsPerHeightUnit = 7.8125f;
 constexpr float RenderUnitsPerWorldUnit = 10.869565f;
 
-constexpr int64_t MaxCells = int64_t(1) << 26;
-
 // The sum of v[i] shifted left by i mod 32, wrapping at 32 bits.
 class ShiftSum {
 public:
@@ -129,7 +127,7 @@ void TileMap::UnfileAll()
 void TileMap::SetSize(int32_t widthTiles, int32_t heightTiles)
 {
     if (widthTiles < 0 || heightTiles < 0) throw std::invalid_argument("Tile map size out of range");
-    if (int64_t(widthTiles) * heightTiles >= MaxCells || widthTiles > 0x10000 || heightTiles > 0x10000)
+    if (int64_t(widthTiles) * heightTiles >= MaxTileMapCells || widthTiles > MaxTileMapSide || heightTiles > MaxTileMapSide)
         throw std::bad_alloc();
     UnfileAll();
     cells_.clear();

@@ -138,6 +138,10 @@ struct TileCorner {
     int16_t height = 0;
 };
 
+// The largest map: SetSize refuses more cells, or a longer side.
+inline constexpr int64_t MaxTileMapCells = int64_t(1) << 26;
+inline constexpr int64_t MaxTileMapSide = 0x10000;
+
 class TileMap {
 public:
     static constexpr uint32_t LayerCount = 2;

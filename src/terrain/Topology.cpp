@@ -29,6 +29,19 @@ uint32_t RoomStep(const MasterFile& master)
     return master.roomUnitSize - master.roomOverlap;
 }
 
+// A graph whose room grid or map would be larger than a map can be is bad content, not
+// a reason to run out of memory.
+void CheckDungeonGraphSize(const DungeonGraph& graph, const MasterFile& master, const std::wstring& path)
+{
+    const int64_t step = int64_t(master.roomUnitSize) - int64_t(master.roomOverlap);
+    const int64_t border = 2 * int64_t(master.outerBufferSize);
+    const int64_t width = int64_t(master.roomOverlap) + int64_t(graph.width) * step + border;
+    const int64_t height = int64_t(master.roomOverlap) + int64_t(graph.height) * step + border;
+    if (graph.width > MaxRoomGridSide || graph.height > MaxRoomGridSide || step < 0 || width > MaxTileMapSide ||
+        height > MaxTileMapSide || width * height >= MaxTileMapCells)
+        throw CriticalTerrainGenerationError() << L"Graph too large for a map: " << path;
+}
+
 }  // namespace
 
 bool EndsWithSuffix4(std::wstring_view text, std::wstring_view suffix)
@@ -197,6 +210,7 @@ void PrepareDungeonSubGraph(GenerationContext& context, size_t index)
     if (copy.masterFile.empty()) throw CriticalTerrainGenerationError() << L"No master file specified by " << path;
     const MasterFileHandle master = GetMasterResource(copy.masterFile);
     const MasterFile& m = master->data;
+    CheckDungeonGraphSize(copy, m, path);
     SubGraphEntry& entry = context.subGraphs[index];
     entry.master = master;
     context.tileMap.reskin = m.reskin;

@@ -41,14 +41,14 @@ protected:
         File::SetProcessPack(nullptr);
     }
 
-    Hashes Generate(uint32_t seed, bool clientMap)
+    Hashes Generate(uint32_t seed, bool clientMap, const wchar_t* area = L"SampleArea")
     {
         const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
         TileMap map;
         map.isClientMap = clientMap;
         GenerationParameters parameters;
         parameters.seed = seed;
-        parameters.worldArea = areas->FindById(L"SampleArea");
+        parameters.worldArea = areas->FindById(area);
         GenerationContext context(map, parameters);
         context.layouts = &Generation::DefaultLayouts();
         Generation::GenerateTerrain(context);
@@ -74,6 +74,18 @@ TEST_F(SampleArea, HashesAreEqualOverRunsCachesAndMaps)
     EXPECT_NE(Generate(1, false).tile, Generate(2, false).tile);
 }
 
+TEST_F(SampleArea, TheSampleDungeonIsPlacedTiledAndCheckedFromItsGraph)
+{
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        const Hashes cold = Generate(seed, false, L"SampleDungeon");
+        EXPECT_LE(cold.attempts, 2u) << seed;
+        EXPECT_EQ(Generate(seed, true, L"SampleDungeon"), cold) << seed;
+    }
+    // Pinned after looking at the seed's picture: a ring of wall round floor rooms, and
+    // the special graph's nook walled off at the top.
+    EXPECT_EQ(Generate(1, false, L"SampleDungeon"), (Hashes{2409677958u, 0u, 1u}));
+}
+
 TEST(GameLayoutSteps, TheStepsNotBuiltYetRefuseWithACriticalError)
 {
     TileMap map;
@@ -89,10 +101,6 @@ TEST(GameLayoutSteps, TheStepsNotBuiltYetRefuseWithACriticalError)
     };
     for (const Case& c : {
              Case{[&] { steps.ApplyLabyrinth(context, dungeon); }, "The labyrinth layout is not built yet"},
-             Case{[&] {
-                      steps.PlaceDungeonRooms(context, dungeon, MasterFileHandle(), RoomSetHandle(), {}, L"a.dgr");
-                  },
-                  "Dungeon room placement is not built yet"},
              Case{[&] { steps.RunOutdoorLayout(context, outdoor, {1, 1, 2, 2}, FillTilesHandle(), RoomSetHandle()); },
                   "The outdoor layout is not built yet"},
          }) {
@@ -149,6 +157,7 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
              Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--layer", "walk", "--png", "p.png",
                    "--layer", "tiles"},
                   2, "usage:"},
+             Case{{"gen", "--pack", pack, "--area", "SampleArea", "--seed", "1", "--grid", "--grid"}, 2, "usage:"},
              Case{{"gen", "--pack", pack, "--area", "Nowhere", "--seed", "1"}, 1,
                   "\"Critical Terrain Generation Error\": Terrain generation failed: World Area 'Nowhere' does not "
                   "exist"},
@@ -157,6 +166,38 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
         EXPECT_EQ(bad.status, c.status) << c.args.size();
         EXPECT_NE(bad.err.find(c.err), std::string::npos) << bad.err;
     }
+}
+
+TEST(DkrterrainGen, PrintsEachRoomGridWithItsInstancesAndSlots)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    auto grids = [&](const char* area) {
+        return TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", area, "--seed", "1",
+                                              "--grid"});
+    };
+    const auto run = grids("SampleArea");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string grid = "grid 2 1 Metadata/Terrain/Sample/Sample_rooms.arl\n"
+                             "2 3\n"
+                             "room 0 0 0 1 1 0 0 0 Metadata/Terrain/Sample/Rooms/start.arm\n"
+                             "slots 0 - Metadata/Terrain/Dungeon/rooms.et - -\n"
+                             "room 1 1 0 1 1 0 0 0 Metadata/Terrain/Sample/Rooms/end.arm\n"
+                             "slots 1 - - - Metadata/Terrain/Dungeon/rooms.et\n";
+    EXPECT_TRUE(run.out.ends_with(grid)) << run.out;
+
+    // A dungeon graph: its grid, then the grid of the special graph laid out in it.
+    const auto dungeon = grids("SampleDungeon");
+    ASSERT_EQ(dungeon.status, 0) << dungeon.err;
+    const std::string placed = "grid 4 3 Metadata/Terrain/Sample/SampleDungeon.dgr\n"
+                              "9 12 3 10\n"
+                              "2 7 4 5\n"
+                              "8 11 6 6\n"
+                              "room 0 0 1 1 1 0 0 1 Metadata/Terrain/Sample/Dungeon/shrine.arm\n"
+                              "slots 0 - Metadata/Terrain/Dungeon/rooms.et - -\n"
+                              "room 1 2 0 1 1 0 0 0 -\n"
+                              "slots 1 - - - -\n";
+    EXPECT_NE(dungeon.out.find(placed), std::string::npos) << dungeon.out;
+    EXPECT_NE(dungeon.out.find("grid 1 1 Metadata/Terrain/Sample/Nooks/nook.dgr\n2\nroom 0 0 0 1 1 "), std::string::npos);
 }
 
 TEST(DkrterrainGen, WritesEachLayerAsAPicture)

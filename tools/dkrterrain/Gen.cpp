@@ -76,12 +76,18 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string png;
     std::string layer;
+    bool grid = false;
 };
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
     Options options;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--grid") {
+            if (options.grid) throw Usage{};
+            options.grid = true;
+            continue;
+        }
         if (i + 1 >= args.size()) throw Usage{};
         const std::string& value = args[i + 1];
         const std::string& name = args[i++];
@@ -220,6 +226,32 @@ void WritePicture(const Options& options, const TileMap& map, const std::vector<
 #endif
 }
 
+// The room grids of the attempt's dungeon sub-graphs, in layout order: the cells, then
+// each instance with its perimeter slots.
+void PrintGrids(const GenerationParameters& parameters)
+{
+    for (const auto& list : parameters.roomLists) {
+        std::cout << "grid " << list->gridWidth << ' ' << list->gridHeight << ' ' << Text(list->path) << '\n';
+        for (uint32_t y = 0; y < list->gridHeight; ++y) {
+            for (uint32_t x = 0; x < list->gridWidth; ++x) {
+                const size_t at = size_t(y) * list->gridWidth + x;
+                std::cout << (x > 0 ? " " : "") << (at < list->cells.size() ? list->cells[at] : 0);
+            }
+            std::cout << '\n';
+        }
+        for (size_t n = 0; n < list->rooms.size(); ++n) {
+            const RoomInstance& r = list->rooms[n];
+            std::cout << "room " << n << ' ' << r.x << ' ' << r.y << ' ' << r.widthUnits << ' ' << r.heightUnits << ' '
+                      << r.orientation << ' ' << r.heightOffset << ' ' << int(r.accessible) << ' '
+                      << (r.room ? Text(r.room->Name()) : std::string("-")) << '\n';
+            std::cout << "slots " << n;
+            for (const RoomEdgeSlot& slot : r.doors.slots)
+                std::cout << ' ' << (slot.edgeType ? Text(slot.edgeType->Name()) + (slot.chirality ? "!" : "") : "-");
+            std::cout << '\n';
+        }
+    }
+}
+
 const char* PhaseName(GenerationPhase phase)
 {
     switch (phase) {
@@ -288,6 +320,7 @@ int Run(const Options& options)
     for (const std::string& row : rows) std::cout << row << '\n';
     for (size_t i = 0; i < legend.paths.size(); ++i)
         std::cout << "legend " << Legend::Letter(i) << ' ' << Text(legend.paths[i]) << '\n';
+    if (options.grid) PrintGrids(parameters);
     if (!options.png.empty()) WritePicture(options, map, rows);
     return 0;
 }

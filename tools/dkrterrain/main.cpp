@@ -13,10 +13,11 @@
 // both layers as digits.
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
-//   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]
+//   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
 // generates the world area AREA (its Id) from the seed on the base map and prints the
 // attempts, both hashes, the objects made by type, the time of each step and the map
-// as text (see Gen.cpp); --png draws the tiles, the walk layer or the heights.
+// as text (see Gen.cpp); --png draws the tiles, the walk layer or the heights; --grid
+// then prints the room grid of each dungeon sub-graph with its instances and slots.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -62,7 +63,7 @@ using namespace Terrain;
 constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
-    "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]\n"
+    "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
     "       dkrterrain walk X0 Y0 X1 Y1";
 
 // The orientation --orientation gives, or none.

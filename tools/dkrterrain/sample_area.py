@@ -57,10 +57,12 @@ class Table:
 
 
 # (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
-# tiles an 8 x 8 grid of them (the generation benchmark's larger area).
+# tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
+# laid out by room placement (sample_dungeon.py).
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
+    ("SampleDungeon", "Sample Dungeon", "SampleDungeon", f"{SAMPLE}/SampleDungeon.dgr"),
 ]
 
 
@@ -87,6 +89,22 @@ def tables():
         areas.list(row, 115, [])
         struct.pack_into("<I", row, 124, 0)
     return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
+
+
+def master_file(last):
+    """A sample master file: the sample tiles and fill in rooms of 5 cells, and `last`."""
+    return text_file([
+        "version 3",
+        "RoomUnitSize 5",
+        "RoomOverlap 1",
+        "OuterBufferSize 1",
+        "StoreyHeight 16",
+        'OuterGroundType "wall.gt"',
+        f'OuterEdgeType "{ROOMS_ET}"',
+        'TileSet "area_tiles.tst"',
+        'FillTiles "area.gft"',
+        last,
+    ])
 
 
 def halls():
@@ -151,18 +169,7 @@ def main():
             '"SampleWall"',
             f'1 "{AREA_ART}/wall.tdt"',
         ]),
-        f"{SAMPLE}/master.tsi": text_file([
-            "version 3",
-            "RoomUnitSize 5",
-            "RoomOverlap 1",
-            "OuterBufferSize 1",
-            "StoreyHeight 16",
-            'OuterGroundType "wall.gt"',
-            'OuterEdgeType "Metadata/Terrain/Dungeon/rooms.et"',
-            'TileSet "area_tiles.tst"',
-            'FillTiles "area.gft"',
-            'Doodads "area_doodads.txt"',
-        ]),
+        f"{SAMPLE}/master.tsi": master_file('Doodads "area_doodads.txt"'),
         # A doodad every 2.5 cells or so, thinned to half of them on the floor.
         f"{SAMPLE}/area_doodads.txt": text_file([
             "version 3",

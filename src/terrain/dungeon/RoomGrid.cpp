@@ -124,14 +124,19 @@ void PlaceRoomInGrid(RoomList& grid, const RoomPlacement& placement, uint32_t ce
     if (oriented.slots.size() == instance.doors.slots.size()) instance.doors.slots = std::move(oriented.slots);
 }
 
-void VisitSides(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit)
+void VisitRectangleSides(const RoomList& grid, int32_t x, int32_t y, int32_t w, int32_t h,
+                         const std::function<void(Utility::Point, uint32_t)>& visit)
 {
-    const RoomInstance& r = grid.rooms.at(n - FirstInstanceCell);
-    const int32_t x = int32_t(r.x), y = int32_t(r.y), w = int32_t(r.widthUnits), h = int32_t(r.heightUnits);
     if (y > 0) VisitLine(grid, {x, y - 1}, {1, 0}, w, visit);
     if (uint32_t(y + h) < grid.gridHeight) VisitLine(grid, {x, y + h}, {1, 0}, w, visit);
     if (x > 0) VisitLine(grid, {x - 1, y}, {0, 1}, h, visit);
     if (uint32_t(x + w) < grid.gridWidth) VisitLine(grid, {x + w, y}, {0, 1}, h, visit);
+}
+
+void VisitSides(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit)
+{
+    const RoomInstance& r = grid.rooms.at(n - FirstInstanceCell);
+    VisitRectangleSides(grid, int32_t(r.x), int32_t(r.y), int32_t(r.widthUnits), int32_t(r.heightUnits), visit);
 }
 
 void VisitSidesAndCorners(const RoomList& grid, uint32_t n, const std::function<void(Utility::Point, uint32_t)>& visit)

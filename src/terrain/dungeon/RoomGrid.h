@@ -61,6 +61,11 @@ void PlaceRoom(RoomList& grid, const RoomPlacement& placement, uint32_t x, uint3
 void PlaceRoomInGrid(RoomList& grid, const RoomPlacement& placement, uint32_t cell,
                      const RoomInstanceSettings& settings);
 
+// Calls the visitor on the cells beside the w x h rectangle at (x, y): the row above,
+// the row below, the column left, the column right; a neighbouring instance is visited
+// once per side at its first cell there.
+void VisitRectangleSides(const RoomList& grid, int32_t x, int32_t y, int32_t w, int32_t h,
+                         const std::function<void(Utility::Point, uint32_t)>& visit);
 // Calls the visitor on the cells beside the instance of cell value n: the row above,
 // the row below, the column left, the column right; a neighbouring instance is visited
 // once per side at its first cell there.

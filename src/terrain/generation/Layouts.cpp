@@ -1,8 +1,10 @@
 // The layout steps: the dungeon tiling and outer fill, map completion and the
-// walkable-area check; the steps not built yet refuse.
+// walkable-area check, and room placement on dungeon graphs; the steps not built yet
+// refuse.
 #include "terrain/generation/Layouts.h"
 
 #include "terrain/GenerationErrors.h"
+#include "terrain/dungeon/RoomPlacer.h"
 #include "terrain/dungeon/Tiling.h"
 #include "terrain/outdoor/CompleteTileMap.h"
 #include "terrain/outdoor/WalkableArea.h"
@@ -34,10 +36,22 @@ void GameLayoutSteps::ApplyLabyrinth(GenerationContext&, DungeonGraph&)
     Unbuilt(L"The labyrinth layout");
 }
 
-DungeonRoomLayout GameLayoutSteps::PlaceDungeonRooms(GenerationContext&, DungeonGraph&, const MasterFileHandle&,
-                                                     const RoomSetHandle&, SubGraphPlacement, const std::wstring&)
+DungeonRoomLayout GameLayoutSteps::PlaceDungeonRooms(GenerationContext& context, DungeonGraph& graph,
+                                                     const MasterFileHandle& master, const RoomSetHandle& roomSet,
+                                                     SubGraphPlacement placement, const std::wstring& graphPath)
 {
-    Unbuilt(L"Dungeon room placement");
+    Dungeon::DungeonRoomPlacer placer(graph, master->data, roomSet, context.sizePercent, {placement.x, placement.y},
+                                      graphPath);
+    DungeonRoomLayout layout;
+    layout.rooms = Dungeon::PlaceDungeonRooms(placer);
+    // A failure without a text must still fail the attempt.
+    if (placer.failed) layout.error = placer.failMessage.empty() ? L"Dungeon room placement failed" : placer.failMessage;
+    // Instances left without a room but with descriptions are the areas of further
+    // sub-graphs: the first description is the graph.
+    for (const RoomInstance& instance : layout.rooms->rooms)
+        if (!instance.room && !instance.names.empty())
+            layout.subGraphRooms.push_back({int32_t(instance.x), int32_t(instance.y), instance.names[0]});
+    return layout;
 }
 
 uint8_t GameLayoutSteps::TileDungeonRooms(GenerationContext& context, const DungeonTiling& tiling)

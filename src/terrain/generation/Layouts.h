@@ -1,7 +1,8 @@
-// The layout steps the game generates with: room lists and placed rooms are tiled by the
-// dungeon tiling, the outside of a dungeon is filled, the map is completed to its border
-// and the walkable area is checked. Room placement on dungeon graphs, the labyrinth and
-// the outdoor generator are not built yet: they fail with a critical generation error.
+// The layout steps the game generates with: rooms are placed on dungeon graphs, room
+// lists and placed rooms are tiled by the dungeon tiling, the outside of a dungeon is
+// filled, the map is completed to its border and the walkable area is checked. The
+// labyrinth and the outdoor generator are not built yet: they fail with a critical
+// generation error.
 #pragma once
 
 #include "terrain/Topology.h"
