@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -60,9 +61,9 @@ void SetChainPoint(GraphEdge& edge, int32_t index, Utility::Point point);
 // the second node's position becomes the last internal point and the node moves.
 void InsertChainPoint(GraphEdge& edge, int32_t index, Utility::Point point);
 
-// The radius of the arc that turns the leg from p to q into a start along the cell
-// direction d; 0 (no arc) when the leg gives no offset to divide by.
-int32_t ArcRadius(Utility::Point p, Utility::Point q, Utility::Point d);
+// The signed radius of the arc that turns the leg from p to q into a start along the
+// cell direction d; none (no arc) when the leg has no offset across d to divide by.
+std::optional<int32_t> ArcRadius(Utility::Point p, Utility::Point q, Utility::Point d);
 // Bend one end of a virtual edge into an arc along its start or end offset.
 void BendEdgeStart(CornerRounder& rounder, OutdoorEdge& edge);
 void BendEdgeEnd(CornerRounder& rounder, OutdoorEdge& edge);
