@@ -414,6 +414,15 @@ bool AddEdgeToNode(GraphNode& node, GraphEdge* edge)
     return true;
 }
 
+bool MoveEdgeEnd(GraphEdge& edge, GraphNode& from, GraphNode& to)
+{
+    if (std::find(to.edges.begin(), to.edges.end(), nullptr) == to.edges.end()) return false;
+    RemoveEdgeFromNode(from, &edge);
+    (edge.first == &from ? edge.first : edge.second) = &to;
+    AddEdgeToNode(to, &edge);
+    return true;
+}
+
 GraphEdge* ConnectEdge(GraphNode& first, GraphNode& second, TerrainGraph& graph, std::unique_ptr<GraphEdge> edge)
 {
     edge->first = &first;

@@ -220,6 +220,10 @@ void RemoveEdgeFromNode(GraphNode& node, const GraphEdge* edge);
 // Puts the edge into the node's first empty slot; false (nothing changed) when all four
 // are full.
 bool AddEdgeToNode(GraphNode& node, GraphEdge* edge);
+// The edge's end at `from` (its first end when both are there) goes to `to`: `from`'s
+// slot is cleared and `to` takes the edge into its first empty slot. False, nothing
+// changed, when `to` is full.
+bool MoveEdgeEnd(GraphEdge& edge, GraphNode& from, GraphNode& to);
 // The edge runs from `first` to `second`: it goes into the first empty slot of each
 // (a full node throws CriticalTerrainGenerationError "Too many edges for this node") and
 // is appended to the graph's edges.

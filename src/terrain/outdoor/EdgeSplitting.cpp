@@ -34,11 +34,6 @@ Point PositionOf(const GraphNode& node)
     return {node.x, node.y};
 }
 
-GraphNode*& NodeAtEnd(GraphEdge& edge, uint32_t end)
-{
-    return end == 0 ? edge.first : edge.second;
-}
-
 OutdoorNode& NodeAt(const GraphEdge& edge, uint32_t end)
 {
     return static_cast<OutdoorNode&>(*(end == 0 ? edge.first : edge.second));
@@ -63,14 +58,6 @@ uint32_t DrawChainWidth(const OutdoorEdge& previous, const OutdoorEdge& edge)
 {
     const uint32_t span = (previous.maxWidth + edge.maxWidth - previous.minWidth - edge.minWidth) >> 1;
     return Utility::RandomBelow(span + 1) + ((previous.minWidth + edge.minWidth) >> 1);
-}
-
-// The edge's end at the node leaves it for `to`.
-void MoveEdgeEnd(GraphEdge& edge, OutdoorNode& from, OutdoorNode& to)
-{
-    RemoveEdgeFromNode(from, &edge);
-    NodeAtEnd(edge, edge.first == &from ? 0 : 1) = &to;
-    AddEdgeToNode(to, &edge);
 }
 
 // Whether the segments a-b and c-d cross, parameters of both within 0..1; parallel
