@@ -10,17 +10,13 @@
 #include "terrain/TileMap.h"
 #include "terrain/outdoor/NodeLists.h"
 #include "terrain/outdoor/VirtualEnds.h"
-#include "terrain/outdoor/WrappedGeometry.h"
+#include "terrain/outdoor/WrappedPoints.h"
 
 namespace Terrain::Generation::Outdoor {
 
 namespace {
 
 using Utility::Point;
-using Wrapped::Add;
-using Wrapped::Cross;
-using Wrapped::Midpoint;
-using Wrapped::Sub;
 
 constexpr Point Unset{-1, -1};
 
@@ -316,31 +312,31 @@ std::pair<Point, Point> ComputeSplitPoints(const OutdoorGenerator& generator, Po
     if (a == b || b == d || a == d) Fail(L"Virtual points are the same!");
     if (w == 0) Fail(L"Virtual edge has zero width!");
     const auto width = static_cast<int32_t>(w);
-    const Point e1{Sub(b.x, a.x), Sub(b.y, a.y)};
-    const auto r = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(Wrapped::SquaredLength(e1.x, e1.y))));
+    const Point e1 = Minus(b, a);
+    const auto r = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(SquaredLength(e1))));
     // Only coordinates far beyond any map make the wrapped length 0.
     if (r == 0) Fail(L"Virtual points are too far apart!");
-    const Point h1{Utility::WrappingMul(width, Sub(a.y, b.y)) / r, Utility::WrappingMul(width, e1.x) / r};
-    Point m{-h1.x, -h1.y};
-    if (Cross(Sub(d.x, b.x), Sub(a.y, b.y), Sub(b.y, d.y), e1.x) > 1) {
-        const Point e2{Sub(d.x, b.x), Sub(d.y, b.y)};
-        const auto r2 = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(Wrapped::SquaredLength(e2.x, e2.y))));
+    const Point h1{Div32(Mul32(width, Sub32(a.y, b.y)), r), Div32(Mul32(width, e1.x), r)};
+    Point m = Minus({0, 0}, h1);
+    const Point e2 = Minus(d, b);
+    // The mitre applies to a turn whose denominator is positive: the two are opposite
+    // in sign, so the offset stays across the incoming leg.
+    if (Cross(e1, e2) > 1) {
+        const auto r2 = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(SquaredLength(e2))));
         if (r2 == 0) Fail(L"Virtual points are too far apart!");
-        const Point h2{Utility::WrappingMul(width, Sub(b.y, d.y)) / r2, Utility::WrappingMul(width, e2.x) / r2};
-        const int32_t denominator = Cross(Sub(b.y, d.y), Sub(b.x, a.x), Sub(b.y, a.y), Sub(b.x, d.x));
+        const Point h2{Div32(Mul32(width, Sub32(b.y, d.y)), r2), Div32(Mul32(width, e2.x), r2)};
+        const int32_t denominator = Cross(e2, e1);
         if (denominator > 1) {
-            // The mitre: the line through A + h1 along e1 meets the line through D + h2 along e2.
-            const Point p0{Add(a.x, h1.x), Add(a.y, h1.y)};
-            const Point q0{Add(d.x, h2.x), Add(d.y, h2.y)};
-            const int32_t along = Cross(Sub(p0.x, q0.x), e2.y, Sub(p0.y, q0.y), e2.x);
-            const Point meet{Add(p0.x, Utility::WrappingMul(e1.x, along) / denominator),
-                             Add(p0.y, Utility::WrappingMul(e1.y, along) / denominator)};
-            m = {Sub(b.x, meet.x), Sub(b.y, meet.y)};
+            // The line through A + h1 along e1 meets the line through D + h2 along e2.
+            const Point p0 = Plus(a, h1);
+            const Point q0 = Plus(d, h2);
+            const int32_t along = Cross(Minus(p0, q0), e2);
+            const Point meet = Plus(p0, {Div32(Mul32(e1.x, along), denominator), Div32(Mul32(e1.y, along), denominator)});
+            m = Minus(b, meet);
         }
     }
     const Utility::IntRect bounds{0, 0, TileUnits * generator.view->width - 1, TileUnits * generator.view->height - 1};
-    return {Utility::ClampPointToRect(bounds, {Add(b.x, m.x), Add(b.y, m.y)}),
-            Utility::ClampPointToRect(bounds, {Sub(b.x, m.x), Sub(b.y, m.y)})};
+    return {Utility::ClampPointToRect(bounds, Plus(b, m)), Utility::ClampPointToRect(bounds, Minus(b, m))};
 }
 
 void SplitInternalPoints(Point target, const OutdoorGenerator& generator, OutdoorEdge& edge, OutdoorEdge& copy,
@@ -365,7 +361,7 @@ void SplitInternalPoints(Point target, const OutdoorGenerator& generator, Outdoo
         auto [q1, q2] = ComputeSplitPoints(generator, previous, edge.points[j - 1], next, w);
         if (q1.x < 0) Fail(L"Bad virtual points found in internal node splitter");
         const Point m = Midpoint(q1, q2);
-        if (Cross(Sub(q1.y, previous.y), Sub(m.x, previous.x), Sub(m.y, previous.y), Sub(q1.x, previous.x)) > 0)
+        if (Cross(Minus(m, previous), Minus(q1, previous)) > 0)
             std::swap(q1, q2);
         edge.points[j - 1] = q1;
         copy.points[j - 1] = q2;

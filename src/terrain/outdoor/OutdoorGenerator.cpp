@@ -6,6 +6,7 @@
 #include "terrain/GenerationErrors.h"
 #include "terrain/Tile.h"
 #include "terrain/Topology.h"
+#include "terrain/outdoor/CornerRounder.h"
 
 namespace Terrain::Generation::Outdoor {
 
@@ -66,6 +67,18 @@ void OutdoorGenerator::PrepareGraph()
     }
     g.xResolution = g.width * uint32_t(TileUnits);
     g.yResolution = g.height * uint32_t(TileUnits);
+}
+
+void OutdoorGenerator::RoundCorners(bool firstPass)
+{
+    CornerRounder rounder(*graph, firstPass);
+    constexpr int MaxRepetitions = 5;
+    if (firstPass)
+        for (int i = 0; i < MaxRepetitions; ++i)
+            if (!rounder.BendOffsetEnds()) break;
+    for (int i = 0; i < MaxRepetitions; ++i)
+        if (!rounder.RoundChains()) break;
+    rounder.Release();
 }
 
 }  // namespace Terrain::Generation::Outdoor

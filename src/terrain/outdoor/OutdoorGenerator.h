@@ -56,6 +56,10 @@ public:
     // CriticalTerrainGenerationError "Bad graph size. Its dimensions should be multiples
     // of the maximum edge size.".
     void PrepareGraph();
+    // Rounds the corners of the graph's edges: with `firstPass` the offset ends are bent
+    // first, then the chains are rounded; each pass repeats, at most five times, until
+    // a repetition changes nothing.
+    void RoundCorners(bool firstPass);
 
     // In creation order; a link's number is its index.
     std::vector<LogicalLink> logicalLinks;

@@ -9,7 +9,7 @@
 #include "app/Random.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/outdoor/OutdoorGenerator.h"
-#include "terrain/outdoor/WrappedGeometry.h"
+#include "terrain/outdoor/WrappedPoints.h"
 
 namespace Terrain::Generation::Outdoor {
 
@@ -17,9 +17,6 @@ namespace {
 
 using Utility::CheckedFloatToInt;
 using Utility::Point;
-using Wrapped::Add;
-using Wrapped::Cross;
-using Wrapped::Sub;
 
 Point PositionOf(const GraphNode& node)
 {
@@ -44,20 +41,19 @@ uint32_t DrawWidth(const OutdoorEdge& edge)
 // The point at the fraction w / |towards - node| (at most 0.9) of the way from the node.
 Point PointAlong(Point node, Point towards, uint32_t w)
 {
-    const int32_t dx = Sub(towards.x, node.x);
-    const int32_t dy = Sub(towards.y, node.y);
-    const float length = std::sqrt(static_cast<float>(Wrapped::SquaredLength(dx, dy)));
+    const Point d = Minus(towards, node);
+    const float length = std::sqrt(static_cast<float>(SquaredLength(d)));
     float q = static_cast<float>(w) / length;
     if (q >= 0.9f) q = 0.9f;
-    return {Add(node.x, CheckedFloatToInt<int32_t>(static_cast<float>(dx) * q)),
-            Add(node.y, CheckedFloatToInt<int32_t>(static_cast<float>(dy) * q))};
+    return Plus(node, {CheckedFloatToInt<int32_t>(static_cast<float>(d.x) * q),
+                       CheckedFloatToInt<int32_t>(static_cast<float>(d.y) * q)});
 }
 
 // Which side of the line from a through b the point lies on: a cross product below 1
 // counts as the non-positive side.
 bool OnPositiveSide(Point a, Point b, Point p)
 {
-    return Cross(Sub(b.x, a.x), Sub(p.y, a.y), Sub(b.y, a.y), Sub(p.x, a.x)) >= 1;
+    return Cross(Minus(b, a), Minus(p, a)) >= 1;
 }
 
 }  // namespace
@@ -189,17 +185,15 @@ void OrderVirtualEndPoints(uint32_t end, OutdoorEdge& edge)
     const Point n = PositionOf(node);
     const Point r = edge.PointNextTo(&node);
     auto& ends = edge.virtualEnds[end];
-    const auto side = [&](Point x) {
-        return Cross(Sub(x.y, r.y), Sub(n.x, r.x), Sub(n.y, r.y), Sub(x.x, r.x));
-    };
+    const auto side = [&](Point x) { return Cross(Minus(n, r), Minus(x, r)); };
     const int32_t s1 = side(ends[0]);
     const int32_t s2 = side(ends[1]);
     bool keep;
     if ((s1 ^ s2) < 0) {
         keep = s1 >= 0;
     } else {
-        const Point m = Wrapped::Midpoint(ends[0], ends[1]);
-        keep = Cross(Sub(m.x, n.x), Sub(ends[0].y, n.y), Sub(ends[0].x, n.x), Sub(m.y, n.y)) >= 0;
+        const Point m = Midpoint(ends[0], ends[1]);
+        keep = Cross(Minus(m, n), Minus(ends[0], n)) >= 0;
     }
     if (!keep) std::swap(ends[0], ends[1]);
 }
@@ -207,10 +201,12 @@ void OrderVirtualEndPoints(uint32_t end, OutdoorEdge& edge)
 Point OffsetCornerPoint(Point p1, Point n, Point p3, Point p4, uint32_t w)
 {
     const float wf = static_cast<float>(w);
-    const float ux = static_cast<float>(Sub(n.x, p1.x));
-    const float uy = static_cast<float>(Sub(n.y, p1.y));
-    const float vx = static_cast<float>(Sub(p3.x, n.x));
-    const float vy = static_cast<float>(Sub(p3.y, n.y));
+    const Point u = Minus(n, p1);
+    const Point v = Minus(p3, n);
+    const float ux = static_cast<float>(u.x);
+    const float uy = static_cast<float>(u.y);
+    const float vx = static_cast<float>(v.x);
+    const float vy = static_cast<float>(v.y);
     const float lengthU = std::sqrt(ux * ux + uy * uy);
     const float lengthV = std::sqrt(vx * vx + vy * vy);
     const float o1x = wf * -uy / lengthU;
@@ -221,10 +217,10 @@ Point OffsetCornerPoint(Point p1, Point n, Point p3, Point p4, uint32_t w)
 
     Point first;
     Point second;
-    if (Cross(Sub(n.x, p1.x), Sub(p3.y, n.y), Sub(n.y, p1.y), Sub(p3.x, n.x)) == 0) {
+    if (Cross(u, v) == 0) {
         const Point o = toPoint(o1x, o1y);
-        first = {Add(n.x, o.x), Add(n.y, o.y)};
-        second = {Sub(n.x, o.x), Sub(n.y, o.y)};
+        first = Plus(n, o);
+        second = Minus(n, o);
     } else {
         // The line P1-N shifted by s * o1 meets the line N-P3 shifted by s * o2.
         const auto meet = [&](float s) {
@@ -240,7 +236,7 @@ Point OffsetCornerPoint(Point p1, Point n, Point p3, Point p4, uint32_t w)
         first = meet(1.0f);
         second = meet(-1.0f);
     }
-    const Point mid = Wrapped::Midpoint(p1, p3);
+    const Point mid = Midpoint(p1, p3);
     const bool midSide1 = OnPositiveSide(p1, n, mid);
     const bool midSide2 = OnPositiveSide(n, p3, mid);
     const auto inWedge = [&](Point p) { return OnPositiveSide(p1, n, p) == midSide1 && OnPositiveSide(n, p3, p) == midSide2; };

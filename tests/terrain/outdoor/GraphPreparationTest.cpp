@@ -175,3 +175,17 @@ TEST_F(Preparation, TheSizeMustBeAMultipleOfTheLargestEdgeSize)
         }
     }
 }
+
+TEST_F(Generator, RoundingCornersRepeatsUntilNothingChanges)
+{
+    // A right angle with legs of 100 at a maximum width of 10 is cut once, 20 from the
+    // corner; the next pass finds nothing to cut.
+    OutdoorNode& a = Node(0, 0);
+    OutdoorNode& b = Node(100, 100);
+    OutdoorEdge& edge = Edge(a, b, L"path", {{100, 0}}, 0, 10);
+    MakeGenerator().RoundCorners(true);
+    EXPECT_EQ(edge.points, (std::vector<Point>{{80, 0}, {100, 20}}));
+    generator_->RoundCorners(false);
+    EXPECT_EQ(edge.points, (std::vector<Point>{{80, 0}, {100, 20}}));
+    EXPECT_EQ(At(b), (Point{100, 100}));
+}
