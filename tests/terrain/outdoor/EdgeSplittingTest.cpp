@@ -181,3 +181,31 @@ TEST_F(Splitting, InnerSplitEdgesAndLinkSplits)
     EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(k, a, generator, 0); }), Critical + "Bad logical link");
     EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(a, k, generator, 1); }), Critical + "Bad logical link");
 }
+
+TEST_F(Splitting, DrawsOneWidthPerOffMapEndChainJointAndInternalPoint)
+{
+    struct Case {
+        const char* name;
+        bool bend;
+        std::vector<Point> points;
+        std::vector<uint32_t> draws;
+    };
+    // Widths 10 to 30: every width is RandomBelow(21); a chain joint draws over half
+    // the two edges' summed spans, (30 + 30 - 10 - 10) / 2 + 1 = 21 too.
+    for (const Case& c : {Case{"straight, two points", false, {{200, 345}, {400, 345}}, {21, 21, 21, 21}},
+                          Case{"bend", true, {}, {21, 21, 21}}}) {
+        graph_.Clear();
+        plainNodes_.clear();
+        OutdoorNode& s = Node(10, 345);
+        if (c.bend) {
+            OutdoorNode& bend = Node(345, 345);
+            Edge(s, bend, L"road", {}, 10, 30);
+            Edge(bend, Node(345, 685), L"road", {}, 10, 30);
+        } else {
+            Edge(s, Node(685, 345), L"road", c.points, 10, 30);
+        }
+        const DrawCheck draws(77);
+        ASSERT_EQ(Split(), "") << c.name;
+        EXPECT_TRUE(draws.Drew(c.draws)) << c.name;
+    }
+}

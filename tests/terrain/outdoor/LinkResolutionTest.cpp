@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "GeneratorFixture.h"
+#include "terrain/outdoor/EdgeSplitting.h"
+#include "terrain/outdoor/VirtualEnds.h"
 
 using namespace OutdoorTest;
 using namespace Terrain::Generation::Outdoor;
@@ -117,4 +119,54 @@ TEST_F(Links, AnImpureLinkAtAJunctionChangesNothingAndBadLinksFail)
         generator_->logicalLinks = {c.link};
         EXPECT_EQ(Resolve(), Critical + c.text);
     }
+}
+
+TEST_F(Generator, ATilelessJunctionOfARoadAndTwoPathsIsCutSplitAndJoinedAgain)
+{
+    // A road from the west border to J, paths north and east 256 units long.
+    OutdoorNode& w = Node(5, 345);
+    OutdoorNode& j = Node(345, 345);
+    OutdoorNode& n = Node(345, 89);
+    OutdoorNode& e = Node(601, 345);
+    OutdoorEdge& road = Edge(w, j, L"road", {}, 20, 20);
+    OutdoorEdge& north = Edge(j, n, L"path");
+    OutdoorEdge& east = Edge(j, e, L"path");
+    NodeLists lists(MakeGenerator());
+    // W ends on the border: a plain node.
+    ASSERT_EQ(lists.virtualNodes, (std::vector<OutdoorNode*>{&j}));
+    ASSERT_EQ(lists.plainNodes, (std::vector<OutdoorNode*>{&w}));
+    lists.tilelessVirtualNodes = {&j};
+    HandleTilelessVirtualNode(lists, j);
+    // The road's end points at J lie 20 along each path, P1 right of the way in.
+    EXPECT_EQ(road.virtualEnds[1][0], (Point{365, 345}));
+    EXPECT_EQ(road.virtualEnds[1][1], (Point{345, 325}));
+    SplitVirtualEdges(*generator_, lists.plainNodes);
+    ResolveLogicalLinks(*generator_, lists);
+
+    // Each border of the road now ends on one of the paths: J (on the north path) gave
+    // its side to the north path's node, the split node on the east path to the east's.
+    ASSERT_EQ(graph_.nodes.size(), 6u);
+    EXPECT_EQ(IndexOf(&j), -1);
+    auto& northEnd = static_cast<OutdoorNode&>(*graph_.nodes[3]);
+    auto& eastEnd = static_cast<OutdoorNode&>(*graph_.nodes[4]);
+    EXPECT_EQ(north.first, &northEnd);
+    EXPECT_EQ(east.first, &eastEnd);
+    EXPECT_EQ(At(northEnd), (Point{345, 325}));
+    EXPECT_EQ(At(eastEnd), (Point{365, 345}));
+    EXPECT_EQ(road.first, &w);
+    EXPECT_EQ(road.second, &northEnd);
+    EXPECT_EQ(At(w), (Point{0, 325}));
+    ASSERT_EQ(graph_.edges.size(), 4u);
+    GraphEdge& side = *graph_.edges[3];
+    EXPECT_EQ(At(*side.first), (Point{0, 365}));
+    EXPECT_EQ(side.second, &eastEnd);
+    EXPECT_EQ(road.edgeType, Type(L"path"));
+    for (const auto& node : graph_.nodes) {
+        const auto& outdoor = static_cast<const OutdoorNode&>(*node);
+        EXPECT_EQ(outdoor.links, (std::array<int32_t, 2>{-1, -1}));
+        EXPECT_EQ(outdoor.spent, 0);
+    }
+    EXPECT_TRUE(generator_->logicalLinks.empty());
+    // W's split node joined it in the plain list.
+    EXPECT_EQ(lists.plainNodes, (std::vector<OutdoorNode*>{&w, static_cast<OutdoorNode*>(side.first)}));
 }
