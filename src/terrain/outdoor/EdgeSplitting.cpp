@@ -2,6 +2,7 @@
 #include "terrain/outdoor/EdgeSplitting.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "app/Random.h"
@@ -298,7 +299,7 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
     const int32_t cx = far.x / TileUnits;
     const int32_t cy = far.y / TileUnits;
     const TileMapView& view = *generator.view;
-    const bool inside = cx != 0 && cy != 0 && cx != view.width - 1 && cy != view.height - 1;
+    const bool inside = cx != 0 && cy != 0 && cx != int64_t(view.width) - 1 && cy != int64_t(view.height) - 1;
     far.hasVirtualEdge = copyEnd.hasVirtualEdge = inside ? 1 : 0;
     copyEnd.pinned = far.pinned;
     copyEnd.height = far.height;
@@ -335,7 +336,11 @@ std::pair<Point, Point> ComputeSplitPoints(const OutdoorGenerator& generator, Po
             m = Minus(b, meet);
         }
     }
-    const Utility::IntRect bounds{0, 0, TileUnits * generator.view->width - 1, TileUnits * generator.view->height - 1};
+    // The view's last unit; a view no map could hold saturates.
+    const auto last = [](int32_t cells) {
+        return static_cast<int32_t>(std::clamp<int64_t>(int64_t(TileUnits) * cells - 1, INT32_MIN, INT32_MAX));
+    };
+    const Utility::IntRect bounds{0, 0, last(generator.view->width), last(generator.view->height)};
     return {Utility::ClampPointToRect(bounds, Plus(b, m)), Utility::ClampPointToRect(bounds, Minus(b, m))};
 }
 
