@@ -11,6 +11,8 @@
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
+//   dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]
+// prepares an outdoor graph for layout from the seed and prints it (see Prepare.cpp).
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
 //   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]
@@ -55,6 +57,7 @@
 #include "terrain/TileSet.h"
 #include "terrain/dungeon/NodeSides.h"
 #include "Gen.h"
+#include "Prepare.h"
 #include "Voronoi.h"
 
 #include <fstream>
@@ -68,6 +71,7 @@ constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
     "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height]\n"
+    "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
     "       dkrterrain walk X0 Y0 X1 Y1\n"
     "       dkrterrain voronoi [FILE]";
 
@@ -683,9 +687,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk" && args[0] != "gen" &&
-                              args[0] != "voronoi"))
+                              args[0] != "prepare" && args[0] != "voronoi"))
             throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (args[0] == "prepare") {
+            const int code = DkrTerrain::Prepare(rest);
+            if (code == DkrTerrain::BadUsage) throw UsageError{};
+            return code == DkrTerrain::StageNotBuilt ? DkrTerrain::BadUsage : code;
+        }
         if (args[0] == "gen") {
             const int code = DkrTerrain::Generate(rest);
             if (code == DkrTerrain::BadUsage) throw UsageError{};
