@@ -1,6 +1,7 @@
 // Integer point arithmetic of the outdoor layout in 32-bit registers: sums, products,
 // squared lengths and cross products wrap modulo 2^32 as the layout's own arithmetic
-// does, and a division never traps (the one quotient that does not fit wraps).
+// does, and a division never traps (the one quotient that does not fit wraps); and
+// the single-precision segment test of the layout.
 #pragma once
 
 #include <cmath>
@@ -56,6 +57,24 @@ constexpr Utility::Point Midpoint(const Utility::Point& p, const Utility::Point&
 inline int32_t RoundToInt(float v)
 {
     return Utility::CheckedFloatToInt<int32_t>(std::floor(v + 0.5f));
+}
+
+// Whether the segments a-b and c-d meet with both parameters within [0, 1], in single
+// precision; parallel segments do not. `t` receives the parameter along a-b.
+inline bool SegmentsMeet(const Utility::Point& a, const Utility::Point& b, const Utility::Point& c,
+                         const Utility::Point& d, float& t)
+{
+    const float rx = static_cast<float>(b.x) - static_cast<float>(a.x);
+    const float ry = static_cast<float>(b.y) - static_cast<float>(a.y);
+    const float sx = static_cast<float>(d.x) - static_cast<float>(c.x);
+    const float sy = static_cast<float>(d.y) - static_cast<float>(c.y);
+    const float denominator = rx * sy - ry * sx;
+    if (denominator == 0.0f) return false;
+    const float qx = static_cast<float>(c.x) - static_cast<float>(a.x);
+    const float qy = static_cast<float>(c.y) - static_cast<float>(a.y);
+    t = (qx * sy - qy * sx) / denominator;
+    const float u = (qx * ry - qy * rx) / denominator;
+    return t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f;
 }
 
 }  // namespace Terrain::Generation::Outdoor
