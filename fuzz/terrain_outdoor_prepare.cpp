@@ -1,6 +1,6 @@
 // Feeds arbitrary UTF-16LE text to the outdoor graph reader and runs the outdoor steps
-// that edit the graph on what it reads: preparation, node classification, the
-// tile-less handling of every virtual node, virtual edge splitting and link
+// that edit the graph on what it reads: preparation, node regions, node classification,
+// the tile-less handling of every virtual node, virtual edge splitting and link
 // resolution. Every outcome must be the reader's error, a terrain error, or a graph
 // whose references stay inside it.
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "terrain/outdoor/EdgeSplitting.h"
 #include "terrain/outdoor/LinkResolution.h"
 #include "terrain/outdoor/NodeLists.h"
+#include "terrain/outdoor/NodeRegions.h"
 #include "terrain/outdoor/OutdoorGenerator.h"
 #include "terrain/outdoor/VirtualEnds.h"
 
@@ -63,6 +64,10 @@ void Prepare(std::wistream& in, uint32_t seed)
     OutdoorGenerator generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle());
     Utility::SetRandomState(seed);
     generator.PrepareGraph();
+    CheckReferences(graph);
+    RegionBuilder regions;
+    BuildVoronoiRegions(regions, generator);
+    JitterInRegions(regions);
     CheckReferences(graph);
     NodeLists lists(generator);
     lists.tilelessVirtualNodes = lists.virtualNodes;

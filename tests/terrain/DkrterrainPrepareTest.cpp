@@ -37,7 +37,24 @@ TEST(DkrterrainPrepare, PrintsTheSampleGraphPreparedFromTheSeed)
                        "random 3823029677\n");
 }
 
-TEST(DkrterrainPrepare, BadUsageUnbuiltStagesAndUnreadableGraphs)
+TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideTheirRegions)
+{
+    const TestSupport::ProgramRun run =
+        Prepare({"--pack", "Content.dskp", "--topology", SampleGraph, "--seed", "1"}, TestSupport::BuildDir());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "size 30 30 resolution 690 690\n"
+                       "node 0 9 360 0 - - - 8 \"\"\n"
+                       "node 1 304 357 0 1 2 - 8 \"\"\n"
+                       "node 2 272 27 1 - - - 8 \"\"\n"
+                       "node 3 683 155 2 - - - 8 \"\"\n"
+                       "node 4 636 609 - - - - 8 \"\"\n"
+                       "edge 0 0 1 1 174 254 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
+                       "edge 1 1 2 1 487 135 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 2 1 3 2 570 298 571 418 \"Metadata/Terrain/SampleOutdoor/river.et\"\n"
+                       "random 1228891816\n");
+}
+
+TEST(DkrterrainPrepare, BadUsageAndUnreadableGraphs)
 {
     const std::vector<std::string> sample{"--pack", "Content.dskp", "--topology", SampleGraph};
     const auto with = [&](std::vector<std::string> extra) {
@@ -51,10 +68,6 @@ TEST(DkrterrainPrepare, BadUsageUnbuiltStagesAndUnreadableGraphs)
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_NE(run.err.find("usage: dkrterrain"), std::string::npos);
     }
-    const TestSupport::ProgramRun regions = with({"--seed", "1"});
-    EXPECT_EQ(regions.status, 2);
-    EXPECT_EQ(regions.err, "dkrterrain prepare: the regions stage is not built yet; use --stage prepared\n");
-
     TestSupport::TempDir dir;
     {
         const auto pack = File::PackFile::Open((dir.Path() / "Content.dskp").wstring(), true);

@@ -1,12 +1,12 @@
 // dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]
 // reads the outdoor graph, snaps its size to a multiple of 3 as the layout does at
 // 100 %, sets the random state to N, prepares the graph (sizes checked, existence
-// rolled, positions in world units) and prints it:
+// rolled, positions in world units), for the regions stage (the default) moves nodes
+// and edge points inside their Voronoi regions, and prints the graph:
 //   size W H resolution RX RY
 //   node I X Y S0 S1 S2 S3 ORIENTATION TYPE      (slots: edge indices or -, TYPE JSON)
 //   edge I FIRST SECOND N X1 Y1 ... XN YN EDGETYPE  (N internal points, EDGETYPE JSON)
 //   random S                                      (the random state afterwards)
-// The regions stage (node regions grown from a Voronoi diagram) is not built yet.
 #include "Prepare.h"
 
 #include <iostream>
@@ -23,6 +23,7 @@
 #include "terrain/TileMap.h"
 #include "terrain/TileSet.h"
 #include "terrain/Topology.h"
+#include "terrain/outdoor/NodeRegions.h"
 #include "terrain/outdoor/OutdoorGenerator.h"
 
 namespace DkrTerrain {
@@ -93,10 +94,6 @@ int Prepare(const std::vector<std::string>& args)
 {
     const std::optional<Options> options = ParsePrepareOptions(args);
     if (!options) return BadUsage;
-    if (options->stage == "regions") {
-        std::cerr << "dkrterrain prepare: the regions stage is not built yet; use --stage prepared\n";
-        return StageNotBuilt;
-    }
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(options->pack));
     OutdoorGraph graph;
     graph.Load(Platform::WideFromUtf8(options->topology));
@@ -111,6 +108,11 @@ int Prepare(const std::vector<std::string>& args)
     Utility::SetRandomState(*options->seed);
     try {
         generator.PrepareGraph();
+        if (options->stage == "regions") {
+            Generation::Outdoor::RegionBuilder regions;
+            Generation::Outdoor::BuildVoronoiRegions(regions, generator);
+            Generation::Outdoor::JitterInRegions(regions);
+        }
     } catch (const Resource::Exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

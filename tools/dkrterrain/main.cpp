@@ -690,13 +690,8 @@ int main(int argc, char** argv)
                               args[0] != "prepare" && args[0] != "voronoi"))
             throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
-        if (args[0] == "prepare") {
-            const int code = DkrTerrain::Prepare(rest);
-            if (code == DkrTerrain::BadUsage) throw UsageError{};
-            return code == DkrTerrain::StageNotBuilt ? DkrTerrain::BadUsage : code;
-        }
-        if (args[0] == "gen") {
-            const int code = DkrTerrain::Generate(rest);
+        if (args[0] == "gen" || args[0] == "prepare") {
+            const int code = args[0] == "gen" ? DkrTerrain::Generate(rest) : DkrTerrain::Prepare(rest);
             if (code == DkrTerrain::BadUsage) throw UsageError{};
             return code;
         }

@@ -72,7 +72,10 @@ TEST_F(Links, AnImpureLinkMovesThePlainEndOntoTheNearerBorderNode)
     GraphEdge* band = v.edges[0];
     s.hasVirtualEdge = 1;
     Link(&v, &s, &k, nullptr);
+    // Resolving draws nothing.
+    const DrawCheck draws;
     ASSERT_EQ(Resolve(), "");
+    EXPECT_TRUE(draws.Drew({}));
     EXPECT_EQ(At(s), (Point{110, 100}));
     EXPECT_EQ(s.Degree(), 3u);
     EXPECT_EQ(band->first, &s);
