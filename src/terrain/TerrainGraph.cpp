@@ -5,6 +5,7 @@
 #include <map>
 
 #include "file/FileAccess.h"
+#include "terrain/GenerationErrors.h"
 #include "terrain/TextReader.h"
 
 namespace Terrain {
@@ -293,57 +294,25 @@ void TerrainGraph::RemoveEdge(GraphEdge* edge)
     if (index >= 0) edges.erase(edges.begin() + index);
 }
 
-void TerrainGraph::DeleteNode(GraphNode* node)
-{
-    for (size_t i = edges.size(); i-- > 0;) {
-        if (i < edges.size() && (edges[i]->first == node || edges[i]->second == node)) RemoveEdge(edges[i].get());
-    }
-    const int32_t index = IndexOf(node);
-    if (index >= 0) nodes.erase(nodes.begin() + index);
-}
-
-void TerrainGraph::JoinThrough(GraphNode* node, GraphEdge* kept, GraphEdge* other)
-{
-    GraphNode* far = other->Other(node);
-    // The other edge's route, from the node outward.
-    std::vector<Utility::Point> onward = other->points;
-    if (other->second == node) std::reverse(onward.begin(), onward.end());
-    const Utility::Point through{node->x, node->y};
-    if (kept->second == node) {
-        kept->points.push_back(through);
-        kept->points.insert(kept->points.end(), onward.begin(), onward.end());
-        kept->second = far;
-    } else {
-        std::vector<Utility::Point> route(onward.rbegin(), onward.rend());
-        route.push_back(through);
-        route.insert(route.end(), kept->points.begin(), kept->points.end());
-        kept->points = std::move(route);
-        kept->first = far;
-    }
-    const auto farSlot = std::find(far->edges.begin(), far->edges.end(), other);
-    if (farSlot != far->edges.end()) *farSlot = kept;
-    // The other edge goes without touching the far node's slot, which now holds the kept edge.
-    other->first = other->second = nullptr;
-    RemoveEdge(other);
-    node->edges.fill(nullptr);
-    DeleteNode(node);
-}
-
 void TerrainGraph::RemoveNode(GraphNode* node)
 {
-    GraphEdge* held[2] = {};
-    uint32_t degree = 0;
-    for (GraphEdge* slot : node->edges) {
-        if (slot == nullptr) continue;
-        if (degree < 2) held[degree] = slot;
-        ++degree;
-    }
-    // Each end must be the node exactly once: a route cannot pass through a loop.
-    const auto endsOnceAt = [node](const GraphEdge* e) { return (e->first == node) != (e->second == node); };
-    if (degree == 2 && held[0] != held[1] && held[0]->edgeType == held[1]->edgeType && endsOnceAt(held[0]) &&
-        endsOnceAt(held[1])) {
-        JoinThrough(node, held[0], held[1]);
-        return;
+    const uint32_t degree = node->Degree();
+    if (degree == 2) {
+        const auto lowest = std::find_if(node->edges.begin(), node->edges.end(), [](auto* e) { return e != nullptr; });
+        const auto highest = std::find_if(node->edges.rbegin(), node->edges.rend(), [](auto* e) { return e != nullptr; });
+        GraphEdge* a = *lowest;
+        GraphEdge* b = *highest;
+        if (a == b) {
+            DeleteNode(node);
+            return;
+        }
+        // Each edge must end once at the node for a route to run on through it; other
+        // shapes come only from malformed files and are deleted below.
+        const auto endsOnceAt = [node](const GraphEdge* e) { return (e->first == node) != (e->second == node); };
+        if (a->edgeType == b->edgeType && endsOnceAt(a) && endsOnceAt(b)) {
+            MergeEdgesThroughNode(node);
+            return;
+        }
     }
     if (degree >= 2 && !node->type.empty()) {
         node->descriptions.clear();
@@ -351,34 +320,121 @@ void TerrainGraph::RemoveNode(GraphNode* node)
         node->orientation = Utility::kAnyOrientation;
         return;
     }
-    for (size_t i = edges.size(); i-- > 0;) {
-        if (i >= edges.size()) continue;
-        GraphEdge* edge = edges[i].get();
-        const bool atFirst = edge->first == node;
-        const bool atSecond = edge->second == node;
-        if (!atFirst && !atSecond) continue;
-        if (atFirst && atSecond) {
-            RemoveEdge(edge);
-            continue;
-        }
-        if (edge->points.empty()) {
-            RemoveEdge(edge);
-            continue;
-        }
-        // Cut back: the route's point next to the node becomes a new end node.
-        std::unique_ptr<GraphNode> end = NewNode();
-        const Utility::Point at = atFirst ? edge->points.front() : edge->points.back();
-        if (atFirst) edge->points.erase(edge->points.begin());
-        else edge->points.pop_back();
-        end->x = at.x;
-        end->y = at.y;
-        end->edges[0] = edge;
-        (atFirst ? edge->first : edge->second) = end.get();
-        const auto slot = std::find(node->edges.begin(), node->edges.end(), edge);
-        if (slot != node->edges.end()) *slot = nullptr;
-        nodes.push_back(std::move(end));
-    }
     DeleteNode(node);
+}
+
+void TerrainGraph::DeleteNode(GraphNode* node)
+{
+    std::vector<GraphEdge*> removals;
+    if (node->Degree() == 2) {
+        GraphEdge* held = FirstNodeEdge(*node);
+        if (std::count(node->edges.begin(), node->edges.end(), held) == 2) removals.push_back(held);
+    }
+    if (removals.empty()) {
+        // Edges in list order, so that the new end nodes are appended in that order.
+        for (size_t i = 0; i < edges.size(); ++i) {
+            GraphEdge* edge = edges[i].get();
+            for (const bool atFirst : {true, false}) {
+                // A loop has both ends here: each is cut back in turn.
+                if ((atFirst ? edge->first : edge->second) != node) continue;
+                if (edge->points.empty()) {
+                    removals.push_back(edge);
+                    break;
+                }
+                const Utility::Point at = atFirst ? edge->points.front() : edge->points.back();
+                if (atFirst) edge->points.erase(edge->points.begin());
+                else edge->points.pop_back();
+                GraphNode* end = AddNode(at);
+                (atFirst ? edge->first : edge->second) = end;
+                AddEdgeToNode(*end, edge);
+            }
+        }
+    }
+    for (GraphEdge* edge : removals) RemoveEdge(edge);
+    // The node may still name edges that do not end at it (a malformed file): it goes
+    // without touching them.
+    node->edges.fill(nullptr);
+    const int32_t index = IndexOf(node);
+    if (index >= 0) nodes.erase(nodes.begin() + index);
+}
+
+TerrainGraph::MergedEdge TerrainGraph::MergeEdgesThroughNode(GraphNode* node)
+{
+    const auto filled = [](const GraphEdge* e) { return e != nullptr; };
+    const auto lowest = std::find_if(node->edges.begin(), node->edges.end(), filled);
+    if (lowest == node->edges.end()) return {};
+    const auto next = std::find_if(lowest + 1, node->edges.end(), filled);
+    if (next == node->edges.end() || *next == *lowest) return {};
+    GraphEdge* a = *lowest;
+    GraphEdge* b = *next;
+    GraphNode* far = b->Other(node);
+    if (far == nullptr || far == node || (a->first == node) == (a->second == node)) return {};
+    const bool atFirstOfA = a->first == node;
+    (atFirstOfA ? a->first : a->second) = far;
+    RemoveEdgeFromNode(*far, b);
+    AddEdgeToNode(*far, a);
+    RemoveEdgeFromNode(*node, a);
+    RemoveEdgeFromNode(*node, b);
+
+    // Each point goes in at the same place, so the route runs on along the joined line.
+    const auto insert = [&](Utility::Point point) {
+        if (atFirstOfA) a->points.insert(a->points.begin(), point);
+        else a->points.push_back(point);
+    };
+    insert({node->x, node->y});
+    if (b->second == node) {
+        for (auto at = b->points.rbegin(); at != b->points.rend(); ++at) insert(*at);
+    } else {
+        for (const Utility::Point& point : b->points) insert(point);
+    }
+    const MergedEdge merged{a, static_cast<uint32_t>(b->points.size() + 1)};
+    RemoveEdge(b);
+    DeleteNode(node);
+    return merged;
+}
+
+GraphEdge* FirstNodeEdge(const GraphNode& node)
+{
+    for (GraphEdge* edge : node.edges)
+        if (edge != nullptr) return edge;
+    return nullptr;
+}
+
+void RemoveEdgeFromNode(GraphNode& node, const GraphEdge* edge)
+{
+    const auto slot = std::find(node.edges.begin(), node.edges.end(), edge);
+    if (slot != node.edges.end()) *slot = nullptr;
+}
+
+bool AddEdgeToNode(GraphNode& node, GraphEdge* edge)
+{
+    const auto slot = std::find(node.edges.begin(), node.edges.end(), nullptr);
+    if (slot == node.edges.end()) return false;
+    *slot = edge;
+    return true;
+}
+
+bool MoveEdgeEnd(GraphEdge& edge, GraphNode& from, GraphNode& to)
+{
+    if (std::find(to.edges.begin(), to.edges.end(), nullptr) == to.edges.end()) return false;
+    RemoveEdgeFromNode(from, &edge);
+    (edge.first == &from ? edge.first : edge.second) = &to;
+    AddEdgeToNode(to, &edge);
+    return true;
+}
+
+GraphEdge* ConnectEdge(GraphNode& first, GraphNode& second, TerrainGraph& graph, std::unique_ptr<GraphEdge> edge)
+{
+    edge->first = &first;
+    edge->second = &second;
+    if (!AddEdgeToNode(first, edge.get())) throw Generation::CriticalTerrainGenerationError() << L"Too many edges for this node";
+    if (!AddEdgeToNode(second, edge.get())) {
+        // No slot may keep naming the edge that is not kept.
+        RemoveEdgeFromNode(first, edge.get());
+        throw Generation::CriticalTerrainGenerationError() << L"Too many edges for this node";
+    }
+    graph.edges.push_back(std::move(edge));
+    return graph.edges.back().get();
 }
 
 DungeonGraph::DungeonGraph(const DungeonGraph& other) : TerrainGraph()
@@ -425,13 +481,52 @@ OutdoorGraph& OutdoorGraph::operator=(const OutdoorGraph& other)
 void OutdoorGraph::Assign(const OutdoorGraph& other)
 {
     if (this == &other) return;
-    CopyFrom(other);
+    CopyOutdoorGraphNodesAndEdges(*this, other);
     // The records name nodes of the other graph: they are moved over to the copies.
     placedRooms = other.placedRooms;
     for (PlacedRoom& placed : placedRooms) {
         const int32_t index = other.IndexOf(placed.node);
         placed.node = index >= 0 ? nodes[static_cast<size_t>(index)].get() : nullptr;
     }
+}
+
+std::unique_ptr<OutdoorEdge> CopyOutdoorEdge(const OutdoorEdge& edge)
+{
+    return std::make_unique<OutdoorEdge>(edge);
+}
+
+void CopyOutdoorGraphNodesAndEdges(OutdoorGraph& destination, const OutdoorGraph& source)
+{
+    destination.Clear();
+    destination.width = source.width;
+    destination.height = source.height;
+    destination.xResolution = source.xResolution;
+    destination.yResolution = source.yResolution;
+    destination.masterFile = source.masterFile;
+    std::map<const GraphNode*, GraphNode*> nodeCopies{{nullptr, nullptr}};
+    std::map<const GraphEdge*, GraphEdge*> edgeCopies{{nullptr, nullptr}};
+    for (const auto& node : source.nodes) nodeCopies[node.get()] = destination.AddNode({node->x, node->y});
+    for (const auto& edge : source.edges) {
+        const auto first = nodeCopies.find(edge->first);
+        const auto second = nodeCopies.find(edge->second);
+        // Only a malformed graph has an edge without both ends.
+        if (first == nodeCopies.end() || second == nodeCopies.end() || first->second == nullptr || second->second == nullptr)
+            throw Generation::CriticalTerrainGenerationError() << L"Edge without an end node";
+        edgeCopies[edge.get()] = ConnectEdge(*first->second, *second->second, destination,
+                                             CopyOutdoorEdge(static_cast<const OutdoorEdge&>(*edge)));
+    }
+    for (size_t i = 0; i < source.nodes.size(); ++i) {
+        auto& copy = static_cast<OutdoorNode&>(*destination.nodes[i]);
+        copy = static_cast<const OutdoorNode&>(*source.nodes[i]);
+        // A slot naming an edge outside the graph (a malformed file) stays empty.
+        for (GraphEdge*& slot : copy.edges) {
+            const auto mapped = edgeCopies.find(slot);
+            slot = mapped != edgeCopies.end() ? mapped->second : nullptr;
+        }
+    }
+    destination.topGroundType = source.topGroundType;
+    destination.bottomGroundType = source.bottomGroundType;
+    destination.defaultGroundType = source.defaultGroundType;
 }
 
 void OutdoorGraph::AddPlacedRoom(const RoomHandle& room, int32_t x, int32_t y, int32_t orientation, const GraphNode& node)

@@ -166,9 +166,22 @@ public:
     // Clears the edge from the first slot of each end node that holds it, then deletes it.
     void RemoveEdge(GraphEdge* edge);
     // Takes a node out of the topology: joins its two edges of one edge type through
-    // it, or strips a typed junction, or deletes it with its edges (cutting back edges
-    // that have a route).
+    // it, or strips a typed junction, or deletes it (DeleteNode).
     void RemoveNode(GraphNode* node);
+    // Deletes a node, keeping what it can of the edges that reach it: an edge with a
+    // route is cut back to a new plain node on the route's point next to the node, an
+    // edge without one goes; a loop held in two slots goes with the node.
+    void DeleteNode(GraphNode* node);
+    // The edge that survives a join and how many points its route gained.
+    struct MergedEdge {
+        GraphEdge* edge = nullptr;
+        uint32_t gainedPoints = 0;
+    };
+    // Joins the two edges of a node with two different edges into the one in the lower
+    // slot: its route runs on through the node's position and the other edge's route
+    // to the other edge's far node, which takes it into its first empty slot. The other
+    // edge and the node are deleted.
+    MergedEdge MergeEdgesThroughNode(GraphNode* node);
 
     // The position of a node or an edge in its list, -1 for null or a stranger.
     int32_t IndexOf(const GraphNode* node) const;
@@ -195,12 +208,26 @@ protected:
     virtual std::unique_ptr<GraphEdge> NewEdge() const = 0;
 
 private:
-    void DeleteNode(GraphNode* node);
     // The counts of the header being read.
     uint32_t nodeCount_ = 0;
     uint32_t edgeCount_ = 0;
-    void JoinThrough(GraphNode* node, GraphEdge* kept, GraphEdge* other);
 };
+
+// The edge of a node's first filled slot, or null.
+GraphEdge* FirstNodeEdge(const GraphNode& node);
+// Clears the first slot of the node that holds the edge.
+void RemoveEdgeFromNode(GraphNode& node, const GraphEdge* edge);
+// Puts the edge into the node's first empty slot; false (nothing changed) when all four
+// are full.
+bool AddEdgeToNode(GraphNode& node, GraphEdge* edge);
+// The edge's end at `from` (its first end when both are there) goes to `to`: `from`'s
+// slot is cleared and `to` takes the edge into its first empty slot. False, nothing
+// changed, when `to` is full.
+bool MoveEdgeEnd(GraphEdge& edge, GraphNode& from, GraphNode& to);
+// The edge runs from `first` to `second`: it goes into the first empty slot of each
+// (a full node throws CriticalTerrainGenerationError "Too many edges for this node") and
+// is appended to the graph's edges.
+GraphEdge* ConnectEdge(GraphNode& first, GraphNode& second, TerrainGraph& graph, std::unique_ptr<GraphEdge> edge);
 
 class DungeonGraph : public TerrainGraph {
 public:
@@ -270,6 +297,15 @@ protected:
 };
 
 using DungeonGraphHandle = TerrainHandle<DungeonGraph>;
+
+// A new edge with every field of `edge`, its working values included, naming the same
+// end nodes (which do not hold it yet); the edge type is shared.
+std::unique_ptr<OutdoorEdge> CopyOutdoorEdge(const OutdoorEdge& edge);
+// `destination` is cleared and rebuilt from new nodes and edges with the size,
+// resolution, master file, ground types and every field of `source`; each node keeps
+// its slot order. A node reached by more than four edge ends throws
+// CriticalTerrainGenerationError "Too many edges for this node".
+void CopyOutdoorGraphNodesAndEdges(OutdoorGraph& destination, const OutdoorGraph& source);
 
 // Spreads a node's edges over the sides of its placed tile: the node is pinned and moves
 // to the point of its first filled slot; every further edge gets a new pinned node at

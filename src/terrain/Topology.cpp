@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <locale>
 #include <map>
+#include <sstream>
 
 #include "app/Random.h"
 #include "terrain/GenerationErrors.h"
@@ -101,34 +103,32 @@ void SelectGoldenChestNode(TerrainGraph& graph, uint8_t& goldenChestPending)
     }
 }
 
-int64_t UniqueGroupOf(const GraphNode& node)
+int32_t UniqueGroupOf(const GraphNode& node)
 {
     static constexpr std::wstring_view Unique = L"unique";
     for (const auto& description : node.descriptions) {
         if (!description.starts_with(Unique)) continue;
-        const std::wstring_view tail = std::wstring_view(description).substr(Unique.size());
-        if (tail.empty()) return 0;
-        // A tail that is no plain decimal number (a sign, other characters, or more
-        // digits than a group number holds) puts the node in no group.
-        if (tail.size() > 9 || !std::all_of(tail.begin(), tail.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }))
-            return -1;
-        int64_t group = 0;
-        for (const wchar_t c : tail) group = group * 10 + (c - L'0');
+        if (description.size() == Unique.size()) return 0;
+        std::wistringstream tail(description.substr(Unique.size()));
+        tail.imbue(std::locale::classic());
+        int32_t group = 0;
+        if (!(tail >> group)) return -1;
         return group;
     }
     return -1;
 }
 
-void RollGraphExistence(DungeonGraph& graph)
+void RollGraphExistence(TerrainGraph& graph)
 {
     std::vector<GraphNode*> removals;
-    std::map<int64_t, std::vector<GraphNode*>> groups;
+    // Ordered by group number; a large number makes no long list.
+    std::map<int32_t, std::vector<GraphNode*>> groups;
     for (const auto& node : graph.nodes) {
         if (Utility::RandomBelow(100) >= node->existPercent) {
             removals.push_back(node.get());
             continue;
         }
-        const int64_t group = UniqueGroupOf(*node);
+        const int32_t group = UniqueGroupOf(*node);
         if (group >= 0) groups[group].push_back(node.get());
     }
     for (auto& [group, members] : groups) {

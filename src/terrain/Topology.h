@@ -109,11 +109,14 @@ template <class T> void ShuffleForward(std::vector<T>& items)
 // other candidate gets 0 % and no descriptions.
 void SelectGoldenChestNode(TerrainGraph& graph, uint8_t& goldenChestPending);
 
-// Rolls each node's and edge's existence, keeps one node of each "unique" group, and
-// removes the rest.
-void RollGraphExistence(DungeonGraph& graph);
+// Rolls each node's and edge's existence (one draw each, nodes first), keeps one node of
+// each "unique" group, and removes the rest: edges first, then nodes in the order they
+// were condemned.
+void RollGraphExistence(TerrainGraph& graph);
 
-// The group of a "unique" description: 0 for "unique", n for "unique" + n, -1 for none.
-int64_t UniqueGroupOf(const GraphNode& node);
+// The group of the first description starting with "unique": 0 for "unique" itself,
+// else the signed number read from the rest (blanks before it skipped, text after it
+// ignored); -1 when there is no such description or no number.
+int32_t UniqueGroupOf(const GraphNode& node);
 
 }  // namespace Terrain::Generation

@@ -363,7 +363,7 @@ TEST(Topology, GoldenChestCandidatesAndUniqueGroups)
         std::wstring description;
         int64_t group;
     };
-    for (const Group& g : {Group{L"unique", 0}, Group{L"unique2", 2}, Group{L"unique-2", -1}, Group{L"uniquex", -1},
+    for (const Group& g : {Group{L"unique", 0}, Group{L"unique2", 2}, Group{L"unique-2", -2}, Group{L"unique 7up", 7}, Group{L"uniquex", -1},
                            Group{L"start", -1}})
         EXPECT_EQ(UniqueGroupOf(*node({g.description})), g.group) << g.description;
 

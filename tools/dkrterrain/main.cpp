@@ -11,6 +11,8 @@
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
+//   dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]
+// prepares an outdoor graph for layout from the seed and prints it (see Prepare.cpp).
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
 //   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
@@ -18,6 +20,10 @@
 // attempts, both hashes, the objects made by type, the time of each step and the map
 // as text (see Gen.cpp); --png draws the tiles, the walk layer or the heights; --grid
 // then prints the room grid of each dungeon sub-graph with its instances and slots.
+//   dkrterrain voronoi [FILE]
+// reads sites as "X Y" lines (unit-square coordinates) from FILE or standard input and
+// prints the clipped Voronoi edges ("edge A B X1 Y1 X2 Y2", A and B the sites' line
+// indices) and then the vertex points ("vertex X Y"), six decimals each.
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -52,6 +58,8 @@
 #include "terrain/TileSet.h"
 #include "terrain/dungeon/NodeSides.h"
 #include "Gen.h"
+#include "Prepare.h"
+#include "Voronoi.h"
 
 #include <fstream>
 #include <sstream>
@@ -64,7 +72,9 @@ constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
     "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
-    "       dkrterrain walk X0 Y0 X1 Y1";
+    "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
+    "       dkrterrain walk X0 Y0 X1 Y1\n"
+    "       dkrterrain voronoi [FILE]";
 
 // The orientation --orientation gives, or none.
 uint32_t gOrientation = Utility::kAnyOrientation;
@@ -677,11 +687,17 @@ int main(int argc, char** argv)
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk" && args[0] != "gen"))
+        if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk" && args[0] != "gen" &&
+                              args[0] != "prepare" && args[0] != "voronoi"))
             throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
-        if (args[0] == "gen") {
-            const int code = DkrTerrain::Generate(rest);
+        if (args[0] == "gen" || args[0] == "prepare") {
+            const int code = args[0] == "gen" ? DkrTerrain::Generate(rest) : DkrTerrain::Prepare(rest);
+            if (code == DkrTerrain::BadUsage) throw UsageError{};
+            return code;
+        }
+        if (args[0] == "voronoi") {
+            const int code = DkrTerrain::Voronoi(rest);
             if (code == DkrTerrain::BadUsage) throw UsageError{};
             return code;
         }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_outdoor PRIVATE dkr_outdoor)

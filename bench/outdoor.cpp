@@ -1,0 +1,92 @@
+// The outdoor layout's geometry: the Voronoi sweep of 1,000 random sites of the unit
+// square, next to std::sort of the same sites by (y, x) in the same run. Prints the
+// ratio of the two CPU times at the end; the goal is a sweep within 40 times the sort.
+#include "terrain/outdoor/VoronoiSweep.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kSites = 1000;
+
+struct Sites {
+    std::vector<float> x;
+    std::vector<float> y;
+    Sites()
+    {
+        uint32_t seed = 12345;
+        const auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<float>((seed >> 8) & 0xffffff) / 16777216.0f;
+        };
+        for (int32_t i = 0; i < kSites; ++i) {
+            x.push_back(next());
+            y.push_back(next());
+        }
+    }
+};
+
+const Sites& TheSites()
+{
+    static const Sites sites;
+    return sites;
+}
+
+void BM_VoronoiSweep(benchmark::State& state)
+{
+    const Sites& sites = TheSites();
+    Terrain::Generation::Outdoor::VoronoiSweep sweep;
+    for (auto _ : state) {
+        sweep.GenerateVoronoi(sites.x.data(), sites.y.data(), kSites);
+        benchmark::DoNotOptimize(sweep.Edges().data());
+    }
+    state.counters["edges"] = static_cast<double>(sweep.Edges().size());
+}
+
+void BM_SortSites(benchmark::State& state)
+{
+    const Sites& sites = TheSites();
+    std::vector<std::pair<float, float>> points(kSites);
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kSites; ++i) points[size_t(i)] = {sites.y[size_t(i)], sites.x[size_t(i)]};
+        std::sort(points.begin(), points.end());
+        benchmark::DoNotOptimize(points.data());
+    }
+}
+
+BENCHMARK(BM_VoronoiSweep);
+BENCHMARK(BM_SortSites);
+
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> nanoseconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto sweep = reporter.nanoseconds.find("BM_VoronoiSweep");
+    const auto sort = reporter.nanoseconds.find("BM_SortSites");
+    if (sweep == reporter.nanoseconds.end() || sort == reporter.nanoseconds.end()) return 0;
+    const double ratio = sweep->second / sort->second;
+    std::printf("Voronoi sweep of %d sites: %.1f times the sort (goal 40)\n", kSites, ratio);
+    return ratio <= 40.0 ? 0 : 1;
+}

@@ -1,0 +1,138 @@
+#include "terrain/outdoor/NodeRegions.h"
+
+#include <gtest/gtest.h>
+
+#include "terrain/GenerationErrors.h"
+#include "terrain/outdoor/GeneratorFixture.h"
+
+using namespace OutdoorTest;
+using namespace Terrain::Generation;
+using namespace Terrain::Generation::Outdoor;
+
+namespace {
+
+class NodeRegions : public Generator {
+protected:
+    // A map of w x 1 cells at 23 units a cell.
+    void Size(uint32_t w)
+    {
+        graph_.width = w;
+        graph_.height = 1;
+        graph_.xResolution = w * 23;
+        graph_.yResolution = 23;
+    }
+    void Regions()
+    {
+        BuildVoronoiRegions(builder_, MakeGenerator());
+        JitterInRegions(builder_);
+    }
+    RegionBuilder builder_;
+};
+
+}  // namespace
+
+TEST_F(NodeRegions, LoneNodeGetsTheBorderButNoRegionAndDrawsNothing)
+{
+    Size(2);
+    Node(5, 11);
+    const DrawCheck draws;
+    BuildVoronoiRegions(builder_, MakeGenerator());
+    ASSERT_TRUE(builder_.regionGraph);
+    EXPECT_EQ(builder_.regionGraph->nodes.size(), 4u);
+    EXPECT_EQ(builder_.regionGraph->edges.size(), 4u);
+    EXPECT_TRUE((builder_.siteEdges[Point{5, 11}].empty()));
+    JitterInRegions(builder_);
+    EXPECT_EQ(At(*graph_.nodes[0]), (Point{5, 11}));
+    EXPECT_TRUE(draws.Drew({}));
+    EXPECT_EQ(RandomPointInRegion({}, {}, graph_, {5, 11}), (Point{0, 0}));
+    EXPECT_TRUE(draws.Drew({}));
+
+    // No node: no region graph, and the passes do nothing.
+    RegionBuilder empty;
+    graph_.nodes.clear();
+    BuildVoronoiRegions(empty, *generator_);
+    EXPECT_FALSE(empty.regionGraph);
+    JitterInRegions(empty);
+}
+
+TEST_F(NodeRegions, NodesAtTheMapBorderMoveInsideTheBorderTriangle)
+{
+    // Two regions split at x = 22; each node's cell lies on the map border, so its move
+    // is drawn from the border segment's triangle alone (RandomBelow(1) draws nothing).
+    for (const bool constrained : {false, true}) {
+        graph_.nodes.clear();
+        Size(2);
+        OutdoorNode& left = Node(5, 11);
+        left.xConstraint = left.yConstraint = constrained;
+        Node(40, 11);
+        builder_ = RegionBuilder();
+        const DrawCheck draws;
+        Regions();
+        EXPECT_TRUE(draws.Drew({1, 1024, 1024, 1, 1024, 1024})) << constrained;
+        // Towards the left border: x shrinks by 0.8 * 5 * (u + v) at most.
+        if (constrained) {
+            EXPECT_EQ(At(*graph_.nodes[0]), (Point{5, 11}));
+        } else {
+            EXPECT_GE(graph_.nodes[0]->x, 1);
+            EXPECT_LE(graph_.nodes[0]->x, 5);
+        }
+        // Row 0 takes the near border, (22, 0) to (45, 0): y shrinks.
+        EXPECT_LE(graph_.nodes[1]->y, 11) << constrained;
+        EXPECT_GE(graph_.nodes[1]->y, 2) << constrained;
+    }
+}
+
+TEST_F(NodeRegions, SegmentsGainTheirCrossingsUnlessThereIsOnlyOne)
+{
+    // Three regions side by side: the edge from the first to the last site crosses two
+    // borders, near x = 25 and x = 66, and both crossings join the edge.
+    Size(4);
+    GraphNode& a = Node(5, 11);
+    Node(46, 11);
+    GraphNode& b = Node(86, 11);
+    OutdoorEdge& through = Edge(a, b, L"path");
+    Regions();
+    ASSERT_EQ(through.points.size(), 2u);
+    EXPECT_NEAR(through.points[0].x, 25, 2);
+    EXPECT_NEAR(through.points[1].x, 66, 2);
+
+    // The middle site as the edge's own point: each segment crosses once. The first
+    // crossing stays off the edge and the second segment is passed over.
+    graph_.edges.clear();
+    graph_.nodes.clear();
+    GraphNode& c = Node(5, 11);
+    GraphNode& d = Node(86, 11);
+    OutdoorEdge& bent = Edge(c, d, L"path", {{46, 11}});
+    builder_ = RegionBuilder();
+    Regions();
+    EXPECT_EQ(bent.points.size(), 1u);
+}
+
+TEST_F(NodeRegions, SiteWithoutARegionIsAnError)
+{
+    Size(2);
+    GraphNode& a = Node(5, 11);
+    GraphNode& b = Node(5, 11);
+    Edge(a, b, L"path");
+    BuildVoronoiRegions(builder_, MakeGenerator());
+    try {
+        JitterInRegions(builder_);
+        FAIL() << "no error";
+    } catch (const CriticalTerrainGenerationError& error) {
+        EXPECT_EQ(Platform::Utf8FromWide(error.Details()), "Voronoi region is empty!?");
+    }
+}
+
+TEST_F(NodeRegions, NearestNodeIsTheFirstOfEqualDistances)
+{
+    Size(2);
+    Node(0, 0);
+    Node(10, 0);
+    Node(4, 0);
+    EXPECT_EQ(FindNearestNode(graph_, {5, 0}), graph_.nodes[2].get());
+    EXPECT_EQ(FindNearestNode(graph_, {7, 0}), graph_.nodes[1].get());
+    EXPECT_EQ(FindNodeAt(graph_, {10, 0}), graph_.nodes[1].get());
+    EXPECT_EQ(FindNodeAt(graph_, {10, 1}), nullptr);
+    graph_.nodes.clear();
+    EXPECT_EQ(FindNearestNode(graph_, {7, 0}), nullptr);
+}
