@@ -136,3 +136,29 @@ TEST_F(NodeRegions, NearestNodeIsTheFirstOfEqualDistances)
     graph_.nodes.clear();
     EXPECT_EQ(FindNearestNode(graph_, {7, 0}), nullptr);
 }
+
+TEST_F(NodeRegions, EachCrossingOnABorderDrawsOnce)
+{
+    // Parallel edges between two sites: each crosses their one border once, so the
+    // border holds one, then three crossings, each spread with one draw of its own.
+    for (const uint32_t count : {1u, 3u}) {
+        graph_.edges.clear();
+        graph_.nodes.clear();
+        graph_.width = 2;
+        graph_.height = 3;
+        graph_.xResolution = 46;
+        graph_.yResolution = 69;
+        GraphNode& a = Node(5, 34);
+        GraphNode& b = Node(40, 34);
+        for (uint32_t i = 0; i < count; ++i) Edge(a, b, L"path");
+        builder_ = RegionBuilder();
+        const DrawCheck draws;
+        Regions();
+        // Both nodes touch a side of the map (RandomBelow(1) draws nothing).
+        std::vector<uint32_t> expected{1, 1024, 1024, 1, 1024, 1024};
+        expected.insert(expected.end(), count, 1024);
+        EXPECT_TRUE(draws.Drew(expected)) << count;
+        EXPECT_FALSE(draws.Drew(std::vector<uint32_t>(expected.begin(), expected.end() - 1))) << count;
+        for (const auto& edge : graph_.edges) EXPECT_TRUE(edge->points.empty());
+    }
+}
