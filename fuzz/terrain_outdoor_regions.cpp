@@ -3,14 +3,10 @@
 // and the four passes that move them. Every outcome must be the reader's error, a
 // terrain error, or the same nodes and edges (the passes only move and add points), a
 // region graph whose edges join its own nodes.
+#include "OutdoorFuzz.h"
 #include "TerrainText.h"
-#include "app/Random.h"
-#include "terrain/TerrainGraph.h"
-#include "terrain/TileSet.h"
 #include "terrain/outdoor/NodeRegions.h"
-#include "terrain/outdoor/OutdoorGenerator.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -20,15 +16,9 @@ using namespace Terrain::Generation::Outdoor;
 
 void Regions(std::wistream& in, uint32_t seed)
 {
-    OutdoorGraph graph;
-    graph.Load(in, L"Metadata/Fuzz/g.tgr");
-    // The steps here never touch the map.
-    const auto cells = [](uint32_t n) { return static_cast<int32_t>(std::min<uint32_t>(n, INT32_MAX)); };
-    TileMapView view{nullptr, 0, 0, cells(graph.width), cells(graph.height)};
-    TileSet tileSet;
-    OutdoorGenerator generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle());
-    Utility::SetRandomState(seed);
-    generator.PrepareGraph();
+    OutdoorFuzz::PreparedGraph prepared(in, seed);
+    OutdoorGraph& graph = prepared.graph;
+    OutdoorGenerator& generator = prepared.generator;
     const size_t nodes = graph.nodes.size();
     const size_t edges = graph.edges.size();
     size_t points = 0;
