@@ -162,3 +162,48 @@ TEST_F(NodeRegions, EachCrossingOnABorderDrawsOnce)
         for (const auto& edge : graph_.edges) EXPECT_TRUE(edge->points.empty());
     }
 }
+
+TEST_F(NodeRegions, AGraphOfManyNodesStaysInsideTheMap)
+{
+    // 25 nodes on a 5 x 5 lattice of the 30 x 30 map, pushed about by a fixed rule and
+    // joined row by row through a bent point each, and straight past every other node.
+    uint32_t seed = 99;
+    const auto shift = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % 61) - 30;
+    };
+    std::vector<GraphNode*> nodes;
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            nodes.push_back(&Node(69 + 138 * column + shift(), 69 + 138 * row + shift()));
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column + 1 < 5; ++column) {
+            GraphNode& a = *nodes[size_t(row * 5 + column)];
+            GraphNode& b = *nodes[size_t(row * 5 + column + 1)];
+            Edge(a, b, L"path", {{(a.x + b.x) / 2, (a.y + b.y) / 2 + 40}});
+            // Across the next node's region, which the straight edge crosses in and out of.
+            if (column % 2 == 0) Edge(a, *nodes[size_t(row * 5 + column + 2)], L"path");
+        }
+    size_t points = 0;
+    for (const auto& edge : graph_.edges) points += edge->points.size();
+    Utility::SetRandomState(7);
+    Regions();
+    size_t after = 0;
+    for (const auto& edge : graph_.edges) {
+        after += edge->points.size();
+        for (const Point& p : edge->points) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_LT(p.x, 690);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LT(p.y, 690);
+        }
+    }
+    // A bent segment crosses one border (kept apart); the straight ones keep theirs.
+    EXPECT_GE(after, points + 2 * 10);
+    for (const auto& node : graph_.nodes) {
+        EXPECT_GE(node->x, 0);
+        EXPECT_LT(node->x, 690);
+        EXPECT_GE(node->y, 0);
+        EXPECT_LT(node->y, 690);
+    }
+}
