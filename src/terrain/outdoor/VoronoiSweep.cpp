@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
 
 namespace Terrain::Generation::Outdoor {
 
@@ -18,8 +19,7 @@ constexpr int Right = 1;
 constexpr float BoxLow = 0.0f;
 constexpr float BoxHigh = 1.0f;
 
-// A site (number = its input index) or a vertex (number = its vertex number, -1 for an
-// intersection that has not become a vertex yet).
+// A site (number = its input index) or a vertex (number = its vertex number).
 struct SweepPoint {
     float x = 0.0f;
     float y = 0.0f;
@@ -39,12 +39,11 @@ struct HalfEdge {
     HalfEdge* left = nullptr;
     HalfEdge* right = nullptr;
     Bisector* edge = nullptr;
-    // The circle event waiting on this half-edge: its vertex and priority (and the
-    // vertex's x, the tie-break, kept at hand).
-    SweepPoint* vertex = nullptr;
+    // The circle event waiting on this half-edge: its vertex-to-be and priority.
     HalfEdge* nextEvent = nullptr;
+    Utility::PointF vertex;
     float ystar = 0.0f;
-    float vertexX = 0.0f;
+    bool queued = false;
     int side = Left;
     bool deleted = false;
 };
@@ -78,17 +77,19 @@ struct VertexEntry {
     uint8_t count = 0;
 };
 
-float Distance(const SweepPoint& p, const SweepPoint& q)
+template <class P, class Q> float Distance(const P& p, const Q& q)
 {
     const float dx = p.x - q.x;
     const float dy = p.y - q.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-// value / range · count as a bucket index in [0, count).
-int32_t Bucket(float value, float low, float range, int32_t count)
+// (value - low) · scale as a bucket index in [0, count), scale being count / range.
+// Any index that grows with the value serves: buckets only speed up the searches, the
+// order within and across them is the values' own.
+int32_t Bucket(float value, float low, float scale, int32_t count)
 {
-    const float at = (value - low) / range * static_cast<float>(count);
+    const float at = (value - low) * scale;
     // Below the range and NaN go to the first bucket, beyond it to the last.
     if (!(at >= 1.0f)) return 0;
     if (at >= static_cast<float>(count - 1)) return count - 1;
@@ -98,7 +99,7 @@ int32_t Bucket(float value, float low, float range, int32_t count)
 class Sweep {
 public:
     Sweep(std::vector<SweepPoint>& sites, float minX, float maxX, float minY, float maxY)
-        : sites_(sites), minX_(minX), rangeX_(maxX - minX), minY_(minY), rangeY_(maxY - minY),
+        : sites_(sites), minX_(minX), minY_(minY),
           bisectors_(BlockSize(sites.size())), halfEdges_(BlockSize(sites.size())), points_(BlockSize(sites.size()))
     {
         const auto size = static_cast<int32_t>(std::sqrt(static_cast<double>(sites.size() + 4)));
@@ -106,6 +107,8 @@ public:
         clipped_.reserve(3 * sites.size());
         hash_.assign(static_cast<size_t>(2 * size), nullptr);
         events_.assign(static_cast<size_t>(4 * size), HalfEdge{});
+        scaleX_ = static_cast<float>(hash_.size()) / (maxX - minX);
+        scaleY_ = static_cast<float>(events_.size()) / (maxY - minY);
         hash_.front() = &leftEnd_;
         hash_.back() = &rightEnd_;
         leftEnd_.right = &rightEnd_;
@@ -120,7 +123,7 @@ public:
         for (;;) {
             const HalfEdge* first = eventCount_ > 0 ? FirstEvent() : nullptr;
             if (site != nullptr &&
-                (first == nullptr || site->y < first->ystar || (site->y == first->ystar && site->x < first->vertexX))) {
+                (first == nullptr || site->y < first->ystar || (site->y == first->ystar && site->x < first->vertex.x))) {
                 SiteEvent(*site);
                 site = next < sites_.size() ? &sites_[next++] : nullptr;
             } else if (first != nullptr) {
@@ -147,13 +150,13 @@ private:
         Bisector& edge = Bisect(*RightRegion(*left), site);
         HalfEdge* lower = NewHalfEdge(edge, Left);
         Insert(left, lower);
-        if (SweepPoint* p = Intersect(*left, *lower)) {
+        if (const auto p = Intersect(*left, *lower)) {
             RemoveEvent(*left);
             AddEvent(*left, *p, Distance(*p, site));
         }
         HalfEdge* upper = NewHalfEdge(edge, Right);
         Insert(lower, upper);
-        if (SweepPoint* p = Intersect(*upper, *right)) AddEvent(*upper, *p, Distance(*p, site));
+        if (const auto p = Intersect(*upper, *right)) AddEvent(*upper, *p, Distance(*p, site));
     }
 
     void CircleEvent()
@@ -164,8 +167,7 @@ private:
         HalfEdge* farRight = right->right;
         const SweepPoint* bottom = LeftRegion(*left);
         const SweepPoint* top = RightRegion(*right);
-        SweepPoint* vertex = left->vertex;
-        NumberVertex(*vertex);
+        const SweepPoint* vertex = &NewVertex(left->vertex.x, left->vertex.y);
         SetEnd(*left->edge, left->side, *vertex);
         SetEnd(*right->edge, right->side, *vertex);
         Delete(*left);
@@ -180,11 +182,11 @@ private:
         HalfEdge* bisector = NewHalfEdge(edge, side);
         Insert(farLeft, bisector);
         SetEnd(edge, Right - side, *vertex);
-        if (SweepPoint* p = Intersect(*farLeft, *bisector)) {
+        if (const auto p = Intersect(*farLeft, *bisector)) {
             RemoveEvent(*farLeft);
             AddEvent(*farLeft, *p, Distance(*p, *bottom));
         }
-        if (SweepPoint* p = Intersect(*bisector, *farRight)) AddEvent(*bisector, *p, Distance(*p, *bottom));
+        if (const auto p = Intersect(*bisector, *farRight)) AddEvent(*bisector, *p, Distance(*p, *bottom));
     }
 
     Bisector& Bisect(const SweepPoint& s1, const SweepPoint& s2)
@@ -257,7 +259,7 @@ private:
     HalfEdge* LeftBoundary(const SweepPoint& p)
     {
         const auto size = static_cast<int32_t>(hash_.size());
-        const int32_t bucket = Bucket(p.x, minX_, rangeX_, size);
+        const int32_t bucket = Bucket(p.x, minX_, scaleX_, size);
         HalfEdge* he = HashEntry(bucket);
         // The two ends of the hash hold the beach line's fixed ends, so this stops.
         for (int32_t i = 1; he == nullptr; ++i) {
@@ -312,13 +314,13 @@ private:
     }
     // Where the bisectors of two neighbouring half-edges meet, when that point lies on
     // the correct side of the lower of the two sites they were made for.
-    SweepPoint* Intersect(const HalfEdge& h1, const HalfEdge& h2)
+    static std::optional<Utility::PointF> Intersect(const HalfEdge& h1, const HalfEdge& h2)
     {
         const Bisector* e1 = h1.edge;
         const Bisector* e2 = h2.edge;
-        if (e1 == nullptr || e2 == nullptr || e1->regions[Right] == e2->regions[Right]) return nullptr;
+        if (e1 == nullptr || e2 == nullptr || e1->regions[Right] == e2->regions[Right]) return std::nullopt;
         const float d = e1->a * e2->b - e1->b * e2->a;
-        if (-1e-10f < d && d < 1e-10f) return nullptr;
+        if (-1e-10f < d && d < 1e-10f) return std::nullopt;
         const float x = (e1->c * e2->b - e2->c * e1->b) / d;
         const float y = (e2->c * e1->a - e1->c * e2->a) / d;
         const SweepPoint& s1 = *e1->regions[Right];
@@ -326,21 +328,19 @@ private:
         const bool firstLower = s1.y < s2.y || (s1.y == s2.y && s1.x < s2.x);
         const HalfEdge& he = firstLower ? h1 : h2;
         const bool rightOfSite = x >= (firstLower ? s1 : s2).x;
-        if ((rightOfSite && he.side == Left) || (!rightOfSite && he.side == Right)) return nullptr;
-        SweepPoint& p = points_.New();
-        p = {x, y, -1};
-        return &p;
+        if ((rightOfSite && he.side == Left) || (!rightOfSite && he.side == Right)) return std::nullopt;
+        return Utility::PointF{x, y};
     }
 
     // Event queue.
-    void AddEvent(HalfEdge& he, SweepPoint& vertex, float offset)
+    void AddEvent(HalfEdge& he, const Utility::PointF& vertex, float offset)
     {
-        he.vertex = &vertex;
+        he.vertex = vertex;
         he.ystar = vertex.y + offset;
-        he.vertexX = vertex.x;
+        he.queued = true;
         HalfEdge* last = &events_[EventBucket(he)];
         while (HalfEdge* next = last->nextEvent) {
-            if (!(he.ystar > next->ystar || (he.ystar == next->ystar && vertex.x > next->vertexX))) break;
+            if (!(he.ystar > next->ystar || (he.ystar == next->ystar && vertex.x > next->vertex.x))) break;
             last = next;
         }
         he.nextEvent = last->nextEvent;
@@ -349,18 +349,18 @@ private:
     }
     void RemoveEvent(HalfEdge& he)
     {
-        if (he.vertex == nullptr) return;
+        if (!he.queued) return;
         HalfEdge* last = &events_[EventBucket(he)];
         while (last->nextEvent != nullptr && last->nextEvent != &he) last = last->nextEvent;
         if (last->nextEvent == &he) {
             last->nextEvent = he.nextEvent;
             --eventCount_;
         }
-        he.vertex = nullptr;
+        he.queued = false;
     }
     size_t EventBucket(const HalfEdge& he)
     {
-        const int32_t bucket = Bucket(he.ystar, minY_, rangeY_, static_cast<int32_t>(events_.size()));
+        const int32_t bucket = Bucket(he.ystar, minY_, scaleY_, static_cast<int32_t>(events_.size()));
         if (bucket < lowestEvent_) lowestEvent_ = bucket;
         return static_cast<size_t>(bucket);
     }
@@ -374,6 +374,7 @@ private:
         HalfEdge& head = events_[static_cast<size_t>(lowestEvent_)];
         HalfEdge* first = head.nextEvent;
         head.nextEvent = first->nextEvent;
+        first->queued = false;
         --eventCount_;
         return first;
     }
@@ -462,9 +463,9 @@ private:
     std::vector<SweepPoint>& sites_;
     const SweepPoint* bottom_ = nullptr;
     float minX_;
-    float rangeX_;
     float minY_;
-    float rangeY_;
+    float scaleX_ = 0.0f;
+    float scaleY_ = 0.0f;
     HalfEdge leftEnd_;
     HalfEdge rightEnd_;
     std::vector<HalfEdge*> hash_;

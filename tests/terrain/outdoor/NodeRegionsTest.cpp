@@ -136,3 +136,74 @@ TEST_F(NodeRegions, NearestNodeIsTheFirstOfEqualDistances)
     graph_.nodes.clear();
     EXPECT_EQ(FindNearestNode(graph_, {7, 0}), nullptr);
 }
+
+TEST_F(NodeRegions, EachCrossingOnABorderDrawsOnce)
+{
+    // Parallel edges between two sites: each crosses their one border once, so the
+    // border holds one, then three crossings, each spread with one draw of its own.
+    for (const uint32_t count : {1u, 3u}) {
+        graph_.edges.clear();
+        graph_.nodes.clear();
+        graph_.width = 2;
+        graph_.height = 3;
+        graph_.xResolution = 46;
+        graph_.yResolution = 69;
+        GraphNode& a = Node(5, 34);
+        GraphNode& b = Node(40, 34);
+        for (uint32_t i = 0; i < count; ++i) Edge(a, b, L"path");
+        builder_ = RegionBuilder();
+        const DrawCheck draws;
+        Regions();
+        // Both nodes touch a side of the map (RandomBelow(1) draws nothing).
+        std::vector<uint32_t> expected{1, 1024, 1024, 1, 1024, 1024};
+        expected.insert(expected.end(), count, 1024);
+        EXPECT_TRUE(draws.Drew(expected)) << count;
+        EXPECT_FALSE(draws.Drew(std::vector<uint32_t>(expected.begin(), expected.end() - 1))) << count;
+        for (const auto& edge : graph_.edges) EXPECT_TRUE(edge->points.empty());
+    }
+}
+
+TEST_F(NodeRegions, AGraphOfManyNodesStaysInsideTheMap)
+{
+    // 25 nodes on a 5 x 5 lattice of the 30 x 30 map, pushed about by a fixed rule and
+    // joined row by row through a bent point each, and straight past every other node.
+    uint32_t seed = 99;
+    const auto shift = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int32_t>((seed >> 16) % 61) - 30;
+    };
+    std::vector<GraphNode*> nodes;
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column < 5; ++column)
+            nodes.push_back(&Node(69 + 138 * column + shift(), 69 + 138 * row + shift()));
+    for (int32_t row = 0; row < 5; ++row)
+        for (int32_t column = 0; column + 1 < 5; ++column) {
+            GraphNode& a = *nodes[size_t(row * 5 + column)];
+            GraphNode& b = *nodes[size_t(row * 5 + column + 1)];
+            Edge(a, b, L"path", {{(a.x + b.x) / 2, (a.y + b.y) / 2 + 40}});
+            // Across the next node's region, which the straight edge crosses in and out of.
+            if (column % 2 == 0) Edge(a, *nodes[size_t(row * 5 + column + 2)], L"path");
+        }
+    size_t points = 0;
+    for (const auto& edge : graph_.edges) points += edge->points.size();
+    Utility::SetRandomState(7);
+    Regions();
+    size_t after = 0;
+    for (const auto& edge : graph_.edges) {
+        after += edge->points.size();
+        for (const Point& p : edge->points) {
+            EXPECT_GE(p.x, 0);
+            EXPECT_LT(p.x, 690);
+            EXPECT_GE(p.y, 0);
+            EXPECT_LT(p.y, 690);
+        }
+    }
+    // A bent segment crosses one border (kept apart); the straight ones keep theirs.
+    EXPECT_GE(after, points + 2 * 10);
+    for (const auto& node : graph_.nodes) {
+        EXPECT_GE(node->x, 0);
+        EXPECT_LT(node->x, 690);
+        EXPECT_GE(node->y, 0);
+        EXPECT_LT(node->y, 690);
+    }
+}

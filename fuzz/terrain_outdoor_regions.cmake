@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_terrain_outdoor_regions PRIVATE dkr_outdoor)
