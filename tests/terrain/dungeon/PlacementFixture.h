@@ -29,11 +29,13 @@ protected:
         graph_.yResolution = 8;
     }
 
-    // A set of the given room lines (one "path" per line).
+    // A set of the given room lines (one "path" per line); each call writes a new file,
+    // as the first one stays cached.
     Terrain::RoomSetHandle AddSet(const std::wstring& rooms)
     {
-        files_.Add(L"Sets/set.rs", L"version 2\r\n\r\n" + rooms);
-        return Terrain::GetRoomSetResource(L"Sets/set.rs");
+        const std::wstring path = L"Sets/set" + std::to_wstring(++sets_) + L".rs";
+        files_.Add(path, L"version 2\r\n\r\n" + rooms);
+        return Terrain::GetRoomSetResource(path);
     }
     Terrain::DungeonNode& Node(int32_t x, int32_t y, const std::wstring& type = L"")
     {
@@ -63,6 +65,7 @@ protected:
 
     TerrainTest::PackedFiles files_;
     Terrain::DungeonGraph graph_;
+    uint32_t sets_ = 0;
 };
 
 }  // namespace DungeonTest
