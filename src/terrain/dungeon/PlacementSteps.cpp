@@ -43,10 +43,12 @@ bool SlotsMatch(const RoomEdges& special, const RoomInstance& instance, const Ed
 
 }  // namespace
 
-bool operator<(const EdgeGroupKey& a, const EdgeGroupKey& b)
+std::vector<DungeonEdge*> DungeonEdgeLists::EdgesOf(const std::vector<PlacementEntry>& group) const
 {
-    return std::tie(a.impenetrable, a.impenetrability, a.heightStep, a.edgeTypePath) <
-           std::tie(b.impenetrable, b.impenetrability, b.heightStep, b.edgeTypePath);
+    std::vector<DungeonEdge*> edges;
+    edges.reserve(group.size());
+    for (const PlacementEntry& entry : group) edges.push_back(registered[entry.id]);
+    return edges;
 }
 
 void RegisterDungeonEdge(DungeonEdgeLists& lists, DungeonEdge& edge)
@@ -55,19 +57,18 @@ void RegisterDungeonEdge(DungeonEdgeLists& lists, DungeonEdge& edge)
         lists.voidEdges.push_back(&edge);
         return;
     }
-    EdgeGroupKey key;
-    key.impenetrable = edge.isImpenetrable;
-    key.impenetrability = edge.impenetrability;
-    key.heightStep = edge.edgeType ? edge.edgeType->data.chiral : 0;
-    key.edgeTypePath = ResourcePath(edge.edgeType);
-    EdgeGroups& groups = key.edgeTypePath == RoomExitEdgeTypePath ? lists.roomEdgeGroups : lists.otherEdgeGroups;
-    groups[key].push_back(&edge);
+    PlacementEntry entry;
+    entry.edgeType = edge.edgeType;
+    entry.rank = static_cast<int32_t>(edge.impenetrability);
+    entry.priority = edge.isImpenetrable != 0;
+    entry.id = static_cast<uint32_t>(lists.registered.size());
+    lists.registered.push_back(&edge);
+    AddPlacementEntry(lists.groups, entry);
 }
 
 void ShuffleEdgeGroups(DungeonEdgeLists& lists)
 {
-    for (auto& [key, group] : lists.otherEdgeGroups) ShuffleEntries(group);
-    for (auto& [key, group] : lists.roomEdgeGroups) ShuffleEntries(group);
+    ShufflePlacementGroups(lists.groups);
 }
 
 DungeonRoomPlacer::DungeonRoomPlacer(DungeonGraph& graph, const MasterFile& master, RoomSetHandle roomSet,

@@ -68,10 +68,9 @@ std::shared_ptr<RoomList> PlaceDungeonRooms(DungeonRoomPlacer& placer)
 
         EdgeConnector connector(graph, *grid);
         ShuffleEdgeGroups(placer.edges);
-        for (const auto& [key, group] : placer.edges.otherEdgeGroups)
-            ConnectEdgeGroup(placer, *grid, connector, layout, group);
-        for (const auto& [key, group] : placer.edges.roomEdgeGroups)
-            ConnectEdgeGroup(placer, *grid, connector, layout, group);
+        for (const auto* groups : {&placer.edges.groups.m1, &placer.edges.groups.m2})
+            for (const auto& [key, group] : *groups)
+                ConnectEdgeGroup(placer, *grid, connector, layout, placer.edges.EdgesOf(group));
         ReleaseDelayedRooms(*grid, connector);
 
         for (uint32_t n = 0; n < connector.records.size() && n < grid->rooms.size(); ++n)

@@ -14,26 +14,21 @@
 #include "terrain/RoomSet.h"
 #include "terrain/TerrainGraph.h"
 #include "terrain/dungeon/LayoutState.h"
+#include "terrain/dungeon/PlacementGroups.h"
 
 namespace Terrain::Generation::Dungeon {
 
-// Edges connect in groups of equal edges: same impenetrable flag, impenetrability,
-// height step of the edge type and edge-type path.
-struct EdgeGroupKey {
-    uint8_t impenetrable = 0;
-    uint32_t impenetrability = 0;
-    uint32_t heightStep = 0;
-    std::wstring edgeTypePath;
-
-    friend bool operator<(const EdgeGroupKey& a, const EdgeGroupKey& b);
-};
-using EdgeGroups = std::map<EdgeGroupKey, std::vector<DungeonEdge*>>;
-
+// Edges connect in groups of equal edges (placement entries keyed by impenetrable flag,
+// impenetrability, height step and edge type; the default room exit edge type's groups
+// apart from the others).
 struct DungeonEdgeLists {
     std::vector<DungeonEdge*> voidEdges;
-    // Edges of the default room exit edge type, and of every other edge type.
-    EdgeGroups roomEdgeGroups;
-    EdgeGroups otherEdgeGroups;
+    PlacementGroups groups;
+    // An entry's id is its index here.
+    std::vector<DungeonEdge*> registered;
+
+    // The edges of one group, in the group's order.
+    std::vector<DungeonEdge*> EdgesOf(const std::vector<PlacementEntry>& group) const;
 };
 
 // Files a void edge into the void list, any other edge into its group (registration

@@ -54,11 +54,13 @@ TEST_F(PlacementSteps, EdgesAreFiledIntoGroupsOfEqualEdges)
     DungeonEdgeLists lists;
     for (const auto& edge : graph_.edges) RegisterDungeonEdge(lists, static_cast<DungeonEdge&>(*edge));
     EXPECT_EQ(lists.voidEdges, std::vector<DungeonEdge*>{&hidden});
-    ASSERT_EQ(lists.otherEdgeGroups.size(), 2u);
-    EXPECT_EQ(lists.otherEdgeGroups.begin()->second, (std::vector<DungeonEdge*>{&first, &second}));
-    EXPECT_EQ(std::next(lists.otherEdgeGroups.begin())->second, std::vector<DungeonEdge*>{&tough});
-    ASSERT_EQ(lists.roomEdgeGroups.size(), 1u);
-    EXPECT_EQ(lists.roomEdgeGroups.begin()->second, std::vector<DungeonEdge*>{&corridor});
+    // The larger impenetrability comes first.
+    ASSERT_EQ(lists.groups.m1.size(), 2u);
+    EXPECT_EQ(lists.EdgesOf(lists.groups.m1.begin()->second), std::vector<DungeonEdge*>{&tough});
+    EXPECT_EQ(lists.EdgesOf(std::next(lists.groups.m1.begin())->second),
+              (std::vector<DungeonEdge*>{&first, &second}));
+    ASSERT_EQ(lists.groups.m2.size(), 1u);
+    EXPECT_EQ(lists.EdgesOf(lists.groups.m2.begin()->second), std::vector<DungeonEdge*>{&corridor});
 
     // Other edge types shuffle first: 2 entries draw once, singletons never.
     DungeonTest::DrawCheck draws;
