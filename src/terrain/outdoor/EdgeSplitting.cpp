@@ -61,17 +61,8 @@ uint32_t DrawChainWidth(const OutdoorEdge& previous, const OutdoorEdge& edge)
 // segments do not.
 bool SegmentsCross(Point a, Point b, Point c, Point d)
 {
-    const float rx = static_cast<float>(b.x) - static_cast<float>(a.x);
-    const float ry = static_cast<float>(b.y) - static_cast<float>(a.y);
-    const float sx = static_cast<float>(d.x) - static_cast<float>(c.x);
-    const float sy = static_cast<float>(d.y) - static_cast<float>(c.y);
-    const float denominator = rx * sy - ry * sx;
-    if (denominator == 0.0f) return false;
-    const float qx = static_cast<float>(c.x) - static_cast<float>(a.x);
-    const float qy = static_cast<float>(c.y) - static_cast<float>(a.y);
-    const float t = (qx * sy - qy * sx) / denominator;
-    const float u = (qx * ry - qy * rx) / denominator;
-    return t >= 0.0f && t <= 1.0f && u >= 0.0f && u <= 1.0f;
+    float t = 0.0f;
+    return SegmentsMeet(a, b, c, d, t);
 }
 
 // Point `index` of the edge's line: 0 the first node, 1..k the internal points, k + 1
