@@ -121,6 +121,12 @@ TEST_P(SessionStates, FollowTheTable)
     EXPECT_EQ(disconnects_, c.disconnects);
 }
 
+std::string StateCaseName(const ::testing::TestParamInfo<StateCase>& info)
+{
+    static const char* const endings[] = {"PlayerAssigned", "ServerReason", "ServerClosed", "Leave"};
+    return std::string(info.param.inGame ? "InGame" : "Connected") + "_" + endings[static_cast<int>(info.param.ending)];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sessions, SessionStates,
     ::testing::Values(StateCase{false, Ending::PlayerAssigned, Network::InstanceSession::InGame, {}},
@@ -129,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StateCase{false, Ending::ServerClosed, Network::InstanceSession::Failed, {L"Backend error 15."}},
                       StateCase{true, Ending::ServerClosed, Network::InstanceSession::Failed, {L"Backend error 15."}},
                       StateCase{false, Ending::Leave, Network::InstanceSession::Failed, {}},
-                      StateCase{true, Ending::Leave, Network::InstanceSession::Failed, {}}));
+                      StateCase{true, Ending::Leave, Network::InstanceSession::Failed, {}}),
+    StateCaseName);
 
 TEST_F(Sessions, KeepAlivePingsEveryHalfSecondAndRepeatsUnansweredOnesEveryTwo)
 {
