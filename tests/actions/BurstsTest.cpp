@@ -237,7 +237,13 @@ TEST_F(Charges, SpendingTakesOneFromTheFirstCounterAndKeepsItAtZero)
         EXPECT_EQ(Actions::SpendCharge(OwnerLife(), s.kind), s.spent) << s.kind;
         EXPECT_EQ(Actions::GetEnduranceChargeCount(OwnerLife()), s.left);
     }
-    EXPECT_EQ(OwnerLife().Buffs().size(), 3u);
+    // The actor pays a skill's charges from its own Life.
+    AddCounter(4, L"frenzy_counter", 1);
+    EXPECT_FALSE(Actions::SpendSkillCharge(*actor_, Actions::ChargeKind::Endurance));
+    EXPECT_TRUE(Actions::SpendSkillCharge(*actor_, Actions::ChargeKind::Frenzy));
+    EXPECT_EQ(Actions::GetFrenzyChargeCount(OwnerLife()), 0);
+    EXPECT_FALSE(Actions::SpendSkillCharge(*actor_, 5));
+    EXPECT_EQ(OwnerLife().Buffs().size(), 4u);
     const auto flask = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager())->FindById(L"flask_effect_life");
     EXPECT_FALSE(Actions::SpendCounterCharge(OwnerLife(), flask));
     EXPECT_FALSE(Actions::SpendCounterCharge(OwnerLife(), {}));

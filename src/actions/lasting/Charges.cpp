@@ -3,6 +3,7 @@
 
 #include "actions/ActionRegistration.h"
 #include "actions/AuraAction.h"
+#include "objects/Actor.h"
 #include "objects/Buff.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
@@ -72,6 +73,12 @@ bool SpendCharge(Game::Life& life, uint32_t kind)
 {
     const std::wstring_view id = CounterBuffId(kind);
     return !id.empty() && SpendCounterCharge(life, FindBuffDefinition(id));
+}
+
+bool SpendSkillCharge(Game::Actor& actor, uint32_t kind)
+{
+    Game::Life* life = actor.Components().object ? Game::GetLifeComponent(*actor.Components().object) : nullptr;
+    return life != nullptr && SpendCharge(*life, kind);
 }
 
 void AppendChargeRegistrations(std::vector<ActionRegistration>& rows)

@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace Game {
+class Actor;
 class Life;
 }
 
@@ -39,6 +40,9 @@ bool SpendCharge(Game::Life& life, uint32_t kind);
 inline bool SpendEnduranceCharge(Game::Life& life) { return SpendCharge(life, ChargeKind::Endurance); }
 inline bool SpendFrenzyCharge(Game::Life& life) { return SpendCharge(life, ChargeKind::Frenzy); }
 inline bool SpendCharge(Game::Life& life) { return SpendCharge(life, ChargeKind::Charge); }
+// Spends one charge of the skill's charge kind from the actor's own Life: the actor
+// operation skills use to pay in charges. Nothing without a Life or for another kind.
+bool SpendSkillCharge(Game::Actor& actor, uint32_t kind);
 
 // Appends Discharge's row.
 void AppendChargeRegistrations(std::vector<ActionRegistration>& rows);
