@@ -1,15 +1,28 @@
 // The outdoor layout's geometry: the Voronoi sweep of 1,000 random sites of the unit
 // square, next to std::sort of the same sites by (y, x) in the same run. Prints the
 // ratio of the two CPU times at the end; the goal is a sweep within 40 times the sort.
+// Then the preparation and node regions of the SampleOutdoor graph from the built
+// content pack, seeds 1-200: p50 and p95 of each step.
 #include "terrain/outdoor/VoronoiSweep.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "ContentPack.h"
+#include "Resource/Exception.h"
+#include "app/Random.h"
+#include "terrain/TerrainGraph.h"
+#include "terrain/TileMap.h"
+#include "terrain/TileSet.h"
+#include "terrain/Topology.h"
+#include "terrain/outdoor/NodeRegions.h"
+#include "terrain/outdoor/OutdoorGenerator.h"
 
 namespace {
 
@@ -62,6 +75,55 @@ void BM_SortSites(benchmark::State& state)
 
 BENCHMARK(BM_VoronoiSweep);
 BENCHMARK(BM_SortSites);
+
+void BM_PrepareSampleOutdoor(benchmark::State& state)
+{
+    using namespace Terrain;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
+    std::vector<double> prepared, regions;
+    uint32_t failed = 0;
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            // Loaded and sized as the layout does at 100 %, outside the timing.
+            OutdoorGraph graph;
+            graph.Load(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr");
+            graph.width = Generation::ScaleOutdoorSide(graph.width, 100);
+            graph.height = Generation::ScaleOutdoorSide(graph.height, 100);
+            TileMap map;
+            map.SetSize(static_cast<int32_t>(graph.width), static_cast<int32_t>(graph.height));
+            Generation::Dungeon::TileMapView view{&map, 0, 0, static_cast<int32_t>(graph.width),
+                                                  static_cast<int32_t>(graph.height)};
+            TileSet tileSet;
+            Generation::Outdoor::OutdoorGenerator generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle());
+            Utility::SetRandomState(seed);
+            try {
+                const auto start = Clock::now();
+                generator.PrepareGraph();
+                const auto middle = Clock::now();
+                Generation::Outdoor::RegionBuilder builder;
+                Generation::Outdoor::BuildVoronoiRegions(builder, generator);
+                Generation::Outdoor::JitterInRegions(builder);
+                const auto end = Clock::now();
+                prepared.push_back(ms(middle - start));
+                regions.push_back(ms(end - middle));
+            } catch (const Resource::Exception&) {
+                ++failed;
+            }
+        }
+    }
+    if (prepared.empty()) {
+        state.SkipWithError("no seed prepared");
+        return;
+    }
+    state.counters["prepare_p50_ms"] = Bench::Percentile(prepared, 0.5);
+    state.counters["prepare_p95_ms"] = Bench::Percentile(prepared, 0.95);
+    state.counters["regions_p50_ms"] = Bench::Percentile(regions, 0.5);
+    state.counters["regions_p95_ms"] = Bench::Percentile(regions, 0.95);
+    state.counters["failed_seeds"] = failed;
+}
+BENCHMARK(BM_PrepareSampleOutdoor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 class TimeReporter : public benchmark::ConsoleReporter {
 public:

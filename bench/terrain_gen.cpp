@@ -13,11 +13,11 @@
 #include <map>
 #include <vector>
 
+#include "ContentPack.h"
 #include "Resource/ResourceManager.h"
 #include "app/Log.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
-#include "file/PackFile.h"
 #include "terrain/Generation.h"
 #include "terrain/generation/Layouts.h"
 
@@ -25,25 +25,6 @@ namespace {
 
 using namespace Terrain;
 using Clock = std::chrono::steady_clock;
-
-class ContentPack {
-public:
-    ContentPack()
-    {
-        // The default manager must outlive the pack's resources.
-        Resource::GetDefaultResourceManager();
-        pack_ = File::PackFile::Open(std::filesystem::path(DKR_CONTENT_PACK).wstring(), false);
-        File::SetProcessPack(pack_.get());
-    }
-    ~ContentPack()
-    {
-        Resource::CollectGarbage(0);
-        File::SetProcessPack(nullptr);
-    }
-
-private:
-    std::unique_ptr<File::PackFile> pack_;
-};
 
 // The driver's log lines are made but not written: the run measures generation, not the
 // console the lines would go to.
@@ -111,15 +92,9 @@ Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
     return run;
 }
 
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())))];
-}
-
 void GenerateArea(benchmark::State& state, const wchar_t* areaId)
 {
-    const ContentPack pack;
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
     const QuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(areaId);
@@ -135,18 +110,18 @@ void GenerateArea(benchmark::State& state, const wchar_t* areaId)
             copies.push_back(run.copy);
         }
     }
-    const double copy95 = Percentile(copies, 0.95);
+    const double copy95 = Bench::Percentile(copies, 0.95);
     const char* names[] = {"layout", "validation", "passability", "doodads", "objects"};
     for (const auto& [phase, values] : phases) {
         const std::string name = names[static_cast<int>(phase)];
-        state.counters[name + "_p50_ms"] = Percentile(values, 0.5);
-        state.counters[name + "_p95_ms"] = Percentile(values, 0.95);
+        state.counters[name + "_p50_ms"] = Bench::Percentile(values, 0.5);
+        state.counters[name + "_p95_ms"] = Bench::Percentile(values, 0.95);
     }
     state.counters["copy_p95_ms"] = copy95;
-    state.counters["whole_p95_ms"] = Percentile(whole, 0.95);
-    state.counters["passability_vs_copy"] = Percentile(phases[GenerationPhase::Passability], 0.95) / copy95;
-    state.counters["doodads_vs_copy"] = Percentile(phases[GenerationPhase::Doodads], 0.95) / copy95;
-    state.counters["whole_vs_copy"] = Percentile(whole, 0.95) / copy95;
+    state.counters["whole_p95_ms"] = Bench::Percentile(whole, 0.95);
+    state.counters["passability_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Passability], 0.95) / copy95;
+    state.counters["doodads_vs_copy"] = Bench::Percentile(phases[GenerationPhase::Doodads], 0.95) / copy95;
+    state.counters["whole_vs_copy"] = Bench::Percentile(whole, 0.95) / copy95;
 }
 
 void BM_SampleArea(benchmark::State& state)
@@ -160,7 +135,7 @@ void BM_SampleHalls(benchmark::State& state)
 
 void BM_MeanAttempts(benchmark::State& state)
 {
-    const ContentPack pack;
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
     const QuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(L"SampleArea");
@@ -207,7 +182,7 @@ private:
 
 void BM_SampleDungeonPlacement(benchmark::State& state)
 {
-    const ContentPack pack;
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(L"SampleDungeon");
     TimedLayouts layouts;
@@ -223,11 +198,11 @@ void BM_SampleDungeonPlacement(benchmark::State& state)
             tiling.push_back(tiled);
         }
     }
-    state.counters["placement_p50_ms"] = Percentile(placement, 0.5);
-    state.counters["placement_p95_ms"] = Percentile(placement, 0.95);
-    state.counters["tiling_p50_ms"] = Percentile(tiling, 0.5);
-    state.counters["tiling_p95_ms"] = Percentile(tiling, 0.95);
-    state.counters["placement_vs_tiling_p95"] = Percentile(placement, 0.95) / Percentile(tiling, 0.95);
+    state.counters["placement_p50_ms"] = Bench::Percentile(placement, 0.5);
+    state.counters["placement_p95_ms"] = Bench::Percentile(placement, 0.95);
+    state.counters["tiling_p50_ms"] = Bench::Percentile(tiling, 0.5);
+    state.counters["tiling_p95_ms"] = Bench::Percentile(tiling, 0.95);
+    state.counters["placement_vs_tiling_p95"] = Bench::Percentile(placement, 0.95) / Bench::Percentile(tiling, 0.95);
     state.counters["mean_attempts"] = attempts / 1000.0;
 }
 
