@@ -103,6 +103,22 @@ TEST_F(OutdoorHeights, ALoopThatComesBackAtAnotherLevelIsAMismatch)
     EXPECT_EQ(Run(), "Mismatched heights found during height fix-ups at (0, 1)");
 }
 
+TEST_F(OutdoorHeights, NeighboursAcrossLinkedSegmentsComeInOrderOfXThenY)
+{
+    // A 2 x 2 tile whose top row of corners is rock: the top segments link nothing, the
+    // sides still link through their lower corners.
+    const TileHandle big = TerrainTest::MakeTileFile(files_, L"Art/big.tdt", 2, 2, [](Tile& t) {
+        for (size_t i = 0; i < 3; ++i) t.cornerGroundTypes[i] = GetGroundTypeResource(L"Metadata/rock.gt");
+    });
+    Map(4, 4);
+    map_.PlaceTileGroup(1, 1, big, 0, 0);
+    const HeightContext context(view_);
+    std::vector<Utility::Point> seen;
+    for (const Utility::Point cell : {Utility::Point{2, 2}, Utility::Point{3, 3}})
+        ForEachLinkedNeighbour(context, cell, [&](Utility::Point origin) { seen.push_back(origin); });
+    EXPECT_EQ(seen, (std::vector<Utility::Point>{{0, 1}, {0, 2}, {1, 3}, {2, 3}, {3, 1}, {3, 2}, {2, 3}, {3, 2}}));
+}
+
 TEST_F(OutdoorHeights, FreeCornersAreFilledOnlyWhenTheAreaHasHeights)
 {
     // A rock tile links nothing, so the empty cell beside it is never levelled and its
