@@ -77,6 +77,8 @@ std::atomic<Window*> g_mainWindow{nullptr};
 std::atomic<int> g_pendingCloseRequests{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+KeyboardState g_keyboardState{};
+
 void OnCloseSignal(int)
 {
     g_pendingCloseRequests.fetch_add(1, std::memory_order_relaxed);
@@ -118,6 +120,18 @@ void ClearMessageQueue()
     std::lock_guard<std::mutex> guard(g_queueLock);
     g_queue.clear();
     g_pendingCloseRequests.store(0);
+}
+
+KeyboardState GetKeyboardState()
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    return g_keyboardState;
+}
+
+void SetKeyboardState(const KeyboardState& state)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    g_keyboardState = state;
 }
 
 void SetMainWindow(Window* window)

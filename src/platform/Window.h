@@ -3,6 +3,7 @@
 // itself; a real window system can later feed the same queue.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,10 +31,18 @@ constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
+constexpr uint32_t WM_MOUSEMOVE = 0x0200;
+constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
+constexpr uint32_t WM_LBUTTONUP = 0x0202;
+
+constexpr WPARAM MK_LBUTTON = 0x0001;
 
 constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_MENU = 0x12;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_LSHIFT = 0xA0;
+constexpr WPARAM VK_RSHIFT = 0xA1;
 constexpr WPARAM WA_INACTIVE = 0;
 
 constexpr uint32_t SWP_NOSIZE = 0x0001;
@@ -120,6 +129,13 @@ bool PeekMessage(Message& out, bool remove);
 intptr_t DispatchMessage(const Message& message);
 // Drops every queued message (tests start from an empty queue).
 void ClearMessageQueue();
+
+// The key table of the main thread: one entry per virtual-key code, bit 0x80 set while
+// the key is down. Headless: only the program itself (and tests) change it.
+constexpr uint8_t kKeyPressed = 0x80;
+using KeyboardState = std::array<uint8_t, 256>;
+KeyboardState GetKeyboardState();
+void SetKeyboardState(const KeyboardState& state);
 
 // The size of the primary screen (headless: 1920 x 1080).
 constexpr int kPrimaryScreenWidth = 1920;

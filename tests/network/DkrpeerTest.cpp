@@ -8,6 +8,10 @@
 
 #include "data/TableFixtures.h"
 #include "file/PackFile.h"
+#include "network/TestingMaster.h"
+#include "platform/Socket.h"
+#include "platform/System.h"
+#include "platform/Window.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
 
@@ -27,10 +31,9 @@ public:
     explicit PeerProcess(const std::string& script, const wchar_t* server = L"login")
     {
         TestSupport::WriteFileText(dir_ / "script.txt", script);
-        process_ = std::make_unique<Platform::ChildProcess>(
-            Tool("dkrpeer").wstring(), std::vector<std::wstring>{server, L"--script", (dir_ / "script.txt").wstring()},
-            Platform::ChildProcess::Options{L"", {}, (dir_ / "out.txt").wstring(), (dir_ / "err.txt").wstring()});
+        Start({server, L"--script", (dir_ / "script.txt").wstring()});
     }
+    explicit PeerProcess(const std::vector<std::wstring>& arguments) { Start(arguments); }
     // The port from its "listening" line; empty when it ended or said nothing in 20 s.
     std::string Port()
     {
@@ -50,6 +53,13 @@ public:
     }
 
 private:
+    void Start(const std::vector<std::wstring>& arguments)
+    {
+        process_ = std::make_unique<Platform::ChildProcess>(
+            Tool("dkrpeer").wstring(), arguments,
+            Platform::ChildProcess::Options{L"", {}, (dir_ / "out.txt").wstring(), (dir_ / "err.txt").wstring()});
+    }
+
     TestSupport::TempDir dir_;
     std::unique_ptr<Platform::ChildProcess> process_;
 };
@@ -162,5 +172,69 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err, "usage: dkrpeer login|instance --script FILE [--port N]\n");
+    }
+}
+
+TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)
+{
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--send-key", L"1,1,65", L"--click", L"100,200"});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        link.SendStatus(L"StartupTime", L"12");
+        link.SendStatus(L"EnterFrameLoop", L"");
+        link.SendStatus(L"PerformanceStats", L"16.5 \"a\\b\" \x00e9");
+        std::vector<Platform::Message> queued;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queued.size() < 4 && std::chrono::steady_clock::now() < end) {
+            link.Poll(&window);
+            for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(queued.size(), 4u);
+        EXPECT_EQ(queued[0].message, Platform::WM_KEYDOWN);
+        EXPECT_EQ(queued[0].wParam, 65u);
+        EXPECT_EQ(queued[3].message, Platform::WM_LBUTTONUP);
+        EXPECT_EQ(queued[3].lParam, 200 * 65536 + 100);
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    EXPECT_EQ(master.Read("out.txt"), "listening " + port + "\n" + "hello " + std::to_string(Platform::ProcessId()) +
+                                          "\nstatus StartupTime \"12\"\nstatus EnterFrameLoop \"\"\n"
+                                          "status PerformanceStats \"16.5 \\\"a\\\\b\\\" \\u00e9\"\n");
+    Platform::SetKeyboardState({});
+}
+
+TEST(Dkrpeer, MasterFailsOnAMalformedMessageAndRefusesBadUsage)
+{
+    struct Malformed {
+        std::vector<uint8_t> bytes;
+        std::string error;
+    };
+    const Malformed malformed[] = {{{149, 0, 0, 0, 1, 7}, "unknown message id 7"},
+                                   {{148, 0, 2, 'a', 0}, "the client closed inside a message"}};
+    for (const Malformed& m : malformed) {
+        SCOPED_TRACE(m.error);
+        PeerProcess master(std::vector<std::wstring>{L"master"});
+        const std::string port = master.Port();
+        ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+        {
+            Platform::Socket socket = Platform::ConnectTcp("127.0.0.1", port, true, 5000);
+            ASSERT_TRUE(socket.IsOpen());
+            ASSERT_EQ(socket.Send(m.bytes.data(), m.bytes.size()), static_cast<int64_t>(m.bytes.size()));
+        }
+        EXPECT_EQ(master.Finish(), 1);
+        EXPECT_EQ(master.Read("err.txt"), m.error + "\n");
+    }
+    const std::vector<std::vector<std::string>> usages = {
+        {"master", "--port"}, {"master", "--port", "70000"}, {"master", "--send-key", "2,1,65"},
+        {"master", "--send-key", "1,1"}, {"master", "--click", "1,x"}, {"master", "--other", "1"}};
+    for (const auto& args : usages) {
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_NE(run.err.find("usage: dkrpeer master"), std::string::npos);
     }
 }

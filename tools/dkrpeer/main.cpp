@@ -1,3 +1,9 @@
+// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y]: plays the testing master
+// for one client link: prints "listening PORT", then one line per message received
+// ("hello PID", "status NAME VALUE" with the value as a JSON string), and after the
+// first "EnterFrameLoop" sends the key (shift 0/1, down 0/1, virtual-key code) and the
+// click; exit 0 when the client closed the link, 1 on a malformed message, 2 bad usage.
+//
 // dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
 // server for one connection on 127.0.0.1 (port N, else a free one), as the script file
 // says; prints "listening PORT" once it listens, then runs the script (waiting at most
@@ -45,6 +51,7 @@
 
 #include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
+#include "TestingMasterPeer.h"
 
 namespace {
 
@@ -230,11 +237,71 @@ Script ReadScript(const std::string& file, const StepMaker& makeStep)
     return script;
 }
 
+// A port in decimal; false for anything else.
+bool ParsePort(const std::string& text, uint32_t& port)
+{
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    port = static_cast<uint32_t>(std::stoul(text));
+    return port <= 65535;
+}
+
+// Numbers separated by commas, each at most its limit.
+bool ParseList(const std::string& text, const std::vector<uint32_t>& limits, std::vector<uint32_t>& out)
+{
+    const std::vector<std::string> parts = Split(text, ',');
+    if (parts.size() != limits.size() || (!text.empty() && text.back() == ',')) return false;
+    out.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        try {
+            out.push_back(Number(parts[i]));
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+        if (out.back() > limits[i]) return false;
+    }
+    return true;
+}
+
+int RunMaster(const std::vector<std::string>& args)
+{
+    uint32_t port = 0;
+    std::optional<MasterKey> key;
+    std::optional<MasterClick> click;
+    bool ok = true;
+    std::vector<uint32_t> values;
+    for (size_t i = 1; ok && i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) ok = false;
+        else if (args[i] == "--port") ok = ParsePort(args[i + 1], port);
+        else if (args[i] == "--send-key" && ParseList(args[i + 1], {1, 1, 255}, values))
+            key = MasterKey{static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1]), static_cast<uint8_t>(values[2])};
+        else if (args[i] == "--click" && ParseList(args[i + 1], {0xFFFFFFFF, 0xFFFFFFFF}, values))
+            click = MasterClick{values[0], values[1]};
+        else ok = false;
+    }
+    if (!ok) {
+        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y]\n";
+        return 2;
+    }
+    try {
+        TestingMasterPeer master(static_cast<uint16_t>(port));
+        std::cout << "listening " << master.Port() << "\n" << std::flush;
+        std::string error;
+        if (master.Serve(key, click, [](const std::string& line) { std::cout << line << "\n" << std::flush; }, error,
+                         30000))
+            return 0;
+        std::cerr << error << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "master") return RunMaster(args);
     std::string scriptFile;
     uint32_t port = 0;
     bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");

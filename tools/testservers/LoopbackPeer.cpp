@@ -167,20 +167,37 @@ Bytes PeerConnection::Encrypt(Bytes bytes)
     return bytes;
 }
 
-LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs) : acceptTimeoutMs_(acceptTimeoutMs)
+int ListenOnLoopback(uint16_t port, uint16_t& bound)
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(listener_, 1) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        if (listener_ >= 0) ::close(listener_);
-        throw PeerFailure("cannot listen on 127.0.0.1: " + std::string(std::strerror(errno)));
+    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listener, 1) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        const std::string reason = std::strerror(errno);
+        if (listener >= 0) ::close(listener);
+        throw PeerFailure("cannot listen on 127.0.0.1: " + reason);
     }
-    port_ = ntohs(address.sin_port);
+    bound = ntohs(address.sin_port);
+    return listener;
+}
+
+int AcceptOne(int& listener, int timeoutMs)
+{
+    const bool came = WaitReadable(listener, timeoutMs);
+    const int socket = came ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    ::close(listener);
+    listener = -1;
+    if (socket < 0) throw PeerFailure("no client connected in time");
+    return socket;
+}
+
+LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs) : acceptTimeoutMs_(acceptTimeoutMs)
+{
+    listener_ = ListenOnLoopback(port, port_);
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
 }
 
@@ -205,11 +222,7 @@ void LoopbackPeer::Run(Script script)
     size_t step = 0;
     try {
         if (listener_ >= 0) {
-            const bool came = WaitReadable(listener_, acceptTimeoutMs_);
-            socket_ = came ? ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC) : -1;
-            ::close(listener_);
-            listener_ = -1;
-            if (socket_ < 0) throw PeerFailure("no client connected in time");
+            socket_ = AcceptOne(listener_, acceptTimeoutMs_);
             const int on = 1;
             ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }

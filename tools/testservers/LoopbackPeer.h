@@ -108,6 +108,13 @@ struct ScriptStep {
 };
 using Script = std::vector<ScriptStep>;
 
+// A listening socket on 127.0.0.1 at `port` (0: a free one, written to `bound`); raises
+// PeerFailure when it cannot listen.
+int ListenOnLoopback(uint16_t port, uint16_t& bound);
+// Waits at most `timeoutMs` (-1: no limit) for one connection, then closes the listener
+// (set to -1); raises PeerFailure when none came.
+int AcceptOne(int& listener, int timeoutMs);
+
 // Runs a script on its own thread over one connection, then closes it.
 class LoopbackPeer {
 public:

@@ -5,6 +5,7 @@
 #include "animation/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "ingame/InGameState.h"
+#include "network/TestingMaster.h"
 #include "platform/Dxut.h"
 #include "renderer/Renderer.h"
 #include "settings/GameConfig.h"
@@ -142,6 +143,12 @@ void OnWindowPosChanging(Platform::Window& window, Platform::WindowPos& record)
 
 void OnFrameMove(Platform::Device&, double time, float elapsed)
 {
+    static bool entered = false;
+    if (!entered) {
+        entered = true;
+        Network::SendTestingStatus(L"EnterFrameLoop");
+    }
+    if (Network::TestingMaster* master = Network::GetTestingMaster()) master->Poll(Platform::Dxut::GetWindow());
     Renderer::GetRenderer().time = static_cast<float>(time);
     if (Audio::AudioDevice* audio = Audio::GetAudioDevice()) audio->Update(elapsed);
     App::Application::Instance().Tick();

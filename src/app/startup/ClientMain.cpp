@@ -18,6 +18,7 @@
 #include "ingame/ClientTerrain.h"
 #include "ingame/InGameState.h"
 #include "network/LoginHandshake.h"
+#include "network/TestingMaster.h"
 #include "ingameui/ClientItemRegistration.h"
 #include "items/ItemRegistration.h"
 #include "objects/AnimatedObjectType.h"
@@ -194,10 +195,10 @@ int Run(Spine& spine, int argc, const char* const* argv)
         }
     }
 
-    // 9. The testing master link.
-    if (line.IsSet(Options::TestingMaster))
-        LogMessage(L"The testing master link is not built yet; no status messages are sent", 0x1003,
-                   LogLevel::Warn);
+    // 9. The testing master link, which also hears the frame clock's reports.
+    Network::CreateTestingMaster(line);
+    App::Application::Instance().SetReportSink(
+        [](const std::wstring& report) { Network::SendTestingStatus(L"PerformanceStats", report); });
 
     // 11. The pack file. Without the patcher nothing could fill a new empty pack, so a
     // missing one is reported instead of created.
@@ -225,6 +226,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
                                                          Utility::NarrowString(patchAuth));
         File::SetProcessPack(spine.pack.get());
         if (!goOn) return 0;
+        Network::SendTestingStatus(L"PatchingComplete");
     }
 
     // 14-15. The factory registrations.
@@ -307,7 +309,10 @@ int Run(Spine& spine, int argc, const char* const* argv)
     // 28-29. The pre-game screens.
     App::SwitchState(states.preGame, manager);
     Dxut::Pause(false, false);
-    Info(L"Start-up took " + std::to_wstring(App::GetTimeMs() - startTime) + L" ms", 0x1007);
+    const uint64_t startupMs = App::GetTimeMs() - startTime;
+    Info(L"Start-up took " + std::to_wstring(startupMs) + L" ms", 0x1007);
+    ReportClientResolution(AppliedDisplaySettings());
+    Network::SendTestingStatus(L"StartupTime", std::to_wstring(startupMs));
 
     // 30. The main loop.
     Dxut::MainLoop();

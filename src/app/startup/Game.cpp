@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 #include "pregame/PreGameStates.h"
+#include "network/TestingMaster.h"
 #include "renderer/Renderer.h"
 #include "settings/GameConfig.h"
 #include "ui/UIManager.h"
@@ -124,6 +125,13 @@ void ApplyDisplaySettings(const Settings::DisplaySettings& settings)
     FitBorderlessWindow(settings);
     g_applied = settings;
     ProgramResizes() = false;
+    ReportClientResolution(settings);
+}
+
+void ReportClientResolution(const Settings::DisplaySettings& settings)
+{
+    Network::SendTestingStatus(L"ClientResolution",
+                               std::to_wstring(settings.width) + L" " + std::to_wstring(settings.height));
 }
 
 Settings::DisplaySettings AppliedDisplaySettings()

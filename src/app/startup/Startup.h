@@ -42,6 +42,8 @@ void ApplySoundVolumes(float effects, float music, float dialogue);
 void ApplyWindowStyle(const Settings::DisplaySettings& settings);
 void FitBorderlessWindow(const Settings::DisplaySettings& settings);
 void ApplyDisplaySettings(const Settings::DisplaySettings& settings);
+// Tells the testing master, when there is one, the width and height of the settings.
+void ReportClientResolution(const Settings::DisplaySettings& settings);
 
 // "--patching-server": host, then the port text after the first ':' (or the default).
 struct HostAndPort {

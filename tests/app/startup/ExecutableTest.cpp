@@ -4,6 +4,7 @@
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "platform/Process.h"
+#include "platform/Socket.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
 
@@ -285,4 +286,103 @@ TEST(Executable, RunsOnTheBundledSampleContent)
     const auto end = run.Finish();
     EXPECT_EQ(end.exitCode, 0) << run.Errors();
     EXPECT_NE(run.LogText().find("Preloading assets"), std::string::npos);
+}
+
+namespace {
+
+// The testing master's side of the link: whole fields from a blocking socket; a close
+// first fails the test.
+class MasterSide {
+public:
+    explicit MasterSide(Platform::Socket socket) : socket_(std::move(socket)) {}
+
+    std::vector<uint8_t> Read(size_t size)
+    {
+        std::vector<uint8_t> bytes(size);
+        for (size_t have = 0; have < size;) {
+            const int64_t n = socket_.Receive(bytes.data() + have, size - have);
+            if (n <= 0) {
+                ADD_FAILURE() << "the client closed the link";
+                return std::vector<uint8_t>(size);
+            }
+            have += static_cast<size_t>(n);
+        }
+        return bytes;
+    }
+    uint32_t U32()
+    {
+        const auto b = Read(4);
+        return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    }
+    std::string WideString()
+    {
+        const auto count = Read(2);
+        const auto units = Read(2 * (size_t(count[0]) << 8 | count[1]));
+        std::string text;
+        for (size_t i = 0; i < units.size(); i += 2) text.push_back(static_cast<char>(units[i]));
+        return text;
+    }
+
+private:
+    Platform::Socket socket_;
+};
+
+}  // namespace
+
+TEST(Executable, ReportsToTheTestingMasterGivenOnTheCommandLine)
+{
+    Platform::LoopbackListener listener;
+    ProgramRun run;
+    run.WritePack(StartupFiles());
+    run.Start({L"--nopatch", L"--nopreload", L"--testing-master", L"127.0.0.1:" + std::to_wstring(listener.Port())},
+              {L"DUSKREACH_HEADLESS_FRAMES=3"});
+    Platform::Socket socket = listener.Accept(60000);
+    ASSERT_TRUE(socket.IsOpen()) << run.Errors();
+    MasterSide master(std::move(socket));
+    ASSERT_EQ(master.Read(1)[0], 149);
+    EXPECT_EQ(master.U32(), static_cast<uint32_t>(run.Child().Id()));
+    // The statuses up to the first frame, in order.
+    std::vector<std::pair<std::string, std::string>> statuses;
+    while (statuses.empty() || statuses.back().first != "EnterFrameLoop") {
+        ASSERT_EQ(master.Read(1)[0], 148);
+        std::string name = master.WideString();
+        statuses.emplace_back(name, master.WideString());
+        ASSERT_LT(statuses.size(), 10u);
+    }
+    // The renderer's first display mode, then the end of start-up, then the first frame.
+    ASSERT_EQ(statuses.size(), 4u);
+    for (size_t i : {0, 1}) {
+        EXPECT_EQ(statuses[i].first, "ClientResolution");
+        EXPECT_EQ(statuses[i].second, "1024 768");
+    }
+    EXPECT_EQ(statuses[2].first, "StartupTime");
+    EXPECT_FALSE(statuses[2].second.empty());
+    EXPECT_EQ(statuses[2].second.find_first_not_of("0123456789"), std::string::npos) << statuses[2].second;
+    EXPECT_EQ(statuses[3].second, "");
+    const auto end = run.Finish();
+    ASSERT_TRUE(end.finished);
+    EXPECT_EQ(end.exitCode, 0) << run.Errors();
+    EXPECT_EQ(run.Errors().find("Unable to connect"), std::string::npos);
+}
+
+TEST(Executable, PlayGoesOnWithoutAReachableTestingMaster)
+{
+    Platform::LoopbackListener listener;
+    const std::wstring refused = L"127.0.0.1:" + std::to_wstring(listener.Port());
+    listener.Close();
+    struct Case {
+        std::wstring address;
+        bool box;
+    };
+    for (const Case& c : {Case{refused, true}, Case{L"somehost", false}}) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.address));
+        ProgramRun run;
+        run.WritePack(StartupFiles());
+        run.Start({L"--nopatch", L"--nopreload", L"-tm", c.address}, {L"DUSKREACH_HEADLESS_FRAMES=3"});
+        const auto end = run.Finish();
+        ASSERT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, 0) << run.Errors();
+        EXPECT_EQ(run.Errors().find("Unable to connect") != std::string::npos, c.box) << run.Errors();
+        ExpectInOrder(run.LogText(), {"Opened Content.dskp", "Entered PreGameState", "Shut down"});
+    }
 }

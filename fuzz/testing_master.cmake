@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_testing_master PRIVATE dkr_network)

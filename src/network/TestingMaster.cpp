@@ -1,0 +1,148 @@
+// The testing-master link.
+#include "network/TestingMaster.h"
+
+#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
+#include "app/Strings.h"
+#include "network/MessageShapes.h"
+#include "platform/MessageBox.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+#include <stdexcept>
+
+namespace Network {
+
+DKR_DEFINE_FIELD_MESSAGE(StatusMessage)
+DKR_DEFINE_FIELD_MESSAGE(RemoteKeyMessage)
+
+namespace {
+
+// What a key release carries: the repeat count 1, the previous-state and the
+// transition bits.
+constexpr Platform::LPARAM kKeyReleaseParam = 0xC0000001;
+
+std::unique_ptr<TestingMaster>& Global()
+{
+    static std::unique_ptr<TestingMaster> master;
+    return master;
+}
+
+void SetShift(uint8_t value)
+{
+    Platform::KeyboardState keys = Platform::GetKeyboardState();
+    for (const Platform::WPARAM key : {Platform::VK_SHIFT, Platform::VK_LSHIFT, Platform::VK_RSHIFT}) keys[key] = value;
+    Platform::SetKeyboardState(keys);
+}
+
+}  // namespace
+
+TestingMaster::TestingMaster(std::wstring_view address) : handler_(*this)
+{
+    const std::string text = Utility::NarrowString(address);
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return;
+    processId_ = Platform::ProcessId();
+    try {
+        stream_ = std::make_unique<SocketStream>(text.substr(0, colon), text.substr(colon + 1), false);
+    } catch (const std::runtime_error&) {
+        stream_.reset();  // an address that cannot be taken counts as unreachable
+    }
+    if (stream_ && stream_->Connected()) {
+        dispatcher_.AddHandler(handler_);
+        U32Message(kHelloId, processId_).Write(*stream_);
+        stream_->Send(false);
+        return;
+    }
+    Platform::ShowMessageBox(L"Unable to connect", L"");
+    stream_.reset();
+}
+
+TestingMaster::~TestingMaster() = default;
+
+void TestingMaster::SendStatus(std::wstring_view name, std::wstring_view value)
+{
+    if (!stream_) return;
+    StatusMessage(std::wstring(name), std::wstring(value)).Write(*stream_);
+    stream_->Send(false);
+}
+
+void TestingMaster::Poll(Platform::Window* window)
+{
+    if (!stream_) return;
+    window_ = window;
+    stream_->Receive();
+    DispatchAll(*stream_, dispatcher_);
+}
+
+void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
+{
+    // A master that has closed: later statuses go to the closed stream, which drops them.
+    if (!message) return;
+    if (message->id == RemoteKeyMessage::kId) InjectKey(static_cast<const RemoteKeyMessage&>(*message));
+    else if (message->id == kClickId) {
+        const auto& click = static_cast<const TripleU32Message&>(*message);
+        InjectClick(click.first, click.second);
+    }
+}
+
+void TestingMaster::InjectKey(const RemoteKeyMessage& key)
+{
+    if (key.shift && key.down) SetShift(Platform::kKeyPressed);
+    // Input goes only to the program's own window; before it exists there is none.
+    if (window_)
+        Platform::PostMessage(window_, key.down ? Platform::WM_KEYDOWN : Platform::WM_KEYUP, key.key,
+                              key.down ? 0 : kKeyReleaseParam);
+    if (key.shift && !key.down) SetShift(0);
+}
+
+void TestingMaster::InjectClick(uint32_t x, uint32_t y)
+{
+    if (!window_) return;
+    const auto position = static_cast<Platform::LPARAM>(((y & 0xFFFF) << 16) | (x & 0xFFFF));
+    Platform::PostMessage(window_, Platform::WM_MOUSEMOVE, 0, position);
+    Platform::PostMessage(window_, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, position);
+    Platform::PostMessage(window_, Platform::WM_LBUTTONUP, 0, position);
+}
+
+std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream& stream)
+{
+    switch (id) {
+    case RemoteKeyMessage::kId: {
+        auto message = std::make_unique<RemoteKeyMessage>();
+        message->ReadFields(stream);
+        return message;
+    }
+    case kClickId: {
+        auto message = std::make_unique<TripleU32Message>(id);
+        message->ReadFields(stream);
+        return message;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void CreateTestingMaster(const Utility::CommandLine& commandLine)
+{
+    Global().reset();
+    if (!commandLine.IsSet(Utility::Options::TestingMaster)) return;
+    Global() = std::make_unique<TestingMaster>(commandLine.GetValue(Utility::Options::TestingMaster));
+}
+
+TestingMaster* GetTestingMaster()
+{
+    return Global().get();
+}
+
+void ReleaseTestingMaster()
+{
+    Global().reset();
+}
+
+void SendTestingStatus(std::wstring_view name, std::wstring_view value)
+{
+    if (TestingMaster* master = GetTestingMaster()) master->SendStatus(name, value);
+}
+
+}  // namespace Network

@@ -1,0 +1,109 @@
+// The optional link to a testing master, a program that drives the client for automated
+// tests: the client reports named statuses to it and it injects key presses and mouse
+// clicks, which the client posts to its own window as if the user had made them. The
+// link is plain (no cipher) and exists only when "--testing-master" host:port is given.
+#pragma once
+
+#include "network/Fields.h"
+#include "network/MessageDispatcher.h"
+#include "network/SocketStream.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Platform {
+class Window;
+}
+namespace Utility {
+class CommandLine;
+}
+
+namespace Network {
+
+// 148, client to master: a status name and its value.
+struct StatusMessage final : FieldMessage {
+    static constexpr uint8_t kId = 148;
+
+    StatusMessage(std::wstring name = {}, std::wstring value = {})
+        : FieldMessage(kId), name(std::move(name)), value(std::move(value)) {}
+    template <class V> void Fields(V& v) { v(name)(value); }
+    DKR_FIELD_MESSAGE(StatusMessage);
+
+    std::wstring name;
+    std::wstring value;
+};
+
+// 150, master to client: a key going down or up, with Shift held or not (each 0 or 1).
+struct RemoteKeyMessage final : FieldMessage {
+    static constexpr uint8_t kId = 150;
+
+    RemoteKeyMessage(uint8_t shift = 0, uint8_t down = 0, uint8_t key = 0)
+        : FieldMessage(kId), shift(shift), down(down), key(key) {}
+    template <class V> void Fields(V& v) { v(shift)(down)(key); }
+    DKR_FIELD_MESSAGE(RemoteKeyMessage);
+
+    uint8_t shift;
+    uint8_t down;
+    uint8_t key;   // the virtual-key code
+};
+
+class TestingMaster : public MessageCallback {
+public:
+    // 149, client to master (U32Message): the client's process id, the link's first message.
+    static constexpr uint8_t kHelloId = 149;
+    // 151, master to client (TripleU32Message): a left click at x, y; the third value is
+    // not used.
+    static constexpr uint8_t kClickId = 151;
+
+    // The link to `address` ("host:port", split at the first colon). Without a colon
+    // there is no connection; a master that cannot be reached is told in the message box
+    // "Unable to connect" and there is none either. Connected, the link says hello.
+    explicit TestingMaster(std::wstring_view address);
+    ~TestingMaster() override;
+    TestingMaster(const TestingMaster&) = delete;
+    TestingMaster& operator=(const TestingMaster&) = delete;
+
+    // Writes the status and sends without waiting; nothing without a connection. A
+    // master that has closed drops it.
+    void SendStatus(std::wstring_view name, std::wstring_view value);
+    // Once per frame: `window` receives the injected input; every complete message from
+    // the master is handled. A message other than a key or a click raises
+    // DeserialisationFailure.
+    void Poll(Platform::Window* window);
+
+    void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
+
+    // Builds the master's messages, 150 and 151; none for any other id.
+    class Factory : public MessageHandler {
+    public:
+        using MessageHandler::MessageHandler;
+        std::unique_ptr<Message> Create(uint8_t id, SocketStream& stream) override;
+    };
+
+    SocketStream* Stream() const { return stream_.get(); }
+    uint32_t ProcessId() const { return processId_; }
+
+private:
+    void InjectKey(const RemoteKeyMessage& key);
+    void InjectClick(uint32_t x, uint32_t y);
+
+    Platform::Window* window_ = nullptr;
+    std::unique_ptr<SocketStream> stream_;
+    MessageDispatcher dispatcher_;
+    Factory handler_;
+    uint32_t processId_ = 0;
+};
+
+// The process-wide link: made from the command line's "--testing-master" value,
+// replacing an earlier one; without the option there is none.
+void CreateTestingMaster(const Utility::CommandLine& commandLine);
+// The process-wide link, or null.
+TestingMaster* GetTestingMaster();
+// Ends the process-wide link.
+void ReleaseTestingMaster();
+// Reports a status to the process-wide link when there is one.
+void SendTestingStatus(std::wstring_view name, std::wstring_view value = {});
+
+}  // namespace Network

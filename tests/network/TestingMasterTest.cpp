@@ -1,0 +1,233 @@
+// The testing-master link against a real master on loopback: hello and statuses out,
+// keys and clicks in as messages posted to the program's own window.
+#include "network/TestingMaster.h"
+
+#include "LoopbackPeer.h"
+#include "app/CommandLine.h"
+#include "app/ProgramOptions.h"
+#include "network/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/Socket.h"
+#include "platform/System.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Network::TestingMaster;
+using Platform::Message;
+using TestPeers::Bytes;
+
+std::vector<Message> TakeQueue()
+{
+    std::vector<Message> messages;
+    for (Message m; Platform::PeekMessage(m, true);) messages.push_back(m);
+    return messages;
+}
+
+// A master listening on loopback and the link connected to it.
+class MasterLink : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::ClearMessageQueue();
+        Platform::ClearRecordedMessageBoxes();
+        Platform::SetKeyboardState({});
+        link_ = std::make_unique<TestingMaster>(L"127.0.0.1:" + std::to_wstring(listener_.Port()));
+        socket_ = listener_.Accept(5000);
+        ASSERT_TRUE(socket_.IsOpen());
+        peer_ = std::make_unique<TestPeers::PeerConnection>(socket_.Native());
+        ASSERT_EQ(peer_->U8(), TestingMaster::kHelloId);
+        ASSERT_EQ(peer_->U32(), Platform::ProcessId());
+    }
+    void TearDown() override { Platform::ClearMessageQueue(); }
+
+    // Sends the bytes and polls until `count` messages are queued (or 5 s pass).
+    std::vector<Message> Inject(const Bytes& bytes, size_t count)
+    {
+        peer_->SendRaw(bytes, 0, 0);
+        std::vector<Message> queued;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (queued.size() < count && std::chrono::steady_clock::now() < end) {
+            link_->Poll(&window_);
+            for (const Message& m : TakeQueue()) queued.push_back(m);
+            if (queued.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return queued;
+    }
+
+    Platform::LoopbackListener listener_;
+    Platform::Socket socket_;
+    std::unique_ptr<TestPeers::PeerConnection> peer_;
+    std::unique_ptr<TestingMaster> link_;
+    Platform::Window window_{L"own", 800, 600};
+};
+
+bool ShiftHeld()
+{
+    const Platform::KeyboardState keys = Platform::GetKeyboardState();
+    return keys[Platform::VK_SHIFT] == 0x80 && keys[Platform::VK_LSHIFT] == 0x80 && keys[Platform::VK_RSHIFT] == 0x80;
+}
+
+bool ShiftReleased()
+{
+    const Platform::KeyboardState keys = Platform::GetKeyboardState();
+    return keys[Platform::VK_SHIFT] == 0 && keys[Platform::VK_LSHIFT] == 0 && keys[Platform::VK_RSHIFT] == 0;
+}
+
+}  // namespace
+
+TEST_F(MasterLink, SaysHelloThenSendsStatusesAsNameAndValue)
+{
+    link_->SendStatus(L"EnterFrameLoop", L"");
+    link_->SendStatus(L"ClientResolution", L"1024 768");
+    EXPECT_EQ(peer_->U8(), Network::StatusMessage::kId);
+    EXPECT_EQ(peer_->WideString(), u"EnterFrameLoop");
+    EXPECT_EQ(peer_->WideString(), u"");
+    EXPECT_EQ(peer_->U8(), Network::StatusMessage::kId);
+    EXPECT_EQ(peer_->WideString(), u"ClientResolution");
+    EXPECT_EQ(peer_->WideString(), u"1024 768");
+    EXPECT_TRUE(Platform::RecordedMessageBoxes().empty());
+}
+
+TEST_F(MasterLink, KeysArePostedToTheWindowWithShiftAroundThem)
+{
+    struct Case {
+        Bytes message;
+        uint32_t posted;
+        Platform::LPARAM lParam;
+        bool shiftAfter;
+    };
+    const Case cases[] = {
+        {{150, 1, 1, 0x41}, Platform::WM_KEYDOWN, 0, true},
+        {{150, 1, 0, 0x41}, Platform::WM_KEYUP, 0xC0000001, false},
+        {{150, 0, 1, 0x0D}, Platform::WM_KEYDOWN, 0, false},
+        {{150, 0, 0, 0x0D}, Platform::WM_KEYUP, 0xC0000001, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.message[1]) * 10 + c.message[2]);
+        const std::vector<Message> queued = Inject(c.message, 1);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].window, &window_);
+        EXPECT_EQ(queued[0].message, c.posted);
+        EXPECT_EQ(queued[0].wParam, c.message[3]);
+        EXPECT_EQ(queued[0].lParam, c.lParam);
+        EXPECT_TRUE(c.shiftAfter ? ShiftHeld() : ShiftReleased());
+    }
+}
+
+TEST_F(MasterLink, AClickIsAMoveADownAndAnUpAtItsPoint)
+{
+    // x 100, y 200, a third value that is not used; a key message split across frames
+    // right behind it.
+    const Bytes click{151, 0, 0, 0, 100, 0, 0, 0, 200, 0xDE, 0xAD, 0xBE, 0xEF, 150, 1};
+    std::vector<Message> queued = Inject(click, 3);
+    ASSERT_EQ(queued.size(), 3u);
+    const uint32_t expected[] = {Platform::WM_MOUSEMOVE, Platform::WM_LBUTTONDOWN, Platform::WM_LBUTTONUP};
+    const Platform::WPARAM flags[] = {0, Platform::MK_LBUTTON, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(queued[i].window, &window_);
+        EXPECT_EQ(queued[i].message, expected[i]);
+        EXPECT_EQ(queued[i].wParam, flags[i]);
+        EXPECT_EQ(queued[i].lParam, 200 * 65536 + 100);
+    }
+    queued = Inject({1, 0x42}, 1);
+    ASSERT_EQ(queued.size(), 1u);
+    EXPECT_EQ(queued[0].message, Platform::WM_KEYDOWN);
+    EXPECT_EQ(queued[0].wParam, 0x42u);
+}
+
+TEST_F(MasterLink, AnIdOtherThanKeyOrClickIsAProtocolError)
+{
+    peer_->SendRaw({148, 0, 0, 0, 0}, 0, 0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool thrown = false;
+    while (!thrown && std::chrono::steady_clock::now() < end) {
+        try {
+            link_->Poll(&window_);
+        } catch (const Network::DeserialisationFailure& error) {
+            thrown = true;
+            EXPECT_STREQ(error.what(), "Unable to deserialise packet with pid 148");
+        }
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(TakeQueue().empty());
+}
+
+TEST_F(MasterLink, AMasterThatClosesLeavesPlayGoingAndDropsStatuses)
+{
+    socket_.Close();
+    for (int i = 0; i < 50 && link_->Stream()->Readable(); ++i) {
+        link_->Poll(&window_);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(link_->Stream()->Readable());
+    link_->Poll(&window_);
+    link_->SendStatus(L"PerformanceStats", L"16 1 1000");
+    link_->SendStatus(L"PerformanceStats", L"16 1 1000");
+    EXPECT_TRUE(TakeQueue().empty());
+}
+
+TEST(TestingMaster, AnAddressWithoutAColonMakesNoConnectionAndNoBox)
+{
+    Platform::ClearRecordedMessageBoxes();
+    TestingMaster link(L"somehost");
+    EXPECT_EQ(link.Stream(), nullptr);
+    link.SendStatus(L"EnterFrameLoop", L"");
+    link.Poll(nullptr);
+    EXPECT_TRUE(Platform::RecordedMessageBoxes().empty());
+}
+
+TEST(TestingMaster, AMasterThatCannotBeReachedIsToldInABox)
+{
+    Platform::LoopbackListener listener;
+    const std::wstring refused = L"127.0.0.1:" + std::to_wstring(listener.Port());
+    listener.Close();
+    for (const std::wstring& address : {refused, std::wstring(L"x.invalid:4000"), std::wstring(L":")}) {
+        SCOPED_TRACE(std::string(address.begin(), address.end()));
+        Platform::ClearRecordedMessageBoxes();
+        TestingMaster link(address);
+        EXPECT_EQ(link.Stream(), nullptr);
+        const auto boxes = Platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"Unable to connect");
+        EXPECT_EQ(boxes[0].caption, L"");
+        link.SendStatus(L"EnterFrameLoop", L"");
+    }
+}
+
+TEST(TestingMaster, TheProcessWideLinkExistsOnlyWithTheOption)
+{
+    Utility::OptionTable table(L"duskreach");
+    table.AddValueOption(L"-tm", Utility::Options::TestingMaster, L"");
+    Platform::ClearRecordedMessageBoxes();
+
+    const std::vector<std::wstring> without{L"duskreach"};
+    Network::CreateTestingMaster(Utility::CommandLine(table, without));
+    EXPECT_EQ(Network::GetTestingMaster(), nullptr);
+    Network::SendTestingStatus(L"EnterFrameLoop");
+
+    Platform::LoopbackListener listener;
+    const std::vector<std::wstring> with{L"duskreach", L"-tm", L"127.0.0.1:" + std::to_wstring(listener.Port())};
+    Network::CreateTestingMaster(Utility::CommandLine(table, with));
+    ASSERT_NE(Network::GetTestingMaster(), nullptr);
+    Platform::Socket socket = listener.Accept(5000);
+    ASSERT_TRUE(socket.IsOpen());
+    TestPeers::PeerConnection peer(socket.Native());
+    EXPECT_EQ(peer.U8(), TestingMaster::kHelloId);
+    EXPECT_EQ(peer.U32(), Platform::ProcessId());
+    Network::SendTestingStatus(L"StartupTime", L"12");
+    EXPECT_EQ(peer.U8(), Network::StatusMessage::kId);
+    EXPECT_EQ(peer.WideString(), u"StartupTime");
+    EXPECT_EQ(peer.WideString(), u"12");
+
+    Network::ReleaseTestingMaster();
+    EXPECT_EQ(Network::GetTestingMaster(), nullptr);
+    EXPECT_TRUE(peer.ClosesWithoutMore());
+    EXPECT_TRUE(Platform::RecordedMessageBoxes().empty());
+}
