@@ -87,16 +87,8 @@ void BM_PrepareSampleOutdoor(benchmark::State& state)
     for (auto _ : state) {
         for (uint32_t seed = 1; seed <= 200; ++seed) {
             // Loaded and sized as the layout does at 100 %, outside the timing.
-            OutdoorGraph graph;
-            graph.Load(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr");
-            graph.width = Generation::ScaleOutdoorSide(graph.width, 100);
-            graph.height = Generation::ScaleOutdoorSide(graph.height, 100);
-            TileMap map;
-            map.SetSize(static_cast<int32_t>(graph.width), static_cast<int32_t>(graph.height));
-            Generation::Dungeon::TileMapView view{&map, 0, 0, static_cast<int32_t>(graph.width),
-                                                  static_cast<int32_t>(graph.height)};
-            TileSet tileSet;
-            Generation::Outdoor::OutdoorGenerator generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle());
+            Generation::Outdoor::StandaloneOutdoorLayout layout(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr", 100);
+            Generation::Outdoor::OutdoorGenerator& generator = layout.generator;
             Utility::SetRandomState(seed);
             try {
                 const auto start = Clock::now();

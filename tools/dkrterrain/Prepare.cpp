@@ -95,16 +95,9 @@ int Prepare(const std::vector<std::string>& args)
     const std::optional<Options> options = ParsePrepareOptions(args);
     if (!options) return BadUsage;
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(options->pack));
-    OutdoorGraph graph;
-    graph.Load(Platform::WideFromUtf8(options->topology));
-    graph.width = Generation::ScaleOutdoorSide(graph.width, 100);
-    graph.height = Generation::ScaleOutdoorSide(graph.height, 100);
-    TileMap map;
-    map.SetSize(static_cast<int32_t>(graph.width), static_cast<int32_t>(graph.height));
-    Generation::Dungeon::TileMapView view{&map, 0, 0, static_cast<int32_t>(graph.width),
-                                          static_cast<int32_t>(graph.height)};
-    TileSet tileSet;
-    Generation::Outdoor::OutdoorGenerator generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle());
+    Generation::Outdoor::StandaloneOutdoorLayout layout(Platform::WideFromUtf8(options->topology), 100);
+    OutdoorGraph& graph = layout.graph;
+    Generation::Outdoor::OutdoorGenerator& generator = layout.generator;
     Utility::SetRandomState(*options->seed);
     try {
         generator.PrepareGraph();

@@ -81,4 +81,30 @@ void OutdoorGenerator::RoundCorners(bool firstPass)
     rounder.Release();
 }
 
+namespace {
+
+OutdoorGraph LoadSizedGraph(const std::wstring& path, uint32_t sizePercent)
+{
+    OutdoorGraph graph;
+    graph.Load(path);
+    graph.width = ScaleOutdoorSide(graph.width, sizePercent);
+    graph.height = ScaleOutdoorSide(graph.height, sizePercent);
+    return graph;
+}
+
+TileMapView WholeMapView(TileMap& map, const OutdoorGraph& graph)
+{
+    map.SetSize(static_cast<int32_t>(graph.width), static_cast<int32_t>(graph.height));
+    return {&map, 0, 0, static_cast<int32_t>(graph.width), static_cast<int32_t>(graph.height)};
+}
+
+}  // namespace
+
+StandaloneOutdoorLayout::StandaloneOutdoorLayout(const std::wstring& path, uint32_t sizePercent)
+    : graph(LoadSizedGraph(path, sizePercent)),
+      view(WholeMapView(map, graph)),
+      generator(FillTilesHandle(), tileSet, graph, view, RoomSetHandle())
+{
+}
+
 }  // namespace Terrain::Generation::Outdoor

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "terrain/FillTiles.h"
@@ -70,6 +71,21 @@ public:
     FillTilePlacer fillTilePlacer;
     // Null when the master names no room set.
     RoomSetHandle roomSet;
+};
+
+// An outdoor graph loaded from its file and sized as the layout sizes it at the size
+// percent, on a map of its own with a generator over it and no fill tiles, tiles or
+// rooms: what the graph's own steps need outside a generation (tools, benchmarks).
+struct StandaloneOutdoorLayout {
+    StandaloneOutdoorLayout(const std::wstring& path, uint32_t sizePercent);
+    StandaloneOutdoorLayout(const StandaloneOutdoorLayout&) = delete;
+    StandaloneOutdoorLayout& operator=(const StandaloneOutdoorLayout&) = delete;
+
+    OutdoorGraph graph;
+    TileMap map;
+    TileMapView view;
+    TileSet tileSet;
+    OutdoorGenerator generator;
 };
 
 }  // namespace Terrain::Generation::Outdoor
