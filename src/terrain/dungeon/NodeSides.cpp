@@ -162,6 +162,22 @@ bool SideAssignmentMatchesKey(const SideAssignment& assignment, const TileKey& k
     return true;
 }
 
+void RotateSidesToKey(const GraphNode& node, SideAssignment& assignment, const TileKey& key)
+{
+    for (int32_t n = 0; n < 4; ++n) {
+        const SideAssignment turned = RotateSideAssignment(assignment, n);
+        bool fits = true;
+        for (uint32_t i = 0; i < NodeEdgeSlots; ++i) {
+            const GraphEdge* edge = node.edges[i];
+            if (edge != nullptr && (turned[i] >= NoSide || key.edges[turned[i]] != edge->edgeType)) fits = false;
+        }
+        if (fits) {
+            assignment = turned;
+            return;
+        }
+    }
+}
+
 void EdgeToSide(const GraphNode& node, SideAssignment& assignment, const TileKey& key)
 {
     const SideAssignment tries[] = {

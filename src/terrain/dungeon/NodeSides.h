@@ -35,6 +35,9 @@ SideAssignment MirrorSideAssignment(const SideAssignment& assignment, uint32_t m
 // Whether the key carries every edge on its assigned side with matching grounds and
 // heights; false for an assignment that leaves an edge of the node without a side.
 bool SideAssignmentMatchesKey(const SideAssignment& assignment, const TileKey& key, const GraphNode& node, bool strict);
+// Turns the assignment by 0, 1, 2 and 3 quarters until every edge lies on a side of the
+// key that carries its edge type; left as it is when no turn does.
+void RotateSidesToKey(const GraphNode& node, SideAssignment& assignment, const TileKey& key);
 // Tries the assignment as it is, turned by +1 and -1, then mirrored both ways; leaves
 // the first that matches, else throws TerrainGenerationFailure.
 void EdgeToSide(const GraphNode& node, SideAssignment& assignment, const TileKey& key);

@@ -3,6 +3,7 @@
 
 #include "terrain/GenerationErrors.h"
 #include "terrain/dungeon/NodeSides.h"
+#include "terrain/outdoor/NodeTilePhases.h"
 #include "terrain/outdoor/VirtualEnds.h"
 #include "terrain/outdoor/WrappedPoints.h"
 
@@ -54,6 +55,26 @@ NodeTileRect::NodeTileRect(Utility::Point cell, Utility::Point size, const std::
     : x0(Mul32(TileUnits, Sub32(cell.x, margins[3]))), y0(Mul32(TileUnits, Sub32(cell.y, margins[0]))),
       x1(Mul32(TileUnits, Add32(Add32(cell.x, size.x), margins[1]))),
       y1(Mul32(TileUnits, Add32(Add32(cell.y, size.y), margins[2]))), node(n)
+{
+}
+
+namespace {
+
+std::array<int32_t, 4> EdgeMargins(const TileKey& key)
+{
+    std::array<int32_t, 4> margins{};
+    for (uint32_t side = 0; side < 4; ++side) {
+        const EdgeTypeHandle& edge = key.edges[side];
+        if (edge) margins[side] = static_cast<int32_t>(edge->data.size) * (edge->data.isVirtual ? 2 : 1);
+    }
+    return margins;
+}
+
+}  // namespace
+
+NodeTileRect::NodeTileRect(const NodeTilePlacement& placement)
+    : NodeTileRect(placement.position, {placement.key.width, placement.key.height}, EdgeMargins(placement.key),
+                   placement.node)
 {
 }
 
@@ -149,6 +170,15 @@ void RepelFromNodeTiles(OutdoorGenerator& generator, const std::vector<NodeTileR
     }
     for (const auto& edge : graph.edges)
         for (Utility::Point& point : edge->points) point = ClampToView(view, Plus(point, displacements[next++]));
+}
+
+void RepelFromNodeTiles(OutdoorGenerator& generator, std::vector<NodeTilePlacement>& placements, bool firstPhase)
+{
+    std::vector<NodeTileRect> rects;
+    rects.reserve(placements.size());
+    for (const NodeTilePlacement& placement : placements) rects.emplace_back(placement);
+    RepelFromNodeTiles(generator, rects, firstPhase);
+    RecentrePlacements(placements, generator);
 }
 
 void ExplodeNode(OutdoorGenerator& generator, GraphNode& node, int32_t cellSize)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "terrain/outdoor/NodeLists.h"
+#include "terrain/outdoor/NodeTiles.h"
 #include "terrain/outdoor/OutdoorGenerator.h"
 
 namespace Terrain::Generation::Outdoor {
@@ -22,6 +23,8 @@ struct NodeTileRect {
     // `cell` and `size` in tiles; per side 0-3 the margin in tiles (the edge size of
     // the edge leaving there, doubled for a virtual one; 0 for none).
     NodeTileRect(Utility::Point cell, Utility::Point size, const std::array<int32_t, 4>& margins, const GraphNode* node);
+    // The rectangle of a placement's tile, with the margins of the edge types on its key.
+    explicit NodeTileRect(const NodeTilePlacement& placement);
 
     int32_t x0 = 0;
     int32_t y0 = 0;
@@ -41,6 +44,9 @@ Utility::Point BorderReaction(const NodeTileRect& rect, const OutdoorGenerator& 
 // first phase, a node by its own rectangle's border reaction); a constrained
 // coordinate stays. Everything is kept inside the view.
 void RepelFromNodeTiles(OutdoorGenerator& generator, const std::vector<NodeTileRect>& rects, bool firstPhase);
+// The same over the placements' rectangles; then every placement is re-centred on its
+// node's new cell.
+void RepelFromNodeTiles(OutdoorGenerator& generator, std::vector<NodeTilePlacement>& placements, bool firstPhase);
 
 // The tile-less virtual junctions and then the plain nodes with three or four edges
 // get a first point `cellSize` away on the side of each edge.

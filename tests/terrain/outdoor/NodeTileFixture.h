@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "terrain/TileFixture.h"
@@ -22,12 +24,13 @@ struct TileSide {
 class NodeTileTest : public Generator {
 protected:
     // A w x h tile labelled `label` with an edge type on each named side; sides without
-    // one keep the full side length as their offsets.
+    // one keep the full side length as their offsets. Every corner of its key is floor.
     TileHandle MakeNodeTile(const std::wstring& path, int32_t w, int32_t h, const std::array<TileSide, 4>& sides,
                             const std::wstring& label = L"")
     {
         return TerrainTest::MakeTileFile(files_, path, w, h, [&](Tile& tile) {
             tile.label = label;
+            for (GroundTypeHandle& ground : tile.key.groundTypes) ground = GetGroundTypeResource(L"Metadata/floor.gt");
             for (uint32_t s = 0; s < 4; ++s) {
                 const int32_t length = tile.key.SideLength(s);
                 tile.key.edges[s] = sides[s].edge.empty() ? EdgeTypeHandle() : Type(sides[s].edge);
@@ -56,9 +59,34 @@ protected:
         p.snap = snap;
         return p;
     }
+    // The tile in the tile set under orientation 0 only.
+    TileHandle AddNodeTile(const std::wstring& path, int32_t w, int32_t h, const std::array<TileSide, 4>& sides,
+                           const std::wstring& label = L"")
+    {
+        TileHandle tile = MakeNodeTile(path, w, h, sides, label);
+        tileSet_.AddTile(path, 1, 0);
+        return tile;
+    }
+    // A node in the middle of cell (x, y) with an edge of `type` to a far node in each
+    // direction.
+    OutdoorNode& Junction(int32_t x, int32_t y, std::initializer_list<Point> directions,
+                          const std::wstring& type = L"path")
+    {
+        OutdoorNode& node = Node(23 * x + 11, 23 * y + 11);
+        for (const Point d : directions) Edge(node, Node(node.x + 200 * d.x, node.y + 200 * d.y), type);
+        return node;
+    }
+    // A new generator over the graph and the node lists over it.
+    Generation::Outdoor::NodeLists& Lists()
+    {
+        MakeGenerator();
+        lists_ = std::make_unique<Generation::Outdoor::NodeLists>(*generator_);
+        return *lists_;
+    }
     std::wstring TileAt(int32_t x, int32_t y) const { return TerrainTest::TileNameAt(map_, x, y); }
 
     TileHandle blocker_;
+    std::unique_ptr<Generation::Outdoor::NodeLists> lists_;
 };
 
 }  // namespace OutdoorTest

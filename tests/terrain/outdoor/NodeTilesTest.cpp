@@ -30,31 +30,12 @@ TEST(SnapToGrid, RoundsEachCoordinateToTheNearestMultiple)
     for (const Case& c : cases) EXPECT_EQ(SnapToGrid(c.n, c.in), c.out) << c.n << " " << c.in.x << "," << c.in.y;
 }
 
-class NodeTiles : public NodeTileTest {
-protected:
-    // A node in the middle of cell (x, y) with an edge of `type` to a far node that
-    // lies in direction `toward`.
-    OutdoorNode& NodeWithEdge(int32_t x, int32_t y, const std::wstring& type, Point toward,
-                              std::vector<Point> points = {})
-    {
-        OutdoorNode& node = Node(23 * x + 11, 23 * y + 11);
-        OutdoorNode& far = Node(node.x + 200 * toward.x, node.y + 200 * toward.y);
-        Edge(node, far, type, std::move(points));
-        return node;
-    }
-    std::unique_ptr<NodeLists> lists_;
-    NodeLists& Lists()
-    {
-        MakeGenerator();
-        lists_ = std::make_unique<NodeLists>(*generator_);
-        return *lists_;
-    }
-};
+class NodeTiles : public NodeTileTest {};
 
 TEST_F(NodeTiles, ASnapThreeTileIsSnappedBeforeItIsPlaced)
 {
     const TileHandle tile = MakeNodeTile(L"Art/bigend.tdt", 2, 2, {{{}, {L"big", 1}, {}, {}}});
-    OutdoorNode& node = NodeWithEdge(5, 8, L"big", {1, 0});
+    OutdoorNode& node = Junction(5, 8, {{1, 0}}, L"big");
     NodeLists& lists = Lists();
     NodeTilePlacement p = Placement(tile, node, {4, 7}, {1, None, None, None}, 3);
     PlaceNodeTile(p, lists);
@@ -69,7 +50,7 @@ TEST_F(NodeTiles, ASnapThreeTileIsSnappedBeforeItIsPlaced)
 
 TEST_F(NodeTiles, ATakenPlaceIsLeftAlongASpiralInStepsOfTheSnap)
 {
-    const TileHandle tile = MakeNodeTile(L"Art/dot.tdt", 1, 1, {});
+    const TileHandle tile = TerrainTest::MakeTileFile(files_, L"Art/dot.tdt", 1, 1);
     // The spiral's first steps from (10, 10).
     const Point spiral[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {-1, -2}, {0, -2}};
     for (const int32_t snap : {1, 2}) {
@@ -90,7 +71,7 @@ TEST_F(NodeTiles, ATakenPlaceIsLeftAlongASpiralInStepsOfTheSnap)
 TEST_F(NodeTiles, ATileWithNoFreePlaceFailsAsOverlapping)
 {
     graph_.width = graph_.height = 3;
-    const TileHandle tile = MakeNodeTile(L"Art/dot.tdt", 1, 1, {});
+    const TileHandle tile = TerrainTest::MakeTileFile(files_, L"Art/dot.tdt", 1, 1);
     OutdoorNode& node = Node(34, 34);
     Edge(node, Node(60, 34), L"path");
     NodeLists& lists = Lists();
@@ -107,7 +88,7 @@ TEST_F(NodeTiles, ATileWithNoFreePlaceFailsAsOverlapping)
 
 TEST_F(NodeTiles, AnEdgelessNodeOverATakenCellKeepsTheCellsTileAndRecordsItsDescriptions)
 {
-    const TileHandle tile = MakeNodeTile(L"Art/dot.tdt", 1, 1, {});
+    const TileHandle tile = TerrainTest::MakeTileFile(files_, L"Art/dot.tdt", 1, 1);
     OutdoorNode& node = Node(5 * 23 + 4, 6 * 23 + 4);
     node.descriptions = {L"Metadata/well.dsc"};
     NodeLists& lists = Lists();
@@ -174,7 +155,7 @@ TEST_F(NodeTiles, AFourEdgeJunctionBecomesFourPinnedNodesOnTheExits)
 TEST_F(NodeTiles, AVirtualEdgeGetsItsTwoBorderPointsOnItsSide)
 {
     const TileHandle tile = MakeNodeTile(L"Art/roadend.tdt", 3, 3, {{{}, {L"road", 1, 7}, {}, {}}});
-    OutdoorNode& node = NodeWithEdge(10, 10, L"road", {1, 0});
+    OutdoorNode& node = Junction(10, 10, {{1, 0}}, L"road");
     OutdoorEdge& road = static_cast<OutdoorEdge&>(*node.edges[0]);
     NodeLists& lists = Lists();
     NodeTilePlacement p = Placement(tile, node, {9, 9}, {1, None, None, None}, 3);
