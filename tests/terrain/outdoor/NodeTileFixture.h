@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "terrain/RoomFixture.h"
 #include "terrain/TileFixture.h"
 #include "terrain/outdoor/GeneratorFixture.h"
 #include "terrain/outdoor/NodeTiles.h"
@@ -75,6 +76,15 @@ protected:
         OutdoorNode& node = Node(23 * x + 11, 23 * y + 11);
         for (const Point d : directions) Edge(node, Node(node.x + 200 * d.x, node.y + 200 * d.y), type);
         return node;
+    }
+    // A one-cell room of type "hall" without exits, loaded.
+    RoomHandle MakeRoom(const std::wstring& path)
+    {
+        files_.Add(L"Metadata/Terrain/Dungeon/rooms.et", L"Rooms Metadata/floor.gt Metadata/floor.gt 0 1 0");
+        files_.Add(L"Metadata/spiral.et", L"Spiral Metadata/floor.gt Metadata/floor.gt 1 1 0");
+        files_.Add(L"Metadata/hall.et", L"Hall Metadata/floor.gt Metadata/floor.gt 0 1 0");
+        files_.Add(path, TerrainTest::RoomText().Text());
+        return GetRoomResource(path);
     }
     // A new generator over the graph and the node lists over it.
     Generation::Outdoor::NodeLists& Lists()

@@ -171,5 +171,51 @@ TEST_F(NodeTilePhases, DescribedNodesArePlacedAtOnceAndThoseWithoutATileAreLeft)
     EXPECT_FALSE(stone.pinned);
 }
 
+TEST_F(NodeTilePhases, RoomEntriesTakeAFixedOrientationOrMustFitTheEdgesOfAnOrientationAnyNode)
+{
+    const RoomHandle room = MakeRoom(L"Rooms/hut.arm");
+    const std::vector<OrientedRoomRef> entries{MakeOrientedRoomRef(room, 2), MakeOrientedRoomRef(room, 5)};
+    OutdoorNode& lone = Node(100, 100);
+    OutdoorNode& linked = Junction(10, 10, {{1, 0}});
+    struct Case {
+        OutdoorNode* node;
+        uint32_t orientation;
+        Terrain::Generation::Dungeon::SideAssignment sides;
+        std::vector<uint32_t> orientations;
+        const char* what;
+    };
+    const Case cases[] = {
+        {&linked, 3, {1, None, None, None}, {3, 3}, "a fixed orientation for every entry"},
+        {&lone, 8, {None, None, None, None}, {2, 5}, "no edges: every entry fits"},
+        {&linked, 8, {1, None, None, None}, {}, "the room has no edge on the right"},
+    };
+    for (const Case& c : cases) {
+        c.node->orientation = c.orientation;
+        const std::vector<NodeTileCandidate> found = RoomCandidates(entries, *c.node, c.sides);
+        std::vector<uint32_t> orientations;
+        for (const NodeTileCandidate& candidate : found) {
+            orientations.push_back(candidate.orientation);
+            EXPECT_EQ(candidate.name, L"Rooms/hut.arm") << c.what;
+            EXPECT_EQ(candidate.key.Words(), MakeOrientedTileKey(room->data.key, candidate.orientation).Words())
+                << c.what;
+        }
+        EXPECT_EQ(orientations, c.orientations) << c.what;
+    }
+}
+
+TEST_F(NodeTilePhases, AFixedOrientationTileTurnsTheNodesSidesToItsKey)
+{
+    AddNodeTile(L"Art/straight.tdt", 1, 1, {{{}, {L"path", 1}, {}, {L"path", 1}}});
+    OutdoorNode& node = Junction(10, 10, {{-1, 0}, {1, 0}});
+    node.orientation = 1;
+    NodeLists& lists = Lists();
+    const NodeTilePlacement p = FindNodeTilePlacement(lists, node);
+    EXPECT_EQ(p.name, L"Art/straight.tdt");
+    EXPECT_EQ(p.orientation, 1u);
+    // Turned a quarter, the tile's openings are at the top and the bottom.
+    EXPECT_TRUE(p.key.edges[0] && p.key.edges[2] && !p.key.edges[1] && !p.key.edges[3]);
+    EXPECT_EQ(p.sides, (Terrain::Generation::Dungeon::SideAssignment{0, 2, None, None}));
+}
+
 }  // namespace
 }  // namespace OutdoorTest

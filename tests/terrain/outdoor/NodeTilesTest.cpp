@@ -173,5 +173,31 @@ TEST_F(NodeTiles, AVirtualEdgeGetsItsTwoBorderPointsOnItsSide)
     EXPECT_TRUE(road.endStarted[0]);
 }
 
+TEST_F(NodeTiles, ARoomIsStampedAndRecordedForItsNode)
+{
+    const RoomHandle room = MakeRoom(L"Rooms/hut.arm");
+    OutdoorNode& node = Node(23 * 6 + 5, 23 * 4 + 5);
+    node.height = 2;
+    node.descriptions = {L"Metadata/hut.dsc"};
+    NodeLists& lists = Lists();
+    NodeTilePlacement p;
+    p.name = L"Rooms/hut.arm";
+    p.key = MakeOrientedTileKey(room->data.key, 1);
+    p.orientation = 1;
+    p.position = {6, 4};
+    p.node = &node;
+    PlaceNodeTile(p, lists);
+    ASSERT_EQ(graph_.placedRooms.size(), 1u);
+    const PlacedRoom& placed = graph_.placedRooms[0];
+    EXPECT_EQ(placed.room.Get(), room.Get());
+    EXPECT_EQ((Point{placed.x, placed.y}), (Point{6, 4}));
+    EXPECT_EQ(placed.orientation, 1);
+    EXPECT_EQ(placed.node, &node);
+    EXPECT_EQ(placed.height, 2);
+    ASSERT_TRUE(map_.GetCellTags(6, 4));
+    EXPECT_EQ(*map_.GetCellTags(6, 4), node.descriptions);
+    EXPECT_TRUE(node.pinned);
+}
+
 }  // namespace
 }  // namespace OutdoorTest
