@@ -4,6 +4,7 @@
 
 #include "terrain/GenerationErrors.h"
 #include "terrain/outdoor/NodeTileFixture.h"
+#include "terrain/outdoor/Repulsion.h"
 
 using namespace Terrain::Generation::Outdoor;
 using Terrain::Generation::CriticalTerrainGenerationError;
@@ -99,6 +100,41 @@ TEST_F(NodeTilePhases, TheWholeFirstPhasePlacesTheTilesAndPinsTheirNodes)
     EXPECT_EQ(At(camp), (Point{345, 356}));
     EXPECT_EQ(At(*graph_.nodes.back()), (Point{367, 356}));
     EXPECT_TRUE(static_cast<const OutdoorNode&>(*graph_.nodes.back()).pinned);
+}
+
+TEST_F(NodeTilePhases, APlacementsRectangleIsWidenedByTheEdgesOnItsKeyAndAVirtualOneCountsTwice)
+{
+    const TileHandle tile =
+        MakeNodeTile(L"Art/wide.tdt", 2, 2, {{{L"path", 1}, {L"big", 1}, {}, {L"road", 1, 4}}});
+    OutdoorNode& node = Node(250, 250);
+    const NodeTileRect rect(Placement(tile, node, {10, 10}, {None, None, None, None}, 3));
+    EXPECT_EQ((std::vector<int32_t>{rect.x0, rect.y0, rect.x1, rect.y1}),
+              (std::vector<int32_t>{23 * (10 - 6), 23 * (10 - 1), 23 * (12 + 3), 23 * 12}));
+    EXPECT_EQ(rect.node, &node);
+}
+
+TEST_F(NodeTilePhases, TheWholeSecondPhasePushesNodesWithMoreThanOneEdgeAndPlaces)
+{
+    AddNodeTile(L"Art/tee.tdt", 1, 1, {{{}, {L"path", 1}, {L"path", 1}, {L"path", 1}}});
+    OutdoorNode& tee = Junction(15, 15, {{-1, 0}, {1, 0}, {0, 1}});
+    // Above the tee's tile (units 322-391 across, 345-391 down with its edges' cells).
+    OutdoorNode& bend = Node(356, 300);
+    Edge(bend, Node(100, 300), L"path");
+    Edge(bend, Node(600, 300), L"path");
+    // Left of it, with one edge.
+    OutdoorNode& end = Node(300, 356);
+    Edge(end, Node(100, 356), L"path");
+    NodeLists& lists = Lists();
+    ASSERT_EQ(lists.plainNodes, (std::vector<OutdoorNode*>{&tee}));
+    const size_t before = graph_.nodes.size();
+    const DrawCheck draws;
+    PlacePlainNodeTiles(lists);
+    EXPECT_TRUE(draws.Drew({1}));
+    EXPECT_EQ(At(bend), (Point{356, 287})) << "pushed up by (300 - 345 + 138) x -23 / 161";
+    EXPECT_EQ(At(end), (Point{300, 356}));
+    EXPECT_EQ(TileAt(15, 15), L"Art/tee.tdt");
+    EXPECT_EQ(graph_.nodes.size(), before + 2);
+    EXPECT_TRUE(tee.pinned);
 }
 
 TEST_F(NodeTilePhases, ANodeThatMustHaveATileAndFindsNoneIsACriticalError)
