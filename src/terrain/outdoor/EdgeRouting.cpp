@@ -134,11 +134,11 @@ bool FindGridPath(EdgeRouter& router, Utility::Point start, Utility::Point goal)
     if (!router.Contains(start)) throw CriticalTerrainGenerationError() << L"Initial A* node is out-of-bounds!";
     std::fill(router.nodes.begin(), router.nodes.end(), AStarNode{});
     // Ordered by (g + h, cell index); a cell's entry never changes once it is open.
-    std::vector<std::pair<uint32_t, size_t>>& open = router.openSet;
+    std::vector<uint64_t>& open = router.openSet;
     open.clear();
     const auto push = [&](size_t index) {
         const AStarNode& node = router.nodes[index];
-        open.emplace_back(node.g + node.h, index);
+        open.push_back(uint64_t(node.g + node.h) << 32 | uint64_t(index));
         std::push_heap(open.begin(), open.end(), std::greater<>());
     };
     const size_t startIndex = router.Index(start);
@@ -147,7 +147,7 @@ bool FindGridPath(EdgeRouter& router, Utility::Point start, Utility::Point goal)
     const bool goalInside = router.Contains(goal);
     const size_t goalIndex = goalInside ? router.Index(goal) : 0;
     while (!open.empty()) {
-        const size_t current = open.front().second;
+        const size_t current = size_t(open.front() & 0xffffffffu);
         if (goalInside && current == goalIndex) return true;
         std::pop_heap(open.begin(), open.end(), std::greater<>());
         open.pop_back();

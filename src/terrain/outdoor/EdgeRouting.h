@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 #include "terrain/TerrainGraph.h"
@@ -62,8 +61,9 @@ public:
     OutdoorGenerator& generator;
     std::vector<AStarNode> nodes;
     std::vector<RoutingCostCell> costs;
-    // The search's open set as a heap of (g + h, cell index), kept for its storage.
-    std::vector<std::pair<uint32_t, size_t>> openSet;
+    // The search's open set as a heap of (g + h) << 32 | cell index, kept for its
+    // storage. A grid of 2^32 cells could not be allocated.
+    std::vector<uint64_t> openSet;
     int32_t width = 0;
     int32_t height = 0;
     int32_t cellSize = RoutingCellSize;
