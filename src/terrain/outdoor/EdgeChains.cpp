@@ -122,6 +122,11 @@ bool EdgeChainCursor::Next()
     // An edge that leaves and enters the node (or one named in both slots) would take
     // the cursor round it and back the way it came: the chain ends at the node.
     if (next == nullptr || next->first == next->second) return false;
+    // Slots that do not match the edges' ends (a malformed graph) can lead the cursor
+    // round a ring that misses its start node; in a sound graph it never comes back
+    // to an edge it left.
+    if (std::find(left_.begin(), left_.end(), next) != left_.end()) return false;
+    left_.push_back(currentEdge);
     if (recordVisits) currentEdge->visited = 1;
     currentEdge = AsOutdoor(next);
     reversed = next->first != far;

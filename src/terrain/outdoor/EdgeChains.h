@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "terrain/outdoor/EdgeTiling.h"
 
@@ -35,6 +36,10 @@ public:
     // 0 = the first node's position, 1..n = the internal points, n + 1 = the second
     // node's position.
     int32_t index = 0;
+
+private:
+    // The edges the cursor has left, in order.
+    std::vector<const GraphEdge*> left_;
 };
 
 // The node at which the chain from that edge end stops.
