@@ -57,7 +57,4 @@ bool IsAttachedEnd(const OutdoorEdge& edge, uint32_t end);
 // view; the edge's size becomes the grid step.
 void BlockEdgeEnd(TilePathGrid& grid, const OutdoorEdge& edge, uint32_t end);
 
-// The edge size of the edge's type (1 or 3).
-int32_t EdgeSizeOf(const GraphEdge& edge);
-
 }  // namespace Terrain::Generation::Outdoor

@@ -10,6 +10,7 @@
 // touches only its cells inside.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -86,9 +87,24 @@ public:
     Utility::Point CellAt(uint32_t index) const;
     TilePathCell& At(Utility::Point cell) { return cells[IndexOf(cell)]; }
     const TilePathCell& At(Utility::Point cell) const { return cells[IndexOf(cell)]; }
-    // Calls visit(TilePathCell&) for every cell of the s x s block at `cell` inside the
-    // grid, row by row.
-    template <class Visit> void ForEachBlockCell(Utility::Point cell, int32_t s, Visit&& visit);
+    // Calls visit(cell) for every cell of the w x h rectangle at `cell` that lies in
+    // the grid, row by row; a block is s x s.
+    template <class Visit> void ForEachRectCell(Utility::Point cell, int32_t w, int32_t h, Visit&& visit)
+    {
+        VisitRect(*this, cell, w, h, visit);
+    }
+    template <class Visit> void ForEachRectCell(Utility::Point cell, int32_t w, int32_t h, Visit&& visit) const
+    {
+        VisitRect(*this, cell, w, h, visit);
+    }
+    template <class Visit> void ForEachBlockCell(Utility::Point cell, int32_t s, Visit&& visit)
+    {
+        VisitRect(*this, cell, s, s, visit);
+    }
+    template <class Visit> void ForEachBlockCell(Utility::Point cell, int32_t s, Visit&& visit) const
+    {
+        VisitRect(*this, cell, s, s, visit);
+    }
 
     // Row-major.
     std::vector<TilePathCell> cells;
@@ -102,16 +118,20 @@ public:
     std::vector<Utility::Point>* output = nullptr;
     // Adds noise to the route cost and prefers the first seed; cleared for roads.
     uint8_t wiggle = 1;
+
+private:
+    template <class Self, class Visit>
+    static void VisitRect(Self& self, Utility::Point cell, int32_t w, int32_t h, Visit& visit)
+    {
+        const int64_t top = std::max<int64_t>(cell.y, 0), bottom = std::min<int64_t>(int64_t(cell.y) + h, self.Height());
+        const int64_t left = std::max<int64_t>(cell.x, 0), right = std::min<int64_t>(int64_t(cell.x) + w, self.Width());
+        for (int64_t y = top; y < bottom; ++y)
+            for (int64_t x = left; x < right; ++x) visit(self.cells[static_cast<size_t>(y * self.Width() + x)]);
+    }
 };
 
-template <class Visit> void TilePathGrid::ForEachBlockCell(Utility::Point cell, int32_t s, Visit&& visit)
-{
-    for (int32_t y = cell.y; y < cell.y + s; ++y) {
-        if (y < 0 || y >= Height()) continue;
-        for (int32_t x = cell.x; x < cell.x + s; ++x)
-            if (x >= 0 && x < Width()) visit(cells[static_cast<uint32_t>(y * Width() + x)]);
-    }
-}
+// The edge size of the edge's type (1 or 3; 1 without a type).
+int32_t EdgeSizeOf(const GraphEdge& edge);
 
 // The block of s x s cells holding a world point: (x / 23 - (x / 23 mod s), likewise
 // for y), with signed division and remainder.
