@@ -19,6 +19,7 @@ namespace Terrain::Generation::Outdoor {
 struct EdgeEnd {
     OutdoorEdge* edge = nullptr;
     uint32_t end = 0;
+    friend bool operator==(const EdgeEnd&, const EdgeEnd&) = default;
 };
 
 class EdgeTilingContext {

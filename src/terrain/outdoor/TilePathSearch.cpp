@@ -40,6 +40,11 @@ template <class Op> void ApplyAlongLine(TilePathGrid& grid, Point p, Point q, in
 {
     const int64_t areaWidth = int64_t(grid.Width()) * TileUnits;
     const int64_t areaHeight = int64_t(grid.Height()) * TileUnits;
+    // The walk stays inside the box of its ends: one wholly beside the area visits
+    // nothing there, and far-off points would make it long.
+    if ((p.x < 0 && q.x < 0) || (p.y < 0 && q.y < 0) || (p.x >= areaWidth && q.x >= areaWidth) ||
+        (p.y >= areaHeight && q.y >= areaHeight))
+        return;
     WalkLine4(p, q, [&](Point point) {
         if (point.x < 0 || point.y < 0 || point.x >= areaWidth || point.y >= areaHeight) return;
         const Point block = SnapToBlock(point, s);

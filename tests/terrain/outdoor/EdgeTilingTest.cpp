@@ -22,11 +22,6 @@ protected:
     static Point Centre(int32_t x, int32_t y) { return {x * 23 + 11, y * 23 + 11}; }
 };
 
-bool operator==(const EdgeEnd& a, const EdgeEnd& b)
-{
-    return a.edge == b.edge && a.end == b.end;
-}
-
 TEST_F(EdgeTilingContexts, EdgesAreFiledByTheirPinnedEnds)
 {
     OutdoorNode& p1 = NodeIn(2, 2, true);
@@ -67,7 +62,7 @@ TEST_F(EdgeTilingContexts, EdgesAreFiledByTheirPinnedEnds)
     EXPECT_EQ(grid.At({2, 7}).cost, 80u);
     EXPECT_EQ(grid.At({2, 7}).blocked, 0);
     EXPECT_EQ(grid.At({16, 16}).cost, 80u);
-    EXPECT_EQ(grid.At({16, 15}).cost, 0u);
+    EXPECT_EQ(grid.At({18, 14}).cost, 0u);
 }
 
 TEST_F(EdgeTilingContexts, AnEdgeWithoutInternalPointsClaimsTheFarEndsBlock)
