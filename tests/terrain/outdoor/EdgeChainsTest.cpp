@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "terrain/outdoor/GeneratorFixture.h"
+#include <cstdlib>
+#include "terrain/outdoor/EdgeTilingFixture.h"
 
 using namespace Terrain;
 using namespace Terrain::Generation;
@@ -130,4 +131,121 @@ TEST_F(Chains, DeadEndInsideTheGraphRoutesThroughItsOwnPosition)
     OutdoorEdge& out = Edge(middle, Node(300, 300), L"path");
     AddDeadEndWaypoint(middle, graph_);
     EXPECT_TRUE(out.points.empty());
+}
+
+namespace {
+
+// Chains traced over a context with straight and turning tiles for the small road.
+class Tracing : public OutdoorTest::EdgeTiles {
+protected:
+    Tracing()
+    {
+        RoadTile(L"Art/straight.tdt", 1, 1, 3);
+        RoadTile(L"Art/turn.tdt", 1, 0, 1);
+    }
+    // The middle of a cell in world units.
+    static Point Mid(int32_t x, int32_t y) { return {x * 23 + 11, y * 23 + 11}; }
+};
+
+// Every pair of consecutive cells shares a side.
+bool Connected(const std::vector<Point>& cells)
+{
+    for (size_t i = 1; i < cells.size(); ++i)
+        if (std::abs(cells[i].x - cells[i - 1].x) + std::abs(cells[i].y - cells[i - 1].y) != 1) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(Tracing, ARouteThatComesBackToABlockDropsTheLoopBetweenTheVisits)
+{
+    OutdoorNode& start = Node(Mid(2, 5).x, Mid(2, 5).y);
+    OutdoorNode& end = Node(Mid(15, 5).x, Mid(15, 5).y);
+    // Out to (8, 5), down to (8, 8) and (6, 8), back into (8, 5) at another point.
+    OutdoorEdge& edge = Edge(start, end, L"smallroad",
+                             {Mid(4, 5), Mid(8, 5), Mid(8, 8), Mid(6, 8), {8 * 23 + 2, 5 * 23 + 2}, Mid(12, 5)});
+    EdgeTilingContext& context = MakeContext();
+    const PathInfo path = BuildPathInfo(context, edge, 0, end);
+    EXPECT_EQ(path.waypoints, (std::vector<Point>{Mid(2, 5), Mid(4, 5), Mid(8, 5), Mid(12, 5), Mid(15, 5)}));
+    EXPECT_EQ(path.directionFlags, (std::vector<uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(path.loop);
+    EXPECT_EQ(path.edges, (std::vector<OutdoorEdge*>{&edge}));
+    EXPECT_EQ(edge.visited, 1);
+
+    // From the other end the flags say the edge is walked backwards.
+    edge.visited = 0;
+    const PathInfo back = BuildPathInfo(context, edge, 1, start);
+    EXPECT_EQ(back.waypoints.front(), Mid(15, 5));
+    EXPECT_EQ(back.directionFlags.front(), 1);
+}
+
+TEST_F(Tracing, ALoopWhoseFarNodeHoldsOnlyItsFirstEdgeCannotBeSplit)
+{
+    OutdoorNode& node = Node(Mid(5, 5).x, Mid(5, 5).y);
+    Edge(node, node, L"smallroad", {Mid(9, 5), Mid(9, 9), Mid(5, 9)});
+    EdgeTilingContext& context = MakeContext();
+    EXPECT_EQ(TerrainTest::ErrorOf([&] { TiliseOutdoorEdges(context); }),
+              "\"Critical Terrain Generation Error\": Could not split PathInfo for loop edge");
+}
+
+TEST_F(Tracing, OpenChainsAndLoopsAreTracedCellByCellAndTiled)
+{
+    // An open chain between two dead ends through a bend node, and a square loop.
+    OutdoorNode& a = Node(Mid(3, 4).x, Mid(3, 4).y);
+    OutdoorNode& bend = Node(Mid(10, 4).x, Mid(10, 4).y);
+    OutdoorNode& z = Node(Mid(10, 9).x, Mid(10, 9).y);
+    Edge(a, bend, L"smallroad", {Mid(6, 4)});
+    Edge(bend, z, L"smallroad", {Mid(10, 7)});
+    std::vector<OutdoorNode*> ring;
+    for (const Point& at : {Mid(5, 15), Mid(12, 15), Mid(12, 20), Mid(5, 20)}) ring.push_back(&Node(at.x, at.y));
+    for (size_t i = 0; i < 4; ++i) Edge(*ring[i], *ring[(i + 1) % 4], L"smallroad");
+    EdgeTilingContext& context = MakeContext();
+    TiliseOutdoorEdges(context);
+
+    EXPECT_TRUE(context.tracedPaths.empty());
+    EXPECT_TRUE(context.failedPaths.empty());
+    // The dead ends' own cells stay free for them; every cell between is tiled, the
+    // bend turning at (10, 4).
+    EXPECT_FALSE(TiledAt(3, 4));
+    EXPECT_FALSE(TiledAt(10, 9));
+    for (int32_t x = 4; x <= 10; ++x) EXPECT_TRUE(TiledAt(x, 4)) << x;
+    for (int32_t y = 5; y <= 8; ++y) EXPECT_TRUE(TiledAt(10, y)) << y;
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 10, 4), L"Art/turn.tdt");
+    // The loop's ring is tiled all round, its corners turning.
+    for (int32_t x = 5; x <= 12; ++x) {
+        EXPECT_TRUE(TiledAt(x, 15)) << x;
+        EXPECT_TRUE(TiledAt(x, 20)) << x;
+    }
+    for (int32_t y = 16; y <= 19; ++y) {
+        EXPECT_TRUE(TiledAt(5, y)) << y;
+        EXPECT_TRUE(TiledAt(12, y)) << y;
+    }
+    for (const Point& corner : std::vector<Point>{{5, 15}, {12, 15}, {12, 20}, {5, 20}})
+        EXPECT_EQ(TerrainTest::TileNameAt(map_, corner.x, corner.y), L"Art/turn.tdt");
+    // Nothing else.
+    EXPECT_EQ(TilesOnMap(), 7 + 4 + 2 * 8 + 2 * 4);
+    for (const auto& e : graph_.edges) EXPECT_EQ(static_cast<OutdoorEdge&>(*e).visited, 1);
+}
+
+TEST_F(Tracing, ATraceStopsWhenItsSearchesPassTheLimit)
+{
+    OutdoorNode& a = Node(Mid(3, 4).x, Mid(3, 4).y);
+    OutdoorNode& z = Node(Mid(12, 4).x, Mid(12, 4).y);
+    OutdoorEdge& edge = Edge(a, z, L"smallroad", {Mid(6, 4), Mid(9, 4)});
+    EdgeTilingContext& context = MakeContext();
+    AddDeadEndWaypoint(a, graph_);
+    AddDeadEndWaypoint(z, graph_);
+    PathInfo path = BuildPathInfo(context, edge, 0, z);
+    ASSERT_EQ(path.waypoints.size(), 6u);
+    // Three searches: from the start's waypoint to the first route point, on to the
+    // second and on to the end's.
+    PathInfo copy = path;
+    EXPECT_EQ(TerrainTest::ErrorOf([&] { TraceEdgePath(context, copy, 2); }),
+              "\"Critical Terrain Generation Error\": Edge tracing did not settle within 2 searches at (80, 103)");
+    for (const Point& cell : copy.cells) ReleaseBlock(context.grid, 1, cell);
+    ASSERT_TRUE(TraceEdgePath(context, path));
+    EXPECT_TRUE(Connected(path.cells));
+    EXPECT_EQ(path.cells.front(), (Point{3, 4}));
+    EXPECT_EQ(path.cells.back(), (Point{12, 4}));
+    EXPECT_EQ(path.cells.size(), 10u);
 }

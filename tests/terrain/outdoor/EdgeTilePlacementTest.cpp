@@ -1,10 +1,10 @@
 #include "terrain/outdoor/EdgeTilePlacement.h"
 
+
 #include <gtest/gtest.h>
 
 #include "terrain/GenerationErrors.h"
-#include "terrain/TileFixture.h"
-#include "terrain/outdoor/GeneratorFixture.h"
+#include "terrain/outdoor/EdgeTilingFixture.h"
 
 using namespace Terrain;
 using namespace Terrain::Generation;
@@ -14,11 +14,7 @@ using Utility::PointF;
 
 namespace {
 
-class Placement : public OutdoorTest::Generator {
-protected:
-    static GroundTypeHandle Floor() { return GetGroundTypeResource(L"Metadata/floor.gt"); }
-    static GroundTypeHandle Grass() { return GetGroundTypeResource(L"Metadata/grass.gt"); }
-};
+using Placement = OutdoorTest::EdgeTiles;
 
 }  // namespace
 
@@ -141,4 +137,79 @@ TEST_F(Placement, SideTowardsMeasuresPlacedTileGroups)
     }
     EXPECT_EQ(TerrainTest::ErrorOf([&] { SideTowards(view_, {1, 1}, {3, 3}, 1); }),
               "\"Critical Terrain Generation Error\": Cannot find side: tiles are not adjacent (1, 1) & (3, 3)");
+}
+
+namespace {
+
+class Tiling : public OutdoorTest::EdgeTiles {
+protected:
+    static PathInfo Path(OutdoorEdge& edge, std::vector<Point> cells, bool loop)
+    {
+        PathInfo path;
+        path.firstEdge = &edge;
+        path.cells = std::move(cells);
+        path.loop = loop;
+        return path;
+    }
+};
+
+}  // namespace
+
+TEST_F(Tiling, OpenChainLeavesItsEndCellsToTheNodesALoopTilesEveryCell)
+{
+    RoadTile(L"Art/straight.tdt", 1, 1, 3);
+    RoadTile(L"Art/turn.tdt", 1, 0, 1);
+    OutdoorEdge& road = Edge(Node(0, 0), Node(500, 0), L"smallroad");
+    EdgeTilingContext& context = MakeContext();
+
+    TiliseEdgePath(context, Path(road, {{2, 2}, {3, 2}, {4, 2}, {4, 3}, {4, 4}, {5, 4}}, false));
+    EXPECT_EQ(TilesOnMap(), 4);
+    EXPECT_FALSE(map_.GetTile(2, 2));
+    EXPECT_FALSE(map_.GetTile(5, 4));
+    for (const Point& cell : std::vector<Point>{{3, 2}, {4, 2}, {4, 3}, {4, 4}}) EXPECT_TRUE(map_.GetTile(cell.x, cell.y));
+
+    // Not a fill edge type: nothing is recorded for the fill pass.
+    EXPECT_TRUE(context.placedEdgeTiles.empty());
+
+    const std::vector<EdgeRule> rules{{Type(L"path"), 0}, {Type(L"smallroad"), 0}};
+    context.fillEdgeTypes = &rules;
+    TiliseEdgePath(context, Path(road, {{10, 10}, {11, 10}, {12, 10}, {12, 11}, {11, 11}, {10, 11}}, true));
+    EXPECT_EQ(TilesOnMap(), 4 + 6);
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 10, 10), L"Art/turn.tdt");
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 11, 10), L"Art/straight.tdt");
+    ASSERT_EQ(context.placedEdgeTiles.size(), 6u);
+    EXPECT_EQ(context.placedEdgeTiles[5].x, 10);
+    EXPECT_EQ(context.placedEdgeTiles[5].y, 11);
+    EXPECT_EQ(context.placedEdgeTiles[5].edgeRule, 1u);
+}
+
+TEST_F(Tiling, CentredEdgesSitInTheMiddleOfTheSide)
+{
+    // Found only with offsets 4 (s = 3) and 1 (s = 1): any other key has no tile.
+    RoadTile(L"Art/big.tdt", 3, 1, 3);
+    RoadTile(L"Art/small.tdt", 1, 1, 3);
+    OutdoorEdge& big = Edge(Node(0, 0), Node(500, 0), L"bigroad");
+    OutdoorEdge& small = Edge(Node(0, 100), Node(500, 100), L"smallroad");
+    EdgeTilingContext& context = MakeContext();
+    TiliseEdgePath(context, Path(big, {{0, 3}, {3, 3}, {6, 3}, {9, 3}}, false));
+    TiliseEdgePath(context, Path(small, {{0, 9}, {1, 9}, {2, 9}}, false));
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 3, 3), L"Art/big.tdt");
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 8, 5), L"Art/big.tdt");
+    EXPECT_EQ(map_.GetGroupOrigin(8, 5), (Point{6, 3}));
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 1, 9), L"Art/small.tdt");
+    EXPECT_EQ(TilesOnMap(), 3);
+}
+
+TEST_F(Tiling, AKeyWithoutTilesFailsAtTheFirstCellThatNeedsIt)
+{
+    RoadTile(L"Art/straight.tdt", 1, 1, 3);
+    OutdoorEdge& road = Edge(Node(0, 0), Node(500, 0), L"smallroad");
+    EdgeTilingContext& context = MakeContext();
+    // The straight cells are placed; the turn at (4, 2) has no tile.
+    EXPECT_EQ(TerrainTest::ErrorOf([&] {
+                  TiliseEdgePath(context, Path(road, {{2, 2}, {3, 2}, {4, 2}, {4, 3}, {4, 4}}, false));
+              }),
+              "\"Critical Terrain Generation Error\": Could not find matching edge tiles");
+    EXPECT_EQ(TerrainTest::TileNameAt(map_, 3, 2), L"Art/straight.tdt");
+    EXPECT_EQ(TilesOnMap(), 1);
 }
