@@ -249,3 +249,63 @@ TEST_F(Tracing, ATraceStopsWhenItsSearchesPassTheLimit)
     EXPECT_EQ(path.cells.back(), (Point{12, 4}));
     EXPECT_EQ(path.cells.size(), 10u);
 }
+
+TEST_F(Tracing, AChainThatCannotReachItsEndFailsTheAttempt)
+{
+    struct Case {
+        const char* name;
+        bool loop;
+        // The cell walled in by a ring of tiles.
+        Point walled;
+        const char* error;
+    };
+    const Case cases[] = {
+        // Traced, failed, stamped and retried once more before it gives up.
+        {"open chain", false, {20, 10}, "\"Terrain Generation Failure\": Could not tilise edge (80, 241)(471, 241)"},
+        // A loop is traced in two halves at once, the second walled off from its far end.
+        {"loop", true, {12, 20}, "\"Terrain Generation Failure\": Could not tilise loop edge starting at (287, 356)"},
+    };
+    TerrainTest::MakeTileFile(files_, L"Art/wall.tdt", 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph_.Clear();
+        if (c.loop) {
+            std::vector<OutdoorNode*> ring;
+            for (const Point& at : {Mid(5, 15), Mid(12, 15), Mid(12, 20), Mid(5, 20)})
+                ring.push_back(&Node(at.x, at.y));
+            for (size_t i = 0; i < 4; ++i) Edge(*ring[i], *ring[(i + 1) % 4], L"smallroad");
+        } else {
+            Edge(Node(Mid(3, 10).x, Mid(3, 10).y), Node(Mid(20, 10).x, Mid(20, 10).y), L"smallroad", {Mid(10, 10)});
+        }
+        MakeGenerator();
+        for (int32_t y = c.walled.y - 2; y <= c.walled.y + 2; ++y)
+            for (int32_t x = c.walled.x - 2; x <= c.walled.x + 2; ++x)
+                if (std::abs(x - c.walled.x) == 2 || std::abs(y - c.walled.y) == 2)
+                    map_.PlaceTileGroup(x, y, GetTileResource(L"Art/wall.tdt"), 0, 0);
+        EdgeTilingContext context(*generator_);
+        EXPECT_EQ(TerrainTest::ErrorOf([&] { TiliseOutdoorEdges(context); }), c.error);
+    }
+}
+
+TEST_F(Tracing, AnEdgeBetweenTwoTouchingNodeTilesIsLeftAlone)
+{
+    TerrainTest::MakeTileFile(files_, L"Art/node.tdt", 3, 3);
+    OutdoorNode& a = Node(Mid(4, 4).x, Mid(4, 4).y);
+    OutdoorNode& z = Node(Mid(7, 4).x, Mid(7, 4).y);
+    OutdoorEdge& edge = Edge(a, z, L"smallroad");
+    MakeGenerator();
+    map_.PlaceTileGroup(3, 3, GetTileResource(L"Art/node.tdt"), 0, 0);
+    map_.PlaceTileGroup(6, 3, GetTileResource(L"Art/node.tdt"), 0, 0);
+    EdgeTilingContext context(*generator_);
+    EXPECT_TRUE(IsTrivialEdgeChain(context, edge, 0, z));
+    TiliseOutdoorEdges(context);
+    EXPECT_EQ(TilesOnMap(), 2);
+    EXPECT_EQ(edge.visited, 0);
+
+    // Route points outside both tiles make it a chain of its own; the cursor's first
+    // position is not read.
+    edge.points = {Mid(5, 7)};
+    EXPECT_TRUE(IsTrivialEdgeChain(context, edge, 0, z));
+    edge.points = {Mid(5, 7), Mid(6, 7)};
+    EXPECT_FALSE(IsTrivialEdgeChain(context, edge, 0, z));
+}
