@@ -3,6 +3,7 @@
 #include "pregame/PreGameStates.h"
 
 #include "LoopbackInstanceServer.h"
+#include "Resource/ResourceManager.h"
 #include "LoopbackLoginServer.h"
 #include "TableFixtures.h"
 #include "TestingMasterPeer.h"
@@ -278,8 +279,10 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
 
     LogCapture log;
+    const uint32_t generation = Resource::CurrentResourceGeneration();
     App::SwitchState(preGame_, manager_);
     ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
+    EXPECT_EQ(Resource::CurrentResourceGeneration(), generation + 1);
     ASSERT_TRUE(RunUntil([&] { return OnTop(preGame_); }));
     EXPECT_EQ(login.Finish(), "");
     EXPECT_EQ(instance.Finish(), "");
