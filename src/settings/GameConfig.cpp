@@ -1,6 +1,7 @@
 // The settings object.
 #include "settings/GameConfig.h"
 
+#include "app/Log.h"
 #include "app/ProgramOptions.h"
 #include "platform/System.h"
 
@@ -50,6 +51,7 @@ void GameConfig::DropInstance()
 File::SettingsFile GameConfig::Defaults()
 {
     File::SettingsFile defaults;
+    defaults.SetBool(kLogin, L"remember_password", true);
     defaults.SetInt(kDisplay, L"resolution_width", 1024);
     defaults.SetInt(kDisplay, L"resolution_height", 768);
     defaults.SetBool(kDisplay, L"fullscreen", false);
@@ -81,6 +83,44 @@ std::wstring GameConfig::GetUsername() const
 void GameConfig::SetUsername(const std::wstring& name)
 {
     file_.SetString(kLogin, L"username", name);
+}
+
+std::wstring GameConfig::GetHashedPassword() const
+{
+    std::wstring digest;
+    file_.GetString(kLogin, L"hashed_password", digest);
+    if (!digest.empty()) Utility::RegisterLogSecret(digest);
+    return digest;
+}
+
+void GameConfig::SetHashedPassword(const std::wstring& digest)
+{
+    if (!digest.empty()) Utility::RegisterLogSecret(digest);
+    file_.SetString(kLogin, L"hashed_password", digest);
+}
+
+std::wstring GameConfig::GetGateway() const
+{
+    std::wstring gateway;
+    file_.GetString(kLogin, L"gateway", gateway);
+    return gateway;
+}
+
+void GameConfig::SetGateway(const std::wstring& gateway)
+{
+    file_.SetString(kLogin, L"gateway", gateway);
+}
+
+bool GameConfig::GetRememberPassword() const
+{
+    bool remember = true;
+    file_.GetBool(kLogin, L"remember_password", remember);
+    return remember;
+}
+
+void GameConfig::SetRememberPassword(bool remember)
+{
+    file_.SetBool(kLogin, L"remember_password", remember);
 }
 
 DisplaySettings GameConfig::GetDisplaySettings() const

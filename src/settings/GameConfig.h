@@ -36,6 +36,16 @@ public:
 
     std::wstring GetUsername() const;
     void SetUsername(const std::wstring& name);
+    // The stored password: the SHA-256 digest of the password as 64 hexadecimal digits.
+    // Never logged: reading it registers it as a secret of the log.
+    std::wstring GetHashedPassword() const;
+    void SetHashedPassword(const std::wstring& digest);
+    // The gateway last chosen on the login screen: a name of the Realms rows.
+    std::wstring GetGateway() const;
+    void SetGateway(const std::wstring& gateway);
+    // Whether the login screen keeps the password's digest (by default it does).
+    bool GetRememberPassword() const;
+    void SetRememberPassword(bool remember);
 
     DisplaySettings GetDisplaySettings() const;
     void SetDisplaySettings(const DisplaySettings& settings);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "data/BackendErrors.h"
+#include "data/CharacterTables.h"
 #include "data/GameConstants.h"
 #include "data/Tables.h"
 #include "support/TestSupport.h"
@@ -85,6 +86,17 @@ TableWriter SampleEnvironments()
     return w;
 }
 
+// The gateway the loopback servers stand behind.
+TableWriter SampleRealms()
+{
+    TableWriter w(13);
+    const uint32_t i = w.AddRow();
+    w.String(i, 0, L"Loopback");
+    w.String(i, 4, L"Loopback");
+    w.String(i, 8, L"127.0.0.1");
+    return w;
+}
+
 struct Sample {
     const char* file;
     TableWriter (*write)();
@@ -92,7 +104,7 @@ struct Sample {
 const Sample kSamples[] = {
     {"BackendErrors.dat", &SampleBackendErrors}, {"GameConstants.dat", &SampleGameConstants},
     {"Music.dat", &SampleMusic},                 {"SoundEffects.dat", &SampleSoundEffects},
-    {"Environments.dat", &SampleEnvironments},
+    {"Environments.dat", &SampleEnvironments},   {"Realms.dat", &SampleRealms},
 };
 
 std::filesystem::path SampleFolder()
@@ -142,6 +154,7 @@ TEST_F(InSampleContent, SamplesLoadThroughTheGetters)
     EXPECT_EQ(town->Music[1]->Id, L"Town");
     EXPECT_EQ(GetMusicTable(Default())->FindById(L"MainMenu")->Path, L"Audio/Music/MainMenu.ogg");
     EXPECT_EQ(GetSoundEffectsTable(Default())->RowCount(), 2u);
+    EXPECT_EQ(ChooseGatewayServer(*GetTable<Realms_Row>(Default()), L"Loopback"), L"127.0.0.1");
 }
 
 }  // namespace
