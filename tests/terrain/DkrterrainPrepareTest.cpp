@@ -23,18 +23,29 @@ TEST(DkrterrainPrepare, PrintsTheSampleGraphPreparedFromTheSeed)
         Prepare({"--pack", "Content.dskp", "--topology", SampleGraph, "--seed", "1", "--stage", "prepared"},
                 TestSupport::BuildDir());
     EXPECT_EQ(run.status, 0) << run.err;
-    // The bend node at (800, 500) and the south end lost their rolls: the two river
-    // pieces are one edge through the bend, the south path is gone; one camp is left.
-    EXPECT_EQ(run.out, "size 30 30 resolution 690 690\n"
-                       "node 0 0 345 0 - - - 8 \"\"\n"
-                       "node 1 345 345 0 1 2 - 8 \"\"\n"
-                       "node 2 345 13 1 - - - 8 \"\"\n"
-                       "node 3 676 345 2 - - - 8 \"\"\n"
-                       "node 4 517 552 - - - - 8 \"\"\n"
-                       "edge 0 0 1 1 172 310 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
-                       "edge 1 1 2 1 358 172 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
-                       "edge 2 1 3 2 552 345 621 414 \"Metadata/Terrain/SampleOutdoor/river.et\"\n"
-                       "random 3823029677\n");
+    // Every node and edge exists; positions in tenths of a tile become world units
+    // (23 a tile): the junction at (60, 35) is at (138, 80).
+    EXPECT_EQ(run.out, "size 12 12 resolution 276 276\n"
+                       "node 0 0 172 0 - - - 8 \"\"\n"
+                       "node 1 69 172 0 1 2 - 8 \"\"\n"
+                       "node 2 138 80 1 3 4 - 8 \"\"\n"
+                       "node 3 138 0 3 - - - 8 \"\"\n"
+                       "node 4 218 80 4 5 - - 8 \"\"\n"
+                       "node 5 218 276 5 - - - 8 \"\"\n"
+                       "node 6 69 276 2 - - - 8 \"\"\n"
+                       "node 7 34 34 6 8 - - 8 \"\"\n"
+                       "node 8 92 34 6 7 - - 8 \"\"\n"
+                       "node 9 57 80 7 8 - - 8 \"\"\n"
+                       "edge 0 0 1 0 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
+                       "edge 1 1 2 1 103 126 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 2 1 6 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 3 2 3 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 4 2 4 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 5 4 5 1 218 184 \"Metadata/Terrain/SampleOutdoor/cliff.et\"\n"
+                       "edge 6 7 8 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 7 8 9 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 8 9 7 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "random 3008955749\n");
 }
 
 TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideTheirRegions)
@@ -42,16 +53,27 @@ TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideT
     const TestSupport::ProgramRun run =
         Prepare({"--pack", "Content.dskp", "--topology", SampleGraph, "--seed", "1"}, TestSupport::BuildDir());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "size 30 30 resolution 690 690\n"
-                       "node 0 9 360 0 - - - 8 \"\"\n"
-                       "node 1 304 357 0 1 2 - 8 \"\"\n"
-                       "node 2 272 27 1 - - - 8 \"\"\n"
-                       "node 3 683 155 2 - - - 8 \"\"\n"
-                       "node 4 636 609 - - - - 8 \"\"\n"
-                       "edge 0 0 1 1 174 254 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
-                       "edge 1 1 2 1 487 135 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
-                       "edge 2 1 3 2 570 298 571 418 \"Metadata/Terrain/SampleOutdoor/river.et\"\n"
-                       "random 1228891816\n");
+    EXPECT_EQ(run.out, "size 12 12 resolution 276 276\n"
+                       "node 0 0 159 0 - - - 8 \"\"\n"
+                       "node 1 83 170 0 1 2 - 8 \"\"\n"
+                       "node 2 139 107 1 3 4 - 8 \"\"\n"
+                       "node 3 153 0 3 - - - 8 \"\"\n"
+                       "node 4 257 43 4 5 - - 8 \"\"\n"
+                       "node 5 186 268 5 - - - 8 \"\"\n"
+                       "node 6 110 243 2 - - - 8 \"\"\n"
+                       "node 7 50 47 6 8 - - 8 \"\"\n"
+                       "node 8 84 29 6 7 - - 8 \"\"\n"
+                       "node 9 31 74 7 8 - - 8 \"\"\n"
+                       "edge 0 0 1 0 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
+                       "edge 1 1 2 1 106 140 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 2 1 6 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 3 2 3 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 4 2 4 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 5 4 5 1 247 144 \"Metadata/Terrain/SampleOutdoor/cliff.et\"\n"
+                       "edge 6 7 8 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 7 8 9 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "edge 8 9 7 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                       "random 2916751166\n");
 }
 
 TEST(DkrterrainPrepare, BadUsageAndUnreadableGraphs)
