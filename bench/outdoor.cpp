@@ -4,6 +4,11 @@
 // Then the preparation and node regions of the SampleOutdoor graph from the built
 // content pack, seeds 1-200: p50 and p95 of each step; and the whole layout of the same
 // seeds with p50 and p95 of each of its costly steps.
+// Over the coarse routing grids of the same seeds (prices drawn, every edge's straight
+// line laid), the routing search between every two nodes next to a plain breadth-first
+// search of the same legs under the same barriers (goal: within 5 times); and the
+// height flood over the sample's map next to a plain breadth-first walk over the same
+// cells (goal: within 3 times).
 #include "terrain/outdoor/VoronoiSweep.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,8 @@
 #include "terrain/TileSet.h"
 #include "terrain/Topology.h"
 #include "terrain/generation/Layouts.h"
+#include "terrain/outdoor/EdgeRouting.h"
+#include "terrain/outdoor/Heights.h"
 #include "terrain/outdoor/NodeRegions.h"
 #include "terrain/outdoor/OutdoorGenerator.h"
 
@@ -174,6 +182,164 @@ void BM_GenerateSampleOutdoor(benchmark::State& state)
 }
 BENCHMARK(BM_GenerateSampleOutdoor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The routing grids of SampleOutdoor seeds 1-200 as the routing finds them before its
+// first search, and the legs between every two node cells.
+struct RoutingGrids {
+    struct Grid {
+        std::unique_ptr<Terrain::Generation::Outdoor::StandaloneOutdoorLayout> layout;
+        std::unique_ptr<Terrain::Generation::Outdoor::EdgeRouter> router;
+        std::vector<std::pair<Utility::Point, Utility::Point>> legs;
+    };
+    RoutingGrids()
+    {
+        using namespace Terrain::Generation::Outdoor;
+        const Bench::ContentPack pack(DKR_CONTENT_PACK);
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            Grid grid;
+            grid.layout = std::make_unique<StandaloneOutdoorLayout>(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr", 100);
+            Utility::SetRandomState(seed);
+            try {
+                grid.layout->generator.PrepareGraph();
+                RegionBuilder builder;
+                BuildVoronoiRegions(builder, grid.layout->generator);
+                JitterInRegions(builder);
+            } catch (const Resource::Exception&) {
+                continue;
+            }
+            grid.router = std::make_unique<EdgeRouter>(grid.layout->generator);
+            grid.router->ResetCosts();
+            for (const auto& edge : grid.layout->graph.edges)
+                AddEdgeCorridor(*grid.router, static_cast<const Terrain::OutdoorEdge&>(*edge));
+            const auto& nodes = grid.layout->graph.nodes;
+            for (size_t i = 0; i < nodes.size(); ++i)
+                for (size_t j = i + 1; j < nodes.size(); ++j) {
+                    const Utility::Point a{nodes[i]->x / RoutingCellSize, nodes[i]->y / RoutingCellSize};
+                    const Utility::Point b{nodes[j]->x / RoutingCellSize, nodes[j]->y / RoutingCellSize};
+                    if (a != b && grid.router->Contains(a) && grid.router->Contains(b)) grid.legs.emplace_back(a, b);
+                }
+            grids.push_back(std::move(grid));
+        }
+    }
+    std::vector<Grid> grids;
+};
+
+const RoutingGrids& TheRoutingGrids()
+{
+    static const RoutingGrids grids;
+    return grids;
+}
+
+// Breadth-first from start until the goal is taken, over the cells the routing search
+// may enter (any cell as the goal), neighbours in the same order.
+bool PlainGridBfs(const Terrain::Generation::Outdoor::EdgeRouter& router, Utility::Point start, Utility::Point goal,
+                  std::vector<uint32_t>& from, std::vector<uint32_t>& queue)
+{
+    const int32_t w = router.width, h = router.height;
+    std::fill(from.begin(), from.end(), 0u);
+    queue.clear();
+    const uint32_t goalIndex = uint32_t(goal.y * w + goal.x);
+    const uint32_t startIndex = uint32_t(start.y * w + start.x);
+    queue.push_back(startIndex);
+    from[startIndex] = startIndex + 1;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const uint32_t current = queue[next];
+        if (current == goalIndex) return true;
+        const int32_t x = int32_t(current % uint32_t(w)), y = int32_t(current / uint32_t(w));
+        const auto visit = [&](int32_t nx, int32_t ny) {
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) return;
+            const uint32_t index = uint32_t(ny * w + nx);
+            if (from[index] != 0) return;
+            const Terrain::Generation::Outdoor::RoutingCostCell& cell = router.costs[index];
+            if (index != goalIndex && (cell.count != 0 || cell.occupied)) return;
+            from[index] = current + 1;
+            queue.push_back(index);
+        };
+        visit(x - 1, y);
+        visit(x, y - 1);
+        visit(x + 1, y);
+        visit(x, y + 1);
+    }
+    return false;
+}
+
+void BM_RoutingSearch(benchmark::State& state)
+{
+    const RoutingGrids& grids = TheRoutingGrids();
+    size_t found = 0, legs = 0;
+    for (auto _ : state) {
+        found = legs = 0;
+        for (const RoutingGrids::Grid& grid : grids.grids)
+            for (const auto& [start, goal] : grid.legs) {
+                found += Terrain::Generation::Outdoor::FindGridPath(*grid.router, start, goal) ? 1 : 0;
+                ++legs;
+            }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["legs"] = double(legs);
+    state.counters["found"] = double(found);
+}
+
+void BM_PlainGridBfs(benchmark::State& state)
+{
+    const RoutingGrids& grids = TheRoutingGrids();
+    std::vector<uint32_t> from, queue;
+    size_t found = 0, legs = 0;
+    for (auto _ : state) {
+        found = legs = 0;
+        for (const RoutingGrids::Grid& grid : grids.grids) {
+            from.resize(grid.router->costs.size());
+            for (const auto& [start, goal] : grid.legs) {
+                found += PlainGridBfs(*grid.router, start, goal, from, queue) ? 1 : 0;
+                ++legs;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["legs"] = double(legs);
+    state.counters["found"] = double(found);
+}
+
+BENCHMARK(BM_RoutingSearch);
+BENCHMARK(BM_PlainGridBfs);
+
+// The height flood over the whole of the sample's map from its top-left cell.
+void BM_HeightFlood(benchmark::State& state)
+{
+    using namespace Terrain::Generation::Outdoor;
+    StandaloneOutdoorLayout& layout = *TheRoutingGrids().grids.front().layout;
+    for (auto _ : state) {
+        HeightContext context(layout.view);
+        FloodHeights(context, {0, 0});
+        benchmark::DoNotOptimize(context.cellDone.size());
+    }
+}
+
+// Breadth-first over the same cells, marking each as the flood does.
+void BM_PlainCellWalk(benchmark::State& state)
+{
+    const Terrain::Generation::Dungeon::TileMapView& view = TheRoutingGrids().grids.front().layout->view;
+    const int32_t w = view.width, h = view.height;
+    std::vector<Utility::Point> queue;
+    for (auto _ : state) {
+        std::vector<bool> done(size_t(w) * size_t(h), false);
+        queue.assign(1, Utility::Point{0, 0});
+        done[0] = true;
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const Utility::Point p = queue[next];
+            for (const Utility::Point n : {Utility::Point{p.x - 1, p.y}, Utility::Point{p.x, p.y - 1},
+                                           Utility::Point{p.x + 1, p.y}, Utility::Point{p.x, p.y + 1}}) {
+                if (!view.Contains(n.x, n.y) || done[size_t(n.y) * size_t(w) + size_t(n.x)]) continue;
+                done[size_t(n.y) * size_t(w) + size_t(n.x)] = true;
+                queue.push_back(n);
+            }
+        }
+        benchmark::DoNotOptimize(queue.size());
+    }
+}
+
+BENCHMARK(BM_HeightFlood);
+BENCHMARK(BM_PlainCellWalk);
+
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -194,10 +360,24 @@ int main(int argc, char** argv)
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    bool met = true;
+    // Each case against its plain baseline, when both ran.
+    const auto compare = [&](const char* name, const char* baseline, const char* text, double goal) {
+        const auto a = reporter.nanoseconds.find(name);
+        const auto b = reporter.nanoseconds.find(baseline);
+        if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return;
+        const double ratio = a->second / b->second;
+        std::printf("%s: %.1f times %s (goal %g)\n", text, ratio, baseline, goal);
+        met = met && ratio <= goal;
+    };
     const auto sweep = reporter.nanoseconds.find("BM_VoronoiSweep");
     const auto sort = reporter.nanoseconds.find("BM_SortSites");
-    if (sweep == reporter.nanoseconds.end() || sort == reporter.nanoseconds.end()) return 0;
-    const double ratio = sweep->second / sort->second;
-    std::printf("Voronoi sweep of %d sites: %.1f times the sort (goal 40)\n", kSites, ratio);
-    return ratio <= 40.0 ? 0 : 1;
+    if (sweep != reporter.nanoseconds.end() && sort != reporter.nanoseconds.end()) {
+        const double ratio = sweep->second / sort->second;
+        std::printf("Voronoi sweep of %d sites: %.1f times the sort (goal 40)\n", kSites, ratio);
+        met = ratio <= 40.0;
+    }
+    compare("BM_RoutingSearch", "BM_PlainGridBfs", "Routing search", 5.0);
+    compare("BM_HeightFlood", "BM_PlainCellWalk", "Height flood", 3.0);
+    return met ? 0 : 1;
 }

@@ -10,6 +10,7 @@
 #include "app/Random.h"
 #include "app/Strings.h"
 #include "terrain/GenerationErrors.h"
+#include "terrain/LineCells.h"
 
 namespace Terrain {
 
@@ -504,34 +505,12 @@ bool TileMap::PassesLine(uint32_t layer, uint8_t level, Utility::Point from, Uti
     // Every value reaches 0; walking would only cost time (a line between far-apart
     // wire positions has billions of units).
     if (level == 0) return true;
-    int64_t x0 = from.x, y0 = from.y, x1 = to.x, y1 = to.y;
-    const bool steep = std::llabs(y1 - y0) > std::llabs(x1 - x0);
-    if (steep) {
-        std::swap(x0, y0);
-        std::swap(x1, y1);
-    }
-    if (x1 < x0) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-    }
-    const int64_t dx = x1 - x0;
-    const int64_t dy = std::llabs(y1 - y0);
-    const int64_t ystep = y0 < y1 ? 1 : -1;
-    int64_t error = -(dx / 2);
-    int64_t y = y0;
     // A unit outside the map is 0, below every level: the walk ends at the first one.
-    for (int64_t x = x0; x <= x1; ++x) {
-        const int64_t px = steep ? y : x;
-        const int64_t py = steep ? x : y;
-        if (px < 0 || py < 0 || px >= width_ * TileUnits || py >= height_ * TileUnits) return false;
-        if (GetGridLayerValue(static_cast<int32_t>(px), static_cast<int32_t>(py), layer) < level) return false;
-        error += dy;
-        if (error > 0) {
-            y += ystep;
-            error -= dx;
-        }
-    }
-    return true;
+    return WalkLinePoints(from, to, [&](Utility::Point p) {
+        if (p.x < 0 || p.y < 0 || int64_t(p.x) >= int64_t(width_) * TileUnits || int64_t(p.y) >= int64_t(height_) * TileUnits)
+            return false;
+        return GetGridLayerValue(p.x, p.y, layer) >= level;
+    });
 }
 
 Utility::Point TileMap::FindLastOpenPointOnLine(Utility::Point from, Utility::Point to) const

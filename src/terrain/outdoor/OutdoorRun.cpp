@@ -5,6 +5,7 @@
 
 #include "terrain/GenerationErrors.h"
 #include "terrain/outdoor/EdgeChains.h"
+#include "terrain/outdoor/EdgeRouting.h"
 #include "terrain/outdoor/EdgeSplitting.h"
 #include "terrain/outdoor/EdgeTiling.h"
 #include "terrain/outdoor/GroundSpreading.h"
@@ -40,9 +41,6 @@ private:
     const LayoutStepHook& hook_;
     LayoutStep step_;
 };
-
-// The routing grid's cell, in world units.
-constexpr int32_t RoutingCellSize = 23;
 
 // The non-empty slots to the front, in their order.
 void CompactEdgeSlots(GraphNode& node)
@@ -82,7 +80,9 @@ void OutdoorGenerator::Run()
     }
     {
         const StepScope step(stepHook, LayoutStep::Routing);
-        ExplodeNodes(*this, RoutingCellSize, lists);
+        EdgeRouter router(*this);
+        ExplodeNodes(*this, router.cellSize, lists);
+        router.PermuteOutdoorEdges();
     }
     RoundCorners(true);
     for (OutdoorNode* node : lists.tilelessVirtualNodes) HandleTilelessVirtualNode(lists, *node);
