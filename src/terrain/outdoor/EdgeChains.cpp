@@ -413,17 +413,19 @@ void TiliseOutdoorEdges(EdgeTilingContext& context)
             const size_t count = traced.cells.size();
             bool crossed = false;
             for (size_t k = 1; count >= 3 && k + 1 < count; ++k)
-                if (grid.At(traced.cells[k]).blocked) crossed = true;
+                if (grid.Contains(traced.cells[k]) && grid.At(traced.cells[k]).blocked) crossed = true;
             if (!crossed) {
                 ++i;
                 continue;
             }
             for (size_t k = 1; k + 1 < count; ++k) {
+                if (!grid.Contains(traced.cells[k])) continue;
                 TilePathCell& cell = grid.At(traced.cells[k]);
-                if (cell.cost >= 80) cell.cost -= 80;
+                if (cell.cost >= EdgeLineCost) cell.cost -= EdgeLineCost;
             }
             if (TraceEdgePath(context, traced)) {
-                for (size_t k = 1; k + 1 < traced.cells.size(); ++k) grid.At(traced.cells[k]).cost += 80;
+                for (size_t k = 1; k + 1 < traced.cells.size(); ++k)
+                    if (grid.Contains(traced.cells[k])) grid.At(traced.cells[k]).cost += EdgeLineCost;
                 ++i;
             } else {
                 for (OutdoorEdge* e : traced.edges) StampEdgeLines(grid, *e);

@@ -73,11 +73,12 @@ void SetSideCorners(TileKey& key, uint32_t side, const GraphEdge& edge, bool rev
     uint32_t a = side;
     uint32_t b = (side + 1) % 4;
     if ((edge.chirality != 0) != reversed) std::swap(a, b);
-    const EdgeType& type = edge.edgeType->data;
-    key.groundTypes[a] = type.groundTypeA;
+    // An edge without a type has no ground on either side and no height step.
+    const EdgeType* type = edge.edgeType ? &edge.edgeType->data : nullptr;
+    key.groundTypes[a] = type ? type->groundTypeA : GroundTypeHandle();
     key.cornerHeights[a] = 0;
-    key.groundTypes[b] = type.groundTypeB;
-    key.cornerHeights[b] = static_cast<int8_t>(static_cast<uint8_t>(type.chiral & 0xffu));
+    key.groundTypes[b] = type ? type->groundTypeB : GroundTypeHandle();
+    key.cornerHeights[b] = type ? static_cast<int8_t>(static_cast<uint8_t>(type->chiral & 0xffu)) : int8_t(0);
 }
 
 void SetEdgeTileCorners(TileKey& key, uint32_t prevSide, uint32_t nextSide, const GraphEdge& edge, bool reversed)
@@ -145,8 +146,8 @@ void TiliseEdgePath(EdgeTilingContext& context, const PathInfo& path)
     const int32_t s = EdgeSizeOf(*path.firstEdge);
     const OutdoorEdge& edge = *path.firstEdge;
     const EdgeTypeHandle& type = edge.edgeType;
-    const bool centred = type->data.edgeFlag != 0;
-    const bool jitter = type->data.optionalFlag1 != 0;
+    const bool centred = type && type->data.edgeFlag != 0;
+    const bool jitter = type && type->data.optionalFlag1 != 0;
     TileMapView& view = *context.generator.view;
     const TileSet& tileSet = *context.generator.tileSet;
 

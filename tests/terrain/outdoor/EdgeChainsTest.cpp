@@ -309,3 +309,24 @@ TEST_F(Tracing, AnEdgeBetweenTwoTouchingNodeTilesIsLeftAlone)
     edge.points = {Mid(5, 7), Mid(6, 7)};
     EXPECT_FALSE(IsTrivialEdgeChain(context, edge, 0, z));
 }
+
+TEST_F(Tracing, TheAttachedEndsAreShuffledWithOneDrawEachButTheLast)
+{
+    // Three edges between pinned nodes of touching node tiles: nothing to trace.
+    TerrainTest::MakeTileFile(files_, L"Art/node.tdt", 3, 3);
+    for (int32_t y : {3, 9, 15}) {
+        OutdoorNode& a = Node(Mid(4, y + 1).x, Mid(4, y + 1).y);
+        OutdoorNode& z = Node(Mid(7, y + 1).x, Mid(7, y + 1).y);
+        a.pinned = z.pinned = 1;
+        Edge(a, z, L"smallroad");
+    }
+    MakeGenerator();
+    for (int32_t y : {3, 9, 15})
+        for (int32_t x : {3, 6}) map_.PlaceTileGroup(x, y, GetTileResource(L"Art/node.tdt"), 0, 0);
+    EdgeTilingContext context(*generator_);
+    ASSERT_EQ(context.attached.size(), 3u);
+    const OutdoorTest::DrawCheck draws;
+    TiliseOutdoorEdges(context);
+    EXPECT_TRUE(draws.Drew({3, 2}));
+    EXPECT_EQ(TilesOnMap(), 6);
+}

@@ -212,4 +212,10 @@ TEST_F(Tiling, AKeyWithoutTilesFailsAtTheFirstCellThatNeedsIt)
               "\"Critical Terrain Generation Error\": Could not find matching edge tiles");
     EXPECT_EQ(TerrainTest::TileNameAt(map_, 3, 2), L"Art/straight.tdt");
     EXPECT_EQ(TilesOnMap(), 1);
+
+    // An edge without a type (a graph may name none) has no tiles either.
+    OutdoorEdge& bare = Edge(Node(0, 200), Node(500, 200), L"smallroad");
+    bare.edgeType = EdgeTypeHandle();
+    EXPECT_EQ(TerrainTest::ErrorOf([&] { TiliseEdgePath(context, Path(bare, {{2, 8}, {3, 8}, {4, 8}}, false)); }),
+              "\"Critical Terrain Generation Error\": Could not find matching edge tiles");
 }
