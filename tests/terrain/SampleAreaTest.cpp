@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Resource/ResourceManager.h"
+#include "app/Random.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "file/PackFile.h"
@@ -14,6 +15,7 @@
 #include "terrain/Generation.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/generation/Layouts.h"
+#include "terrain/outdoor/OutdoorGenerator.h"
 
 using namespace Terrain;
 
@@ -97,6 +99,43 @@ TEST_F(SampleArea, TheSampleOutdoorAreaIsLaidOutFromItsGraph)
     // cliff to the east border along the top, the road's two paths from the west, the
     // loop in the south-east, whose inside is the walkable level.
     EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{2489223792u, 0u, 1u}));
+}
+
+TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerFixed)
+{
+    OutdoorGraph graph;
+    graph.Load(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr");
+    const MasterFileHandle master = GetMasterResource(graph.masterFile);
+    TileSet tileSet;
+    tileSet.Load(master->data.tileSet);
+    TileMap map;
+    map.SetSize(12, 12);
+    map.cornerCheck = true;
+    Generation::Dungeon::TileMapView view{&map, 0, 0, 12, 12};
+    Generation::Outdoor::OutdoorGenerator generator(GetFillTilesResource(master->data.fillTiles), tileSet, graph, view,
+                                                    RoomSetHandle());
+    std::vector<LayoutStep> steps;
+    generator.stepHook = [&](LayoutStep step, bool started) {
+        if (started) steps.push_back(step);
+    };
+    Utility::SetRandomState(1);
+    generator.Run();
+    // The road's junction found no node tile: its edges were cut apart, linked and
+    // joined again, and no link is left.
+    EXPECT_TRUE(generator.logicalLinks.empty());
+    for (const auto& node : graph.nodes) {
+        const auto& links = static_cast<const OutdoorNode&>(*node).links;
+        EXPECT_EQ(links[0], -1);
+        EXPECT_EQ(links[1], -1);
+    }
+    for (int32_t y = 0; y <= 12; ++y)
+        for (int32_t x = 0; x <= 12; ++x) {
+            EXPECT_TRUE(map.Corner(x, y).isSet) << x << ", " << y;
+            EXPECT_FALSE(map.Corner(x, y).isFixed) << x << ", " << y;
+        }
+    using enum LayoutStep;
+    EXPECT_EQ(steps, (std::vector<LayoutStep>{Regions, NodeTiles, Routing, NodeTiles, EdgeTiles, NodeTiles, GroundTypes,
+                                              Heights, GroundTypes}));
 }
 
 TEST(GameLayoutSteps, TheLabyrinthRefusesAndTheOutdoorLayoutRunsTheGenerator)
