@@ -2,7 +2,8 @@
 // square, next to std::sort of the same sites by (y, x) in the same run. Prints the
 // ratio of the two CPU times at the end; the goal is a sweep within 40 times the sort.
 // Then the preparation and node regions of the SampleOutdoor graph from the built
-// content pack, seeds 1-200: p50 and p95 of each step.
+// content pack, seeds 1-200: p50 and p95 of each step; and the whole layout of the same
+// seeds with p50 and p95 of each of its costly steps.
 // Over the coarse routing grids of the same seeds (prices drawn, every edge's straight
 // line laid), the routing search between every two nodes next to a plain breadth-first
 // search of the same legs under the same barriers (goal: within 5 times); and the
@@ -27,6 +28,7 @@
 #include "terrain/TileMap.h"
 #include "terrain/TileSet.h"
 #include "terrain/Topology.h"
+#include "terrain/generation/Layouts.h"
 #include "terrain/outdoor/EdgeRouting.h"
 #include "terrain/outdoor/Heights.h"
 #include "terrain/outdoor/NodeRegions.h"
@@ -124,6 +126,61 @@ void BM_PrepareSampleOutdoor(benchmark::State& state)
     state.counters["failed_seeds"] = failed;
 }
 BENCHMARK(BM_PrepareSampleOutdoor)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The whole layout of SampleOutdoor through the driver, seeds 1-200: p50 and p95 of the
+// layout and of each of its costly steps (a step the layout runs in parts counts its
+// parts together).
+void BM_GenerateSampleOutdoor(benchmark::State& state)
+{
+    using namespace Terrain;
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
+    const std::pair<LayoutStep, const char*> steps[] = {
+        {LayoutStep::Regions, "regions"},         {LayoutStep::NodeTiles, "node_tiles"},
+        {LayoutStep::Routing, "routing"},         {LayoutStep::EdgeTiles, "edge_tiles"},
+        {LayoutStep::GroundTypes, "ground_types"}, {LayoutStep::Heights, "heights"}};
+    std::map<LayoutStep, std::vector<double>> stepTimes;
+    std::vector<double> layouts;
+    uint32_t failed = 0;
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= 200; ++seed) {
+            TileMap map;
+            GenerationParameters parameters;
+            GenerationContext context(map, parameters);
+            context.layouts = &Generation::DefaultLayouts();
+            std::map<LayoutStep, Clock::duration> spent;
+            Clock::time_point started;
+            context.layoutStepHook = [&](LayoutStep step, bool starting) {
+                if (starting)
+                    started = Clock::now();
+                else
+                    spent[step] += Clock::now() - started;
+            };
+            Utility::SetRandomState(seed);
+            try {
+                const auto start = Clock::now();
+                Generation::GenerateFromTileGraph(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr", context);
+                layouts.push_back(ms(Clock::now() - start));
+                for (const auto& [step, name] : steps) stepTimes[step].push_back(ms(spent[step]));
+            } catch (const Resource::Exception&) {
+                ++failed;
+            }
+        }
+    }
+    if (layouts.empty()) {
+        state.SkipWithError("no seed laid out");
+        return;
+    }
+    state.counters["layout_p50_ms"] = Bench::Percentile(layouts, 0.5);
+    state.counters["layout_p95_ms"] = Bench::Percentile(layouts, 0.95);
+    for (const auto& [step, name] : steps) {
+        state.counters[std::string(name) + "_p50_ms"] = Bench::Percentile(stepTimes[step], 0.5);
+        state.counters[std::string(name) + "_p95_ms"] = Bench::Percentile(stepTimes[step], 0.95);
+    }
+    state.counters["failed_seeds"] = failed;
+}
+BENCHMARK(BM_GenerateSampleOutdoor)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The routing grids of SampleOutdoor seeds 1-200 as the routing finds them before its
 // first search, and the legs between every two node cells.

@@ -92,7 +92,8 @@ void GenerateTerrain(GenerationContext& context)
         ++context.attempts;
         parameters.attemptSeed = Utility::GetRandomState();
         if (!preset) parameters.topology = Data::ChooseTopology(area);
-        const std::wstring path(parameters.topology->File);
+        const std::wstring path =
+            parameters.topologyFile.empty() ? std::wstring(parameters.topology->File) : parameters.topologyFile;
         Info(map, L"Seed: " + std::to_wstring(parameters.attemptSeed) + L", File: '" + path + L"'", 572);
         Utility::SetRandomState(parameters.attemptSeed);
         try {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/WorldAreas.h"
+#include "terrain/LayoutStepHook.h"
 #include "terrain/MasterFile.h"
 #include "terrain/RoomList.h"
 #include "terrain/TerrainGraph.h"
@@ -51,6 +52,8 @@ struct GenerationParameters {
     std::wstring requestedArea;
     // Preset, or null to choose one in every attempt; the chosen row is stored here.
     Data::RowRef<Data::Topologies_Row> topology;
+    // A graph or room list file laid out in place of the topology row's file (tools).
+    std::wstring topologyFile;
     int32_t outerBufferSize = 0;
     std::vector<std::shared_ptr<const RoomList>> roomLists;
     // The laid-out copies, nodes shifted into map units.
@@ -99,6 +102,8 @@ public:
     uint32_t attempts = 0;
     // Told as each step of an attempt starts (started) and ends; for measuring.
     std::function<void(GenerationPhase phase, bool started)> phaseHook;
+    // Handed to the outdoor layout of each attempt.
+    LayoutStepHook layoutStepHook;
 };
 
 // The linear scale of an area whose size grows by the percentage: an area 44 % larger

@@ -178,6 +178,14 @@ Utility::Point TileMap::GetGroupOrigin(int32_t x, int32_t y) const
     return {cell.groupX, cell.groupY};
 }
 
+void TileMap::SetGroupOrigin(int32_t x, int32_t y, Utility::Point origin)
+{
+    if (!ContainsCell(x, y)) return;
+    Cell& cell = CellAt(x, y);
+    cell.groupX = origin.x;
+    cell.groupY = origin.y;
+}
+
 Utility::Point TileMap::GetTileGroupSize(int32_t x, int32_t y) const
 {
     if (!ContainsCell(x, y) || !CellAt(x, y).tile) return {1, 1};

@@ -187,6 +187,8 @@ public:
     int32_t GetHeightLevel(int32_t x, int32_t y) const;
     // The cell at which the tile group holding this cell was placed.
     Utility::Point GetGroupOrigin(int32_t x, int32_t y) const;
+    // Outside the map nothing changes.
+    void SetGroupOrigin(int32_t x, int32_t y, Utility::Point origin);
     // The group's size in cells, swapped for odd orientations; (1, 1) for an empty cell.
     Utility::Point GetTileGroupSize(int32_t x, int32_t y) const;
     bool IsRectEmpty(int32_t x, int32_t width, int32_t y, int32_t height) const;

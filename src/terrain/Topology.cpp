@@ -264,6 +264,9 @@ void LayoutOutdoorSubGraph(GenerationContext& context, size_t index)
     auto copy = std::make_shared<OutdoorGraph>(GetOutdoorGraphResource(path)->data);
     const uint32_t w = ScaleOutdoorSide(copy->width, context.sizePercent);
     const uint32_t h = ScaleOutdoorSide(copy->height, context.sizePercent);
+    // The layout works on the graph at the area's size.
+    copy->width = w;
+    copy->height = h;
     SelectGoldenChestNode(*copy, context.goldenChestPending);
     if (copy->masterFile.empty()) throw CriticalTerrainGenerationError() << L"No master file specified by " << path;
     const MasterFileHandle master = GetMasterResource(copy->masterFile);

@@ -23,18 +23,31 @@ TEST(DkrterrainPrepare, PrintsTheSampleGraphPreparedFromTheSeed)
         Prepare({"--pack", "Content.dskp", "--topology", SampleGraph, "--seed", "1", "--stage", "prepared"},
                 TestSupport::BuildDir());
     EXPECT_EQ(run.status, 0) << run.err;
-    // The bend node at (800, 500) and the south end lost their rolls: the two river
-    // pieces are one edge through the bend, the south path is gone; one camp is left.
-    EXPECT_EQ(run.out, "size 30 30 resolution 690 690\n"
-                       "node 0 0 345 0 - - - 8 \"\"\n"
-                       "node 1 345 345 0 1 2 - 8 \"\"\n"
-                       "node 2 345 13 1 - - - 8 \"\"\n"
-                       "node 3 676 345 2 - - - 8 \"\"\n"
-                       "node 4 517 552 - - - - 8 \"\"\n"
-                       "edge 0 0 1 1 172 310 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
-                       "edge 1 1 2 1 358 172 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
-                       "edge 2 1 3 2 552 345 621 414 \"Metadata/Terrain/SampleOutdoor/river.et\"\n"
-                       "random 3823029677\n");
+    // Every node and edge exists; positions in tenths of a tile become world units
+    // (23 a tile): the junction at (50, 35) is at (115, 80).
+    EXPECT_EQ(run.out, "size 12 12 resolution 276 276\n"
+                   "node 0 0 172 0 - - - 8 \"\"\n"
+                   "node 1 69 172 0 1 2 - 8 \"\"\n"
+                   "node 2 115 80 1 3 4 - 8 \"\"\n"
+                   "node 3 115 0 3 - - - 8 \"\"\n"
+                   "node 4 184 80 4 5 - - 8 \"\"\n"
+                   "node 5 276 92 5 - - - 8 \"\"\n"
+                   "node 6 69 276 2 - - - 8 \"\"\n"
+                   "node 7 161 161 6 9 - - 8 \"\"\n"
+                   "node 8 241 161 6 7 - - 8 \"\"\n"
+                   "node 9 241 241 7 8 - - 8 \"\"\n"
+                   "node 10 161 241 8 9 - - 8 \"\"\n"
+                   "edge 0 0 1 0 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
+                   "edge 1 1 2 1 92 126 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 2 1 6 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 3 2 3 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 4 2 4 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 5 4 5 0 \"Metadata/Terrain/SampleOutdoor/cliff.et\"\n"
+                   "edge 6 7 8 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 7 8 9 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 8 9 10 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 9 10 7 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "random 3834121963\n");
 }
 
 TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideTheirRegions)
@@ -42,16 +55,29 @@ TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideT
     const TestSupport::ProgramRun run =
         Prepare({"--pack", "Content.dskp", "--topology", SampleGraph, "--seed", "1"}, TestSupport::BuildDir());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "size 30 30 resolution 690 690\n"
-                       "node 0 9 360 0 - - - 8 \"\"\n"
-                       "node 1 304 357 0 1 2 - 8 \"\"\n"
-                       "node 2 272 27 1 - - - 8 \"\"\n"
-                       "node 3 683 155 2 - - - 8 \"\"\n"
-                       "node 4 636 609 - - - - 8 \"\"\n"
-                       "edge 0 0 1 1 174 254 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
-                       "edge 1 1 2 1 487 135 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
-                       "edge 2 1 3 2 570 298 571 418 \"Metadata/Terrain/SampleOutdoor/river.et\"\n"
-                       "random 1228891816\n");
+    EXPECT_EQ(run.out, "size 12 12 resolution 276 276\n"
+                   "node 0 0 164 0 - - - 8 \"\"\n"
+                   "node 1 60 207 0 1 2 - 8 \"\"\n"
+                   "node 2 83 53 1 3 4 - 8 \"\"\n"
+                   "node 3 107 0 3 - - - 8 \"\"\n"
+                   "node 4 201 46 4 5 - - 8 \"\"\n"
+                   "node 5 274 34 5 - - - 8 \"\"\n"
+                   "node 6 52 262 2 - - - 8 \"\"\n"
+                   "node 7 132 151 6 9 - - 8 \"\"\n"
+                   "node 8 227 123 6 7 - - 8 \"\"\n"
+                   "node 9 265 224 7 8 - - 8 \"\"\n"
+                   "node 10 186 210 8 9 - - 8 \"\"\n"
+                   "edge 0 0 1 0 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
+                   "edge 1 1 2 1 100 121 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 2 1 6 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 3 2 3 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 4 2 4 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 5 4 5 0 \"Metadata/Terrain/SampleOutdoor/cliff.et\"\n"
+                   "edge 6 7 8 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 7 8 9 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 8 9 10 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 9 10 7 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "random 1660932118\n");
 }
 
 TEST(DkrterrainPrepare, BadUsageAndUnreadableGraphs)

@@ -107,6 +107,7 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
         "       dkrterrain map [--pack PACK] SCRIPT\n"
         "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
+        "                      [--topology PATH] [--dump FILE]\n"
         "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
         "       dkrterrain walk X0 Y0 X1 Y1\n"
         "       dkrterrain voronoi [FILE]\n";

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "Resource/ResourceManager.h"
+#include "app/Random.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "file/PackFile.h"
@@ -14,6 +15,7 @@
 #include "terrain/Generation.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/generation/Layouts.h"
+#include "terrain/outdoor/OutdoorGenerator.h"
 
 using namespace Terrain;
 
@@ -86,7 +88,57 @@ TEST_F(SampleArea, TheSampleDungeonIsPlacedTiledAndCheckedFromItsGraph)
     EXPECT_EQ(Generate(1, false, L"SampleDungeon"), (Hashes{2409677958u, 0u, 1u}));
 }
 
-TEST(GameLayoutSteps, TheStepsNotBuiltYetRefuseWithACriticalError)
+TEST_F(SampleArea, TheSampleOutdoorAreaIsLaidOutFromItsGraph)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        const Hashes cold = Generate(seed, false, L"SampleOutdoor");
+        EXPECT_LE(cold.attempts, 8u) << seed;
+        EXPECT_EQ(Generate(seed, true, L"SampleOutdoor"), cold) << seed;
+    }
+    // Pinned after looking at the seed's picture: the junction and the bend with the
+    // cliff to the east border along the top, the road's two paths from the west, the
+    // loop in the south-east, whose inside is the walkable level.
+    EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{2489223792u, 0u, 1u}));
+}
+
+TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerFixed)
+{
+    OutdoorGraph graph;
+    graph.Load(L"Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr");
+    const MasterFileHandle master = GetMasterResource(graph.masterFile);
+    TileSet tileSet;
+    tileSet.Load(master->data.tileSet);
+    TileMap map;
+    map.SetSize(12, 12);
+    map.cornerCheck = true;
+    Generation::Dungeon::TileMapView view{&map, 0, 0, 12, 12};
+    Generation::Outdoor::OutdoorGenerator generator(GetFillTilesResource(master->data.fillTiles), tileSet, graph, view,
+                                                    RoomSetHandle());
+    std::vector<LayoutStep> steps;
+    generator.stepHook = [&](LayoutStep step, bool started) {
+        if (started) steps.push_back(step);
+    };
+    Utility::SetRandomState(1);
+    generator.Run();
+    // The road's junction found no node tile: its edges were cut apart, linked and
+    // joined again, and no link is left.
+    EXPECT_TRUE(generator.logicalLinks.empty());
+    for (const auto& node : graph.nodes) {
+        const auto& links = static_cast<const OutdoorNode&>(*node).links;
+        EXPECT_EQ(links[0], -1);
+        EXPECT_EQ(links[1], -1);
+    }
+    for (int32_t y = 0; y <= 12; ++y)
+        for (int32_t x = 0; x <= 12; ++x) {
+            EXPECT_TRUE(map.Corner(x, y).isSet) << x << ", " << y;
+            EXPECT_FALSE(map.Corner(x, y).isFixed) << x << ", " << y;
+        }
+    using enum LayoutStep;
+    EXPECT_EQ(steps, (std::vector<LayoutStep>{Regions, NodeTiles, Routing, NodeTiles, EdgeTiles, NodeTiles, GroundTypes,
+                                              Heights, GroundTypes}));
+}
+
+TEST(GameLayoutSteps, TheLabyrinthRefusesAndTheOutdoorLayoutRunsTheGenerator)
 {
     TileMap map;
     map.SetSize(4, 4);
@@ -101,8 +153,9 @@ TEST(GameLayoutSteps, TheStepsNotBuiltYetRefuseWithACriticalError)
     };
     for (const Case& c : {
              Case{[&] { steps.ApplyLabyrinth(context, dungeon); }, "The labyrinth layout is not built yet"},
+             // The generator's first test: an empty graph.
              Case{[&] { steps.RunOutdoorLayout(context, outdoor, {1, 1, 2, 2}, FillTilesHandle(), RoomSetHandle()); },
-                  "The outdoor layout is not built yet"},
+                  "Graph has zero size!"},
          }) {
         try {
             c.run();
@@ -234,5 +287,59 @@ TEST(DkrterrainGen, WritesEachLayerAsAPicture)
             EXPECT_EQ(be32(16), pointWidth) << c.layer;
             EXPECT_EQ(be32(20), pointHeight) << c.layer;
         }
+    }
+}
+
+TEST(DkrterrainGen, LaysOutAnOutdoorGraphTimesItsStepsAndDumpsTheMap)
+{
+    const auto tool = TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain";
+    TestSupport::TempDir dir;
+    const auto dump = dir / "map.txt";
+    const auto run = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleOutdoor",
+                                                    "--seed", "1", "--dump", dump.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::regex steps("ms objects [0-9.]+\nms regions [0-9.]+\nms node-tiles [0-9.]+\nms routing [0-9.]+\n"
+                           "ms edge-tiles [0-9.]+\nms ground-types [0-9.]+\nms heights [0-9.]+\nmap 12 12\n");
+    EXPECT_TRUE(std::regex_search(run.out, steps)) << run.out;
+    const std::regex hash("Tile hash: [0-9]+\nDoodad hash: [0-9]+\n");
+    std::smatch hashes;
+    ASSERT_TRUE(std::regex_search(run.out, hashes, hash)) << run.out;
+
+    // The dump: every cell tiled (x outer, y inner), then 12 x 23 rows of 12 x 23 points.
+    std::ifstream in(dump);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "map 12 12");
+    const std::regex cell("cell ([0-9]+) ([0-9]+) -?[0-9]+ [0-7] [0-9]+ [0-9]+ .+");
+    int32_t cells = 0, walks = 0;
+    while (std::getline(in, line)) {
+        std::smatch at;
+        if (std::regex_match(line, at, cell)) {
+            EXPECT_EQ(walks, 0);
+            EXPECT_EQ(std::stoi(at[1]) * 12 + std::stoi(at[2]), cells) << line;
+            ++cells;
+        } else {
+            EXPECT_TRUE(std::regex_match(line, std::regex("walk [01]{276}"))) << line;
+            ++walks;
+        }
+    }
+    EXPECT_EQ(cells, 144);
+    EXPECT_EQ(walks, 276);
+
+    // The same graph in place of another area's topology: the same map.
+    const auto instead = TestSupport::RunProgram(
+        tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea", "--seed", "1", "--topology",
+               "Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr"});
+    ASSERT_EQ(instead.status, 0) << instead.err;
+    EXPECT_NE(instead.out.find("File: 'Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr'"), std::string::npos);
+    EXPECT_NE(instead.out.find(hashes.str()), std::string::npos) << instead.out;
+
+    const auto missing = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                        "--seed", "1", "--topology", "Metadata/none.tgr"});
+    EXPECT_EQ(missing.status, 1);
+    for (const char* option : {"--topology", "--dump"}) {
+        const auto twice = TestSupport::RunProgram(tool, {"gen", "--pack", PackPath().string(), "--area", "SampleArea",
+                                                          "--seed", "1", option, "a", option, "b"});
+        EXPECT_EQ(twice.status, 2) << option;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -76,6 +77,9 @@ struct Options {
     std::optional<uint32_t> seed;
     std::string png;
     std::string layer;
+    // In place of the area's topology file.
+    std::string topology;
+    std::string dump;
     bool grid = false;
 };
 
@@ -91,8 +95,13 @@ Options ParseOptions(const std::vector<std::string>& args)
         if (i + 1 >= args.size()) throw Usage{};
         const std::string& value = args[i + 1];
         const std::string& name = args[i++];
-        std::string* field = name == "--pack" ? &options.pack : name == "--area" ? &options.area
-                           : name == "--png"  ? &options.png  : name == "--layer" ? &options.layer : nullptr;
+        std::string* field = name == "--pack"       ? &options.pack
+                           : name == "--area"       ? &options.area
+                           : name == "--png"        ? &options.png
+                           : name == "--layer"      ? &options.layer
+                           : name == "--topology"   ? &options.topology
+                           : name == "--dump"       ? &options.dump
+                                                    : nullptr;
         if (name == "--seed") {
             const auto seed = Tools::WholeNumber(value, 0, UINT32_MAX);
             if (!seed || options.seed) throw Usage{};
@@ -252,6 +261,43 @@ void PrintGrids(const GenerationParameters& parameters)
     }
 }
 
+// The map for comparing runs: every tiled cell (x outer, y inner) with its level,
+// orientation, group origin and part name, then passability layer 0 a row of points
+// at a time.
+void WriteDump(const std::string& file, const TileMap& map)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    if (!out) throw std::runtime_error("cannot write " + file);
+    out << "map " << map.Width() << ' ' << map.Height() << '\n';
+    for (int32_t x = 0; x < map.Width(); ++x)
+        for (int32_t y = 0; y < map.Height(); ++y) {
+            const SubTileRef& cell = map.GetTile(x, y);
+            if (!cell) continue;
+            const Utility::Point origin = map.GetGroupOrigin(x, y);
+            out << "cell " << x << ' ' << y << ' ' << map.GetHeightLevel(x, y) << ' ' << map.GetOrientation(x, y) << ' '
+                << origin.x << ' ' << origin.y << ' ' << Text(cell.subTile->partName) << '\n';
+        }
+    for (int32_t py = 0; py < map.Height() * TileUnits; ++py) {
+        std::string row;
+        for (int32_t px = 0; px < map.Width() * TileUnits; ++px) row += map.GetGridLayerValue(px, py, 0) != 0 ? '1' : '0';
+        out << "walk " << row << '\n';
+    }
+    if (!out) throw std::runtime_error("cannot write " + file);
+}
+
+const char* StepName(LayoutStep step)
+{
+    switch (step) {
+    case LayoutStep::Regions: return "regions";
+    case LayoutStep::NodeTiles: return "node-tiles";
+    case LayoutStep::Routing: return "routing";
+    case LayoutStep::EdgeTiles: return "edge-tiles";
+    case LayoutStep::GroundTypes: return "ground-types";
+    case LayoutStep::Heights: return "heights";
+    }
+    return "?";
+}
+
 const char* PhaseName(GenerationPhase phase)
 {
     switch (phase) {
@@ -263,6 +309,21 @@ const char* PhaseName(GenerationPhase phase)
     }
     return "?";
 }
+
+using Clock = std::chrono::steady_clock;
+
+// The time spent in each step that a hook reports, its parts added up.
+template <class Step> struct Timings {
+    void Hook(Step step, bool starting)
+    {
+        if (starting)
+            started = Clock::now();
+        else
+            spent[step] += Clock::now() - started;
+    }
+    std::map<Step, Clock::duration> spent;
+    Clock::time_point started;
+};
 
 int Run(const Options& options)
 {
@@ -276,17 +337,14 @@ int Run(const Options& options)
     parameters.seed = *options.seed;
     parameters.requestedArea = Platform::WideFromUtf8(options.area);
     parameters.worldArea = areas->FindById(parameters.requestedArea);
+    parameters.topologyFile = Platform::WideFromUtf8(options.topology);
     GenerationContext context(map, parameters);
     context.layouts = &Generation::DefaultLayouts();
-    using Clock = std::chrono::steady_clock;
-    std::map<GenerationPhase, Clock::duration> spent;
-    Clock::time_point started;
-    context.phaseHook = [&](GenerationPhase phase, bool starting) {
-        if (starting)
-            started = Clock::now();
-        else
-            spent[phase] += Clock::now() - started;
-    };
+    Timings<GenerationPhase> phases;
+    context.phaseHook = [&](GenerationPhase phase, bool starting) { phases.Hook(phase, starting); };
+    // Only an outdoor layout reports its steps.
+    Timings<LayoutStep> steps;
+    context.layoutStepHook = [&](LayoutStep step, bool starting) { steps.Hook(step, starting); };
 
     PlainLog log;
     Utility::SetCurrentLog(&log);
@@ -309,11 +367,17 @@ int Run(const Options& options)
         total += count;
     }
     std::cout << "objects total " << total << '\n';
+    const auto printMs = [](const char* name, Clock::duration time) {
+        const double ms = std::chrono::duration<double, std::milli>(time).count();
+        std::cout << "ms " << name << ' ' << std::fixed << std::setprecision(3) << ms << '\n';
+    };
     for (const GenerationPhase phase : {GenerationPhase::Layout, GenerationPhase::Validation,
-                                        GenerationPhase::Passability, GenerationPhase::Doodads, GenerationPhase::Objects}) {
-        const double ms = std::chrono::duration<double, std::milli>(spent[phase]).count();
-        std::cout << "ms " << PhaseName(phase) << ' ' << std::fixed << std::setprecision(3) << ms << '\n';
-    }
+                                        GenerationPhase::Passability, GenerationPhase::Doodads, GenerationPhase::Objects})
+        printMs(PhaseName(phase), phases.spent[phase]);
+    if (!steps.spent.empty())
+        for (const LayoutStep step : {LayoutStep::Regions, LayoutStep::NodeTiles, LayoutStep::Routing,
+                                      LayoutStep::EdgeTiles, LayoutStep::GroundTypes, LayoutStep::Heights})
+            printMs(StepName(step), steps.spent[step]);
     Legend legend;
     const std::vector<std::string> rows = MapRows(map, objects, legend);
     std::cout << "map " << map.Width() << ' ' << map.Height() << '\n';
@@ -322,6 +386,7 @@ int Run(const Options& options)
         std::cout << "legend " << Legend::Letter(i) << ' ' << Text(legend.paths[i]) << '\n';
     if (options.grid) PrintGrids(parameters);
     if (!options.png.empty()) WritePicture(options, map, rows);
+    if (!options.dump.empty()) WriteDump(options.dump, map);
     return 0;
 }
 

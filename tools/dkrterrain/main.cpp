@@ -16,10 +16,13 @@
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
 //   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
+//                  [--topology PATH] [--dump FILE]
 // generates the world area AREA (its Id) from the seed on the base map and prints the
-// attempts, both hashes, the objects made by type, the time of each step and the map
-// as text (see Gen.cpp); --png draws the tiles, the walk layer or the heights; --grid
-// then prints the room grid of each dungeon sub-graph with its instances and slots.
+// attempts, both hashes, the objects made by type, the time of each step (and of the
+// outdoor layout's steps) and the map as text (see Gen.cpp); --png draws the tiles, the
+// walk layer or the heights; --grid then prints the room grid of each dungeon sub-graph
+// with its instances and slots; --topology lays out a ".arl", ".dgr" or ".tgr" in place
+// of the area's topology; --dump writes every tiled cell and the walk layer to FILE.
 //   dkrterrain voronoi [FILE]
 // reads sites as "X Y" lines (unit-square coordinates) from FILE or standard input and
 // prints the clipped Voronoi edges ("edge A B X1 Y1 X2 Y2", A and B the sites' line
@@ -72,6 +75,7 @@ constexpr const char* kUsage =
     "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
     "       dkrterrain map [--pack PACK] SCRIPT\n"
     "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
+    "                      [--topology PATH] [--dump FILE]\n"
     "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
     "       dkrterrain walk X0 Y0 X1 Y1\n"
     "       dkrterrain voronoi [FILE]";

@@ -58,11 +58,13 @@ class Table:
 
 # (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
 # tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
-# laid out by room placement (sample_dungeon.py).
+# laid out by room placement (sample_dungeon.py); SampleOutdoor is the outdoor layout's
+# sample (sample_outdoor.py).
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
     ("SampleDungeon", "Sample Dungeon", "SampleDungeon", f"{SAMPLE}/SampleDungeon.dgr"),
+    ("SampleOutdoor", "Sample Outdoor", "SampleOutdoor", "Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr"),
 ]
 
 

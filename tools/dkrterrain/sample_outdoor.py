@@ -1,68 +1,185 @@
 #!/usr/bin/env python3
-"""Writes the sample outdoor graph: SampleOutdoor.tgr, a 30 x 30 tile topology with a
-road (a virtual band that splits into two paths) from the west border to a four-way
-junction, a path to the north border and one to the south that may not exist, a river
-to the east through a bend node that may not exist, and two camps of which one is kept
-(the "unique1" group), with the ground and edge types it names. Run from the repository
-root; the output is committed.
+"""Writes the sample outdoor area: SampleOutdoor.tgr, a 12 x 12 tile topology over grass
+and dirt, its master file, the tiles it is built from (edge tiles of the path and the
+cliff for every pair of openings, straight and bent; node tiles for its junction and its
+bend; grass and dirt fill tiles), their tile set list and fill tiles, and the ground and
+edge types they name. Run from the repository root after sample_tiles.py and before
+sample_area.py (which writes the SampleOutdoor rows); the output is committed.
 
-`dkrterrain prepare --pack build/release/Content.dskp --topology
+The graph (tile coordinates):
+
+    . . . . . N . . . . . .     N north border end, path to the junction J
+    . . . . . | . . . . . .
+    . . . . . | . . B===C .     B bend: the path turns into the cliff (size 3) that
+    . . . . . J-----/ . . .       ends at the east border (C)
+    . . . . / . . . . . . .     J junction of three paths
+    . . . ./. . . . . . . .
+    . . . / . . . L-----L .     L a loop of four paths through nodes with two edges:
+    W====V. . . . | . . | .       the only ground that the border cannot reach
+    . . . | . . . | . . | .
+    . . . | . . . | . . | .
+    . . . | . . . L-----L .
+    . . . S . . . . . . . .     W west border end of the virtual road (a band that
+                                  splits into two paths) into V, a junction for which
+                                  no node tile exists: its paths continue the road's;
+                                  S south border end of V's second path
+
+`dkrterrain gen --pack build/release/Content.dskp --area SampleOutdoor --seed 1` lays it
+out; `dkrterrain prepare --pack build/release/Content.dskp --topology
 Metadata/Terrain/SampleOutdoor/SampleOutdoor.tgr --seed 1 --stage prepared` prepares it."""
+import sys
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).parent))
+from sample_tiles import POINTS, tdt  # noqa: E402
 
 ROOT = Path(__file__).resolve().parents[2] / "content" / "files"
 FOLDER = "Metadata/Terrain/SampleOutdoor"
+ART = "Art/Terrain/SampleOutdoor"
+GRASS = f"{FOLDER}/grass.gt"
+DIRT = f"{FOLDER}/dirt.gt"
+PATH = f"{FOLDER}/path.et"
+CLIFF = f"{FOLDER}/cliff.et"
+ROAD = f"{FOLDER}/road.et"
+EVERYWHERE = ([], [])
 
 
 def text_file(lines):
     return b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le")
 
 
-def write(name, lines):
-    path = ROOT / FOLDER / name
-    path.parent.mkdir(parents=True, exist_ok=True)
-    path.write_bytes(text_file(lines))
-
-
-GRASS = f"{FOLDER}/grass.gt"
-PATH = f"{FOLDER}/path.et"
-
-# (x, y, edges, type, descriptions, exist %)
+# (x, y in tenths of a tile, edges, type, exist %)
 NODES = [
-    (0, 500, [0], "", [], 100),
-    (500, 500, [0, 1, 2, 4], "", [], 100),
-    (500, 20, [1], "", [], 100),
-    (980, 500, [3], "", [], 100),
-    (250, 800, [], "", ["camp", "unique1"], 100),
-    (800, 500, [2, 3], "", [], 50),
-    (500, 980, [4], "", [], 60),
-    (750, 800, [], "", ["camp", "unique1"], 100),
+    (0, 75, [0], "", 100),         # W
+    (30, 75, [0, 1, 2], "", 100),  # V
+    (50, 35, [1, 3, 4], "", 100),  # J
+    (50, 0, [3], "", 100),         # N
+    (80, 35, [4, 5], "", 100),     # B
+    (120, 40, [5], "", 100),       # C
+    (30, 120, [2], "", 100),       # S
+    (70, 70, [6, 9], "", 100),     # L
+    (105, 70, [6, 7], "", 100),    # L
+    (105, 105, [7, 8], "", 100),   # L
+    (70, 105, [8, 9], "", 100),    # L
 ]
-# (first, second, points, exist %, edge type, min width, max width)
+# (first, second, internal points, edge type); the road's band is 20 to 30 world units
+# wide where it meets V.
 EDGES = [
-    (0, 1, [(250, 450)], 100, "road.et", 20, 40),
-    (1, 2, [(520, 250)], 100, "path.et", 0, 0),
-    (1, 5, [], 100, "river.et", 10, 20),
-    (5, 3, [(900, 600)], 100, "river.et", 10, 20),
-    (1, 6, [], 100, "path.et", 0, 0),
+    (0, 1, [], ROAD),
+    (1, 2, [(40, 55)], PATH),
+    (1, 6, [], PATH),
+    (2, 3, [], PATH),
+    (2, 4, [], PATH),
+    (4, 5, [], CLIFF),
+    (7, 8, [], PATH),
+    (8, 9, [], PATH),
+    (9, 10, [], PATH),
+    (10, 7, [], PATH),
 ]
 
 
 def graph():
-    lines = ["version 16", "Size: 30 30", "Resolution: 1000 1000", 'MasterFile: ""',
-             f"Nodes: {len(NODES)}", f"Edges: {len(EDGES)}", '"" "" ""']
-    for x, y, edges, kind, descriptions, exist in NODES:
-        described = " ".join(f'"{d}"' for d in descriptions)
-        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) '
-                     f"{len(descriptions)} {described} {exist} 0 0 0")
-    for first, second, points, exist, kind, low, high in EDGES:
+    # The ground types: top, default, bottom.
+    lines = ["version 16", "Size: 12 12", "Resolution: 120 120", f'MasterFile: "{FOLDER}/outdoor.tsi"',
+             f"Nodes: {len(NODES)}", f"Edges: {len(EDGES)}", f'"" "{GRASS}" ""']
+    for x, y, edges, kind, exist in NODES:
+        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) 0 {exist} 0 0 0')
+    for first, second, points, kind in EDGES:
         coords = " ".join(f"{x} {y}" for x, y in points)
-        lines.append(f'{first} {second} {len(points)} {coords} {exist} 0 "{FOLDER}/{kind}" {low} {high}')
+        widths = "20 30" if kind == ROAD else "0 0"
+        lines.append(f'{first} {second} {len(points)} {coords} 100 0 "{kind}" {widths}'.replace("  ", " "))
     return lines
 
 
-write("grass.gt", ['SampleGrass 1 1 1 1 0 "Grass"'])
-write("path.et", [f"SamplePath {GRASS} {GRASS} 0 1 0"])
-write("river.et", [f"SampleRiver {GRASS} {GRASS} 0 3 0"])
-write("road.et", [f"SampleRoad {GRASS} {GRASS} 0 3 0 virtual {PATH} 0 {PATH} 0 0 0"])
-write("SampleOutdoor.tgr", graph())
+def grid_grounds(size, corner_of):
+    """The (size + 1)^2 corner grounds of a tile, each from the key corner nearest to it
+    as corner_of(i, j) names it."""
+    return [corner_of(i, j) for j in range(size + 1) for i in range(size + 1)]
+
+
+def edge_tiles(prefix, size, edge, a_ground, b_ground, blocked):
+    """Edge tiles of one edge type, s x s cells: straight from the left side to the right
+    and bent from the left side to the top, for every pair of openings. Corners on the
+    edge's B side (the top of a straight tile; the inner corner of a bend, or the three
+    outer ones) take B's ground. The tile set turns and mirrors them."""
+    openings = [size // 2 + k * size for k in range(3)]
+    cells = [EVERYWHERE] * (size * size)
+    middle = (size * size) // 2
+    cells[middle] = (blocked, blocked)
+    files = {}
+    half = size / 2
+    for left in openings:
+        for right in openings:
+            name = f"{ART}/{prefix}_straight_{left}_{right}"
+            files[name] = tdt(name, size, size, [None, edge, None, edge], [0, right, 0, left], cells,
+                              label_text="", ground_path=None, key_grounds=[b_ground, b_ground, a_ground, a_ground],
+                              corner_grounds=grid_grounds(size, lambda i, j: b_ground if j < half else a_ground))
+        for top in openings:
+            for inner, outer in sorted({(b_ground, a_ground), (a_ground, b_ground)}):
+                kind = "in" if inner == b_ground else "out"
+                name = f"{ART}/{prefix}_bend_{left}_{top}_{kind}"
+                files[name] = tdt(name, size, size, [edge, None, None, edge], [top, 0, 0, left], cells,
+                                  label_text="", ground_path=None, key_grounds=[inner, outer, outer, outer],
+                                  corner_grounds=grid_grounds(size, lambda i, j: inner if i < half and j < half
+                                                              else outer))
+        # The band that carries the edge straight out across the map's border: without
+        # ground types, as the map's completion looks it up.
+        name = f"{ART}/{prefix}_band_{left}"
+        files[name] = tdt(name, size, size, [None, edge, None, edge], [0, 3 * size - left - 1, 0, left], cells,
+                          label_text="", ground_path=None)
+    return files
+
+
+def node_tile(name, size, edges, dirt_corner=None):
+    """Grass with the edges leaving from the middles of their sides, and dirt at one
+    corner (0-3, clockwise from the top-left) where the cliff's dirt side meets it. A
+    node tile's corners on an edge's side must be that edge's grounds."""
+    middle = (3 * size) // 2
+    key = [DIRT if n == dirt_corner else GRASS for n in range(4)]
+    outer = {(0, 0): key[0], (size, 0): key[1], (size, size): key[2], (0, size): key[3]}
+    return tdt(name, size, size, edges, [middle] * 4, [EVERYWHERE] * (size * size), label_text="",
+               ground_path=None, key_grounds=key,
+               corner_grounds=grid_grounds(size, lambda i, j: outer.get((i, j), GRASS)))
+
+
+def main():
+    rock = [(x, y) for x in range(9, 14) for y in range(9, 14)]
+    files = {}
+    files.update({f"{name}.tdt": data for name, data in edge_tiles("path", 1, PATH, GRASS, GRASS, []).items()})
+    files.update({f"{name}.tdt": data for name, data in edge_tiles("cliff", 3, CLIFF, GRASS, DIRT, rock).items()})
+    # The junction of three paths, and the bend where the path meets the cliff, either
+    # straight across or round the corner, with the cliff's dirt on either of its
+    # corners (the tile set's mirror images give the straight one's other corner).
+    files[f"{ART}/junction.tdt"] = node_tile(f"{ART}/junction", 1, [PATH, PATH, None, PATH])
+    files[f"{ART}/bend_straight.tdt"] = node_tile(f"{ART}/bend_straight", 3, [None, PATH, None, CLIFF], 0)
+    files[f"{ART}/bend_corner_in.tdt"] = node_tile(f"{ART}/bend_corner_in", 3, [PATH, None, None, CLIFF], 0)
+    files[f"{ART}/bend_corner_out.tdt"] = node_tile(f"{ART}/bend_corner_out", 3, [PATH, None, None, CLIFF], 3)
+    for ground, name in ((GRASS, "grass"), (DIRT, "dirt")):
+        files[f"{ART}/{name}.tdt"] = tdt(f"{ART}/{name}", 1, 1, [None] * 4, [0] * 4, [EVERYWHERE],
+                                         ground_path=ground, label_text="SampleFill", extra_flags=4)
+    listing = [f'1 "{path}"' for path in sorted(files) if "/grass" not in path and "/dirt" not in path]
+    text = {
+        f"{FOLDER}/outdoor_tiles.tst": listing,
+        f"{FOLDER}/outdoor.gft": ["version 2", '"default"', f'1 "{ART}/grass.tdt"', '"SampleGrass"',
+                                  f'1 "{ART}/grass.tdt"', '"SampleDirt"', f'1 "{ART}/dirt.tdt"'],
+        f"{FOLDER}/outdoor.tsi": ["version 3", "OuterBufferSize 0", "StoreyHeight 16", 'TileSet "outdoor_tiles.tst"',
+                                  'FillTiles "outdoor.gft"'],
+        f"{FOLDER}/grass.gt": ['SampleGrass 1 1 1 1 0 "Grass"'],
+        f"{FOLDER}/dirt.gt": ['SampleDirt 1 1 1 1 0 "Dirt"'],
+        # name, ground A, ground B, height step, size, centred flag.
+        PATH: [f"SamplePath {GRASS} {GRASS} 0 1 0"],
+        CLIFF: [f"SampleCliff {GRASS} {DIRT} 0 3 0"],
+        ROAD: [f"SampleRoad {GRASS} {GRASS} 0 3 0 virtual {PATH} 0 {PATH} 0 0 0"],
+        f"{FOLDER}/SampleOutdoor.tgr": graph(),
+    }
+    files.update({path: text_file(lines) for path, lines in text.items()})
+    stale = ROOT / FOLDER / "river.et"
+    if stale.exists():
+        stale.unlink()
+    for path, data in files.items():
+        (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
+        (ROOT / path).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()

@@ -43,11 +43,14 @@ def cell(blocked0, blocked1, objects, extra_flags=0):
     return bytes(l | (h << 4) for l, h in zip(low, high)), flags
 
 
-def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=FLOOR_GT, extra_flags=0, label_text=LABEL):
+def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=FLOOR_GT, extra_flags=0, label_text=LABEL,
+        key_grounds=None, corner_grounds=None):
     """edges: four edge paths or None (top, right, bottom, left); offsets: thirds from
     each side's start corner; cells: (layer-0 blocked points, layer-1 blocked points);
     extra_flags are ORed into every cell's flags (4: doodads may stand on it); a ground
-    path of None gives the tile no ground types."""
+    path of None gives the tile no ground types; key_grounds (four, clockwise from the
+    top-left) and corner_grounds ((width + 1) x (height + 1), rows top down) give the
+    corners ground types of their own in place of it."""
     table = []
     refs = {}
 
@@ -62,6 +65,8 @@ def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=F
     label = ref(label_text)
     edge_refs = [ref(e) for e in edges]
     ground = ref(ground_path)
+    key_refs = [ref(g) for g in key_grounds] if key_grounds else [ground] * 4
+    corner_refs = [ref(g) for g in corner_grounds] if corner_grounds else None
     # The parts' names give the tile object list's name: for one cell, name.tmd.
     parts = [ref(f"{name}.tgt" if len(cells) == 1 else f"{name}_c{i % width + 1}r{height - i // width}.tgt")
              for i in range(len(cells))]
@@ -71,7 +76,7 @@ def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=F
     out += struct.pack("<i", label)
     out += struct.pack("<4i", *edge_refs)
     out += struct.pack("<ii", width, height)
-    out += struct.pack("<4i", ground, ground, ground, ground)
+    out += struct.pack("<4i", *key_refs)
     out += struct.pack("<4b", 0, 0, 0, 0)
     lengths = [3 * width, 3 * height, 3 * width, 3 * height]
     a = [offsets[n] if edges[n] else lengths[n] for n in range(4)]
@@ -81,7 +86,7 @@ def tdt(name, width, height, edges, offsets, cells, objects=False, ground_path=F
         passability, flags = cell(blocked0, blocked1, objects, extra_flags)
         out += bytes(POINTS * POINTS) + bytes(4) + passability + bytes([flags]) + struct.pack("<i", part)
     corners = (width + 1) * (height + 1)
-    out += struct.pack(f"<{corners}i", *([ground] * corners))
+    out += struct.pack(f"<{corners}i", *(corner_refs or [ground] * corners))
     out += struct.pack(f"<{corners}i", *([0] * corners))
     return bytes(out)
 

@@ -71,6 +71,13 @@ bool TileMapView::HasTile(int32_t x, int32_t y) const
     return bool(map->GetTile(x0 + x, y0 + y));
 }
 
+void TileMapView::ResetEmptyCellOrigins()
+{
+    for (int32_t x = x0; x < x1(); ++x)
+        for (int32_t y = y0; y < y1(); ++y)
+            if (!map->GetTile(x, y)) map->SetGroupOrigin(x, y, {x, y});
+}
+
 bool TileMapView::CanPlaceTile(int32_t x, int32_t y, const TileKey& key) const
 {
     const bool onBorder[4] = {y == 0, int64_t(x) + key.width == width, int64_t(y) + key.height == height, x == 0};

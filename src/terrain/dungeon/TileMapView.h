@@ -46,6 +46,8 @@ struct TileMapView {
     // Writes the room's inner corner ground types for the room placed with its top-left
     // at the origin + position under the orientation.
     void StampInnerCorners(const Room& room, Utility::Point position, uint32_t orientation);
+    // Every empty cell of the view becomes its own tile-group origin.
+    void ResetEmptyCellOrigins();
 };
 
 // Sets the map's corner check for the scope's life, then restores what it was.

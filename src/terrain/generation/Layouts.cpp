@@ -1,12 +1,13 @@
 // The layout steps: the dungeon tiling and outer fill, map completion and the
-// walkable-area check, and room placement on dungeon graphs; the steps not built yet
-// refuse.
+// walkable-area check, room placement on dungeon graphs and the outdoor layout; the
+// labyrinth, not built yet, refuses.
 #include "terrain/generation/Layouts.h"
 
 #include "terrain/GenerationErrors.h"
 #include "terrain/dungeon/RoomPlacer.h"
 #include "terrain/dungeon/Tiling.h"
 #include "terrain/outdoor/CompleteTileMap.h"
+#include "terrain/outdoor/OutdoorGenerator.h"
 #include "terrain/outdoor/WalkableArea.h"
 
 namespace Terrain::Generation {
@@ -84,10 +85,13 @@ void GameLayoutSteps::CheckWalkableArea(GenerationContext& context, const MapRec
     Outdoor::CheckWalkableArea(view);
 }
 
-void GameLayoutSteps::RunOutdoorLayout(GenerationContext&, OutdoorGraph&, const MapRect&, const FillTilesHandle&,
-                                       const RoomSetHandle&)
+void GameLayoutSteps::RunOutdoorLayout(GenerationContext& context, OutdoorGraph& graph, const MapRect& rect,
+                                       const FillTilesHandle& fillTiles, const RoomSetHandle& roomSet)
 {
-    Unbuilt(L"The outdoor layout");
+    Dungeon::TileMapView view = ViewOf(context, rect);
+    Outdoor::OutdoorGenerator generator(fillTiles, context.tileSet, graph, view, roomSet);
+    generator.stepHook = context.layoutStepHook;
+    generator.Run();
 }
 
 GameLayoutSteps& DefaultLayouts()

@@ -1,8 +1,8 @@
 // The layout steps the game generates with: rooms are placed on dungeon graphs, room
 // lists and placed rooms are tiled by the dungeon tiling, the outside of a dungeon is
-// filled, the map is completed to its border and the walkable area is checked. The
-// labyrinth and the outdoor generator are not built yet: they fail with a critical
-// generation error.
+// filled, the map is completed to its border and the walkable area is checked; outdoor
+// graphs are laid out by the outdoor generator. The labyrinth is not built yet: it
+// fails with a critical generation error.
 #pragma once
 
 #include "terrain/Topology.h"

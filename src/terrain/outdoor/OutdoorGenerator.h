@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "terrain/FillTiles.h"
+#include "terrain/LayoutStepHook.h"
 #include "terrain/RoomSet.h"
 #include "terrain/TerrainGraph.h"
 #include "terrain/TileSet.h"
@@ -61,6 +62,11 @@ public:
     // first, then the chains are rounded; each pass repeats, at most five times, until
     // a repetition changes nothing.
     void RoundCorners(bool firstPass);
+    // Lays the graph out into the view, every step in its fixed order; what each step
+    // leaves in the graph, the generator or the map is the next one's input. Raises the
+    // steps' own errors; CriticalTerrainGenerationError "Graph has zero size!" before
+    // anything else for a graph without width or height.
+    void Run();
 
     // In creation order; a link's number is its index.
     std::vector<LogicalLink> logicalLinks;
@@ -71,6 +77,8 @@ public:
     FillTilePlacer fillTilePlacer;
     // Null when the master names no room set.
     RoomSetHandle roomSet;
+    // Told as Run's costly steps start and end; may be empty.
+    LayoutStepHook stepHook;
 };
 
 // An outdoor graph loaded from its file and sized as the layout sizes it at the size

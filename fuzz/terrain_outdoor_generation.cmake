@@ -1,0 +1,2 @@
+target_link_libraries(fuzz_terrain_outdoor_generation PRIVATE dkr_terraingen)
+target_compile_definitions(fuzz_terrain_outdoor_generation PRIVATE DKR_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content/files")
