@@ -1,6 +1,8 @@
-// The in-game state that owns one play session. Not built yet: no sessions, world,
-// input or in-game UI; it holds the renderer and the garbage-generation count that
-// start-up hands it.
+// The in-game state that owns one play session: the client world and the instance
+// session made from the login server's ticket, and the login session it keeps. Not
+// built yet: no resource generation is started, and there is no input, in-game UI,
+// minimap or rendering of the world; the state ticks the session and goes back to the
+// pre-game state when the session fails.
 #pragma once
 
 #include "actions/NameIds.h"
@@ -8,6 +10,17 @@
 #include "renderer/Renderer.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+namespace InGame {
+class ClientWorld;
+}
+namespace Network {
+class InstanceSession;
+class LoginSession;
+struct InstanceTicket;
+}
 
 namespace States {
 
@@ -17,17 +30,41 @@ inline const uint16_t MoveActionId = Actions::NameId16("Move");
 class InGameState : public App::GameState {
 public:
     static constexpr uint32_t kDefaultGarbageGenerations = 2;
+    // The state that a failed session returns to.
+    static constexpr const wchar_t* kPreGameStateName = L"PreGameState";
 
     explicit InGameState(Renderer::Renderer& renderer);
+    ~InGameState() override;
 
     void SetGarbageGenerations(uint32_t generations) { garbageGenerations_ = generations; }
     uint32_t GarbageGenerations() const { return garbageGenerations_; }
     // Whether one in-game panel fills both panel positions (the 3D frame is then not drawn).
     bool OnePanelFillsScreen() const { return false; }
 
+    // A new client world and an instance session that connects to the ticket's server
+    // as `characterName`; the login session is kept while the state plays. An earlier
+    // session and world end first.
+    void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
+                           std::unique_ptr<Network::LoginSession> login);
+
+    // Ticks the instance session. When it has failed (or a message from the server could
+    // not be taken), the error is logged, the session, the world and the login session
+    // end, and the pre-game state replaces every state.
+    void Update(uint64_t now, uint32_t elapsed) override;
+
+    Network::InstanceSession* Session() const { return session_.get(); }
+    InGame::ClientWorld* World() const { return world_.get(); }
+    Network::LoginSession* Login() const { return login_.get(); }
+
 private:
+    void EndSession();
+    void ReturnToPreGame(const std::wstring& error);
+
     [[maybe_unused]] Renderer::Renderer& renderer_;  // not drawn with yet: the state draws nothing
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
+    std::unique_ptr<Network::LoginSession> login_;
+    std::unique_ptr<InGame::ClientWorld> world_;       // outlives the session that refers to it
+    std::unique_ptr<Network::InstanceSession> session_;
 };
 
 }  // namespace States

@@ -258,11 +258,13 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 17-19. Options read by the states and the settings.
     GameStates& states = States();
+    std::wstring loginPort = States::LoginState::kDefaultPort;
     if (line.IsSet(Options::LoginPort)) {
-        const std::wstring port = line.GetValue(Options::LoginPort);
-        static_cast<States::LoginState&>(*states.login).SetLoginPort(port);
-        static_cast<States::CreateAccountState&>(*states.createAccount).SetLoginPort(port);
+        loginPort = line.GetValue(Options::LoginPort);
+        static_cast<States::LoginState&>(*states.login).SetLoginPort(loginPort);
+        static_cast<States::CreateAccountState&>(*states.createAccount).SetLoginPort(loginPort);
     }
+    static_cast<States::PreGameState&>(*states.preGame).SetAutoLogin(&config, loginPort);
     if (line.IsSet(Options::GarbageGenerations)) {
         const int32_t generations = line.GetInt(Options::GarbageGenerations);
         if (generations < 1) throw std::runtime_error("Must set a garbage generations to 1 or higher");

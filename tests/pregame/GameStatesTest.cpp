@@ -1,0 +1,336 @@
+// The pre-game state's login by itself from the settings and the in-game state it hands
+// the ticket to, against the loopback login, instance and testing-master peers over TCP.
+#include "pregame/PreGameStates.h"
+
+#include "LoopbackInstanceServer.h"
+#include "LoopbackLoginServer.h"
+#include "TableFixtures.h"
+#include "TestingMasterPeer.h"
+#include "app/CommandLine.h"
+#include "app/Log.h"
+#include "app/ProgramOptions.h"
+#include "file/SettingsFile.h"
+#include "ingame/ClientWorld.h"
+#include "ingame/InGameState.h"
+#include "network/LoginSession.h"
+#include "network/TestingMaster.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/TestComponents.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "platform/Text.h"
+#include "renderer/Renderer.h"
+#include "settings/GameConfig.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace {
+
+using TestPeers::Bytes;
+using TestPeers::LoopbackPeer;
+namespace LoginScripts = TestPeers::LoginScripts;
+namespace InstanceScripts = TestPeers::InstanceScripts;
+
+constexpr uint32_t kAreaHash = 0x5EED0042;
+// The SHA-256 of "secret" as UTF-16LE, the loopback login server's password.
+const std::wstring kSecretDigest = Platform::WideFromUtf8(Platform::HexFromBytes(Network::DigestPassword(L"secret")));
+
+std::array<uint8_t, 64> InstanceKeys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
+    return keys;
+}
+
+// A ticket to the instance peer's port with a known key block.
+Bytes Ticket(uint16_t port)
+{
+    Bytes ticket = TestPeers::InstanceTicket(1, kAreaHash, port);
+    const auto keys = InstanceKeys();
+    std::copy(keys.begin(), keys.end(), ticket.end() - static_cast<std::ptrdiff_t>(keys.size()));
+    return ticket;
+}
+
+InGame::TerrainHashes NoTerrain(InGame::ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>&, uint32_t)
+{
+    world.CreateTileMap(8, 8);
+    return {1, 2};
+}
+
+// Every line logged on this thread while it exists.
+struct LogCapture : Utility::LogSink {
+    LogCapture() : LogSink("Capture", 1) { Utility::SetCurrentLog(this); }
+    ~LogCapture() override { Utility::SetCurrentLog(nullptr); }
+    void Write(const Utility::LogStamp&, std::wstring_view text) override { lines.emplace_back(text); }
+    bool Has(const std::wstring& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+    std::vector<std::wstring> lines;
+};
+
+// A testing master on its own thread, collecting what the client reports until the link
+// is released.
+class Master {
+public:
+    Master()
+    {
+        thread_ = std::thread([this] {
+            served_ = peer_.Serve(std::nullopt, std::nullopt, [this](const std::string& line) { lines_.push_back(line); },
+                                  error_, 5000);
+        });
+        Utility::OptionTable table(L"duskreach");
+        table.AddValueOption(L"-tm", Utility::Options::TestingMaster, L"");
+        const std::vector<std::wstring> args{L"duskreach", L"-tm", L"127.0.0.1:" + std::to_wstring(peer_.Port())};
+        Network::CreateTestingMaster(Utility::CommandLine(table, args));
+    }
+    ~Master()
+    {
+        Network::ReleaseTestingMaster();
+        if (thread_.joinable()) thread_.join();
+    }
+    // Ends the link; the statuses in the order they came.
+    std::vector<std::string> Statuses()
+    {
+        Network::ReleaseTestingMaster();
+        thread_.join();
+        EXPECT_TRUE(served_) << error_;
+        std::vector<std::string> statuses;
+        for (const std::string& line : lines_)
+            if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
+        return statuses;
+    }
+
+private:
+    TestPeers::TestingMasterPeer peer_;
+    std::thread thread_;
+    std::vector<std::string> lines_;
+    std::string error_;
+    bool served_ = false;
+};
+
+// The two states registered with the manager, the settings in a file of their own, the
+// gateway "Loopback" and one world area, and the object files the instance's player
+// needs.
+class GameStates : public ::testing::Test, public TestObjects::ObjectFilesFixture {
+protected:
+    GameStates()
+    {
+        Write("Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer");
+        Write("Metadata/Test/LoopbackPlayer.ot", L"version 2 extends \"nothing\" Positioned { } Stats { }");
+        Data::TableWriter realms(13);
+        for (const auto& [name, server] : {std::pair{L"Loopback", L"127.0.0.1"}, std::pair{L"Far", L"10.255.255.1"}}) {
+            const uint32_t row = realms.AddRow();
+            realms.String(row, 0, name);
+            realms.String(row, 4, name);
+            realms.String(row, 8, server);
+        }
+        tables_.Put<Data::Realms_Row>(realms);
+        tables_.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({{L"Shore", kAreaHash}}));
+        for (auto get : {+[](Data::Testing::Tables& t) { t.Get<Data::Stats_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::BackendErrors_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::MonsterVarieties_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::Chests_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::NPCs_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::Projectiles_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::Characters_Row>(); },
+                         +[](Data::Testing::Tables& t) { t.Get<Data::Pet_Row>(); }})
+            get(tables_);
+        previousTerrain_ = InGame::GetTerrainGenerator();
+        InGame::SetTerrainGenerator(NoTerrain);
+        objects_ = Game::RegisterObjectTypes();
+        client_ = Game::InstallClientComponentFactories();
+
+        preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
+        App::RegisterState(manager_, preGame_);
+        App::RegisterState(manager_, inGame_);
+    }
+    ~GameStates() override
+    {
+        manager_.ExitAll();
+        manager_.ClearRegistry();
+        preGame_.reset();
+        inGame_.reset();
+        InGame::SetTerrainGenerator(previousTerrain_);
+    }
+
+    // The LOGIN settings as a file holds them (an empty value is left out), read back
+    // through the settings object, and the login server's port.
+    void Settings(const std::wstring& username, const std::wstring& hashedPassword, const std::wstring& gateway,
+                  uint16_t port)
+    {
+        File::SettingsFile file;
+        if (!username.empty()) file.SetString(L"LOGIN", L"username", username);
+        if (!hashedPassword.empty()) file.SetString(L"LOGIN", L"hashed_password", hashedPassword);
+        if (!gateway.empty()) file.SetString(L"LOGIN", L"gateway", gateway);
+        const std::wstring path = (Dir() / "config.ini").wstring();
+        ASSERT_TRUE(file.Save(path));
+        config_ = std::make_unique<Settings::GameConfig>(path);
+        preGame_->SetAutoLogin(config_.get(), std::to_wstring(port));
+    }
+
+    // Updates the manager (about a frame a millisecond) until `done` holds or 10 s passed.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            now_ += 5;
+            manager_.Update(now_, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    bool OnTop(const App::GameStatePtr& state) const { return manager_.Top() == state; }
+
+    Data::Testing::Tables tables_;
+    InGame::TerrainGenerator previousTerrain_ = nullptr;
+    std::unique_ptr<Game::ObjectTypeRegistration> objects_;
+    std::unique_ptr<Game::ClientComponentFactories> client_;
+    App::GameStateManager& manager_ = *App::GameStateManager::Instance();
+    std::shared_ptr<States::PreGameState> preGame_;
+    std::shared_ptr<States::InGameState> inGame_;
+    std::unique_ptr<Settings::GameConfig> config_;
+    uint64_t now_ = 100000;
+};
+
+}  // namespace
+
+TEST_F(GameStates, AMissingOrMalformedSettingIsOneLineAndNoLogin)
+{
+    const struct {
+        std::wstring username, hashedPassword, gateway;
+        std::wstring line;
+    } cases[] = {
+        {L"", kSecretDigest, L"Loopback", L"No automatic login: the LOGIN setting username is missing"},
+        {L"tester", L"", L"Loopback", L"No automatic login: the LOGIN setting hashed_password is missing"},
+        {L"tester", kSecretDigest, L"", L"No automatic login: the LOGIN setting gateway is missing"},
+        {L"", L"", L"", L"No automatic login: the LOGIN setting username, hashed_password, gateway is missing"},
+        {L"tester", kSecretDigest.substr(2), L"Loopback",
+         L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits"},
+        {L"tester", L"zz" + kSecretDigest.substr(2), L"Loopback",
+         L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.line));
+        manager_.ExitAll();
+        preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        App::RegisterState(manager_, preGame_);
+        Settings(c.username, c.hashedPassword, c.gateway, 1);
+        LogCapture log;
+        App::SwitchState(preGame_, manager_);
+        manager_.Update(now_, 5);
+        EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"Entered PreGameState", c.line}));
+        EXPECT_EQ(preGame_->Login(), nullptr);
+    }
+}
+
+TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnTheTicket)
+{
+    const struct {
+        uint32_t selectIndex;
+        std::u16string played;
+    } cases[] = {{1, u"Bo"}, {0, u"Ann"}, {Network::CharacterListMessage::kNoSelection, u"Ann"}, {2, u"Ann"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selectIndex);
+        manager_.ExitAll();
+        preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        App::RegisterState(manager_, preGame_);
+        TestPeers::LoginServerState server;
+        const Bytes characters = TestPeers::CharacterList({{u"Ann", u"Standard"}, {u"Bo", u"Standard"}}, c.selectIndex);
+        // Nothing listens at port 1: the in-game state's session fails to connect later.
+        LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                            LoginScripts::Await(server, 15, {characters, TestPeers::LeagueList({})}),
+                            LoginScripts::Await(server, 8, {Ticket(1)})});
+        Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
+        App::SwitchState(preGame_, manager_);
+        ASSERT_NE(preGame_->Login(), nullptr);
+        ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
+        EXPECT_EQ(login.Finish(), "");
+        EXPECT_EQ(server.requested, std::vector<std::u16string>{c.played});
+        EXPECT_EQ(manager_.StackSize(), 1u);
+        EXPECT_EQ(preGame_->Login(), nullptr);
+        EXPECT_NE(inGame_->Login(), nullptr);
+        ASSERT_NE(inGame_->Session(), nullptr);
+        EXPECT_EQ(inGame_->Session()->Ticket(), 1u);
+    }
+}
+
+TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePreGameState)
+{
+    Master master;
+    TestPeers::InstanceServerState instanceServer;
+    instanceServer.expectedName = u"Bo";
+    instanceServer.keyBlock = InstanceKeys();
+    LoopbackPeer instance({InstanceScripts::AwaitLogin(instanceServer, {TestPeers::AreaMessage(kAreaHash, 7, 0, {}, {})}),
+                           InstanceScripts::AwaitTerrainHashes(instanceServer, {TestPeers::CreatePlayerObject(9, 96, 96, {}),
+                                                                                TestPeers::LocalPlayerMessage(9)}),
+                           InstanceScripts::AwaitPing(true),
+                           LoginScripts::Send({TestPeers::DisconnectReason(4)})});
+    TestPeers::LoginServerState server;
+    LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                        LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Bo", u"Standard"}}, 0)}),
+                        LoginScripts::Await(server, 8, {Ticket(instance.Port())})});
+    Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
+
+    LogCapture log;
+    App::SwitchState(preGame_, manager_);
+    ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
+    ASSERT_TRUE(RunUntil([&] { return OnTop(preGame_); }));
+    EXPECT_EQ(login.Finish(), "");
+    EXPECT_EQ(instance.Finish(), "");
+    EXPECT_TRUE(log.Has(L"Left the instance: Error code 4"));
+    EXPECT_EQ(inGame_->Session(), nullptr);
+    EXPECT_EQ(inGame_->Login(), nullptr);
+    // Back at the pre-game state it does not log in again.
+    EXPECT_EQ(preGame_->Login(), nullptr);
+    for (int frame = 0; frame < 5; ++frame) manager_.Update(now_ += 5, 5);
+    EXPECT_EQ(preGame_->Login(), nullptr);
+    for (const std::wstring& line : log.lines) EXPECT_EQ(line.find(kSecretDigest), std::wstring::npos) << line;
+    EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "AtCharacterSelect \"\"",
+                                                           "EnteredInstance \"\"", "AtLoginScreen \"\""}));
+}
+
+TEST_F(GameStates, ARefusedLoginReportsFailedAuthenticationAndStays)
+{
+    Master master;
+    TestPeers::LoginServerState server;
+    LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 3)});
+    Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
+    LogCapture log;
+    App::SwitchState(preGame_, manager_);
+    ASSERT_TRUE(RunUntil([&] { return preGame_->Login() == nullptr; }));   // the server closes after the result
+    EXPECT_EQ(login.Finish(), "");
+    EXPECT_TRUE(log.Has(L"Login failed: Error code 3"));
+    EXPECT_TRUE(server.requested.empty());
+    EXPECT_TRUE(OnTop(preGame_));
+    EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "FailedAuthentication \"\""}));
+}
+
+TEST_F(GameStates, AnUnreachableLoginServerEndsTheLogin)
+{
+    Settings(L"tester", kSecretDigest, L"Loopback", 1);
+    LogCapture log;
+    App::SwitchState(preGame_, manager_);
+    ASSERT_TRUE(RunUntil([&] { return preGame_->Login() == nullptr; }));
+    EXPECT_TRUE(log.Has(L"Unable to connect to login server."));
+    EXPECT_TRUE(OnTop(preGame_));
+}
+
+TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithItsError)
+{
+    App::PushState(manager_, preGame_);
+    App::PushState(manager_, inGame_);
+    inGame_->ConnectToInstance(Network::InstanceTicket{}, L"Bo", std::make_unique<Network::LoginSession>());
+    LogCapture log;
+    manager_.Update(now_, 5);
+    EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
+    EXPECT_EQ(manager_.StackSize(), 1u);
+    EXPECT_TRUE(OnTop(preGame_));
+    EXPECT_EQ(inGame_->Session(), nullptr);
+    EXPECT_EQ(inGame_->World(), nullptr);
+}
