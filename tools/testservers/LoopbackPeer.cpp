@@ -135,9 +135,9 @@ std::u16string PeerConnection::WideString()
     return text;
 }
 
-bool PeerConnection::ClosesWithoutMore()
+bool PeerConnection::ClosesWithoutMore(int timeoutMs)
 {
-    if (!WaitReadable(socket_)) return false;
+    if (!WaitReadable(socket_, timeoutMs)) return false;
     uint8_t byte;
     ssize_t n;
     do n = ::recv(socket_, &byte, 1, 0);
@@ -230,7 +230,7 @@ void LoopbackPeer::Run(Script script)
         for (; step < script.size(); ++step) {
             const ScriptStep& s = script[step];
             if (s.expectId == ScriptStep::kClose) {
-                if (!connection.ClosesWithoutMore()) throw PeerFailure("the client sent more or did not close");
+                if (!connection.ClosesWithoutMore(s.closeWithinMs)) throw PeerFailure("the client sent more or did not close");
             } else if (s.expectId != ScriptStep::kNothing) {
                 const uint8_t id = connection.U8();
                 if (id != s.expectId)

@@ -77,8 +77,8 @@ public:
     uint8_t U8();
     uint32_t U32();
     std::u16string WideString();
-    // Whether the client closes within the step's time without sending anything more.
-    bool ClosesWithoutMore();
+    // Whether the client closes within the time without sending anything more.
+    bool ClosesWithoutMore(int timeoutMs = kStepTimeoutMs);
     // Sends `bytes` as they are, in pieces of `chunk` bytes (0: one write) with
     // `delayMs` before each piece after the first.
     void SendRaw(const Bytes& bytes, size_t chunk, int delayMs);
@@ -105,6 +105,7 @@ struct ScriptStep {
     std::function<Bytes(PeerConnection&)> reply;
     size_t chunk = 0;
     int delayMs = 0;
+    int closeWithinMs = PeerConnection::kStepTimeoutMs;   // how long kClose waits
 };
 using Script = std::vector<ScriptStep>;
 
