@@ -1,6 +1,7 @@
 // The in-game state.
 #include "ingame/InGameState.h"
 
+#include "Resource/ResourceManager.h"
 #include "app/Log.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
@@ -30,12 +31,16 @@ void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const
                                     std::unique_ptr<Network::LoginSession> login)
 {
     EndSession();
+    // What the last area used and this one does not is collected once the player stands
+    // in this one.
+    Resource::StartResourceGeneration();
     login_ = std::move(login);
     world_ = std::make_unique<InGame::ClientWorld>();
     session_ = std::make_unique<Network::InstanceSession>(*world_, ticket.addresses, ticket.ticket, characterName,
                                                           ticket.keyBlock);
-    session_->EnteredInstance.AddFixed([] {
+    session_->EnteredInstance.AddFixed([this] {
         LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
+        Resource::CollectGarbage(garbageGenerations_);
         Network::SendTestingStatus(L"EnteredInstance");
     });
 }

@@ -1,8 +1,9 @@
 // The in-game state that owns one play session: the client world and the instance
 // session made from the login server's ticket, and the login session it keeps. Not
-// built yet: no resource generation is started, and there is no input, in-game UI,
-// minimap or rendering of the world; the state ticks the session and goes back to the
-// pre-game state when the session fails.
+// built yet: there is no input, in-game UI, minimap or rendering of the world; the
+// state starts a resource generation for the area, ticks the session, collects the
+// resources older than the garbage-generation count once the player stands in the area,
+// and goes back to the pre-game state when the session fails.
 #pragma once
 
 #include "actions/NameIds.h"
@@ -41,8 +42,8 @@ public:
     // Whether one in-game panel fills both panel positions (the 3D frame is then not drawn).
     bool OnePanelFillsScreen() const { return false; }
 
-    // A new client world and an instance session that connects to the ticket's server
-    // as `characterName`; the login session is kept while the state plays. An earlier
+    // A new resource generation, a new client world and an instance session that
+    // connects to the ticket's server as `characterName`; the login session is kept while the state plays. An earlier
     // session and world end first.
     void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
                            std::unique_ptr<Network::LoginSession> login);

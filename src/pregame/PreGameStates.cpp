@@ -73,13 +73,19 @@ void PreGameState::StartAutoLogin()
     const std::wstring hashedPassword = config_->GetHashedPassword();
     const std::wstring gateway = config_->GetGateway();
     std::wstring missing;
+    size_t missingCount = 0;
     for (const auto& [name, value] : {std::pair<const wchar_t*, const std::wstring*>{L"username", &username},
                                       {L"hashed_password", &hashedPassword}, {L"gateway", &gateway}}) {
         if (!value->empty()) continue;
         missing += (missing.empty() ? L"" : L", ") + std::wstring(name);
+        ++missingCount;
     }
-    if (!missing.empty()) {
+    if (missingCount == 1) {
         Info(L"No automatic login: the LOGIN setting " + missing + L" is missing", 0x2002);
+        return;
+    }
+    if (missingCount > 1) {
+        Info(L"No automatic login: the LOGIN settings " + missing + L" are missing", 0x2002);
         return;
     }
     if (!DigestFromSetting(hashedPassword, passwordDigest_)) {

@@ -3,6 +3,7 @@
 #include "pregame/PreGameStates.h"
 
 #include "LoopbackInstanceServer.h"
+#include "Resource/ResourceManager.h"
 #include "LoopbackLoginServer.h"
 #include "TableFixtures.h"
 #include "TestingMasterPeer.h"
@@ -209,7 +210,8 @@ TEST_F(GameStates, AMissingOrMalformedSettingIsOneLineAndNoLogin)
         {L"", kSecretDigest, L"Loopback", L"No automatic login: the LOGIN setting username is missing"},
         {L"tester", L"", L"Loopback", L"No automatic login: the LOGIN setting hashed_password is missing"},
         {L"tester", kSecretDigest, L"", L"No automatic login: the LOGIN setting gateway is missing"},
-        {L"", L"", L"", L"No automatic login: the LOGIN setting username, hashed_password, gateway is missing"},
+        {L"", L"", L"", L"No automatic login: the LOGIN settings username, hashed_password, gateway are missing"},
+        {L"tester", L"", L"", L"No automatic login: the LOGIN settings hashed_password, gateway are missing"},
         {L"tester", kSecretDigest.substr(2), L"Loopback",
          L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits"},
         {L"tester", L"zz" + kSecretDigest.substr(2), L"Loopback",
@@ -278,8 +280,10 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
 
     LogCapture log;
+    const uint32_t generation = Resource::CurrentResourceGeneration();
     App::SwitchState(preGame_, manager_);
     ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
+    EXPECT_EQ(Resource::CurrentResourceGeneration(), generation + 1);
     ASSERT_TRUE(RunUntil([&] { return OnTop(preGame_); }));
     EXPECT_EQ(login.Finish(), "");
     EXPECT_EQ(instance.Finish(), "");

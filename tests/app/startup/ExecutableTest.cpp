@@ -349,16 +349,18 @@ TEST(Executable, ReportsToTheTestingMasterGivenOnTheCommandLine)
         statuses.emplace_back(name, master.WideString());
         ASSERT_LT(statuses.size(), 10u);
     }
-    // The renderer's first display mode, then the end of start-up, then the first frame.
-    ASSERT_EQ(statuses.size(), 4u);
-    for (size_t i : {0, 1}) {
+    // The renderer's first display mode, the pre-game state standing in for the login
+    // screen, then the end of start-up, then the first frame.
+    ASSERT_EQ(statuses.size(), 5u);
+    for (size_t i : {0, 2}) {
         EXPECT_EQ(statuses[i].first, "ClientResolution");
         EXPECT_EQ(statuses[i].second, "1024 768");
     }
-    EXPECT_EQ(statuses[2].first, "StartupTime");
-    EXPECT_FALSE(statuses[2].second.empty());
-    EXPECT_EQ(statuses[2].second.find_first_not_of("0123456789"), std::string::npos) << statuses[2].second;
-    EXPECT_EQ(statuses[3].second, "");
+    EXPECT_EQ(statuses[1], (std::pair<std::string, std::string>{"AtLoginScreen", ""}));
+    EXPECT_EQ(statuses[3].first, "StartupTime");
+    EXPECT_FALSE(statuses[3].second.empty());
+    EXPECT_EQ(statuses[3].second.find_first_not_of("0123456789"), std::string::npos) << statuses[3].second;
+    EXPECT_EQ(statuses[4].second, "");
     const auto end = run.Finish();
     ASSERT_TRUE(end.finished);
     EXPECT_EQ(end.exitCode, 0) << run.Errors();
