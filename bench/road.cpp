@@ -1,6 +1,7 @@
 // The road from the client's start to standing in an area. Encrypted throughput: two
 // socket streams with the session cipher pair over a socket pair against plain send
-// and recv on the same pair (goal: at least 0.5 times theirs). The real client from
+// and recv on the same pair (goal: at least 0.5 times theirs), beside the cipher work
+// alone that bounds it. The real client from
 // its start to the "EnteredInstance" status against the loopback servers and master,
 // and the instance session from its connect to the state Connected, p50 over 20 runs.
 #include <benchmark/benchmark.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "LoopbackInstanceServer.h"
+#include "LoopbackLoginServer.h"
 #include "LoopbackRoad.h"
 #include "SocketPairTransfer.h"
 #include "ingame/ClientWorld.h"
@@ -64,6 +66,24 @@ void BM_RawSocketPair(benchmark::State& state)
     BenchSupport::MeasureRawSocketPair(state, kPairTotal, kPairBlock);
 }
 BENCHMARK(BM_RawSocketPair);
+
+// The cipher work alone of the encrypted transfer (each byte encrypted once and
+// decrypted once, on one thread as the streams do it): the bound of its throughput.
+void BM_CipherBothWays(benchmark::State& state)
+{
+    Network::SessionCipherPair sender(Block());
+    Network::SessionCipherPair receiver(Mirrored(Block()));
+    std::vector<uint8_t> block(kPairBlock, 1);
+    for (auto _ : state) {
+        for (uint32_t done = 0; done < kPairTotal; done += kPairBlock) {
+            sender.EncryptOutgoing(block.data(), kPairBlock);
+            receiver.DecryptIncoming(block.data(), kPairBlock);
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kPairTotal);
+}
+BENCHMARK(BM_CipherBothWays);
 
 constexpr int kRuns = 20;
 using Steady = std::chrono::steady_clock;
@@ -130,7 +150,9 @@ void BM_InstanceConnectToConnected(benchmark::State& state)
         for (int run = 0; run < kRuns; ++run) {
             TestPeers::InstanceServerState server;
             server.keyBlock = keys;
-            TestPeers::LoopbackPeer peer({TestPeers::InstanceScripts::AwaitLogin(server, {})});
+            // The server holds the connection until the session has gone.
+            TestPeers::LoopbackPeer peer(
+                {TestPeers::InstanceScripts::AwaitLogin(server, {}), TestPeers::LoginScripts::AwaitClose()});
             const Steady::time_point start = Steady::now();
             Network::InstanceSession session(world, {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer.Port())},
                                              server.expectedTicket, L"Hero", Network::SessionKeyBlock(keys));
@@ -144,7 +166,7 @@ void BM_InstanceConnectToConnected(benchmark::State& state)
                 return;
             }
             times.push_back(Milliseconds(Steady::now() - start));
-            (void)peer.Finish();
+            // The session goes first, then the peer sees the close.
         }
     }
     ReportMedian(state, times);

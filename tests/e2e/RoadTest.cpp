@@ -21,6 +21,8 @@ using LoopbackRoad::Program;
 // Generous: two loaded cores running the sanitized client.
 constexpr uint32_t kStartMs = 30000;
 constexpr uint32_t kStepMs = 60000;
+// What two clocks' granularity may take off a gap between keep-alives.
+constexpr int kClockSlackMs = 50;
 
 // The seed the instance server gives.
 constexpr const char* kSeed = "7";
@@ -47,6 +49,7 @@ std::string ToolHashes()
 }
 
 // The "ping N" lines of the instance server: milliseconds since the previous keep-alive.
+// The client times them by its own millisecond clock, so a gap may look a little short.
 std::vector<int> PingGaps(const std::string& output)
 {
     std::vector<int> gaps;
@@ -114,10 +117,14 @@ class Road : public ::testing::TestWithParam<std::string> {};
 TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameState)
 {
     const std::string chunk = GetParam();
-    RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), {"create object=8 x=300 y=300 stats=3:30" + chunk,
-                                                                "stats object=8 stats=3:33" + chunk,
-                                                                "remove object=8" + chunk, "ping" + chunk,
-                                                                "disconnect reason=3" + chunk, "await-close"}));
+    // Object 8 is made, changed and removed beside the player before the server ends.
+    const std::vector<std::string> play = {"create object=8 x=300 y=300 stats=3:30" + chunk,
+                                           "stats object=8 stats=3:33" + chunk,
+                                           "remove object=8" + chunk,
+                                           "ping" + chunk,
+                                           "disconnect reason=3" + chunk,
+                                           "await-close"};
+    RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), play));
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, kServersFull, kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
@@ -139,7 +146,7 @@ TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameS
     // The second keep-alive waits its interval after the first, whose answer came.
     const std::vector<int> gaps = PingGaps(instance);
     ASSERT_EQ(gaps.size(), 2u) << instance;
-    EXPECT_GE(gaps[1], 500);
+    EXPECT_GE(gaps[1], 500 - kClockSlackMs);
 
     const std::string log = road->Output(Program::Client);
     EXPECT_EQ(LoopbackRoad::Count(log, std::string("Left the instance: ") + kServersFull), 1u) << log;
@@ -151,17 +158,21 @@ INSTANTIATE_TEST_SUITE_P(E2e, Road, ::testing::Values("", " chunk=1"),
                              return info.param.empty() ? std::string("WholeMessages") : std::string("EveryByte");
                          });
 
-// More bytes than the receive ring holds, as 241s of the player between two keep-alives:
-// the ring wraps and every message still comes whole.
+// More bytes than the receive ring holds, as 241s of the player between keep-alives:
+// the ring wraps and every message still comes whole. A keep-alive left unanswered is
+// repeated after its longer wait.
 TEST(RoadE2e, MessagesOverARingsWorthWrapTheRingAndKeepTheirPlace)
 {
     RoadRun road(LoopbackRoad::LoginRoad(),
-                 Joined(LoopbackRoad::InstanceRoad(kSeed),
-                        {"flood bytes=140000 object=7", "ping", "disconnect reason=3", "await-close"}));
+                 Joined(LoopbackRoad::InstanceRoad(kSeed), {"flood bytes=140000 object=7", "ping answer=no", "ping",
+                                                            "disconnect reason=3", "await-close"}));
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, kServersFull, kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
-    EXPECT_EQ(PingGaps(road->Output(Program::Instance)).size(), 2u) << road->Report();
+    const std::vector<int> gaps = PingGaps(road->Output(Program::Instance));
+    ASSERT_EQ(gaps.size(), 3u) << road->Report();
+    EXPECT_GE(gaps[1], 500 - kClockSlackMs);
+    EXPECT_GE(gaps[2], 2000 - kClockSlackMs);
     CloseAndExpectCleanEnds(*road);
 }
 
@@ -191,3 +202,94 @@ std::string StepName(const ::testing::TestParamInfo<size_t>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, InstanceCloses, ::testing::Values(1, 2, 3), StepName);
+
+// The login server closes after each of its steps before the ticket: the pre-game
+// state hears Disconnected with code 15 once and stays where it is.
+class LoginCloses : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(LoginCloses, AreHeardOnceAndEndTheLogin)
+{
+    std::vector<std::string> login = LoopbackRoad::LoginRoad();
+    login.resize(GetParam());
+    RoadRun road(login, {"await-close"});
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    const std::string disconnected = "Disconnected from login server: Error code 15";
+    ASSERT_TRUE(road->WaitFor(Program::Client, disconnected, kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string log = road->Output(Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, disconnected), 1u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), 1u) << log;
+    const std::string master = road->Output(Program::Master);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtCharacterSelect "), GetParam() >= 2 ? 1u : 0u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(master, "status EnteredInstance "), 0u) << master;
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+}
+
+std::string LoginStepName(const ::testing::TestParamInfo<size_t>& info)
+{
+    static const char* const kSteps[] = {"", "AfterTheKeyExchange", "AfterTheLogin", "AfterTheLists"};
+    return kSteps[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, LoginCloses, ::testing::Values(1, 2, 3), LoginStepName);
+
+// A message the client cannot take ends the session with the failure's text, or the
+// login with it, and the client goes on at the pre-game state.
+struct BadMessage {
+    const char* name;
+    std::vector<std::string> login;
+    std::vector<std::string> instance;   // its road replaced by these steps when it has any
+    std::string logged;
+};
+
+void PrintTo(const BadMessage& bad, std::ostream* out)
+{
+    *out << bad.name;
+}
+
+class BadMessages : public ::testing::TestWithParam<BadMessage> {};
+
+TEST_P(BadMessages, EndTheSessionWithTheirTextAndLeaveTheClientAtThePreGameState)
+{
+    const BadMessage& bad = GetParam();
+    RoadRun road(bad.login, bad.instance);
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, bad.logged, kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string log = road->Output(Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, bad.logged), 1u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), bad.logged.rfind("Left the instance", 0) == 0 ? 2u : 1u)
+        << log;
+    EXPECT_TRUE(road->Errors(Program::Client).empty()) << road->Report();
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+    if (bad.instance.size() > 1) EXPECT_EQ(road->Finish(Program::Instance, kStepMs).exitCode, 0) << road->Report();
+}
+
+std::vector<std::string> WithArea(std::vector<std::string> steps, size_t step, const std::string& area)
+{
+    const std::string key = std::string("area=") + LoopbackRoad::kAreaHash + " ";
+    const size_t at = steps[step].find(key);
+    steps[step].replace(at, key.size(), "area=" + area + " ");
+    return steps;
+}
+
+// The server holds the connection, taking whatever comes (keep-alives), until the
+// client ends it.
+constexpr const char* kAwaitTheEnd = "await-close within=60000 drop=yes";
+
+const BadMessage kBadMessages[] = {
+    {"AnUnknownId", LoopbackRoad::LoginRoad(), Joined(LoopbackRoad::InstanceRoad(kSeed), {"send fe", kAwaitTheEnd}),
+     "Left the instance: Unable to deserialise packet with pid 254"},
+    // 241 for the player's Stats with 65,535 stats, more than the ring holds.
+    {"ACountTooLarge", LoopbackRoad::LoginRoad(),
+     Joined(LoopbackRoad::InstanceRoad(kSeed), {"send f10000000701ffff pad=131072", kAwaitTheEnd}),
+     "Left the instance: Received a packet that is too large to deserialise"},
+    {"AnUnknownAreaFromTheInstance", LoopbackRoad::LoginRoad(),
+     {WithArea(LoopbackRoad::InstanceRoad(kSeed), 0, "999")[0], kAwaitTheEnd},
+     "Left the instance: Instance sent world area that does not exist"},
+    {"AnUnknownAreaInTheTicket", WithArea(LoopbackRoad::LoginRoad(), 3, "999"), {"await-close"},
+     "Login failed: Area reported by instance does not exist."},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2e, BadMessages, ::testing::ValuesIn(kBadMessages),
+                         [](const ::testing::TestParamInfo<BadMessage>& info) { return std::string(info.param.name); });

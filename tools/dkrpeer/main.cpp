@@ -24,8 +24,9 @@
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
 //   send HEX [pad=N]            sends a message as it is followed by N zero bytes
 //                               (encrypted once the cipher is on)
-//   await-close [within=MS]     the client must close without sending more, within MS
-//                               (5000 by default)
+//   await-close [within=MS] [drop=yes]
+//                               the client must close without sending more (with drop:
+//                               whatever it sends first), within MS (5000 by default)
 // The instance server's words (object ids default to 7; stats are ID:VALUE,...):
 //   login [name=N] [ticket=T] [key-block=HEX128] [area=HASH] [seed=S] [flags=F]
 //         [preloads=KEY,...] [stats=...]
@@ -119,7 +120,8 @@ std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<
         return Scripts::Send({bytes}, chunk);
     }
     if (word == "await-close")
-        return Scripts::AwaitClose(static_cast<int>(Number(o.Take("within", std::to_string(PeerConnection::kStepTimeoutMs)))));
+        return Scripts::AwaitClose(static_cast<int>(Number(o.Take("within", std::to_string(PeerConnection::kStepTimeoutMs)))),
+                                   o.Take("drop", "no") != "no");
     return std::nullopt;
 }
 

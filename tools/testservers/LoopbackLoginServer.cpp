@@ -252,11 +252,12 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
     return step;
 }
 
-ScriptStep AwaitClose(int withinMs)
+ScriptStep AwaitClose(int withinMs, bool dropping)
 {
     ScriptStep step;
     step.expectId = ScriptStep::kClose;
     step.closeWithinMs = withinMs;
+    step.dropUntilClose = dropping;
     return step;
 }
 

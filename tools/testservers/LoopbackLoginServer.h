@@ -113,8 +113,9 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
 // Awaits message `id` with its fields and answers with `replies`: 4 (two digests), 6
 // and 8 (a name, recorded), 10 (a character's fields), 15 (nothing).
 ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies, size_t chunk = 0);
-// Awaits the client's close without anything more sent, at most `withinMs`.
-ScriptStep AwaitClose(int withinMs = PeerConnection::kStepTimeoutMs);
+// Awaits the client's close without anything more sent (with `dropping`: whatever it
+// sends first), at most `withinMs`.
+ScriptStep AwaitClose(int withinMs = PeerConnection::kStepTimeoutMs, bool dropping = false);
 
 }  // namespace LoginScripts
 
