@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "SocketPairTransfer.h"
 #include "network/SocketStream.h"
 
 namespace {
@@ -84,20 +85,7 @@ void BM_SocketPairStreams(benchmark::State& state)
     Network::SocketStream receiver(std::move(right));
     std::vector<uint8_t> block(kPairBlock, 1), sink(kPairBlock);
     for (auto _ : state) {
-        uint32_t written = 0, read = 0;
-        while (read < kPairTotal) {
-            if (written < kPairTotal && sender.SendLength() + kPairBlock <= Network::SocketStream::kSendBufferSize) {
-                sender.Write(block.data(), kPairBlock);
-                written += kPairBlock;
-            }
-            sender.Send(false);
-            receiver.Receive();
-            while (receiver.Unread() >= kPairBlock) {
-                receiver.Read(sink.data(), kPairBlock);
-                read += kPairBlock;
-            }
-            receiver.CommitPacket();
-        }
+        BenchSupport::TransferThroughStreams(sender, receiver, kPairTotal, block, sink);
         benchmark::DoNotOptimize(sink.data());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kPairTotal);
@@ -106,23 +94,7 @@ BENCHMARK(BM_SocketPairStreams);
 
 void BM_SocketPairRaw(benchmark::State& state)
 {
-    auto [left, right] = Platform::SocketPair();
-    left.SetNonBlocking(true);
-    right.SetNonBlocking(true);
-    std::vector<uint8_t> block(kPairBlock, 1), sink(kPairBlock);
-    for (auto _ : state) {
-        uint32_t sent = 0, read = 0;
-        while (read < kPairTotal) {
-            if (sent < kPairTotal) {
-                const int64_t n = left.Send(block.data(), kPairBlock);
-                if (n > 0) sent += uint32_t(n);
-            }
-            const int64_t got = right.Receive(sink.data(), kPairBlock);
-            if (got > 0) read += uint32_t(got);
-        }
-        benchmark::DoNotOptimize(sink.data());
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * kPairTotal);
+    BenchSupport::MeasureRawSocketPair(state, kPairTotal, kPairBlock);
 }
 BENCHMARK(BM_SocketPairRaw);
 

@@ -50,8 +50,9 @@ const TileCorner UnsetCorner{};
 
 TileMap::TileMap(int32_t widthTiles, int32_t heightTiles)
 {
-    // Beyond this the unit count of one axis would not fit in 32 bits.
-    if (widthTiles < 1 || heightTiles < 1 || widthTiles > 0x10000 || heightTiles > 0x10000)
+    // Beyond this the unit count of one axis would not fit in 32 bits. An empty map (0 by
+    // 0) is one that terrain generation sizes.
+    if (widthTiles < 0 || heightTiles < 0 || widthTiles > 0x10000 || heightTiles > 0x10000)
         throw std::invalid_argument("Tile map size out of range");
     SetSize(widthTiles, heightTiles);
     BuildPassabilityGrids();

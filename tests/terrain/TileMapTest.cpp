@@ -387,3 +387,14 @@ TEST_F(TileMaps, ValidationMatchesFacingEdgeFeatures)
         EXPECT_EQ(error.Details(), L"Invalid TileMap: Mismatched edges at (0, 0)");
     }
 }
+
+TEST(TileMapSize, AnEmptyMapIsMadeForGenerationToSizeAndNegativeOrHugeSidesAreRefused)
+{
+    TileMap empty(0, 0);
+    EXPECT_EQ(empty.Width(), 0);
+    EXPECT_EQ(empty.Height(), 0);
+    empty.SetSize(3, 2);
+    EXPECT_EQ(empty.Width(), 3);
+    for (const auto& [w, h] : {std::pair{-1, 4}, std::pair{4, -1}, std::pair{0x10001, 1}})
+        EXPECT_THROW(TileMap(w, h), std::invalid_argument) << w << " " << h;
+}

@@ -18,27 +18,40 @@
 //                               checks the login request; answers with queue positions, then 3
 //   select [characters=NAME:LEAGUE:LEVEL:CLASS,...] [select=I] [leagues=NAME:FLAGS,...]
 //          [leagues-first]      awaits 15 and answers with the lists
-//   play [ticket=T] [area=HASH] [port=P] [result=R]
-//                               awaits 8; answers with a ticket (result 0) or 9 with R
+//   play [ticket=T] [area=HASH] [port=P] [key-block=HEX128] [result=R]
+//                               awaits 8, prints "play NAME"; answers with a ticket
+//                               (result 0; a random key block unless given) or 9 with R
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
-//   send HEX                    sends a message as it is (encrypted once the cipher is on)
-//   await-close                 the client must close without sending more
+//   send HEX [pad=N]            sends a message as it is followed by N zero bytes
+//                               (encrypted once the cipher is on)
+//   await-close [within=MS] [drop=yes]
+//                               the client must close without sending more (with drop:
+//                               whatever it sends first), within MS (5000 by default)
 // The instance server's words (object ids default to 7; stats are ID:VALUE,...):
 //   login [name=N] [ticket=T] [key-block=HEX128] [area=HASH] [seed=S] [flags=F]
 //         [preloads=KEY,...] [stats=...]
 //                               checks the plain login, turns the ticket's cipher on and
 //                               describes the area (10)
 //   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS]
-//                               awaits 40; announces the sample player (240) and makes
-//                               it the client's (12)
-//   ping [delay=MS] [answer=no] awaits 8; answers with 9 after MS, or never
-//   stats [object=ID] stats=... changes the player's stats (241)
+//                               awaits 40, prints "hashes TILE DOODAD"; announces the
+//                               sample player (240) and makes it the client's (12)
+//   ping [delay=MS] [answer=no] awaits 8, prints "ping MS" (the time since the previous
+//                               keep-alive, 0 for the first); answers with 9 after MS, or
+//                               never
+//   create [object=ID] [x=X] [y=Y] [stats=...]
+//                               announces an object of the sample type (240)
+//   stats [object=ID] stats=... changes the object's stats (241)
+//   flood bytes=N [object=ID]   stats changes of the object (241, 100 stats each) until
+//                               at least N bytes are sent
 //   remove [object=ID]          removes the object (242)
 //   disconnect [reason=R]       ends the session with 15
 //   send HEX, await-close       as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -98,13 +111,45 @@ struct Options {
 };
 
 // The words both servers know; none when the word is another.
-std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<std::string>& words, size_t chunk)
+std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<std::string>& words, size_t chunk,
+                                     Options& o)
 {
     Bytes bytes;
-    if (word == "send" && words.size() == 1 && ParseHex(words[0], bytes) && !bytes.empty())
+    if (word == "send" && words.size() == 1 && ParseHex(words[0], bytes) && !bytes.empty()) {
+        bytes.resize(bytes.size() + Number(o.Take("pad", "0")));
         return Scripts::Send({bytes}, chunk);
-    if (word == "await-close") return Scripts::AwaitClose();
+    }
+    if (word == "await-close")
+        return Scripts::AwaitClose(static_cast<int>(Number(o.Take("within", std::to_string(PeerConnection::kStepTimeoutMs)))),
+                                   o.Take("drop", "no") != "no");
     return std::nullopt;
+}
+
+// A 64-byte key block in hexadecimal; none when the text is empty.
+std::optional<std::array<uint8_t, 64>> KeyBlockOf(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    Bytes bytes;
+    std::array<uint8_t, 64> block{};
+    if (!ParseHex(text, bytes) || bytes.size() != block.size()) throw std::invalid_argument(text);
+    std::copy(bytes.begin(), bytes.end(), block.begin());
+    return block;
+}
+
+// Prints a line at once: a test or a person reads it while the script goes on.
+void Say(const std::string& line)
+{
+    std::cout << line << "\n" << std::flush;
+}
+
+// Adds `after` to the step's check.
+ScriptStep ThenRun(ScriptStep step, std::function<void(PeerConnection&)> after)
+{
+    step.check = [check = std::move(step.check), after = std::move(after)](PeerConnection& connection) {
+        if (check) check(connection);
+        after(connection);
+    };
+    return step;
 }
 
 PeerStats StatsOf(const std::string& text)
@@ -125,12 +170,9 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
     if (word == "login") {
         state.expectedName = Wide(o.Take("name", "Hero"));
         state.expectedTicket = Number(o.Take("ticket", "1"));
-        const std::string key = o.Take("key-block");
-        Bytes block;
-        if (!key.empty() && (!ParseHex(key, block) || block.size() != state.keyBlock.size()))
-            throw std::invalid_argument(key);
+        const auto block = KeyBlockOf(o.Take("key-block"));
         for (size_t i = 0; i < state.keyBlock.size(); ++i)
-            state.keyBlock[i] = block.empty() ? static_cast<uint8_t>(i) : block[i];
+            state.keyBlock[i] = block ? (*block)[i] : static_cast<uint8_t>(i);
         std::vector<uint32_t> preloads;
         for (const std::string& k : Split(o.Take("preloads"), ',')) preloads.push_back(Number(k));
         const Bytes area = AreaMessage(Number(o.Take("area", "0")), Number(o.Take("seed", "0")),
@@ -142,18 +184,48 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
     if (word == "hashes") {
         const int32_t x = static_cast<int32_t>(Number(o.Take("x", "0")));
         const int32_t y = static_cast<int32_t>(Number(o.Take("y", "0")));
-        return InstanceScripts::AwaitTerrainHashes(
-            state, {CreatePlayerObject(object, x, y, StatsOf(o.Take("stats"))), LocalPlayerMessage(object)}, chunk, delay);
+        return ThenRun(InstanceScripts::AwaitTerrainHashes(
+                           state, {CreatePlayerObject(object, x, y, StatsOf(o.Take("stats"))), LocalPlayerMessage(object)},
+                           chunk, delay),
+                       [&state](PeerConnection&) {
+                           Say("hashes " + std::to_string(state.tileHash) + " " + std::to_string(state.doodadHash));
+                       });
     }
-    if (word == "ping") return InstanceScripts::AwaitPing(o.Take("answer", "yes") != "no", delay);
+    if (word == "ping") {
+        return ThenRun(InstanceScripts::AwaitPing(o.Take("answer", "yes") != "no", delay), [](PeerConnection&) {
+            using Steady = std::chrono::steady_clock;
+            static std::optional<Steady::time_point> previous;
+            const Steady::time_point now = Steady::now();
+            const auto since = previous ? std::chrono::duration_cast<std::chrono::milliseconds>(now - *previous).count() : 0;
+            previous = now;
+            Say("ping " + std::to_string(since));
+        });
+    }
+    if (word == "create") {
+        const int32_t x = static_cast<int32_t>(Number(o.Take("x", "0")));
+        const int32_t y = static_cast<int32_t>(Number(o.Take("y", "0")));
+        return Scripts::Send({CreatePlayerObject(object, x, y, StatsOf(o.Take("stats")))}, chunk);
+    }
     if (word == "stats") return Scripts::Send({PlayerStatsDelta(object, StatsOf(o.Take("stats")))}, chunk);
+    if (word == "flood") {
+        const uint32_t bytes = Number(o.Take("bytes"));
+        PeerStats stats;
+        for (uint16_t id = 1; id <= 100; ++id) stats.push_back({id, id});
+        std::vector<Bytes> messages;
+        for (uint32_t sent = 0; sent < bytes;) {
+            stats[0].second = static_cast<int32_t>(messages.size());   // each message another value
+            messages.push_back(PlayerStatsDelta(object, stats));
+            sent += static_cast<uint32_t>(messages.back().size());
+        }
+        return Scripts::Send(std::move(messages), chunk);
+    }
     if (word == "remove") return Scripts::Send({RemoveObject(object)}, chunk);
     if (word == "disconnect") {
         const uint32_t reason = Number(o.Take("reason", "0"));
         if (reason > 0xFF) throw std::invalid_argument(std::to_string(reason));
         return Scripts::Send({DisconnectReason(static_cast<uint8_t>(reason))}, chunk);
     }
-    if (auto step = CommonStep(word, words, chunk)) return *step;
+    if (auto step = CommonStep(word, words, chunk, o)) return *step;
     throw std::invalid_argument(word);
 }
 
@@ -191,8 +263,13 @@ ScriptStep LoginStep(LoginServerState& state, const std::string& word, std::vect
         const uint8_t result = static_cast<uint8_t>(Number(o.Take("result", "0")));
         const Bytes reply = result != 0 ? ResultMessage(9, result)
                                         : InstanceTicket(Number(o.Take("ticket", "1")), Number(o.Take("area", "0")),
-                                                         static_cast<uint16_t>(Number(o.Take("port", "6112"))));
-        return Scripts::Await(state, 8, {reply}, chunk);
+                                                         static_cast<uint16_t>(Number(o.Take("port", "6112"))),
+                                                         KeyBlockOf(o.Take("key-block")));
+        return ThenRun(Scripts::Await(state, 8, {reply}, chunk), [&state](PeerConnection&) {
+            std::string name;
+            for (const char16_t unit : state.requested.back()) name += unit < 0x80 ? static_cast<char>(unit) : '?';
+            Say("play " + name);
+        });
     }
     if (word == "request" && words.size() == 1) {
         const uint32_t id = Number(words[0]);
@@ -201,7 +278,7 @@ ScriptStep LoginStep(LoginServerState& state, const std::string& word, std::vect
                               {ResultMessage(static_cast<uint8_t>(id + 1), static_cast<uint8_t>(Number(o.Take("result", "0"))))},
                               chunk);
     }
-    if (auto step = CommonStep(word, words, chunk)) return *step;
+    if (auto step = CommonStep(word, words, chunk, o)) return *step;
     throw std::invalid_argument(word);
 }
 

@@ -184,6 +184,13 @@ def main():
         ]),
         "Metadata/MiscellaneousObjects/Doodad.ot": object_type([("Positioned", [])]),
         "Metadata/MiscellaneousObjects/Waypoint.ot": object_type([("Positioned", [])]),
+        # Their client halves: nothing beyond the shared components yet.
+        "Metadata/MiscellaneousObjects/Doodad.otc": object_type([]),
+        "Metadata/MiscellaneousObjects/Waypoint.otc": object_type([]),
+        # The base of the animated types that tile objects without an ".ao" file of
+        # their own get from their mesh names (the waypoint tile's object).
+        "Metadata/Parent.ao": object_type([]),
+        "Metadata/Parent.aoc": object_type([]),
     }
     files.update(tables())
     files[f"{SAMPLE}/Sample_halls.arl"] = halls()

@@ -139,16 +139,18 @@ Bytes LeagueList(const std::vector<PeerLeague>& leagues)
     return w;
 }
 
-Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port)
+Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port,
+                     const std::optional<std::array<uint8_t, 64>>& keyBlock)
 {
     ByteWriter w;
     w.U8(12).U32(ticket).U32(areaHash).U8(1);
     // The address record: family 2 (little-endian), the port, 127.0.0.1, zeros.
     w.U8(2).U8(0).U16(port).U8(127).U8(0).U8(0).U8(1);
     for (int i = 0; i < 20; ++i) w.U8(0);
-    Bytes keyBlock(64);
-    CryptoPP::AutoSeededRandomPool().GenerateBlock(keyBlock.data(), keyBlock.size());
-    return w.Raw(keyBlock);
+    if (keyBlock) return w.Raw(keyBlock->data(), keyBlock->size());
+    Bytes random(64);
+    CryptoPP::AutoSeededRandomPool().GenerateBlock(random.data(), random.size());
+    return w.Raw(random);
 }
 
 namespace LoginScripts {
@@ -250,10 +252,12 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
     return step;
 }
 
-ScriptStep AwaitClose()
+ScriptStep AwaitClose(int withinMs, bool dropping)
 {
     ScriptStep step;
     step.expectId = ScriptStep::kClose;
+    step.closeWithinMs = withinMs;
+    step.dropUntilClose = dropping;
     return step;
 }
 

@@ -85,9 +85,10 @@ Bytes LoginResult(uint8_t code);
 Bytes QueuePosition(uint32_t ahead);
 Bytes CharacterList(const std::vector<PeerCharacter>& characters, uint32_t selectIndex);
 Bytes LeagueList(const std::vector<PeerLeague>& leagues);
-// A ticket to 127.0.0.1 at `port` for the area of `areaHash`, with 64 random bytes as
-// the instance connection's key block.
-Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port);
+// A ticket to 127.0.0.1 at `port` for the area of `areaHash`, with `keyBlock` (64
+// random bytes when none) as the instance connection's key block.
+Bytes InstanceTicket(uint32_t ticket, uint32_t areaHash, uint16_t port,
+                     const std::optional<std::array<uint8_t, 64>>& keyBlock = std::nullopt);
 
 namespace LoginScripts {
 
@@ -112,8 +113,9 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
 // Awaits message `id` with its fields and answers with `replies`: 4 (two digests), 6
 // and 8 (a name, recorded), 10 (a character's fields), 15 (nothing).
 ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies, size_t chunk = 0);
-// Awaits the client's close without anything more sent.
-ScriptStep AwaitClose();
+// Awaits the client's close without anything more sent (with `dropping`: whatever it
+// sends first), at most `withinMs`.
+ScriptStep AwaitClose(int withinMs = PeerConnection::kStepTimeoutMs, bool dropping = false);
 
 }  // namespace LoginScripts
 

@@ -135,14 +135,27 @@ std::u16string PeerConnection::WideString()
     return text;
 }
 
-bool PeerConnection::ClosesWithoutMore()
+bool PeerConnection::ClosesWithoutMore(int timeoutMs)
 {
-    if (!WaitReadable(socket_)) return false;
+    if (!WaitReadable(socket_, timeoutMs)) return false;
     uint8_t byte;
     ssize_t n;
     do n = ::recv(socket_, &byte, 1, 0);
     while (n < 0 && errno == EINTR);
     return n == 0;
+}
+
+bool PeerConnection::ClosesAfterAnything(int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    uint8_t dropped[4096];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !WaitReadable(socket_, static_cast<int>(left.count()))) return false;
+        const ssize_t n = ::recv(socket_, dropped, sizeof dropped, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
+        if (n < 0 && errno != EINTR) return false;
+    }
 }
 
 void PeerConnection::SendRaw(const Bytes& bytes, size_t chunk, int delayMs)
@@ -230,7 +243,9 @@ void LoopbackPeer::Run(Script script)
         for (; step < script.size(); ++step) {
             const ScriptStep& s = script[step];
             if (s.expectId == ScriptStep::kClose) {
-                if (!connection.ClosesWithoutMore()) throw PeerFailure("the client sent more or did not close");
+                if (s.dropUntilClose ? !connection.ClosesAfterAnything(s.closeWithinMs)
+                                     : !connection.ClosesWithoutMore(s.closeWithinMs))
+                    throw PeerFailure(s.dropUntilClose ? "the client did not close" : "the client sent more or did not close");
             } else if (s.expectId != ScriptStep::kNothing) {
                 const uint8_t id = connection.U8();
                 if (id != s.expectId)

@@ -77,8 +77,11 @@ public:
     uint8_t U8();
     uint32_t U32();
     std::u16string WideString();
-    // Whether the client closes within the step's time without sending anything more.
-    bool ClosesWithoutMore();
+    // Whether the client closes within the time without sending anything more.
+    bool ClosesWithoutMore(int timeoutMs = kStepTimeoutMs);
+    // Whether the client closes (or resets) the connection within the time, whatever it
+    // sends before; what it sends is dropped.
+    bool ClosesAfterAnything(int timeoutMs);
     // Sends `bytes` as they are, in pieces of `chunk` bytes (0: one write) with
     // `delayMs` before each piece after the first.
     void SendRaw(const Bytes& bytes, size_t chunk, int delayMs);
@@ -105,6 +108,8 @@ struct ScriptStep {
     std::function<Bytes(PeerConnection&)> reply;
     size_t chunk = 0;
     int delayMs = 0;
+    int closeWithinMs = PeerConnection::kStepTimeoutMs;   // how long kClose waits
+    bool dropUntilClose = false;                            // kClose takes anything first
 };
 using Script = std::vector<ScriptStep>;
 

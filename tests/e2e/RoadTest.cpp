@@ -1,0 +1,295 @@
+// The real client, headless, against the loopback login and instance servers and the
+// testing master over real TCP: from its start through the key agreement, the login,
+// the character list and the ticket to the instance, the area generated from the
+// server's seed, the player, objects, keep-alives and the server's end of the session,
+// back to the pre-game state; and the same road cut into single bytes, carrying more
+// than a ring, closed by a peer at each step, or broken by a bad message.
+#include "LoopbackRoad.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using LoopbackRoad::Program;
+
+// Generous: two loaded cores running the sanitized client.
+constexpr uint32_t kStartMs = 30000;
+constexpr uint32_t kStepMs = 60000;
+// What two clocks' granularity may take off a gap between keep-alives.
+constexpr int kClockSlackMs = 50;
+
+// The seed the instance server gives.
+constexpr const char* kSeed = "7";
+// The text of backend error 3 in the sample content.
+constexpr const char* kServersFull = "The servers are full. Please try again later.";
+
+std::vector<std::string> Joined(std::vector<std::string> first, const std::vector<std::string>& then)
+{
+    first.insert(first.end(), then.begin(), then.end());
+    return first;
+}
+
+// "Tile hash: N" and "Doodad hash: M" of the terrain tool for the area and seed.
+std::string ToolHashes()
+{
+    const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrterrain" / "dkrterrain",
+                                             {"gen", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(),
+                                              "--area", "SampleDungeon", "--seed", kSeed});
+    std::smatch tile, doodad;
+    if (run.status != 0 || !std::regex_search(run.out, tile, std::regex("Tile hash: (\\d+)")) ||
+        !std::regex_search(run.out, doodad, std::regex("Doodad hash: (\\d+)")))
+        return "dkrterrain failed: " + run.err;
+    return "hashes " + tile[1].str() + " " + doodad[1].str();
+}
+
+// The "ping N" lines of the instance server: milliseconds since the previous keep-alive.
+// The client times them by its own millisecond clock, so a gap may look a little short.
+std::vector<int> PingGaps(const std::string& output)
+{
+    std::vector<int> gaps;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ping ", 0) == 0) gaps.push_back(std::stoi(line.substr(5)));
+    return gaps;
+}
+
+class RoadRun {
+public:
+    RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance)
+        : road_(Options(temp_.Path(), login, instance))
+    {
+    }
+    LoopbackRoad::Road& operator*() { return road_; }
+    LoopbackRoad::Road* operator->() { return &road_; }
+
+private:
+    static LoopbackRoad::Options Options(const std::filesystem::path& work, const std::vector<std::string>& login,
+                                         const std::vector<std::string>& instance)
+    {
+        LoopbackRoad::Options options;
+        options.programs = TestSupport::BuildDir();
+        options.work = work;
+        options.loginScript = LoopbackRoad::ScriptText(login);
+        options.instanceScript = LoopbackRoad::ScriptText(instance);
+        return options;
+    }
+
+    TestSupport::TempDir temp_;
+    LoopbackRoad::Road road_;
+};
+
+// The statuses in the master's output, in this order.
+void ExpectStatuses(const std::string& master, const std::vector<std::string>& names)
+{
+    size_t at = 0;
+    for (const std::string& name : names) {
+        const size_t found = master.find("status " + name + " ", at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << name << "\n" << master;
+        at = found + 1;
+    }
+}
+
+// Ends the client as a user would and checks that every program ended cleanly.
+void CloseAndExpectCleanEnds(LoopbackRoad::Road& road)
+{
+    const auto client = road.CloseClient(kStepMs);
+    EXPECT_TRUE(client.finished);
+    EXPECT_EQ(client.signal, 0);
+    EXPECT_EQ(client.exitCode, 0) << road.Report();
+    for (const Program peer : {Program::Master, Program::Login, Program::Instance}) {
+        const auto end = road.Finish(peer, kStepMs);
+        EXPECT_TRUE(end.finished);
+        EXPECT_EQ(end.exitCode, 0) << road.Report();
+    }
+}
+
+}  // namespace
+
+// The whole road, once with every message whole and once with every byte sent alone.
+class Road : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameState)
+{
+    const std::string chunk = GetParam();
+    // Object 8 is made, changed and removed beside the player before the server ends.
+    const std::vector<std::string> play = {"create object=8 x=300 y=300 stats=3:30" + chunk,
+                                           "stats object=8 stats=3:33" + chunk,
+                                           "remove object=8" + chunk,
+                                           "ping" + chunk,
+                                           "disconnect reason=3" + chunk,
+                                           "await-close"};
+    RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), play));
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, kServersFull, kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
+    // The instance server saw its whole script, and its connection closed.
+    EXPECT_EQ(road->Finish(Program::Instance, kStepMs).exitCode, 0) << road->Report();
+
+    const std::string master = road->Output(Program::Master);
+    EXPECT_EQ(master.rfind("listening ", 0), 0u) << master;
+    EXPECT_NE(master.find("\nhello "), std::string::npos) << master;
+    // The login screen again once the instance has ended.
+    ExpectStatuses(master, {"AtLoginScreen", "AtCharacterSelect", "EnteredInstance", "AtLoginScreen"});
+    EXPECT_EQ(LoopbackRoad::Count(master, "status EnterFrameLoop "), 1u);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status EnteredInstance "), 1u);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status FailedAuthentication "), 0u);
+    EXPECT_NE(road->Output(Program::Login).find("play Hero\n"), std::string::npos) << road->Report();
+
+    const std::string instance = road->Output(Program::Instance);
+    EXPECT_NE(instance.find(ToolHashes() + "\n"), std::string::npos) << instance;
+    // The second keep-alive waits its interval after the first, whose answer came.
+    const std::vector<int> gaps = PingGaps(instance);
+    ASSERT_EQ(gaps.size(), 2u) << instance;
+    EXPECT_GE(gaps[1], 500 - kClockSlackMs);
+
+    const std::string log = road->Output(Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, std::string("Left the instance: ") + kServersFull), 1u) << log;
+    CloseAndExpectCleanEnds(*road);
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, Road, ::testing::Values("", " chunk=1"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param.empty() ? std::string("WholeMessages") : std::string("EveryByte");
+                         });
+
+// More bytes than the receive ring holds, as 241s of the player between keep-alives:
+// the ring wraps and every message still comes whole. A keep-alive left unanswered is
+// repeated after its longer wait.
+TEST(RoadE2e, MessagesOverARingsWorthWrapTheRingAndKeepTheirPlace)
+{
+    RoadRun road(LoopbackRoad::LoginRoad(),
+                 Joined(LoopbackRoad::InstanceRoad(kSeed), {"flood bytes=140000 object=7", "ping answer=no", "ping",
+                                                            "disconnect reason=3", "await-close"}));
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, kServersFull, kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
+    const std::vector<int> gaps = PingGaps(road->Output(Program::Instance));
+    ASSERT_EQ(gaps.size(), 3u) << road->Report();
+    EXPECT_GE(gaps[1], 500 - kClockSlackMs);
+    EXPECT_GE(gaps[2], 2000 - kClockSlackMs);
+    CloseAndExpectCleanEnds(*road);
+}
+
+// The instance server closes after each of its steps: the session fails once with the
+// text of code 15 and the client is back at the pre-game state.
+class InstanceCloses : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(InstanceCloses, FailTheSessionOnceAndReturnToThePreGameState)
+{
+    std::vector<std::string> instance = LoopbackRoad::InstanceRoad(kSeed);
+    instance.resize(GetParam());
+    RoadRun road(LoopbackRoad::LoginRoad(), instance);
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Error code 15", kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Error code 15"), 1u) << road->Report();
+    // The player stood in the area only when the server got as far as naming it.
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Master), "status EnteredInstance "), GetParam() >= 2 ? 1u : 0u)
+        << road->Report();
+    CloseAndExpectCleanEnds(*road);
+}
+
+std::string StepName(const ::testing::TestParamInfo<size_t>& info)
+{
+    static const char* const kSteps[] = {"", "AfterItsLogin", "AfterTheHashes", "AfterAPing"};
+    return kSteps[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, InstanceCloses, ::testing::Values(1, 2, 3), StepName);
+
+// The login server closes after each of its steps before the ticket: the pre-game
+// state hears Disconnected with code 15 once and stays where it is.
+class LoginCloses : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(LoginCloses, AreHeardOnceAndEndTheLogin)
+{
+    std::vector<std::string> login = LoopbackRoad::LoginRoad();
+    login.resize(GetParam());
+    RoadRun road(login, {"await-close"});
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    const std::string disconnected = "Disconnected from login server: Error code 15";
+    ASSERT_TRUE(road->WaitFor(Program::Client, disconnected, kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string log = road->Output(Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, disconnected), 1u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), 1u) << log;
+    const std::string master = road->Output(Program::Master);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtCharacterSelect "), GetParam() >= 2 ? 1u : 0u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(master, "status EnteredInstance "), 0u) << master;
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+}
+
+std::string LoginStepName(const ::testing::TestParamInfo<size_t>& info)
+{
+    static const char* const kSteps[] = {"", "AfterTheKeyExchange", "AfterTheLogin", "AfterTheLists"};
+    return kSteps[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, LoginCloses, ::testing::Values(1, 2, 3), LoginStepName);
+
+// A message the client cannot take ends the session with the failure's text, or the
+// login with it, and the client goes on at the pre-game state.
+struct BadMessage {
+    const char* name;
+    std::vector<std::string> login;
+    std::vector<std::string> instance;   // its road replaced by these steps when it has any
+    std::string logged;
+};
+
+void PrintTo(const BadMessage& bad, std::ostream* out)
+{
+    *out << bad.name;
+}
+
+class BadMessages : public ::testing::TestWithParam<BadMessage> {};
+
+TEST_P(BadMessages, EndTheSessionWithTheirTextAndLeaveTheClientAtThePreGameState)
+{
+    const BadMessage& bad = GetParam();
+    RoadRun road(bad.login, bad.instance);
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, bad.logged, kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string log = road->Output(Program::Client);
+    EXPECT_EQ(LoopbackRoad::Count(log, bad.logged), 1u) << log;
+    EXPECT_EQ(LoopbackRoad::Count(log, "Entered PreGameState"), bad.logged.rfind("Left the instance", 0) == 0 ? 2u : 1u)
+        << log;
+    EXPECT_TRUE(road->Errors(Program::Client).empty()) << road->Report();
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+    if (bad.instance.size() > 1) EXPECT_EQ(road->Finish(Program::Instance, kStepMs).exitCode, 0) << road->Report();
+}
+
+std::vector<std::string> WithArea(std::vector<std::string> steps, size_t step, const std::string& area)
+{
+    const std::string key = std::string("area=") + LoopbackRoad::kAreaHash + " ";
+    const size_t at = steps[step].find(key);
+    steps[step].replace(at, key.size(), "area=" + area + " ");
+    return steps;
+}
+
+// The server holds the connection, taking whatever comes (keep-alives), until the
+// client ends it.
+constexpr const char* kAwaitTheEnd = "await-close within=60000 drop=yes";
+
+const BadMessage kBadMessages[] = {
+    {"AnUnknownId", LoopbackRoad::LoginRoad(), Joined(LoopbackRoad::InstanceRoad(kSeed), {"send fe", kAwaitTheEnd}),
+     "Left the instance: Unable to deserialise packet with pid 254"},
+    // 241 for the player's Stats with 65,535 stats, more than the ring holds.
+    {"ACountTooLarge", LoopbackRoad::LoginRoad(),
+     Joined(LoopbackRoad::InstanceRoad(kSeed), {"send f10000000701ffff pad=131072", kAwaitTheEnd}),
+     "Left the instance: Received a packet that is too large to deserialise"},
+    {"AnUnknownAreaFromTheInstance", LoopbackRoad::LoginRoad(),
+     {WithArea(LoopbackRoad::InstanceRoad(kSeed), 0, "999")[0], kAwaitTheEnd},
+     "Left the instance: Instance sent world area that does not exist"},
+    {"AnUnknownAreaInTheTicket", WithArea(LoopbackRoad::LoginRoad(), 3, "999"), {"await-close"},
+     "Login failed: Area reported by instance does not exist."},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2e, BadMessages, ::testing::ValuesIn(kBadMessages),
+                         [](const ::testing::TestParamInfo<BadMessage>& info) { return std::string(info.param.name); });
