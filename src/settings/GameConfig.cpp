@@ -17,6 +17,14 @@ const std::wstring kDisplay = L"DISPLAY";
 const std::wstring kSound = L"SOUND";
 const std::wstring kPatching = L"PATCHING";
 
+// A text setting; empty when the key is missing.
+std::wstring TextSetting(const File::SettingsFile& file, const std::wstring& section, const wchar_t* key)
+{
+    std::wstring value;
+    file.GetString(section, key, value);
+    return value;
+}
+
 std::unique_ptr<GameConfig>& TheInstance()
 {
     static std::unique_ptr<GameConfig> instance;
@@ -75,9 +83,7 @@ GameConfig::GameConfig(std::wstring path) : path_(std::move(path))
 
 std::wstring GameConfig::GetUsername() const
 {
-    std::wstring name;
-    file_.GetString(kLogin, L"username", name);
-    return name;
+    return TextSetting(file_, kLogin, L"username");
 }
 
 void GameConfig::SetUsername(const std::wstring& name)
@@ -87,8 +93,7 @@ void GameConfig::SetUsername(const std::wstring& name)
 
 std::wstring GameConfig::GetHashedPassword() const
 {
-    std::wstring digest;
-    file_.GetString(kLogin, L"hashed_password", digest);
+    const std::wstring digest = TextSetting(file_, kLogin, L"hashed_password");
     if (!digest.empty()) Utility::RegisterLogSecret(digest);
     return digest;
 }
@@ -101,9 +106,7 @@ void GameConfig::SetHashedPassword(const std::wstring& digest)
 
 std::wstring GameConfig::GetGateway() const
 {
-    std::wstring gateway;
-    file_.GetString(kLogin, L"gateway", gateway);
-    return gateway;
+    return TextSetting(file_, kLogin, L"gateway");
 }
 
 void GameConfig::SetGateway(const std::wstring& gateway)
@@ -194,9 +197,7 @@ std::wstring GameConfig::GetPatchingAuth() const
 
 std::wstring GameConfig::GetLoginKeyFolder() const
 {
-    std::wstring folder;
-    file_.GetString(kLogin, L"key_folder", folder);
-    return folder;
+    return TextSetting(file_, kLogin, L"key_folder");
 }
 
 void GameConfig::ResetToDefaults()
