@@ -21,7 +21,7 @@ function(dkr_library name)
 endfunction()
 
 # dkr_tests(NAME [DEPS libs...]): one test program from every *.cpp of the current
-# tests folder, registered with CTest.
+# tests folder, registered with CTest (DKR_TEST_CASES: each of its cases).
 function(dkr_tests name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -33,5 +33,12 @@ function(dkr_tests name)
   target_precompile_headers(${name} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
     <memory> <sstream> <string> <vector>)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  # A test program runs whole by default: starting a sanitized program costs a good
+  # part of a second, more than most test cases take.
+  if(DKR_TEST_CASES)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+  endif()
 endfunction()
