@@ -310,8 +310,12 @@ void BM_HeightFlood(benchmark::State& state)
     for (auto _ : state) {
         HeightContext context(layout.view);
         FloodHeights(context, {0, 0});
-        benchmark::DoNotOptimize(context.cellDone.size());
+        benchmark::DoNotOptimize(context.cellDone.data());
     }
+    // The cells levelled, to compare with the walk's.
+    HeightContext context(layout.view);
+    FloodHeights(context, {0, 0});
+    state.counters["cells"] = double(std::count(context.cellDone.begin(), context.cellDone.end(), 1));
 }
 
 // Breadth-first over the same cells, marking each as the flood does.
@@ -335,6 +339,7 @@ void BM_PlainCellWalk(benchmark::State& state)
         }
         benchmark::DoNotOptimize(queue.size());
     }
+    state.counters["cells"] = double(queue.size());
 }
 
 BENCHMARK(BM_HeightFlood);

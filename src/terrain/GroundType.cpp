@@ -43,11 +43,6 @@ GroundTypeHandle GetGroundTypeResource(const std::wstring& path, Resource::Resou
     return GetTerrainResource<GroundType>(path, manager);
 }
 
-bool IsUnsetOrFirstFlag(const GroundTypeHandle& ground)
-{
-    return !ground || ground->data.flag1 != 0;
-}
-
 bool GroundTypesConflict(const GroundTypeHandle& a, const GroundTypeHandle& b)
 {
     if (a == b) return false;

@@ -38,7 +38,10 @@ GroundTypeHandle GetGroundTypeResource(const std::wstring& path,
                                        Resource::ResourceManager& manager = Resource::GetDefaultResourceManager());
 
 // True for an unset handle or a ground type with flag 1 set.
-bool IsUnsetOrFirstFlag(const GroundTypeHandle& ground);
+inline bool IsUnsetOrFirstFlag(const GroundTypeHandle& ground)
+{
+    return !ground || ground->data.flag1 != 0;
+}
 // True when a and b differ and at least one of them is set with flag 4 clear.
 bool GroundTypesConflict(const GroundTypeHandle& a, const GroundTypeHandle& b);
 

@@ -423,9 +423,10 @@ Tile& Tile::operator=(Tile&& other) noexcept
     return *this;
 }
 
-GroundTypeHandle Tile::GetCornerGroundType(int32_t x, int32_t y) const
+const GroundTypeHandle& Tile::GetCornerGroundType(int32_t x, int32_t y) const
 {
-    if (x < 0 || y < 0 || x > key.width || y > key.height) return GroundTypeHandle();
+    static const GroundTypeHandle none;
+    if (x < 0 || y < 0 || x > key.width || y > key.height) return none;
     return cornerGroundTypes[static_cast<size_t>(x + y * (key.width + 1))];
 }
 
@@ -444,7 +445,7 @@ int32_t Tile::GetCornerHeight(uint32_t orientation, Utility::Point corner) const
     return cornerHeights[static_cast<size_t>(p.x + p.y * (key.width + 1))];
 }
 
-GroundTypeHandle Tile::GetOrientedCornerGroundType(uint32_t orientation, Utility::Point corner) const
+const GroundTypeHandle& Tile::GetOrientedCornerGroundType(uint32_t orientation, Utility::Point corner) const
 {
     const Utility::Point p = OrientCornerPoint(orientation, corner);
     return GetCornerGroundType(p.x, p.y);

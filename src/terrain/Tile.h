@@ -128,10 +128,12 @@ struct Tile {
     int32_t Width() const { return key.width; }
     int32_t Height() const { return key.height; }
 
-    GroundTypeHandle GetCornerGroundType(int32_t x, int32_t y) const;
+    // The stored corner's ground type; a null handle outside the tile. Given by reference,
+    // so that reading it takes no count on the ground type.
+    const GroundTypeHandle& GetCornerGroundType(int32_t x, int32_t y) const;
     // Corner height and ground type at a placed corner point under an orientation.
     int32_t GetCornerHeight(uint32_t orientation, Utility::Point corner) const;
-    GroundTypeHandle GetOrientedCornerGroundType(uint32_t orientation, Utility::Point corner) const;
+    const GroundTypeHandle& GetOrientedCornerGroundType(uint32_t orientation, Utility::Point corner) const;
     // The stored corner read at a placed corner point.
     Utility::Point OrientCornerPoint(uint32_t orientation, Utility::Point corner) const;
     // The sub-tile at (column, row) with the handle of this tile in the default manager.

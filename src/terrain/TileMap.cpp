@@ -43,10 +43,10 @@ uint32_t NameHash(std::wstring_view name)
     return n;
 }
 
-const SubTileRef NoTile{};
-const TileCorner UnsetCorner{};
-
 }  // namespace
+
+const SubTileRef TileMap::NoTile{};
+const TileCorner TileMap::UnsetCorner{};
 
 TileMap::TileMap(int32_t widthTiles, int32_t heightTiles)
 {
@@ -143,11 +143,6 @@ void TileMap::SetSize(int32_t widthTiles, int32_t heightTiles)
     ClearPassabilityGrids();
 }
 
-size_t TileMap::CornerIndex(int32_t x, int32_t y) const
-{
-    return static_cast<size_t>(y) * static_cast<size_t>(width_ + 1) + static_cast<size_t>(x);
-}
-
 void TileMap::SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientation, int32_t heightLevel)
 {
     if (!ContainsCell(x, y)) return;
@@ -155,28 +150,6 @@ void TileMap::SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientatio
     cell.tile = std::move(tile);
     cell.orientation = orientation & 7;
     cell.heightLevel = heightLevel;
-}
-
-const SubTileRef& TileMap::GetTile(int32_t x, int32_t y) const
-{
-    return ContainsCell(x, y) ? CellAt(x, y).tile : NoTile;
-}
-
-uint32_t TileMap::GetOrientation(int32_t x, int32_t y) const
-{
-    return ContainsCell(x, y) ? CellAt(x, y).orientation : 0;
-}
-
-int32_t TileMap::GetHeightLevel(int32_t x, int32_t y) const
-{
-    return ContainsCell(x, y) ? CellAt(x, y).heightLevel : 0;
-}
-
-Utility::Point TileMap::GetGroupOrigin(int32_t x, int32_t y) const
-{
-    if (!ContainsCell(x, y)) return {x, y};
-    const Cell& cell = CellAt(x, y);
-    return {cell.groupX, cell.groupY};
 }
 
 void TileMap::SetGroupOrigin(int32_t x, int32_t y, Utility::Point origin)
@@ -187,30 +160,33 @@ void TileMap::SetGroupOrigin(int32_t x, int32_t y, Utility::Point origin)
     cell.groupY = origin.y;
 }
 
-Utility::Point TileMap::GetTileGroupSize(int32_t x, int32_t y) const
-{
-    if (!ContainsCell(x, y) || !CellAt(x, y).tile) return {1, 1};
-    const Cell& cell = CellAt(x, y);
-    const Tile& tile = *cell.tile.subTile->tile;
-    return (cell.orientation & 1) ? Utility::Point{tile.Height(), tile.Width()} : Utility::Point{tile.Width(), tile.Height()};
-}
-
 void TileMap::SetTileGroupHeight(int32_t x, int32_t y, int32_t level)
 {
     if (!ContainsCell(x, y)) return;
+    Cell& at = CellAt(x, y);
+    if (!at.tile) {
+        // An empty cell on the map: a group of one whose corners are on the map.
+        at.heightLevel = level;
+        const size_t corner = CornerIndex(x, y), below = static_cast<size_t>(width_ + 1);
+        const int16_t height = StoredHeight(level);
+        corners_[corner].height = corners_[corner + 1].height = height;
+        corners_[corner + below].height = corners_[corner + below + 1].height = height;
+        return;
+    }
     const Utility::Point size = GetTileGroupSize(x, y);
-    const Cell& at = CellAt(x, y);
-    const int32_t gx = at.tile ? at.groupX : x;
-    const int32_t gy = at.tile ? at.groupY : y;
-    const Tile* tile = at.tile ? at.tile.subTile->tile : nullptr;
+    const int32_t gx = at.groupX, gy = at.groupY;
+    const Tile& tile = *at.tile.subTile->tile;
     const uint32_t orientation = at.orientation;
-    for (int32_t i = 0; i < size.y; ++i)
-        for (int32_t j = 0; j < size.x; ++j)
-            if (ContainsCell(gx + j, gy + i)) CellAt(gx + j, gy + i).heightLevel = level;
-    for (int32_t i = 0; i <= size.y; ++i)
-        for (int32_t j = 0; j <= size.x; ++j) {
-            const int32_t own = tile ? tile->GetCornerHeight(orientation, {j, i}) : 0;
-            SetCornerHeight(gx + j, gy + i, static_cast<int32_t>(static_cast<uint32_t>(level) + static_cast<uint32_t>(own)));
+    // Only the cells and corners of the group that lie on the map.
+    const int32_t left = std::max(gx, 0), top = std::max(gy, 0);
+    const int32_t right = std::min(gx + size.x, width_), bottom = std::min(gy + size.y, height_);
+    for (int32_t cy = top; cy < bottom; ++cy)
+        for (int32_t cx = left; cx < right; ++cx) CellAt(cx, cy).heightLevel = level;
+    for (int32_t cy = top; cy <= bottom; ++cy)
+        for (int32_t cx = left; cx <= right; ++cx) {
+            const int32_t own = tile.GetCornerHeight(orientation, {cx - gx, cy - gy});
+            corners_[CornerIndex(cx, cy)].height =
+                StoredHeight(static_cast<int32_t>(static_cast<uint32_t>(level) + static_cast<uint32_t>(own)));
         }
 }
 
@@ -322,20 +298,9 @@ GroundTypeHandle TileMap::GetCorner(int32_t x, int32_t y) const
     return Corner(x, y).groundType;
 }
 
-const TileCorner& TileMap::Corner(int32_t x, int32_t y) const
-{
-    return ContainsCorner(x, y) ? corners_[CornerIndex(x, y)] : UnsetCorner;
-}
-
 void TileMap::SetCornerFixed(int32_t x, int32_t y, bool fixed)
 {
     if (ContainsCorner(x, y)) corners_[CornerIndex(x, y)].isFixed = fixed;
-}
-
-void TileMap::SetCornerHeight(int32_t x, int32_t y, int32_t height)
-{
-    // Corner heights are 16-bit; the level arithmetic wraps into them as stored.
-    if (ContainsCorner(x, y)) corners_[CornerIndex(x, y)].height = static_cast<int16_t>(static_cast<uint16_t>(height));
 }
 
 bool TileMap::IsCornerExtended(int32_t x, int32_t y) const
@@ -694,16 +659,6 @@ float TileMap::GetHeightAt(float x, float y) const
     const float top = h00 + (h10 - h00) * fx;
     const float bottom = h01 + (h11 - h01) * fx;
     return top + (bottom - top) * fy;
-}
-
-TileMap::Cell& TileMap::CellAt(int32_t cellX, int32_t cellY)
-{
-    return cells_[static_cast<size_t>(cellY) * static_cast<size_t>(width_) + static_cast<size_t>(cellX)];
-}
-
-const TileMap::Cell& TileMap::CellAt(int32_t cellX, int32_t cellY) const
-{
-    return cells_[static_cast<size_t>(cellY) * static_cast<size_t>(width_) + static_cast<size_t>(cellX)];
 }
 
 void TileMap::File(TileObject& object, int32_t cellX, int32_t cellY, BucketKind kind)

@@ -182,6 +182,7 @@ public:
     // Cells. Writes outside the map are skipped; reads there give an empty cell.
     virtual void SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientation, int32_t heightLevel);
     virtual void SetTileGroupHeight(int32_t x, int32_t y, int32_t level);
+    // Defined inline below the class: the layout steps read cells one by one.
     const SubTileRef& GetTile(int32_t x, int32_t y) const;
     uint32_t GetOrientation(int32_t x, int32_t y) const;
     int32_t GetHeightLevel(int32_t x, int32_t y) const;
@@ -300,6 +301,10 @@ public:
     }
 
 private:
+    // What reads outside the map give.
+    static const SubTileRef NoTile;
+    static const TileCorner UnsetCorner;
+
     struct Cell {
         SubTileRef tile;
         uint32_t orientation = 0;
@@ -309,6 +314,8 @@ private:
         std::list<TileObject*> buckets[3];
     };
 
+    // Corner heights are 16-bit; the level arithmetic wraps into them as stored.
+    static int16_t StoredHeight(int32_t height) { return static_cast<int16_t>(static_cast<uint16_t>(height)); }
     size_t ByteIndex(int32_t x, int32_t y) const;
     size_t CornerIndex(int32_t x, int32_t y) const;
     void StampTriangle(const HullTriangle& triangle, const HullStamp& hull, const HullTransform& m, uint32_t layer);
@@ -327,5 +334,60 @@ private:
     std::vector<bool> cornerExtended_;
     std::vector<std::shared_ptr<const std::vector<std::wstring>>> cellTags_;
 };
+
+inline size_t TileMap::CornerIndex(int32_t x, int32_t y) const
+{
+    return static_cast<size_t>(y) * static_cast<size_t>(width_ + 1) + static_cast<size_t>(x);
+}
+
+inline TileMap::Cell& TileMap::CellAt(int32_t cellX, int32_t cellY)
+{
+    return cells_[static_cast<size_t>(cellY) * static_cast<size_t>(width_) + static_cast<size_t>(cellX)];
+}
+
+inline const TileMap::Cell& TileMap::CellAt(int32_t cellX, int32_t cellY) const
+{
+    return cells_[static_cast<size_t>(cellY) * static_cast<size_t>(width_) + static_cast<size_t>(cellX)];
+}
+
+inline const SubTileRef& TileMap::GetTile(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).tile : NoTile;
+}
+
+inline uint32_t TileMap::GetOrientation(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).orientation : 0;
+}
+
+inline int32_t TileMap::GetHeightLevel(int32_t x, int32_t y) const
+{
+    return ContainsCell(x, y) ? CellAt(x, y).heightLevel : 0;
+}
+
+inline Utility::Point TileMap::GetGroupOrigin(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y)) return {x, y};
+    const Cell& cell = CellAt(x, y);
+    return {cell.groupX, cell.groupY};
+}
+
+inline Utility::Point TileMap::GetTileGroupSize(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y) || !CellAt(x, y).tile) return {1, 1};
+    const Cell& cell = CellAt(x, y);
+    const Tile& tile = *cell.tile.subTile->tile;
+    return (cell.orientation & 1) ? Utility::Point{tile.Height(), tile.Width()} : Utility::Point{tile.Width(), tile.Height()};
+}
+
+inline const TileCorner& TileMap::Corner(int32_t x, int32_t y) const
+{
+    return ContainsCorner(x, y) ? corners_[CornerIndex(x, y)] : UnsetCorner;
+}
+
+inline void TileMap::SetCornerHeight(int32_t x, int32_t y, int32_t height)
+{
+    if (ContainsCorner(x, y)) corners_[CornerIndex(x, y)].height = StoredHeight(height);
+}
 
 }  // namespace Terrain

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
-#include <map>
 
 #include "app/Wrap32.h"
 #include "terrain/GenerationErrors.h"
@@ -22,7 +20,7 @@ struct Group {
     uint32_t orientation = 0;
 };
 
-Group GroupAt(const TileMapView& view, Utility::Point cell)
+inline Group GroupAt(const TileMapView& view, Utility::Point cell)
 {
     const TileMap& map = *view.map;
     const Utility::Point at = view.MapPosition(cell.x, cell.y);
@@ -33,18 +31,145 @@ Group GroupAt(const TileMapView& view, Utility::Point cell)
             map.GetOrientation(at.x, at.y)};
 }
 
-const TileCorner& CornerAt(const TileMapView& view, int32_t x, int32_t y)
+// The origin of the group holding a view cell (the cell itself when it is empty).
+inline Utility::Point OriginAt(const TileMapView& view, Utility::Point cell)
+{
+    const TileMap& map = *view.map;
+    const Utility::Point at = view.MapPosition(cell.x, cell.y);
+    if (!map.GetTile(at.x, at.y)) return cell;
+    const Utility::Point origin = map.GetGroupOrigin(at.x, at.y);
+    return {origin.x - view.x0, origin.y - view.y0};
+}
+
+inline const TileCorner& CornerAt(const TileMapView& view, int32_t x, int32_t y)
 {
     const Utility::Point at = view.MapPosition(x, y);
     return view.map->Corner(at.x, at.y);
 }
 
-// Whether the group's corner (relative to its origin) carries the height across.
-bool IsHeightLinked(const TileMapView& view, const Group& group, Utility::Point corner)
+// Whether the group's corner (relative to its origin) carries the height across; `onMap`
+// is the map corner there.
+inline bool IsHeightLinked(const Group& group, Utility::Point corner, const TileCorner& onMap)
 {
-    if (!group.tile)
-        return IsUnsetOrFirstFlag(view.GetCorner(group.origin.x + corner.x, group.origin.y + corner.y));
+    if (!group.tile) return IsUnsetOrFirstFlag(onMap.groundType);
     return IsUnsetOrFirstFlag(group.tile->GetOrientedCornerGroundType(group.orientation, corner));
+}
+
+inline bool IsHeightLinked(const TileMapView& view, const Group& group, Utility::Point corner)
+{
+    if (group.tile) return IsUnsetOrFirstFlag(group.tile->GetOrientedCornerGroundType(group.orientation, corner));
+    return IsUnsetOrFirstFlag(CornerAt(view, group.origin.x + corner.x, group.origin.y + corner.y).groundType);
+}
+
+// Visits the levels that the done, height-linked corners of the group imply, corner by
+// corner, repeats included. The order: for i = 0 .. w the corners (i, 0) and (i, h), then
+// for j = 1 .. h - 1 the corners (0, j) and (w, j); an empty cell is a group of 1 x 1.
+template <class Visit> void ForEachImpliedLevel(const HeightContext& context, const Group& g, Visit visit)
+{
+    const TileMapView& view = context.view;
+    const auto consider = [&](Utility::Point corner, bool done) {
+        if (!done) return;
+        const TileCorner& onMap = CornerAt(view, g.origin.x + corner.x, g.origin.y + corner.y);
+        if (!IsHeightLinked(g, corner, onMap)) return;
+        const int32_t own = g.tile ? g.tile->GetCornerHeight(g.orientation, corner) : 0;
+        visit(Utility::Wrap32(int64_t(onMap.height) - own));
+    };
+    if (!g.tile && view.Contains(g.origin.x, g.origin.y)) {
+        // An empty cell of the view: its corners are in the view.
+        const uint8_t* done = &context.cornerDone[context.CornerIndex(g.origin.x, g.origin.y)];
+        const size_t below = size_t(context.stride);
+        consider({0, 0}, done[0] != 0);
+        consider({0, 1}, done[below] != 0);
+        consider({1, 0}, done[1] != 0);
+        consider({1, 1}, done[below + 1] != 0);
+        return;
+    }
+    const int32_t w = g.size.x, h = g.size.y;
+    const int32_t across = 2 * (w + 1), count = across + 2 * (h - 1);
+    for (int32_t k = 0; k < count; ++k) {
+        const Utility::Point corner = k < across ? Utility::Point{k / 2, (k & 1) ? h : 0}
+                                                 : Utility::Point{(k & 1) ? w : 0, 1 + (k - across) / 2};
+        consider(corner, context.IsCornerDone(g.origin.x + corner.x, g.origin.y + corner.y));
+    }
+}
+
+inline void SetLevel(HeightContext& context, const Group& g, int32_t level)
+{
+    TileMapView& view = context.view;
+    if (level != 0) view.flag = true;
+    const Utility::Point at = view.MapPosition(g.origin.x, g.origin.y);
+    view.map->SetTileGroupHeight(at.x, at.y, level);
+    if (!g.tile && view.Contains(g.origin.x, g.origin.y)) {
+        // An empty cell of the view: its corners are in the view.
+        uint8_t* done = &context.cornerDone[context.CornerIndex(g.origin.x, g.origin.y)];
+        const size_t below = size_t(context.stride);
+        done[0] = done[1] = done[below] = done[below + 1] = 1;
+        context.cellDone[context.CellIndex(g.origin.x, g.origin.y)] = 1;
+        return;
+    }
+    // The group's corners and cells that lie in the view.
+    const int32_t left = std::max(g.origin.x, 0), top = std::max(g.origin.y, 0);
+    const int32_t right = std::min(g.origin.x + g.size.x, view.width);
+    const int32_t bottom = std::min(g.origin.y + g.size.y, view.height);
+    for (int32_t y = top; y <= bottom; ++y)
+        for (int32_t x = left; x <= right; ++x) context.cornerDone[context.CornerIndex(x, y)] = 1;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x) context.cellDone[context.CellIndex(x, y)] = 1;
+}
+
+// At most this many neighbours: one per unit segment of the group's border.
+inline size_t MostNeighbours(const Group& g)
+{
+    return 2 * size_t(g.size.x + g.size.y);
+}
+
+// Adds the origin to the `count` origins of `out`, which are in the order of their keys
+// x x 65536 + y, unless one has its key already: the first found stays, as in an ordered
+// set. Gives the new count.
+inline size_t InsertOrigin(Utility::Point* out, size_t count, Utility::Point origin)
+{
+    const auto key = [](Utility::Point p) { return int64_t(p.x) * 65536 + p.y; };
+    const int64_t k = key(origin);
+    for (size_t i = 0; i < count; ++i)
+        if (key(out[i]) == k) return count;
+    size_t at = count;
+    for (; at > 0 && key(out[at - 1]) > k; --at) out[at] = out[at - 1];
+    out[at] = origin;
+    return count + 1;
+}
+
+// Writes the neighbour origins of the group, in the order of their keys and the first
+// found of each key, to `out`, which has room for MostNeighbours; gives their count.
+inline size_t LinkedNeighbours(const TileMapView& view, const Group& g, Utility::Point* out)
+{
+    size_t count = 0;
+    const int32_t ox = g.origin.x, oy = g.origin.y;
+    if (!g.tile) {
+        // Left, up, right, down, each unless the cell stands on that border of the view.
+        if (ox > 0) count = InsertOrigin(out, count, OriginAt(view, {ox - 1, oy}));
+        if (oy > 0) count = InsertOrigin(out, count, OriginAt(view, {ox, oy - 1}));
+        if (ox + 1 < view.width) count = InsertOrigin(out, count, OriginAt(view, {ox + 1, oy}));
+        if (oy + 1 < view.height) count = InsertOrigin(out, count, OriginAt(view, {ox, oy + 1}));
+        return count;
+    }
+    const auto add = [&](int32_t x, int32_t y) { count = InsertOrigin(out, count, OriginAt(view, {x, y})); };
+    const int32_t w = g.size.x, h = g.size.y;
+    const auto linked = [&](Utility::Point a, Utility::Point b) {
+        return IsHeightLinked(view, g, a) || IsHeightLinked(view, g, b);
+    };
+    if (ox >= 1)
+        for (int32_t i = 0; i < h; ++i)
+            if (linked({0, i}, {0, i + 1})) add(ox - 1, oy + i);
+    if (ox + w < view.width)
+        for (int32_t i = 0; i < h; ++i)
+            if (linked({w, i}, {w, i + 1})) add(ox + w, oy + i);
+    if (oy + h < view.height)
+        for (int32_t t = 0; t < w; ++t)
+            if (linked({t, h}, {t + 1, h})) add(ox + t, oy + h);
+    if (oy >= 1)
+        for (int32_t t = 0; t < w; ++t)
+            if (linked({t, 0}, {t + 1, 0})) add(ox + t, oy - 1);
+    return count;
 }
 
 // Visits, as map positions, the cells of a view row that hold a tile, stepping over the
@@ -65,126 +190,59 @@ template <class Visit> void ForEachRowStart(const TileMapView& view, int32_t y, 
 }  // namespace
 
 HeightContext::HeightContext(TileMapView& v)
-    : stride(v.width + 1), view(v), cornerDone(size_t(v.width + 1) * size_t(v.height + 1), false),
-      cellDone(size_t(v.width) * size_t(v.height), false)
+    : stride(v.width + 1), view(v), cornerDone(size_t(v.width + 1) * size_t(v.height + 1), 0),
+      cellDone(size_t(v.width) * size_t(v.height), 0)
 {
-}
-
-bool HeightContext::IsCornerDone(int32_t x, int32_t y) const
-{
-    if (x < 0 || y < 0 || x > view.width || y > view.height) return false;
-    return cornerDone[size_t(y) * size_t(stride) + size_t(x)];
-}
-
-bool HeightContext::IsCellDone(int32_t x, int32_t y) const
-{
-    return !view.Contains(x, y) || cellDone[size_t(y) * size_t(view.width) + size_t(x)];
-}
-
-void HeightContext::MarkCornerDone(int32_t x, int32_t y)
-{
-    if (x >= 0 && y >= 0 && x <= view.width && y <= view.height) cornerDone[size_t(y) * size_t(stride) + size_t(x)] = true;
-}
-
-void HeightContext::MarkCellDone(int32_t x, int32_t y)
-{
-    if (view.Contains(x, y)) cellDone[size_t(y) * size_t(view.width) + size_t(x)] = true;
+    // Room for every cell once: later entries of a cell are rare.
+    queue.reserve(cellDone.size());
 }
 
 std::vector<int32_t> CollectImpliedLevels(const HeightContext& context, Utility::Point cell)
 {
-    const TileMapView& view = context.view;
-    const Group g = GroupAt(view, cell);
     std::vector<int32_t> levels;
-    const auto consider = [&](Utility::Point corner) {
-        const int32_t x = g.origin.x + corner.x, y = g.origin.y + corner.y;
-        if (!context.IsCornerDone(x, y) || !IsHeightLinked(view, g, corner)) return;
-        const int32_t own = g.tile ? g.tile->GetCornerHeight(g.orientation, corner) : 0;
-        const int32_t level = Utility::Wrap32(int64_t(CornerAt(view, x, y).height) - own);
+    ForEachImpliedLevel(context, GroupAt(context.view, cell), [&](int32_t level) {
         if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
-    };
-    if (!g.tile) {
-        for (const Utility::Point corner : {Utility::Point{0, 0}, Utility::Point{0, 1}, Utility::Point{1, 0},
-                                            Utility::Point{1, 1}})
-            consider(corner);
-        return levels;
-    }
-    const int32_t w = g.size.x, h = g.size.y;
-    for (int32_t i = 0; i <= w; ++i) {
-        consider({i, 0});
-        consider({i, h});
-    }
-    for (int32_t j = 1; j < h; ++j) {
-        consider({0, j});
-        consider({w, j});
-    }
+    });
     return levels;
 }
 
 void SetGroupLevel(HeightContext& context, Utility::Point cell, int32_t level)
 {
-    TileMapView& view = context.view;
-    const Group g = GroupAt(view, cell);
-    if (level != 0) view.flag = true;
-    const Utility::Point at = view.MapPosition(g.origin.x, g.origin.y);
-    view.map->SetTileGroupHeight(at.x, at.y, level);
-    for (int32_t j = 0; j <= g.size.y; ++j)
-        for (int32_t i = 0; i <= g.size.x; ++i) context.MarkCornerDone(g.origin.x + i, g.origin.y + j);
-    for (int32_t j = 0; j < g.size.y; ++j)
-        for (int32_t i = 0; i < g.size.x; ++i) context.MarkCellDone(g.origin.x + i, g.origin.y + j);
+    SetLevel(context, GroupAt(context.view, cell), level);
 }
 
-void ForEachLinkedNeighbour(const HeightContext& context, Utility::Point cell,
-                            const std::function<void(Utility::Point)>& visit)
+void CollectLinkedNeighbours(const HeightContext& context, Utility::Point cell, std::vector<Utility::Point>& origins)
 {
-    const TileMapView& view = context.view;
-    const Group g = GroupAt(view, cell);
-    std::map<int64_t, Utility::Point> origins;
-    const auto add = [&](int32_t x, int32_t y) {
-        const Utility::Point origin = GroupAt(view, {x, y}).origin;
-        origins.emplace(int64_t(origin.x) * 65536 + origin.y, origin);
-    };
-    const int32_t ox = g.origin.x, oy = g.origin.y;
-    if (!g.tile) {
-        if (ox > 0) add(ox - 1, oy);
-        if (oy > 0) add(ox, oy - 1);
-        if (ox + 1 < view.width) add(ox + 1, oy);
-        if (oy + 1 < view.height) add(ox, oy + 1);
-    } else {
-        const int32_t w = g.size.x, h = g.size.y;
-        const auto linked = [&](Utility::Point a, Utility::Point b) {
-            return IsHeightLinked(view, g, a) || IsHeightLinked(view, g, b);
-        };
-        if (ox >= 1)
-            for (int32_t i = 0; i < h; ++i)
-                if (linked({0, i}, {0, i + 1})) add(ox - 1, oy + i);
-        if (ox + w < view.width)
-            for (int32_t i = 0; i < h; ++i)
-                if (linked({w, i}, {w, i + 1})) add(ox + w, oy + i);
-        if (oy + h < view.height)
-            for (int32_t t = 0; t < w; ++t)
-                if (linked({t, h}, {t + 1, h})) add(ox + t, oy + h);
-        if (oy >= 1)
-            for (int32_t t = 0; t < w; ++t)
-                if (linked({t, 0}, {t + 1, 0})) add(ox + t, oy - 1);
-    }
-    for (const auto& [key, origin] : origins) visit(origin);
+    const Group g = GroupAt(context.view, cell);
+    origins.resize(MostNeighbours(g));
+    origins.resize(LinkedNeighbours(context.view, g, origins.data()));
 }
 
 void FloodHeights(HeightContext& context, Utility::Point origin)
 {
-    std::deque<Utility::Point> queue{origin};
-    while (!queue.empty()) {
-        const Utility::Point p = queue.front();
-        queue.pop_front();
-        const std::vector<int32_t> levels = CollectImpliedLevels(context, p);
-        if (levels.size() > 1)
-            throw CriticalTerrainGenerationError() << L"Mismatched heights found during height fix-ups at " << p;
-        SetGroupLevel(context, p, levels.empty() ? 0 : levels.front());
-        ForEachLinkedNeighbour(context, p, [&](Utility::Point n) {
-            if (!context.IsCellDone(n.x, n.y)) queue.push_back(n);
+    // A first-in-first-out queue: `next` is its front. Cells may stand in it more than
+    // once; the later entries are done by the time they come to the front.
+    std::vector<Utility::Point>& queue = context.queue;
+    queue.assign(1, origin);
+    for (size_t next = 0; next < queue.size();) {
+        const Utility::Point p = queue[next++];
+        const Group g = GroupAt(context.view, p);
+        // The first implied level, or 0; a second, different one is a mismatch.
+        bool found = false;
+        int32_t level = 0;
+        ForEachImpliedLevel(context, g, [&](int32_t implied) {
+            if (found && implied != level)
+                throw CriticalTerrainGenerationError() << L"Mismatched heights found during height fix-ups at " << p;
+            found = true;
+            level = implied;
         });
-        while (!queue.empty() && context.IsCellDone(queue.front().x, queue.front().y)) queue.pop_front();
+        SetLevel(context, g, level);
+        std::vector<Utility::Point>& neighbours = context.neighbours;
+        if (neighbours.size() < MostNeighbours(g)) neighbours.resize(MostNeighbours(g));
+        const size_t count = LinkedNeighbours(context.view, g, neighbours.data());
+        for (size_t i = 0; i < count; ++i)
+            if (!context.IsCellDone(neighbours[i].x, neighbours[i].y)) queue.push_back(neighbours[i]);
+        while (next < queue.size() && context.IsCellDone(queue[next].x, queue[next].y)) ++next;
     }
 }
 

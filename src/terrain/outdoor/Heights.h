@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "terrain/dungeon/TileMapView.h"
@@ -19,19 +18,36 @@ using Dungeon::TileMapView;
 struct HeightContext {
     explicit HeightContext(TileMapView& view);
 
-    bool IsCornerDone(int32_t x, int32_t y) const;
+    bool IsCornerDone(int32_t x, int32_t y) const
+    {
+        return x >= 0 && y >= 0 && x <= view.width && y <= view.height && cornerDone[CornerIndex(x, y)] != 0;
+    }
     // Cells outside the view count as done: a group reaching in from outside is not
     // levelled here.
-    bool IsCellDone(int32_t x, int32_t y) const;
-    void MarkCornerDone(int32_t x, int32_t y);
-    void MarkCellDone(int32_t x, int32_t y);
+    bool IsCellDone(int32_t x, int32_t y) const { return !view.Contains(x, y) || cellDone[CellIndex(x, y)] != 0; }
+    void MarkCornerDone(int32_t x, int32_t y)
+    {
+        if (x >= 0 && y >= 0 && x <= view.width && y <= view.height) cornerDone[CornerIndex(x, y)] = 1;
+    }
+    void MarkCellDone(int32_t x, int32_t y)
+    {
+        if (view.Contains(x, y)) cellDone[CellIndex(x, y)] = 1;
+    }
+    size_t CornerIndex(int32_t x, int32_t y) const { return size_t(y) * size_t(stride) + size_t(x); }
+    size_t CellIndex(int32_t x, int32_t y) const { return size_t(y) * size_t(view.width) + size_t(x); }
 
     // Corner row stride: view width + 1.
     int32_t stride;
     TileMapView& view;
-    std::vector<bool> cornerDone;
-    std::vector<bool> cellDone;
+    // One byte per corner and per cell (1 once done): the flood reads them for every
+    // corner and neighbour it looks at.
+    std::vector<uint8_t> cornerDone;
+    std::vector<uint8_t> cellDone;
     int32_t minimumLevel = 0;
+    // Kept between floods so that levelling allocates nothing per group: the flood's
+    // queue and the neighbours of the group being levelled.
+    std::vector<Utility::Point> queue;
+    std::vector<Utility::Point> neighbours;
 };
 
 // The whole pass. CriticalTerrainGenerationError "Mismatched heights found during
@@ -44,9 +60,14 @@ void FloodHeights(HeightContext& context, Utility::Point origin);
 std::vector<int32_t> CollectImpliedLevels(const HeightContext& context, Utility::Point cell);
 void SetGroupLevel(HeightContext& context, Utility::Point cell, int32_t level);
 // The origins of the groups across the height-linked border of the cell's group,
-// ordered by x then y.
-void ForEachLinkedNeighbour(const HeightContext& context, Utility::Point cell,
-                            const std::function<void(Utility::Point)>& visit);
+// ordered by x then y, each once (replacing what `origins` held).
+void CollectLinkedNeighbours(const HeightContext& context, Utility::Point cell, std::vector<Utility::Point>& origins);
+template <class Visit> void ForEachLinkedNeighbour(const HeightContext& context, Utility::Point cell, Visit&& visit)
+{
+    std::vector<Utility::Point> origins;
+    CollectLinkedNeighbours(context, cell, origins);
+    for (const Utility::Point origin : origins) visit(origin);
+}
 // Sweeps until nothing changes: a corner that is not done takes the midpoint, rounded
 // up, of the done corners beside it; corners set in a sweep count from the next one.
 void FillFreeCornerHeights(HeightContext& context);
