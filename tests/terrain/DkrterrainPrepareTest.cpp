@@ -31,8 +31,8 @@ TEST(DkrterrainPrepare, PrintsTheSampleGraphPreparedFromTheSeed)
                    "node 2 115 80 1 3 4 - 8 \"\"\n"
                    "node 3 115 0 3 - - - 8 \"\"\n"
                    "node 4 184 80 4 5 - - 8 \"\"\n"
-                   "node 5 276 92 5 - - - 8 \"\"\n"
-                   "node 6 69 276 2 - - - 8 \"\"\n"
+                   "node 5 273 92 5 - - - 8 \"\"\n"
+                   "node 6 69 273 2 - - - 8 \"\"\n"
                    "node 7 161 161 6 9 - - 8 \"\"\n"
                    "node 8 241 161 6 7 - - 8 \"\"\n"
                    "node 9 241 241 7 8 - - 8 \"\"\n"
@@ -57,18 +57,18 @@ TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideT
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "size 12 12 resolution 276 276\n"
                    "node 0 0 164 0 - - - 8 \"\"\n"
-                   "node 1 60 207 0 1 2 - 8 \"\"\n"
+                   "node 1 60 206 0 1 2 - 8 \"\"\n"
                    "node 2 83 53 1 3 4 - 8 \"\"\n"
                    "node 3 107 0 3 - - - 8 \"\"\n"
-                   "node 4 201 46 4 5 - - 8 \"\"\n"
-                   "node 5 274 34 5 - - - 8 \"\"\n"
-                   "node 6 52 262 2 - - - 8 \"\"\n"
-                   "node 7 132 151 6 9 - - 8 \"\"\n"
-                   "node 8 227 123 6 7 - - 8 \"\"\n"
-                   "node 9 265 224 7 8 - - 8 \"\"\n"
-                   "node 10 186 210 8 9 - - 8 \"\"\n"
+                   "node 4 200 46 4 5 - - 8 \"\"\n"
+                   "node 5 273 51 5 - - - 8 \"\"\n"
+                   "node 6 98 273 2 - - - 8 \"\"\n"
+                   "node 7 161 174 6 9 - - 8 \"\"\n"
+                   "node 8 244 192 6 7 - - 8 \"\"\n"
+                   "node 9 261 209 7 8 - - 8 \"\"\n"
+                   "node 10 189 224 8 9 - - 8 \"\"\n"
                    "edge 0 0 1 0 \"Metadata/Terrain/SampleOutdoor/road.et\"\n"
-                   "edge 1 1 2 1 100 121 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
+                   "edge 1 1 2 1 47 122 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
                    "edge 2 1 6 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
                    "edge 3 2 3 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
                    "edge 4 2 4 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
@@ -77,7 +77,7 @@ TEST(DkrterrainPrepare, TheRegionsStageIsTheDefaultAndMovesNodesAndPointsInsideT
                    "edge 7 8 9 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
                    "edge 8 9 10 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
                    "edge 9 10 7 0 \"Metadata/Terrain/SampleOutdoor/path.et\"\n"
-                   "random 1660932118\n");
+                   "random 344858293\n");
 }
 
 TEST(DkrterrainPrepare, BadUsageAndUnreadableGraphs)

@@ -98,7 +98,7 @@ TEST_F(SampleArea, TheSampleOutdoorAreaIsLaidOutFromItsGraph)
     // Pinned after looking at the seed's picture: the junction and the bend with the
     // cliff to the east border along the top, the road's two paths from the west, the
     // loop in the south-east, whose inside is the walkable level.
-    EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{2489223792u, 0u, 1u}));
+    EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{2438212046u, 0u, 1u}));
 }
 
 TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerFixed)

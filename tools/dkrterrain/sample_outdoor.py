@@ -48,19 +48,21 @@ def text_file(lines):
     return b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le")
 
 
-# (x, y in tenths of a tile, edges, type, exist %)
+# (x, y in tenths of a tile, edges, type, exist %, x and y constraint): the border end
+# nodes keep the coordinate that holds them on the map's border while the nodes are
+# loosened inside their regions, or they would drift off it and end their paths inside.
 NODES = [
-    (0, 75, [0], "", 100),         # W
-    (30, 75, [0, 1, 2], "", 100),  # V
-    (50, 35, [1, 3, 4], "", 100),  # J
-    (50, 0, [3], "", 100),         # N
-    (80, 35, [4, 5], "", 100),     # B
-    (120, 40, [5], "", 100),       # C
-    (30, 120, [2], "", 100),       # S
-    (70, 70, [6, 9], "", 100),     # L
-    (105, 70, [6, 7], "", 100),    # L
-    (105, 105, [7, 8], "", 100),   # L
-    (70, 105, [8, 9], "", 100),    # L
+    (0, 75, [0], "", 100, 1, 0),         # W
+    (30, 75, [0, 1, 2], "", 100, 0, 0),  # V
+    (50, 35, [1, 3, 4], "", 100, 0, 0),  # J
+    (50, 0, [3], "", 100, 0, 1),         # N
+    (80, 35, [4, 5], "", 100, 0, 0),     # B
+    (119, 40, [5], "", 100, 1, 0),       # C
+    (30, 119, [2], "", 100, 0, 1),       # S
+    (70, 70, [6, 9], "", 100, 0, 0),     # L
+    (105, 70, [6, 7], "", 100, 0, 0),    # L
+    (105, 105, [7, 8], "", 100, 0, 0),   # L
+    (70, 105, [8, 9], "", 100, 0, 0),    # L
 ]
 # (first, second, internal points, edge type); the road's band is 20 to 30 world units
 # wide where it meets V.
@@ -82,8 +84,8 @@ def graph():
     # The ground types: top, default, bottom.
     lines = ["version 16", "Size: 12 12", "Resolution: 120 120", f'MasterFile: "{FOLDER}/outdoor.tsi"',
              f"Nodes: {len(NODES)}", f"Edges: {len(EDGES)}", f'"" "{GRASS}" ""']
-    for x, y, edges, kind, exist in NODES:
-        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) 0 {exist} 0 0 0')
+    for x, y, edges, kind, exist, x_fixed, y_fixed in NODES:
+        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) 0 {exist} 0 {x_fixed} {y_fixed}')
     for first, second, points, kind in EDGES:
         coords = " ".join(f"{x} {y}" for x, y in points)
         widths = "20 30" if kind == ROAD else "0 0"
