@@ -92,13 +92,14 @@ TEST_F(SampleArea, TheSampleOutdoorAreaIsLaidOutFromItsGraph)
 {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         const Hashes cold = Generate(seed, false, L"SampleOutdoor");
-        EXPECT_LE(cold.attempts, 8u) << seed;
+        EXPECT_LE(cold.attempts, 2u) << seed;
         EXPECT_EQ(Generate(seed, true, L"SampleOutdoor"), cold) << seed;
     }
-    // Pinned after looking at the seed's picture: the junction and the bend with the
-    // cliff to the east border along the top, the road's two paths from the west, the
-    // loop in the south-east, whose inside is the walkable level.
-    EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{2489223792u, 0u, 1u}));
+    // Pinned after looking at the seed's picture: the fence round the middle with its
+    // three gates, the junction inside it, the road's two paths from the west to the
+    // west gate, the bend east of the fence with the cliff down to the south border;
+    // the fenced ground is the walkable level, everything outside it is excluded.
+    EXPECT_EQ(Generate(1, false, L"SampleOutdoor"), (Hashes{1156481066u, 0u, 1u}));
 }
 
 TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerFixed)
@@ -108,10 +109,11 @@ TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerF
     const MasterFileHandle master = GetMasterResource(graph.masterFile);
     TileSet tileSet;
     tileSet.Load(master->data.tileSet);
+    const auto width = static_cast<int32_t>(graph.width), height = static_cast<int32_t>(graph.height);
     TileMap map;
-    map.SetSize(12, 12);
+    map.SetSize(width, height);
     map.cornerCheck = true;
-    Generation::Dungeon::TileMapView view{&map, 0, 0, 12, 12};
+    Generation::Dungeon::TileMapView view{&map, 0, 0, width, height};
     Generation::Outdoor::OutdoorGenerator generator(GetFillTilesResource(master->data.fillTiles), tileSet, graph, view,
                                                     RoomSetHandle());
     std::vector<LayoutStep> steps;
@@ -128,11 +130,16 @@ TEST_F(SampleArea, TheOutdoorRunJoinsTheTilelessJunctionsLinksAndLeavesNoCornerF
         EXPECT_EQ(links[0], -1);
         EXPECT_EQ(links[1], -1);
     }
-    for (int32_t y = 0; y <= 12; ++y)
-        for (int32_t x = 0; x <= 12; ++x) {
+    int32_t level = 0;
+    for (int32_t y = 0; y <= height; ++y)
+        for (int32_t x = 0; x <= width; ++x) {
             EXPECT_TRUE(map.Corner(x, y).isSet) << x << ", " << y;
             EXPECT_FALSE(map.Corner(x, y).isFixed) << x << ", " << y;
+            if (!view.IsCornerExcluded(x, y)) ++level;
         }
+    // The fence keeps the flood from the border out: the ground inside it, 62 of the
+    // 256 corners, is the level.
+    EXPECT_EQ(level, 62);
     using enum LayoutStep;
     EXPECT_EQ(steps, (std::vector<LayoutStep>{Regions, NodeTiles, Routing, NodeTiles, EdgeTiles, NodeTiles, GroundTypes,
                                               Heights, GroundTypes}));
@@ -299,32 +306,32 @@ TEST(DkrterrainGen, LaysOutAnOutdoorGraphTimesItsStepsAndDumpsTheMap)
                                                     "--seed", "1", "--dump", dump.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::regex steps("ms objects [0-9.]+\nms regions [0-9.]+\nms node-tiles [0-9.]+\nms routing [0-9.]+\n"
-                           "ms edge-tiles [0-9.]+\nms ground-types [0-9.]+\nms heights [0-9.]+\nmap 12 12\n");
+                           "ms edge-tiles [0-9.]+\nms ground-types [0-9.]+\nms heights [0-9.]+\nmap 15 15\n");
     EXPECT_TRUE(std::regex_search(run.out, steps)) << run.out;
     const std::regex hash("Tile hash: [0-9]+\nDoodad hash: [0-9]+\n");
     std::smatch hashes;
     ASSERT_TRUE(std::regex_search(run.out, hashes, hash)) << run.out;
 
-    // The dump: every cell tiled (x outer, y inner), then 12 x 23 rows of 12 x 23 points.
+    // The dump: every cell tiled (x outer, y inner), then 15 x 23 rows of 15 x 23 points.
     std::ifstream in(dump);
     std::string line;
     ASSERT_TRUE(std::getline(in, line));
-    EXPECT_EQ(line, "map 12 12");
+    EXPECT_EQ(line, "map 15 15");
     const std::regex cell("cell ([0-9]+) ([0-9]+) -?[0-9]+ [0-7] [0-9]+ [0-9]+ .+");
     int32_t cells = 0, walks = 0;
     while (std::getline(in, line)) {
         std::smatch at;
         if (std::regex_match(line, at, cell)) {
             EXPECT_EQ(walks, 0);
-            EXPECT_EQ(std::stoi(at[1]) * 12 + std::stoi(at[2]), cells) << line;
+            EXPECT_EQ(std::stoi(at[1]) * 15 + std::stoi(at[2]), cells) << line;
             ++cells;
         } else {
-            EXPECT_TRUE(std::regex_match(line, std::regex("walk [01]{276}"))) << line;
+            EXPECT_TRUE(std::regex_match(line, std::regex("walk [01]{345}"))) << line;
             ++walks;
         }
     }
-    EXPECT_EQ(cells, 144);
-    EXPECT_EQ(walks, 276);
+    EXPECT_EQ(cells, 225);
+    EXPECT_EQ(walks, 345);
 
     // The same graph in place of another area's topology: the same map.
     const auto instead = TestSupport::RunProgram(

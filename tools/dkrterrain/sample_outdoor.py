@@ -1,28 +1,34 @@
 #!/usr/bin/env python3
-"""Writes the sample outdoor area: SampleOutdoor.tgr, a 12 x 12 tile topology over grass
-and dirt, its master file, the tiles it is built from (edge tiles of the path and the
-cliff for every pair of openings, straight and bent; node tiles for its junction and its
-bend; grass and dirt fill tiles), their tile set list and fill tiles, and the ground and
-edge types they name. Run from the repository root after sample_tiles.py and before
-sample_area.py (which writes the SampleOutdoor rows); the output is committed.
+"""Writes the sample outdoor area: SampleOutdoor.tgr, a 15 x 15 tile topology over grass
+and dirt, its master file, the tiles it is built from (edge tiles of the path, the fence
+and the cliff for every pair of openings, straight and bent; node tiles for its junction,
+its gates and its bend; grass and dirt fill tiles), their tile set list and fill tiles,
+and the ground and edge types they name. Run from the repository root after
+sample_tiles.py and before sample_area.py (which writes the SampleOutdoor rows); the
+output is committed.
 
 The graph (tile coordinates):
 
-    . . . . . N . . . . . .     N north border end, path to the junction J
-    . . . . . | . . . . . .
-    . . . . . | . . B===C .     B bend: the path turns into the cliff (size 3) that
-    . . . . . J-----/ . . .       ends at the east border (C)
-    . . . . / . . . . . . .     J junction of three paths
-    . . . ./. . . . . . . .
-    . . . / . . . L-----L .     L a loop of four paths through nodes with two edges:
-    W====V. . . . | . . | .       the only ground that the border cannot reach
-    . . . | . . . | . . | .
-    . . . | . . . | . . | .
-    . . . | . . . L-----L .
-    . . . S . . . . . . . .     W west border end of the virtual road (a band that
-                                  splits into two paths) into V, a junction for which
-                                  no node tile exists: its paths continue the road's;
-                                  S south border end of V's second path
+    . . . . . . . N . . . . . . .     N north border end of the path through the
+    . . . . . . . | . . . . . . .       north gate to the junction J
+    . . . . . . . | . . . . . . .
+    . . . . . +---G---+ . . . . .     + the corners and G the gates of a fence round
+    . . . . . | . | . | . . . . .       the level: every path into it passes a gate
+    . . . . . | . | . | . . . . .       (a node tile that crosses the path with the
+    . . . . . | . | . G-------. .       fence), so that the border, and the ground
+    . . . . . | . J---/ . . . | .       outside that it reaches, stay out of it
+    . . . . . | . / . | . . . B .     J junction of three paths
+    W====V----G-/ . . | . . . ! .     B bend: the path turns into the cliff (!, size 3)
+    . . | . . | . . . | . . . ! .       that ends at the south border (C)
+    . . | . . | . . . | . . . ! .     W west border end of the virtual road (a band
+    . . | . . | . . . | . . . ! .       that splits into two paths) into V, a junction
+    . . | . . +-------+ . . . ! .       for which no node tile exists: its paths
+    . . S . . . . . . . . . . C .       continue the road's; S south border end of V's
+                                        second path
+
+Border end nodes and the fence keep their places (constrained coordinates) while the
+nodes are loosened inside their regions; B stays in its column so that its tile stays
+clear of the fence, and the cliff leaves it downwards.
 
 `dkrterrain gen --pack build/release/Content.dskp --area SampleOutdoor --seed 1` lays it
 out; `dkrterrain prepare --pack build/release/Content.dskp --topology
@@ -41,6 +47,7 @@ DIRT = f"{FOLDER}/dirt.gt"
 PATH = f"{FOLDER}/path.et"
 CLIFF = f"{FOLDER}/cliff.et"
 ROAD = f"{FOLDER}/road.et"
+FENCE = f"{FOLDER}/fence.et"
 EVERYWHERE = ([], [])
 
 
@@ -48,42 +55,54 @@ def text_file(lines):
     return b"\xff\xfe" + "".join(line + "\r\n" for line in lines).encode("utf-16-le")
 
 
-# (x, y in tenths of a tile, edges, type, exist %)
+# (x, y in tenths of a tile, edges, type, exist %, x and y constraint): the border end
+# nodes keep the coordinate that holds them on the map's border while the nodes are
+# loosened inside their regions, or they would drift off it and end their paths inside.
 NODES = [
-    (0, 75, [0], "", 100),         # W
-    (30, 75, [0, 1, 2], "", 100),  # V
-    (50, 35, [1, 3, 4], "", 100),  # J
-    (50, 0, [3], "", 100),         # N
-    (80, 35, [4, 5], "", 100),     # B
-    (120, 40, [5], "", 100),       # C
-    (30, 120, [2], "", 100),       # S
-    (70, 70, [6, 9], "", 100),     # L
-    (105, 70, [6, 7], "", 100),    # L
-    (105, 105, [7, 8], "", 100),   # L
-    (70, 105, [8, 9], "", 100),    # L
+    (0, 90, [0], "", 100, 1, 0),               # 0 W
+    (28, 90, [0, 1, 2], "", 100, 1, 1),        # 1 V
+    (28, 149, [2], "", 100, 0, 1),             # 2 S
+    (72, 0, [3], "", 100, 0, 1),               # 3 N
+    (130, 80, [7, 8], "", 100, 1, 0),          # 4 B
+    (130, 149, [8], "", 100, 1, 1),            # 5 C
+    (72, 75, [4, 5, 6], "", 100, 1, 1),        # 6 J
+    (72, 30, [3, 4, 9, 10], "", 100, 1, 1),    # 7 G north
+    (95, 65, [6, 7, 11, 12], "", 100, 1, 1),   # 8 G east
+    (48, 90, [1, 5, 14, 15], "", 100, 1, 1),   # 9 G west
+    (48, 30, [9, 15], "", 100, 1, 1),          # 10 corners of the wall
+    (95, 30, [10, 11], "", 100, 1, 1),         # 11
+    (95, 130, [12, 13], "", 100, 1, 1),        # 12
+    (48, 130, [13, 14], "", 100, 1, 1),        # 13
 ]
 # (first, second, internal points, edge type); the road's band is 20 to 30 world units
-# wide where it meets V.
+# wide where it meets V. The cliff runs from the bend to the border, which puts its
+# dirt on the side away from the path.
 EDGES = [
-    (0, 1, [], ROAD),
-    (1, 2, [(40, 55)], PATH),
-    (1, 6, [], PATH),
-    (2, 3, [], PATH),
-    (2, 4, [], PATH),
-    (4, 5, [], CLIFF),
-    (7, 8, [], PATH),
-    (8, 9, [], PATH),
-    (9, 10, [], PATH),
-    (10, 7, [], PATH),
+    (0, 1, [], ROAD),      # 0
+    (1, 9, [], PATH),      # 1
+    (1, 2, [(28, 120)], PATH),  # 2
+    (3, 7, [], PATH),      # 3
+    (7, 6, [], PATH),      # 4
+    (9, 6, [], PATH),      # 5
+    (6, 8, [], PATH),      # 6
+    (8, 4, [], PATH),      # 7
+    (4, 5, [], CLIFF),     # 8
+    (10, 7, [], FENCE),    # 9
+    (7, 11, [], FENCE),    # 10
+    (11, 8, [], FENCE),    # 11
+    (8, 12, [], FENCE),    # 12
+    (12, 13, [], FENCE),   # 13
+    (13, 9, [], FENCE),    # 14
+    (9, 10, [], FENCE),    # 15
 ]
 
 
 def graph():
     # The ground types: top, default, bottom.
-    lines = ["version 16", "Size: 12 12", "Resolution: 120 120", f'MasterFile: "{FOLDER}/outdoor.tsi"',
+    lines = ["version 16", "Size: 15 15", "Resolution: 150 150", f'MasterFile: "{FOLDER}/outdoor.tsi"',
              f"Nodes: {len(NODES)}", f"Edges: {len(EDGES)}", f'"" "{GRASS}" ""']
-    for x, y, edges, kind, exist in NODES:
-        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) 0 {exist} 0 0 0')
+    for x, y, edges, kind, exist, x_fixed, y_fixed in NODES:
+        lines.append(f'{x} {y} {len(edges)} {" ".join(map(str, edges))} "{kind}" (any) 0 {exist} 0 {x_fixed} {y_fixed}')
     for first, second, points, kind in EDGES:
         coords = " ".join(f"{x} {y}" for x, y in points)
         widths = "20 30" if kind == ROAD else "0 0"
@@ -144,13 +163,16 @@ def node_tile(name, size, edges, dirt_corner=None):
 
 def main():
     rock = [(x, y) for x in range(9, 14) for y in range(9, 14)]
+    post = [(x, y) for x in range(10, 13) for y in range(10, 13)]
     files = {}
     files.update({f"{name}.tdt": data for name, data in edge_tiles("path", 1, PATH, GRASS, GRASS, []).items()})
     files.update({f"{name}.tdt": data for name, data in edge_tiles("cliff", 3, CLIFF, GRASS, DIRT, rock).items()})
+    files.update({f"{name}.tdt": data for name, data in edge_tiles("fence", 1, FENCE, GRASS, GRASS, post).items()})
     # The junction of three paths, and the bend where the path meets the cliff, either
     # straight across or round the corner, with the cliff's dirt on either of its
     # corners (the tile set's mirror images give the straight one's other corner).
     files[f"{ART}/junction.tdt"] = node_tile(f"{ART}/junction", 1, [PATH, PATH, None, PATH])
+    files[f"{ART}/gate.tdt"] = node_tile(f"{ART}/gate", 1, [PATH, FENCE, PATH, FENCE])
     files[f"{ART}/bend_straight.tdt"] = node_tile(f"{ART}/bend_straight", 3, [None, PATH, None, CLIFF], 0)
     files[f"{ART}/bend_corner_in.tdt"] = node_tile(f"{ART}/bend_corner_in", 3, [PATH, None, None, CLIFF], 0)
     files[f"{ART}/bend_corner_out.tdt"] = node_tile(f"{ART}/bend_corner_out", 3, [PATH, None, None, CLIFF], 3)
@@ -169,6 +191,7 @@ def main():
         # name, ground A, ground B, height step, size, centred flag.
         PATH: [f"SamplePath {GRASS} {GRASS} 0 1 0"],
         CLIFF: [f"SampleCliff {GRASS} {DIRT} 0 3 0"],
+        FENCE: [f"SampleFence {GRASS} {GRASS} 0 1 0"],
         ROAD: [f"SampleRoad {GRASS} {GRASS} 0 3 0 virtual {PATH} 0 {PATH} 0 0 0"],
         f"{FOLDER}/SampleOutdoor.tgr": graph(),
     }
