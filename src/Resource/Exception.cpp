@@ -32,6 +32,13 @@ const char* Exception::what() const noexcept
     return text_.c_str();
 }
 
+void FailFile(const std::wstring& path, std::wstring_view text)
+{
+    Exception error(path);
+    error << text;
+    throw error;
+}
+
 Exception& Exception::AppendPoint(int x, int y)
 {
     details_ << L"(" << x << L", " << y << L")";

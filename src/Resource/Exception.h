@@ -5,6 +5,7 @@
 #include <exception>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace Resource {
 
@@ -37,6 +38,9 @@ private:
     std::wstring name_;
     std::wostringstream details_;
 };
+
+// Raises an Exception named after the file, with the text as its details.
+[[noreturn]] void FailFile(const std::wstring& path, std::wstring_view text);
 
 }  // namespace Resource
 

@@ -1,6 +1,7 @@
 // Attack actions.
 #include "actions/AttackAction.h"
 
+#include "actions/NameIds.h"
 #include "actions/TargetSearch.h"
 #include "actions/WieldedWeapons.h"
 #include "objects/Actor.h"
@@ -12,10 +13,6 @@
 #include <algorithm>
 
 namespace Actions {
-
-namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
-}
 
 AttackAction::AttackAction(Game::Actor& actor, Skill* skill_, uint16_t typeId_)
     : RepeatingAction(actor, skill_, typeId_, 0)
@@ -40,7 +37,7 @@ bool IsAttackableTarget(const Game::GameObject& target, const Game::GameObject& 
 
 void AttackAction::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) OnContact(event);
+    if (EventIdOf(event) == EventId::Contact) OnContact(event);
 }
 
 uint32_t AttackAction::GetMinimumDistance() const { return static_cast<uint32_t>(Stat(SkillStat::MinimumReach)); }

@@ -1,6 +1,7 @@
 // Skill actions and trap, mine and totem delivery.
 #include "actions/SkillAction.h"
 
+#include "actions/NameIds.h"
 #include "app/MathHelpers.h"
 #include "objects/Actor.h"
 #include "objects/pathing/LineWalk.h"
@@ -12,8 +13,6 @@
 namespace Actions {
 
 namespace {
-
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 
 Delivery DeliveryOf(bool trap, bool mine, bool totem)
 {
@@ -108,7 +107,7 @@ void SkillAction::OnActionComplete()
 
 void SkillAction::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (delivery_ == Delivery::Direct || EventIdOf(event) != ContactEvent) {
+    if (delivery_ == Delivery::Direct || EventIdOf(event) != EventId::Contact) {
         DoAnimationEvent(event);
         return;
     }

@@ -1,13 +1,10 @@
 // The spell layer.
 #include "actions/SpellAction.h"
 
+#include "actions/NameIds.h"
 #include "objects/AnimationMetadata.h"
 
 namespace Actions {
-
-namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
-}
 
 float CastSeconds(uint32_t castTimeMs, int32_t castSpeedIncrease)
 {
@@ -36,7 +33,7 @@ void SpellAction::BeginCast()
 
 void SpellAction::DoAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) OnCast(event);
+    if (EventIdOf(event) == EventId::Contact) OnCast(event);
 }
 
 }  // namespace Actions

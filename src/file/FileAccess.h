@@ -122,6 +122,8 @@ bool CreateDirectories(std::wstring_view path);
 
 // Every '/' or '\\' becomes `separator`, runs of them collapse to one.
 std::wstring NormalisePath(std::wstring_view path, wchar_t separator);
+// Content paths separate their components with either slash.
+inline bool IsPathSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 // Everything before the last separator; empty without one.
 std::wstring GetDirectoryPart(std::wstring_view path);
 // True when the path is the base or lies inside it: the base must be followed by a

@@ -13,11 +13,6 @@ namespace File {
 
 namespace {
 
-bool IsSeparator(wchar_t c)
-{
-    return c == L'/' || c == L'\\';
-}
-
 // Trimmed, '/'-separated, without one trailing '/' (a lone "/" stays the root).
 std::wstring ListingFolder(std::wstring_view directory)
 {
@@ -86,7 +81,7 @@ std::wstring NormalisePath(std::wstring_view path, wchar_t separator)
     out.reserve(path.size());
     bool lastWasSeparator = false;
     for (const wchar_t c : path) {
-        if (IsSeparator(c)) {
+        if (IsPathSeparator(c)) {
             if (!lastWasSeparator) out += separator;
             lastWasSeparator = true;
         } else {
@@ -109,7 +104,7 @@ std::wstring MakeRelativePath(std::wstring_view base, std::wstring_view path)
     if (path.size() < base.size()) return std::wstring(path);
     if (Utility::ToLower(path.substr(0, base.size())) != Utility::ToLower(base)) return std::wstring(path);
     std::wstring_view rest = path.substr(base.size());
-    if (!rest.empty() && IsSeparator(rest[0])) rest.remove_prefix(1);
+    if (!rest.empty() && IsPathSeparator(rest[0])) rest.remove_prefix(1);
     return std::wstring(rest);
 }
 
@@ -139,11 +134,11 @@ std::wstring ToBackslashes(std::wstring_view path)
 
 bool IsContentRelativePath(std::wstring_view path)
 {
-    if (path.empty() || IsSeparator(path[0])) return false;
+    if (path.empty() || IsPathSeparator(path[0])) return false;
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
         if (path.substr(start, end - start) == L"..") return false;
         start = end + 1;
     }

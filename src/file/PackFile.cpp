@@ -7,6 +7,7 @@
 
 #include "app/Hashes.h"
 #include "app/Strings.h"
+#include "file/FileAccess.h"
 #include "platform/Bytes.h"
 #include "file/PackRecords.h"
 
@@ -15,11 +16,6 @@ namespace File {
 namespace {
 
 PackFile* g_processPack = nullptr;
-
-bool IsSeparator(wchar_t c)
-{
-    return c == L'/' || c == L'\\';
-}
 
 bool MatchesComponent(std::wstring_view name, std::wstring_view component, size_t star)
 {
@@ -44,7 +40,7 @@ std::wstring JoinPath(const std::wstring& prefix, const std::wstring& name)
 uint32_t PackPathHash(std::wstring_view component)
 {
     size_t length = 0;
-    while (length < component.size() && !IsSeparator(component[length]) && component[length] != 0) ++length;
+    while (length < component.size() && !IsPathSeparator(component[length]) && component[length] != 0) ++length;
     uint8_t small[512];
     std::vector<uint8_t> large;
     uint8_t* bytes = small;
@@ -66,9 +62,9 @@ std::vector<std::wstring_view> SplitPackPath(std::wstring_view path)
     if (path.empty()) return out;
     size_t start = 0;
     for (size_t i = 0; i <= path.size(); ++i) {
-        if (i == path.size() || IsSeparator(path[i])) {
+        if (i == path.size() || IsPathSeparator(path[i])) {
             // A separator at the very end closes the last component and adds nothing.
-            if (i == path.size() && start == path.size() && IsSeparator(path.back())) break;
+            if (i == path.size() && start == path.size() && IsPathSeparator(path.back())) break;
             out.push_back(path.substr(start, i - start));
             start = i + 1;
         }
@@ -314,7 +310,7 @@ uint64_t PackFile::FindOffset(std::wstring_view path)
     size_t start = 0;
     while (start < path.size()) {
         size_t end = start;
-        while (end < path.size() && !IsSeparator(path[end])) ++end;
+        while (end < path.size() && !IsPathSeparator(path[end])) ++end;
         const std::wstring_view component = path.substr(start, end - start);
         // Two separators in a row name nothing.
         if (component.empty()) return 0;

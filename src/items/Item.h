@@ -10,6 +10,7 @@
 #include "objects/types/ObjectInstance.h"
 #include "stats/StatLookup.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,6 +92,9 @@ void WriteItem(Network::SocketStream& stream, const Item& item);
 // taken). Raises what loading the type or a component's read raises; no partly read
 // item is left behind.
 std::unique_ptr<Item> ReadItem(Network::SocketStream& stream);
+
+// The item's local requirement stats, by attribute.
+inline constexpr std::array<Stats::StatId, 3> LocalRequirementStats = {1118, 1119, 1120};
 
 // The attribute (0 strength, 1 dexterity, 2 intelligence) the item's type requires,
 // scaled by the item's local requirement stat (1118 to 1120) when it has LocalStats;

@@ -23,7 +23,6 @@ constexpr std::array<const wchar_t*, 16> WeaponClassDisplayNames = {
     L"Claw",             L"Shield",           L"Unarmed",          L"NotWeapon"};
 constexpr std::array<const wchar_t*, 3> LongAttributeNames = {L"Strength", L"Dexterity", L"Intelligence"};
 constexpr std::array<const wchar_t*, 3> ShortAttributeNames = {L"Str", L"Dex", L"Int"};
-constexpr std::array<Stats::StatId, 3> LocalRequirementStats = {1118, 1119, 1120};
 
 std::wstring Number(int64_t value)
 {

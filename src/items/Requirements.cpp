@@ -7,9 +7,8 @@ namespace Items {
 
 namespace {
 
-// The character's attribute stats and the item's local requirement stats, by attribute.
+// The character's attribute stats, by attribute.
 constexpr std::array<Stats::StatId, 3> CharacterAttributeStats = {584, 590, 587};
-constexpr std::array<Stats::StatId, 3> LocalRequirementStats = {1118, 1119, 1120};
 
 uint32_t CharacterStat(const Stats::StatLookup* stats, Stats::StatId stat)
 {

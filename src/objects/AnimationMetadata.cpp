@@ -11,13 +11,6 @@ namespace Game {
 
 namespace {
 
-[[noreturn]] void Fail(const std::wstring& path, const wchar_t* text)
-{
-    Resource::Exception error(path);
-    error << text;
-    throw error;
-}
-
 // A whole count: a negative or malformed number fails the stream.
 bool ReadCount(std::wistream& in, uint32_t& out)
 {
@@ -47,7 +40,7 @@ AnimationMetadata::AnimationMetadata(const std::wstring& path, Resource::Resourc
     try {
         stream = File::OpenFileStream(path);
     } catch (const std::exception&) {
-        Fail(path, L"Couldn't open file");
+        Resource::FailFile(path, L"Couldn't open file");
     }
     Read(*stream);
 }
@@ -62,10 +55,10 @@ AnimationMetadata::AnimationMetadata(const std::wstring& path, Resource::Resourc
 void AnimationMetadata::Read(std::wistream& in)
 {
     const std::wstring& path = Name();
-    if (!Utility::ExpectWord(in, L"version")) Fail(path, L"Expected version");
-    if (!Utility::ExpectWord(in, L"1")) Fail(path, L"Expeced version number 1");
+    if (!Utility::ExpectWord(in, L"version")) Resource::FailFile(path, L"Expected version");
+    if (!Utility::ExpectWord(in, L"1")) Resource::FailFile(path, L"Expeced version number 1");
     uint32_t count = 0;
-    if (!ReadCount(in, count)) Fail(path, L"Unable to get a number of animations");
+    if (!ReadCount(in, count)) Resource::FailFile(path, L"Unable to get a number of animations");
     // No reservation by the count: it is outside input, and each animation is only
     // kept once it was read.
     for (uint32_t a = 0; a < count; ++a) {
@@ -74,14 +67,14 @@ void AnimationMetadata::Read(std::wistream& in)
         uint32_t eventCount = 0;
         if (!Utility::ReadQuotedString(in, info.name) || !Utility::ReadToken(in, playback) ||
             !ReadCount(in, info.length) || !ReadCount(in, eventCount))
-            Fail(path, L"Unable to get the number of events");
+            Resource::FailFile(path, L"Unable to get the number of events");
         info.looping = playback == L"loop" || playback == L"loopnoint";
         for (uint32_t e = 0; e < eventCount; ++e) {
             AnimationEvent event;
             uint32_t time = 0;
             if (!Utility::ReadQuotedString(in, event.name) || !ReadCount(in, time) ||
                 !(in >> event.values[0] >> event.values[1] >> event.values[2]))
-                Fail(path, L"Loading of animation metadata failed.");
+                Resource::FailFile(path, L"Loading of animation metadata failed.");
             event.kind = 0;
             event.time = static_cast<float>(time) * 0.001f;
             event.id = EventNameId16(event.name);
@@ -95,7 +88,7 @@ void AnimationMetadata::Read(std::wistream& in)
         animations_.push_back(std::move(info));
         index_[animations_.back().name] = static_cast<int32_t>(animations_.size() - 1);
     }
-    if (in.fail()) Fail(path, L"Loading of animation metadata failed.");
+    if (in.fail()) Resource::FailFile(path, L"Loading of animation metadata failed.");
     // Links only once the vector no longer moves.
     for (auto& info : animations_)
         for (size_t i = 0; i < info.events.size(); ++i)

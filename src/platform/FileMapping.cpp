@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 namespace Platform {
@@ -30,14 +31,6 @@ uint32_t CodeOf(int error)
     case EFBIG: return FileError::kDiskFull;
     default: return FileError::kOtherBase | static_cast<uint32_t>(error);
     }
-}
-
-std::string OsPath(std::wstring_view path)
-{
-    std::wstring copy(path);
-    for (wchar_t& c : copy)
-        if (c == L'\\') c = L'/';
-    return Utf8FromWide(copy);
 }
 
 }  // namespace

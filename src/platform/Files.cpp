@@ -22,11 +22,6 @@ std::wstring WithSlashes(std::wstring_view path)
     return out;
 }
 
-std::string OsPath(std::wstring_view path)
-{
-    return Utf8FromWide(WithSlashes(path));
-}
-
 bool Exists(const std::wstring& path)
 {
     struct stat st {};
@@ -101,6 +96,11 @@ std::wstring ParentOf(const std::wstring& path)
 }
 
 }  // namespace
+
+std::string OsPath(std::wstring_view path)
+{
+    return Utf8FromWide(WithSlashes(path));
+}
 
 std::optional<std::wstring> FindPathFoldingCase(std::wstring_view path)
 {

@@ -17,6 +17,8 @@ namespace Platform {
 // folding ASCII case one component at a time (of several names that fold alike the
 // first in code-unit order wins). nullopt when neither finds it.
 std::optional<std::wstring> FindPathFoldingCase(std::wstring_view path);
+// The path as the system calls take it: separators made '/', UTF-8.
+std::string OsPath(std::wstring_view path);
 
 struct PathInfo {
     bool isDirectory = false;

@@ -11,11 +11,6 @@ namespace Stats {
 
 namespace {
 
-[[noreturn]] void Fail(const std::wstring& name, const std::wstring& message)
-{
-    FailResource(name, message);
-}
-
 }  // namespace
 
 SkillStatList::SkillStatList(const std::wstring& path, Resource::ResourceManager* manager)
@@ -41,7 +36,7 @@ void SkillStatList::Read(std::wistream& in)
             continue;
         }
         std::wstring text;
-        if (!Utility::ReadQuotedString(in, text)) Fail(Name(), L"SkillStatList file is improperly formatted.");
+        if (!Utility::ReadQuotedString(in, text)) FailResource(Name(), L"SkillStatList file is improperly formatted.");
         std::vector<std::wstring>& list = lists_[token] = ReadBraceList(in);
         texts_[token] = text;
         if (defaultList_.empty()) defaultList_ = list;
@@ -53,12 +48,12 @@ std::vector<std::wstring> SkillStatList::ReadBraceList(std::wistream& in)
 {
     std::wstring token;
     Utility::ReadToken(in, token);
-    if (token != L"{") Fail(L"", L"Encountered undexpected \"" + token + L"\"");
+    if (token != L"{") FailResource(L"", L"Encountered undexpected \"" + token + L"\"");
     std::vector<std::wstring> names;
     while (Utility::ReadToken(in, token) && token != L"}") {
         if (!token.empty() && token[0] == L'$') {
             const auto group = groups_.find(std::wstring_view(token).substr(1));
-            if (group == groups_.end()) Fail(L"", L"The stat group \"" + token.substr(1) + L"\" is not defined.");
+            if (group == groups_.end()) FailResource(L"", L"The stat group \"" + token.substr(1) + L"\" is not defined.");
             names.insert(names.end(), group->second.begin(), group->second.end());
         } else {
             names.push_back(token);

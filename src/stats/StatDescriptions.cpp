@@ -15,14 +15,9 @@ namespace Stats {
 
 namespace {
 
-[[noreturn]] void Fail(const std::wstring& name, const std::wstring& message)
-{
-    FailResource(name, message);
-}
-
 [[noreturn]] void FailBlock(const std::wstring& message)
 {
-    Fail(L"", message);
+    FailResource(L"", message);
 }
 
 // A signed decimal number at the start of the text (sign, digits); saturates at the
@@ -311,7 +306,7 @@ constexpr int IncludeBudget = 20;
 std::wstring ReadListName(std::wistream& in, const std::wstring& path)
 {
     std::wstring name;
-    if (!ReadQuoted(in, name)) Fail(path, L"Couldn't read stats list filename.");
+    if (!ReadQuoted(in, name)) FailResource(path, L"Couldn't read stats list filename.");
     return name;
 }
 
@@ -344,13 +339,13 @@ void StatDescriptionFile::LoadInclude(const std::wstring& path, const std::wstri
 {
     const auto stream = OpenTextFile(path);
     if (ReadListName(*stream, path) != listName)
-        Fail(path, L"Included stats description list uses a different stats-list.");
+        FailResource(path, L"Included stats description list uses a different stats-list.");
     Parse(*stream, path, listName, budget - 1);
 }
 
 void StatDescriptionFile::Parse(std::wistream& in, const std::wstring& path, const std::wstring& listName, int budget)
 {
-    if (budget <= 0) Fail(path, L"Stats description include tree is too large");
+    if (budget <= 0) FailResource(path, L"Stats description include tree is too large");
     bool identifiers = false;
     std::wstring keyword;
     while (Utility::ReadToken(in, keyword)) {
@@ -365,7 +360,7 @@ void StatDescriptionFile::Parse(std::wistream& in, const std::wstring& path, con
             in.clear(in.rdstate() & ~std::ios::failbit);
         } else if (keyword == L"no_description") {
             std::wstring name;
-            if (!Utility::ReadToken(in, name)) Fail(L"", L"Couldn't read stat name");
+            if (!Utility::ReadToken(in, name)) FailResource(L"", L"Couldn't read stat name");
             const auto row = statsTable_->FindById(name);
             if (!row) continue;
             const StatId id = static_cast<StatId>(Data::StatIdFromRowRef(row));
@@ -393,7 +388,7 @@ void StatDescriptionFile::Parse(std::wistream& in, const std::wstring& path, con
                 throw named;
             }
         } else {
-            Fail(path, L"Encountered unknown / unexpected marker: \"" + keyword + L"\"");
+            FailResource(path, L"Encountered unknown / unexpected marker: \"" + keyword + L"\"");
         }
     }
 }

@@ -40,6 +40,12 @@ public:
 };
 
 // Appends a text to an error's details and gives the error back, so appends chain.
+// Raises CriticalTerrainGenerationError with the text.
+[[noreturn]] inline void FailGeneration(const wchar_t* text)
+{
+    throw CriticalTerrainGenerationError() << text;
+}
+
 template <class Error> Error& AppendErrorString(std::wstring_view text, Error& error)
 {
     return error << text;

@@ -52,6 +52,11 @@ protected:
     virtual void ReadKindFields(TextReader& reader, uint32_t version) = 0;
 };
 
+inline Utility::Point PositionOf(const GraphNode& node)
+{
+    return {node.x, node.y};
+}
+
 class DungeonNode : public GraphNode {
 public:
     std::unique_ptr<GraphNode> Clone() const override { return std::make_unique<DungeonNode>(*this); }

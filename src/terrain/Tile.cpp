@@ -20,13 +20,6 @@ constexpr uint32_t RecordBytesV1 = 1067;
 constexpr uint32_t RecordBytesV2 = 1499;
 constexpr int32_t GridArea = SubTilePoints * SubTilePoints;
 
-[[noreturn]] void Fail(const std::wstring& path, std::wstring_view text)
-{
-    Resource::Exception error(path);
-    error << text;
-    throw error;
-}
-
 size_t PassabilityIndex(int32_t x, int32_t y)
 {
     return static_cast<size_t>((x + PassabilityMargin) + PassabilityPoints * (y + PassabilityMargin));
@@ -50,13 +43,13 @@ public:
     {
         if (in_.Size() >= 2 && in_.U16At(0) == u'v') throw std::runtime_error("Old format .tdt detected");
         version_ = in_.I32();
-        if (version_ < 1 || version_ > 3) Fail(tile_.name, L"Error: Expected binary version 3");
+        if (version_ < 1 || version_ > 3) Resource::FailFile(tile_.name, L"Error: Expected binary version 3");
         ReadStringTable();
         tile_.label = String(in_.I32());
         ReadKey();
         ReadSubTiles();
         ReadCorners();
-        if (failed_) Fail(tile_.name, L"Failed to load edge/ground types");
+        if (failed_) Resource::FailFile(tile_.name, L"Failed to load edge/ground types");
         if (version_ == 3 && (tile_.subTiles.front().flags & SubTile::HasExtra)) {
             auto extra = std::make_unique<TileExtra>();
             extra->name = String(in_.I32());
@@ -71,7 +64,7 @@ private:
     void ReadStringTable()
     {
         const int32_t units = in_.I32();
-        if (units < 0) Fail(tile_.name, L"Negative string table length");
+        if (units < 0) Resource::FailFile(tile_.name, L"Negative string table length");
         const std::span<const uint8_t> bytes = in_.Bytes(uint64_t(units) * 2);
         table_.resize(static_cast<size_t>(units));
         for (size_t i = 0; i < table_.size(); ++i)
@@ -81,9 +74,9 @@ private:
     std::wstring String(int32_t reference)
     {
         if (reference < 0 || static_cast<size_t>(reference) >= table_.size())
-            Fail(tile_.name, L"String reference outside the string table");
+            Resource::FailFile(tile_.name, L"String reference outside the string table");
         const size_t end = table_.find(u'\0', static_cast<size_t>(reference));
-        if (end == std::u16string::npos) Fail(tile_.name, L"String without its terminating 0 in the string table");
+        if (end == std::u16string::npos) Resource::FailFile(tile_.name, L"String without its terminating 0 in the string table");
         return std::wstring(table_.begin() + reference, table_.begin() + static_cast<std::ptrdiff_t>(end));
     }
 
@@ -119,7 +112,7 @@ private:
         for (int32_t& o : key.offsetA) o = in_.I32();
         for (int32_t& o : key.offsetB) o = in_.I32();
         if (key.width < 1 || key.height < 1 || key.width > MaxTileSide || key.height > MaxTileSide)
-            Fail(tile_.name, L"Tile size outside 1 to 64 cells");
+            Resource::FailFile(tile_.name, L"Tile size outside 1 to 64 cells");
         for (int n = 0; n < 4; ++n)
             key.edges[n] = Reference<EdgeTypeHandle>(edgeRefs[n], [](const std::wstring& p) { return GetEdgeTypeResource(p); });
         for (int n = 0; n < 4; ++n) key.groundTypes[n] = Ground(groundRefs[n]);
@@ -129,7 +122,7 @@ private:
     void ReadSubTiles()
     {
         const int32_t count = in_.I32();
-        if (count != tile_.key.width * tile_.key.height) Fail(tile_.name, L"Sub-tile count is not width x height");
+        if (count != tile_.key.width * tile_.key.height) Resource::FailFile(tile_.name, L"Sub-tile count is not width x height");
         const uint32_t recordBytes = version_ == 1 ? RecordBytesV1 : RecordBytesV2;
         in_.Require(uint64_t(count) * recordBytes);
         tile_.subTiles.resize(static_cast<size_t>(count));

@@ -27,19 +27,12 @@ TileObjectTypeMakers& Makers()
     return makers;
 }
 
-[[noreturn]] void Fail(const std::wstring& path, std::wstring_view text)
-{
-    Resource::Exception error(path);
-    error << text;
-    throw error;
-}
-
 // The string at a unit index of the table, up to its 0 unit.
 std::wstring TableString(const std::wstring& path, const std::u16string& table, uint32_t index)
 {
-    if (index >= table.size()) Fail(path, L"String index beyond the string table");
+    if (index >= table.size()) Resource::FailFile(path, L"String index beyond the string table");
     const size_t end = table.find(u'\0', index);
-    if (end == std::u16string::npos) Fail(path, L"String without its terminating 0 in the string table");
+    if (end == std::u16string::npos) Resource::FailFile(path, L"String without its terminating 0 in the string table");
     return std::wstring(table.begin() + index, table.begin() + static_cast<std::ptrdiff_t>(end));
 }
 

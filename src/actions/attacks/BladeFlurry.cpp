@@ -1,6 +1,7 @@
 // BladeFlurry.
 #include "actions/attacks/BladeFlurry.h"
 
+#include "actions/NameIds.h"
 #include "actions/TargetSearch.h"
 #include "actions/WieldedWeapons.h"
 #include "actions/attacks/Flight.h"
@@ -21,7 +22,6 @@
 namespace Actions {
 
 namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 constexpr uint32_t FlurryKind = 28;
 constexpr int32_t LongestDash = 55;
 // Stat 901 lengthens the dash and shortens the reach.
@@ -128,7 +128,7 @@ void BladeFlurry::HitEntry(const Entry& entry) { ApplyHit(entry.objectId); }
 void BladeFlurry::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
     const uint16_t id = EventIdOf(event);
-    if (id == LeaveGroundEvent) {
+    if (id == EventId::LeaveGround) {
         const FlightTimes times = ReadFlightTimes(event, "No hit event in blade flurry");
         const float castSeconds = static_cast<float>(skill ? skill->castTimeMs : 0u) * 0.001f;
         const float perUnit = GetAttackDurationFactor() * castSeconds / times.length;
@@ -136,10 +136,10 @@ void BladeFlurry::OnAnimationEvent(const Game::AnimationEventBase& event)
         if (OwnerPosition() == targetPoint) return;
         FlyOwnerTo(Owner(), targetPoint, times.airborne * perUnit * length * 0.01f);
         dashing = true;
-    } else if (id == HitGroundEvent) {
+    } else if (id == EventId::HitGround) {
         while (nextEntry < entryCount) HitEntry(entries[nextEntry++]);
         dashing = false;
-    } else if (id == ContactEvent) {
+    } else if (id == EventId::Contact) {
         OnContact(event);
     }
 }

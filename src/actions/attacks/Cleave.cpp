@@ -1,6 +1,7 @@
 // Cleave and Sweep.
 #include "actions/attacks/Cleave.h"
 
+#include "actions/NameIds.h"
 #include "actions/TargetSearch.h"
 #include "actions/attacks/AttackTiming.h"
 #include "actions/attacks/StrikeAction.h"
@@ -16,9 +17,6 @@
 namespace Actions {
 
 namespace {
-const uint16_t BeginEvent = Game::EventNameId16("begin");
-const uint16_t EndEvent = Game::EventNameId16("end");
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 constexpr uint32_t CleaveKind = 8, SweepKind = 14;
 constexpr float NotANumber = std::numeric_limits<float>::quiet_NaN();
 
@@ -182,12 +180,12 @@ void Cleave::CollectSwingTargets(Utility::PointF perpendicular)
 void Cleave::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
     const uint16_t id = EventIdOf(event);
-    if (id == BeginEvent) {
+    if (id == EventId::Begin) {
         CollectSwingTargets(CleaveAcross(OwnerPosition(), targetPoint));
-    } else if (id == EndEvent) {
+    } else if (id == EventId::End) {
         for (; nextHit < hitCount; ++nextHit) ApplyHit(hits[nextHit].objectId);
         FinishStrike();
-    } else if (id == ContactEvent) {
+    } else if (id == EventId::Contact) {
         OnContact(event);
     }
 }

@@ -13,7 +13,7 @@ namespace Actions {
 
 FlightTimes ReadFlightTimes(const Game::AnimationEventBase& leaveGround, const char* missingLanding)
 {
-    const Game::AnimationEvent* landing = FindLaterEvent(leaveGround, HitGroundEvent);
+    const Game::AnimationEvent* landing = FindLaterEvent(leaveGround, EventId::HitGround);
     if (landing == nullptr) throw std::runtime_error(missingLanding);
     const Game::AnimationEvent* end = FindLaterEvent(*landing, 0);
     // Without a length the flight's pace is unknown: the animation is as faulty as one

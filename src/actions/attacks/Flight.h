@@ -7,10 +7,6 @@
 
 namespace Actions {
 
-// The events of a flight's animation.
-inline constexpr uint16_t LeaveGroundEvent = EventNameId16("leave_ground");
-inline constexpr uint16_t HitGroundEvent = EventNameId16("hit_ground");
-
 struct FlightTimes {
     // From leaving the ground to hitting it, seconds of the animation.
     float airborne = 0.0f;

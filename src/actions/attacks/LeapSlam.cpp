@@ -1,6 +1,7 @@
 // LeapSlam.
 #include "actions/attacks/LeapSlam.h"
 
+#include "actions/NameIds.h"
 #include "actions/SkillAction.h"
 #include "actions/TargetSearch.h"
 #include "actions/attacks/Flight.h"
@@ -21,10 +22,9 @@
 namespace Actions {
 
 namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 constexpr uint32_t LeapSlamKind = 12;
 constexpr uint32_t FirstLeapReach = 70;
-constexpr float ShoveSpeed = 30.0f;
+constexpr float LeapShoveSpeed = 30.0f;
 
 // Shoves an object that overlaps the owner landing at the centre out to the sum of
 // both sizes + 2 from it, when it stands within `reach`.
@@ -44,7 +44,7 @@ void ShoveOffCentre(Game::Positioned& placed, Utility::Point centre, int32_t cen
     const float ey = distance == 0.0f ? 0.0f : dy / distance;
     const Utility::Point to{Utility::CheckedFloatToInt<int32_t>(std::floor(static_cast<float>(centre.x) + ex * wanted + 0.5f)),
                             Utility::CheckedFloatToInt<int32_t>(std::floor(static_cast<float>(centre.y) + ey * wanted + 0.5f))};
-    placed.PushTo(to, ShoveSpeed);
+    placed.PushTo(to, LeapShoveSpeed);
 }
 
 }  // namespace
@@ -112,14 +112,14 @@ bool LeapSlam::CanStart()
 void LeapSlam::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
     const uint16_t id = EventIdOf(event);
-    if (id == LeaveGroundEvent) {
+    if (id == EventId::LeaveGround) {
         const FlightTimes times = ReadFlightTimes(event, "No hit event in leap slam");
         const float castSeconds = static_cast<float>(skill ? skill->castTimeMs : 0u) * 0.001f;
         jumpDuration = GetAttackDurationFactor() * (castSeconds / times.length) * times.airborne;
         StartJump();
-    } else if (id == HitGroundEvent) {
+    } else if (id == EventId::HitGround) {
         Land();
-    } else if (id == ContactEvent) {
+    } else if (id == EventId::Contact) {
         OnContact(event);
     }
 }

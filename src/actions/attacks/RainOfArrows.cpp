@@ -1,6 +1,7 @@
 // Skill attacks and RainOfArrows.
 #include "actions/attacks/RainOfArrows.h"
 
+#include "actions/NameIds.h"
 #include "actions/AttackAction.h"
 #include "actions/TargetSearch.h"
 #include "actions/attacks/StrikeAction.h"
@@ -15,7 +16,6 @@
 namespace Actions {
 
 namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 constexpr uint32_t RainOfArrowsKind = 40;
 // The bow projectile speed increase, which also hastens the volley.
 constexpr int32_t BowProjectileSpeed = 305;
@@ -23,7 +23,7 @@ constexpr int32_t BowProjectileSpeed = 305;
 
 void SkillAttackAction::DoAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) OnShotContact(event);
+    if (EventIdOf(event) == EventId::Contact) OnShotContact(event);
 }
 
 uint32_t SkillAttackAction::DoGetMinimumDistance() const { return static_cast<uint32_t>(Stat(SkillStat::MinimumReach)); }

@@ -1,6 +1,7 @@
 // ShieldCharge.
 #include "actions/attacks/ShieldCharge.h"
 
+#include "actions/NameIds.h"
 #include "actions/TargetSearch.h"
 #include "actions/attacks/StrikeAction.h"
 #include "objects/Actor.h"
@@ -19,11 +20,10 @@
 namespace Actions {
 
 namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 constexpr uint32_t ChargeKind = 9, ChargeEndKind = 10, IdleKind = 0;
 constexpr int32_t MovementSpeedIncrease = 246, MovementSpeedReduction = 355;
 constexpr int32_t ExtraDistance = 471, SlideDistance = 472, PassesThroughTarget = 638;
-constexpr float ShoveSpeed = 60.0f;
+constexpr float ChargeShoveSpeed = 60.0f;
 // A shield in the main hand's slot shows this kind value: no charge.
 constexpr int32_t ForbiddingKind = 9;
 
@@ -156,7 +156,7 @@ void ShieldCharge::PushAside(Game::Positioned& object)
     const Utility::Point to{
         static_cast<int32_t>(p.x + dy + Utility::CheckedFloatToInt<int32_t>(static_cast<float>(-dy) * f / length)),
         static_cast<int32_t>(p.y - dx + Utility::CheckedFloatToInt<int32_t>(static_cast<float>(dx) * f / length))};
-    if (to != p) object.PushTo(to, ShoveSpeed);
+    if (to != p) object.PushTo(to, ChargeShoveSpeed);
 }
 
 void ShieldCharge::HitTargetOnContact()
@@ -170,7 +170,7 @@ void ShieldCharge::HitTargetOnContact()
 
 void ShieldCharge::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) HitTargetOnContact();
+    if (EventIdOf(event) == EventId::Contact) HitTargetOnContact();
 }
 
 void ShieldCharge::Update(float elapsed)

@@ -27,7 +27,7 @@ constexpr float ThrowSeconds = 0.8f;
 constexpr int32_t AimReach = 70, CatchReach = 80, CatchHalfSize = 6, CatchGap = 3;
 constexpr float InterruptSeconds = 0.8f;
 
-float Length(Utility::Point from, Utility::Point to)
+float HookDistance(Utility::Point from, Utility::Point to)
 {
     const double dx = double(to.x) - from.x, dy = double(to.y) - from.y;
     return static_cast<float>(std::sqrt(dx * dx + dy * dy));
@@ -110,7 +110,7 @@ void DeruruHook::ThrowHook()
 
     // Far beyond the target point, in its direction. A target point on the owner gives
     // no direction: the hook drops at the owner's feet.
-    const float distance = Length(origin, targetPoint);
+    const float distance = HookDistance(origin, targetPoint);
     Utility::Point aim = origin;
     if (distance > 0.0f) {
         const float scale = static_cast<float>(AimReach) + 10.0f / distance;
@@ -146,7 +146,7 @@ void DeruruHook::ThrowHook()
     if (caught != nullptr) {
         auto& place = static_cast<Game::Positioned&>(caught->GetPositioned());
         targetPoint = place.Position();
-        length = Length(origin, targetPoint) - static_cast<float>(ownSize) - static_cast<float>(place.SizeLessOne());
+        length = HookDistance(origin, targetPoint) - static_cast<float>(ownSize) - static_cast<float>(place.SizeLessOne());
         OnHookTarget(*caught);
     } else {
         // As far towards the aim as the walk layer allows.
@@ -158,7 +158,7 @@ void DeruruHook::ThrowHook()
                 return false;
             });
         targetPoint = map != nullptr ? last : aim;
-        length = Length(origin, targetPoint) - static_cast<float>(ownSize) + 10.0f;
+        length = HookDistance(origin, targetPoint) - static_cast<float>(ownSize) + 10.0f;
     }
     travelled = 10.0f;
     hookLength = length - 10.0f > 0.0f ? length - 10.0f : 0.0f;

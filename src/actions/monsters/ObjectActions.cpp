@@ -1,6 +1,7 @@
 // Interaction, thrown and town portal actions.
 #include "actions/monsters/ObjectActions.h"
 
+#include "actions/NameIds.h"
 #include "actions/ActionFactories.h"
 #include "actions/ActionRegistration.h"
 #include "actions/RepeatingAction.h"
@@ -18,9 +19,6 @@
 namespace Actions {
 
 namespace {
-
-const uint16_t ContactEvent = Game::EventNameId16("contact");
-const uint16_t HitGroundEvent = Game::EventNameId16("hit_ground");
 
 const Game::Chest* ChestOf(const Game::GameObject* object)
 {
@@ -52,7 +50,7 @@ bool Interaction::CanStart()
 
 void Interaction::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) OnInteract();
+    if (EventIdOf(event) == EventId::Contact) OnInteract();
 }
 
 void Interaction::OnAnimationComplete() { actor->CompleteAction(); }
@@ -78,7 +76,7 @@ void BeThrown::Begin()
     const Game::AnimationEvent* landing = nullptr;
     if (clip != nullptr)
         for (const Game::AnimationEvent& event : clip->events)
-            if (event.id == HitGroundEvent) {
+            if (event.id == EventId::HitGround) {
                 landing = &event;
                 break;
             }
@@ -101,7 +99,7 @@ void BeThrown::Begin()
 
 void BeThrown::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == HitGroundEvent) actor->CompleteAction();
+    if (EventIdOf(event) == EventId::HitGround) actor->CompleteAction();
 }
 
 void BeThrown::OnAnimationComplete() { actor->CompleteAction(); }

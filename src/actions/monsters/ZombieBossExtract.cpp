@@ -1,6 +1,7 @@
 // ZombieBossExtract.
 #include "actions/monsters/ZombieBossExtract.h"
 
+#include "actions/NameIds.h"
 #include "actions/ActionFactories.h"
 #include "actions/ActionRegistration.h"
 #include "actions/RepeatingAction.h"
@@ -8,10 +9,6 @@
 #include "objects/AnimationMetadata.h"
 
 namespace Actions {
-
-namespace {
-const uint16_t ContactEvent = Game::EventNameId16("contact");
-}
 
 ZombieBossExtract::ZombieBossExtract(Game::Actor& actor_, Skill*)
     : Action(&actor_, nullptr, NameId16("ZombieBossExtract"))
@@ -22,7 +19,7 @@ void ZombieBossExtract::Begin() { actor->PlayAnimationKind(ThrowKind, 1.0f, 0); 
 
 void ZombieBossExtract::OnAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) OnContact();
+    if (EventIdOf(event) == EventId::Contact) OnContact();
 }
 
 void ZombieBossExtract::OnAnimationComplete()

@@ -1,6 +1,7 @@
 // Projectile actions: firing, spawning, flight and impact.
 #include "actions/projectiles/ProjectileAction.h"
 
+#include "actions/NameIds.h"
 #include "actions/TargetSearch.h"
 #include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Random.h"
@@ -23,8 +24,6 @@ namespace Actions {
 using namespace Projectiles;
 
 namespace {
-
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 
 // The elevation value a launching event carries: its third value.
 float EventElevation(const Game::AnimationEventBase& event)
@@ -102,7 +101,7 @@ ProjectileAction::~ProjectileAction()
 
 void ProjectileAction::DoAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) Fire(event);
+    if (EventIdOf(event) == EventId::Contact) Fire(event);
 }
 
 uint32_t ProjectileAction::DoGetMaximumDistance() const

@@ -2,6 +2,7 @@
 // arctic breath.
 #include "actions/projectiles/ProjectileSpells.h"
 
+#include "actions/NameIds.h"
 #include "actions/projectiles/ProjectileGeometry.h"
 #include "app/Wrapping.h"
 #include "objects/Actor.h"
@@ -13,8 +14,6 @@
 namespace Actions {
 
 namespace {
-
-const uint16_t ContactEvent = Game::EventNameId16("contact");
 
 // The scattered launch that the fire spray and the shadow projectiles share; the
 // action hears its projectile's animation from then on.
@@ -133,7 +132,7 @@ void FreezingPulse::LaunchProjectile(Utility::Point destination, int32_t height,
 
 void FreezingPulse::OnProjectileAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) hitFlags = 0;
+    if (EventIdOf(event) == EventId::Contact) hitFlags = 0;
 }
 
 TotemFireSpray::TotemFireSpray(Game::Actor& actor_, Skill* skill_)
@@ -166,7 +165,7 @@ void TotemFireSpray::LaunchProjectile(Utility::Point destination, int32_t height
 
 void TotemFireSpray::OnProjectileAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (EventIdOf(event) == ContactEvent) hitFlags = 0;
+    if (EventIdOf(event) == EventId::Contact) hitFlags = 0;
 }
 
 ShadowProjectiles::ShadowProjectiles(Game::Actor& actor_, Skill* skill_)
@@ -197,7 +196,7 @@ void ShadowProjectiles::OnProjectileHit(Game::GameObject*, bool)
 
 void ShadowProjectiles::OnProjectileAnimationEvent(const Game::AnimationEventBase& event)
 {
-    if (event.kind != 0 || EventIdOf(event) != ContactEvent) return;
+    if (event.kind != 0 || EventIdOf(event) != EventId::Contact) return;
     FinishStrike();
     strikePending = 0;
 }

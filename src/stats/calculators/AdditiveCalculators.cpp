@@ -48,7 +48,7 @@ template <StatId Hand> int32_t ClassFlaggedHand(const StatSet& set)
 constexpr StatCalculator Copy487 = DKR_FORMULA(S(487));
 constexpr StatCalculator Flag797 = DKR_FORMULA(Flag(S.On(797)));
 
-constexpr CalculatorRow Rows[] = {
+constexpr CalculatorRow AdditiveRows[] = {
     // Hit damage of a hand over the five damage kinds.
     {684, DKR_FORMULA(Sum(S(266), S(282), S(278), S(274), S(270)))},
     {685, DKR_FORMULA(Sum(S(267), S(283), S(279), S(275), S(271)))},
@@ -175,6 +175,6 @@ constexpr CalculatorRow Rows[] = {
 
 }  // namespace
 
-std::span<const CalculatorRow> AdditiveCalculators() { return Rows; }
+std::span<const CalculatorRow> AdditiveCalculators() { return AdditiveRows; }
 
 }  // namespace Stats::Calculators

@@ -44,7 +44,7 @@ template <StatId Chance> int32_t BlockChanceUnlessSwitchedOff(const StatSet& set
     return S.On(969) ? 0 : std::min(S(499), S(Chance));
 }
 
-constexpr std::array Rows{
+constexpr std::array BlockRows{
     CalculatorRow{243, BlockChance},
     CalculatorRow{1096, BlockChanceWithSecond},
     CalculatorRow{245, BlockChanceShare<243>},
@@ -55,6 +55,6 @@ constexpr std::array Rows{
 
 }  // namespace
 
-std::span<const CalculatorRow> BlockCalculators() { return Rows; }
+std::span<const CalculatorRow> BlockCalculators() { return BlockRows; }
 
 }  // namespace Stats::Calculators

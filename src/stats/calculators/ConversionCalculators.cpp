@@ -65,7 +65,7 @@ int32_t RaisedMinionValueIncreased(const StatSet& set)
     return RoundHalfAway(f(S(1127)) * P(Sum(increase, 100)) * P(Sum(S(666), 100)));
 }
 
-constexpr std::array Rows{
+constexpr std::array ConversionRows{
     CalculatorRow{1134, PhysicalConversionShare<490, 1129>},
     CalculatorRow{1135, PhysicalConversionShare<491, 1130>},
     CalculatorRow{1136, PhysicalConversionShare<492, 1131>},
@@ -77,6 +77,6 @@ constexpr std::array Rows{
 
 }  // namespace
 
-std::span<const CalculatorRow> ConversionCalculators() { return Rows; }
+std::span<const CalculatorRow> ConversionCalculators() { return ConversionRows; }
 
 }  // namespace Stats::Calculators

@@ -162,7 +162,7 @@ int32_t DamageSummary(const StatSet& set)
     return RoundHalfAway(damage * f(Sum(S(1147), 1)));
 }
 
-constexpr std::array Rows{
+constexpr std::array CriticalRows{
     CalculatorRow{561, WeaponCriticalChance<HandCritical{3, 831, 832, true}>},
     CalculatorRow{562, WeaponCriticalChance<HandCritical{4, 853, 854, false}>},
     CalculatorRow{563, SpellCriticalChance<true>},
@@ -181,6 +181,6 @@ constexpr std::array Rows{
 
 }  // namespace
 
-std::span<const CalculatorRow> CriticalCalculators() { return Rows; }
+std::span<const CalculatorRow> CriticalCalculators() { return CriticalRows; }
 
 }  // namespace Stats::Calculators

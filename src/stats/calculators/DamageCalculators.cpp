@@ -350,7 +350,7 @@ struct Pair {
 };
 
 template <Variant V, Kind K, const Hand* H = nullptr, bool MeleeConversionOfMaximum = false>
-constexpr std::array<CalculatorRow, 2> Rows(Pair outputs)
+constexpr std::array<CalculatorRow, 2> DamageRows(Pair outputs)
 {
     return {CalculatorRow{outputs.minimum, HitDamage<DamageOutput{V, K, false, H, false}>},
             CalculatorRow{outputs.maximum, HitDamage<DamageOutput{V, K, true, H, MeleeConversionOfMaximum}>}};
@@ -366,26 +366,26 @@ template <size_t... N> constexpr auto Join(const std::array<CalculatorRow, N>&..
 
 constexpr auto AllRows = Join(
     // Weaponless.
-    Rows<Variant::Weaponless, Kind::Physical>({264, 265}), Rows<Variant::Weaponless, Kind::Kind1>({258, 259}),
-    Rows<Variant::Weaponless, Kind::Kind2>({256, 257}), Rows<Variant::Weaponless, Kind::Kind3>({260, 262}),
-    Rows<Variant::Weaponless, Kind::Kind4>({261, 263}),
+    DamageRows<Variant::Weaponless, Kind::Physical>({264, 265}), DamageRows<Variant::Weaponless, Kind::Kind1>({258, 259}),
+    DamageRows<Variant::Weaponless, Kind::Kind2>({256, 257}), DamageRows<Variant::Weaponless, Kind::Kind3>({260, 262}),
+    DamageRows<Variant::Weaponless, Kind::Kind4>({261, 263}),
     std::array{CalculatorRow{688, DamageTotal<Total{264, 258, 256, 260, 261}>},
                CalculatorRow{689, DamageTotal<Total{265, 259, 257, 262, 263}>}},
     // Reduced weaponless.
-    Rows<Variant::Reduced, Kind::Physical>({721, 722}), Rows<Variant::Reduced, Kind::Kind1>({725, 726}),
-    Rows<Variant::Reduced, Kind::Kind2>({723, 724}), Rows<Variant::Reduced, Kind::Kind3>({727, 728}),
-    Rows<Variant::Reduced, Kind::Kind4>({729, 730}),
+    DamageRows<Variant::Reduced, Kind::Physical>({721, 722}), DamageRows<Variant::Reduced, Kind::Kind1>({725, 726}),
+    DamageRows<Variant::Reduced, Kind::Kind2>({723, 724}), DamageRows<Variant::Reduced, Kind::Kind3>({727, 728}),
+    DamageRows<Variant::Reduced, Kind::Kind4>({729, 730}),
     // Each weapon hand.
-    Rows<Variant::WeaponHand, Kind::Physical, &MainHand>({282, 283}),
-    Rows<Variant::WeaponHand, Kind::Physical, &OffHand>({284, 285}),
-    Rows<Variant::WeaponHand, Kind::Kind1, &MainHand>({270, 271}),
-    Rows<Variant::WeaponHand, Kind::Kind1, &OffHand>({272, 273}),
-    Rows<Variant::WeaponHand, Kind::Kind2, &MainHand>({266, 267}),
-    Rows<Variant::WeaponHand, Kind::Kind2, &OffHand>({268, 269}),
-    Rows<Variant::WeaponHand, Kind::Kind3, &MainHand, true>({274, 275}),
-    Rows<Variant::WeaponHand, Kind::Kind3, &OffHand>({276, 277}),
-    Rows<Variant::WeaponHand, Kind::Kind4, &MainHand>({278, 279}),
-    Rows<Variant::WeaponHand, Kind::Kind4, &OffHand>({280, 281}));
+    DamageRows<Variant::WeaponHand, Kind::Physical, &MainHand>({282, 283}),
+    DamageRows<Variant::WeaponHand, Kind::Physical, &OffHand>({284, 285}),
+    DamageRows<Variant::WeaponHand, Kind::Kind1, &MainHand>({270, 271}),
+    DamageRows<Variant::WeaponHand, Kind::Kind1, &OffHand>({272, 273}),
+    DamageRows<Variant::WeaponHand, Kind::Kind2, &MainHand>({266, 267}),
+    DamageRows<Variant::WeaponHand, Kind::Kind2, &OffHand>({268, 269}),
+    DamageRows<Variant::WeaponHand, Kind::Kind3, &MainHand, true>({274, 275}),
+    DamageRows<Variant::WeaponHand, Kind::Kind3, &OffHand>({276, 277}),
+    DamageRows<Variant::WeaponHand, Kind::Kind4, &MainHand>({278, 279}),
+    DamageRows<Variant::WeaponHand, Kind::Kind4, &OffHand>({280, 281}));
 
 }  // namespace
 

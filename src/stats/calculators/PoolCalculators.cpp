@@ -110,7 +110,7 @@ int32_t MovementSpeed(const StatSet& set)
     return RoundHalfAway(f(speed) * P(Sum(100, S(1125))) - 100.0f);
 }
 
-constexpr std::array Rows{
+constexpr std::array PoolRows{
     CalculatorRow{246, MovementSpeed},
     CalculatorRow{248, LifeMaximum},
     CalculatorRow{379, LifeMaximumUnmodified},
@@ -124,6 +124,6 @@ constexpr std::array Rows{
 
 }  // namespace
 
-std::span<const CalculatorRow> PoolCalculators() { return Rows; }
+std::span<const CalculatorRow> PoolCalculators() { return PoolRows; }
 
 }  // namespace Stats::Calculators

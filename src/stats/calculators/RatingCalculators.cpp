@@ -110,7 +110,7 @@ template <StatId Increase> int32_t CriticalMultiplier(const StatSet& set)
     return std::max(Scaled(S(619), Sum(S(Increase), 100)), 100);
 }
 
-constexpr CalculatorRow Rows[] = {
+constexpr CalculatorRow RatingRows[] = {
     // Defence ratings.
     {287, Rating287},
     {244, Rating<1103, true>},
@@ -148,6 +148,6 @@ constexpr CalculatorRow Rows[] = {
 
 }  // namespace
 
-std::span<const CalculatorRow> RatingCalculators() { return Rows; }
+std::span<const CalculatorRow> RatingCalculators() { return RatingRows; }
 
 }  // namespace Stats::Calculators

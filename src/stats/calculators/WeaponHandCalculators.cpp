@@ -43,7 +43,7 @@ template <WeaponBase W> int32_t WeaponBaseDamage(const StatSet& set)
     return RoundHalfAway(f(S(W.base)) * P(Sum(100, S(W.local), S(W.hand))));
 }
 
-constexpr std::array Rows{
+constexpr std::array WeaponHandRows{
     CalculatorRow{247, DualWielding},
     CalculatorRow{254, WeaponDamageIncrease<3>},
     CalculatorRow{255, WeaponDamageIncrease<4>},
@@ -55,6 +55,6 @@ constexpr std::array Rows{
 
 }  // namespace
 
-std::span<const CalculatorRow> WeaponHandCalculators() { return Rows; }
+std::span<const CalculatorRow> WeaponHandCalculators() { return WeaponHandRows; }
 
 }  // namespace Stats::Calculators

@@ -27,11 +27,6 @@ uint32_t CellValue(uint32_t index)
     return index + FirstInstanceCell;
 }
 
-bool InsideGrid(const RoomList& grid, Utility::Point cell)
-{
-    return cell.x >= 0 && cell.y >= 0 && uint32_t(cell.x) < grid.gridWidth && uint32_t(cell.y) < grid.gridHeight;
-}
-
 // The weighted room sizes the set holds for an edge type.
 const WeightedRoomSizes& RoomSizesForEdge(const RoomSet& set, const EdgeTypeHandle& edge)
 {

@@ -27,11 +27,6 @@ const DungeonEdge* EdgeAt(const GraphNode& node, uint32_t slot)
     return static_cast<const DungeonEdge*>(node.edges[slot]);
 }
 
-bool InsideGrid(const RoomList& grid, Utility::Point cell)
-{
-    return cell.x >= 0 && cell.y >= 0 && uint32_t(cell.x) < grid.gridWidth && uint32_t(cell.y) < grid.gridHeight;
-}
-
 struct NodeFlags {
     uint8_t accessible = 0;
     uint8_t impenetrable = 0;

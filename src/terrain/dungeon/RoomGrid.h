@@ -40,6 +40,11 @@ struct RoomInstanceSettings {
 // A grid of columns x rows free cells.
 RoomList MakeRoomGrid(std::wstring name, uint32_t columns, uint32_t rows, uint32_t unitSize, uint32_t overlap);
 
+// Whether the cell lies inside the grid.
+inline bool InsideGrid(const RoomList& grid, Utility::Point cell)
+{
+    return cell.x >= 0 && cell.y >= 0 && uint32_t(cell.x) < grid.gridWidth && uint32_t(cell.y) < grid.gridHeight;
+}
 // The cell value, or FreeCell outside the grid.
 uint32_t GridCell(const RoomList& grid, int32_t x, int32_t y);
 // Reserves a free cell inside the grid; false (nothing changed) otherwise.

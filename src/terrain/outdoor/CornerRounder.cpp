@@ -13,11 +13,6 @@ using Utility::Point;
 
 namespace {
 
-Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 int32_t InternalCount(const GraphEdge& edge)
 {
     return static_cast<int32_t>(edge.points.size());
@@ -69,11 +64,6 @@ struct ChainWalk {
     }
 };
 
-[[noreturn]] void Fail(const wchar_t* text)
-{
-    throw CriticalTerrainGenerationError() << text;
-}
-
 // Takes the walk over the far node into the node's other edge; false when there is none.
 bool NextChainEdge(CornerRounder& rounder, ChainWalk& walk)
 {
@@ -83,7 +73,7 @@ bool NextChainEdge(CornerRounder& rounder, ChainWalk& walk)
     GraphEdge* next = OtherSlotEdge(*far, walk.edge);
     if (next == nullptr) return false;
     const bool backwards = next->first != far;
-    if (backwards && next->second != far) Fail(L"Error rounding corner: mismatching edge ends");
+    if (backwards && next->second != far) FailGeneration(L"Error rounding corner: mismatching edge ends");
     walk.Enter(*next, backwards);
     return true;
 }
@@ -94,13 +84,13 @@ bool NextChainEdge(CornerRounder& rounder, ChainWalk& walk)
 bool RemoveDegenerateCorner(GraphEdge* other, GraphEdge& edge, bool reversed, bool otherReversed, int32_t i)
 {
     if (other == nullptr) {
-        if (i < 1 || i > InternalCount(edge)) Fail(L"Error rounding corners: position out of bounds");
+        if (i < 1 || i > InternalCount(edge)) FailGeneration(L"Error rounding corners: position out of bounds");
         edge.points.erase(edge.points.begin() + (i - 1));
         return true;
     }
     GraphNode* joint = reversed ? edge.first : edge.second;
     if ((otherReversed ? other->second : other->first) != joint)
-        Fail(L"Error rounding corners: 'edge' and 'other edge' do not connect");
+        FailGeneration(L"Error rounding corners: 'edge' and 'other edge' do not connect");
     GraphEdge* giver = !edge.points.empty() ? &edge : !other->points.empty() ? other : nullptr;
     if (giver == nullptr) return false;
     // The giver's point next to the joint: the walked edge's last point walking forward,
@@ -126,7 +116,7 @@ uint64_t PolylinePoints(const TerrainGraph& graph)
 Point ChainPoint(const GraphEdge& edge, int32_t index)
 {
     const int32_t n = InternalCount(edge);
-    if (index < 0 || index > n + 1) Fail(L"Error rounding corners: position out of bounds");
+    if (index < 0 || index > n + 1) FailGeneration(L"Error rounding corners: position out of bounds");
     if (index == 0) return PositionOf(*edge.first);
     if (index == n + 1) return PositionOf(*edge.second);
     return edge.points[static_cast<size_t>(index - 1)];
@@ -135,7 +125,7 @@ Point ChainPoint(const GraphEdge& edge, int32_t index)
 void SetChainPoint(GraphEdge& edge, int32_t index, Point point)
 {
     const int32_t n = InternalCount(edge);
-    if (index < 0 || index > n + 1) Fail(L"Error rounding corners: position out of bounds");
+    if (index < 0 || index > n + 1) FailGeneration(L"Error rounding corners: position out of bounds");
     if (index == 0 || index == n + 1) {
         GraphNode& node = index == 0 ? *edge.first : *edge.second;
         node.x = point.x;
@@ -148,7 +138,7 @@ void SetChainPoint(GraphEdge& edge, int32_t index, Point point)
 void InsertChainPoint(GraphEdge& edge, int32_t index, Point point)
 {
     const int32_t n = InternalCount(edge);
-    if (index < 0 || index > n + 2) Fail(L"Error rounding corners: position out of bounds");
+    if (index < 0 || index > n + 2) FailGeneration(L"Error rounding corners: position out of bounds");
     if (index == 0) {
         edge.points.insert(edge.points.begin(), PositionOf(*edge.first));
         edge.first->x = point.x;
@@ -221,7 +211,7 @@ void RoundChain(CornerRounder& rounder, GraphEdge& first, bool reversed)
     // graph it cannot finish.
     uint64_t budget = 64 * (PolylinePoints(rounder.Graph()) + 1);
     for (uint64_t steps = 0;; ++steps) {
-        if (steps > budget) Fail(L"Error rounding corners: the chain walk does not end");
+        if (steps > budget) FailGeneration(L"Error rounding corners: the chain walk does not end");
         GraphEdge& edge = *walk.edge;
         if (rounder.visitedEdges.contains(&edge)) return;
         if (walk.i == walk.end) {
@@ -310,7 +300,7 @@ void RoundChain(CornerRounder& rounder, GraphEdge& first, bool reversed)
                 InsertChainPoint(edge, walk.i + (walk.step + 1) / 2, pn);
                 if (!walk.reversed) ++walk.end;
                 else walk.start = InternalCount(edge) + 1;
-                if (walk.i == walk.start) Fail(L"Error rounding corners: pos at start");
+                if (walk.i == walk.start) FailGeneration(L"Error rounding corners: pos at start");
                 walk.i -= walk.step * (walk.reversed ? 2 : 1);
                 rounder.changed = true;
                 if (walk.i == walk.start) walk.Step();
@@ -318,7 +308,7 @@ void RoundChain(CornerRounder& rounder, GraphEdge& first, bool reversed)
                 continue;
             }
             SetChainPoint(edge, walk.i, pn);
-            if (walk.i == walk.start) Fail(L"Error rounding corners: pos at start");
+            if (walk.i == walk.start) FailGeneration(L"Error rounding corners: pos at start");
             walk.i -= walk.step;
             rounder.changed = true;
             if (walk.i == walk.start) walk.Step();
@@ -327,7 +317,7 @@ void RoundChain(CornerRounder& rounder, GraphEdge& first, bool reversed)
         rounder.changed = true;
         if (k < a - 6) {
             SetChainPoint(edge, walk.i, pp);
-            if (walk.i == walk.start) Fail(L"Error rounding corners: bad round_pt or pos");
+            if (walk.i == walk.start) FailGeneration(L"Error rounding corners: bad round_pt or pos");
             if (isCornerPoint(pp)) walk.Step();
             else walk.Back();
             continue;

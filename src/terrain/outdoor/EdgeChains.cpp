@@ -14,11 +14,6 @@ namespace Terrain::Generation::Outdoor {
 
 namespace {
 
-Utility::Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 OutdoorEdge* AsOutdoor(GraphEdge* edge)
 {
     return static_cast<OutdoorEdge*>(edge);

@@ -21,16 +21,6 @@ using Utility::Point;
 
 constexpr Point Unset{-1, -1};
 
-[[noreturn]] void Fail(const wchar_t* text)
-{
-    throw CriticalTerrainGenerationError() << text;
-}
-
-Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 OutdoorNode& NodeAt(const GraphEdge& edge, uint32_t end)
 {
     return static_cast<OutdoorNode&>(*(end == 0 ? edge.first : edge.second));
@@ -100,7 +90,7 @@ void SetOffMapVirtualEndPoints(uint32_t end, OutdoorEdge& edge, OutdoorGenerator
     OutdoorNode& node = NodeAt(edge, end);
     if (node.Degree() != 1 || edge.endStarted[end]) return;
     const int64_t w = edge.minWidth + Utility::RandomBelow(edge.maxWidth - edge.minWidth + 1);
-    if (static_cast<uint32_t>(w) == 0) Fail(L"Virtual edge off map has zero width!");
+    if (static_cast<uint32_t>(w) == 0) FailGeneration(L"Virtual edge off map has zero width!");
     const int64_t cx = node.x / TileUnits;
     const int64_t cy = node.y / TileUnits;
     const int64_t columns = generator.graph->width;
@@ -171,8 +161,8 @@ void SetOffMapVirtualEndPoints(uint32_t end, OutdoorEdge& edge, OutdoorGenerator
 
 void CollectVirtualEdge(SplitQueues& queues, OutdoorEdge& edge)
 {
-    if (edge.split) Fail(L"Edge already split");
-    if (edge.virtualEndConsumed) Fail(L"Corrupt v-end points");
+    if (edge.split) FailGeneration(L"Edge already split");
+    if (edge.virtualEndConsumed) FailGeneration(L"Corrupt v-end points");
     if (edge.endStarted[0]) queues.started.emplace_back(&edge, 0);
     else if (edge.endStarted[1]) queues.started.emplace_back(&edge, 1);
     else queues.others.emplace_back(&edge, 0);
@@ -193,7 +183,7 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
     OutdoorEdge* copy = nullptr;
     uint32_t f = 0;
     for (;;) {
-        if (!IsVirtualEdge(e)) Fail(L"Trying to split non-virtual edge!");
+        if (!IsVirtualEdge(e)) FailGeneration(L"Trying to split non-virtual edge!");
         f = e->first == s ? 0 : 1;
         const uint32_t z = 1 - f;
         OutdoorNode& far = NodeAt(*e, z);
@@ -203,18 +193,18 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
         auto& ends = e->virtualEnds[f];
         OutdoorNode* g = nullptr;
         if (e->endStarted[f]) {
-            if (ends[0] == Unset || ends[1] == Unset) Fail(L"Cannot split edge: corrupt V-end points");
+            if (ends[0] == Unset || ends[1] == Unset) FailGeneration(L"Cannot split edge: corrupt V-end points");
             g = static_cast<OutdoorNode*>(graph.AddNode(ends[1]));
             e->virtualEndConsumed = 1;
         } else {
             Point reference;
             uint32_t width;
             if (previous != nullptr) {
-                if (previousCopy == nullptr) Fail(L"Cannot split edge: no previous edge(2) found");
+                if (previousCopy == nullptr) FailGeneration(L"Cannot split edge: no previous edge(2) found");
                 width = DrawChainWidth(*previous, *e);
                 reference = Midpoint(previousCopy->PointNextTo(s), previous->PointNextTo(s));
             } else {
-                if (&NodeAt(*e, f) != s) Fail(L"Cannot split edge: edge loop does not loop");
+                if (&NodeAt(*e, f) != s) FailGeneration(L"Cannot split edge: edge loop does not loop");
                 needsChainSplitNode = true;
                 auto* u = static_cast<OutdoorEdge*>(OtherEdge(*s, e));
                 if (u != nullptr) {
@@ -225,12 +215,12 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
                 }
                 width = DrawChainWidth(*u, *e);
             }
-            if (reference == Unset) Fail(L"Cannot split edge: previous point is invalid");
-            if (width == 0) Fail(L"Cannot split edge: edge has zero width");
+            if (reference == Unset) FailGeneration(L"Cannot split edge: previous point is invalid");
+            if (width == 0) FailGeneration(L"Cannot split edge: edge has zero width");
             const auto [right, left] = ComputeSplitPoints(generator, reference, PositionOf(*s), e->PointNextTo(s), width);
             ends[0] = right;
             ends[1] = left;
-            if (right.x < 0) Fail(L"Cannot split edge: bad virtual points encountered");
+            if (right.x < 0) FailGeneration(L"Cannot split edge: bad virtual points encountered");
             g = static_cast<OutdoorNode*>(graph.AddNode(left));
             if (needsChainSplitNode && chainSplitNode == nullptr) {
                 chainSplitNode = g;
@@ -272,12 +262,12 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
     e->virtualEndConsumed = 1;
     OutdoorNode* k = nullptr;
     if (needsChainSplitNode) {
-        if (chainSplitNode == nullptr) Fail(L"Cannot split edge: no original split node");
+        if (chainSplitNode == nullptr) FailGeneration(L"Cannot split edge: no original split node");
         k = chainSplitNode;
     } else {
         const auto& ends = e->virtualEnds[z];
-        if (!e->endStarted[z] || ends[0] == Unset || ends[1] == Unset) Fail(L"Cannot split edge: corrupt V-end points");
-        if (chainSplitNode != nullptr) Fail(L"Cannot split edge: unexpected original split node");
+        if (!e->endStarted[z] || ends[0] == Unset || ends[1] == Unset) FailGeneration(L"Cannot split edge: corrupt V-end points");
+        if (chainSplitNode != nullptr) FailGeneration(L"Cannot split edge: unexpected original split node");
         far.x = ends[1].x;
         far.y = ends[1].y;
         k = static_cast<OutdoorNode*>(graph.AddNode(ends[0]));
@@ -301,13 +291,13 @@ void SplitVirtualEdgeChain(OutdoorGenerator& generator, OutdoorEdge& edge, Outdo
 
 std::pair<Point, Point> ComputeSplitPoints(const OutdoorGenerator& generator, Point a, Point b, Point d, uint32_t w)
 {
-    if (a == b || b == d || a == d) Fail(L"Virtual points are the same!");
-    if (w == 0) Fail(L"Virtual edge has zero width!");
+    if (a == b || b == d || a == d) FailGeneration(L"Virtual points are the same!");
+    if (w == 0) FailGeneration(L"Virtual edge has zero width!");
     const auto width = static_cast<int32_t>(w);
     const Point e1 = Minus(b, a);
     const auto r = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(SquaredLength(e1))));
     // Only coordinates far beyond any map make the wrapped length 0.
-    if (r == 0) Fail(L"Virtual points are too far apart!");
+    if (r == 0) FailGeneration(L"Virtual points are too far apart!");
     const Point h1{Div32(Mul32(width, Sub32(a.y, b.y)), r), Div32(Mul32(width, e1.x), r)};
     Point m = Minus({0, 0}, h1);
     const Point e2 = Minus(d, b);
@@ -315,7 +305,7 @@ std::pair<Point, Point> ComputeSplitPoints(const OutdoorGenerator& generator, Po
     // in sign, so the offset stays across the incoming leg.
     if (Cross(e1, e2) > 1) {
         const auto r2 = static_cast<int32_t>(Utility::IntegerSquareRoot(static_cast<uint32_t>(SquaredLength(e2))));
-        if (r2 == 0) Fail(L"Virtual points are too far apart!");
+        if (r2 == 0) FailGeneration(L"Virtual points are too far apart!");
         const Point h2{Div32(Mul32(width, Sub32(b.y, d.y)), r2), Div32(Mul32(width, e2.x), r2)};
         const int32_t denominator = Cross(e2, e1);
         if (denominator > 1) {
@@ -340,11 +330,11 @@ void SplitInternalPoints(Point target, const OutdoorGenerator& generator, Outdoo
 {
     const size_t k = edge.points.size();
     if (copy.points.size() != k || copy.minWidth != edge.minWidth || copy.maxWidth != edge.maxWidth)
-        Fail(L"Could not split internal nodes!");
+        FailGeneration(L"Could not split internal nodes!");
     const uint32_t farEnd = 1 - startEnd;
     Point end = target;
     if (edge.endStarted[farEnd]) end = Midpoint(edge.virtualEnds[farEnd][0], edge.virtualEnds[farEnd][1]);
-    if (end == Unset && final) Fail(L"Could not split internal nodes!");
+    if (end == Unset && final) FailGeneration(L"Could not split internal nodes!");
     const auto centre = [&](size_t index) { return Midpoint(LinePoint(edge, index), LinePoint(copy, index)); };
     for (size_t step = 1; step <= k; ++step) {
         const size_t j = startEnd == 0 ? step : k + 1 - step;
@@ -353,9 +343,9 @@ void SplitInternalPoints(Point target, const OutdoorGenerator& generator, Outdoo
         const Point previous = centre(before);
         const Point next = step == k && final ? end : centre(after);
         const uint32_t w = edge.minWidth + Utility::RandomBelow(edge.maxWidth - edge.minWidth + 1);
-        if (w == 0) Fail(L"Virtual edge in internal node splitter has zero width");
+        if (w == 0) FailGeneration(L"Virtual edge in internal node splitter has zero width");
         auto [q1, q2] = ComputeSplitPoints(generator, previous, edge.points[j - 1], next, w);
-        if (q1.x < 0) Fail(L"Bad virtual points found in internal node splitter");
+        if (q1.x < 0) FailGeneration(L"Bad virtual points found in internal node splitter");
         const Point m = Midpoint(q1, q2);
         if (Cross(Minus(m, previous), Minus(q1, previous)) > 0)
             std::swap(q1, q2);
@@ -412,13 +402,13 @@ void AssignInnerSplitEdges(OutdoorEdge& edge, OutdoorEdge& copy, uint32_t startE
 
 void RecordLinkSplit(OutdoorNode& node, OutdoorNode& split, OutdoorGenerator& generator, int32_t link)
 {
-    if (link < 0 || static_cast<size_t>(link) >= generator.logicalLinks.size()) Fail(L"Bad logical link");
+    if (link < 0 || static_cast<size_t>(link) >= generator.logicalLinks.size()) FailGeneration(L"Bad logical link");
     LogicalLink& record = generator.logicalLinks[static_cast<size_t>(link)];
     OutdoorNode** field = nullptr;
     if (record.nodeA == &node) field = &record.splitA;
     else if (record.nodeB == &node) field = &record.splitB;
-    else Fail(L"Bad logical link");
-    if (*field != nullptr) Fail(L"Too many logical links");
+    else FailGeneration(L"Bad logical link");
+    if (*field != nullptr) FailGeneration(L"Too many logical links");
     *field = &split;
 }
 

@@ -11,16 +11,6 @@ namespace {
 
 using Utility::Point;
 
-[[noreturn]] void Fail(const wchar_t* text)
-{
-    throw CriticalTerrainGenerationError() << text;
-}
-
-Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 template <class T> bool Contains(const std::vector<T*>& list, const T* item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -96,7 +86,7 @@ void ResolveLogicalLinks(OutdoorGenerator& generator, NodeLists& lists)
 std::vector<std::pair<OutdoorNode*, OutdoorNode*>> FindNodePairs(const LogicalLink& link)
 {
     if (link.nodeA == nullptr || link.nodeB == nullptr || link.nodeA == link.splitA || link.nodeB == link.splitB)
-        Fail(L"Bad logical link. Cannot find node pairs");
+        FailGeneration(L"Bad logical link. Cannot find node pairs");
     std::vector<OutdoorNode*> entries;
     for (OutdoorNode* node : {link.nodeA, link.nodeB, link.splitA, link.splitB})
         if (node != nullptr && !node->spent) entries.push_back(node);
@@ -118,21 +108,21 @@ std::vector<std::pair<OutdoorNode*, OutdoorNode*>> FindNodePairs(const LogicalLi
 void ResolveImpureLink(const LogicalLink& link, std::vector<OutdoorNode*>& spent)
 {
     if (link.splitA != nullptr && link.splitB != nullptr)
-        Fail(L"Unexpected split node(2) found during impure virtual link resolution");
+        FailGeneration(L"Unexpected split node(2) found during impure virtual link resolution");
     if (link.splitA == nullptr && link.splitB == nullptr)
-        Fail(L"No split node(2) found during impure virtual link resolution");
+        FailGeneration(L"No split node(2) found during impure virtual link resolution");
     const bool sideA = link.splitA != nullptr;
     OutdoorNode* v = sideA ? link.nodeA : link.nodeB;
     OutdoorNode* k = sideA ? link.splitA : link.splitB;
     OutdoorNode* s = sideA ? link.nodeB : link.nodeA;
     if (v == nullptr || k == nullptr || s == nullptr)
-        Fail(L"Could not create split node during impure virtual link resolution");
+        FailGeneration(L"Could not create split node during impure virtual link resolution");
     const Point at = PositionOf(*s);
     OutdoorNode* target = nullptr;
     switch (s->Degree()) {
     case 1: {
         const GraphEdge* edge = FirstNodeEdge(*s);
-        if (edge == nullptr) Fail(L"Could not find non-virtual edge during impure virtual link resolution");
+        if (edge == nullptr) FailGeneration(L"Could not find non-virtual edge during impure virtual link resolution");
         if (v->spent && k->spent) return;
         const Point b = edge->PointNextTo(s);
         if (k->spent) {
@@ -157,7 +147,7 @@ void ResolveImpureLink(const LogicalLink& link, std::vector<OutdoorNode*>& spent
         if (edge != nullptr && !MoveEdgeEnd(*edge, *target, *s)) break;
     s->x = target->x;
     s->y = target->y;
-    if (target->Degree() != 0) Fail(L"Reconnecting node still has edges");
+    if (target->Degree() != 0) FailGeneration(L"Reconnecting node still has edges");
     Spend(*target, spent);
     s->hasVirtualEdge = 0;
 }

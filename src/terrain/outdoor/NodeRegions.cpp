@@ -20,11 +20,6 @@ using Utility::Point;
 
 namespace {
 
-Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 bool Below(const Point& a, const Point& b)
 {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -34,11 +29,6 @@ bool Below(const Point& a, const Point& b)
 int32_t CrossAt(const Point& origin, const Point& a, const Point& b)
 {
     return Cross(Minus(a, origin), Minus(b, origin));
-}
-
-[[noreturn]] void Fail(const wchar_t* text)
-{
-    throw CriticalTerrainGenerationError() << text;
 }
 
 // Site positions whose regions meet at a region node, in the order they were met.
@@ -149,9 +139,9 @@ void InsertRegionCrossings(RegionBuilder& builder, JitterState& state, GraphEdge
         const GraphEdge* last = nullptr;
         for (;;) {
             // A walk cannot cross more borders than there are.
-            if (crossed.size() > borders) Fail(L"Voronoi region walk does not end");
+            if (crossed.size() > borders) FailGeneration(L"Voronoi region walk does not end");
             std::vector<GraphEdge*>& region = builder.siteEdges[current];
-            if (region.empty()) Fail(L"Voronoi region is empty!?");
+            if (region.empty()) FailGeneration(L"Voronoi region is empty!?");
             std::sort(region.begin(), region.end(), ByEnds);
             const GraphEdge* found = nullptr;
             float t = 0.0f;
@@ -341,7 +331,7 @@ void BuildVoronoiRegions(RegionBuilder& builder, OutdoorGenerator& generator)
     for (const VoronoiEdge& e : sweep.Edges()) {
         GraphNode* q = FindNearestNode(regions, toGrid(e.x1, e.y1));
         GraphNode* r = FindNearestNode(regions, toGrid(e.x2, e.y2));
-        if (q == nullptr || r == nullptr) Fail(L"Voronoi creation failed!?");
+        if (q == nullptr || r == nullptr) FailGeneration(L"Voronoi creation failed!?");
         if (q == r || std::any_of(q->edges.begin(), q->edges.end(),
                                   [r](const GraphEdge* g) { return g != nullptr && (g->first == r || g->second == r); }))
             continue;

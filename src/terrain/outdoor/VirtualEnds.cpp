@@ -18,11 +18,6 @@ namespace {
 using Utility::CheckedFloatToInt;
 using Utility::Point;
 
-Point PositionOf(const GraphNode& node)
-{
-    return {node.x, node.y};
-}
-
 // The next filled slot after `slot`, counting on from slot 3 to slot 0.
 uint32_t NextFilledSlot(const GraphNode& node, uint32_t slot)
 {
