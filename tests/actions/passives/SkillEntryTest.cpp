@@ -244,7 +244,7 @@ TEST(SkillEntry, HandCheckReadsTheWeaponTypeStats)
             rows.Make(0, {}, Sword, Nothing, 0, 1000, {{3, c.mainType}, {4, c.offType}, {247, c.offWithoutList}});
         EXPECT_EQ(skill->CanUseWithHand(c.mainHand), c.allowed) << c.what;
     }
-    const SkillRows support({{.types = {}}});
+    const SkillRows support(std::vector<Level>{{.types = {}}});
     EXPECT_TRUE(support.Make(0)->CanUseWithHand(false));  // no active skill: any hand
 }
 

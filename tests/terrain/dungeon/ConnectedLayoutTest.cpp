@@ -33,7 +33,10 @@ protected:
 TEST_F(ConnectedLayout, TwoNodeAreasJoinThroughAFurnishedCorridor)
 {
     MakeGraph(5, 1);
-    DungeonEdge& edge = AddEdge(Node(0, 0), Node(2, 0), L"Metadata/hall.et");
+    // Nodes made one statement at a time: the grid's golden cells name them in order.
+    DungeonNode* const left = Node(0, 0);
+    DungeonNode* const right = Node(2, 0);
+    DungeonEdge& edge = AddEdge(left, right, L"Metadata/hall.et");
     edge.fuzzyPercent = 0;
     // A void edge between void nodes closes the cells to the right.
     DungeonNode* from = Node(3, 0);

@@ -159,8 +159,14 @@ TEST_F(Preparation, TheSizeMustBeAMultipleOfTheLargestEdgeSize)
         graph_.width = c.width;
         graph_.height = c.height;
         graph_.xResolution = graph_.yResolution = 1000;
-        Edge(Node(0, 0), Node(500, 500), L"path");
-        Edge(Node(100, 0), Node(900, 900), c.type);
+        // Nodes made one statement at a time: their order in the graph is what the
+        // golden points index.
+        OutdoorNode& a = Node(0, 0);
+        OutdoorNode& b = Node(500, 500);
+        Edge(a, b, L"path");
+        OutdoorNode& c0 = Node(100, 0);
+        OutdoorNode& c1 = Node(900, 900);
+        Edge(c0, c1, c.type);
         const std::string error = Prepare(3);
         SCOPED_TRACE(c.width);
         if (c.passes) {
