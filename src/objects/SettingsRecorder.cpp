@@ -1,9 +1,6 @@
 // Recording component types for looking inside object type files.
 #include "objects/SettingsRecorder.h"
 
-#include <algorithm>
-#include <sstream>
-
 namespace Game {
 
 namespace {
@@ -35,30 +32,6 @@ std::unique_ptr<Component> SettingsRecorderType::CreateInstance(ObjectInstance& 
     return std::make_unique<NoComponent>(owner);
 }
 
-bool SettingsRecorderType::Record(const std::string& key, std::wstring value)
-{
-    const auto found = std::find_if(settings_.begin(), settings_.end(), [&](const auto& s) { return s.first == key; });
-    if (found != settings_.end()) found->second = std::move(value);
-    else settings_.emplace_back(key, std::move(value));
-    return true;
-}
-
-bool SettingsRecorderType::SetBool(const std::string& key, bool value) { return Record(key, value ? L"true" : L"false"); }
-bool SettingsRecorderType::SetInt(const std::string& key, int32_t value) { return Record(key, std::to_wstring(value)); }
-bool SettingsRecorderType::SetString(const std::string& key, const std::wstring& value) { return Record(key, value); }
-
-bool SettingsRecorderType::SetFloat(const std::string& key, float value)
-{
-    std::wostringstream text;
-    text << value;
-    return Record(key, text.str());
-}
-
-void SettingsRecorderType::WriteSettings(std::wostream& out, std::string_view name) const
-{
-    WriteSettingsBlock(out, name, settings_);
-}
-
 ComponentFactory* SettingsRecorderRegistry::Find(std::string_view name) const
 {
     if (ComponentFactory* found = ComponentRegistry::Find(name)) return found;
@@ -71,7 +44,7 @@ ComponentFactory* SettingsRecorderRegistry::Find(std::string_view name) const
 void WriteObjectTypeSettings(std::wostream& out, const ObjectType& type)
 {
     for (uint32_t index = 0; index < type.ComponentCount(); ++index)
-        type.GetComponentType(index).WriteSettings(out, type.ComponentName(index));
+        WriteSettingsBlock(out, type.ComponentName(index), type.SettingsRead(index));
 }
 
 }  // namespace Game

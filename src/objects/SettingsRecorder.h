@@ -1,6 +1,6 @@
-// A component registry that accepts every component name and every key, and keeps
-// the settings as written, so that a person or a tool can see what an object type's
-// files say after inheritance, whichever components the program has built.
+// A component registry that accepts every component name and every key, so that
+// with the settings the reader records a person or a tool can see what an object
+// type's files say after inheritance, whichever components the program has built.
 #pragma once
 
 #include "objects/types/ComponentRegistry.h"
@@ -8,28 +8,19 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace Game {
 
-// Keeps each setting's text in the order keys were first set; setting a key again
-// replaces its value in place.
+// Accepts every key of every value type; the reader records what it was given on
+// the object type (ObjectType::SettingsRead).
 class SettingsRecorderType : public ComponentType {
 public:
     std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
-    bool SetBool(const std::string& key, bool value) override;
-    bool SetFloat(const std::string& key, float value) override;
-    bool SetString(const std::string& key, const std::wstring& value) override;
-    bool SetInt(const std::string& key, int32_t value) override;
-    void WriteSettings(std::wostream& out, std::string_view name) const override;
-
-    const std::vector<std::pair<std::string, std::wstring>>& Settings() const { return settings_; }
-
-private:
-    bool Record(const std::string& key, std::wstring value);
-
-    std::vector<std::pair<std::string, std::wstring>> settings_;
+    bool SetBool(const std::string&, bool) override { return true; }
+    bool SetFloat(const std::string&, float) override { return true; }
+    bool SetString(const std::string&, const std::wstring&) override { return true; }
+    bool SetInt(const std::string&, int32_t) override { return true; }
 };
 
 class SettingsRecorderRegistry : public ComponentRegistry {
@@ -41,7 +32,8 @@ private:
     mutable std::vector<std::unique_ptr<ComponentFactory>> made_;
 };
 
-// Every component of the type as text blocks, in component order.
+// Every component of the type as text blocks, in component order, each with the
+// settings its files gave it as read.
 void WriteObjectTypeSettings(std::wostream& out, const ObjectType& type);
 
 }  // namespace Game

@@ -50,6 +50,8 @@ protected:
             {L"Metadata/Odd.ot", L"version 2 extends \"nothing\" Door { }"},
             {L"Metadata/Wrong.ot", L"version 2 extends \"nothing\" Stats { } Life { life = \"many\" }"},
             {L"Metadata/Early.ot", L"version 2 extends \"nothing\" WorldItem { } Animated { }"},
+            {L"Metadata/T.ot", L"version 2 extends \"nothing\" Positioned { object_size = 3 static = true }"},
+            {L"Metadata/T.otc", L"version 2 extends \"nothing\""},
             {L"Metadata/Rock.ao", L"version 2 extends \"nothing\" Hull { walk_tri = \"0 0 0 2.5 2 0\" }"},
             {L"Metadata/Rock.aoc", L"version 2 extends \"nothing\""},
         };
@@ -105,11 +107,13 @@ TEST_F(Dkrobj, ReaderErrorsAreReportedWithAFailingExit)
 
 TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
 {
-    // A world type: Positioned first, the client Portal from "otc", no temporaries.
+    // A world type: Positioned first, the client Portal from "otc" with its setting, no
+    // temporaries; every component shows the settings its files gave it.
     const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Gate"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Positioned\r\n{\r\n}\r\nBaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n"
-                          "\ton_construction_complete = \"Delete(_string0);\"\r\n}\r\nPortal\r\n{\r\n}\r\n");
+                          "\ton_construction_complete = \"Delete(_string0);\"\r\n}\r\n"
+                          "Portal\r\n{\r\n\tface_camera = \"true\"\r\n}\r\n");
 
     struct Case {
         const char* path;
@@ -117,6 +121,7 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
         std::string output;
     };
     const Case cases[] = {
+        {"Metadata/T", 0, "Positioned\r\n{\r\n\tobject_size = \"3\"\r\n\tstatic = \"true\"\r\n}\r\n"},
         {"Metadata/Rock.ao", 0, "Hull\r\n{\r\n\twalk_tri = \"0 0 0 2.5 2 0\"\r\n}\r\n"},
         {"Metadata/Script", 1, "dkrobj: VORKParseError: Expected ( or . after: _string0();\n"},
         {"Metadata/Rock.AO", 1, "\"Metadata/Rock.AO\": Filename must end with .ao"},

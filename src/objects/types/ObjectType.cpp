@@ -67,7 +67,16 @@ void ObjectType::AddComponent(std::unique_ptr<ComponentType> type, const char* s
     if (componentTypes_.size() >= MaxComponents) throw std::runtime_error("Too many components in object");
     componentIndex_[staticName] = static_cast<uint32_t>(componentTypes_.size());
     names_.push_back(staticName);
+    settingsRead_.emplace_back();
     componentTypes_.push_back(std::move(type));
+}
+
+void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstring value)
+{
+    SettingTexts& settings = settingsRead_.at(index);
+    const auto found = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == key; });
+    if (found != settings.end()) found->second = std::move(value);
+    else settings.emplace_back(key, std::move(value));
 }
 
 void ObjectType::ConfigureComponent(const ComponentRegistry& registry, uint32_t index, const std::wstring& path)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Network {
@@ -130,6 +131,13 @@ public:
     // Reads the type's files through the register (primary, then secondary).
     void Load(const std::wstring& path, const TypeRegister& reg);
 
+    // The settings the files gave component `index` and it accepted, as key and value
+    // text in the order keys were first set; a key set again (by a derived file) keeps
+    // its place and takes the new value. Tools show a type through these.
+    using SettingTexts = std::vector<std::pair<std::string, std::wstring>>;
+    void RecordSetting(uint32_t index, const std::string& key, std::wstring value);
+    const SettingTexts& SettingsRead(uint32_t index) const { return settingsRead_.at(index); }
+
 private:
     uint32_t key_;
     std::vector<std::unique_ptr<ComponentType>> componentTypes_;
@@ -137,6 +145,7 @@ private:
     // a different key.
     std::unordered_map<const char*, uint32_t> componentIndex_;
     std::vector<const char*> names_;
+    std::vector<SettingTexts> settingsRead_;
     uint32_t networkedComponentCount_ = 0;
 };
 

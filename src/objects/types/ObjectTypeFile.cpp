@@ -170,13 +170,32 @@ bool SetTemporary(const std::string& key, const std::wstring& text)
     return true;
 }
 
-void ApplySetting(ComponentType& component, const std::string& key, const Value& value, const std::wstring& path)
+// The value as a setting's text: strings as written, the other kinds as read.
+std::wstring ValueText(const Value& value)
 {
+    switch (value.kind) {
+    case ValueKind::String: return value.text;
+    case ValueKind::Bool: return value.boolean ? L"true" : L"false";
+    case ValueKind::Int: return std::to_wstring(value.integer);
+    case ValueKind::Float: break;
+    }
+    std::wostringstream text;
+    text << value.real;
+    return text.str();
+}
+
+// Hands the setting to component `index`; what it accepts is recorded on the type
+// (temporaries are not settings of the component).
+void ApplySetting(ObjectType& type, uint32_t index, const std::string& key, const Value& value,
+                  const std::wstring& path)
+{
+    ComponentType& component = type.GetComponentType(index);
     const wchar_t* typeName = L"string";
     bool accepted = false;
     switch (value.kind) {
     case ValueKind::String:
-        accepted = component.SetString(key, value.text) || SetTemporary(key, value.text);
+        accepted = component.SetString(key, value.text);
+        if (!accepted && SetTemporary(key, value.text)) return;
         break;
     case ValueKind::Bool:
         typeName = L"bool";
@@ -192,6 +211,7 @@ void ApplySetting(ComponentType& component, const std::string& key, const Value&
         break;
     }
     if (!accepted) Fail(path, L"Variable " + Wide(key) + L" does not exist or is not of type " + typeName);
+    type.RecordSetting(index, key, ValueText(value));
 }
 
 // Finds or creates the component a block names and returns its index.
@@ -247,7 +267,7 @@ void ParseFile(ObjectType& type, std::wistream& stream, const std::wstring& path
             const std::string key = Utility::NarrowString(keyText);
             std::wstring equals;
             if (!(stream >> equals) || equals != L"=") Fail(path, L"Expected an '=' after variable " + Wide(key));
-            ApplySetting(type.GetComponentType(index), key, ReadValue(stream, path), path);
+            ApplySetting(type, index, key, ReadValue(stream, path), path);
         }
     }
 }
