@@ -70,11 +70,15 @@ TEST(Dkraction, MakesARegisteredActionAndShowsWhatItsFactorySet)
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[1];
     }
-    // Puncture shot from a bow is the ranged attack, under Melee's type.
+    // Puncture shot from a bow is the ranged attack, under Melee's type; Frenzy's bow side
+    // is a class of its own.
     const auto shot = Dkraction({"make", "Puncture", "1"});
     EXPECT_EQ(shot.status, 0) << shot.err;
-    const std::string ranged = "class=ProjectileAttack type=" + hex("Melee") + " animation_kind=- collision_flags=1";
+    const std::string ranged = "class=RangedAttack type=" + hex("Melee") + " animation_kind=- collision_flags=1";
     EXPECT_EQ(shot.out.rfind(ranged + " main_hand=1", 0), 0u) << shot.out;
+    const auto frenzy = Dkraction({"make", "Frenzy", "1"});
+    const std::string frenzyShot = "class=RangedFrenzy type=" + hex("Frenzy") + " animation_kind=- collision_flags=1";
+    EXPECT_EQ(frenzy.out.rfind(frenzyShot + " main_hand=1", 0), 0u) << frenzy.out;
     const auto unregistered = Dkraction({"make", "NoSuchAction", "0"});
     EXPECT_EQ(unregistered.status, 1);
     EXPECT_TRUE(unregistered.out.empty());

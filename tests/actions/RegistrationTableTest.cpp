@@ -4,6 +4,7 @@
 #include "actions/ActionRegistration.h"
 #include "actions/monsters/MonsterAnimations.h"
 #include "actions/monsters/MonsterProjectiles.h"
+#include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/SpellProjectile.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,38 @@ TEST_F(RegistrationTable, EveryRowMakesItsClassUnderTheTypeItsNameCarries)
     EXPECT_EQ(classes.at({"ImmortalCall", 0}), classes.at({"BloodRage", 0}));
     EXPECT_NE(classes.at({"ImmortalCall", 0}), classes.at({"EnduringCry", 0}));
     EXPECT_NE(classes.at({"SerethFireForm", 0}), classes.at({"SerethIceForm", 0}));
+}
+
+TEST_F(RegistrationTable, WeaponProjectileNamesHaveClassesOfTheirOwnThatCopiesKeep)
+{
+    // Class and reported class name of every weapon projectile row, checked against a copy.
+    std::map<std::pair<std::string_view, uint32_t>, std::pair<std::string, std::string>> classes;
+    for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) {
+        const std::unique_ptr<Actions::Action> made = row.factory(*actor_, nullptr);
+        const auto* shot = dynamic_cast<const Actions::WeaponProjectile*>(made.get());
+        if (shot == nullptr) continue;
+        const std::unique_ptr<Actions::ProjectileAction> copy = shot->Clone();
+        const Actions::ProjectileAction& copied = *copy;
+        EXPECT_EQ(typeid(copied), typeid(*shot)) << row.name;
+        classes[{row.name, row.kind}] = {typeid(*shot).name(), row.className};
+    }
+    ASSERT_EQ(classes.size(), std::size(Actions::WeaponProjectileMembers));
+    // The bow side of the default attacks is one class, the ranged attack.
+    for (const char* name : {"Melee", "ElementalHit", "Puncture"}) {
+        EXPECT_EQ(classes.at({name, 2}).first, typeid(Actions::RangedAttack).name()) << name;
+        EXPECT_EQ(classes.at({name, 2}).second, "RangedAttack") << name;
+    }
+    // Frenzy's bow side and every other name: a class and a class name of its own.
+    std::set<std::string> types, names;
+    for (const auto& [key, identity] : classes) {
+        if (identity.second == "RangedAttack") continue;
+        EXPECT_TRUE(types.insert(identity.first).second) << key.first;
+        EXPECT_TRUE(names.insert(identity.second).second) << key.first;
+        EXPECT_NE(identity.first, typeid(Actions::RangedAttack).name()) << key.first;
+    }
+    EXPECT_EQ(types.size(), 7u);
+    EXPECT_EQ(classes.at({"Frenzy", 2}).second, "RangedFrenzy");
+    EXPECT_EQ(classes.at({"StatueSpearThrow", 0}).second, "StatueSpearThrow");
 }
 
 TEST_F(RegistrationTable, FactoriesSetTheirClassesValues)

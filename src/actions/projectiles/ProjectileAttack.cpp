@@ -181,16 +181,18 @@ void WeaponProjectile::LaunchFromSpearTip(Utility::Point destination, float spee
 
 namespace {
 
+template <size_t Index> using ClassOf = std::tuple_element_t<Index, WeaponProjectileClasses>;
+
 template <size_t Index> std::unique_ptr<Action> MakeWeaponProjectile(Game::Actor& actor, Skill* skill)
 {
-    return std::make_unique<WeaponProjectile>(actor, skill, WeaponProjectileMembers[Index]);
+    return std::make_unique<ClassOf<Index>>(actor, skill, WeaponProjectileMembers[Index]);
 }
 
 template <size_t... Index>
 void AppendWeaponProjectiles(std::vector<ActionRegistration>& rows, std::index_sequence<Index...>)
 {
     (rows.push_back({WeaponProjectileMembers[Index].name.data(), WeaponProjectileMembers[Index].sides,
-                     "ProjectileAttack", &MakeWeaponProjectile<Index>}),
+                     ClassOf<Index>::ClassName, &MakeWeaponProjectile<Index>}),
      ...);
 }
 

@@ -8,7 +8,10 @@
 #include "actions/projectiles/ProjectileAction.h"
 
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace Actions {
@@ -99,14 +102,50 @@ public:
 
     const WeaponProjectileMember& Member() const { return *member_; }
 
-private:
+protected:
     WeaponProjectile(const WeaponProjectile& other) = default;
+
+private:
     // The spear starts 20 units further along its line and flies to the ground height
     // at the target point.
     void LaunchFromSpearTip(Utility::Point destination, float speed, uint32_t layer);
 
     const WeaponProjectileMember* member_;
 };
+
+// The registered classes of the weapon projectiles: the bow-or-wand sides of "Melee",
+// "ElementalHit" and "Puncture" share RangedAttack, every other member has a class of
+// its own. They behave as their member row says; a copy keeps its class.
+template <class Self> class WeaponProjectileClass : public WeaponProjectile {
+public:
+    using WeaponProjectile::WeaponProjectile;
+    std::unique_ptr<ProjectileAction> Clone() const override
+    {
+        return std::unique_ptr<ProjectileAction>(new Self(static_cast<const Self&>(*this)));
+    }
+};
+
+#define DKR_WEAPON_PROJECTILE_CLASS_(name)                                \
+    class name final : public WeaponProjectileClass<name> {               \
+    public:                                                               \
+        static constexpr const char* ClassName = #name;                   \
+        using WeaponProjectileClass::WeaponProjectileClass;               \
+    };
+DKR_WEAPON_PROJECTILE_CLASS_(PoisonArrow)
+DKR_WEAPON_PROJECTILE_CLASS_(BurningArrow)
+DKR_WEAPON_PROJECTILE_CLASS_(RangedAttack)
+DKR_WEAPON_PROJECTILE_CLASS_(RangedFrenzy)
+DKR_WEAPON_PROJECTILE_CLASS_(PowerShot)
+DKR_WEAPON_PROJECTILE_CLASS_(MonsterProjectileWeapon)
+DKR_WEAPON_PROJECTILE_CLASS_(ScavengerThrowFire)
+DKR_WEAPON_PROJECTILE_CLASS_(StatueSpearThrow)
+#undef DKR_WEAPON_PROJECTILE_CLASS_
+
+// The class of each member of WeaponProjectileMembers, in the same order.
+using WeaponProjectileClasses =
+    std::tuple<PoisonArrow, BurningArrow, RangedAttack, RangedAttack, RangedAttack, RangedFrenzy, PowerShot,
+               MonsterProjectileWeapon, ScavengerThrowFire, StatueSpearThrow>;
+static_assert(std::tuple_size_v<WeaponProjectileClasses> == std::size(WeaponProjectileMembers));
 
 // Appends a row per weapon projectile member to the registration table.
 void AppendProjectileAttackRegistrations(std::vector<ActionRegistration>& rows);
