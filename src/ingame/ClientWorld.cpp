@@ -1,6 +1,7 @@
 // The client world and its tile map.
 #include "ingame/ClientWorld.h"
 
+#include "ingame/ClientTerrain.h"
 #include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
@@ -47,7 +48,7 @@ void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra&
 
 namespace {
 
-TerrainGenerator installedGenerator = nullptr;
+TerrainGenerator installedGenerator = &GenerateAreaTerrain;
 uint32_t critterVariant = Terrain::UnfilteredCritterVariant;
 
 }  // namespace

@@ -3,7 +3,7 @@
 // the active window in step, and the object messages that fill it.
 //
 // Only what the object model, the instance session and terrain generation need so far:
-// the terrain comes from the generator installed at start-up (GenerateAreaTerrain); the
+// the terrain comes from the terrain generation driver (GenerateAreaTerrain); the
 // map makes the tiles' sound emitter objects; critters are chosen for the local player's
 // character. No environments are applied, no decals are laid and no critters scattered.
 #pragma once
@@ -67,9 +67,11 @@ struct TerrainHashes {
 };
 
 // The terrain generation driver as the world calls it: builds the area's terrain for
-// the row and seed into the world (its tile map) and returns the two hashes. The
-// program installs GenerateAreaTerrain at start-up; while none is installed (tests of
-// the session), LoadArea generates no terrain and both hashes are 0.
+// the row and seed into the world (its tile map) and returns the two hashes. Every
+// client world uses GenerateAreaTerrain unless it is replaced here, so the program and
+// the tools that load areas generate alike; tests of the session put their own in its
+// place (or none: LoadArea then generates no terrain and both hashes are 0) and restore
+// what they found.
 using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>& area,
                                            uint32_t seed);
 void SetTerrainGenerator(TerrainGenerator generator);
