@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +76,16 @@ protected:
         return *generator_;
     }
     int32_t IndexOf(const GraphNode* node) const { return graph_.IndexOf(node); }
+    // The graph's nodes in order, leaving out `gone`. Taken before a step that should
+    // remove those, it is what the graph holds after the step: a removed node is told
+    // by the survivors, never by its own address, which a node made later may be given.
+    std::vector<const GraphNode*> NodesBut(std::initializer_list<const GraphNode*> gone = {}) const
+    {
+        std::vector<const GraphNode*> nodes;
+        for (const auto& node : graph_.nodes)
+            if (std::find(gone.begin(), gone.end(), node.get()) == gone.end()) nodes.push_back(node.get());
+        return nodes;
+    }
 
     TerrainTest::PackedFiles files_;
     OutdoorGraph graph_;

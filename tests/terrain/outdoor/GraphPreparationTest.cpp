@@ -85,6 +85,7 @@ TEST_F(Preparation, ACondemnedNodeBetweenEdgesOfOneTypeJoinsThemThroughItsPositi
     OutdoorEdge& river = Edge(c, Node(30, 30), L"river");
     // c's slot 0 is empty: the joined edge goes there, not into e1's slot.
     c.edges = {nullptr, c.edges[0], c.edges[1], nullptr};
+    const auto survivors = NodesBut({&b});
     ASSERT_EQ(Prepare(), "");
     ASSERT_EQ(graph_.nodes.size(), 3u);
     ASSERT_EQ(graph_.edges.size(), 2u);
@@ -95,7 +96,7 @@ TEST_F(Preparation, ACondemnedNodeBetweenEdgesOfOneTypeJoinsThemThroughItsPositi
     EXPECT_EQ(c.edges, (std::array<GraphEdge*, 4>{&e0, nullptr, &river, nullptr}));
     EXPECT_EQ(At(c), (Point{230, 23}));
     EXPECT_EQ(graph_.xResolution, 690u);
-    EXPECT_EQ(IndexOf(&b), -1);
+    EXPECT_EQ(NodesBut(), survivors);
 }
 
 TEST_F(Preparation, CondemnedNodesAreStrippedCutBackOrDeleted)
@@ -122,15 +123,17 @@ TEST_F(Preparation, CondemnedNodesAreStrippedCutBackOrDeleted)
     OutdoorNode& right = Node(600, 500);
     Edge(left, m, L"path");
     OutdoorEdge& kept = Edge(m, right, L"river", {{540, 500}});
+    const auto survivors = NodesBut({&end, &m});
     ASSERT_EQ(Prepare(), "");
     EXPECT_EQ(hub.type, L"");
     EXPECT_TRUE(hub.descriptions.empty());
     EXPECT_EQ(hub.orientation, 8u);
     EXPECT_EQ(hub.Degree(), 3u);
-    EXPECT_EQ(IndexOf(&end), -1);
-    EXPECT_EQ(IndexOf(&m), -1);
+    // The end node and m are gone: the others keep their order, and new plain nodes
+    // follow them in edge-list order, the route's end, then the river's start.
     ASSERT_EQ(graph_.nodes.size(), 9u);
-    // New plain nodes in edge-list order: the route's end, then the river's start.
+    const auto nodes = NodesBut();
+    EXPECT_EQ(std::vector<const GraphNode*>(nodes.begin(), nodes.begin() + 7), survivors);
     auto& routeEnd = static_cast<OutdoorNode&>(*graph_.nodes[7]);
     EXPECT_EQ(route.second, &routeEnd);
     EXPECT_EQ(At(routeEnd), (Point{350, 380}));

@@ -50,9 +50,9 @@ TEST_F(Links, NodesOfALinkAtOnePositionAreFusedAndTheEmptiedOneRemoved)
     OutdoorNode& c = Hub(200, 200, 1);
     Link(&c, &a, nullptr, nullptr);
     lists_.plainNodes = {&a};
+    const auto survivors = NodesBut({&a, &c});
     ASSERT_EQ(Resolve(), "");
-    EXPECT_EQ(IndexOf(&a), -1);
-    EXPECT_EQ(IndexOf(&c), -1);
+    EXPECT_EQ(NodesBut(), survivors);
     EXPECT_EQ(b.Degree(), 4u);
     EXPECT_EQ(given->first, &b);
     EXPECT_EQ(b.edges[2], given);
@@ -72,6 +72,7 @@ TEST_F(Links, AnImpureLinkMovesThePlainEndOntoTheNearerBorderNode)
     GraphEdge* band = v.edges[0];
     s.hasVirtualEdge = 1;
     Link(&v, &s, &k, nullptr);
+    const auto survivors = NodesBut({&v});
     // Resolving draws nothing.
     const DrawCheck draws;
     ASSERT_EQ(Resolve(), "");
@@ -80,7 +81,8 @@ TEST_F(Links, AnImpureLinkMovesThePlainEndOntoTheNearerBorderNode)
     EXPECT_EQ(s.Degree(), 3u);
     EXPECT_EQ(band->first, &s);
     EXPECT_EQ(s.hasVirtualEdge, 0);
-    EXPECT_EQ(IndexOf(&v), -1);
+    // V is gone, its split node K stays.
+    EXPECT_EQ(NodesBut(), survivors);
     EXPECT_NE(IndexOf(&k), -1);
     EXPECT_EQ(lists_.plainNodes, (std::vector<OutdoorNode*>{&s}));
 }
@@ -93,9 +95,10 @@ TEST_F(Links, AOneEdgePlainEndChoosesByTheDistanceToItsFirstSegment)
     OutdoorNode& v = Hub(120, 200, 1);
     OutdoorNode& k = Hub(50, 150, 1);
     Link(&s, &v, nullptr, &k);
+    const auto survivors = NodesBut({&v});
     ASSERT_EQ(Resolve(), "");
     EXPECT_EQ(At(s), (Point{120, 200}));
-    EXPECT_EQ(IndexOf(&v), -1);
+    EXPECT_EQ(NodesBut(), survivors);
     EXPECT_EQ(k.Degree(), 1u);
 }
 
@@ -144,12 +147,13 @@ TEST_F(Generator, ATilelessJunctionOfARoadAndTwoPathsIsCutSplitAndJoinedAgain)
     EXPECT_EQ(road.virtualEnds[1][0], (Point{365, 345}));
     EXPECT_EQ(road.virtualEnds[1][1], (Point{345, 325}));
     SplitVirtualEdges(*generator_, lists.plainNodes);
+    const auto survivors = NodesBut({&j});
     ResolveLogicalLinks(*generator_, lists);
 
     // Each border of the road now ends on one of the paths: J (on the north path) gave
     // its side to the north path's node, the split node on the east path to the east's.
     ASSERT_EQ(graph_.nodes.size(), 6u);
-    EXPECT_EQ(IndexOf(&j), -1);
+    EXPECT_EQ(NodesBut(), survivors);
     auto& northEnd = static_cast<OutdoorNode&>(*graph_.nodes[3]);
     auto& eastEnd = static_cast<OutdoorNode&>(*graph_.nodes[4]);
     EXPECT_EQ(north.first, &northEnd);
