@@ -1,18 +1,267 @@
-// The patcher.
+// The patch session: the conversation with the patch server and the folder comparison.
 #include "patching/PatchingSession.h"
 
 #include "app/Log.h"
 #include "app/Strings.h"
+#include "file/MappedFile.h"
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <map>
 
 namespace Patching {
 
-bool PatchingSession::Run(const std::string& host, const std::string& port, const std::wstring&, PatchWindow&,
-                          std::unique_ptr<File::PackFile>&, const std::string&)
+namespace {
+
+void Info(const std::wstring& text)
 {
-    Utility::LogMessage(L"Patching is not available yet; not contacting " + Utility::WidenString(host) + L":" +
-                            Utility::WidenString(port) + L", going on with the local pack",
-                        0x6001, Utility::LogLevel::Warn);
+    Utility::LogMessage(text, 0x6001, Utility::LogLevel::Info);
+}
+
+std::wstring Trimmed(std::wstring_view text)
+{
+    const auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\v' || c == L'\f'; };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return std::wstring(text.substr(begin, end - begin));
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name)
+{
+    return folder.empty() ? name : folder + L"/" + name;
+}
+
+bool EndsWith(std::wstring_view text, std::wstring_view suffix)
+{
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+}  // namespace
+
+bool IsLooseFile(std::wstring_view path, std::wstring_view programFileName)
+{
+    return path == programFileName || EndsWith(path, L"dll") || EndsWith(path, L"exe");
+}
+
+PatchingSession::PatchingSession(const std::string& host, const std::string& port, const std::wstring& rootFilter,
+                                 const std::wstring& programFileName, bool requireLaunch, PatchingUI& ui,
+                                 std::unique_ptr<File::PackFile>& pack, Lists lists, const std::string& credentials,
+                                 const std::wstring& installFolder)
+    : requireLaunch_(requireLaunch), hashCache_(installFolder, L"HashCache.dat"), handler_(*this), ui_(ui), pack_(pack),
+      lists_(lists), credentials_(credentials), programFileName_(programFileName), installFolder_(installFolder)
+{
+    try {
+        stream_ = std::make_unique<Network::SocketStream>(host, port, false);
+    } catch (const std::exception&) {
+        stream_.reset();   // an address that cannot be used: reported as no connection
+    }
+    dispatcher_.AddHandler(handler_);
+
+    std::wstring_view names = rootFilter;
+    if (!names.empty() && names.front() == L'~') {
+        excluding_ = true;
+        names.remove_prefix(1);
+    }
+    while (true) {
+        const size_t comma = names.find(L',');
+        const std::wstring name = Trimmed(names.substr(0, comma));
+        if (!name.empty()) filter_.insert(name);
+        if (comma == std::wstring_view::npos) break;
+        names.remove_prefix(comma + 1);
+    }
+}
+
+PatchingSession::~PatchingSession()
+{
+    dispatcher_.RemoveHandler(handler_);
+    stream_.reset();
+    // The digest cache saves itself when it goes.
+}
+
+bool PatchingSession::RunProtocol()
+{
+    if (!stream_ || !stream_->Connected()) {
+        ui_.ShowError(L"Unable to connect to patching server");
+        return false;
+    }
+    Network::U8Message(PatchMessageId::kProtocolVersion, kPatchProtocolVersion).Write(*stream_);
+    stream_->Send(true);
+    Info(L"Send protocol version");
+    ui_.CheckingResources();
+
+    while (stream_->Writable() || stream_->Readable()) {
+        stream_->WaitReadable();
+        Network::DispatchAll(*stream_, dispatcher_);
+    }
+    // The server may end the conversation only after answering everything: a listing cut
+    // short leaves the comparison partial, and a partial patch must not pass for a whole one.
+    if (!ended_) throw PatchFailure("Patch server closed the connection before answering every request");
     return true;
+}
+
+void PatchingSession::OnMessage(Network::SocketStream& stream, std::unique_ptr<Network::Message> message)
+{
+    if (!message) {
+        // The server has closed its side: no more requests either.
+        if (stream.Writable()) stream.ShutdownSending();
+        return;
+    }
+    switch (message->id) {
+    case PatchMessageId::kPatchRoots:
+        OnRoots(static_cast<const PatchRootMessage&>(*message));
+        break;
+    case PatchMessageId::kFolderListing:
+        OnListing(static_cast<const PatchFolderListing&>(*message));
+        break;
+    case PatchMessageId::kNotes:
+        OnNotes(static_cast<const Network::WideStringMessage&>(*message));
+        break;
+    default:
+        break;
+    }
+}
+
+void PatchingSession::OnRoots(const PatchRootMessage& roots)
+{
+    if (rootsReceived_) throw PatchFailure("Patch server sent the patch roots twice");
+    rootsReceived_ = true;
+    lists_.webRoot = roots.webRoot;
+    lists_.backupWebRoot = roots.backupWebRoot;
+    Info(L"Web root: " + roots.webRoot);
+    Info(L"Backup Web root: " + roots.backupWebRoot);
+    if (FolderDigestEqual(L"", roots.digest)) {
+        Info(L"No patching required");
+        EndConversation();
+        return;
+    }
+    RequestFolder(L"");
+    stream_->Send(true);
+    Info(L"Requesting root contents " + std::to_wstring(outstanding_));
+    if (ui_.WantsNotes() && requireLaunch_) RequestNotes();
+}
+
+void PatchingSession::OnListing(const PatchFolderListing& listing)
+{
+    const std::wstring& folder = listing.folder;
+    // Only a folder asked for and not yet listed may name anything on this machine.
+    if (requestedFolders_.erase(folder) == 0) throw PatchFailure("Patch server sent a folder that was not asked for");
+    std::set<std::wstring> folded;
+    for (const PatchListingEntry& entry : listing.entries)
+        if (!IsValidPatchName(entry.name) || !folded.insert(Utility::ToLower(entry.name)).second)
+            throw PatchFailure("Patch server sent an invalid file name");
+
+    --outstanding_;
+    Info(L"Got file list for \"" + folder + L"\" " + std::to_wstring(outstanding_));
+
+    // The pack's children of the folder, by name folded as the pack folds it: an entry
+    // the listing names in other letter case is the same entry, never one to delete.
+    std::map<std::wstring, std::wstring> local;
+    if (File::PackFile* pack = Pack()) {
+        try {
+            for (File::PackDirectoryCursor cursor = pack->OpenDirectory(folder); !cursor.AtEnd(); cursor.Next()) {
+                const File::PackChunkRef child = cursor.Current();
+                if (!child) continue;
+                const std::string_view tag = File::PackRecordTag(*child);
+                if (tag != "PDIR" && tag != "FILE") continue;
+                const std::wstring path = JoinPath(folder, File::PackRecordName(*child));
+                local.emplace(Utility::ToLower(path), path);
+            }
+        } catch (const File::FileNotFound&) {
+            // Not in the pack: everything listed is new.
+        }
+    }
+
+    for (const PatchListingEntry& entry : listing.entries) {
+        const std::wstring path = JoinPath(folder, entry.name);
+        if (folder.empty() && (filter_.count(path) != 0) == excluding_) continue;
+        local.erase(Utility::ToLower(path));
+        if (entry.IsFolder()) {
+            if (FolderDigestEqual(path, entry.digest)) continue;
+            RequestFolder(path);
+            Info(L"Requesting folder " + path + L" " + std::to_wstring(outstanding_));
+        } else {
+            if (FileDigestEqual(path, entry.digest)) continue;
+            lists_.downloads.push_back({path, entry.size});
+            Info(L"Queue file to download: " + path);
+        }
+    }
+    stream_->Send(true);
+
+    std::vector<std::wstring> gone;
+    for (auto& [key, path] : local) gone.push_back(std::move(path));
+    std::sort(gone.begin(), gone.end());
+    lists_.deletions.insert(lists_.deletions.end(), gone.begin(), gone.end());
+
+    if (!notesRequested_ && ui_.WantsNotes() && (!lists_.downloads.empty() || !lists_.deletions.empty())) RequestNotes();
+    if (outstanding_ == 0) {
+        Info(L"Finished checking files");
+        EndConversation();
+    }
+}
+
+void PatchingSession::OnNotes(const Network::WideStringMessage& notes)
+{
+    if (!notesPending_) throw PatchFailure("Patch server sent patch notes that were not asked for");
+    notesPending_ = false;
+    --outstanding_;
+    ui_.ShowNotes(notes.text, credentials_);
+    if (outstanding_ == 0) {
+        Info(L"Finished checking files");
+        EndConversation();
+    }
+}
+
+void PatchingSession::RequestFolder(const std::wstring& path)
+{
+    Network::WideStringMessage(PatchMessageId::kFolderRequest, path).Write(*stream_);
+    requestedFolders_.insert(path);
+    ++outstanding_;
+}
+
+void PatchingSession::RequestNotes()
+{
+    notesRequested_ = true;
+    notesPending_ = true;
+    Network::IdOnlyMessage(PatchMessageId::kNotesRequest).Write(*stream_);
+    stream_->Send(true);
+    ++outstanding_;
+}
+
+void PatchingSession::EndConversation()
+{
+    ended_ = true;
+    if (stream_->Writable()) stream_->ShutdownSending();
+}
+
+bool PatchingSession::FolderDigestEqual(const std::wstring& path, const PatchDigest& digest)
+{
+    File::PackFile* pack = Pack();
+    if (!pack) return false;
+    const File::PackChunkRef record = pack->FindRecord(path);
+    if (!record || File::PackRecordTag(*record) != "PDIR") return false;
+    return File::PackRecordDigest(*record) == digest;
+}
+
+bool PatchingSession::FileDigestEqual(const std::wstring& path, const PatchDigest& digest)
+{
+    File::PackFile* pack = Pack();
+    if (pack && !IsLooseFile(path, programFileName_)) {
+        const File::PackChunkRef record = pack->FindRecord(path);
+        if (!record || File::PackRecordTag(*record) != "FILE") return false;
+        return File::PackRecordDigest(*record) == digest;
+    }
+    const std::optional<HashCache::Result> found = hashCache_.Lookup(path);
+    return found && found->digest == digest;
+}
+
+bool PatchingSession::Download(PatchingUI& ui, const std::wstring&, const std::wstring&,
+                               const std::vector<PatchDownload>& downloads, std::wstring, const std::string&)
+{
+    if (downloads.empty()) return true;
+    ui.ShowError(L"Unable to download " + std::to_wstring(downloads.size()) +
+                 L" patch files: this build cannot fetch patch files");
+    return false;
 }
 
 }  // namespace Patching
