@@ -156,16 +156,21 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
 
     // The pack's children of the folder, by name folded as the pack folds it: an entry
     // the listing names in other letter case is the same entry, never one to delete.
-    std::map<std::wstring, std::wstring> local;
+    struct LocalEntry {
+        std::wstring path;
+        File::PackChunkRef record;
+    };
+    std::map<std::wstring, LocalEntry> local;
     if (File::PackFile* pack = Pack()) {
         try {
             for (File::PackDirectoryCursor cursor = pack->OpenDirectory(folder); !cursor.AtEnd(); cursor.Next()) {
-                const File::PackChunkRef child = cursor.Current();
+                File::PackChunkRef child = cursor.Current();
                 if (!child) continue;
                 const std::string_view tag = File::PackRecordTag(*child);
                 if (tag != "PDIR" && tag != "FILE") continue;
-                const std::wstring path = JoinPath(folder, File::PackRecordName(*child));
-                local.emplace(Utility::ToLower(path), path);
+                std::wstring path = JoinPath(folder, File::PackRecordName(*child));
+                std::wstring key = Utility::ToLower(path);
+                local.insert_or_assign(std::move(key), LocalEntry{std::move(path), std::move(child)});
             }
         } catch (const File::FileNotFound&) {
             // Not in the pack: everything listed is new.
@@ -175,13 +180,20 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
     for (const PatchListingEntry& entry : listing.entries) {
         const std::wstring path = JoinPath(folder, entry.name);
         if (folder.empty() && (filter_.count(path) != 0) == excluding_) continue;
-        local.erase(Utility::ToLower(path));
+        // The pack's record of the entry, if any: found among the children just read.
+        File::PackChunkRef record;
+        if (const auto found = local.find(Utility::ToLower(path)); found != local.end()) {
+            record = std::move(found->second.record);
+            local.erase(found);
+        }
         if (entry.IsFolder()) {
-            if (FolderDigestEqual(path, entry.digest)) continue;
+            if (RecordDigestEqual(record, "PDIR", entry.digest)) continue;
             RequestFolder(path);
             Info(L"Requesting folder " + path + L" " + std::to_wstring(outstanding_));
         } else {
-            if (FileDigestEqual(path, entry.digest)) continue;
+            const bool same = Pack() && !IsLooseFile(path, programFileName_) ? RecordDigestEqual(record, "FILE", entry.digest)
+                                                                             : DiskDigestEqual(path, entry.digest);
+            if (same) continue;
             lists_.downloads.push_back({path, entry.size});
             Info(L"Queue file to download: " + path);
         }
@@ -189,7 +201,7 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
     stream_->Send(true);
 
     std::vector<std::wstring> gone;
-    for (auto& [key, path] : local) gone.push_back(std::move(path));
+    for (auto& [key, entry] : local) gone.push_back(std::move(entry.path));
     std::sort(gone.begin(), gone.end());
     lists_.deletions.insert(lists_.deletions.end(), gone.begin(), gone.end());
 
@@ -237,20 +249,16 @@ void PatchingSession::EndConversation()
 bool PatchingSession::FolderDigestEqual(const std::wstring& path, const PatchDigest& digest)
 {
     File::PackFile* pack = Pack();
-    if (!pack) return false;
-    const File::PackChunkRef record = pack->FindRecord(path);
-    if (!record || File::PackRecordTag(*record) != "PDIR") return false;
-    return File::PackRecordDigest(*record) == digest;
+    return pack && RecordDigestEqual(pack->FindRecord(path), "PDIR", digest);
 }
 
-bool PatchingSession::FileDigestEqual(const std::wstring& path, const PatchDigest& digest)
+bool PatchingSession::RecordDigestEqual(const File::PackChunkRef& record, std::string_view tag, const PatchDigest& digest)
 {
-    File::PackFile* pack = Pack();
-    if (pack && !IsLooseFile(path, programFileName_)) {
-        const File::PackChunkRef record = pack->FindRecord(path);
-        if (!record || File::PackRecordTag(*record) != "FILE") return false;
-        return File::PackRecordDigest(*record) == digest;
-    }
+    return record && File::PackRecordTag(*record) == tag && File::PackRecordDigest(*record) == digest;
+}
+
+bool PatchingSession::DiskDigestEqual(const std::wstring& path, const PatchDigest& digest)
+{
     const std::optional<HashCache::Result> found = hashCache_.Lookup(path);
     return found && found->digest == digest;
 }

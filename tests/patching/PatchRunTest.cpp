@@ -342,6 +342,11 @@ TEST(PatchRun, AServerThatCannotBeTrustedFailsTheRunAndChangesNothing)
         {"count 0xFFFFFFFF", [&](auto& o) { o.replies[u""] = huge; }, "Received a packet that is too large to deserialise"},
         {"notes not asked for", [&](auto& o) { o.replies[u""] = TestPeers::PatchNotesBytes(u"http://x/"); },
          "Patch server sent patch notes that were not asked for"},
+        {"the roots twice", [&](auto& o) {
+             Bytes twice = TestPeers::PatchRootsBytes({}, u"http://a/", u"http://b/");
+             twice.insert(twice.end(), twice.begin(), twice.end());
+             o.roots = twice;
+         }, "Patch server sent the patch roots twice"},
         {"an early close", [&](auto& o) { o.closeAt = u""; },
          "Patch server closed the connection before answering every request"},
         {"a close at once", [&](auto& o) { o.refuse = true; },
