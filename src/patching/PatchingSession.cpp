@@ -146,21 +146,33 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
     const std::wstring& folder = listing.folder;
     // Only a folder asked for and not yet listed may name anything on this machine.
     if (requestedFolders_.erase(folder) == 0) throw PatchFailure("Patch server sent a folder that was not asked for");
-    std::set<std::wstring> folded;
-    for (const PatchListingEntry& entry : listing.entries)
-        if (!IsValidPatchName(entry.name) || !folded.insert(Utility::ToLower(entry.name)).second)
+    // Names are folded as the pack folds them: two names alike but for letter case would
+    // be one pack entry.
+    std::vector<std::wstring> folded;
+    folded.reserve(listing.entries.size());
+    for (const PatchListingEntry& entry : listing.entries) {
+        if (!IsValidPatchName(entry.name)) throw PatchFailure("Patch server sent an invalid file name");
+        folded.push_back(Utility::ToLower(entry.name));
+    }
+    {
+        std::vector<std::wstring_view> sorted(folded.begin(), folded.end());
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
             throw PatchFailure("Patch server sent an invalid file name");
+    }
 
     --outstanding_;
     Info(L"Got file list for \"" + folder + L"\" " + std::to_wstring(outstanding_));
 
-    // The pack's children of the folder, by name folded as the pack folds it: an entry
-    // the listing names in other letter case is the same entry, never one to delete.
+    // The pack's children of the folder by folded name: an entry the listing names in
+    // other letter case is the same entry, never one to delete.
     struct LocalEntry {
-        std::wstring path;
+        std::wstring folded;
+        std::wstring name;
         File::PackChunkRef record;
+        bool listed = false;
     };
-    std::map<std::wstring, LocalEntry> local;
+    std::vector<LocalEntry> local;
     if (File::PackFile* pack = Pack()) {
         try {
             for (File::PackDirectoryCursor cursor = pack->OpenDirectory(folder); !cursor.AtEnd(); cursor.Next()) {
@@ -168,29 +180,36 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
                 if (!child) continue;
                 const std::string_view tag = File::PackRecordTag(*child);
                 if (tag != "PDIR" && tag != "FILE") continue;
-                std::wstring path = JoinPath(folder, File::PackRecordName(*child));
-                std::wstring key = Utility::ToLower(path);
-                local.insert_or_assign(std::move(key), LocalEntry{std::move(path), std::move(child)});
+                std::wstring name = File::PackRecordName(*child);
+                std::wstring key = Utility::ToLower(name);
+                local.push_back({std::move(key), std::move(name), std::move(child)});
             }
         } catch (const File::FileNotFound&) {
             // Not in the pack: everything listed is new.
         }
+        std::stable_sort(local.begin(), local.end(), [](const LocalEntry& a, const LocalEntry& b) { return a.folded < b.folded; });
     }
 
-    for (const PatchListingEntry& entry : listing.entries) {
-        const std::wstring path = JoinPath(folder, entry.name);
-        if (folder.empty() && (filter_.count(path) != 0) == excluding_) continue;
-        // The pack's record of the entry, if any: found among the children just read.
+    for (size_t i = 0; i < listing.entries.size(); ++i) {
+        const PatchListingEntry& entry = listing.entries[i];
+        if (folder.empty() && (filter_.count(entry.name) != 0) == excluding_) continue;
+        // The pack's record of the entry, if any, among the children just read (of two
+        // alike, the last, as a lookup by path finds it).
         File::PackChunkRef record;
-        if (const auto found = local.find(Utility::ToLower(path)); found != local.end()) {
-            record = std::move(found->second.record);
-            local.erase(found);
+        auto found = std::upper_bound(local.begin(), local.end(), folded[i],
+                                      [](const std::wstring& key, const LocalEntry& e) { return key < e.folded; });
+        while (found != local.begin() && std::prev(found)->folded == folded[i]) {
+            --found;
+            if (!record) record = found->record;
+            found->listed = true;
         }
         if (entry.IsFolder()) {
             if (RecordDigestEqual(record, "PDIR", entry.digest)) continue;
+            const std::wstring path = JoinPath(folder, entry.name);
             RequestFolder(path);
             Info(L"Requesting folder " + path + L" " + std::to_wstring(outstanding_));
         } else {
+            const std::wstring path = JoinPath(folder, entry.name);
             const bool same = Pack() && !IsLooseFile(path, programFileName_) ? RecordDigestEqual(record, "FILE", entry.digest)
                                                                              : DiskDigestEqual(path, entry.digest);
             if (same) continue;
@@ -201,7 +220,8 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
     stream_->Send(true);
 
     std::vector<std::wstring> gone;
-    for (auto& [key, entry] : local) gone.push_back(std::move(entry.path));
+    for (const LocalEntry& entry : local)
+        if (!entry.listed) gone.push_back(JoinPath(folder, entry.name));
     std::sort(gone.begin(), gone.end());
     lists_.deletions.insert(lists_.deletions.end(), gone.begin(), gone.end());
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -238,34 +239,81 @@ void PatchServer::Serve()
 void PatchServer::ServeConnection(int socket)
 {
     PeerConnection connection(socket);
-    const auto send = [&](const Bytes& bytes) { connection.SendRaw(bytes, options_.chunk, options_.chunk ? 1 : 0); };
+    // Requests are read as they come, as many as have arrived at once, and their answers
+    // go out together (or in pieces of `chunk` bytes).
+    Bytes pending;
+    size_t at = 0;
+    const auto fill = [&] {
+        if (!WaitReadable(socket, PeerConnection::kStepTimeoutMs)) return false;
+        uint8_t buffer[65536];
+        ssize_t got;
+        do {
+            got = ::recv(socket, buffer, sizeof buffer, 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0) return false;
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(at));
+        at = 0;
+        pending.insert(pending.end(), buffer, buffer + got);
+        return true;
+    };
+    // The bytes of one whole request from `at`, or nothing while it is incomplete.
+    const auto wideStringLength = [&](size_t from) -> std::optional<size_t> {
+        if (pending.size() < from + 2) return std::nullopt;
+        const size_t length = 2 + 2 * (size_t(pending[from]) << 8 | pending[from + 1]);
+        if (pending.size() < from + length) return std::nullopt;
+        return length;
+    };
+    Bytes replies;
+    const auto flush = [&] {
+        if (!replies.empty()) connection.SendRaw(replies, options_.chunk, options_.chunk ? 1 : 0);
+        replies.clear();
+    };
     try {
-        if (connection.U8() != 1) return Record("bad version message");
-        Record("version " + std::to_string(connection.U8()));
-        send(options_.roots ? *options_.roots
-                            : PatchRootsBytes(options_.tree.root, options_.webRoot, options_.backupWebRoot));
+        while (pending.size() < 2)
+            if (!fill()) return;
+        if (pending[0] != 1) return Record("bad version message");
+        Record("version " + std::to_string(pending[1]));
+        at = 2;
+        replies = options_.roots ? *options_.roots
+                                 : PatchRootsBytes(options_.tree.root, options_.webRoot, options_.backupWebRoot);
+        flush();
         while (!stop_) {
-            const Bytes id = connection.Read(1);
-            if (id[0] == 3) {
-                const std::u16string folder = connection.WideString();
-                Record("folder \"" + PatchPathText(folder) + "\"");
-                if (options_.closeAt && *options_.closeAt == folder) return;
-                if (const auto reply = options_.replies.find(folder); reply != options_.replies.end()) {
-                    send(reply->second);
-                } else if (const auto listing = options_.tree.folders.find(folder); listing != options_.tree.folders.end()) {
-                    send(PatchListingBytes(folder, listing->second));
+            bool took = false;
+            while (at < pending.size()) {
+                const uint8_t id = pending[at];
+                if (id == 3) {
+                    const std::optional<size_t> length = wideStringLength(at + 1);
+                    if (!length) break;
+                    std::u16string folder;
+                    for (size_t i = at + 3; i < at + 1 + *length; i += 2)
+                        folder.push_back(static_cast<char16_t>(pending[i] | pending[i + 1] << 8));
+                    at += 1 + *length;
+                    Record("folder \"" + PatchPathText(folder) + "\"");
+                    if (options_.closeAt && *options_.closeAt == folder) return flush();
+                    Bytes reply;
+                    if (const auto found = options_.replies.find(folder); found != options_.replies.end())
+                        reply = found->second;
+                    else if (const auto listing = options_.tree.folders.find(folder); listing != options_.tree.folders.end())
+                        reply = PatchListingBytes(folder, listing->second);
+                    else
+                        reply = PatchListingBytes(folder, {});
+                    replies.insert(replies.end(), reply.begin(), reply.end());
+                } else if (id == 5) {
+                    ++at;
+                    Record("notes");
+                    const Bytes reply = PatchNotesBytes(options_.notesUrl);
+                    replies.insert(replies.end(), reply.begin(), reply.end());
                 } else {
-                    send(PatchListingBytes(folder, {}));
+                    flush();
+                    return Record("unknown " + std::to_string(id));
                 }
-            } else if (id[0] == 5) {
-                Record("notes");
-                send(PatchNotesBytes(options_.notesUrl));
-            } else {
-                return Record("unknown " + std::to_string(id[0]));
+                took = true;
             }
+            if (took) flush();
+            if (!fill()) return flush();
         }
     } catch (const PeerFailure&) {
-        // The client closed its side (or went quiet): the conversation is over.
+        // The client has gone.
     }
 }
 
