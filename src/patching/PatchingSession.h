@@ -1,28 +1,151 @@
-// The start-up patcher that brings the pack and the program files up to date. Not
-// built yet: it opens no connection and changes no file; it says so in the log and
-// lets start-up go on with the local pack.
+// The start-up patcher: a conversation with the patch server that compares the server's
+// folder tree with the pack file and the loose program files, then the run around it
+// that applies deletions, downloads and the self-update hand-over between processes.
 #pragma once
 
 #include "file/PackFile.h"
+#include "network/MessageDispatcher.h"
+#include "network/SocketStream.h"
+#include "patching/HashCache.h"
+#include "patching/PatchMessages.h"
+#include "patching/PatchingUI.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Patching {
 
-// The patcher's window (its own thread once it draws).
-class PatchWindow {
+// A patch that cannot be completed safely: the server sent something the patcher must
+// not act on, or left requests unanswered. Its text is shown to the user.
+class PatchFailure : public std::runtime_error {
 public:
-    PatchWindow() = default;
+    using std::runtime_error::runtime_error;
 };
 
-class PatchingSession {
+struct PatchDownload {
+    std::wstring path;   // '/'-separated, relative to the install folder or the pack root
+    uint32_t size = 0;
+    friend bool operator==(const PatchDownload&, const PatchDownload&) = default;
+};
+
+// The pack reopened with write access for as long as this lives, then read-only again;
+// the holder and the process-wide pack follow both reopenings.
+class PackWriteAccess {
 public:
-    // false when the program must stop now (a self-update restart or the user closed
-    // the patcher), true to go on. `pack` may be replaced. `auth` is "user:password"
-    // and is never logged.
-    static bool Run(const std::string& host, const std::string& port, const std::wstring& folder,
-                    PatchWindow& window, std::unique_ptr<File::PackFile>& pack, const std::string& auth);
+    // FileNotFound when the pack cannot be opened writable.
+    explicit PackWriteAccess(std::unique_ptr<File::PackFile>& holder);
+    ~PackWriteAccess();
+    PackWriteAccess(const PackWriteAccess&) = delete;
+    PackWriteAccess& operator=(const PackWriteAccess&) = delete;
+
+private:
+    std::unique_ptr<File::PackFile>& holder_;
+    std::wstring path_;
+};
+
+// How a patch run is set up beyond its arguments.
+struct PatchRunSettings {
+    // The folder of the program and its loose files; empty: the executable's folder.
+    std::wstring installFolder;
+    // Stop after the comparison: no write access, no deletion, no download.
+    bool compareOnly = false;
+    // Starts the next stage of a self-update (absolute path, arguments); -1 when it
+    // could not. Platform::StartProcess unless set.
+    std::function<int32_t(const std::wstring&, const std::vector<std::wstring>&)> startProcess;
+    // The downloads; Download unless set.
+    std::function<bool(PatchingUI&, const std::wstring&, const std::wstring&, const std::vector<PatchDownload>&,
+                       const std::wstring&, const std::string&)>
+        download;
+    // Filled with the run's lists when given.
+    std::vector<PatchDownload>* downloadsOut = nullptr;
+    std::vector<std::wstring>* deletionsOut = nullptr;
+};
+
+// Whether the path is compared with (and written to) the disk rather than the pack: the
+// program's own file, or a name ending in "dll" or "exe".
+bool IsLooseFile(std::wstring_view path, std::wstring_view programFileName);
+
+class PatchingSession final : private Network::MessageCallback {
+public:
+    struct Lists {
+        std::vector<PatchDownload>& downloads;
+        std::vector<std::wstring>& deletions;
+        std::wstring& webRoot;
+        std::wstring& backupWebRoot;
+    };
+
+    // Loads the digest cache from the install folder and connects (a failed connection
+    // is reported by RunProtocol). `rootFilter`: names of root entries separated by ',';
+    // a leading '~' makes it the names to skip. `pack` may hold no pack.
+    PatchingSession(const std::string& host, const std::string& port, const std::wstring& rootFilter,
+                    const std::wstring& programFileName, bool requireLaunch, PatchingUI& ui,
+                    std::unique_ptr<File::PackFile>& pack, Lists lists, const std::string& credentials,
+                    const std::wstring& installFolder);
+    // Closes the connection and saves the digest cache.
+    ~PatchingSession() override;
+    PatchingSession(const PatchingSession&) = delete;
+    PatchingSession& operator=(const PatchingSession&) = delete;
+
+    // Talks to the server until it closes: false (after ShowError) when it could not be
+    // reached. PatchFailure and Network::DeserialisationFailure for a conversation that
+    // cannot be trusted.
+    bool RunProtocol();
+
+    // The downloads of the run. Fetching is not built yet: an empty list succeeds, any
+    // other is reported through the user interface as not possible and fails.
+    static bool Download(PatchingUI& ui, const std::wstring& webRoot, const std::wstring& backupWebRoot,
+                         const std::vector<PatchDownload>& downloads, std::wstring programFileName,
+                         const std::string& credentials);
+
+
+    // The patch run. `arguments` are the program's command line, its own path first.
+    // True: go on into the game; false: end the process (a self-update stage, a failure
+    // already shown to the user, or the user's choice). Never throws.
+    static bool Run(const std::vector<std::wstring>& arguments, const std::string& host, const std::string& port,
+                    const std::wstring& rootFilter, PatchingUI& ui, std::unique_ptr<File::PackFile>& pack,
+                    const std::string& credentials, const PatchRunSettings& settings = {});
+
+private:
+    void OnMessage(Network::SocketStream& stream, std::unique_ptr<Network::Message> message) override;
+    void OnRoots(const PatchRootMessage& roots);
+    void OnListing(const PatchFolderListing& listing);
+    void OnNotes(const Network::WideStringMessage& notes);
+    void RequestFolder(const std::wstring& path);
+    void RequestNotes();
+    void EndConversation();
+    // Whether the pack's directory at the path has this digest.
+    bool FolderDigestEqual(const std::wstring& path, const PatchDigest& digest);
+    // Whether a pack record (null: none) is of the tag and has this digest.
+    static bool RecordDigestEqual(const File::PackChunkRef& record, std::string_view tag, const PatchDigest& digest);
+    // Whether the file on disk beneath the install folder has this digest (through the cache).
+    bool DiskDigestEqual(const std::wstring& path, const PatchDigest& digest);
+    File::PackFile* Pack() const { return pack_.get(); }
+
+    bool notesRequested_ = false;
+    bool notesPending_ = false;
+    bool requireLaunch_;
+    bool rootsReceived_ = false;
+    bool ended_ = false;
+    HashCache hashCache_;
+    std::unique_ptr<Network::SocketStream> stream_;
+    PatchMessageFactory handler_;
+    Network::MessageDispatcher dispatcher_;
+    PatchingUI& ui_;
+    std::unique_ptr<File::PackFile>& pack_;
+    Lists lists_;
+    std::string credentials_;
+    std::set<std::wstring> filter_;
+    bool excluding_ = false;
+    std::wstring programFileName_;
+    std::wstring installFolder_;
+    int32_t outstanding_ = 0;
+    // The folders asked for and not yet listed.
+    std::set<std::wstring> requestedFolders_;
 };
 
 }  // namespace Patching

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -248,6 +250,102 @@ bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes)
         ::close(dirFd);
     }
     return true;
+}
+
+}  // namespace Platform
+
+// Opening files strictly beneath a folder, for names that come from outside the program.
+namespace Platform {
+
+namespace {
+
+// Windows counts 100 ns units from 1601; the two epochs are this many units apart.
+constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+
+int OpenBeneath(int folderFd, const std::string& relative, uint64_t flags)
+{
+    open_how how {};
+    how.flags = flags | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    int fd;
+    do {
+        fd = static_cast<int>(::syscall(SYS_openat2, folderFd, relative.c_str(), &how, sizeof(how)));
+    } while (fd < 0 && (errno == EINTR || errno == EAGAIN));
+    return fd;
+}
+
+// The folder itself is named by the program (never by outside input), so it is opened
+// as an ordinary path.
+int OpenFolder(std::wstring_view folder)
+{
+    const std::string path = folder.empty() ? std::string(".") : OsPath(folder);
+    return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::optional<FileBeneath> FileBeneath::Open(std::wstring_view folder, std::wstring_view relative)
+{
+    if (relative.empty()) return std::nullopt;
+    const int folderFd = OpenFolder(folder);
+    if (folderFd < 0) return std::nullopt;
+    const int fd = OpenBeneath(folderFd, Utf8FromWide(relative), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    ::close(folderFd);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    const uint64_t seconds = static_cast<uint64_t>(st.st_mtim.tv_sec);
+    const uint64_t time = kUnixEpochAsFileTime + seconds * 10000000ull + static_cast<uint64_t>(st.st_mtim.tv_nsec) / 100;
+    return FileBeneath(fd, static_cast<uint64_t>(st.st_size), time);
+}
+
+FileBeneath::~FileBeneath()
+{
+    if (fd_ >= 0) ::close(fd_);
+}
+
+FileBeneath::FileBeneath(FileBeneath&& other) noexcept : fd_(other.fd_), size_(other.size_), lastWriteTime_(other.lastWriteTime_)
+{
+    other.fd_ = -1;
+}
+
+bool FileBeneath::ReadPieces(void (*sink)(void*, std::span<const uint8_t>), void* context)
+{
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return false;
+    std::vector<uint8_t> buffer(1 << 20);
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        if (got == 0) return true;
+        sink(context, std::span<const uint8_t>(buffer.data(), static_cast<size_t>(got)));
+    }
+}
+
+bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative)
+{
+    if (relative.empty()) return false;
+    const int folderFd = OpenFolder(folder);
+    if (folderFd < 0) return false;
+    // The parent is opened beneath the folder; the last component is removed inside it.
+    const std::wstring_view::size_type slash = relative.rfind(L'/');
+    int parentFd = folderFd;
+    std::wstring_view name = relative;
+    if (slash != std::wstring_view::npos) {
+        parentFd = OpenBeneath(folderFd, Utf8FromWide(relative.substr(0, slash)), O_RDONLY | O_DIRECTORY);
+        name = relative.substr(slash + 1);
+    }
+    const std::string last = Utf8FromWide(name);
+    const bool ok = parentFd >= 0 && !last.empty() && last != "." && last != ".." &&
+                    ::unlinkat(parentFd, last.c_str(), 0) == 0;
+    if (parentFd >= 0 && parentFd != folderFd) ::close(parentFd);
+    ::close(folderFd);
+    return ok;
 }
 
 }  // namespace Platform

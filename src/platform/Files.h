@@ -55,3 +55,43 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path);
 bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes);
 
 }  // namespace Platform
+
+namespace Platform {
+
+// A regular file opened for reading strictly beneath a folder: the relative path may not
+// leave the folder ("..", an absolute path) nor pass through a symbolic link, whatever
+// the names on the way say (openat2 with RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS). Paths
+// are taken exactly as written, '/' between components.
+class FileBeneath {
+public:
+    // nullopt when the file cannot be opened that way or is not a regular file.
+    static std::optional<FileBeneath> Open(std::wstring_view folder, std::wstring_view relative);
+    ~FileBeneath();
+    FileBeneath(FileBeneath&& other) noexcept;
+    FileBeneath& operator=(FileBeneath&&) = delete;
+    FileBeneath(const FileBeneath&) = delete;
+
+    uint64_t Size() const { return size_; }
+    // The last-write time as a Windows FILETIME: 100 ns units since 1601-01-01 UTC.
+    uint64_t LastWriteTime() const { return lastWriteTime_; }
+    // Hands the whole content to `sink` in pieces, from the start; false on a read error.
+    template <class Sink> bool ReadAll(Sink&& sink)
+    {
+        return ReadPieces([](void* context, std::span<const uint8_t> piece) { (*static_cast<Sink*>(context))(piece); },
+                          &sink);
+    }
+
+private:
+    FileBeneath(int fd, uint64_t size, uint64_t lastWriteTime) : fd_(fd), size_(size), lastWriteTime_(lastWriteTime) {}
+    bool ReadPieces(void (*sink)(void*, std::span<const uint8_t>), void* context);
+
+    int fd_;
+    uint64_t size_;
+    uint64_t lastWriteTime_;
+};
+
+// Removes the file `relative` beneath `folder` under the same rules; false when it could
+// not (a missing file included).
+bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative);
+
+}  // namespace Platform

@@ -104,13 +104,24 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::vector<std::w
     if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     if (!out.empty()) posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!err.empty()) posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int input[2] = {-1, -1};
+    if (options.pipeInput && pipe2(input, O_CLOEXEC) == 0) posix_spawn_file_actions_adddup2(&actions, input[0], 0);
     pid_t child = -1;
     if (posix_spawn(&child, argv.Program(), &actions, nullptr, argv.data(), envp.data()) == 0) id_ = child;
     posix_spawn_file_actions_destroy(&actions);
+    if (input[0] >= 0) close(input[0]);
+    input_ = input[1];
+}
+
+void ChildProcess::CloseInput()
+{
+    if (input_ >= 0) close(input_);
+    input_ = -1;
 }
 
 ChildProcess::~ChildProcess()
 {
+    CloseInput();
     if (id_ > 0 && !end_.finished) {
         kill(id_, SIGKILL);
         waitpid(id_, nullptr, 0);

@@ -25,6 +25,9 @@ public:
         std::wstring workingFolder;                  // empty: ours
         std::vector<std::wstring> environment;       // "NAME=value" added to ours
         std::wstring standardOutput, standardError;  // files; empty: ours
+        // Standard input is a pipe that stays open until CloseInput (or the end), so
+        // that a program serving until its input closes can be stopped cleanly.
+        bool pipeInput = false;
     };
     // The result of a finished process: its exit code, or the signal that ended it.
     struct End {
@@ -39,6 +42,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return id_ > 0; }
+    // Closes the input pipe: the program reads the end of its input.
+    void CloseInput();
     int32_t Id() const { return id_; }
     void SendSignal(int signal);
     // Waits up to `milliseconds` for the end.
@@ -46,6 +51,7 @@ public:
 
 private:
     int32_t id_ = -1;
+    int input_ = -1;
     End end_;
 };
 

@@ -4,6 +4,12 @@
 // first "EnterFrameLoop" sends the key (shift 0/1, down 0/1, virtual-key code) and the
 // click; exit 0 when the client closed the link, 1 on a malformed message, 2 bad usage.
 //
+// dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N]: plays the patch server
+// for DIR on 127.0.0.1 (port N, else a free one), digesting it as the pack would; prints
+// "listening PORT" and "root DIGESTHEX", then serves one connection after another until
+// standard input closes, each request as a line "request ..." on standard error;
+// --notes answers notes requests with URL, --chunk sends every reply in N-byte pieces.
+//
 // dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
 // server for one connection on 127.0.0.1 (port N, else a free one), as the script file
 // says; prints "listening PORT" once it listens, then runs the script (waiting at most
@@ -64,6 +70,7 @@
 
 #include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
+#include "LoopbackPatchServer.h"
 #include "TestingMasterPeer.h"
 
 namespace {
@@ -373,12 +380,53 @@ int RunMaster(const std::vector<std::string>& args)
     return 1;
 }
 
+int RunPatch(const std::vector<std::string>& args)
+{
+    uint32_t port = 0;
+    uint32_t chunk = 0;
+    std::string tree;
+    std::string notes;
+    bool ok = true;
+    for (size_t i = 1; ok && i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) ok = false;
+        else if (args[i] == "--port") ok = ParsePort(args[i + 1], port);
+        else if (args[i] == "--tree") tree = args[i + 1];
+        else if (args[i] == "--notes") notes = args[i + 1];
+        else if (args[i] == "--chunk") ok = ParsePort(args[i + 1], chunk) && chunk != 0;
+        else ok = false;
+    }
+    if (!ok || tree.empty()) {
+        std::cerr << "usage: dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N]\n";
+        return 2;
+    }
+    try {
+        PatchServer::Options options;
+        options.tree = ReadPatchTree(tree);
+        const std::string rootHex = HexText(options.tree.root.data(), options.tree.root.size());
+        options.notesUrl = PatchPathFromText(notes);
+        options.chunk = chunk;
+        PatchServer server(std::move(options), static_cast<uint16_t>(port));
+        server.OnRequest([](const std::string& line) { std::cerr << "request " << line << "\n" << std::flush; });
+        std::cout << "listening " << server.Port() << "\n"
+                  << "root " << rootHex << "\n"
+                  << std::flush;
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "master") return RunMaster(args);
+    if (!args.empty() && args[0] == "patch") return RunPatch(args);
     std::string scriptFile;
     uint32_t port = 0;
     bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");

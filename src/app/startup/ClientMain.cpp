@@ -23,6 +23,7 @@
 #include "objects/AnimatedObjectType.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/registries/ClientComponentFactories.h"
+#include "patching/PatchWindow.h"
 #include "patching/PatchingSession.h"
 #include "platform/Dxut.h"
 #include "platform/MessageBox.h"
@@ -220,8 +221,10 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 12. The patcher.
     if (patching) {
+        std::vector<std::wstring> arguments;
+        for (int i = 0; i < argc; ++i) arguments.push_back(Platform::WideFromUtf8(argv[i] ? argv[i] : ""));
         Patching::PatchWindow window;
-        const bool goOn = Patching::PatchingSession::Run(patchHost, patchPort, L"~", window, spine.pack,
+        const bool goOn = Patching::PatchingSession::Run(arguments, patchHost, patchPort, L"~", window, spine.pack,
                                                          Utility::NarrowString(patchAuth));
         File::SetProcessPack(spine.pack.get());
         if (!goOn) return 0;

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_hash_cache_file PRIVATE dkr_patching)

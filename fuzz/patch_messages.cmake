@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_patch_messages PRIVATE dkr_patching)

@@ -1,0 +1,135 @@
+// Fixtures of the patcher's tests: a server tree and an install folder on disk, a pack
+// built from a tree, a recording user interface and the patch server as a process.
+#pragma once
+
+#include "file/PackFile.h"
+#include "patching/PatchingSession.h"
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PatchTesting {
+
+namespace fs = std::filesystem;
+
+using Files = std::map<std::string, std::string>;   // path -> content
+
+inline void WriteTree(const fs::path& root, const Files& files)
+{
+    for (const auto& [path, content] : files) {
+        fs::create_directories((root / path).parent_path());
+        TestSupport::WriteFileText(root / path, content);
+    }
+}
+
+// A pack at `path` holding the files, digests computed.
+inline void WritePack(const fs::path& path, const Files& files)
+{
+    auto pack = File::PackFile::Open(path.wstring(), true);
+    for (const auto& [name, content] : files)
+        pack->WriteFile(fs::path(name).wstring(), std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
+    pack->UpdateDigests();
+}
+
+// Every call, one line each; Done answers `doneResult`, WantsNotes `wantsNotes`.
+class RecordingUI : public Patching::PatchingUI {
+public:
+    void CheckingResources() override { calls.push_back("CheckingResources"); }
+    void AllocatingSpace(uint64_t total) override { calls.push_back("AllocatingSpace " + std::to_string(total)); }
+    void SetDownloadTotal(uint64_t total) override { calls.push_back("SetDownloadTotal " + std::to_string(total)); }
+    void DownloadProgress(uint64_t done, float) override { calls.push_back("DownloadProgress " + std::to_string(done)); }
+    bool Done() override
+    {
+        calls.push_back("Done");
+        return doneResult;
+    }
+    bool WantsNotes() override { return wantsNotes; }
+    void ShowNotes(const std::wstring& url, const std::string& credentials) override
+    {
+        calls.push_back("ShowNotes " + std::string(url.begin(), url.end()));
+        notesCredentials = credentials;
+    }
+    void ShowError(const std::wstring& message) override
+    {
+        calls.push_back("ShowError " + std::string(message.begin(), message.end()));
+    }
+
+    std::vector<std::string> calls;
+    bool doneResult = true;
+    bool wantsNotes = false;
+    std::string notesCredentials;
+};
+
+// `dkrpeer patch` over a tree, with its output in files.
+class PeerProcess {
+public:
+    explicit PeerProcess(const fs::path& tree, const std::vector<std::wstring>& more = {})
+    {
+        std::vector<std::wstring> arguments{L"patch", L"--tree", tree.wstring()};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        process_ = std::make_unique<Platform::ChildProcess>(
+            (TestSupport::BuildDir() / "tools" / "dkrpeer" / "dkrpeer").wstring(), arguments,
+            Platform::ChildProcess::Options{L"", {}, (dir_ / "out.txt").wstring(), (dir_ / "err.txt").wstring(), true});
+    }
+    // Closing its input ends it.
+    int Finish()
+    {
+        process_->CloseInput();
+        return process_->Wait(20000).exitCode;
+    }
+    ~PeerProcess() = default;
+
+    std::string Port() { return Line("listening "); }
+    std::string Root() { return Line("root "); }
+    // The requests it served so far, one "request ..." line each.
+    std::vector<std::string> Requests() const
+    {
+        std::vector<std::string> out;
+        std::istringstream in(Read("err.txt"));
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("request ", 0) == 0) out.push_back(line.substr(8));
+        return out;
+    }
+    // Waits until the connection it served has closed.
+    std::vector<std::string> RequestsWhenClosed() const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            auto requests = Requests();
+            if (!requests.empty() && requests.back() == "closed") return requests;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return Requests();
+    }
+    std::string Read(const char* file) const
+    {
+        return fs::exists(dir_ / file) ? TestSupport::ReadFileText(dir_ / file) : "";
+    }
+
+private:
+    std::string Line(const std::string& prefix)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end) {
+            std::istringstream in(Read("out.txt"));
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(prefix, 0) == 0 && !in.eof()) return line.substr(prefix.size());
+            if (process_->Wait(0).finished) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return "";
+    }
+
+    TestSupport::TempDir dir_;
+    std::unique_ptr<Platform::ChildProcess> process_;
+};
+
+}  // namespace PatchTesting
