@@ -1,0 +1,246 @@
+// Control geometry: scales, screen positions, anchors, centring and hit testing.
+#include "UiTestControls.h"
+#include "ui/UIRoot.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UI::Control;
+using UI::PointF;
+using UiTest::LoggingFrame;
+using UiTest::ScopedScales;
+
+TEST(ControlGeometry, HorizontalAnchorsFollowTheParentsWidthInWholeUnits)
+{
+    ScopedScales scales(1.0f, 1.0f);
+    struct Case {
+        int32_t mode;
+        float offset, parentWidth, width, y;
+        float wantX, wantY;
+    };
+    const Case cases[] = {
+        {UI::kAnchorInsideRight, 10, 200, 50, 0, 140, 0},
+        {UI::kAnchorOutsideLeft, 0, 200, 50, 0, -50, 0},
+        {UI::kAnchorOutsideLeft, 5, 200, 50, 0, -55, 0},
+        {UI::kAnchorInsideLeft, 12.5f, 200, 50, 0, 12, 0},
+        {UI::kAnchorOutsideRight, 3, 200, 50, 0, 203, 0},
+        {UI::kAnchorCentre, 0, 101, 50, 7.8f, 25, 7},
+        {UI::kAnchorCentre, -0.25f, 100, 50, -0.5f, 24, -1},
+        {9, 0, 100, 50, 7.8f, 33, 7},   // no such mode: only the rounding
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " offset " << c.offset);
+        LoggingFrame parent;
+        parent.SetSize(c.parentWidth, 100);
+        LoggingFrame* child = new LoggingFrame;
+        child->SetSize(c.width, 10);
+        child->SetPosition(33.5f, c.y);
+        parent.Children().Append(child);
+        child->SetHorizontalAnchor(c.mode, c.offset);
+        EXPECT_EQ(child->GetPosition(), (PointF{c.wantX, c.wantY}));
+    }
+
+    // The parent growing re-anchors its children.
+    LoggingFrame parent;
+    parent.SetSize(200, 100);
+    LoggingFrame* child = new LoggingFrame;
+    child->SetSize(50, 10);
+    parent.Children().Append(child);
+    child->SetHorizontalAnchor(UI::kAnchorInsideRight, 10);
+    EXPECT_EQ(child->GetX(), 140.0f);
+    parent.SetWidth(300);
+    EXPECT_EQ(child->GetX(), 240.0f);
+
+    // Without a parent the base width (not scaled) stands in.
+    LoggingFrame alone;
+    alone.SetSize(20, 10);
+    alone.SetHorizontalAnchor(UI::kAnchorInsideRight, 0);
+    EXPECT_EQ(alone.GetX(), 1900.0f);
+}
+
+TEST(ControlGeometry, AnAnchoredControlKeepsItsXAndSetXAloneRaisesNothing)
+{
+    ScopedScales scales(1.0f, 1.0f);
+    std::vector<std::string> log;
+    LoggingFrame parent;
+    parent.SetSize(200, 100);
+    LoggingFrame* child = new LoggingFrame(L"c", -1, &log);
+    child->SetSize(50, 10);
+    parent.Children().Append(child);
+    child->SetHorizontalAnchor(UI::kAnchorInsideLeft, 10);
+    log.clear();
+    child->SetX(99);
+    EXPECT_EQ(child->GetX(), 10.0f);
+    EXPECT_TRUE(log.empty());
+    child->SetPosition(99, 5);
+    EXPECT_EQ(child->GetPosition(), (PointF{10, 5}));
+    EXPECT_EQ(log, std::vector<std::string>{"moved c"});
+}
+
+TEST(ControlGeometry, ScalesComeFromTheModeAndTheFactor)
+{
+    ScopedScales scales(2.0f, 1.5f);
+    LoggingFrame frame;
+    struct Case {
+        int32_t mode;
+        float factor;
+        PointF scale;
+        float fontScale;
+    };
+    const Case cases[] = {
+        {UI::kScaleNone, 1, {1, 1}, 1},      {UI::kScaleX, 1, {2, 2}, 2},      {UI::kScaleY, 1, {1.5f, 1.5f}, 1.5f},
+        {UI::kScaleBoth, 1, {2, 1.5f}, 1.5f}, {UI::kScaleX, 0.5f, {1, 1}, 1},  {7, 2, {2, 2}, 2},
+        {UI::kScaleNone, 3, {3, 3}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " factor " << c.factor);
+        frame.SetScaleMode(c.mode);
+        frame.SetScaleFactor(c.factor, false, false);
+        EXPECT_EQ(frame.GetScale(), c.scale);
+        EXPECT_EQ(frame.GetFontScale(), c.fontScale);
+    }
+
+    // The factor reaches children only when asked.
+    LoggingFrame* child = new LoggingFrame;
+    frame.Children().Append(child);
+    frame.SetScaleFactor(0.5f, false, false);
+    EXPECT_EQ(child->GetScaleFactor(), 1.0f);
+    frame.SetScaleFactor(0.5f, true, false);
+    EXPECT_EQ(child->GetScaleFactor(), 0.5f);
+}
+
+TEST(ControlGeometry, ScreenPositionsConvertThroughEachParentsScale)
+{
+    ScopedScales scales(2.0f, 1.0f);
+    LoggingFrame parent;   // scale x: (2, 2)
+    parent.SetScaleMode(UI::kScaleX);
+    parent.SetPosition(5, 5);
+    parent.SetSize(100, 100);
+    LoggingFrame* child = new LoggingFrame;   // scale none: (1, 1)
+    child->SetScaleMode(UI::kScaleNone);
+    child->SetPosition(10, 0);
+    child->SetSize(4, 6);
+    parent.Children().Append(child);
+    EXPECT_EQ(child->GetScreenPosition(), (PointF{20, 10}));
+    EXPECT_EQ(child->GetScreenRect(), (UI::RectF{20, 10, 24, 16}));
+    EXPECT_EQ(parent.GetScreenRect(), (UI::RectF{10, 10, 210, 210}));
+    EXPECT_EQ(child->LocalToScreen(1, 1), (PointF{21, 11}));
+    EXPECT_EQ(child->ScreenToLocal({21, 11}), (PointF{1, 1}));
+
+    // The client origin moves children that use it.
+    parent.SetClientOrigin({1, 2});
+    EXPECT_EQ(child->GetScreenPosition(), (PointF{22, 14}));
+    child->SetUseClientOrigin(false);
+    EXPECT_EQ(child->GetScreenPosition(), (PointF{20, 10}));
+
+    // Placing by pixels leaves the client origin out.
+    child->SetUseClientOrigin(true);
+    child->SetScreenPosition({30, 12});
+    EXPECT_EQ(child->GetPosition(), (PointF{20, 2}));
+}
+
+TEST(ControlGeometry, CentringUsesPixelsAndRespectsTheAnchor)
+{
+    ScopedScales scales(1.0f, 1.0f);
+    LoggingFrame parent;
+    parent.SetScaleMode(UI::kScaleNone);
+    parent.SetSize(200, 100);
+    LoggingFrame* child = new LoggingFrame;
+    child->SetScaleMode(UI::kScaleNone);
+    child->SetScaleFactor(2, false, false);   // 20 x 10 units are 40 x 20 pixels
+    child->SetSize(20, 10);
+    parent.Children().Append(child);
+    child->CentreInParent();
+    EXPECT_EQ(child->GetPosition(), (PointF{40, 20}));
+    child->SetHorizontalAnchor(UI::kAnchorInsideLeft, 0);
+    child->SetY(0);
+    child->CentreHorizontally();
+    child->CentreVertically();
+    EXPECT_EQ(child->GetPosition(), (PointF{0, 20}));
+
+    LoggingFrame alone;
+    alone.SetSize(20, 80);
+    alone.CentreInParent();
+    EXPECT_EQ(alone.GetPosition(), (PointF{950, 500}));
+}
+
+// A root frame 1920 x 1080 at scale 1 with panel (10, 10, 100 x 100) holding a button.
+class HitTest : public ::testing::Test {
+protected:
+    HitTest()
+    {
+        panel = new LoggingFrame(L"panel");
+        panel->SetPosition(10, 10);
+        panel->SetSize(100, 100);
+        panel->SetMouseEnabled(true);
+        button = new LoggingFrame(L"button");
+        button->SetPosition(10, 10);
+        button->SetSize(20, 20);
+        button->SetMouseEnabled(true);
+        root.GetRootFrame()->Children().Append(panel);
+        panel->Children().Append(button);
+    }
+    Control* At(float x, float y, const UI::RectF* clip = nullptr)
+    {
+        return root.GetRootFrame()->FindControlAt({x, y}, clip);
+    }
+    ScopedScales scales{1.0f, 1.0f};
+    UI::UIRoot root;
+    LoggingFrame* panel;
+    LoggingFrame* button;
+};
+
+TEST_F(HitTest, EdgesChildrenOnTopAndTransparentFrames)
+{
+    struct Case {
+        float x, y;
+        Control* want;
+    };
+    const Case cases[] = {
+        {20, 20, button}, {39.9f, 39.9f, button}, {40, 25, panel},   {25, 40, panel},
+        {10, 10, panel},  {110, 50, nullptr},     {5, 5, nullptr},  {109.5f, 109.5f, panel},
+    };
+    for (const Case& c : cases) EXPECT_EQ(At(c.x, c.y), c.want) << c.x << "," << c.y;
+    EXPECT_TRUE(button->ContainsPoint(20, 20));
+    EXPECT_FALSE(button->ContainsPoint(40, 20));
+
+    // A control without the mouse is passed through; its children are still found.
+    panel->SetMouseEnabled(false);
+    EXPECT_EQ(At(50, 50), nullptr);
+    EXPECT_EQ(At(25, 25), button);
+    // A disabled control's subtree is skipped.
+    panel->SetMouseEnabled(true);
+    panel->SetEnabled(false);
+    EXPECT_EQ(At(25, 25), nullptr);
+    panel->SetEnabled(true);
+    button->SetVisible(false);
+    EXPECT_EQ(At(25, 25), panel);
+    EXPECT_EQ(button->FindControlAt({25, 25}, nullptr), nullptr);
+}
+
+TEST_F(HitTest, ClipRectanglesLimitTheSearch)
+{
+    const UI::RectF empty{0, 0, 0, 0};
+    EXPECT_EQ(At(25, 25, &empty), nullptr);
+    const UI::RectF left{0, 0, 30, 1080};
+    EXPECT_EQ(At(25, 25, &left), button);
+    EXPECT_EQ(At(35, 25, &left), nullptr);
+
+    // A clipping frame that lies outside its own parent's clip hides its subtree.
+    panel->SetClip(true);
+    LoggingFrame* outside = new LoggingFrame(L"outside");
+    outside->SetPosition(200, 0);
+    outside->SetSize(50, 50);
+    outside->SetClip(true);
+    panel->Children().Append(outside);
+    LoggingFrame* inner = new LoggingFrame(L"inner");
+    inner->SetSize(50, 50);
+    inner->SetMouseEnabled(true);
+    outside->Children().Append(inner);
+    EXPECT_EQ(At(215, 15), nullptr);
+    panel->SetClip(false);
+    EXPECT_EQ(At(215, 15), inner);
+}
+
+}  // namespace
