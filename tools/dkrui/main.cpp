@@ -2,7 +2,8 @@
 //   dkrui tree SCRIPT   runs a line script under a 1920 x 1080 root frame at scale 1
 //
 // Script lines (# starts a comment line):
-//   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, TYPE a control type name
+//   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, NAME "" for none,
+//                                  TYPE a control type name
 //   float PATH MODE OFFSET         MODE 0-5 or none, inside-left, outside-left,
 //                                  inside-right, outside-right, center, centre
 //   resize PATH W H | hide PATH | show PATH | mouse PATH 1|0
@@ -187,7 +188,7 @@ private:
         } catch (const std::logic_error& error) {
             throw LineError{error.what()};
         }
-        control->SetName(Wide(words[2]));
+        control->SetName(words[2] == "\"\"" ? std::wstring() : Wide(words[2]));
         control->SetPosition(x, y);
         control->SetSize(width, height);
         parent.Children().Append(control.release());
