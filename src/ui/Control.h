@@ -77,23 +77,6 @@ public:
     using MouseEventList = Utility::CallbackList<Control*, MouseEvent*>;
     using KeyEventList = Utility::CallbackList<Control*, KeyEvent*>;
 
-    // The fifteen events, in this order.
-    Event VisibilityChanged;
-    Event Resized;
-    ArgumentEvent ChildResized;
-    Event ScreenResized;
-    MouseEventList DoubleClick;
-    MouseEventList MouseDown;
-    MouseEventList MouseUp;
-    MouseEventList MouseMove;
-    MouseEventList MouseEnter;
-    MouseEventList MouseLeave;
-    MouseEventList MouseWheel;
-    KeyEventList KeyDown;
-    KeyEventList KeyUp;
-    Event FocusGained;
-    Event FocusLost;
-
     virtual ~Control();
     Control& operator=(const Control&) = delete;
 
@@ -304,42 +287,68 @@ private:
     void PropagateFont();
     // The screen position of a child given this control's screen position and scale.
     PointF ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const;
-    Control* FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const;
+    // This control's screen position (plus the client origin when asked) in a child's units.
+    PointF OriginInChildUnits(bool useClientOrigin, PointF ownScreen, PointF ownScale, PointF childScale) const;
+    struct HitSearch {
+        PointF point;
+        float screenX, screenY;   // the UI manager's scales
+    };
+    Control* FindAtShown(const HitSearch& search, const RectF* clip, PointF screen, PointF scale) const;
     void DetachTooltipPart(int32_t index);
 
+    // The fields hit testing reads come first, near the start of the object.
     ControlChildren children_;
-    PointF clientOrigin_;
-    bool useClientOrigin_ = true;
-    std::wstring name_;
-    int32_t scaleMode_ = kScaleY;
-    bool visible_ = true;
-    bool drawSuppressed_ = false;
-    bool enabled_ = true;
-    bool acceptsFocus_ = false;
-    UIRoot* root_ = nullptr;
-    Control* parent_ = nullptr;
     PointF position_;
-    int32_t anchorMode_ = kAnchorNone;
-    float anchorOffset_ = 0.0f;
+    PointF clientOrigin_;
+    int32_t scaleMode_ = kScaleY;
     float scaleFactor_ = 1.0f;
-    int32_t tabIndex_ = 0;
+    bool useClientOrigin_ = true;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool mouseEnabled_ = true;
+    bool clip_ = false;
+    bool drawSuppressed_ = false;
+    bool acceptsFocus_ = false;
     bool tabStop_ = false;
     bool tabGroup_ = false;
-    bool mouseEnabled_ = true;
     bool keyboardEnabled_ = true;
-    std::array<Control*, kTooltipPartCount> tooltipParts_{};
-    int32_t tooltipPartCount_ = 0;
-    Control* contextMenu_ = nullptr;
-    uint32_t contextMenuButtons_ = 0;
     bool contextMenuKey_ = false;
-    FontDescription font_;
-    std::vector<int32_t> typeIds_;
     bool ownedByParent_ = true;
     bool propagateProperties_ = true;
-    bool clip_ = false;
+    Control* parent_ = nullptr;
+    UIRoot* root_ = nullptr;
+    int32_t anchorMode_ = kAnchorNone;
+    float anchorOffset_ = 0.0f;
+    int32_t tabIndex_ = 0;
+    int32_t tooltipPartCount_ = 0;
+    std::array<Control*, kTooltipPartCount> tooltipParts_{};
+    Control* contextMenu_ = nullptr;
+    uint32_t contextMenuButtons_ = 0;
     float opacity_ = 1.0f;
     float brightness_ = 1.0f;
     float saturation_ = 1.0f;
+    std::wstring name_;
+    FontDescription font_;
+    std::vector<int32_t> typeIds_;
+
+public:
+    // The fifteen events, in this order. They come last: they are large, and hit testing
+    // walks many controls without touching them.
+    Event VisibilityChanged;
+    Event Resized;
+    ArgumentEvent ChildResized;
+    Event ScreenResized;
+    MouseEventList DoubleClick;
+    MouseEventList MouseDown;
+    MouseEventList MouseUp;
+    MouseEventList MouseMove;
+    MouseEventList MouseEnter;
+    MouseEventList MouseLeave;
+    MouseEventList MouseWheel;
+    KeyEventList KeyDown;
+    KeyEventList KeyUp;
+    Event FocusGained;
+    Event FocusLost;
 };
 
 }  // namespace UI

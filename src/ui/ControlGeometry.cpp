@@ -7,21 +7,35 @@
 
 namespace UI {
 
+namespace {
+
+PointF ScaleFor(int32_t mode, float factor, float screenX, float screenY)
+{
+    PointF scale{1.0f, 1.0f};
+    switch (mode) {
+    case kScaleX: scale = {screenX, screenX}; break;
+    case kScaleY: scale = {screenY, screenY}; break;
+    case kScaleBoth: scale = {screenX, screenY}; break;
+    default: break;
+    }
+    if (factor != 1.0f) {
+        scale.x *= factor;
+        scale.y *= factor;
+    }
+    return scale;
+}
+
+bool Inside(const RectF& rect, PointF point)
+{
+    return rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+}
+
+}  // namespace
+
 PointF Control::GetScale() const
 {
     const UIManager& manager = GetUIManager();
-    PointF scale{1.0f, 1.0f};
-    switch (scaleMode_) {
-    case kScaleX: scale = {manager.ScaleX(), manager.ScaleX()}; break;
-    case kScaleY: scale = {manager.ScaleY(), manager.ScaleY()}; break;
-    case kScaleBoth: scale = {manager.ScaleX(), manager.ScaleY()}; break;
-    default: break;
-    }
-    if (scaleFactor_ != 1.0f) {
-        scale.x *= scaleFactor_;
-        scale.y *= scaleFactor_;
-    }
-    return scale;
+    return ScaleFor(scaleMode_, scaleFactor_, manager.ScaleX(), manager.ScaleY());
 }
 
 float Control::GetFontScale() const
@@ -89,14 +103,19 @@ void Control::SetPosition(float x, float y)
     OnMoved();
 }
 
-PointF Control::ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const
+PointF Control::OriginInChildUnits(bool useClientOrigin, PointF ownScreen, PointF ownScale, PointF childScale) const
 {
-    if (child.useClientOrigin_) {
+    if (useClientOrigin) {
         ownScreen.x += clientOrigin_.x;
         ownScreen.y += clientOrigin_.y;
     }
-    return {ownScreen.x * ownScale.x / childScale.x + child.position_.x,
-            ownScreen.y * ownScale.y / childScale.y + child.position_.y};
+    return {ownScreen.x * ownScale.x / childScale.x, ownScreen.y * ownScale.y / childScale.y};
+}
+
+PointF Control::ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const
+{
+    const PointF origin = OriginInChildUnits(child.useClientOrigin_, ownScreen, ownScale, childScale);
+    return {origin.x + child.position_.x, origin.y + child.position_.y};
 }
 
 PointF Control::GetScreenPosition() const
@@ -269,13 +288,16 @@ Control* Control::FindControlAt(PointF point, const RectF* clip) const
 {
     if (clip && IsEmptyRect(*clip)) return nullptr;
     if (!IsShownOnScreen()) return nullptr;
-    return FindAtShown(point, clip, GetScreenPosition(), GetScale());
+    const UIManager& manager = GetUIManager();
+    const HitSearch search{point, manager.ScaleX(), manager.ScaleY()};
+    return FindAtShown(search, clip, GetScreenPosition(), GetScale());
 }
 
 // The search below a control known to be shown: a child is shown exactly when it is
 // visible, so the walk up the tree is not repeated for every child, and each child's
-// screen position is derived from this control's.
-Control* Control::FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const
+// screen position and scale are derived from this control's and the screen scales
+// read once. Results are those of GetScreenRect to the last bit.
+Control* Control::FindAtShown(const HitSearch& search, const RectF* clip, PointF screen, PointF scale) const
 {
     const PointF size = GetSize();
     RectF rect{screen.x * scale.x, screen.y * scale.y, (screen.x + size.x) * scale.x, (screen.y + size.y) * scale.y};
@@ -284,19 +306,42 @@ Control* Control::FindAtShown(PointF point, const RectF* clip, PointF screen, Po
 
     const RectF* childClip = clip_ ? &rect : clip;
     if (!childClip || !IsEmptyRect(*childClip)) {
+        // Siblings mostly share a scale mode, a factor and the client origin flag: their
+        // scale and the parent's position in their units are then worked out once.
+        bool known = false;
+        int32_t lastMode = 0;
+        float lastFactor = 0.0f;
+        bool lastOrigin = false;
+        PointF childScale, origin;
         const std::vector<Control*>& children = children_.List();
         for (size_t i = children.size(); i-- > 0;) {
             const Control* child = children[i];
             if (!child->visible_ || !child->enabled_) continue;
-            const PointF childScale = child->GetScale();
-            const PointF childScreen = ChildScreenPosition(*child, screen, scale, childScale);
-            if (Control* found = child->FindAtShown(point, childClip, childScreen, childScale)) return found;
+            if (!known || child->scaleMode_ != lastMode || child->scaleFactor_ != lastFactor ||
+                child->useClientOrigin_ != lastOrigin) {
+                known = true;
+                lastMode = child->scaleMode_;
+                lastFactor = child->scaleFactor_;
+                lastOrigin = child->useClientOrigin_;
+                childScale = ScaleFor(lastMode, lastFactor, search.screenX, search.screenY);
+                origin = OriginInChildUnits(lastOrigin, screen, scale, childScale);
+            }
+            const PointF childScreen{origin.x + child->position_.x, origin.y + child->position_.y};
+            if (!childClip && child->children_.Count() == 0) {
+                // A leaf without a clip answers only for itself.
+                if (!child->mouseEnabled_) continue;
+                const PointF childSize = child->GetSize();
+                const RectF childRect{childScreen.x * childScale.x, childScreen.y * childScale.y,
+                                      (childScreen.x + childSize.x) * childScale.x,
+                                      (childScreen.y + childSize.y) * childScale.y};
+                if (Inside(childRect, search.point)) return const_cast<Control*>(child);
+                continue;
+            }
+            if (Control* found = child->FindAtShown(search, childClip, childScreen, childScale)) return found;
         }
     }
     if (!mouseEnabled_ || !enabled_) return nullptr;
-    if (rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom)
-        return const_cast<Control*>(this);
-    return nullptr;
+    return Inside(rect, search.point) ? const_cast<Control*>(this) : nullptr;
 }
 
 }  // namespace UI

@@ -244,3 +244,66 @@ TEST_F(HitTest, ClipRectanglesLimitTheSearch)
 }
 
 }  // namespace
+
+namespace {
+
+// The hit test written straight from its definition: every control's own screen
+// rectangle, intersected with the clip, children last to first.
+Control* ReferenceFind(Control& control, PointF point, const UI::RectF* clip)
+{
+    if (clip && UI::IsEmptyRect(*clip)) return nullptr;
+    if (!control.IsShownOnScreen()) return nullptr;
+    UI::RectF rect = control.GetScreenRect();
+    if (clip) rect = UI::IntersectClip(rect, *clip);
+    if (control.GetClip() && UI::IsEmptyRect(rect)) return nullptr;
+    for (int32_t i = control.Children().Count(); i-- > 0;) {
+        Control* child = control.Children().At(i);
+        if (!child->IsShownOnScreen() || !child->IsEnabled()) continue;
+        if (Control* found = ReferenceFind(*child, point, control.GetClip() ? &rect : clip)) return found;
+    }
+    if (!control.IsMouseEnabled() || !control.IsEnabled()) return nullptr;
+    const bool inside = rect.left <= point.x && point.x < rect.right && rect.top <= point.y && point.y < rect.bottom;
+    return inside ? &control : nullptr;
+}
+
+}  // namespace
+
+TEST(ControlGeometry, HitTestingAgreesWithEachControlsOwnRectangleInMixedTrees)
+{
+    ScopedScales scales(1.25f, 0.75f);
+    UI::UIRoot root;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    // Siblings that differ in scale mode, factor and client origin use, with clips,
+    // hidden, disabled and mouse-transparent controls among them.
+    std::vector<Control*> parents{root.GetRootFrame()};
+    for (int i = 0; i < 80; ++i) {
+        auto* frame = new LoggingFrame;
+        frame->SetScaleMode(static_cast<int32_t>(next(4)));
+        const float factors[] = {1.0f, 1.0f, 0.5f, 2.0f};
+        frame->SetScaleFactor(factors[next(4)], false, false);
+        frame->SetUseClientOrigin(next(3) != 0);
+        frame->SetClientOrigin({static_cast<float>(next(20)), static_cast<float>(next(20))});
+        frame->SetPosition(static_cast<float>(next(900)) * 0.37f, static_cast<float>(next(600)) * 0.41f);
+        frame->SetSize(static_cast<float>(next(300)) + 0.5f, static_cast<float>(next(200)) + 0.25f);
+        frame->SetMouseEnabled(next(4) != 0);
+        frame->SetClip(next(5) == 0);
+        if (next(12) == 0) frame->SetVisible(false);
+        if (next(12) == 0) frame->SetEnabled(false);
+        parents[next(static_cast<uint32_t>(parents.size()))]->Children().Append(frame);
+        parents.push_back(frame);
+    }
+    int hits = 0;
+    for (int i = 0; i < 4000; ++i) {
+        const PointF point{static_cast<float>(next(2400)) * 0.5f, static_cast<float>(next(1600)) * 0.5f};
+        Control* want = ReferenceFind(*root.GetRootFrame(), point, nullptr);
+        ASSERT_EQ(root.GetRootFrame()->FindControlAt(point, nullptr), want) << point.x << "," << point.y;
+        const UI::RectF clip{100, 50, 700, 400};
+        ASSERT_EQ(root.GetRootFrame()->FindControlAt(point, &clip), ReferenceFind(*root.GetRootFrame(), point, &clip));
+        hits += want != nullptr;
+    }
+    EXPECT_GT(hits, 400);
+}
