@@ -176,6 +176,7 @@ void Control::SetVisible(bool visible)
 {
     if (visible_ == visible) return;
     visible_ = visible;
+    NoteGeometryChange();
     if (visible) {
         RescaleFontAndNotify();
         ApplyHorizontalAnchor();
@@ -196,6 +197,7 @@ void Control::SetEnabled(bool enabled)
 {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    NoteGeometryChange();
     if (!enabled && root_) {
         UIRoot* root = root_;
         if (InSubtree(root->GetFocus(), this)) root->ClearFocus();

@@ -182,7 +182,11 @@ public:
     bool AcceptsFocus() const { return acceptsFocus_; }
     void SetAcceptsFocus(bool accepts) { acceptsFocus_ = accepts; }
     bool IsMouseEnabled() const { return mouseEnabled_; }
-    void SetMouseEnabled(bool enabled) { mouseEnabled_ = enabled; }
+    void SetMouseEnabled(bool enabled)
+    {
+        mouseEnabled_ = enabled;
+        NoteGeometryChange();
+    }
     bool IsKeyboardEnabled() const { return keyboardEnabled_; }
     void SetKeyboardEnabled(bool enabled) { keyboardEnabled_ = enabled; }
     bool IsDrawSuppressed() const { return drawSuppressed_; }
@@ -250,9 +254,17 @@ public:
     RectF GetScreenRect() const;
     DrawContext GetDrawContext() const;
     PointF GetClientOrigin() const { return clientOrigin_; }
-    void SetClientOrigin(PointF origin) { clientOrigin_ = origin; }
+    void SetClientOrigin(PointF origin)
+    {
+        clientOrigin_ = origin;
+        NoteGeometryChange();
+    }
     bool UsesClientOrigin() const { return useClientOrigin_; }
-    void SetUseClientOrigin(bool use) { useClientOrigin_ = use; }
+    void SetUseClientOrigin(bool use)
+    {
+        useClientOrigin_ = use;
+        NoteGeometryChange();
+    }
 
     // --- anchor and centring ---
     int32_t GetAnchorMode() const { return anchorMode_; }
@@ -287,13 +299,19 @@ private:
     void PropagateFont();
     // The screen position of a child given this control's screen position and scale.
     PointF ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const;
-    // This control's screen position (plus the client origin when asked) in a child's units.
-    PointF OriginInChildUnits(bool useClientOrigin, PointF ownScreen, PointF ownScale, PointF childScale) const;
-    struct HitSearch {
-        PointF point;
-        float screenX, screenY;   // the UI manager's scales
+    // A child that hit testing may enter, with its screen position, scale and rectangle
+    // (pixels, unclipped). Leaves are kept only when they take the mouse.
+    struct HitEntry {
+        RectF rect;
+        PointF screen;
+        PointF scale;
+        Control* child;
+        bool leaf;
     };
-    Control* FindAtShown(const HitSearch& search, const RectF* clip, PointF screen, PointF scale) const;
+    // The entries of the shown and enabled children, worked out again after any change
+    // to the geometry or for another screen position or scale of this control.
+    const std::vector<HitEntry>& HitEntries(PointF screen, PointF scale) const;
+    Control* FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const;
     void DetachTooltipPart(int32_t index);
 
     // The fields hit testing reads come first, near the start of the object.
@@ -330,6 +348,10 @@ private:
     std::wstring name_;
     FontDescription font_;
     std::vector<int32_t> typeIds_;
+    mutable std::vector<HitEntry> hitEntries_;
+    mutable uint64_t hitEntriesEpoch_ = 0;
+    mutable PointF hitEntriesScreen_;
+    mutable PointF hitEntriesScale_;
 
 public:
     // The fifteen events, in this order. They come last: they are large, and hit testing

@@ -31,6 +31,7 @@ void ControlChildren::Add(int32_t index, Control* child)
     if (child->parent_) child->parent_->children_.Remove(child);
     const size_t at = index < 0 ? 0 : std::min(static_cast<size_t>(index), children_.size());
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), child);
+    NoteGeometryChange();
     child->parent_ = owner_;
     child->SetRoot(owner_->root_);
     owner_->OnChildAdded(child);
@@ -40,6 +41,7 @@ Control* ControlChildren::Detach(size_t index)
 {
     Control* child = children_[index];
     children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+    NoteGeometryChange();
     child->parent_ = nullptr;
     child->SetRoot(nullptr);
     owner_->OnChildRemoved(child);
@@ -72,6 +74,7 @@ void ControlChildren::MoveToFront(Control* child)
     const auto at = std::find(children_.begin(), children_.end(), child);
     if (at == children_.end()) return;
     std::rotate(children_.begin(), at, at + 1);
+    NoteGeometryChange();
 }
 
 void ControlChildren::MoveToBack(Control* child)
@@ -80,6 +83,7 @@ void ControlChildren::MoveToBack(Control* child)
     const auto at = std::find(children_.begin(), children_.end(), child);
     if (at == children_.end()) return;
     std::rotate(at, at + 1, children_.end());
+    NoteGeometryChange();
 }
 
 void ControlChildren::DeleteAllOfType(int32_t typeId, bool includeDerived)

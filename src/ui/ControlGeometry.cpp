@@ -9,6 +9,9 @@ namespace UI {
 
 namespace {
 
+// Starts above the epoch of a control that was never searched (0).
+uint64_t geometryEpoch = 1;
+
 PointF ScaleFor(int32_t mode, float factor, float screenX, float screenY)
 {
     PointF scale{1.0f, 1.0f};
@@ -31,6 +34,11 @@ bool Inside(const RectF& rect, PointF point)
 }
 
 }  // namespace
+
+void NoteGeometryChange()
+{
+    ++geometryEpoch;
+}
 
 PointF Control::GetScale() const
 {
@@ -61,6 +69,7 @@ void Control::SetScaleMode(int32_t mode)
 {
     if (mode == scaleMode_) return;
     scaleMode_ = mode;
+    NoteGeometryChange();
     RescaleFontAndNotify();
     ApplyHorizontalAnchor();
     OnScaleChanged();
@@ -69,6 +78,7 @@ void Control::SetScaleMode(int32_t mode)
 void Control::SetScaleFactor(float factor, bool children, bool tooltipParts)
 {
     scaleFactor_ = factor;
+    NoteGeometryChange();
     RescaleFontAndNotify();
     ApplyHorizontalAnchor();
     OnScaleChanged();
@@ -85,6 +95,7 @@ void Control::SetX(float x)
 {
     if (x == position_.x || anchorMode_ != kAnchorNone) return;
     position_.x = x;
+    NoteGeometryChange();
     OnMoved();
 }
 
@@ -92,6 +103,7 @@ void Control::SetY(float y)
 {
     if (y == position_.y) return;
     position_.y = y;
+    NoteGeometryChange();
     OnMoved();
 }
 
@@ -100,22 +112,18 @@ void Control::SetPosition(float x, float y)
     if (x == position_.x && y == position_.y) return;
     if (anchorMode_ == kAnchorNone) position_.x = x;
     position_.y = y;
+    NoteGeometryChange();
     OnMoved();
-}
-
-PointF Control::OriginInChildUnits(bool useClientOrigin, PointF ownScreen, PointF ownScale, PointF childScale) const
-{
-    if (useClientOrigin) {
-        ownScreen.x += clientOrigin_.x;
-        ownScreen.y += clientOrigin_.y;
-    }
-    return {ownScreen.x * ownScale.x / childScale.x, ownScreen.y * ownScale.y / childScale.y};
 }
 
 PointF Control::ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const
 {
-    const PointF origin = OriginInChildUnits(child.useClientOrigin_, ownScreen, ownScale, childScale);
-    return {origin.x + child.position_.x, origin.y + child.position_.y};
+    if (child.useClientOrigin_) {
+        ownScreen.x += clientOrigin_.x;
+        ownScreen.y += clientOrigin_.y;
+    }
+    return {ownScreen.x * ownScale.x / childScale.x + child.position_.x,
+            ownScreen.y * ownScale.y / childScale.y + child.position_.y};
 }
 
 PointF Control::GetScreenPosition() const
@@ -148,6 +156,7 @@ void Control::SetScreenPosition(PointF pixels)
     if (local.x == position_.x && local.y == position_.y) return;
     if (anchorMode_ == kAnchorNone) position_.x = local.x;
     position_.y = local.y;
+    NoteGeometryChange();
     OnMoved();
 }
 
@@ -217,6 +226,7 @@ void Control::ApplyHorizontalAnchor(int32_t mode, float offset)
     }
     position_.x = std::floor(x);
     position_.y = std::floor(position_.y);
+    NoteGeometryChange();
     OnAnchored();
 }
 
@@ -245,6 +255,7 @@ void Control::CentreInParent()
         if (!Anchored(anchorMode_)) position_.x = (static_cast<float>(manager.BaseWidth()) - size.x) * 0.5f;
         position_.y = (static_cast<float>(manager.BaseHeight()) - size.y) * 0.5f;
     }
+    NoteGeometryChange();
     if (!(position_ == before)) OnMoved();
 }
 
@@ -259,6 +270,7 @@ void Control::CentreHorizontally()
     } else {
         position_.x = (static_cast<float>(GetUIManager().BaseWidth()) - width) * 0.5f;
     }
+    NoteGeometryChange();
     if (position_.x != before) OnMoved();
 }
 
@@ -272,6 +284,7 @@ void Control::CentreVertically()
     } else {
         position_.y = (static_cast<float>(GetUIManager().BaseHeight()) - height) * 0.5f;
     }
+    NoteGeometryChange();
     if (position_.y != before) OnMoved();
 }
 
@@ -288,16 +301,37 @@ Control* Control::FindControlAt(PointF point, const RectF* clip) const
 {
     if (clip && IsEmptyRect(*clip)) return nullptr;
     if (!IsShownOnScreen()) return nullptr;
+    return FindAtShown(point, clip, GetScreenPosition(), GetScale());
+}
+
+const std::vector<Control::HitEntry>& Control::HitEntries(PointF screen, PointF scale) const
+{
+    if (hitEntriesEpoch_ == geometryEpoch && hitEntriesScreen_ == screen && hitEntriesScale_ == scale)
+        return hitEntries_;
+    hitEntries_.clear();
     const UIManager& manager = GetUIManager();
-    const HitSearch search{point, manager.ScaleX(), manager.ScaleY()};
-    return FindAtShown(search, clip, GetScreenPosition(), GetScale());
+    for (Control* child : children_.List()) {
+        if (!child->visible_ || !child->enabled_) continue;
+        const bool leaf = child->children_.Count() == 0;
+        if (leaf && !child->mouseEnabled_) continue;
+        const PointF childScale = ScaleFor(child->scaleMode_, child->scaleFactor_, manager.ScaleX(), manager.ScaleY());
+        const PointF childScreen = ChildScreenPosition(*child, screen, scale, childScale);
+        const PointF size = child->GetSize();
+        const RectF rect{childScreen.x * childScale.x, childScreen.y * childScale.y,
+                         (childScreen.x + size.x) * childScale.x, (childScreen.y + size.y) * childScale.y};
+        hitEntries_.push_back({rect, childScreen, childScale, child, leaf});
+    }
+    hitEntriesEpoch_ = geometryEpoch;
+    hitEntriesScreen_ = screen;
+    hitEntriesScale_ = scale;
+    return hitEntries_;
 }
 
 // The search below a control known to be shown: a child is shown exactly when it is
-// visible, so the walk up the tree is not repeated for every child, and each child's
-// screen position and scale are derived from this control's and the screen scales
-// read once. Results are those of GetScreenRect to the last bit.
-Control* Control::FindAtShown(const HitSearch& search, const RectF* clip, PointF screen, PointF scale) const
+// visible, so the walk up the tree is not repeated for every child. Each control keeps
+// its children's screen rectangles (the same values GetScreenRect gives) until the
+// geometry changes, so repeated searches of an unchanged tree only compare rectangles.
+Control* Control::FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const
 {
     const PointF size = GetSize();
     RectF rect{screen.x * scale.x, screen.y * scale.y, (screen.x + size.x) * scale.x, (screen.y + size.y) * scale.y};
@@ -305,43 +339,20 @@ Control* Control::FindAtShown(const HitSearch& search, const RectF* clip, PointF
     if (clip_ && IsEmptyRect(rect)) return nullptr;
 
     const RectF* childClip = clip_ ? &rect : clip;
-    if (!childClip || !IsEmptyRect(*childClip)) {
-        // Siblings mostly share a scale mode, a factor and the client origin flag: their
-        // scale and the parent's position in their units are then worked out once.
-        bool known = false;
-        int32_t lastMode = 0;
-        float lastFactor = 0.0f;
-        bool lastOrigin = false;
-        PointF childScale, origin;
-        const std::vector<Control*>& children = children_.List();
-        for (size_t i = children.size(); i-- > 0;) {
-            const Control* child = children[i];
-            if (!child->visible_ || !child->enabled_) continue;
-            if (!known || child->scaleMode_ != lastMode || child->scaleFactor_ != lastFactor ||
-                child->useClientOrigin_ != lastOrigin) {
-                known = true;
-                lastMode = child->scaleMode_;
-                lastFactor = child->scaleFactor_;
-                lastOrigin = child->useClientOrigin_;
-                childScale = ScaleFor(lastMode, lastFactor, search.screenX, search.screenY);
-                origin = OriginInChildUnits(lastOrigin, screen, scale, childScale);
-            }
-            const PointF childScreen{origin.x + child->position_.x, origin.y + child->position_.y};
-            if (!childClip && child->children_.Count() == 0) {
+    if (children_.Count() != 0 && (!childClip || !IsEmptyRect(*childClip))) {
+        const std::vector<HitEntry>& entries = HitEntries(screen, scale);
+        for (size_t i = entries.size(); i-- > 0;) {
+            const HitEntry& entry = entries[i];
+            if (entry.leaf && !childClip) {
                 // A leaf without a clip answers only for itself.
-                if (!child->mouseEnabled_) continue;
-                const PointF childSize = child->GetSize();
-                const RectF childRect{childScreen.x * childScale.x, childScreen.y * childScale.y,
-                                      (childScreen.x + childSize.x) * childScale.x,
-                                      (childScreen.y + childSize.y) * childScale.y};
-                if (Inside(childRect, search.point)) return const_cast<Control*>(child);
+                if (Inside(entry.rect, point)) return entry.child;
                 continue;
             }
-            if (Control* found = child->FindAtShown(search, childClip, childScreen, childScale)) return found;
+            if (Control* found = entry.child->FindAtShown(point, childClip, entry.screen, entry.scale)) return found;
         }
     }
     if (!mouseEnabled_ || !enabled_) return nullptr;
-    return Inside(rect, search.point) ? const_cast<Control*>(this) : nullptr;
+    return Inside(rect, point) ? const_cast<Control*>(this) : nullptr;
 }
 
 }  // namespace UI

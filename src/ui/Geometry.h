@@ -18,6 +18,12 @@ inline bool IsEmptyRect(const RectF& r)
     return r.left == 0.0f && r.top == 0.0f && r.right == 0.0f && r.bottom == 0.0f;
 }
 
+// Tells hit testing that some control's screen rectangle, or whether it can be hit, may
+// have changed: positions, sizes, scales, client origins, the visible, enabled and
+// mouse flags, the children of any control and the screen scales. Classes that
+// keep a size of their own call it whenever that size changes.
+void NoteGeometryChange();
+
 // The overlap of a control's rectangle a with a clip b, or the empty rectangle. A clip
 // that touches a's left or top edge still overlaps it.
 inline RectF IntersectClip(const RectF& a, const RectF& b)

@@ -21,6 +21,7 @@ float NotNegative(float value)
 
 void SizedControl::NotifyResized()
 {
+    NoteGeometryChange();
     OnResized();
     if (Control* parent = GetParent()) parent->OnChildResized(this);
 }

@@ -3,6 +3,7 @@
 
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
+#include "ui/Geometry.h"
 
 namespace UI {
 
@@ -32,6 +33,7 @@ void UIManager::SetScreenSize(uint32_t width, uint32_t height)
 
 void UIManager::UpdateScale()
 {
+    NoteGeometryChange();
     // A base resolution is never zero once set; the guard keeps a missing one from
     // turning every control's size into infinity.
     scaleX_ = baseWidth_ == 0 ? 0.0f : static_cast<float>(width_) / static_cast<float>(baseWidth_) * userScale_;
@@ -40,6 +42,7 @@ void UIManager::UpdateScale()
 
 void UIManager::Reset()
 {
+    NoteGeometryChange();
     *this = UIManager{};
 }
 

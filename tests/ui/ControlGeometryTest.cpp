@@ -307,3 +307,176 @@ TEST(ControlGeometry, HitTestingAgreesWithEachControlsOwnRectangleInMixedTrees)
     }
     EXPECT_GT(hits, 400);
 }
+
+TEST(ControlGeometry, HitTestingFollowsEveryChangeToAnUnchangedLookingTree)
+{
+    ScopedScales scales(1.0f, 1.0f);
+    UI::UIRoot root;
+    uint32_t seed = 999;
+    auto next = [&seed](uint32_t below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    std::vector<LoggingFrame*> frames;
+    std::vector<Control*> parents{root.GetRootFrame()};
+    for (int i = 0; i < 40; ++i) {
+        auto* frame = new LoggingFrame;
+        frame->SetPosition(static_cast<float>(next(800)), static_cast<float>(next(500)));
+        frame->SetSize(static_cast<float>(next(300) + 20), static_cast<float>(next(200) + 20));
+        frame->SetMouseEnabled(true);
+        parents[next(static_cast<uint32_t>(parents.size()))]->Children().Append(frame);
+        parents.push_back(frame);
+        frames.push_back(frame);
+    }
+    // Each change is followed by searches of the same tree, which must see it.
+    const std::vector<std::function<void(LoggingFrame&)>> changes = {
+        [&](LoggingFrame& f) { f.SetPosition(static_cast<float>(next(800)), static_cast<float>(next(500))); },
+        [&](LoggingFrame& f) { f.SetY(static_cast<float>(next(500))); },
+        [&](LoggingFrame& f) { f.SetScreenPosition({static_cast<float>(next(900)), static_cast<float>(next(600))}); },
+        [&](LoggingFrame& f) { f.SetSize(static_cast<float>(next(300)), static_cast<float>(next(200))); },
+        [&](LoggingFrame& f) { f.SetMinWidth(static_cast<float>(next(400))); },
+        [&](LoggingFrame& f) { f.SetMaxHeight(static_cast<float>(next(100))); },
+        [&](LoggingFrame& f) { f.SetScaleMode(static_cast<int32_t>(next(4))); },
+        [&](LoggingFrame& f) { f.SetScaleFactor(next(2) ? 0.5f : 1.5f, next(2) != 0, false); },
+        [&](LoggingFrame& f) { f.SetVisible(!f.IsVisible()); },
+        [&](LoggingFrame& f) { f.SetEnabled(!f.IsEnabled()); },
+        [&](LoggingFrame& f) { f.SetMouseEnabled(!f.IsMouseEnabled()); },
+        [&](LoggingFrame& f) { f.SetClip(!f.GetClip()); },
+        [&](LoggingFrame& f) { f.SetClientOrigin({static_cast<float>(next(30)), static_cast<float>(next(30))}); },
+        [&](LoggingFrame& f) { f.SetUseClientOrigin(!f.UsesClientOrigin()); },
+        [&](LoggingFrame& f) { f.SetHorizontalAnchor(static_cast<int32_t>(next(6)), static_cast<float>(next(50))); },
+        [&](LoggingFrame& f) { f.CentreInParent(); },
+        [&](LoggingFrame& f) {
+            if (Control* parent = f.GetParent()) parent->Children().MoveToBack(&f);
+        },
+        [&](LoggingFrame& f) {
+            if (Control* parent = f.GetParent()) parent->Children().MoveToFront(&f);
+        },
+        [&](LoggingFrame& f) {
+            // A move to another part of the tree (never below itself).
+            Control* target = root.GetRootFrame();
+            const LoggingFrame* candidate = frames[next(static_cast<uint32_t>(frames.size()))];
+            if (candidate != &f && !candidate->IsDescendantOf(&f) && candidate->GetParent())
+                target = const_cast<LoggingFrame*>(candidate);
+            target->Children().Add(static_cast<int32_t>(next(3)), &f);
+        },
+        [&](LoggingFrame&) {
+            UI::UIManager& manager = UI::GetUIManager();
+            manager.SetScreenSize(1920 + next(1000), 1080 + next(600));
+            manager.UpdateScale();
+        },
+    };
+    for (int round = 0; round < 600; ++round) {
+        LoggingFrame& frame = *frames[next(static_cast<uint32_t>(frames.size()))];
+        const size_t change = next(static_cast<uint32_t>(changes.size()));
+        changes[change](frame);
+        for (int i = 0; i < 24; ++i) {
+            const PointF point{static_cast<float>(next(1100)), static_cast<float>(next(700))};
+            ASSERT_EQ(root.GetRootFrame()->FindControlAt(point, nullptr), ReferenceFind(*root.GetRootFrame(), point, nullptr))
+                << "round " << round << " change " << change << " at " << point.x << "," << point.y;
+        }
+    }
+}
+
+TEST(ControlGeometry, EachKindOfChangeReachesTheNextHitTest)
+{
+    // P (0, 0, 200 x 200) holds A (10, 10, 50 x 50) and B (30, 30, 50 x 50) on top; the
+    // point (40, 40) hits B until the change. C (0, 0, 100 x 100) is made beforehand
+    // for the cases that attach it.
+    struct Frames {
+        LoggingFrame& p;
+        LoggingFrame& a;
+        LoggingFrame& b;
+        LoggingFrame& c;
+    };
+    auto setScreen = [](uint32_t width, uint32_t height) {
+        UI::UIManager& manager = UI::GetUIManager();
+        manager.SetScreenSize(width, height);
+        manager.UpdateScale();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Frames&)> change;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"A to the back", [](Frames& f) { f.p.Children().MoveToBack(&f.a); }, "A"},
+        {"B to the front", [](Frames& f) { f.p.Children().MoveToFront(&f.b); }, "A"},
+        {"position", [](Frames& f) { f.b.SetPosition(100, 100); }, "A"},
+        {"x", [](Frames& f) { f.b.SetX(100); }, "A"},
+        {"y", [](Frames& f) { f.b.SetY(100); }, "A"},
+        {"screen position", [](Frames& f) { f.b.SetScreenPosition({100, 100}); }, "A"},
+        {"size", [](Frames& f) { f.b.SetSize(5, 5); }, "A"},
+        {"width", [](Frames& f) { f.b.SetWidth(5); }, "A"},
+        {"maximum size", [](Frames& f) { f.b.SetMaxSize(5, 5); }, "A"},
+        {"scale factor", [](Frames& f) { f.b.SetScaleFactor(0.1f, false, false); }, "A"},
+        {"scale mode",
+         [&](Frames& f) {
+             setScreen(3840, 1080);
+             EXPECT_EQ(f.p.FindControlAt({40, 40}, nullptr), &f.b);   // B scales by the unchanged y
+             f.b.SetScaleMode(UI::kScaleX);
+         },
+         "A"},
+        {"screen scales below an unscaled parent",
+         [&](Frames& f) {
+             f.p.SetScaleMode(UI::kScaleNone);
+             EXPECT_EQ(f.p.FindControlAt({40, 40}, nullptr), &f.b);
+             setScreen(3840, 2160);
+         },
+         "A"},
+        {"screen scales reset below an unscaled parent",
+         [&](Frames& f) {
+             f.p.SetScaleMode(UI::kScaleNone);
+             EXPECT_EQ(f.p.FindControlAt({40, 40}, nullptr), &f.b);
+             UI::GetUIManager().Reset();   // scales 0: A and B shrink to nothing
+         },
+         "P"},
+        {"hidden", [](Frames& f) { f.b.SetVisible(false); }, "A"},
+        {"disabled", [](Frames& f) { f.b.SetEnabled(false); }, "A"},
+        {"mouse off", [](Frames& f) { f.b.SetMouseEnabled(false); }, "A"},
+        {"anchored right", [](Frames& f) { f.b.SetHorizontalAnchor(UI::kAnchorInsideRight, 0); }, "A"},
+        {"centred", [](Frames& f) { f.b.CentreInParent(); }, "A"},
+        {"centred across", [](Frames& f) { f.b.CentreHorizontally(); }, "A"},
+        {"centred down", [](Frames& f) { f.b.CentreVertically(); }, "A"},
+        {"client origin", [](Frames& f) { f.p.SetClientOrigin({100, 100}); }, "P"},
+        {"client origin unused",
+         [](Frames& f) {
+             f.p.SetClientOrigin({100, 100});
+             f.a.SetUseClientOrigin(false);
+             f.b.SetUseClientOrigin(false);
+             EXPECT_EQ(f.p.FindControlAt({40, 40}, nullptr), &f.b);
+             f.b.SetUseClientOrigin(true);
+         },
+         "A"},
+        {"removed", [](Frames& f) { f.p.Children().Remove(&f.b); }, "A"},
+        {"added", [](Frames& f) { f.p.Children().Append(&f.c); }, "C"},
+        {"grown a child", [](Frames& f) { f.b.Children().Append(&f.c); }, "C"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        ScopedScales scales(1.0f, 1.0f);
+        UI::UIRoot root;
+        auto* p = new LoggingFrame(L"P");
+        auto* a = new LoggingFrame(L"A");
+        auto* b = new LoggingFrame(L"B");
+        auto* c = new LoggingFrame(L"C");
+        p->SetSize(200, 200);
+        a->SetPosition(10, 10);
+        b->SetPosition(30, 30);
+        for (LoggingFrame* frame : {p, a, b, c}) frame->SetMouseEnabled(true);
+        a->SetSize(50, 50);
+        b->SetSize(50, 50);
+        c->SetSize(100, 100);
+        root.GetRootFrame()->Children().Append(p);
+        p->Children().Append(a);
+        p->Children().Append(b);
+        ASSERT_EQ(root.GetRootFrame()->FindControlAt({40, 40}, nullptr), b);
+        Frames frames{*p, *a, *b, *c};
+        test.change(frames);
+        Control* after = root.GetRootFrame()->FindControlAt({40, 40}, nullptr);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(after->GetName(), std::wstring(test.want, test.want + std::strlen(test.want)));
+        if (c->GetParent() == nullptr) delete c;
+        if (b->GetParent() == nullptr) delete b;
+    }
+}
