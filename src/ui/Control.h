@@ -313,6 +313,10 @@ private:
     const std::vector<HitEntry>& HitEntries(PointF screen, PointF scale) const;
     Control* FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const;
     void DetachTooltipPart(int32_t index);
+    // Where centring puts this control (units), and moving there on the axes asked for;
+    // an anchored control keeps its x.
+    PointF CentredPosition() const;
+    void MoveCentred(bool horizontally, bool vertically);
 
     // The fields hit testing reads come first, near the start of the object.
     ControlChildren children_;

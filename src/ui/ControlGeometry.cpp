@@ -239,53 +239,46 @@ bool Anchored(int32_t mode)
 
 }  // namespace
 
-void Control::CentreInParent()
+PointF Control::CentredPosition() const
 {
-    const PointF before = position_;
     const PointF size = GetSize();
-    if (parent_) {
-        const PointF scale = GetScale();
-        const PointF parentSize = parent_->GetSize();
-        const PointF parentScale = parent_->GetScale();
-        if (!Anchored(anchorMode_))
-            position_.x = (parentSize.x * parentScale.x - size.x * scale.x) * 0.5f / scale.x;
-        position_.y = (parentSize.y * parentScale.y - size.y * scale.y) * 0.5f / scale.y;
-    } else {
+    if (!parent_) {
         const UIManager& manager = GetUIManager();
-        if (!Anchored(anchorMode_)) position_.x = (static_cast<float>(manager.BaseWidth()) - size.x) * 0.5f;
-        position_.y = (static_cast<float>(manager.BaseHeight()) - size.y) * 0.5f;
+        return {(static_cast<float>(manager.BaseWidth()) - size.x) * 0.5f,
+                (static_cast<float>(manager.BaseHeight()) - size.y) * 0.5f};
     }
+    // Centred in pixels, then back in this control's units.
+    const PointF scale = GetScale();
+    const PointF parentSize = parent_->GetSize();
+    const PointF parentScale = parent_->GetScale();
+    return {(parentSize.x * parentScale.x - size.x * scale.x) * 0.5f / scale.x,
+            (parentSize.y * parentScale.y - size.y * scale.y) * 0.5f / scale.y};
+}
+
+void Control::MoveCentred(bool horizontally, bool vertically)
+{
+    if (Anchored(anchorMode_)) horizontally = false;
+    const PointF before = position_;
+    const PointF centred = CentredPosition();
+    if (horizontally) position_.x = centred.x;
+    if (vertically) position_.y = centred.y;
     NoteGeometryChange();
     if (!(position_ == before)) OnMoved();
 }
 
+void Control::CentreInParent()
+{
+    MoveCentred(true, true);
+}
+
 void Control::CentreHorizontally()
 {
-    if (Anchored(anchorMode_)) return;
-    const float before = position_.x;
-    const float width = GetSize().x;
-    if (parent_) {
-        const float scale = GetScale().x;
-        position_.x = (parent_->GetSize().x * parent_->GetScale().x - width * scale) * 0.5f / scale;
-    } else {
-        position_.x = (static_cast<float>(GetUIManager().BaseWidth()) - width) * 0.5f;
-    }
-    NoteGeometryChange();
-    if (position_.x != before) OnMoved();
+    MoveCentred(true, false);
 }
 
 void Control::CentreVertically()
 {
-    const float before = position_.y;
-    const float height = GetSize().y;
-    if (parent_) {
-        const float scale = GetScale().y;
-        position_.y = (parent_->GetSize().y * parent_->GetScale().y - height * scale) * 0.5f / scale;
-    } else {
-        position_.y = (static_cast<float>(GetUIManager().BaseHeight()) - height) * 0.5f;
-    }
-    NoteGeometryChange();
-    if (position_.y != before) OnMoved();
+    MoveCentred(false, true);
 }
 
 // --- hit testing ---

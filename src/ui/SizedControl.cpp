@@ -48,84 +48,55 @@ void SizedControl::SetSize(float width, float height)
     NotifyResized();
 }
 
+// Callers have checked that a limit changes. Limits are stored first and announced, then
+// the size follows them: a minimum raises it, a maximum lowers it, with one notification.
+void SizedControl::ChangeLimits(bool minimum, const float* width, const float* height)
+{
+    float& widthLimit = minimum ? minWidth_ : maxWidth_;
+    float& heightLimit = minimum ? minHeight_ : maxHeight_;
+    if (width) widthLimit = NotNegative(*width);
+    if (height) heightLimit = NotNegative(*height);
+    if (minimum) OnMinSizeChanged();
+    else OnMaxSizeChanged();
+    auto follow = [minimum](float& size, float limit) {
+        if (!(minimum ? size < limit : size > limit)) return false;
+        size = limit;
+        return true;
+    };
+    bool moved = false;
+    if (width) moved = follow(width_, widthLimit);
+    if (height) moved = follow(height_, heightLimit) || moved;
+    if (moved) NotifyResized();
+}
+
 void SizedControl::SetMinWidth(float width)
 {
-    if (width == minWidth_) return;
-    minWidth_ = NotNegative(width);
-    OnMinSizeChanged();
-    if (minWidth_ > width_) {
-        width_ = minWidth_;
-        NotifyResized();
-    }
+    if (width != minWidth_) ChangeLimits(true, &width, nullptr);
 }
 
 void SizedControl::SetMinHeight(float height)
 {
-    if (height == minHeight_) return;
-    minHeight_ = NotNegative(height);
-    OnMinSizeChanged();
-    if (minHeight_ > height_) {
-        height_ = minHeight_;
-        NotifyResized();
-    }
+    if (height != minHeight_) ChangeLimits(true, nullptr, &height);
 }
 
 void SizedControl::SetMinSize(float width, float height)
 {
-    if (width == minWidth_ && height == minHeight_) return;
-    minWidth_ = NotNegative(width);
-    minHeight_ = NotNegative(height);
-    OnMinSizeChanged();
-    bool changed = false;
-    if (width_ < minWidth_) {
-        width_ = minWidth_;
-        changed = true;
-    }
-    if (height_ < minHeight_) {
-        height_ = minHeight_;
-        changed = true;
-    }
-    if (changed) NotifyResized();
+    if (width != minWidth_ || height != minHeight_) ChangeLimits(true, &width, &height);
 }
 
 void SizedControl::SetMaxWidth(float width)
 {
-    if (width == maxWidth_) return;
-    maxWidth_ = NotNegative(width);
-    OnMaxSizeChanged();
-    if (width_ > maxWidth_) {
-        width_ = maxWidth_;
-        NotifyResized();
-    }
+    if (width != maxWidth_) ChangeLimits(false, &width, nullptr);
 }
 
 void SizedControl::SetMaxHeight(float height)
 {
-    if (height == maxHeight_) return;
-    maxHeight_ = NotNegative(height);
-    OnMaxSizeChanged();
-    if (height_ > maxHeight_) {
-        height_ = maxHeight_;
-        NotifyResized();
-    }
+    if (height != maxHeight_) ChangeLimits(false, nullptr, &height);
 }
 
 void SizedControl::SetMaxSize(float width, float height)
 {
-    if (width == maxWidth_ && height == maxHeight_) return;
-    maxWidth_ = NotNegative(width);
-    maxHeight_ = NotNegative(height);
-    OnMaxSizeChanged();
-    bool changed = false;
-    if (width_ > maxWidth_) {
-        width_ = maxWidth_;
-        changed = true;
-    }
-    if (height_ > maxHeight_) {
-        height_ = maxHeight_;
-        changed = true;
-    }
-    if (changed) NotifyResized();
+    if (width != maxWidth_ || height != maxHeight_) ChangeLimits(false, &width, &height);
 }
 
 }  // namespace UI

@@ -43,6 +43,8 @@ protected:
 private:
     // OnResized on the control, then OnChildResized on its parent.
     void NotifyResized();
+    // Stores new minimums (or maximums) for the axes given and moves the size into them.
+    void ChangeLimits(bool minimum, const float* width, const float* height);
 
     float width_ = 0.0f;
     float height_ = 0.0f;

@@ -51,7 +51,12 @@ TEST(ControlChildren, RemoveDetachesRemoveAtDeletesOnlyOwnedChildren)
     kept.SetOwnedByParent(false);
     parent.Children().Append(&kept);
     EXPECT_FALSE(parent.Children().Remove(&stranger));
+    // Deleting a stranger or at an index out of range changes nothing.
+    parent.Children().Delete(&stranger);
+    parent.Children().RemoveAt(5);
+    parent.Children().RemoveAt(-1);
     EXPECT_EQ(parent.Children().Count(), 1);
+    EXPECT_EQ(stranger.GetName(), L"stranger");
 
     EXPECT_TRUE(parent.Children().Remove(&kept));
     EXPECT_EQ(kept.GetParent(), nullptr);

@@ -266,17 +266,27 @@ Control* ReferenceFind(Control& control, PointF point, const UI::RectF* clip)
     return inside ? &control : nullptr;
 }
 
+// Seeded draws below a bound, for trees and points that are the same in every run.
+class Draws {
+public:
+    explicit Draws(uint32_t seed) : seed_(seed) {}
+    uint32_t operator()(uint32_t below)
+    {
+        seed_ = seed_ * 1103515245u + 12345u;
+        return (seed_ >> 16) % below;
+    }
+
+private:
+    uint32_t seed_;
+};
+
 }  // namespace
 
 TEST(ControlGeometry, HitTestingAgreesWithEachControlsOwnRectangleInMixedTrees)
 {
     ScopedScales scales(1.25f, 0.75f);
     UI::UIRoot root;
-    uint32_t seed = 12345;
-    auto next = [&seed](uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % below;
-    };
+    Draws next(12345);
     // Siblings that differ in scale mode, factor and client origin use, with clips,
     // hidden, disabled and mouse-transparent controls among them.
     std::vector<Control*> parents{root.GetRootFrame()};
@@ -312,11 +322,7 @@ TEST(ControlGeometry, HitTestingFollowsEveryChangeToAnUnchangedLookingTree)
 {
     ScopedScales scales(1.0f, 1.0f);
     UI::UIRoot root;
-    uint32_t seed = 999;
-    auto next = [&seed](uint32_t below) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 16) % below;
-    };
+    Draws next(999);
     std::vector<LoggingFrame*> frames;
     std::vector<Control*> parents{root.GetRootFrame()};
     for (int i = 0; i < 40; ++i) {
