@@ -3,6 +3,7 @@
 
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
+#include "ui/Geometry.h"
 
 namespace UI {
 
@@ -18,15 +19,30 @@ bool UIManager::LoadUISettings(const std::wstring& path)
     return true;
 }
 
+void UIManager::SetBaseResolution(uint32_t width, uint32_t height)
+{
+    baseWidth_ = width;
+    baseHeight_ = height;
+}
+
 void UIManager::SetScreenSize(uint32_t width, uint32_t height)
 {
     width_ = width;
     height_ = height;
-    scale_ = height == 0 ? 1.0f : static_cast<float>(height) / 1200.0f;
+}
+
+void UIManager::UpdateScale()
+{
+    NoteGeometryChange();
+    // A base resolution is never zero once set; the guard keeps a missing one from
+    // turning every control's size into infinity.
+    scaleX_ = baseWidth_ == 0 ? 0.0f : static_cast<float>(width_) / static_cast<float>(baseWidth_) * userScale_;
+    scaleY_ = baseHeight_ == 0 ? 0.0f : static_cast<float>(height_) / static_cast<float>(baseHeight_) * userScale_;
 }
 
 void UIManager::Reset()
 {
+    NoteGeometryChange();
     *this = UIManager{};
 }
 

@@ -66,9 +66,10 @@ HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescripti
     GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Reset, &device);
     UI::UIManager& ui = UI::GetUIManager();
     if (!ui.IsReady()) return Platform::E_FAIL;
+    ui.SetScreenSize(backBuffer.width, backBuffer.height);
     HRESULT result = UI::GetSpriteBatch().OnResetDevice(device);
     if (Platform::Failed(result)) return result;
-    ui.SetScreenSize(backBuffer.width, backBuffer.height);
+    ui.UpdateScale();
     result = Renderer::GetRenderer().OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
     result = App::Application::Instance().OnDeviceReset(device, backBuffer);

@@ -156,7 +156,9 @@ TEST_F(Callbacks, DeviceCreationFailsUntilTheUIIsReadyThenReachesTheListenersLas
     EXPECT_EQ(OnDeviceCreated(device, {800, 600, 0}), Platform::S_OK);
     EXPECT_EQ(OnDeviceReset(device, {1600, 1200, 0}), Platform::S_OK);
     EXPECT_EQ(UI::GetUIManager().ScreenWidth(), 1600u);
-    EXPECT_FLOAT_EQ(UI::GetUIManager().Scale(), 1.0f);
+    // 1600 x 1200 over the 1920 x 1080 base resolution.
+    EXPECT_FLOAT_EQ(UI::GetUIManager().ScaleX(), 1600.0f / 1920.0f);
+    EXPECT_FLOAT_EQ(UI::GetUIManager().ScaleY(), 1200.0f / 1080.0f);
     EXPECT_TRUE(Renderer::GetRenderer().HasDevice());
     OnDeviceLost();
     EXPECT_TRUE(Renderer::GetRenderer().DeviceLost());

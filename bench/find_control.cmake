@@ -1,0 +1,1 @@
+target_link_libraries(bench_find_control PRIVATE dkr_ui)

@@ -1,0 +1,406 @@
+// Control: lifecycle, tree and root, visibility, enabling, focus and fonts.
+#include "ui/Control.h"
+
+#include "app/Strings.h"
+#include "ui/ControlTypes.h"
+#include "ui/Frame.h"
+#include "ui/UIRoot.h"
+
+#include <stdexcept>
+
+namespace UI {
+
+Control::Control() : children_(*this)
+{
+    RescaleFontAndNotify();
+    ApplyHorizontalAnchor();
+}
+
+Control::Control(const Control& source)
+    : children_(*this),
+      position_(source.position_),
+      clientOrigin_(source.clientOrigin_),
+      scaleMode_(source.scaleMode_),
+      scaleFactor_(source.scaleFactor_),
+      useClientOrigin_(source.useClientOrigin_),
+      visible_(source.visible_),
+      enabled_(source.enabled_),
+      mouseEnabled_(source.mouseEnabled_),
+      clip_(source.clip_),
+      drawSuppressed_(source.drawSuppressed_),
+      acceptsFocus_(source.acceptsFocus_),
+      tabStop_(source.tabStop_),
+      tabGroup_(source.tabGroup_),
+      keyboardEnabled_(source.keyboardEnabled_),
+      contextMenuKey_(source.contextMenuKey_),
+      ownedByParent_(source.ownedByParent_),
+      propagateProperties_(source.propagateProperties_),
+      root_(source.root_),
+      anchorMode_(source.anchorMode_),
+      anchorOffset_(source.anchorOffset_),
+      tabIndex_(source.tabIndex_),
+      contextMenuButtons_(source.contextMenuButtons_),
+      opacity_(source.opacity_),
+      brightness_(source.brightness_),
+      saturation_(source.saturation_),
+      font_(source.font_),
+      typeIds_(source.typeIds_)
+{
+    for (Control* child : source.children_.List()) {
+        if (!child->ownedByParent_) continue;
+        std::unique_ptr<Control> copy = child->Clone();
+        copy->name_ = child->name_;
+        children_.Append(copy.release());
+    }
+    for (int32_t i = 0; i < kTooltipPartCount; ++i) {
+        Control* part = source.tooltipParts_[static_cast<size_t>(i)];
+        if (!part) continue;
+        if (!part->ownedByParent_) {
+            SetTooltipPart(i, part);
+            continue;
+        }
+        std::unique_ptr<Control> copy = part->Clone();
+        copy->name_ = part->name_;
+        SetTooltipPart(i, copy.release());
+    }
+    RescaleFont();
+    OnFontChanged();
+    ApplyHorizontalAnchor();
+}
+
+Control::~Control()
+{
+    // A control deleted while still held leaves its holder first, so nothing keeps a
+    // pointer to it.
+    if (parent_) {
+        if (parent_->contextMenu_ == this) parent_->contextMenu_ = nullptr;
+        else parent_->children_.Remove(this);
+    }
+    SetRoot(nullptr);
+    children_.DeleteAllOfType(kAnyControlType, false);
+    for (int32_t i = 0; i < kTooltipPartCount; ++i) {
+        Control* part = tooltipParts_[static_cast<size_t>(i)];
+        if (!part) continue;
+        DetachTooltipPart(i);
+        if (part->ownedByParent_) delete part;
+    }
+    SetContextMenu(nullptr);
+}
+
+std::unique_ptr<Control> Control::Clone() const
+{
+    throw std::logic_error("Clone not implemented on type \"" + Utility::NarrowString(GetTypeName()) + "\".");
+}
+
+void Control::OnDeviceLost()
+{
+    font_.Release();
+    for (Control* child : children_.List()) child->OnDeviceLost();
+}
+
+void Control::OnDeviceReset()
+{
+    font_.Acquire();
+    for (Control* child : children_.List()) child->OnDeviceReset();
+}
+
+// --- identity and type ---
+
+void Control::SetName(const std::wstring& name)
+{
+    if (name != name_) name_ = name;
+}
+
+std::wstring Control::GetFullName() const
+{
+    if (!parent_) return name_;
+    return parent_->GetFullName() + L"." + name_;
+}
+
+std::wstring Control::GetTypeName() const
+{
+    return ControlTypeName(GetTypeId());
+}
+
+bool Control::IsOfType(int32_t typeId) const
+{
+    for (int32_t id : typeIds_)
+        if (id == typeId) return true;
+    return false;
+}
+
+bool Control::IsDescendantOf(const Control* ancestor) const
+{
+    for (const Control* at = parent_; at; at = at->parent_)
+        if (at == ancestor) return true;
+    return false;
+}
+
+// --- tree and root ---
+
+void Control::SetRoot(UIRoot* root)
+{
+    for (Control* at = this; at && at->root_ != root; at = at->contextMenu_) {
+        if (!root && at->root_) at->root_->ForgetControl(at);
+        UIRoot* old = at->root_;
+        at->root_ = root;
+        at->OnRootChanged(root, old);
+        for (Control* child : at->children_.List()) child->SetRoot(root);
+        for (Control* part : at->tooltipParts_)
+            if (part) part->SetRoot(root);
+    }
+}
+
+Control* Control::FindChildByPath(const std::wstring& path) const
+{
+    if (path.empty()) return nullptr;
+    const size_t dot = path.find(L'.');
+    Control* child = children_.FindByName(dot == std::wstring::npos ? path : path.substr(0, dot));
+    if (!child || dot == std::wstring::npos) return child;
+    return child->FindChildByPath(path.substr(dot + 1));
+}
+
+// --- visibility, enabling, focus ---
+
+namespace {
+
+// The control itself or one of its descendants.
+bool InSubtree(const Control* candidate, const Control* top)
+{
+    return candidate && (candidate == top || candidate->IsDescendantOf(top));
+}
+
+}  // namespace
+
+void Control::SetVisible(bool visible)
+{
+    if (visible_ == visible) return;
+    visible_ = visible;
+    NoteGeometryChange();
+    if (visible) {
+        RescaleFontAndNotify();
+        ApplyHorizontalAnchor();
+        OnScaleChanged();
+    } else if (root_) {
+        UIRoot* root = root_;
+        if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
+        if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
+        if (InSubtree(root->GetPopupOwner(), this)) root->SetPopupOwner(nullptr);
+        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+        if (root->GetHover() == this) root->UpdateHover();
+    }
+    OnVisibilityChanged();
+    if (parent_) parent_->OnChildVisibilityChanged(this);
+}
+
+void Control::SetEnabled(bool enabled)
+{
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    NoteGeometryChange();
+    if (!enabled && root_) {
+        UIRoot* root = root_;
+        if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
+        if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
+        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+    }
+    OnEnabledChanged();
+}
+
+bool Control::IsShownOnScreen() const
+{
+    if (!root_) return false;
+    const Control* tooltipOwner = root_->GetTooltipOwner();
+    const Control* at = this;
+    for (;;) {
+        if (!at->visible_) return false;
+        const Control* next = tooltipOwner && tooltipOwner->HasTooltipPart(at) ? tooltipOwner : at->parent_;
+        if (!next) return at == static_cast<const Control*>(root_->GetRootFrame());
+        at = next;
+    }
+}
+
+bool Control::HasFocus() const
+{
+    return root_ && root_->GetFocus() == this;
+}
+
+void Control::DropFocus()
+{
+    if (HasFocus()) root_->ClearFocus();
+}
+
+// --- appearance ---
+
+void Control::SetOpacity(float opacity)
+{
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    OnOpacityChanged();
+}
+
+void Control::SetBrightness(float brightness)
+{
+    if (brightness == brightness_) return;
+    brightness_ = brightness;
+    OnBrightnessChanged();
+}
+
+void Control::SetSaturation(float saturation)
+{
+    if (saturation == saturation_) return;
+    saturation_ = saturation;
+    OnSaturationChanged();
+}
+
+// --- fonts ---
+
+bool Control::RescaleFont()
+{
+    const float scale = GetFontScale();
+    if (scale == font_.Scale()) return false;
+    const float before = font_.Scale();
+    font_.SetScale(scale);
+    return font_.Scale() != before;
+}
+
+void Control::RescaleFontAndNotify()
+{
+    if (RescaleFont()) OnFontChanged();
+}
+
+void Control::SetFont(const FontDescription& font)
+{
+    if (font.MakeKey() == font_.MakeKey()) return;
+    font_.CopyFrom(font);
+    RescaleFont();
+    OnFontChanged();
+}
+
+void Control::SetFontSize(uint16_t pointSize)
+{
+    SetFont(FontDescription(font_.FaceName(), font_.Bold(), font_.Italic(), pointSize, 1.0f, false));
+}
+
+void Control::SetFontBold(bool bold)
+{
+    SetFont(FontDescription(font_.FaceName(), bold, font_.Italic(), font_.PointSize(), 1.0f, false));
+}
+
+void Control::SetFontItalic(bool italic)
+{
+    SetFont(FontDescription(font_.FaceName(), font_.Bold(), italic, font_.PointSize(), 1.0f, false));
+}
+
+void Control::PropagateFont()
+{
+    if (!propagateProperties_ || !font_.IsUsable()) return;
+    for (Control* child : children_.List()) child->SetInheritedFont(font_);
+    for (Control* part : tooltipParts_)
+        if (part) part->SetInheritedFont(font_);
+}
+
+void Control::OnFontChanged()
+{
+    PropagateFont();
+}
+
+// --- notifications ---
+
+void Control::OnResized()
+{
+    ApplyHorizontalAnchor();
+    for (Control* child : children_.List()) child->OnParentResized();
+    Resized.Invoke(this);
+}
+
+void Control::OnChildAdded(Control* child)
+{
+    if (propagateProperties_ && font_.IsUsable()) child->SetInheritedFont(font_);
+    child->ApplyHorizontalAnchor();
+}
+
+void Control::OnChildRemoved(Control* child)
+{
+    if (root_) root_->ForgetControl(child);
+}
+
+void Control::OnScreenResized(ScreenSize size)
+{
+    RescaleFontAndNotify();
+    ApplyHorizontalAnchor();
+    OnScaleChanged();
+    for (Control* child : children_.List()) child->OnScreenResized(size);
+    for (Control* part : tooltipParts_)
+        if (part) part->OnScreenResized(size);
+    if (contextMenu_) contextMenu_->OnScreenResized(size);
+    ScreenResized.Invoke(this);
+}
+
+void Control::OnMoved()
+{
+    if (parent_) parent_->OnChildMoved(this);
+}
+
+// --- tooltip parts and context menu ---
+
+Control* Control::GetTooltipPart(int32_t index) const
+{
+    if (index < 0 || index >= kTooltipPartCount) return nullptr;
+    return tooltipParts_[static_cast<size_t>(index)];
+}
+
+bool Control::HasTooltipPart(const Control* part) const
+{
+    if (!part || tooltipPartCount_ == 0) return false;
+    for (const Control* held : tooltipParts_)
+        if (held == part) return true;
+    return false;
+}
+
+void Control::DetachTooltipPart(int32_t index)
+{
+    Control*& slot = tooltipParts_[static_cast<size_t>(index)];
+    Control* part = slot;
+    slot = nullptr;
+    --tooltipPartCount_;
+    part->SetRoot(nullptr);
+}
+
+void Control::SetTooltipPart(int32_t index, Control* part)
+{
+    if (index < 0 || index >= kTooltipPartCount) throw std::out_of_range("tooltip part index out of range");
+    Control* old = tooltipParts_[static_cast<size_t>(index)];
+    if (old == part) return;
+    if (old) {
+        DetachTooltipPart(index);
+        if (old->ownedByParent_) delete old;
+    }
+    if (!part) return;
+    tooltipParts_[static_cast<size_t>(index)] = part;
+    ++tooltipPartCount_;
+    part->SetRoot(root_);
+    if (propagateProperties_ && font_.IsUsable()) part->SetInheritedFont(font_);
+    part->RescaleFontAndNotify();
+    part->ApplyHorizontalAnchor();
+    part->OnScaleChanged();
+}
+
+void Control::SetContextMenu(Control* menu)
+{
+    if (menu == contextMenu_) return;
+    Control* old = contextMenu_;
+    contextMenu_ = nullptr;
+    if (old) {
+        if (root_ && root_->GetPopupOwner() == this) root_->SetPopupOwner(nullptr);
+        old->parent_ = nullptr;
+        old->SetRoot(nullptr);
+        if (old->ownedByParent_) delete old;
+    }
+    if (!menu) return;
+    contextMenu_ = menu;
+    menu->parent_ = this;
+    menu->SetRoot(root_);
+}
+
+}  // namespace UI

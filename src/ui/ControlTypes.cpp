@@ -1,0 +1,62 @@
+// The control type names and NewControl.
+#include "ui/ControlTypes.h"
+
+#include "app/Strings.h"
+#include "ui/Frame.h"
+
+#include <stdexcept>
+
+namespace UI {
+
+const std::array<std::wstring_view, kControlTypeNameCount> ControlTypeNames = {
+    L"Button",         L"ImageButton",    L"CheckBox",        L"ComboBox",
+    L"ControlListBox", L"Frame",          L"CollapsableFrame", L"ScrollableFrame",
+    L"Picture",        L"Label",          L"AdvancedLabel",   L"ListBox",
+    L"RadioButton",    L"Scrollbar",      L"Slider",          L"TextBox",
+    L"AdvancedTextBox", L"ProgressBar",   L"Popup",           L"ContextMenu",
+    L"Item",           L"ItemFlask",      L"ItemContainer",   L"GameCursor",
+    L"MessageList",    L"Message",        L"TableRow",        L"Table",
+    L"NodeList",       L"TreeView",       L"TabContainerItemPopup", L"WorldObjectPopup",
+    L"PassiveSkillButton",
+};
+
+std::wstring ControlTypeName(int32_t typeId)
+{
+    if (typeId < 0 || typeId >= kControlTypeNameCount) return {};
+    return std::wstring(ControlTypeNames[static_cast<size_t>(typeId)]);
+}
+
+int32_t ControlTypeId(std::wstring_view name)
+{
+    for (int32_t id = 0; id < kControlTypeNameCount; ++id)
+        if (ControlTypeNames[static_cast<size_t>(id)] == name) return id;
+    return kAnyControlType;
+}
+
+namespace {
+
+template <class T> std::unique_ptr<Control> Make()
+{
+    return std::make_unique<T>();
+}
+
+// The types NewControl makes; the standard controls add their rows as they are built.
+struct Creatable {
+    int32_t typeId;
+    std::unique_ptr<Control> (*make)();
+};
+constexpr Creatable kCreatable[] = {
+    {kFrameTypeId, &Make<Frame>},
+};
+
+}  // namespace
+
+std::unique_ptr<Control> NewControl(int32_t typeId)
+{
+    for (const Creatable& row : kCreatable)
+        if (row.typeId == typeId) return row.make();
+    throw std::logic_error("Cannot instantiate " + Utility::NarrowString(ControlTypeName(typeId)) +
+                           " using NewControl()");
+}
+
+}  // namespace UI

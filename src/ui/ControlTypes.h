@@ -1,0 +1,34 @@
+// Control type ids and their names, and creating a control from its type id.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace UI {
+
+class Control;
+
+// Ids of the classes built so far; later classes add theirs under the table's names.
+constexpr int32_t kButtonTypeId = 0;
+constexpr int32_t kFrameTypeId = 5;
+constexpr int32_t kLabelTypeId = 9;
+constexpr int32_t kRadioButtonTypeId = 12;
+// The id of no name in the table, which selects every control type.
+constexpr int32_t kAnyControlType = 35;
+
+constexpr int32_t kControlTypeNameCount = 33;
+extern const std::array<std::wstring_view, kControlTypeNameCount> ControlTypeNames;
+
+// The name of an id, empty for an id without one.
+std::wstring ControlTypeName(int32_t typeId);
+// The id of a name (exact case), or the any-type id when no name matches.
+int32_t ControlTypeId(std::wstring_view name);
+
+// A new control of the type, without parent or root. Types that cannot be made this
+// way throw std::logic_error "Cannot instantiate <name> using NewControl()".
+std::unique_ptr<Control> NewControl(int32_t typeId);
+
+}  // namespace UI

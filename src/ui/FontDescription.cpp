@@ -1,0 +1,59 @@
+// FontDescription: scaled sizes and font keys.
+#include "ui/FontDescription.h"
+
+#include "app/MathHelpers.h"
+
+#include <utility>
+
+namespace UI {
+
+FontDescription::FontDescription(std::wstring faceName, bool bold, bool italic, uint16_t pointSize, float scale,
+                                 bool fixed)
+    : faceName_(std::move(faceName)),
+      style_(static_cast<uint8_t>((bold ? kBold : 0) | (italic ? kItalic : 0))),
+      pointSize_(pointSize),
+      scale_(scale < kMinimumScale ? kMinimumScale : scale),
+      fixed_(fixed)
+{
+    ComputeScaledSize();
+    Acquire();
+}
+
+void FontDescription::ComputeScaledSize()
+{
+    // The product is kept in 16 bits as a plain conversion would; the checked
+    // conversion first keeps a NaN scale from being undefined.
+    const int64_t scaled = Utility::CheckedFloatToInt<int64_t>(static_cast<double>(pointSize_ * scale_));
+    scaledSize_ = static_cast<uint16_t>(static_cast<uint64_t>(scaled));
+    if (!fixed_ && scaledSize_ < kMinimumScaledSize) scaledSize_ = kMinimumScaledSize;
+}
+
+std::wstring FontDescription::MakeKey() const
+{
+    std::wstring key = faceName_;
+    key.push_back(static_cast<wchar_t>(scaledSize_));
+    key.push_back(static_cast<wchar_t>(style_));
+    return key;
+}
+
+void FontDescription::Acquire()
+{
+    if (IsUsable()) heldKey_ = MakeKey();
+}
+
+void FontDescription::SetScale(float scale)
+{
+    if (scale < kMinimumScale) scale = kMinimumScale;
+    if (scale == scale_) return;
+    scale_ = scale;
+    ComputeScaledSize();
+    Acquire();
+}
+
+void FontDescription::CopyFrom(const FontDescription& other)
+{
+    if (this == &other) return;
+    *this = other;
+}
+
+}  // namespace UI

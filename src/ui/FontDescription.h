@@ -1,0 +1,61 @@
+// FontDescription: the face, size, style and scale by which a control asks for a font,
+// and the key under which fonts are shared. Not built yet: there is no font manager, so
+// acquiring records the key of the font that would be held instead of a font resource.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace UI {
+
+class FontDescription {
+public:
+    static constexpr uint8_t kBold = 1;
+    static constexpr uint8_t kItalic = 2;
+    static constexpr float kMinimumScale = 0.01f;
+    static constexpr uint16_t kMinimumScaledSize = 11;
+
+    // No face, size 0, scale 1, nothing held.
+    FontDescription() = default;
+    FontDescription(std::wstring faceName, bool bold, bool italic, uint16_t pointSize, float scale, bool fixed);
+
+    const std::wstring& FaceName() const { return faceName_; }
+    uint8_t Style() const { return style_; }
+    bool Bold() const { return (style_ & kBold) != 0; }
+    bool Italic() const { return (style_ & kItalic) != 0; }
+    uint16_t PointSize() const { return pointSize_; }
+    uint16_t ScaledSize() const { return scaledSize_; }
+    float Scale() const { return scale_; }
+    bool Fixed() const { return fixed_; }
+
+    // A face, a size and a scale: enough to ask for a font.
+    bool IsUsable() const { return !faceName_.empty() && pointSize_ != 0 && scale_ != 0.0f; }
+
+    // The face name followed by two code units: the scaled size and the style flags.
+    std::wstring MakeKey() const;
+
+    // Takes the font for the current key when the description is usable; otherwise
+    // whatever was held stays.
+    void Acquire();
+    void Release() { heldKey_.clear(); }
+    bool HoldsFont() const { return !heldKey_.empty(); }
+    const std::wstring& HeldKey() const { return heldKey_; }
+
+    // Rescales (the scale raised to the minimum first); an equal scale changes nothing.
+    void SetScale(float scale);
+    // Copies everything and shares the other's font.
+    void CopyFrom(const FontDescription& other);
+
+private:
+    void ComputeScaledSize();
+
+    std::wstring heldKey_;
+    std::wstring faceName_;
+    uint8_t style_ = 0;
+    uint16_t pointSize_ = 0;
+    uint16_t scaledSize_ = 0;
+    float scale_ = 1.0f;
+    bool fixed_ = false;
+};
+
+}  // namespace UI
