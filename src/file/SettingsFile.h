@@ -46,9 +46,10 @@ public:
     // then renamed over it), so an interrupted save leaves the old file. The file is one
     // byte per character while every character fits, else UTF-16LE with a FF FE mark.
     // False when the file cannot be written or a setting could not be read back as it
-    // is (see Write); the old file is then untouched.
-    bool Save(std::wstring_view path) const;
-    bool CreateEmpty(std::wstring_view path) const;
+    // is (see Write); the old file is then untouched. With `ownerOnly` the file is
+    // readable and writable by its owner alone (it holds a secret).
+    bool Save(std::wstring_view path, bool ownerOnly = false) const;
+    bool CreateEmpty(std::wstring_view path, bool ownerOnly = false) const;
     // The text form, lines ended by CR LF. False when the stream has failed, or when a
     // name or value would not read back as the same setting (a line break anywhere, a
     // ']' in a category, a '=' in a key, a line that would read as a comment, a
