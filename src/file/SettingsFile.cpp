@@ -132,6 +132,11 @@ bool SettingsFile::Format(std::wstring& text) const
     return true;
 }
 
+bool SettingsFile::Writable(const std::wstring& category, const std::wstring& key, const std::wstring& value)
+{
+    return CategoryReadsBack(category) && SettingReadsBack(key, value);
+}
+
 bool SettingsFile::Write(std::wostream& out) const
 {
     if (!out) return false;

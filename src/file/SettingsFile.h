@@ -55,6 +55,8 @@ public:
     // ']' in a category, a '=' in a key, a line that would read as a comment, a
     // category, the end mark or nothing): such a file would lose settings on loading.
     bool Write(std::wostream& out) const;
+    // Whether Write can hold this setting (see above).
+    static bool Writable(const std::wstring& category, const std::wstring& key, const std::wstring& value);
 
     GetResult GetString(const std::wstring& category, const std::wstring& key, std::wstring& out) const;
     GetResult GetInt(const std::wstring& category, const std::wstring& key, int32_t& out) const;

@@ -145,6 +145,7 @@ GameConfig::GameConfig(std::wstring path)
     bool loaded = false;
     config_ = std::make_unique<File::ConfigFile>(path, loaded, true);
     if (loaded) {
+        DropUnwritableSettings();
         AddMissingDefaults();
         MigrateOldLayout();
     } else {
@@ -187,6 +188,26 @@ void GameConfig::SetDefaults()
     defaultBindings_.clear();
     for (int32_t action = 0; action < kActionCount; ++action)
         defaultBindings_.push_back({action, DefaultActionKeyCodes[static_cast<size_t>(action)]});
+}
+
+void GameConfig::DropUnwritableSettings()
+{
+    // A carriage return inside a line loads, but no write could hold it: kept, it would
+    // make every later write fail and so lose every later change.
+    std::vector<std::pair<std::wstring, std::wstring>> unwritable;
+    for (const auto& [category, keys] : config_->All())
+        for (const auto& [key, value] : keys)
+            if (!File::SettingsFile::Writable(category, key, value)) unwritable.emplace_back(category, key);
+    const auto oneLine = [](std::wstring text) {
+        std::replace_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+        return text;
+    };
+    for (const auto& [category, key] : unwritable) {
+        config_->Remove(category, key);
+        LogMessage(L"Dropped the setting " + oneLine(category) + L" " + oneLine(key) +
+                       L": its text cannot be written back",
+                   0x2A04, LogLevel::Warn);
+    }
 }
 
 void GameConfig::AddMissingDefaults()

@@ -196,6 +196,7 @@ public:
 
 private:
     void SetDefaults();
+    void DropUnwritableSettings();
     void AddMissingDefaults();
     void OnSoundSettingChanged(const std::wstring& category, const std::wstring& key, const std::wstring& value);
 

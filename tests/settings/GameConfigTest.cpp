@@ -379,3 +379,22 @@ TEST(GameConfig, LoginTextsWithALineBreakAreRefused)
     EXPECT_EQ(config->GetHashedPassword(), L"");
     EXPECT_TRUE(config->Save());
 }
+
+TEST(GameConfig, ASettingNoWriteCouldHoldIsDroppedSoThatLaterChangesAreKept)
+{
+    ConfigFolder folder;
+    // A carriage return inside a value or a key: the file loads, but written back as it
+    // is, the text would not read back.
+    folder.Write("[LOGIN]\nusername=Ren\n[UI]\nnote=a\rb\nkey\rname=x\n");
+    auto config = folder.Open();
+    EXPECT_FALSE(config->LoadFailed());
+    EXPECT_EQ(Stored(*config, L"UI", L"note"), L"<missing>");
+    EXPECT_EQ(Stored(*config, L"UI", L"key\rname"), L"<missing>");
+    EXPECT_FALSE(config->GetConfigFile().Changed());   // the start-up write worked
+    config->SetGateway(L"Far Away");
+    EXPECT_TRUE(config->Save());
+    config.reset();
+    auto again = folder.Open();
+    EXPECT_EQ(again->GetUsername(), L"Ren");
+    EXPECT_EQ(again->GetGateway(), L"Far Away");
+}
