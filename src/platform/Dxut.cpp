@@ -34,7 +34,6 @@ struct State {
     double lastFrameTime = 0.0;
     uint32_t frameIntervalMs = 16;
     int exitCode = 0;
-    std::vector<AdapterInfo> adapters{{0, L"Headless Display Adapter"}};
 };
 
 State& Driver()
@@ -235,16 +234,6 @@ Window* GetWindow()
 Device* GetDevice()
 {
     return Driver().device.get();
-}
-
-const std::vector<AdapterInfo>& Adapters()
-{
-    return Driver().adapters;
-}
-
-void SetAdapters(std::vector<AdapterInfo> adapters)
-{
-    Driver().adapters = std::move(adapters);
 }
 
 void ResetForTests()

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace Platform::Dxut {
 
@@ -76,15 +75,6 @@ Window* GetWindow();
 Device* GetDevice();
 // Seconds since the device was created, not counting paused time.
 double GetTime();
-
-// The display adapters of the enumeration: ordinal and unique description. Headless
-// there is one; SetAdapters replaces the list (tests of adapter matching).
-struct AdapterInfo {
-    uint32_t ordinal = 0;
-    std::wstring description;
-};
-const std::vector<AdapterInfo>& Adapters();
-void SetAdapters(std::vector<AdapterInfo> adapters);
 
 // Forgets callbacks, window, device and settings (tests start from a clean driver).
 void ResetForTests();

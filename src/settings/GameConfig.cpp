@@ -8,7 +8,7 @@
 #include "app/ProgramOptions.h"
 #include "app/Strings.h"
 #include "file/FileAccess.h"
-#include "platform/Dxut.h"
+#include "platform/DxutAdapters.h"
 #include "platform/Files.h"
 #include "platform/System.h"
 

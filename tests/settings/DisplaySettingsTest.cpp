@@ -2,7 +2,7 @@
 // adapter by name, equality, and the announcement rounds with the display listeners.
 #include "SettingsFixture.h"
 
-#include "platform/Dxut.h"
+#include "platform/DxutAdapters.h"
 #include "platform/Text.h"
 #include "settings/DisplaySettings.h"
 #include "settings/GameConfig.h"
@@ -20,7 +20,8 @@ using SettingsTesting::Stored;
 class Display : public testing::Test {
 protected:
     void SetUp() override { Platform::Dxut::SetAdapters({{0, L"First Adapter"}, {1, L"Second Adapter"}}); }
-    void TearDown() override { Platform::Dxut::ResetForTests(); }
+    void TearDown() override { Platform::Dxut::SetAdapters(saved_); }
+    const std::vector<Platform::Dxut::AdapterInfo> saved_ = Platform::Dxut::Adapters();
 };
 
 // A display listener as the renderer is one: puts the proposal into effect after
