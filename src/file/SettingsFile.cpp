@@ -132,6 +132,11 @@ bool SettingsFile::Format(std::wstring& text) const
     return true;
 }
 
+bool SettingsFile::Writable(const std::wstring& category, const std::wstring& key, const std::wstring& value)
+{
+    return CategoryReadsBack(category) && SettingReadsBack(key, value);
+}
+
 bool SettingsFile::Write(std::wostream& out) const
 {
     if (!out) return false;
@@ -141,18 +146,18 @@ bool SettingsFile::Write(std::wostream& out) const
     return static_cast<bool>(out);
 }
 
-bool SettingsFile::Save(std::wstring_view path) const
+bool SettingsFile::Save(std::wstring_view path, bool ownerOnly) const
 {
     std::wstring text;
     if (!Format(text)) return false;
     const std::wstring folder = GetDirectoryPart(path);
     if (!folder.empty()) CreateDirectories(folder);
-    return Platform::ReplaceFile(path, EncodeSettingsText(text));
+    return Platform::ReplaceFile(path, EncodeSettingsText(text), ownerOnly);
 }
 
-bool SettingsFile::CreateEmpty(std::wstring_view path) const
+bool SettingsFile::CreateEmpty(std::wstring_view path, bool ownerOnly) const
 {
-    return SettingsFile().Save(path);
+    return SettingsFile().Save(path, ownerOnly);
 }
 
 const std::wstring* SettingsFile::Find(const std::wstring& category, const std::wstring& key) const

@@ -46,14 +46,17 @@ public:
     // then renamed over it), so an interrupted save leaves the old file. The file is one
     // byte per character while every character fits, else UTF-16LE with a FF FE mark.
     // False when the file cannot be written or a setting could not be read back as it
-    // is (see Write); the old file is then untouched.
-    bool Save(std::wstring_view path) const;
-    bool CreateEmpty(std::wstring_view path) const;
+    // is (see Write); the old file is then untouched. With `ownerOnly` the file is
+    // readable and writable by its owner alone (it holds a secret).
+    bool Save(std::wstring_view path, bool ownerOnly = false) const;
+    bool CreateEmpty(std::wstring_view path, bool ownerOnly = false) const;
     // The text form, lines ended by CR LF. False when the stream has failed, or when a
     // name or value would not read back as the same setting (a line break anywhere, a
     // ']' in a category, a '=' in a key, a line that would read as a comment, a
     // category, the end mark or nothing): such a file would lose settings on loading.
     bool Write(std::wostream& out) const;
+    // Whether Write can hold this setting (see above).
+    static bool Writable(const std::wstring& category, const std::wstring& key, const std::wstring& value);
 
     GetResult GetString(const std::wstring& category, const std::wstring& key, std::wstring& out) const;
     GetResult GetInt(const std::wstring& category, const std::wstring& key, int32_t& out) const;

@@ -215,7 +215,7 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path)
     return bytes;
 }
 
-bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes)
+bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes, bool ownerOnly)
 {
     if (path.empty()) return false;
     // Replace the file that a reader would find, also when its case differs.
@@ -224,18 +224,19 @@ bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes)
     const std::string osTarget = OsPath(target);
     const std::string osTemporary = osTarget + ".tmp" + std::to_string(::getpid());
 
-    mode_t mode = 0666;
+    mode_t mode = ownerOnly ? 0600 : 0666;
     struct stat old {};
     const bool hadOld = ::stat(osTarget.c_str(), &old) == 0;
     if (hadOld) {
         if (!S_ISREG(old.st_mode)) return false;
-        mode = old.st_mode & 07777;
+        if (!ownerOnly) mode = old.st_mode & 07777;
     }
 
     const int fd = ::open(osTemporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
-    if (ok && hadOld) ok = ::fchmod(fd, mode) == 0;
+    // The permissions first, so that no byte is ever readable under wider ones.
+    bool ok = !(hadOld || ownerOnly) || ::fchmod(fd, mode) == 0;
+    ok = ok && WriteAll(fd, bytes);
     ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok) ok = ::rename(osTemporary.c_str(), osTarget.c_str()) == 0;
@@ -250,6 +251,13 @@ bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes)
         ::close(dirFd);
     }
     return true;
+}
+
+bool RenamePath(std::wstring_view from, std::wstring_view to)
+{
+    if (from.empty() || to.empty()) return false;
+    const std::wstring source = FindPathFoldingCase(from).value_or(WithSlashes(from));
+    return ::rename(OsPath(source).c_str(), OsPath(to).c_str()) == 0;
 }
 
 }  // namespace Platform

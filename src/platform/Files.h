@@ -52,7 +52,12 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path);
 // Writes the bytes to a temporary file beside the path, flushes it to the disk and
 // renames it over the path, so that a reader or a crash sees either the old file or
 // the new one, never a part of either. False (and the old file untouched) on failure.
-bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes);
+// The new file keeps the old one's permissions; with `ownerOnly` (files that hold
+// secrets) only the owner may read and write it, whatever the old one allowed.
+bool ReplaceFile(std::wstring_view path, std::span<const uint8_t> bytes, bool ownerOnly = false);
+
+// Renames a file or folder, replacing a file of the new name; false on failure.
+bool RenamePath(std::wstring_view from, std::wstring_view to);
 
 }  // namespace Platform
 

@@ -9,14 +9,14 @@
 namespace Platform {
 
 namespace {
-std::mutex g_lock;
+std::mutex g_boxLock;
 std::vector<MessageBoxRecord> g_boxes;
 }  // namespace
 
 int ShowMessageBox(const std::wstring& text, const std::wstring& caption)
 {
     {
-        std::lock_guard<std::mutex> guard(g_lock);
+        std::lock_guard<std::mutex> guard(g_boxLock);
         g_boxes.push_back(MessageBoxRecord{text, caption});
     }
     const std::string line = caption.empty() ? Utf8FromWide(text) + "\n"
@@ -28,13 +28,13 @@ int ShowMessageBox(const std::wstring& text, const std::wstring& caption)
 
 std::vector<MessageBoxRecord> RecordedMessageBoxes()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_boxLock);
     return g_boxes;
 }
 
 void ClearRecordedMessageBoxes()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_boxLock);
     g_boxes.clear();
 }
 

@@ -1,29 +1,94 @@
-// The settings object.
+// The settings object: construction, defaults, per-key access, the change chain and
+// the display settings.
 #include "settings/GameConfig.h"
 
+#include "app/CrashInfo.h"
 #include "app/Log.h"
+#include "app/MathHelpers.h"
 #include "app/ProgramOptions.h"
+#include "app/Strings.h"
+#include "file/FileAccess.h"
+#include "platform/DxutAdapters.h"
+#include "platform/Files.h"
 #include "platform/System.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Settings {
 
 namespace {
 
-const std::wstring kLogin = L"LOGIN";
-const std::wstring kDisplay = L"DISPLAY";
-const std::wstring kSound = L"SOUND";
-const std::wstring kPatching = L"PATCHING";
+using Utility::LogLevel;
+using Utility::LogMessage;
 
-// A text setting; empty when the key is missing.
-std::wstring TextSetting(const File::SettingsFile& file, const std::wstring& section, const wchar_t* key)
-{
-    std::wstring value;
-    file.GetString(section, key, value);
-    return value;
-}
+constexpr const wchar_t* kLogin = L"LOGIN";
+constexpr const wchar_t* kDisplay = L"DISPLAY";
+constexpr const wchar_t* kSound = L"SOUND";
+constexpr const wchar_t* kUI = L"UI";
+constexpr const wchar_t* kActionKeys = L"ACTION_KEYS";
+constexpr const wchar_t* kPatching = L"PATCHING";
+
+// The file name is this prefix, "_" and "Config.ini".
+constexpr const char* kConfigPrefix = "production";
+
+// A default setting: category, key, text. In the order they are written.
+struct DefaultRow {
+    const wchar_t* category;
+    const wchar_t* key;
+    const wchar_t* text;
+};
+constexpr DefaultRow kDefaults[] = {
+    {kLogin, L"remember_password", L"true"},
+    {kDisplay, L"resolution_width", L"1024"},
+    {kDisplay, L"resolution_height", L"768"},
+    {kDisplay, L"fullscreen", L"false"},
+    {kDisplay, L"borderless_windowed_fullscreen", L"false"},
+    {kDisplay, L"shadow_type", L"variance_mapping"},
+    {kDisplay, L"antialias_mode", L"0"},
+    {kDisplay, L"vsync", L"true"},
+    {kDisplay, L"texture_filtering", L"2"},
+    {kDisplay, L"post_processing", L"true"},
+    {kDisplay, L"screen_shake", L"true"},
+    {kSound, L"sound_effects_volume", L"50"},
+    {kSound, L"music_volume", L"100"},
+    {kSound, L"dialogue_volume", L"100"},
+    {kSound, L"mute_in_background", L"false"},
+    {kUI, L"always_highlight", L"false"},
+    {kUI, L"always_show_sockets", L"false"},
+    {kUI, L"filter_white_items", L"false"},
+    {kUI, L"show_corner_map", L"false"},
+    {kUI, L"auto_recenter_map", L"false"},
+    {kUI, L"show_life_levels", L"false"},
+    {kUI, L"ground_item_descriptions", L"full"},
+    {kUI, L"corpse_targeting", L"key"},
+    {kUI, L"hide_global_chat", L"false"},
+    {kUI, L"hide_trade_chat", L"true"},
+    {kUI, L"mouse_wheel_zoom", L"true"},
+    {kUI, L"key_pickup", L"false"},
+    {kUI, L"minimap_alpha", L"0.55"},
+    {kUI, L"auto_equip", L"true"},
+};
+
+// Settings of older layouts that no longer exist.
+constexpr DefaultRow kObsolete[] = {
+    {L"KEYBINDING", L"open_quest_panel", nullptr},
+    {L"KEYBINDING", L"open_contacts", nullptr},
+    {kLogin, L"server", nullptr},
+    {kLogin, L"password", nullptr},
+};
+
+struct RenameRow {
+    const wchar_t* oldCategory;
+    const wchar_t* oldKey;
+    const wchar_t* newCategory;
+    const wchar_t* newKey;
+};
+constexpr RenameRow kRenames[] = {
+    {kLogin, L"remember_login", kLogin, L"remember_password"},
+    {kSound, L"mute_on_minimise", kSound, L"mute_in_background"},
+};
+
+constexpr const wchar_t* kOldKeyBindings = L"KEYBINDING";
 
 std::unique_ptr<GameConfig>& TheInstance()
 {
@@ -31,12 +96,27 @@ std::unique_ptr<GameConfig>& TheInstance()
     return instance;
 }
 
+bool ValidAction(int32_t action)
+{
+    return action >= 0 && action < kActionCount;
+}
+
+const wchar_t* ActionName(int32_t action)
+{
+    return ActionKeyNames[static_cast<size_t>(action)];
+}
+
 }  // namespace
 
-bool DisplaySettings::Equals(const DisplaySettings& other) const
+bool IsWow64OperatingSystem()
 {
-    return adapter == other.adapter && width == other.width && height == other.height &&
-           windowMode == other.windowMode && fullscreen == other.fullscreen;
+    // A 64-bit program can only run on a 64-bit system.
+    return sizeof(void*) == 8;
+}
+
+uint32_t OperatingSystemBits()
+{
+    return App::CrashInfo::OSBits();
 }
 
 GameConfig& GameConfig::Instance()
@@ -48,7 +128,7 @@ GameConfig& GameConfig::Instance()
 
 std::wstring GameConfig::ConfigPath()
 {
-    return Platform::GameDocumentsFolder() + L"/production_Config.ini";
+    return Platform::GameDocumentsFolder() + L"/" + Utility::WidenString(kConfigPrefix) + L"_Config.ini";
 }
 
 void GameConfig::DropInstance()
@@ -56,168 +136,504 @@ void GameConfig::DropInstance()
     TheInstance().reset();
 }
 
-File::SettingsFile GameConfig::Defaults()
+GameConfig::GameConfig(std::wstring path)
+{
+    BuildKeyNames(keyNames_);
+    SetDefaults();
+
+    const std::optional<Platform::PathInfo> existing = Platform::StatPath(path);
+    bool loaded = false;
+    config_ = std::make_unique<File::ConfigFile>(path, loaded, true);
+    if (loaded) {
+        DropUnwritableSettings();
+        AddMissingDefaults();
+        MigrateOldLayout();
+    } else {
+        // Kept aside before anything can overwrite it: the user may want it back.
+        if (existing && !existing->isDirectory) {
+            loadFailed_ = true;
+            const bool moved = Platform::RenamePath(path, path + L".bad");
+            const std::wstring name = path.substr(path.find_last_of(L"/\\") + 1);
+            LogMessage(moved ? L"The settings file could not be read; it was renamed to " + name +
+                                   L".bad and the defaults are used"
+                             : L"The settings file could not be read and could not be renamed; the defaults are used",
+                       0x2A01, LogLevel::Warn);
+        }
+        config_->Assign(defaults_);
+        NotifyDisplaySettings();
+    }
+    config_->settingChanged.Add(this, &GameConfig::OnSoundSettingChanged);
+}
+
+GameConfig::~GameConfig()
+{
+    config_->settingChanged.Remove(this, &GameConfig::OnSoundSettingChanged);
+    config_->Save();
+}
+
+File::SettingsFile DefaultSettings()
 {
     File::SettingsFile defaults;
-    defaults.SetBool(kLogin, L"remember_password", true);
-    defaults.SetInt(kDisplay, L"resolution_width", 1024);
-    defaults.SetInt(kDisplay, L"resolution_height", 768);
-    defaults.SetBool(kDisplay, L"fullscreen", false);
-    defaults.SetBool(kDisplay, L"borderless_windowed_fullscreen", false);
-    defaults.SetInt(kSound, L"sound_effects_volume", 100);
-    defaults.SetInt(kSound, L"music_volume", 100);
-    defaults.SetInt(kSound, L"dialogue_volume", 100);
-    defaults.SetBool(kSound, L"mute_in_background", false);
+    for (const DefaultRow& row : kDefaults) defaults.SetString(row.category, row.key, row.text);
+    defaults.SetInt(kDisplay, L"texture_quality", IsWow64OperatingSystem() ? 0 : 1);
+    for (int32_t action = 0; action < kActionCount; ++action)
+        defaults.SetInt(kActionKeys, ActionName(action), DefaultActionKeyCodes[static_cast<size_t>(action)]);
     return defaults;
 }
 
-GameConfig::GameConfig(std::wstring path) : path_(std::move(path))
+void GameConfig::SetDefaults()
 {
-    // A file that does not parse is left untouched on disk; the defaults are used.
-    File::SettingsFile loaded;
-    const auto result = loaded.Load(path_);
-    if (result == File::SettingsFile::kLoaded) file_.Assign(loaded);
-    file_.Merge(Defaults());
-    if (result != File::SettingsFile::kParseFailed) Save();
+    App::CrashInfo::SetOSBits(IsWow64OperatingSystem() ? 64 : 32);
+    defaults_.Assign(DefaultSettings());
+    defaultBindings_.clear();
+    for (int32_t action = 0; action < kActionCount; ++action)
+        defaultBindings_.push_back({action, DefaultActionKeyCodes[static_cast<size_t>(action)]});
 }
+
+void GameConfig::DropUnwritableSettings()
+{
+    // A carriage return inside a line loads, but no write could hold it: kept, it would
+    // make every later write fail and so lose every later change.
+    std::vector<std::pair<std::wstring, std::wstring>> unwritable;
+    for (const auto& [category, keys] : config_->All())
+        for (const auto& [key, value] : keys)
+            if (!File::SettingsFile::Writable(category, key, value)) unwritable.emplace_back(category, key);
+    const auto oneLine = [](std::wstring text) {
+        std::replace_if(text.begin(), text.end(), [](wchar_t c) { return c == L'\r' || c == L'\n'; }, L' ');
+        return text;
+    };
+    for (const auto& [category, key] : unwritable) {
+        config_->Remove(category, key);
+        LogMessage(L"Dropped the setting " + oneLine(category) + L" " + oneLine(key) +
+                       L": its text cannot be written back",
+                   0x2A04, LogLevel::Warn);
+    }
+}
+
+void GameConfig::AddMissingDefaults()
+{
+    config_->Merge(defaults_);
+    config_->Save();
+}
+
+void GameConfig::MigrateOldLayout()
+{
+    File::SettingsFile copy(*config_);
+    for (const DefaultRow& row : kObsolete) copy.Remove(row.category, row.key);
+    for (const RenameRow& rule : kRenames) {
+        std::wstring value;
+        if (copy.GetString(rule.oldCategory, rule.oldKey, value) != File::SettingsFile::kFound) continue;
+        copy.SetString(rule.newCategory, rule.newKey, value);
+        copy.Remove(rule.oldCategory, rule.oldKey);
+    }
+    if (copy.All().contains(kOldKeyBindings)) {
+        const std::map<std::wstring, int32_t> oldNames = BuildOldKeyNameTable();
+        for (int32_t action = 0; action < kActionCount; ++action) {
+            std::wstring name;
+            if (copy.GetString(kOldKeyBindings, ActionName(action), name) != File::SettingsFile::kFound) continue;
+            const auto found = oldNames.find(name);
+            if (found != oldNames.end()) copy.SetInt(kActionKeys, ActionName(action), found->second);
+        }
+        copy.RemoveCategory(kOldKeyBindings);
+    }
+    if (copy.Equals(*config_)) return;
+    config_->Assign(copy);
+    config_->Save();
+}
+
+void GameConfig::OnSoundSettingChanged(const std::wstring& category, const std::wstring& key, const std::wstring&)
+{
+    if (category == kSound) SoundVolumesChanged.Invoke(GetSoundEffectsVolume(), GetMusicVolume(), GetDialogueVolume());
+    SettingChanged.Invoke(category, key);
+}
+
+bool GameConfig::ReadBool(const wchar_t* category, const wchar_t* key) const
+{
+    bool value = false;
+    config_->GetBool(category, key, value);
+    return value;
+}
+
+int32_t GameConfig::ReadInt(const wchar_t* category, const wchar_t* key) const
+{
+    int32_t value = 0;
+    config_->GetInt(category, key, value);
+    return value;
+}
+
+std::wstring GameConfig::ReadText(const wchar_t* category, const wchar_t* key) const
+{
+    std::wstring value;
+    config_->GetString(category, key, value);
+    return value;
+}
+
+float GameConfig::ReadVolume(const wchar_t* key) const
+{
+    return static_cast<float>(std::clamp(ReadInt(kSound, key), 0, 100)) * 0.01f;
+}
+
+void GameConfig::WriteVolume(const wchar_t* key, float volume)
+{
+    // Truncated, but a volume that a getter gave (n * 0.01 in single precision, often a
+    // hair below n / 100) must store n again, or every read and write would lower it.
+    config_->SetInt(kSound, key, Utility::CheckedFloatToInt<int32_t>(static_cast<double>(volume) * 100.0 + 1e-3));
+}
+
+void GameConfig::WriteLoginText(const wchar_t* key, const std::wstring& text)
+{
+    // A line break would make every later write of the file fail.
+    if (text.find_first_of(L"\r\n") != std::wstring::npos) {
+        LogMessage(L"Refused a LOGIN " + std::wstring(key) + L" value with a line break", 0x2A02, LogLevel::Warn);
+        return;
+    }
+    config_->SetString(kLogin, key, text);
+}
+
+// Settings whose getter returns the stored value and whose setter stores the given one.
+#define DKR_PLAIN_BOOL(Name, category, key)                                                                  \
+    bool GameConfig::Get##Name() const { return ReadBool(category, key); }                                  \
+    void GameConfig::Set##Name(bool value) { config_->SetBool(category, key, value); }
+
+DKR_PLAIN_BOOL(RememberPassword, kLogin, L"remember_password")
+DKR_PLAIN_BOOL(Fullscreen, kDisplay, L"fullscreen")
+DKR_PLAIN_BOOL(VSync, kDisplay, L"vsync")
+DKR_PLAIN_BOOL(PostProcessing, kDisplay, L"post_processing")
+DKR_PLAIN_BOOL(ScreenShake, kDisplay, L"screen_shake")
+DKR_PLAIN_BOOL(MuteInBackground, kSound, L"mute_in_background")
+DKR_PLAIN_BOOL(AlwaysHighlight, kUI, L"always_highlight")
+DKR_PLAIN_BOOL(AlwaysShowSockets, kUI, L"always_show_sockets")
+DKR_PLAIN_BOOL(ShowCornerMap, kUI, L"show_corner_map")
+DKR_PLAIN_BOOL(AutoRecenterMap, kUI, L"auto_recenter_map")
+DKR_PLAIN_BOOL(ShowLifeLevels, kUI, L"show_life_levels")
+DKR_PLAIN_BOOL(HideGlobalChat, kUI, L"hide_global_chat")
+DKR_PLAIN_BOOL(HideTradeChat, kUI, L"hide_trade_chat")
+DKR_PLAIN_BOOL(MouseWheelZoom, kUI, L"mouse_wheel_zoom")
+DKR_PLAIN_BOOL(KeyPickup, kUI, L"key_pickup")
+DKR_PLAIN_BOOL(AutoEquip, kUI, L"auto_equip")
+#undef DKR_PLAIN_BOOL
 
 std::wstring GameConfig::GetUsername() const
 {
-    return TextSetting(file_, kLogin, L"username");
+    return ReadText(kLogin, L"username");
 }
 
 void GameConfig::SetUsername(const std::wstring& name)
 {
-    file_.SetString(kLogin, L"username", name);
+    WriteLoginText(L"username", name);
 }
 
 std::wstring GameConfig::GetHashedPassword() const
 {
-    const std::wstring digest = TextSetting(file_, kLogin, L"hashed_password");
-    if (!digest.empty()) Utility::RegisterLogSecret(digest);
+    std::wstring digest = ReadText(kLogin, L"hashed_password");
+    Utility::RegisterLogSecret(digest);
     return digest;
 }
 
 void GameConfig::SetHashedPassword(const std::wstring& digest)
 {
-    if (!digest.empty()) Utility::RegisterLogSecret(digest);
-    file_.SetString(kLogin, L"hashed_password", digest);
+    Utility::RegisterLogSecret(digest);
+    WriteLoginText(L"hashed_password", digest);
 }
 
 std::wstring GameConfig::GetGateway() const
 {
-    return TextSetting(file_, kLogin, L"gateway");
+    return ReadText(kLogin, L"gateway");
 }
 
 void GameConfig::SetGateway(const std::wstring& gateway)
 {
-    file_.SetString(kLogin, L"gateway", gateway);
+    WriteLoginText(L"gateway", gateway);
 }
 
-bool GameConfig::GetRememberPassword() const
+Resolution GameConfig::GetResolution() const
 {
-    bool remember = true;
-    file_.GetBool(kLogin, L"remember_password", remember);
-    return remember;
+    return {ReadInt(kDisplay, L"resolution_width"), ReadInt(kDisplay, L"resolution_height")};
 }
 
-void GameConfig::SetRememberPassword(bool remember)
+void GameConfig::SetResolution(const Resolution& resolution)
 {
-    file_.SetBool(kLogin, L"remember_password", remember);
+    config_->SetInt(kDisplay, L"resolution_width", resolution.width);
+    config_->SetInt(kDisplay, L"resolution_height", resolution.height);
+}
+
+int32_t GameConfig::GetBorderlessWindowedFullscreen() const
+{
+    return ReadBool(kDisplay, L"borderless_windowed_fullscreen") ? 1 : 0;
+}
+
+void GameConfig::SetBorderlessWindowedFullscreen(int32_t windowMode)
+{
+    config_->SetBool(kDisplay, L"borderless_windowed_fullscreen", windowMode == 1);
+}
+
+std::wstring GameConfig::GetAdapterName() const
+{
+    return ReadText(kDisplay, L"adapter_name");
+}
+
+void GameConfig::SetAdapterName(const std::wstring& name)
+{
+    config_->SetString(kDisplay, L"adapter_name", name);
+}
+
+int32_t GameConfig::GetShadowType() const
+{
+    return ShadowTypeFromName(ReadText(kDisplay, L"shadow_type"));
+}
+
+void GameConfig::SetShadowType(int32_t shadowType)
+{
+    for (const ShadowTypeRow& row : kShadowTypes)
+        if (row.id == shadowType) config_->SetString(kDisplay, L"shadow_type", row.keyName);
+}
+
+AntialiasMode GameConfig::GetAntialiasMode() const
+{
+    const int32_t stored = ReadInt(kDisplay, L"antialias_mode");
+    if (stored <= 0) return {};
+    return {true, stored - 1};
+}
+
+void GameConfig::SetAntialiasMode(const AntialiasMode& mode)
+{
+    // Saturating: level + 1 of the largest level would overflow.
+    const int32_t stored = mode.enabled ? Utility::CheckedFloatToInt<int32_t>(double(mode.level) + 1.0) : 0;
+    config_->SetInt(kDisplay, L"antialias_mode", stored);
+}
+
+int32_t GameConfig::GetTextureFiltering() const
+{
+    return ReadInt(kDisplay, L"texture_filtering");
+}
+
+void GameConfig::SetTextureFiltering(int32_t filtering)
+{
+    config_->SetInt(kDisplay, L"texture_filtering", filtering);
+}
+
+int32_t GameConfig::GetTextureQuality() const
+{
+    return ReadInt(kDisplay, L"texture_quality");
+}
+
+void GameConfig::SetTextureQuality(int32_t quality)
+{
+    config_->SetInt(kDisplay, L"texture_quality", quality);
+}
+
+float GameConfig::GetSoundEffectsVolume() const { return ReadVolume(L"sound_effects_volume"); }
+void GameConfig::SetSoundEffectsVolume(float volume) { WriteVolume(L"sound_effects_volume", volume); }
+float GameConfig::GetMusicVolume() const { return ReadVolume(L"music_volume"); }
+void GameConfig::SetMusicVolume(float volume) { WriteVolume(L"music_volume", volume); }
+float GameConfig::GetDialogueVolume() const { return ReadVolume(L"dialogue_volume"); }
+void GameConfig::SetDialogueVolume(float volume) { WriteVolume(L"dialogue_volume", volume); }
+
+bool GameConfig::GetFilterWhiteItems() const
+{
+    return ReadBool(kUI, L"filter_white_items");
+}
+
+GroundItemDescriptionMode GameConfig::GetGroundItemDescriptions() const
+{
+    const std::wstring text = ReadText(kUI, L"ground_item_descriptions");
+    if (text == L"mini") return GroundItemDescriptionMode::Mini;
+    if (text == L"both") return GroundItemDescriptionMode::Both;
+    return GroundItemDescriptionMode::Full;
+}
+
+void GameConfig::SetGroundItemDescriptions(GroundItemDescriptionMode mode)
+{
+    const wchar_t* text = mode == GroundItemDescriptionMode::Mini   ? L"mini"
+                          : mode == GroundItemDescriptionMode::Both ? L"both"
+                                                                    : L"full";
+    config_->SetString(kUI, L"ground_item_descriptions", text);
+}
+
+CorpseTargetingMode GameConfig::GetCorpseTargeting() const
+{
+    return ReadText(kUI, L"corpse_targeting") == L"key" ? CorpseTargetingMode::Key : CorpseTargetingMode::Always;
+}
+
+void GameConfig::SetCorpseTargeting(CorpseTargetingMode mode)
+{
+    config_->SetString(kUI, L"corpse_targeting", mode == CorpseTargetingMode::Key ? L"key" : L"always");
+}
+
+std::wstring GameConfig::GetCorpseTargetingText() const
+{
+    const std::wstring text = ReadText(kUI, L"corpse_targeting");
+    return text == L"key" ? text : L"always";
+}
+
+float GameConfig::GetMinimapAlpha() const
+{
+    float alpha = 0.0f;
+    config_->GetFloat(kUI, L"minimap_alpha", alpha);
+    return alpha;
+}
+
+void GameConfig::SetMinimapAlpha(float alpha)
+{
+    config_->SetFloat(kUI, L"minimap_alpha", alpha);
+}
+
+void GameConfig::SetCharacterCreationDone()
+{
+    config_->SetBool(kUI, L"character_creation_done", true);
+}
+
+std::wstring GameConfig::GetPatchingAuth() const
+{
+    const std::wstring auth = ReadText(kPatching, L"auth");
+    return auth.empty() ? Utility::BuiltInPatchingAuth() : auth;
+}
+
+std::wstring GameConfig::GetLoginKeyFolder() const
+{
+    return ReadText(kLogin, L"key_folder");
+}
+
+bool GameConfig::GetActionKey(int32_t action, int32_t& code) const
+{
+    code = 0;
+    if (!ValidAction(action)) return false;
+    return config_->GetInt(kActionKeys, ActionName(action), code) == File::SettingsFile::kFound;
+}
+
+bool GameConfig::GetActionKeyName(int32_t action, std::wstring& name) const
+{
+    name.clear();
+    int32_t code = 0;
+    return GetActionKey(action, code) && GetKeyName(code, name);
+}
+
+bool GameConfig::GetActionKeyShortName(int32_t action, std::wstring& name) const
+{
+    name.clear();
+    int32_t code = 0;
+    if (!GetActionKey(action, code)) return false;
+    const KeyNameEntry* entry = keyNames_.FindByCode(code);
+    if (!entry) return false;
+    name = entry->shortName;
+    return true;
+}
+
+bool GameConfig::GetKeyName(int32_t code, std::wstring& name) const
+{
+    name.clear();
+    const KeyNameEntry* entry = keyNames_.FindByCode(code);
+    if (!entry) return false;
+    name = entry->name;
+    return true;
+}
+
+std::vector<ActionKeyBinding> GameConfig::GetActionKeys() const
+{
+    std::vector<ActionKeyBinding> bindings;
+    for (int32_t action = 0; action < kActionCount; ++action) {
+        int32_t code = 0;
+        GetActionKey(action, code);
+        bindings.push_back({action, code});
+    }
+    return bindings;
+}
+
+void GameConfig::SetActionKeys(const std::vector<ActionKeyBinding>& bindings)
+{
+    for (int32_t action = 0; action < kActionCount; ++action) {
+        const auto found = std::find_if(bindings.begin(), bindings.end(),
+                                        [action](const ActionKeyBinding& b) { return b.action == action; });
+        if (found != bindings.end()) config_->SetInt(kActionKeys, ActionName(action), found->code);
+    }
 }
 
 DisplaySettings GameConfig::GetDisplaySettings() const
 {
     DisplaySettings settings;
-    file_.GetInt(kDisplay, L"resolution_width", settings.width);
-    file_.GetInt(kDisplay, L"resolution_height", settings.height);
-    bool borderless = false;
-    file_.GetBool(kDisplay, L"borderless_windowed_fullscreen", borderless);
-    settings.windowMode = borderless ? 1 : 0;
-    file_.GetBool(kDisplay, L"fullscreen", settings.fullscreen);
+    if (const std::wstring name = GetAdapterName(); !name.empty()) {
+        for (const Platform::Dxut::AdapterInfo& adapter : Platform::Dxut::Adapters()) {
+            if (adapter.description != name) continue;
+            settings.adapter = adapter.ordinal;
+            break;
+        }
+    }
+    settings.shadowType = GetShadowType();
+    settings.postProcessing = GetPostProcessing();
+    settings.fullscreen = GetFullscreen();
+    settings.windowMode = GetBorderlessWindowedFullscreen();
+    settings.vsync = GetVSync();
+    settings.textureFiltering = GetTextureFiltering();
+    settings.antialias = GetAntialiasMode();
+    settings.textureQuality = GetTextureQuality();
+    const Resolution resolution = GetResolution();
+    settings.width = resolution.width;
+    settings.height = resolution.height;
     return settings;
 }
 
 void GameConfig::SetDisplaySettings(const DisplaySettings& settings)
 {
-    if (settings.Equals(GetDisplaySettings())) return;
-    file_.SetInt(kDisplay, L"resolution_width", settings.width);
-    file_.SetInt(kDisplay, L"resolution_height", settings.height);
-    file_.SetBool(kDisplay, L"borderless_windowed_fullscreen", settings.windowMode == 1);
-    file_.SetBool(kDisplay, L"fullscreen", settings.fullscreen);
-    displaySettingsChanged.Invoke(GetDisplaySettings());
+    SetShadowType(settings.shadowType);
+    SetPostProcessing(settings.postProcessing);
+    SetResolution({settings.width, settings.height});
+    SetFullscreen(settings.fullscreen);
+    SetBorderlessWindowedFullscreen(settings.windowMode);
+    SetVSync(settings.vsync);
+    SetTextureFiltering(settings.textureFiltering);
+    SetAntialiasMode(settings.antialias);
+    SetTextureQuality(settings.textureQuality);
+    std::wstring adapterName;
+    for (const Platform::Dxut::AdapterInfo& adapter : Platform::Dxut::Adapters()) {
+        if (adapter.ordinal != settings.adapter) continue;
+        adapterName = adapter.description;
+        break;
+    }
+    SetAdapterName(adapterName);
 }
 
-float GameConfig::Volume(const wchar_t* key) const
+void GameConfig::NotifyDisplaySettings()
 {
-    int32_t value = 0;
-    if (file_.GetInt(kSound, key, value) != File::SettingsFile::kFound) return 0.0f;
-    return static_cast<float>(std::clamp(value, 0, 100)) * 0.01f;
-}
-
-float GameConfig::GetMusicVolume() const { return Volume(L"music_volume"); }
-float GameConfig::GetSoundEffectsVolume() const { return Volume(L"sound_effects_volume"); }
-float GameConfig::GetDialogueVolume() const { return Volume(L"dialogue_volume"); }
-
-void GameConfig::SetMusicVolume(float volume)
-{
-    const auto stored = static_cast<int32_t>(std::clamp(volume, 0.0f, 1.0f) * 100.0f);
-    int32_t current = -1;
-    file_.GetInt(kSound, L"music_volume", current);
-    if (current == stored) return;
-    file_.SetInt(kSound, L"music_volume", stored);
-    AnnounceSound();
-}
-
-bool GameConfig::GetMuteInBackground() const
-{
-    bool mute = false;
-    file_.GetBool(kSound, L"mute_in_background", mute);
-    return mute;
-}
-
-void GameConfig::SetMuteInBackground(bool mute)
-{
-    if (mute == GetMuteInBackground()) return;
-    file_.SetBool(kSound, L"mute_in_background", mute);
-    AnnounceSound();
-}
-
-void GameConfig::AnnounceSound()
-{
-    soundVolumesChanged.Invoke(GetSoundEffectsVolume(), GetMusicVolume(), GetDialogueVolume());
-}
-
-std::wstring GameConfig::GetPatchingAuth() const
-{
-    std::wstring auth;
-    if (file_.GetString(kPatching, L"auth", auth) == File::SettingsFile::kFound && !auth.empty()) return auth;
-    return Utility::BuiltInPatchingAuth();
-}
-
-std::wstring GameConfig::GetLoginKeyFolder() const
-{
-    return TextSetting(file_, kLogin, L"key_folder");
+    for (int32_t pass = 0; pass < kMaxDisplayPasses; ++pass) {
+        const DisplaySettings current = GetDisplaySettings();
+        DisplaySettings proposal = current;
+        DisplaySettingsChanged.Invoke(proposal);
+        if (proposal.Equals(current)) return;
+        SetDisplaySettings(proposal);
+    }
+    // A listener that changes every proposal would keep this going for ever.
+    LogMessage(L"The display settings did not settle after " + std::to_wstring(kMaxDisplayPasses) + L" passes",
+               0x2A03, LogLevel::Crit);
 }
 
 void GameConfig::ResetToDefaults()
 {
-    std::wstring username = GetUsername();
     std::wstring auth;
-    const bool hasAuth = file_.GetString(kPatching, L"auth", auth) == File::SettingsFile::kFound;
-    const std::wstring keyFolder = GetLoginKeyFolder();
-    file_.Assign(Defaults());
-    if (!keyFolder.empty()) file_.SetString(kLogin, L"key_folder", keyFolder);
-    if (!username.empty()) file_.SetString(kLogin, L"username", username);
-    if (hasAuth) file_.SetString(kPatching, L"auth", auth);
-    Save();
-    AnnounceSound();
-    displaySettingsChanged.Invoke(GetDisplaySettings());
+    const bool hasAuth = config_->GetString(kPatching, L"auth", auth) == File::SettingsFile::kFound;
+    std::wstring keyFolder;
+    const bool hasKeyFolder = config_->GetString(kLogin, L"key_folder", keyFolder) == File::SettingsFile::kFound;
+    File::SettingsFile wanted(defaults_);
+    if (hasAuth) wanted.SetString(kPatching, L"auth", auth);
+    if (hasKeyFolder) wanted.SetString(kLogin, L"key_folder", keyFolder);
+    config_->Assign(wanted);
+    NotifyDisplaySettings();
+}
+
+void GameConfig::ReplaceFrom(const File::SettingsFile& source)
+{
+    source.CopyInto(*config_);
+    if (source.All().contains(kDisplay)) NotifyDisplaySettings();
+}
+
+void GameConfig::RestoreFrom(const File::SettingsFile& source)
+{
+    config_->Assign(source);
+    if (source.All().contains(kDisplay)) NotifyDisplaySettings();
 }
 
 bool GameConfig::Save()
 {
-    return file_.Save(path_);
+    return config_->Save();
 }
 
 }  // namespace Settings

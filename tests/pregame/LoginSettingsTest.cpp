@@ -1,6 +1,7 @@
 // The LOGIN settings the pre-game state logs in with, read from the configuration file.
 #include "settings/GameConfig.h"
 
+#include "app/Log.h"
 #include "file/SettingsFile.h"
 #include "support/TestSupport.h"
 
@@ -57,4 +58,38 @@ TEST(LoginSettings, ADefaultsResetForgetsThePasswordAndTheGateway)
     EXPECT_EQ(config.GetHashedPassword(), L"");
     EXPECT_EQ(config.GetGateway(), L"");
     EXPECT_TRUE(config.GetRememberPassword());
+}
+
+TEST(LoginSettings, TheDigestIsASecretOfTheLogOnceReadOrWritten)
+{
+    TestSupport::TempDir dir;
+    const std::wstring path = (dir.Path() / "config.ini").wstring();
+    const std::wstring stored(64, L'7'), written(64, L'8');
+    {
+        File::SettingsFile file;
+        file.SetString(L"LOGIN", L"hashed_password", stored);
+        ASSERT_TRUE(file.Save(path));
+    }
+    Settings::GameConfig config(path);
+    EXPECT_EQ(config.GetHashedPassword(), stored);
+    config.SetHashedPassword(written);
+    for (const std::wstring& digest : {stored, written})
+        EXPECT_EQ(Utility::RedactCredentials(L"login with " + digest).find(digest), std::wstring::npos);
+}
+
+TEST(LoginSettings, ALoginTextWithALineBreakLeavesTheStoredOneAndTheFileWritable)
+{
+    TestSupport::TempDir dir;
+    const std::wstring path = (dir.Path() / "config.ini").wstring();
+    {
+        Settings::GameConfig config(path);
+        config.SetUsername(L"Ren");
+        config.SetGateway(L"Loopback");
+        config.SetUsername(L"Ren\n[DISPLAY]");
+        config.SetGateway(L"Far\r\nAway");
+        EXPECT_TRUE(config.Save());
+    }
+    const Settings::GameConfig again(path);
+    EXPECT_EQ(again.GetUsername(), L"Ren");
+    EXPECT_EQ(again.GetGateway(), L"Loopback");
 }

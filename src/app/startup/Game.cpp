@@ -46,7 +46,12 @@ struct SettingsListeners {
     {
         ApplySoundVolumes(effects, music, dialogue);
     }
-    void OnDisplayChanged(const Settings::DisplaySettings& settings) { ApplyDisplaySettings(settings); }
+    // Answers with the settings put into effect, so the settings object stores those.
+    void OnDisplayChanged(Settings::DisplaySettings& settings)
+    {
+        ApplyDisplaySettings(settings);
+        settings = AppliedDisplaySettings();
+    }
 };
 SettingsListeners g_listeners;
 bool g_soundSubscribed = false;
@@ -145,7 +150,7 @@ bool InitialiseGame()
     Settings::GameConfig& config = Settings::GameConfig::Instance();
     ApplySoundVolumes(config.GetSoundEffectsVolume(), config.GetMusicVolume(), config.GetDialogueVolume());
     if (!g_soundSubscribed) {
-        config.soundVolumesChanged.Add(&g_listeners, &SettingsListeners::OnSoundChanged);
+        config.SoundVolumesChanged.Add(&g_listeners, &SettingsListeners::OnSoundChanged);
         g_soundSubscribed = true;
     }
 
@@ -210,7 +215,7 @@ bool InitialiseRenderer()
     Settings::GameConfig& config = Settings::GameConfig::Instance();
     ApplyDisplaySettings(config.GetDisplaySettings());
     if (!g_displaySubscribed) {
-        config.displaySettingsChanged.Add(&g_listeners, &SettingsListeners::OnDisplayChanged);
+        config.DisplaySettingsChanged.Add(&g_listeners, &SettingsListeners::OnDisplayChanged);
         g_displaySubscribed = true;
     }
     return true;
@@ -220,7 +225,7 @@ void ShutdownGame()
 {
     LogMessage(L"Shutting down the game", 0x1015, LogLevel::Info);
     if (g_displaySubscribed) {
-        Settings::GameConfig::Instance().displaySettingsChanged.Remove(&g_listeners,
+        Settings::GameConfig::Instance().DisplaySettingsChanged.Remove(&g_listeners,
                                                                        &SettingsListeners::OnDisplayChanged);
         g_displaySubscribed = false;
     }

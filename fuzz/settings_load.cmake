@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_settings_load PRIVATE dkr_settings)

@@ -1,0 +1,139 @@
+// The settings tool, run as a person runs it: the real program on real folders, its
+// exit status and its output.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using Result = TestSupport::ProgramRun;
+
+Result Dkrconfig(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrconfig" / "dkrconfig";
+    return TestSupport::RunProgram(program, args);
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::filesystem::path SettingsPath(const TestSupport::TempDir& docs)
+{
+    return docs / "My Games" / "Duskreach" / "production_Config.ini";
+}
+
+}  // namespace
+
+TEST(Dkrconfig, ShowOnAnEmptyFolderRunsAFirstStart)
+{
+    TestSupport::TempDir docs;
+    const Result run = Dkrconfig({"show", docs.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    for (const char* expected : {"get remember_password true", "get username -", "get resolution 1024 768",
+                                 "get borderless_windowed_fullscreen 0", "get shadow_type 2",
+                                 "get antialias_mode false 0", "get sound_effects_volume 0.5", "get music_volume 1",
+                                 "get ground_item_descriptions 1", "get corpse_targeting_text key",
+                                 "get minimap_alpha 0.55", "key close_panels 32 SPACE SPC", "key chat 13 ENTER ENT",
+                                 "bad no", "| [ACTION_KEYS]", "| minimap_alpha=0.55", "| sound_effects_volume=50"})
+        EXPECT_TRUE(Has(lines, expected)) << expected;
+    // Getters first (34), then the thirty actions, the bad line, and the file's 65 lines.
+    EXPECT_EQ(lines.size(), 34u + 30u + 1u + 65u);
+    EXPECT_EQ(lines[0], "get remember_password true");
+    EXPECT_EQ(lines[34], "key use_flask_in_slot1 49 1 1");
+    EXPECT_EQ(lines[64], "bad no");
+    EXPECT_TRUE(std::filesystem::exists(SettingsPath(docs)));
+}
+
+TEST(Dkrconfig, ShowReportsABadFileAndNeverPrintsTheDigest)
+{
+    const std::string digest(64, 'e');
+    TestSupport::TempDir docs;
+    TestSupport::WriteFileText(SettingsPath(docs), "[LOGIN]\r\nhashed_password=" + digest +
+                                                       "\r\n[ACTION_KEYS]\r\nclose_panels=999\r\n");
+    Result run = Dkrconfig({"show", docs.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> lines = Lines(run.out);
+    EXPECT_TRUE(Has(lines, "get hashed_password <digest>"));
+    EXPECT_TRUE(Has(lines, "| hashed_password=<digest>"));
+    EXPECT_TRUE(Has(lines, "key close_panels 999 - -"));
+    EXPECT_TRUE(Has(lines, "bad no"));
+    EXPECT_EQ(run.out.find(digest), std::string::npos);
+    EXPECT_EQ(run.err.find(digest), std::string::npos);
+
+    TestSupport::WriteFileText(SettingsPath(docs), "[LOGIN\r\n");
+    run = Dkrconfig({"show", docs.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    lines = Lines(run.out);
+    EXPECT_TRUE(Has(lines, "bad yes"));
+    EXPECT_TRUE(Has(lines, "| remember_password=true"));   // the defaults replaced it on disk
+    EXPECT_TRUE(std::filesystem::exists(SettingsPath(docs).string() + ".bad"));
+}
+
+TEST(Dkrconfig, SetCallsTheSettersAndPrintsTheEvents)
+{
+    TestSupport::TempDir docs;
+    const Result run = Dkrconfig({"set", docs.Path().string(), "mute_in_background", "true", "resolution", "1280",
+                                  "720", "close_panels", "0", "music_volume", "1"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Lines(run.out), (std::vector<std::string>{"event sound 0.5 1 1", "event setting SOUND mute_in_background",
+                                                        "event setting DISPLAY resolution_width",
+                                                        "event setting DISPLAY resolution_height",
+                                                        "event setting ACTION_KEYS close_panels"}));
+    const std::string file = TestSupport::ReadFileText(SettingsPath(docs));
+    EXPECT_NE(file.find("close_panels=0\r\n"), std::string::npos);
+    EXPECT_NE(file.find("resolution_width=1280\r\n"), std::string::npos);
+}
+
+TEST(Dkrconfig, FailuresAndBadUsageHaveTheirExitStatus)
+{
+    TestSupport::TempDir docs;
+    TestSupport::WriteFileText(docs / "My Games", "a file where the folder should be");
+    EXPECT_EQ(Dkrconfig({"set", docs.Path().string(), "username", "Ren"}).status, 1);
+    EXPECT_EQ(Dkrconfig({"show", docs.Path().string()}).status, 1);
+
+    TestSupport::TempDir fresh;
+    const std::string folder = fresh.Path().string();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {},
+             {"show"},
+             {"set", folder},
+             {"set", folder, "no_such_key", "1"},
+             {"set", folder, "fullscreen", "TRUE"},
+             {"set", folder, "resolution", "1280"},
+             {"set", folder, "filter_white_items", "true"},
+             {"defaults", "extra"},
+         }) {
+        const Result run = Dkrconfig(args);
+        EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage:"), std::string::npos);
+    }
+    // Nothing was written for a command that was refused.
+    EXPECT_FALSE(std::filesystem::exists(fresh / "My Games"));
+}
+
+TEST(Dkrconfig, DefaultsPrintsTheFileOfAFirstStart)
+{
+    TestSupport::TempDir docs;
+    ASSERT_EQ(Dkrconfig({"show", docs.Path().string()}).status, 0);
+    const Result run = Dkrconfig({"defaults"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const std::string& line : Lines(TestSupport::ReadFileText(SettingsPath(docs))))
+        expected += line.substr(0, line.size() - 1) + "\n";   // without the CR
+    EXPECT_EQ(run.out, expected);
+}
