@@ -3,6 +3,7 @@
 // device loss and failed scenes can be played through the same paths as a real device.
 #pragma once
 
+#include "platform/D3D9Types.h"
 #include "platform/Window.h"
 
 #include <array>
@@ -10,10 +11,6 @@
 #include <map>
 
 namespace Platform {
-
-// Returned while the device is lost and cannot be reset yet / can be reset now.
-constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
-constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
 
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
