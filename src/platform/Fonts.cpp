@@ -10,7 +10,7 @@ namespace Platform {
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_fontsLock;
 std::map<FontHandle, std::vector<uint8_t>> g_fonts;
 FontHandle g_next = 1;
 
@@ -26,7 +26,7 @@ bool HasSfntHeader(std::span<const uint8_t> bytes)
 FontHandle AddFontMemResource(std::span<const uint8_t> bytes)
 {
     if (!HasSfntHeader(bytes)) return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     const FontHandle handle = g_next++;
     g_fonts.emplace(handle, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     return handle;
@@ -34,13 +34,13 @@ FontHandle AddFontMemResource(std::span<const uint8_t> bytes)
 
 bool RemoveFontMemResource(FontHandle handle)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     return g_fonts.erase(handle) == 1;
 }
 
 size_t RegisteredFontCount()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     return g_fonts.size();
 }
 
