@@ -194,8 +194,10 @@ public:
     // What the next calls of one kind return (S_OK unless set).
     void SetResult(Call call, HRESULT result) { results_[static_cast<size_t>(call)] = result; }
     uint64_t CallCount(Call call) const { return counts_[static_cast<size_t>(call)]; }
-    // The next creation call of any kind fails with this result (then S_OK again).
+    // The next creation call of any kind (the D3DX helpers' included) fails with this
+    // result, then they succeed again. Creation calls take it with TakeCreationFailure.
     void FailNextCreation(HRESULT result) { creationFailure_ = result; }
+    HRESULT TakeCreationFailure();
     bool InScene() const { return inScene_; }
     uint32_t LiveDefaultPoolObjects() const { return ledger_->liveDefaultPool; }
     uint32_t LiveObjects() const { return ledger_->liveObjects; }
@@ -204,7 +206,6 @@ public:
 private:
     enum class Loss { None, Lost, NotReset };
     HRESULT CountCall(Call call);
-    HRESULT TakeCreationFailure();
     void Append(Command command, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
                 uint32_t f = 0, uint64_t object = 0)
     {
