@@ -19,6 +19,17 @@ struct DisplaySettings {
     int32_t height = 768;
     int32_t windowMode = 0;   // 0 windowed, 1 borderless
     bool fullscreen = false;  // exclusive full screen
+    bool instancing = false;
+    bool shaderModel3 = true;
+    int32_t lightingDetail = 1;
+    int32_t shadowType = 2;  // 0 none, 1 shadow mapping, 2 variance shadow mapping
+    bool shadowBlur = true;
+    bool postProcessing = true;
+    bool vsync = true;
+    int32_t antialiasType = 0;
+    int32_t antialiasQuality = 0;
+    int32_t textureQuality = 0;  // top DDS mip levels left out
+    int32_t textureFiltering = 4;
 
     bool Equals(const DisplaySettings& other) const;
 };
