@@ -1,15 +1,15 @@
 // DDS loading of sample textures (at texture quality 0 and 1) against a memcpy of the
 // same bytes (goal: at most 4 times as long), and recording 100,000 state changes and
 // draws on the headless device against appending the same records to a std::vector
-// (goal: at most 3 times as long). Prints both ratios; exit 1 when one misses its goal.
+// (goal: at most 3 times as long). Prints the ratios; exit 1 when one misses its goal.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "Resource/TextureResource.h"
 #include "platform/Device.h"
 #include "platform/gfx/D3DXTexture.h"
@@ -116,36 +116,17 @@ void AppendToVector(benchmark::State& state)
 }
 BENCHMARK(AppendToVector);
 
-class TimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TimeReporter reporter;
+    Bench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    bool missed = false;
-    const auto ratio = [&](const char* what, const std::string& ours, const std::string& base, double goal) {
-        const auto a = reporter.seconds.find(ours), b = reporter.seconds.find(base);
-        if (a == reporter.seconds.end() || b == reporter.seconds.end()) return;
-        const double r = a->second / b->second;
-        std::printf("%s: %.2fx (goal at most %.0fx)\n", what, r, goal);
-        missed = missed || r > goal;
-    };
-    ratio("DDS load, quality 0, against memcpy", "DdsLoad/0", "DdsMemcpy", 4);
-    ratio("DDS load, quality 1, against memcpy", "DdsLoad/1", "DdsMemcpy", 4);
-    ratio("100,000 recorded commands against vector appends", "RecordOnDevice", "AppendToVector", 3);
-    return missed ? 1 : 0;
+    bool met = Bench::CompareRuns(reporter, "DdsLoad/0", "DdsMemcpy", "DDS load of the samples, quality 0", 4);
+    met = Bench::CompareRuns(reporter, "DdsLoad/1", "DdsMemcpy", "DDS load of the samples, quality 1", 4) && met;
+    met = Bench::CompareRuns(reporter, "RecordOnDevice", "AppendToVector", "Recording 100,000 commands", 3) && met;
+    return met ? 0 : 1;
 }

@@ -204,14 +204,6 @@ void Device::AllowReset()
     if (loss_ == Loss::Lost) loss_ = Loss::NotReset;
 }
 
-HRESULT Device::SetRenderState(uint32_t state, uint32_t value)
-{
-    if (state >= kRenderStates) return D3DERR_INVALIDCALL;
-    renderStates_[state] = value;
-    Append(Command::SetRenderState, state, value);
-    return S_OK;
-}
-
 HRESULT Device::GetRenderState(uint32_t state, uint32_t* value) const
 {
     if (state >= kRenderStates || value == nullptr) return D3DERR_INVALIDCALL;
@@ -430,13 +422,6 @@ HRESULT Device::SetPixelShaderConstantF(uint32_t start, const float* values, uin
 HRESULT Device::SetViewport(const D3DVIEWPORT9& viewport)
 {
     Append(Command::SetViewport, viewport.X, viewport.Y, viewport.Width, viewport.Height);
-    return S_OK;
-}
-
-HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives)
-{
-    if (!inScene_) return D3DERR_INVALIDCALL;
-    Append(Command::DrawPrimitive, type, startVertex, primitives);
     return S_OK;
 }
 

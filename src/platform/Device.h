@@ -130,7 +130,14 @@ public:
     // D3DERR_INVALIDCALL while any default-pool object lives.
     HRESULT Reset(const SurfaceDescription& backBuffer);
     HRESULT TestCooperativeLevel();
-    HRESULT SetRenderState(uint32_t state, uint32_t value);
+    // Inline: state changes and draws are recorded by the hundred thousand a frame.
+    HRESULT SetRenderState(uint32_t state, uint32_t value)
+    {
+        if (state >= kRenderStates) return D3DERR_INVALIDCALL;
+        renderStates_[state] = value;
+        Append(Command::SetRenderState, state, value);
+        return S_OK;
+    }
     HRESULT GetRenderState(uint32_t state, uint32_t* value) const;
     HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
     HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
@@ -169,7 +176,12 @@ public:
     HRESULT SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count);
     HRESULT SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count);
     HRESULT SetViewport(const D3DVIEWPORT9& viewport);
-    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives);
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives)
+    {
+        if (!inScene_) return D3DERR_INVALIDCALL;
+        Append(Command::DrawPrimitive, type, startVertex, primitives);
+        return S_OK;
+    }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
                                  uint32_t startIndex, uint32_t primitives);
 
