@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "ContentPack.h"
 #include "Resource/Exception.h"
 #include "app/Random.h"
@@ -345,16 +346,6 @@ void BM_PlainCellWalk(benchmark::State& state)
 BENCHMARK(BM_HeightFlood);
 BENCHMARK(BM_PlainCellWalk);
 
-class TimeReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
 
 }  // namespace
 
@@ -362,18 +353,13 @@ int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    TimeReporter reporter;
+    Bench::TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     bool met = true;
     // Each case against its plain baseline, when both ran.
     const auto compare = [&](const char* name, const char* baseline, const char* text, double goal) {
-        const auto a = reporter.nanoseconds.find(name);
-        const auto b = reporter.nanoseconds.find(baseline);
-        if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return;
-        const double ratio = a->second / b->second;
-        std::printf("%s: %.1f times %s (goal %g)\n", text, ratio, baseline, goal);
-        met = met && ratio <= goal;
+        met = Bench::CompareRuns(reporter, name, baseline, text, goal) && met;
     };
     const auto sweep = reporter.nanoseconds.find("BM_VoronoiSweep");
     const auto sort = reporter.nanoseconds.find("BM_SortSites");

@@ -1,60 +1,437 @@
-// The headless graphics device.
+// The headless graphics device and the adapters it reports.
 #include "platform/Device.h"
+
+#include <bit>
+#include <cstring>
 
 namespace Platform {
 
-HRESULT Device::Record(Call call)
+namespace {
+
+std::vector<AdapterDescription>& Adapters()
+{
+    static std::vector<AdapterDescription> adapters{AdapterDescription{}};
+    return adapters;
+}
+
+template <class T> HRESULT Hand(T* object, T** out)
+{
+    *out = object;
+    return S_OK;
+}
+
+}  // namespace
+
+void SetHeadlessAdapters(std::vector<AdapterDescription> adapters)
+{
+    Adapters() = std::move(adapters);
+}
+
+const std::vector<AdapterDescription>& HeadlessAdapters()
+{
+    return Adapters();
+}
+
+HRESULT IDirect3D9::GetAdapterIdentifier(uint32_t adapter, uint32_t, D3DADAPTER_IDENTIFIER9* identifier) const
+{
+    if (adapter >= adapters_.size() || identifier == nullptr) return D3DERR_INVALIDCALL;
+    *identifier = adapters_[adapter].identifier;
+    return S_OK;
+}
+
+HRESULT IDirect3D9::GetDeviceCaps(uint32_t adapter, uint32_t, D3DCAPS9* caps) const
+{
+    if (adapter >= adapters_.size() || caps == nullptr) return D3DERR_INVALIDCALL;
+    *caps = adapters_[adapter].caps;
+    return S_OK;
+}
+
+uint32_t IDirect3D9::GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) const
+{
+    if (adapter >= adapters_.size()) return 0;
+    uint32_t count = 0;
+    for (const D3DDISPLAYMODE& mode : adapters_[adapter].modes) count += mode.Format == format ? 1 : 0;
+    return count;
+}
+
+HRESULT IDirect3D9::EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t index, D3DDISPLAYMODE* out) const
+{
+    if (adapter >= adapters_.size() || out == nullptr) return D3DERR_INVALIDCALL;
+    for (const D3DDISPLAYMODE& mode : adapters_[adapter].modes) {
+        if (mode.Format != format) continue;
+        if (index-- == 0) {
+            *out = mode;
+            return S_OK;
+        }
+    }
+    return D3DERR_INVALIDCALL;
+}
+
+HRESULT IDirect3D9::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t, D3DFORMAT, bool, uint32_t type,
+                                               uint32_t* qualityLevels) const
+{
+    if (adapter >= adapters_.size()) return D3DERR_INVALIDCALL;
+    bool offered = type == 0;
+    for (uint32_t t : adapters_[adapter].multiSampleTypes) offered = offered || t == type;
+    if (!offered) return D3DERR_NOTAVAILABLE;
+    if (qualityLevels) *qualityLevels = 1;
+    return S_OK;
+}
+
+IDirect3D9* Direct3DCreate9(uint32_t)
+{
+    return new IDirect3D9(Adapters());
+}
+
+Device::Device() : Device(Adapters().empty() ? D3DCAPS9{} : Adapters().front().caps) {}
+
+Device::Device(const D3DCAPS9& caps) : caps_(caps), ledger_(std::make_shared<DeviceObjectLedger>())
+{
+    MakeBackBuffer();
+}
+
+Device::~Device() = default;
+
+void Device::MakeBackBuffer()
+{
+    // The device's own surfaces keep a ledger of their own: they never hold up a reset.
+    auto own = std::make_shared<DeviceObjectLedger>();
+    D3DSURFACE_DESC desc;
+    desc.Format = backBuffer_.format == 0 ? D3DFMT_A8R8G8B8 : static_cast<D3DFORMAT>(backBuffer_.format);
+    desc.Usage = D3DUSAGE_RENDERTARGET;
+    desc.Pool = D3DPOOL_DEFAULT;
+    desc.Width = std::max(backBuffer_.width, 1u);
+    desc.Height = std::max(backBuffer_.height, 1u);
+    backBufferSurface_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    desc.Format = D3DFMT_D24S8;
+    desc.Usage = D3DUSAGE_DEPTHSTENCIL;
+    depthStencil_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    for (auto& target : renderTargets_) target.Reset();
+    renderTargets_[0] = backBufferSurface_;
+}
+
+HRESULT Device::CountCall(Call call)
 {
     ++counts_[static_cast<size_t>(call)];
     return results_[static_cast<size_t>(call)];
 }
 
-HRESULT Device::Clear(uint32_t, uint32_t, float, uint32_t)
+HRESULT Device::TakeCreationFailure()
 {
-    return Record(Call::Clear);
+    const HRESULT result = creationFailure_;
+    creationFailure_ = S_OK;
+    return result;
+}
+
+HRESULT Device::Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil)
+{
+    const HRESULT result = CountCall(Call::Clear);
+    if (!Failed(result)) Append(Command::Clear, flags, colour, std::bit_cast<uint32_t>(depth), stencil);
+    return result;
 }
 
 HRESULT Device::BeginScene()
 {
-    const HRESULT result = Record(Call::BeginScene);
-    if (!Failed(result)) inScene_ = true;
+    HRESULT result = CountCall(Call::BeginScene);
+    if (!Failed(result) && inScene_) result = D3DERR_INVALIDCALL;
+    if (!Failed(result)) {
+        inScene_ = true;
+        Append(Command::BeginScene);
+    }
     return result;
 }
 
 HRESULT Device::EndScene()
 {
-    const HRESULT result = Record(Call::EndScene);
+    HRESULT result = CountCall(Call::EndScene);
+    if (!Failed(result) && !inScene_) result = D3DERR_INVALIDCALL;
+    if (!Failed(result)) Append(Command::EndScene);
     inScene_ = false;
     return result;
 }
 
 HRESULT Device::Present()
 {
-    return Record(Call::Present);
+    HRESULT result = CountCall(Call::Present);
+    if (!Failed(result) && loss_ != Loss::None) result = D3DERR_DEVICELOST;
+    lastFrame_.swap(stream_);
+    stream_.clear();
+    return result;
+}
+
+void Device::ClearStream()
+{
+    stream_.clear();
+    lastFrame_.clear();
+    constants_.clear();
 }
 
 HRESULT Device::Reset(const SurfaceDescription& backBuffer)
 {
-    const HRESULT result = Record(Call::Reset);
-    if (!Failed(result)) backBuffer_ = backBuffer;
-    return result;
+    HRESULT result = CountCall(Call::Reset);
+    if (Failed(result)) return result;
+    if (loss_ == Loss::Lost) return D3DERR_DEVICELOST;
+    // What the device itself holds goes first; what the program still holds refuses.
+    for (auto& target : renderTargets_) target.Reset();
+    if (ledger_->liveDefaultPool != 0) {
+        renderTargets_[0] = backBufferSurface_;
+        return D3DERR_INVALIDCALL;
+    }
+    backBuffer_ = backBuffer;
+    MakeBackBuffer();
+    renderStates_.fill(0);
+    loss_ = Loss::None;
+    inScene_ = false;
+    return S_OK;
 }
 
 HRESULT Device::TestCooperativeLevel()
 {
-    return Record(Call::TestCooperativeLevel);
+    const HRESULT result = CountCall(Call::TestCooperativeLevel);
+    if (Failed(result)) return result;
+    if (loss_ == Loss::Lost) return D3DERR_DEVICELOST;
+    if (loss_ == Loss::NotReset) return D3DERR_DEVICENOTRESET;
+    return S_OK;
 }
 
-HRESULT Device::SetRenderState(uint32_t state, uint32_t value)
+void Device::Lose()
 {
-    renderStates_[state] = value;
+    loss_ = Loss::Lost;
+}
+
+void Device::AllowReset()
+{
+    if (loss_ == Loss::Lost) loss_ = Loss::NotReset;
+}
+
+HRESULT Device::GetRenderState(uint32_t state, uint32_t* value) const
+{
+    if (state >= kRenderStates || value == nullptr) return D3DERR_INVALIDCALL;
+    *value = renderStates_[state];
     return S_OK;
 }
 
 uint32_t Device::RenderState(uint32_t state) const
 {
-    const auto found = renderStates_.find(state);
-    return found == renderStates_.end() ? 0 : found->second;
+    return state < kRenderStates ? renderStates_[state] : 0;
+}
+
+HRESULT Device::SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value)
+{
+    Append(Command::SetSamplerState, sampler, type, value);
+    return S_OK;
+}
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9* caps) const
+{
+    if (caps == nullptr) return D3DERR_INVALIDCALL;
+    *caps = caps_;
+    return S_OK;
+}
+
+HRESULT Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                              D3DPOOL pool, IDirect3DTexture9** texture)
+{
+    if (texture == nullptr || width == 0 || height == 0 || LayoutOf(format).blockSize == 0 ||
+        width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DTexture9(ledger_, width, height, levels, usage, format, pool), texture);
+}
+
+HRESULT Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DCubeTexture9** texture)
+{
+    if (texture == nullptr || edge == 0 || LayoutOf(format).blockSize == 0 || edge > caps_.MaxTextureWidth)
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DCubeTexture9(ledger_, edge, levels, usage, format, pool), texture);
+}
+
+HRESULT Device::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                    D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture)
+{
+    if (texture == nullptr || width == 0 || height == 0 || depth == 0 || LayoutOf(format).blockSize == 0 ||
+        width > caps_.MaxVolumeExtent || height > caps_.MaxVolumeExtent || depth > caps_.MaxVolumeExtent)
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DVolumeTexture9(ledger_, width, height, depth, levels, usage, format, pool), texture);
+}
+
+HRESULT Device::CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, D3DPOOL pool,
+                                   IDirect3DVertexBuffer9** buffer)
+{
+    if (buffer == nullptr || length == 0) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DVertexBuffer9(ledger_, {D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length}),
+                buffer);
+}
+
+HRESULT Device::CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DIndexBuffer9** buffer)
+{
+    if (buffer == nullptr || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DIndexBuffer9(ledger_, {format, D3DRTYPE_INDEXBUFFER, usage, pool, length}), buffer);
+}
+
+HRESULT Device::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration)
+{
+    if (elements == nullptr || declaration == nullptr) return D3DERR_INVALIDCALL;
+    std::vector<D3DVERTEXELEMENT9> list;
+    // A list without its end marker within the 64 elements a declaration may hold is refused.
+    for (size_t i = 0; elements[i].Stream != 0xFF; ++i) {
+        if (i == 64 || elements[i].Type >= D3DDECLTYPE_UNUSED) return D3DERR_INVALIDCALL;
+        list.push_back(elements[i]);
+    }
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DVertexDeclaration9(ledger_, std::move(list)), declaration);
+}
+
+HRESULT Device::CreateVertexShader(std::span<const uint8_t> code, IDirect3DVertexShader9** shader)
+{
+    if (shader == nullptr || code.empty()) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DVertexShader9(ledger_, {code.begin(), code.end()}), shader);
+}
+
+HRESULT Device::CreatePixelShader(std::span<const uint8_t> code, IDirect3DPixelShader9** shader)
+{
+    if (shader == nullptr || code.empty()) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    return Hand(new IDirect3DPixelShader9(ledger_, {code.begin(), code.end()}), shader);
+}
+
+HRESULT Device::CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface)
+{
+    if (surface == nullptr || width == 0 || height == 0 || LayoutOf(format).blockSize != 1) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, width, height};
+    return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
+}
+
+HRESULT Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format,
+                                          IDirect3DSurface9** surface)
+{
+    if (surface == nullptr || width == 0 || height == 0 || LayoutOf(format).blockSize != 1) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, width, height};
+    return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
+}
+
+HRESULT Device::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
+{
+    if (surface == nullptr || index >= kRenderTargets) return D3DERR_INVALIDCALL;
+    if (!renderTargets_[index]) return D3DERR_NOTFOUND;
+    renderTargets_[index]->AddRef();
+    *surface = renderTargets_[index].Get();
+    return S_OK;
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9** surface)
+{
+    if (surface == nullptr) return D3DERR_INVALIDCALL;
+    if (!depthStencil_) return D3DERR_NOTFOUND;
+    depthStencil_->AddRef();
+    *surface = depthStencil_.Get();
+    return S_OK;
+}
+
+HRESULT Device::GetBackBuffer(IDirect3DSurface9** surface)
+{
+    if (surface == nullptr) return D3DERR_INVALIDCALL;
+    backBufferSurface_->AddRef();
+    *surface = backBufferSurface_.Get();
+    return S_OK;
+}
+
+HRESULT Device::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface)
+{
+    if (index >= kRenderTargets || (index == 0 && surface == nullptr)) return D3DERR_INVALIDCALL;
+    if (surface) surface->AddRef();
+    renderTargets_[index] = ComPtr<IDirect3DSurface9>(surface);
+    Append(Command::SetRenderTarget, index, 0, 0, 0, 0, 0, surface ? surface->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    if (surface) surface->AddRef();
+    depthStencil_ = ComPtr<IDirect3DSurface9>(surface);
+    Append(Command::SetDepthStencilSurface, 0, 0, 0, 0, 0, 0, surface ? surface->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture)
+{
+    Append(Command::SetTexture, stage, 0, 0, 0, 0, 0, texture ? texture->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride)
+{
+    if (stream >= caps_.MaxStreams) return D3DERR_INVALIDCALL;
+    Append(Command::SetStreamSource, stream, offset, stride, 0, 0, 0, buffer ? buffer->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer)
+{
+    Append(Command::SetIndices, 0, 0, 0, 0, 0, 0, buffer ? buffer->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    Append(Command::SetVertexDeclaration, 0, 0, 0, 0, 0, 0, declaration ? declaration->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    Append(Command::SetVertexShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    Append(Command::SetPixelShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
+    return S_OK;
+}
+
+HRESULT Device::SetConstants(Command command, uint32_t start, const float* values, uint32_t count)
+{
+    if (values == nullptr && count != 0) return D3DERR_INVALIDCALL;
+    const auto first = static_cast<uint32_t>(constants_.size());
+    constants_.insert(constants_.end(), values, values + size_t(count) * 4);
+    Append(command, start, count, first);
+    return S_OK;
+}
+
+HRESULT Device::SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count)
+{
+    return SetConstants(Command::SetVertexShaderConstantF, start, values, count);
+}
+
+HRESULT Device::SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count)
+{
+    return SetConstants(Command::SetPixelShaderConstantF, start, values, count);
+}
+
+HRESULT Device::SetViewport(const D3DVIEWPORT9& viewport)
+{
+    Append(Command::SetViewport, viewport.X, viewport.Y, viewport.Width, viewport.Height);
+    return S_OK;
+}
+
+HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
+                                     uint32_t startIndex, uint32_t primitives)
+{
+    if (!inScene_) return D3DERR_INVALIDCALL;
+    Append(Command::DrawIndexedPrimitive, type, static_cast<uint32_t>(baseVertex), minIndex, vertices, startIndex,
+           primitives);
+    return S_OK;
 }
 
 }  // namespace Platform

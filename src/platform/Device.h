@@ -1,19 +1,22 @@
-// The graphics device that the frame callbacks drive. This headless device keeps no
-// pixels: it counts the calls it receives and returns results that tests can set, so
-// device loss and failed scenes can be played through the same paths as a real device.
+// The graphics device that the frame callbacks drive. This headless device keeps real
+// memory-backed objects (DeviceResources.h) but draws nothing: it records every state
+// change and draw in order in a stream that tests (and a later executor) replay,
+// counts the calls it receives and returns results that tests can set, so device loss
+// and failed scenes play through the same paths as with a real device.
 #pragma once
 
+#include "platform/D3D9Types.h"
+#include "platform/DeviceResources.h"
 #include "platform/Window.h"
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace Platform {
-
-// Returned while the device is lost and cannot be reset yet / can be reset now.
-constexpr HRESULT D3DERR_DEVICELOST = static_cast<HRESULT>(0x88760868u);
-constexpr HRESULT D3DERR_DEVICENOTRESET = static_cast<HRESULT>(0x88760869u);
 
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
@@ -22,36 +25,224 @@ struct SurfaceDescription {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t format = 0;
+    uint32_t multiSampleType = 0;
+};
+
+// What an adapter reports of itself; tests and the headless configuration set them.
+struct D3DADAPTER_IDENTIFIER9 {
+    std::string Driver = "headless";
+    std::string Description = "Headless Device";
+    std::string DeviceName = "\\\\.\\DISPLAY1";
+    uint32_t VendorId = 0;
+    uint32_t DeviceId = 0;
+};
+struct D3DCAPS9 {
+    uint32_t VertexShaderVersion = 0xFFFE0300;  // vs_3_0
+    uint32_t PixelShaderVersion = 0xFFFF0300;   // ps_3_0
+    uint32_t MaxTextureWidth = 8192;
+    uint32_t MaxTextureHeight = 8192;
+    uint32_t MaxVolumeExtent = 2048;
+    uint32_t MaxAnisotropy = 16;
+    uint32_t MaxSimultaneousTextures = 8;
+    uint32_t NumSimultaneousRTs = 4;
+    uint32_t MaxVertexShaderConst = 256;
+    uint32_t MaxStreams = 16;
+};
+struct D3DDISPLAYMODE {
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint32_t RefreshRate = 60;
+    D3DFORMAT Format = D3DFMT_X8R8G8B8;
+};
+struct AdapterDescription {
+    D3DADAPTER_IDENTIFIER9 identifier;
+    D3DCAPS9 caps;
+    std::vector<D3DDISPLAYMODE> modes{{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
+    // Multisample types the adapter offers besides none (0).
+    std::vector<uint32_t> multiSampleTypes{2, 4};
+};
+
+// The adapters the next Direct3DCreate9 reports (one default adapter unless set).
+void SetHeadlessAdapters(std::vector<AdapterDescription> adapters);
+const std::vector<AdapterDescription>& HeadlessAdapters();
+
+class IDirect3D9 : public Unknown {
+public:
+    explicit IDirect3D9(std::vector<AdapterDescription> adapters) : adapters_(std::move(adapters)) {}
+    uint32_t GetAdapterCount() const { return static_cast<uint32_t>(adapters_.size()); }
+    HRESULT GetAdapterIdentifier(uint32_t adapter, uint32_t flags, D3DADAPTER_IDENTIFIER9* identifier) const;
+    HRESULT GetDeviceCaps(uint32_t adapter, uint32_t deviceType, D3DCAPS9* caps) const;
+    uint32_t GetAdapterModeCount(uint32_t adapter, D3DFORMAT format) const;
+    HRESULT EnumAdapterModes(uint32_t adapter, D3DFORMAT format, uint32_t mode, D3DDISPLAYMODE* out) const;
+    // D3DERR_NOTAVAILABLE for a type the adapter lacks; quality levels: 1 per type.
+    HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, D3DFORMAT format, bool windowed,
+                                       uint32_t type, uint32_t* qualityLevels) const;
+
+private:
+    std::vector<AdapterDescription> adapters_;
+};
+IDirect3D9* Direct3DCreate9(uint32_t sdkVersion);
+
+// One recorded device call. Objects are named by their ids (0: none), so a record
+// never dangles; shader constants sit in the stream's constant list.
+enum class Command : uint8_t {
+    SetRenderState,   // a state, b value
+    SetSamplerState,  // a sampler, b type, c value
+    SetTexture,       // a stage, object
+    SetStreamSource,  // a stream, b offset, c stride, object
+    SetIndices,       // object
+    SetVertexDeclaration,
+    SetVertexShader,
+    SetPixelShader,
+    SetVertexShaderConstantF,  // a start register, b count of 4-float registers, c first constant
+    SetPixelShaderConstantF,
+    SetRenderTarget,  // a index, object
+    SetDepthStencilSurface,
+    SetViewport,  // a x, b y, c width, d height
+    Clear,        // a flags, b colour, c depth bits, d stencil
+    BeginScene,
+    EndScene,
+    DrawPrimitive,         // a type, b start vertex, c primitive count
+    DrawIndexedPrimitive,  // a type, b base vertex, c min index, d vertices, e start index, f primitives
+};
+struct Record {
+    Command command;
+    uint32_t a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    uint64_t object = 0;
+    bool operator==(const Record&) const = default;
 };
 
 class Device {
 public:
     enum class Call { Clear, BeginScene, EndScene, Reset, TestCooperativeLevel, Present, Count };
 
+    Device();
+    explicit Device(const D3DCAPS9& caps);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
     HRESULT Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
     HRESULT BeginScene();
     HRESULT EndScene();
+    // Starts a new recorded stream; the finished one stays readable (LastFrame).
     HRESULT Present();
+    // D3DERR_INVALIDCALL while any default-pool object lives.
     HRESULT Reset(const SurfaceDescription& backBuffer);
     HRESULT TestCooperativeLevel();
-    HRESULT SetRenderState(uint32_t state, uint32_t value);
+    // Inline: state changes and draws are recorded by the hundred thousand a frame.
+    HRESULT SetRenderState(uint32_t state, uint32_t value)
+    {
+        if (state >= kRenderStates) return D3DERR_INVALIDCALL;
+        renderStates_[state] = value;
+        Append(Command::SetRenderState, state, value);
+        return S_OK;
+    }
+    HRESULT GetRenderState(uint32_t state, uint32_t* value) const;
+    HRESULT SetSamplerState(uint32_t sampler, uint32_t type, uint32_t value);
+    HRESULT GetDeviceCaps(D3DCAPS9* caps) const;
+
+    // levels 0: the full chain.
+    HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                          D3DPOOL pool, IDirect3DTexture9** texture);
+    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture);
+    HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture);
+    HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer9** buffer);
+    HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer9** buffer);
+    // The list ends with D3DDECL_END().
+    HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements, IDirect3DVertexDeclaration9** declaration);
+    HRESULT CreateVertexShader(std::span<const uint8_t> code, IDirect3DVertexShader9** shader);
+    HRESULT CreatePixelShader(std::span<const uint8_t> code, IDirect3DPixelShader9** shader);
+    HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
+    HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
+
+    // Add a reference to what they give.
+    HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface);
+    HRESULT GetDepthStencilSurface(IDirect3DSurface9** surface);
+    HRESULT GetBackBuffer(IDirect3DSurface9** surface);
+    HRESULT SetRenderTarget(uint32_t index, IDirect3DSurface9* surface);
+    HRESULT SetDepthStencilSurface(IDirect3DSurface9* surface);
+
+    HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture);
+    HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride);
+    HRESULT SetIndices(IDirect3DIndexBuffer9* buffer);
+    HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
+    HRESULT SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count);
+    HRESULT SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count);
+    HRESULT SetViewport(const D3DVIEWPORT9& viewport);
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives)
+    {
+        if (!inScene_) return D3DERR_INVALIDCALL;
+        Append(Command::DrawPrimitive, type, startVertex, primitives);
+        return S_OK;
+    }
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
+                                 uint32_t startIndex, uint32_t primitives);
 
     const SurfaceDescription& BackBuffer() const { return backBuffer_; }
+    // 0 for a state never set.
     uint32_t RenderState(uint32_t state) const;
+
+    // The stream recorded since the last Present, the one before, and the constants
+    // their shader-constant records point into.
+    const std::vector<Record>& Stream() const { return stream_; }
+    const std::vector<float>& StreamConstants() const { return constants_; }
+    const std::vector<Record>& LastFrame() const { return lastFrame_; }
+    void ClearStream();
+
+    // Device loss as a real device shows it: TestCooperativeLevel answers
+    // D3DERR_DEVICELOST until AllowReset, then D3DERR_DEVICENOTRESET until a Reset
+    // succeeds; Present fails with D3DERR_DEVICELOST meanwhile.
+    void Lose();
+    void AllowReset();
+    bool Lost() const { return loss_ != Loss::None; }
 
     // What the next calls of one kind return (S_OK unless set).
     void SetResult(Call call, HRESULT result) { results_[static_cast<size_t>(call)] = result; }
     uint64_t CallCount(Call call) const { return counts_[static_cast<size_t>(call)]; }
+    // The next creation call of any kind (the D3DX helpers' included) fails with this
+    // result, then they succeed again. Creation calls take it with TakeCreationFailure.
+    void FailNextCreation(HRESULT result) { creationFailure_ = result; }
+    HRESULT TakeCreationFailure();
     bool InScene() const { return inScene_; }
+    uint32_t LiveDefaultPoolObjects() const { return ledger_->liveDefaultPool; }
+    uint32_t LiveObjects() const { return ledger_->liveObjects; }
+    const std::shared_ptr<DeviceObjectLedger>& Ledger() const { return ledger_; }
 
 private:
-    HRESULT Record(Call call);
+    enum class Loss { None, Lost, NotReset };
+    HRESULT CountCall(Call call);
+    void Append(Command command, uint32_t a = 0, uint32_t b = 0, uint32_t c = 0, uint32_t d = 0, uint32_t e = 0,
+                uint32_t f = 0, uint64_t object = 0)
+    {
+        stream_.push_back(Record{command, a, b, c, d, e, f, object});
+    }
+    HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
+    void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);
+    static constexpr size_t kRenderStates = 256;
+    static constexpr size_t kRenderTargets = 4;
     std::array<HRESULT, kCalls> results_{};
     std::array<uint64_t, kCalls> counts_{};
+    std::array<uint32_t, kRenderStates> renderStates_{};
+    D3DCAPS9 caps_;
+    std::shared_ptr<DeviceObjectLedger> ledger_;
     SurfaceDescription backBuffer_;
-    std::map<uint32_t, uint32_t> renderStates_;
+    ComPtr<IDirect3DSurface9> backBufferSurface_;
+    ComPtr<IDirect3DSurface9> depthStencil_;
+    std::array<ComPtr<IDirect3DSurface9>, kRenderTargets> renderTargets_;
+    std::vector<Record> stream_;
+    std::vector<Record> lastFrame_;
+    std::vector<float> constants_;
+    HRESULT creationFailure_ = S_OK;
+    Loss loss_ = Loss::None;
     bool inScene_ = false;
 };
 

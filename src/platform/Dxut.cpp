@@ -55,7 +55,17 @@ intptr_t WindowProcedure(Window& window, uint32_t message, WPARAM wParam, LPARAM
 
 SurfaceDescription BackBufferOf(const State& s)
 {
-    return SurfaceDescription{s.settings.width, s.settings.height, 0};
+    return SurfaceDescription{s.settings.width, s.settings.height, s.settings.backBufferFormat,
+                              s.settings.multiSampleType};
+}
+
+void DestroyDevice(State& s)
+{
+    if (!s.device) return;
+    if (!s.lostReported && s.lost) s.lost();
+    if (s.destroyed) s.destroyed();
+    s.device.reset();
+    s.lostReported = false;
 }
 
 // Device lost (once), then a reset; false while the reset fails.
@@ -95,11 +105,26 @@ HRESULT CreateWindow(const std::wstring& title, int, int width, int height)
 
 HRESULT CreateDevice(const DeviceSettings& settings)
 {
+    return CreateDevice(settings, nullptr, nullptr);
+}
+
+HRESULT CreateDevice(const DeviceSettings& requested, const IsDeviceAcceptableCallback& acceptable,
+                     const ModifyDeviceSettingsCallback& modify)
+{
     State& s = Driver();
+    DestroyDevice(s);
     if (Failed(s.creationResult)) return s.creationResult;
+    DeviceSettings settings = requested;
+    const auto& adapters = HeadlessAdapters();
+    if (settings.adapter >= adapters.size()) return D3DERR_INVALIDCALL;
+    if (acceptable && !acceptable(adapters[settings.adapter].caps, D3DFMT_X8R8G8B8, settings.backBufferFormat,
+                                  settings.windowed))
+        return D3DERR_NOTAVAILABLE;
+    if (modify && !modify(settings)) return E_FAIL;
+    if (settings.adapter >= adapters.size()) return D3DERR_INVALIDCALL;
     s.settings = settings;
     s.windowed = settings.windowed;
-    s.device = std::make_unique<Device>();
+    s.device = std::make_unique<Device>(adapters[settings.adapter].caps);
     s.device->Reset(BackBufferOf(s));
     s.startMs = MonotonicMilliseconds();
     s.pausedTotalMs = 0;
@@ -111,6 +136,17 @@ HRESULT CreateDevice(const DeviceSettings& settings)
         s.device.reset();
     }
     return result;
+}
+
+const DeviceSettings& GetDeviceSettings()
+{
+    return Driver().settings;
+}
+
+SurfaceDescription GetBackBufferSurfaceDesc()
+{
+    const State& s = Driver();
+    return s.device ? s.device->BackBuffer() : SurfaceDescription{};
 }
 
 void SetDeviceCreationResult(HRESULT result)
@@ -217,11 +253,7 @@ void SetFrameInterval(uint32_t milliseconds)
 void Shutdown()
 {
     State& s = Driver();
-    if (s.device) {
-        if (!s.lostReported && s.lost) s.lost();
-        if (s.destroyed) s.destroyed();
-        s.device.reset();
-    }
+    DestroyDevice(s);
     if (MainWindow() == s.window.get()) SetMainWindow(nullptr);
     s.window.reset();
 }

@@ -44,10 +44,31 @@ struct DeviceSettings {
     bool windowed = true;
     uint32_t width = 0;
     uint32_t height = 0;
+    D3DFORMAT backBufferFormat = D3DFMT_A8R8G8B8;
+    uint32_t multiSampleType = 0;
+    uint32_t multiSampleQuality = 0;
+    uint32_t presentInterval = 0;
+    D3DFORMAT depthStencilFormat = D3DFMT_D24S8;
+    uint32_t deviceType = 1;  // 1 hardware, 2 reference
 };
+// The two device-choice callbacks: whether an adapter's capabilities will do, and a
+// last change to the settings before the device is made (false refuses them).
+using IsDeviceAcceptableCallback =
+    std::function<bool(const D3DCAPS9& caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat, bool windowed)>;
+using ModifyDeviceSettingsCallback = std::function<bool(DeviceSettings& settings)>;
+
 // Creates the device and sends device created then device reset. A failing callback
-// releases the device again and its result is returned.
+// releases the device again and its result is returned. An adapter the headless
+// adapter list lacks is D3DERR_INVALIDCALL.
 HRESULT CreateDevice(const DeviceSettings& settings);
+// Creates the device anew: a device that exists is lost (unless already reported) and
+// destroyed first. An adapter whose capabilities the first callback refuses gives
+// D3DERR_NOTAVAILABLE; a refusal of the second gives E_FAIL; no device is left then.
+HRESULT CreateDevice(const DeviceSettings& settings, const IsDeviceAcceptableCallback& acceptable,
+                     const ModifyDeviceSettingsCallback& modify);
+const DeviceSettings& GetDeviceSettings();
+// The back buffer of the current device (zeros without one).
+SurfaceDescription GetBackBufferSurfaceDesc();
 // What the next CreateDevice returns before calling anything (tests: no adapter).
 void SetDeviceCreationResult(HRESULT result);
 

@@ -1,5 +1,4 @@
-// Private font registrations. The bytes are kept for the text layer; nothing draws
-// glyphs from them yet.
+// Private font registrations. The bytes are kept for the fonts that FreeType reads.
 #include "platform/Fonts.h"
 
 #include <map>
@@ -10,8 +9,8 @@ namespace Platform {
 
 namespace {
 
-std::mutex g_lock;
-std::map<FontHandle, std::vector<uint8_t>> g_fonts;
+std::mutex g_fontsLock;
+std::map<FontHandle, std::shared_ptr<const std::vector<uint8_t>>> g_fonts;
 FontHandle g_next = 1;
 
 bool HasSfntHeader(std::span<const uint8_t> bytes)
@@ -26,21 +25,29 @@ bool HasSfntHeader(std::span<const uint8_t> bytes)
 FontHandle AddFontMemResource(std::span<const uint8_t> bytes)
 {
     if (!HasSfntHeader(bytes)) return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     const FontHandle handle = g_next++;
-    g_fonts.emplace(handle, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    g_fonts.emplace(handle, std::make_shared<const std::vector<uint8_t>>(bytes.begin(), bytes.end()));
     return handle;
 }
 
 bool RemoveFontMemResource(FontHandle handle)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     return g_fonts.erase(handle) == 1;
+}
+
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> RegisteredFontFiles()
+{
+    std::lock_guard<std::mutex> guard(g_fontsLock);
+    std::vector<std::shared_ptr<const std::vector<uint8_t>>> files;
+    for (const auto& [handle, bytes] : g_fonts) files.push_back(bytes);
+    return files;
 }
 
 size_t RegisteredFontCount()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_fontsLock);
     return g_fonts.size();
 }
 

@@ -17,3 +17,13 @@ bool RemoveFontMemResource(FontHandle handle);
 size_t RegisteredFontCount();
 
 }  // namespace Platform
+
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+// The registered fonts' bytes, oldest registration first (the text layer reads them).
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> RegisteredFontFiles();
+
+}  // namespace Platform

@@ -151,3 +151,66 @@ TEST(Dxut, PausedTimeStandsStill)
     EXPECT_GE(Dxut::GetTime(), paused);
     Dxut::ResetForTests();
 }
+
+// A real device's loss: the lost callback must give back default-pool objects, else
+// the reset is refused (and tried again later) without a reset callback.
+TEST(Dxut, ResetWaitsUntilTheDefaultPoolIsEmpty)
+{
+    Recorder r;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    ComPtr<IDirect3DVertexBuffer9> dynamic;
+    bool release = false;
+    Dxut::SetCallbackDeviceReset([&](Device& device, const SurfaceDescription&) {
+        r.calls.push_back("reset");
+        return device.CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, dynamic.Receive());
+    });
+    Dxut::SetCallbackDeviceLost([&] {
+        r.calls.push_back("lost");
+        if (release) dynamic.Reset();
+    });
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    r.calls.clear();
+    EXPECT_EQ(Dxut::ToggleFullScreen(), E_FAIL);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost"}));
+    dynamic.Reset();
+    EXPECT_EQ(Dxut::ToggleFullScreen(), S_OK);  // lost was reported already
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "reset"}));
+    release = true;
+    r.calls.clear();
+    EXPECT_EQ(Dxut::ToggleFullScreen(), S_OK);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "reset"}));
+    Dxut::ResetForTests();
+}
+
+TEST(Dxut, RecreationAsksTheDeviceChoiceCallbacks)
+{
+    Recorder r;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    r.calls.clear();
+    auto acceptable = [](const D3DCAPS9& caps, D3DFORMAT, D3DFORMAT, bool) {
+        return caps.PixelShaderVersion >= 0xFFFF0200;
+    };
+    auto modify = [](Dxut::DeviceSettings& settings) {
+        settings.multiSampleType = 4;
+        return true;
+    };
+    ASSERT_EQ(Dxut::CreateDevice({0, false, 1280, 720}, acceptable, modify), S_OK);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "destroyed", "created 1280x720", "reset"}));
+    EXPECT_EQ(Dxut::GetBackBufferSurfaceDesc().multiSampleType, 4u);
+    EXPECT_EQ(Dxut::GetBackBufferSurfaceDesc().format, uint32_t(D3DFMT_A8R8G8B8));
+    EXPECT_FALSE(Dxut::GetDeviceSettings().windowed);
+
+    AdapterDescription old;
+    old.caps.PixelShaderVersion = 0xFFFF0101;
+    SetHeadlessAdapters({old});
+    r.calls.clear();
+    EXPECT_EQ(Dxut::CreateDevice({0, true, 800, 600}, acceptable, modify), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"lost", "destroyed"}));
+    EXPECT_EQ(Dxut::GetDevice(), nullptr);
+    EXPECT_EQ(Dxut::CreateDevice({1, true, 800, 600}), D3DERR_INVALIDCALL);
+    SetHeadlessAdapters({AdapterDescription{}});
+    Dxut::ResetForTests();
+}

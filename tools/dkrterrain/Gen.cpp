@@ -19,14 +19,11 @@
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "platform/Text.h"
+#include "platform/gfx/Png.h"
 #include "terrain/Doodads.h"
 #include "terrain/Generation.h"
 #include "terrain/GenerationErrors.h"
 #include "terrain/generation/Layouts.h"
-
-#ifdef DKR_HAVE_PNG
-#include <png.h>
-#endif
 
 namespace DkrTerrain {
 
@@ -159,33 +156,16 @@ std::vector<std::string> MapRows(const TileMap& map, const CountingFactory& obje
     return rows;
 }
 
-#ifdef DKR_HAVE_PNG
 void WritePng(const std::string& file, uint32_t width, uint32_t height, const std::vector<uint8_t>& rgb)
 {
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr) throw std::runtime_error("cannot write " + file);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        throw std::runtime_error("cannot write " + file);
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (uint32_t y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgb.data() + size_t(y) * width * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(out);
+    const std::vector<uint8_t> png = Platform::EncodePng(width, height, 3, rgb);
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (png.empty() || !out.flush()) throw std::runtime_error("cannot write " + file);
 }
-#endif
 
 void WritePicture(const Options& options, const TileMap& map, const std::vector<std::string>& rows)
 {
-#ifdef DKR_HAVE_PNG
     std::vector<uint8_t> rgb;
     uint32_t width = 0;
     uint32_t height = 0;
@@ -228,11 +208,6 @@ void WritePicture(const Options& options, const TileMap& map, const std::vector<
             }
     }
     WritePng(options.png, width, height, rgb);
-#else
-    (void)map;
-    (void)rows;
-    throw std::runtime_error("this build has no PNG writer; cannot write " + options.png);
-#endif
 }
 
 // The room grids of the attempt's dungeon sub-graphs, in layout order: the cells, then

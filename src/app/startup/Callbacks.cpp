@@ -17,7 +17,6 @@ namespace Startup {
 
 namespace {
 
-using Animation::DeviceEventKind;
 using Animation::GetGraphicsResourceManager;
 
 bool InBackground(uint32_t message, Platform::WPARAM wParam)
@@ -51,7 +50,7 @@ bool& ProgramResizes()
 
 HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
-    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Created, &device);
+    GetGraphicsResourceManager().OnDeviceCreated(device);
     if (!UI::GetUIManager().IsReady()) return Platform::E_FAIL;
     HRESULT result = UI::GetSpriteBatch().OnCreateDevice(device);
     if (Platform::Failed(result)) return result;
@@ -63,7 +62,7 @@ HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescrip
 
 HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
-    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Reset, &device);
+    GetGraphicsResourceManager().OnDeviceReset(device);
     UI::UIManager& ui = UI::GetUIManager();
     if (!ui.IsReady()) return Platform::E_FAIL;
     ui.SetScreenSize(backBuffer.width, backBuffer.height);
@@ -80,7 +79,7 @@ void OnDeviceLost()
 {
     App::Application::Instance().OnDeviceLost();
     Renderer::GetRenderer().OnDeviceLost();
-    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Lost, nullptr);
+    GetGraphicsResourceManager().OnDeviceLost();
     if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnLostDevice();
 }
 
@@ -88,7 +87,7 @@ void OnDeviceDestroyed()
 {
     App::Application::Instance().OnDeviceDestroyed();
     Renderer::GetRenderer().OnDeviceDestroyed();
-    GetGraphicsResourceManager().PassDeviceEvent(DeviceEventKind::Destroyed, nullptr);
+    GetGraphicsResourceManager().OnDeviceDestroyed();
     if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnDestroyDevice();
 }
 

@@ -1,0 +1,37 @@
+// The time of every benchmark run kept by name, for goals that compare one run with
+// another: "<text>: R times <baseline> (goal G)".
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration) nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+    }
+    std::map<std::string, double> nanoseconds;
+};
+
+// Prints the ratio of the two runs' times when both ran; false when it is above the goal.
+inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                        double goal)
+{
+    const auto a = reporter.nanoseconds.find(name);
+    const auto b = reporter.nanoseconds.find(baseline);
+    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
+    const double ratio = a->second / b->second;
+    std::printf("%s: %.1f times %s (goal %g)\n", text, ratio, baseline, goal);
+    return ratio <= goal;
+}
+
+}  // namespace Bench

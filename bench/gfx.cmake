@@ -1,0 +1,1 @@
+target_link_libraries(bench_gfx PRIVATE dkr_Resource dkr_gfx)

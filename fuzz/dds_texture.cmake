@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_dds_texture PRIVATE dkr_Resource)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_image_details PRIVATE dkr_Resource)

@@ -1,0 +1,110 @@
+// Getters and device-event callbacks of textures, fonts and vertex declarations.
+#include "animation/GraphicsResources.h"
+
+namespace Animation {
+
+namespace {
+
+// The get-or-load every graphics getter shares.
+template <class T, class Make>
+Resource::Handle<T> GetOrRegister(const std::wstring& name, DeviceEventCallback callback, Make&& make)
+{
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    if (Resource::LoadedResource* found = manager.Find(name)) return Resource::Handle<T>(static_cast<T*>(found));
+    std::unique_ptr<T> made;
+    try {
+        made = make(manager);
+    } catch (const std::exception& error) {
+        ErrorCallback(error);
+        throw;
+    }
+    return Resource::Handle<T>(manager.Register(std::move(made), callback));
+}
+
+Resource::Handle<Resource::TextureResource> GetTextureOfKind(const std::wstring& path, Resource::TextureKind kind)
+{
+    return GetOrRegister<Resource::TextureResource>(path, TextureDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Resource::TextureResource>(path, &manager, kind);
+    });
+}
+
+}  // namespace
+
+Resource::Handle<Resource::TextureResource> GetTexture(const std::wstring& path)
+{
+    return GetTextureOfKind(path, Resource::TextureKind::QualityAware);
+}
+
+Resource::Handle<Resource::TextureResource> GetUiTexture(const std::wstring& path)
+{
+    return GetTextureOfKind(path, Resource::TextureKind::Plain);
+}
+
+Resource::Handle<Resource::TextureResource> GetCubeTexture(const std::wstring& path)
+{
+    return GetTextureOfKind(path, Resource::TextureKind::Cube);
+}
+
+Resource::Handle<Resource::TextureResource> GetVolumeTexture(const std::wstring& path)
+{
+    return GetTextureOfKind(path, Resource::TextureKind::Volume);
+}
+
+Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key)
+{
+    return GetOrRegister<Resource::FontResource>(key, FontDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Resource::FontResource>(key, &manager);
+    });
+}
+
+Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
+    const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup)
+{
+    return GetOrRegister<Resource::VertexDeclarationResource>(
+        layout, VertexDeclarationDeviceEvent, [&](GraphicsResourceManager& manager) {
+            return std::make_unique<Resource::VertexDeclarationResource>(layout, &manager, lookup);
+        });
+}
+
+Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& path)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    return Resource::GetOrLoad<Resource::ImageDetails>(manager, path, [&] {
+        return std::make_unique<Resource::ImageDetails>(path, &manager, GetUiTexture);
+    });
+}
+
+bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* texture = static_cast<Resource::TextureResource*>(resource);
+    switch (event) {
+    case DeviceEventKind::Created:
+        if (device) texture->Load(*device);
+        return true;
+    case DeviceEventKind::Destroyed:
+        texture->ReleaseTexture();
+        return true;
+    case DeviceEventKind::Reset:
+    case DeviceEventKind::Lost:
+    case DeviceEventKind::ReloadQuery:
+        // Textures live in the managed pool; a new texture quality reloads them all.
+        return true;
+    }
+    return false;
+}
+
+bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    if (event == DeviceEventKind::ReloadQuery) return false;
+    return static_cast<Resource::FontResource*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event), device);
+}
+
+bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
+                                  Platform::Device* device)
+{
+    if (event == DeviceEventKind::ReloadQuery) return false;
+    return static_cast<Resource::VertexDeclarationResource*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event),
+                                                                                      device);
+}
+
+}  // namespace Animation

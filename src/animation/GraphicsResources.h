@@ -1,0 +1,32 @@
+// The get-or-load of the graphics resources of the renderer and the interface:
+// textures of each kind, fonts, vertex declarations, and their device-event callbacks;
+// image details live in the default manager.
+#pragma once
+
+#include "Resource/FontResource.h"
+#include "Resource/ImageDetails.h"
+#include "Resource/TextureResource.h"
+#include "Resource/VertexDeclarationResource.h"
+#include "animation/GraphicsResourceManager.h"
+
+namespace Animation {
+
+// Found by path, else made, registered (which loads it when the device exists) and
+// returned with one reference. Construction failures are reported through the error
+// callback and rethrown; nothing stays registered after a failure.
+Resource::Handle<Resource::TextureResource> GetTexture(const std::wstring& path);
+// Interface images: never reduced by the texture quality.
+Resource::Handle<Resource::TextureResource> GetUiTexture(const std::wstring& path);
+Resource::Handle<Resource::TextureResource> GetCubeTexture(const std::wstring& path);
+Resource::Handle<Resource::TextureResource> GetVolumeTexture(const std::wstring& path);
+Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key);
+Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
+    const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup);
+Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& path);
+
+bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
+                                  Platform::Device* device);
+
+}  // namespace Animation

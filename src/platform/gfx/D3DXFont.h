@@ -1,0 +1,96 @@
+// Fonts made from a face name and a logical height, read through FreeType from the
+// fonts registered from memory (else a system font), with their text metrics. Text
+// drawing keeps each call for now; glyphs come with the sprite batch.
+#pragma once
+
+#include "platform/Device.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+constexpr uint32_t FW_NORMAL = 400;
+constexpr uint32_t FW_BOLD = 700;
+constexpr uint32_t DEFAULT_CHARSET = 1;
+constexpr uint32_t OUT_DEFAULT_PRECIS = 0;
+constexpr uint32_t DEFAULT_QUALITY = 0;
+constexpr uint32_t DEFAULT_PITCH = 0;
+constexpr uint32_t FF_DONTCARE = 0;
+
+constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+                   DT_BOTTOM = 0x8, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100;
+
+struct TEXTMETRICW {
+    int32_t tmHeight = 0;
+    int32_t tmAscent = 0;
+    int32_t tmDescent = 0;
+    int32_t tmInternalLeading = 0;
+    int32_t tmExternalLeading = 0;
+    int32_t tmAveCharWidth = 0;
+    int32_t tmMaxCharWidth = 0;
+    int32_t tmWeight = 0;
+    uint8_t tmItalic = 0;
+};
+
+struct D3DXFONT_DESCW {
+    int32_t Height = 0;
+    uint32_t Width = 0;
+    uint32_t Weight = 0;
+    uint32_t MipLevels = 0;
+    bool Italic = false;
+    uint32_t CharSet = 0;
+    uint32_t OutputPrecision = 0;
+    uint32_t Quality = 0;
+    uint32_t PitchAndFamily = 0;
+    std::wstring FaceName;
+};
+
+class ID3DXFont;
+// The font's device context: what GetTextMetricsW reads.
+using HDC = const ID3DXFont*;
+
+class ID3DXFont : public Unknown {
+public:
+    struct TextCall {
+        std::wstring text;
+        RECT rect;
+        uint32_t format;
+        uint32_t colour;
+    };
+    struct Face;
+
+    ID3DXFont(const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face, const TEXTMETRICW& metrics);
+    ~ID3DXFont() override;
+
+    HRESULT GetDescW(D3DXFONT_DESCW* desc) const;
+    HDC GetDC() const { return this; }
+    // The family of the face FreeType found ("DejaVu Sans" when the name fell back).
+    const std::string& FamilyName() const;
+    HRESULT OnLostDevice();
+    HRESULT OnResetDevice();
+    bool Lost() const { return lost_; }
+    // count -1: the whole text. Returns the height of the text drawn (one line).
+    int32_t DrawTextW(void* sprite, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
+                      uint32_t colour);
+    const std::vector<TextCall>& TextCalls() const { return textCalls_; }
+
+private:
+    friend bool GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+    D3DXFONT_DESCW desc_;
+    std::unique_ptr<Face> face_;
+    TEXTMETRICW metrics_;
+    std::vector<TextCall> textCalls_;
+    bool lost_ = false;
+};
+
+// Height > 0 is the cell height (ascent + descent), < 0 the em height, 0 a default of
+// 16. A face name no registered font carries falls back to the first registered font,
+// then to a system font; D3DERR_NOTAVAILABLE when there is none at all.
+HRESULT D3DXCreateFontW(Device* device, int32_t height, uint32_t width, uint32_t weight, uint32_t mipLevels,
+                        bool italic, uint32_t charSet, uint32_t outputPrecision, uint32_t quality,
+                        uint32_t pitchAndFamily, const std::wstring& faceName, ID3DXFont** font);
+bool GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+
+}  // namespace Platform

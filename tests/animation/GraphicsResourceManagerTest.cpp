@@ -1,0 +1,190 @@
+// The graphics resource manager's registries, device events and reloads, and the
+// texture getters over it.
+#include "animation/GraphicsResourceManager.h"
+#include "animation/GraphicsResources.h"
+#include "platform/gfx/D3DXTexture.h"
+
+#include "support/ReportedErrors.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Animation;
+
+namespace {
+
+// Each probe writes "<name>:<event><d when a device came>" into one shared log.
+std::vector<std::string>& Log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+struct Probe : Resource::LoadedResource {
+    Probe(const std::wstring& name, Resource::ResourceManager* manager, bool reloads = true)
+        : LoadedResource(name, manager), reloads(reloads) {}
+    bool reloads;
+};
+
+bool ProbeEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* probe = static_cast<Probe*>(resource);
+    if (event == DeviceEventKind::ReloadQuery) return probe->reloads;
+    std::string name(probe->Name().begin(), probe->Name().end());
+    Log().push_back(name + ":" + std::to_string(int(event)) + (device ? "d" : ""));
+    return true;
+}
+
+Probe* Add(GraphicsResourceManager& manager, const std::wstring& name, bool reloads = true)
+{
+    return manager.Register(std::make_unique<Probe>(name, &manager, reloads), ProbeEvent);
+}
+
+using Strings = std::vector<std::string>;
+
+}  // namespace
+
+TEST(GraphicsResourceManager, ResourcesCatchUpAndFollowTheDeviceInRegistrationOrder)
+{
+    Log().clear();
+    Platform::Device device;
+    GraphicsResourceManager manager;
+    Resource::Handle<Probe> a(Add(manager, L"a"));
+    Resource::Handle<Probe> b(Add(manager, L"b"));
+    EXPECT_TRUE(Log().empty());  // no device yet
+    manager.OnDeviceCreated(device);
+    Resource::Handle<Probe> c(Add(manager, L"c"));  // created, not reset: event 0 only
+    manager.OnDeviceReset(device);
+    Resource::Handle<Probe> d(Add(manager, L"d"));  // reset: 0 then 1 at once
+    EXPECT_EQ(Log(), (Strings{"a:0d", "b:0d", "c:0d", "a:1d", "b:1d", "c:1d", "d:0d", "d:1d"}));
+    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::ResetDone), 4u);
+
+    Log().clear();
+    manager.OnDeviceLost();
+    manager.OnDeviceDestroyed();
+    EXPECT_EQ(Log(), (Strings{"a:2", "b:2", "c:2", "d:2", "a:3d", "b:3d", "c:3d", "d:3d"}));
+    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::NoDevice), 4u);
+    EXPECT_EQ(manager.DeviceState(), GraphicsResourceManager::NoDevice);
+    EXPECT_EQ(manager.GetDevice(), nullptr);
+    Resource::CollectGarbage(0);
+}
+
+TEST(GraphicsResourceManager, UnregisteringGivesBackWhatEachRegistryHolds)
+{
+    Log().clear();
+    Platform::Device device;
+    GraphicsResourceManager manager;
+    Resource::Handle<Probe> none(Add(manager, L"none"));
+    manager.OnDeviceCreated(device);
+    Resource::Handle<Probe> created(Add(manager, L"created"));
+    manager.OnDeviceReset(device);
+    manager.OnDeviceLost();
+    manager.OnDeviceDestroyed();
+    manager.OnDeviceCreated(device);
+    Resource::Handle<Probe> stillCreated(Add(manager, L"still"));
+    manager.OnDeviceReset(device);
+    Resource::Handle<Probe> reset(Add(manager, L"reset"));
+    EXPECT_EQ(manager.RegistryOf(reset.Get()), GraphicsResourceManager::ResetDone);
+    Log().clear();
+    // Past the garbage threshold: released resources are destroyed at once.
+    Resource::CollectGarbage(0);
+    reset.Release();
+    EXPECT_EQ(Log(), (Strings{"reset:2", "reset:3"}));
+    EXPECT_EQ(manager.Find(L"reset"), nullptr);
+    Log().clear();
+    manager.OnDeviceLost();
+    Log().clear();
+    stillCreated.Release();
+    EXPECT_EQ(Log(), (Strings{"still:3"}));
+    manager.OnDeviceDestroyed();
+    Log().clear();
+    none.Release();
+    created.Release();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(manager.ResourceCount(), 0u);
+}
+
+TEST(GraphicsResourceManager, ReloadRebuildsOnlyWhatAsksToBeRebuilt)
+{
+    Log().clear();
+    Platform::Device device;
+    GraphicsResourceManager manager;
+    manager.OnDeviceCreated(device);
+    Resource::Handle<Probe> texture(Add(manager, L"texture"));
+    Resource::Handle<Probe> mesh(Add(manager, L"mesh", false));
+    manager.OnDeviceReset(device);
+    Resource::Handle<Probe> late(Add(manager, L"late"));
+    manager.OnDeviceLost();
+    Resource::Handle<Probe> lost(Add(manager, L"lost"));  // created registry
+    manager.OnDeviceReset(device);
+    manager.OnDeviceLost();
+    manager.OnDeviceReset(device);
+    Log().clear();
+    manager.ReloadResources();
+    EXPECT_EQ(Log(), (Strings{"texture:2", "texture:3", "texture:0d", "texture:1d", "late:2", "late:3", "late:0d",
+                              "late:1d", "lost:2", "lost:3", "lost:0d", "lost:1d"}));
+    manager.OnDeviceLost();
+    Log().clear();
+    manager.ReloadResources();
+    EXPECT_EQ(Log(), (Strings{"texture:3", "texture:0d", "late:3", "late:0d", "lost:3", "lost:0d"}));
+    manager.OnDeviceDestroyed();
+    Resource::CollectGarbage(0);
+}
+
+TEST(GraphicsResourceManager, AFailedCatchUpRegistersNothing)
+{
+    TestSupport::ReportedErrors errors;
+    Platform::Device device;
+    GraphicsResourceManager manager;
+    manager.OnDeviceCreated(device);
+    const auto failing = [](DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*) {
+        if (event == DeviceEventKind::Created) Resource::FailFile(resource->Name(), L"broken");
+        return true;
+    };
+    EXPECT_THROW(manager.Register(std::make_unique<Probe>(L"bad", &manager), failing), Resource::Exception);
+    EXPECT_EQ(errors.texts(), std::vector<std::string>{"\"bad\": broken"});
+    EXPECT_EQ(manager.Find(L"bad"), nullptr);
+    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::Created), 0u);
+    manager.OnDeviceDestroyed();
+}
+
+TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    {
+        Platform::ComPtr<Platform::IDirect3DTexture9> source;
+        device.CreateTexture(64, 64, 0, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, source.Receive());
+        Platform::ComPtr<Platform::ID3DXBuffer> file;
+        Platform::D3DXSaveTextureToFileInMemory(file.Receive(), Platform::D3DXIFF_DDS, source.Get(), nullptr);
+        TestSupport::WriteFileBytes(dir / "t.dds", {file->Bytes().begin(), file->Bytes().end()});
+    }
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    {
+        auto texture = GetTexture(L"t.dds");
+        auto again = GetTexture(L"t.dds");
+        EXPECT_EQ(texture.Get(), again.Get());
+        EXPECT_EQ(texture->References(), 2);
+        EXPECT_EQ(texture->Texture(), nullptr);
+        manager.OnDeviceCreated(device);
+        manager.OnDeviceReset(device);
+        ASSERT_NE(texture->Texture(), nullptr);
+        EXPECT_EQ(texture->Texture()->GetLevelCount(), 7u);
+        Resource::SetTextureQuality(2);
+        manager.ReloadResources();
+        Resource::SetTextureQuality(0);
+        EXPECT_EQ(texture->Texture()->GetLevelCount(), 5u);
+
+        TestSupport::ReportedErrors errors;
+        EXPECT_ANY_THROW(GetTexture(L"missing.dds"));
+        EXPECT_EQ(errors.texts().size(), 0u);  // the missing file surfaces from the catch-up, unreported
+        EXPECT_EQ(manager.Find(L"missing.dds"), nullptr);
+        manager.OnDeviceLost();
+        manager.OnDeviceDestroyed();
+        EXPECT_EQ(texture->Texture(), nullptr);
+    }
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}

@@ -1,0 +1,278 @@
+// Textures from DDS and PNG files in memory, DXT1 encoding, surface copies and saves.
+#include "platform/gfx/D3DXTexture.h"
+#include "platform/gfx/Png.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <zlib.h>
+
+using namespace Platform;
+
+namespace {
+
+// A DDS file written by the program's own saver from a texture filled with a pattern.
+std::vector<uint8_t> MakeDds(Device& device, uint32_t width, uint32_t height, uint32_t levels, D3DFORMAT format)
+{
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(device.CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, texture.Receive()), S_OK);
+    for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
+        auto& bytes = texture->Level(level).Bytes();
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + level);
+    }
+    ComPtr<ID3DXBuffer> file;
+    EXPECT_EQ(D3DXSaveTextureToFileInMemory(file.Receive(), D3DXIFF_DDS, texture.Get(), nullptr), S_OK);
+    return {file->Bytes().begin(), file->Bytes().end()};
+}
+
+HRESULT Load(Device& device, const std::vector<uint8_t>& file, uint32_t skip, ComPtr<IDirect3DTexture9>& texture)
+{
+    return D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), uint32_t(file.size()), D3DX_DEFAULT_NONPOW2,
+                                               D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT, 0, D3DFMT_FROM_FILE,
+                                               D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                               D3DX_SKIP_DDS_MIP_LEVELS(skip, D3DX_FILTER_BOX), 0, nullptr, nullptr,
+                                               texture.Receive());
+}
+
+void PutU32(std::vector<uint8_t>& file, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) file[offset + i] = uint8_t(value >> (8 * i));
+}
+
+uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
+
+}  // namespace
+
+TEST(D3DXTexture, DdsLevelsLoadAsStoredAndSkipTopLevels)
+{
+    Device device;
+    const auto file = MakeDds(device, 1024, 1024, 0, D3DFMT_DXT1);
+    struct Case {
+        uint32_t skip, width, levels;
+    };
+    for (const Case c : {Case{0, 1024, 11}, Case{1, 512, 10}, Case{3, 128, 8}, Case{31, 1, 1}}) {
+        SCOPED_TRACE(c.skip);
+        ComPtr<IDirect3DTexture9> texture;
+        ASSERT_EQ(Load(device, file, c.skip, texture), S_OK);
+        D3DSURFACE_DESC desc;
+        texture->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Height, c.width);
+        EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+        EXPECT_EQ(texture->GetLevelCount(), c.levels);
+        // The level bytes are the file's level (11 - levels) as written.
+        const uint32_t stored = 11 - c.levels;
+        EXPECT_EQ(texture->Level(0).Bytes()[1], uint8_t(7 + stored));
+    }
+}
+
+TEST(D3DXTexture, DdsFormatsAndCubeMapsRoundTrip)
+{
+    Device device;
+    for (const D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A8L8, D3DFMT_L8, D3DFMT_R5G6B5,
+                                   D3DFMT_DXT5, D3DFMT_A16B16G16R16F, D3DFMT_A8}) {
+        SCOPED_TRACE(FormatName(format));
+        const auto file = MakeDds(device, 8, 4, 1, format);
+        D3DXIMAGE_INFO info;
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), S_OK);
+        EXPECT_EQ(info.Format, format);
+        ComPtr<IDirect3DTexture9> texture;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(&device, file.data(), uint32_t(file.size()), D3DX_DEFAULT_NONPOW2,
+                                                      D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE, 0, D3DFMT_FROM_FILE,
+                                                      D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_FILTER_BOX, 0, nullptr,
+                                                      nullptr, texture.Receive()),
+                  S_OK);
+        EXPECT_EQ(texture->Format(), format);
+        EXPECT_EQ(std::vector<uint8_t>(file.begin() + 128, file.end()), texture->Level(0).Bytes());
+    }
+
+    ComPtr<IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(device.CreateCubeTexture(8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, cube.Receive()), S_OK);
+    cube->Face(5, 3).Bytes()[0] = 42;
+    ComPtr<ID3DXBuffer> file;
+    ASSERT_EQ(D3DXSaveTextureToFileInMemory(file.Receive(), D3DXIFF_DDS, cube.Get(), nullptr), S_OK);
+    ComPtr<IDirect3DCubeTexture9> loaded;
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(&device, file->GetBufferPointer(), file->GetBufferSize(),
+                                                    loaded.Receive()),
+              S_OK);
+    EXPECT_EQ(loaded->GetLevelCount(), 4u);
+    EXPECT_EQ(loaded->Face(5, 3).Bytes()[0], 42);
+    ComPtr<IDirect3DVolumeTexture9> volume;
+    EXPECT_EQ(D3DXCreateVolumeTextureFromFileInMemoryEx(&device, file->GetBufferPointer(), file->GetBufferSize(),
+                                                        D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                                        D3DFMT_FROM_FILE, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT,
+                                                        0, nullptr, nullptr, volume.Receive()),
+              D3DXERR_INVALIDDATA);
+}
+
+TEST(D3DXTexture, BadDdsFilesAreRefusedBeforeAnyLevelIsRead)
+{
+    Device device;
+    const auto good = MakeDds(device, 16, 16, 0, D3DFMT_A8R8G8B8);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"header cut short", [](auto& f) { f.resize(100); }, "shorter than its header"},
+        {"header size", [](auto& f) { PutU32(f, 4, 120); }, "header size"},
+        {"mip count above the size's", [](auto& f) { PutU32(f, 28, 6); }, "mip count 6 exceeds"},
+        {"last level past the end", [](auto& f) { f.resize(f.size() - 1); }, "level 4 of face 0"},
+        {"first level past the end", [](auto& f) { f.resize(200); }, "level 0 of face 0"},
+        {"huge size", [](auto& f) { PutU32(f, 16, 0x40000000); }, "size out of range"},
+        {"zero height", [](auto& f) { PutU32(f, 12, 0); }, "size out of range"},
+        {"unknown masks", [](auto& f) { PutU32(f, 92, 0x1234); }, "pixel format not supported"},
+        {"extended header", [](auto& f) { PutU32(f, 80, 4), PutU32(f, 84, MakeFourCC('D', 'X', '1', '0')); },
+         "extended header"},
+        {"not a file we know", [](auto& f) { f[0] = 'X'; }, "not a DDS or PNG file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = good;
+        c.spoil(file);
+        ComPtr<IDirect3DTexture9> texture;
+        EXPECT_EQ(Load(device, file, 0, texture), D3DXERR_INVALIDDATA);
+        EXPECT_FALSE(texture);
+        EXPECT_NE(LastImageError().find(c.why), std::string::npos) << LastImageError();
+    }
+}
+
+TEST(D3DXTexture, Dxt1EncodesAGradientWithinTheFormatsError)
+{
+    // A horizontal gradient: each block's colours lie on a line, which DXT1 can hold.
+    // 565 end points are off by up to 4 (red, blue) or 2 (green) levels, and a pixel
+    // lies at most half a palette step (a sixth of the block's span) from its entry.
+    constexpr uint32_t W = 32, H = 32;
+    std::vector<uint32_t> pixels(W * H);
+    for (uint32_t y = 0; y < H; ++y)
+        for (uint32_t x = 0; x < W; ++x) pixels[y * W + x] = 0xFF000000u | (x * 8) << 16 | (x * 4) << 8 | (255 - x * 6);
+    const auto blocks = EncodeDxt1(pixels, W, H);
+    ASSERT_EQ(blocks.size(), (W / 4) * (H / 4) * 8u);
+    const auto decoded = DecodeDxt1(blocks, W, H);
+    ASSERT_EQ(decoded.size(), pixels.size());
+    uint32_t worst = 0;
+    double total = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        for (int shift : {0, 8, 16, 24}) {
+            const uint32_t error = uint32_t(std::abs(int(Channel(pixels[i], shift)) - int(Channel(decoded[i], shift))));
+            worst = std::max(worst, error);
+            total += error;
+        }
+    EXPECT_LE(worst, 4u + 24 / 6);  // 24: the widest span of a block in this gradient
+    EXPECT_LT(total / (pixels.size() * 3), 2.5);
+
+    // Pixels below half alpha come back transparent; the rest opaque.
+    std::vector<uint32_t> holes(16, 0xFF808080u);
+    holes[5] = 0x10FFFFFFu;
+    const auto decodedHoles = DecodeDxt1(EncodeDxt1(holes, 4, 4), 4, 4);
+    EXPECT_EQ(decodedHoles[5] >> 24, 0u);
+    EXPECT_EQ(decodedHoles[0] >> 24, 255u);
+    EXPECT_LE(std::abs(int(Channel(decodedHoles[0], 8)) - 0x80), 2);
+}
+
+TEST(D3DXTexture, LoadSurfaceFromSurfaceConvertsAndScales)
+{
+    Device device;
+    ComPtr<IDirect3DTexture9> source, dxt, back, small;
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, source.Receive()), S_OK);
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, dxt.Receive()), S_OK);
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, back.Receive()), S_OK);
+    ASSERT_EQ(device.CreateTexture(4, 4, 1, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, small.Receive()), S_OK);
+    std::vector<uint32_t> pixels(64);
+    for (uint32_t i = 0; i < 64; ++i) pixels[i] = 0xFF000000u | (i % 8) * 0x200000u | (i / 8) * 0x1000u;
+    std::memcpy(source->Level(0).Bytes().data(), pixels.data(), 256);
+
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(&dxt->Level(0), nullptr, nullptr, &source->Level(0), nullptr, nullptr,
+                                         D3DX_FILTER_NONE, 0),
+              S_OK);
+    EXPECT_EQ(dxt->Level(0).Bytes(), EncodeDxt1(pixels, 8, 8));
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(&back->Level(0), nullptr, nullptr, &dxt->Level(0), nullptr, nullptr,
+                                         D3DX_FILTER_NONE, 0),
+              S_OK);
+    std::vector<uint32_t> roundTrip(64);
+    std::memcpy(roundTrip.data(), back->Level(0).Bytes().data(), 256);
+    EXPECT_EQ(roundTrip, DecodeDxt1(dxt->Level(0).Bytes(), 8, 8));
+
+    // Box: each target pixel is the mean of a 2 x 2 square.
+    ASSERT_EQ(D3DXLoadSurfaceFromSurface(&small->Level(0), nullptr, nullptr, &source->Level(0), nullptr, nullptr,
+                                         D3DX_FILTER_BOX, 0),
+              S_OK);
+    uint32_t first = 0;
+    std::memcpy(&first, small->Level(0).Bytes().data(), 4);
+    EXPECT_EQ(first, 0xFF000000u | 0x10u << 16 | 0x08u << 8);
+    const RECT outside{0, 0, 9, 8};
+    EXPECT_EQ(D3DXLoadSurfaceFromSurface(&small->Level(0), nullptr, nullptr, &source->Level(0), nullptr, &outside,
+                                         D3DX_FILTER_BOX, 0),
+              D3DERR_INVALIDCALL);
+}
+
+TEST(D3DXTexture, PngSaveDecodesBackToTheSamePixels)
+{
+    Device device;
+    struct Case {
+        D3DFORMAT format;
+        uint32_t channels;
+    };
+    for (const Case c : {Case{D3DFMT_A8R8G8B8, 4}, Case{D3DFMT_X8R8G8B8, 3}}) {
+        ComPtr<IDirect3DTexture9> texture;
+        ASSERT_EQ(device.CreateTexture(5, 3, 1, 0, c.format, D3DPOOL_MANAGED, texture.Receive()), S_OK);
+        auto& bytes = texture->Level(0).Bytes();
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 13 + 1);
+        ComPtr<ID3DXBuffer> file;
+        ASSERT_EQ(D3DXSaveSurfaceToFileInMemory(file.Receive(), D3DXIFF_PNG, &texture->Level(0), nullptr, nullptr),
+                  S_OK);
+        PngImage image;
+        std::string error;
+        ASSERT_TRUE(DecodePng(file->Bytes(), image, error)) << error;
+        ASSERT_EQ(image.width, 5u);
+        ASSERT_EQ(image.height, 3u);
+        for (size_t p = 0; p < 15; ++p) {
+            EXPECT_EQ(image.rgba[p * 4], bytes[p * 4 + 2]);
+            EXPECT_EQ(image.rgba[p * 4 + 1], bytes[p * 4 + 1]);
+            EXPECT_EQ(image.rgba[p * 4 + 2], bytes[p * 4]);
+            EXPECT_EQ(image.rgba[p * 4 + 3], c.channels == 4 ? bytes[p * 4 + 3] : 255);
+        }
+        // The same file loads as a texture with its full chain made by box filtering.
+        ComPtr<IDirect3DTexture9> loaded;
+        ASSERT_EQ(Load(device, {file->Bytes().begin(), file->Bytes().end()}, 0, loaded), S_OK);
+        EXPECT_EQ(loaded->GetLevelCount(), 3u);
+        EXPECT_EQ(loaded->Format(), D3DFMT_A8R8G8B8);
+    }
+}
+
+TEST(D3DXTexture, BadPngFilesFailThroughLibpngsErrorPath)
+{
+    const std::vector<uint8_t> pixels(16 * 16 * 3, 200);
+    const auto good = EncodePng(16, 16, 3, pixels);
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    };
+    const Case cases[] = {
+        {"cut after the header", [](auto& f) { f.resize(40); }},
+        {"cut in the data", [](auto& f) { f.resize(f.size() - 20); }},
+        {"header checksum", [](auto& f) { f[29] ^= 0xFF; }},
+        {"claims a huge picture",
+         [](auto& f) {
+             f[18] = 0x3F, f[19] = 0xFF, f[22] = 0x3F, f[23] = 0xFF;  // 16383 x 16383, checksum kept valid
+             const uLong crc = crc32(0, f.data() + 12, 17);
+             for (int i = 0; i < 4; ++i) f[29 + i] = uint8_t(crc >> (24 - 8 * i));
+         }},
+    };
+    Device device;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto file = good;
+        c.spoil(file);
+        PngImage image;
+        std::string error;
+        EXPECT_FALSE(DecodePng(file, image, error));
+        EXPECT_FALSE(error.empty());
+        ComPtr<IDirect3DTexture9> texture;
+        EXPECT_EQ(Load(device, file, 0, texture), D3DXERR_INVALIDDATA);
+        EXPECT_EQ(LastImageError().rfind("PNG: ", 0), 0u);
+    }
+}

@@ -1,0 +1,131 @@
+// dkrrender run as a person runs it.
+#include "support/TestSupport.h"
+
+#include "platform/Device.h"
+#include "platform/gfx/D3DXTexture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+using TestSupport::RunProgram;
+
+namespace {
+
+std::filesystem::path Tool()
+{
+    return TestSupport::BuildDir() / "tools/dkrrender/dkrrender";
+}
+
+}  // namespace
+
+TEST(DkrRender, MatrixCommands)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"matrix", "inverse", "2", "0", "0", "0", "0", "4", "0", "0", "0", "0", "8", "0", "1", "2", "3", "1"},
+         0,
+         "matrix 0.5 0 0 0 0 0.25 0 0 0 0 0.125 0 -0.5 -0.5 -0.375 1\n"},
+        {{"matrix", "inverse", "1", "2", "3", "4", "2", "4", "6", "8", "0", "0", "1", "0", "0", "0", "0", "1"},
+         1,
+         "singular\n"},
+        {{"matrix", "ortho", "2", "2", "0"}, 2, ""},
+        {{"matrix", "spin", "1"}, 2, ""},
+        {{"matrix", "axis", "x", "0", "1", "0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1];
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrrender"), std::string::npos);
+    }
+}
+
+// Values worked by hand: cot(pi / 8) = 1 + sqrt(2), depth 100 / 99; looking from +x
+// at the origin, right is +z and forward is -x.
+TEST(DkrRender, MatrixValuesMatchHandWorkedOnes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<double> values;
+    };
+    const double cot = 1 + std::sqrt(2.0);
+    const Case cases[] = {
+        {{"matrix", "perspective", "0.785398163", "1.33333333", "1", "100"},
+         {cot * 0.75, 0, 0, 0, 0, cot, 0, 0, 0, 0, 100 / 99.0, 1, 0, 0, -100 / 99.0, 0}},
+        {{"matrix", "lookat", "5", "0", "0", "0", "0", "0", "0", "1", "0"},
+         {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 5, 1}},
+        {{"matrix", "axis", "0", "0", "1", "1.57079633"}, {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {{"matrix", "ortho", "800", "600", "1", "11"},
+         {0.0025, 0, 0, 0, 0, 1 / 300.0, 0, 0, 0, 0, 0.1, 0, 0, 0, -0.1, 1}},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        ASSERT_EQ(run.status, 0) << c.args[1];
+        std::istringstream in(run.out);
+        std::string word;
+        in >> word;
+        EXPECT_EQ(word, "matrix");
+        for (double expected : c.values) {
+            double value = 0;
+            ASSERT_TRUE(in >> value) << run.out;
+            EXPECT_NEAR(value, expected, 1e-6) << c.args[1];
+        }
+        EXPECT_FALSE(in >> word);
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
+    }
+}
+
+TEST(DkrRender, DdsShowsTheTextureAsLoaded)
+{
+    TestSupport::TempDir dir;
+    Platform::Device device;
+    Platform::ComPtr<Platform::IDirect3DTexture9> texture;
+    device.CreateTexture(256, 128, 0, 0, Platform::D3DFMT_A8L8, Platform::D3DPOOL_MANAGED, texture.Receive());
+    Platform::ComPtr<Platform::ID3DXBuffer> file;
+    Platform::D3DXSaveTextureToFileInMemory(file.Receive(), Platform::D3DXIFF_DDS, texture.Get(), nullptr);
+    const auto path = dir / "t.dds";
+    std::vector<uint8_t> bytes(file->Bytes().begin(), file->Bytes().end());
+    TestSupport::WriteFileBytes(path, bytes);
+    bytes.resize(bytes.size() - 3);
+    TestSupport::WriteFileBytes(dir / "short.dds", bytes);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"dds", path.string()}, 0, "dds 256 128 9 A8L8\n"},
+        {{"dds", path.string(), "--quality", "2"}, 0, "dds 64 32 7 A8L8\n"},
+        {{"dds", path.string(), "--quality", "2", "--ui"}, 0, "dds 256 128 9 A8L8\n"},
+        {{"dds", (dir / "none.dds").string()}, 1, "error cannot read " + (dir / "none.dds").string() + "\n"},
+        {{"dds", path.string(), "--quality"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+    }
+    const auto bad = RunProgram(Tool(), {"dds", (dir / "short.dds").string()});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out.rfind("error In source code file: Resource\\TextureResource at line ", 0), 0u) << bad.out;
+    EXPECT_NE(bad.out.find("D3DXERR_INVALIDDATA"), std::string::npos);
+    EXPECT_EQ(std::count(bad.out.begin(), bad.out.end(), '\n'), 1);
+}
+
+TEST(DkrRender, FontMetrics)
+{
+    const auto run = RunProgram(Tool(), {"font", "Tahoma", "16", "3"});
+    EXPECT_EQ(run.status, 0);
+    int height = 0, ascent = 0, descent = 0;
+    ASSERT_EQ(std::sscanf(run.out.c_str(), "font %d %d %d", &height, &ascent, &descent), 3) << run.out;
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(ascent + descent, 16);
+    EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "0", "3"}).status, 2);
+    EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "12"}).status, 2);
+}
