@@ -10,7 +10,12 @@ namespace Renderer {
 
 ShaderCompileQueue::ShaderCompileQueue(Worker worker) : worker_(std::move(worker))
 {
-    thread_.Start([this] { return WorkerLoop(); });
+    // The worker writes to the log of the thread that made the queue (the program's log).
+    Utility::LogSink* log = &Utility::CurrentLog();
+    thread_.Start([this, log] {
+        Utility::SetCurrentLog(log);
+        return WorkerLoop();
+    });
 }
 
 bool ShaderCompileQueue::WorkerLoop()

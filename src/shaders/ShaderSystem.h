@@ -42,7 +42,8 @@ public:
     using Worker = std::function<void(ShaderCompileJob& job)>;
 
     // Starts the worker thread (std::runtime_error "Can not create thread" when none
-    // can be made).
+    // can be made), which logs through the calling thread's current log; that log must
+    // outlive the queue.
     explicit ShaderCompileQueue(Worker worker);
     ~ShaderCompileQueue() { Shutdown(); }
     ShaderCompileQueue(const ShaderCompileQueue&) = delete;

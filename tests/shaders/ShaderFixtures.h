@@ -2,11 +2,13 @@
 // temporary working folder, and fragment tables parsed from small texts.
 #pragma once
 
+#include "app/Log.h"
 #include "platform/Text.h"
 #include "shaders/ShaderFragments.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +54,27 @@ public:
 private:
     TestSupport::TempDir dir_;
     std::filesystem::path previous_;
+};
+
+// A log that keeps its lines, made the calling thread's current log while it lives.
+class CaptureLog : public Utility::LogSink {
+public:
+    CaptureLog() : LogSink("Capture", 1) { Utility::SetCurrentLog(this); }
+    ~CaptureLog() override { Utility::SetCurrentLog(nullptr); }
+    void Write(const Utility::LogStamp& stamp, std::wstring_view text) override
+    {
+        const std::lock_guard lock(mutex_);
+        lines_.emplace_back(stamp.level, std::wstring(text));
+    }
+    std::vector<std::pair<Utility::LogLevel, std::wstring>> Lines()
+    {
+        const std::lock_guard lock(mutex_);
+        return lines_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<Utility::LogLevel, std::wstring>> lines_;
 };
 
 }  // namespace ShaderFixtures
