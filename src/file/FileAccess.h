@@ -39,6 +39,8 @@ public:
     const uint8_t* DataBegin() const;
     const uint8_t* DataEnd() const;
     std::span<const uint8_t> Bytes() const { return {DataBegin(), DataEnd()}; }
+    // The whole file as stored, a byte-order mark included (what a digest covers).
+    std::span<const uint8_t> StoredBytes() const { return {DataBegin() - skip_, DataEnd()}; }
     // Whole UTF-16 units in the data.
     uint64_t UnitCount() const { return byteLength_ / 2; }
     // The stream's position in units, and the bytes from there to DataEnd(), for
@@ -78,6 +80,7 @@ public:
     const uint8_t* DataBegin() const { return buffer_.DataBegin(); }
     const uint8_t* DataEnd() const { return buffer_.DataEnd(); }
     std::span<const uint8_t> Bytes() const { return buffer_.Bytes(); }
+    std::span<const uint8_t> StoredBytes() const { return buffer_.StoredBytes(); }
     std::span<const uint8_t> BytesFromPosition() const { return buffer_.BytesFromPosition(); }
 
 private:

@@ -177,6 +177,13 @@ bool MakeDirectory(std::wstring_view path)
     return ::mkdir(OsPath(path).c_str(), 0777) == 0;
 }
 
+bool DeleteFile(std::wstring_view path)
+{
+    const std::optional<std::wstring> found = FindPathFoldingCase(path);
+    if (!found) return false;
+    return ::unlink(OsPath(*found).c_str()) == 0;
+}
+
 std::wstring CurrentDirectory()
 {
     std::vector<char> buffer(256);

@@ -43,6 +43,10 @@ std::vector<DirectoryEntry> ReadDirectory(std::wstring_view folder);
 // Creates one folder; false when it could not be created (an existing one included).
 bool MakeDirectory(std::wstring_view path);
 
+// Removes one file (after FindPathFoldingCase); false when there was none or it could
+// not be removed. Folders are left alone.
+bool DeleteFile(std::wstring_view path);
+
 // The process's working folder as wide text with '/' separators.
 std::wstring CurrentDirectory();
 

@@ -35,7 +35,7 @@
 #include "renderer/Renderer.h"
 #include "scripting/ClientObjectTypes.h"
 #include "settings/GameConfig.h"
-#include "shaders/ShaderFragments.h"
+#include "shaders/ShaderSystem.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 
 #include <ctime>
@@ -90,6 +90,7 @@ public:
         if (!preloaded.Empty()) Info(L"Releasing preloaded assets", 0x1020);
         preloaded.Clear();
         while (!registrations.empty()) registrations.pop_back();
+        shaders.reset();
         if (pack) {
             File::SetProcessPack(nullptr);
             pack.reset();
@@ -106,6 +107,9 @@ public:
     std::unique_ptr<Utility::OptionTable> optionTable;
     std::unique_ptr<Utility::CommandLine> commandLine;
     std::unique_ptr<File::PackFile> pack;
+    // Until the renderer object owns it, the shader system lives here, from after the
+    // device's creation to the end.
+    std::unique_ptr<Renderer::ShaderSystem> shaders;
     // Every factory registration in the order made; undone from the back.
     std::vector<std::shared_ptr<void>> registrations;
     PreloadedAssets preloaded;
@@ -301,7 +305,8 @@ int Run(Spine& spine, int argc, const char* const* argv)
     App::SwitchState(states.loading, manager);
     Dxut::Pause(true, true);
     PumpMessages();
-    Renderer::LoadShaderFragmentFiles();
+    spine.shaders = std::make_unique<Renderer::ShaderSystem>();
+    Renderer::LoadShaderFragmentFiles(*spine.shaders);
     PumpMessages();
     if (!line.IsSet(Options::NoPreload)) {
         Info(L"Preloading assets", 0x1006);

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Socket.h"
 #include "platform/Text.h"
+#include "shaders/ShaderFragments.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,9 @@ std::vector<uint8_t> Bytes(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// What start-up reads from the pack: five fonts, the UI settings, and every game data
-// table (without rows) and the register file for the object register and the preload.
+// What start-up reads from the pack: five fonts, the UI settings, every game data table
+// (without rows), the register file for the object register and the preload, and the
+// eighteen shader fragment files (empty).
 std::map<std::string, std::vector<uint8_t>> StartupFiles()
 {
     std::map<std::string, std::vector<uint8_t>> files;
@@ -41,6 +43,8 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
     for (const char* font : kFonts) files[font] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     files["Metadata/UI/UISettings.xml"] = Bytes("<UISettings/>");
     files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
+    for (std::wstring_view name : Renderer::kFragmentFileNames)
+        files[Platform::Utf8FromWide(Renderer::FragmentFilePath(name))] = {0xFF, 0xFE};
     return files;
 }
 

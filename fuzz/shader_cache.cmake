@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_shader_cache PRIVATE dkr_shaders)

@@ -1,0 +1,169 @@
+// Constant tables and the compiled shader blob they are read from.
+#include "platform/gfx/ConstantTable.h"
+
+#include "platform/Bytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Platform {
+
+namespace {
+
+constexpr uint32_t kBlobMagic = 0x42534B44;  // "DKSB"
+constexpr size_t kProfileBytes = 8;
+// Name length, five 8-bit fields, three 16-bit fields.
+constexpr uint64_t kSmallestConstantRecord = 2 + 5 + 6;
+
+constexpr ShaderProfileLimits kProfiles[] = {
+    // bool, int4, float4, sampler
+    {"vs_2_0", false, 2, {16, 16, 256, 0}},
+    {"vs_3_0", false, 3, {16, 16, 256, 4}},
+    {"ps_2_0", true, 2, {16, 16, 32, 16}},
+    {"ps_3_0", true, 3, {16, 16, 224, 16}},
+};
+
+}  // namespace
+
+const ShaderProfileLimits* FindShaderProfile(std::string_view profile)
+{
+    for (const ShaderProfileLimits& limits : kProfiles) {
+        if (limits.profile == profile) return &limits;
+    }
+    return nullptr;
+}
+
+ID3DXConstantTable::ID3DXConstantTable(const ShaderProfileLimits& profile, std::vector<Constant> constants)
+    : profile_(&profile), constants_(std::move(constants))
+{
+    for (Constant& c : constants_) c.desc.Name = c.name.c_str();
+}
+
+HRESULT ID3DXConstantTable::GetDesc(D3DXCONSTANTTABLE_DESC* desc) const
+{
+    if (desc == nullptr) return D3DERR_INVALIDCALL;
+    desc->Creator = "Duskreach shader compiler";
+    desc->Version = (profile_->pixel ? 0xFFFF0000u : 0xFFFE0000u) | (profile_->major << 8);
+    desc->Constants = static_cast<uint32_t>(constants_.size());
+    return S_OK;
+}
+
+D3DXHANDLE ID3DXConstantTable::GetConstantByName(D3DXHANDLE parent, std::string_view name) const
+{
+    if (parent != nullptr) return nullptr;
+    for (const Constant& c : constants_) {
+        if (c.name == name) return &c;
+    }
+    return nullptr;
+}
+
+D3DXHANDLE ID3DXConstantTable::GetConstant(D3DXHANDLE parent, uint32_t index) const
+{
+    if (parent != nullptr || index >= constants_.size()) return nullptr;
+    return &constants_[index];
+}
+
+const ID3DXConstantTable::Constant* ID3DXConstantTable::FromHandle(D3DXHANDLE handle) const
+{
+    for (const Constant& c : constants_) {
+        if (&c == handle) return &c;
+    }
+    return nullptr;
+}
+
+HRESULT ID3DXConstantTable::GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* desc, uint32_t* count) const
+{
+    const Constant* c = FromHandle(constant);
+    if (c == nullptr || desc == nullptr) return D3DERR_INVALIDCALL;
+    *desc = c->desc;
+    if (count != nullptr) *count = 1;
+    return S_OK;
+}
+
+int32_t ID3DXConstantTable::GetSamplerIndex(D3DXHANDLE constant) const
+{
+    const Constant* c = FromHandle(constant);
+    if (c == nullptr || c->desc.RegisterSet != D3DXRS_SAMPLER) return -1;
+    return static_cast<int32_t>(c->desc.RegisterIndex);
+}
+
+std::vector<uint8_t> EncodeShaderBlob(const ShaderBlob& blob)
+{
+    ByteWriter out;
+    out.U32(kBlobMagic);
+    uint8_t profile[kProfileBytes] = {};
+    std::memcpy(profile, blob.profile->profile.data(), std::min(kProfileBytes, blob.profile->profile.size()));
+    out.Bytes(profile);
+    out.U32(static_cast<uint32_t>(blob.spirv.size()));
+    for (uint32_t word : blob.spirv) out.U32(word);
+    out.U32(static_cast<uint32_t>(blob.constants.size()));
+    for (const ID3DXConstantTable::Constant& c : blob.constants) {
+        out.U16(static_cast<uint16_t>(c.name.size()));
+        out.Bytes(std::span(reinterpret_cast<const uint8_t*>(c.name.data()), c.name.size()));
+        for (uint32_t field : {static_cast<uint32_t>(c.desc.RegisterSet), static_cast<uint32_t>(c.desc.Class),
+                               static_cast<uint32_t>(c.desc.Type), c.desc.Rows, c.desc.Columns}) {
+            out.U8(static_cast<uint8_t>(field));
+        }
+        out.U16(static_cast<uint16_t>(c.desc.Elements));
+        out.U16(static_cast<uint16_t>(c.desc.RegisterIndex));
+        out.U16(static_cast<uint16_t>(c.desc.RegisterCount));
+    }
+    return out.Take();
+}
+
+bool DecodeShaderBlob(std::span<const uint8_t> code, ShaderBlob& out)
+{
+    try {
+        ByteReader in(code, L"shader code");
+        if (in.U32() != kBlobMagic) return false;
+        const std::span<const uint8_t> profileBytes = in.Bytes(kProfileBytes);
+        const char* profileText = reinterpret_cast<const char*>(profileBytes.data());
+        const ShaderProfileLimits* profile = FindShaderProfile(std::string_view(profileText, strnlen(profileText, kProfileBytes)));
+        if (profile == nullptr) return false;
+        const uint32_t words = in.U32();
+        in.Require(uint64_t(words) * 4);
+        ShaderBlob blob;
+        blob.profile = profile;
+        blob.spirv.resize(words);
+        for (uint32_t& word : blob.spirv) word = in.U32();
+        const uint32_t count = in.U32();
+        in.Require(uint64_t(count) * kSmallestConstantRecord);
+        blob.constants.resize(count);
+        for (ID3DXConstantTable::Constant& c : blob.constants) {
+            const uint16_t length = in.U16();
+            const std::span<const uint8_t> name = in.Bytes(length);
+            c.name.assign(name.begin(), name.end());
+            const uint8_t set = in.U8();
+            const uint8_t kind = in.U8();
+            const uint8_t type = in.U8();
+            if (set > D3DXRS_SAMPLER || kind > D3DXPC_STRUCT || type > D3DXPT_SAMPLERCUBE) return false;
+            c.desc.RegisterSet = static_cast<D3DXREGISTER_SET>(set);
+            c.desc.Class = static_cast<D3DXPARAMETER_CLASS>(kind);
+            c.desc.Type = static_cast<D3DXPARAMETER_TYPE>(type);
+            c.desc.Rows = in.U8();
+            c.desc.Columns = in.U8();
+            c.desc.Elements = in.U16();
+            c.desc.RegisterIndex = in.U16();
+            c.desc.RegisterCount = in.U16();
+            c.desc.Bytes = c.desc.Rows * c.desc.Columns * 4 * std::max(1u, c.desc.Elements);
+            if (c.desc.RegisterIndex + c.desc.RegisterCount > profile->registers[set]) return false;
+        }
+        if (!in.AtEnd()) return false;
+        out = std::move(blob);
+        return true;
+    } catch (const ShortRead&) {
+        return false;
+    }
+}
+
+HRESULT D3DXGetShaderConstantTableEx(std::span<const uint8_t> code, uint32_t, ID3DXConstantTable** table)
+{
+    if (table == nullptr) return D3DERR_INVALIDCALL;
+    *table = nullptr;
+    ShaderBlob blob;
+    if (!DecodeShaderBlob(code, blob)) return D3DXERR_INVALIDDATA;
+    *table = new ID3DXConstantTable(*blob.profile, std::move(blob.constants));
+    return S_OK;
+}
+
+}  // namespace Platform

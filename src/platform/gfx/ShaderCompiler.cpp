@@ -1,0 +1,169 @@
+// The HLSL compiler over glslang.
+#include "platform/gfx/ShaderCompiler.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+
+#include <algorithm>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Platform {
+
+namespace {
+
+void EnsureGlslang()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { glslang::InitializeProcess(); });
+}
+
+ID3DXBuffer* TextBuffer(const std::string& text)
+{
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return new ID3DXBuffer(std::move(bytes));
+}
+
+// Where and how a uniform lives in D3D terms.
+struct Placement {
+    D3DXREGISTER_SET set;
+    D3DXPARAMETER_CLASS kind;
+    D3DXPARAMETER_TYPE type;
+    uint32_t rows;
+    uint32_t columns;
+    uint32_t perElement;  // registers per array element
+};
+
+bool Place(const glslang::TType& type, Placement& out)
+{
+    if (type.getBasicType() == glslang::EbtSampler) {
+        const glslang::TSampler& sampler = type.getSampler();
+        D3DXPARAMETER_TYPE kind = D3DXPT_SAMPLER2D;
+        switch (sampler.dim) {
+        case glslang::Esd1D: kind = D3DXPT_SAMPLER1D; break;
+        case glslang::Esd3D: kind = D3DXPT_SAMPLER3D; break;
+        case glslang::EsdCube: kind = D3DXPT_SAMPLERCUBE; break;
+        default: break;
+        }
+        out = {D3DXRS_SAMPLER, D3DXPC_OBJECT, kind, 1, 1, 1};
+        return true;
+    }
+    D3DXPARAMETER_TYPE scalar;
+    D3DXREGISTER_SET set;
+    switch (type.getBasicType()) {
+    case glslang::EbtFloat: scalar = D3DXPT_FLOAT; set = D3DXRS_FLOAT4; break;
+    case glslang::EbtInt:
+    case glslang::EbtUint: scalar = D3DXPT_INT; set = D3DXRS_INT4; break;
+    case glslang::EbtBool: scalar = D3DXPT_BOOL; set = D3DXRS_BOOL; break;
+    default: return false;
+    }
+    if (type.isMatrix()) {
+        // HLSL's default packing is by column: one register per column.
+        const uint32_t columns = static_cast<uint32_t>(type.getMatrixCols());
+        const uint32_t rows = static_cast<uint32_t>(type.getMatrixRows());
+        out = {set, D3DXPC_MATRIX_COLUMNS, scalar, rows, columns, columns};
+    } else {
+        const uint32_t size = static_cast<uint32_t>(type.getVectorSize());
+        out = {set, type.isVector() ? D3DXPC_VECTOR : D3DXPC_SCALAR, scalar, 1, size, 1};
+    }
+    return true;
+}
+
+}  // namespace
+
+HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, ID3DXInclude* include,
+                          const char* functionName, const char* profileName, uint32_t, ID3DXBuffer** shader,
+                          ID3DXBuffer** errorMessages, ID3DXConstantTable** constantTable)
+{
+    if (shader) *shader = nullptr;
+    if (errorMessages) *errorMessages = nullptr;
+    if (constantTable) *constantTable = nullptr;
+    const auto fail = [errorMessages](HRESULT result, const std::string& text) {
+        if (errorMessages) *errorMessages = TextBuffer(text);
+        return result;
+    };
+    if (source == nullptr || functionName == nullptr || profileName == nullptr || include != nullptr) {
+        return fail(D3DERR_INVALIDCALL, "invalid arguments");
+    }
+    const ShaderProfileLimits* profile = FindShaderProfile(profileName);
+    if (profile == nullptr) return fail(D3DERR_INVALIDCALL, std::string("unknown profile ") + profileName);
+
+    EnsureGlslang();
+    const EShLanguage stage = profile->pixel ? EShLangFragment : EShLangVertex;
+    std::string preamble;
+    for (const D3DXMACRO* m = defines; m != nullptr && m->Name != nullptr; ++m) {
+        preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
+    }
+    glslang::TShader unit(stage);
+    const char* texts[] = {source};
+    const int lengths[] = {static_cast<int>(sourceLength)};
+    const char* names[] = {"shader"};
+    unit.setStringsWithLengthsAndNames(texts, lengths, names, 1);
+    unit.setPreamble(preamble.c_str());
+    unit.setEntryPoint(functionName);
+    unit.setSourceEntryPoint(functionName);
+    unit.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
+    unit.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    unit.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    unit.setAutoMapBindings(true);
+    unit.setAutoMapLocations(true);
+    const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
+                                                   EShMsgHlslDX9Compatible);
+    if (!unit.parse(GetDefaultResources(), 100, false, messages)) return fail(E_FAIL, unit.getInfoLog());
+    glslang::TProgram program;
+    program.addShader(&unit);
+    if (!program.link(messages)) return fail(E_FAIL, program.getInfoLog());
+    // A missing entry point is only a warning of the linker.
+    if (std::string_view(program.getInfoLog()).find("Entry point not found") != std::string_view::npos) {
+        return fail(E_FAIL, std::string("entry point ") + functionName + " not found");
+    }
+    if (!program.buildReflection(EShReflectionDefault)) return fail(E_FAIL, "unable to reflect the constants");
+
+    ShaderBlob blob;
+    blob.profile = profile;
+    // Registers follow the order of declaration: constants by their place in the
+    // global block, samplers by their binding.
+    std::vector<const glslang::TObjectReflection*> uniforms;
+    for (int i = 0; i < program.getNumUniformVariables(); ++i) uniforms.push_back(&program.getUniform(i));
+    std::stable_sort(uniforms.begin(), uniforms.end(), [](const auto* a, const auto* b) {
+        return std::pair(a->offset, a->getBinding()) < std::pair(b->offset, b->getBinding());
+    });
+    uint32_t next[4] = {};
+    for (const glslang::TObjectReflection* entry : uniforms) {
+        const glslang::TObjectReflection& uniform = *entry;
+        const glslang::TType* type = uniform.getType();
+        Placement place;
+        if (type == nullptr || !Place(*type, place)) {
+            return fail(E_FAIL, "constant " + uniform.name + " has a type without registers");
+        }
+        ID3DXConstantTable::Constant constant;
+        constant.name = uniform.name;
+        const uint32_t elements = type->isArray() ? static_cast<uint32_t>(std::max(1, type->getOuterArraySize())) : 0;
+        constant.desc.RegisterSet = place.set;
+        constant.desc.Class = place.kind;
+        constant.desc.Type = place.type;
+        constant.desc.Rows = place.rows;
+        constant.desc.Columns = place.columns;
+        constant.desc.Elements = elements;
+        constant.desc.RegisterIndex = next[place.set];
+        constant.desc.RegisterCount = place.perElement * std::max(1u, elements);
+        next[place.set] += constant.desc.RegisterCount;
+        if (next[place.set] > profile->registers[place.set]) {
+            return fail(E_FAIL, "constant " + uniform.name + " needs more registers than " + profileName + " has");
+        }
+        blob.constants.push_back(std::move(constant));
+    }
+    glslang::GlslangToSpv(*program.getIntermediate(stage), blob.spirv);
+
+    const std::vector<uint8_t> code = EncodeShaderBlob(blob);
+    if (constantTable) *constantTable = new ID3DXConstantTable(*profile, std::move(blob.constants));
+    if (shader) *shader = MakeD3DXBuffer(code);
+    return S_OK;
+}
+
+}  // namespace Platform

@@ -1,0 +1,113 @@
+// Where compiled shaders come from: the prebuilt table "ShaderCache.dat", the per-key
+// disk cache under "ShaderCache", and the compiler; and the one entry point through
+// which the renderer asks for a shader.
+#pragma once
+
+#include "app/Sha256.h"
+#include "platform/Unknown.h"
+#include "platform/gfx/ConstantTable.h"
+#include "platform/gfx/D3DXBuffer.h"
+#include "shaders/ShaderKey.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Renderer {
+
+class ShaderSystem;
+
+// Compiled code and its constant table, released together (the table first).
+struct CompiledShader {
+    Platform::ComPtr<Platform::ID3DXBuffer> code;
+    Platform::ComPtr<Platform::ID3DXConstantTable> table;
+
+    void Release()
+    {
+        table.Reset();
+        code.Reset();
+    }
+    std::span<const uint8_t> Code() const
+    {
+        return code ? code->Bytes() : std::span<const uint8_t>();
+    }
+};
+
+// Called on the main thread with the code (valid only during the call) and its
+// constant table (null when it could not be read; add a reference to keep it).
+using ShaderReadyCallback = std::function<void(std::span<const uint8_t> code, Platform::ID3DXConstantTable* table)>;
+
+// The loaded "ShaderCache.dat": version 2, a record count, records of {32-byte key,
+// 32-bit offset into the data area, 16-bit size} sorted by key, then the data area of
+// LZ4 blocks.
+class ShaderCacheFile {
+public:
+    static constexpr uint32_t kMaxCodeSize = 8192;
+    static constexpr uint32_t kRecordSize = 38;
+
+    // Takes the file's bytes. Throws std::runtime_error "Bad header version for
+    // ShaderCache" for a version other than 2, and Platform::ShortRead for a file
+    // shorter than its header. A negative count, or records that pass the end, give
+    // a table in which nothing is found.
+    ShaderCacheFile(std::vector<uint8_t> bytes, const std::wstring& where);
+    // The empty table: version 2, no records.
+    ShaderCacheFile() = default;
+
+    // The code of the key (64 hexadecimal digits), decoded into this table's buffer
+    // and valid until the next Find. Nothing for a key without a record, and for a
+    // record whose size exceeds 8192, whose offset lies past the data area, or whose
+    // block does not decode to exactly its size.
+    std::optional<std::span<const uint8_t>> Find(std::wstring_view key);
+
+    // The records the table searches (0 for a damaged table).
+    uint32_t Count() const { return count_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    uint32_t count_ = 0;
+    size_t dataStart_ = 8;
+    std::array<uint8_t, kMaxCodeSize> decoded_{};
+};
+
+// The bytes of a cache file holding the codes, each compressed as one LZ4 block. A
+// code above 8192 bytes is left out.
+std::vector<uint8_t> BuildShaderCacheFile(const std::map<Utility::Sha256Digest, std::vector<uint8_t>>& codes);
+
+// Reads a cache table through the file opener (pack first, then disk); a file found
+// nowhere gives the empty table.
+std::unique_ptr<ShaderCacheFile> ReadShaderCacheFile(const std::wstring& path);
+// Reads the table into the shader system unless it already holds one.
+void OpenShaderCacheFile(ShaderSystem& system, const std::wstring& path);
+
+// The per-key files "ShaderCache/" + the key's first two digits + "/" + key.
+namespace ShaderDiskCache {
+
+std::wstring EntryPath(std::wstring_view key);
+// The entry's code and table; empty when there is none. An entry whose table cannot be
+// read is corrupt: it is deleted, logged at the critical level and reported empty.
+CompiledShader Load(std::wstring_view key);
+void Delete(std::wstring_view key);
+
+}  // namespace ShaderDiskCache
+
+// Writes the HLSL, compiles it and writes the code to the disk cache (failures to
+// write are ignored). Throws ShaderCompileError: entry + ": " + the compiler's
+// messages, "Error constructing shader constant table from shader " + entry, or
+// "Unknown error compiling shader".
+CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables& tables, const std::string& entry,
+                                     const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
+                                     const std::string& profile);
+
+// The renderer's one way to a shader: the key; on a cache-table hit the callback runs
+// at once; otherwise the request joins the pending job of its key or starts one, and
+// the callback runs in a later PollResults when the shader is ready.
+void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, const std::string& entry,
+                        const std::vector<std::string>& fragmentNames, const std::string& profile,
+                        ShaderReadyCallback ready);
+
+}  // namespace Renderer

@@ -1,0 +1,119 @@
+// The shader tool, run as a person runs it: its output, exit status and errors.
+#include <gtest/gtest.h>
+
+#include "ShaderFixtures.h"
+#include "app/Sha256.h"
+#include "platform/Text.h"
+#include "shaders/HlslWriter.h"
+#include "shaders/ShaderCache.h"
+#include "shaders/ShaderKey.h"
+
+namespace Renderer {
+namespace {
+
+using Result = TestSupport::ProgramRun;
+
+Result Dkrshader(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrshader" / "dkrshader";
+    return TestSupport::RunProgram(program, args);
+}
+
+std::string HexOf(std::string_view text)
+{
+    return Platform::HexFromBytes(Utility::Sha256(text.data(), static_cast<uint32_t>(text.size())));
+}
+
+const char* const kCommon =
+    "DECLARATIONS {{ float4 tint; }}\n"
+    "DECLARATIONS zeta : tint_block {{ z }}\n"
+    "DECLARATIONS alpha {{ a }}\n"
+    "FRAGMENT coloured include alpha in float2 uv : TEXCOORD0 out float4 colour : COLOR0 {{ colour = tint; }}\n";
+const char* const kLighting = "AUTOINCREMENT LIGHT FRAGMENT light in float3 n : NORMAL {{ x }}\n";
+
+TEST(Dkrshader, ParsePrintsThePrologueBlocksAndFragmentsInNameOrder)
+{
+    ShaderFixtures::WorkFolder folder;
+    folder.WriteFragmentFiles({{"Common", kCommon}, {"Lighting", kLighting}});
+    const Result r = Dkrshader({"parse", folder.Path().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string prologue =
+        "#define CONCAT_HELPER( x, y ) x##y\n#define CONCAT( x, y ) CONCAT_HELPER( x, y )\n float4 tint; ";
+    EXPECT_EQ(r.out, "prologue " + HexOf(prologue) + "\n" +                           //
+                         "declaration alpha - " + HexOf(" a ") + "\n" +              //
+                         "declaration zeta tint_block " + HexOf(" z ") + "\n" +      //
+                         "fragment coloured 0 - 1 1 " + HexOf(" colour = tint; ") + "\n" +
+                         "fragment light 4 LIGHT 1 0 " + HexOf(" x ") + "\n");
+}
+
+TEST(Dkrshader, KeyAndHlslMatchTheLibrary)
+{
+    ShaderFixtures::WorkFolder folder;
+    folder.WriteFragmentFiles({{"Common", kCommon}, {"Lighting", kLighting}});
+    FragmentTables tables;
+    LoadFragmentFiles(tables);
+
+    const Result key = Dkrshader({"key", folder.Path().string(), "ps_3_0", "--macro", "OPAQUE", "--macro", "FOG",
+                                  "coloured", "light"});
+    EXPECT_EQ(key.status, 0) << key.err;
+    EXPECT_EQ(key.out, Platform::Utf8FromWide(ComputeShaderKey(tables, {"coloured", "light"},
+                                                               {{"FOG", ""}, {"OPAQUE", ""}}, "ps_3_0")) +
+                           "\n");
+
+    const Result hlsl = Dkrshader({"hlsl", folder.Path().string(), "p", "coloured", "light"});
+    EXPECT_EQ(hlsl.status, 0) << hlsl.err;
+    EXPECT_EQ(hlsl.out, GenerateHlsl({"coloured", "light"}, tables, "p"));
+}
+
+TEST(Dkrshader, CacheFindReportsHitsMissesAndBadFiles)
+{
+    ShaderFixtures::WorkFolder folder;
+    const Utility::Sha256Digest key = Utility::Sha256("k", 1);
+    const std::vector<uint8_t> code(500, 7);
+    TestSupport::WriteFileBytes(folder.Path() / "cache.dat", BuildShaderCacheFile({{key, code}}));
+    TestSupport::WriteFileBytes(folder.Path() / "v3.dat", {3, 0, 0, 0, 0, 0, 0, 0});
+    const std::string file = (folder.Path() / "cache.dat").string();
+    const std::string hex = Platform::HexFromBytes(key);
+
+    const Result hit = Dkrshader({"cache", "find", file, hex});
+    EXPECT_EQ(hit.status, 0) << hit.err;
+    EXPECT_EQ(hit.out, "hit 500 " + Platform::HexFromBytes(Utility::Sha256(code)) + "\n");
+    const Result miss = Dkrshader({"cache", "find", file, std::string(64, '0')});
+    EXPECT_EQ(miss.status, 0);
+    EXPECT_EQ(miss.out, "miss\n");
+    const Result bad = Dkrshader({"cache", "find", (folder.Path() / "v3.dat").string(), hex});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "error Bad header version for ShaderCache\n");
+}
+
+TEST(Dkrshader, ContentErrorsExitOneAndBadUsageTwo)
+{
+    ShaderFixtures::WorkFolder folder;
+    folder.WriteFragmentFiles({{"Common", kCommon}, {"Grass", "FRAGMENT {{"}});
+    const Result parse = Dkrshader({"parse", folder.Path().string()});
+    EXPECT_EQ(parse.status, 1);
+    EXPECT_EQ(parse.out, "error Shaders/Renderer/Grass.ffx: Unexpected end of file reading parameter list.\n");
+
+    folder.WriteFragmentFiles({{"Common", kCommon}});
+    const Result missing = Dkrshader({"hlsl", folder.Path().string(), "p", "coloured", "absent"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "error Fragment absent was not found.\n");
+    const Result block = Dkrshader({"hlsl", folder.Path().string(), "p", "coloured"});
+    EXPECT_EQ(block.status, 0) << block.out;
+
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"parse"},
+                                               {"key", folder.Path().string(), "vs_3_0"},
+                                               {"key", folder.Path().string(), "vs_3_0", "--macro"},
+                                               {"cache", "find", "x"},
+                                               {"hlsl", folder.Path().string(), "p"},
+                                               {"compile"}}) {
+        const Result r = Dkrshader(args);
+        EXPECT_EQ(r.status, 2) << args.size();
+        EXPECT_NE(r.err.find("usage: dkrshader"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace Renderer

@@ -1,0 +1,135 @@
+// dkrshader: looks at the shader system's inputs with the readers the game uses.
+//   dkrshader parse DIR                      the eighteen fragment files of DIR/Shaders/Renderer/
+//   dkrshader key DIR PROFILE [--macro NAME]... FRAGMENT...   the shader key
+//   dkrshader cache find FILE KEY            a lookup in a shader cache table file
+//   dkrshader hlsl DIR ENTRY FRAGMENT...     the HLSL written for the fragments
+// Exit 0 on success, 1 on a content error ("error " + the error's text), 2 on bad usage.
+#include "app/Sha256.h"
+#include "platform/Files.h"
+#include "platform/Text.h"
+#include "shaders/HlslWriter.h"
+#include "shaders/ShaderCache.h"
+#include "shaders/ShaderFragments.h"
+#include "shaders/ShaderKey.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: dkrshader parse DIR | key DIR PROFILE [--macro NAME]... FRAGMENT... | cache find FILE KEY | "
+    "hlsl DIR ENTRY FRAGMENT...";
+
+struct UsageError {};
+
+std::string HexDigest(std::string_view text)
+{
+    return Platform::HexFromBytes(Utility::Sha256(text.data(), static_cast<uint32_t>(text.size())));
+}
+
+// The fragment files of DIR, read as the game reads them from its working folder.
+Renderer::FragmentTables Load(const std::string& dir)
+{
+    std::filesystem::current_path(dir);
+    Renderer::FragmentTables tables;
+    Renderer::LoadFragmentFiles(tables);
+    return tables;
+}
+
+template <class Map> std::vector<std::string> SortedNames(const Map& map)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, value] : map) names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int Parse(const std::string& dir)
+{
+    const Renderer::FragmentTables tables = Load(dir);
+    std::cout << "prologue " << HexDigest(tables.prologue) << '\n';
+    for (const std::string& name : SortedNames(tables.declarations)) {
+        const Renderer::NamedDeclaration& block = tables.declarations.at(name);
+        std::string includes;
+        for (const std::string& included : block.includes) includes += (includes.empty() ? "" : ",") + included;
+        std::cout << "declaration " << name << ' ' << (includes.empty() ? "-" : includes) << ' '
+                  << HexDigest(block.body) << '\n';
+    }
+    for (const std::string& name : SortedNames(tables.fragments)) {
+        const Renderer::ShaderFragment& f = tables.fragments.at(name);
+        std::cout << "fragment " << name << ' ' << f.fileIndex << ' ' << (f.counterTag.empty() ? "-" : f.counterTag)
+                  << ' ' << f.inputs.size() << ' ' << f.outputs.size() << ' ' << HexDigest(f.body) << '\n';
+    }
+    return 0;
+}
+
+int Key(const std::vector<std::string>& args)
+{
+    if (args.size() < 4) throw UsageError{};
+    Renderer::ShaderMacroTable macros;
+    std::vector<std::string> fragments;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--macro") {
+            if (++i == args.size()) throw UsageError{};
+            macros[args[i]] = "";
+        } else {
+            fragments.push_back(args[i]);
+        }
+    }
+    if (fragments.empty()) throw UsageError{};
+    const Renderer::FragmentTables tables = Load(args[1]);
+    std::cout << Platform::Utf8FromWide(Renderer::ComputeShaderKey(tables, fragments, macros, args[2])) << '\n';
+    return 0;
+}
+
+int CacheFind(const std::string& file, const std::string& key)
+{
+    const std::wstring path = Platform::WideFromUtf8(file);
+    std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(path);
+    if (!bytes) throw std::runtime_error("Unable to read " + file);
+    Renderer::ShaderCacheFile table(std::move(*bytes), path);
+    const auto code = table.Find(Platform::WideFromUtf8(key));
+    if (!code) {
+        std::cout << "miss\n";
+    } else {
+        std::cout << "hit " << code->size() << ' ' << Platform::HexFromBytes(Utility::Sha256(*code)) << '\n';
+    }
+    return 0;
+}
+
+int Hlsl(const std::vector<std::string>& args)
+{
+    if (args.size() < 4) throw UsageError{};
+    const Renderer::FragmentTables tables = Load(args[1]);
+    std::cout << Renderer::GenerateHlsl(std::vector<std::string>(args.begin() + 3, args.end()), tables, args[2]);
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.size() == 2 && args[0] == "parse") return Parse(args[1]);
+    if (!args.empty() && args[0] == "key") return Key(args);
+    if (args.size() == 4 && args[0] == "cache" && args[1] == "find") return CacheFind(args[2], args[3]);
+    if (!args.empty() && args[0] == "hlsl") return Hlsl(args);
+    throw UsageError{};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError&) {
+        std::cerr << kUsage << '\n';
+        return 2;
+    } catch (const std::exception& error) {
+        std::cout << "error " << error.what() << '\n';
+        return 1;
+    }
+}
