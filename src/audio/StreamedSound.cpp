@@ -203,8 +203,13 @@ void StreamedSound::Refill(float elapsedSeconds)
         fadeElapsed_ += elapsedSeconds;
         float gain = 0;
         if (fadeElapsed_ >= fadeDuration_) {
-            if (fadeState_ == FadeState::Out) alSourceStop(source_);
+            const bool stopping = fadeState_ == FadeState::Out;
+            if (stopping) alSourceStop(source_);
             fadeState_ = FadeState::None;
+            alSourcef(source_, AL_GAIN, targetGain_);
+            // Stopping marks every queued buffer processed: refilling them now would move
+            // the decoder (the position a music track resumes from) 0.75 s past its queue.
+            if (stopping) return;
             gain = targetGain_;
         } else if (fadeState_ == FadeState::In) {
             gain = (targetGain_ - fadeStartGain_) * fadeElapsed_ / fadeDuration_ + fadeStartGain_;

@@ -27,7 +27,8 @@ constexpr float kFrameSeconds = 0.05f;
 constexpr uint32_t kFrameSamples = 2205;  // stereo frames per 0.05 s at 44.1 kHz
 
 // The strength of one frequency in the left channel of interleaved stereo samples,
-// normalised so a full-scale sine gives about 1.
+// normalised so a full-scale sine gives about 1. A Hann window keeps a neighbouring
+// tone from leaking in.
 inline double ToneLevel(std::span<const int16_t> stereo, double hz)
 {
     const size_t n = stereo.size() / 2;
@@ -36,13 +37,17 @@ inline double ToneLevel(std::span<const int16_t> stereo, double hz)
     const double coefficient = 2 * std::cos(w);
     double s1 = 0, s2 = 0;
     for (size_t i = 0; i < n; ++i) {
-        const double s0 = stereo[2 * i] / 32768.0 + coefficient * s1 - s2;
+        const double window = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
+        const double s0 = window * stereo[2 * i] / 32768.0 + coefficient * s1 - s2;
         s2 = s1;
         s1 = s0;
     }
     const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-    return 2 * std::sqrt(std::max(power, 0.0)) / double(n);
+    return 4 * std::sqrt(std::max(power, 0.0)) / double(n);
 }
+
+// OpenAL Soft dithers its 16-bit output: silence is within one step of 0.
+constexpr int16_t kSilence = 2;
 
 inline int16_t Peak(std::span<const int16_t> samples)
 {
