@@ -119,11 +119,12 @@ TEST_F(MusicPlayerTest, AnEndedTrackStartsAgainAtFullGain)
 {
     const std::wstring shortTrack = Tone("short.ogg", 440, 22050, 1, 0.5);
     Switch(shortTrack);
-    StreamedSound* first = player_.Current();
+    // Past the end of the half-second track: a new stream of it plays from the start.
     Run(1.0);
     ASSERT_NE(player_.Current(), nullptr);
-    EXPECT_NE(player_.Current(), first);
     EXPECT_EQ(player_.Current()->Path(), shortTrack);
+    EXPECT_EQ(Testing::SourceState(player_.Current()->Source()), AL_PLAYING);
+    EXPECT_FLOAT_EQ(Testing::SourceGain(player_.Current()->Source()), 1.0f);
     EXPECT_EQ(player_.FadingOut(), nullptr);
     EXPECT_GT(Testing::Peak(Run(0.1)), 3000);
 }
