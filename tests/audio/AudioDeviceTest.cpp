@@ -263,3 +263,42 @@ TEST_F(AudioDeviceTest, AStreamDestroyedDuringTheWalkSkipsNoOther)
 
 }  // namespace
 }  // namespace Audio
+
+namespace Audio {
+namespace {
+
+TEST_F(AudioDeviceTest, SoundGroupsChooseByTheCategoriesTheyList)
+{
+    const SoundHandle hit = GetSoundResource(Tone("hit.ogg", 660, 22050, 1, 0.5), sounds_);
+    const auto group = GetSoundGroup(L"Impacts", sounds_);
+    EXPECT_EQ(GetSoundGroup(L"Impacts", sounds_).Get(), group.Get());
+    EXPECT_EQ(group->Choose(std::array<uint32_t, 5>{}.data()), SoundHandle()) << "a new group has no entries";
+    group->SetCategories({SoundCategory::WeaponKind, SoundCategory::Any, SoundCategory::HitResult});
+    // Unlisted categories take their wildcards: 6 grounds, 7 materials, 3 sizes.
+    group->AddEntry({2, 6, 7, 3, 0}, hit);
+    struct Case {
+        std::array<uint32_t, 5> classification;
+        bool chosen;
+    };
+    for (const Case& c : {Case{{2, 0, 0, 0, 0}, true}, Case{{2, 5, 6, 2, 0}, true}, Case{{2, 0, 0, 0, 1}, false},
+                          Case{{1, 0, 0, 0, 0}, false}})
+        EXPECT_EQ(group->Choose(c.classification.data()) == hit, c.chosen) << c.classification[0] << c.classification[4];
+    EXPECT_EQ(SoundCategoryWildcard(SoundCategory::TargetMaterial), 7u);
+    EXPECT_EQ(SoundCategoryValues(SoundCategory::Ground)[5], L"dirt_and_grass");
+
+    SoundPosition position{.device = &device_};
+    const std::array<uint32_t, 5> struck = {2, 0, 0, 0, 0}, missed = {2, 0, 0, 0, 1};
+    int32_t handle = 9;
+    PlayLoopingSoundPositioned(*group, missed.data(), device_, position, &handle, 3, 1);
+    EXPECT_EQ(handle, -1);
+    PlayLoopingSoundPositioned(*group, struck.data(), device_, position, &handle, 3, 1);
+    EXPECT_EQ(handle, 1);
+    PlaySoundPositioned(*group, struck.data(), device_, position, 3, 1, 1);
+    EXPECT_EQ(device_.SlotAt(2).followed, &position);
+    group->SetPlayChance(0);
+    PlaySoundPositioned(*group, struck.data(), device_, position, 3, 1, 1);
+    EXPECT_EQ(SourceState(device_.SourceAt(3)), AL_INITIAL) << "a chance of 0 plays nothing";
+}
+
+}  // namespace
+}  // namespace Audio
