@@ -30,14 +30,11 @@ bool InBackground(uint32_t message, Platform::WPARAM wParam)
 
 void ApplyBackground(bool background)
 {
-    Audio::AudioDevice* audio = Audio::GetAudioDevice();
-    if (!audio) return;
-    audio->SetBackgroundFactor(background ? 0.0f : 1.0f);
-    audio->SetMusicVolume(audio->MusicVolume());
-    audio->SetEffectsVolume(audio->EffectsVolume());
-    for (Audio::StreamedSound* sound : audio->Streams())
-        if (sound->Kind() == Audio::SoundKind::Dialogue)
-            sound->SetGain(audio->BackgroundFactor() * audio->DialogueVolume());
+    Audio::AudioDevice& audio = Audio::GetAudioDevice();
+    audio.SetBackgroundFactor(background ? 0.0f : 1.0f);
+    audio.SetMusicVolume(audio.MusicVolume());
+    audio.SetEffectsVolume(audio.EffectsVolume());
+    audio.SetDialogueVolume(audio.DialogueVolume());
 }
 
 }  // namespace
@@ -101,7 +98,7 @@ intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::W
         break;
     case Platform::WM_CLOSE:
         // Closing ends the process at once; no shut-down sequence runs.
-        if (Audio::AudioDevice* audio = Audio::GetAudioDevice()) audio->Shutdown();
+        Audio::GetAudioDevice().Shutdown();
         Platform::TerminateProcess(0);
     case Platform::WM_WINDOWPOSCHANGING:
         if (!ProgramResizes()) OnWindowPosChanging(window, *reinterpret_cast<Platform::WindowPos*>(lParam));
@@ -150,7 +147,7 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
     }
     if (Network::TestingMaster* master = Network::GetTestingMaster()) master->Poll(Platform::Dxut::GetWindow());
     Renderer::GetRenderer().time = static_cast<float>(time);
-    if (Audio::AudioDevice* audio = Audio::GetAudioDevice()) audio->Update(elapsed);
+    Audio::GetAudioDevice().Update(elapsed);
     App::Application::Instance().Tick();
 }
 

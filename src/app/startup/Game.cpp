@@ -6,6 +6,7 @@
 #include "app/startup/Startup.h"
 
 #include "audio/AudioDevice.h"
+#include "audio/MusicPlayer.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
 #include "ingame/InGameState.h"
@@ -83,13 +84,10 @@ void PumpMessages()
 
 void ApplySoundVolumes(float effects, float music, float dialogue)
 {
-    Audio::AudioDevice* audio = Audio::GetAudioDevice();
-    if (!audio) return;
-    audio->SetEffectsVolume(effects);
-    audio->SetMusicVolume(music);
-    audio->SetDialogueVolume(dialogue);
-    for (Audio::StreamedSound* sound : audio->Streams())
-        if (sound->Kind() == Audio::SoundKind::Dialogue) sound->SetGain(audio->BackgroundFactor() * dialogue);
+    Audio::AudioDevice& audio = Audio::GetAudioDevice();
+    audio.SetEffectsVolume(effects);
+    audio.SetMusicVolume(music);
+    audio.SetDialogueVolume(dialogue);
 }
 
 void ApplyWindowStyle(const Settings::DisplaySettings& settings)
@@ -238,9 +236,7 @@ void ShutdownGame()
                                      &s.deleteCharacter, &s.changePassword})
         state->reset();
     Renderer::GetRenderer().ReleaseSharedDrawingResources();
-    Audio::MusicPlayer& music = Audio::GetMusicPlayer();
-    music.current.reset();
-    music.fadingOut.reset();
+    Audio::GetMusicPlayer().ReleaseStreams();
     for (const Platform::FontHandle font : g_fonts) Platform::RemoveFontMemResource(font);
     g_fonts.clear();
     g_applied.reset();

@@ -1,0 +1,1 @@
+target_link_libraries(bench_audio_mix PRIVATE dkr_audio dkr_tonefile)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_sound_buffer PRIVATE dkr_audio dkr_platform)

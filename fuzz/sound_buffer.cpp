@@ -1,0 +1,68 @@
+// Fuzz target: a sound decoded whole from arbitrary bytes, as SoundBuffer::Load decodes
+// a file (on OpenAL Soft's loopback device, which needs no output). Any failure must be
+// a Resource::Exception; a crash, a hang or an allocation past the 64 MiB decode cap is
+// a finding. The same bytes are also opened as a stream and refilled once.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "Resource/Exception.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundBuffer.h"
+#include "audio/StreamedSound.h"
+#include "platform/System.h"
+
+namespace {
+
+Audio::AudioDevice& Device()
+{
+    static Audio::AudioDevice device(Audio::AudioDeviceOptions{.loopback = true});
+    static Audio::ScopedAudioDevice use(device);
+    return device;
+}
+
+// Streams read content paths below the current folder: a scratch file there, removed
+// at exit.
+const std::string& ScratchName()
+{
+    // Kept in a plain array too: the exit handler runs after the string is gone.
+    static char removeAtExit[64];
+    static const std::string name = [] {
+        std::string made = ".dkr-fuzz-sound-" + std::to_string(Platform::ProcessId()) + ".ogg";
+        made.copy(removeAtExit, sizeof removeAtExit - 1);
+        std::atexit([] { std::remove(removeAtExit); });
+        return made;
+    }();
+    return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Audio::AudioDevice& device = Device();
+    try {
+        Audio::SoundBuffer buffer(L"fuzz.ogg");
+        buffer.LoadBytes(std::span<const uint8_t>(data, size));
+    } catch (const Resource::Exception&) {
+    }
+    {
+        std::ofstream out(ScratchName(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    try {
+        Audio::StreamedSound stream(Audio::StreamedSoundKind::Effects,
+                                    std::wstring(ScratchName().begin(), ScratchName().end()), true);
+        stream.Play(1.0f);
+        int16_t samples[512];
+        device.Render(samples);
+        device.RunStreamPass(0.05f);
+        device.Update(0.05f);
+    } catch (const Resource::Exception&) {
+    }
+    return 0;
+}
