@@ -1,5 +1,5 @@
 // The display adapters of the device framework's enumeration, as the settings file names
-// them: ordinal and unique description. Headless there is one.
+// them: ordinal and unique description, taken from the device's adapters.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,8 @@ struct AdapterInfo {
     uint32_t ordinal = 0;
     std::wstring description;
 };
-const std::vector<AdapterInfo>& Adapters();
-// Replaces the list (tests of adapter matching).
-void SetAdapters(std::vector<AdapterInfo> adapters);
+// One entry per adapter the device reports (Platform::HeadlessAdapters), in ordinal order;
+// a description that an earlier adapter already has gains " (#n)", n counting from 2.
+std::vector<AdapterInfo> Adapters();
 
 }  // namespace Platform::Dxut

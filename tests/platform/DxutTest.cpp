@@ -1,5 +1,6 @@
 // The headless frame driver: callbacks, device loss, full-screen toggle, exit code.
 #include "platform/Dxut.h"
+#include "platform/DxutAdapters.h"
 
 #include <gtest/gtest.h>
 
@@ -213,4 +214,22 @@ TEST(Dxut, RecreationAsksTheDeviceChoiceCallbacks)
     EXPECT_EQ(Dxut::CreateDevice({1, true, 800, 600}), D3DERR_INVALIDCALL);
     SetHeadlessAdapters({AdapterDescription{}});
     Dxut::ResetForTests();
+}
+
+TEST(Dxut, AdaptersAreTheDevicesWithDuplicateDescriptionsNumbered)
+{
+    const std::vector<AdapterDescription> saved = HeadlessAdapters();
+    AdapterDescription a, b, c;
+    a.identifier.Description = "Card";
+    b.identifier.Description = "Other";
+    c.identifier.Description = "Card";
+    SetHeadlessAdapters({a, b, c, a});
+    const std::vector<Dxut::AdapterInfo> adapters = Dxut::Adapters();
+    SetHeadlessAdapters(saved);
+    ASSERT_EQ(adapters.size(), 4u);
+    const wchar_t* expected[] = {L"Card", L"Other", L"Card (#2)", L"Card (#3)"};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(adapters[i].ordinal, i);
+        EXPECT_EQ(adapters[i].description, expected[i]);
+    }
 }

@@ -2,6 +2,7 @@
 // adapter by name, equality, and the announcement rounds with the display listeners.
 #include "SettingsFixture.h"
 
+#include "platform/Device.h"
 #include "platform/DxutAdapters.h"
 #include "platform/Text.h"
 #include "settings/DisplaySettings.h"
@@ -19,9 +20,15 @@ using SettingsTesting::Stored;
 
 class Display : public testing::Test {
 protected:
-    void SetUp() override { Platform::Dxut::SetAdapters({{0, L"First Adapter"}, {1, L"Second Adapter"}}); }
-    void TearDown() override { Platform::Dxut::SetAdapters(saved_); }
-    const std::vector<Platform::Dxut::AdapterInfo> saved_ = Platform::Dxut::Adapters();
+    void SetUp() override
+    {
+        Platform::AdapterDescription first, second;
+        first.identifier.Description = "First Adapter";
+        second.identifier.Description = "Second Adapter";
+        Platform::SetHeadlessAdapters({first, second});
+    }
+    void TearDown() override { Platform::SetHeadlessAdapters(saved_); }
+    const std::vector<Platform::AdapterDescription> saved_ = Platform::HeadlessAdapters();
 };
 
 // A display listener as the renderer is one: puts the proposal into effect after
