@@ -120,6 +120,13 @@ const std::vector<uint8_t>& LongFile()
     return bytes;
 }
 
+// The long file opened from memory, as the game opens a sound.
+void OpenLongFile(Audio::VorbisMemorySource& source, OggVorbis_File& file)
+{
+    source.bytes = LongFile();
+    ov_open_callbacks(&source, &file, nullptr, 0, Audio::VorbisMemoryCallbacks);
+}
+
 void BM_DecodeVorbisToBuffer(benchmark::State& state)
 {
     Audio::AudioDevice device(Audio::AudioDeviceOptions{.loopback = true});
@@ -130,9 +137,8 @@ void BM_DecodeVorbisToBuffer(benchmark::State& state)
     std::vector<uint8_t> scratch(size);
     for (auto _ : state) {
         Audio::VorbisMemorySource source;
-        source.bytes = LongFile();
         OggVorbis_File file;
-        ov_open_callbacks(&source, &file, nullptr, 0, Audio::VorbisMemoryCallbacks);
+        OpenLongFile(source, file);
         const uint32_t got = Audio::DecodeVorbisToBuffer(size, file, buffer, Audio::PcmFormatFor(2), 44100, scratch.data());
         if (got != size) state.SkipWithError("short decode");
         ov_clear(&file);
@@ -148,9 +154,8 @@ void BM_OvReadAlone(benchmark::State& state)
     std::vector<uint8_t> scratch(size);
     for (auto _ : state) {
         Audio::VorbisMemorySource source;
-        source.bytes = LongFile();
         OggVorbis_File file;
-        ov_open_callbacks(&source, &file, nullptr, 0, Audio::VorbisMemoryCallbacks);
+        OpenLongFile(source, file);
         uint32_t total = 0;
         int section = 0;
         while (total < size) {

@@ -20,6 +20,8 @@ namespace {
 
 Audio::AudioDevice& Device()
 {
+    // The loopback device needs no output; no other backend is worth probing.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     static Audio::AudioDevice device(Audio::AudioDeviceOptions{.loopback = true});
     static Audio::ScopedAudioDevice use(device);
     return device;

@@ -137,7 +137,8 @@ void AudioDevice::Close()
         alDeleteSources(ALsizei(sourceNames_.size()), sourceNames_.data());
     }
     if (context_) {
-        alcMakeContextCurrent(nullptr);
+        // Another device's context may be current by now (tests and tools make several).
+        if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
         alcDestroyContext(context_);
         context_ = nullptr;
     }
@@ -346,14 +347,21 @@ AudioDevice& GetAudioDevice()
     return device;
 }
 
+void AudioDevice::MakeCurrent()
+{
+    if (context_) alcMakeContextCurrent(context_);
+}
+
 ScopedAudioDevice::ScopedAudioDevice(AudioDevice& device) : previous_(g_override)
 {
     g_override = &device;
+    device.MakeCurrent();
 }
 
 ScopedAudioDevice::~ScopedAudioDevice()
 {
     g_override = previous_;
+    if (previous_) previous_->MakeCurrent();
 }
 
 }  // namespace Audio

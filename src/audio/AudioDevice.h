@@ -124,6 +124,9 @@ public:
     void Render(std::span<int16_t> samples);
 
 private:
+    friend class ScopedAudioDevice;
+    // OpenAL calls go to the current context: the device in force makes its own current.
+    void MakeCurrent();
     static void StreamThreadBody(void* device);
     void Close();
     void SetUpPlay(uint32_t index, const SoundHandle& sound, const SoundPosition* position, float gain,

@@ -33,14 +33,7 @@ bool DeviceOpen()
 StreamedSound::StreamedSound(StreamedSoundKind kind, std::wstring path, bool looping)
     : looping_(looping), kind_(kind), path_(std::move(path))
 {
-    OpenVorbisMemorySource(sourceData_, path_);
-    if (!DeviceOpen()) return;
-    try {
-        Open();
-    } catch (...) {
-        Release();
-        throw;
-    }
+    if (!Begin()) return;
     if (channels_ == 1) {
         alSource3f(source_, AL_POSITION, 0, 0, 0);
         alSource3f(source_, AL_VELOCITY, 0, 0, 0);
@@ -51,18 +44,25 @@ StreamedSound::StreamedSound(StreamedSoundKind kind, std::wstring path, bool loo
 StreamedSound::StreamedSound(std::wstring path, const float position[3], const float velocity[3])
     : looping_(false), kind_(StreamedSoundKind::Dialogue), path_(std::move(path))
 {
-    OpenVorbisMemorySource(sourceData_, path_);
-    if (!DeviceOpen()) return;
-    try {
-        Open();
-    } catch (...) {
-        Release();
-        throw;
-    }
+    if (!Begin()) return;
     // World units to the audio coordinate system: metres, z pointing the other way.
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
     alSource3f(source_, AL_POSITION, position[0] * 0.01f, position[1] * 0.01f, position[2] * -0.01f);
     alSource3f(source_, AL_VELOCITY, velocity[0] * 0.01f, velocity[1] * 0.01f, velocity[2] * -0.01f);
+}
+
+bool StreamedSound::Begin()
+{
+    OpenVorbisMemorySource(sourceData_, path_);
+    if (!DeviceOpen()) return false;
+    try {
+        Open();
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        Release();
+        throw;
+    }
+    return true;
 }
 
 StreamedSound::~StreamedSound()

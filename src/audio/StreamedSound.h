@@ -83,6 +83,9 @@ public:
     int QueuedBuffers() const;
 
 private:
+    // Opens the file, and with the device open the decoder, source and buffers; false
+    // while the device is closed.
+    bool Begin();
     void Open();
     void Release();
     uint32_t DecodeChunk(uint32_t buffer);
