@@ -130,6 +130,9 @@ TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameS
     ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
     // The instance server saw its whole script, and its connection closed.
     EXPECT_EQ(road->Finish(Program::Instance, kStepMs).exitCode, 0) << road->Report();
+    // The client logs the pre-game state before the master has printed the status it
+    // sends on entering it.
+    ASSERT_TRUE(road->WaitFor(Program::Master, "status AtLoginScreen ", kStepMs, 2)) << road->Report();
 
     const std::string master = road->Output(Program::Master);
     EXPECT_EQ(master.rfind("listening ", 0), 0u) << master;

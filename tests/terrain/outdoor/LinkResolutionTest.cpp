@@ -147,7 +147,9 @@ TEST_F(Generator, ATilelessJunctionOfARoadAndTwoPathsIsCutSplitAndJoinedAgain)
     EXPECT_EQ(road.virtualEnds[1][0], (Point{365, 345}));
     EXPECT_EQ(road.virtualEnds[1][1], (Point{345, 325}));
     SplitVirtualEdges(*generator_, lists.plainNodes);
-    const auto survivors = NodesBut({&j});
+    // J and the split node made last (the road's second side at J, on the east path) give
+    // their edges to the paths' new end nodes and go.
+    const auto survivors = NodesBut({&j, graph_.nodes.back().get()});
     ResolveLogicalLinks(*generator_, lists);
 
     // Each border of the road now ends on one of the paths: J (on the north path) gave
