@@ -10,12 +10,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Content paths are read relative to the working folder: the load runs inside a
+    // scratch folder and the fuzzer's own folder is restored for its corpus writes.
     static const std::filesystem::path folder = [] {
         auto path = std::filesystem::temp_directory_path() / ("dkr-fuzz-details-" + std::to_string(Platform::ProcessId()));
         std::filesystem::create_directories(path);
-        std::filesystem::current_path(path);
         return path;
     }();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
     {
         std::ofstream out(folder / "details.txt", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -27,5 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         });
     } catch (const Resource::Exception&) {
     }
+    std::filesystem::current_path(previous);
     return 0;
 }
