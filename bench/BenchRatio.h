@@ -22,6 +22,17 @@ public:
     std::map<std::string, double> nanoseconds;
 };
 
+// Runs the benchmarks the command line selects, keeping their times in `reporter`; false
+// when the command line holds an argument the library does not know.
+inline bool RunKeepingTimes(int& argc, char** argv, TimeReporter& reporter)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return true;
+}
+
 // Prints the ratio of the two runs' times when both ran; false when it is above the goal.
 inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
                         double goal)

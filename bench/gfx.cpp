@@ -120,11 +120,8 @@ BENCHMARK(AppendToVector);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Bench::TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     bool met = Bench::CompareRuns(reporter, "DdsLoad/0", "DdsMemcpy", "DDS load of the samples, quality 0", 4);
     met = Bench::CompareRuns(reporter, "DdsLoad/1", "DdsMemcpy", "DDS load of the samples, quality 1", 4) && met;
     met = Bench::CompareRuns(reporter, "RecordOnDevice", "AppendToVector", "Recording 100,000 commands", 3) && met;

@@ -351,11 +351,8 @@ BENCHMARK(BM_PlainCellWalk);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Bench::TimeReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     bool met = true;
     // Each case against its plain baseline, when both ran.
     const auto compare = [&](const char* name, const char* baseline, const char* text, double goal) {
