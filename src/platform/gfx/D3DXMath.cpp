@@ -301,4 +301,84 @@ uint32_t D3DXGetDeclVertexSize(const D3DVERTEXELEMENT9* elements, uint32_t strea
     return size;
 }
 
+
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q)
+{
+    const float x = q->x, y = q->y, z = q->z, w = q->w;
+    D3DXMatrixIdentity(out);
+    out->m[0][0] = 1 - 2 * (y * y + z * z);
+    out->m[0][1] = 2 * (x * y + z * w);
+    out->m[0][2] = 2 * (x * z - y * w);
+    out->m[1][0] = 2 * (x * y - z * w);
+    out->m[1][1] = 1 - 2 * (x * x + z * z);
+    out->m[1][2] = 2 * (y * z + x * w);
+    out->m[2][0] = 2 * (x * z + y * w);
+    out->m[2][1] = 2 * (y * z - x * w);
+    out->m[2][2] = 1 - 2 * (x * x + y * y);
+    return out;
+}
+
+HRESULT D3DXMatrixDecompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation,
+                            const D3DXMATRIX* m)
+{
+    float s[3];
+    for (int row = 0; row < 3; ++row) {
+        s[row] = std::sqrt(m->m[row][0] * m->m[row][0] + m->m[row][1] * m->m[row][1] + m->m[row][2] * m->m[row][2]);
+        if (!(s[row] > 0)) return D3DERR_INVALIDCALL;
+    }
+    float r[3][3];
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) r[row][col] = m->m[row][col] / s[row];
+    D3DXQUATERNION q;
+    const float trace = r[0][0] + r[1][1] + r[2][2];
+    if (trace > 0) {
+        const float k = std::sqrt(trace + 1) * 2;
+        q = {(r[1][2] - r[2][1]) / k, (r[2][0] - r[0][2]) / k, (r[0][1] - r[1][0]) / k, k / 4};
+    } else if (r[0][0] >= r[1][1] && r[0][0] >= r[2][2]) {
+        const float k = std::sqrt(1 + r[0][0] - r[1][1] - r[2][2]) * 2;
+        q = {k / 4, (r[0][1] + r[1][0]) / k, (r[2][0] + r[0][2]) / k, (r[1][2] - r[2][1]) / k};
+    } else if (r[1][1] >= r[2][2]) {
+        const float k = std::sqrt(1 + r[1][1] - r[0][0] - r[2][2]) * 2;
+        q = {(r[0][1] + r[1][0]) / k, k / 4, (r[1][2] + r[2][1]) / k, (r[2][0] - r[0][2]) / k};
+    } else {
+        const float k = std::sqrt(1 + r[2][2] - r[0][0] - r[1][1]) * 2;
+        q = {(r[2][0] + r[0][2]) / k, (r[1][2] + r[2][1]) / k, k / 4, (r[0][1] - r[1][0]) / k};
+    }
+    if (scale) *scale = {s[0], s[1], s[2]};
+    if (rotation) D3DXQuaternionNormalize(rotation, &q);
+    if (translation) *translation = {m->m[3][0], m->m[3][1], m->m[3][2]};
+    return D3D_OK;
+}
+
+D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q)
+{
+    const float length = std::sqrt(q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w);
+    if (!(length > 0)) {
+        *out = {};
+        return out;
+    }
+    *out = {q->x / length, q->y / length, q->z / length, q->w / length};
+    return out;
+}
+
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b, float t)
+{
+    D3DXQUATERNION to = *b;
+    float cosine = a->x * b->x + a->y * b->y + a->z * b->z + a->w * b->w;
+    if (cosine < 0) {
+        to = {-b->x, -b->y, -b->z, -b->w};
+        cosine = -cosine;
+    }
+    float wa = 1 - t, wb = t;
+    if (cosine < 0.9995f) {
+        const float angle = std::acos(cosine);
+        const float sine = std::sin(angle);
+        wa = std::sin((1 - t) * angle) / sine;
+        wb = std::sin(t * angle) / sine;
+    }
+    const D3DXQUATERNION mixed = {wa * a->x + wb * to.x, wa * a->y + wb * to.y, wa * a->z + wb * to.z,
+                                  wa * a->w + wb * to.w};
+    return D3DXQuaternionNormalize(out, &mixed);
+}
+
 }  // namespace Platform

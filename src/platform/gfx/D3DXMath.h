@@ -18,6 +18,11 @@ struct D3DXVECTOR3 {
 struct D3DXVECTOR4 {
     float x = 0, y = 0, z = 0, w = 0;
 };
+// A rotation as x, y, z (the axis times the sine of half the angle) and w (its cosine).
+struct D3DXQUATERNION {
+    float x = 0, y = 0, z = 0, w = 1;
+    bool operator==(const D3DXQUATERNION&) const = default;
+};
 struct D3DXMATRIX {
     float m[4][4] = {};
     bool operator==(const D3DXMATRIX&) const = default;
@@ -54,6 +59,17 @@ D3DXMATRIX* D3DXMatrixRotationY(D3DXMATRIX* out, float angle);
 D3DXMATRIX* D3DXMatrixRotationZ(D3DXMATRIX* out, float angle);
 // About the (normalised) axis, clockwise looking along it towards the origin.
 D3DXMATRIX* D3DXMatrixRotationAxis(D3DXMATRIX* out, const D3DXVECTOR3* axis, float angle);
+// The rotation matrix of a unit quaternion, for row vectors.
+D3DXMATRIX* D3DXMatrixRotationQuaternion(D3DXMATRIX* out, const D3DXQUATERNION* q);
+// Splits m into scale x rotation x translation. D3DERR_INVALIDCALL (outputs untouched)
+// when a row of the upper 3x3 has no length.
+HRESULT D3DXMatrixDecompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVECTOR3* translation,
+                            const D3DXMATRIX* m);
+// A zero quaternion becomes the identity.
+D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q);
+// Along the shorter arc from a (t = 0) to b (t = 1); the result is normalised.
+D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b, float t);
+
 // Left-handed: depth runs from 0 at zn to 1 at zf.
 D3DXMATRIX* D3DXMatrixPerspectiveFovLH(D3DXMATRIX* out, float fovY, float aspect, float zn, float zf);
 D3DXMATRIX* D3DXMatrixOrthoLH(D3DXMATRIX* out, float width, float height, float zn, float zf);
