@@ -1,6 +1,8 @@
 // Getters and device-event callbacks of textures, fonts and vertex declarations.
 #include "animation/GraphicsResources.h"
 
+#include "file/FileAccess.h"
+
 namespace Animation {
 
 namespace {
@@ -72,6 +74,24 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
     return Resource::GetOrLoad<Resource::ImageDetails>(manager, path, [&] {
         return std::make_unique<Resource::ImageDetails>(path, &manager, GetUiTexture);
     });
+}
+
+Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)
+{
+    return GetOrRegister<Mesh::AnimatedSkeleton>(path, SkeletonDeviceEvent, [&](GraphicsResourceManager& manager) {
+        const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+        return std::make_unique<Mesh::AnimatedSkeleton>(path, &manager, stream->Bytes());
+    });
+}
+
+Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path)
+{
+    return GetAnimatedSkeleton(std::wstring(path));
+}
+
+bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource*, Platform::Device*)
+{
+    return event != DeviceEventKind::ReloadQuery;
 }
 
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)

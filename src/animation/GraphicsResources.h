@@ -3,6 +3,7 @@
 // image details live in the default manager.
 #pragma once
 
+#include "Mesh/AnimatedSkeleton.h"
 #include "Resource/FontResource.h"
 #include "Resource/ImageDetails.h"
 #include "Resource/TextureResource.h"
@@ -23,8 +24,14 @@ Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key);
 Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
     const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup);
 Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& path);
+// Read from the content path (pack or disk). A missing file raises File::FileNotFound,
+// a bad one Resource::Exception; both are reported through the error callback first.
+Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
+Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path);
 
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// Skeletons hold no device objects: every event is known and nothing is reloaded.
+bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);
