@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_animated_skeleton PRIVATE dkr_Mesh)
