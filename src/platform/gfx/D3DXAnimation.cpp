@@ -248,30 +248,22 @@ HRESULT ID3DXAnimationController::SetTrackAnimationSet(uint32_t track, ID3DXKeyf
 
 HRESULT ID3DXAnimationController::SetTrackPosition(uint32_t track, double position)
 {
-    if (!TrackValid(track)) return D3DERR_INVALIDCALL;
-    tracks_[track].desc.Position = position;
-    return D3D_OK;
+    return ChangeTrack(track, [&](D3DXTRACK_DESC& desc) { desc.Position = position; });
 }
 
 HRESULT ID3DXAnimationController::SetTrackSpeed(uint32_t track, float speed)
 {
-    if (!TrackValid(track)) return D3DERR_INVALIDCALL;
-    tracks_[track].desc.Speed = speed;
-    return D3D_OK;
+    return ChangeTrack(track, [&](D3DXTRACK_DESC& desc) { desc.Speed = speed; });
 }
 
 HRESULT ID3DXAnimationController::SetTrackWeight(uint32_t track, float weight)
 {
-    if (!TrackValid(track)) return D3DERR_INVALIDCALL;
-    tracks_[track].desc.Weight = weight;
-    return D3D_OK;
+    return ChangeTrack(track, [&](D3DXTRACK_DESC& desc) { desc.Weight = weight; });
 }
 
 HRESULT ID3DXAnimationController::SetTrackEnable(uint32_t track, bool enable)
 {
-    if (!TrackValid(track)) return D3DERR_INVALIDCALL;
-    tracks_[track].desc.Enable = enable;
-    return D3D_OK;
+    return ChangeTrack(track, [&](D3DXTRACK_DESC& desc) { desc.Enable = enable; });
 }
 
 HRESULT ID3DXAnimationController::GetTrackDesc(uint32_t track, D3DXTRACK_DESC* desc) const

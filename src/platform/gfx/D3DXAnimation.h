@@ -146,6 +146,12 @@ private:
         float from = 0;
     };
     bool TrackValid(uint32_t track) const { return track < tracks_.size(); }
+    template <class Change> HRESULT ChangeTrack(uint32_t track, Change&& change)
+    {
+        if (!TrackValid(track)) return D3DERR_INVALIDCALL;
+        change(tracks_[track].desc);
+        return D3D_OK;
+    }
     void RunEvents();
     void WriteOutputs();
 
