@@ -126,6 +126,22 @@ constexpr uint32_t D3DRS_ZWRITEENABLE = 14;
 constexpr uint32_t D3DRS_ALPHABLENDENABLE = 27;
 constexpr uint32_t D3DRS_CULLMODE = 22;
 
+// Sampler states, texture filters and the first vertex-texture sampler.
+constexpr uint32_t D3DSAMP_ADDRESSU = 1;
+constexpr uint32_t D3DSAMP_ADDRESSV = 2;
+constexpr uint32_t D3DSAMP_MAGFILTER = 5;
+constexpr uint32_t D3DSAMP_MINFILTER = 6;
+constexpr uint32_t D3DSAMP_MIPFILTER = 7;
+constexpr uint32_t D3DSAMP_MIPMAPLODBIAS = 8;
+constexpr uint32_t D3DSAMP_MAXANISOTROPY = 10;
+constexpr uint32_t D3DSAMP_SRGBTEXTURE = 11;
+constexpr uint32_t D3DTEXF_NONE = 0;
+constexpr uint32_t D3DTEXF_POINT = 1;
+constexpr uint32_t D3DTEXF_LINEAR = 2;
+constexpr uint32_t D3DTEXF_ANISOTROPIC = 3;
+constexpr uint32_t D3DTADDRESS_WRAP = 1;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
+
 struct D3DLOCKED_RECT {
     int32_t Pitch = 0;
     void* pBits = nullptr;
