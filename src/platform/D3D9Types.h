@@ -141,6 +141,8 @@ constexpr uint32_t D3DTEXF_LINEAR = 2;
 constexpr uint32_t D3DTEXF_ANISOTROPIC = 3;
 constexpr uint32_t D3DTADDRESS_WRAP = 1;
 constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
+constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
 
 struct D3DLOCKED_RECT {
     int32_t Pitch = 0;

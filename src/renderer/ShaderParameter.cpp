@@ -85,6 +85,60 @@ void WriteFloats(uint8_t*& cursor, std::initializer_list<float> values)
     }
 }
 
+void ApplySampler(DrawContext& context, ShaderParameterId id, const SamplerSettings& settings,
+                  Platform::IDirect3DBaseTexture9* texture)
+{
+    const Shaders::ShaderProgram* program = Program(context);
+    if (program == nullptr || context.device == nullptr) return;
+    Platform::Device& device = *context.device;
+    const auto index = static_cast<size_t>(id);
+    using namespace Platform;
+    if (auto handle = program->VertexHandle(index); handle != nullptr && program->vertexConstants != nullptr) {
+        const int32_t register_ = program->vertexConstants->GetSamplerIndex(handle);
+        if (register_ >= 0) {
+            const uint32_t sampler = uint32_t(register_) + D3DVERTEXTEXTURESAMPLER0;
+            device.SetTexture(sampler, texture);
+            device.SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+            device.SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, 0);
+            device.SetSamplerState(sampler, D3DSAMP_ADDRESSU, settings.addressU);
+            device.SetSamplerState(sampler, D3DSAMP_ADDRESSV, settings.addressV);
+        }
+    }
+    if (auto handle = program->PixelHandle(index); handle != nullptr && program->pixelConstants != nullptr) {
+        const int32_t register_ = program->pixelConstants->GetSamplerIndex(handle);
+        if (register_ < 0) return;
+        const auto sampler = uint32_t(register_);
+        const int32_t level = context.displaySettings != nullptr ? context.displaySettings->textureFiltering : 0;
+        device.SetTexture(sampler, texture);
+        device.SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
+        if (settings.filter == 3) {
+            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            if (level >= 2) {
+                device.SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, uint32_t(level));
+                device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+            } else {
+                device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+            }
+        } else if (settings.filter == 9) {
+            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+            device.SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, uint32_t(std::max(level, 2)));
+            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
+        } else {
+            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, settings.filter);
+            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, settings.filter);
+        }
+        device.SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, settings.srgb ? 1 : 0);
+        device.SetSamplerState(sampler, D3DSAMP_ADDRESSU, settings.addressU);
+        device.SetSamplerState(sampler, D3DSAMP_ADDRESSV, settings.addressV);
+        const float bias = -0.5f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &bias, sizeof bits);
+        device.SetSamplerState(sampler, D3DSAMP_MIPMAPLODBIAS, bits);
+    }
+}
+
 }  // namespace
 
 std::span<const std::string_view> ShaderParameterNames() { return kNames; }
@@ -174,55 +228,21 @@ bool BoolParameter::Equal(const ShaderParameter& other) const { return value == 
 
 void DeviceTextureParameter::Apply(DrawContext& context, ShaderParameterId id) const
 {
-    const Shaders::ShaderProgram* program = Program(context);
-    if (program == nullptr || context.device == nullptr) return;
-    Platform::Device& device = *context.device;
-    const auto index = static_cast<size_t>(id);
-    using namespace Platform;
-    if (auto handle = program->VertexHandle(index); handle != nullptr && program->vertexConstants != nullptr) {
-        const int32_t register_ = program->vertexConstants->GetSamplerIndex(handle);
-        if (register_ >= 0) {
-            const uint32_t sampler = uint32_t(register_) + D3DVERTEXTEXTURESAMPLER0;
-            device.SetTexture(sampler, texture);
-            device.SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
-            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_POINT);
-            device.SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, 0);
-            device.SetSamplerState(sampler, D3DSAMP_ADDRESSU, addressU);
-            device.SetSamplerState(sampler, D3DSAMP_ADDRESSV, addressV);
-        }
-    }
-    if (auto handle = program->PixelHandle(index); handle != nullptr && program->pixelConstants != nullptr) {
-        const int32_t register_ = program->pixelConstants->GetSamplerIndex(handle);
-        if (register_ < 0) return;
-        const auto sampler = uint32_t(register_);
-        const int32_t level = context.displaySettings != nullptr ? context.displaySettings->textureFiltering : 0;
-        device.SetTexture(sampler, texture);
-        device.SetSamplerState(sampler, D3DSAMP_MIPFILTER, D3DTEXF_LINEAR);
-        if (filter == 3) {
-            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-            if (level >= 2) {
-                device.SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, uint32_t(level));
-                device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
-            } else {
-                device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-            }
-        } else if (filter == 9) {
-            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-            device.SetSamplerState(sampler, D3DSAMP_MAXANISOTROPY, uint32_t(std::max(level, 2)));
-            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC);
-        } else {
-            device.SetSamplerState(sampler, D3DSAMP_MAGFILTER, filter);
-            device.SetSamplerState(sampler, D3DSAMP_MINFILTER, filter);
-        }
-        device.SetSamplerState(sampler, D3DSAMP_SRGBTEXTURE, srgb ? 1 : 0);
-        device.SetSamplerState(sampler, D3DSAMP_ADDRESSU, addressU);
-        device.SetSamplerState(sampler, D3DSAMP_ADDRESSV, addressV);
-        const float bias = -0.5f;
-        uint32_t bits = 0;
-        std::memcpy(&bits, &bias, sizeof bits);
-        device.SetSamplerState(sampler, D3DSAMP_MIPMAPLODBIAS, bits);
-    }
+    ApplySampler(context, id, sampler, texture);
+}
+
+void TextureParameter::Apply(DrawContext& context, ShaderParameterId id) const
+{
+    if (texture) ApplySampler(context, id, sampler, texture->Texture());
+}
+
+bool TextureParameter::Less(const ShaderParameter& other) const
+{
+    return std::less<const void*>{}(texture.Get(), Same<TextureParameter>(other).texture.Get());
+}
+bool TextureParameter::Equal(const ShaderParameter& other) const
+{
+    return texture.Get() == Same<TextureParameter>(other).texture.Get();
 }
 
 bool DeviceTextureParameter::Less(const ShaderParameter& other) const
@@ -253,6 +273,13 @@ void SavedRenderStateParameter::Apply(DrawContext& context, ShaderParameterId) c
     if (context.device == nullptr) return;
     context.device->GetRenderState(state, &savedValue);
     context.device->SetRenderState(state, value);
+}
+
+void TranslucentRenderStateParameter::Apply(DrawContext& context, ShaderParameterId) const
+{
+    if (context.device == nullptr) return;
+    context.device->GetRenderState(state, &savedValue);
+    if (context.description != nullptr && context.description->blendMode > 3) context.device->SetRenderState(state, value);
 }
 
 void IndexBufferParameter::Apply(DrawContext& context, ShaderParameterId) const
@@ -289,6 +316,61 @@ bool VertexBufferParameter::Less(const ShaderParameter& other) const
 bool VertexBufferParameter::Equal(const ShaderParameter& other) const
 {
     return vertexBuffer == Same<VertexBufferParameter>(other).vertexBuffer;
+}
+
+void MatrixArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
+{
+    const Shaders::ShaderProgram* program = Program(context);
+    if (program == nullptr || program->vertexConstants == nullptr) return;
+    if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
+        program->vertexConstants->SetMatrixArray(context.device, handle, matrices, count);
+}
+bool MatrixArrayParameter::Less(const ShaderParameter& other) const
+{
+    return std::less<const void*>{}(matrices, Same<MatrixArrayParameter>(other).matrices);
+}
+bool MatrixArrayParameter::Equal(const ShaderParameter& other) const
+{
+    return matrices == Same<MatrixArrayParameter>(other).matrices;
+}
+
+void VectorArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
+{
+    const Shaders::ShaderProgram* program = Program(context);
+    if (program == nullptr || program->vertexConstants == nullptr) return;
+    if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
+        program->vertexConstants->SetVectorArray(context.device, handle, vectors, count);
+}
+bool VectorArrayParameter::Less(const ShaderParameter& other) const
+{
+    return std::less<const void*>{}(vectors, Same<VectorArrayParameter>(other).vectors);
+}
+bool VectorArrayParameter::Equal(const ShaderParameter& other) const
+{
+    return vectors == Same<VectorArrayParameter>(other).vectors;
+}
+
+void VertexDeclarationParameter::Apply(DrawContext& context, ShaderParameterId) const
+{
+    if (!layout) return;
+    if (context.device != nullptr) context.device->SetVertexDeclaration(layout->Declaration());
+    context.vertexStride = layout->VertexSize();
+}
+bool VertexDeclarationParameter::Less(const ShaderParameter& other) const
+{
+    return std::less<const void*>{}(layout.Get(), Same<VertexDeclarationParameter>(other).layout.Get());
+}
+bool VertexDeclarationParameter::Equal(const ShaderParameter& other) const
+{
+    return layout.Get() == Same<VertexDeclarationParameter>(other).layout.Get();
+}
+
+void InstanceBufferParameter::Apply(DrawContext& context, ShaderParameterId) const
+{
+    if (context.device == nullptr) return;
+    const uint32_t stride = context.description != nullptr ? context.description->instanceStride : 0;
+    context.device->SetStreamSource(1, instanceBuffer, byteOffset, stride);
+    context.device->SetStreamSourceFreq(0, Platform::D3DSTREAMSOURCE_INDEXEDDATA | instanceCount);
 }
 
 void PerformDrawParameter::Apply(DrawContext& context, ShaderParameterId) const

@@ -6,8 +6,11 @@
 #include "platform/Device.h"
 #include "platform/DeviceResources.h"
 #include "platform/gfx/D3DXMath.h"
+#include "Resource/TextureResource.h"
+#include "Resource/VertexDeclarationResource.h"
 #include "settings/DisplaySettings.h"
 #include "shaders/ShaderProgram.h"
+#include "shaders/ShaderProgramDescription.h"
 
 #include <array>
 #include <cstdint>
@@ -43,8 +46,8 @@ std::string_view ShaderParameterName(ShaderParameterId id);
 std::string_view InstanceInputName(ShaderParameterId id);
 
 // The state one pass over a render-list range threads through every Apply. Not built
-// yet: the program library, the scene's parameter list and the current program
-// description, which arrive with program composition.
+// yet: the program library and the scene's parameter list, which arrive with program
+// composition.
 struct DrawContext {
     uint32_t primitiveCount = 0;
     uint32_t vertexCount = 0;
@@ -57,6 +60,7 @@ struct DrawContext {
     bool programReady = false;
     const Settings::DisplaySettings* displaySettings = nullptr;  // its texture filtering is the anisotropy level
     uint32_t drawCount = 0;
+    const Shaders::ShaderProgramDescription* description = nullptr;
     const Shaders::ShaderProgram* program = nullptr;
 };
 
@@ -122,15 +126,32 @@ public:
     bool Equal(const ShaderParameter& other) const override;
 };
 
-// A texture the parameter does not own (render targets, generated textures), with
-// its sampler settings. Filter 3 is anisotropic when the display's level is 2 or
-// more, 9 always anisotropic (at least 2); other values are device filters.
-class DeviceTextureParameter : public ShaderParameter {
-public:
+// Sampler settings of the texture kinds. Filter 3 is anisotropic when the display's
+// level is 2 or more, 9 always anisotropic (at least 2); other values are device filters.
+struct SamplerSettings {
     bool srgb = true;
     uint32_t filter = Platform::D3DTEXF_LINEAR;
     uint32_t addressU = Platform::D3DTADDRESS_WRAP;
     uint32_t addressV = Platform::D3DTADDRESS_WRAP;
+};
+
+// A loaded texture held by a counted handle (copies take another count); without one
+// nothing is set and the previous binding stays.
+class TextureParameter : public ShaderParameter {
+public:
+    SamplerSettings sampler;
+    Resource::Handle<Resource::TextureResource> texture;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+    // By the texture resource, so equal textures batch.
+    bool Less(const ShaderParameter& other) const override;
+    bool Equal(const ShaderParameter& other) const override;
+};
+
+// A texture the parameter does not own (render targets, generated textures), with
+// its sampler settings.
+class DeviceTextureParameter : public ShaderParameter {
+public:
+    SamplerSettings sampler;
     Platform::IDirect3DBaseTexture9* texture = nullptr;
     void Apply(DrawContext& context, ShaderParameterId id) const override;
     bool Less(const ShaderParameter& other) const override;
@@ -156,6 +177,15 @@ public:
     void Apply(DrawContext& context, ShaderParameterId id) const override;
 };
 
+// Keeps the device's value, and sets its own only under programs that blend
+// (blend mode above 3).
+class TranslucentRenderStateParameter : public RenderStateParameter {
+public:
+    using RenderStateParameter::RenderStateParameter;
+    mutable uint32_t savedValue = 0;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+};
+
 class IndexBufferParameter : public ShaderParameter {
 public:
     Platform::IDirect3DIndexBuffer9* indexBuffer = nullptr;
@@ -169,6 +199,13 @@ public:
     bool Equal(const ShaderParameter& other) const override;
 };
 
+// Geometry rebuilt per object (trails, particles): never equal to another.
+class IdentityIndexBufferParameter : public IndexBufferParameter {
+public:
+    bool Less(const ShaderParameter& other) const override { return ShaderParameter::Less(other); }
+    bool Equal(const ShaderParameter& other) const override { return this == &other; }
+};
+
 class VertexBufferParameter : public ShaderParameter {
 public:
     Platform::IDirect3DVertexBuffer9* vertexBuffer = nullptr;
@@ -176,6 +213,44 @@ public:
     void Apply(DrawContext& context, ShaderParameterId id) const override;
     bool Less(const ShaderParameter& other) const override;
     bool Equal(const ShaderParameter& other) const override;
+};
+
+// Arrays go to the vertex stage only; compared by the array pointer.
+class MatrixArrayParameter : public ShaderParameter {
+public:
+    const Platform::D3DXMATRIX* matrices = nullptr;
+    uint32_t count = 0;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+    bool Less(const ShaderParameter& other) const override;
+    bool Equal(const ShaderParameter& other) const override;
+};
+
+class VectorArrayParameter : public ShaderParameter {
+public:
+    const Platform::D3DXVECTOR4* vectors = nullptr;
+    uint32_t count = 0;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+    bool Less(const ShaderParameter& other) const override;
+    bool Equal(const ShaderParameter& other) const override;
+};
+
+// Binds the layout's declaration and makes its vertex size the context's stride.
+class VertexDeclarationParameter : public ShaderParameter {
+public:
+    Resource::Handle<Resource::VertexDeclarationResource> layout;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+    bool Less(const ShaderParameter& other) const override;
+    bool Equal(const ShaderParameter& other) const override;
+};
+
+// The instance stream of a batch: stream 1 at the offset with the description's
+// instance stride, stream 0 drawn that many times.
+class InstanceBufferParameter : public ShaderParameter {
+public:
+    uint32_t instanceCount = 0;
+    Platform::IDirect3DVertexBuffer9* instanceBuffer = nullptr;
+    uint32_t byteOffset = 0;
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
 };
 
 // Issues the draw from the context, only with a ready program and primitives to draw.

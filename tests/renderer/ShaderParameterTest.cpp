@@ -138,8 +138,8 @@ TEST(ShaderParameters, PixelSamplerFilteringFollowsTheAnisotropyLevel)
         settings.textureFiltering = c.level;
         DrawContext context{.device = &device, .displaySettings = &settings, .program = &test.program};
         DeviceTextureParameter texture;
-        texture.filter = c.filter;
-        texture.srgb = true;
+        texture.sampler.filter = c.filter;
+        texture.sampler.srgb = true;
         texture.Apply(context, 1);
         EXPECT_EQ(SamplerState(device, 5, D3DSAMP_MINFILTER), c.minFilter) << c.filter << " " << c.level;
         EXPECT_EQ(SamplerState(device, 5, D3DSAMP_MAXANISOTROPY), c.maxAnisotropy) << c.filter << " " << c.level;
@@ -157,9 +157,9 @@ TEST(ShaderParameters, VertexSamplersArePointFilteredWithoutSrgb)
     Device device;
     DrawContext context{.device = &device, .program = &test.program};
     DeviceTextureParameter texture;
-    texture.filter = 9;
-    texture.srgb = true;
-    texture.addressU = 3;
+    texture.sampler.filter = 9;
+    texture.sampler.srgb = true;
+    texture.sampler.addressU = 3;
     texture.Apply(context, 90);
     const uint32_t sampler = D3DVERTEXTEXTURESAMPLER0 + 2;
     for (uint32_t type : {D3DSAMP_MIPFILTER, D3DSAMP_MAGFILTER, D3DSAMP_MINFILTER})
@@ -288,4 +288,62 @@ TEST(ShaderParameters, RenderStatesAndDrawsGoThroughTheContext)
             EXPECT_EQ(device.Stream().back(), (Record{Command::DrawIndexedPrimitive, D3DPT_TRIANGLELIST, 0, 0, 12, 6, 4}));
         }
     }
+}
+
+TEST(ShaderParameters, TranslucentStatesChangeOnlyUnderBlendingPrograms)
+{
+    struct Case {
+        uint8_t blendMode;
+        uint32_t after;
+    } cases[] = {{3, 1}, {4, 0}, {7, 0}};
+    for (const Case& c : cases) {
+        Device device;
+        device.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+        Shaders::ShaderProgramDescription description;
+        description.blendMode = c.blendMode;
+        DrawContext context{.device = &device, .description = &description};
+        TranslucentRenderStateParameter parameter(D3DRS_ZWRITEENABLE, 0);
+        parameter.Apply(context, RENDER_STATE_CHANGE);
+        EXPECT_EQ(parameter.savedValue, 1u) << int(c.blendMode);
+        EXPECT_EQ(device.RenderState(D3DRS_ZWRITEENABLE), c.after) << int(c.blendMode);
+    }
+}
+
+TEST(ShaderParameters, ArraysTexturesAndInstanceStreams)
+{
+    TestProgram test({MakeConstant("animation_palette", D3DXRS_FLOAT4, 20, 6, D3DXPC_MATRIX_ROWS),
+                      MakeConstant("basic_texture_map", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT)},
+                     {MakeConstant("animation_palette", D3DXRS_FLOAT4, 0, 6, D3DXPC_MATRIX_ROWS),
+                      MakeConstant("basic_texture_map", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT)});
+    Device device;
+    Shaders::ShaderProgramDescription description;
+    description.instanceStride = 68;
+    DrawContext context{.device = &device, .description = &description, .program = &test.program};
+
+    // Three four-row matrices into a constant of 6 registers: only the vertex stage,
+    // and never past the constant's registers.
+    D3DXMATRIX palette[3];
+    for (int i = 0; i < 3; ++i) palette[i].m[0][0] = float(i + 1);
+    MatrixArrayParameter bones;
+    bones.matrices = palette;
+    bones.count = 3;
+    bones.Apply(context, 92);
+    ASSERT_EQ(device.Stream().size(), 1u);
+    EXPECT_EQ(device.Stream()[0].command, Command::SetVertexShaderConstantF);
+    EXPECT_EQ(device.Stream()[0].a, 20u);
+    EXPECT_EQ(device.Stream()[0].b, 6u);
+
+    // A texture parameter with no texture leaves the binding alone.
+    device.ClearStream();
+    TextureParameter empty;
+    empty.Apply(context, 1);
+    EXPECT_TRUE(device.Stream().empty());
+
+    InstanceBufferParameter instances;
+    instances.instanceCount = 9;
+    instances.byteOffset = 136;
+    instances.Apply(context, INSTANCING_DATA);
+    ASSERT_EQ(device.Stream().size(), 2u);
+    EXPECT_EQ(device.Stream()[0], (Record{Command::SetStreamSource, 1, 136, 68}));
+    EXPECT_EQ(device.Stream()[1], (Record{Command::SetStreamSourceFreq, 0, D3DSTREAMSOURCE_INDEXEDDATA | 9}));
 }
