@@ -61,12 +61,12 @@ constexpr std::array<std::string_view, kShaderParameterCount> kNames = {
     "VERTEX_DECLARATION", "CHANGE_DRAW_CALL_TYPE", "PERFORM_DRAW",
 };
 
-const Shaders::ShaderProgram* Program(const DrawContext& context) { return context.program; }
+const ShaderProgram* Program(const DrawContext& context) { return context.program; }
 
 // Runs `set` for the vertex then the pixel constant of the id, where declared.
 template <class Set> void OnBothStages(const DrawContext& context, ShaderParameterId id, Set set)
 {
-    const Shaders::ShaderProgram* program = Program(context);
+    const ShaderProgram* program = Program(context);
     if (program == nullptr) return;
     const auto index = static_cast<size_t>(id);
     if (auto handle = program->VertexHandle(index); handle != nullptr && program->vertexConstants != nullptr)
@@ -88,7 +88,7 @@ void WriteFloats(uint8_t*& cursor, std::initializer_list<float> values)
 void ApplySampler(DrawContext& context, ShaderParameterId id, const SamplerSettings& settings,
                   Platform::IDirect3DBaseTexture9* texture)
 {
-    const Shaders::ShaderProgram* program = Program(context);
+    const ShaderProgram* program = Program(context);
     if (program == nullptr || context.device == nullptr) return;
     Platform::Device& device = *context.device;
     const auto index = static_cast<size_t>(id);
@@ -320,7 +320,7 @@ bool VertexBufferParameter::Equal(const ShaderParameter& other) const
 
 void MatrixArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
 {
-    const Shaders::ShaderProgram* program = Program(context);
+    const ShaderProgram* program = Program(context);
     if (program == nullptr || program->vertexConstants == nullptr) return;
     if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
         program->vertexConstants->SetMatrixArray(context.device, handle, matrices, count);
@@ -336,7 +336,7 @@ bool MatrixArrayParameter::Equal(const ShaderParameter& other) const
 
 void VectorArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
 {
-    const Shaders::ShaderProgram* program = Program(context);
+    const ShaderProgram* program = Program(context);
     if (program == nullptr || program->vertexConstants == nullptr) return;
     if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
         program->vertexConstants->SetVectorArray(context.device, handle, vectors, count);

@@ -60,8 +60,8 @@ struct DrawContext {
     bool programReady = false;
     const Settings::DisplaySettings* displaySettings = nullptr;  // its texture filtering is the anisotropy level
     uint32_t drawCount = 0;
-    const Shaders::ShaderProgramDescription* description = nullptr;
-    const Shaders::ShaderProgram* program = nullptr;
+    const ShaderProgramDescription* description = nullptr;
+    const ShaderProgram* program = nullptr;
 };
 
 class ShaderParameter {

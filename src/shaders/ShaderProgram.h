@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace Shaders {
+namespace Renderer {
 
 struct ShaderProgram {
     Platform::ID3DXConstantTable* vertexConstants = nullptr;
@@ -33,4 +33,4 @@ struct ShaderProgram {
     Platform::D3DXHANDLE PixelHandle(size_t id) const { return id < pixelHandles.size() ? pixelHandles[id] : nullptr; }
 };
 
-}  // namespace Shaders
+}  // namespace Renderer

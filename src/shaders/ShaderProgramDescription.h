@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace Shaders {
+namespace Renderer {
 
 struct ShaderProgramDescription {
     uint8_t blendMode = 1;
@@ -12,4 +12,4 @@ struct ShaderProgramDescription {
     uint32_t instanceStride = 0;
 };
 
-}  // namespace Shaders
+}  // namespace Renderer

@@ -31,7 +31,7 @@ ID3DXConstantTable::Constant MakeConstant(std::string name, D3DXREGISTER_SET set
 struct TestProgram {
     ID3DXConstantTable vertex;
     ID3DXConstantTable pixel;
-    Shaders::ShaderProgram program;
+    ShaderProgram program;
     TestProgram(std::vector<ID3DXConstantTable::Constant> vs, std::vector<ID3DXConstantTable::Constant> ps)
         : vertex(*FindShaderProfile("vs_3_0"), std::move(vs)), pixel(*FindShaderProfile("ps_3_0"), std::move(ps))
     {
@@ -299,7 +299,7 @@ TEST(ShaderParameters, TranslucentStatesChangeOnlyUnderBlendingPrograms)
     for (const Case& c : cases) {
         Device device;
         device.SetRenderState(D3DRS_ZWRITEENABLE, 1);
-        Shaders::ShaderProgramDescription description;
+        ShaderProgramDescription description;
         description.blendMode = c.blendMode;
         DrawContext context{.device = &device, .description = &description};
         TranslucentRenderStateParameter parameter(D3DRS_ZWRITEENABLE, 0);
@@ -316,7 +316,7 @@ TEST(ShaderParameters, ArraysTexturesAndInstanceStreams)
                      {MakeConstant("animation_palette", D3DXRS_FLOAT4, 0, 6, D3DXPC_MATRIX_ROWS),
                       MakeConstant("basic_texture_map", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT)});
     Device device;
-    Shaders::ShaderProgramDescription description;
+    ShaderProgramDescription description;
     description.instanceStride = 68;
     DrawContext context{.device = &device, .description = &description, .program = &test.program};
 
