@@ -125,6 +125,38 @@ constexpr uint32_t D3DRS_ZENABLE = 7;
 constexpr uint32_t D3DRS_ZWRITEENABLE = 14;
 constexpr uint32_t D3DRS_ALPHABLENDENABLE = 27;
 constexpr uint32_t D3DRS_CULLMODE = 22;
+constexpr uint32_t D3DRS_ALPHATESTENABLE = 15;
+constexpr uint32_t D3DRS_SRCBLEND = 19;
+constexpr uint32_t D3DRS_DESTBLEND = 20;
+constexpr uint32_t D3DRS_ALPHAREF = 24;
+constexpr uint32_t D3DRS_ALPHAFUNC = 25;
+constexpr uint32_t D3DRS_BLENDOP = 171;
+constexpr uint32_t D3DBLEND_ZERO = 1;
+constexpr uint32_t D3DBLEND_ONE = 2;
+constexpr uint32_t D3DBLEND_SRCCOLOR = 3;
+constexpr uint32_t D3DBLEND_SRCALPHA = 5;
+constexpr uint32_t D3DBLEND_INVSRCALPHA = 6;
+constexpr uint32_t D3DBLENDOP_ADD = 1;
+constexpr uint32_t D3DBLENDOP_REVSUBTRACT = 3;
+constexpr uint32_t D3DCMP_GREATEREQUAL = 7;
+
+// Sampler states, texture filters and the first vertex-texture sampler.
+constexpr uint32_t D3DSAMP_ADDRESSU = 1;
+constexpr uint32_t D3DSAMP_ADDRESSV = 2;
+constexpr uint32_t D3DSAMP_MAGFILTER = 5;
+constexpr uint32_t D3DSAMP_MINFILTER = 6;
+constexpr uint32_t D3DSAMP_MIPFILTER = 7;
+constexpr uint32_t D3DSAMP_MIPMAPLODBIAS = 8;
+constexpr uint32_t D3DSAMP_MAXANISOTROPY = 10;
+constexpr uint32_t D3DSAMP_SRGBTEXTURE = 11;
+constexpr uint32_t D3DTEXF_NONE = 0;
+constexpr uint32_t D3DTEXF_POINT = 1;
+constexpr uint32_t D3DTEXF_LINEAR = 2;
+constexpr uint32_t D3DTEXF_ANISOTROPIC = 3;
+constexpr uint32_t D3DTADDRESS_WRAP = 1;
+constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
+constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
+constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;
 
 struct D3DLOCKED_RECT {
     int32_t Pitch = 0;

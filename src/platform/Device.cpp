@@ -376,6 +376,13 @@ HRESULT Device::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer,
     return S_OK;
 }
 
+HRESULT Device::SetStreamSourceFreq(uint32_t stream, uint32_t divider)
+{
+    if (stream >= caps_.MaxStreams) return D3DERR_INVALIDCALL;
+    Append(Command::SetStreamSourceFreq, stream, divider);
+    return S_OK;
+}
+
 HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer)
 {
     Append(Command::SetIndices, 0, 0, 0, 0, 0, 0, buffer ? buffer->Id() : 0);

@@ -104,6 +104,7 @@ enum class Command : uint8_t {
     EndScene,
     DrawPrimitive,         // a type, b start vertex, c primitive count
     DrawIndexedPrimitive,  // a type, b base vertex, c min index, d vertices, e start index, f primitives
+    SetStreamSourceFreq,   // a stream, b divider
 };
 struct Record {
     Command command;
@@ -170,6 +171,8 @@ public:
     HRESULT SetTexture(uint32_t stage, IDirect3DBaseTexture9* texture);
     HRESULT SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* buffer, uint32_t offset, uint32_t stride);
     HRESULT SetIndices(IDirect3DIndexBuffer9* buffer);
+    // The divider of a stream: D3DSTREAMSOURCE_INDEXEDDATA or _INSTANCEDATA with a count, or 1.
+    HRESULT SetStreamSourceFreq(uint32_t stream, uint32_t divider);
     HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration);
     HRESULT SetVertexShader(IDirect3DVertexShader9* shader);
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader);

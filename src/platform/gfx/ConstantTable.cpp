@@ -2,6 +2,7 @@
 #include "platform/gfx/ConstantTable.h"
 
 #include "platform/Bytes.h"
+#include "platform/Device.h"
 
 #include <algorithm>
 #include <cstring>
@@ -85,6 +86,78 @@ int32_t ID3DXConstantTable::GetSamplerIndex(D3DXHANDLE constant) const
     const Constant* c = FromHandle(constant);
     if (c == nullptr || c->desc.RegisterSet != D3DXRS_SAMPLER) return -1;
     return static_cast<int32_t>(c->desc.RegisterIndex);
+}
+
+const ID3DXConstantTable::Constant* ID3DXConstantTable::FloatConstant(Device* device, D3DXHANDLE handle) const
+{
+    if (device == nullptr) return nullptr;
+    const Constant* c = FromHandle(handle);
+    if (c == nullptr || c->desc.RegisterSet != D3DXRS_FLOAT4) return nullptr;
+    return c;
+}
+
+HRESULT ID3DXConstantTable::WriteRegisters(Device& device, const Constant& constant, const float* values,
+                                           uint32_t registers) const
+{
+    registers = std::min(registers, constant.desc.RegisterCount);
+    if (registers == 0) return S_OK;
+    const uint32_t start = constant.desc.RegisterIndex;
+    return profile_->pixel ? device.SetPixelShaderConstantF(start, values, registers)
+                           : device.SetVertexShaderConstantF(start, values, registers);
+}
+
+HRESULT ID3DXConstantTable::SetFloat(Device* device, D3DXHANDLE constant, float value) const
+{
+    const Constant* c = FloatConstant(device, constant);
+    if (c == nullptr) return D3DERR_INVALIDCALL;
+    const float registers[4] = {value, 0.0f, 0.0f, 0.0f};
+    return WriteRegisters(*device, *c, registers, 1);
+}
+
+HRESULT ID3DXConstantTable::SetBool(Device* device, D3DXHANDLE constant, bool value) const
+{
+    return SetFloat(device, constant, value ? 1.0f : 0.0f);
+}
+
+HRESULT ID3DXConstantTable::SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* value) const
+{
+    if (value == nullptr) return D3DERR_INVALIDCALL;
+    return SetVectorArray(device, constant, value, 1);
+}
+
+HRESULT ID3DXConstantTable::SetVectorArray(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* values,
+                                           uint32_t count) const
+{
+    const Constant* c = FloatConstant(device, constant);
+    if (c == nullptr || (values == nullptr && count != 0)) return D3DERR_INVALIDCALL;
+    std::vector<float> registers;
+    registers.reserve(size_t(count) * 4);
+    for (uint32_t i = 0; i < count; ++i) registers.insert(registers.end(), {values[i].x, values[i].y, values[i].z, values[i].w});
+    return WriteRegisters(*device, *c, registers.data(), count);
+}
+
+HRESULT ID3DXConstantTable::SetMatrix(Device* device, D3DXHANDLE constant, const D3DXMATRIX* value) const
+{
+    if (value == nullptr) return D3DERR_INVALIDCALL;
+    return SetMatrixArray(device, constant, value, 1);
+}
+
+HRESULT ID3DXConstantTable::SetMatrixArray(Device* device, D3DXHANDLE constant, const D3DXMATRIX* values,
+                                           uint32_t count) const
+{
+    const Constant* c = FloatConstant(device, constant);
+    if (c == nullptr || (values == nullptr && count != 0)) return D3DERR_INVALIDCALL;
+    // Registers per matrix: the constant's rows (row class) or columns (column class).
+    const bool columns = c->desc.Class == D3DXPC_MATRIX_COLUMNS;
+    const uint32_t perMatrix = std::clamp<uint32_t>(columns ? c->desc.Columns : c->desc.Rows, 1, 4);
+    std::vector<float> registers;
+    registers.reserve(size_t(count) * perMatrix * 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        for (uint32_t r = 0; r < perMatrix; ++r) {
+            for (uint32_t k = 0; k < 4; ++k) registers.push_back(columns ? values[i].m[k][r] : values[i].m[r][k]);
+        }
+    }
+    return WriteRegisters(*device, *c, registers.data(), count * perMatrix);
 }
 
 std::vector<uint8_t> EncodeShaderBlob(const ShaderBlob& blob)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/D3D9Types.h"
+#include "platform/gfx/D3DXMath.h"
 #include "platform/Unknown.h"
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 #include <vector>
 
 namespace Platform {
+
+class Device;
 
 enum D3DXREGISTER_SET : uint32_t {
     D3DXRS_BOOL = 0,
@@ -95,11 +98,27 @@ public:
     // The sampler register of a sampler constant; -1 for any other handle.
     int32_t GetSamplerIndex(D3DXHANDLE constant) const;
 
+    // Value setters: write the constant's registers on the device, the vertex or the
+    // pixel set by the table's profile. Only float registers are recorded so far: a
+    // constant in the bool or integer set answers D3DERR_INVALIDCALL, as does a null
+    // device, a handle of another table or a sampler. Nothing is written past the
+    // constant's own registers. Matrices go as the constant's class asks (rows or
+    // columns per register); a bool goes as 0 or 1 in the register's first float.
+    HRESULT SetFloat(Device* device, D3DXHANDLE constant, float value) const;
+    HRESULT SetBool(Device* device, D3DXHANDLE constant, bool value) const;
+    HRESULT SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* value) const;
+    HRESULT SetMatrix(Device* device, D3DXHANDLE constant, const D3DXMATRIX* value) const;
+    HRESULT SetVectorArray(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* values, uint32_t count) const;
+    HRESULT SetMatrixArray(Device* device, D3DXHANDLE constant, const D3DXMATRIX* values, uint32_t count) const;
+
     const ShaderProfileLimits& Profile() const { return *profile_; }
     std::span<const Constant> Constants() const { return constants_; }
 
 private:
     const Constant* FromHandle(D3DXHANDLE handle) const;
+    // The float constant of a handle, or null.
+    const Constant* FloatConstant(Device* device, D3DXHANDLE handle) const;
+    HRESULT WriteRegisters(Device& device, const Constant& constant, const float* values, uint32_t registers) const;
 
     const ShaderProfileLimits* profile_;
     std::vector<Constant> constants_;
