@@ -45,7 +45,11 @@ public:
     void CheckingResources() override { calls.push_back("CheckingResources"); }
     void AllocatingSpace(uint64_t total) override { calls.push_back("AllocatingSpace " + std::to_string(total)); }
     void SetDownloadTotal(uint64_t total) override { calls.push_back("SetDownloadTotal " + std::to_string(total)); }
-    void DownloadProgress(uint64_t done, float) override { calls.push_back("DownloadProgress " + std::to_string(done)); }
+    // The speed in whole bytes per second.
+    void DownloadProgress(uint64_t done, float speed) override
+    {
+        calls.push_back("DownloadProgress " + std::to_string(done) + " " + std::to_string(static_cast<int64_t>(speed)));
+    }
     bool Done() override
     {
         calls.push_back("Done");
