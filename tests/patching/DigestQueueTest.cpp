@@ -4,6 +4,7 @@
 
 #include "app/Sha256.h"
 #include "file/PackFile.h"
+#include "PatchFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -20,24 +21,8 @@ namespace {
 using File::PackFile;
 using Patching::DigestQueue;
 using Patching::DownloadTarget;
-
-std::vector<uint8_t> Content(uint32_t size, uint8_t seed)
-{
-    std::vector<uint8_t> bytes(size);
-    for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7u);
-    return bytes;
-}
-
-// A target as a finished transfer leaves it: the record filled, its digest still zero.
-std::unique_ptr<DownloadTarget> FilledRecord(PackFile& pack, const std::wstring& path, const std::vector<uint8_t>& data)
-{
-    auto target = std::make_unique<DownloadTarget>();
-    target->record = pack.CreateOrReplaceFile(path, static_cast<uint32_t>(data.size()));
-    const std::span<uint8_t> into = File::PackFileWritableData(*target->record);
-    std::copy(data.begin(), data.end(), into.begin());
-    target->expectedSize = target->written = static_cast<uint32_t>(data.size());
-    return target;
-}
+using PatchTesting::Content;
+using PatchTesting::FilledRecord;
 
 File::Digest StoredDigest(const std::filesystem::path& packPath, const std::wstring& path)
 {
