@@ -5,6 +5,7 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Patching {
 
@@ -28,6 +29,46 @@ std::string DownloadUrl(std::wstring_view root, std::wstring_view path)
         }
     }
     return url;
+}
+
+namespace {
+
+size_t WriteToTarget(char* data, size_t size, size_t count, void* target)
+{
+    const size_t n = size * count;
+    const bool taken = static_cast<DownloadTarget*>(target)->Take(std::span(reinterpret_cast<const uint8_t*>(data), n));
+    return taken ? n : 0;
+}
+
+}  // namespace
+
+EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options)
+{
+    EasyHandle easy(curl_easy_init());
+    if (!easy) {
+        ui.ShowError(L"Unable to create CURL easy handle");
+        throw std::runtime_error("Unable to create CURL easy handle");
+    }
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 500L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSeconds));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteToTarget);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (!credentials.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_USERPWD, credentials.c_str());
+    }
+    return easy;
+}
+
+void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url)
+{
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
 }
 
 DownloadTransfer::~DownloadTransfer()

@@ -6,6 +6,8 @@
 #include "patching/DownloadTarget.h"
 #include "patching/PatchingUI.h"
 
+#include <curl/curl.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +23,29 @@ class DownloadProgressTracker;
 // narrowed, and " #&$+,[]" escaped (nothing else, not even '%': the web roots are
 // laid out for exactly these escapes).
 std::string DownloadUrl(std::wstring_view root, std::wstring_view path);
+
+// Limits of every transfer; tests shorten them.
+struct DownloadOptions {
+    // A transfer slower than 500 bytes per second for this long fails.
+    uint32_t lowSpeedTimeSeconds = 60;
+    uint32_t connectTimeoutSeconds = 10;
+};
+
+struct EasyHandleDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
+
+// An easy handle for the run's downloads: low-speed limit, bodies decoded from gzip,
+// http and https only and no redirects (the credentials go to the web roots and to
+// nowhere else), basic authentication when `credentials` ("USER:PASS") is not empty.
+// When libcurl cannot make one: ShowError, then std::runtime_error, both "Unable to
+// create CURL easy handle".
+EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options = {});
+
+// Points the handle at the URL with the target receiving the body; the target refuses
+// bytes beyond its expected size, which fails the attempt with a write error.
+void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url);
 
 // One file in transfer. The easy handle it runs on joins it with the scheduler.
 struct DownloadTransfer {

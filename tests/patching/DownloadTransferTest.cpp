@@ -2,6 +2,7 @@
 #include "patching/DownloadTransfer.h"
 
 #include "PatchFixtures.h"
+#include "support/HttpTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,66 @@ TEST(DownloadProgressTracker, TransfersAndTrackerMayEndInEitherOrder)
     EXPECT_EQ(ui.calls.back(), "DownloadProgress 10 0");
     tracker.reset();
     EXPECT_EQ(kept.tracker, nullptr);
+}
+
+// One attempt on an easy handle against a real server: what curl, the status and the
+// target's check say, for whole, refused, short and unsupported transfers.
+TEST(CreateCurlEasyHandle, AttemptsEndAsTheirBodiesAndSchemesSay)
+{
+    TestSupport::HttpTestServer server;
+    std::vector<uint8_t> all(256);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i);
+    const Utility::Sha256Digest digest = Utility::Sha256(all.data(), 256);
+    using Check = DownloadTarget::Check;
+    const struct {
+        std::string url;
+        uint32_t size;
+        CURLcode code;
+        long status;
+        Check check;
+    } cases[] = {
+        {server.Url("/bytes"), 256, CURLE_OK, 200, Check::Good},
+        {server.Url("/bytes"), 200, CURLE_WRITE_ERROR, 200, Check::WrongSize},   // longer than listed
+        {server.Url("/bytes"), 300, CURLE_OK, 200, Check::WrongSize},            // shorter than listed
+        {server.Url("/missing"), 256, CURLE_OK, 404, Check::WrongSize},
+        {"file:///etc/hostname", 256, CURLE_UNSUPPORTED_PROTOCOL, 0, Check::WrongSize},
+    };
+    PatchTesting::RecordingUI ui;
+    const Patching::EasyHandle easy = Patching::CreateCurlEasyHandle("", ui);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url + " " + std::to_string(c.size));
+        DownloadTarget target;
+        target.expectedSize = c.size;
+        target.expectedDigest = digest;
+        Patching::SetDownloadTarget(easy.get(), target, c.url);
+        EXPECT_EQ(curl_easy_perform(easy.get()), c.code);
+        long status = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(target.Verify(), c.check);
+    }
+    EXPECT_TRUE(ui.calls.empty());
+}
+
+// Credentials travel as basic authentication, and only when there are any.
+TEST(CreateCurlEasyHandle, SendsBasicCredentialsOnlyWhenGiven)
+{
+    TestSupport::HttpTestServer server;
+    PatchTesting::RecordingUI ui;
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "Authorization: none"},
+        {"player:se cret", "Authorization: Basic cGxheWVyOnNlIGNyZXQ="},
+    };
+    for (const auto& [credentials, header] : cases) {
+        const Patching::EasyHandle easy = Patching::CreateCurlEasyHandle(credentials, ui);
+        DownloadTarget target;
+        target.expectedSize = static_cast<uint32_t>(header.size());
+        Patching::SetDownloadTarget(easy.get(), target, server.Url("/auth"));
+        ASSERT_EQ(curl_easy_perform(easy.get()), CURLE_OK);
+        Utility::Sha256Digest expected = Utility::Sha256(header.data(), static_cast<uint32_t>(header.size()));
+        target.expectedDigest = expected;
+        EXPECT_EQ(target.Verify(), DownloadTarget::Check::Good) << header;
+    }
 }
 
 }  // namespace
