@@ -40,7 +40,25 @@ size_t WriteToTarget(char* data, size_t size, size_t count, void* target)
     return taken ? n : 0;
 }
 
+int ReportProgress(void* data, curl_off_t, curl_off_t receivedSoFar, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<DownloadTransfer*>(data);
+    if (transfer.tracker != nullptr) transfer.tracker->Progress(transfer, static_cast<uint64_t>(receivedSoFar));
+    return 0;
+}
+
 }  // namespace
+
+void BindTransfer(CURL* easy, DownloadTransfer& transfer, DownloadProgressTracker& tracker)
+{
+    transfer.easy = easy;
+    transfer.received = 0;
+    transfer.attempts = 0;
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    tracker.Bind(transfer);
+}
 
 EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options)
 {

@@ -47,7 +47,7 @@ EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, 
 // bytes beyond its expected size, which fails the attempt with a write error.
 void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url);
 
-// One file in transfer. The easy handle it runs on joins it with the scheduler.
+// One file in transfer.
 struct DownloadTransfer {
     DownloadTransfer() = default;
     // Takes the transfer off its tracker.
@@ -56,10 +56,15 @@ struct DownloadTransfer {
     DownloadTransfer& operator=(const DownloadTransfer&) = delete;
 
     uint32_t received = 0;   // bytes of the current attempt, as last reported
+    CURL* easy = nullptr;    // not owned; reused from file to file
     std::unique_ptr<DownloadTarget> target;
     uint32_t attempts = 0;   // failed attempts so far
     DownloadProgressTracker* tracker = nullptr;
 };
+
+// Ties the transfer to its easy handle and lists it with the tracker, which then hears
+// of every byte libcurl receives for it.
+void BindTransfer(CURL* easy, DownloadTransfer& transfer, DownloadProgressTracker& tracker);
 
 class DownloadProgressTracker {
 public:

@@ -164,4 +164,33 @@ TEST(CreateCurlEasyHandle, SendsBasicCredentialsOnlyWhenGiven)
     }
 }
 
+// A transfer bound to the tracker reports libcurl's running count, throttled, and its
+// full size when it finishes.
+TEST(BindTransfer, LibcurlsProgressReachesTheTracker)
+{
+    TestSupport::HttpTestServer server;
+    PatchTesting::RecordingUI ui;
+    uint32_t now = 0;
+    DownloadProgressTracker tracker(ui, [&] { return now += 40; });   // every look at the clock is 40 ms on
+    const Patching::EasyHandle easy = Patching::CreateCurlEasyHandle("", ui);
+    DownloadTransfer transfer;
+    transfer.target = std::make_unique<DownloadTarget>();
+    transfer.target->expectedSize = 300000;
+    Patching::SetDownloadTarget(easy.get(), *transfer.target, server.Url("/big?bytes=300000"));
+    Patching::BindTransfer(easy.get(), transfer, tracker);
+    ASSERT_EQ(curl_easy_perform(easy.get()), CURLE_OK);
+    EXPECT_EQ(transfer.received, 300000u);
+    ASSERT_FALSE(ui.calls.empty());
+    tracker.Finish(transfer);
+    EXPECT_EQ(ui.calls.back().rfind("DownloadProgress 300000 ", 0), 0u) << ui.calls.back();
+    EXPECT_EQ(transfer.tracker, nullptr);
+    // The running counts never go back within an attempt.
+    uint64_t last = 0;
+    for (const std::string& call : ui.calls) {
+        const uint64_t received = std::stoull(call.substr(std::string("DownloadProgress ").size()));
+        EXPECT_GE(received, last) << call;
+        last = received;
+    }
+}
+
 }  // namespace
