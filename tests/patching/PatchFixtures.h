@@ -3,6 +3,7 @@
 #pragma once
 
 #include "file/PackFile.h"
+#include "patching/DownloadTarget.h"
 #include "patching/PatchingSession.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
@@ -39,13 +40,36 @@ inline void WritePack(const fs::path& path, const Files& files)
     pack->UpdateDigests();
 }
 
+// Bytes of a given size that differ with the seed.
+inline std::vector<uint8_t> Content(uint32_t size, uint8_t seed)
+{
+    std::vector<uint8_t> bytes(size);
+    for (uint32_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(seed + i * 7u);
+    return bytes;
+}
+
+// A target as a finished transfer leaves it: the record filled, its digest still zero.
+inline std::unique_ptr<Patching::DownloadTarget> FilledRecord(File::PackFile& pack, const std::wstring& path, const std::vector<uint8_t>& data)
+{
+    auto target = std::make_unique<Patching::DownloadTarget>();
+    target->record = pack.CreateOrReplaceFile(path, static_cast<uint32_t>(data.size()));
+    const std::span<uint8_t> into = File::PackFileWritableData(*target->record);
+    std::copy(data.begin(), data.end(), into.begin());
+    target->expectedSize = target->written = static_cast<uint32_t>(data.size());
+    return target;
+}
+
 // Every call, one line each; Done answers `doneResult`, WantsNotes `wantsNotes`.
 class RecordingUI : public Patching::PatchingUI {
 public:
     void CheckingResources() override { calls.push_back("CheckingResources"); }
     void AllocatingSpace(uint64_t total) override { calls.push_back("AllocatingSpace " + std::to_string(total)); }
     void SetDownloadTotal(uint64_t total) override { calls.push_back("SetDownloadTotal " + std::to_string(total)); }
-    void DownloadProgress(uint64_t done, float) override { calls.push_back("DownloadProgress " + std::to_string(done)); }
+    // The speed in whole bytes per second.
+    void DownloadProgress(uint64_t done, float speed) override
+    {
+        calls.push_back("DownloadProgress " + std::to_string(done) + " " + std::to_string(static_cast<int64_t>(speed)));
+    }
     bool Done() override
     {
         calls.push_back("Done");

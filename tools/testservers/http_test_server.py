@@ -94,7 +94,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "/echo":
             content_type = self.headers.get("Content-Type", "none")
             self.reply(200, ("Content-Type: " + content_type + "\n").encode("latin-1") + body)
-        elif path == "/record":
+        elif path in ("/record", "/client/record-patching-metrics"):
             with recorded_lock:
                 recorded["body"] = body
             self.reply(200, b"recorded")

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_patch_names PRIVATE dkr_patching)

@@ -1,0 +1,46 @@
+// The finished downloads waiting to be written to disk and digested by a worker thread
+// of their own while the other transfers go on.
+#pragma once
+
+#include "app/Thread.h"
+#include "patching/DownloadTarget.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+namespace Patching {
+
+class DigestQueue {
+public:
+    DigestQueue() = default;
+    // Stops a worker still running.
+    ~DigestQueue();
+    DigestQueue(const DigestQueue&) = delete;
+    DigestQueue& operator=(const DigestQueue&) = delete;
+
+    // Starts the worker; std::runtime_error "Can not create thread" when it cannot.
+    void Start();
+    // Hands a finished target to the worker and destroys those it is done with, so that
+    // views and files are closed on the caller's thread.
+    void Enqueue(std::unique_ptr<DownloadTarget> target);
+    // Waits until every target enqueued so far has been digested, ends the worker and
+    // destroys all targets.
+    void Stop();
+
+private:
+    // The worker's loop: for each pack record, flush the data, then write the data's
+    // digest into the header and flush the header, so a non-zero digest always
+    // vouches for data that is on disk.
+    bool PatchDigestWorker();
+    static void FlushAndDigest(const File::PackChunkView& record);
+
+    std::recursive_mutex lock_;
+    std::deque<std::unique_ptr<DownloadTarget>> pending_;
+    std::deque<std::unique_ptr<DownloadTarget>> finished_;
+    bool stop_ = false;
+    Utility::Thread thread_;
+};
+
+}  // namespace Patching

@@ -1,0 +1,153 @@
+// URLs of downloads, transfers and the progress tracker.
+#include "patching/DownloadTransfer.h"
+
+#include "app/Strings.h"
+#include "platform/System.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Patching {
+
+std::string DownloadUrl(std::wstring_view root, std::wstring_view path)
+{
+    std::wstring joined(root);
+    if (joined.empty() || joined.back() != L'/') joined += L'/';
+    joined += path;
+    std::string url;
+    for (const char c : Utility::NarrowString(joined)) {
+        switch (c) {
+        case ' ': url += "%20"; break;
+        case '#': url += "%23"; break;
+        case '&': url += "%26"; break;
+        case '$': url += "%24"; break;
+        case '+': url += "%2b"; break;
+        case ',': url += "%2c"; break;
+        case '[': url += "%5b"; break;
+        case ']': url += "%5d"; break;
+        default: url += c; break;
+        }
+    }
+    return url;
+}
+
+namespace {
+
+size_t WriteToTarget(char* data, size_t size, size_t count, void* target)
+{
+    const size_t n = size * count;
+    const bool taken = static_cast<DownloadTarget*>(target)->Take(std::span(reinterpret_cast<const uint8_t*>(data), n));
+    return taken ? n : 0;
+}
+
+int ReportProgress(void* data, curl_off_t, curl_off_t receivedSoFar, curl_off_t, curl_off_t)
+{
+    auto& transfer = *static_cast<DownloadTransfer*>(data);
+    if (transfer.tracker != nullptr) transfer.tracker->Progress(transfer, static_cast<uint64_t>(receivedSoFar));
+    return 0;
+}
+
+}  // namespace
+
+void BindTransfer(CURL* easy, DownloadTransfer& transfer, DownloadProgressTracker& tracker)
+{
+    transfer.easy = easy;
+    transfer.received = 0;
+    transfer.attempts = 0;
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &transfer);
+    tracker.Bind(transfer);
+}
+
+EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options)
+{
+    EasyHandle easy(curl_easy_init());
+    if (!easy) {
+        ui.ShowError(L"Unable to create CURL easy handle");
+        throw std::runtime_error("Unable to create CURL easy handle");
+    }
+    CURL* e = easy.get();
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 500L);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.lowSpeedTimeSeconds));
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteToTarget);
+    curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(options.connectTimeoutSeconds));
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    if (!credentials.empty()) {
+        curl_easy_setopt(e, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        curl_easy_setopt(e, CURLOPT_USERPWD, credentials.c_str());
+    }
+    return easy;
+}
+
+void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url)
+{
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+}
+
+DownloadTransfer::~DownloadTransfer()
+{
+    if (tracker != nullptr) tracker->Unbind(*this);
+}
+
+DownloadProgressTracker::DownloadProgressTracker(PatchingUI& ui, Clock clock)
+    : ui_(ui), clock_(clock ? std::move(clock) : Clock(&Platform::TickCount))
+{
+    lastReportTick_ = speedTick_ = clock_();
+}
+
+DownloadProgressTracker::~DownloadProgressTracker()
+{
+    for (DownloadTransfer* transfer : active_) transfer->tracker = nullptr;
+}
+
+void DownloadProgressTracker::Bind(DownloadTransfer& transfer)
+{
+    if (transfer.tracker != nullptr) transfer.tracker->Unbind(transfer);
+    transfer.tracker = this;
+    active_.push_back(&transfer);
+}
+
+void DownloadProgressTracker::Unbind(DownloadTransfer& transfer)
+{
+    active_.erase(std::remove(active_.begin(), active_.end(), &transfer), active_.end());
+    if (transfer.tracker == this) transfer.tracker = nullptr;
+}
+
+void DownloadProgressTracker::Progress(DownloadTransfer& transfer, uint64_t receivedSoFar)
+{
+    transfer.received = static_cast<uint32_t>(receivedSoFar);
+    Update(false);
+}
+
+void DownloadProgressTracker::Finish(DownloadTransfer& transfer)
+{
+    Unbind(transfer);
+    if (transfer.target) completed_ += transfer.target->expectedSize;
+    Update(true);
+}
+
+void DownloadProgressTracker::Update(bool force)
+{
+    const uint32_t now = clock_();
+    // Unsigned differences, so the 49-day wrap of the tick count changes nothing.
+    if (!force && now - lastReportTick_ < 33) return;
+    lastReportTick_ = now;
+    uint64_t received = completed_;
+    for (const DownloadTransfer* transfer : active_) received += transfer->received;
+    if (now - speedTick_ > 1000) {
+        // A retry starts its transfer's count again, so the sum can drop: no speed is
+        // negative, let alone an unsigned wrap of one.
+        const uint64_t gained = received > receivedAtSpeedTick_ ? received - receivedAtSpeedTick_ : 0;
+        speed_ = static_cast<float>(static_cast<double>(gained) / ((now - speedTick_) * 0.001));
+        speedTick_ = now;
+        receivedAtSpeedTick_ = received;
+    }
+    ui_.DownloadProgress(received, speed_);
+}
+
+}  // namespace Patching

@@ -1,0 +1,100 @@
+// The pieces of one file's download: its URLs on the web roots, the transfer that ties
+// a target to its attempts, and the progress tracker that turns the transfers' byte
+// counts into the progress display.
+#pragma once
+
+#include "patching/DownloadTarget.h"
+#include "patching/PatchingUI.h"
+
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Patching {
+
+class DownloadProgressTracker;
+
+// The file's URL on a web root: the root, '/' unless the root ends with one, the path;
+// narrowed, and " #&$+,[]" escaped (nothing else, not even '%': the web roots are
+// laid out for exactly these escapes).
+std::string DownloadUrl(std::wstring_view root, std::wstring_view path);
+
+// Limits of every transfer; tests shorten them.
+struct DownloadOptions {
+    // A transfer slower than 500 bytes per second for this long fails.
+    uint32_t lowSpeedTimeSeconds = 60;
+    uint32_t connectTimeoutSeconds = 10;
+};
+
+struct EasyHandleDeleter {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
+
+// An easy handle for the run's downloads: low-speed limit, bodies decoded from gzip,
+// http and https only and no redirects (the credentials go to the web roots and to
+// nowhere else), basic authentication when `credentials` ("USER:PASS") is not empty.
+// When libcurl cannot make one: ShowError, then std::runtime_error, both "Unable to
+// create CURL easy handle".
+EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options = {});
+
+// Points the handle at the URL with the target receiving the body; the target refuses
+// bytes beyond its expected size, which fails the attempt with a write error.
+void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url);
+
+// One file in transfer.
+struct DownloadTransfer {
+    DownloadTransfer() = default;
+    // Takes the transfer off its tracker.
+    ~DownloadTransfer();
+    DownloadTransfer(const DownloadTransfer&) = delete;
+    DownloadTransfer& operator=(const DownloadTransfer&) = delete;
+
+    uint32_t received = 0;   // bytes of the current attempt, as last reported
+    CURL* easy = nullptr;    // not owned; reused from file to file
+    std::unique_ptr<DownloadTarget> target;
+    uint32_t attempts = 0;   // failed attempts so far
+    DownloadProgressTracker* tracker = nullptr;
+};
+
+// Ties the transfer to its easy handle and lists it with the tracker, which then hears
+// of every byte libcurl receives for it.
+void BindTransfer(CURL* easy, DownloadTransfer& transfer, DownloadProgressTracker& tracker);
+
+class DownloadProgressTracker {
+public:
+    using Clock = std::function<uint32_t()>;
+    // `clock` gives milliseconds (Platform::TickCount unless set).
+    explicit DownloadProgressTracker(PatchingUI& ui, Clock clock = {});
+    ~DownloadProgressTracker();
+    DownloadProgressTracker(const DownloadProgressTracker&) = delete;
+    DownloadProgressTracker& operator=(const DownloadProgressTracker&) = delete;
+
+    // Lists the transfer, whose received bytes then count.
+    void Bind(DownloadTransfer& transfer);
+    void Unbind(DownloadTransfer& transfer);
+    // libcurl's progress: the bytes received so far in this attempt.
+    void Progress(DownloadTransfer& transfer, uint64_t receivedSoFar);
+    // The transfer's file is complete: it counts with its expected size, reported now.
+    void Finish(DownloadTransfer& transfer);
+    // Reports received bytes and speed, at most once per 33 ms unless forced; the
+    // speed is sampled once a second and is 0 until the first second has passed.
+    void Update(bool force);
+
+private:
+    PatchingUI& ui_;
+    Clock clock_;
+    std::vector<DownloadTransfer*> active_;
+    uint64_t completed_ = 0;
+    uint32_t lastReportTick_;
+    uint32_t speedTick_;
+    uint64_t receivedAtSpeedTick_ = 0;
+    float speed_ = 0;
+};
+
+}  // namespace Patching
