@@ -99,10 +99,6 @@ constexpr uint32_t D3DLOCK_DISCARD = 0x2000;
 constexpr uint32_t D3DLOCK_NOOVERWRITE = 0x1000;
 constexpr uint32_t D3DLOCK_NOSYSLOCK = 0x800;
 
-}  // namespace Platform
-
-namespace Platform {
-
 enum D3DPRIMITIVETYPE : uint32_t {
     D3DPT_POINTLIST = 1,
     D3DPT_LINELIST = 2,
