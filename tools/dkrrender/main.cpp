@@ -6,6 +6,8 @@
 //       "singular" and exits 1
 //   dkrrender dds FILE [--quality Q] [--ui]    "dds W H LEVELS FORMAT" of the texture as loaded
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
+//   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
+//                                              instance input names, "-" when empty)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
@@ -13,6 +15,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
+#include "renderer/ShaderParameter.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +31,7 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS";
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params";
 
 struct Usage {};
 struct ContentError {
@@ -150,6 +153,17 @@ int Font(const std::vector<std::string>& args)
     return 0;
 }
 
+int Params(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw Usage{};
+    auto orDash = [](std::string_view text) { return text.empty() ? std::string("-") : std::string(text); };
+    for (Renderer::ShaderParameterId id = 0; id < Renderer::kShaderParameterCount; ++id) {
+        std::printf("%d %s %s\n", id, orDash(Renderer::ShaderParameterName(id)).c_str(),
+                    orDash(Renderer::InstanceInputName(id)).c_str());
+    }
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -168,6 +182,7 @@ int main(int argc, char** argv)
         if (args[0] == "matrix") return Matrix(args);
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
+        if (args[0] == "params") return Params(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
