@@ -6,7 +6,7 @@
 #include "platform/Device.h"
 #include "platform/MessageBox.h"
 #include "shaders/EffectFile.h"
-#include "support/TestSupport.h"
+#include "ShaderFixtures.h"
 
 namespace Renderer {
 namespace {
@@ -17,22 +17,18 @@ using namespace Platform;
 struct EffectFiles : ::testing::Test {
     void SetUp() override
     {
-        std::filesystem::create_directories(dir / "Shaders");
-        TestSupport::WriteFileText(dir / "Shaders/Common.fxh", "float fade_amount;\n");
-        TestSupport::WriteFileText(dir / "Shaders/Fade.fx",
+        std::filesystem::create_directories(folder.Path() / "Shaders");
+        TestSupport::WriteFileText(folder.Path() / "Shaders/Common.fxh", "float fade_amount;\n");
+        TestSupport::WriteFileText(folder.Path() / "Shaders/Fade.fx",
                                    "#include \"Shaders/Common.fxh\"\n"
                                    "float4 Fade() : COLOR0 { return fade_amount * NUM_SAMPLES; }\n"
                                    "technique PostProcessWithFade { pass { PixelShader = compile ps_3_0 Fade(); } }\n");
-        TestSupport::WriteFileText(dir / "Shaders/Broken.fx",
+        TestSupport::WriteFileText(folder.Path() / "Shaders/Broken.fx",
                                    "technique T { pass { PixelShader = compile ps_3_0 Missing(); } }\n");
-        previous = std::filesystem::current_path();
-        std::filesystem::current_path(dir.Path());
         ClearRecordedMessageBoxes();
     }
-    void TearDown() override { std::filesystem::current_path(previous); }
 
-    TestSupport::TempDir dir;
-    std::filesystem::path previous;
+    ShaderFixtures::WorkFolder folder;
     Device device;
 };
 

@@ -2,6 +2,7 @@
 // layouts, render states, draw orders and the blend-mode feature table.
 #include <gtest/gtest.h>
 
+#include "ShaderFixtures.h"
 #include "renderer/ShaderParameter.h"
 #include "shaders/StaticFragmentSets.h"
 
@@ -11,12 +12,7 @@
 namespace Renderer {
 namespace {
 
-std::vector<std::string> Fragments(const FragmentSet& set)
-{
-    std::vector<std::string> names;
-    for (const FragmentSet::StagedFragment& f : set.fragments) names.push_back(std::to_string(f.stage) + f.name);
-    return names;
-}
+using ShaderFixtures::StagedNames;
 
 uint32_t NameHash(const char* name) { return FragmentSet(name).hash; }
 
@@ -29,7 +25,7 @@ TEST(StaticFragmentSets, CombinedSetsJoinNamesHashesAndFragmentsInOrder)
     EXPECT_EQ(set.name, "onemask_ground_1a1b");
     EXPECT_EQ(set.hash, CombineFragmentSetHashes(CombineFragmentSetHashes(NameHash("onemask"), NameHash("ground")),
                                                  NameHash("1a1b")));
-    EXPECT_EQ(Fragments(set), (std::vector<std::string>{"3output_user_blend_uvs", "0ground_vectors",
+    EXPECT_EQ(StagedNames(set), (std::vector<std::string>{"3output_user_blend_uvs", "0ground_vectors",
                                                         "3create_projected_coords", "3create_binormal", "4input_uv1",
                                                         "6ground_sample_first_to_col1", "6ground_sample_second_to_col2",
                                                         "6blend_col1_and_col2_with_user_to_colour"}));
@@ -50,19 +46,19 @@ TEST(StaticFragmentSets, CombinedSetsJoinNamesHashesAndFragmentsInOrder)
     EXPECT_EQ(S().waterOcean.name, "water_ocean");
     EXPECT_EQ(S().waterDeepOcean.name, "water_deep_ocean");
     EXPECT_EQ(S().waterOcean.vertexLayout, VertexLayouts::kMesh);  // from "water"
-    EXPECT_EQ(Fragments(S().waterDeepOcean).back(), "6deep_ocean");
+    EXPECT_EQ(StagedNames(S().waterDeepOcean).back(), "6deep_ocean");
 }
 
 TEST(StaticFragmentSets, SameFragmentsDifferInLayoutOrNameAndPairsShareNames)
 {
     // "doodad" and "fixed": the same fragments, different layouts and hashes.
-    EXPECT_EQ(Fragments(S().doodad), Fragments(S().fixed));
+    EXPECT_EQ(StagedNames(S().doodad), StagedNames(S().fixed));
     EXPECT_EQ(S().fixed.vertexLayout, VertexLayouts::kMesh);
     EXPECT_EQ(S().doodad.vertexLayout, VertexLayouts::kDoodadMesh);
     EXPECT_NE(S().doodad.hash, S().fixed.hash);
     // "terrain" differs from them in the binormal's stage and its flags.
-    EXPECT_EQ(Fragments(S().terrain)[4], "3create_binormal");
-    EXPECT_EQ(Fragments(S().fixed)[4], "2create_binormal");
+    EXPECT_EQ(StagedNames(S().terrain)[4], "3create_binormal");
+    EXPECT_EQ(StagedNames(S().fixed)[4], "2create_binormal");
     EXPECT_EQ(S().terrain.flags, kFragmentSetTakesEnvironmentEffects);
     EXPECT_EQ(S().trail.flags, kFragmentSetNoLighting | kFragmentSetNoNormals);
 
@@ -73,13 +69,13 @@ TEST(StaticFragmentSets, SameFragmentsDifferInLayoutOrNameAndPairsShareNames)
         EXPECT_EQ(pair[0].name, orientation[o]);
         EXPECT_EQ(pair[1].name, pair[0].name);
         EXPECT_EQ(pair[1].hash, pair[0].hash);
-        EXPECT_NE(Fragments(pair[1]), Fragments(pair[0]));
+        EXPECT_NE(StagedNames(pair[1]), StagedNames(pair[0]));
         const auto& combined = S().particleOrientationSets[o];
         EXPECT_EQ(combined[0].name, std::string("normal_particle_") + orientation[o]);
         EXPECT_EQ(combined[1].name, std::string("rotation_locked_particle_") + orientation[o]);
         EXPECT_EQ(combined[0].vertexLayout, VertexLayouts::kParticle);
         EXPECT_EQ(combined[1].vertexLayout, VertexLayouts::kRotationLockedParticle);
-        EXPECT_EQ(Fragments(combined[1]).back(), "2align_point_sprite");
+        EXPECT_EQ(StagedNames(combined[1]).back(), "2align_point_sprite");
         ASSERT_EQ(combined[0].macros.size(), 1u);
         EXPECT_STREQ(combined[0].macros[0], "PARTICLE");
     }
@@ -155,7 +151,7 @@ TEST(StaticFragmentSets, AlphaTestShadowRidesWithBlendModesZeroAndTwo)
 {
     EffectFeature& feature = AlphaTestShadowFeature();
     EXPECT_EQ(&feature.GetFragmentSet(), &S().alphaTestShadow);
-    EXPECT_EQ(Fragments(feature.GetFragmentSet()), (std::vector<std::string>{"5kill_on_alpha_test"}));
+    EXPECT_EQ(StagedNames(feature.GetFragmentSet()), (std::vector<std::string>{"5kill_on_alpha_test"}));
     EXPECT_EQ(feature.slots, nullptr);
     EXPECT_TRUE(feature.users.empty());
     for (int mode = 0; mode < 10; ++mode)
