@@ -124,7 +124,10 @@ std::string_view BlendModeFileName(int mode)
 {
     return mode >= 0 && mode < kBlendModes ? kBlendModeRows[mode].fileName : "";
 }
-EffectFeature* BlendModeFeature(int mode) { return mode >= 0 && mode < kBlendModes ? BlendModeFeatureTable()[size_t(mode)] : nullptr; }
+EffectFeature* BlendModeFeature(int mode)
+{
+    return mode >= 0 && mode < kBlendModes ? BlendModeFeatureTable()[size_t(mode)] : nullptr;
+}
 
 void ApplyBlendPreset(Device& device, int mode)
 {

@@ -40,7 +40,8 @@ HRESULT ShaderIncludeHandler::Open(D3DXINCLUDE_TYPE, const char* fileName, const
 
 HRESULT ShaderIncludeHandler::Close(const void* data)
 {
-    const auto found = std::find_if(open_.begin(), open_.end(), [data](const auto& entry) { return entry.first == data; });
+    const auto found =
+        std::find_if(open_.begin(), open_.end(), [data](const auto& entry) { return entry.first == data; });
     if (found == open_.end()) return E_FAIL;
     open_.erase(found);
     return S_OK;

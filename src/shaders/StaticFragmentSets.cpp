@@ -200,8 +200,9 @@ std::array<std::array<FragmentSet, 2>, 3> Orientations()
 std::array<std::array<FragmentSet, 2>, 3> ParticleOrientationSets(const StaticFragmentSets& sets)
 {
     auto pair = [&sets](int o) {
-        return std::array<FragmentSet, 2>{Sum({&sets.normal, &sets.particle, &sets.orientations[size_t(o)][0]}),
-                                          Sum({&sets.rotationLocked, &sets.particle, &sets.orientations[size_t(o)][1]})};
+        const auto& pair = sets.orientations[size_t(o)];
+        return std::array<FragmentSet, 2>{Sum({&sets.normal, &sets.particle, &pair[0]}),
+                                          Sum({&sets.rotationLocked, &sets.particle, &pair[1]})};
     };
     return {pair(0), pair(1), pair(2)};
 }

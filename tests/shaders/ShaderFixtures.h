@@ -34,7 +34,8 @@ inline void Parse(Renderer::FragmentTables& tables, std::string_view text, const
 inline std::vector<std::string> StagedNames(const Renderer::FragmentSet& set)
 {
     std::vector<std::string> names;
-    for (const Renderer::FragmentSet::StagedFragment& f : set.fragments) names.push_back(std::to_string(f.stage) + f.name);
+    for (const Renderer::FragmentSet::StagedFragment& f : set.fragments)
+        names.push_back(std::to_string(f.stage) + f.name);
     return names;
 }
 

@@ -202,7 +202,8 @@ bool ID3DXEffect::Build(const D3DXMACRO* defines, ID3DXInclude* userInclude, std
                                               : device_->CreateVertexShader(code, pass.vertexShader.Receive());
                 if (created < 0) return fail("the device refused the shader " + shader.entry);
                 Pass::Stage& stage = pixel ? pass.pixel : pass.vertex;
-                stage.table = ComPtr<ID3DXConstantTable>(new ID3DXConstantTable(*blob.profile, std::move(blob.constants)));
+                stage.table =
+                    ComPtr<ID3DXConstantTable>(new ID3DXConstantTable(*blob.profile, std::move(blob.constants)));
                 for (const ID3DXConstantTable::Constant& constant : stage.table->Constants()) {
                     const D3DXHANDLE handle = stage.table->GetConstantByName(nullptr, constant.name);
                     if (constant.desc.RegisterSet != D3DXRS_SAMPLER) {
