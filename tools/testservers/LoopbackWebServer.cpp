@@ -89,7 +89,7 @@ WebServer::WebServer(Options options, uint16_t port) : options_(std::move(option
     httplib::Server& server = *server_;
     // Ten transfers at once, each on a kept-alive connection, and room for more.
     server.new_task_queue = [] { return new httplib::ThreadPool(32); };
-    server.set_keep_alive_timeout(2);
+    server.set_keep_alive_timeout(1);
 
     std::string expectedAuth;
     if (!options_.credentials.empty()) {
@@ -191,6 +191,8 @@ WebServer::WebServer(Options options, uint16_t port) : options_(std::move(option
     if (bound <= 0) throw PeerFailure("web server: cannot listen on 127.0.0.1:" + std::to_string(port));
     port_ = static_cast<uint16_t>(bound);
     thread_ = std::thread([&server] { server.listen_after_bind(); });
+    // Until it runs, a stop would not reach it.
+    for (int i = 0; i < 5000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 WebServer::~WebServer()
