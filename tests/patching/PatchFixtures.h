@@ -138,7 +138,7 @@ public:
         return fs::exists(dir_ / file) ? TestSupport::ReadFileText(dir_ / file) : "";
     }
 
-private:
+    // The rest of its first output line with this start ("" when none comes).
     std::string Line(const std::string& prefix)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -152,6 +152,7 @@ private:
         return "";
     }
 
+private:
     TestSupport::TempDir dir_;
     std::unique_ptr<Platform::ChildProcess> process_;
 };
