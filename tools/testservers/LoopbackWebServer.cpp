@@ -8,7 +8,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace TestPeers {
@@ -123,7 +122,11 @@ WebServer::WebServer(Options options, uint16_t port) : options_(std::move(option
             Record("GET " + request.path + " 404");
             return;
         }
-        auto body = std::make_shared<std::string>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        auto body = std::make_shared<std::string>();
+        std::error_code sizeError;
+        body->resize(static_cast<size_t>(fs::file_size(fs::path(options_.tree) / path, sizeError)));
+        in.read(body->data(), static_cast<std::streamsize>(body->size()));
+        body->resize(static_cast<size_t>(in.gcount()));
         WebStep step;
         {
             const std::lock_guard guard(mutex_);
