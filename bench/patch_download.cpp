@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "BenchPatching.h"
 #include "LoopbackWebServer.h"
 #include "app/Log.h"
 #include "app/Sha256.h"
@@ -28,21 +29,8 @@ namespace {
 constexpr int kFiles = 200;
 constexpr uint32_t kFileSize = 1 << 20;
 
-class QuietLog : public Utility::LogSink {
-public:
-    QuietLog() : LogSink("bench", 0) {}
-    void Write(const Utility::LogStamp&, std::wstring_view) override {}
-};
-
-class QuietUI final : public Patching::PatchingUI {
-public:
-    void CheckingResources() override {}
-    void AllocatingSpace(uint64_t) override {}
-    void SetDownloadTotal(uint64_t) override {}
-    void DownloadProgress(uint64_t, float) override {}
-    void ShowError(const std::wstring&) override { failed = true; }
-    bool failed = false;
-};
+using Bench::QuietLog;
+using Bench::QuietUI;
 
 struct Fixture {
     std::filesystem::path folder;
