@@ -163,6 +163,31 @@ TEST(Dkrpatch, RunReplacingTheProgramStopsForItsNextStage)
     EXPECT_EQ(peer.Finish(), 0);
 }
 
+// A file that never comes fails the run: the error is shown, Done is never called, and
+// the pack keeps no digest for the record it could not fill.
+TEST(Dkrpatch, RunFailingForGoodNeverSaysDone)
+{
+    TestSupport::TempDir tree, install, scripts;
+    WriteTree(tree.Path(), {{"a.txt", "new a"}});
+    WritePack(install / "Content.dskp", {{"a.txt", "old"}});
+    TestSupport::WriteFileText(scripts / "web.txt", "404*10 a.txt\n");
+    PeerProcess peer(tree.Path(), {L"--web", L"--web-script", (scripts / "web.txt").wstring()});
+    const std::string port = peer.Port();
+    const std::string webPort = peer.Line("web-port ");
+    ::setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + webPort).c_str(), 1);
+    const auto run = Dkrpatch({"run", "--server", "127.0.0.1:" + port, "--require-launch", install.Path().string()});
+    ::unsetenv("DUSKREACH_WEB_ROOT");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find("ui Done"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ui ShowError Error: Received HTTP 404 while downloading http://127.0.0.1:" + webPort +
+                           "/backup/a.txt\nresult stop\n"),
+              std::string::npos)
+        << run.out;
+    auto pack = File::PackFile::Open((install / "Content.dskp").wstring(), false);
+    EXPECT_EQ(File::PackRecordDigest(*pack->FindRecord(L"a.txt")), File::Digest{});
+    EXPECT_EQ(peer.Finish(), 0);
+}
+
 TEST(Dkrpeer, PatchDigestsTheTreeAsThePackDoes)
 {
     TestSupport::TempDir tree, install;

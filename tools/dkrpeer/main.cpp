@@ -71,6 +71,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -434,7 +435,12 @@ int RunPatch(const std::vector<std::string>& args)
                 webOptions.scripts = ParseWebScript(text.str());
             }
             webServer = std::make_unique<WebServer>(std::move(webOptions));
-            webServer->OnRequest([](const std::string& line) { std::cerr << "web " << line << "\n" << std::flush; });
+            // Requests are served on many threads: one line at a time.
+            webServer->OnRequest([](const std::string& line) {
+                static std::mutex one;
+                const std::lock_guard guard(one);
+                std::cerr << ("web " + line + "\n") << std::flush;
+            });
             const std::string base = "http://127.0.0.1:" + std::to_string(webServer->Port());
             options.webRoot = PatchPathFromText(base + "/root");
             options.backupWebRoot = PatchPathFromText(base + "/backup/");
