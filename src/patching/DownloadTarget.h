@@ -23,8 +23,7 @@ struct PatchDownload {
     uint32_t size = 0;
     // The listing's digest of the content; the download must match it.
     PatchDigest digest{};
-    // The same file: path and size (the digest follows from the listing).
-    friend bool operator==(const PatchDownload& a, const PatchDownload& b) { return a.path == b.path && a.size == b.size; }
+    friend bool operator==(const PatchDownload&, const PatchDownload&) = default;
 };
 
 // Owned by its transfer while the bytes arrive, then by the digest queue. Destroying
