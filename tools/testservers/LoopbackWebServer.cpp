@@ -205,21 +205,4 @@ WebServer::~WebServer()
     if (thread_.joinable()) thread_.join();
 }
 
-std::vector<std::string> WebServer::Requests() const
-{
-    const std::lock_guard guard(mutex_);
-    return requests_;
-}
-
-void WebServer::Record(const std::string& line)
-{
-    std::function<void(const std::string&)> sink;
-    {
-        const std::lock_guard guard(mutex_);
-        requests_.push_back(line);
-        sink = sink_;
-    }
-    if (sink) sink(line);
-}
-
 }  // namespace TestPeers

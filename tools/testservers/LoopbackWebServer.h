@@ -6,6 +6,8 @@
 // bytes, a slow drip, a late answer.
 #pragma once
 
+#include "RequestLog.h"
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -54,20 +56,19 @@ public:
     uint16_t Port() const { return port_; }
     // What was asked, one line each: "GET PATH STATUS" (the path decoded), or "POST
     // /client/record-patching-metrics NAME=VALUE&..." (the fields by name).
-    std::vector<std::string> Requests() const;
+    std::vector<std::string> Requests() const { return log_.Lines(); }
     // Called with each line as it comes (set before any client connects).
-    void OnRequest(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    void OnRequest(std::function<void(const std::string&)> sink) { log_.OnLine(std::move(sink)); }
 
 private:
-    void Record(const std::string& line);
+    void Record(const std::string& line) { log_.Record(line); }
 
     Options options_;
     std::unique_ptr<httplib::Server> server_;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    std::vector<std::string> requests_;
-    std::function<void(const std::string&)> sink_;
+    std::mutex mutex_;   // the scripts
+    RequestLog log_;
     std::thread thread_;
 };
 
