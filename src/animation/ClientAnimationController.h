@@ -3,12 +3,10 @@
 // bone matrices that skinned draw calls, lights and effects read.
 #pragma once
 
-#include "Mesh/AnimatedSkeleton.h"
+#include "animation/SkeletonPose.h"
 #include "objects/AnimationController.h"
 #include "objects/types/ComponentRegistry.h"
 #include "objects/registries/NamedTable.h"
-#include "platform/gfx/D3DXAnimation.h"
-#include "renderer/ShaderParameter.h"
 
 #include <cstdint>
 #include <memory>
@@ -54,25 +52,10 @@ private:
     Game::NamedTableHandle table_;
 };
 
-// A skeleton light as animated: its main track moves and turns it, its "_aux" track
-// animates the colour (the scale channel) and the three parameters (the translation).
-struct LightState {
-    Platform::D3DXVECTOR3 position;
-    Platform::D3DXVECTOR3 direction;
-    // Red, green, blue in 0..1.
-    Platform::D3DXVECTOR3 colour;
-    Platform::D3DXVECTOR3 parameters;
-    Platform::D3DXMATRIX output;
-    Platform::D3DXMATRIX auxiliaryOutput;
-    uint8_t type = 0;
-    uint8_t flag = 0;
-};
-
-class ClientAnimationController : public Game::AnimatedComponent, private Game::AnimationControllerListener {
+class ClientAnimationController : public Game::AnimatedComponent,
+                                  public SkeletonPose,
+                                  private Game::AnimationControllerListener {
 public:
-    static constexpr uint32_t TrackCount = 3;
-    static constexpr double BlendSeconds = 0.1;
-
     // Registers with the object's animation controller; D3DX failures raise
     // Resource::D3DError named after the skeleton.
     ClientAnimationController(Game::ObjectInstance& owner, ClientAnimationControllerType& type);
@@ -81,51 +64,14 @@ public:
 
     void OnCreated() override { Advance(0); }
     // Advances the animation and recomputes the skin palette.
-    void Advance(float elapsed) override;
-
-    // The bone's model-space matrix in the current pose.
-    Platform::D3DXMATRIX GetBoneTransform(uint32_t bone) const;
-    // The bone nearest to a world point, given the object's world transform; -1 for a
-    // skeleton without bones. Of equal distances the lower index wins.
-    int32_t FindNearestBone(const Platform::D3DXVECTOR3& worldPoint, const Platform::D3DXMATRIX& objectWorld) const;
-
-    const Mesh::AnimatedSkeleton& Skeleton() const { return *type_->Skeleton(); }
-    const std::vector<Platform::D3DXMATRIX>& BoneTransforms() const { return boneTransforms_; }
-    const std::vector<Platform::D3DXMATRIX>& SkinPalette() const { return skinPalette_; }
-    const std::vector<Platform::D3DXVECTOR4>& AuxiliaryVectors() const { return auxiliaryVectors_; }
-    const std::vector<LightState>& LightStates() const { return lightStates_; }
-    const Renderer::MatrixArrayParameter& PaletteParameter() const { return paletteParameter_; }
-    // Null when the skeleton has no auxiliary tracks.
-    const Renderer::VectorArrayParameter* AuxiliaryParameter() const
-    {
-        return auxiliaryVectors_.empty() ? nullptr : &auxiliaryParameter_;
-    }
-    uint32_t CurrentTrack() const { return currentTrack_; }
-    const Platform::ID3DXAnimationController& Controller() const { return *controller_; }
+    void Advance(float elapsed) override { AdvancePose(elapsed); }
 
 private:
     void OnAnimationStarted(const Game::AnimationPlayState& state, bool blend) override;
     void OnSpeedRestored(const Game::AnimationPlayState& state) override;
     void OnTimeSet(const Game::AnimationPlayState& state) override;
 
-    void Check(Platform::HRESULT result, int line) const;
-    void Pose();
-
-    ClientAnimationControllerType* type_;
     Game::AnimationController* source_ = nullptr;
-    std::vector<Platform::D3DXMATRIX> boneTransforms_;
-    std::vector<Platform::D3DXMATRIX> skinPalette_;
-    // Model space, the pose walk's scratch.
-    std::vector<Platform::D3DXMATRIX> model_;
-    std::vector<Platform::D3DXMATRIX> auxiliaryMatrices_;
-    std::vector<Platform::D3DXVECTOR4> auxiliaryVectors_;
-    // What the "_aux" outputs write; the first three floats of each auxiliary vector.
-    std::vector<Platform::D3DXVECTOR3> auxiliaryTranslations_;
-    std::vector<LightState> lightStates_;
-    Renderer::MatrixArrayParameter paletteParameter_;
-    Renderer::VectorArrayParameter auxiliaryParameter_;
-    Platform::ComPtr<Platform::ID3DXAnimationController> controller_;
-    uint32_t currentTrack_ = 0;
 };
 
 }  // namespace Animation
