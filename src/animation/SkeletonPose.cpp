@@ -19,7 +19,6 @@ SkeletonPose::SkeletonPose(const Mesh::AnimatedSkeleton& skeleton) : skeleton_(&
     const bool auxiliary = skeleton.HasAuxiliaryTracks();
 
     skinPalette_.resize(boneCount);
-    model_.resize(boneCount);
     const uint32_t outputs = (auxiliary ? 2 : 1) * boneCount + 2 * lightCount;
     const auto sets = static_cast<uint32_t>(skeleton.AnimationSets().size()) + 1;
     Check(D3DXCreateAnimationController(outputs, sets, TrackCount, 29, controller_.Receive()), __LINE__);
@@ -99,16 +98,19 @@ void SkeletonPose::Pose()
         D3DXMatrixIdentity(&m);
         return m;
     }();
+    // The model matrices are needed only during the walk: one scratch array per thread
+    // serves every pose, which keeps a crowd's memory small.
+    thread_local std::array<D3DXMATRIX, 256> model;
     std::array<Step, 256> stack;
     size_t depth = 0;
     stack[depth++] = {&bones[0], &identity};
     while (depth > 0) {
         const Step step = stack[--depth];
         const uint32_t b = step.bone->index;
-        D3DXMatrixMultiply(&model_[b], &boneTransforms_[b], step.parent);
-        D3DXMatrixMultiply(&skinPalette_[b], &step.bone->inverseBind, &model_[b]);
+        D3DXMatrixMultiply(&model[b], &boneTransforms_[b], step.parent);
+        D3DXMatrixMultiply(&skinPalette_[b], &step.bone->inverseBind, &model[b]);
         if (step.bone->nextSiblingBone != nullptr) stack[depth++] = {step.bone->nextSiblingBone, step.parent};
-        if (step.bone->firstChildBone != nullptr) stack[depth++] = {step.bone->firstChildBone, &model_[b]};
+        if (step.bone->firstChildBone != nullptr) stack[depth++] = {step.bone->firstChildBone, &model[b]};
     }
 }
 

@@ -76,8 +76,6 @@ private:
     const Mesh::AnimatedSkeleton* skeleton_;
     std::vector<Platform::D3DXMATRIX> boneTransforms_;
     std::vector<Platform::D3DXMATRIX> skinPalette_;
-    // Model space, the pose walk's scratch.
-    std::vector<Platform::D3DXMATRIX> model_;
     std::vector<Platform::D3DXMATRIX> auxiliaryMatrices_;
     std::vector<Platform::D3DXVECTOR4> auxiliaryVectors_;
     // What the "_aux" outputs write; the first three floats of each auxiliary vector.

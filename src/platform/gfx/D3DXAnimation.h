@@ -134,6 +134,17 @@ private:
     struct Track {
         ID3DXKeyframedAnimationSet* set = nullptr;
         D3DXTRACK_DESC desc;
+        // Output index -> the set's animation of that name (-1 for none), valid for the
+        // set and the output and animation counts it was made with.
+        std::vector<int32_t> binding;
+        const ID3DXKeyframedAnimationSet* boundSet = nullptr;
+        uint32_t boundAnimations = 0;
+    };
+    struct Playing {
+        const ID3DXKeyframedAnimationSet* set;
+        double position;
+        float weight;
+        const int32_t* binding;
     };
     struct Event {
         uint32_t track;
@@ -154,6 +165,7 @@ private:
     }
     void RunEvents();
     void WriteOutputs();
+    const std::vector<int32_t>& Bind(Track& track);
 
     uint32_t maxOutputs_ = 0, maxSets_ = 0, maxEvents_ = 0;
     double time_ = 0;
@@ -161,6 +173,7 @@ private:
     std::vector<ID3DXKeyframedAnimationSet*> sets_;
     std::vector<Track> tracks_;
     std::vector<Event> events_;
+    std::vector<Playing> playing_;
 };
 
 // D3DERR_INVALIDCALL when there are no tracks.
