@@ -258,17 +258,17 @@ void ID3DXAnimationController::WriteOutputs()
         if (output.rotation) *output.rotation = rotation;
         if (output.translation) *output.translation = translation;
         if (output.matrix) {
-            // S x R(q) x T: the rows of R scaled by S, then T as the last row (what the
-            // two products give, without their multiplications by 0 and 1).
-            D3DXMATRIX& m = *output.matrix;
-            D3DXMatrixRotationQuaternion(&m, &rotation);
-            const float factor[3] = {scale.x, scale.y, scale.z};
-            for (int row = 0; row < 3; ++row)
-                for (int column = 0; column < 3; ++column) m.m[row][column] *= factor[row];
-            m.m[3][0] = translation.x;
-            m.m[3][1] = translation.y;
-            m.m[3][2] = translation.z;
-            m.m[3][3] = 1;
+            // S x R(q) x T: the rows of R(q) as D3DXMatrixRotationQuaternion builds them,
+            // scaled by S, then T as the last row (what the two products give, without
+            // their multiplications by 0 and 1), written once.
+            const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+            *output.matrix = {{{(1 - 2 * (y * y + z * z)) * scale.x, 2 * (x * y + z * w) * scale.x,
+                                2 * (x * z - y * w) * scale.x, 0},
+                               {2 * (x * y - z * w) * scale.y, (1 - 2 * (x * x + z * z)) * scale.y,
+                                2 * (y * z + x * w) * scale.y, 0},
+                               {2 * (x * z + y * w) * scale.z, 2 * (y * z - x * w) * scale.z,
+                                (1 - 2 * (x * x + y * y)) * scale.z, 0},
+                               {translation.x, translation.y, translation.z, 1}}};
         }
     }
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Platform {
 
@@ -364,15 +365,17 @@ D3DXQUATERNION Normalized(float x, float y, float z, float w)
 // sin(s x angle) / sin(angle) from cos(angle), as the power series in (cos(angle) - 1),
 // without the inverse cosine and the sines: four terms are exact to float precision for
 // angles up to 0.24 radians (cosine 0.97), eight up to 0.72 (cosine 0.75).
-template <int Terms> float SlerpWeight(float s, float cosine)
+template <size_t... Term> float SlerpWeight(float s, float cosine, std::index_sequence<Term...>)
 {
     // Term i: 1 / (i (2i + 1)) and i / (2i + 1).
     static constexpr float u[8] = {1.0f / 3, 1.0f / 10, 1.0f / 21, 1.0f / 36, 1.0f / 55, 1.0f / 78, 1.0f / 105, 1.0f / 136};
     static constexpr float v[8] = {1.0f / 3, 2.0f / 5, 3.0f / 7, 4.0f / 9, 5.0f / 11, 6.0f / 13, 7.0f / 15, 8.0f / 17};
+    constexpr size_t last = sizeof...(Term) - 1;
     const float below = cosine - 1;
     const float square = s * s;
     float r = 1;
-    for (int i = Terms - 1; i >= 0; --i) r = 1 + (square * u[i] - v[i]) * below * r;
+    // Horner's rule from the last term down, written out.
+    ((r = 1 + (square * u[last - Term] - v[last - Term]) * below * r), ...);
     return s * r;
 }
 
@@ -388,11 +391,11 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a
     }
     float wa, wb;
     if (cosine >= 0.97f) {
-        wa = SlerpWeight<4>(1 - t, std::min(cosine, 1.0f));
-        wb = SlerpWeight<4>(t, std::min(cosine, 1.0f));
+        wa = SlerpWeight(1 - t, std::min(cosine, 1.0f), std::make_index_sequence<4>());
+        wb = SlerpWeight(t, std::min(cosine, 1.0f), std::make_index_sequence<4>());
     } else if (cosine >= 0.75f) {
-        wa = SlerpWeight<8>(1 - t, cosine);
-        wb = SlerpWeight<8>(t, cosine);
+        wa = SlerpWeight(1 - t, cosine, std::make_index_sequence<8>());
+        wb = SlerpWeight(t, cosine, std::make_index_sequence<8>());
     } else {
         const float angle = std::acos(cosine);
         const float sine = std::sqrt(1 - cosine * cosine);
