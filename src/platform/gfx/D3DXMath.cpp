@@ -354,18 +354,26 @@ HRESULT D3DXMatrixDecompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVE
 namespace {
 
 // Works on values, so a quaternion just computed need not make a trip through memory.
-D3DXQUATERNION Normalized(float x, float y, float z, float w)
+inline D3DXQUATERNION Normalized(float x, float y, float z, float w)
 {
-    const float length = std::sqrt(x * x + y * y + z * z + w * w);
-    if (!(length > 0)) return {};
-    const float inverse = 1 / length;
+    const float square = x * x + y * y + z * z + w * w;
+    float inverse;
+    if (std::fabs(square - 1) < 1e-4f) {
+        // Nearly unit already (a slerp of unit keys): one Newton step for 1 / sqrt from 1,
+        // whose error, below 0.375 (square - 1)^2, is under float precision here.
+        inverse = 1.5f - 0.5f * square;
+    } else {
+        const float length = std::sqrt(square);
+        if (!(length > 0)) return {};
+        inverse = 1 / length;
+    }
     return {x * inverse, y * inverse, z * inverse, w * inverse};
 }
 
 // sin(s x angle) / sin(angle) from cos(angle), as the power series in (cos(angle) - 1),
 // without the inverse cosine and the sines: four terms are exact to float precision for
 // angles up to 0.24 radians (cosine 0.97), eight up to 0.72 (cosine 0.75).
-template <size_t... Term> float SlerpWeight(float s, float cosine, std::index_sequence<Term...>)
+template <size_t... Term> inline float SlerpWeight(float s, float cosine, std::index_sequence<Term...>)
 {
     // Term i: 1 / (i (2i + 1)) and i / (2i + 1).
     static constexpr float u[8] = {1.0f / 3, 1.0f / 10, 1.0f / 21, 1.0f / 36, 1.0f / 55, 1.0f / 78, 1.0f / 105, 1.0f / 136};

@@ -112,6 +112,29 @@ TEST(D3DXQuaternion, SlerpFollowsTheShorterArc)
     }
 }
 
+TEST(D3DXQuaternion, NormaliseGivesUnitLengthNearAndFarFromIt)
+{
+    const float nearly = 1 + 4e-5f, tiny = 1e-3f;
+    const struct {
+        D3DXQUATERNION in, out;
+    } cases[] = {
+        {{0, 0, 0, 2}, {0, 0, 0, 1}},
+        {{3, 0, 4, 0}, {0.6f, 0, 0.8f, 0}},
+        {{0.5f * nearly, 0.5f * nearly, -0.5f * nearly, 0.5f * nearly}, {0.5f, 0.5f, -0.5f, 0.5f}},
+        {{0, 0.6f / nearly, 0, 0.8f / nearly}, {0, 0.6f, 0, 0.8f}},
+        {{tiny, 0, 0, 0}, {1, 0, 0, 0}},
+        {{0, 0, 0, 0}, {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        D3DXQUATERNION q;
+        D3DXQuaternionNormalize(&q, &c.in);
+        EXPECT_NEAR(q.x, c.out.x, 1e-7f) << c.in.x << " " << c.in.y << " " << c.in.z << " " << c.in.w;
+        EXPECT_NEAR(q.y, c.out.y, 1e-7f);
+        EXPECT_NEAR(q.z, c.out.z, 1e-7f);
+        EXPECT_NEAR(q.w, c.out.w, 1e-7f);
+    }
+}
+
 TEST(D3DXQuaternion, SlerpMatchesTheArcFormulaOverEveryAngle)
 {
     // Arcs near, between and past the cosines where the weights change method, up to
