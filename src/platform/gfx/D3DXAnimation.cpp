@@ -21,7 +21,9 @@ D3DXQUATERNION Lerp(const D3DXQUATERNION& a, const D3DXQUATERNION& b, float t)
 }
 
 // The keys bracketing `ticks`, interpolated; the first holds before it and the last after.
-template <class Key, class Value> bool Sample(const std::vector<Key>& keys, float ticks, Value* out)
+// Inlined into the per-output sampling: a frame calls it three times per output.
+template <class Key, class Value> [[gnu::always_inline]] inline bool Sample(const std::vector<Key>& keys, float ticks,
+                                                                           Value* out)
 {
     if (keys.empty()) return false;
     if (ticks <= keys.front().Time) {
@@ -84,15 +86,25 @@ HRESULT ID3DXKeyframedAnimationSet::GetAnimationIndexByName(const std::string& n
     return D3DERR_NOTFOUND;
 }
 
+[[gnu::always_inline]] inline void ID3DXKeyframedAnimationSet::SampleAt(uint32_t index, float ticks, D3DXVECTOR3& scale,
+                                                 D3DXQUATERNION& rotation, D3DXVECTOR3& translation) const
+{
+    const Animation& animation = animations_[index];
+    if (!Sample(animation.scales, ticks, &scale)) scale = {1, 1, 1};
+    if (!Sample(animation.rotations, ticks, &rotation)) rotation = {};
+    if (!Sample(animation.translations, ticks, &translation)) translation = {};
+}
+
 HRESULT ID3DXKeyframedAnimationSet::GetSRT(double periodicPosition, uint32_t index, D3DXVECTOR3* scale,
                                            D3DXQUATERNION* rotation, D3DXVECTOR3* translation) const
 {
     if (index >= animations_.size()) return D3DERR_INVALIDCALL;
-    const Animation& animation = animations_[index];
-    const auto ticks = static_cast<float>(periodicPosition * ticksPerSecond_);
-    if (scale && !Sample(animation.scales, ticks, scale)) *scale = {1, 1, 1};
-    if (rotation && !Sample(animation.rotations, ticks, rotation)) *rotation = {};
-    if (translation && !Sample(animation.translations, ticks, translation)) *translation = {};
+    D3DXVECTOR3 s, t;
+    D3DXQUATERNION q;
+    SampleAt(index, Ticks(periodicPosition), s, q, t);
+    if (scale) *scale = s;
+    if (rotation) *rotation = q;
+    if (translation) *translation = t;
     return D3D_OK;
 }
 
@@ -219,8 +231,8 @@ void ID3DXAnimationController::WriteOutputs()
     playing_.clear();
     for (Track& track : tracks_) {
         if (!track.desc.Enable || !track.set || !(track.desc.Weight > 0)) continue;
-        playing_.push_back({track.set, track.set->GetPeriodicPosition(track.desc.Position), track.desc.Weight,
-                            Bind(track).data()});
+        playing_.push_back({track.set, track.set->Ticks(track.set->GetPeriodicPosition(track.desc.Position)),
+                            track.desc.Weight, Bind(track).data()});
     }
     for (size_t o = 0; o < outputs_.size(); ++o) {
         const Output& output = outputs_[o];
@@ -230,8 +242,7 @@ void ID3DXAnimationController::WriteOutputs()
             // One track: its sample as it is (the weight divides out; samples are unit).
             const int32_t index = playing_[0].binding[o];
             if (index < 0) continue;
-            playing_[0].set->GetSRT(playing_[0].position, static_cast<uint32_t>(index), &scale, &rotation,
-                                    &translation);
+            playing_[0].set->SampleAt(static_cast<uint32_t>(index), playing_[0].ticks, scale, rotation, translation);
         } else {
             float total = 0;
             D3DXQUATERNION first{};
@@ -240,7 +251,7 @@ void ID3DXAnimationController::WriteOutputs()
                 if (index < 0) continue;
                 D3DXVECTOR3 s, t;
                 D3DXQUATERNION q;
-                playing.set->GetSRT(playing.position, static_cast<uint32_t>(index), &s, &q, &t);
+                playing.set->SampleAt(static_cast<uint32_t>(index), playing.ticks, s, q, t);
                 const float w = playing.weight;
                 if (total == 0) first = q;
                 if (first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};

@@ -55,7 +55,13 @@ public:
 private:
     friend HRESULT D3DXCreateKeyframedAnimationSet(const std::string&, double, D3DXPLAYBACK_TYPE, uint32_t, uint32_t,
                                                    const void*, ID3DXKeyframedAnimationSet**);
+    // The controller samples through SampleAt, without GetSRT's checks, once per output.
+    friend class ID3DXAnimationController;
     ID3DXKeyframedAnimationSet() = default;
+    // Animation `index` (which must exist) at a time in ticks.
+    void SampleAt(uint32_t index, float ticks, D3DXVECTOR3& scale, D3DXQUATERNION& rotation,
+                  D3DXVECTOR3& translation) const;
+    float Ticks(double periodicPosition) const { return static_cast<float>(periodicPosition * ticksPerSecond_); }
     struct Animation {
         std::string name;
         std::vector<D3DXKEY_VECTOR3> scales;
@@ -142,7 +148,7 @@ private:
     };
     struct Playing {
         const ID3DXKeyframedAnimationSet* set;
-        double position;
+        float ticks;
         float weight;
         const int32_t* binding;
     };
