@@ -120,6 +120,8 @@ public:
     static bool CanShareBatch(const DrawCall& a, const DrawCall& b);
 
     uint16_t Key() const { return key_; }
+    // Only for the frame's range-end sentinel, which is never in a list.
+    void SetSortKey(uint16_t key) { key_ = key; }
     int BlendMode() const { return key_ >> 8; }
     uint32_t CombinedHash() const { return combinedHash_; }
     uint8_t HideCount() const { return hideCount_; }
