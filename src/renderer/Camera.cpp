@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Renderer {
 
@@ -177,6 +178,47 @@ void PerspectiveCamera::AddScreenShake(float angularFrequency, float amplitude, 
         if (amplitude <= 0) return;
     }
     shakes_.push_back({direction, angularFrequency, amplitude, duration, 0, fades});
+}
+
+namespace {
+
+template <class T> const T& Required(const T* component)
+{
+    if (component == nullptr)
+        throw std::runtime_error("BoneFollowingCamera: animated object doesn't have the required components.");
+    return *component;
+}
+
+}  // namespace
+
+BoneFollowingCamera::BoneFollowingCamera(const BoneSource* controller, const WorldSource* render, uint32_t bone,
+                                         uint32_t width, uint32_t height)
+    : controller_(Required(controller)), render_(Required(render)), bone_(bone)
+{
+    SetViewport(width, height);
+}
+
+void BoneFollowingCamera::SetViewport(uint32_t width, uint32_t height)
+{
+    viewportWidth = width;
+    viewportHeight = height;
+    Platform::D3DXMatrixPerspectiveFovLH(&projection_, kFieldOfView, float(width) / float(height), kNearPlane,
+                                         kFarPlane);
+    UpdateView();
+}
+
+void BoneFollowingCamera::UpdateView()
+{
+    const D3DXMATRIX m = Multiply(controller_.BoneTransform(bone_), render_.WorldTransform());
+    const D3DXVECTOR3 origin{0, 0, 0}, ahead{0, 1, 0}, above{0, 0, -1};
+    D3DXVECTOR3 eye, forward, up;
+    Platform::D3DXVec3TransformCoord(&eye, &origin, &m);
+    Platform::D3DXVec3TransformNormal(&forward, &ahead, &m);
+    Platform::D3DXVec3TransformNormal(&up, &above, &m);
+    const D3DXVECTOR3 at = eye + forward;
+    D3DXMATRIX view;
+    Platform::D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    SetMatrices(view, projection_, eye);
 }
 
 }  // namespace Renderer

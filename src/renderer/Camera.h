@@ -130,4 +130,41 @@ private:
     Platform::D3DXMATRIX offsetMatrix_;
 };
 
+// Looks out of a bone of an animated object (the pre-game screens).
+class BoneFollowingCamera : public Camera {
+public:
+    // What the camera reads of the object's animation controller and animated render
+    // components, which implement these.
+    class BoneSource {
+    public:
+        // The skeleton's matrix of the bone combined with the current palette matrix.
+        virtual Platform::D3DXMATRIX BoneTransform(uint32_t bone) const = 0;
+
+    protected:
+        ~BoneSource() = default;
+    };
+    class WorldSource {
+    public:
+        virtual Platform::D3DXMATRIX WorldTransform() const = 0;
+
+    protected:
+        ~WorldSource() = default;
+    };
+
+    // Throws std::runtime_error when either component is missing (null).
+    BoneFollowingCamera(const BoneSource* controller, const WorldSource* render, uint32_t bone, uint32_t width,
+                        uint32_t height);
+    void SetViewport(uint32_t width, uint32_t height);
+    // Called every frame: the eye at the bone, looking along its y axis, its -z up.
+    void UpdateView();
+
+    static constexpr float kFieldOfView = 0.8f, kNearPlane = 1.0f, kFarPlane = 8000;
+
+private:
+    const BoneSource& controller_;
+    const WorldSource& render_;
+    uint32_t bone_;
+    Platform::D3DXMATRIX projection_;
+};
+
 }  // namespace Renderer

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -85,6 +86,46 @@ TEST(PerspectiveCamera, ViewOffsetPutsThePictureBesideAPanel)
     const float t = -origin.z / direction.z;
     EXPECT_NEAR(origin.x + direction.x * t, 1000, 1e-2);
     EXPECT_NEAR(origin.y + direction.y * t, 2000, 1e-2);
+}
+
+struct Bones : BoneFollowingCamera::BoneSource {
+    D3DXMATRIX BoneTransform(uint32_t bone) const override
+    {
+        D3DXMATRIX m;
+        Platform::D3DXMatrixTranslation(&m, 10.0f * float(bone), 20, 30);
+        return m;
+    }
+};
+struct Placement : BoneFollowingCamera::WorldSource {
+    D3DXMATRIX WorldTransform() const override
+    {
+        D3DXMATRIX m;
+        Platform::D3DXMatrixRotationZ(&m, kPi / 2);   // turns +x to +y, +y to -x
+        return m;
+    }
+};
+
+TEST(BoneFollowingCamera, LooksOutOfTheBone)
+{
+    Bones bones;
+    Placement placement;
+    BoneFollowingCamera camera(&bones, &placement, 1, 640, 480);
+    // The bone at (10, 20, 30) turned by the placement: (-20, 10, 30), looking along -x.
+    EXPECT_NEAR(camera.position.value.x, -20, 1e-3);
+    EXPECT_NEAR(camera.position.value.y, 10, 1e-3);
+    EXPECT_NEAR(camera.position.value.z, 30, 1e-3);
+    const auto ahead = camera.WorldToScreen({-120, 10, 30});
+    EXPECT_NEAR(ahead.x, 320, 1e-2);
+    EXPECT_NEAR(ahead.y, 240, 1e-2);
+    EXPECT_NEAR(camera.upVector.value.z, -1, 1e-5);
+    for (const bool controller : {false, true}) {
+        try {
+            BoneFollowingCamera missing(controller ? &bones : nullptr, controller ? nullptr : &placement, 0, 4, 3);
+            ADD_FAILURE();
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "BoneFollowingCamera: animated object doesn't have the required components.");
+        }
+    }
 }
 
 // By identity: equivalent draw calls compare equal in the list's order.

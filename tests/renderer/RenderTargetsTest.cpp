@@ -1,6 +1,9 @@
 #include "renderer/RenderTargets.h"
+#include "renderer/GaussianBlur.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <stdexcept>
 #include <vector>
@@ -165,6 +168,36 @@ TEST(DeviceCapabilities, ProbeTable)
     } catch (const std::runtime_error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("CheckDeviceMultiSampleType: D3DERR_INVALIDCALL", 0), 0u) << e.what();
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GaussianBlur, UniformAndNormalWeights)
+{
+    const auto uniform = Renderer::GaussianBlur(0.4f, 0, 0.8f, 3, true).Samples(1024, 512);
+    ASSERT_EQ(uniform.size(), 3u);
+    const float offsets[3] = {-1, 0, 1};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(uniform[i].weight, 1.0f / 3);
+        EXPECT_FLOAT_EQ(uniform[i].offsetX, offsets[i] / 1024);
+        EXPECT_FLOAT_EQ(uniform[i].offsetY, offsets[i] / 512);
+    }
+    const auto bloom = Renderer::GaussianBlur(0.5f, 0, 3, 9, false).Samples(200, 150);
+    ASSERT_EQ(bloom.size(), 9u);
+    EXPECT_NEAR(bloom[4].weight, 0.5 / std::sqrt(18 * 3.14159265358979), 1e-6);
+    EXPECT_NEAR(bloom[4].weight, 0.0665, 5e-5);
+    float sum = 0;
+    for (size_t i = 0; i < 9; ++i) {
+        sum += bloom[i].weight;
+        EXPECT_FLOAT_EQ(bloom[i].weight, bloom[8 - i].weight);   // symmetric, x from -1 to 1
+        if (i < 4) EXPECT_LT(bloom[i].weight, bloom[i + 1].weight);
+    }
+    EXPECT_LT(sum, 1);
+    // A single sample sits at the centre with a finite weight.
+    const auto one = Renderer::GaussianBlur(1, 0, 1, 1, false).Samples(4, 4);
+    EXPECT_FLOAT_EQ(one[0].weight, 1 / std::sqrt(2 * 3.14159265f));
 }
 
 }  // namespace
