@@ -167,6 +167,17 @@ struct ScriptItem : Renderer::CullingNode {
     ~ScriptItem() { Detach(); }
 };
 
+// The script's one query as the kind asked for, replacing one of the other kind.
+template <class Q> Q& QueryOfKind(std::unique_ptr<Renderer::CullingQuery>& query, Renderer::CullingQuadtree& tree)
+{
+    if (auto* same = dynamic_cast<Q*>(query.get())) return *same;
+    query.reset();
+    auto made = std::make_unique<Q>(tree, nullptr);
+    Q& kind = *made;
+    query = std::move(made);
+    return kind;
+}
+
 int Cull(const std::vector<std::string>& args)
 {
     if (args.size() != 2) throw Usage{};
@@ -219,24 +230,12 @@ int Cull(const std::vector<std::string>& args)
             if (items.erase(key) == 0) throw ContentError{where + "no item " + std::to_string(key)};
         } else if (word == "view") {
             const auto v = numbers(16);
-            auto* frustumQuery = dynamic_cast<Renderer::FrustumQuery*>(query.get());
-            if (frustumQuery == nullptr) {
-                query.reset();
-                query = std::make_unique<Renderer::FrustumQuery>(*tree, nullptr);
-                frustumQuery = static_cast<Renderer::FrustumQuery*>(query.get());
-            }
             Renderer::Frustum frustum;
             frustum.Build(MatrixOf(v.data()));
-            frustumQuery->SetFrustum(frustum);
+            QueryOfKind<Renderer::FrustumQuery>(query, *tree).SetFrustum(frustum);
         } else if (word == "sphere") {
             const auto v = numbers(4);
-            auto* sphereQuery = dynamic_cast<Renderer::SphereQuery*>(query.get());
-            if (sphereQuery == nullptr) {
-                query.reset();
-                query = std::make_unique<Renderer::SphereQuery>(*tree, nullptr);
-                sphereQuery = static_cast<Renderer::SphereQuery*>(query.get());
-            }
-            sphereQuery->SetSphere({v[0], v[1], v[2]}, v[3] * v[3]);
+            QueryOfKind<Renderer::SphereQuery>(query, *tree).SetSphere({v[0], v[1], v[2]}, v[3] * v[3]);
         } else if (word == "update") {
             numbers(0);
             std::vector<uint32_t> visible;
