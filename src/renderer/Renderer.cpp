@@ -114,7 +114,7 @@ void RenderSystem::RenderFrame(float)
     DirectionalLight* sun = scene_.GetDirectionalLight();
     if (sun != nullptr && camera != nullptr && camera->GeometryFrustum() != nullptr)
         sun->FitShadowMap(camera->GeometryFrustum()->GetFrustum());
-    if (shaderSystem != nullptr) shaderSystem->queue.PollResults();
+    if (compileQueue != nullptr) compileQueue->PollResults();
     drawsThisFrame_ = 0;
     if (camera == nullptr || device_ == nullptr) return;
     const D3DXVECTOR3 eye{camera->position.value.x, camera->position.value.y, camera->position.value.z};

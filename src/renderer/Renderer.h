@@ -23,7 +23,7 @@ namespace Renderer {
 
 using Platform::HRESULT;
 
-class ShaderSystem;
+class ShaderCompileQueue;
 
 enum class DeviceState : uint8_t { None = 0, Created = 1, Ready = 2 };
 
@@ -74,7 +74,7 @@ public:
     uint64_t FramesDrawn() const { return frames_; }
 
     // The compile queue the frame polls (the start-up owns the shader system).
-    ShaderSystem* shaderSystem = nullptr;
+    ShaderCompileQueue* compileQueue = nullptr;
     RangeDrawer drawRange;
     uint32_t clearColour = 0;
 

@@ -1,6 +1,12 @@
 #include "renderer/Renderer.h"
 
+#include "platform/gfx/D3DXBuffer.h"
+#include "shaders/ShaderSystem.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include <memory>
 #include <vector>
@@ -118,6 +124,26 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
         }
         EXPECT_EQ(device.LiveObjects(), baseline) << c.shadowType;
     }
+}
+
+TEST(RenderSystem, ACameralessFrameStillPollsTheCompileQueue)
+{
+    ShaderCompileQueue queue([](ShaderCompileJob& job) {
+        const std::vector<uint8_t> code{1, 2, 3};
+        job.result.code = Platform::ComPtr<Platform::ID3DXBuffer>(Platform::MakeD3DXBuffer(code));
+    });
+    RenderSystem renderer;
+    renderer.compileQueue = &queue;
+    bool delivered = false;
+    queue.Submit(L"key", "main", {}, {}, "vs_3_0",
+                 [&](std::span<const uint8_t>, Platform::ID3DXConstantTable*) { delivered = true; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!delivered && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        renderer.RenderFrame(0.016f);
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(renderer.DrawsThisFrame(), 0u);
 }
 
 TEST(RenderSystem, DeviceCreationClampsTheSettings)
