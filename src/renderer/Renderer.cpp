@@ -87,7 +87,6 @@ void RenderSystem::OnDeviceLost()
 
 void RenderSystem::OnDeviceDestroyed()
 {
-    deviceDestroyed_ = true;
     tileMapping_.ReleaseTexture();
     shadowTargets_.SetDevice(nullptr, nullptr);
     device_ = nullptr;
@@ -191,7 +190,6 @@ void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
         if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceReset();
     }
     if (deviceChanged) {
-        deviceDestroyed_ = false;
         Dxut::CreateDevice(
             Dxut::DeviceSettings{copy.adapter, !copy.fullscreen, uint32_t(copy.width), uint32_t(copy.height)},
             [this](const D3DCAPS9& caps, D3DFORMAT adapter, D3DFORMAT backBuffer, bool windowed) {

@@ -96,7 +96,6 @@ private:
     ShadowMapTargets shadowTargets_;
     PostProcessingSettings postProcessing_;
     PostTransform postTransform_;
-    bool deviceDestroyed_ = false;
     uint64_t frames_ = 0;
     DrawCall sentinel_;   // ends blend-mode ranges: the "ERROR" set's hash, no parameters
     std::vector<std::pair<Light*, uint32_t>> shadowLights_;

@@ -1,14 +1,14 @@
 #include "renderer/Renderer.h"
 
+#include "platform/Dxut.h"
 #include "platform/gfx/D3DXBuffer.h"
 #include "shaders/ShaderSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
-
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -144,6 +144,55 @@ TEST(RenderSystem, ACameralessFrameStillPollsTheCompileQueue)
     }
     EXPECT_TRUE(delivered);
     EXPECT_EQ(renderer.DrawsThisFrame(), 0u);
+}
+
+Platform::D3DFORMAT ShadowFormat(RenderSystem& renderer)
+{
+    Platform::D3DSURFACE_DESC desc;
+    renderer.ShadowTargets().Map(0)->GetLevelDesc(0, &desc);
+    return desc.Format;
+}
+
+TEST(RenderSystem, DisplaySettingsRebuildShadowMapsThenTheDevice)
+{
+    namespace Dxut = Platform::Dxut;
+    Dxut::ResetForTests();
+    RenderSystem renderer;
+    Dxut::SetCallbackDeviceCreated([&](Platform::Device& d, const Platform::SurfaceDescription&) {
+        return renderer.OnDeviceCreated(d);
+    });
+    Dxut::SetCallbackDeviceReset([&](Platform::Device& d, const Platform::SurfaceDescription& back) {
+        return renderer.OnDeviceReset(d, back);
+    });
+    Dxut::SetCallbackDeviceLost([&] { renderer.OnDeviceLost(); });
+    Dxut::SetCallbackDeviceDestroyed([&] { renderer.OnDeviceDestroyed(); });
+    ASSERT_EQ(Dxut::CreateDevice(Dxut::DeviceSettings{0, true, 800, 600}), Platform::S_OK);
+    EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Ready);
+    EXPECT_EQ(ShadowFormat(renderer), Platform::D3DFMT_G32R32F);
+
+    // Texture filtering alone rebuilds nothing.
+    Settings::DisplaySettings settings = renderer.GetDisplaySettings();
+    Platform::Device* first = Dxut::GetDevice();
+    settings.textureFiltering = 2;
+    renderer.ApplyDisplaySettings(settings);
+    EXPECT_EQ(Dxut::GetDevice(), first);
+    EXPECT_EQ(renderer.GetDisplaySettings().textureFiltering, 2);
+
+    // The shadow type rebuilds the maps; vsync and the size make a new device, whose
+    // settings the device-choice callbacks completed.
+    settings.shadowType = 1;
+    settings.vsync = false;
+    settings.width = 1024;
+    settings.height = 768;
+    renderer.ApplyDisplaySettings(settings);
+    EXPECT_EQ(renderer.GetDevice(), Dxut::GetDevice());
+    EXPECT_EQ(Dxut::GetBackBufferSurfaceDesc().width, 1024u);
+    EXPECT_EQ(Dxut::GetDeviceSettings().presentInterval, 0x80000000u);
+    EXPECT_EQ(Dxut::GetDeviceSettings().depthStencilFormat, Platform::D3DFMT_D24S8);
+    EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Ready);
+    EXPECT_EQ(renderer.GetDisplaySettings().width, 1024);
+    EXPECT_EQ(ShadowFormat(renderer), Platform::D3DFMT_R32F);
+    Dxut::ResetForTests();
 }
 
 TEST(RenderSystem, DeviceCreationClampsTheSettings)
