@@ -146,8 +146,16 @@ DrawCall::DrawCall(const FragmentSet& layout)
     for (ParameterSlot& slot : lightSlots_) LinkSlot(slot);
 }
 
+namespace {
+int freeLightSlots = kMaxLights;
+}  // namespace
+
+int FreeLightSlots() { return freeLightSlots; }
+void SetFreeLightSlots(int slots) { freeLightSlots = std::clamp(slots, 0, kMaxLights); }
+
 DrawCall::~DrawCall()
 {
+    Detach();
     for (int i = 0; i < lightCount_; ++i) {
         auto* light = const_cast<Light*>(LightAt(i));
         auto found = std::find(features_.begin(), features_.end(), &light->Feature());
@@ -284,10 +292,11 @@ void DrawCall::AddLight(Light& light)
     for (int i = 0; i < lightCount_; ++i) lights[size_t(i)] = const_cast<Light*>(LightAt(i));
     int count = lightCount_;
     int first = kMaxLights;
-    if (count == kMaxLights) {
+    if (count >= FreeLightSlots()) {
+        if (count == 0) return;
         int weakest = 0;
         float weakestInfluence = lights[0]->Influence(box);
-        for (int i = 1; i < kMaxLights; ++i) {
+        for (int i = 1; i < count; ++i) {
             const float influence = lights[size_t(i)]->Influence(box);
             if (influence < weakestInfluence) {
                 weakest = i;

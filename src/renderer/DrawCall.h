@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "renderer/CullingQuadtree.h"
 #include "renderer/Light.h"
 #include "renderer/RenderList.h"
 #include "renderer/ShaderParameter.h"
@@ -83,7 +84,14 @@ EffectFeature* BlendModeFeature(int mode);
 void ApplyBlendPreset(Platform::Device& device, int mode);
 void ApplyRestorePreset(Platform::Device& device);
 
-class DrawCall : public DrawCallGroup {
+// The light slots a draw call may fill with point and spot lights: 4, or 3 while the
+// scene's directional light takes the last one.
+int FreeLightSlots();
+void SetFreeLightSlots(int slots);
+
+// A draw call is an item of the geometry quadtree: its culling node holds the tree, the
+// current box (zero at construction) and the cells it is registered in.
+class DrawCall : public DrawCallGroup, public CullingNode {
 public:
     // Key 0x100 | the layout's draw order, the layout's hash, four empty light slots.
     explicit DrawCall(const FragmentSet& layout);
@@ -121,6 +129,8 @@ public:
     static bool CanShareBatch(const DrawCall& a, const DrawCall& b);
 
     uint16_t Key() const { return key_; }
+    // Only for the frame's range-end sentinel, which is never in a list.
+    void SetSortKey(uint16_t key) { key_ = key; }
     int BlendMode() const { return key_ >> 8; }
     uint32_t CombinedHash() const { return combinedHash_; }
     uint8_t HideCount() const { return hideCount_; }
@@ -129,7 +139,6 @@ public:
     const std::vector<EffectFeature*>& Features() const { return features_; }
     const FragmentSet& VertexLayout() const { return *layout_; }
 
-    BoundingBox box;
     bool isBatch = false;
     std::vector<std::pair<RenderList*, RenderList::Position>> memberships;
 

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 using TestSupport::RunProgram;
 
@@ -152,4 +154,64 @@ TEST(DkrRender, ParamsListsEveryIdWithItsNameAndInstanceInput)
         {146, "146 PERFORM_DRAW -"}};
     for (const auto& [id, line] : rows) EXPECT_EQ(lines[id], line);
     EXPECT_EQ(RunProgram(Tool(), {"params", "extra"}).status, 2);
+}
+
+TEST(DkrRender, CullScripts)
+{
+    TestSupport::TempDir dir;
+    auto script = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    // The view is the box x, y in [0, 40], z in [-100, 100]; cells are 23 units.
+    const std::string view = "view 0.05 0 0 0 0 0.05 0 0 0 0 0.005 0 -1 -1 0.5 1\n";
+    const std::string good = script("good.txt", "tree 23 0 0 100 60\n"
+                                                "item 1 5 5 0 6 6 1\n"
+                                                "item 2 80 50 0 90 55 1\n"
+                                                "item 3 30 30 0 50 50 1\n"
+                                                "update\n" + view + "update\n"
+                                                "move 2 10 10 0 11 11 1\n"
+                                                "update\n"
+                                                "remove 1\n"
+                                                "update\n"
+                                                "sphere 45 45 0 3\n"
+                                                "update\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"cull", good}, 0, "tree 8 3\nvisible 0\nvisible 2 1 3\nvisible 3 1 2 3\nvisible 2 2 3\nvisible 1 3\n"},
+        {{"cull", script("move.txt", "tree 23 0 0 100 60\nmove 9 0 0 0 1 1 1\n")},
+         1,
+         "tree 8 3\nerror line 2: no item 9\n"},
+        {{"cull", script("first.txt", "item 1 0 0 0 1 1 1\n")}, 1, "error line 1: no tree yet\n"},
+        {{"cull", script("short.txt", "tree 23 0 0 100\n")}, 1, "error line 1: expected 5 numbers\n"},
+        {{"cull", script("big.txt", "tree 1 0 0 600 1\n")},
+         1,
+         "error Culling tree refused: the world is 600.000000 cells a side, more than 512\n"},
+        {{"cull", (dir / "none.txt").string()}, 1, "error cannot read " + (dir / "none.txt").string() + "\n"},
+        {{"cull"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, BlurSamples)
+{
+    const auto uniform = RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "1024", "1024", "--uniform"});
+    EXPECT_EQ(uniform.status, 0);
+    EXPECT_EQ(uniform.out, "sample 0 0.333333343 -0.0009765625 -0.0009765625\n"
+                           "sample 1 0.333333343 0 0\n"
+                           "sample 2 0.333333343 0.0009765625 0.0009765625\n");
+    const auto bloom = RunProgram(Tool(), {"blur", "9", "0.5", "0", "3", "200", "100"});
+    EXPECT_EQ(bloom.status, 0);
+    EXPECT_NE(bloom.out.find("sample 4 0.0664"), std::string::npos) << bloom.out;
+    EXPECT_EQ(std::count(bloom.out.begin(), bloom.out.end(), '\n'), 9);
+    EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "0", "1"}).status, 2);
+    EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "1", "1", "--even"}).status, 2);
 }

@@ -8,6 +8,11 @@
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
 //   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
 //                                              instance input names, "-" when empty)
+//   dkrrender cull FILE    runs a culling script: lines "tree CELL OX OY W H" (first), "item ID X0 Y0 Z0
+//       X1 Y1 Z1", "move ID X0 Y0 Z0 X1 Y1 Z1", "remove ID", "view M00 .. M33" (row-vector
+//       view-projection) or "sphere X Y Z R" (each replaces the one query's test), "update";
+//       prints "tree CELLS DEPTH", then per update "visible N ID..." in ascending order
+//   dkrrender blur N MULT MEAN DEV W H [--uniform]   N lines "sample I WEIGHT OX OY" (%.9g)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
@@ -16,10 +21,16 @@
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/ShaderParameter.h"
+#include "renderer/CullingQuadtree.h"
+#include "renderer/GaussianBlur.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +42,8 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params";
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
+    "       | cull FILE | blur N MULT MEAN DEV W H [--uniform]";
 
 struct Usage {};
 struct ContentError {
@@ -164,6 +176,115 @@ int Params(const std::vector<std::string>& args)
     return 0;
 }
 
+// An item of a culling script.
+struct ScriptItem : Renderer::CullingNode {
+    ~ScriptItem() { Detach(); }
+};
+
+// The script's one query as the kind asked for, replacing one of the other kind.
+template <class Q> Q& QueryOfKind(std::unique_ptr<Renderer::CullingQuery>& query, Renderer::CullingQuadtree& tree)
+{
+    if (auto* same = dynamic_cast<Q*>(query.get())) return *same;
+    query.reset();
+    auto made = std::make_unique<Q>(tree, nullptr);
+    Q& kind = *made;
+    query = std::move(made);
+    return kind;
+}
+
+int Cull(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    std::ifstream file(args[1]);
+    if (!file) throw ContentError{"cannot read " + args[1]};
+    std::unique_ptr<Renderer::CullingQuadtree> tree;
+    std::map<uint32_t, std::unique_ptr<ScriptItem>> items;
+    std::unique_ptr<Renderer::CullingQuery> query;   // destroyed before the items and the tree
+    std::string line;
+    for (int number = 1; std::getline(file, line); ++number) {
+        std::istringstream in(line);
+        std::string word;
+        if (!(in >> word)) continue;
+        const std::string where = "line " + std::to_string(number) + ": ";
+        auto numbers = [&](size_t count) {
+            std::vector<float> v(count);
+            for (float& x : v)
+                if (!(in >> x)) throw ContentError{where + "expected " + std::to_string(count) + " numbers"};
+            std::string extra;
+            if (in >> extra) throw ContentError{where + "unexpected \"" + extra + "\""};
+            return v;
+        };
+        auto id = [&] {
+            long long value = -1;
+            if (!(in >> value) || value < 0 || value > 0xFFFFFFFFll) throw ContentError{where + "expected an id"};
+            return uint32_t(value);
+        };
+        if (word == "tree") {
+            if (tree) throw ContentError{where + "a second tree"};
+            const auto v = numbers(5);
+            tree = std::make_unique<Renderer::CullingQuadtree>(v[0], v[1], v[2], v[3], v[4]);
+            std::printf("tree %u %d\n", tree->CellsPerSide(), tree->Depth());
+            continue;
+        }
+        if (!tree) throw ContentError{where + "no tree yet"};
+        if (word == "item" || word == "move") {
+            const uint32_t key = id();
+            const auto v = numbers(6);
+            auto& item = items[key];
+            if ((word == "item") == bool(item))
+                throw ContentError{where + (item ? "item " : "no item ") + std::to_string(key)};
+            if (!item) item = std::make_unique<ScriptItem>();
+            item->box.values = {v[0], v[1], v[2], v[3], v[4], v[5]};
+            if (item->tree == nullptr)
+                item->Attach(*tree);
+            else
+                item->Update();
+        } else if (word == "remove") {
+            const uint32_t key = id();
+            if (items.erase(key) == 0) throw ContentError{where + "no item " + std::to_string(key)};
+        } else if (word == "view") {
+            const auto v = numbers(16);
+            Renderer::Frustum frustum;
+            frustum.Build(MatrixOf(v.data()));
+            QueryOfKind<Renderer::FrustumQuery>(query, *tree).SetFrustum(frustum);
+        } else if (word == "sphere") {
+            const auto v = numbers(4);
+            QueryOfKind<Renderer::SphereQuery>(query, *tree).SetSphere({v[0], v[1], v[2]}, v[3] * v[3]);
+        } else if (word == "update") {
+            numbers(0);
+            std::vector<uint32_t> visible;
+            if (query) {
+                query->Update();
+                for (const auto& [key, item] : items)
+                    if (query->Visible().count(item.get())) visible.push_back(key);
+            }
+            std::printf("visible %zu", visible.size());
+            for (const uint32_t key : visible) std::printf(" %u", key);
+            std::printf("\n");
+        } else {
+            throw ContentError{where + "unknown command \"" + word + "\""};
+        }
+    }
+    query.reset();
+    items.clear();
+    return 0;
+}
+
+int Blur(const std::vector<std::string>& args)
+{
+    if (args.size() != 7 && args.size() != 8) throw Usage{};
+    if (args.size() == 8 && args[7] != "--uniform") throw Usage{};
+    const auto count = static_cast<uint32_t>(Integer(args[1], 0, 4096));
+    const auto width = static_cast<uint32_t>(Integer(args[5], 1, 1 << 20));
+    const auto height = static_cast<uint32_t>(Integer(args[6], 1, 1 << 20));
+    const Renderer::GaussianBlur blur(Number(args[2]), Number(args[3]), Number(args[4]), count, args.size() == 8);
+    const auto samples = blur.Samples(width, height);
+    for (size_t i = 0; i < samples.size(); ++i)
+        std::printf("sample %zu %.9g %.9g %.9g\n", i, double(samples[i].weight), double(samples[i].offsetX),
+                    double(samples[i].offsetY));
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -183,6 +304,8 @@ int main(int argc, char** argv)
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
         if (args[0] == "params") return Params(args);
+        if (args[0] == "cull") return Cull(args);
+        if (args[0] == "blur") return Blur(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";

@@ -306,6 +306,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
     Dxut::Pause(true, true);
     PumpMessages();
     spine.shaders = std::make_unique<Renderer::ShaderSystem>();
+    Renderer::GetRenderer().compileQueue = &spine.shaders->queue;
     Renderer::LoadShaderFragmentFiles(*spine.shaders);
     PumpMessages();
     if (!line.IsSet(Options::NoPreload)) {
@@ -323,6 +324,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 30. The main loop.
     Dxut::MainLoop();
+    Renderer::GetRenderer().compileQueue = nullptr;
 
     // 31. Shut-down; the spine releases the rest.
     ShutdownGame();
