@@ -12,7 +12,9 @@ HRESULT Renderer::OnDeviceCreated(Platform::Device& device)
 {
     device_ = &device;
     lost_ = false;
-    return Platform::S_OK;
+    Platform::D3DCAPS9 capabilities;
+    device.GetDeviceCaps(&capabilities);
+    return programLibrary.BuildAll(device, capabilities);
 }
 
 HRESULT Renderer::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
@@ -31,6 +33,8 @@ void Renderer::OnDeviceLost()
 
 void Renderer::OnDeviceDestroyed()
 {
+    programLibrary.ReleaseAll();
+    ShaderProgramStore().OnDeviceDestroyed();
     device_ = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "shaders/ShaderProgramLibrary.h"
 
 #include <cstdint>
 
@@ -31,6 +32,9 @@ public:
     void ReleaseSharedDrawingResources();
 
     float time = 0.0f;  // seconds, set by each frame move
+    // Every program description; its programs are built with the device and released
+    // when the device goes.
+    ShaderProgramLibrary programLibrary;
 
     bool HasDevice() const { return device_ != nullptr; }
     bool DeviceLost() const { return lost_; }

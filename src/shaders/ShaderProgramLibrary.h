@@ -45,6 +45,9 @@ Platform::HRESULT ComposeShaderProgram(ShaderProgramDescription& description, co
 
 class ShaderProgramLibrary {
 public:
+    // The store is made first, so that it outlives every library's program handles.
+    ShaderProgramLibrary() { ShaderProgramStore(); }
+
     // The description of the draw call's {combined hash, blend mode}; a new one is made
     // from its combined set and the ids of its parameters in slot-walk order, and is
     // composed at once while there is a device. Takes any draw call with CombinedHash,
