@@ -45,4 +45,17 @@ inline bool CompareRuns(const TimeReporter& reporter, const char* name, const ch
     return ratio <= goal;
 }
 
+// Prints how many times faster the run is than the baseline when both ran; false when
+// that is below the goal.
+inline bool CompareSpeedup(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                           double goal)
+{
+    const auto a = reporter.nanoseconds.find(name);
+    const auto b = reporter.nanoseconds.find(baseline);
+    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
+    const double speedup = b->second / a->second;
+    std::printf("%s: %.1f times faster than %s (goal %g)\n", text, speedup, baseline, goal);
+    return speedup >= goal;
+}
+
 }  // namespace Bench

@@ -4,6 +4,8 @@
 #include "renderer/DrawCall.h"
 
 #include <algorithm>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Renderer {
@@ -23,6 +25,26 @@ bool Inherits(const ShaderParameter* previous, const ShaderParameter* next)
 }
 
 }  // namespace
+
+void* RenderList::NodePool::do_allocate(size_t bytes, size_t alignment)
+{
+    if (bytes > kBlock || alignment > alignof(std::max_align_t))
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    if (free_ == nullptr) {
+        auto& chunk = chunks_.emplace_back(std::make_unique<std::byte[]>(kBlock * kBlocksPerChunk));
+        for (size_t i = kBlocksPerChunk; i-- > 0;) free_ = new (chunk.get() + i * kBlock) FreeBlock{free_};
+    }
+    return std::exchange(free_, free_->next);
+}
+
+void RenderList::NodePool::do_deallocate(void* block, size_t bytes, size_t alignment)
+{
+    if (bytes > kBlock || alignment > alignof(std::max_align_t)) {
+        std::pmr::new_delete_resource()->deallocate(block, bytes, alignment);
+        return;
+    }
+    free_ = new (block) FreeBlock{free_};
+}
 
 bool DrawCallOrder::operator()(const DrawCall* a, const DrawCall* b) const { return DrawCall::Compare(*a, *b) < 0; }
 
@@ -65,7 +87,7 @@ void RenderList::DropCommand(Position n, ShaderParameterId id, const ShaderParam
 
 void RenderList::AddCommandInFront(Position n, ShaderParameterId id, const ShaderParameter* parameter)
 {
-    n->second = commands_.insert(n->second, RenderCommand{id, parameter, nullptr});
+    n->second = commands_.emplace(n->second, id, parameter);
 }
 
 RenderList::Position RenderList::InsertEntry(DrawCall& d)
@@ -82,14 +104,12 @@ RenderList::Position RenderList::InsertEntry(DrawCall& d)
     const Commands::iterator place = !hasNext ? commands_.end() : nextBinds ? std::prev(n->second) : n->second;
     if (binds) {
         if (nextBinds) {
-            auto binding = std::make_unique<ProgramBindingParameter>(d);
-            const ProgramBindingParameter* raw = binding.get();
-            commands_.insert(place, RenderCommand{CHANGE_DRAW_CALL_TYPE, raw, std::move(binding)});
+            commands_.emplace(place, d);
         } else {
             std::prev(n->second)->binding->drawCall = &d;
         }
     }
-    Commands::iterator front = commands_.insert(place, RenderCommand{PERFORM_DRAW, &kPerformDraw, nullptr});
+    Commands::iterator front = commands_.emplace(place, PERFORM_DRAW, &kPerformDraw);
 
     // The slots side by side; p's matter only without a binding, n's only when n
     // continues d's group. n's command for a slot is needed unless d leaves an Equal
@@ -99,7 +119,7 @@ RenderList::Position RenderList::InsertEntry(DrawCall& d)
         const ShaderParameter* dp = dc.Parameter();
         const ShaderParameter* pp = pc.Parameter();
         if (dp != nullptr && (binds || !Inherits(pp, dp)))
-            front = commands_.insert(front, RenderCommand{dc.Get()->Id(), dp, nullptr});
+            front = commands_.emplace(front, dc.Get()->Id(), dp);
         const ShaderParameter* np = nc.Parameter();
         if (np == nullptr) continue;
         const bool had = binds || !Inherits(pp, np);

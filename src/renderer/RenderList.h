@@ -9,6 +9,9 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <memory_resource>
+#include <optional>
+#include <vector>
 
 namespace Renderer {
 
@@ -19,12 +22,20 @@ struct DrawCallOrder {
     bool operator()(const DrawCall* a, const DrawCall* b) const;
 };
 
-// One step of the stream: a parameter applied under its id. A program binding is
-// owned by its command; every other parameter belongs to a draw call.
+// One step of the stream: a parameter applied under its id. A program binding lives
+// in its command; every other parameter belongs to a draw call.
 struct RenderCommand {
+    RenderCommand(ShaderParameterId id, const ShaderParameter* parameter) : id(id), parameter(parameter) {}
+    explicit RenderCommand(const DrawCall& bound) : id(CHANGE_DRAW_CALL_TYPE), binding(std::in_place, bound)
+    {
+        parameter = &*binding;
+    }
+    RenderCommand(const RenderCommand&) = delete;
+    RenderCommand& operator=(const RenderCommand&) = delete;
+
     ShaderParameterId id;
-    const ShaderParameter* parameter;
-    std::unique_ptr<ProgramBindingParameter> binding;
+    const ShaderParameter* parameter = nullptr;
+    std::optional<ProgramBindingParameter> binding;
 };
 
 // The stream is, entry by entry in order, the entry's run: a program binding when the
@@ -34,9 +45,31 @@ struct RenderCommand {
 // position is the first command of its run after the binding.
 class RenderList {
 public:
-    using Commands = std::list<RenderCommand>;
+    // The list's command and entry nodes come from its own free list: entries come and
+    // go a node at a time, every frame.
+    class NodePool : public std::pmr::memory_resource {
+    public:
+        NodePool() = default;
+        NodePool(const NodePool&) = delete;
+        NodePool& operator=(const NodePool&) = delete;
+
+    private:
+        static constexpr size_t kBlock = 64;
+        static constexpr size_t kBlocksPerChunk = 256;
+        struct FreeBlock {
+            FreeBlock* next;
+        };
+        void* do_allocate(size_t bytes, size_t alignment) override;
+        void do_deallocate(void* block, size_t bytes, size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+        FreeBlock* free_ = nullptr;
+        std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    };
+
+    using Commands = std::pmr::list<RenderCommand>;
     using CommandPosition = Commands::const_iterator;
-    using Entries = std::multimap<DrawCall*, Commands::iterator, DrawCallOrder>;
+    using Entries = std::pmr::multimap<DrawCall*, Commands::iterator, DrawCallOrder>;
     using Position = Entries::iterator;
 
     RenderList() = default;
@@ -86,8 +119,9 @@ private:
     void AddCommandInFront(Position n, ShaderParameterId id, const ShaderParameter* parameter);
 
     InstanceBufferPool* pool_ = nullptr;
-    Commands commands_;
-    Entries entries_;
+    NodePool nodes_;
+    Commands commands_{&nodes_};
+    Entries entries_{&nodes_};
 };
 
 }  // namespace Renderer
