@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,23 @@ inline bool RunKeepingTimes(int& argc, char** argv, TimeReporter& reporter)
     return true;
 }
 
+// The times of the run and the baseline, when both ran.
+inline std::optional<std::pair<double, double>> Times(const TimeReporter& reporter, const char* name,
+                                                      const char* baseline)
+{
+    const auto a = reporter.nanoseconds.find(name);
+    const auto b = reporter.nanoseconds.find(baseline);
+    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return std::nullopt;
+    return std::pair(a->second, b->second);
+}
+
 // Prints the ratio of the two runs' times when both ran; false when it is above the goal.
 inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
                         double goal)
 {
-    const auto a = reporter.nanoseconds.find(name);
-    const auto b = reporter.nanoseconds.find(baseline);
-    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
-    const double ratio = a->second / b->second;
+    const auto times = Times(reporter, name, baseline);
+    if (!times) return true;
+    const double ratio = times->first / times->second;
     std::printf("%s: %.1f times %s (goal %g)\n", text, ratio, baseline, goal);
     return ratio <= goal;
 }
@@ -50,10 +60,9 @@ inline bool CompareRuns(const TimeReporter& reporter, const char* name, const ch
 inline bool CompareSpeedup(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
                            double goal)
 {
-    const auto a = reporter.nanoseconds.find(name);
-    const auto b = reporter.nanoseconds.find(baseline);
-    if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
-    const double speedup = b->second / a->second;
+    const auto times = Times(reporter, name, baseline);
+    if (!times) return true;
+    const double speedup = times->second / times->first;
     std::printf("%s: %.1f times faster than %s (goal %g)\n", text, speedup, baseline, goal);
     return speedup >= goal;
 }

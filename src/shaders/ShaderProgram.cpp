@@ -73,52 +73,53 @@ void ShaderProgram::Destroy()
     pixelHandles_.fill(nullptr);
 }
 
-void ShaderProgram::LookUp(const Platform::ID3DXConstantTable& table, Handles& handles)
+namespace {
+
+// Keeps a stage's table (one more reference) and looks every parameter name up in it.
+void Adopt(Platform::ComPtr<Platform::ID3DXConstantTable>& held, std::span<Platform::D3DXHANDLE> handles,
+           Platform::ID3DXConstantTable* table)
 {
+    if (table != nullptr) table->AddRef();
+    held = Platform::ComPtr<Platform::ID3DXConstantTable>(table);
     const auto names = ShaderParameterNames();
     for (size_t id = 0; id < handles.size(); ++id)
-        handles[id] = names[id].empty() ? nullptr : table.GetConstantByName(nullptr, names[id]);
+        handles[id] = table == nullptr || names[id].empty() ? nullptr : table->GetConstantByName(nullptr, names[id]);
 }
 
-void ShaderProgram::AdoptVertexTable(Platform::ID3DXConstantTable* table)
+// Makes a stage's shader; without a table no parameter could reach it, so it is
+// refused like a broken one, with the stage's critical line.
+template <class Shader, class Create>
+bool TakeShader(Platform::ComPtr<Shader>& shader, Create create, Platform::ID3DXConstantTable* table,
+                const wchar_t* failure, uint32_t site)
 {
-    if (table != nullptr) table->AddRef();
-    vertexTable_ = Platform::ComPtr<Platform::ID3DXConstantTable>(table);
-    vertexHandles_.fill(nullptr);
-    if (table != nullptr) LookUp(*table, vertexHandles_);
+    if (table != nullptr && !Platform::Failed(create(shader.Receive()))) return true;
+    shader.Reset();
+    Utility::LogMessage(failure, site, Utility::LogLevel::Crit);
+    return false;
 }
 
-void ShaderProgram::AdoptPixelTable(Platform::ID3DXConstantTable* table)
-{
-    if (table != nullptr) table->AddRef();
-    pixelTable_ = Platform::ComPtr<Platform::ID3DXConstantTable>(table);
-    pixelHandles_.fill(nullptr);
-    if (table != nullptr) LookUp(*table, pixelHandles_);
-}
+}  // namespace
+
+void ShaderProgram::AdoptVertexTable(Platform::ID3DXConstantTable* table) { Adopt(vertexTable_, vertexHandles_, table); }
+
+void ShaderProgram::AdoptPixelTable(Platform::ID3DXConstantTable* table) { Adopt(pixelTable_, pixelHandles_, table); }
 
 void ShaderProgram::OnVertexShaderReady(Platform::Device& device, std::span<const uint8_t> code,
                                         Platform::ID3DXConstantTable* table)
 {
-    // Without a table no parameter could reach the shader: refused like a broken shader.
-    if (table == nullptr || Platform::Failed(device.CreateVertexShader(code, vertexShader_.Receive()))) {
-        vertexShader_.Reset();
-        Utility::LogMessage(L"Cached vertex shader compile error. Some objects may not be drawn", 0x5E01,
-                            Utility::LogLevel::Crit);
-        return;
-    }
-    AdoptVertexTable(table);
+    const auto create = [&](Platform::IDirect3DVertexShader9** out) { return device.CreateVertexShader(code, out); };
+    if (TakeShader(vertexShader_, create, table, L"Cached vertex shader compile error. Some objects may not be drawn",
+                   0x5E01))
+        AdoptVertexTable(table);
 }
 
 void ShaderProgram::OnPixelShaderReady(Platform::Device& device, std::span<const uint8_t> code,
                                        Platform::ID3DXConstantTable* table)
 {
-    if (table == nullptr || Platform::Failed(device.CreatePixelShader(code, pixelShader_.Receive()))) {
-        pixelShader_.Reset();
-        Utility::LogMessage(L"Cached pixel shader compile error. Some objects may not be drawn", 0x5E02,
-                            Utility::LogLevel::Crit);
-        return;
-    }
-    AdoptPixelTable(table);
+    const auto create = [&](Platform::IDirect3DPixelShader9** out) { return device.CreatePixelShader(code, out); };
+    if (TakeShader(pixelShader_, create, table, L"Cached pixel shader compile error. Some objects may not be drawn",
+                   0x5E02))
+        AdoptPixelTable(table);
 }
 
 }  // namespace Renderer

@@ -73,7 +73,6 @@ public:
 
 private:
     using Handles = std::array<Platform::D3DXHANDLE, kShaderParameterCount>;
-    static void LookUp(const Platform::ID3DXConstantTable& table, Handles& handles);
 
     ShaderProgramDefinition definition_;
     Platform::ComPtr<Platform::IDirect3DVertexDeclaration9> declaration_;
