@@ -5,6 +5,7 @@
 #include "ProgramFixtures.h"
 #include "Resource/D3DError.h"
 #include "renderer/DrawCall.h"
+#include "renderer/Renderer.h"
 #include "renderer/ShaderParameter.h"
 #include "shaders/ShaderFixtures.h"
 #include "shaders/ShaderSystem.h"
@@ -227,4 +228,34 @@ TEST(ProgramBinding, TheBindingCommandLooksTheDescriptionUpOnceThroughTheLibrary
     other.SetBlendMode(5);
     EXPECT_NE(&library.GetDescription(other), binding.description);
     EXPECT_EQ(library.Descriptions().size(), 2u);
+}
+
+TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
+{
+    ::Renderer::Renderer renderer;
+    ShaderProgramLibrary& library = renderer.programLibrary;
+    FragmentSet layout("library_mesh", kLayout);
+    DrawCall early(layout);
+    ShaderProgramDescription& before = library.GetDescription(early);
+    EXPECT_FALSE(before.programs[ShaderProgramDescription::Lit]);  // no device: composed later
+
+    Device device;
+    ASSERT_EQ(renderer.OnDeviceCreated(device), S_OK);
+    EXPECT_EQ(ShaderProgramStore().DeviceState(), Animation::GraphicsResourceManager::Created);
+    const Resource::Handle<ShaderProgram> lit = before.programs[ShaderProgramDescription::Lit];
+    ASSERT_TRUE(lit);
+    EXPECT_NE(lit->VertexDeclaration(), nullptr);  // created on registration with the device
+    EXPECT_TRUE(before.programs[ShaderProgramDescription::Shadow]);
+
+    // With a device a new description is composed at once.
+    DrawCall late(layout);
+    late.SetBlendMode(7);
+    EXPECT_TRUE(library.GetDescription(late).programs[ShaderProgramDescription::Lit]);
+
+    renderer.OnDeviceDestroyed();
+    EXPECT_EQ(library.Device(), nullptr);
+    for (const auto& [key, description] : library.Descriptions())
+        for (const auto& program : description.programs) EXPECT_FALSE(program);
+    EXPECT_EQ(ShaderProgramStore().DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+    EXPECT_EQ(lit->VertexDeclaration(), nullptr);
 }
