@@ -6,6 +6,8 @@
 //       "singular" and exits 1
 //   dkrrender dds FILE [--quality Q] [--ui]    "dds W H LEVELS FORMAT" of the texture as loaded
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
+//   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
+//                                              instance input names, "-" when empty)
 //   dkrrender compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]
 //            [--option 0|1] [--scene SET] [--env SET]
 //       the programs of a draw call on the BASE set with the ATTACHED sets: "description
@@ -22,6 +24,7 @@
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/DrawCall.h"
 #include "shaders/ShaderProgramLibrary.h"
+#include "renderer/ShaderParameter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -43,7 +46,7 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS\n"
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
     "       | compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]\n"
     "         [--option 0|1] [--scene SET] [--env SET]";
 
@@ -323,6 +326,17 @@ int Compose(const std::vector<std::string>& args)
     return 0;
 }
 
+int Params(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw Usage{};
+    auto orDash = [](std::string_view text) { return text.empty() ? std::string("-") : std::string(text); };
+    for (Renderer::ShaderParameterId id = 0; id < Renderer::kShaderParameterCount; ++id) {
+        std::printf("%d %s %s\n", id, orDash(Renderer::ShaderParameterName(id)).c_str(),
+                    orDash(Renderer::InstanceInputName(id)).c_str());
+    }
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -341,6 +355,7 @@ int main(int argc, char** argv)
         if (args[0] == "matrix") return Matrix(args);
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
+        if (args[0] == "params") return Params(args);
         if (args[0] == "compose") return Compose(args);
         throw Usage{};
     } catch (const Usage&) {
