@@ -129,8 +129,9 @@ public:
     static bool CanShareBatch(const DrawCall& a, const DrawCall& b);
 
     uint16_t Key() const { return key_; }
-    // Only for the frame's range-end sentinel, which is never in a list.
-    void SetSortKey(uint16_t key) { key_ = key; }
+    // The renderer's sentinel, never in a list, has its key written by the frame to
+    // find the end of a blend-mode range.
+    void SetKey(uint16_t key) { key_ = key; }
     int BlendMode() const { return key_ >> 8; }
     uint32_t CombinedHash() const { return combinedHash_; }
     uint8_t HideCount() const { return hideCount_; }
@@ -158,6 +159,34 @@ private:
     uint8_t lightCount_ = 0;
     std::array<ParameterSlot, kMaxLights> lightSlots_;
     std::vector<std::pair<ParameterSlot*, int>> suppressed_;
+};
+
+// One position of a draw call's slot walk: its own slots, then each feature's.
+class SlotCursor {
+public:
+    explicit SlotCursor(const DrawCall& drawCall) : drawCall_(&drawCall), slot_(drawCall.FirstSlot()) { Settle(); }
+    // A cursor with nothing to walk.
+    SlotCursor() = default;
+    const ParameterSlot* Get() const { return slot_; }
+    // The slot's parameter; null at the end or for an empty slot.
+    const ShaderParameter* Parameter() const { return slot_ != nullptr ? slot_->Parameter() : nullptr; }
+    void Next()
+    {
+        if (slot_ == nullptr) return;
+        slot_ = slot_->next;
+        Settle();
+    }
+
+private:
+    // Steps into the next feature that has slots when the current list is done.
+    void Settle()
+    {
+        const auto& features = drawCall_->Features();
+        while (slot_ == nullptr && feature_ < features.size()) slot_ = features[feature_++]->slots;
+    }
+    const DrawCall* drawCall_ = nullptr;
+    const ParameterSlot* slot_ = nullptr;
+    size_t feature_ = 0;
 };
 
 }  // namespace Renderer

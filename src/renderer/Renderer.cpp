@@ -59,6 +59,7 @@ HRESULT RenderSystem::OnDeviceCreated(Device& device)
         *d3d, caps, kAdapterFormat, framework.backBufferFormat, framework.windowed, acceptable,
         framework.adapter < d3d->GetAdapterCount() ? framework.adapter : 0));
     Clamp(settings_);
+    if (const HRESULT r = programLibrary.BuildAll(device, caps); Failed(r)) return r;
     if (const HRESULT r = tileMapping_.CreateTexture(device); Failed(r)) return r;
     shadowTargets_.SetDevice(&device, &settings_);
     return S_OK;
@@ -87,6 +88,8 @@ void RenderSystem::OnDeviceLost()
 
 void RenderSystem::OnDeviceDestroyed()
 {
+    programLibrary.ReleaseAll();
+    ShaderProgramStore().OnDeviceDestroyed();
     tileMapping_.ReleaseTexture();
     shadowTargets_.SetDevice(nullptr, nullptr);
     device_ = nullptr;
@@ -95,7 +98,7 @@ void RenderSystem::OnDeviceDestroyed()
 
 RenderList::Entries::const_iterator RenderSystem::RangeEnd(const RenderList& list, uint16_t key)
 {
-    sentinel_.SetSortKey(key);
+    sentinel_.SetKey(key);
     return list.GetEntries().upper_bound(&sentinel_);
 }
 

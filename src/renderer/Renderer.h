@@ -14,6 +14,7 @@
 #include "renderer/RenderTargets.h"
 #include "renderer/Scene.h"
 #include "settings/DisplaySettings.h"
+#include "shaders/ShaderProgramLibrary.h"
 
 #include <cstdint>
 #include <functional>
@@ -68,6 +69,9 @@ public:
     ShadowMapTargets& ShadowTargets() { return shadowTargets_; }
     TileTextureMapping& TileMapping() { return tileMapping_; }
     const PostProcessingSettings& PostProcessing() const { return postProcessing_; }
+    // Every program description; its programs are built with the device and released
+    // when the device goes.
+    ShaderProgramLibrary programLibrary;
 
     bool HasDevice() const { return device_ != nullptr; }
     bool DeviceLost() const { return device_ != nullptr && state_ != DeviceState::Ready; }

@@ -215,3 +215,79 @@ TEST(DkrRender, BlurSamples)
     EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "0", "1"}).status, 2);
     EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "1", "1", "--even"}).status, 2);
 }
+
+TEST(DkrRender, ComposePrintsTheProgramsOfADrawCall)
+{
+    TestSupport::TempDir dir;
+    const auto write = [&](const char* name, std::string text) {
+        TestSupport::WriteFileBytes(dir.Path() / name, std::vector<uint8_t>(text.begin(), text.end()));
+        return (dir.Path() / name).string();
+    };
+    const std::string quad = write("quad.set", "name quad\nfragment 0 place\n");
+    const std::string glow = write("glow.set", "name glow\nfragment 10 glow\nmacro GLOW\nparam 84\n");
+    const std::string willing = write("willing.set", "name willing\nflags 4\n");
+    const std::string sun = write("sun.set", "name sun\nfragment 8 sun_light\n");
+    const std::string haze = write("haze.set", "name haze\nfragment 9 haze_fog\n");
+    const std::string broken = write("broken.set", "name broken\nfragment 11 far\n");
+
+    // Shimmer has no fog, the program option off no lighting; the keys are the SHA-256
+    // of the lists, macros and profiles.
+    auto run = RunProgram(Tool(), {"compose", quad, "--blend", "9", "--sm2", "--option", "0"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out,
+              "description 0x3D0A5808 9\n"
+              "program lit quad_lighting "
+              "ShaderProgram/05e2c9fe829fd9d58b6a0b0b60a68b31aed8f5e191f053e9900299627b62d95e\n"
+              "vs place projection vectors_to_pixel_shader\n"
+              "ps normal_to_world get_irradience_values output\n"
+              "macros SHIMMER\n"
+              "profiles vs_2_0 ps_2_0\n"
+              "program shadow quad_shadow "
+              "ShaderProgram/eb352526fcaef27e075153c906d057ae9e9c44b0582f747ba50b19f9c9262671\n"
+              "vs place shadow_map_projection\n"
+              "ps shadow_map_output\n"
+              "macros SHIMMER\n"
+              "profiles vs_2_0 ps_2_0\n");
+
+    // An attached set's parameter names the variants; the scene sets join (the
+    // environment's only into a set that takes it); four programs with instancing.
+    run = RunProgram(Tool(), {"compose", quad, glow, willing, "--blend", "1", "--shadow", "1", "--instancing",
+                              "--scene", sun, "--env", haze});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> expected = {
+        "program lit quad_glow_willing_sun_haze_lighting ",
+        "vs colour_input_normal place projection vectors_to_pixel_shader\n",
+        "ps normal_to_world get_irradience_values calculate_reflection_vector begin_lighting "
+        "add_diffuse_irradience_cube add_specular_irradience_cube sun_light end_lighting haze_fog fog output glow\n",
+        "macros GLOW OPAQUE SHADOW_MAPPING\n",
+        "program shadow quad_glow_willing_sun_haze_shadow ",
+        "program instanced-lit quad_glow_willing_sun_haze_lighting_instanced ",
+        "vs colour_input_instanced place projection vectors_to_pixel_shader\n",
+        "program instanced-shadow quad_glow_willing_sun_haze_lighting_shadow ",
+    };
+    size_t at = 0;
+    for (const std::string& part : expected) {
+        const size_t found = run.out.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part;
+        if (found != std::string::npos) at = found + part.size();
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } failures[] = {
+        {{"compose", broken, "--blend", "1"}, 1, "error " + broken + " line 2: fragment 11 far\n"},
+        {{"compose", (dir.Path() / "none.set").string(), "--blend", "1"}, 1,
+         "error cannot read " + (dir.Path() / "none.set").string() + "\n"},
+        {{"compose", quad}, 2, ""},
+        {{"compose", quad, "--blend", "10"}, 2, ""},
+        {{"compose", quad, "--blend", "1", "--shadow", "3"}, 2, ""},
+        {{"compose", "--blend", "1"}, 2, ""},
+    };
+    for (const auto& f : failures) {
+        const auto failed = RunProgram(Tool(), f.args);
+        EXPECT_EQ(failed.status, f.status) << f.args.back();
+        EXPECT_EQ(failed.out, f.out) << f.args.back();
+    }
+}

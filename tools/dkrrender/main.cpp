@@ -13,6 +13,13 @@
 //       view-projection) or "sphere X Y Z R" (each replaces the one query's test), "update";
 //       prints "tree CELLS DEPTH", then per update "visible N ID..." in ascending order
 //   dkrrender blur N MULT MEAN DEV W H [--uniform]   N lines "sample I WEIGHT OX OY" (%.9g)
+//   dkrrender compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]
+//            [--option 0|1] [--scene SET] [--env SET]
+//       the programs of a draw call on the BASE set with the ATTACHED sets: "description
+//       0x<hash> BLEND", then per program "program KIND NAME ShaderProgram/<key>", "vs ...",
+//       "ps ...", "macros ...", "profiles VS PS". A SET file holds lines "name N",
+//       "flags F", "fragment STAGE NAME", "remove NAME", "macro NAME", "blend MODE",
+//       "order N", "param ID".
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
@@ -20,16 +27,22 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
+#include "renderer/DrawCall.h"
+#include "shaders/ShaderProgramLibrary.h"
 #include "renderer/ShaderParameter.h"
 #include "renderer/CullingQuadtree.h"
 #include "renderer/GaussianBlur.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,7 +56,9 @@ constexpr const char* kUsage =
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
     "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
-    "       | cull FILE | blur N MULT MEAN DEV W H [--uniform]";
+    "       | cull FILE | blur N MULT MEAN DEV W H [--uniform]\n"
+    "       | compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]\n"
+    "         [--option 0|1] [--scene SET] [--env SET]";
 
 struct Usage {};
 struct ContentError {
@@ -162,6 +177,162 @@ int Font(const std::vector<std::string>& args)
     Resource::FontResource font(Resource::FontResource::MakeKey(WideFromUtf8(args[1]), height, flags), &manager);
     font.CreateFont(device);
     std::printf("font %d %d %d\n", font.MetricHeight(), font.Ascent(), font.Descent());
+    return 0;
+}
+
+// A fragment-set file read into a set, the ids of its "param" lines beside it. The
+// texts the set points to live in `texts`.
+struct SetFile {
+    Renderer::FragmentSet set{""};
+    std::vector<int32_t> params;
+};
+
+SetFile ReadSetFile(const std::string& path, std::deque<std::string>& texts)
+{
+    const auto bytes = ReadWholeFile(WideFromUtf8(path));
+    if (!bytes) throw ContentError{"cannot read " + path};
+    SetFile file;
+    file.set = Renderer::FragmentSet(std::filesystem::path(path).stem().string());
+    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string word, extra;
+        if (!(words >> word)) continue;
+        const auto fail = [&] { return ContentError{path + " line " + std::to_string(number) + ": " + line}; };
+        const auto integer = [&](long low, long high) {
+            std::string text;
+            if (!(words >> text)) throw fail();
+            char* end = nullptr;
+            const long value = std::strtol(text.c_str(), &end, 10);
+            if (*end != '\0' || value < low || value > high) throw fail();
+            return static_cast<int32_t>(value);
+        };
+        const auto text = [&] {
+            std::string value;
+            if (!(words >> value)) throw fail();
+            return texts.emplace_back(std::move(value)).c_str();
+        };
+        Renderer::FragmentSet& set = file.set;
+        if (word == "name") {
+            const Renderer::FragmentSet named(text());
+            set.name = named.name;
+            set.hash = named.hash;
+        } else if (word == "flags") {
+            set.flags = static_cast<uint8_t>(integer(0, 255));
+        } else if (word == "fragment") {
+            const int32_t stage = integer(0, 10);
+            set.fragments.push_back({stage, text()});
+        } else if (word == "remove") {
+            set.removals.push_back(text());
+        } else if (word == "macro") {
+            set.macros.push_back(text());
+        } else if (word == "blend") {
+            set.hasForcedBlend = true;
+            set.forcedBlendMode = integer(0, 9);
+        } else if (word == "order") {
+            set.drawOrder = integer(0, 255);
+        } else if (word == "param") {
+            file.params.push_back(integer(0, Renderer::kShaderParameterCount - 1));
+        } else {
+            throw fail();
+        }
+        if (words >> extra) throw fail();
+    }
+    return file;
+}
+
+// Slots holding a parameter under the ids; they only name the instance variants.
+std::vector<std::unique_ptr<Renderer::ParameterSlot>> MakeSlots(const std::vector<int32_t>& ids)
+{
+    static const Renderer::FloatParameter value;
+    std::vector<std::unique_ptr<Renderer::ParameterSlot>> slots;
+    for (int32_t id : ids) slots.push_back(std::make_unique<Renderer::ParameterSlot>(id, Renderer::SlotInstance::Plain, &value));
+    return slots;
+}
+
+int Compose(const std::vector<std::string>& args)
+{
+    std::vector<std::string> files;
+    std::optional<int> blend;
+    std::string scenePath, environmentPath;
+    Settings::DisplaySettings settings;
+    settings.shadowType = 0;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (a == "--blend" && hasValue) {
+            blend = static_cast<int>(Integer(args[++i], 0, 9));
+        } else if (a == "--shadow" && hasValue) {
+            settings.shadowType = static_cast<int32_t>(Integer(args[++i], 0, 2));
+        } else if (a == "--option" && hasValue) {
+            settings.programOption = static_cast<int32_t>(Integer(args[++i], 0, 1));
+        } else if (a == "--scene" && hasValue) {
+            scenePath = args[++i];
+        } else if (a == "--env" && hasValue) {
+            environmentPath = args[++i];
+        } else if (a == "--sm2") {
+            settings.shaderModel3 = false;
+        } else if (a == "--instancing") {
+            settings.instancing = true;
+        } else if (a.starts_with("--")) {
+            throw Usage{};
+        } else {
+            files.push_back(a);
+        }
+    }
+    if (files.empty() || !blend) throw Usage{};
+
+    std::deque<std::string> texts;
+    std::deque<SetFile> sets;
+    for (const std::string& path : files) sets.push_back(ReadSetFile(path, texts));
+    Renderer::DrawCall drawCall(sets.front().set);
+    auto ownSlots = MakeSlots(sets.front().params);
+    for (auto& slot : ownSlots) drawCall.LinkSlot(*slot);
+    drawCall.SetBlendMode(*blend);
+    std::vector<std::unique_ptr<Renderer::EffectFeature>> features;
+    std::vector<std::vector<std::unique_ptr<Renderer::ParameterSlot>>> featureSlots;
+    for (size_t i = 1; i < sets.size(); ++i) {
+        auto& feature = *features.emplace_back(std::make_unique<Renderer::EffectFeature>(sets[i].set));
+        auto& slots = featureSlots.emplace_back(MakeSlots(sets[i].params));
+        std::stable_sort(slots.begin(), slots.end(), [](auto& a, auto& b) { return a->Id() < b->Id(); });
+        for (auto slot = slots.rbegin(); slot != slots.rend(); ++slot) {
+            (*slot)->next = feature.slots;
+            feature.slots = slot->get();
+        }
+        drawCall.AddFragmentSet(feature);
+    }
+
+    std::vector<Renderer::SceneFragmentSet> sceneSets;
+    if (!scenePath.empty()) sceneSets.push_back({ReadSetFile(scenePath, texts).set, false});
+    if (!environmentPath.empty()) sceneSets.push_back({ReadSetFile(environmentPath, texts).set, true});
+    Renderer::ShaderProgramLibrary library;
+    Renderer::ShaderProgramDescription& description = library.GetDescription(drawCall);
+    Renderer::ComposeShaderProgram(description, settings, nullptr, sceneSets);
+
+    std::printf("description 0x%08X %d\n", description.set.hash, int(description.blendMode));
+    using Program = Renderer::ShaderProgramDescription::Program;
+    const std::pair<const char*, Program> kinds[] = {{"lit", Program::Lit},
+                                                     {"shadow", Program::Shadow},
+                                                     {"instanced-lit", Program::InstancedLit},
+                                                     {"instanced-shadow", Program::InstancedShadow}};
+    for (const auto& [kind, slot] : kinds) {
+        const Renderer::ShaderProgram* program = description.programs[slot].Get();
+        if (program == nullptr) continue;
+        const Renderer::ShaderProgramDefinition& d = program->Definition();
+        std::printf("program %s %s %s\n", kind, d.name.c_str(), Utf8FromWide(program->Name()).c_str());
+        const auto list = [](const char* label, const std::vector<std::string>& names) {
+            std::string line = label;
+            for (const std::string& name : names) line += " " + name;
+            std::printf("%s\n", line.c_str());
+        };
+        list("vs", d.vertexFragments);
+        list("ps", d.pixelFragments);
+        std::vector<std::string> macros;
+        for (const auto& [name, value] : d.macros) macros.push_back(name);
+        list("macros", macros);
+        std::printf("profiles %s %s\n", d.vertexProfile.c_str(), d.pixelProfile.c_str());
+    }
     return 0;
 }
 
@@ -306,6 +477,7 @@ int main(int argc, char** argv)
         if (args[0] == "params") return Params(args);
         if (args[0] == "cull") return Cull(args);
         if (args[0] == "blur") return Blur(args);
+        if (args[0] == "compose") return Compose(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
