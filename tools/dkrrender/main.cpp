@@ -27,11 +27,11 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
-#include "renderer/DrawCall.h"
-#include "shaders/ShaderProgramLibrary.h"
-#include "renderer/ShaderParameter.h"
 #include "renderer/CullingQuadtree.h"
+#include "renderer/DrawCall.h"
 #include "renderer/GaussianBlur.h"
+#include "renderer/ShaderParameter.h"
+#include "shaders/ShaderProgramLibrary.h"
 
 #include <algorithm>
 #include <cstdio>
