@@ -76,6 +76,39 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
     });
 }
 
+Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path)
+{
+    return GetOrRegister<Materials::MaterialResource>(path, MaterialDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Materials::MaterialResource>(path, &manager);
+    });
+}
+
+Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    return Resource::GetOrLoad<Materials::MaterialAtlas>(
+        manager, path, [&] { return Materials::MaterialAtlas::Load(path, &manager, GetMaterial); });
+}
+
+bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
+{
+    auto& material = static_cast<Materials::MaterialResource*>(resource)->material;
+    switch (event) {
+    case DeviceEventKind::Created:
+        material.CreateDeviceData(GetTexture);
+        return true;
+    case DeviceEventKind::Destroyed:
+        material.ReleaseDeviceData();
+        return true;
+    case DeviceEventKind::Reset:
+    case DeviceEventKind::Lost:
+        return true;
+    case DeviceEventKind::ReloadQuery:
+        return false;
+    }
+    return false;
+}
+
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)
 {
     return GetOrRegister<Mesh::AnimatedSkeleton>(path, SkeletonDeviceEvent, [&](GraphicsResourceManager& manager) {

@@ -9,6 +9,7 @@
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
 #include "animation/GraphicsResourceManager.h"
+#include "renderer/MaterialAtlas.h"
 
 namespace Animation {
 
@@ -24,6 +25,10 @@ Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key);
 Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
     const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup);
 Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& path);
+// A material file, read when first asked for; its textures follow the device.
+Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path);
+// A material atlas file (default manager) with its material from GetMaterial.
+Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path);
 // Read from the content path (pack or disk). A missing file raises File::FileNotFound,
 // a bad one Resource::Exception; both are reported through the error callback first.
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
@@ -32,6 +37,8 @@ Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Skeletons hold no device objects: every event is known and nothing is reloaded.
 bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// Created: the material's textures through GetTexture; destroyed: lets them go.
+bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);

@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include "platform/Device.h"
+#include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
 
 #include <gtest/gtest.h>
@@ -128,4 +129,38 @@ TEST(DkrRender, FontMetrics)
     EXPECT_EQ(ascent + descent, 16);
     EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "0", "3"}).status, 2);
     EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "12"}).status, 2);
+}
+
+TEST(DkrRender, MaterialCommand)
+{
+    TestSupport::TempDir dir;
+    const auto write = [&](const std::string& name, const std::wstring& text) {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        std::filesystem::create_directories((dir / name).parent_path());
+        TestSupport::WriteFileBytes(dir / name, bytes);
+    };
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", {0});
+    write("rock.mat", L"Version 2\r\nBlendMode AlphaTest AddressU Clamp SpecularExponent 0.1\r\n"
+                      L"MinimapColour 4286611584 0.5 Tiled RoofSection ColourTexture \"Art/a.dds\"\r\n"
+                      L"ShaderType \"Ocean\" SourceTextures \"Art/x.png;Art/y.png\"");
+    write("bad.mat", L"Version 3\r\nColourTexture \"Art/none.dds\"");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"material", "rock.mat"},
+         0,
+         "material 3 3 1 0.100000001 0xFF808080 0.5 1 1 0\ntextures 1 0 0 0\nsource \"x.png;y.png\"\n"
+         "shader \"Ocean\"\n"},
+        {{"material", "bad.mat"}, 1, "error Error: File does not exist: Art/none.dds\n"},
+        {{"material", "missing.mat"}, 1, "error cannot read missing.mat\n"},
+        {{"material"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
 }

@@ -6,10 +6,14 @@
 //       "singular" and exits 1
 //   dkrrender dds FILE [--quality Q] [--ui]    "dds W H LEVELS FORMAT" of the texture as loaded
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
+//   dkrrender material FILE                    the material as read (texture paths relative to the
+//       working folder): "material BLEND ADDRU ADDRV EXPONENT 0xMINIMAP FACTOR TILED ROOF MARKER",
+//       "textures COLOUR NORMAL SPECULAR NORMALSPECULAR", "source \"TEXT\"", "shader \"TEXT\""
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
+#include "renderer/Material.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +33,7 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS";
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | material FILE";
 
 struct Usage {};
 struct ContentError {
@@ -150,6 +155,27 @@ int Font(const std::vector<std::string>& args)
     return 0;
 }
 
+int MaterialCommand(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    const std::wstring path = WideFromUtf8(args[1]);
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) throw ContentError{"cannot read " + args[1]};
+    std::wstring text = WideFromUtf16Le(*bytes);
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    std::wistringstream in(text);
+    Materials::Material m(path);
+    Materials::ReadMaterial(in, path, m);
+    std::printf("material %d %d %d %.9g 0x%08X %.9g %d %d %d\n", m.blendMode, m.addressU, m.addressV,
+                double(m.specularExponent.value), m.minimapColour, double(m.minimapColourFactor), m.tiled.value != 0,
+                int(m.roofSection), int(m.mapMarker));
+    std::printf("textures %zu %zu %zu %zu\n", m.colourTexturePaths.size(), m.normalTexturePaths.size(),
+                m.specularTexturePaths.size(), m.normalSpecularTexturePaths.size());
+    std::printf("source \"%s\"\n", Utf8FromWide(m.sourceTextures).c_str());
+    std::printf("shader \"%s\"\n", Utf8FromWide(m.shaderType).c_str());
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -168,6 +194,7 @@ int main(int argc, char** argv)
         if (args[0] == "matrix") return Matrix(args);
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
+        if (args[0] == "material") return MaterialCommand(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";

@@ -1,0 +1,74 @@
+// Materials as shared resources of the graphics manager: read once by path, their
+// textures loaded when the device is created and let go when it is destroyed.
+#include "animation/GraphicsResources.h"
+#include "platform/Text.h"
+#include "platform/gfx/D3DXTexture.h"
+#include "renderer/Wrappers.h"
+
+#include "support/ReportedErrors.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Animation;
+
+namespace {
+
+void WriteText(const std::filesystem::path& path, const std::wstring& text)
+{
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    std::filesystem::create_directories(path.parent_path());
+    TestSupport::WriteFileBytes(path, bytes);
+}
+
+std::vector<uint8_t> SmallDds(Platform::Device& device)
+{
+    auto texture = Renderer::MakeTexture(device, 4, 4, Platform::D3DFMT_A8R8G8B8, 0, Platform::D3DPOOL_MANAGED);
+    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
+    EXPECT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, texture.Get(),
+                                                      nullptr),
+              Platform::D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
+    return {bytes, bytes + buffer->GetBufferSize()};
+}
+
+}  // namespace
+
+TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "Art");
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
+    WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\n");
+    WriteText(dir / "Art/bad.mat", L"Version 9");
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    {
+        auto material = GetMaterial(L"Art/rock.mat");
+        EXPECT_EQ(material.Get(), GetMaterial(L"Art/rock.mat").Get());
+        EXPECT_TRUE(material->material.colourTextures.empty());  // no device yet
+
+        manager.OnDeviceCreated(device);
+        ASSERT_EQ(material->material.colourTextures.size(), 1u);
+        ASSERT_TRUE(material->material.colourTextures[0].texture);
+        EXPECT_NE(material->material.colourTextures[0].texture->Texture(), nullptr);
+
+        auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
+        EXPECT_EQ(atlas->material.Get(), material.Get());
+        EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
+
+        manager.OnDeviceDestroyed();
+        EXPECT_FALSE(material->material.colourTextures[0].texture);
+
+        TestSupport::ReportedErrors errors;
+        EXPECT_THROW(GetMaterial(L"Art/bad.mat"), Resource::Exception);
+        EXPECT_EQ(errors.texts().size(), 1u);
+        EXPECT_EQ(manager.Find(L"Art/bad.mat"), nullptr);
+    }
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}
