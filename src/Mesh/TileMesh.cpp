@@ -159,8 +159,9 @@ struct TileMeshBuilder {
         mesh.groundSegments = Segments(ground, mesh.groundIndices);
         if (strings) {
             for (size_t i = 0; i < normal.segments.size(); ++i) {
-                const std::wstring material = MaterialPath(PoolString(pool, normal.segments[i].material, path));
-                if (loaders.material) mesh.normalSegments[i].material = loaders.material(material);
+                TileMeshSegment& segment = mesh.normalSegments[i];
+                segment.materialPath = MaterialPath(PoolString(pool, normal.segments[i].material, path));
+                if (loaders.material) segment.material = loaders.material(segment.materialPath);
             }
             for (size_t i = 0; i < ground.segments.size(); ++i)
                 if (ground.segments[i].mask != kNoString)
@@ -275,7 +276,10 @@ void ReadTileMeshDescription(TileMesh& mesh, Device& device, std::wistream& in, 
                 if (segments > mesh.normalSegments.size() - next) FailFile(path, L"Too many segments specified");
                 Resource::Handle<Materials::MaterialResource> handle;
                 if (loaders.material) handle = loaders.material(material);
-                for (uint32_t k = 0; k < segments; ++k) mesh.normalSegments[next++].material = handle;
+                for (uint32_t k = 0; k < segments; ++k) {
+                    mesh.normalSegments[next].materialPath = material;
+                    mesh.normalSegments[next++].material = handle;
+                }
             }
             if (next < mesh.normalSegments.size()) FailFile(path, L"Too few segments specified");
         } else {

@@ -29,6 +29,7 @@ struct TileMeshLoaders {
 
 struct TileMeshSegment : Renderer::IndexBufferParameter {
     Resource::Handle<Materials::MaterialResource> material;
+    std::wstring materialPath;
     Renderer::TextureParameter groundMask;
     Renderer::BoundingBox box;
 };

@@ -1,6 +1,7 @@
 // dkrrender run as a person runs it.
 #include "support/TestSupport.h"
 
+#include "Mesh/MeshWriters.h"
 #include "platform/Device.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
@@ -157,6 +158,44 @@ TEST(DkrRender, MaterialCommand)
         {{"material", "bad.mat"}, 1, "error Error: File does not exist: Art/none.dds\n"},
         {{"material", "missing.mat"}, 1, "error cannot read missing.mat\n"},
         {{"material"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, MeshCommand)
+{
+    TestSupport::TempDir dir;
+    MeshTest::TileMeshFile mesh;
+    mesh.pool = std::wstring(L"a:Art/rock.mat\0Art/m.dds\0", 25);
+    mesh.normalVertices = 3;
+    mesh.normalTriangles = 1;
+    mesh.normal = {{{0, 10, 0, 20, -5, 0}, 0, 3, 0}};
+    mesh.groundVertices = 3;
+    mesh.groundTriangles = 1;
+    mesh.ground = {{{0, 250, 0, 250, 0, 0}, 0, 3, 0xFFFFFFFF, 15}};
+    mesh.lights.resize(1);
+    mesh.lights[0][0] = 1;                                          // a point light
+    mesh.lights[0][4] = 0x20, mesh.lights[0][5] = 0x40, mesh.lights[0][6] = 0x80;
+    mesh.lights[0][35] = 0x43, mesh.lights[0][34] = 0x48;          // range 200
+    mesh.lights[0][44] = 1;
+    TestSupport::WriteFileBytes(dir / "t.tgm", mesh.Write());
+    TestSupport::WriteFileBytes(dir / "bad.tgm", std::vector<uint8_t>(20, 2));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"mesh", "t.tgm"},
+         0,
+         "mesh D2 1\nnormal 0 3 \"Art/rock.mat\" 0 0 -5 10 20 0\nground 0 3 \"Art/m.dds\" 0 0 0 250 250 0\n"
+         "light 1 0x804020 0 0 0 200 1\n"},
+        {{"mesh", "bad.tgm"}, 1, "error File is too small\n"},
+        {{"mesh", "none.tgm"}, 1, "error Error: File not found: none.tgm\n"},
+        {{"mesh"}, 2, ""},
     };
     for (const Case& c : cases) {
         const auto run = RunProgram(Tool(), c.args, dir.Path());

@@ -9,10 +9,16 @@
 //   dkrrender material FILE                    the material as read (texture paths relative to the
 //       working folder): "material BLEND ADDRU ADDRV EXPONENT 0xMINIMAP FACTOR TILED ROOF MARKER",
 //       "textures COLOUR NORMAL SPECULAR NORMALSPECULAR", "source \"TEXT\"", "shader \"TEXT\""
+//   dkrrender mesh FILE                        a tile mesh (content path under the working folder):
+//       "mesh VARIANT FORMAT", then "normal FIRST COUNT \"MATERIAL\" BOX" per normal segment,
+//       "ground FIRST COUNT \"MASK\" BOX" per ground segment (BOX: minimum then maximum corner,
+//       %.9g) and "light KIND 0xCOLOUR X Y Z RANGE SHADOWS" per light
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
+#include "Mesh/TileMesh.h"
+#include "platform/Bytes.h"
 #include "renderer/Material.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
@@ -33,7 +39,7 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | material FILE";
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | material FILE | mesh FILE";
 
 struct Usage {};
 struct ContentError {
@@ -176,6 +182,47 @@ int MaterialCommand(const std::vector<std::string>& args)
     return 0;
 }
 
+void PrintSegment(const char* kind, const Mesh::TileMeshSegment& segment, const std::wstring& name)
+{
+    std::printf("%s %u %u \"%s\"", kind, segment.startIndex, segment.indexCount, Utf8FromWide(name).c_str());
+    for (float v : segment.box.values) std::printf(" %.9g", double(v));
+    std::printf("\n");
+}
+
+int MeshCommand(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    Device device;
+    Resource::ResourceManager textures;
+    Mesh::TileMeshLoaders loaders;
+    // Masks are named, not loaded: a texture resource without a device holds its path.
+    loaders.texture = [&](const std::wstring& path) {
+        if (auto found = textures.FindHandle<Resource::TextureResource>(path)) return found;
+        return Resource::Handle<Resource::TextureResource>(
+            textures.Add(std::make_unique<Resource::TextureResource>(path, &textures)));
+    };
+    Mesh::TileMesh mesh;
+    Mesh::LoadTileMesh(mesh, WideFromUtf8(args[1]), device, loaders);
+    static const char* const kVariants[] = {"R", "D1", "D2"};
+    std::printf("mesh %s %d\n", kVariants[int(mesh.variant)], mesh.groundVertexFormat);
+    for (const Mesh::TileMeshSegment& segment : mesh.normalSegments) PrintSegment("normal", segment, segment.materialPath);
+    for (const Mesh::TileMeshSegment& segment : mesh.groundSegments)
+        PrintSegment("ground", segment, segment.groundMask.texture ? segment.groundMask.texture->Path() : L"");
+    for (const Mesh::TileLightRecord& record : mesh.lights) {
+        ByteReader in(record, L"light");
+        const uint32_t kind = in.U32();
+        const uint32_t colour = in.U32();
+        float position[3];
+        for (float& v : position) v = in.F32();
+        in.Skip(12);
+        const float range = in.F32();
+        in.Skip(8);
+        std::printf("light %u 0x%06X %.9g %.9g %.9g %.9g %u\n", kind, colour & 0xFFFFFF, double(position[0]),
+                    double(position[1]), double(position[2]), double(range), unsigned(in.U8()));
+    }
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -195,6 +242,7 @@ int main(int argc, char** argv)
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
         if (args[0] == "material") return MaterialCommand(args);
+        if (args[0] == "mesh") return MeshCommand(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
