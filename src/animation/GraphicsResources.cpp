@@ -90,6 +90,34 @@ Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& 
         manager, path, [&] { return Materials::MaterialAtlas::Load(path, &manager, GetMaterial); });
 }
 
+Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
+{
+    return GetOrRegister<Renderer::DoodadLayer>(path, DoodadLayerDeviceEvent, [&](GraphicsResourceManager& manager) {
+        auto layer = std::make_unique<Renderer::DoodadLayer>(path, &manager);
+        Renderer::ReadDoodadLayer(*layer, path);
+        return layer;
+    });
+}
+
+bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* layer = static_cast<Renderer::DoodadLayer*>(resource);
+    switch (event) {
+    case DeviceEventKind::Created:
+        if (device) layer->CreateDeviceData(*device, GetMaterial);
+        return true;
+    case DeviceEventKind::Destroyed:
+        layer->ReleaseDeviceData();
+        return true;
+    case DeviceEventKind::Reset:
+    case DeviceEventKind::Lost:
+        return true;
+    case DeviceEventKind::ReloadQuery:
+        return false;
+    }
+    return false;
+}
+
 bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
 {
     auto& material = static_cast<Materials::MaterialResource*>(resource)->material;

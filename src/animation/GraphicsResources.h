@@ -10,6 +10,7 @@
 #include "Resource/VertexDeclarationResource.h"
 #include "animation/GraphicsResourceManager.h"
 #include "renderer/MaterialAtlas.h"
+#include "renderer/terrain/DoodadLayer.h"
 
 namespace Animation {
 
@@ -29,6 +30,8 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
 Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path);
 // A material atlas file (default manager) with its material from GetMaterial.
 Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path);
+// A doodad layer properties file, read when first asked for; its meshes follow the device.
+Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path);
 // Read from the content path (pack or disk). A missing file raises File::FileNotFound,
 // a bad one Resource::Exception; both are reported through the error callback first.
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
@@ -39,6 +42,8 @@ bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resourc
 bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Created: the material's textures through GetTexture; destroyed: lets them go.
 bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// Created: the layer's meshes and index buffer; destroyed: lets them go.
+bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);

@@ -1,6 +1,7 @@
 // Materials as shared resources of the graphics manager: read once by path, their
 // textures loaded when the device is created and let go when it is destroyed.
 #include "animation/GraphicsResources.h"
+#include "Mesh/MeshWriters.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "renderer/Wrappers.h"
@@ -57,12 +58,23 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         ASSERT_TRUE(material->material.colourTextures[0].texture);
         EXPECT_NE(material->material.colourTextures[0].texture->Texture(), nullptr);
 
+        // A doodad layer built with the device takes its meshes' material from the same getter.
+        MeshTest::FixedMeshFile tuft;
+        tuft.segments = {{L"tuft", L"Art/rock.mat", 0}};
+        TestSupport::WriteFileBytes(dir / "Art/tuft.fmt", tuft.Write());
+        WriteText(dir / "Art/grass.dlp", L"0.5 1 1\r\n\"Art/tuft.fmt\" 0.5\r\n");
+        auto layer = GetDoodadLayer(L"Art/grass.dlp");
+        EXPECT_EQ(layer->material.Get(), material.Get());
+        EXPECT_EQ(layer->total, 4u * 3);
+        ASSERT_NE(layer->indexBuffer.Get(), nullptr);
+
         auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
         EXPECT_EQ(atlas->material.Get(), material.Get());
         EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
 
         manager.OnDeviceDestroyed();
         EXPECT_FALSE(material->material.colourTextures[0].texture);
+        EXPECT_EQ(layer->indexBuffer.Get(), nullptr);
 
         TestSupport::ReportedErrors errors;
         EXPECT_THROW(GetMaterial(L"Art/bad.mat"), Resource::Exception);
