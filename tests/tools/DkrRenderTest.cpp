@@ -203,3 +203,37 @@ TEST(DkrRender, MeshCommand)
         EXPECT_EQ(run.out, c.out) << c.args.back();
     }
 }
+
+TEST(DkrRender, GroundCommand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0"},
+         0,
+         "layout 1a invert 0\nmaterials a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:1:0", "a.mat:1:0", "--centre", "a.mat", "--mask"},
+         0,
+         "layout 1a1b invert 0\nmaterials a.mat a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        // Edge variants of tile (1, 0): edge 1 is 0 and edge 3 is 1, the atlas entry (1, 3, 0, 1).
+        {{"ground", "1", "0", "Art/a.mat:0:0", "Art/a.mat:0:0", "Art/b.mat:0:0", "Art/b.mat:0:0"},
+         0,
+         "layout 2a invert 0\nmaterials Art/a.mat Art/b.mat\nblend1 1 0 0.3125 1 0 1 0.6875 0\n"
+         "blend2 1 0 0 1 0 1 0 0\n"},
+        {{"ground", "4", "5", "a:0:0", "b:0:0", "c:1:0", "c:1:0", "--centre", "d", "--mask"},
+         1,
+         "error Material layout unsupported: Unsupported ground case at 4,5\n"},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0", "a:1:0"},
+         1,
+         "error Material layout unsupported: With no user mask you can't have ground indices other than 0\n"},
+        {{"ground", "4", "5", "a:0", "a:0:0", "a:1:0", "a:1:0"}, 2, ""},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[3];
+        EXPECT_EQ(run.out, c.out) << c.args[3];
+    }
+}

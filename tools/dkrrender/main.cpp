@@ -13,17 +13,22 @@
 //       "mesh VARIANT FORMAT", then "normal FIRST COUNT \"MATERIAL\" BOX" per normal segment,
 //       "ground FIRST COUNT \"MASK\" BOX" per ground segment (BOX: minimum then maximum corner,
 //       %.9g) and "light KIND 0xCOLOUR X Y Z RANGE SHADOWS" per light
+//   dkrrender ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]
+//       the layout of a tile from its corners' material paths, ground indices and data bytes:
+//       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
 #include "Mesh/TileMesh.h"
 #include "platform/Bytes.h"
+#include "renderer/GroundLayout.h"
 #include "renderer/Material.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,7 +44,8 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | material FILE | mesh FILE";
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | material FILE | mesh FILE\n"
+    "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]";
 
 struct Usage {};
 struct ContentError {
@@ -223,6 +229,68 @@ int MeshCommand(const std::vector<std::string>& args)
     return 0;
 }
 
+// Materials named by path: the layouts compare them by identity, one resource a path.
+struct NamedMaterials {
+    Resource::ResourceManager manager;
+    Resource::ResourceHandle Get(const std::string& path)
+    {
+        const std::wstring name = WideFromUtf8(path);
+        if (Resource::LoadedResource* found = manager.Find(name)) return Resource::ResourceHandle(found);
+        return Resource::ResourceHandle(manager.Add(std::make_unique<Resource::LoadedResource>(name, &manager)));
+    }
+};
+
+void PrintBlend(const char* name, const Renderer::DrawCalls::Terrain::BlendTransform& t)
+{
+    std::printf("%s %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", name, double(t.a.x), double(t.a.y), double(t.a.z),
+                double(t.a.w), double(t.b.x), double(t.b.y), double(t.b.z), double(t.b.w));
+}
+
+int Ground(const std::vector<std::string>& args)
+{
+    if (args.size() < 7) throw Usage{};
+    const auto x = static_cast<int32_t>(Integer(args[1], -1000000, 1000000));
+    const auto y = static_cast<int32_t>(Integer(args[2], -1000000, 1000000));
+    NamedMaterials materials;
+    std::array<Resource::ResourceHandle, 4> corners;
+    std::array<uint8_t, 4> indices{};
+    std::array<uint8_t, 4> data{};
+    for (size_t c = 0; c < 4; ++c) {
+        const std::string& corner = args[3 + c];
+        const size_t second = corner.rfind(':');
+        const size_t first = second == std::string::npos || second == 0 ? std::string::npos : corner.rfind(':', second - 1);
+        if (first == std::string::npos || first == 0) throw Usage{};
+        corners[c] = materials.Get(corner.substr(0, first));
+        indices[c] = static_cast<uint8_t>(Integer(corner.substr(first + 1, second - first - 1), 0, 255));
+        data[c] = static_cast<uint8_t>(Integer(corner.substr(second + 1), 0, 255));
+    }
+    Resource::ResourceHandle centre;
+    bool mask = false;
+    for (size_t i = 7; i < args.size(); ++i) {
+        if (args[i] == "--mask")
+            mask = true;
+        else if (args[i] == "--centre" && i + 1 < args.size())
+            centre = materials.Get(args[++i]);
+        else
+            throw Usage{};
+    }
+    namespace T = Renderer::DrawCalls::Terrain;
+    T::GroundLayoutDescription d;
+    try {
+        d = T::ChooseGroundLayout(corners, centre, mask, indices, data, x, y, float(x), float(y));
+    } catch (const T::MaterialLayoutUnsupported& error) {
+        std::printf("error %s\n", error.what());
+        return 1;
+    }
+    std::printf("layout %s invert %d\nmaterials", std::string(T::GroundLayoutName(d.layout)).c_str(), int(d.invert));
+    for (int i = 0; i < T::GroundLayoutMaterials(d.layout); ++i)
+        std::printf(" %s", Utf8FromWide(d.materials[size_t(i)].Get()->Name()).c_str());
+    std::printf("\n");
+    PrintBlend("blend1", d.blend1);
+    PrintBlend("blend2", d.blend2);
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -243,6 +311,7 @@ int main(int argc, char** argv)
         if (args[0] == "font") return Font(args);
         if (args[0] == "material") return MaterialCommand(args);
         if (args[0] == "mesh") return MeshCommand(args);
+        if (args[0] == "ground") return Ground(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
