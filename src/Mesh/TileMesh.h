@@ -78,6 +78,13 @@ private:
     Platform::ComPtr<Platform::IDirect3DIndexBuffer9> normalIndexBuffer_;
 };
 
+// The shared resource of a tile mesh path; the mesh is loaded while the device exists.
+class TileMeshResource : public Resource::LoadedResource {
+public:
+    using LoadedResource::LoadedResource;
+    TileMesh mesh;
+};
+
 // Opens the path ("Error: File not found: " when it cannot): a first character 'v'
 // is a description, anything else a binary file. Errors are Resource::Exception named
 // by the path; device failures Resource::D3DError.
