@@ -224,4 +224,27 @@ void DecalBatch::AddDecal(const Decal& decal)
     vertexBuffer_->Unlock();
 }
 
+void DecalGroup::AddDecal(const Decal& decal, uint16_t id)
+{
+    decals.push_back(decal);
+    decals.back().id = id;
+    if (batch) batch->AddDecal(decals.back());
+}
+
+void DecalGroup::Rebuild(const float* timeSource, std::unique_ptr<DecalBatch> newBatch)
+{
+    batch = std::move(newBatch);
+    if (!batch) return;
+    batch->timeSource = nullptr;
+    for (const Decal& decal : decals) batch->AddDecal(decal);
+    batch->timeSource = timeSource;
+    batch->material = material;
+}
+
+std::unique_ptr<DecalBatch> DecalGroup::TakeBatch()
+{
+    if (batch) batch->Reset();
+    return std::move(batch);
+}
+
 }  // namespace Mesh

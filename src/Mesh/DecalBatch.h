@@ -86,6 +86,25 @@ private:
     Renderer::BoundingBox bounds_;
 };
 
+// The decals of one material in one grid cell, and their batch while the cell has
+// draw data.
+class DecalGroup {
+public:
+    explicit DecalGroup(Resource::ResourceHandle material) : material(std::move(material)) {}
+
+    // Keeps a copy with the id; its geometry goes into the batch at once when there is one.
+    void AddDecal(const Decal& decal, uint16_t id);
+    // Takes the batch and builds every decal into it (with build time 0: the time source
+    // is set afterwards), then hands it the time source and the material.
+    void Rebuild(const float* timeSource, std::unique_ptr<DecalBatch> batch);
+    // Hands the batch out emptied, or null.
+    std::unique_ptr<DecalBatch> TakeBatch();
+
+    Resource::ResourceHandle material;
+    std::vector<Decal> decals;
+    std::unique_ptr<DecalBatch> batch;
+};
+
 // Whether the segment from p to q (in the decal's u, v) meets the square |u|, |v| <= t.
 bool SegmentMeetsSquare(float t, Platform::D3DXVECTOR2 p, Platform::D3DXVECTOR2 q);
 // Whether the origin lies strictly inside the triangle.
