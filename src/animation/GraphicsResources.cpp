@@ -2,6 +2,7 @@
 #include "animation/GraphicsResources.h"
 
 #include "file/FileAccess.h"
+#include "objects/AnimatedObjectType.h"
 
 namespace Animation {
 
@@ -116,6 +117,18 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
         return false;
     }
     return false;
+}
+
+Renderer::EnvironmentLoaders GetEnvironmentLoaders()
+{
+    Renderer::EnvironmentLoaders loaders;
+    loaders.cubeTexture = [](const std::wstring& path) { return GetCubeTexture(path); };
+    loaders.volumeTexture = [](const std::wstring& path) { return GetVolumeTexture(path); };
+    loaders.objectType = [](const std::wstring& path) -> Resource::ResourceHandle {
+        static Resource::ResourceManager spawnerTypes;
+        return Game::GetAnimatedObjectTypeResource(path, spawnerTypes);
+    };
+    return loaders;
 }
 
 bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)

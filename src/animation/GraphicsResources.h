@@ -9,6 +9,7 @@
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
 #include "animation/GraphicsResourceManager.h"
+#include "renderer/EnvironmentSettings.h"
 #include "renderer/MaterialAtlas.h"
 #include "renderer/terrain/DoodadLayer.h"
 
@@ -36,6 +37,12 @@ Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
 // a bad one Resource::Exception; both are reported through the error callback first.
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path);
+
+// What an environment file loads: irradiance cubes and the post-transform volume from
+// the graphics manager, effect spawner object types from a manager of their own. Not
+// built yet: the ambient particle effect (its reader is not written), so its path is
+// not loaded.
+Renderer::EnvironmentLoaders GetEnvironmentLoaders();
 
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Skeletons hold no device objects: every event is known and nothing is reloaded.

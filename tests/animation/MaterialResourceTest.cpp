@@ -84,3 +84,33 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
     Resource::CollectGarbage(0);
     std::filesystem::current_path(previous);
 }
+
+TEST(GraphicsResources, EnvironmentsLoadTheirCubeMaps)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    Platform::ComPtr<Platform::IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(device.CreateCubeTexture(4, 1, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, cube.Receive()),
+              Platform::D3D_OK);
+    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
+    ASSERT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, cube.Get(), nullptr),
+              Platform::D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
+    TestSupport::WriteFileBytes(dir / "sky.dds", {bytes, bytes + buffer->GetBufferSize()});
+    WriteText(dir / "Metadata/a.env", L"false false { 0.5 3 0.3 } { \"sky.dds\" 0.5 \"\" 1 }");
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    manager.OnDeviceCreated(device);
+    {
+        Renderer::EnvironmentSettings settings;
+        Renderer::ReadEnvironmentSettings(L"Metadata/a.env", settings, GetEnvironmentLoaders());
+        ASSERT_TRUE(settings.irradiance.diffuseCube);
+        EXPECT_EQ(settings.irradiance.diffuseCube->Kind(), Resource::TextureKind::Cube);
+        EXPECT_NE(settings.irradiance.diffuseCube->Texture(), nullptr);
+        EXPECT_FALSE(settings.irradiance.specularCube);
+    }
+    manager.OnDeviceDestroyed();
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}

@@ -237,3 +237,28 @@ TEST(DkrRender, GroundCommand)
         EXPECT_EQ(run.out, c.out) << c.args[3];
     }
 }
+
+// The committed sample content reads with the game's readers.
+TEST(DkrRender, SampleContentReads)
+{
+    const auto content = TestSupport::SourceDir() / "content/files";
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } cases[] = {
+        {{"mesh", "Art/Terrain/Sample/floor.tgt"}, "mesh D2 2"},
+        {{"mesh", "Art/Terrain/Sample/end.tgt"}, "mesh D1 1"},
+        {{"mesh", "Art/Terrain/Sample/pillar.tgt"}, "mesh D2 3"},
+        {{"mesh", "Art/Terrain/Sample/corridor.tgt"}, "mesh R 1"},
+        {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
+        {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
+        {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},
+        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 1 A8L8"},
+        {{"dds", "Art/Textures/Sample/ground.dds"}, "dds 8 8 4 A8R8G8B8"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, content);
+        EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
+    }
+}
