@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the renderer's sample content: DDS textures (mips, a cube, a volume, an A8L8
 mask), materials (ground, roof, "Ocean", the map marker, a decal material with a version 2
-atlas), an environment file, tile meshes at the names the sample tiles hold (version 2,
+atlas), the environment settings of the sample "town" row, tile meshes at the names the sample tiles hold (version 2,
 version 1 opened directly, and a description naming a version 1 body; ground formats 1 to 3;
 lights) and a doodad layer with its fixed mesh. Run from the repository root; the output is
 committed.
@@ -190,7 +190,8 @@ def main():
     files = {}
     files.update(textures())
     files.update(materials())
-    files["Metadata/Sample/area.env"] = environment()
+    # Named by the "town" row of Data/Environments.dat (the sample table writer of tests/data).
+    files["Metadata/EnvironmentSettings/sample.env"] = environment()
     files.update(tile_meshes())
     files.update(doodads())
     for path, data in files.items():
