@@ -31,6 +31,26 @@ Resource::Handle<Resource::TextureResource> GetTextureOfKind(const std::wstring&
     });
 }
 
+// Resources whose device data is made when the device is created and let go when it is
+// destroyed: reset and loss need nothing, and a display settings change reloads nothing.
+template <class Create, class Release> bool DeviceDataEvent(DeviceEventKind event, Create&& create, Release&& release)
+{
+    switch (event) {
+    case DeviceEventKind::Created:
+        create();
+        return true;
+    case DeviceEventKind::Destroyed:
+        release();
+        return true;
+    case DeviceEventKind::Reset:
+    case DeviceEventKind::Lost:
+        return true;
+    case DeviceEventKind::ReloadQuery:
+        return false;
+    }
+    return false;
+}
+
 }  // namespace
 
 Resource::Handle<Resource::TextureResource> GetTexture(const std::wstring& path)
@@ -103,20 +123,8 @@ Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
 bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* layer = static_cast<Renderer::DoodadLayer*>(resource);
-    switch (event) {
-    case DeviceEventKind::Created:
-        if (device) layer->CreateDeviceData(*device, GetMaterial);
-        return true;
-    case DeviceEventKind::Destroyed:
-        layer->ReleaseDeviceData();
-        return true;
-    case DeviceEventKind::Reset:
-    case DeviceEventKind::Lost:
-        return true;
-    case DeviceEventKind::ReloadQuery:
-        return false;
-    }
-    return false;
+    return DeviceDataEvent(
+        event, [&] { if (device) layer->CreateDeviceData(*device, GetMaterial); }, [&] { layer->ReleaseDeviceData(); });
 }
 
 Renderer::EnvironmentLoaders GetEnvironmentLoaders()
@@ -134,20 +142,8 @@ Renderer::EnvironmentLoaders GetEnvironmentLoaders()
 bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
 {
     auto& material = static_cast<Materials::MaterialResource*>(resource)->material;
-    switch (event) {
-    case DeviceEventKind::Created:
-        material.CreateDeviceData(GetTexture);
-        return true;
-    case DeviceEventKind::Destroyed:
-        material.ReleaseDeviceData();
-        return true;
-    case DeviceEventKind::Reset:
-    case DeviceEventKind::Lost:
-        return true;
-    case DeviceEventKind::ReloadQuery:
-        return false;
-    }
-    return false;
+    return DeviceDataEvent(
+        event, [&] { material.CreateDeviceData(GetTexture); }, [&] { material.ReleaseDeviceData(); });
 }
 
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)
