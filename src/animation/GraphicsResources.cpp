@@ -127,6 +127,21 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
         event, [&] { if (device) layer->CreateDeviceData(*device, GetMaterial); }, [&] { layer->ReleaseDeviceData(); });
 }
 
+Terrain::MaterialLoaders GetTerrainMaterialLoaders()
+{
+    return {[](const std::wstring& path) -> Resource::ResourceHandle { return GetMaterial(path); },
+            [](const std::wstring& path) -> Resource::ResourceHandle { return GetDoodadLayer(path); }};
+}
+
+Terrain::DecalImage LoadDecalImage(const std::wstring& atlasPath, const std::wstring& groupName)
+{
+    const Resource::Handle<Materials::MaterialAtlas> atlas = GetMaterialAtlas(atlasPath);
+    const auto [found, group] = Materials::FindGroup(atlas, groupName);
+    if (group == nullptr) return {};
+    const auto position = found->groups.find(groupName);
+    return {found, static_cast<int32_t>(std::distance(found->groups.begin(), position))};
+}
+
 Renderer::EnvironmentLoaders GetEnvironmentLoaders()
 {
     Renderer::EnvironmentLoaders loaders;

@@ -12,6 +12,8 @@
 #include "renderer/EnvironmentSettings.h"
 #include "renderer/MaterialAtlas.h"
 #include "renderer/terrain/DoodadLayer.h"
+#include "terrain/DecalSet.h"
+#include "terrain/MaterialsList.h"
 
 namespace Animation {
 
@@ -43,6 +45,11 @@ Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path
 // built yet: the ambient particle effect (its reader is not written), so its path is
 // not loaded.
 Renderer::EnvironmentLoaders GetEnvironmentLoaders();
+
+// What the terrain's ground materials lists and decal sets load: materials and doodad
+// layers through the getters above, atlas groups by their place in the atlas's name order.
+Terrain::MaterialLoaders GetTerrainMaterialLoaders();
+Terrain::DecalImage LoadDecalImage(const std::wstring& atlasPath, const std::wstring& groupName);
 
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Skeletons hold no device objects: every event is known and nothing is reloaded.

@@ -45,7 +45,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
     std::filesystem::create_directories(dir / "Art");
     TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
     WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
-    WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\n");
+    WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\nbark 16 0 16\r\n");
     WriteText(dir / "Art/bad.mat", L"Version 9");
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
     {
@@ -71,6 +71,16 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
         EXPECT_EQ(atlas->material.Get(), material.Get());
         EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
+
+        // The terrain's loaders hand out the same shared resources.
+        EXPECT_EQ(GetTerrainMaterialLoaders().material(L"Art/rock.mat").Get(), material.Get());
+        EXPECT_EQ(GetTerrainMaterialLoaders().doodadLayer(L"Art/grass.dlp").Get(), layer.Get());
+        const Terrain::DecalImage chip = LoadDecalImage(L"Art/rock.atlas", L"chip");
+        EXPECT_EQ(chip.atlas.Get(), atlas.Get());
+        EXPECT_EQ(chip.group, 1);  // after "bark" in name order
+        const Terrain::DecalImage none = LoadDecalImage(L"Art/rock.atlas", L"moss");
+        EXPECT_FALSE(none.atlas);
+        EXPECT_EQ(none.group, -1);
 
         manager.OnDeviceDestroyed();
         EXPECT_FALSE(material->material.colourTextures[0].texture);
