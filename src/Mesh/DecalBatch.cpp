@@ -178,6 +178,8 @@ void DecalBatch::AddDecal(const Decal& decal)
     if (vertexCount_ >= kDecalCapacity) return;
     // A decal without a rectangle has nothing to draw.
     if (decal.rects == nullptr || decal.rects->empty()) return;
+    // Nor has a decal whose place or size is no number.
+    if (!std::isfinite(decal.x) || !std::isfinite(decal.y) || !std::isfinite(decal.size)) return;
     Projection p;
     p.x = decal.x;
     p.y = decal.y;
@@ -192,9 +194,14 @@ void DecalBatch::AddDecal(const Decal& decal)
     p.buildTime = timeSource != nullptr ? *timeSource : 0.0f;
     p.fadeInTime = decal.fadeInTime;
 
-    const auto cell = [](float v) { return Utility::CheckedFloatToInt<int32_t>(std::floor(v * 0.004f)); };
-    const int32_t x0 = cell(decal.x - extent), x1 = cell(decal.x + extent);
-    const int32_t y0 = cell(decal.y - extent), y1 = cell(decal.y + extent);
+    // Only cells of the map are visited, so a huge decal costs no more than the map.
+    const auto cell = [](float v, int32_t count) {
+        return std::clamp(Utility::CheckedFloatToInt<int32_t>(std::floor(v * 0.004f)), -1, count);
+    };
+    const int32_t x0 = std::max(cell(decal.x - extent, ground_.CellsWide()), 0);
+    const int32_t x1 = std::min(cell(decal.x + extent, ground_.CellsWide()), ground_.CellsWide() - 1);
+    const int32_t y0 = std::max(cell(decal.y - extent, ground_.CellsHigh()), 0);
+    const int32_t y1 = std::min(cell(decal.y + extent, ground_.CellsHigh()), ground_.CellsHigh() - 1);
 
     void* locked = nullptr;
     const HRESULT result = vertexBuffer_->Lock(vertexCount_ * kDecalVertexSize,

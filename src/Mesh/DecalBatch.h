@@ -46,11 +46,14 @@ struct GroundPiece {
     Renderer::BoundingBox box;
 };
 
-// The ground meshes by cells of 250 units.
+// The ground meshes by cells of 250 units (the map's tiles).
 class GroundGeometryProvider {
 public:
     virtual ~GroundGeometryProvider() = default;
-    // Empty for a cell without ground (or outside the map).
+    // The map's size in cells: only cells inside it are asked for.
+    virtual int32_t CellsWide() const = 0;
+    virtual int32_t CellsHigh() const = 0;
+    // Empty for a cell without ground.
     virtual std::span<const GroundPiece> Pieces(int32_t cellX, int32_t cellY) const = 0;
 };
 

@@ -43,6 +43,8 @@ public:
         buffers_.emplace_back(vb, ib);
         cells_[{cx, cy}].push_back(piece);
     }
+    int32_t CellsWide() const override { return 100; }
+    int32_t CellsHigh() const override { return 100; }
     std::span<const GroundPiece> Pieces(int32_t cx, int32_t cy) const override
     {
         asked.emplace_back(cx, cy);
@@ -96,6 +98,13 @@ TEST(DecalGeometry, TheSquareVisitsTheCellsOfItsRotatedExtent)
     EXPECT_EQ(ground.asked.size(), 9u);  // 233.6..516.4: cells 0 to 2
     EXPECT_EQ(ground.asked.front(), (std::pair<int32_t, int32_t>{0, 0}));
     EXPECT_EQ(batch.VertexCount(), 0u);  // no ground there
+
+    // Off the map nothing is asked for; a huge decal is held to the map's cells.
+    ground.asked.clear();
+    batch.AddDecal(At(-5000, 375, 100));
+    EXPECT_TRUE(ground.asked.empty());
+    batch.AddDecal(At(0, 0, 1e30f));
+    EXPECT_EQ(ground.asked.size(), 100u * 100u);
 }
 
 TEST(DecalGeometry, TrianglesAreTakenByEdgeOrByTheCentre)

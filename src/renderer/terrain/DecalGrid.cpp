@@ -5,6 +5,7 @@
 #include "app/MathHelpers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Renderer {
@@ -22,6 +23,8 @@ DecalGrid::~DecalGrid() { Detach(); }
 std::pair<int32_t, uint16_t> DecalGrid::AddDecal(const Mesh::Decal& decal)
 {
     const uint16_t id = nextId_++;
+    // A position that is no number lies in no cell.
+    if (!std::isfinite(decal.x) || !std::isfinite(decal.y)) return {-1, id};
     // Truncated towards zero: -0.5 still lands in cell 0.
     const int32_t cx = Utility::CheckedFloatToInt<int32_t>(double(decal.x * 0.001f));
     const int32_t cy = Utility::CheckedFloatToInt<int32_t>(double(decal.y * 0.001f));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 using namespace Renderer;
@@ -31,6 +32,8 @@ public:
         piece_.indices = indices_.Get();
         piece_.stride = 12;
     }
+    int32_t CellsWide() const override { return 100; }
+    int32_t CellsHigh() const override { return 100; }
     std::span<const Mesh::GroundPiece> Pieces(int32_t, int32_t) const override { return {&piece_, 1}; }
 
 private:
@@ -71,7 +74,7 @@ TEST(DecalGrids, DecalsLandInCellsOfAThousandUnits)
     struct Case {
         float x, y;
         int32_t cell;
-    } cases[] = {{999.9f, 0, 0}, {1000, 0, 1}, {-0.5f, 0, 0}, {-1000, 0, -1}, {0, 2500, 22}, {11000, 0, -1}, {0, 6000, -1}};
+    } cases[] = {{999.9f, 0, 0}, {1000, 0, 1}, {-0.5f, 0, 0}, {-1000, 0, -1}, {0, 2500, 22}, {11000, 0, -1}, {0, 6000, -1}, {std::nanf(""), 0, -1}};
     uint16_t expectedId = 1;
     for (const Case& c : cases) {
         const auto [cell, id] = grid.AddDecal(f.At(c.x, c.y, f.blood));
@@ -79,7 +82,7 @@ TEST(DecalGrids, DecalsLandInCellsOfAThousandUnits)
         EXPECT_EQ(id, expectedId++);
     }
     // The id is 16-bit: after 65535 decals it comes round.
-    for (int i = 0; i < 65535 - 8; ++i) grid.AddDecal(f.At(-5000, 0, f.blood));
+    for (int i = 0; i < 65535 - 9; ++i) grid.AddDecal(f.At(-5000, 0, f.blood));
     EXPECT_EQ(grid.AddDecal(f.At(-5000, 0, f.blood)).second, 65535);
     EXPECT_EQ(grid.AddDecal(f.At(-5000, 0, f.blood)).second, 0);
     EXPECT_EQ(grid.AddDecal(f.At(-5000, 0, f.blood)).second, 1);
