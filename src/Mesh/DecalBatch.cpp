@@ -135,13 +135,13 @@ void ClipTriangles(const GroundPiece& piece, const Projection& p, uint8_t*& out,
                            OriginInTriangle(local[0], local[1], local[2]);
         if (!taken) continue;
         took = true;
-        const float width = p.rect.uMax - p.rect.uMin;
-        const float height = p.rect.vMax - p.rect.vMin;
+        const float width = p.rect.right - p.rect.left;
+        const float height = p.rect.bottom - p.rect.top;
         for (int k = 0; k < 3; ++k) {
             PutFloats(out, {world[k].x, world[k].y, world[k].z, p.tangent.x, p.tangent.y, p.tangent.z, p.f,
-                            (local[k].x / (2 * p.size) + 0.5f) * width + p.rect.uMin,
-                            (local[k].y / (2 * p.size) + 0.5f) * height + p.rect.vMin, p.rect.uMin, p.rect.vMin,
-                            p.rect.uMax, p.rect.vMax, p.buildTime, p.fadeInTime});
+                            (local[k].x / (2 * p.size) + 0.5f) * width + p.rect.left,
+                            (local[k].y / (2 * p.size) + 0.5f) * height + p.rect.top, p.rect.left, p.rect.top,
+                            p.rect.right, p.rect.bottom, p.buildTime, p.fadeInTime});
         }
         vertexCount += 3;
     }

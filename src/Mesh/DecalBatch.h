@@ -7,6 +7,7 @@
 #include "platform/Device.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
+#include "renderer/MaterialAtlas.h"
 #include "renderer/ShaderParameter.h"
 
 #include <array>
@@ -17,13 +18,8 @@
 
 namespace Mesh {
 
-// One texture rectangle of an atlas group: u and v minimum, then maximum.
-struct DecalRectangle {
-    float uMin = 0.0f;
-    float vMin = 0.0f;
-    float uMax = 0.0f;
-    float vMax = 0.0f;
-};
+// A decal draws one rectangle of its atlas group.
+using DecalRectangle = Materials::AtlasRectangle;
 
 struct Decal {
     Resource::ResourceHandle material;

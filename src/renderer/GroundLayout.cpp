@@ -2,6 +2,8 @@
 // formats.
 #include "renderer/GroundLayout.h"
 
+#include "app/MathHelpers.h"
+
 #include <algorithm>
 #include <map>
 
@@ -105,9 +107,8 @@ int GroundLayoutTransforms(int layout) { return layout >= 0 && layout < kGroundL
 
 uint32_t EdgeVariant(int32_t x, int32_t y, uint32_t edge)
 {
-    if (edge == 1) return 2 - EdgeVariant(x + 1, y, 3);
-    if (edge == 2) return 2 - EdgeVariant(x, y + 1, 0);
-    return (edge * 4259u + static_cast<uint32_t>(y) * 1979u + static_cast<uint32_t>(x) * 823u) % 3u;
+    // The terrain's edge variation: negative cells wrap as the unsigned arithmetic does.
+    return Utility::EdgeVariation(static_cast<uint32_t>(x), static_cast<uint32_t>(y), edge);
 }
 
 GroundLayoutDescription ChooseGroundLayout(const std::array<Resource::ResourceHandle, 4>& corners,
