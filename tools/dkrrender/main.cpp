@@ -20,8 +20,8 @@
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
+#include "Mesh/PlacedLight.h"
 #include "Mesh/TileMesh.h"
-#include "platform/Bytes.h"
 #include "renderer/GroundLayout.h"
 #include "renderer/Material.h"
 #include "platform/Files.h"
@@ -215,16 +215,10 @@ int MeshCommand(const std::vector<std::string>& args)
     for (const Mesh::TileMeshSegment& segment : mesh.groundSegments)
         PrintSegment("ground", segment, segment.groundMask.texture ? segment.groundMask.texture->Path() : L"");
     for (const Mesh::TileLightRecord& record : mesh.lights) {
-        ByteReader in(record, L"light");
-        const uint32_t kind = in.U32();
-        const uint32_t colour = in.U32();
-        float position[3];
-        for (float& v : position) v = in.F32();
-        in.Skip(12);
-        const float range = in.F32();
-        in.Skip(8);
-        std::printf("light %u 0x%06X %.9g %.9g %.9g %.9g %u\n", kind, colour & 0xFFFFFF, double(position[0]),
-                    double(position[1]), double(position[2]), double(range), unsigned(in.U8()));
+        const Mesh::LightDescription light = Mesh::ReadLightDescription(record);
+        std::printf("light %u 0x%06X %.9g %.9g %.9g %.9g %u\n", light.kind, light.colour & 0xFFFFFF,
+                    double(light.position.x), double(light.position.y), double(light.position.z),
+                    double(light.Range()), unsigned(light.flags));
     }
     return 0;
 }
