@@ -106,6 +106,7 @@ void DoodadLayer::CreateDeviceData(Device& device, const Materials::MaterialGett
     lowestZ = std::numeric_limits<float>::infinity();
     highestZ = -std::numeric_limits<float>::infinity();
     total = 0;
+    if (entries.empty()) return;
     std::vector<std::unique_ptr<Mesh::FixedMeshData>> meshes;
     for (const DoodadLayerEntry& entry : entries) {
         meshes.push_back(std::make_unique<Mesh::FixedMeshData>(entry.meshPath, nullptr, true));
@@ -175,6 +176,8 @@ void DoodadLayer::ReleaseDeviceData()
 std::pair<uint32_t, uint32_t> DoodadLayer::FillVertices(std::span<const D3DXMATRIX> placements,
                                                         IDirect3DVertexBuffer9& destination) const
 {
+    // Without device data there is nothing to copy.
+    if (slices.size() != entries.size()) return {0, 0};
     uint32_t vertices = 0;
     uint32_t indices = 0;
     size_t used = 0;

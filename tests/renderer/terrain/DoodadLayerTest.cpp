@@ -147,6 +147,7 @@ TEST_F(DoodadMeshes, TheIndexBufferHoldsCopyAfterCopy)
     layer->ReleaseDeviceData();
     EXPECT_EQ(layer->indexBuffer.Get(), nullptr);
     EXPECT_TRUE(layer->slices.empty());
+    EXPECT_EQ(layer->FillVertices(placements, *target.Get()), (std::pair<uint32_t, uint32_t>{0, 0}));
 }
 
 TEST_F(DoodadMeshes, MeshesMustShareOneMaterialAndFitSixteenBits)
