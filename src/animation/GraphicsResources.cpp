@@ -2,6 +2,7 @@
 #include "animation/GraphicsResources.h"
 
 #include "file/FileAccess.h"
+#include "renderer/GroundLayout.h"
 #include "objects/AnimatedObjectType.h"
 
 namespace Animation {
@@ -125,6 +126,25 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
     auto* layer = static_cast<Renderer::DoodadLayer*>(resource);
     return DeviceDataEvent(
         event, [&] { if (device) layer->CreateDeviceData(*device, GetMaterial); }, [&] { layer->ReleaseDeviceData(); });
+}
+
+Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path)
+{
+    return GetOrRegister<Mesh::TileMeshResource>(path, TileMeshDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Mesh::TileMeshResource>(path, &manager);
+    });
+}
+
+bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* tile = static_cast<Mesh::TileMeshResource*>(resource);
+    const Mesh::TileMeshLoaders loaders{
+        GetMaterial, GetTexture, [](const std::wstring& name) {
+            return GetVertexDeclaration(name, Renderer::DrawCalls::Terrain::GroundVertexElements);
+        }};
+    return DeviceDataEvent(
+        event, [&] { if (device) Mesh::LoadTileMesh(tile->mesh, tile->Name(), *device, loaders); },
+        [&] { tile->mesh.Release(); });
 }
 
 Terrain::MaterialLoaders GetTerrainMaterialLoaders()

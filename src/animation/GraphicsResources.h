@@ -9,6 +9,7 @@
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
 #include "animation/GraphicsResourceManager.h"
+#include "Mesh/TileMesh.h"
 #include "renderer/EnvironmentSettings.h"
 #include "renderer/MaterialAtlas.h"
 #include "renderer/terrain/DoodadLayer.h"
@@ -45,6 +46,11 @@ Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path
 // built yet: the ambient particle effect (its reader is not written), so its path is
 // not loaded.
 Renderer::EnvironmentLoaders GetEnvironmentLoaders();
+
+// A tile mesh, loaded while the device exists: its materials, masks and ground vertex
+// declaration come from the getters above.
+Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path);
+bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What the terrain's ground materials lists and decal sets load: materials and doodad
 // layers through the getters above, atlas groups by their place in the atlas's name order.

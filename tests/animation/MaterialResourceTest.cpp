@@ -68,6 +68,25 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         EXPECT_EQ(layer->total, 4u * 3);
         ASSERT_NE(layer->indexBuffer.Get(), nullptr);
 
+        // A tile mesh takes its material, mask and ground declaration from the getters.
+        MeshTest::TileMeshFile tile;
+        tile.pool = std::wstring(L"Art/rock.mat\0Art/a.dds\0", 23);
+        tile.normalVertices = 3;
+        tile.normalTriangles = 1;
+        tile.normal = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0}};
+        tile.groundVertices = 3;
+        tile.groundTriangles = 1;
+        tile.ground = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0xFFFFFFFF, 13}};
+        tile.format = 2;
+        TestSupport::WriteFileBytes(dir / "Art/t.tgt", tile.Write());
+        auto mesh = GetTileMesh(L"Art/t.tgt");
+        ASSERT_EQ(mesh->mesh.normalSegments.size(), 1u);
+        EXPECT_EQ(mesh->mesh.normalSegments[0].material.Get(), material.Get());
+        ASSERT_TRUE(mesh->mesh.groundDeclaration);
+        EXPECT_EQ(mesh->mesh.groundDeclaration->VertexSize(), 48u);
+        EXPECT_EQ(mesh->mesh.groundSegments[0].groundMask.texture.Get(),
+                  material->material.colourTextures[0].texture.Get());
+
         auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
         EXPECT_EQ(atlas->material.Get(), material.Get());
         EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
@@ -85,6 +104,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         manager.OnDeviceDestroyed();
         EXPECT_FALSE(material->material.colourTextures[0].texture);
         EXPECT_EQ(layer->indexBuffer.Get(), nullptr);
+        EXPECT_TRUE(mesh->mesh.normalSegments.empty());
 
         TestSupport::ReportedErrors errors;
         EXPECT_THROW(GetMaterial(L"Art/bad.mat"), Resource::Exception);
