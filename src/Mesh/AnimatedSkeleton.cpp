@@ -1,5 +1,6 @@
 #include "Mesh/AnimatedSkeleton.h"
 
+#include "Mesh/MeshFiles.h"
 #include "Resource/D3DError.h"
 #include "platform/Bytes.h"
 
@@ -12,13 +13,6 @@ using namespace Platform;
 namespace {
 
 const wchar_t* const SourceFile = L"Mesh\\AnimatedSkeleton";
-
-[[noreturn]] void ThrowTruncated(const std::wstring& path, uint64_t offset, const std::string& problem)
-{
-    Resource::Exception error(path);
-    error << L"The file ends too early at byte " << offset << L": " << std::wstring(problem.begin(), problem.end());
-    throw error;
-}
 
 template <class... Parts> [[noreturn]] void Fail(const std::wstring& path, const Parts&... parts)
 {

@@ -1,7 +1,9 @@
 // dkrrender run as a person runs it.
 #include "support/TestSupport.h"
 
+#include "Mesh/MeshWriters.h"
 #include "platform/Device.h"
+#include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
 
 #include <gtest/gtest.h>
@@ -289,5 +291,136 @@ TEST(DkrRender, ComposePrintsTheProgramsOfADrawCall)
         const auto failed = RunProgram(Tool(), f.args);
         EXPECT_EQ(failed.status, f.status) << f.args.back();
         EXPECT_EQ(failed.out, f.out) << f.args.back();
+    }
+}
+
+TEST(DkrRender, MaterialCommand)
+{
+    TestSupport::TempDir dir;
+    const auto write = [&](const std::string& name, const std::wstring& text) {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        std::filesystem::create_directories((dir / name).parent_path());
+        TestSupport::WriteFileBytes(dir / name, bytes);
+    };
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", {0});
+    write("rock.mat", L"Version 2\r\nBlendMode AlphaTest AddressU Clamp SpecularExponent 0.1\r\n"
+                      L"MinimapColour 4286611584 0.5 Tiled RoofSection ColourTexture \"Art/a.dds\"\r\n"
+                      L"ShaderType \"Ocean\" SourceTextures \"Art/x.png;Art/y.png\"");
+    write("bad.mat", L"Version 3\r\nColourTexture \"Art/none.dds\"");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"material", "rock.mat"},
+         0,
+         "material 3 3 1 0.100000001 0xFF808080 0.5 1 1 0\ntextures 1 0 0 0\nsource \"x.png;y.png\"\n"
+         "shader \"Ocean\"\n"},
+        {{"material", "bad.mat"}, 1, "error Error: File does not exist: Art/none.dds\n"},
+        {{"material", "missing.mat"}, 1, "error cannot read missing.mat\n"},
+        {{"material"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, MeshCommand)
+{
+    TestSupport::TempDir dir;
+    MeshTest::TileMeshFile mesh;
+    mesh.pool = std::wstring(L"a:Art/rock.mat\0Art/m.dds\0", 25);
+    mesh.normalVertices = 3;
+    mesh.normalTriangles = 1;
+    mesh.normal = {{{0, 10, 0, 20, -5, 0}, 0, 3, 0}};
+    mesh.groundVertices = 3;
+    mesh.groundTriangles = 1;
+    mesh.ground = {{{0, 250, 0, 250, 0, 0}, 0, 3, 0xFFFFFFFF, 15}};
+    mesh.lights.resize(1);
+    mesh.lights[0][0] = 1;                                          // a point light
+    mesh.lights[0][4] = 0x20, mesh.lights[0][5] = 0x40, mesh.lights[0][6] = 0x80;
+    mesh.lights[0][35] = 0x43, mesh.lights[0][34] = 0x48;          // range 200
+    mesh.lights[0][44] = 1;
+    TestSupport::WriteFileBytes(dir / "t.tgm", mesh.Write());
+    TestSupport::WriteFileBytes(dir / "bad.tgm", std::vector<uint8_t>(20, 2));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"mesh", "t.tgm"},
+         0,
+         "mesh D2 1\nnormal 0 3 \"Art/rock.mat\" 0 0 -5 10 20 0\nground 0 3 \"Art/m.dds\" 0 0 0 250 250 0\n"
+         "light 1 0x804020 0 0 0 200 1\n"},
+        {{"mesh", "bad.tgm"}, 1, "error File is too small\n"},
+        {{"mesh", "none.tgm"}, 1, "error Error: File not found: none.tgm\n"},
+        {{"mesh"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, GroundCommand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0"},
+         0,
+         "layout 1a invert 0\nmaterials a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:1:0", "a.mat:1:0", "--centre", "a.mat", "--mask"},
+         0,
+         "layout 1a1b invert 0\nmaterials a.mat a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        // Edge variants of tile (1, 0): edge 1 is 0 and edge 3 is 1, the atlas entry (1, 3, 0, 1).
+        {{"ground", "1", "0", "Art/a.mat:0:0", "Art/a.mat:0:0", "Art/b.mat:0:0", "Art/b.mat:0:0"},
+         0,
+         "layout 2a invert 0\nmaterials Art/a.mat Art/b.mat\nblend1 1 0 0.3125 1 0 1 0.6875 0\n"
+         "blend2 1 0 0 1 0 1 0 0\n"},
+        {{"ground", "4", "5", "a:0:0", "b:0:0", "c:1:0", "c:1:0", "--centre", "d", "--mask"},
+         1,
+         "error Material layout unsupported: Unsupported ground case at 4,5\n"},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0", "a:1:0"},
+         1,
+         "error Material layout unsupported: With no user mask you can't have ground indices other than 0\n"},
+        {{"ground", "4", "5", "a:0", "a:0:0", "a:1:0", "a:1:0"}, 2, ""},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[3];
+        EXPECT_EQ(run.out, c.out) << c.args[3];
+    }
+}
+
+// The committed sample content reads with the game's readers.
+TEST(DkrRender, SampleContentReads)
+{
+    const auto content = TestSupport::SourceDir() / "content/files";
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } cases[] = {
+        {{"mesh", "Art/Terrain/Sample/floor.tgt"}, "mesh D2 2"},
+        {{"mesh", "Art/Terrain/Sample/end.tgt"}, "mesh D1 1"},
+        {{"mesh", "Art/Terrain/Sample/pillar.tgt"}, "mesh D2 3"},
+        {{"mesh", "Art/Terrain/Sample/corridor.tgt"}, "mesh R 1"},
+        {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
+        {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
+        {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},
+        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 1 A8L8"},
+        {{"dds", "Art/Textures/Sample/ground.dds"}, "dds 8 8 4 A8R8G8B8"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, content);
+        EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
     }
 }

@@ -20,7 +20,19 @@
 //       "ps ...", "macros ...", "profiles VS PS". A SET file holds lines "name N",
 //       "flags F", "fragment STAGE NAME", "remove NAME", "macro NAME", "blend MODE",
 //       "order N", "param ID".
+//   dkrrender material FILE                    the material as read (texture paths relative to the
+//       working folder): "material BLEND ADDRU ADDRV EXPONENT 0xMINIMAP FACTOR TILED ROOF MARKER",
+//       "textures COLOUR NORMAL SPECULAR NORMALSPECULAR", "source \"TEXT\"", "shader \"TEXT\""
+//   dkrrender mesh FILE                        a tile mesh (content path under the working folder):
+//       "mesh VARIANT FORMAT", then "normal FIRST COUNT \"MATERIAL\" BOX" per normal segment,
+//       "ground FIRST COUNT \"MASK\" BOX" per ground segment (BOX: minimum then maximum corner,
+//       %.9g) and "light KIND 0xCOLOUR X Y Z RANGE SHADOWS" per light
+//   dkrrender ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]
+//       the layout of a tile from its corners' material paths, ground indices and data bytes:
+//       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
+#include "Mesh/PlacedLight.h"
+#include "Mesh/TileMesh.h"
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
@@ -30,10 +42,13 @@
 #include "renderer/CullingQuadtree.h"
 #include "renderer/DrawCall.h"
 #include "renderer/GaussianBlur.h"
+#include "renderer/GroundLayout.h"
+#include "renderer/Material.h"
 #include "renderer/ShaderParameter.h"
 #include "shaders/ShaderProgramLibrary.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -58,7 +73,9 @@ constexpr const char* kUsage =
     "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
     "       | cull FILE | blur N MULT MEAN DEV W H [--uniform]\n"
     "       | compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]\n"
-    "         [--option 0|1] [--scene SET] [--env SET]";
+    "         [--option 0|1] [--scene SET] [--env SET]\n"
+    "       | material FILE | mesh FILE\n"
+    "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]";
 
 struct Usage {};
 struct ContentError {
@@ -456,6 +473,124 @@ int Blur(const std::vector<std::string>& args)
     return 0;
 }
 
+int MaterialCommand(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    const std::wstring path = WideFromUtf8(args[1]);
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) throw ContentError{"cannot read " + args[1]};
+    std::wstring text = WideFromUtf16Le(*bytes);
+    if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
+    std::wistringstream in(text);
+    Materials::Material m(path);
+    Materials::ReadMaterial(in, path, m);
+    std::printf("material %d %d %d %.9g 0x%08X %.9g %d %d %d\n", m.blendMode, m.addressU, m.addressV,
+                double(m.specularExponent.value), m.minimapColour, double(m.minimapColourFactor), m.tiled.value != 0,
+                int(m.roofSection), int(m.mapMarker));
+    std::printf("textures %zu %zu %zu %zu\n", m.colourTexturePaths.size(), m.normalTexturePaths.size(),
+                m.specularTexturePaths.size(), m.normalSpecularTexturePaths.size());
+    std::printf("source \"%s\"\n", Utf8FromWide(m.sourceTextures).c_str());
+    std::printf("shader \"%s\"\n", Utf8FromWide(m.shaderType).c_str());
+    return 0;
+}
+
+void PrintSegment(const char* kind, const Mesh::TileMeshSegment& segment, const std::wstring& name)
+{
+    std::printf("%s %u %u \"%s\"", kind, segment.startIndex, segment.indexCount, Utf8FromWide(name).c_str());
+    for (float v : segment.box.values) std::printf(" %.9g", double(v));
+    std::printf("\n");
+}
+
+int MeshCommand(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    Device device;
+    Resource::ResourceManager textures;
+    Mesh::TileMeshLoaders loaders;
+    // Masks are named, not loaded: a texture resource without a device holds its path.
+    loaders.texture = [&](const std::wstring& path) {
+        if (auto found = textures.FindHandle<Resource::TextureResource>(path)) return found;
+        return Resource::Handle<Resource::TextureResource>(
+            textures.Add(std::make_unique<Resource::TextureResource>(path, &textures)));
+    };
+    Mesh::TileMesh mesh;
+    Mesh::LoadTileMesh(mesh, WideFromUtf8(args[1]), device, loaders);
+    static const char* const kVariants[] = {"R", "D1", "D2"};
+    std::printf("mesh %s %d\n", kVariants[int(mesh.variant)], mesh.groundVertexFormat);
+    for (const Mesh::TileMeshSegment& segment : mesh.normalSegments) PrintSegment("normal", segment, segment.materialPath);
+    for (const Mesh::TileMeshSegment& segment : mesh.groundSegments)
+        PrintSegment("ground", segment, segment.groundMask.texture ? segment.groundMask.texture->Path() : L"");
+    for (const Mesh::TileLightRecord& record : mesh.lights) {
+        const Mesh::LightDescription light = Mesh::ReadLightDescription(record);
+        std::printf("light %u 0x%06X %.9g %.9g %.9g %.9g %u\n", light.kind, light.colour & 0xFFFFFF,
+                    double(light.position.x), double(light.position.y), double(light.position.z),
+                    double(light.Range()), unsigned(light.flags));
+    }
+    return 0;
+}
+
+// Materials named by path: the layouts compare them by identity, one resource a path.
+struct NamedMaterials {
+    Resource::ResourceManager manager;
+    Resource::ResourceHandle Get(const std::string& path)
+    {
+        const std::wstring name = WideFromUtf8(path);
+        if (Resource::LoadedResource* found = manager.Find(name)) return Resource::ResourceHandle(found);
+        return Resource::ResourceHandle(manager.Add(std::make_unique<Resource::LoadedResource>(name, &manager)));
+    }
+};
+
+void PrintBlend(const char* name, const Renderer::DrawCalls::Terrain::BlendTransform& t)
+{
+    std::printf("%s %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g\n", name, double(t.a.x), double(t.a.y), double(t.a.z),
+                double(t.a.w), double(t.b.x), double(t.b.y), double(t.b.z), double(t.b.w));
+}
+
+int Ground(const std::vector<std::string>& args)
+{
+    if (args.size() < 7) throw Usage{};
+    const auto x = static_cast<int32_t>(Integer(args[1], -1000000, 1000000));
+    const auto y = static_cast<int32_t>(Integer(args[2], -1000000, 1000000));
+    NamedMaterials materials;
+    std::array<Resource::ResourceHandle, 4> corners;
+    std::array<uint8_t, 4> indices{};
+    std::array<uint8_t, 4> data{};
+    for (size_t c = 0; c < 4; ++c) {
+        const std::string& corner = args[3 + c];
+        const size_t second = corner.rfind(':');
+        const size_t first = second == std::string::npos || second == 0 ? std::string::npos : corner.rfind(':', second - 1);
+        if (first == std::string::npos || first == 0) throw Usage{};
+        corners[c] = materials.Get(corner.substr(0, first));
+        indices[c] = static_cast<uint8_t>(Integer(corner.substr(first + 1, second - first - 1), 0, 255));
+        data[c] = static_cast<uint8_t>(Integer(corner.substr(second + 1), 0, 255));
+    }
+    Resource::ResourceHandle centre;
+    bool mask = false;
+    for (size_t i = 7; i < args.size(); ++i) {
+        if (args[i] == "--mask")
+            mask = true;
+        else if (args[i] == "--centre" && i + 1 < args.size())
+            centre = materials.Get(args[++i]);
+        else
+            throw Usage{};
+    }
+    namespace T = Renderer::DrawCalls::Terrain;
+    T::GroundLayoutDescription d;
+    try {
+        d = T::ChooseGroundLayout(corners, centre, mask, indices, data, x, y, float(x), float(y));
+    } catch (const T::MaterialLayoutUnsupported& error) {
+        std::printf("error %s\n", error.what());
+        return 1;
+    }
+    std::printf("layout %s invert %d\nmaterials", std::string(T::GroundLayoutName(d.layout)).c_str(), int(d.invert));
+    for (int i = 0; i < T::GroundLayoutMaterials(d.layout); ++i)
+        std::printf(" %s", Utf8FromWide(d.materials[size_t(i)].Get()->Name()).c_str());
+    std::printf("\n");
+    PrintBlend("blend1", d.blend1);
+    PrintBlend("blend2", d.blend2);
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -478,6 +613,9 @@ int main(int argc, char** argv)
         if (args[0] == "cull") return Cull(args);
         if (args[0] == "blur") return Blur(args);
         if (args[0] == "compose") return Compose(args);
+        if (args[0] == "material") return MaterialCommand(args);
+        if (args[0] == "mesh") return MeshCommand(args);
+        if (args[0] == "ground") return Ground(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
