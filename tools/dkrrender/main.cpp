@@ -222,8 +222,10 @@ int Compare(const std::vector<std::string>& args)
         if (args[i] == "--tolerance" && i + 1 < args.size()) {
             tolerance = Integer(args[++i], 0, 255);
         } else if (args[i] == "--fraction" && i + 1 < args.size()) {
-            fraction = Number(args[++i]);
-            if (!(fraction >= 0.0 && fraction <= 1.0)) throw Usage{};
+            const std::string& text = args[++i];
+            char* end = nullptr;
+            fraction = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(fraction >= 0.0 && fraction <= 1.0)) throw Usage{};
         } else {
             throw Usage{};
         }
