@@ -3,13 +3,16 @@
 
 #include "Scenes.h"
 #include "platform/Text.h"
+#include "platform/gfx/D3DXMath.h"
 #include "platform/gfx/Png.h"
+#include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace Platform;
 
@@ -142,4 +145,84 @@ TEST_F(GlExecutor, StretchRectCopiesARenderTarget)
     EXPECT_EQ(Pixel(copy->Bytes(), 16, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(copy->Bytes(), 16, 15, 15), 0xFFFFFFFFu);
     EXPECT_EQ(device.StretchRect(back.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+}
+
+namespace {
+
+std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComPtr<ID3DXConstantTable>* table)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* constants = nullptr;
+    EXPECT_EQ(D3DXCompileShader(source, uint32_t(std::strlen(source)), nullptr, nullptr, "main", profile, 0, &code,
+                                nullptr, &constants),
+              S_OK);
+    ComPtr<ID3DXBuffer> owner(code);
+    if (table) *table = ComPtr<ID3DXConstantTable>(constants);
+    else if (constants) constants->Release();
+    const auto* bytes = static_cast<const uint8_t*>(code->GetBufferPointer());
+    return {bytes, bytes + code->GetBufferSize()};
+}
+
+}  // namespace
+
+// Constants reach the shaders through their registers as the constant table writes
+// them: a matrix moves a quad, a scalar after a vector and an array element colour it.
+TEST_F(GlExecutor, ConstantsReachTheShadersByRegister)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXConstantTable> vsTable, psTable;
+    const auto vsCode = CompileShader(R"(
+float4x4 transform;
+float4 main(float3 pos : POSITION) : POSITION { return mul(float4(pos, 1.0), transform); }
+)",
+                                      "vs_3_0", &vsTable);
+    const auto psCode = CompileShader(R"(
+float4 base;
+float green;
+float4 extra[3];
+float4 main() : COLOR0 { return float4(base.r, green, extra[2].b, 1.0); }
+)",
+                                      "ps_3_0", &psTable);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
+    // The top-left quarter of clip space, moved right by half the screen.
+    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
+    std::memcpy(bytes, quad, sizeof quad);
+    vertices->Unlock();
+
+    D3DXMATRIX move;
+    D3DXMatrixTranslation(&move, 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(vsTable->SetMatrix(&device, vsTable->GetConstantByName(nullptr, "transform"), &move), S_OK);
+    const D3DXVECTOR4 base{0.5f, 0, 0, 0};
+    const D3DXVECTOR4 extra[3] = {{1, 1, 0, 1}, {1, 1, 0, 1}, {0, 0, 1.0f, 0}};
+    ASSERT_EQ(psTable->SetVector(&device, psTable->GetConstantByName(nullptr, "base"), &base), S_OK);
+    ASSERT_EQ(psTable->SetFloat(&device, psTable->GetConstantByName(nullptr, "green"), 1.0f), S_OK);
+    ASSERT_EQ(psTable->SetVectorArray(&device, psTable->GetConstantByName(nullptr, "extra"), extra, 3), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.SetVertexShader(vs.Get());
+    device.SetPixelShader(ps.Get());
+    device.SetVertexDeclaration(declaration.Get());
+    device.SetStreamSource(0, vertices.Get(), 0, 12);
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    ASSERT_EQ(device.Present(), S_OK);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    const auto pixels = ReadBack(device);
+    const uint32_t colour = Pixel(pixels, 32, 24, 8);
+    EXPECT_NEAR(int((colour >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ((colour >> 8) & 0xFF, 255u);
+    EXPECT_EQ(colour & 0xFF, 255u);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFF000000u) << "moved away from the top left";
+    EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF000000u);
 }
