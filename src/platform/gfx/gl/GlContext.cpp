@@ -67,9 +67,21 @@ std::string OpenEgl(Context& c)
     return CheckVersion();
 }
 
+// The window and SDL go at exit, with what SDL holds of the system's services.
+void CloseSdl()
+{
+    Context& c = Current();
+    if (c.sdl) SDL_GL_DeleteContext(c.sdl);
+    if (c.window) SDL_DestroyWindow(c.window);
+    c.sdl = nullptr;
+    c.window = nullptr;
+    SDL_Quit();
+}
+
 std::string OpenSdl(Context& c)
 {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL video: ") + SDL_GetError();
+    std::atexit(CloseSdl);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
