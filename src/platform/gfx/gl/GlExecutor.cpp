@@ -279,14 +279,16 @@ struct Attachment {
     uint32_t samples = 0;
 };
 
-struct Program {
-    GLuint name = 0;
-    GLint alphaFunc = -1, alphaRef = -1, pixelOffset = -1;
-};
-
 struct Shader {
     GLuint name = 0;
     TranslatedShader translated;
+};
+
+struct Program {
+    GLuint name = 0;
+    GLint alphaFunc = -1, alphaRef = -1, pixelOffset = -1;
+    const Shader* vertex = nullptr;
+    const Shader* pixel = nullptr;
 };
 
 struct Buffer {
@@ -350,7 +352,9 @@ private:
     std::array<uint64_t, kTargets> targets_{};
     uint64_t depth_ = 0;
     D3DVIEWPORT9 viewport_{};
-    bool statesDirty_ = true, samplersDirty_ = true, vertexDirty_ = true, pixelDirty_ = true, inputDirty_ = true;
+    std::array<bool, kUnits> samplerDirty_{};
+    std::array<GLuint, kUnits> bound_{};  // texture names bound to the units
+    bool statesDirty_ = true, vertexDirty_ = true, pixelDirty_ = true, inputDirty_ = true;
     bool framebufferDirty_ = true, viewportDirty_ = true;
 
     // The OpenGL objects, by the ids of the device objects they stand for.
@@ -400,8 +404,9 @@ void Executor::Create()
     streams_.fill(Stream{});
     indices_ = declaration_ = vertexShader_ = pixelShader_ = depth_ = 0;
     targets_.fill(0);
-    statesDirty_ = samplersDirty_ = vertexDirty_ = pixelDirty_ = inputDirty_ = framebufferDirty_ = viewportDirty_ =
-        true;
+    statesDirty_ = vertexDirty_ = pixelDirty_ = inputDirty_ = framebufferDirty_ = viewportDirty_ = true;
+    samplerDirty_.fill(true);
+    bound_.fill(0);
     program_ = nullptr;
     counters.objectsCreated += 4;
 }
@@ -515,6 +520,7 @@ Texture* Executor::TextureOf(const Device& device, uint64_t id, bool upload)
         t.renderTarget = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
         glGenTextures(1, &t.name);
         glBindTexture(t.target, t.name);
+        bound_[0] = ~0u;  // unit 0 holds another texture now
         glTexStorage2D(t.target, GLsizei(object->GetLevelCount()), t.format.internal, GLsizei(width),
                        GLsizei(height));
         glTexParameteriv(t.target, GL_TEXTURE_SWIZZLE_RGBA, t.format.swizzle.data());
@@ -540,6 +546,7 @@ void Executor::Upload(const IDirect3DBaseTexture9& object, Texture& t)
             if (version == surface.Version()) continue;
             version = surface.Version();
             if (!bound) glBindTexture(t.target, t.name);
+            bound_[0] = ~0u;  // unit 0 holds another texture now
             bound = true;
             const GLenum target = faces == 6 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : t.target;
             const auto& desc = surface.Desc();
@@ -591,6 +598,7 @@ bool Executor::Resolve(const Device& device, uint64_t id, Attachment& out)
         } else {
             glGenTextures(1, &a.texture);
             glBindTexture(GL_TEXTURE_2D, a.texture);
+            bound_[0] = ~0u;  // unit 0 holds another texture now
             glTexStorage2D(GL_TEXTURE_2D, 1, a.format.internal, GLsizei(a.width), GLsizei(a.height));
         }
         ++counters.objectsCreated;
@@ -717,6 +725,8 @@ Program* Executor::ProgramOf(const Device& device)
     program.alphaFunc = glGetUniformLocation(name, "dkr_alphaFunc");
     program.alphaRef = glGetUniformLocation(name, "dkr_alphaRef");
     program.pixelOffset = glGetUniformLocation(name, "dkr_pixelOffset");
+    program.vertex = vs;
+    program.pixel = ps;
     ++counters.objectsCreated;
     return &program;
 }
@@ -744,15 +754,16 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
         case Command::SetSamplerState: {
             const uint32_t unit = r.a >= D3DVERTEXTEXTURESAMPLER0 ? kVertexSamplerUnit + (r.a - D3DVERTEXTEXTURESAMPLER0)
                                                                  : r.a;
-            if (unit < kUnits && r.b < SS_COUNT) samplers_[unit][r.b] = r.c;
-            samplersDirty_ = true;
+            if (unit < kUnits && r.b < SS_COUNT && samplers_[unit][r.b] != r.c) {
+                samplers_[unit][r.b] = r.c;
+                samplerDirty_[unit] = true;
+            }
             break;
         }
         case Command::SetTexture: {
             const uint32_t unit = r.a >= D3DVERTEXTEXTURESAMPLER0 ? kVertexSamplerUnit + (r.a - D3DVERTEXTEXTURESAMPLER0)
                                                                  : r.a;
             if (unit < kUnits) textures_[unit] = r.object;
-            samplersDirty_ = true;
             break;
         }
         case Command::SetStreamSource:
@@ -887,13 +898,13 @@ void Executor::ApplyStates()
 void Executor::ApplySamplers(const Device& device)
 {
     for (size_t unit = 0; unit < kUnits; ++unit) {
+        if (textures_[unit] == 0 && bound_[unit] == 0) continue;
         Texture* t = textures_[unit] ? TextureOf(device, textures_[unit], true) : nullptr;
-        if (t == nullptr) {
-            glBindTextureUnit(GLuint(unit), 0);
-            continue;
-        }
-        glBindTextureUnit(GLuint(unit), t->name);
-        if (!samplersDirty_) continue;
+        const GLuint name = t ? t->name : 0;
+        if (bound_[unit] != name) glBindTextureUnit(GLuint(unit), name);
+        bound_[unit] = name;
+        if (t == nullptr || !samplerDirty_[unit]) continue;
+        samplerDirty_[unit] = false;
         const auto& s = samplers_[unit];
         const GLuint sampler = samplerObjects_[unit];
         glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(Address(s[SS_ADDRESSU])));
@@ -918,7 +929,6 @@ void Executor::ApplySamplers(const Device& device)
         glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT, s[SS_SRGBTEXTURE] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
         glBindSampler(GLuint(unit), sampler);
     }
-    samplersDirty_ = false;
 }
 
 bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
@@ -957,8 +967,8 @@ bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
 
 void Executor::ApplyConstants(const Program& program)
 {
-    Shader* vs = &shaderCache_[vertexShader_];
-    Shader* ps = &shaderCache_[pixelShader_];
+    const Shader* vs = program.vertex;
+    const Shader* ps = program.pixel;
     if (vertexDirty_ && vs->translated.blockSize > 0) {
         FillConstantBlock(vs->translated, vertexRegisters_, block_);
         glNamedBufferData(constantBuffers_[0], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
