@@ -22,3 +22,17 @@ TEST(SdlWindow, DrawsAFixtureSceneUnderXvfb)
         tool, {"compare", shot, (TestSupport::SourceDir() / "tests/golden/scene-blend-presets.png").string()});
     EXPECT_EQ(compared.out, "same\n");
 }
+
+// The client itself in its SDL window: thirty frames drawn, then it quits as a person
+// quitting would, with exit code 0.
+TEST(SdlWindow, ClientRunsFramesInItsWindowAndExits)
+{
+    const auto run = TestSupport::RunProgram(
+        "/usr/bin/xvfb-run",
+        {"-a", "-s", "-screen 0 1280x1024x24", "env", "DUSKREACH_PLATFORM=sdl", "ASAN_OPTIONS=detect_leaks=0",
+         "DUSKREACH_HEADLESS_FRAMES=30", "ALSOFT_DRIVERS=null", (TestSupport::BuildDir() / "duskreach").string(),
+         "--nopatch", "--nosound"},
+        TestSupport::BuildDir());
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.err.find("OpenGL executor unavailable"), std::string::npos);
+}
