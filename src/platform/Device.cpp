@@ -205,20 +205,22 @@ HRESULT Device::Present()
 }
 
 // Only the finished frame's records point into the constants: what frames before it
-// set is dropped, so that the list does not grow frame after frame.
+// set is dropped once it is the larger part of a long list, so that the list does not
+// grow frame after frame and short frames pay nothing.
 void Device::DropOldConstants()
 {
+    constexpr size_t kKeptConstants = 1 << 16;
+    const uint32_t first = frameConstants_;
+    frameConstants_ = static_cast<uint32_t>(constants_.size());
+    if (constants_.size() < kKeptConstants || first < constants_.size() / 2) return;
     const auto carriesConstants = [](Command c) {
         return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
                c == Command::StretchRect;
     };
-    uint32_t first = static_cast<uint32_t>(constants_.size());
-    for (const Record& r : lastFrame_)
-        if (carriesConstants(r.command)) first = std::min(first, r.c);
-    if (first == 0) return;
     constants_.erase(constants_.begin(), constants_.begin() + first);
     for (Record& r : lastFrame_)
         if (carriesConstants(r.command)) r.c -= first;
+    frameConstants_ -= first;
 }
 
 void Device::ClearStream()
@@ -226,6 +228,7 @@ void Device::ClearStream()
     stream_.clear();
     lastFrame_.clear();
     constants_.clear();
+    frameConstants_ = 0;
     executed_ = 0;
 }
 

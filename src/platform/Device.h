@@ -226,7 +226,7 @@ public:
     uint32_t RenderState(uint32_t state) const;
 
     // The stream recorded since the last Present, the one before, and the constants
-    // their shader-constant records point into (only those two frames' constants are kept).
+    // their shader-constant records point into (older frames' constants are dropped in time).
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
@@ -285,7 +285,8 @@ private:
     std::shared_ptr<DeviceObjectLedger> ledger_;
     std::shared_ptr<DeviceObjectLedger> ownLedger_;
     std::unique_ptr<DeviceExecutor> executor_;
-    size_t executed_ = 0;  // records of stream_ already executed
+    size_t executed_ = 0;         // records of stream_ already executed
+    uint32_t frameConstants_ = 0;  // where the constants of stream_ begin
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
     ComPtr<IDirect3DSurface9> autoDepthStencil_;
