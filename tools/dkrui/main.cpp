@@ -104,6 +104,7 @@ public:
     Script()
     {
         UI::UIManager& manager = UI::GetUIManager();
+        manager.SetBaseResolution(1920, 1080);
         manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
         manager.UpdateScale();
         root_ = std::make_unique<UI::UIRoot>();
