@@ -31,6 +31,8 @@ public:
     {
         batch.OnDeviceLost();
         batch.OnDeviceDestroyed();
+        // Resources the test dropped go now: their files go with the test's folder.
+        Resource::CollectGarbage(0);
         Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
         resources.OnDeviceLost();
         resources.OnDeviceDestroyed();
