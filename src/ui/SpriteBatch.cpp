@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace UI {
@@ -215,15 +216,20 @@ HRESULT SpriteBatch::Flush()
 void SpriteBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c)
 {
     if (lockPointer_ == nullptr) return;
-    const uint32_t colour = tint_ == 0xFFFFFFFFu && modulation_ == 0xFFFFFFFFu
-                                ? 0xFFFFFFFFu
-                                : ColourToLinear(PremultiplyAlpha(MultiplyColours(tint_, modulation_)));
-    for (const BatchVertex* vertex : {&a, &b, &c}) {
-        *lockPointer_ = *vertex;
-        lockPointer_->colour = colour;
-        lockPointer_->saturation = saturation_;
-        ++lockPointer_;
+    // The conversion raises three channels to a power: it runs again only when the tint
+    // or the modulation changed.
+    if (tint_ != colourTint_ || modulation_ != colourModulation_) {
+        colourTint_ = tint_;
+        colourModulation_ = modulation_;
+        vertexColour_ = tint_ == 0xFFFFFFFFu && modulation_ == 0xFFFFFFFFu
+                            ? 0xFFFFFFFFu
+                            : ColourToLinear(PremultiplyAlpha(MultiplyColours(tint_, modulation_)));
     }
+    BatchVertex* out = lockPointer_;
+    out[0] = BatchVertex{a.x, a.y, a.z, a.u, a.v, vertexColour_, saturation_};
+    out[1] = BatchVertex{b.x, b.y, b.z, b.u, b.v, vertexColour_, saturation_};
+    out[2] = BatchVertex{c.x, c.y, c.z, c.u, c.v, vertexColour_, saturation_};
+    lockPointer_ = out + 3;
     vertexCount_ += 3;
     if (vertexCount_ >= int32_t(kVertexCapacity)) Flush();
 }

@@ -136,6 +136,8 @@ private:
     uint32_t modulation_ = 0xFFFFFFFFu;
     float saturation_ = 1.0f;
     int32_t spriteDepth_ = 0;
+    // The vertex colour of the last tint and modulation.
+    uint32_t colourTint_ = 0xFFFFFFFFu, colourModulation_ = 0xFFFFFFFFu, vertexColour_ = 0xFFFFFFFFu;
     std::vector<uint32_t> tintStack_;
     std::vector<float> saturationStack_;
     std::vector<RectF> clipStack_;
