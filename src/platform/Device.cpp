@@ -8,6 +8,12 @@ namespace Platform {
 
 namespace {
 
+DeviceExecutorFactory& ExecutorFactory()
+{
+    static DeviceExecutorFactory factory;
+    return factory;
+}
+
 std::vector<AdapterDescription>& Adapters()
 {
     static std::vector<AdapterDescription> adapters{AdapterDescription{}};
@@ -21,6 +27,11 @@ template <class T> HRESULT Hand(T* object, T** out)
 }
 
 }  // namespace
+
+void SetDeviceExecutorFactory(DeviceExecutorFactory factory)
+{
+    ExecutorFactory() = std::move(factory);
+}
 
 void SetHeadlessAdapters(std::vector<AdapterDescription> adapters)
 {
@@ -88,14 +99,38 @@ Device::Device() : Device(Adapters().empty() ? D3DCAPS9{} : Adapters().front().c
 Device::Device(const D3DCAPS9& caps) : caps_(caps), ledger_(std::make_shared<DeviceObjectLedger>())
 {
     MakeBackBuffer();
+    if (ExecutorFactory()) executor_ = ExecutorFactory()();
 }
 
 Device::~Device() = default;
 
+DeviceObject* Device::FindObject(uint64_t id) const
+{
+    if (auto found = ledger_->objects.find(id); found != ledger_->objects.end()) return found->second;
+    if (auto found = ownLedger_->objects.find(id); found != ownLedger_->objects.end()) return found->second;
+    return nullptr;
+}
+
+void Device::SetExecutor(std::unique_ptr<DeviceExecutor> executor)
+{
+    executor_ = std::move(executor);
+    executed_ = stream_.size();
+}
+
+void Device::Flush()
+{
+    if (executor_ && executed_ < stream_.size()) {
+        executor_->Execute(*this, std::span(stream_).subspan(executed_), constants_);
+    }
+    executed_ = stream_.size();
+}
+
 void Device::MakeBackBuffer()
 {
     // The device's own surfaces keep a ledger of their own: they never hold up a reset.
+    // Their ids follow the device's, so that a record names one object only.
     auto own = std::make_shared<DeviceObjectLedger>();
+    own->nextId = ledger_->nextId;
     D3DSURFACE_DESC desc;
     desc.Format = backBuffer_.format == 0 ? D3DFMT_A8R8G8B8 : static_cast<D3DFORMAT>(backBuffer_.format);
     desc.Usage = D3DUSAGE_RENDERTARGET;
@@ -105,7 +140,10 @@ void Device::MakeBackBuffer()
     backBufferSurface_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
     desc.Format = D3DFMT_D24S8;
     desc.Usage = D3DUSAGE_DEPTHSTENCIL;
-    depthStencil_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    autoDepthStencil_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    depthStencil_ = autoDepthStencil_;
+    ledger_->nextId = own->nextId;
+    ownLedger_ = own;
     for (auto& target : renderTargets_) target.Reset();
     renderTargets_[0] = backBufferSurface_;
 }
@@ -154,8 +192,13 @@ HRESULT Device::Present()
 {
     HRESULT result = CountCall(Call::Present);
     if (!Failed(result) && loss_ != Loss::None) result = D3DERR_DEVICELOST;
+    if (!Failed(result) && executor_) {
+        Flush();
+        executor_->Present(*this);
+    }
     lastFrame_.swap(stream_);
     stream_.clear();
+    executed_ = 0;
     return result;
 }
 
@@ -165,6 +208,7 @@ void Device::ClearStream()
     lastFrame_.clear();
     constants_.clear();
     bytes_.clear();
+    executed_ = 0;
 }
 
 HRESULT Device::Reset(const SurfaceDescription& backBuffer)
@@ -189,6 +233,9 @@ HRESULT Device::Reset(const SurfaceDescription& backBuffer)
     pixelShader_.Reset();
     loss_ = Loss::None;
     inScene_ = false;
+    // What was recorded before the reset is not carried out on the new objects.
+    executed_ = stream_.size();
+    if (executor_) executor_->Reset(*this);
     return S_OK;
 }
 
@@ -327,6 +374,67 @@ HRESULT Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFO
     return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
 }
 
+HRESULT Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DSurface9** surface)
+{
+    if (surface == nullptr || width == 0 || height == 0 || LayoutOf(format).blockSize == 0) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, 0, pool, width, height};
+    return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
+}
+
+namespace {
+
+bool IsRenderTarget(const IDirect3DSurface9* surface)
+{
+    return surface != nullptr && (surface->Desc().Usage & D3DUSAGE_RENDERTARGET) != 0;
+}
+
+bool RectInside(const RECT* rect, const IDirect3DSurface9& surface)
+{
+    return rect == nullptr || (rect->left >= 0 && rect->top >= 0 && rect->left < rect->right &&
+                               rect->top < rect->bottom && uint32_t(rect->right) <= surface.Desc().Width &&
+                               uint32_t(rect->bottom) <= surface.Desc().Height);
+}
+
+}  // namespace
+
+HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                            const RECT* destinationRect, uint32_t filter)
+{
+    if (!IsRenderTarget(source) || !IsRenderTarget(destination) || source == destination ||
+        source->Desc().Format != destination->Desc().Format || !RectInside(sourceRect, *source) ||
+        !RectInside(destinationRect, *destination) || destination->Id() > UINT32_MAX || filter > D3DTEXF_LINEAR)
+        return D3DERR_INVALIDCALL;
+    const auto whole = [](const IDirect3DSurface9& s) {
+        return RECT{0, 0, int32_t(s.Desc().Width), int32_t(s.Desc().Height)};
+    };
+    const RECT from = sourceRect ? *sourceRect : whole(*source);
+    const RECT to = destinationRect ? *destinationRect : whole(*destination);
+    const auto first = static_cast<uint32_t>(constants_.size());
+    for (int32_t v : {from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom})
+        constants_.push_back(static_cast<float>(v));
+    Append(Command::StretchRect, static_cast<uint32_t>(destination->Id()), filter, first, 0, 0, 0, source->Id());
+    return S_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    if (!IsRenderTarget(renderTarget) || destination == nullptr || destination->Desc().Pool != D3DPOOL_SYSTEMMEM ||
+        renderTarget->Desc().Format != destination->Desc().Format ||
+        renderTarget->Desc().Width != destination->Desc().Width ||
+        renderTarget->Desc().Height != destination->Desc().Height)
+        return D3DERR_INVALIDCALL;
+    if (loss_ != Loss::None) return D3DERR_DEVICELOST;
+    if (!executor_) {
+        // Recording only: the target's own memory is what it holds.
+        destination->Bytes() = renderTarget->Bytes();
+        return S_OK;
+    }
+    Flush();
+    return executor_->ReadRenderTarget(*this, *renderTarget, *destination);
+}
+
 HRESULT Device::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
 {
     if (surface == nullptr || index >= kRenderTargets) return D3DERR_INVALIDCALL;
@@ -452,6 +560,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     if (!inScene_) return D3DERR_INVALIDCALL;
     Append(Command::DrawIndexedPrimitive, type, static_cast<uint32_t>(baseVertex), minIndex, vertices, startIndex,
            primitives);
+    if (executor_) Flush();
     return S_OK;
 }
 
@@ -490,6 +599,7 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, cons
     const auto* begin = static_cast<const uint8_t*>(vertices);
     bytes_.insert(bytes_.end(), begin, begin + count);
     Append(Command::DrawPrimitiveUP, type, primitives, stride, first, static_cast<uint32_t>(count));
+    if (executor_) Flush();
     return S_OK;
 }
 

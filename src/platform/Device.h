@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,6 +116,7 @@ enum class Command : uint8_t {
     DrawPrimitive,         // a type, b start vertex, c primitive count
     DrawIndexedPrimitive,  // a type, b base vertex, c min index, d vertices, e start index, f primitives
     SetStreamSourceFreq,   // a stream, b divider
+    StretchRect,  // object source, a destination, b filter, c first constant: the two rectangles (8 values)
     SetScissorRect,        // a left, b top, c right, d bottom (int32 bits)
     SetFVF,                // a flexible vertex format
     SetTextureStageState,  // a stage, b type, c value
@@ -126,6 +128,26 @@ struct Record {
     uint64_t object = 0;
     bool operator==(const Record&) const = default;
 };
+
+class Device;
+
+// Carries out what a device records on real hardware (the OpenGL executor). The device
+// hands it the records of its stream as they become needed: at Present, before a read
+// of a render target, and on Flush. Objects are found by id through Device::FindObject.
+class DeviceExecutor {
+public:
+    virtual ~DeviceExecutor() = default;
+    virtual void Execute(Device& device, std::span<const Record> records, std::span<const float> constants) = 0;
+    // Shows the back buffer (a window) or does nothing (an off-screen context).
+    virtual void Present(Device& device) = 0;
+    // Copies a render target's pixels into a system-memory surface of its size and format.
+    virtual HRESULT ReadRenderTarget(Device& device, const IDirect3DSurface9& source, IDirect3DSurface9& destination) = 0;
+    // After a successful reset: every object of the executor is made anew.
+    virtual void Reset(Device& device) = 0;
+};
+// Makes the executor of every device created from now on (none: devices only record).
+using DeviceExecutorFactory = std::function<std::unique_ptr<DeviceExecutor>()>;
+void SetDeviceExecutorFactory(DeviceExecutorFactory factory);
 
 class Device {
 public:
@@ -174,6 +196,15 @@ public:
     HRESULT CreatePixelShader(std::span<const uint8_t> code, IDirect3DPixelShader9** shader);
     HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
     HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
+    HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface);
+    // Copies (and scales) a render target's rectangle into another render target's
+    // (rectangles null: whole surfaces), resolving a multisampled source; filter
+    // D3DTEXF_NONE/POINT or D3DTEXF_LINEAR. The formats must match.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destinationRect, uint32_t filter);
+    // Reads a render target into a system-memory surface of the same size and format.
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
 
     // Add a reference to what they give.
     HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface);
@@ -197,6 +228,8 @@ public:
     {
         if (!inScene_) return D3DERR_INVALIDCALL;
         Append(Command::DrawPrimitive, type, startVertex, primitives);
+        // Buffers and textures may change before the next draw: an executor draws now.
+        if (executor_) Flush();
         return S_OK;
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
@@ -247,6 +280,18 @@ public:
     uint32_t LiveObjects() const { return ledger_->liveObjects; }
     const std::shared_ptr<DeviceObjectLedger>& Ledger() const { return ledger_; }
 
+    // The live object of an id, the device's own back buffer and depth surface
+    // included; null for none.
+    DeviceObject* FindObject(uint64_t id) const;
+    // The executor replaying this device's stream (null: the device only records).
+    void SetExecutor(std::unique_ptr<DeviceExecutor> executor);
+    DeviceExecutor* Executor() const { return executor_.get(); }
+    // Hands the records not yet executed to the executor.
+    void Flush();
+    // The surfaces the device made itself.
+    IDirect3DSurface9* BackBufferSurface() const { return backBufferSurface_.Get(); }
+    IDirect3DSurface9* AutoDepthStencil() const { return autoDepthStencil_.Get(); }
+
 private:
     enum class Loss { None, Lost, NotReset };
     HRESULT CountCall(Call call);
@@ -266,8 +311,12 @@ private:
     std::array<uint32_t, kRenderStates> renderStates_{};
     D3DCAPS9 caps_;
     std::shared_ptr<DeviceObjectLedger> ledger_;
+    std::shared_ptr<DeviceObjectLedger> ownLedger_;
+    std::unique_ptr<DeviceExecutor> executor_;
+    size_t executed_ = 0;  // records of stream_ already executed
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
+    ComPtr<IDirect3DSurface9> autoDepthStencil_;
     ComPtr<IDirect3DSurface9> depthStencil_;
     std::array<ComPtr<IDirect3DSurface9>, kRenderTargets> renderTargets_;
     std::vector<Record> stream_;

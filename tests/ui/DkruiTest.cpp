@@ -196,3 +196,35 @@ TEST_F(DkruiResources, ImagesComeFromThePackWhenOneIsGiven)
 }
 
 }  // namespace
+
+namespace {
+
+// Each UI scene drawn on OpenGL from the sample content matches its golden picture:
+// images with borders, a line in each of the five faces, a shadowed and an outlined
+// label.
+TEST(DkruiScenes, MatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string scene : {"images", "fonts", "shadow"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
+                                                   {"scene", scene, "--screenshot", file},
+                                                   TestSupport::SourceDir() / "content/files");
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("ui-" + scene + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << scene;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    EXPECT_EQ(TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui", {"scene", "nothing",
+                                                                                      "--screenshot", "x.png"})
+                  .status,
+              2);
+}
+
+}  // namespace

@@ -9,6 +9,11 @@
 //                                            (FILE defaults to Metadata/UI/UISettings.xml)
 //   dkrui tree SCRIPT                        runs a line script under a 1920 x 1080
 //                                            root frame at scale 1
+//   dkrui scene NAME [--size WxH] --screenshot FILE
+//                                            draws a UI fixture scene (images, fonts,
+//                                            shadow; 320 x 240 by default) three frames
+//                                            on the device DUSKREACH_PLATFORM chooses
+//                                            and saves the back buffer as a PNG file
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
 //
 // Script lines (# starts a comment line):
@@ -29,6 +34,9 @@
 #include "Resource/Exception.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "Scenes.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
 #include "platform/Text.h"
 #include "ui/ControlTypes.h"
 #include "ui/FontDescription.h"
@@ -38,6 +46,7 @@
 #include "ui/UIRoot.h"
 #include "ui/layout/UiConstants.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -58,7 +67,8 @@ constexpr const char* kUsage =
     "usage: dkrui settings FILE [--backbuffer WxH] [--pack PACK]\n"
     "       dkrui font SIZE SCALE [--fixed] [--pack PACK]\n"
     "       dkrui image NAME [--settings FILE] [--pack PACK]\n"
-    "       dkrui tree SCRIPT [--pack PACK]";
+    "       dkrui tree SCRIPT [--pack PACK]\n"
+    "       dkrui scene images|fonts|shadow [--size WxH] --screenshot FILE [--pack PACK]";
 
 struct UsageError {};
 
@@ -360,12 +370,41 @@ int Image(const Words& words)
     }
 }
 
+int Scene(const Words& words)
+{
+    const auto& names = UiScenes::Names();
+    const auto screenshot = words.options.find("--screenshot");
+    if (words.positional.size() != 1 || screenshot == words.options.end() ||
+        std::find(names.begin(), names.end(), words.positional[0]) == names.end())
+        throw UsageError{};
+    uint32_t width = 320, height = 240;
+    if (const auto found = words.options.find("--size"); found != words.options.end()) {
+        const size_t x = found->second.find('x');
+        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
+        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
+        if (!w || !h) throw UsageError{};
+        width = uint32_t(*w);
+        height = uint32_t(*h);
+    }
+    const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
+    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Platform::Device device;
+    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
+        throw std::runtime_error("device reset failed");
+    UiScenes::Draw(device, words.positional[0], 3);
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Wide(screenshot->second))))
+        throw std::runtime_error("cannot save " + screenshot->second);
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
     const std::string& command = args[0];
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
+                                         : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -374,12 +413,14 @@ int Run(const std::vector<std::string>& args)
         std::error_code error;
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
-    if (command != "settings" && command != "font" && command != "image" && command != "tree") throw UsageError{};
+    if (command != "settings" && command != "font" && command != "image" && command != "tree" && command != "scene")
+        throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
     if (command == "settings") return Settings(words);
     if (command == "font") return Font(words);
     if (command == "image") return Image(words);
+    if (command == "scene") return Scene(words);
     return RunTree(words.positional[0]);
 }
 
