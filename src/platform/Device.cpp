@@ -1,6 +1,7 @@
 // The headless graphics device and the adapters it reports.
 #include "platform/Device.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -199,7 +200,25 @@ HRESULT Device::Present()
     lastFrame_.swap(stream_);
     stream_.clear();
     executed_ = 0;
+    DropOldConstants();
     return result;
+}
+
+// Only the finished frame's records point into the constants: what frames before it
+// set is dropped, so that the list does not grow frame after frame.
+void Device::DropOldConstants()
+{
+    const auto carriesConstants = [](Command c) {
+        return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
+               c == Command::StretchRect;
+    };
+    uint32_t first = static_cast<uint32_t>(constants_.size());
+    for (const Record& r : lastFrame_)
+        if (carriesConstants(r.command)) first = std::min(first, r.c);
+    if (first == 0) return;
+    constants_.erase(constants_.begin(), constants_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (carriesConstants(r.command)) r.c -= first;
 }
 
 void Device::ClearStream()

@@ -253,7 +253,7 @@ public:
     uint32_t RenderState(uint32_t state) const;
 
     // The stream recorded since the last Present, the one before, and the constants
-    // their shader-constant records point into.
+    // their shader-constant records point into (only those two frames' constants are kept).
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
@@ -301,6 +301,7 @@ private:
         stream_.push_back(Record{command, a, b, c, d, e, f, object});
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
+    void DropOldConstants();
     void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);

@@ -223,3 +223,23 @@ TEST(Device, ObjectsOutliveTheirDevice)
     }
     EXPECT_EQ(kept->Desc().Size, 12u);
 }
+
+// Frame after frame, the constants list keeps only what the last two frames set, and
+// the finished frame's records still point at their own values.
+TEST(Device, ConstantsOfOlderFramesAreDropped)
+{
+    Device device;
+    for (int frame = 0; frame < 50; ++frame) {
+        const float values[8] = {float(frame), 1, 2, 3, float(frame) + 0.5f, 5, 6, 7};
+        device.BeginScene();
+        device.SetVertexShaderConstantF(0, values, 1);
+        device.SetPixelShaderConstantF(4, values + 4, 1);
+        device.EndScene();
+        device.Present();
+    }
+    EXPECT_EQ(device.StreamConstants().size(), 8u);
+    const auto& last = device.LastFrame();
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(device.StreamConstants()[last[1].c], 49.0f);
+    EXPECT_EQ(device.StreamConstants()[last[2].c], 49.5f);
+}

@@ -22,6 +22,7 @@ struct Context {
     EGLContext egl = EGL_NO_CONTEXT;
     SDL_Window* window = nullptr;
     SDL_GLContext sdl = nullptr;
+    uint32_t shownWidth = 0, shownHeight = 0;  // the back buffer the window shows
 };
 
 Context& Current()
@@ -197,12 +198,12 @@ Backend OpenBackend()
 void ShowWindow(uint32_t width, uint32_t height)
 {
     Context& c = Current();
-    if (c.window == nullptr) return;
-    int w = 0, h = 0;
-    SDL_GetWindowSize(c.window, &w, &h);
-    if (uint32_t(w) != width || uint32_t(h) != height) SDL_SetWindowSize(c.window, int(width), int(height));
+    if (c.window == nullptr || (c.shownWidth == width && c.shownHeight == height)) return;
+    SDL_SetWindowSize(c.window, int(width), int(height));
     if (const Window* window = MainWindow()) SDL_SetWindowTitle(c.window, Utf8FromWide(window->Title()).c_str());
     SDL_ShowWindow(c.window);
+    c.shownWidth = width;
+    c.shownHeight = height;
 }
 
 void SwapWindow()

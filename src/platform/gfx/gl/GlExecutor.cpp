@@ -507,6 +507,8 @@ void Executor::Prune(const Device& device)
         for (auto& [key, f] : framebufferCache_) glDeleteFramebuffers(1, &f);
         framebufferCache_.clear();
         framebufferDirty_ = true;
+        framebuffer_ = 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 }
 
@@ -1285,6 +1287,9 @@ HRESULT Executor::ReadRenderTarget(Device& device, const IDirect3DSurface9& sour
 {
     Attachment from;
     if (!Resolve(device, source.Id(), from) || from.format.compressed || from.format.depth) return D3DERR_INVALIDCALL;
+    // Only the read's own errors count.
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_FRAMEBUFFER_SRGB);
     statesDirty_ = true;

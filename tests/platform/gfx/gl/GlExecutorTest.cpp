@@ -4,6 +4,7 @@
 #include "Scenes.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
+#include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/Png.h"
 #include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -262,4 +263,120 @@ float4 main() : COLOR0 { return float4(base.r, green, extra[2].b, 1.0); }
     EXPECT_EQ(colour & 0xFF, 255u);
     EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFF000000u) << "moved away from the top left";
     EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF000000u);
+}
+
+// Draws a texture over the whole render target.
+class TexturedQuad {
+public:
+    explicit TexturedQuad(Device& device) : device_(device)
+    {
+        const auto vsCode = CompileShader(R"(
+struct VsOut { float4 pos : POSITION; float2 uv : TEXCOORD0; };
+VsOut main(float3 pos : POSITION, float2 uv : TEXCOORD0) { VsOut o; o.pos = float4(pos, 1.0); o.uv = uv; return o; }
+)",
+                                          "vs_3_0", nullptr);
+        const auto psCode = CompileShader(R"(
+sampler2D picture : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(picture, uv); }
+)",
+                                          "ps_3_0", nullptr);
+        EXPECT_EQ(device.CreateVertexShader(vsCode, vs_.Receive()), S_OK);
+        EXPECT_EQ(device.CreatePixelShader(psCode, ps_.Receive()), S_OK);
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                              {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                              D3DDECL_END()};
+        EXPECT_EQ(device.CreateVertexDeclaration(elements, declaration_.Receive()), S_OK);
+        const float quad[] = {-1, 1, 0.5f, 0, 0, 1, 1, 0.5f, 1, 0, -1, -1, 0.5f, 0, 1,
+                              1,  1, 0.5f, 1, 0, 1, -1, 0.5f, 1, 1, -1, -1, 0.5f, 0, 1};
+        EXPECT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices_.Receive()), S_OK);
+        void* bytes = nullptr;
+        EXPECT_EQ(vertices_->Lock(0, sizeof quad, &bytes, 0), S_OK);
+        std::memcpy(bytes, quad, sizeof quad);
+        vertices_->Unlock();
+    }
+
+    void Draw(IDirect3DBaseTexture9* texture, bool srgb)
+    {
+        ASSERT_EQ(device_.BeginScene(), S_OK);
+        device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_.SetVertexShader(vs_.Get());
+        device_.SetPixelShader(ps_.Get());
+        device_.SetVertexDeclaration(declaration_.Get());
+        device_.SetStreamSource(0, vertices_.Get(), 0, 20);
+        device_.SetTexture(0, texture);
+        device_.SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb);
+        ASSERT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+        ASSERT_EQ(device_.EndScene(), S_OK);
+        ASSERT_EQ(device_.Present(), S_OK);
+    }
+
+private:
+    Device& device_;
+    ComPtr<IDirect3DVertexShader9> vs_;
+    ComPtr<IDirect3DPixelShader9> ps_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexBuffer9> vertices_;
+};
+
+// Compressed textures reach the sampler as S3TC: a DXT1 texture of four colour
+// quarters drawn over the whole target reads back as those colours; read as sRGB the
+// grey darkens as the decode says and full channels stay full.
+TEST_F(GlExecutor, Dxt1TexturesAreSampledAsStored)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({16, 16, D3DFMT_A8R8G8B8, 0}), S_OK);
+    TexturedQuad quad(device);
+    // 8 x 8: red, green / blue, grey quarters (4 x 4 blocks each).
+    std::vector<uint32_t> pixels(64);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            pixels[y * 8 + x] = y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFF808080u);
+    const auto blocks = EncodeDxt1(pixels, 8, 8);
+    ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, texture.Receive()), S_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    ASSERT_EQ(texture->Level(0).Bytes().size(), blocks.size());
+    std::memcpy(locked.pBits, blocks.data(), blocks.size());
+    texture->UnlockRect(0);
+
+    for (const bool srgb : {false, true}) {
+        quad.Draw(texture.Get(), srgb);
+        const auto read = ReadBack(device);
+        EXPECT_EQ(Pixel(read, 16, 3, 3), 0xFFFF0000u) << srgb;
+        EXPECT_EQ(Pixel(read, 16, 12, 3), 0xFF00FF00u) << srgb;
+        EXPECT_EQ(Pixel(read, 16, 3, 12), 0xFF0000FFu) << srgb;
+        // Grey 0x80 stored as 5:6:5 comes back as about 0x84; decoded from sRGB about 0x3B.
+        const uint32_t grey = Pixel(read, 16, 12, 12);
+        for (const uint32_t shift : {0u, 8u, 16u}) {
+            const int channel = int((grey >> shift) & 0xFF);
+            EXPECT_NEAR(channel, srgb ? 59 : 131, 4) << srgb << " " << shift;
+        }
+    }
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
+
+// A texture drawn into as a render target and then sampled shows what was drawn, the
+// right way up.
+TEST_F(GlExecutor, RenderTargetTexturesAreSampledAsDrawn)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<IDirect3DTexture9> target;
+    ASSERT_EQ(device.CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   target.Receive()),
+              S_OK);
+    ComPtr<IDirect3DSurface9> level, back;
+    ASSERT_EQ(target->GetSurfaceLevel(0, level.Receive()), S_OK);
+    ASSERT_EQ(device.GetRenderTarget(0, back.Receive()), S_OK);
+    ASSERT_EQ(device.SetRenderTarget(0, level.Get()), S_OK);
+    Scenes::Draw(device, "orientation", 1);
+    ASSERT_EQ(device.SetRenderTarget(0, back.Get()), S_OK);
+    TexturedQuad quad(device);
+    quad.Draw(target.Get(), false);
+    const auto read = ReadBack(device);
+    EXPECT_EQ(Pixel(read, 32, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(read, 32, 29, 29), 0xFF000000u);
+    EXPECT_EQ(Pixel(read, 32, 2, 29), 0xFF000000u);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
 }
