@@ -201,7 +201,20 @@ HRESULT Device::Present()
     stream_.clear();
     executed_ = 0;
     DropOldConstants();
+    DropOldBytes();
     return result;
+}
+
+// The same for the vertices of user-memory draws.
+void Device::DropOldBytes()
+{
+    uint32_t first = static_cast<uint32_t>(bytes_.size());
+    for (const Record& r : lastFrame_)
+        if (r.command == Command::DrawPrimitiveUP) first = std::min(first, r.d);
+    if (first == 0) return;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
 }
 
 // Only the finished frame's records point into the constants: what frames before it

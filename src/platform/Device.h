@@ -257,7 +257,8 @@ public:
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
-    // The vertices of the DrawPrimitiveUP records.
+    // The vertices of the DrawPrimitiveUP records of the last finished frame and the
+    // current one (older ones are dropped at Present).
     const std::vector<uint8_t>& StreamBytes() const { return bytes_; }
     void ClearStream();
 
@@ -302,6 +303,7 @@ private:
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
     void DropOldConstants();
+    void DropOldBytes();
     void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);

@@ -209,3 +209,30 @@ TEST_F(SansFont, GlyphsComeFromTheAtlasAndAreClippedUnlessNoClip)
     EXPECT_FLOAT_EQ(lowest(0), 7.5f);
     EXPECT_GT(lowest(DT_NOCLIP), 12.0f);
 }
+
+TEST(D3DXSprite, TheStreamKeepsOnlyTheLastFramesVertices)
+{
+    Device device;
+    auto texture = MakeTexture(device, 8, 8);
+    ComPtr<ID3DXSprite> sprite;
+    ASSERT_EQ(D3DXCreateSprite(&device, sprite.Receive()), S_OK);
+    for (int frame = 0; frame < 4; ++frame) {
+        device.BeginScene();
+        sprite->Begin(0);
+        const D3DXVECTOR3 at{float(frame), 0, 0};
+        sprite->Draw(texture.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+        sprite->End();
+        device.EndScene();
+        device.Present();
+    }
+    // One quad of six vertices in the finished frame, none in the new one.
+    EXPECT_EQ(device.StreamBytes().size(), 6 * sizeof(Vertex));
+    const Record* draw = nullptr;
+    for (const Record& r : device.LastFrame())
+        if (r.command == Command::DrawPrimitiveUP) draw = &r;
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(draw->d, 0u);
+    Vertex first;
+    std::memcpy(&first, device.StreamBytes().data() + draw->d, sizeof first);
+    EXPECT_FLOAT_EQ(first.x, 2.5f);  // the fourth frame's quad at x = 3
+}
