@@ -52,18 +52,11 @@ void QueueTile(const ImageReference& image, const DrawContext& context, const Re
     float left = r.left, right = r.right, top = r.top, bottom = r.bottom;
     if (mirrorX) std::swap(left, right);
     if (mirrorY) std::swap(top, bottom);
-    if (quarterTurn) {
-        // (u0, v0) top-left, (u0, v1) top-right, (u1, v0) bottom-left, (u1, v1) bottom-right.
-        Queue(image,
-              {Corner{{left, top}, t.u0, t.v0}, Corner{{left, bottom}, t.u1, t.v0}, Corner{{right, top}, t.u0, t.v1},
-               Corner{{right, bottom}, t.u1, t.v1}},
-              context);
-    } else {
-        Queue(image,
-              {Corner{{left, top}, t.u0, t.v0}, Corner{{left, bottom}, t.u0, t.v1}, Corner{{right, top}, t.u1, t.v0},
-               Corner{{right, bottom}, t.u1, t.v1}},
-              context);
-    }
+    // Transposed, (u0, v1) goes to the top-right corner and (u1, v0) to the bottom-left.
+    const Corner bottomLeft = quarterTurn ? Corner{{left, bottom}, t.u1, t.v0} : Corner{{left, bottom}, t.u0, t.v1};
+    const Corner topRight = quarterTurn ? Corner{{right, top}, t.u0, t.v1} : Corner{{right, top}, t.u1, t.v0};
+    Queue(image, {Corner{{left, top}, t.u0, t.v0}, bottomLeft, topRight, Corner{{right, bottom}, t.u1, t.v1}},
+          context);
 }
 
 // Calls tile(rectangle, texture rectangle) for each tile over the rectangle.
