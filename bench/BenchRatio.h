@@ -13,13 +13,19 @@ namespace Bench {
 
 class TimeReporter : public benchmark::ConsoleReporter {
 public:
+    // Wall-clock time in place of the CPU time, for work that waits on other threads.
+    explicit TimeReporter(bool realTime = false) : realTime_(realTime) {}
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration) nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Iteration)
+                nanoseconds[run.benchmark_name()] = realTime_ ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
     }
     std::map<std::string, double> nanoseconds;
+
+private:
+    bool realTime_;
 };
 
 // Runs the benchmarks the command line selects, keeping their times in `reporter`; false

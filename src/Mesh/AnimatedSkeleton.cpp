@@ -183,6 +183,7 @@ void AnimatedSkeleton::Read(std::span<const uint8_t> bytes)
         animationIndexByName_[name] = static_cast<uint32_t>(animationSets_.size());
         ID3DXKeyframedAnimationSet* target = set.Get();
         animationSets_.push_back(std::move(set));
+        trackCounts_.push_back(trackCount);
 
         for (uint32_t t = 0; t < trackCount; ++t) {
             const bool onBone = in.U8() == 0;

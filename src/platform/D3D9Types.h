@@ -135,6 +135,11 @@ constexpr uint32_t D3DBLEND_INVSRCALPHA = 6;
 constexpr uint32_t D3DBLENDOP_ADD = 1;
 constexpr uint32_t D3DBLENDOP_REVSUBTRACT = 3;
 constexpr uint32_t D3DCMP_GREATEREQUAL = 7;
+// Cull modes and the depth bias (a float whose bits are the value).
+constexpr uint32_t D3DRS_DEPTHBIAS = 195;
+constexpr uint32_t D3DCULL_NONE = 1;
+constexpr uint32_t D3DCULL_CW = 2;
+constexpr uint32_t D3DCULL_CCW = 3;
 
 // Sampler states, texture filters and the first vertex-texture sampler.
 constexpr uint32_t D3DSAMP_ADDRESSU = 1;

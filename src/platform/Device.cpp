@@ -205,33 +205,36 @@ HRESULT Device::Present()
     return result;
 }
 
-// The same for the vertices of user-memory draws.
-void Device::DropOldBytes()
-{
-    uint32_t first = static_cast<uint32_t>(bytes_.size());
-    for (const Record& r : lastFrame_)
-        if (r.command == Command::DrawPrimitiveUP) first = std::min(first, r.d);
-    if (first == 0) return;
-    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
-    for (Record& r : lastFrame_)
-        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
-}
-
 // Only the finished frame's records point into the constants: what frames before it
-// set is dropped, so that the list does not grow frame after frame.
+// set is dropped once it is the larger part of a long list, so that the list does not
+// grow frame after frame and short frames pay nothing.
 void Device::DropOldConstants()
 {
+    constexpr size_t kKeptConstants = 1 << 16;
+    const uint32_t first = frameConstants_;
+    frameConstants_ = static_cast<uint32_t>(constants_.size());
+    if (constants_.size() < kKeptConstants || first < constants_.size() / 2) return;
     const auto carriesConstants = [](Command c) {
         return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
                c == Command::StretchRect;
     };
-    uint32_t first = static_cast<uint32_t>(constants_.size());
-    for (const Record& r : lastFrame_)
-        if (carriesConstants(r.command)) first = std::min(first, r.c);
-    if (first == 0) return;
     constants_.erase(constants_.begin(), constants_.begin() + first);
     for (Record& r : lastFrame_)
         if (carriesConstants(r.command)) r.c -= first;
+    frameConstants_ -= first;
+}
+
+// The same for the vertices of user-memory draws.
+void Device::DropOldBytes()
+{
+    constexpr size_t kKeptBytes = 1 << 20;
+    const uint32_t first = frameBytes_;
+    frameBytes_ = static_cast<uint32_t>(bytes_.size());
+    if (bytes_.size() < kKeptBytes || first < bytes_.size() / 2) return;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
+    frameBytes_ -= first;
 }
 
 void Device::ClearStream()
@@ -240,6 +243,8 @@ void Device::ClearStream()
     lastFrame_.clear();
     constants_.clear();
     bytes_.clear();
+    frameConstants_ = 0;
+    frameBytes_ = 0;
     executed_ = 0;
 }
 

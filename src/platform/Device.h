@@ -22,7 +22,6 @@ namespace Platform {
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
 constexpr uint32_t D3DRS_LIGHTING = 137;
 constexpr uint32_t D3DRS_SCISSORTESTENABLE = 174;
-constexpr uint32_t D3DCULL_NONE = 1;
 // Flexible vertex formats of the fixed-function paths.
 constexpr uint32_t D3DFVF_XYZ = 0x002, D3DFVF_XYZRHW = 0x004, D3DFVF_DIFFUSE = 0x040, D3DFVF_TEX1 = 0x100;
 // Texture stage states and operations.
@@ -253,7 +252,7 @@ public:
     uint32_t RenderState(uint32_t state) const;
 
     // The stream recorded since the last Present, the one before, and the constants
-    // their shader-constant records point into (only those two frames' constants are kept).
+    // their shader-constant records point into (older frames' constants are dropped in time).
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
@@ -316,7 +315,9 @@ private:
     std::shared_ptr<DeviceObjectLedger> ledger_;
     std::shared_ptr<DeviceObjectLedger> ownLedger_;
     std::unique_ptr<DeviceExecutor> executor_;
-    size_t executed_ = 0;  // records of stream_ already executed
+    size_t executed_ = 0;         // records of stream_ already executed
+    uint32_t frameConstants_ = 0;  // where the constants of stream_ begin
+    uint32_t frameBytes_ = 0;      // where the user-memory vertices of stream_ begin
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
     ComPtr<IDirect3DSurface9> autoDepthStencil_;

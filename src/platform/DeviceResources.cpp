@@ -12,6 +12,7 @@ DeviceObject::DeviceObject(std::shared_ptr<DeviceObjectLedger> ledger, D3DPOOL p
     if (!ledger_) ledger_ = std::make_shared<DeviceObjectLedger>();
     id_ = ledger_->nextId++;
     ledger_->objects.emplace(id_, this);
+    ++ledger_->generation;
     ++ledger_->liveObjects;
     if (pool_ == D3DPOOL_DEFAULT) ++ledger_->liveDefaultPool;
 }
@@ -19,6 +20,7 @@ DeviceObject::DeviceObject(std::shared_ptr<DeviceObjectLedger> ledger, D3DPOOL p
 DeviceObject::~DeviceObject()
 {
     ledger_->objects.erase(id_);
+    ++ledger_->generation;
     --ledger_->liveObjects;
     if (pool_ == D3DPOOL_DEFAULT) --ledger_->liveDefaultPool;
 }

@@ -19,8 +19,10 @@ struct DeviceObjectLedger {
     uint64_t nextId = 1;
     uint32_t liveDefaultPool = 0;
     uint32_t liveObjects = 0;
-    // Every live object by id, for an executor replaying a recorded stream.
+    // Every live object by id, for an executor replaying a recorded stream, and a count
+    // of the objects made and gone, so that it can keep what it found while nothing changed.
     std::unordered_map<uint64_t, class DeviceObject*> objects;
+    uint64_t generation = 0;
 };
 
 class DeviceObject : public Unknown {

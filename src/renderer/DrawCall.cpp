@@ -2,6 +2,7 @@
 #include "renderer/DrawCall.h"
 
 #include "Resource/Exception.h"
+#include "shaders/StaticFragmentSets.h"
 
 #include <algorithm>
 
@@ -74,16 +75,6 @@ void ApplyStates(Device& device, const StateValue* states)
     for (; states->state != kEnd; ++states) device.SetRenderState(states->state, states->value);
 }
 
-EffectFeature& AlphaTestShadowFeature()
-{
-    static EffectFeature feature([] {
-        FragmentSet set("AlphaTestShadow");
-        set.fragments.push_back({5, "kill_on_alpha_test"});
-        return set;
-    }());
-    return feature;
-}
-
 constexpr ShaderParameterId kLightIds[kMaxLights] = {55, 61, 67, 73};
 
 // Light order: ascending type, shadow casters first within a type.
@@ -96,7 +87,13 @@ bool LightBefore(const Light& a, const Light& b)
 }  // namespace
 
 ParameterSlot::ParameterSlot(ShaderParameterId id, SlotInstance instance, const ShaderParameter* bound)
-    : parameter(bound), id_(id), instance_(instance)
+    : ParameterSlot(id, instance, instance != SlotInstance::Plain, bound)
+{
+}
+
+ParameterSlot::ParameterSlot(ShaderParameterId id, SlotInstance instance, bool perInstance,
+                             const ShaderParameter* bound)
+    : parameter(bound), id_(id), instance_(instance), perInstance_(perInstance)
 {
     if (!IsShaderParameterId(id)) {
         Resource::Exception error;
@@ -127,7 +124,10 @@ std::string_view BlendModeFileName(int mode)
 {
     return mode >= 0 && mode < kBlendModes ? kBlendModeRows[mode].fileName : "";
 }
-EffectFeature* BlendModeFeature(int mode) { return mode == 0 || mode == 2 ? &AlphaTestShadowFeature() : nullptr; }
+EffectFeature* BlendModeFeature(int mode)
+{
+    return mode >= 0 && mode < kBlendModes ? BlendModeFeatureTable()[size_t(mode)] : nullptr;
+}
 
 void ApplyBlendPreset(Device& device, int mode)
 {
@@ -159,10 +159,7 @@ DrawCall::~DrawCall()
 
 void DrawCall::LinkSlot(ParameterSlot& slot)
 {
-    ParameterSlot** link = &slots_;
-    while (*link != nullptr && (*link)->Id() <= slot.Id()) link = &(*link)->next;
-    slot.next = *link;
-    *link = &slot;
+    LinkSlotById(slots_, slot);
     slot.owner = this;
 }
 

@@ -30,6 +30,10 @@ public:
     // Refuses an id outside 0..146 (Resource::Exception).
     explicit ParameterSlot(ShaderParameterId id, SlotInstance instance = SlotInstance::Plain,
                            const ShaderParameter* parameter = nullptr);
+    // With a per-instance flag of its own: a plain slot can still differ per instance
+    // (it then adds no bytes), and an instance variant need not.
+    ParameterSlot(ShaderParameterId id, SlotInstance instance, bool perInstance,
+                  const ShaderParameter* parameter = nullptr);
     virtual ~ParameterSlot() = default;
     ParameterSlot(const ParameterSlot&) = delete;
     ParameterSlot& operator=(const ParameterSlot&) = delete;
@@ -40,7 +44,7 @@ public:
                              std::vector<Platform::D3DVERTEXELEMENT9>& elements) const;
 
     ShaderParameterId Id() const { return id_; }
-    bool PerInstance() const { return instance_ != SlotInstance::Plain; }
+    bool PerInstance() const { return perInstance_; }
 
     DrawCall* owner = nullptr;
     ParameterSlot* next = nullptr;
@@ -49,12 +53,17 @@ public:
 private:
     ShaderParameterId id_;
     SlotInstance instance_;
+    bool perInstance_;
 };
 
 template <class P> class EmbeddedSlot : public ParameterSlot {
 public:
     explicit EmbeddedSlot(ShaderParameterId id, SlotInstance instance = SlotInstance::Plain)
         : ParameterSlot(id, instance)
+    {
+    }
+    EmbeddedSlot(ShaderParameterId id, SlotInstance instance, bool perInstance)
+        : ParameterSlot(id, instance, perInstance)
     {
     }
     const ShaderParameter* Parameter() const override { return &value; }
@@ -67,14 +76,14 @@ constexpr int kMaxLights = 4;
 std::string_view BlendModeMacro(int mode);
 // The name material files use ("ShadowOnlyAlphaTest", "Opaque", ...); "" out of range.
 std::string_view BlendModeFileName(int mode);
-// The fragment-set feature a blend mode adds: "AlphaTestShadow" for 0 and 2, else null.
+// The feature a blend mode adds (its row of the blend-mode feature table); null out of range.
 EffectFeature* BlendModeFeature(int mode);
 // The render-state preset of a blend mode (0..9; others set nothing), and the
 // restore preset that leaves ordinary alpha blending for later drawing.
 void ApplyBlendPreset(Platform::Device& device, int mode);
 void ApplyRestorePreset(Platform::Device& device);
 
-class DrawCall {
+class DrawCall : public DrawCallGroup {
 public:
     // Key 0x100 | the layout's draw order, the layout's hash, four empty light slots.
     explicit DrawCall(const FragmentSet& layout);
@@ -84,10 +93,10 @@ public:
 
     // Kind 0: the draw call's own; kind 1 reaches only batches. Hides nest (at most
     // 255); a draw call is in its lists only while shown.
-    virtual void Hide(int kind);
-    virtual void Show(int kind);
-    virtual void AddFragmentSet(EffectFeature& feature);
-    virtual void RemoveFragmentSet(EffectFeature& feature);
+    void Hide(int kind) override;
+    void Show(int kind) override;
+    void AddFragmentSet(EffectFeature& feature) override;
+    void RemoveFragmentSet(EffectFeature& feature) override;
     void SetBlendMode(int mode);
     void AddLight(Light& light);
     void RemoveLight(Light& light);

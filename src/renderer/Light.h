@@ -19,7 +19,8 @@ enum class LightType : uint8_t { Spot = 0, Point = 1, Directional = 2 };
 
 class Light : public ShaderParameter {
 public:
-    Light(LightType type, FragmentSet set) : type_(type), feature_(std::move(set)) {}
+    // The set is one of the static light sets of the kind (or any set that outlives the light).
+    Light(LightType type, const FragmentSet& set) : type_(type), feature_(set) {}
 
     // Under base id b: position b + 1, direction b + 2, colour b + 3, shadow map b + 5,
     // matrices b + 4, in that order.

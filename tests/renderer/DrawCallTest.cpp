@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -129,11 +130,13 @@ TEST(DrawCalls, SuppressedSlotsReturnAfterTheLastFeatureGoes)
 TEST(DrawCalls, LightsKeepTypeOrderAndTheStrongestFour)
 {
     FragmentSet layout("Mesh");
+    std::deque<FragmentSet> sets;                // outlive their lights
     std::vector<std::unique_ptr<Light>> lights;  // outlive the draw call
     DrawCall d(layout);
     d.box.values = {-1, -1, -1, 1, 1, 1};  // centred on the lights: influence = radius
     auto make = [&](LightType type, bool shadows, float radius) {
-        lights.push_back(std::make_unique<Light>(type, FragmentSet("L" + std::to_string(lights.size()))));
+        sets.emplace_back("L" + std::to_string(lights.size()));
+        lights.push_back(std::make_unique<Light>(type, sets.back()));
         lights.back()->castsShadows = shadows;
         lights.back()->radius = radius;
         return lights.back().get();

@@ -1,6 +1,7 @@
 // Fragment sets: hashes, combination order, removals, flags, blend and draw order.
 #include <gtest/gtest.h>
 
+#include "ShaderFixtures.h"
 #include "app/Hashes.h"
 #include "shaders/FragmentSet.h"
 
@@ -9,12 +10,7 @@
 namespace Renderer {
 namespace {
 
-std::vector<std::string> Names(const FragmentSet& set)
-{
-    std::vector<std::string> names;
-    for (const FragmentSet::StagedFragment& f : set.fragments) names.push_back(std::to_string(f.stage) + f.name);
-    return names;
-}
+using ShaderFixtures::StagedNames;
 
 TEST(FragmentSet, HashesAreMurmurOfTheNameAndTheErrorSetIsFixed)
 {
@@ -47,7 +43,7 @@ TEST(FragmentSet, CombineJoinsNamesHashesAndListsInOrder)
     ab.Combine(b);
     EXPECT_EQ(ab.name, "mesh_glow");
     EXPECT_EQ(ab.hash, CombineFragmentSetHashes(a.hash, b.hash));
-    EXPECT_EQ(Names(ab), (std::vector<std::string>{"1skin", "4texture", "9glow"}));
+    EXPECT_EQ(StagedNames(ab), (std::vector<std::string>{"1skin", "4texture", "9glow"}));
     EXPECT_EQ(ab.macros.size(), 2u);
     EXPECT_EQ(ab.suppressedIds, (std::vector<int32_t>{3, 7}));
     EXPECT_EQ(ab.flags, kFragmentSetNoNormals);
@@ -76,7 +72,7 @@ TEST(FragmentSet, RemovalsStrikeEarlierEntriesNotLaterOnes)
     base.Combine(late);
     // Every x present when the remover came is gone, including the one from "more";
     // the x that "late" brought stays.
-    EXPECT_EQ(Names(base), (std::vector<std::string>{"5y", "7x"}));
+    EXPECT_EQ(StagedNames(base), (std::vector<std::string>{"5y", "7x"}));
     EXPECT_TRUE(base.removals.empty());
 }
 

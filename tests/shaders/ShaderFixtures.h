@@ -4,6 +4,7 @@
 
 #include "app/Log.h"
 #include "platform/Text.h"
+#include "shaders/FragmentSet.h"
 #include "shaders/ShaderFragments.h"
 #include "support/TestSupport.h"
 
@@ -27,6 +28,15 @@ inline std::vector<uint8_t> FileBytes(std::string_view text)
 inline void Parse(Renderer::FragmentTables& tables, std::string_view text, const std::wstring& path = L"Test.ffx")
 {
     Renderer::ParseFragmentFileBytes(tables, path, FileBytes(text));
+}
+
+// A set's fragments as stage and name ("3create_binormal"), in list order.
+inline std::vector<std::string> StagedNames(const Renderer::FragmentSet& set)
+{
+    std::vector<std::string> names;
+    for (const Renderer::FragmentSet::StagedFragment& f : set.fragments)
+        names.push_back(std::to_string(f.stage) + f.name);
+    return names;
 }
 
 // A temporary folder made the current folder for one test.

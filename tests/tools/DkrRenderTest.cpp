@@ -260,3 +260,27 @@ TEST(DkrRender, ScreenshotNameFollowsTheLargestNumber)
     EXPECT_EQ(RunProgram(Tool(), {"screenshot-name", dir.Path().string()}).out, "screenshot-0042.png\n");
     EXPECT_EQ(RunProgram(Tool(), {"screenshot-name"}).status, 2);
 }
+
+TEST(DkrRender, ParamsListsEveryIdWithItsNameAndInstanceInput)
+{
+    const auto run = RunProgram(Tool(), {"params"});
+    EXPECT_EQ(run.status, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(run.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 147u);
+    for (size_t id = 0; id < lines.size(); ++id) {
+        std::istringstream fields(lines[id]);
+        std::string number, name, input, extra;
+        fields >> number >> name >> input;
+        EXPECT_EQ(number, std::to_string(id));
+        EXPECT_FALSE(input.empty()) << lines[id];
+        EXPECT_FALSE(fields >> extra) << lines[id];
+    }
+    const std::pair<size_t, const char*> rows[] = {
+        {0, "0 BASIC_MATERIAL -"}, {10, "10 - -"}, {82, "82 world_transform world_transform_input"},
+        {84, "84 object_colour colour_input"}, {88, "88 blend2_uv_transform_a blend2_uv_input"},
+        {146, "146 PERFORM_DRAW -"}};
+    for (const auto& [id, line] : rows) EXPECT_EQ(lines[id], line);
+    EXPECT_EQ(RunProgram(Tool(), {"params", "extra"}).status, 2);
+}

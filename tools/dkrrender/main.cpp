@@ -14,6 +14,8 @@
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
 //       or different sizes exit 2
 //   dkrrender screenshot-name DIR              the file name the next screenshot in DIR takes
+//   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
+//                                              instance input names, "-" when empty)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
@@ -25,6 +27,7 @@
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "Scenes.h"
+#include "renderer/ShaderParameter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,7 +44,7 @@ constexpr const char* kUsage =
     "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
     "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
     "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS\n"
+    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
     "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
     "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR";
 
@@ -263,6 +266,17 @@ int ScreenshotName(const std::vector<std::string>& args)
     return 0;
 }
 
+int Params(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) throw Usage{};
+    auto orDash = [](std::string_view text) { return text.empty() ? std::string("-") : std::string(text); };
+    for (Renderer::ShaderParameterId id = 0; id < Renderer::kShaderParameterCount; ++id) {
+        std::printf("%d %s %s\n", id, orDash(Renderer::ShaderParameterName(id)).c_str(),
+                    orDash(Renderer::InstanceInputName(id)).c_str());
+    }
+    return 0;
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)
@@ -284,6 +298,7 @@ int main(int argc, char** argv)
         if (args[0] == "scene") return Scene(args);
         if (args[0] == "compare") return Compare(args);
         if (args[0] == "screenshot-name") return ScreenshotName(args);
+        if (args[0] == "params") return Params(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";

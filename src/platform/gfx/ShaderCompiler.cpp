@@ -79,22 +79,60 @@ bool Place(const glslang::TType& type, Placement& out)
     return true;
 }
 
+// Hands glslang's #include requests to an ID3DXInclude: "" includes are local,
+// <> includes system; each file's data is the parent of the files it includes.
+class IncludeAdapter : public glslang::TShader::Includer {
+public:
+    explicit IncludeAdapter(ID3DXInclude* include) : include_(include) {}
+    ~IncludeAdapter() override
+    {
+        for (auto& [name, data] : open_) include_->Close(data);
+    }
+    IncludeResult* includeLocal(const char* name, const char* includer, size_t) override
+    {
+        return Include(D3DXINC_LOCAL, name, includer);
+    }
+    IncludeResult* includeSystem(const char* name, const char* includer, size_t) override
+    {
+        return Include(D3DXINC_SYSTEM, name, includer);
+    }
+    void releaseInclude(IncludeResult* result) override { delete result; }
+
+private:
+    IncludeResult* Include(D3DXINCLUDE_TYPE type, const char* name, const char* includer)
+    {
+        if (include_ == nullptr) return nullptr;
+        const auto parent = open_.find(includer != nullptr ? includer : "");
+        const void* data = nullptr;
+        uint32_t bytes = 0;
+        if (include_->Open(type, name, parent != open_.end() ? parent->second : nullptr, &data, &bytes) < 0 ||
+            (data == nullptr && bytes != 0))
+            return nullptr;
+        // Kept open until the compile ends: glslang may come back to a name it has seen.
+        open_.emplace_back(name, data);
+        return new IncludeResult(name, static_cast<const char*>(data), bytes, nullptr);
+    }
+
+    struct Open : std::vector<std::pair<std::string, const void*>> {
+        iterator find(std::string_view name)
+        {
+            return std::find_if(begin(), end(), [name](const auto& entry) { return entry.first == name; });
+        }
+    };
+    ID3DXInclude* include_;
+    Open open_;
+};
+
 }  // namespace
 
-HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, ID3DXInclude* include,
-                          const char* functionName, const char* profileName, uint32_t, ID3DXBuffer** shader,
-                          ID3DXBuffer** errorMessages, ID3DXConstantTable** constantTable)
+HRESULT CompileShaderBlob(std::string_view source, const D3DXMACRO* defines, ID3DXInclude* include,
+                          const char* functionName, const char* profileName, ShaderBlob& blob, std::string& errors)
 {
-    if (shader) *shader = nullptr;
-    if (errorMessages) *errorMessages = nullptr;
-    if (constantTable) *constantTable = nullptr;
-    const auto fail = [errorMessages](HRESULT result, const std::string& text) {
-        if (errorMessages) *errorMessages = TextBuffer(text);
+    const auto fail = [&errors](HRESULT result, const std::string& text) {
+        errors = text;
         return result;
     };
-    if (source == nullptr || functionName == nullptr || profileName == nullptr || include != nullptr) {
-        return fail(D3DERR_INVALIDCALL, "invalid arguments");
-    }
+    if (functionName == nullptr || profileName == nullptr) return fail(D3DERR_INVALIDCALL, "invalid arguments");
     const ShaderProfileLimits* profile = FindShaderProfile(profileName);
     if (profile == nullptr) return fail(D3DERR_INVALIDCALL, std::string("unknown profile ") + profileName);
 
@@ -105,8 +143,8 @@ HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXM
         preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
     }
     glslang::TShader unit(stage);
-    const char* texts[] = {source};
-    const int lengths[] = {static_cast<int>(sourceLength)};
+    const char* texts[] = {source.data()};
+    const int lengths[] = {static_cast<int>(source.size())};
     const char* names[] = {"shader"};
     unit.setStringsWithLengthsAndNames(texts, lengths, names, 1);
     unit.setPreamble(preamble.c_str());
@@ -122,7 +160,8 @@ HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXM
     unit.setAutoMapLocations(true);
     const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |
                                                    EShMsgHlslDX9Compatible);
-    if (!unit.parse(GetDefaultResources(), 100, false, messages)) return fail(E_FAIL, unit.getInfoLog());
+    IncludeAdapter includer(include);
+    if (!unit.parse(GetDefaultResources(), 100, false, messages, includer)) return fail(E_FAIL, unit.getInfoLog());
     glslang::TProgram program;
     program.addShader(&unit);
     if (!program.link(messages)) return fail(E_FAIL, program.getInfoLog());
@@ -132,7 +171,7 @@ HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXM
     }
     if (!program.buildReflection(EShReflectionDefault)) return fail(E_FAIL, "unable to reflect the constants");
 
-    ShaderBlob blob;
+    blob = ShaderBlob{};
     blob.profile = profile;
     // Registers follow the order of declaration: constants by their place in the
     // global block, samplers by their binding.
@@ -167,9 +206,28 @@ HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXM
         blob.constants.push_back(std::move(constant));
     }
     glslang::GlslangToSpv(*program.getIntermediate(stage), blob.spirv);
+    return S_OK;
+}
 
+HRESULT D3DXCompileShader(const char* source, uint32_t sourceLength, const D3DXMACRO* defines, ID3DXInclude* include,
+                          const char* functionName, const char* profileName, uint32_t, ID3DXBuffer** shader,
+                          ID3DXBuffer** errorMessages, ID3DXConstantTable** constantTable)
+{
+    if (shader) *shader = nullptr;
+    if (errorMessages) *errorMessages = nullptr;
+    if (constantTable) *constantTable = nullptr;
+    ShaderBlob blob;
+    std::string errors = "invalid arguments";
+    const HRESULT result =
+        source == nullptr ? D3DERR_INVALIDCALL
+                          : CompileShaderBlob(std::string_view(source, sourceLength), defines, include, functionName,
+                                              profileName, blob, errors);
+    if (result < 0) {
+        if (errorMessages) *errorMessages = TextBuffer(errors);
+        return result;
+    }
     const std::vector<uint8_t> code = EncodeShaderBlob(blob);
-    if (constantTable) *constantTable = new ID3DXConstantTable(*profile, std::move(blob.constants));
+    if (constantTable) *constantTable = new ID3DXConstantTable(*blob.profile, std::move(blob.constants));
     if (shader) *shader = MakeD3DXBuffer(code);
     return S_OK;
 }

@@ -7,6 +7,8 @@
 #include "platform/gfx/D3DXBuffer.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace Platform {
 
@@ -17,10 +19,30 @@ struct D3DXMACRO {
     const char* Definition;
 };
 
-// Include handlers are not supported: the only value the compiler takes is null.
-class ID3DXInclude;
+enum D3DXINCLUDE_TYPE : uint32_t { D3DXINC_LOCAL = 0, D3DXINC_SYSTEM = 1 };
+
+// Supplies the text of #include'd files: Open hands out a file's bytes (kept valid
+// until Close with the same pointer); parentData is the data of the including file,
+// null for the main text. A failing Open fails the compile with the include's name.
+class ID3DXInclude {
+public:
+    virtual HRESULT Open(D3DXINCLUDE_TYPE type, const char* fileName, const void* parentData, const void** data,
+                         uint32_t* bytes) = 0;
+    virtual HRESULT Close(const void* data) = 0;
+
+protected:
+    ID3DXInclude() = default;
+    ~ID3DXInclude() = default;
+    ID3DXInclude(const ID3DXInclude&) = default;
+    ID3DXInclude& operator=(const ID3DXInclude&) = default;
+};
 
 constexpr uint32_t D3DXSHADER_OPTIMIZATION_LEVEL3 = 0x8000;
+
+// The compiler's core: compiles the function of the text for the profile into a blob
+// (its constants with their registers). On failure the result and the messages.
+HRESULT CompileShaderBlob(std::string_view source, const D3DXMACRO* defines, ID3DXInclude* include,
+                          const char* functionName, const char* profile, ShaderBlob& blob, std::string& errors);
 
 // Compiles the function `functionName` of the HLSL text for the profile ("vs_2_0",
 // "vs_3_0", "ps_2_0", "ps_3_0"). On success *shader holds the code blob (read it back

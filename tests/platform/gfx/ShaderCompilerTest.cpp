@@ -5,6 +5,7 @@
 #include "platform/gfx/ShaderCompiler.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace Platform {
@@ -196,6 +197,56 @@ TEST(ShaderCompiler, RegistersBeyondTheProfileMakeTheCodeInvalid)
     blob.constants[0].desc.RegisterCount = 3;  // c30..c32: ps_2_0 ends at c31
     EXPECT_EQ(D3DXGetShaderConstantTableEx(EncodeShaderBlob(blob), 0, table.Receive()), D3DXERR_INVALIDDATA);
     EXPECT_EQ(FindShaderProfile("ps_4_0"), nullptr);
+}
+
+}  // namespace
+}  // namespace Platform
+
+namespace Platform {
+namespace {
+
+// Headers by name; counts what is open.
+struct Headers : ID3DXInclude {
+    std::map<std::string, std::string> files;
+    int open = 0;
+    HRESULT Open(D3DXINCLUDE_TYPE, const char* name, const void*, const void** data, uint32_t* bytes) override
+    {
+        const auto found = files.find(name);
+        if (found == files.end()) return E_FAIL;
+        *data = found->second.data();
+        *bytes = static_cast<uint32_t>(found->second.size());
+        ++open;
+        return S_OK;
+    }
+    HRESULT Close(const void*) override
+    {
+        --open;
+        return S_OK;
+    }
+};
+
+TEST(ShaderCompiler, IncludesComeFromTheHandler)
+{
+    Headers headers;
+    headers.files["tint.h"] = "float4 tint;\n";
+    const std::string text = "#include \"tint.h\"\nfloat4 main() : COLOR0 { return tint; }\n";
+    ComPtr<ID3DXBuffer> code, errors;
+    ComPtr<ID3DXConstantTable> table;
+    ASSERT_EQ(D3DXCompileShader(text.data(), uint32_t(text.size()), nullptr, &headers, "main", "ps_3_0", 0,
+                                code.Receive(), errors.Receive(), table.Receive()),
+              S_OK);
+    EXPECT_NE(table->GetConstantByName(nullptr, "tint"), nullptr);
+    EXPECT_EQ(headers.open, 0);
+    // Without the header, or without a handler, the include fails the compile by name.
+    for (ID3DXInclude* include : {static_cast<ID3DXInclude*>(&headers), static_cast<ID3DXInclude*>(nullptr)}) {
+        headers.files.clear();
+        EXPECT_EQ(D3DXCompileShader(text.data(), uint32_t(text.size()), nullptr, include, "main", "ps_3_0", 0,
+                                    code.Receive(), errors.Receive(), table.Receive()),
+                  E_FAIL);
+        ASSERT_TRUE(errors);
+        EXPECT_NE(std::string(static_cast<const char*>(errors->GetBufferPointer())).find("tint.h"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -210,29 +210,33 @@ TEST_F(SansFont, GlyphsComeFromTheAtlasAndAreClippedUnlessNoClip)
     EXPECT_GT(lowest(DT_NOCLIP), 12.0f);
 }
 
-TEST(D3DXSprite, TheStreamKeepsOnlyTheLastFramesVertices)
+TEST(D3DXSprite, TheStreamDropsOldFramesVertices)
 {
     Device device;
     auto texture = MakeTexture(device, 8, 8);
     ComPtr<ID3DXSprite> sprite;
     ASSERT_EQ(D3DXCreateSprite(&device, sprite.Receive()), S_OK);
-    for (int frame = 0; frame < 4; ++frame) {
+    constexpr int kQuads = 2000;  // 336,000 bytes of vertices a frame
+    for (int frame = 0; frame < 12; ++frame) {
         device.BeginScene();
         sprite->Begin(0);
-        const D3DXVECTOR3 at{float(frame), 0, 0};
-        sprite->Draw(texture.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+        for (int quad = 0; quad < kQuads; ++quad) {
+            const D3DXVECTOR3 at{float(frame), float(quad), 0};
+            sprite->Draw(texture.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+        }
         sprite->End();
         device.EndScene();
         device.Present();
     }
-    // One quad of six vertices in the finished frame, none in the new one.
-    EXPECT_EQ(device.StreamBytes().size(), 6 * sizeof(Vertex));
+    // Twelve frames would be four million bytes; older frames went.
+    EXPECT_LT(device.StreamBytes().size(), 3u * kQuads * 6 * sizeof(Vertex) + (1u << 20));
     const Record* draw = nullptr;
     for (const Record& r : device.LastFrame())
         if (r.command == Command::DrawPrimitiveUP) draw = &r;
     ASSERT_TRUE(draw);
-    EXPECT_EQ(draw->d, 0u);
+    ASSERT_LE(uint64_t(draw->d) + draw->e, device.StreamBytes().size());
     Vertex first;
     std::memcpy(&first, device.StreamBytes().data() + draw->d, sizeof first);
-    EXPECT_FLOAT_EQ(first.x, 2.5f);  // the fourth frame's quad at x = 3
+    EXPECT_FLOAT_EQ(first.x, 10.5f);  // the last frame's quads at x = 11
+    EXPECT_FLOAT_EQ(first.y, -0.5f);
 }

@@ -320,6 +320,8 @@ private:
     void Destroy();
     void Prune(const Device& device);
 
+    // Device::FindObject through a small cache kept while no object is made or goes.
+    DeviceObject* Find(const Device& device, uint64_t id);
     bool Resolve(const Device& device, uint64_t surfaceId, Attachment& out);
     Texture* TextureOf(const Device& device, uint64_t id, bool upload);
     void Upload(const IDirect3DBaseTexture9& object, Texture& texture);
@@ -384,7 +386,20 @@ private:
     std::vector<uint8_t> block_;
     std::vector<uint8_t> scratch_;
     bool complete_ = false;
+    std::array<std::pair<uint64_t, DeviceObject*>, 64> found_{};
+    uint64_t foundGeneration_ = ~0ull;
 };
+
+DeviceObject* Executor::Find(const Device& device, uint64_t id)
+{
+    if (foundGeneration_ != device.Ledger()->generation) {
+        found_.fill({0, nullptr});
+        foundGeneration_ = device.Ledger()->generation;
+    }
+    auto& slot = found_[id % found_.size()];
+    if (slot.first != id || slot.second == nullptr) slot = {id, device.FindObject(id)};
+    return slot.second;
+}
 
 void APIENTRY PrintMessage(GLenum, GLenum type, GLuint, GLenum, GLsizei, const GLchar* message, const void*)
 {
@@ -418,6 +433,7 @@ void Executor::Create()
     statesDirty_ = vertexDirty_ = pixelDirty_ = inputDirty_ = framebufferDirty_ = viewportDirty_ = true;
     samplerDirty_.fill(true);
     bound_.fill(0);
+    foundGeneration_ = ~0ull;
     program_ = nullptr;
     fvf_ = colourOp_ = alphaOp_ = 0;
     scissor_ = RECT{};
@@ -514,7 +530,7 @@ void Executor::Prune(const Device& device)
 
 Texture* Executor::TextureOf(const Device& device, uint64_t id, bool upload)
 {
-    const auto* object = dynamic_cast<const IDirect3DBaseTexture9*>(device.FindObject(id));
+    const auto* object = dynamic_cast<const IDirect3DBaseTexture9*>(Find(device, id));
     if (object == nullptr || object->GetType() == D3DRTYPE_VOLUMETEXTURE) return nullptr;
     auto [it, made] = textureCache_.try_emplace(id);
     Texture& t = it->second;
@@ -665,7 +681,7 @@ GLuint Executor::FramebufferOf(const Device& device)
 
 GLuint Executor::BufferOf(const Device& device, uint64_t id, GLenum target)
 {
-    const auto* object = dynamic_cast<const BufferObject*>(device.FindObject(id));
+    const auto* object = dynamic_cast<const BufferObject*>(Find(device, id));
     if (object == nullptr) return 0;
     auto [it, made] = bufferCache_.try_emplace(id);
     Buffer& b = it->second;
