@@ -210,6 +210,7 @@ HRESULT Device::Present()
     stream_.clear();
     executed_ = 0;
     DropOldConstants();
+    DropOldBytes();
     return result;
 }
 
@@ -232,12 +233,27 @@ void Device::DropOldConstants()
     frameConstants_ -= first;
 }
 
+// The same for the vertices of user-memory draws.
+void Device::DropOldBytes()
+{
+    constexpr size_t kKeptBytes = 1 << 20;
+    const uint32_t first = frameBytes_;
+    frameBytes_ = static_cast<uint32_t>(bytes_.size());
+    if (bytes_.size() < kKeptBytes || first < bytes_.size() / 2) return;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
+    frameBytes_ -= first;
+}
+
 void Device::ClearStream()
 {
     stream_.clear();
     lastFrame_.clear();
     constants_.clear();
+    bytes_.clear();
     frameConstants_ = 0;
+    frameBytes_ = 0;
     executed_ = 0;
 }
 
@@ -255,6 +271,12 @@ HRESULT Device::Reset(const SurfaceDescription& backBuffer)
     backBuffer_ = backBuffer;
     MakeBackBuffer();
     renderStates_.fill(0);
+    for (auto& stage : stageStates_) stage.fill(0);
+    scissor_ = RECT{};
+    fvf_ = 0;
+    declaration_.Reset();
+    vertexShader_.Reset();
+    pixelShader_.Reset();
     loss_ = Loss::None;
     inScene_ = false;
     // What was recorded before the reset is not carried out on the new objects.
@@ -530,18 +552,25 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer)
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
+    if (declaration) declaration->AddRef();
+    declaration_ = ComPtr<IDirect3DVertexDeclaration9>(declaration);
+    if (declaration) fvf_ = 0;
     Append(Command::SetVertexDeclaration, 0, 0, 0, 0, 0, 0, declaration ? declaration->Id() : 0);
     return S_OK;
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader)
 {
+    if (shader) shader->AddRef();
+    vertexShader_ = ComPtr<IDirect3DVertexShader9>(shader);
     Append(Command::SetVertexShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
     return S_OK;
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
 {
+    if (shader) shader->AddRef();
+    pixelShader_ = ComPtr<IDirect3DPixelShader9>(shader);
     Append(Command::SetPixelShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
     return S_OK;
 }
@@ -579,6 +608,105 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
            primitives);
     if (executor_) Flush();
     return S_OK;
+}
+
+namespace {
+
+// Vertices a primitive count of the type uses; 0 for a type that draws nothing.
+uint64_t VerticesOf(D3DPRIMITIVETYPE type, uint64_t primitives)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return primitives + 2;
+    }
+    return 0;
+}
+
+template <class T> HRESULT Share(const ComPtr<T>& held, T** out)
+{
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = held.Get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* vertices, uint32_t stride)
+{
+    if (!inScene_ || vertices == nullptr || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
+    const uint64_t count = VerticesOf(type, primitives) * stride;
+    if (count == 0 || count > 0x10000000) return D3DERR_INVALIDCALL;
+    const auto first = static_cast<uint32_t>(bytes_.size());
+    const auto* begin = static_cast<const uint8_t*>(vertices);
+    bytes_.insert(bytes_.end(), begin, begin + count);
+    Append(Command::DrawPrimitiveUP, type, primitives, stride, first, static_cast<uint32_t>(count));
+    if (executor_) Flush();
+    return S_OK;
+}
+
+HRESULT Device::SetScissorRect(const RECT& rect)
+{
+    scissor_ = rect;
+    Append(Command::SetScissorRect, static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+           static_cast<uint32_t>(rect.right), static_cast<uint32_t>(rect.bottom));
+    return S_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect) const
+{
+    if (rect == nullptr) return D3DERR_INVALIDCALL;
+    *rect = scissor_;
+    return S_OK;
+}
+
+HRESULT Device::SetFVF(uint32_t fvf)
+{
+    fvf_ = fvf;
+    if (fvf != 0) declaration_.Reset();
+    Append(Command::SetFVF, fvf);
+    return S_OK;
+}
+
+HRESULT Device::GetFVF(uint32_t* fvf) const
+{
+    if (fvf == nullptr) return D3DERR_INVALIDCALL;
+    *fvf = fvf_;
+    return S_OK;
+}
+
+HRESULT Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
+{
+    if (stage >= kStages || type >= kStageStates) return D3DERR_INVALIDCALL;
+    stageStates_[stage][type] = value;
+    Append(Command::SetTextureStageState, stage, type, value);
+    return S_OK;
+}
+
+HRESULT Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const
+{
+    if (stage >= kStages || type >= kStageStates || value == nullptr) return D3DERR_INVALIDCALL;
+    *value = stageStates_[stage][type];
+    return S_OK;
+}
+
+HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
+{
+    return Share(declaration_, declaration);
+}
+
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** shader)
+{
+    return Share(vertexShader_, shader);
+}
+
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** shader)
+{
+    return Share(pixelShader_, shader);
 }
 
 }  // namespace Platform

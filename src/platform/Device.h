@@ -20,6 +20,15 @@
 namespace Platform {
 
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
+constexpr uint32_t D3DRS_LIGHTING = 137;
+constexpr uint32_t D3DRS_SCISSORTESTENABLE = 174;
+// Flexible vertex formats of the fixed-function paths.
+constexpr uint32_t D3DFVF_XYZ = 0x002, D3DFVF_XYZRHW = 0x004, D3DFVF_DIFFUSE = 0x040, D3DFVF_TEX1 = 0x100;
+// Texture stage states and operations.
+constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 3, D3DTSS_ALPHAOP = 4,
+                   D3DTSS_ALPHAARG1 = 5, D3DTSS_ALPHAARG2 = 6;
+constexpr uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_MODULATE = 4;
+constexpr uint32_t D3DTA_DIFFUSE = 0, D3DTA_TEXTURE = 2;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
 
 constexpr uint32_t D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2;
@@ -118,6 +127,10 @@ enum class Command : uint8_t {
     DrawIndexedPrimitive,  // a type, b base vertex, c min index, d vertices, e start index, f primitives
     SetStreamSourceFreq,   // a stream, b divider
     StretchRect,  // object source, a destination, b filter, c first constant: the two rectangles (8 values)
+    SetScissorRect,        // a left, b top, c right, d bottom (int32 bits)
+    SetFVF,                // a flexible vertex format
+    SetTextureStageState,  // a stage, b type, c value
+    DrawPrimitiveUP,       // a type, b primitives, c stride, d first byte, e byte count in the stream's bytes
 };
 struct Record {
     Command command;
@@ -231,6 +244,19 @@ public:
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
                                  uint32_t startIndex, uint32_t primitives);
+    // Draws from the caller's memory: the vertices are copied into the stream's bytes.
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* vertices, uint32_t stride);
+    HRESULT SetScissorRect(const RECT& rect);
+    HRESULT GetScissorRect(RECT* rect) const;
+    // Setting a format clears the vertex declaration, setting a declaration the format.
+    HRESULT SetFVF(uint32_t fvf);
+    HRESULT GetFVF(uint32_t* fvf) const;
+    HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    HRESULT GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const;
+    // Add a reference to what they give (null when nothing is set).
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration);
+    HRESULT GetVertexShader(IDirect3DVertexShader9** shader);
+    HRESULT GetPixelShader(IDirect3DPixelShader9** shader);
 
     const SurfaceDescription& BackBuffer() const { return backBuffer_; }
     // 0 for a state never set.
@@ -241,6 +267,9 @@ public:
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
+    // The vertices of the DrawPrimitiveUP records of the last finished frame and the
+    // current one (older ones are dropped at Present).
+    const std::vector<uint8_t>& StreamBytes() const { return bytes_; }
     void ClearStream();
 
     // Device loss as a real device shows it: TestCooperativeLevel answers
@@ -284,6 +313,7 @@ private:
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
     void DropOldConstants();
+    void DropOldBytes();
     void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);
@@ -298,6 +328,7 @@ private:
     std::unique_ptr<DeviceExecutor> executor_;
     size_t executed_ = 0;         // records of stream_ already executed
     uint32_t frameConstants_ = 0;  // where the constants of stream_ begin
+    uint32_t frameBytes_ = 0;      // where the user-memory vertices of stream_ begin
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
     ComPtr<IDirect3DSurface9> autoDepthStencil_;
@@ -306,6 +337,14 @@ private:
     std::vector<Record> stream_;
     std::vector<Record> lastFrame_;
     std::vector<float> constants_;
+    std::vector<uint8_t> bytes_;
+    static constexpr size_t kStages = 8, kStageStates = 33;
+    std::array<std::array<uint32_t, kStageStates>, kStages> stageStates_{};
+    RECT scissor_;
+    uint32_t fvf_ = 0;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexShader9> vertexShader_;
+    ComPtr<IDirect3DPixelShader9> pixelShader_;
     HRESULT creationFailure_ = S_OK;
     Loss loss_ = Loss::None;
     bool inScene_ = false;

@@ -50,6 +50,7 @@ enum : uint32_t {
     RS_STENCILMASK = 58,
     RS_STENCILWRITEMASK = 59,
     RS_COLORWRITEENABLE = 168,
+    RS_SCISSORTESTENABLE = 174,
     RS_BLENDOP = 171,
     RS_SLOPESCALEDEPTHBIAS = 175,
     RS_BLENDFACTOR = 193,
@@ -333,6 +334,11 @@ private:
     void Clear(const Device& device, const Record& r);
     void Draw(const Device& device, const Record& r);
     void StretchRect(const Device& device, const Record& r, std::span<const float> constants);
+    // A draw from the stream's bytes through the fixed-function path (flexible vertex
+    // formats of pre-transformed vertices: a colour, at most one texture coordinate).
+    void DrawUserPrimitive(const Device& device, const Record& r);
+    bool MakeFixedProgram();
+    void ApplyScissor();
     void ApplyStates();
     void ApplySamplers(const Device& device);
     bool ApplyVertexInput(const Device& device, uint32_t& instances);
@@ -358,6 +364,11 @@ private:
     std::array<GLuint, kUnits> bound_{};  // texture names bound to the units
     bool statesDirty_ = true, vertexDirty_ = true, pixelDirty_ = true, inputDirty_ = true;
     bool framebufferDirty_ = true, viewportDirty_ = true;
+    uint32_t fvf_ = 0;
+    uint32_t colourOp_ = 0, alphaOp_ = 0;  // texture stage 0
+    RECT scissor_{};
+    GLuint fixedProgram_ = 0, fixedBuffer_ = 0;
+    GLint fixedViewport_ = -1, fixedTextured_ = -1, fixedAlphaTextured_ = -1;
 
     // The OpenGL objects, by the ids of the device objects they stand for.
     std::unordered_map<uint64_t, Texture> textureCache_;
@@ -424,6 +435,8 @@ void Executor::Create()
     bound_.fill(0);
     foundGeneration_ = ~0ull;
     program_ = nullptr;
+    fvf_ = colourOp_ = alphaOp_ = 0;
+    scissor_ = RECT{};
     counters.objectsCreated += 4;
 }
 
@@ -445,6 +458,9 @@ void Executor::Destroy()
     programCache_.clear();
     framebufferCache_.clear();
     glDeleteSamplers(GLsizei(kUnits), samplerObjects_.data());
+    if (fixedProgram_) glDeleteProgram(fixedProgram_);
+    if (fixedBuffer_) glDeleteBuffers(1, &fixedBuffer_);
+    fixedProgram_ = fixedBuffer_ = 0;
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteBuffers(2, constantBuffers_);
     glDeleteFramebuffers(1, &readFramebuffer_);
@@ -802,6 +818,7 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             break;
         case Command::SetVertexDeclaration:
             declaration_ = r.object;
+            if (declaration_ != 0) fvf_ = 0;
             inputDirty_ = true;
             break;
         case Command::SetVertexShader:
@@ -842,6 +859,19 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
         case Command::DrawPrimitive:
         case Command::DrawIndexedPrimitive: Draw(device, r); break;
         case Command::StretchRect: StretchRect(device, r, constants); break;
+        case Command::SetScissorRect:
+            scissor_ = RECT{int32_t(r.a), int32_t(r.b), int32_t(r.c), int32_t(r.d)};
+            break;
+        case Command::SetFVF:
+            fvf_ = r.a;
+            if (fvf_ != 0) declaration_ = 0;
+            inputDirty_ = true;
+            break;
+        case Command::SetTextureStageState:
+            if (r.a == 0 && r.b == D3DTSS_COLOROP) colourOp_ = r.c;
+            if (r.a == 0 && r.b == D3DTSS_ALPHAOP) alphaOp_ = r.c;
+            break;
+        case Command::DrawPrimitiveUP: DrawUserPrimitive(device, r); break;
         }
     }
 }
@@ -1041,7 +1071,7 @@ void Executor::Draw(const Device& device, const Record& r)
     if (statesDirty_) ApplyStates();
     ApplySamplers(device);
     ApplyConstants(*program_);
-    glDisable(GL_SCISSOR_TEST);
+    ApplyScissor();
     if (r.command == Command::DrawPrimitive) {
         const Primitive p = PrimitiveOf(r.a, r.c);
         if (instances > 1) glDrawArraysInstanced(p.mode, GLint(r.b), GLsizei(p.vertices), GLsizei(instances));
@@ -1063,6 +1093,153 @@ void Executor::Draw(const Device& device, const Record& r)
         else
             glDrawElementsBaseVertex(p.mode, GLsizei(p.vertices), type, offset, base);
     }
+    ++counters.draws;
+}
+
+void Executor::ApplyScissor()
+{
+    if (states_[RS_SCISSORTESTENABLE] == 0) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Window rows run from the top as the device's do (the clip origin is upper left).
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(scissor_.left, scissor_.top, std::max(scissor_.right - scissor_.left, 0),
+              std::max(scissor_.bottom - scissor_.top, 0));
+}
+
+namespace {
+
+// Pre-transformed vertices: pixels to clip space with the device's half-pixel rule;
+// the colour and the first texture stage as the fixed-function path combines them
+// (modulate, or the colour alone when the stage is disabled).
+constexpr const char* kFixedVertex = R"(#version 450
+layout(location = 0) in vec4 position;
+layout(location = 1) in vec4 colour;
+layout(location = 2) in vec2 uv;
+uniform vec2 viewportSize;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    vec2 p = (position.xy + vec2(HALF_PIXEL)) / viewportSize * 2.0 - 1.0;
+    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    vColour = colour;
+    vUv = uv;
+}
+)";
+constexpr const char* kFixedPixel = R"(#version 450
+in vec4 vColour;
+in vec2 vUv;
+uniform sampler2D tex;
+uniform int textured;
+uniform int alphaTextured;
+out vec4 result;
+void main()
+{
+    vec4 texel = texture(tex, vUv);
+    result.rgb = textured != 0 ? vColour.rgb * texel.rgb : vColour.rgb;
+    result.a = alphaTextured != 0 ? vColour.a * texel.a : vColour.a;
+}
+)";
+
+GLuint CompileStage(GLenum stage, const std::string& text)
+{
+    const GLuint shader = glCreateShader(stage);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+bool Executor::MakeFixedProgram()
+{
+    if (fixedProgram_) return true;
+    std::string vertex = kFixedVertex;
+    vertex.replace(vertex.find("HALF_PIXEL"), 10, std::to_string(kHalfPixel));
+    const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex), ps = CompileStage(GL_FRAGMENT_SHADER, kFixedPixel);
+    if (vs == 0 || ps == 0) {
+        if (vs) glDeleteShader(vs);
+        if (ps) glDeleteShader(ps);
+        lastShaderError = "the fixed-function program did not compile";
+        ++counters.shaderErrors;
+        return false;
+    }
+    fixedProgram_ = glCreateProgram();
+    glAttachShader(fixedProgram_, vs);
+    glAttachShader(fixedProgram_, ps);
+    glLinkProgram(fixedProgram_);
+    glDeleteShader(vs);
+    glDeleteShader(ps);
+    fixedViewport_ = glGetUniformLocation(fixedProgram_, "viewportSize");
+    fixedTextured_ = glGetUniformLocation(fixedProgram_, "textured");
+    fixedAlphaTextured_ = glGetUniformLocation(fixedProgram_, "alphaTextured");
+    glProgramUniform1i(fixedProgram_, glGetUniformLocation(fixedProgram_, "tex"), 0);
+    glCreateBuffers(1, &fixedBuffer_);
+    counters.objectsCreated += 2;
+    return true;
+}
+
+void Executor::DrawUserPrimitive(const Device& device, const Record& r)
+{
+    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    // Only pre-transformed vertices with a colour are drawn this way.
+    const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
+    if ((fvf_ & D3DFVF_XYZRHW) == 0 || (fvf_ & D3DFVF_DIFFUSE) == 0 || vertexShader_ != 0 || pixelShader_ != 0 ||
+        uint64_t(r.d) + r.e > bytes.size() || r.c < (textured ? 28u : 20u)) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (framebufferDirty_) {
+        framebuffer_ = FramebufferOf(device);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        framebufferDirty_ = false;
+    }
+    if (!complete_ || !MakeFixedProgram()) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (viewportDirty_) {
+        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+        viewportDirty_ = false;
+        vertexDirty_ = true;
+    }
+    if (statesDirty_) ApplyStates();
+    ApplySamplers(device);
+    ApplyScissor();
+    glUseProgram(fixedProgram_);
+    program_ = nullptr;  // the next shader draw binds its program again
+    glUniform2f(fixedViewport_, float(std::max(viewport_.Width, 1u)), float(std::max(viewport_.Height, 1u)));
+    const bool stageOn = colourOp_ != D3DTOP_DISABLE && textures_[0] != 0;
+    glUniform1i(fixedTextured_, stageOn ? 1 : 0);
+    glUniform1i(fixedAlphaTextured_, stageOn && alphaOp_ != D3DTOP_DISABLE ? 1 : 0);
+    glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
+    for (GLuint location = 0; location < 16; ++location) glDisableVertexAttribArray(location);
+    glEnableVertexAttribArray(0);
+    glVertexAttribFormat(0, 4, GL_FLOAT, GL_FALSE, 0);
+    glVertexAttribBinding(0, 0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribFormat(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+    glVertexAttribBinding(1, 0);
+    if (textured) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribFormat(2, 2, GL_FLOAT, GL_FALSE, 20);
+        glVertexAttribBinding(2, 0);
+    }
+    glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
+    glVertexBindingDivisor(0, 0);
+    inputDirty_ = true;  // the next shader draw sets its own inputs again
+    const Primitive p = PrimitiveOf(r.a, r.b);
+    glDrawArrays(p.mode, 0, GLsizei(p.vertices));
     ++counters.draws;
 }
 

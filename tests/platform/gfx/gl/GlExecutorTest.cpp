@@ -83,6 +83,43 @@ TEST_F(GlExecutor, OrientationTriangleAtTheTopLeftInRed)
 }
 
 // A lost device, once reset, makes its OpenGL objects anew and draws the same picture.
+// The fixed-function path: pre-transformed strips from user memory land on their pixels
+// (edges half a pixel before the centres), and the scissor rectangle cuts what is drawn.
+TEST_F(GlExecutor, UserMemoryStripsFillTheirPixelsInsideTheScissorRectangle)
+{
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    // Covers 4..11 x 2..9.
+    const Vertex strip[] = {{3.5f, 9.5f, 0, 1, 0xFF00FF00u}, {3.5f, 1.5f, 0, 1, 0xFF00FF00u},
+                            {11.5f, 9.5f, 0, 1, 0xFF00FF00u}, {11.5f, 1.5f, 0, 1, 0xFF00FF00u}};
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(Vertex)), S_OK);
+    // A red strip over everything, cut to (30, 20)-(40, 30).
+    device.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    device.SetScissorRect({30, 20, 40, 30});
+    const Vertex all[] = {{-0.5f, 47.5f, 0, 1, 0xFFFF0000u}, {-0.5f, -0.5f, 0, 1, 0xFFFF0000u},
+                          {63.5f, 47.5f, 0, 1, 0xFFFF0000u}, {63.5f, -0.5f, 0, 1, 0xFFFF0000u}};
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, all, sizeof(Vertex)), S_OK);
+    device.SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    struct Case {
+        uint32_t x, y, colour;
+    };
+    for (const Case c : {Case{4, 2, 0xFF00FF00u}, Case{11, 9, 0xFF00FF00u}, Case{3, 2, 0xFF000000u},
+                         Case{12, 9, 0xFF000000u}, Case{4, 10, 0xFF000000u}, Case{30, 20, 0xFFFF0000u},
+                         Case{39, 29, 0xFFFF0000u}, Case{40, 29, 0xFF000000u}, Case{29, 25, 0xFF000000u}})
+        EXPECT_EQ(Pixel(pixels, 64, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(Gl::Counters(*device.Executor()).draws, 2u);
+}
+
 TEST_F(GlExecutor, DeviceLossAndResetDrawTheSamePicture)
 {
     Device device;
