@@ -3,16 +3,22 @@
 //   dkrshader key DIR PROFILE [--macro NAME]... FRAGMENT...   the shader key
 //   dkrshader cache find FILE KEY            a lookup in a shader cache table file
 //   dkrshader hlsl DIR ENTRY FRAGMENT...     the HLSL written for the fragments
+//   dkrshader features                       "feature NAME 0x<set hash> FLAGS FORCED ORDER" for
+//                                            each registered effect feature (FORCED "-" when none)
+//   dkrshader feature NAME TEXT              the feature's parameter text read and written back
 // Exit 0 on success, 1 on a content error ("error " + the error's text), 2 on bad usage.
 #include "app/Sha256.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
+#include "shaders/EffectFeatureParameters.h"
+#include "shaders/EffectFeatureRegistry.h"
 #include "shaders/HlslWriter.h"
 #include "shaders/ShaderCache.h"
 #include "shaders/ShaderFragments.h"
 #include "shaders/ShaderKey.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -23,7 +29,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dkrshader parse DIR | key DIR PROFILE [--macro NAME]... FRAGMENT... | cache find FILE KEY | "
-    "hlsl DIR ENTRY FRAGMENT...";
+    "hlsl DIR ENTRY FRAGMENT... | features | feature NAME TEXT";
 
 struct UsageError {};
 
@@ -110,8 +116,31 @@ int Hlsl(const std::vector<std::string>& args)
     return 0;
 }
 
+int Features()
+{
+    const Renderer::EffectFeatureRegistry& registry = Renderer::GetEffectFeatureRegistry();
+    for (std::string_view name : Renderer::kEffectFeatureNames) {
+        const Renderer::FragmentSet& set = Renderer::FindEffectFeature(registry, name)->GetFragmentSet();
+        const std::string forced = set.hasForcedBlend ? std::to_string(set.forcedBlendMode) : "-";
+        std::printf("feature %s 0x%08X %u %s %d\n", set.name.c_str(), set.hash, unsigned(set.flags), forced.c_str(),
+                    int(set.drawOrder));
+    }
+    return 0;
+}
+
+int Feature(const std::string& name, const std::string& text)
+{
+    const auto feature = Renderer::FindEffectFeature(Renderer::GetEffectFeatureRegistry(), name);
+    if (feature == nullptr) throw std::runtime_error("no effect feature named " + name);
+    Renderer::ReadEffectFeatureParameters(*feature, text);
+    std::cout << Renderer::WriteEffectFeatureParameters(*feature) << '\n';
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args)
 {
+    if (args.size() == 1 && args[0] == "features") return Features();
+    if (args.size() == 3 && args[0] == "feature") return Feature(args[1], args[2]);
     if (args.size() == 2 && args[0] == "parse") return Parse(args[1]);
     if (!args.empty() && args[0] == "key") return Key(args);
     if (args.size() == 4 && args[0] == "cache" && args[1] == "find") return CacheFind(args[2], args[3]);
