@@ -16,27 +16,45 @@ struct Program {
     std::vector<std::string> fragments;
 };
 
-// Lit and shadow programs of a textured mesh with lighting on, and of the ground,
-// a skinned mesh and particles.
+// Programs as the composer puts them together: a static mesh lit by a shadowed
+// directional light, its shadow pass with the alpha test, a three-material ground, a
+// skinned mesh, a camera-facing particle, a trail and an outline.
 const Program kPrograms[] = {
-    {"mesh_lighting_vertex", false, {"static_input", "projection", "vectors_to_pixel_shader"}},
-    {"mesh_lighting_pixel", true,
-     {"texture_sample", "normal_to_world", "get_irradience_values", "calculate_reflection_vector", "begin_lighting",
-      "add_diffuse_irradience_cube", "add_specular_irradience_cube", "end_lighting", "fog", "output"}},
-    {"mesh_shadow_vertex", false, {"static_input", "shadow_map_projection"}},
-    {"mesh_shadow_pixel", true, {"shadow_map_output"}},
-    {"ground_lighting_pixel", true,
-     {"ground_texture", "normal_to_world", "normal_map", "get_irradience_values", "fog", "output"}},
-    {"skinned_lighting_vertex", false,
-     {"static_input", "skin_bone", "skin_bone", "skin_bone", "skin_bone", "grass_sway", "projection",
+    {"fixed_lighting_vertex", false,
+     {"world_transform_input_normal", "input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world",
+      "create_binormal", "output_uv", "projection", "vectors_to_pixel_shader"}},
+    {"fixed_lighting_pixel", true,
+     {"input_uv1", "basic_texture", "get_normal_gloss", "normal_to_world", "get_irradience_values",
+      "calculate_reflection_vector", "begin_lighting", "add_diffuse_irradience_cube", "add_specular_irradience_cube",
+      "directional_light_shadowed", "end_lighting", "fog", "output"}},
+    {"fixed_shadow_vertex", false,
+     {"world_transform_input_instanced", "input_vectors", "input_uv", "perform_tangent_flip",
+      "transform_vectors_to_world", "create_binormal", "shadow_map_projection", "output_uv"}},
+    {"fixed_shadow_pixel", true, {"input_uv1", "kill_on_alpha_test", "shadow_map_output"}},
+    {"ground_3a1b_lighting_vertex", false,
+     {"blend2_uv_input_normal", "blend1_uv_input_normal", "ground_vectors", "output_user_blend_uvs",
+      "create_projected_coords", "create_binormal", "generate_blend1_uvs", "generate_blend2_uvs", "projection",
       "vectors_to_pixel_shader"}},
-    {"particle_lighting_vertex", false, {"dynamic_input", "flipbook_uv", "water_ripple", "projection",
-                                         "vectors_to_pixel_shader"}},
+    {"ground_3a1b_lighting_pixel", true,
+     {"input_uv1", "ground_sample_first_to_col3", "ground_sample_second_to_col4",
+      "blend_col3_and_col4_with_blend1_to_col1", "ground_sample_third_to_col2",
+      "blend_col1_and_col2_with_blend2_to_col5", "ground_sample_fourth_to_col6",
+      "blend_col5_and_col6_with_user_to_colour", "normal_to_world", "get_irradience_values", "fog", "output"}},
+    {"animated_lighting_vertex", false,
+     {"input_vectors", "input_uv", "perform_tangent_flip", "skin_vectors", "transform_vectors_to_world",
+      "create_binormal", "output_uv", "projection", "vectors_to_pixel_shader"}},
+    {"particle_lighting_vertex", false,
+     {"input_position", "transform_position_only_to_world", "camera_facing_basis", "align_point_sprite",
+      "create_binormal", "pass_through_texture_uvs", "pass_through_colour", "projection", "vectors_to_pixel_shader"}},
     {"particle_lighting_pixel", true,
-     {"texture_sample", "particle_colour", "decal_fade", "roof_fade", "normal_to_world", "get_irradience_values",
-      "output"}},
-    {"outline_lighting_pixel", true, {"outline_colour", "output"}},
-    {"trail_shadow_vertex", false, {"trail_input", "shadow_map_projection"}},
+     {"input_uv1", "flipbook", "basic_texture", "modulate_by_colour", "get_normal_gloss", "normal_to_world",
+      "get_irradience_values", "fog", "output"}},
+    {"trail_lighting_pixel", true,
+     {"input_uv1", "trail_texture", "modulate_by_colour", "get_irradience_values", "output"}},
+    {"outline_lighting_vertex", false,
+     {"input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world", "create_binormal",
+      "inflate_model", "output_uv", "projection", "vectors_to_pixel_shader"}},
+    {"outline_lighting_pixel", true, {"input_uv1", "outline_colour", "fog", "output"}},
 };
 
 TEST(SampleShaderContent, EveryComposedProgramCompilesForBothShaderModels)
@@ -49,11 +67,13 @@ TEST(SampleShaderContent, EveryComposedProgramCompilesForBothShaderModels)
         std::filesystem::current_path(previous);
     }
     EXPECT_EQ(tables.files.size(), 18u);
+    EXPECT_EQ(tables.fragments.size(), 123u);
     // The ground block was patched on loading.
-    EXPECT_NE(tables.declarations.at("ground_materials").body.find("iTextureUV /= 2.0f; //SampleTileTexture"),
-              std::string::npos);
+    const std::string& ground = tables.declarations.at("ground_materials").body;
+    EXPECT_NE(ground.find("iTextureUV /= 2.0f; //SampleTileTexture"), std::string::npos);
+    EXPECT_NE(ground.find("//else"), std::string::npos);
 
-    const Platform::D3DXMACRO macros[] = {{"OPAQUE", nullptr}, {"SHADOW_MAPPING", nullptr}, {nullptr, nullptr}};
+    const Platform::D3DXMACRO macros[] = {{"ALPHA_TEST_WITH_SHADOW", nullptr}, {"SHADOW_MAPPING", nullptr}, {nullptr, nullptr}};
     for (const Program& program : kPrograms) {
         const std::string hlsl = GenerateHlsl(program.fragments, tables, program.name);
         for (const char* profile : {program.pixel ? "ps_2_0" : "vs_2_0", program.pixel ? "ps_3_0" : "vs_3_0"}) {
