@@ -52,6 +52,7 @@ ShaderCacheFile::ShaderCacheFile(std::vector<uint8_t> bytes, const std::wstring&
     Platform::ByteReader in(bytes_, where);
     if (in.I32() != kCacheVersion) throw std::runtime_error("Bad header version for ShaderCache");
     const int32_t count = in.I32();
+    statedCount_ = count;
     // A negative count, or records that do not fit, leave nothing to find.
     if (count > 0 && uint64_t(count) * kRecordSize <= in.Remaining()) {
         count_ = static_cast<uint32_t>(count);
@@ -74,6 +75,23 @@ std::optional<std::span<const uint8_t>> ShaderCacheFile::Find(std::wstring_view 
     if (low == count_) return std::nullopt;
     const uint8_t* record = records + size_t(low) * kRecordSize;
     if (std::memcmp(record, wanted.data(), kKeyBytes) != 0) return std::nullopt;
+    return Decode(record);
+}
+
+std::string ShaderCacheFile::KeyAt(uint32_t index) const
+{
+    const uint8_t* record = bytes_.data() + 8 + size_t(index) * kRecordSize;
+    return Platform::HexFromBytes(std::span<const uint8_t>(record, kKeyBytes));
+}
+
+std::optional<std::span<const uint8_t>> ShaderCacheFile::DecodeAt(uint32_t index)
+{
+    if (index >= count_) return std::nullopt;
+    return Decode(bytes_.data() + 8 + size_t(index) * kRecordSize);
+}
+
+std::optional<std::span<const uint8_t>> ShaderCacheFile::Decode(const uint8_t* record)
+{
     const uint32_t offset = Platform::DecodeBytes<uint32_t>(record + 32, Platform::ByteOrder::Little);
     const uint16_t size = Platform::DecodeBytes<uint16_t>(record + 36, Platform::ByteOrder::Little);
     const size_t dataSize = bytes_.size() - dataStart_;

@@ -10,6 +10,7 @@
 #include "shaders/ShaderKey.h"
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 namespace Renderer {
@@ -90,6 +91,45 @@ TEST(Dkrshader, CacheFindReportsHitsMissesAndBadFiles)
     EXPECT_EQ(bad.out, "error Bad header version for ShaderCache\n");
 }
 
+TEST(Dkrshader, CacheCheckDecodesEveryRecordOrNamesTheFault)
+{
+    ShaderFixtures::WorkFolder folder;
+    std::map<Utility::Sha256Digest, std::vector<uint8_t>> codes;
+    for (uint8_t i = 0; i < 3; ++i) codes[Utility::Sha256(&i, 1)] = std::vector<uint8_t>(300 + i * 100, i);
+    const std::vector<uint8_t> good = BuildShaderCacheFile(codes);
+    constexpr size_t kRecords = 8, kRecord = ShaderCacheFile::kRecordSize;
+
+    std::vector<uint8_t> wrongSize = good;
+    wrongSize[kRecords + 36] = 0x40;  // the first record states 8000 bytes, more than the data area holds
+    wrongSize[kRecords + 37] = 0x1F;
+    std::vector<uint8_t> swapped = good;
+    std::swap_ranges(swapped.begin() + kRecords, swapped.begin() + kRecords + kRecord,
+                     swapped.begin() + kRecords + kRecord);
+    std::vector<uint8_t> overlong = good;
+    overlong[4] = 200;  // more records than the file holds
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"good", good, 0, "ok 3\n"},
+        {"empty", BuildShaderCacheFile({}), 0, "ok 0\n"},
+        {"size", wrongSize, 1, "bad record 0 does not decode\n"},
+        {"order", swapped, 1, "bad record 1 is out of order\n"},
+        {"count", overlong, 1, "bad records pass the end of the file\n"},
+        {"version", {3, 0, 0, 0, 0, 0, 0, 0}, 1, "bad Bad header version for ShaderCache\n"},
+    };
+    for (const Case& c : cases) {
+        const auto path = folder.Path() / (std::string(c.name) + ".dat");
+        TestSupport::WriteFileBytes(path, c.bytes);
+        const Result r = Dkrshader({"cache", "check", path.string()});
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
 TEST(Dkrshader, FeaturesListTheRegistryAndFeatureRewritesParameterText)
 {
     const Result list = Dkrshader({"features"});
@@ -150,6 +190,7 @@ TEST(Dkrshader, ContentErrorsExitOneAndBadUsageTwo)
                                                {"hlsl", folder.Path().string(), "p"},
                                                {"compile"},
                                                {"features", "x"},
+                                               {"cache", "check"},
                                                {"feature", "Expand"}}) {
         const Result r = Dkrshader(args);
         EXPECT_EQ(r.status, 2) << args.size();

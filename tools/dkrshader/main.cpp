@@ -2,6 +2,7 @@
 //   dkrshader parse DIR                      the eighteen fragment files of DIR/Shaders/Renderer/
 //   dkrshader key DIR PROFILE [--macro NAME]... FRAGMENT...   the shader key
 //   dkrshader cache find FILE KEY            a lookup in a shader cache table file
+//   dkrshader cache check FILE               "ok N" when every record decodes, else "bad <reason>"
 //   dkrshader hlsl DIR ENTRY FRAGMENT...     the HLSL written for the fragments
 //   dkrshader features                       "feature NAME 0x<set hash> FLAGS FORCED ORDER" for
 //                                            each registered effect feature (FORCED "-" when none)
@@ -28,7 +29,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dkrshader parse DIR | key DIR PROFILE [--macro NAME]... FRAGMENT... | cache find FILE KEY | "
+    "usage: dkrshader parse DIR | key DIR PROFILE [--macro NAME]... FRAGMENT... | cache find FILE KEY | cache check FILE | "
     "hlsl DIR ENTRY FRAGMENT... | features | feature NAME TEXT";
 
 struct UsageError {};
@@ -93,18 +94,51 @@ int Key(const std::vector<std::string>& args)
     return 0;
 }
 
-int CacheFind(const std::string& file, const std::string& key)
+Renderer::ShaderCacheFile ReadTable(const std::string& file)
 {
     const std::wstring path = Platform::WideFromUtf8(file);
     std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(path);
     if (!bytes) throw std::runtime_error("Unable to read " + file);
-    Renderer::ShaderCacheFile table(std::move(*bytes), path);
+    return Renderer::ShaderCacheFile(std::move(*bytes), path);
+}
+
+int CacheFind(const std::string& file, const std::string& key)
+{
+    Renderer::ShaderCacheFile table = ReadTable(file);
     const auto code = table.Find(Platform::WideFromUtf8(key));
     if (!code) {
         std::cout << "miss\n";
     } else {
         std::cout << "hit " << code->size() << ' ' << Platform::HexFromBytes(Utility::Sha256(*code)) << '\n';
     }
+    return 0;
+}
+
+// Every record decodes, and the keys ascend strictly (lookups search them in halves).
+int CacheCheck(const std::string& file)
+{
+    std::optional<Renderer::ShaderCacheFile> table;
+    try {
+        table.emplace(ReadTable(file));
+    } catch (const std::exception& error) {
+        std::cout << "bad " << error.what() << '\n';
+        return 1;
+    }
+    if (table->StatedCount() < 0 || uint32_t(table->StatedCount()) != table->Count()) {
+        std::cout << "bad records pass the end of the file\n";
+        return 1;
+    }
+    for (uint32_t i = 0; i < table->Count(); ++i) {
+        if (i > 0 && !(table->KeyAt(i - 1) < table->KeyAt(i))) {
+            std::cout << "bad record " << i << " is out of order\n";
+            return 1;
+        }
+        if (!table->DecodeAt(i)) {
+            std::cout << "bad record " << i << " does not decode\n";
+            return 1;
+        }
+    }
+    std::cout << "ok " << table->Count() << '\n';
     return 0;
 }
 
@@ -144,6 +178,7 @@ int Run(const std::vector<std::string>& args)
     if (args.size() == 2 && args[0] == "parse") return Parse(args[1]);
     if (!args.empty() && args[0] == "key") return Key(args);
     if (args.size() == 4 && args[0] == "cache" && args[1] == "find") return CacheFind(args[2], args[3]);
+    if (args.size() == 3 && args[0] == "cache" && args[1] == "check") return CacheCheck(args[2]);
     if (!args.empty() && args[0] == "hlsl") return Hlsl(args);
     throw UsageError{};
 }
