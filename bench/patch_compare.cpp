@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchPatching.h"
 #include "LoopbackPatchServer.h"
 #include "app/Log.h"
 #include "file/MappedFile.h"
@@ -22,21 +23,8 @@ namespace {
 constexpr int kFolders = 400;
 constexpr int kFilesPerFolder = 25;
 
-class QuietLog : public Utility::LogSink {
-public:
-    QuietLog() : LogSink("bench", 0) {}
-    void Write(const Utility::LogStamp&, std::wstring_view) override {}
-};
-
-class QuietUI final : public Patching::PatchingUI {
-public:
-    void CheckingResources() override {}
-    void AllocatingSpace(uint64_t) override {}
-    void SetDownloadTotal(uint64_t) override {}
-    void DownloadProgress(uint64_t, float) override {}
-    void ShowError(const std::wstring&) override { failed = true; }
-    bool failed = false;
-};
+using Bench::QuietLog;
+using Bench::QuietUI;
 
 struct Fixture {
     std::filesystem::path folder;

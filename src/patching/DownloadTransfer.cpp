@@ -2,6 +2,8 @@
 #include "patching/DownloadTransfer.h"
 
 #include "app/Strings.h"
+#include "file/PackRecords.h"
+#include "patching/PatchingSession.h"
 #include "platform/System.h"
 
 #include <algorithm>
@@ -33,11 +35,18 @@ std::string DownloadUrl(std::wstring_view root, std::wstring_view path)
 
 namespace {
 
-size_t WriteToTarget(char* data, size_t size, size_t count, void* target)
+size_t WriteToTarget(char* data, size_t size, size_t count, void* userData)
 {
     const size_t n = size * count;
-    const bool taken = static_cast<DownloadTarget*>(target)->Take(std::span(reinterpret_cast<const uint8_t*>(data), n));
-    return taken ? n : 0;
+    auto& target = *static_cast<DownloadTarget*>(userData);
+    if (target.easy != nullptr) {
+        // The body of an error answer is not the file: it is passed over, so that the
+        // attempt fails on its status, never on its length.
+        long status = 0;
+        curl_easy_getinfo(target.easy, CURLINFO_RESPONSE_CODE, &status);
+        if (status != 200) return n;
+    }
+    return target.Take(std::span(reinterpret_cast<const uint8_t*>(data), n)) ? n : 0;
 }
 
 int ReportProgress(void* data, curl_off_t, curl_off_t receivedSoFar, curl_off_t, curl_off_t)
@@ -85,8 +94,39 @@ EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, 
 
 void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url)
 {
+    target.easy = easy;
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+}
+
+std::unique_ptr<DownloadTransfer> SetUpTransfer(TransferContext& context, CURL* easy)
+{
+    const PatchDownload file = std::move(context.work.back());
+    context.work.pop_back();
+    auto target = std::make_unique<DownloadTarget>();
+    target->backupUrl = DownloadUrl(context.backupWebRoot, file.path);
+    target->expectedSize = file.size;
+    target->expectedDigest = file.digest;
+
+    std::wstring destination = file.path;
+    if (file.path == context.programFileName) {
+        destination = context.baseName + L".tmp";
+        context.clientChanged = true;
+    }
+    const bool loose = IsLooseFile(file.path, context.programFileName);
+    if (loose || context.pack == nullptr) {
+        const std::wstring folder = context.installFolder.empty() ? Platform::ExecutableFolder() : context.installFolder;
+        if (auto disk = Platform::FileWriterBeneath::Create(folder, destination, loose)) target->disk.emplace(std::move(*disk));
+        target->unwritable = !target->disk;
+    } else {
+        target->record = context.pack->FindRecord(file.path, true);
+        if (!target->record || File::PackRecordTag(*target->record) != "FILE")
+            throw File::FileNotFound(Utility::NarrowString(file.path), 2);
+    }
+    auto transfer = std::make_unique<DownloadTransfer>();
+    transfer->target = std::move(target);
+    SetDownloadTarget(easy, *transfer->target, DownloadUrl(context.webRoot, file.path));
+    return transfer;
 }
 
 DownloadTransfer::~DownloadTransfer()

@@ -3,6 +3,7 @@
 // counts into the progress display.
 #pragma once
 
+#include "file/PackFile.h"
 #include "patching/DownloadTarget.h"
 #include "patching/PatchingUI.h"
 
@@ -46,6 +47,27 @@ EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, 
 // Points the handle at the URL with the target receiving the body; the target refuses
 // bytes beyond its expected size, which fails the attempt with a write error.
 void SetDownloadTarget(CURL* easy, DownloadTarget& target, const std::string& url);
+
+// What setting up a transfer needs of the run.
+struct TransferContext {
+    std::vector<PatchDownload> work;   // the files not yet started; the last goes next
+    std::wstring webRoot;
+    std::wstring backupWebRoot;
+    std::wstring programFileName;
+    std::wstring baseName;
+    std::wstring installFolder;
+    File::PackFile* pack = nullptr;   // none: every file goes to disk
+    bool clientChanged = false;       // the program file is among the downloads
+};
+
+struct DownloadTransfer;
+
+// Takes the last file off the work list and points the handle at it on the web root:
+// a pack file into its record (made beforehand; File::FileNotFound when there is none),
+// a loose file (or any file without a pack) into a part file beneath the install folder,
+// its folders made first, the program file under the base name + ".tmp". A disk file
+// that cannot be made fails every attempt.
+std::unique_ptr<DownloadTransfer> SetUpTransfer(TransferContext& context, CURL* easy);
 
 // One file in transfer.
 struct DownloadTransfer {

@@ -143,10 +143,15 @@ bool RunSteps(const std::vector<std::wstring>& arguments, const std::string& hos
         }
     }
 
+    DownloadSettings downloading = settings.downloading;
+    if (downloading.installFolder.empty()) downloading.installFolder = folder;
+    if (downloading.arguments.empty() && !arguments.empty())
+        downloading.arguments.assign(arguments.begin() + 1, arguments.end());
+    if (!downloading.startProcess) downloading.startProcess = settings.startProcess;
     const bool downloaded = settings.download
                                 ? settings.download(ui, webRoot, backupWebRoot, downloads, program.fileName, credentials)
                                 : PatchingSession::Download(ui, webRoot, backupWebRoot, downloads, program.fileName,
-                                                            credentials);
+                                                            credentials, downloading);
     if (!downloaded) return false;
     if (pack && pack->Writable()) pack->UpdateDigests();
 

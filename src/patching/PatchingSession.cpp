@@ -213,7 +213,7 @@ void PatchingSession::OnListing(const PatchFolderListing& listing)
             const bool same = Pack() && !IsLooseFile(path, programFileName_) ? RecordDigestEqual(record, "FILE", entry.digest)
                                                                              : DiskDigestEqual(path, entry.digest);
             if (same) continue;
-            lists_.downloads.push_back({path, entry.size});
+            lists_.downloads.push_back({path, entry.size, entry.digest});
             Info(L"Queue file to download: " + path);
         }
     }
@@ -281,15 +281,6 @@ bool PatchingSession::DiskDigestEqual(const std::wstring& path, const PatchDiges
 {
     const std::optional<HashCache::Result> found = hashCache_.Lookup(path);
     return found && found->digest == digest;
-}
-
-bool PatchingSession::Download(PatchingUI& ui, const std::wstring&, const std::wstring&,
-                               const std::vector<PatchDownload>& downloads, std::wstring, const std::string&)
-{
-    if (downloads.empty()) return true;
-    ui.ShowError(L"Unable to download " + std::to_wstring(downloads.size()) +
-                 L" patch files: this build cannot fetch patch files");
-    return false;
 }
 
 }  // namespace Patching

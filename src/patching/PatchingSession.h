@@ -6,11 +6,13 @@
 #include "file/PackFile.h"
 #include "network/MessageDispatcher.h"
 #include "network/SocketStream.h"
+#include "patching/DownloadTransfer.h"
 #include "patching/HashCache.h"
 #include "patching/PatchMessages.h"
 #include "patching/PatchingUI.h"
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -25,12 +27,6 @@ namespace Patching {
 class PatchFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-struct PatchDownload {
-    std::wstring path;   // '/'-separated, relative to the install folder or the pack root
-    uint32_t size = 0;
-    friend bool operator==(const PatchDownload&, const PatchDownload&) = default;
 };
 
 // The pack reopened with write access for as long as this lives, then read-only again;
@@ -48,6 +44,29 @@ private:
     std::wstring path_;
 };
 
+// How the downloads are set up beyond their arguments.
+struct DownloadSettings {
+    // Where loose files go (and every file when no pack is open); empty: the
+    // executable's folder.
+    std::wstring installFolder;
+    DownloadOptions options;
+    // Receives the run's metrics (HOST[:PORT]); empty: Utility::GameWebHost().
+    std::string webHost;
+    // The program's command line after its own path, passed on to the next stage of a
+    // self-update.
+    std::vector<std::wstring> arguments;
+    // Starts that stage (absolute path, arguments); -1 when it could not.
+    // Platform::StartProcess unless set.
+    std::function<int32_t(const std::wstring&, const std::vector<std::wstring>&)> startProcess;
+    // Set (by the window being closed) to stop: transfers end, the finished downloads
+    // are flushed, and the downloads report failure.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// The downloads' random order: each position from the second on swaps with one at or
+// before it, chosen by Platform::ClassicRand widened 15 bits at a time to cover the range.
+void ShuffleDownloads(std::vector<PatchDownload>& work);
+
 // How a patch run is set up beyond its arguments.
 struct PatchRunSettings {
     // The folder of the program and its loose files; empty: the executable's folder.
@@ -61,6 +80,8 @@ struct PatchRunSettings {
     std::function<bool(PatchingUI&, const std::wstring&, const std::wstring&, const std::vector<PatchDownload>&,
                        const std::wstring&, const std::string&)>
         download;
+    // The downloads' set-up; the run fills in the install folder and the arguments.
+    DownloadSettings downloading;
     // Filled with the run's lists when given.
     std::vector<PatchDownload>* downloadsOut = nullptr;
     std::vector<std::wstring>* deletionsOut = nullptr;
@@ -96,11 +117,16 @@ public:
     // cannot be trusted.
     bool RunProtocol();
 
-    // The downloads of the run. Fetching is not built yet: an empty list succeeds, any
-    // other is reported through the user interface as not possible and fails.
+    // The downloads of the run, ten at a time from the web root, a file's sixth to tenth
+    // attempts from the backup root, each verified against the listed size and digest:
+    // pack files into records made for them before the first byte (in the process's
+    // pack), loose files (and all when no pack is open) beneath the install folder, the
+    // program file as its base name + ".tmp". Posts the run's metrics. True: every file
+    // is in place. False: a failure shown to the user, a cancel, or the program file was
+    // replaced and its next stage started.
     static bool Download(PatchingUI& ui, const std::wstring& webRoot, const std::wstring& backupWebRoot,
                          const std::vector<PatchDownload>& downloads, std::wstring programFileName,
-                         const std::string& credentials);
+                         const std::string& credentials, const DownloadSettings& settings = {});
 
 
     // The patch run. `arguments` are the program's command line, its own path first.

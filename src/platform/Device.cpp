@@ -1,6 +1,7 @@
 // The headless graphics device and the adapters it reports.
 #include "platform/Device.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -76,6 +77,15 @@ HRESULT IDirect3D9::CheckDeviceMultiSampleType(uint32_t adapter, uint32_t, D3DFO
     if (!offered) return D3DERR_NOTAVAILABLE;
     if (qualityLevels) *qualityLevels = 1;
     return S_OK;
+}
+
+HRESULT IDirect3D9::CheckDeviceFormat(uint32_t adapter, uint32_t, D3DFORMAT, uint32_t usage, uint32_t,
+                                      D3DFORMAT format) const
+{
+    if (adapter >= adapters_.size()) return D3DERR_INVALIDCALL;
+    if (!(usage & D3DUSAGE_QUERY_VERTEXTEXTURE)) return S_OK;
+    const auto& formats = adapters_[adapter].vertexTextureFormats;
+    return std::find(formats.begin(), formats.end(), format) != formats.end() ? S_OK : D3DERR_NOTAVAILABLE;
 }
 
 IDirect3D9* Direct3DCreate9(uint32_t)

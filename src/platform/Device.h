@@ -21,6 +21,10 @@ namespace Platform {
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
 
+constexpr uint32_t D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2;
+constexpr uint32_t D3DMULTISAMPLE_NONE = 0, D3DMULTISAMPLE_NONMASKABLE = 1;
+constexpr uint32_t D3DUSAGE_QUERY_VERTEXTEXTURE = 0x00100000;
+
 struct SurfaceDescription {
     uint32_t width = 0;
     uint32_t height = 0;
@@ -35,6 +39,7 @@ struct D3DADAPTER_IDENTIFIER9 {
     std::string DeviceName = "\\\\.\\DISPLAY1";
     uint32_t VendorId = 0;
     uint32_t DeviceId = 0;
+    uint64_t DriverVersion = 0;   // product, version, subversion, build: 16 bits each
 };
 struct D3DCAPS9 {
     uint32_t VertexShaderVersion = 0xFFFE0300;  // vs_3_0
@@ -60,6 +65,8 @@ struct AdapterDescription {
     std::vector<D3DDISPLAYMODE> modes{{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}};
     // Multisample types the adapter offers besides none (0).
     std::vector<uint32_t> multiSampleTypes{2, 4};
+    // Formats vertex shaders can sample.
+    std::vector<D3DFORMAT> vertexTextureFormats{D3DFMT_R16F, D3DFMT_R32F};
 };
 
 // The adapters the next Direct3DCreate9 reports (one default adapter unless set).
@@ -77,6 +84,10 @@ public:
     // D3DERR_NOTAVAILABLE for a type the adapter lacks; quality levels: 1 per type.
     HRESULT CheckDeviceMultiSampleType(uint32_t adapter, uint32_t deviceType, D3DFORMAT format, bool windowed,
                                        uint32_t type, uint32_t* qualityLevels) const;
+    // D3DERR_NOTAVAILABLE for a vertex-texture query of a format the adapter cannot
+    // sample in vertex shaders; every other format is offered.
+    HRESULT CheckDeviceFormat(uint32_t adapter, uint32_t deviceType, D3DFORMAT adapterFormat, uint32_t usage,
+                              uint32_t resourceType, D3DFORMAT format) const;
 
 private:
     std::vector<AdapterDescription> adapters_;

@@ -277,10 +277,11 @@ namespace {
 // Windows counts 100 ns units from 1601; the two epochs are this many units apart.
 constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
 
-int OpenBeneath(int folderFd, const std::string& relative, uint64_t flags)
+int OpenBeneath(int folderFd, const std::string& relative, uint64_t flags, uint64_t mode = 0)
 {
     open_how how {};
     how.flags = flags | O_CLOEXEC;
+    how.mode = mode;
     how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
     int fd;
     do {
@@ -361,6 +362,98 @@ bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative)
     if (parentFd >= 0 && parentFd != folderFd) ::close(parentFd);
     ::close(folderFd);
     return ok;
+}
+
+std::optional<FileWriterBeneath> FileWriterBeneath::Create(std::wstring_view folder, std::wstring_view relative,
+                                                           bool executable)
+{
+    std::vector<std::string> parts;
+    {
+        const std::string text = Utf8FromWide(relative);
+        size_t begin = 0;
+        for (;;) {
+            const size_t slash = text.find('/', begin);
+            parts.push_back(text.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
+            if (slash == std::string::npos) break;
+            begin = slash + 1;
+        }
+    }
+    for (const std::string& part : parts)
+        if (part.empty() || part == "." || part == "..") return std::nullopt;
+
+    int parentFd = OpenFolder(folder);
+    if (parentFd < 0) return std::nullopt;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        int next = OpenBeneath(parentFd, parts[i], O_RDONLY | O_DIRECTORY);
+        if (next < 0 && errno == ENOENT && ::mkdirat(parentFd, parts[i].c_str(), 0755) == 0)
+            next = OpenBeneath(parentFd, parts[i], O_RDONLY | O_DIRECTORY);
+        ::close(parentFd);
+        if (next < 0) return std::nullopt;
+        parentFd = next;
+    }
+    const std::string& name = parts.back();
+    // The old file's permissions pass to the new one.
+    mode_t mode = executable ? 0755 : 0644;
+    struct stat old {};
+    if (::fstatat(parentFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    const int fd = OpenBeneath(parentFd, name + ".part", O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, mode);
+    if (fd < 0) {
+        ::close(parentFd);
+        return std::nullopt;
+    }
+    ::fchmod(fd, mode);   // whatever the umask left
+    return FileWriterBeneath(parentFd, fd, name);
+}
+
+FileWriterBeneath::~FileWriterBeneath()
+{
+    Discard();
+}
+
+FileWriterBeneath::FileWriterBeneath(FileWriterBeneath&& other) noexcept
+    : parentFd_(other.parentFd_), fd_(other.fd_), name_(std::move(other.name_))
+{
+    other.parentFd_ = other.fd_ = -1;
+}
+
+void FileWriterBeneath::Discard()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlinkat(parentFd_, (name_ + ".part").c_str(), 0);
+    }
+    if (parentFd_ >= 0) ::close(parentFd_);
+    fd_ = parentFd_ = -1;
+}
+
+bool FileWriterBeneath::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
+{
+    if (fd_ < 0) return false;
+    while (!bytes.empty()) {
+        const ssize_t put = ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        bytes = bytes.subspan(static_cast<size_t>(put));
+        offset += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+bool FileWriterBeneath::Commit(uint64_t size)
+{
+    if (fd_ < 0) return false;
+    const std::string part = name_ + ".part";
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::fsync(fd_) != 0 ||
+        ::renameat(parentFd_, part.c_str(), parentFd_, name_.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    ::fsync(parentFd_);   // the rename itself
+    ::close(fd_);
+    ::close(parentFd_);
+    fd_ = parentFd_ = -1;
+    return true;
 }
 
 }  // namespace Platform

@@ -103,4 +103,35 @@ private:
 // not (a missing file included).
 bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative);
 
+// A file written strictly beneath a folder under the same rules, through "<name>.part"
+// beside it: the folders on the way are made when missing, bytes go in at any offset,
+// and only Commit puts the file in place of an old one of the name (which keeps its
+// permissions for the new one). A writer dropped before Commit removes its part file and
+// leaves the old file as it was.
+class FileWriterBeneath {
+public:
+    // nullopt when a folder on the way or the part file cannot be made that way. New
+    // files may be run as programs when `executable`.
+    static std::optional<FileWriterBeneath> Create(std::wstring_view folder, std::wstring_view relative,
+                                                   bool executable = false);
+    ~FileWriterBeneath();
+    FileWriterBeneath(FileWriterBeneath&& other) noexcept;
+    FileWriterBeneath& operator=(FileWriterBeneath&&) = delete;
+    FileWriterBeneath(const FileWriterBeneath&) = delete;
+
+    // False on a write error.
+    bool WriteAt(uint64_t offset, std::span<const uint8_t> bytes);
+    // Cuts the part file to `size` bytes, flushes it to the disk and renames it over the
+    // name; false (the part file removed, an old file untouched) when any step fails.
+    bool Commit(uint64_t size);
+
+private:
+    FileWriterBeneath(int parentFd, int fd, std::string name) : parentFd_(parentFd), fd_(fd), name_(std::move(name)) {}
+    void Discard();
+
+    int parentFd_;
+    int fd_;
+    std::string name_;   // the last component, UTF-8
+};
+
 }  // namespace Platform

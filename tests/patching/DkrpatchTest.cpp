@@ -71,6 +71,8 @@ TEST(Dkrpatch, FailuresAndBadUsage)
         {"port out of range", {"check", "--server", "h:70000", dir}, 2, ""},
         {"unknown option", {"check", "--server", "h:1", "--auth", "x", dir}, 2, ""},
         {"two folders", {"check", "--server", "h:1", dir, dir}, 2, ""},
+        {"run: credentials without a colon", {"run", "--server", "h:1", "--auth", "token", dir}, 2, ""},
+        {"unknown command", {"fetch", "--server", "h:1", dir}, 2, ""},
         {"a program in a folder", {"check", "--server", "h:1", "--program", "a/b", dir}, 2, ""},
     };
     for (const auto& c : cases) {
@@ -79,6 +81,111 @@ TEST(Dkrpatch, FailuresAndBadUsage)
         if (!c.err.empty()) EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << ": " << run.err;
         if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrpatch check"), std::string::npos) << c.name;
     }
+}
+
+// The whole run over the peer's web roots: failed and corrupt answers retried, the
+// pack and the loose files written, the metrics posted, the credentials never printed;
+// a second run finds nothing to fetch.
+TEST(Dkrpatch, RunDownloadsThroughTheWebRoots)
+{
+    TestSupport::TempDir tree, install, scripts;
+    WriteTree(tree.Path(), {{"a.txt", "new a"}, {"D/b.txt", "b"}, {"bin/x.dll", "dll!"}});
+    WritePack(install / "Content.dskp", {{"a.txt", "old"}, {"gone.txt", "g"}});
+    TestSupport::WriteFileText(scripts / "web.txt", "404*2,corrupt a.txt\n");
+    PeerProcess peer(tree.Path(), {L"--web", L"--auth", L"patch:TOKEN-42", L"--web-script", (scripts / "web.txt").wstring()});
+    const std::string port = peer.Port();
+    ASSERT_FALSE(port.empty());
+    const std::string webPort = peer.Line("web-port ");
+    ::setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + webPort).c_str(), 1);
+    const std::vector<std::string> args{"run", "--server", "127.0.0.1:" + port, "--auth", "patch:TOKEN-42",
+                                        install.Path().string()};
+    const auto first = Dkrpatch(args);
+    const auto second = Dkrpatch(args);
+    ::unsetenv("DUSKREACH_WEB_ROOT");
+    EXPECT_EQ(first.status, 0) << first.out << first.err;
+    std::vector<std::string> lines;
+    std::istringstream in(first.out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("ui DownloadProgress", 0) != 0 && line.rfind("ui AllocationProgress", 0) != 0) lines.push_back(line);
+    EXPECT_EQ(lines, (std::vector<std::string>{"ui CheckingResources", "ui WantsNotes", "ui WantsNotes",
+                                               "ui ShowNotes http://127.0.0.1:" + webPort + "/notes", "ui AllocatingSpace 10",
+                                               "ui SetDownloadTotal 10", "ui Done", "result go-on"}));
+    EXPECT_EQ(second.status, 0) << second.out << second.err;
+    // The loose file keeps the root's digest from the pack's: the root is listed again.
+    EXPECT_EQ(second.out, "ui CheckingResources\nui WantsNotes\nui WantsNotes\nui WantsNotes\nui AllocatingSpace 0\n"
+                          "ui SetDownloadTotal 0\nresult go-on\n");
+    for (const std::string& text : {first.out, first.err, second.out, second.err})
+        EXPECT_EQ(text.find("TOKEN"), std::string::npos) << text;
+
+    auto pack = File::PackFile::Open((install / "Content.dskp").wstring(), false);
+    const auto text = [&](const wchar_t* path) {
+        const auto data = File::PackFileData(*pack->OpenFile(path));
+        return std::string(data.begin(), data.end());
+    };
+    EXPECT_EQ(text(L"a.txt"), "new a");
+    EXPECT_EQ(text(L"D/b.txt"), "b");
+    EXPECT_FALSE(pack->FindRecord(L"gone.txt"));
+    EXPECT_FALSE(pack->FindRecord(L"bin/x.dll"));
+    EXPECT_EQ(TestSupport::ReadFileText(install / "bin" / "x.dll"), "dll!");
+
+    EXPECT_EQ(peer.Finish(), 0);
+    const std::string served = peer.Read("err.txt");
+    EXPECT_EQ(served.find("TOKEN"), std::string::npos);
+    for (const char* line : {"web GET /root/a.txt 404\n", "web GET /root/bin/x.dll 200\n", "web GET /root/D/b.txt 200\n"})
+        EXPECT_NE(served.find(line), std::string::npos) << line;
+    const size_t metrics = served.find("web POST /client/record-patching-metrics ");
+    ASSERT_NE(metrics, std::string::npos) << served;
+    const std::string fields = served.substr(metrics, served.find('\n', metrics) - metrics);
+    for (const char* field : {"&curl_errors=1002:1&", "&http_errors=404:2&", "&num_errors=3&", "&num_files=3/3&",
+                              "&tot_file_size=10/10"})
+        EXPECT_NE(fields.find(field), std::string::npos) << field << " in " << fields;
+}
+
+// A new program file lands beside the old one as its ".tmp", whose start is reported
+// (never made) and ends the run.
+TEST(Dkrpatch, RunReplacingTheProgramStopsForItsNextStage)
+{
+    TestSupport::TempDir tree, install;
+    WriteTree(tree.Path(), {{"duskreach", "v2"}});
+    WriteTree(install.Path(), {{"duskreach", "v1"}});
+    PeerProcess peer(tree.Path(), {L"--web"});
+    const std::string port = peer.Port();
+    ::setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + peer.Line("web-port ")).c_str(), 1);
+    const auto run = Dkrpatch({"run", "--server", "127.0.0.1:" + port, "--require-launch", install.Path().string()});
+    ::unsetenv("DUSKREACH_WEB_ROOT");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.out.find("\nstart " + install.Path().string() + "/duskreach.tmp --require-launch --prev-proc-id "),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.substr(run.out.size() - 12), "result stop\n");
+    EXPECT_EQ(TestSupport::ReadFileText(install / "duskreach.tmp"), "v2");
+    EXPECT_EQ(TestSupport::ReadFileText(install / "duskreach"), "v1");
+    EXPECT_EQ(peer.Finish(), 0);
+}
+
+// A file that never comes fails the run: the error is shown, Done is never called, and
+// the pack keeps no digest for the record it could not fill.
+TEST(Dkrpatch, RunFailingForGoodNeverSaysDone)
+{
+    TestSupport::TempDir tree, install, scripts;
+    WriteTree(tree.Path(), {{"a.txt", "new a"}});
+    WritePack(install / "Content.dskp", {{"a.txt", "old"}});
+    TestSupport::WriteFileText(scripts / "web.txt", "404*10 a.txt\n");
+    PeerProcess peer(tree.Path(), {L"--web", L"--web-script", (scripts / "web.txt").wstring()});
+    const std::string port = peer.Port();
+    const std::string webPort = peer.Line("web-port ");
+    ::setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + webPort).c_str(), 1);
+    const auto run = Dkrpatch({"run", "--server", "127.0.0.1:" + port, "--require-launch", install.Path().string()});
+    ::unsetenv("DUSKREACH_WEB_ROOT");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_EQ(run.out.find("ui Done"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("ui ShowError Error: Received HTTP 404 while downloading http://127.0.0.1:" + webPort +
+                           "/backup/a.txt\nresult stop\n"),
+              std::string::npos)
+        << run.out;
+    auto pack = File::PackFile::Open((install / "Content.dskp").wstring(), false);
+    EXPECT_EQ(File::PackRecordDigest(*pack->FindRecord(L"a.txt")), File::Digest{});
+    EXPECT_EQ(peer.Finish(), 0);
 }
 
 TEST(Dkrpeer, PatchDigestsTheTreeAsThePackDoes)

@@ -95,46 +95,46 @@ TEST(PatchComparison, OnlyFoldersThatDifferAreListedAndOnlyFilesThatDifferQueued
         {"a matching folder is not asked for",
          {{{"Data/a.txt", "a"}, {"Art/b.dds", "new"}}, Files{{"Data/a.txt", "a"}, {"Art/b.dds", "old"}}, {}},
          {"folder \"\"", "folder \"Art\""},
-         {{L"Art/b.dds", 3}},
+         {Listed(L"Art/b.dds", "new")},
          {}},
         {"a folder missing from the pack: every file queued, every subfolder asked for",
          {{{"New/x.txt", "xx"}, {"New/Sub/y.txt", "yyy"}, {"keep.txt", "k"}}, Files{{"keep.txt", "k"}}, {}},
          {"folder \"\"", "folder \"New\"", "folder \"New/Sub\""},
-         {{L"New/x.txt", 2}, {L"New/Sub/y.txt", 3}},
+         {Listed(L"New/x.txt", "xx"), Listed(L"New/Sub/y.txt", "yyy")},
          {}},
         {"no pack at all: everything is new",
          {{{"a.txt", "a"}, {"D/b.txt", "b"}}, std::nullopt, {}},
          {"folder \"\"", "folder \"D\""},
-         {{L"a.txt", 1}, {L"D/b.txt", 1}},
+         {Listed(L"a.txt", "a"), Listed(L"D/b.txt", "b")},
          {}},
         {"what the listing lacks is deleted, in ordinal order within each listing",
          {{{"D/b.txt", "b"}, {"E/e.txt", "e"}},
           Files{{"D/b.txt", "b"}, {"D/Zeta.txt", "z"}, {"D/alpha.txt", "a"}, {"D/Beta/x.txt", "x"}, {"gone.txt", "g"},
                 {"E/e.txt", "old"}, {"E/f.txt", "f"}}, {}},
          {"folder \"\"", "folder \"D\"", "folder \"E\""},
-         {{L"E/e.txt", 1}},
+         {Listed(L"E/e.txt", "e")},
          {L"gone.txt", L"D/Beta", L"D/Zeta.txt", L"D/alpha.txt", L"E/f.txt"}},
         {"a name in other letter case is the same pack entry",
          {{{"Data/A.txt", "new"}}, Files{{"data/a.txt", "old"}}, {}},
          {"folder \"\"", "folder \"Data\""},
-         {{L"Data/A.txt", 3}},
+         {Listed(L"Data/A.txt", "new")},
          {}},
         {"\"~X\" skips X, which is then deleted from the pack",
          {{{"X/a.txt", "a"}, {"Y/b.txt", "new"}}, Files{{"X/a.txt", "old"}, {"Y/b.txt", "old"}}, {}, L"~X"},
          {"folder \"\"", "folder \"Y\""},
-         {{L"Y/b.txt", 3}},
+         {Listed(L"Y/b.txt", "new")},
          {L"X"}},
         {"\"A, B\" takes only A and B; C in the pack is deleted",
          {{{"A/a", "new"}, {"B/b", "b"}, {"C/c", "new"}}, Files{{"A/a", "old"}, {"C/c", "old"}}, {}, L"A, B"},
          {"folder \"\"", "folder \"A\"", "folder \"B\""},
-         {{L"A/a", 3}, {L"B/b", 1}},
+         {Listed(L"A/a", "new"), Listed(L"B/b", "b")},
          {L"C"}},
         {"loose files are compared on disk, never with the pack",
          {{{"duskreach", "v2"}, {"bin/tool.dll", "same"}, {"bin/other.exe", "new"}, {"data.txt", "d"}},
           Files{{"data.txt", "d"}, {"duskreach", "v2"}, {"bin/other.exe", "new"}},
           {{"duskreach", "v1"}, {"bin/tool.dll", "same"}, {"bin/other.exe", "old"}}},
          {"folder \"\"", "folder \"bin\""},
-         {{L"duskreach", 2}, {L"bin/other.exe", 3}},
+         {Listed(L"duskreach", "v2"), Listed(L"bin/other.exe", "new")},
          {}},
     };
     for (const auto& c : cases) {
@@ -160,7 +160,7 @@ TEST(PatchComparison, TheLooseFilesDigestsAreCached)
     settings.compareOnly = true;
     settings.downloadsOut = &downloads;
     ASSERT_TRUE(Patching::PatchingSession::Run({L"duskreach"}, "127.0.0.1", peer.Port(), L"~", ui, none, "", settings));
-    EXPECT_EQ(downloads, (std::vector<PatchDownload>{{L"a.dll", 3}}));
+    EXPECT_EQ(downloads, (std::vector<PatchDownload>{PatchTesting::Listed(L"a.dll", "lib")}));
     Patching::HashCache cache(install.Path().wstring(), L"HashCache.dat");
     EXPECT_EQ(cache.Map().size(), 2u);
     EXPECT_TRUE(cache.Map().count(L"duskreach"));

@@ -2,6 +2,7 @@
 // built from a tree, a recording user interface and the patch server as a process.
 #pragma once
 
+#include "app/Sha256.h"
 #include "file/PackFile.h"
 #include "patching/DownloadTarget.h"
 #include "patching/PatchingSession.h"
@@ -38,6 +39,12 @@ inline void WritePack(const fs::path& path, const Files& files)
     for (const auto& [name, content] : files)
         pack->WriteFile(fs::path(name).wstring(), std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
     pack->UpdateDigests();
+}
+
+// A download as the listing names it: the path, the content's size and digest.
+inline Patching::PatchDownload Listed(const std::wstring& path, const std::string& content)
+{
+    return {path, static_cast<uint32_t>(content.size()), Utility::Sha256(content.data(), static_cast<uint32_t>(content.size()))};
 }
 
 // Bytes of a given size that differ with the seed.
@@ -138,7 +145,7 @@ public:
         return fs::exists(dir_ / file) ? TestSupport::ReadFileText(dir_ / file) : "";
     }
 
-private:
+    // The rest of its first output line with this start ("" when none comes).
     std::string Line(const std::string& prefix)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -152,6 +159,7 @@ private:
         return "";
     }
 
+private:
     TestSupport::TempDir dir_;
     std::unique_ptr<Platform::ChildProcess> process_;
 };

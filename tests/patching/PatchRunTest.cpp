@@ -225,8 +225,8 @@ TEST(PatchRun, ThePackIsWritableOnlyWhenSomethingInItChanges)
         std::vector<PatchDownload> downloads;
     } cases[] = {
         {"only loose files", {{"a.txt", "a"}, {"duskreach", "v2"}, {"x.dll", "new"}}, {{"a.txt", "a"}},
-         {{"duskreach", "v1"}, {"x.dll", "old"}}, false, {{L"duskreach", 2}, {L"x.dll", 3}}},
-        {"a pack file", {{"a.txt", "new"}}, {{"a.txt", "a"}}, {}, true, {{L"a.txt", 3}}},
+         {{"duskreach", "v1"}, {"x.dll", "old"}}, false, {Listed(L"duskreach", "v2"), Listed(L"x.dll", "new")}},
+        {"a pack file", {{"a.txt", "new"}}, {{"a.txt", "a"}}, {}, true, {Listed(L"a.txt", "new")}},
         {"a deletion only", {{"a.txt", "a"}}, {{"a.txt", "a"}, {"gone.txt", "g"}}, {}, true, {}},
     };
     for (const auto& c : cases) {
@@ -398,7 +398,8 @@ TEST(PatchRun, RepliesCutIntoSingleBytesPatchAsWell)
     PatchServer server(std::move(options));
     RecordingUI ui;
     ASSERT_TRUE(install.Run(server, ui));
-    EXPECT_EQ(install.downloads, (std::vector<PatchDownload>{{L"a.txt", 3}, {L"D/b.txt", 1}, {L"D/E/c.txt", 1}}));
+    EXPECT_EQ(install.downloads,
+              (std::vector<PatchDownload>{Listed(L"a.txt", "new"), Listed(L"D/b.txt", "b"), Listed(L"D/E/c.txt", "c")}));
     EXPECT_FALSE(install.pack->FindRecord(L"gone.txt"));
     File::SetProcessPack(nullptr);
 }

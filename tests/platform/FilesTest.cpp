@@ -162,3 +162,63 @@ TEST(Files, MakeDirectoryAndCurrentDirectory)
     EXPECT_EQ(CurrentDirectory(), Wide(std::filesystem::canonical(dir / "new")));
     std::filesystem::current_path(previous);
 }
+
+TEST(Files, FileWriterBeneathReplacesOnlyOnCommit)
+{
+    TempDir dir;
+    TestSupport::WriteFileText(dir / "old.bin", "old content");
+    std::filesystem::permissions(dir / "old.bin", std::filesystem::perms(0600));
+    const std::wstring root = Wide(dir.Path());
+    const auto bytes = [](std::string_view text) { return std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()); };
+
+    // A retry writes from the start again over a longer first attempt; the commit cuts the tail.
+    {
+        auto writer = FileWriterBeneath::Create(root, L"old.bin");
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->WriteAt(0, bytes("first attempt, longer")));
+        EXPECT_EQ(TestSupport::ReadFileText(dir / "old.bin"), "old content");   // until the commit
+        EXPECT_TRUE(std::filesystem::exists(dir / "old.bin.part"));
+        EXPECT_TRUE(writer->WriteAt(0, bytes("new")));
+        EXPECT_TRUE(writer->WriteAt(3, bytes("!")));
+        EXPECT_TRUE(writer->Commit(4));
+    }
+    EXPECT_EQ(TestSupport::ReadFileText(dir / "old.bin"), "new!");
+    EXPECT_FALSE(std::filesystem::exists(dir / "old.bin.part"));
+    EXPECT_EQ(std::filesystem::status(dir / "old.bin").permissions(), std::filesystem::perms(0600));
+
+    // Dropped uncommitted: the old file stays, the part file goes.
+    {
+        auto writer = FileWriterBeneath::Create(root, L"old.bin");
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->WriteAt(0, bytes("broken")));
+    }
+    EXPECT_EQ(TestSupport::ReadFileText(dir / "old.bin"), "new!");
+    EXPECT_FALSE(std::filesystem::exists(dir / "old.bin.part"));
+
+    // Folders on the way are made; a new file may be a program.
+    {
+        auto writer = FileWriterBeneath::Create(root, L"bin/x64/tool.exe", true);
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->WriteAt(0, bytes("MZ")));
+        EXPECT_TRUE(writer->Commit(2));
+    }
+    EXPECT_EQ(TestSupport::ReadFileText(dir / "bin" / "x64" / "tool.exe"), "MZ");
+    EXPECT_TRUE((std::filesystem::status(dir / "bin" / "x64" / "tool.exe").permissions() & std::filesystem::perms::owner_exec) !=
+                std::filesystem::perms::none);
+}
+
+TEST(Files, FileWriterBeneathStaysBeneathTheFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "inside");
+    std::filesystem::create_directories(dir / "elsewhere");
+    std::filesystem::create_directory_symlink(dir / "elsewhere", dir / "inside" / "link");
+    const std::wstring inside = Wide(dir / "inside");
+    for (const wchar_t* relative : {L"../escape.txt", L"a/../../escape.txt", L"link/escape.txt", L"/tmp/escape.txt",
+                                    L"", L"a//b.txt", L"a/", L"./x.txt"}) {
+        EXPECT_FALSE(FileWriterBeneath::Create(inside, relative)) << Platform::Utf8FromWide(relative);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere" / "escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "inside" / "a"));
+}

@@ -5,6 +5,14 @@
 //     the digest cache is saved as a run saves it. Prints "ui NAME ARGS" for each call
 //     of the user interface, then "download PATH SIZE" and "delete PATH" in list order,
 //     then "downloads N deletions M". Exit 0 ok, 1 failure ("error: TEXT"), 2 bad usage.
+//   dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME]
+//                [--require-launch] DIR
+//     the whole patch run in install folder DIR: comparison, deletions, downloads into
+//     the pack and beside it (the metrics go to DUSKREACH_WEB_ROOT when set). Prints
+//     "ui NAME ARGS" for each call of the user interface (never the credentials; Done
+//     goes on at once), "start PATH ARGS" where the run would start the downloaded
+//     program's next stage (it is not started), then "result go-on" (exit 0) or
+//     "result stop" (exit 1); 2 bad usage.
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -21,7 +29,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: dkrpatch check --server HOST:PORT [--filter F] [--program NAME] [--require-launch] DIR";
+    "usage: dkrpatch check --server HOST:PORT [--filter F] [--program NAME] [--require-launch] DIR\n"
+    "       dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch] DIR";
 
 std::string Utf8(std::wstring_view text)
 {
@@ -66,41 +75,64 @@ private:
     }
 };
 
-int Check(const std::vector<std::string>& args)
-{
-    std::string server, filter = "~", program = "duskreach", folder;
+// The command line of check and run; false for bad usage.
+struct Command {
+    std::string server, filter = "~", program = "duskreach", folder, auth;
     bool requireLaunch = false;
+    std::string host, port;
+};
+
+bool ReadCommand(const std::vector<std::string>& args, bool withAuth, Command& c)
+{
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const bool valued = word == "--server" || word == "--filter" || word == "--program";
-        if (valued && i + 1 >= args.size()) return -1;
-        if (word == "--server") server = args[++i];
-        else if (word == "--filter") filter = args[++i];
-        else if (word == "--program") program = args[++i];
-        else if (word == "--require-launch") requireLaunch = true;
-        else if (word.rfind("--", 0) == 0 || !folder.empty()) return -1;
-        else folder = word;
+        const bool valued = word == "--server" || word == "--filter" || word == "--program" || (withAuth && word == "--auth");
+        if (valued && i + 1 >= args.size()) return false;
+        if (word == "--server") c.server = args[++i];
+        else if (word == "--filter") c.filter = args[++i];
+        else if (word == "--program") c.program = args[++i];
+        else if (withAuth && word == "--auth") c.auth = args[++i];
+        else if (word == "--require-launch") c.requireLaunch = true;
+        else if (word.rfind("--", 0) == 0 || !c.folder.empty()) return false;
+        else c.folder = word;
     }
-    const size_t colon = server.rfind(':');
-    if (folder.empty() || colon == std::string::npos || colon == 0 ||
-        !Tools::WholeNumber(server.substr(colon + 1), 1, 65535) || program.empty() ||
-        program.find('/') != std::string::npos)
-        return -1;
+    const size_t colon = c.server.rfind(':');
+    if (c.folder.empty() || colon == std::string::npos || colon == 0 ||
+        !Tools::WholeNumber(c.server.substr(colon + 1), 1, 65535) || c.program.empty() ||
+        c.program.find('/') != std::string::npos || (!c.auth.empty() && c.auth.find(':') == std::string::npos))
+        return false;
+    c.host = c.server.substr(0, colon);
+    c.port = c.server.substr(colon + 1);
+    return true;
+}
 
-    const std::filesystem::path dir = std::filesystem::absolute(folder);
+// The install folder's pack, opened read-only as start-up opens it (none when missing).
+bool OpenPack(const std::filesystem::path& dir, std::unique_ptr<File::PackFile>& pack)
+{
     if (!std::filesystem::is_directory(dir)) {
-        std::cerr << "error: not a folder: " << folder << "\n";
-        return 1;
+        std::cerr << "error: not a folder: " << dir.string() << "\n";
+        return false;
     }
-    std::unique_ptr<File::PackFile> pack;
     const std::filesystem::path packPath = dir / "Content.dskp";
     try {
         if (std::filesystem::exists(packPath)) pack = File::PackFile::Open(Platform::WideFromUtf8(packPath.string()), false);
     } catch (const std::exception& error) {
         std::cerr << "error: " << error.what() << "\n";
-        return 1;
+        return false;
     }
     File::SetProcessPack(pack.get());
+    return true;
+}
+
+int Check(const std::vector<std::string>& args)
+{
+    Command c;
+    if (!ReadCommand(args, false, c)) return -1;
+    const std::string& program = c.program;
+    const bool requireLaunch = c.requireLaunch;
+    const std::filesystem::path dir = std::filesystem::absolute(c.folder);
+    std::unique_ptr<File::PackFile> pack;
+    if (!OpenPack(dir, pack)) return 1;
 
     std::vector<std::wstring> arguments{Platform::WideFromUtf8((dir / program).string())};
     if (requireLaunch) arguments.push_back(L"--require-launch");
@@ -112,8 +144,8 @@ int Check(const std::vector<std::string>& args)
     settings.downloadsOut = &downloads;
     settings.deletionsOut = &deletions;
     RecordingUI ui;
-    const bool ok = Patching::PatchingSession::Run(arguments, server.substr(0, colon), server.substr(colon + 1),
-                                                   Platform::WideFromUtf8(filter), ui, pack, "", settings);
+    const bool ok = Patching::PatchingSession::Run(arguments, c.host, c.port, Platform::WideFromUtf8(c.filter), ui, pack, "",
+                                                   settings);
     File::SetProcessPack(nullptr);
     if (!ok) {
         std::cout << std::flush;
@@ -127,6 +159,33 @@ int Check(const std::vector<std::string>& args)
     return 0;
 }
 
+int RunCommand(const std::vector<std::string>& args)
+{
+    Command c;
+    if (!ReadCommand(args, true, c)) return -1;
+    const std::filesystem::path dir = std::filesystem::absolute(c.folder);
+    std::unique_ptr<File::PackFile> pack;
+    if (!OpenPack(dir, pack)) return 1;
+
+    std::vector<std::wstring> arguments{Platform::WideFromUtf8((dir / c.program).string())};
+    if (c.requireLaunch) arguments.push_back(L"--require-launch");
+    Patching::PatchRunSettings settings;
+    settings.installFolder = Platform::WideFromUtf8(dir.string());
+    // A downloaded program is never run from here: the start is only reported.
+    settings.startProcess = [](const std::wstring& path, const std::vector<std::wstring>& startArguments) {
+        std::cout << "start " << Utf8(path);
+        for (const std::wstring& argument : startArguments) std::cout << " " << Utf8(argument);
+        std::cout << "\n";
+        return int32_t{1};
+    };
+    RecordingUI ui;
+    const bool goOn = Patching::PatchingSession::Run(arguments, c.host, c.port, Platform::WideFromUtf8(c.filter), ui, pack,
+                                                     c.auth, settings);
+    File::SetProcessPack(nullptr);
+    std::cout << "result " << (goOn ? "go-on" : "stop") << "\n";
+    return goOn ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -135,7 +194,7 @@ int main(int argc, char** argv)
     // The patcher's log lines go to standard error; standard output is the report.
     Utility::ConsoleLog log("dkrpatch", Platform::ProcessId(), false, std::cerr);
     Utility::SetCurrentLog(&log);
-    const int result = !args.empty() && args[0] == "check" ? Check(args) : -1;
+    const int result = args.empty() ? -1 : args[0] == "check" ? Check(args) : args[0] == "run" ? RunCommand(args) : -1;
     if (result < 0) {
         std::cerr << kUsage << "\n";
         return 2;

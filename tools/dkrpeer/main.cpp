@@ -9,6 +9,14 @@
 // "listening PORT" and "root DIGESTHEX", then serves one connection after another until
 // standard input closes, each request as a line "request ..." on standard error;
 // --notes answers notes requests with URL, --chunk sends every reply in N-byte pieces.
+// With --web it also serves the tree's files over http on 127.0.0.1 under "/root/" and
+// "/backup/" (the roots it sends: "http://127.0.0.1:W/root" without a closing '/', and
+// "http://127.0.0.1:W/backup/" with one), a notes page at "/notes" (the notes URL unless
+// --notes names one) and the metrics post at "/client/record-patching-metrics"; prints
+// "web-port W" and each request as a line "web ..." on standard error. --auth USER:PASS
+// asks Basic authentication on the roots and the notes; --web-script FILE makes the
+// files' next requests fail (one line per file: steps such as 404*5,reset,short,long,
+// corrupt,drip,delay:MS,ok, a blank, the path).
 //
 // dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
 // server for one connection on 127.0.0.1 (port N, else a free one), as the script file
@@ -62,6 +70,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -71,6 +81,7 @@
 #include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
 #include "LoopbackPatchServer.h"
+#include "LoopbackWebServer.h"
 #include "TestingMasterPeer.h"
 
 namespace {
@@ -386,30 +397,63 @@ int RunPatch(const std::vector<std::string>& args)
     uint32_t chunk = 0;
     std::string tree;
     std::string notes;
+    bool web = false;
+    std::string auth;
+    std::string webScript;
     bool ok = true;
     for (size_t i = 1; ok && i < args.size(); i += 2) {
-        if (i + 1 >= args.size()) ok = false;
+        if (args[i] == "--web") {
+            web = true;
+            --i;
+        } else if (i + 1 >= args.size()) ok = false;
         else if (args[i] == "--port") ok = ParsePort(args[i + 1], port);
         else if (args[i] == "--tree") tree = args[i + 1];
         else if (args[i] == "--notes") notes = args[i + 1];
         else if (args[i] == "--chunk") ok = ParsePort(args[i + 1], chunk) && chunk != 0;
+        else if (args[i] == "--auth") ok = args[i + 1].find(':') != std::string::npos;
+        else if (args[i] == "--web-script") webScript = args[i + 1];
         else ok = false;
+        if (ok && args[i] == "--auth") auth = args[i + 1];
     }
-    if (!ok || tree.empty()) {
-        std::cerr << "usage: dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N]\n";
+    if (!ok || tree.empty() || (!web && (!auth.empty() || !webScript.empty()))) {
+        std::cerr << "usage: dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N] [--web [--auth USER:PASS] "
+                     "[--web-script FILE]]\n";
         return 2;
     }
     try {
         PatchServer::Options options;
         options.tree = ReadPatchTree(tree);
         const std::string rootHex = HexText(options.tree.root.data(), options.tree.root.size());
+        std::unique_ptr<WebServer> webServer;
+        if (web) {
+            WebServer::Options webOptions{tree, auth, {}};
+            if (!webScript.empty()) {
+                std::ifstream in(webScript);
+                if (!in) throw std::runtime_error("Cannot read the script " + webScript);
+                std::stringstream text;
+                text << in.rdbuf();
+                webOptions.scripts = ParseWebScript(text.str());
+            }
+            webServer = std::make_unique<WebServer>(std::move(webOptions));
+            // Requests are served on many threads: one line at a time.
+            webServer->OnRequest([](const std::string& line) {
+                static std::mutex one;
+                const std::lock_guard guard(one);
+                std::cerr << ("web " + line + "\n") << std::flush;
+            });
+            const std::string base = "http://127.0.0.1:" + std::to_string(webServer->Port());
+            options.webRoot = PatchPathFromText(base + "/root");
+            options.backupWebRoot = PatchPathFromText(base + "/backup/");
+            if (notes.empty()) notes = base + "/notes";
+        }
         options.notesUrl = PatchPathFromText(notes);
         options.chunk = chunk;
         PatchServer server(std::move(options), static_cast<uint16_t>(port));
         server.OnRequest([](const std::string& line) { std::cerr << "request " << line << "\n" << std::flush; });
         std::cout << "listening " << server.Port() << "\n"
-                  << "root " << rootHex << "\n"
-                  << std::flush;
+                  << "root " << rootHex << "\n";
+        if (webServer) std::cout << "web-port " << webServer->Port() << "\n";
+        std::cout << std::flush;
         std::string line;
         while (std::getline(std::cin, line)) {
         }

@@ -203,21 +203,6 @@ PatchServer::~PatchServer()
     if (listener_ >= 0) ::close(listener_);
 }
 
-std::vector<std::string> PatchServer::Requests() const
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    return requests_;
-}
-
-void PatchServer::Record(const std::string& line)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        requests_.push_back(line);
-    }
-    if (sink_) sink_(line);
-}
-
 void PatchServer::Serve()
 {
     while (!stop_) {

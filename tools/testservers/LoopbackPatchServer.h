@@ -6,6 +6,7 @@
 #pragma once
 
 #include "LoopbackPeer.h"
+#include "RequestLog.h"
 
 #include <array>
 #include <atomic>
@@ -73,22 +74,20 @@ public:
     uint16_t Port() const { return port_; }
     // What the clients asked, one line each: "connect", "version N", "folder \"PATH\"",
     // "notes", "unknown N", "closed".
-    std::vector<std::string> Requests() const;
+    std::vector<std::string> Requests() const { return log_.Lines(); }
     // Called with each line as it comes (set before any client connects).
-    void OnRequest(std::function<void(const std::string&)> sink) { sink_ = std::move(sink); }
+    void OnRequest(std::function<void(const std::string&)> sink) { log_.OnLine(std::move(sink)); }
 
 private:
     void Serve();
     void ServeConnection(int socket);
-    void Record(const std::string& line);
+    void Record(const std::string& line) { log_.Record(line); }
 
     Options options_;
     int listener_ = -1;
     uint16_t port_ = 0;
     std::atomic<bool> stop_{false};
-    mutable std::mutex mutex_;
-    std::vector<std::string> requests_;
-    std::function<void(const std::string&)> sink_;
+    RequestLog log_;
     std::thread thread_;
 };
 

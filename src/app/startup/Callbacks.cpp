@@ -66,8 +66,13 @@ HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescripti
     HRESULT result = UI::GetSpriteBatch().OnResetDevice(device);
     if (Platform::Failed(result)) return result;
     ui.UpdateScale();
-    result = Renderer::GetRenderer().OnDeviceReset(device, backBuffer);
+    Renderer::RenderSystem& renderer = Renderer::GetRenderer();
+    result = renderer.OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
+    // The settings follow a mode change the framework made itself (a full-screen toggle).
+    Settings::GameConfig& config = Settings::GameConfig::Instance();
+    if (!renderer.GetDisplaySettings().Equals(config.GetDisplaySettings()))
+        config.SetDisplaySettings(renderer.GetDisplaySettings());
     result = App::Application::Instance().OnDeviceReset(device, backBuffer);
     return Platform::Failed(result) ? result : Platform::S_OK;
 }
@@ -146,7 +151,7 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
         Network::SendTestingStatus(L"EnterFrameLoop");
     }
     if (Network::TestingMaster* master = Network::GetTestingMaster()) master->Poll(Platform::Dxut::GetWindow());
-    Renderer::GetRenderer().time = static_cast<float>(time);
+    Renderer::GetRenderer().GetScene().time.value = static_cast<float>(time);
     Audio::GetAudioDevice().Update(elapsed);
     App::Application::Instance().Tick();
 }
@@ -157,7 +162,7 @@ HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)
     const HRESULT begun = device.BeginScene();
     if (Platform::Failed(begun)) return begun;
     const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
-    if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().DrawFrame(device, elapsed);
+    if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().RenderFrame(elapsed);
     App::Application::Instance().Render(device, time, static_cast<double>(elapsed));
     return device.EndScene();
 }

@@ -122,8 +122,7 @@ void ApplyDisplaySettings(const Settings::DisplaySettings& settings)
     if (g_applied && g_applied->Equals(settings)) return;
     ProgramResizes() = true;
     ApplyWindowStyle(settings);
-    Renderer::GetRenderer().ChangeDeviceMode(static_cast<uint32_t>(settings.width),
-                                             static_cast<uint32_t>(settings.height), !settings.fullscreen);
+    Renderer::GetRenderer().ApplyDisplaySettings(settings);
     ApplyWindowStyle(settings);
     FitBorderlessWindow(settings);
     g_applied = settings;
@@ -178,7 +177,7 @@ bool InitialiseGame()
         return false;
     }
 
-    Renderer::Renderer& renderer = Renderer::GetRenderer();
+    Renderer::RenderSystem& renderer = Renderer::GetRenderer();
     GameStates& s = States();
     s.preGame = std::make_shared<States::PreGameState>(renderer);
     s.inGame = std::make_shared<States::InGameState>(renderer);

@@ -1,0 +1,1 @@
+target_link_libraries(bench_patch_download PRIVATE dkr_patching dkr_testpeers)
