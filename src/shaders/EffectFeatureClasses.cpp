@@ -28,7 +28,7 @@ struct FeatureRenderStates {
     RenderStateParameter stencilAlways{Platform::D3DRS_STENCILFUNC, Platform::D3DCMP_ALWAYS};
 };
 
-const FeatureRenderStates& RenderStates()
+const FeatureRenderStates& FeatureStates()
 {
     static const FeatureRenderStates states;
     return states;
@@ -43,7 +43,7 @@ struct SetExtras {
     int32_t order = kDefaultDrawOrder;
 };
 
-FragmentSet Make(const char* name, Fragments fragments, const SetExtras& extras = {})
+FragmentSet MakeFeatureSet(const char* name, Fragments fragments, const SetExtras& extras = {})
 {
     FragmentSet set(name);
     set.fragments.assign(fragments.begin(), fragments.end());
@@ -60,63 +60,63 @@ FragmentSet Make(const char* name, Fragments fragments, const SetExtras& extras 
 
 std::map<std::string, FragmentSet, std::less<>> BuildSets()
 {
-    const FeatureRenderStates& states = RenderStates();
+    const FeatureRenderStates& states = FeatureStates();
     std::map<std::string, FragmentSet, std::less<>> sets;
     const auto add = [&sets](FragmentSet set) {
         const std::string name = set.name;
         sets.emplace(name, std::move(set));
     };
-    add(Make("NoLighting", {}, {.flags = kFragmentSetNoLighting}));
-    add(Make("BeamGeometry", {{2, "beam_geometry"}}));
-    add(Make("LightningUV", {{2, "lightning_uv"}}));
-    add(Make("Shimmer", {{6, "colour_to_shimmer"}}, {.flags = kFragmentSetNoLighting, .blend = 9}));
-    add(Make("OmniLight", {}, {.macro = "PARTICLE"}));
-    add(Make("movetoback", {}, {.order = 2}));
-    add(Make("basic_water", {{2, "create_projected_water_coords"}, {6, "swamp_water"}},
+    add(MakeFeatureSet("NoLighting", {}, {.flags = kFragmentSetNoLighting}));
+    add(MakeFeatureSet("BeamGeometry", {{2, "beam_geometry"}}));
+    add(MakeFeatureSet("LightningUV", {{2, "lightning_uv"}}));
+    add(MakeFeatureSet("Shimmer", {{6, "colour_to_shimmer"}}, {.flags = kFragmentSetNoLighting, .blend = 9}));
+    add(MakeFeatureSet("OmniLight", {}, {.macro = "PARTICLE"}));
+    add(MakeFeatureSet("movetoback", {}, {.order = 2}));
+    add(MakeFeatureSet("basic_water", {{2, "create_projected_water_coords"}, {6, "swamp_water"}},
              {.removals = {"output_uv"}, .blend = 5, .order = 1}));
-    add(Make("fadeedges", {{9, "fade_edges"}}));
-    add(Make("elemental_water", {{2, "elemental_water_coords"}, {6, "elemental_water"}}, {.order = 1}));
-    add(Make("Expand", {{2, "expand_model"}}));
-    FragmentSet changeMat = Make("ChangeMat", {});
+    add(MakeFeatureSet("fadeedges", {{9, "fade_edges"}}));
+    add(MakeFeatureSet("elemental_water", {{2, "elemental_water_coords"}, {6, "elemental_water"}}, {.order = 1}));
+    add(MakeFeatureSet("Expand", {{2, "expand_model"}}));
+    FragmentSet changeMat = MakeFeatureSet("ChangeMat", {});
     changeMat.suppressedIds.push_back(BASIC_MATERIAL);
     add(std::move(changeMat));
-    add(Make("ForceAlpha", {}, {.blend = 5}));
-    add(Make("MultiplyTex", {{6, "multiply_texture"}}));
-    add(Make("ScreenTex", {{6, "screen_texture"}}));
-    add(Make("DarkenTex", {{6, "darken_texture"}}));
-    add(Make("atow", {}));
-    add(Make("ScaleUV", {{2, "scale_uv"}}));
-    add(Make("ScaleMoveUV", {{2, "scale_move_uv"}}));
-    add(Make("Muddle", {{4, "muddle_uv"}}));
-    add(Make("ForceAdditive", {}, {.blend = 7}));
-    add(Make("ForceMultiply", {}, {.blend = 6}));
-    add(Make("ForceAlphaTest", {}, {.blend = 3}));
-    add(Make("HeightFade", {{1, "height_fade"}, {6, "modulate_by_fade"}}));
-    add(Make("SurfaceWater", {{7, "surface_water"}}));
-    add(Make("ForceSubtractive", {}, {.blend = 8}));
-    add(Make("Flipbook", {{4, "flipbook"}}));
-    add(Make("BeamUvFix", {{1, "beam_uv_fix"}}));
-    add(Make("ambient", {{8, "add_ambient_lighting"}}));
-    add(Make("fadecenter", {{9, "fade_center"}}));
-    add(Make("fesnelfade", {{9, "fresnel_fade"}}));
-    FragmentSet alphaTestNoScaling = Make("AlphaTestNoScaling", {});
+    add(MakeFeatureSet("ForceAlpha", {}, {.blend = 5}));
+    add(MakeFeatureSet("MultiplyTex", {{6, "multiply_texture"}}));
+    add(MakeFeatureSet("ScreenTex", {{6, "screen_texture"}}));
+    add(MakeFeatureSet("DarkenTex", {{6, "darken_texture"}}));
+    add(MakeFeatureSet("atow", {}));
+    add(MakeFeatureSet("ScaleUV", {{2, "scale_uv"}}));
+    add(MakeFeatureSet("ScaleMoveUV", {{2, "scale_move_uv"}}));
+    add(MakeFeatureSet("Muddle", {{4, "muddle_uv"}}));
+    add(MakeFeatureSet("ForceAdditive", {}, {.blend = 7}));
+    add(MakeFeatureSet("ForceMultiply", {}, {.blend = 6}));
+    add(MakeFeatureSet("ForceAlphaTest", {}, {.blend = 3}));
+    add(MakeFeatureSet("HeightFade", {{1, "height_fade"}, {6, "modulate_by_fade"}}));
+    add(MakeFeatureSet("SurfaceWater", {{7, "surface_water"}}));
+    add(MakeFeatureSet("ForceSubtractive", {}, {.blend = 8}));
+    add(MakeFeatureSet("Flipbook", {{4, "flipbook"}}));
+    add(MakeFeatureSet("BeamUvFix", {{1, "beam_uv_fix"}}));
+    add(MakeFeatureSet("ambient", {{8, "add_ambient_lighting"}}));
+    add(MakeFeatureSet("fadecenter", {{9, "fade_center"}}));
+    add(MakeFeatureSet("fesnelfade", {{9, "fresnel_fade"}}));
+    FragmentSet alphaTestNoScaling = MakeFeatureSet("AlphaTestNoScaling", {});
     alphaTestNoScaling.renderStates = {&states.alphaRef128, &states.sourceBlendOne};
     add(std::move(alphaTestNoScaling));
-    add(Make("ExtraSpec", {{7, "extra_irradience_values"}}));
-    add(Make("RoofFade", {{9, "fade_roof"}}, {.blend = 5}));
-    add(Make("BloodWater", {{2, "create_projected_water_coords"}, {6, "blood_water"}},
+    add(MakeFeatureSet("ExtraSpec", {{7, "extra_irradience_values"}}));
+    add(MakeFeatureSet("RoofFade", {{9, "fade_roof"}}, {.blend = 5}));
+    add(MakeFeatureSet("BloodWater", {{2, "create_projected_water_coords"}, {6, "blood_water"}},
              {.removals = {"output_uv"}, .blend = 1, .order = 1}));
-    add(Make("NoTerrainEffects", {}, {.flags = kFragmentSetRefusesEnvironmentEffects}));
-    add(Make("NoOutline", {}, {.macro = "REMOVE_OUTLINE"}));
+    add(MakeFeatureSet("NoTerrainEffects", {}, {.flags = kFragmentSetRefusesEnvironmentEffects}));
+    add(MakeFeatureSet("NoOutline", {}, {.macro = "REMOVE_OUTLINE"}));
 
     FragmentSet outline =
-        Make("Outline", {{2, "inflate_model"}, {6, "outline_colour"}}, {.flags = kFragmentSetNoLighting, .order = 5});
+        MakeFeatureSet("Outline", {{2, "inflate_model"}, {6, "outline_colour"}}, {.flags = kFragmentSetNoLighting, .order = 5});
     for (const RenderStateParameter* state : {&states.stencilOn, &states.stencilRefOne, &states.stencilPassKeep,
                                               &states.stencilDepthFailKeep, &states.stencilNotEqual})
         outline.enterParameters.push_back({RENDER_STATE_CHANGE, state});
     outline.leaveParameters.push_back({RENDER_STATE_CHANGE, &states.stencilOff});
     add(std::move(outline));
-    FragmentSet outlined = Make("Outlined", {});
+    FragmentSet outlined = MakeFeatureSet("Outlined", {});
     for (const RenderStateParameter* state :
          {&states.stencilOn, &states.stencilPassReplace, &states.stencilDepthFailReplace, &states.stencilAlways})
         outlined.enterParameters.push_back({RENDER_STATE_CHANGE, state});
@@ -138,12 +138,12 @@ template <class Feature, auto Member> ParameterSlot& SlotOf(EffectFeature& featu
     return static_cast<Feature&>(feature).*Member;
 }
 
-ParameterDescriptor Float(ParameterSlot& (*slot)(EffectFeature&), const wchar_t* label, float minimum, float maximum)
+ParameterDescriptor FloatDescriptor(ParameterSlot& (*slot)(EffectFeature&), const wchar_t* label, float minimum, float maximum)
 {
     return {DescriptorKind::Float, slot, {label}, {minimum}, {maximum}};
 }
 
-ParameterDescriptor Texture(ParameterSlot& (*slot)(EffectFeature&)) { return {DescriptorKind::Texture, slot}; }
+ParameterDescriptor TextureDescriptor(ParameterSlot& (*slot)(EffectFeature&)) { return {DescriptorKind::Texture, slot}; }
 
 constexpr auto kFloatValue = &SlotOf<FloatFeature, &FloatFeature::value>;
 constexpr auto kVectorValue = &SlotOf<VectorFeature, &VectorFeature::value>;
@@ -156,12 +156,12 @@ constexpr auto kWaterSpecular = &SlotOf<SurfaceWaterFeature, &SurfaceWaterFeatur
 constexpr auto kWaterProperties = &SlotOf<SurfaceWaterFeature, &SurfaceWaterFeature::textureProperties>;
 constexpr auto kMaterialSlot = &SlotOf<ChangeMatFeature, &ChangeMatFeature::material>;
 
-const ParameterDescriptor kBeamWidth[] = {Float(kFloatValue, L"W", 0.1f, 150.0f)};
-const ParameterDescriptor kExpandDistance[] = {Float(kFloatValue, L"Size", -10.0f, 10.0f)};
-const ParameterDescriptor kDarkenScalar[] = {Float(kFloatValue, L"S", 0.0f, 10.0f)};
-const ParameterDescriptor kFresnelScale[] = {Float(kFloatValue, L"scale", 0.0f, 0.4f)};
-const ParameterDescriptor kExtraSpec[] = {Float(kFloatValue, L"amnt", 0.0f, 2.0f)};
-const ParameterDescriptor kTextureAndScalar[] = {Texture(kTexture), Float(kScalar, L"S", 0.0f, 5.0f)};
+const ParameterDescriptor kBeamWidth[] = {FloatDescriptor(kFloatValue, L"W", 0.1f, 150.0f)};
+const ParameterDescriptor kExpandDistance[] = {FloatDescriptor(kFloatValue, L"Size", -10.0f, 10.0f)};
+const ParameterDescriptor kDarkenScalar[] = {FloatDescriptor(kFloatValue, L"S", 0.0f, 10.0f)};
+const ParameterDescriptor kFresnelScale[] = {FloatDescriptor(kFloatValue, L"scale", 0.0f, 0.4f)};
+const ParameterDescriptor kExtraSpec[] = {FloatDescriptor(kFloatValue, L"amnt", 0.0f, 2.0f)};
+const ParameterDescriptor kTextureAndScalar[] = {TextureDescriptor(kTexture), FloatDescriptor(kScalar, L"S", 0.0f, 5.0f)};
 const ParameterDescriptor kScaleUv[] = {{DescriptorKind::Vector2, kVectorValue, {L"Us", L"Vs"}, {0, 0}, {5, 5}}};
 const ParameterDescriptor kScaleMoveUv[] = {
     {DescriptorKind::Vector4, kVectorValue, {L"Us", L"Vs", L"Um", L"Vm"}, {0, 0, -10, -10}, {10, 10, 10, 10}}};
@@ -172,10 +172,10 @@ const ParameterDescriptor kHeightFade[] = {
 const ParameterDescriptor kAmbient[] = {
     {DescriptorKind::Colour, kVectorValue, {L"red", L"green", L"blue"}, {0, 0, 0}, {1, 1, 1}}};
 const ParameterDescriptor kFlipbook[] = {
-    Float(kFlipbookCount, L"num", 2.0f, 8.0f),
-    Float(kFlipbookSpeed, L"speed", 1.0f, 30.0f)};
+    FloatDescriptor(kFlipbookCount, L"num", 2.0f, 8.0f),
+    FloatDescriptor(kFlipbookSpeed, L"speed", 1.0f, 30.0f)};
 const ParameterDescriptor kSurfaceWater[] = {
-    Texture(kWaterTexture),
+    TextureDescriptor(kWaterTexture),
     {DescriptorKind::Vector4, kWaterSpecular, {L"Wglss", L"glss", L"WExp", L"Exp"}, {0, 0, 0, 1}, {0.5f, 0.5f, 8, 8}},
     {DescriptorKind::Vector4, kWaterProperties, {L"Tx", L"Ty", L"Spd", L"Cut"}, {0, 0, 0, 0}, {0.1f, 0.1f, 2, 1}}};
 const ParameterDescriptor kChangeMat[] = {
@@ -185,7 +185,7 @@ const ParameterDescriptor kChangeMat[] = {
          return static_cast<ChangeMatFeature&>(feature).materialName;
      }}};
 
-Platform::D3DXVECTOR4 Vector(float x, float y, float z, float w)
+Platform::D3DXVECTOR4 FeatureVector(float x, float y, float z, float w)
 {
     Platform::D3DXVECTOR4 v;
     v.x = x;
@@ -195,16 +195,16 @@ Platform::D3DXVECTOR4 Vector(float x, float y, float z, float w)
     return v;
 }
 
-std::unique_ptr<EffectFeature> MakeFloat(std::string_view name, ShaderParameterId id, float value, bool perInstance,
+std::unique_ptr<EffectFeature> MakeFloatFeature(std::string_view name, ShaderParameterId id, float value, bool perInstance,
                                          std::span<const ParameterDescriptor> descriptors)
 {
     return std::make_unique<FloatFeature>(name, id, value, perInstance, descriptors);
 }
 
-std::unique_ptr<EffectFeature> MakeVector(std::string_view name, ShaderParameterId id,
+std::unique_ptr<EffectFeature> MakeVectorFeature(std::string_view name, ShaderParameterId id,
                                           std::span<const ParameterDescriptor> descriptors)
 {
-    return std::make_unique<VectorFeature>(name, id, Vector(0, 0, 0, 0), descriptors);
+    return std::make_unique<VectorFeature>(name, id, FeatureVector(0, 0, 0, 0), descriptors);
 }
 
 }  // namespace
@@ -261,8 +261,8 @@ SurfaceWaterFeature::SurfaceWaterFeature()
     : DescribedFeature("SurfaceWater", kSurfaceWater), texture(2), specular(126, SlotInstance::Vector),
       textureProperties(127, SlotInstance::Vector)
 {
-    specular.value.value = Vector(0.05f, 0.05f, 2.0f, 2.0f);
-    textureProperties.value.value = Vector(0.01f, 0.01f, 1.0f, 0.5f);
+    specular.value.value = FeatureVector(0.05f, 0.05f, 2.0f, 2.0f);
+    textureProperties.value.value = FeatureVector(0.01f, 0.01f, 1.0f, 0.5f);
     LinkSlot(texture);
     LinkSlot(specular);
     LinkSlot(textureProperties);
@@ -275,21 +275,21 @@ ChangeMatFeature::ChangeMatFeature() : DescribedFeature("ChangeMat", kChangeMat)
 
 std::unique_ptr<EffectFeature> MakeEffectFeature(std::string_view name)
 {
-    if (name == "BeamGeometry") return MakeFloat(name, 116, 25.0f, true, kBeamWidth);
-    if (name == "Expand") return MakeFloat(name, 117, 0.0f, true, kExpandDistance);
+    if (name == "BeamGeometry") return MakeFloatFeature(name, 116, 25.0f, true, kBeamWidth);
+    if (name == "Expand") return MakeFloatFeature(name, 117, 0.0f, true, kExpandDistance);
     if (name == "ChangeMat") return std::make_unique<ChangeMatFeature>();
     if (name == "MultiplyTex") return std::make_unique<TextureScalarFeature>(name, 118, 119, kTextureAndScalar);
     if (name == "ScreenTex") return std::make_unique<TextureScalarFeature>(name, 120, 121, kTextureAndScalar);
-    if (name == "DarkenTex") return MakeFloat(name, 122, 1.0f, true, kDarkenScalar);
-    if (name == "ScaleUV") return MakeVector(name, 123, kScaleUv);
-    if (name == "ScaleMoveUV") return MakeVector(name, 123, kScaleMoveUv);
-    if (name == "Muddle") return MakeVector(name, 124, kMuddle);
-    if (name == "HeightFade") return MakeVector(name, 125, kHeightFade);
+    if (name == "DarkenTex") return MakeFloatFeature(name, 122, 1.0f, true, kDarkenScalar);
+    if (name == "ScaleUV") return MakeVectorFeature(name, 123, kScaleUv);
+    if (name == "ScaleMoveUV") return MakeVectorFeature(name, 123, kScaleMoveUv);
+    if (name == "Muddle") return MakeVectorFeature(name, 124, kMuddle);
+    if (name == "HeightFade") return MakeVectorFeature(name, 125, kHeightFade);
     if (name == "SurfaceWater") return std::make_unique<SurfaceWaterFeature>();
     if (name == "Flipbook") return std::make_unique<FlipbookFeature>();
-    if (name == "ambient") return MakeVector(name, 139, kAmbient);
-    if (name == "fesnelfade") return MakeFloat(name, 140, 0.03f, true, kFresnelScale);
-    if (name == "ExtraSpec") return MakeFloat(name, 142, 0.0f, true, kExtraSpec);
+    if (name == "ambient") return MakeVectorFeature(name, 139, kAmbient);
+    if (name == "fesnelfade") return MakeFloatFeature(name, 140, 0.03f, true, kFresnelScale);
+    if (name == "ExtraSpec") return MakeFloatFeature(name, 142, 0.0f, true, kExtraSpec);
     if (name == "RoofFade") {
         auto feature = std::make_unique<FloatFeature>(name, 143, 1.0f, false, std::span<const ParameterDescriptor>());
         feature->MarkRoof();
@@ -302,7 +302,7 @@ std::unique_ptr<EffectFeature> MakeEffectFeature(std::string_view name)
 
 std::unique_ptr<VectorFeature> MakeOutlineFeature()
 {
-    return std::make_unique<VectorFeature>("Outline", 104, Vector(0, 0, 0, 0), std::span<const ParameterDescriptor>());
+    return std::make_unique<VectorFeature>("Outline", 104, FeatureVector(0, 0, 0, 0), std::span<const ParameterDescriptor>());
 }
 
 std::unique_ptr<EffectFeature> MakeOutlinedFeature()

@@ -26,9 +26,9 @@ std::string ReadQuotedName(std::istream& in, const char* what)
 }
 
 // Paths are plain ASCII in content; other characters widen and narrow byte by byte.
-std::wstring Widen(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring WidenPath(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::string Narrow(const std::wstring& text)
+std::string NarrowPath(const std::wstring& text)
 {
     std::string narrow;
     narrow.reserve(text.size());
@@ -40,7 +40,7 @@ constexpr float Platform::D3DXVECTOR4::*kComponents[] = {&Platform::D3DXVECTOR4:
                                                          &Platform::D3DXVECTOR4::z, &Platform::D3DXVECTOR4::w};
 
 // Component i of the float or vector the slot holds.
-float& Component(ParameterSlot& slot, DescriptorKind kind, int i)
+float& ValueComponent(ParameterSlot& slot, DescriptorKind kind, int i)
 {
     if (kind == DescriptorKind::Float) return static_cast<EmbeddedSlot<FloatParameter>&>(slot).value.value;
     return static_cast<EmbeddedSlot<VectorParameter>&>(slot).value.value.*kComponents[i];
@@ -66,19 +66,19 @@ void ParameterDescriptor::Read(EffectFeature& feature, std::istream& in) const
         const std::string name = ReadQuotedName(in, "texture");
         auto& texture = static_cast<EmbeddedSlot<TextureParameter>&>(target).value.texture;
         // An empty name leaves the parameter without a texture, as a new one is.
-        texture = name.empty() ? Resource::Handle<Resource::TextureResource>() : EffectFeatureTexture(Widen(name));
+        texture = name.empty() ? Resource::Handle<Resource::TextureResource>() : EffectFeatureTexture(WidenPath(name));
         return;
     }
     if (kind == DescriptorKind::Material) {
         const std::string name = ReadQuotedName(in, "material");
-        if (!name.empty()) material(feature) = Widen(name);
+        if (!name.empty()) material(feature) = WidenPath(name);
         return;
     }
     const int count = ValueCount();
     float values[4] = {};
     for (int i = 0; i < count; ++i) in >> values[i];
     if (in.fail()) throw std::runtime_error("Failed to read float draw data");
-    for (int i = 0; i < count; ++i) Component(target, kind, i) = values[i];
+    for (int i = 0; i < count; ++i) ValueComponent(target, kind, i) = values[i];
 }
 
 void ParameterDescriptor::Write(EffectFeature& feature, std::ostream& out) const
@@ -86,14 +86,14 @@ void ParameterDescriptor::Write(EffectFeature& feature, std::ostream& out) const
     ParameterSlot& target = Slot(feature);
     if (kind == DescriptorKind::Texture) {
         const auto& texture = static_cast<EmbeddedSlot<TextureParameter>&>(target).value.texture;
-        out << '\'' << (texture ? Narrow(texture->Path()) : std::string()) << "' ";
+        out << '\'' << (texture ? NarrowPath(texture->Path()) : std::string()) << "' ";
         return;
     }
     if (kind == DescriptorKind::Material) {
-        out << '\'' << Narrow(material(feature)) << "' ";
+        out << '\'' << NarrowPath(material(feature)) << "' ";
         return;
     }
-    for (int i = 0; i < ValueCount(); ++i) out << Component(target, kind, i) << ' ';
+    for (int i = 0; i < ValueCount(); ++i) out << ValueComponent(target, kind, i) << ' ';
 }
 
 void ReadEffectFeatureParameters(EffectFeature& feature, std::string_view text)

@@ -188,9 +188,9 @@ void Delete(std::wstring_view key)
 
 }  // namespace ShaderDiskCache
 
-CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables& tables, const std::string& entry,
-                                     const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
-                                     const std::string& profile)
+Platform::ComPtr<Platform::ID3DXBuffer> CompileShader(const FragmentTables& tables, const std::string& entry,
+                                                      const std::vector<std::string>& fragmentNames,
+                                                      const ShaderMacroTable& macros, const std::string& profile)
 {
     const std::string text = GenerateHlsl(fragmentNames, tables, entry);
     std::vector<Platform::D3DXMACRO> defines;
@@ -199,26 +199,33 @@ CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables
     }
     defines.push_back({nullptr, nullptr});
 
-    CompiledShader shader;
+    Platform::ComPtr<Platform::ID3DXBuffer> code;
     Platform::ComPtr<Platform::ID3DXBuffer> errors;
     const Platform::HRESULT result = Platform::D3DXCompileShader(text.data(), static_cast<uint32_t>(text.size()), defines.data(),
                                                        nullptr, entry.c_str(), profile.c_str(), kShaderCompileFlags,
-                                                       shader.code.Receive(), errors.Receive(), nullptr);
+                                                       code.Receive(), errors.Receive(), nullptr);
     if (errors) {
         const std::span<const uint8_t> bytes = errors->Bytes();
         const std::string message(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
         throw ShaderCompileError(entry + ": " + message);
     }
-    if (!Platform::Failed(result) && shader.code) {
-        File::CreateDirectories(L"ShaderCache/" + std::wstring(key.substr(0, 2)));
-        Platform::ReplaceFile(ShaderDiskCache::EntryPath(key), shader.code->Bytes());
-        if (Platform::Failed(Platform::D3DXGetShaderConstantTableEx(
-                shader.code->Bytes(), Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE, shader.table.Receive()))) {
-            throw ShaderCompileError("Error constructing shader constant table from shader " + entry);
-        }
-        return shader;
+    if (Platform::Failed(result) || !code) throw ShaderCompileError("Unknown error compiling shader");
+    return code;
+}
+
+CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables& tables, const std::string& entry,
+                                     const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
+                                     const std::string& profile)
+{
+    CompiledShader shader;
+    shader.code = CompileShader(tables, entry, fragmentNames, macros, profile);
+    File::CreateDirectories(L"ShaderCache/" + std::wstring(key.substr(0, 2)));
+    Platform::ReplaceFile(ShaderDiskCache::EntryPath(key), shader.code->Bytes());
+    if (Platform::Failed(Platform::D3DXGetShaderConstantTableEx(
+            shader.code->Bytes(), Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE, shader.table.Receive()))) {
+        throw ShaderCompileError("Error constructing shader constant table from shader " + entry);
     }
-    throw ShaderCompileError("Unknown error compiling shader");
+    return shader;
 }
 
 void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, const std::string& entry,

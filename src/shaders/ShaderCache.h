@@ -104,6 +104,12 @@ void Delete(std::wstring_view key);
 
 }  // namespace ShaderDiskCache
 
+// Writes the HLSL and compiles it. Throws ShaderCompileError: entry + ": " + the
+// compiler's messages, or "Unknown error compiling shader".
+Platform::ComPtr<Platform::ID3DXBuffer> CompileShader(const FragmentTables& tables, const std::string& entry,
+                                                      const std::vector<std::string>& fragmentNames,
+                                                      const ShaderMacroTable& macros, const std::string& profile);
+
 // Writes the HLSL, compiles it and writes the code to the disk cache (failures to
 // write are ignored). Throws ShaderCompileError: entry + ": " + the compiler's
 // messages, "Error constructing shader constant table from shader " + entry, or

@@ -1,11 +1,20 @@
-// The sample fragment files: they load, and the programs the renderer composes from
-// them compile for every profile.
+// The shader content: the fragment files load, the programs the renderer composes from
+// them compile for every profile, their parameters carry the renderer's names, and the
+// committed cache table holds them.
 #include <gtest/gtest.h>
 
 #include "ShaderFixtures.h"
 #include "platform/gfx/ShaderCompiler.h"
+#include "renderer/ShaderParameter.h"
 #include "shaders/HlslWriter.h"
+#include "shaders/ShaderCache.h"
 #include "shaders/ShaderFragments.h"
+#include "shaders/StaticPrograms.h"
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <regex>
 
 namespace Renderer {
 namespace {
@@ -87,6 +96,124 @@ TEST(SampleShaderContent, EveryComposedProgramCompilesForBothShaderModels)
                 << hlsl;
         }
     }
+}
+
+// The content folder's fragment files, read into a shader system.
+void LoadContent(ShaderSystem& system)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
+    LoadFragmentFiles(system);
+    std::filesystem::current_path(previous);
+}
+
+TEST(SampleShaderContent, EveryStaticSetBlendAndShadowTypeCompilesForBothShaderModels)
+{
+    ShaderSystem system;
+    LoadContent(system);
+    for (bool shaderModel3 : {true, false}) {
+        const std::vector<StaticProgramShader> shaders = StaticProgramShaders(system, shaderModel3);
+        EXPECT_GT(shaders.size(), 1000u);
+        std::string failures;
+        for (const StaticProgramShader& shader : shaders) {
+            try {
+                CompileShader(system, shader.entry, shader.fragments, shader.macros, shader.profile);
+            } catch (const std::exception& error) {
+                const std::string what = error.what();
+                failures += shader.entry + " " + shader.profile + ": " + what.substr(0, what.find('\n')) + "\n";
+            }
+        }
+        EXPECT_EQ(failures, "") << (shaderModel3 ? "SM3" : "SM2");
+    }
+}
+
+// A uniform or sampler whose name is not a parameter name keeps its handle null and
+// its parameter silently does nothing.
+TEST(SampleShaderContent, EveryUniformAndSamplerIsNamedAfterAParameter)
+{
+    ShaderSystem system;
+    LoadContent(system);
+    const auto names = ShaderParameterNames();
+    const std::regex declaration(R"(^\s*(?:float|float[234]|float[34]x[34]|bool|sampler2D|samplerCUBE)\s+(\w+)\s*(?:\[[^\]]*\])?\s*;)");
+    std::istringstream prologue(system.prologue);
+    int declared = 0;
+    for (std::string line; std::getline(prologue, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, declaration)) continue;
+        ++declared;
+        EXPECT_NE(std::find(names.begin(), names.end(), match[1].str()), names.end()) << line;
+    }
+    EXPECT_GT(declared, 80);
+}
+
+// A warm start: with the committed table and an empty disk cache, the static programs'
+// shaders are found at once except those left out of the table for their size; after
+// a fragment file changes, the shaders that use its fragments miss and no others change.
+TEST(SampleShaderContent, AWarmStartCompilesOnlyWhatTheTableLeftOutOrWhatChanged)
+{
+    const std::filesystem::path content = TestSupport::SourceDir() / "content" / "files";
+    ShaderFixtures::WorkFolder folder;
+    std::filesystem::copy(content / "Shaders", folder.Path() / "Shaders", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "ShaderCache.dat", folder.Path() / "ShaderCache.dat");
+
+    struct Request {
+        StaticProgramShader shader;
+        bool hit;
+    };
+    // Every shader by entry, profile and macros (the same in both runs), with whether it hit.
+    const auto requests = []() {
+        ShaderSystem system;
+        LoadShaderFragmentFiles(system);
+        std::map<std::string, Request> made;
+        size_t misses = 0;
+        for (bool shaderModel3 : {true, false})
+            for (const StaticProgramShader& shader : StaticProgramShaders(system, shaderModel3)) {
+                bool hit = false;
+                GetOrCompileShader(shader.macros, system, shader.entry, shader.fragments, shader.profile,
+                                   [&hit](std::span<const uint8_t>, Platform::ID3DXConstantTable*) { hit = true; });
+                misses += hit ? 0 : 1;
+                std::string id = shader.entry + " " + shader.profile;
+                for (const auto& [name, value] : shader.macros) id += " " + name;
+                made.emplace(id, Request{shader, hit});
+            }
+        // Each miss became one compile job; none was answered from the table.
+        EXPECT_EQ(system.queue.PendingJobs(), misses);
+        system.queue.Shutdown();
+        return made;
+    };
+
+    const auto warm = requests();
+    size_t hits = 0, checked = 0;
+    ShaderSystem tables;
+    LoadFragmentFiles(tables);
+    for (const auto& [id, request] : warm) {
+        hits += request.hit ? 1 : 0;
+        // A sample of the misses: each is too large for the table.
+        if (!request.hit && checked++ < 12) {
+            const StaticProgramShader& s = request.shader;
+            EXPECT_GT(CompileShader(tables, s.entry, s.fragments, s.macros, s.profile)->Bytes().size(),
+                      ShaderCacheFile::kMaxCodeSize)
+                << id;
+        }
+    }
+    EXPECT_GT(hits, 100u);
+
+    // A stale table: the file of the shadow fragments changed.
+    std::ofstream(folder.Path() / "Shaders" / "Renderer" / "Shadows.ffx", std::ios::app | std::ios::binary)
+        .write("\n\0", 2);
+    const auto stale = requests();
+    ASSERT_EQ(stale.size(), warm.size());
+    size_t hitsLost = 0;
+    for (const auto& [id, request] : stale) {
+        const auto& fragments = request.shader.fragments;
+        const bool edited = std::any_of(fragments.begin(), fragments.end(), [](const std::string& name) {
+            return name == "shadow_map_projection" || name == "shadow_map_output";
+        });
+        const bool hitBefore = warm.at(id).hit;
+        EXPECT_EQ(request.hit, hitBefore && !edited) << id;
+        hitsLost += edited && hitBefore ? 1 : 0;
+    }
+    EXPECT_GT(hitsLost, 0u);
 }
 
 }  // namespace
