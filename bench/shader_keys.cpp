@@ -100,12 +100,16 @@ struct SampleProgram {
 
 // The lit and shadow programs of a textured mesh with lighting on.
 const SampleProgram kSamplePrograms[] = {
-    {{"static_input", "projection", "vectors_to_pixel_shader"}, "vs_3_0"},
-    {{"texture_sample", "normal_to_world", "get_irradience_values", "calculate_reflection_vector", "begin_lighting",
-      "add_diffuse_irradience_cube", "add_specular_irradience_cube", "end_lighting", "fog", "output"},
+    {{"input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world", "create_binormal",
+      "output_uv", "projection", "vectors_to_pixel_shader"},
+     "vs_3_0"},
+    {{"input_uv1", "basic_texture", "get_normal_gloss", "normal_to_world", "get_irradience_values",
+      "calculate_reflection_vector", "begin_lighting", "add_diffuse_irradience_cube", "add_specular_irradience_cube", "end_lighting", "fog", "output"},
      "ps_3_0"},
-    {{"static_input", "shadow_map_projection"}, "vs_3_0"},
-    {{"shadow_map_output"}, "ps_3_0"},
+    {{"input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world", "create_binormal",
+      "shadow_map_projection", "output_uv"},
+     "vs_3_0"},
+    {{"input_uv1", "shadow_map_output"}, "ps_3_0"},
 };
 
 Renderer::FragmentTables& SampleTables()

@@ -134,7 +134,18 @@ constexpr uint32_t D3DBLEND_SRCALPHA = 5;
 constexpr uint32_t D3DBLEND_INVSRCALPHA = 6;
 constexpr uint32_t D3DBLENDOP_ADD = 1;
 constexpr uint32_t D3DBLENDOP_REVSUBTRACT = 3;
+constexpr uint32_t D3DCMP_NOTEQUAL = 6;
 constexpr uint32_t D3DCMP_GREATEREQUAL = 7;
+constexpr uint32_t D3DCMP_ALWAYS = 8;
+// Stencil states and operations.
+constexpr uint32_t D3DRS_STENCILENABLE = 52;
+constexpr uint32_t D3DRS_STENCILFAIL = 53;
+constexpr uint32_t D3DRS_STENCILZFAIL = 54;
+constexpr uint32_t D3DRS_STENCILPASS = 55;
+constexpr uint32_t D3DRS_STENCILFUNC = 56;
+constexpr uint32_t D3DRS_STENCILREF = 57;
+constexpr uint32_t D3DSTENCILOP_KEEP = 1;
+constexpr uint32_t D3DSTENCILOP_REPLACE = 3;
 // Cull modes and the depth bias (a float whose bits are the value).
 constexpr uint32_t D3DRS_DEPTHBIAS = 195;
 constexpr uint32_t D3DCULL_NONE = 1;

@@ -1,7 +1,7 @@
 // The effect feature registry.
 #include "shaders/EffectFeatureRegistry.h"
 
-#include "Resource/Exception.h"
+#include "shaders/EffectFeatureClasses.h"
 
 namespace Renderer {
 
@@ -9,14 +9,8 @@ EffectFeatureRegistry BuildEffectFeatureRegistry()
 {
     EffectFeatureRegistry registry;
     for (std::string_view name : kEffectFeatureNames) {
-        // Until the feature classes exist a registered name cannot make its feature;
-        // saying so keeps content that names one from passing for content whose
-        // feature is missing.
-        registry.emplace(name, [name]() -> std::unique_ptr<EffectFeature> {
-            Resource::Exception error;
-            error << "Effect feature " << std::string(name).c_str() << " is not available yet";
-            throw error;
-        });
+        const FragmentSet* set = EffectFeatureSet(name);
+        registry.emplace(set->name, [name]() { return MakeEffectFeature(name); });
     }
     return registry;
 }

@@ -28,8 +28,7 @@ inline constexpr std::array<std::string_view, 36> kEffectFeatureNames = {
     "ForceSubtractive", "Flipbook",     "BeamUvFix",        "ambient",       "fadecenter",      "fesnelfade",
     "AlphaTestNoScaling", "ExtraSpec",  "RoofFade",         "BloodWater",    "NoTerrainEffects", "NoOutline"};
 
-// Inserts the 36 entries. The feature classes are not built yet: each factory throws
-// Resource::Exception naming its feature until its class arrives.
+// Inserts the 36 entries, each under its class's set name.
 EffectFeatureRegistry BuildEffectFeatureRegistry();
 // The process's registry, built on first use (main thread only).
 const EffectFeatureRegistry& GetEffectFeatureRegistry();

@@ -52,6 +52,7 @@ ShaderCacheFile::ShaderCacheFile(std::vector<uint8_t> bytes, const std::wstring&
     Platform::ByteReader in(bytes_, where);
     if (in.I32() != kCacheVersion) throw std::runtime_error("Bad header version for ShaderCache");
     const int32_t count = in.I32();
+    statedCount_ = count;
     // A negative count, or records that do not fit, leave nothing to find.
     if (count > 0 && uint64_t(count) * kRecordSize <= in.Remaining()) {
         count_ = static_cast<uint32_t>(count);
@@ -74,6 +75,23 @@ std::optional<std::span<const uint8_t>> ShaderCacheFile::Find(std::wstring_view 
     if (low == count_) return std::nullopt;
     const uint8_t* record = records + size_t(low) * kRecordSize;
     if (std::memcmp(record, wanted.data(), kKeyBytes) != 0) return std::nullopt;
+    return Decode(record);
+}
+
+std::string ShaderCacheFile::KeyAt(uint32_t index) const
+{
+    const uint8_t* record = bytes_.data() + 8 + size_t(index) * kRecordSize;
+    return Platform::HexFromBytes(std::span<const uint8_t>(record, kKeyBytes));
+}
+
+std::optional<std::span<const uint8_t>> ShaderCacheFile::DecodeAt(uint32_t index)
+{
+    if (index >= count_) return std::nullopt;
+    return Decode(bytes_.data() + 8 + size_t(index) * kRecordSize);
+}
+
+std::optional<std::span<const uint8_t>> ShaderCacheFile::Decode(const uint8_t* record)
+{
     const uint32_t offset = Platform::DecodeBytes<uint32_t>(record + 32, Platform::ByteOrder::Little);
     const uint16_t size = Platform::DecodeBytes<uint16_t>(record + 36, Platform::ByteOrder::Little);
     const size_t dataSize = bytes_.size() - dataStart_;
@@ -170,9 +188,9 @@ void Delete(std::wstring_view key)
 
 }  // namespace ShaderDiskCache
 
-CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables& tables, const std::string& entry,
-                                     const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
-                                     const std::string& profile)
+Platform::ComPtr<Platform::ID3DXBuffer> CompileShader(const FragmentTables& tables, const std::string& entry,
+                                                      const std::vector<std::string>& fragmentNames,
+                                                      const ShaderMacroTable& macros, const std::string& profile)
 {
     const std::string text = GenerateHlsl(fragmentNames, tables, entry);
     std::vector<Platform::D3DXMACRO> defines;
@@ -181,26 +199,33 @@ CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables
     }
     defines.push_back({nullptr, nullptr});
 
-    CompiledShader shader;
+    Platform::ComPtr<Platform::ID3DXBuffer> code;
     Platform::ComPtr<Platform::ID3DXBuffer> errors;
     const Platform::HRESULT result = Platform::D3DXCompileShader(text.data(), static_cast<uint32_t>(text.size()), defines.data(),
                                                        nullptr, entry.c_str(), profile.c_str(), kShaderCompileFlags,
-                                                       shader.code.Receive(), errors.Receive(), nullptr);
+                                                       code.Receive(), errors.Receive(), nullptr);
     if (errors) {
         const std::span<const uint8_t> bytes = errors->Bytes();
         const std::string message(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t{0}));
         throw ShaderCompileError(entry + ": " + message);
     }
-    if (!Platform::Failed(result) && shader.code) {
-        File::CreateDirectories(L"ShaderCache/" + std::wstring(key.substr(0, 2)));
-        Platform::ReplaceFile(ShaderDiskCache::EntryPath(key), shader.code->Bytes());
-        if (Platform::Failed(Platform::D3DXGetShaderConstantTableEx(
-                shader.code->Bytes(), Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE, shader.table.Receive()))) {
-            throw ShaderCompileError("Error constructing shader constant table from shader " + entry);
-        }
-        return shader;
+    if (Platform::Failed(result) || !code) throw ShaderCompileError("Unknown error compiling shader");
+    return code;
+}
+
+CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables& tables, const std::string& entry,
+                                     const std::vector<std::string>& fragmentNames, const ShaderMacroTable& macros,
+                                     const std::string& profile)
+{
+    CompiledShader shader;
+    shader.code = CompileShader(tables, entry, fragmentNames, macros, profile);
+    File::CreateDirectories(L"ShaderCache/" + std::wstring(key.substr(0, 2)));
+    Platform::ReplaceFile(ShaderDiskCache::EntryPath(key), shader.code->Bytes());
+    if (Platform::Failed(Platform::D3DXGetShaderConstantTableEx(
+            shader.code->Bytes(), Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE, shader.table.Receive()))) {
+        throw ShaderCompileError("Error constructing shader constant table from shader " + entry);
     }
-    throw ShaderCompileError("Unknown error compiling shader");
+    return shader;
 }
 
 void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, const std::string& entry,

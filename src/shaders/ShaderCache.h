@@ -66,10 +66,19 @@ public:
 
     // The records the table searches (0 for a damaged table).
     uint32_t Count() const { return count_; }
+    // The count the header states, which a damaged table does not search.
+    int32_t StatedCount() const { return statedCount_; }
+    // Record `index` (below Count()): its key as 64 lower-case hexadecimal digits, and
+    // its code decoded as Find decodes it.
+    std::string KeyAt(uint32_t index) const;
+    std::optional<std::span<const uint8_t>> DecodeAt(uint32_t index);
 
 private:
     std::vector<uint8_t> bytes_;
+    std::optional<std::span<const uint8_t>> Decode(const uint8_t* record);
+
     uint32_t count_ = 0;
+    int32_t statedCount_ = 0;
     size_t dataStart_ = 8;
     std::array<uint8_t, kMaxCodeSize> decoded_{};
 };
@@ -94,6 +103,12 @@ CompiledShader Load(std::wstring_view key);
 void Delete(std::wstring_view key);
 
 }  // namespace ShaderDiskCache
+
+// Writes the HLSL and compiles it. Throws ShaderCompileError: entry + ": " + the
+// compiler's messages, or "Unknown error compiling shader".
+Platform::ComPtr<Platform::ID3DXBuffer> CompileShader(const FragmentTables& tables, const std::string& entry,
+                                                      const std::vector<std::string>& fragmentNames,
+                                                      const ShaderMacroTable& macros, const std::string& profile);
 
 // Writes the HLSL, compiles it and writes the code to the disk cache (failures to
 // write are ignored). Throws ShaderCompileError: entry + ": " + the compiler's

@@ -5,8 +5,13 @@
 #include "app/Sha256.h"
 #include "platform/Text.h"
 #include "shaders/HlslWriter.h"
+#include "shaders/FragmentSet.h"
 #include "shaders/ShaderCache.h"
 #include "shaders/ShaderKey.h"
+
+#include <cstdio>
+#include <map>
+#include <sstream>
 
 namespace Renderer {
 namespace {
@@ -86,6 +91,81 @@ TEST(Dkrshader, CacheFindReportsHitsMissesAndBadFiles)
     EXPECT_EQ(bad.out, "error Bad header version for ShaderCache\n");
 }
 
+TEST(Dkrshader, CacheCheckDecodesEveryRecordOrNamesTheFault)
+{
+    ShaderFixtures::WorkFolder folder;
+    std::map<Utility::Sha256Digest, std::vector<uint8_t>> codes;
+    for (uint8_t i = 0; i < 3; ++i) codes[Utility::Sha256(&i, 1)] = std::vector<uint8_t>(300 + i * 100, i);
+    const std::vector<uint8_t> good = BuildShaderCacheFile(codes);
+    constexpr size_t kRecords = 8, kRecord = ShaderCacheFile::kRecordSize;
+
+    std::vector<uint8_t> wrongSize = good;
+    wrongSize[kRecords + 36] = 0x40;  // the first record states 8000 bytes, more than the data area holds
+    wrongSize[kRecords + 37] = 0x1F;
+    std::vector<uint8_t> swapped = good;
+    std::swap_ranges(swapped.begin() + kRecords, swapped.begin() + kRecords + kRecord,
+                     swapped.begin() + kRecords + kRecord);
+    std::vector<uint8_t> overlong = good;
+    overlong[4] = 200;  // more records than the file holds
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"good", good, 0, "ok 3\n"},
+        {"empty", BuildShaderCacheFile({}), 0, "ok 0\n"},
+        {"size", wrongSize, 1, "bad record 0 does not decode\n"},
+        {"order", swapped, 1, "bad record 1 is out of order\n"},
+        {"count", overlong, 1, "bad records pass the end of the file\n"},
+        {"version", {3, 0, 0, 0, 0, 0, 0, 0}, 1, "bad Bad header version for ShaderCache\n"},
+    };
+    for (const Case& c : cases) {
+        const auto path = folder.Path() / (std::string(c.name) + ".dat");
+        TestSupport::WriteFileBytes(path, c.bytes);
+        const Result r = Dkrshader({"cache", "check", path.string()});
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+    }
+}
+
+TEST(Dkrshader, FeaturesListTheRegistryAndFeatureRewritesParameterText)
+{
+    const Result list = Dkrshader({"features"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> lines;
+    std::istringstream in(list.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 36u);
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "feature NoLighting 0x%08X 1 - 4", FragmentSet("NoLighting").hash);
+    EXPECT_EQ(lines[0], expected);
+    std::snprintf(expected, sizeof expected, "feature movetoback 0x%08X 0 - 2", FragmentSet("movetoback").hash);
+    EXPECT_EQ(lines[5], expected);
+    std::snprintf(expected, sizeof expected, "feature BloodWater 0x%08X 0 1 1", FragmentSet("BloodWater").hash);
+    EXPECT_EQ(lines[33], expected);
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* out;
+    };
+    const Case cases[] = {
+        {{"feature", "Flipbook", "8 1.50 junk"}, 0, "8 1.5 \n"},
+        {{"feature", "MultiplyTex", "'a b.dds' 3"}, 0, "'a b.dds' 3 \n"},
+        {{"feature", "NoLighting", ""}, 0, "\n"},
+        {{"feature", "Expand", "x"}, 1, "error Failed to read float draw data\n"},
+        {{"feature", "ChangeMat", "m.mat"}, 1, "error Expected single quote at start of material name string.\n"},
+        {{"feature", "nolighting", ""}, 1, "error no effect feature named nolighting\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = Dkrshader(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1];
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+    }
+}
+
 TEST(Dkrshader, ContentErrorsExitOneAndBadUsageTwo)
 {
     ShaderFixtures::WorkFolder folder;
@@ -108,7 +188,10 @@ TEST(Dkrshader, ContentErrorsExitOneAndBadUsageTwo)
                                                {"key", folder.Path().string(), "vs_3_0", "--macro"},
                                                {"cache", "find", "x"},
                                                {"hlsl", folder.Path().string(), "p"},
-                                               {"compile"}}) {
+                                               {"compile"},
+                                               {"features", "x"},
+                                               {"cache", "check"},
+                                               {"feature", "Expand"}}) {
         const Result r = Dkrshader(args);
         EXPECT_EQ(r.status, 2) << args.size();
         EXPECT_NE(r.err.find("usage: dkrshader"), std::string::npos);

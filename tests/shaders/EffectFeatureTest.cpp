@@ -2,7 +2,6 @@
 // the registry of names.
 #include <gtest/gtest.h>
 
-#include "Resource/Exception.h"
 #include "renderer/DrawCall.h"
 #include "shaders/EffectFeatureRegistry.h"
 
@@ -91,17 +90,6 @@ TEST(EffectFeatureRegistry, HoldsTheThirtySixNamesExactly)
     EXPECT_EQ(&registry, &GetEffectFeatureRegistry());
     EXPECT_EQ(registry.size(), 36u);
     EXPECT_EQ(std::set<std::string_view>(kEffectFeatureNames.begin(), kEffectFeatureNames.end()).size(), 36u);
-    // Until the classes arrive every registered name says its feature is missing.
-    for (std::string_view name : kEffectFeatureNames) {
-        SCOPED_TRACE(std::string(name));
-        try {
-            FindEffectFeature(registry, name);
-            ADD_FAILURE() << "a feature class that is not built made a feature";
-        } catch (const Resource::Exception& error) {
-            EXPECT_NE(std::string(error.what()).find(std::string(name) + " is not available"), std::string::npos)
-                << error.what();
-        }
-    }
     // Sets that exist but are not registered, and names that differ only in case or
     // by a blank, make nothing.
     for (const char* name : {"Outline", "Outlined", "AlphaTestShadow", "", "nolighting", "NoLighting ", "Fesnelfade"})

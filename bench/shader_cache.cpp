@@ -1,0 +1,103 @@
+// A warm start's shader lookups through the cache table against a hash map of the same
+// codes already decoded (goal: at most twice its time), and the cold compile of the
+// static mesh set's programs (p50 reported).
+#include "BenchRatio.h"
+#include "shaders/ShaderCache.h"
+#include "shaders/ShaderFragments.h"
+#include "shaders/StaticPrograms.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+
+namespace {
+
+using namespace Renderer;
+
+struct WarmStart {
+    WarmStart()
+    {
+        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content" / "files");
+        LoadShaderFragmentFiles(system);
+        // The shaders the table holds: a warm start finds them without compiling.
+        for (bool shaderModel3 : {true, false})
+            for (StaticProgramShader& shader : StaticProgramShaders(system, shaderModel3))
+                if (const auto code = system.cacheTable->Find(shader.key)) {
+                    decoded.emplace(shader.key, std::vector<uint8_t>(code->begin(), code->end()));
+                    held.push_back(std::move(shader));
+                }
+    }
+    ShaderSystem system;
+    std::vector<StaticProgramShader> held;
+    std::unordered_map<std::wstring, std::vector<uint8_t>> decoded;
+};
+
+WarmStart& Warm()
+{
+    static WarmStart warm;
+    return warm;
+}
+
+void CacheTableLookups(benchmark::State& state)
+{
+    WarmStart& warm = Warm();
+    size_t bytes = 0;
+    for (auto _ : state)
+        for (const StaticProgramShader& s : warm.held)
+            GetOrCompileShader(s.macros, warm.system, s.entry, s.fragments, s.profile,
+                               [&bytes](std::span<const uint8_t> code, Platform::ID3DXConstantTable*) {
+                                   bytes += code.size();
+                               });
+    benchmark::DoNotOptimize(bytes);
+    state.counters["shaders"] = double(warm.held.size());
+}
+BENCHMARK(CacheTableLookups)->Unit(benchmark::kMillisecond);
+
+// The same keys computed, then the decoded code found in a hash map and its constant
+// table read.
+void DecodedMapLookups(benchmark::State& state)
+{
+    WarmStart& warm = Warm();
+    size_t bytes = 0;
+    for (auto _ : state)
+        for (const StaticProgramShader& s : warm.held) {
+            const auto found = warm.decoded.find(ComputeShaderKey(warm.system, s.fragments, s.macros, s.profile));
+            Platform::ComPtr<Platform::ID3DXConstantTable> table;
+            Platform::D3DXGetShaderConstantTableEx(found->second, Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE,
+                                                   table.Receive());
+            bytes += found->second.size();
+        }
+    benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(DecodedMapLookups)->Unit(benchmark::kMillisecond);
+
+// The lit and shadow shaders of the static mesh set, compiled from their fragments.
+void ColdCompile()
+{
+    WarmStart& warm = Warm();
+    std::vector<StaticProgramShader> fixed;
+    for (const StaticProgramShader& s : StaticProgramShaders(warm.system, true))
+        if (s.program.starts_with("fixed_")) fixed.push_back(s);
+    std::vector<double> times;
+    for (int run = 0; run < 5; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        for (const StaticProgramShader& s : fixed) CompileShader(warm.system, s.entry, s.fragments, s.macros, s.profile);
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("Cold compile of the fixed set's %zu shaders: p50 %.1f ms\n", fixed.size(), times[times.size() / 2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    const bool met = Bench::CompareRuns(reporter, "CacheTableLookups", "DecodedMapLookups",
+                                        "Warm-start lookups through the cache table", 2.0);
+    ColdCompile();
+    return met ? 0 : 1;
+}

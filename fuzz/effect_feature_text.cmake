@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_effect_feature_text PRIVATE dkr_renderer)

@@ -1,0 +1,143 @@
+// Effect feature parameter text: reading it into features, writing it back, and the
+// errors of malformed text.
+#include <gtest/gtest.h>
+
+#include "shaders/EffectFeatureClasses.h"
+#include "shaders/EffectFeatureRegistry.h"
+
+#include <stdexcept>
+
+namespace Renderer {
+namespace {
+
+std::unique_ptr<EffectFeature> Make(const char* name)
+{
+    auto feature = FindEffectFeature(GetEffectFeatureRegistry(), name);
+    EXPECT_NE(feature, nullptr) << name;
+    return feature;
+}
+
+TEST(EffectFeatureParameters, TextReadIsWrittenBackForEveryClassWithParameters)
+{
+    struct Case {
+        const char* feature;
+        const char* text;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"BeamGeometry", "12.5", "12.5 "},
+        {"Expand", " -3.25 ", "-3.25 "},
+        {"Expand", "1 2 3", "1 "},  // text after the last value is ignored
+        {"ChangeMat", "'Art/Materials/stone.mat'", "'Art/Materials/stone.mat' "},
+        {"MultiplyTex", "'Art/a b.dds' 2.5", "'Art/a b.dds' 2.5 "},  // blanks stay in names
+        {"MultiplyTex", "'' 3", "'' 3 "},
+        {"ScreenTex", "  'x.png'0.125", "'x.png' 0.125 "},
+        {"DarkenTex", "7", "7 "},
+        {"ScaleUV", "1.5 2.5", "1.5 2.5 "},
+        {"ScaleMoveUV", "1 2 -3 -4", "1 2 -3 -4 "},
+        {"Muddle", "10 20 300 0.5", "10 20 300 0.5 "},
+        {"HeightFade", "-150 75", "-150 75 "},
+        {"SurfaceWater", "'w.dds' 0.1 0.2 3 4 0.01 0.02 1.5 0.75", "'w.dds' 0.1 0.2 3 4 0.01 0.02 1.5 0.75 "},
+        {"Flipbook", "8 1.5", "8 1.5 "},
+        {"ambient", "0.25 0.5 1", "0.25 0.5 1 "},
+        {"fesnelfade", "0.123456789", "0.123457 "},  // six significant digits
+        {"ExtraSpec", "1e2", "100 "},                // outside the range is kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " <" + c.text + ">");
+        const auto feature = Make(c.feature);
+        ReadEffectFeatureParameters(*feature, c.text);
+        const std::string written = WriteEffectFeatureParameters(*feature);
+        EXPECT_EQ(written, c.written);
+        // Reading the written text into a fresh feature gives the same text again.
+        const auto again = Make(c.feature);
+        ReadEffectFeatureParameters(*again, written);
+        EXPECT_EQ(WriteEffectFeatureParameters(*again), written);
+    }
+}
+
+TEST(EffectFeatureParameters, ReadValuesLandInTheirParameters)
+{
+    auto flipbook = Make("Flipbook");
+    ReadEffectFeatureParameters(*flipbook, "8 1.5");
+    const auto& book = static_cast<FlipbookFeature&>(*flipbook);
+    EXPECT_EQ(book.count.value.value, 8.0f);
+    EXPECT_EQ(book.speed.value.value, 1.5f);
+
+    // A two-value vector keeps its other components.
+    auto scale = Make("ScaleUV");
+    auto& vector = static_cast<VectorFeature&>(*scale).value.value.value;
+    vector.z = 7;
+    vector.w = 9;
+    ReadEffectFeatureParameters(*scale, "1 2");
+    EXPECT_EQ(vector.x, 1);
+    EXPECT_EQ(vector.y, 2);
+    EXPECT_EQ(vector.z, 7);
+    EXPECT_EQ(vector.w, 9);
+
+    // A texture name is shared by path; an empty one leaves no texture.
+    auto multiply = Make("MultiplyTex");
+    ReadEffectFeatureParameters(*multiply, "'Art/t.dds' 1");
+    auto& texture = static_cast<TextureScalarFeature&>(*multiply).texture.value.texture;
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Path(), L"Art/t.dds");
+    EXPECT_EQ(texture.Get(), EffectFeatureTexture(L"Art/t.dds").Get());
+    ReadEffectFeatureParameters(*multiply, "'' 1");
+    EXPECT_FALSE(texture);
+
+    // An empty material name keeps the material there was.
+    auto change = Make("ChangeMat");
+    ReadEffectFeatureParameters(*change, "'a.mat'");
+    ReadEffectFeatureParameters(*change, "''");
+    EXPECT_EQ(static_cast<ChangeMatFeature&>(*change).materialName, L"a.mat");
+
+    // Features without descriptors read any text and change nothing.
+    auto plain = Make("NoLighting");
+    ReadEffectFeatureParameters(*plain, "");
+    ReadEffectFeatureParameters(*plain, "junk 'x");
+    EXPECT_EQ(WriteEffectFeatureParameters(*plain), "");
+}
+
+TEST(EffectFeatureParameters, MalformedTextThrowsTheReadersErrorAndKeepsEarlierValues)
+{
+    struct Case {
+        const char* feature;
+        const char* text;
+        const char* error;
+        const char* writtenAfter;
+    };
+    const Case cases[] = {
+        {"Expand", "", "Failed to read float draw data", "0 "},
+        {"Expand", "abc", "Failed to read float draw data", "0 "},
+        {"Expand", "1e999", "Failed to read float draw data", "0 "},
+        // Fewer values than the vector has: an error, the vector unchanged.
+        {"ScaleMoveUV", "1 2 3", "Failed to read float draw data", "0 0 0 0 "},
+        {"ambient", "1 2", "Failed to read float draw data", "0 0 0 "},
+        // The first value stays set when the second fails.
+        {"Flipbook", "6 x", "Failed to read float draw data", "6 2 "},
+        {"MultiplyTex", "x.dds' 1", "Expected single quote at start of texture name string.", "'' 1 "},
+        {"MultiplyTex", "", "Expected single quote at start of texture name string.", "'' 1 "},
+        {"MultiplyTex", "'", "Unable to get texture name string.", "'' 1 "},
+        {"ChangeMat", "a.mat", "Expected single quote at start of material name string.", "'' "},
+        {"ChangeMat", "  '", "Unable to get material name string.", "'' "},
+        {"SurfaceWater", "'w.dds' 1 2 3", "Failed to read float draw data", "'w.dds' 0.05 0.05 2 2 0.01 0.01 1 0.5 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.feature) + " <" + c.text + ">");
+        const auto feature = Make(c.feature);
+        try {
+            ReadEffectFeatureParameters(*feature, c.text);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), c.error);
+        }
+        EXPECT_EQ(WriteEffectFeatureParameters(*feature), c.writtenAfter);
+    }
+    // A name that the text ends inside is taken as it stands.
+    const auto multiply = Make("MultiplyTex");
+    EXPECT_THROW(ReadEffectFeatureParameters(*multiply, "'open name"), std::runtime_error);  // the scalar is missing
+    EXPECT_EQ(WriteEffectFeatureParameters(*multiply), "'open name' 1 ");
+}
+
+}  // namespace
+}  // namespace Renderer
