@@ -6,10 +6,8 @@
 #include <iostream>
 #include <unistd.h>
 
-#include <curl/curl.h>
-
-#include "app/HttpDownloadTask.h"
 #include "app/Log.h"
+#include "patching/DownloadTransfer.h"
 #include "patching/PatchNotes.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
@@ -270,64 +268,12 @@ void PatchWindow::NotesEnded()
     wake_.notify_all();
 }
 
-namespace {
-
-struct NotesBuffer {
-    std::string bytes;
-    const std::atomic<bool>* cancel;
-};
-
-size_t TakeNotes(char* data, size_t size, size_t count, void* user)
-{
-    auto& notes = *static_cast<NotesBuffer*>(user);
-    const size_t length = size * count;
-    if (notes.cancel->load() || notes.bytes.size() + length > kMaxNotesBytes) return 0;
-    notes.bytes.append(data, length);
-    return length;
-}
-
-int NotesProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    return static_cast<NotesBuffer*>(user)->cancel->load() ? 1 : 0;
-}
-
-}  // namespace
-
 void PatchWindow::FetchNotes(std::string url, std::string credentials, bool richText)
 {
-    Utility::InitialiseHttpLibrary();
-    CURL* easy = curl_easy_init();
-    if (!easy) return;
-    NotesBuffer notes{{}, &notesCancel_};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-#if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-#else
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS, CURLPROTO_HTTP | CURLPROTO_HTTPS);
-#endif
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 15000L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, TakeNotes);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &notes);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, NotesProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &notes);
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (!credentials.empty()) {
-        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
-        curl_easy_setopt(easy, CURLOPT_USERPWD, credentials.c_str());
-    }
-    const CURLcode result = curl_easy_perform(easy);
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(easy);
-    // An error page is not the notes.
-    if (result != CURLE_OK || status != 200 || notesCancel_ || notes.bytes.empty()) return;
-    Post({PatchWindowChange::Kind::Notes, richText ? RichTextToPlain(notes.bytes) : PlainNotesText(notes.bytes),
-          notes.bytes.size(), richText});
+    const std::optional<std::string> notes = FetchBody(url, credentials, kMaxNotesBytes, &notesCancel_);
+    if (!notes || notes->empty() || notesCancel_) return;
+    Post({PatchWindowChange::Kind::Notes, richText ? RichTextToPlain(*notes) : PlainNotesText(*notes), notes->size(),
+          richText});
 }
 
 }  // namespace Patching
