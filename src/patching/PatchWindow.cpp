@@ -1,6 +1,7 @@
 // The patcher's window: the model on its own thread, the notes fetch, the headless face.
 #include "patching/PatchWindow.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -46,6 +47,9 @@ std::string PatchWindowLogLine(const PatchWindowChange& change)
 {
     using Kind = PatchWindowChange::Kind;
     switch (change.kind) {
+    case Kind::Progress:
+        return "bar position " + std::to_string(change.value) + "\ntitle " + Platform::Utf8FromWide(change.text) +
+               "\nstatus " + Platform::Utf8FromWide(change.text);
     case Kind::Title: return "title " + Platform::Utf8FromWide(change.text);
     case Kind::Status: return "status " + Platform::Utf8FromWide(change.text);
     case Kind::Marquee: return "bar marquee";
@@ -114,49 +118,80 @@ PatchWindow::~PatchWindow()
         std::lock_guard lock(mutex_);
         quit_ = true;
     }
-    wake_.notify_all();
+    work_.notify_all();
     if (windowThread_.joinable()) windowThread_.join();
 }
 
 void PatchWindow::Post(PatchWindowChange change)
 {
-    bool wasEmpty;
+    bool wake;
     {
         std::lock_guard lock(mutex_);
         if (ended_) return;
-        wasEmpty = queue_.empty();
-        queue_.push_back(std::move(change));
+        if (change.kind == PatchWindowChange::Kind::Progress && !queue_.empty() &&
+            queue_.back().kind == PatchWindowChange::Kind::Progress)
+            queue_.back() = std::move(change);
+        else
+            queue_.push_back(std::move(change));
+        wake = idle_;
     }
-    // The window thread sleeps only on an empty queue.
-    if (wasEmpty) wake_.notify_all();
+    if (wake) work_.notify_one();
 }
+
+namespace {
+
+// The window shows changes at most this often; changes gather meanwhile.
+constexpr auto kFrame = std::chrono::milliseconds(10);
+
+// A face sees progress as the bar's position, the title and the status.
+void Show(PatchWindowFace& face, const PatchWindowChange& change)
+{
+    using Kind = PatchWindowChange::Kind;
+    if (change.kind != Kind::Progress) {
+        face.Apply(change);
+        return;
+    }
+    face.Apply({Kind::Position, {}, change.value});
+    face.Apply({Kind::Title, change.text});
+    face.Apply({Kind::Status, change.text});
+}
+
+}  // namespace
 
 void PatchWindow::WindowLoop()
 {
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return !queue_.empty() || quit_; });
+        idle_ = true;
+        work_.wait(lock, [this] { return !queue_.empty() || quit_; });
+        idle_ = false;
         if (queue_.empty()) break;
         std::deque<PatchWindowChange> batch;
         batch.swap(queue_);
         busy_ = true;
         lock.unlock();
-        for (const PatchWindowChange& change : batch) face_->Apply(change);
+        for (const PatchWindowChange& change : batch) Show(*face_, change);
         lock.lock();
         busy_ = false;
-        wake_.notify_all();
+        shown_.notify_all();
+        work_.wait_for(lock, kFrame, [this] { return quit_ || flushing_; });
     }
     if (!ended_) {
         ended_ = true;
         lock.unlock();
         face_->Apply({PatchWindowChange::Kind::Closed, {}, 0});
+        lock.lock();
     }
+    shown_.notify_all();
 }
 
 void PatchWindow::Flush()
 {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    flushing_ = true;
+    work_.notify_all();
+    shown_.wait(lock, [this] { return queue_.empty() && !busy_; });
+    flushing_ = false;
 }
 
 void PatchWindow::SetText(const std::wstring& text)
@@ -191,8 +226,8 @@ void PatchWindow::SetDownloadTotal(uint64_t totalBytes)
 void PatchWindow::DownloadProgress(uint64_t bytesReceived, float bytesPerSecond)
 {
     if (total_ == 0) return;
-    Post({PatchWindowChange::Kind::Position, {}, bytesReceived / 16});
-    SetText(PatchProgressText(bytesReceived, total_, bytesPerSecond));
+    Post({PatchWindowChange::Kind::Progress, PatchProgressText(bytesReceived, total_, bytesPerSecond),
+          bytesReceived / 16});
 }
 
 bool PatchWindow::Done()
@@ -206,12 +241,14 @@ bool PatchWindow::Done()
     }
     if (autoLaunch_) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !notesRunning_ || ended_; });
+        shown_.wait(lock, [this] { return !notesRunning_ || ended_; });
         lock.unlock();
         PressLaunch();
     }
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return ended_ && queue_.empty() && !busy_; });
+    flushing_ = true;
+    work_.notify_all();
+    shown_.wait(lock, [this] { return ended_ && queue_.empty() && !busy_; });
     return launched_;
 }
 
@@ -237,7 +274,7 @@ void PatchWindow::EndWindow(int code)
     queue_.push_back({PatchWindowChange::Kind::Closed, {}, static_cast<uint64_t>(code)});
     ended_ = true;
     quit_ = true;
-    wake_.notify_all();
+    work_.notify_all();
 }
 
 void PatchWindow::ShowError(const std::wstring& message)
@@ -265,7 +302,7 @@ void PatchWindow::NotesEnded()
         std::lock_guard lock(mutex_);
         notesRunning_ = false;
     }
-    wake_.notify_all();
+    shown_.notify_all();
 }
 
 void PatchWindow::FetchNotes(std::string url, std::string credentials, bool richText)

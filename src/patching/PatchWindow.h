@@ -27,7 +27,9 @@ std::wstring PatchProgressText(uint64_t bytes, uint64_t total, float bytesPerSec
 
 // One change of what the window shows.
 struct PatchWindowChange {
-    enum class Kind { Title, Status, Marquee, Range, Position, LaunchEnabled, Flash, Notes, Closed };
+    // Progress: the bar's position (value) with the title and status text, shown as those
+    // three; a window shows only the latest, so a newer one replaces one still queued.
+    enum class Kind { Title, Status, Marquee, Range, Position, LaunchEnabled, Flash, Notes, Closed, Progress };
     Kind kind;
     std::wstring text;       // Title, Status; Notes: the plain text shown
     uint64_t value = 0;      // Range: its top; Position; Notes: bytes fetched; Closed: the code
@@ -121,10 +123,13 @@ private:
     uint64_t total_ = 0;   // main thread only
 
     std::mutex mutex_;
-    std::condition_variable wake_;
+    std::condition_variable work_;   // the window thread waits for changes
+    std::condition_variable shown_;  // callers wait for changes shown, the notes, the end
     std::deque<PatchWindowChange> queue_;
     bool busy_ = false;          // the window thread is applying a change
     bool quit_ = false;
+    bool idle_ = false;          // the window thread waits for changes
+    bool flushing_ = false;      // a caller waits: no pause between batches
     bool launchEnabled_ = false;
     bool launched_ = false;
     bool notesRunning_ = false;
