@@ -39,16 +39,30 @@ inline bool RunKeepingTimes(int& argc, char** argv, TimeReporter& reporter)
     return true;
 }
 
-// Prints the ratio of the two runs' times when both ran; false when it is above the goal.
-inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
-                        double goal)
+// Prints, when both ran, the run's time as a multiple of the baseline's ("R times
+// <baseline>", at most the goal) or, as a speed-up, the baseline's as a multiple of the
+// run's ("R times faster than <baseline>", at least the goal); false when the goal is missed.
+inline bool CompareTimes(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                         double goal, bool speedup)
 {
     const auto a = reporter.nanoseconds.find(name);
     const auto b = reporter.nanoseconds.find(baseline);
     if (a == reporter.nanoseconds.end() || b == reporter.nanoseconds.end()) return true;
-    const double ratio = a->second / b->second;
-    std::printf("%s: %.1f times %s (goal %g)\n", text, ratio, baseline, goal);
-    return ratio <= goal;
+    const double ratio = speedup ? b->second / a->second : a->second / b->second;
+    std::printf("%s: %.1f times %s%s (goal %g)\n", text, ratio, speedup ? "faster than " : "", baseline, goal);
+    return speedup ? ratio >= goal : ratio <= goal;
+}
+
+inline bool CompareRuns(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                        double goal)
+{
+    return CompareTimes(reporter, name, baseline, text, goal, false);
+}
+
+inline bool CompareSpeedup(const TimeReporter& reporter, const char* name, const char* baseline, const char* text,
+                           double goal)
+{
+    return CompareTimes(reporter, name, baseline, text, goal, true);
 }
 
 }  // namespace Bench

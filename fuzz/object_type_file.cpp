@@ -1,10 +1,12 @@
 // Feeds arbitrary UTF-16LE text to the object type file reader, once with a registry
 // that accepts every component and key (so settings and literals are reached), once
 // with the game's "ot" registry and its client factories, and once with the client
-// trigger (so the real setters, scripts and refusal paths are reached). Parents
+// trigger (so the real setters, scripts and refusal paths are reached), and once with
+// the client file's registry of animated objects. Parents
 // resolve to virtual types of a small register; every other outcome must be the
 // reader's error.
 #include "Resource/Exception.h"
+#include "animation/AnimatedRegistration.h"
 #include "objects/types/ObjectTypeFile.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/SettingsRecorder.h"
@@ -24,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Game::ObjectTypeRegistry strict;
     static Game::ClientComponentFactories client(strict);
     static Game::ComponentRegistry trigger;
+    static Animation::ClientAnimatedObjectTypeRegistry animated;
     static Game::TypeRegister reg;
     static const bool ready = [] {
         trigger.Emplace<Game::SimpleComponentFactory<Game::ProximityTriggerType>>();
@@ -43,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!text.empty() && text[0] == 0xFEFF) text.erase(0, 1);
     for (const Game::ComponentRegistry* registry : {static_cast<const Game::ComponentRegistry*>(&recorder),
                                                      static_cast<const Game::ComponentRegistry*>(&strict),
-                                                     static_cast<const Game::ComponentRegistry*>(&trigger)}) {
+                                                     static_cast<const Game::ComponentRegistry*>(&trigger),
+                                                     static_cast<const Game::ComponentRegistry*>(&animated)}) {
         std::wistringstream stream(text);
         Game::ObjectType type(L"Metadata/Fuzz");
         try {
@@ -51,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         } catch (const Resource::Exception&) {
         } catch (const std::runtime_error&) {
             // "Too many components in object", script errors of component setters, and
-            // the data tables and actor files that the fuzzer has no pack for.
+            // the data tables, actor files and skeletons that the fuzzer has no pack for.
         } catch (const std::logic_error&) {
             // Script arguments that are not numbers ("invalid stol argument").
         }

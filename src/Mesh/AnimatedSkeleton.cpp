@@ -1,5 +1,6 @@
 #include "Mesh/AnimatedSkeleton.h"
 
+#include "Mesh/MeshFiles.h"
 #include "Resource/D3DError.h"
 #include "platform/Bytes.h"
 
@@ -12,13 +13,6 @@ using namespace Platform;
 namespace {
 
 const wchar_t* const SourceFile = L"Mesh\\AnimatedSkeleton";
-
-[[noreturn]] void ThrowTruncated(const std::wstring& path, uint64_t offset, const std::string& problem)
-{
-    Resource::Exception error(path);
-    error << L"The file ends too early at byte " << offset << L": " << std::wstring(problem.begin(), problem.end());
-    throw error;
-}
 
 template <class... Parts> [[noreturn]] void Fail(const std::wstring& path, const Parts&... parts)
 {
@@ -183,6 +177,7 @@ void AnimatedSkeleton::Read(std::span<const uint8_t> bytes)
         animationIndexByName_[name] = static_cast<uint32_t>(animationSets_.size());
         ID3DXKeyframedAnimationSet* target = set.Get();
         animationSets_.push_back(std::move(set));
+        trackCounts_.push_back(trackCount);
 
         for (uint32_t t = 0; t < trackCount; ++t) {
             const bool onBone = in.U8() == 0;

@@ -67,6 +67,8 @@ public:
         return animationSets_;
     }
     const std::unordered_map<std::string, uint32_t>& AnimationIndexByName() const { return animationIndexByName_; }
+    // The tracks of each animation as the file counts them (auxiliary keys ride on them).
+    const std::vector<uint32_t>& TrackCounts() const { return trackCounts_; }
 
 private:
     void Read(std::span<const uint8_t> bytes);
@@ -79,6 +81,7 @@ private:
     bool hasAuxiliaryTracks_ = false;
     std::vector<Platform::ComPtr<Platform::ID3DXKeyframedAnimationSet>> animationSets_;
     std::unordered_map<std::string, uint32_t> animationIndexByName_;
+    std::vector<uint32_t> trackCounts_;
 };
 
 }  // namespace Mesh

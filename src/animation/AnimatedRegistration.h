@@ -10,9 +10,11 @@
 
 namespace Animation {
 
-// No client animated component is built yet: the registry is empty, so an "aoc" file
-// may hold no component block.
+// The twelve client components. The three path tables ("ast_table", "sm_table",
+// "fmt_table") exist from here on: their factories hold them for the registry's life.
 class ClientAnimatedObjectTypeRegistry : public Game::ComponentRegistry {
+public:
+    ClientAnimatedObjectTypeRegistry();
 };
 
 class ClientAnimatedObjectTypeRegistration : public Game::FileKindRegistration<ClientAnimatedObjectTypeRegistry> {

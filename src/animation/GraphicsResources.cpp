@@ -2,6 +2,8 @@
 #include "animation/GraphicsResources.h"
 
 #include "file/FileAccess.h"
+#include "renderer/GroundLayout.h"
+#include "objects/AnimatedObjectType.h"
 
 namespace Animation {
 
@@ -28,6 +30,26 @@ Resource::Handle<Resource::TextureResource> GetTextureOfKind(const std::wstring&
     return GetOrRegister<Resource::TextureResource>(path, TextureDeviceEvent, [&](GraphicsResourceManager& manager) {
         return std::make_unique<Resource::TextureResource>(path, &manager, kind);
     });
+}
+
+// Resources whose device data is made when the device is created and let go when it is
+// destroyed: reset and loss need nothing, and a display settings change reloads nothing.
+template <class Create, class Release> bool DeviceDataEvent(DeviceEventKind event, Create&& create, Release&& release)
+{
+    switch (event) {
+    case DeviceEventKind::Created:
+        create();
+        return true;
+    case DeviceEventKind::Destroyed:
+        release();
+        return true;
+    case DeviceEventKind::Reset:
+    case DeviceEventKind::Lost:
+        return true;
+    case DeviceEventKind::ReloadQuery:
+        return false;
+    }
+    return false;
 }
 
 }  // namespace
@@ -74,6 +96,89 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
     return Resource::GetOrLoad<Resource::ImageDetails>(manager, path, [&] {
         return std::make_unique<Resource::ImageDetails>(path, &manager, GetUiTexture);
     });
+}
+
+Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path)
+{
+    return GetOrRegister<Materials::MaterialResource>(path, MaterialDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Materials::MaterialResource>(path, &manager);
+    });
+}
+
+Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    return Resource::GetOrLoad<Materials::MaterialAtlas>(
+        manager, path, [&] { return Materials::MaterialAtlas::Load(path, &manager, GetMaterial); });
+}
+
+Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
+{
+    return GetOrRegister<Renderer::DoodadLayer>(path, DoodadLayerDeviceEvent, [&](GraphicsResourceManager& manager) {
+        auto layer = std::make_unique<Renderer::DoodadLayer>(path, &manager);
+        Renderer::ReadDoodadLayer(*layer, path);
+        return layer;
+    });
+}
+
+bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* layer = static_cast<Renderer::DoodadLayer*>(resource);
+    return DeviceDataEvent(
+        event, [&] { if (device) layer->CreateDeviceData(*device, GetMaterial); }, [&] { layer->ReleaseDeviceData(); });
+}
+
+Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path)
+{
+    return GetOrRegister<Mesh::TileMeshResource>(path, TileMeshDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Mesh::TileMeshResource>(path, &manager);
+    });
+}
+
+bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* tile = static_cast<Mesh::TileMeshResource*>(resource);
+    const Mesh::TileMeshLoaders loaders{
+        GetMaterial, GetTexture, [](const std::wstring& name) {
+            return GetVertexDeclaration(name, Renderer::DrawCalls::Terrain::GroundVertexElements);
+        }};
+    return DeviceDataEvent(
+        event, [&] { if (device) Mesh::LoadTileMesh(tile->mesh, tile->Name(), *device, loaders); },
+        [&] { tile->mesh.Release(); });
+}
+
+Terrain::MaterialLoaders GetTerrainMaterialLoaders()
+{
+    return {[](const std::wstring& path) -> Resource::ResourceHandle { return GetMaterial(path); },
+            [](const std::wstring& path) -> Resource::ResourceHandle { return GetDoodadLayer(path); }};
+}
+
+Terrain::DecalImage LoadDecalImage(const std::wstring& atlasPath, const std::wstring& groupName)
+{
+    const Resource::Handle<Materials::MaterialAtlas> atlas = GetMaterialAtlas(atlasPath);
+    const auto [found, group] = Materials::FindGroup(atlas, groupName);
+    if (group == nullptr) return {};
+    const auto position = found->groups.find(groupName);
+    return {found, static_cast<int32_t>(std::distance(found->groups.begin(), position))};
+}
+
+Renderer::EnvironmentLoaders GetEnvironmentLoaders()
+{
+    Renderer::EnvironmentLoaders loaders;
+    loaders.cubeTexture = [](const std::wstring& path) { return GetCubeTexture(path); };
+    loaders.volumeTexture = [](const std::wstring& path) { return GetVolumeTexture(path); };
+    loaders.objectType = [](const std::wstring& path) -> Resource::ResourceHandle {
+        static Resource::ResourceManager spawnerTypes;
+        return Game::GetAnimatedObjectTypeResource(path, spawnerTypes);
+    };
+    return loaders;
+}
+
+bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
+{
+    auto& material = static_cast<Materials::MaterialResource*>(resource)->material;
+    return DeviceDataEvent(
+        event, [&] { material.CreateDeviceData(GetTexture); }, [&] { material.ReleaseDeviceData(); });
 }
 
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)

@@ -9,6 +9,12 @@
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
 #include "animation/GraphicsResourceManager.h"
+#include "Mesh/TileMesh.h"
+#include "renderer/EnvironmentSettings.h"
+#include "renderer/MaterialAtlas.h"
+#include "renderer/terrain/DoodadLayer.h"
+#include "terrain/DecalSet.h"
+#include "terrain/MaterialsList.h"
 
 namespace Animation {
 
@@ -24,14 +30,40 @@ Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key);
 Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
     const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup);
 Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& path);
+// A material file, read when first asked for; its textures follow the device.
+Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path);
+// A material atlas file (default manager) with its material from GetMaterial.
+Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path);
+// A doodad layer properties file, read when first asked for; its meshes follow the device.
+Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path);
 // Read from the content path (pack or disk). A missing file raises File::FileNotFound,
 // a bad one Resource::Exception; both are reported through the error callback first.
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path);
 
+// What an environment file loads: irradiance cubes and the post-transform volume from
+// the graphics manager, effect spawner object types from a manager of their own. Not
+// built yet: the ambient particle effect (its reader is not written), so its path is
+// not loaded.
+Renderer::EnvironmentLoaders GetEnvironmentLoaders();
+
+// A tile mesh, loaded while the device exists: its materials, masks and ground vertex
+// declaration come from the getters above.
+Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path);
+bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+
+// What the terrain's ground materials lists and decal sets load: materials and doodad
+// layers through the getters above, atlas groups by their place in the atlas's name order.
+Terrain::MaterialLoaders GetTerrainMaterialLoaders();
+Terrain::DecalImage LoadDecalImage(const std::wstring& atlasPath, const std::wstring& groupName);
+
 bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Skeletons hold no device objects: every event is known and nothing is reloaded.
 bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// Created: the material's textures through GetTexture; destroyed: lets them go.
+bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// Created: the layer's meshes and index buffer; destroyed: lets them go.
+bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);

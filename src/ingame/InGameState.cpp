@@ -18,7 +18,7 @@ using Utility::LogMessage;
 
 }  // namespace
 
-InGameState::InGameState(Renderer::Renderer& renderer) : GameState(L"InGameState", true, true, true), renderer_(renderer)
+InGameState::InGameState(Renderer::RenderSystem& renderer) : GameState(L"InGameState", true, true, true), renderer_(renderer)
 {
 }
 

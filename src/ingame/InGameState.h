@@ -34,7 +34,7 @@ public:
     // The state that a failed session returns to.
     static constexpr const wchar_t* kPreGameStateName = L"PreGameState";
 
-    explicit InGameState(Renderer::Renderer& renderer);
+    explicit InGameState(Renderer::RenderSystem& renderer);
     ~InGameState() override;
 
     void SetGarbageGenerations(uint32_t generations) { garbageGenerations_ = generations; }
@@ -61,7 +61,7 @@ private:
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
 
-    [[maybe_unused]] Renderer::Renderer& renderer_;  // not drawn with yet: the state draws nothing
+    [[maybe_unused]] Renderer::RenderSystem& renderer_;  // not drawn with yet: the state draws nothing
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
     std::unique_ptr<Network::LoginSession> login_;
     std::unique_ptr<InGame::ClientWorld> world_;       // outlives the session that refers to it

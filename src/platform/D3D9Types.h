@@ -155,6 +155,7 @@ constexpr uint32_t D3DTEXF_POINT = 1;
 constexpr uint32_t D3DTEXF_LINEAR = 2;
 constexpr uint32_t D3DTEXF_ANISOTROPIC = 3;
 constexpr uint32_t D3DTADDRESS_WRAP = 1;
+constexpr uint32_t D3DTADDRESS_CLAMP = 3;
 constexpr uint32_t D3DVERTEXTEXTURESAMPLER0 = 257;
 constexpr uint32_t D3DSTREAMSOURCE_INDEXEDDATA = 1u << 30;
 constexpr uint32_t D3DSTREAMSOURCE_INSTANCEDATA = 2u << 30;

@@ -40,7 +40,7 @@ bool DigestFromSetting(const std::wstring& text, Network::PasswordDigest& digest
 
 }  // namespace
 
-PreGameState::PreGameState(Renderer::Renderer& renderer)
+PreGameState::PreGameState(Renderer::RenderSystem& renderer)
     : GameState(L"PreGameState", true, true, true), renderer_(renderer), port_(Network::LoginSession::kDefaultPort)
 {
 }

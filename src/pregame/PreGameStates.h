@@ -34,7 +34,7 @@ class PreGameState : public App::GameState {
 public:
     static constexpr const wchar_t* kInGameStateName = L"InGameState";
 
-    explicit PreGameState(Renderer::Renderer& renderer);
+    explicit PreGameState(Renderer::RenderSystem& renderer);
     ~PreGameState() override;
 
     // The settings the login reads (when they are read, on the first entry) and the
@@ -64,7 +64,7 @@ private:
     std::unique_ptr<Network::LoginSession> ReleaseLogin();
     void EnterGame(Ticket ticket);
 
-    [[maybe_unused]] Renderer::Renderer& renderer_;  // not drawn with yet: the state draws nothing
+    [[maybe_unused]] Renderer::RenderSystem& renderer_;  // not drawn with yet: the state draws nothing
     uint64_t frames_ = 0;
     const Settings::GameConfig* config_ = nullptr;
     std::wstring port_;

@@ -146,15 +146,25 @@ DrawCall::DrawCall(const FragmentSet& layout)
     for (ParameterSlot& slot : lightSlots_) LinkSlot(slot);
 }
 
+namespace {
+int freeLightSlots = kMaxLights;
+}  // namespace
+
+int FreeLightSlots() { return freeLightSlots; }
+void SetFreeLightSlots(int slots) { freeLightSlots = std::clamp(slots, 0, kMaxLights); }
+
 DrawCall::~DrawCall()
 {
+    Detach();
+    // The lists first, while the slot walk still sees the lights' features: the
+    // neighbours' commands are patched against it.
+    for (auto& [list, position] : memberships)
+        if (hideCount_ == 0) list->EraseEntry(position);
     for (int i = 0; i < lightCount_; ++i) {
         auto* light = const_cast<Light*>(LightAt(i));
         auto found = std::find(features_.begin(), features_.end(), &light->Feature());
         if (found != features_.end()) features_.erase(found);
     }
-    for (auto& [list, position] : memberships)
-        if (hideCount_ == 0) list->EraseEntry(position);
 }
 
 void DrawCall::LinkSlot(ParameterSlot& slot)
@@ -284,10 +294,11 @@ void DrawCall::AddLight(Light& light)
     for (int i = 0; i < lightCount_; ++i) lights[size_t(i)] = const_cast<Light*>(LightAt(i));
     int count = lightCount_;
     int first = kMaxLights;
-    if (count == kMaxLights) {
+    if (count >= FreeLightSlots()) {
+        if (count == 0) return;
         int weakest = 0;
         float weakestInfluence = lights[0]->Influence(box);
-        for (int i = 1; i < kMaxLights; ++i) {
+        for (int i = 1; i < count; ++i) {
             const float influence = lights[size_t(i)]->Influence(box);
             if (influence < weakestInfluence) {
                 weakest = i;
@@ -327,29 +338,6 @@ void DrawCall::RemoveLight(Light& light)
 
 namespace {
 
-// One position of a draw call's slot walk.
-class SlotCursor {
-public:
-    explicit SlotCursor(const DrawCall& drawCall) : drawCall_(drawCall), slot_(drawCall.FirstSlot()) { Settle(); }
-    const ParameterSlot* Get() const { return slot_; }
-    void Next()
-    {
-        slot_ = slot_->next;
-        Settle();
-    }
-
-private:
-    // Steps into the next feature that has slots when the current list is done.
-    void Settle()
-    {
-        const auto& features = drawCall_.Features();
-        while (slot_ == nullptr && feature_ < features.size()) slot_ = features[feature_++]->slots;
-    }
-    const DrawCall& drawCall_;
-    const ParameterSlot* slot_;
-    size_t feature_ = 0;
-};
-
 // Walks both slot sequences side by side; `visit` returns non-zero to stop with it.
 template <class Visit> int WalkTogether(const DrawCall& a, const DrawCall& b, Visit visit)
 {
@@ -388,34 +376,6 @@ bool DrawCall::CanShareBatch(const DrawCall& a, const DrawCall& b)
                if (pa == nullptr || pb == nullptr) return pa == pb ? 0 : 1;
                return pa->Equal(*pb) ? 0 : 1;
            }) == 0;
-}
-
-bool DrawCallOrder::operator()(const DrawCall* a, const DrawCall* b) const { return DrawCall::Compare(*a, *b) < 0; }
-
-RenderList::~RenderList() { Clear(); }
-
-void RenderList::Insert(DrawCall& drawCall)
-{
-    const Position position = drawCall.HideCount() == 0 ? InsertEntry(drawCall) : entries_.end();
-    drawCall.memberships.emplace_back(this, position);
-}
-
-void RenderList::Remove(DrawCall& drawCall)
-{
-    auto& memberships = drawCall.memberships;
-    auto found = std::find_if(memberships.begin(), memberships.end(), [this](auto& m) { return m.first == this; });
-    if (found == memberships.end()) return;
-    if (drawCall.HideCount() == 0) EraseEntry(found->second);
-    memberships.erase(found);
-}
-
-void RenderList::Clear()
-{
-    for (auto& [drawCall, unused] : entries_) {
-        auto& memberships = drawCall->memberships;
-        std::erase_if(memberships, [this](auto& m) { return m.first == this; });
-    }
-    entries_.clear();
 }
 
 }  // namespace Renderer

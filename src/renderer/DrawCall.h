@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "renderer/CullingQuadtree.h"
 #include "renderer/Light.h"
 #include "renderer/RenderList.h"
 #include "renderer/ShaderParameter.h"
@@ -83,7 +84,14 @@ EffectFeature* BlendModeFeature(int mode);
 void ApplyBlendPreset(Platform::Device& device, int mode);
 void ApplyRestorePreset(Platform::Device& device);
 
-class DrawCall : public DrawCallGroup {
+// The light slots a draw call may fill with point and spot lights: 4, or 3 while the
+// scene's directional light takes the last one.
+int FreeLightSlots();
+void SetFreeLightSlots(int slots);
+
+// A draw call is an item of the geometry quadtree: its culling node holds the tree, the
+// current box (zero at construction) and the cells it is registered in.
+class DrawCall : public DrawCallGroup, public CullingNode {
 public:
     // Key 0x100 | the layout's draw order, the layout's hash, four empty light slots.
     explicit DrawCall(const FragmentSet& layout);
@@ -121,6 +129,9 @@ public:
     static bool CanShareBatch(const DrawCall& a, const DrawCall& b);
 
     uint16_t Key() const { return key_; }
+    // The renderer's sentinel, never in a list, has its key written by the frame to
+    // find the end of a blend-mode range.
+    void SetKey(uint16_t key) { key_ = key; }
     int BlendMode() const { return key_ >> 8; }
     uint32_t CombinedHash() const { return combinedHash_; }
     uint8_t HideCount() const { return hideCount_; }
@@ -129,7 +140,6 @@ public:
     const std::vector<EffectFeature*>& Features() const { return features_; }
     const FragmentSet& VertexLayout() const { return *layout_; }
 
-    BoundingBox box;
     bool isBatch = false;
     std::vector<std::pair<RenderList*, RenderList::Position>> memberships;
 
@@ -149,6 +159,34 @@ private:
     uint8_t lightCount_ = 0;
     std::array<ParameterSlot, kMaxLights> lightSlots_;
     std::vector<std::pair<ParameterSlot*, int>> suppressed_;
+};
+
+// One position of a draw call's slot walk: its own slots, then each feature's.
+class SlotCursor {
+public:
+    explicit SlotCursor(const DrawCall& drawCall) : drawCall_(&drawCall), slot_(drawCall.FirstSlot()) { Settle(); }
+    // A cursor with nothing to walk.
+    SlotCursor() = default;
+    const ParameterSlot* Get() const { return slot_; }
+    // The slot's parameter; null at the end or for an empty slot.
+    const ShaderParameter* Parameter() const { return slot_ != nullptr ? slot_->Parameter() : nullptr; }
+    void Next()
+    {
+        if (slot_ == nullptr) return;
+        slot_ = slot_->next;
+        Settle();
+    }
+
+private:
+    // Steps into the next feature that has slots when the current list is done.
+    void Settle()
+    {
+        const auto& features = drawCall_->Features();
+        while (slot_ == nullptr && feature_ < features.size()) slot_ = features[feature_++]->slots;
+    }
+    const DrawCall* drawCall_ = nullptr;
+    const ParameterSlot* slot_ = nullptr;
+    size_t feature_ = 0;
 };
 
 }  // namespace Renderer

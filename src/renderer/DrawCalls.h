@@ -3,8 +3,8 @@
 // the owners of the geometry bind parameters to those slots. And the grass
 // disturbance feature that ground drawing attaches to grass tiles.
 //
-// Not done yet on destruction, for want of the classes: taking the draw call out of
-// its culling tree, and detaching a material bound to the BASIC_MATERIAL slot.
+// Not done yet on destruction: detaching a material bound to the BASIC_MATERIAL slot
+// (the base leaves the culling tree).
 #pragma once
 
 #include "renderer/DrawCall.h"

@@ -1,57 +1,249 @@
-// The renderer object.
+// The renderer object: device lifetime, display settings and the frame.
 #include "renderer/Renderer.h"
+
+#include "Resource/TextureResource.h"
+#include "shaders/ShaderSystem.h"
+
+#include <algorithm>
 
 namespace Renderer {
 
-bool Renderer::EnumerateDevices()
+using namespace Platform;
+
+namespace {
+
+constexpr uint32_t D3DPRESENT_INTERVAL_ONE = 1, D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
+constexpr D3DFORMAT kAdapterFormat = D3DFMT_X8R8G8B8;
+
+}  // namespace
+
+RenderSystem::RenderSystem() : sentinel_(FragmentSet::Error())
+{
+    tileMapping_.Generate();
+    scene_.Parameters().emplace_back(TILE_TEXTURE_MAPPING_INDEX, &tileMapping_.parameter);
+    scene_.postProcessingSettingsChanged.Add(this, &RenderSystem::OnPostProcessingSettings);
+}
+
+RenderSystem::~RenderSystem() { scene_.postProcessingSettingsChanged.Remove(this, &RenderSystem::OnPostProcessingSettings); }
+
+void RenderSystem::OnPostProcessingSettings(const PostProcessingSettings& settings, const PostTransform& transform)
+{
+    postProcessing_ = settings;
+    postTransform_ = transform;
+}
+
+bool RenderSystem::EnumerateDevices()
 {
     return true;   // the headless device has one adapter
 }
 
-HRESULT Renderer::OnDeviceCreated(Platform::Device& device)
+void RenderSystem::Clamp(Settings::DisplaySettings& s) const
 {
-    device_ = &device;
-    lost_ = false;
-    return Platform::S_OK;
+    if (!capabilities_) return;
+    if (capabilities_->pixelShaderMajor < 3) s.shaderModel3 = false;
+    s.textureFiltering = std::min(int32_t(capabilities_->maxAnisotropy), s.textureFiltering);
+    s.instancing = false;
+    if (s.postProcessing && !capabilities_->backBufferFormatUsable) s.antialias = {};
 }
 
-HRESULT Renderer::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+HRESULT RenderSystem::OnDeviceCreated(Device& device)
 {
     device_ = &device;
-    backBuffer_ = backBuffer;
-    lost_ = false;
-    return Platform::S_OK;
+    state_ = DeviceState::Created;
+    D3DCAPS9 caps;
+    device.GetDeviceCaps(&caps);
+    const Dxut::DeviceSettings& framework = Dxut::GetDeviceSettings();
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(0));
+    bool acceptable = false;
+    capabilities_ = std::make_unique<DeviceCapabilities>(DeviceCapabilities::Probe(
+        *d3d, caps, kAdapterFormat, framework.backBufferFormat, framework.windowed, acceptable,
+        framework.adapter < d3d->GetAdapterCount() ? framework.adapter : 0));
+    Clamp(settings_);
+    if (const HRESULT r = programLibrary.BuildAll(device, caps); Failed(r)) return r;
+    if (const HRESULT r = tileMapping_.CreateTexture(device); Failed(r)) return r;
+    shadowTargets_.SetDevice(&device, &settings_);
+    return S_OK;
 }
 
-void Renderer::OnDeviceLost()
+HRESULT RenderSystem::OnDeviceReset(Device& device, const SurfaceDescription& backBuffer)
+{
+    device_ = &device;
+    settings_.width = int32_t(backBuffer.width);
+    settings_.height = int32_t(backBuffer.height);
+    settings_.fullscreen = !Dxut::IsWindowed();
+    state_ = DeviceState::Ready;
+    scene_.OnDeviceReset(device);
+    if (const HRESULT r = shadowTargets_.OnDeviceReset(); Failed(r)) return r;
+    device.SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
+    return S_OK;
+}
+
+void RenderSystem::OnDeviceLost()
 {
     ReleaseSharedDrawingResources();
-    lost_ = true;
+    shadowTargets_.OnDeviceLost();
+    scene_.OnDeviceLost();
+    if (state_ != DeviceState::None) state_ = DeviceState::Created;
 }
 
-void Renderer::OnDeviceDestroyed()
+void RenderSystem::OnDeviceDestroyed()
 {
+    programLibrary.ReleaseAll();
+    ShaderProgramStore().OnDeviceDestroyed();
+    tileMapping_.ReleaseTexture();
+    shadowTargets_.SetDevice(nullptr, nullptr);
     device_ = nullptr;
+    state_ = DeviceState::None;
 }
 
-void Renderer::DrawFrame(Platform::Device&, float)
+RenderList::Entries::const_iterator RenderSystem::RangeEnd(const RenderList& list, uint16_t key)
+{
+    sentinel_.SetKey(key);
+    return list.GetEntries().upper_bound(&sentinel_);
+}
+
+void RenderSystem::Draw(RenderList& list, RenderList::Entries::const_iterator first,
+                        RenderList::Entries::const_iterator end, bool shadowPass, const D3DXVECTOR3& camera)
+{
+    if (first == end || !drawRange) return;
+    drawsThisFrame_ += drawRange(list, first, end, shadowPass, camera);
+}
+
+void RenderSystem::RenderFrame(float)
 {
     ++frames_;
+    Camera* camera = scene_.GetCamera();
+    DirectionalLight* sun = scene_.GetDirectionalLight();
+    if (sun != nullptr && camera != nullptr && camera->GeometryFrustum() != nullptr)
+        sun->FitShadowMap(camera->GeometryFrustum()->GetFrustum());
+    if (compileQueue != nullptr) compileQueue->PollResults();
+    drawsThisFrame_ = 0;
+    if (camera == nullptr || device_ == nullptr) return;
+    const D3DXVECTOR3 eye{camera->position.value.x, camera->position.value.y, camera->position.value.z};
+
+    // Shadow pass: blend modes 0 to 2 of each caster's list, all with the opaque preset.
+    shadowLights_.clear();
+    if (settings_.shadowType != kNoShadows) {
+        scene_.CollectShadowLights(shadowLights_);
+        ApplyBlendPreset(*device_, 1);
+        SceneParameterList& parameters = scene_.Parameters();
+        for (const auto& [light, index] : shadowLights_) {
+            if (Failed(shadowTargets_.BeginShadowMap(index))) continue;
+            parameters.emplace_back(SHADOW_MAP_VIEW_PROJECTION, &light->matrices);
+            parameters.emplace_back(SHADOW_MAP_VIEW, &light->position);
+            if (RenderList* list = light->GetRenderList()) {
+                auto start = list->GetEntries().cbegin();
+                for (const uint16_t key : {0x00ff, 0x01ff, 0x02ff}) {
+                    const auto end = RangeEnd(*list, key);
+                    Draw(*list, start, end, true, eye);
+                    start = end;
+                }
+            }
+            light->SetShadowMap(parameters, shadowTargets_.Map(index),
+                                settings_.shadowType == kVarianceShadowMapping ? D3DTEXF_LINEAR : D3DTEXF_POINT);
+        }
+        shadowTargets_.EndShadowPass();
+    }
+
+    if (!settings_.postProcessing)
+        device_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour, 1.0f, 0);
+    device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
+
+    // Main layers: blend modes 1 to 8 in order; mode 0 only ever casts shadows.
+    RenderList& list = camera->GetRenderList();
+    auto start = RangeEnd(list, 0x00ff);
+    for (int mode = 1; mode <= 8; ++mode) {
+        const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
+        if (start == end) continue;
+        ApplyBlendPreset(*device_, mode);
+        Draw(list, start, end, false, eye);
+        start = end;
+    }
+    // The shimmer layer distorts the finished picture: only with post-processing.
+    if (settings_.postProcessing) {
+        const auto end = RangeEnd(list, 0x09ff);
+        if (start != end) {
+            device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
+            ApplyBlendPreset(*device_, 9);
+            Draw(list, start, end, false, eye);
+            ApplyRestorePreset(*device_);
+        }
+    }
+
+    for (const auto& [light, index] : shadowLights_) light->shadowMap.texture = nullptr;
+    ApplyRestorePreset(*device_);
+    shadowLights_.clear();
 }
 
-void Renderer::ChangeDeviceMode(uint32_t width, uint32_t height, bool)
+void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
 {
-    backBuffer_.width = width;
-    backBuffer_.height = height;
+    Settings::DisplaySettings copy = next;
+    Clamp(copy);
+    const Settings::DisplaySettings old = settings_;
+    const bool deviceChanged = copy.width != old.width || copy.height != old.height ||
+                               copy.fullscreen != old.fullscreen || copy.windowMode != old.windowMode ||
+                               !(copy.antialias == old.antialias) || copy.vsync != old.vsync;
+    const bool shadowsChanged = copy.shadowType != old.shadowType || copy.shadowBlur != old.shadowBlur;
+    settings_ = copy;
+    Resource::SetTextureQuality(uint32_t(copy.textureQuality));
+    if (device_ == nullptr) return;
+    if (shadowsChanged) {
+        if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceLost();
+        shadowTargets_.SetDevice(device_, &settings_);
+        if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceReset();
+    }
+    if (deviceChanged) {
+        Dxut::CreateDevice(
+            Dxut::DeviceSettings{copy.adapter, !copy.fullscreen, uint32_t(copy.width), uint32_t(copy.height)},
+            [this](const D3DCAPS9& caps, D3DFORMAT adapter, D3DFORMAT backBuffer, bool windowed) {
+                return IsDeviceAcceptable(caps, adapter, backBuffer, windowed);
+            },
+            [this](Dxut::DeviceSettings& s) { return ModifyDeviceSettings(s); });
+    }
 }
 
-void Renderer::ReleaseSharedDrawingResources()
+bool RenderSystem::IsDeviceAcceptable(const D3DCAPS9& caps, D3DFORMAT adapterFormat, D3DFORMAT backBufferFormat,
+                                      bool windowed) const
+{
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(0));
+    bool acceptable = false;
+    DeviceCapabilities::Probe(*d3d, caps, adapterFormat, backBufferFormat, windowed, acceptable);
+    return acceptable;
+}
+
+bool RenderSystem::ModifyDeviceSettings(Dxut::DeviceSettings& s) const
+{
+    ComPtr<IDirect3D9> d3d(Direct3DCreate9(0));
+    const uint32_t adapter = s.adapter < d3d->GetAdapterCount() ? s.adapter : 0;
+    if (s.backBufferFormat != D3DFMT_A8R8G8B8 &&
+        !Failed(d3d->CheckDeviceFormat(adapter, s.deviceType, kAdapterFormat, D3DUSAGE_RENDERTARGET,
+                                       D3DRTYPE_SURFACE, D3DFMT_A8R8G8B8)))
+        s.backBufferFormat = D3DFMT_A8R8G8B8;
+    D3DCAPS9 caps;
+    d3d->GetDeviceCaps(adapter, s.deviceType, &caps);
+    bool acceptable = false;
+    const DeviceCapabilities c =
+        DeviceCapabilities::Probe(*d3d, caps, kAdapterFormat, s.backBufferFormat, s.windowed, acceptable, adapter);
+    if (settings_.postProcessing && !c.backBufferFormatUsable) {
+        s.multiSampleType = c.multisamples.front().type;
+        s.multiSampleQuality = c.multisamples.front().quality;
+    } else {
+        s.multiSampleType = settings_.antialias.enabled ? D3DMULTISAMPLE_NONMASKABLE : D3DMULTISAMPLE_NONE;
+        s.multiSampleQuality = settings_.antialias.enabled ? uint32_t(settings_.antialias.level) : 0;
+    }
+    s.presentInterval = settings_.vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    s.depthStencilFormat = D3DFMT_D24S8;
+    // Performance-analysis adapters are not looked for: the headless adapters have none.
+    return true;
+}
+
+void RenderSystem::ReleaseSharedDrawingResources()
 {
 }
 
-Renderer& GetRenderer()
+RenderSystem& GetRenderer()
 {
-    static Renderer renderer;
+    static RenderSystem renderer;
     return renderer;
 }
 

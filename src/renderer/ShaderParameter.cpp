@@ -1,6 +1,10 @@
 // Shader parameters and the parameter id tables.
 #include "renderer/ShaderParameter.h"
 
+#include "renderer/DrawCall.h"
+#include "shaders/InstanceBufferPool.h"
+#include "shaders/ShaderProgramLibrary.h"
+
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -9,57 +13,6 @@ namespace Renderer {
 
 namespace {
 
-constexpr std::array<std::string_view, kShaderParameterCount> kNames = {
-    "BASIC_MATERIAL", "basic_texture_map", "basic_texture_map2",
-    "basic_texture_map3", "basic_normal_mapping_enabled", "basic_gloss_map_enabled",
-    "normal_gloss_map", "normal_gloss_map2", "normal_gloss_map3",
-    "specular_exponent", "", "FIRST_GROUND_MATERIAL",
-    "first_ground_material_texture", "", "",
-    "", "", "first_ground_material_normal",
-    "", "", "first_ground_material_specular_exponent",
-    "first_ground_material_tiled", "SECOND_GROUND_MATERIAL", "second_ground_material_texture",
-    "", "", "",
-    "", "second_ground_material_normal", "",
-    "", "second_ground_material_specular_exponent", "second_ground_material_tiled",
-    "THIRD_GROUND_MATERIAL", "third_ground_material_texture", "",
-    "", "", "",
-    "third_ground_material_normal", "", "",
-    "third_ground_material_specular_exponent", "third_ground_material_tiled", "FOURTH_GROUND_MATERIAL",
-    "fourth_ground_material_texture", "", "",
-    "", "", "fourth_ground_material_normal",
-    "", "", "fourth_ground_material_specular_exponent",
-    "fourth_ground_material_tiled", "LIGHT0", "light_position_data_0",
-    "light_direction_data_0", "light_colour_data_0", "light_matrices_0",
-    "shadow_map_0", "LIGHT1", "light_position_data_1",
-    "light_direction_data_1", "light_colour_data_1", "light_matrices_1",
-    "shadow_map_1", "LIGHT2", "light_position_data_2",
-    "light_direction_data_2", "light_colour_data_2", "light_matrices_2",
-    "shadow_map_2", "LIGHT3", "light_position_data_3",
-    "light_direction_data_3", "light_colour_data_3", "light_matrices_3",
-    "shadow_map_3", "basic_normal_map", "INDEX_BUFFER",
-    "VERTEX_BUFFER", "world_transform", "view_projection_transform",
-    "object_colour", "instancing_data_INVALID", "blend1_uv_transform_a",
-    "blend1_uv_transform_b", "blend2_uv_transform_a", "blend2_uv_transform_b",
-    "tile_texture_mapping_index", "time", "animation_palette",
-    "small_animation_palette", "uv_alpha_palette", "camera_position",
-    "directional_light_enabled", "RENDER_STATE_CHANGE", "shadow_map_view_projection",
-    "shadow_map_view", "flip_tangent", "user_blend_texture",
-    "invert_g_mask", "camera_up_vector", "outline_colour",
-    "diffuse_cube", "specular_cube", "diffuse_cube_enabled",
-    "specular_cube_enabled", "cube_brightness", "minimap_speckle_colour",
-    "fade_time", "fog_enable", "fog_vals",
-    "fog_colour", "ground_scale", "beam_width",
-    "expand_distance", "multiply_texture", "multiply_scalar",
-    "screen_texture", "screen_scalar", "darken_scalar",
-    "scale_move_uv", "muddle_vals", "height_fade",
-    "surface_water_spec", "surface_water_texprops", "minimap_colour",
-    "grass_disturb_location_a", "grass_disturb_location_b", "grass_disturb_times",
-    "grass_disturb_force", "water_colour", "water_spec",
-    "water_scale", "water_movement", "num_flipbook_textures",
-    "flipbook_speed", "ambient", "fresnel_fade_scale",
-    "particle_offset", "extra_spec_cube_brightness", "roof_fade",
-    "VERTEX_DECLARATION", "CHANGE_DRAW_CALL_TYPE", "PERFORM_DRAW",
-};
 
 const ShaderProgram* Program(const DrawContext& context) { return context.program; }
 
@@ -69,10 +22,10 @@ template <class Set> void OnBothStages(const DrawContext& context, ShaderParamet
     const ShaderProgram* program = Program(context);
     if (program == nullptr) return;
     const auto index = static_cast<size_t>(id);
-    if (auto handle = program->VertexHandle(index); handle != nullptr && program->vertexConstants != nullptr)
-        set(*program->vertexConstants, handle);
-    if (auto handle = program->PixelHandle(index); handle != nullptr && program->pixelConstants != nullptr)
-        set(*program->pixelConstants, handle);
+    if (auto handle = program->VertexHandle(index); handle != nullptr && program->VertexConstants() != nullptr)
+        set(*program->VertexConstants(), handle);
+    if (auto handle = program->PixelHandle(index); handle != nullptr && program->PixelConstants() != nullptr)
+        set(*program->PixelConstants(), handle);
 }
 
 template <class T> const T& Same(const ShaderParameter& other) { return static_cast<const T&>(other); }
@@ -93,8 +46,8 @@ void ApplySampler(DrawContext& context, ShaderParameterId id, const SamplerSetti
     Platform::Device& device = *context.device;
     const auto index = static_cast<size_t>(id);
     using namespace Platform;
-    if (auto handle = program->VertexHandle(index); handle != nullptr && program->vertexConstants != nullptr) {
-        const int32_t register_ = program->vertexConstants->GetSamplerIndex(handle);
+    if (auto handle = program->VertexHandle(index); handle != nullptr && program->VertexConstants() != nullptr) {
+        const int32_t register_ = program->VertexConstants()->GetSamplerIndex(handle);
         if (register_ >= 0) {
             const uint32_t sampler = uint32_t(register_) + D3DVERTEXTEXTURESAMPLER0;
             device.SetTexture(sampler, texture);
@@ -106,8 +59,8 @@ void ApplySampler(DrawContext& context, ShaderParameterId id, const SamplerSetti
             device.SetSamplerState(sampler, D3DSAMP_ADDRESSV, settings.addressV);
         }
     }
-    if (auto handle = program->PixelHandle(index); handle != nullptr && program->pixelConstants != nullptr) {
-        const int32_t register_ = program->pixelConstants->GetSamplerIndex(handle);
+    if (auto handle = program->PixelHandle(index); handle != nullptr && program->PixelConstants() != nullptr) {
+        const int32_t register_ = program->PixelConstants()->GetSamplerIndex(handle);
         if (register_ < 0) return;
         const auto sampler = uint32_t(register_);
         const int32_t level = context.displaySettings != nullptr ? context.displaySettings->textureFiltering : 0;
@@ -140,24 +93,6 @@ void ApplySampler(DrawContext& context, ShaderParameterId id, const SamplerSetti
 }
 
 }  // namespace
-
-std::span<const std::string_view> ShaderParameterNames() { return kNames; }
-
-std::string_view ShaderParameterName(ShaderParameterId id)
-{
-    return IsShaderParameterId(id) ? kNames[static_cast<size_t>(id)] : std::string_view{};
-}
-
-std::string_view InstanceInputName(ShaderParameterId id)
-{
-    switch (id) {
-    case 82: return "world_transform_input";
-    case 84: return "colour_input";
-    case 86: return "blend1_uv_input";
-    case 88: return "blend2_uv_input";
-    default: return {};
-    }
-}
 
 bool ShaderParameter::Less(const ShaderParameter& other) const
 {
@@ -321,9 +256,9 @@ bool VertexBufferParameter::Equal(const ShaderParameter& other) const
 void MatrixArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
 {
     const ShaderProgram* program = Program(context);
-    if (program == nullptr || program->vertexConstants == nullptr) return;
+    if (program == nullptr || program->VertexConstants() == nullptr) return;
     if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
-        program->vertexConstants->SetMatrixArray(context.device, handle, matrices, count);
+        program->VertexConstants()->SetMatrixArray(context.device, handle, matrices, count);
 }
 bool MatrixArrayParameter::Less(const ShaderParameter& other) const
 {
@@ -337,9 +272,9 @@ bool MatrixArrayParameter::Equal(const ShaderParameter& other) const
 void VectorArrayParameter::Apply(DrawContext& context, ShaderParameterId id) const
 {
     const ShaderProgram* program = Program(context);
-    if (program == nullptr || program->vertexConstants == nullptr) return;
+    if (program == nullptr || program->VertexConstants() == nullptr) return;
     if (auto handle = program->VertexHandle(static_cast<size_t>(id)); handle != nullptr)
-        program->vertexConstants->SetVectorArray(context.device, handle, vectors, count);
+        program->VertexConstants()->SetVectorArray(context.device, handle, vectors, count);
 }
 bool VectorArrayParameter::Less(const ShaderParameter& other) const
 {
@@ -368,8 +303,9 @@ bool VertexDeclarationParameter::Equal(const ShaderParameter& other) const
 void InstanceBufferParameter::Apply(DrawContext& context, ShaderParameterId) const
 {
     if (context.device == nullptr) return;
-    const uint32_t stride = context.description != nullptr ? context.description->instanceStride : 0;
-    context.device->SetStreamSource(1, instanceBuffer, byteOffset, stride);
+    const uint32_t stride = context.description != nullptr ? context.description->instanceDataSize : 0;
+    context.device->SetStreamSource(1, instanceBuffer != nullptr ? instanceBuffer->buffer.Get() : nullptr, byteOffset,
+                                    stride);
     context.device->SetStreamSourceFreq(0, Platform::D3DSTREAMSOURCE_INDEXEDDATA | instanceCount);
 }
 
@@ -380,6 +316,48 @@ void PerformDrawParameter::Apply(DrawContext& context, ShaderParameterId) const
                                              context.vertexCount, context.startIndex, context.primitiveCount) ==
         Platform::S_OK)
         ++context.drawCount;
+}
+
+void ProgramBindingParameter::Apply(DrawContext& context, ShaderParameterId) const
+{
+    if (description == nullptr) {
+        if (context.programLibrary == nullptr) return;
+        description = &context.programLibrary->GetDescription(*drawCall);
+    }
+    BindProgramDescription(context, *description);
+}
+
+void LeaveProgramDescription(DrawContext& context)
+{
+    const ShaderProgramDescription* current = context.description;
+    if (current == nullptr) return;
+    for (const FragmentSet::ParameterEntry& entry : current->set.leaveParameters) entry.parameter->Apply(context, entry.id);
+    if (context.device == nullptr) return;
+    for (const RenderStateParameter* state : current->set.renderStates)
+        if (const std::optional<uint32_t> saved = state->Saved()) context.device->SetRenderState(state->state, *saved);
+}
+
+void BindProgramDescription(DrawContext& context, const ShaderProgramDescription& description)
+{
+    LeaveProgramDescription(context);
+    context.description = &description;
+    const ShaderProgram* program = description.PassProgram(context.shadowPass);
+    context.program = program;
+    context.programReady = program != nullptr && program->Ready() && context.device != nullptr;
+    if (context.programReady) {
+        Platform::Device& device = *context.device;
+        if (program->VertexDeclaration() != nullptr) {
+            device.SetVertexDeclaration(program->VertexDeclaration());
+            context.vertexStride = description.vertexSize;
+        }
+        device.SetVertexShader(program->VertexShader());
+        device.SetPixelShader(program->PixelShader());
+    }
+    if (context.sceneParameters != nullptr)
+        for (const FragmentSet::ParameterEntry& entry : *context.sceneParameters) entry.parameter->Apply(context, entry.id);
+    for (const FragmentSet::ParameterEntry& entry : description.set.enterParameters)
+        entry.parameter->Apply(context, entry.id);
+    for (const RenderStateParameter* state : description.set.renderStates) state->Apply(context, RENDER_STATE_CHANGE);
 }
 
 }  // namespace Renderer

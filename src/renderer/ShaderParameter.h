@@ -9,18 +9,18 @@
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
 #include "settings/DisplaySettings.h"
+#include "shaders/ShaderParameterNames.h"
 #include "shaders/ShaderProgram.h"
 #include "shaders/ShaderProgramDescription.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Renderer {
-
-using ShaderParameterId = int32_t;
-constexpr ShaderParameterId kShaderParameterCount = 147;
 
 // Material blocks (11 ids each) and light blocks (6 ids each): a composite applies
 // its parts under base + offset.
@@ -37,17 +37,11 @@ constexpr ShaderParameterId VERTEX_DECLARATION = 144;
 constexpr ShaderParameterId CHANGE_DRAW_CALL_TYPE = 145;
 constexpr ShaderParameterId PERFORM_DRAW = 146;
 
-constexpr bool IsShaderParameterId(ShaderParameterId id) { return id >= 0 && id < kShaderParameterCount; }
-// The names by id (25 are empty); the whole table for program handle lookups.
-std::span<const std::string_view> ShaderParameterNames();
-// "" for an id outside the table.
-std::string_view ShaderParameterName(ShaderParameterId id);
-// The instance input name of a per-instance id ("world_transform_input", ...), else "".
-std::string_view InstanceInputName(ShaderParameterId id);
+class DrawCall;
+class ShaderProgramLibrary;
+struct InstanceBuffer;
 
-// The state one pass over a render-list range threads through every Apply. Not built
-// yet: the program library and the scene's parameter list, which arrive with program
-// composition.
+// The state one pass over a render-list range threads through every Apply.
 struct DrawContext {
     uint32_t primitiveCount = 0;
     uint32_t vertexCount = 0;
@@ -59,10 +53,21 @@ struct DrawContext {
     bool shadowPass = false;
     bool programReady = false;
     const Settings::DisplaySettings* displaySettings = nullptr;  // its texture filtering is the anisotropy level
+    ShaderProgramLibrary* programLibrary = nullptr;
     uint32_t drawCount = 0;
+    // The scene's parameters, applied at every program binding.
+    const std::vector<FragmentSet::ParameterEntry>* sceneParameters = nullptr;
     const ShaderProgramDescription* description = nullptr;
     const ShaderProgram* program = nullptr;
 };
+
+// Makes the description current: leaves the current one, selects the pass's program
+// (its declaration and shaders set when it is ready, else nothing draws), then applies
+// the scene's parameters, the set's enter parameters and its render states.
+void BindProgramDescription(DrawContext& context, const ShaderProgramDescription& description);
+// Applies the current description's leave parameters and puts back the render states
+// its set changed; the description stays current.
+void LeaveProgramDescription(DrawContext& context);
 
 class ShaderParameter {
 public:
@@ -165,6 +170,8 @@ public:
     uint32_t state;
     uint32_t value;
     void Apply(DrawContext& context, ShaderParameterId id) const override;
+    // The device's value before the last Apply, for kinds that keep it.
+    virtual std::optional<uint32_t> Saved() const { return std::nullopt; }
     bool Less(const ShaderParameter& other) const override;
     bool Equal(const ShaderParameter& other) const override;
 };
@@ -175,6 +182,7 @@ public:
     using RenderStateParameter::RenderStateParameter;
     mutable uint32_t savedValue = 0;
     void Apply(DrawContext& context, ShaderParameterId id) const override;
+    std::optional<uint32_t> Saved() const override { return savedValue; }
 };
 
 // Keeps the device's value, and sets its own only under programs that blend
@@ -184,6 +192,7 @@ public:
     using RenderStateParameter::RenderStateParameter;
     mutable uint32_t savedValue = 0;
     void Apply(DrawContext& context, ShaderParameterId id) const override;
+    std::optional<uint32_t> Saved() const override { return savedValue; }
 };
 
 class IndexBufferParameter : public ShaderParameter {
@@ -248,9 +257,20 @@ public:
 class InstanceBufferParameter : public ShaderParameter {
 public:
     uint32_t instanceCount = 0;
-    Platform::IDirect3DVertexBuffer9* instanceBuffer = nullptr;
+    const InstanceBuffer* instanceBuffer = nullptr;
     uint32_t byteOffset = 0;
     void Apply(DrawContext& context, ShaderParameterId id) const override;
+};
+
+// The render-list command that starts a run of draw calls sharing one program: binds
+// the description of its draw call (looked up once through the context's library).
+class ProgramBindingParameter : public ShaderParameter {
+public:
+    explicit ProgramBindingParameter(const DrawCall& drawCall) : drawCall(&drawCall) {}
+    void Apply(DrawContext& context, ShaderParameterId id) const override;
+
+    const DrawCall* drawCall;
+    mutable const ShaderProgramDescription* description = nullptr;
 };
 
 // Issues the draw from the context, only with a ready program and primitives to draw.

@@ -36,6 +36,7 @@ struct DisplaySettings {
     // Renderer-only values, never kept in the file.
     bool instancing = false;
     bool shaderModel3 = true;
+    int32_t programOption = 1;  // non-zero: programs get the lighting fragments; no key sets it
     int32_t lightingDetail = 1;
     int32_t shadowType = 2;
     bool shadowBlur = true;   // blur variance shadow maps

@@ -188,3 +188,39 @@ TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
     Resource::CollectGarbage(0);
     std::filesystem::current_path(previous);
 }
+
+TEST(GraphicsResourceManager, ResourcesMadeDuringASweepCatchUpOnceAndAFailureStopsTheSweepInPlace)
+{
+    Log().clear();
+    Platform::Device device;
+    GraphicsResourceManager manager;
+    static GraphicsResourceManager* current = nullptr;
+    static std::vector<Resource::Handle<Probe>> made;
+    current = &manager;
+    // Like a material that loads its textures when the device comes.
+    const auto loader = [](DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device) {
+        ProbeEvent(event, resource, device);
+        if (event == DeviceEventKind::Created && made.empty()) made.emplace_back(Add(*current, L"inner"));
+        if (event == DeviceEventKind::Reset) Resource::FailFile(resource->Name(), L"no reset");
+        return true;
+    };
+    Resource::Handle<Probe> first(Add(manager, L"first"));
+    Resource::Handle<Probe> outer(manager.Register(std::make_unique<Probe>(L"outer", &manager), loader));
+    Resource::Handle<Probe> last(Add(manager, L"last"));
+    manager.OnDeviceCreated(device);
+    EXPECT_EQ(Log(), (Strings{"first:0d", "outer:0d", "inner:0d", "last:0d"}));
+    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::Created), 4u);
+
+    Log().clear();
+    EXPECT_THROW(manager.OnDeviceReset(device), Resource::Exception);
+    // "inner" landed behind "first" in the created registry while "outer" was being built.
+    EXPECT_EQ(Log(), (Strings{"first:1d", "inner:1d", "outer:1d"}));
+    EXPECT_EQ(manager.RegistryOf(first.Get()), GraphicsResourceManager::ResetDone);
+    EXPECT_EQ(manager.RegistryOf(made[0].Get()), GraphicsResourceManager::ResetDone);
+    EXPECT_EQ(manager.RegistryOf(outer.Get()), GraphicsResourceManager::Created);
+    EXPECT_EQ(manager.RegistryOf(last.Get()), GraphicsResourceManager::Created);
+    made.clear();
+    manager.OnDeviceLost();
+    manager.OnDeviceDestroyed();
+    Resource::CollectGarbage(0);
+}

@@ -72,13 +72,14 @@ TableWriter SampleEnvironments()
         const wchar_t* id;
         const wchar_t* ambient;
         std::vector<uint32_t> music;
-    } rows[] = {{L"Default", L"", {2}}, {L"town", L"Audio/Ambient/Town.ogg", {2, 1}}};
+        const wchar_t* settings;
+    } rows[] = {{L"Default", L"", {2}, L""}, {L"town", L"Audio/Ambient/Town.ogg", {2, 1}, L"sample"}};
     for (const auto& r : rows) {
         const uint32_t i = w.AddRow();
         w.String(i, 0, r.id);
         w.String(i, 4, r.ambient);
         w.RefList(i, 8, r.music);
-        w.String(i, 16, L"");
+        w.String(i, 16, r.settings);
         w.String(i, 20, L"");
         w.RefList(i, 24, {});
         w.String(i, 32, L"");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 #include <random>
 #include <string>
@@ -130,15 +129,20 @@ TEST(DrawCalls, SuppressedSlotsReturnAfterTheLastFeatureGoes)
 TEST(DrawCalls, LightsKeepTypeOrderAndTheStrongestFour)
 {
     FragmentSet layout("Mesh");
-    std::deque<FragmentSet> sets;                // outlive their lights
     std::vector<std::unique_ptr<Light>> lights;  // outlive the draw call
     DrawCall d(layout);
     d.box.values = {-1, -1, -1, 1, 1, 1};  // centred on the lights: influence = radius
-    auto make = [&](LightType type, bool shadows, float radius) {
-        sets.emplace_back("L" + std::to_string(lights.size()));
-        lights.push_back(std::make_unique<Light>(type, sets.back()));
-        lights.back()->castsShadows = shadows;
-        lights.back()->radius = radius;
+    auto make = [&](LightType type, bool shadows, float radius) -> Light* {
+        if (type == LightType::Point)
+            lights.push_back(std::make_unique<PointLight>(Platform::D3DXVECTOR3{}, Platform::D3DXVECTOR3{1, 1, 1},
+                                                          radius, shadows));
+        else if (type == LightType::Spot)
+            lights.push_back(std::make_unique<SpotLight>(Platform::D3DXVECTOR3{}, Platform::D3DXVECTOR3{0, 0, 1},
+                                                         Platform::D3DXVECTOR3{1, 1, 1}, radius, 0.5f, 0.6f,
+                                                         shadows));
+        else
+            lights.push_back(std::make_unique<DirectionalLight>(shadows, Platform::D3DXVECTOR3{1, 1, 1},
+                                                                Platform::D3DXVECTOR3{0, 1, 1}, 0.0f, 1.0f, 0.0f));
         return lights.back().get();
     };
     Light* p5 = make(LightType::Point, false, 5);

@@ -31,13 +31,12 @@ ID3DXConstantTable::Constant MakeConstant(std::string name, D3DXREGISTER_SET set
 struct TestProgram {
     ID3DXConstantTable vertex;
     ID3DXConstantTable pixel;
-    ShaderProgram program;
+    ShaderProgram program{L"test", nullptr, {}};
     TestProgram(std::vector<ID3DXConstantTable::Constant> vs, std::vector<ID3DXConstantTable::Constant> ps)
         : vertex(*FindShaderProfile("vs_3_0"), std::move(vs)), pixel(*FindShaderProfile("ps_3_0"), std::move(ps))
     {
-        program.vertexConstants = &vertex;
-        program.pixelConstants = &pixel;
-        program.LookUpHandles(ShaderParameterNames());
+        program.AdoptVertexTable(&vertex);
+        program.AdoptPixelTable(&pixel);
     }
 };
 
@@ -317,7 +316,7 @@ TEST(ShaderParameters, ArraysTexturesAndInstanceStreams)
                       MakeConstant("basic_texture_map", D3DXRS_SAMPLER, 0, 1, D3DXPC_OBJECT)});
     Device device;
     ShaderProgramDescription description;
-    description.instanceStride = 68;
+    description.instanceDataSize = 68;
     DrawContext context{.device = &device, .description = &description, .program = &test.program};
 
     // Three four-row matrices into a constant of 6 registers: only the vertex stage,

@@ -1,13 +1,20 @@
 // dkrrender run as a person runs it.
 #include "support/TestSupport.h"
 
+#include "Mesh/MeshWriters.h"
 #include "platform/Device.h"
+#include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
+#include "platform/gfx/Png.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 
 using TestSupport::RunProgram;
 
@@ -130,6 +137,134 @@ TEST(DkrRender, FontMetrics)
     EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "12"}).status, 2);
 }
 
+namespace {
+
+// Runs the tool with DUSKREACH_PLATFORM set for the run.
+TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args)
+{
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", platform, 1);
+    auto run = RunProgram(Tool(), args);
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    return run;
+}
+
+std::filesystem::path Golden(const std::string& scene)
+{
+    return TestSupport::SourceDir() / "tests/golden" / ("scene-" + scene + ".png");
+}
+
+}  // namespace
+
+// Each fixture scene drawn on OpenGL matches its golden picture within the tolerance.
+TEST(DkrRender, ScenesMatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file});
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
+        EXPECT_EQ(compared.status, 0) << scene;
+        EXPECT_EQ(compared.out, "same\n") << scene;
+    }
+}
+
+// The triangle at clip (-1, 1), (0, 1), (-1, 0) lands at the top left of the file, red;
+// the rest stays black.
+TEST(DkrRender, OrientationTriangleIsRedAtTheTopLeft)
+{
+    TestSupport::TempDir dir;
+    const auto file = (dir / "orientation.png").string();
+    ASSERT_EQ(RunOnPlatform("gl", {"scene", "orientation", "--size", "64x48", "--screenshot", file}).status, 0);
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 48u);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 3>{255, 0, 0}));
+    for (const auto& [x, y] : {std::pair(62u, 2u), std::pair(2u, 46u), std::pair(62u, 46u), std::pair(40u, 20u)})
+        EXPECT_EQ(pixel(x, y), (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+}
+
+TEST(DkrRender, ScenePlatformAndUsageErrors)
+{
+    TestSupport::TempDir dir;
+    const auto file = (dir / "x.png").string();
+    struct Case {
+        const char* platform;
+        std::vector<std::string> args;
+        int status;
+        std::string text;  // in the output or the error stream
+    };
+    const Case cases[] = {
+        {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
+         "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
+        {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "error scene lit-box needs"},
+        {"gl", {"scene", "teapot", "--screenshot", file}, 2, "usage: dkrrender"},
+        {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
+        {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunOnPlatform(c.platform, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.platform;
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST(DkrRender, CompareCountsPixelsOutsideTheTolerance)
+{
+    TestSupport::TempDir dir;
+    // 10 x 10 grey; the second has 2 pixels 10 brighter in red and 1 pixel 3 brighter.
+    std::vector<uint8_t> a(300, 100), b(300, 100);
+    b[0] = 110;
+    b[3] = 110;
+    b[6] = 103;
+    TestSupport::WriteFileBytes(dir / "a.png", Platform::EncodePng(10, 10, 3, a));
+    TestSupport::WriteFileBytes(dir / "b.png", Platform::EncodePng(10, 10, 3, b));
+    TestSupport::WriteFileBytes(dir / "small.png", Platform::EncodePng(5, 10, 3, std::vector<uint8_t>(150, 100)));
+    TestSupport::WriteFileText(dir / "text.png", "not a picture");
+    const auto p = [&](const char* name) { return (dir / name).string(); };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"compare", p("a.png"), p("a.png")}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png")}, 1, "differ 2 10 0.0575\n"},
+        {{"compare", p("a.png"), p("b.png"), "--fraction", "0.98"}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png"), "--tolerance", "10"}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png"), "--tolerance", "2"}, 1, "differ 3 10 0.0575\n"},
+        {{"compare", p("a.png"), p("small.png")}, 2, ""},
+        {{"compare", p("a.png"), p("text.png")}, 2, ""},
+        {{"compare", p("a.png"), p("missing.png")}, 2, ""},
+        {{"compare", p("a.png")}, 2, ""},
+        {{"compare", p("a.png"), p("b.png"), "--fraction", "2"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        if (!c.out.empty()) EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, ScreenshotNameFollowsTheLargestNumber)
+{
+    TestSupport::TempDir dir;
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name", dir.Path().string()}).out, "screenshot-0000.png\n");
+    TestSupport::WriteFileText(dir / "screenshot-0041.png", "");
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name", dir.Path().string()}).out, "screenshot-0042.png\n");
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name"}).status, 2);
+}
+
 TEST(DkrRender, ParamsListsEveryIdWithItsNameAndInstanceInput)
 {
     const auto run = RunProgram(Tool(), {"params"});
@@ -152,4 +287,271 @@ TEST(DkrRender, ParamsListsEveryIdWithItsNameAndInstanceInput)
         {146, "146 PERFORM_DRAW -"}};
     for (const auto& [id, line] : rows) EXPECT_EQ(lines[id], line);
     EXPECT_EQ(RunProgram(Tool(), {"params", "extra"}).status, 2);
+}
+
+TEST(DkrRender, CullScripts)
+{
+    TestSupport::TempDir dir;
+    auto script = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    // The view is the box x, y in [0, 40], z in [-100, 100]; cells are 23 units.
+    const std::string view = "view 0.05 0 0 0 0 0.05 0 0 0 0 0.005 0 -1 -1 0.5 1\n";
+    const std::string good = script("good.txt", "tree 23 0 0 100 60\n"
+                                                "item 1 5 5 0 6 6 1\n"
+                                                "item 2 80 50 0 90 55 1\n"
+                                                "item 3 30 30 0 50 50 1\n"
+                                                "update\n" + view + "update\n"
+                                                "move 2 10 10 0 11 11 1\n"
+                                                "update\n"
+                                                "remove 1\n"
+                                                "update\n"
+                                                "sphere 45 45 0 3\n"
+                                                "update\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"cull", good}, 0, "tree 8 3\nvisible 0\nvisible 2 1 3\nvisible 3 1 2 3\nvisible 2 2 3\nvisible 1 3\n"},
+        {{"cull", script("move.txt", "tree 23 0 0 100 60\nmove 9 0 0 0 1 1 1\n")},
+         1,
+         "tree 8 3\nerror line 2: no item 9\n"},
+        {{"cull", script("first.txt", "item 1 0 0 0 1 1 1\n")}, 1, "error line 1: no tree yet\n"},
+        {{"cull", script("short.txt", "tree 23 0 0 100\n")}, 1, "error line 1: expected 5 numbers\n"},
+        {{"cull", script("big.txt", "tree 1 0 0 600 1\n")},
+         1,
+         "error Culling tree refused: the world is 600.000000 cells a side, more than 512\n"},
+        {{"cull", (dir / "none.txt").string()}, 1, "error cannot read " + (dir / "none.txt").string() + "\n"},
+        {{"cull"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, BlurSamples)
+{
+    const auto uniform = RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "1024", "1024", "--uniform"});
+    EXPECT_EQ(uniform.status, 0);
+    EXPECT_EQ(uniform.out, "sample 0 0.333333343 -0.0009765625 -0.0009765625\n"
+                           "sample 1 0.333333343 0 0\n"
+                           "sample 2 0.333333343 0.0009765625 0.0009765625\n");
+    const auto bloom = RunProgram(Tool(), {"blur", "9", "0.5", "0", "3", "200", "100"});
+    EXPECT_EQ(bloom.status, 0);
+    EXPECT_NE(bloom.out.find("sample 4 0.0664"), std::string::npos) << bloom.out;
+    EXPECT_EQ(std::count(bloom.out.begin(), bloom.out.end(), '\n'), 9);
+    EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "0", "1"}).status, 2);
+    EXPECT_EQ(RunProgram(Tool(), {"blur", "3", "0.4", "0", "0.8", "1", "1", "--even"}).status, 2);
+}
+
+TEST(DkrRender, ComposePrintsTheProgramsOfADrawCall)
+{
+    TestSupport::TempDir dir;
+    const auto write = [&](const char* name, std::string text) {
+        TestSupport::WriteFileBytes(dir.Path() / name, std::vector<uint8_t>(text.begin(), text.end()));
+        return (dir.Path() / name).string();
+    };
+    const std::string quad = write("quad.set", "name quad\nfragment 0 place\n");
+    const std::string glow = write("glow.set", "name glow\nfragment 10 glow\nmacro GLOW\nparam 84\n");
+    const std::string willing = write("willing.set", "name willing\nflags 4\n");
+    const std::string sun = write("sun.set", "name sun\nfragment 8 sun_light\n");
+    const std::string haze = write("haze.set", "name haze\nfragment 9 haze_fog\n");
+    const std::string broken = write("broken.set", "name broken\nfragment 11 far\n");
+
+    // Shimmer has no fog, the program option off no lighting; the keys are the SHA-256
+    // of the lists, macros and profiles.
+    auto run = RunProgram(Tool(), {"compose", quad, "--blend", "9", "--sm2", "--option", "0"});
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out,
+              "description 0x3D0A5808 9\n"
+              "program lit quad_lighting "
+              "ShaderProgram/05e2c9fe829fd9d58b6a0b0b60a68b31aed8f5e191f053e9900299627b62d95e\n"
+              "vs place projection vectors_to_pixel_shader\n"
+              "ps normal_to_world get_irradience_values output\n"
+              "macros SHIMMER\n"
+              "profiles vs_2_0 ps_2_0\n"
+              "program shadow quad_shadow "
+              "ShaderProgram/eb352526fcaef27e075153c906d057ae9e9c44b0582f747ba50b19f9c9262671\n"
+              "vs place shadow_map_projection\n"
+              "ps shadow_map_output\n"
+              "macros SHIMMER\n"
+              "profiles vs_2_0 ps_2_0\n");
+
+    // An attached set's parameter names the variants; the scene sets join (the
+    // environment's only into a set that takes it); four programs with instancing.
+    run = RunProgram(Tool(), {"compose", quad, glow, willing, "--blend", "1", "--shadow", "1", "--instancing",
+                              "--scene", sun, "--env", haze});
+    EXPECT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> expected = {
+        "program lit quad_glow_willing_sun_haze_lighting ",
+        "vs colour_input_normal place projection vectors_to_pixel_shader\n",
+        "ps normal_to_world get_irradience_values calculate_reflection_vector begin_lighting "
+        "add_diffuse_irradience_cube add_specular_irradience_cube sun_light end_lighting haze_fog fog output glow\n",
+        "macros GLOW OPAQUE SHADOW_MAPPING\n",
+        "program shadow quad_glow_willing_sun_haze_shadow ",
+        "program instanced-lit quad_glow_willing_sun_haze_lighting_instanced ",
+        "vs colour_input_instanced place projection vectors_to_pixel_shader\n",
+        "program instanced-shadow quad_glow_willing_sun_haze_lighting_shadow ",
+    };
+    size_t at = 0;
+    for (const std::string& part : expected) {
+        const size_t found = run.out.find(part, at);
+        EXPECT_NE(found, std::string::npos) << part;
+        if (found != std::string::npos) at = found + part.size();
+    }
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } failures[] = {
+        {{"compose", broken, "--blend", "1"}, 1, "error " + broken + " line 2: fragment 11 far\n"},
+        {{"compose", (dir.Path() / "none.set").string(), "--blend", "1"}, 1,
+         "error cannot read " + (dir.Path() / "none.set").string() + "\n"},
+        {{"compose", quad}, 2, ""},
+        {{"compose", quad, "--blend", "10"}, 2, ""},
+        {{"compose", quad, "--blend", "1", "--shadow", "3"}, 2, ""},
+        {{"compose", "--blend", "1"}, 2, ""},
+    };
+    for (const auto& f : failures) {
+        const auto failed = RunProgram(Tool(), f.args);
+        EXPECT_EQ(failed.status, f.status) << f.args.back();
+        EXPECT_EQ(failed.out, f.out) << f.args.back();
+    }
+}
+
+TEST(DkrRender, MaterialCommand)
+{
+    TestSupport::TempDir dir;
+    const auto write = [&](const std::string& name, const std::wstring& text) {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        std::filesystem::create_directories((dir / name).parent_path());
+        TestSupport::WriteFileBytes(dir / name, bytes);
+    };
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", {0});
+    write("rock.mat", L"Version 2\r\nBlendMode AlphaTest AddressU Clamp SpecularExponent 0.1\r\n"
+                      L"MinimapColour 4286611584 0.5 Tiled RoofSection ColourTexture \"Art/a.dds\"\r\n"
+                      L"ShaderType \"Ocean\" SourceTextures \"Art/x.png;Art/y.png\"");
+    write("bad.mat", L"Version 3\r\nColourTexture \"Art/none.dds\"");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"material", "rock.mat"},
+         0,
+         "material 3 3 1 0.100000001 0xFF808080 0.5 1 1 0\ntextures 1 0 0 0\nsource \"x.png;y.png\"\n"
+         "shader \"Ocean\"\n"},
+        {{"material", "bad.mat"}, 1, "error Error: File does not exist: Art/none.dds\n"},
+        {{"material", "missing.mat"}, 1, "error cannot read missing.mat\n"},
+        {{"material"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, MeshCommand)
+{
+    TestSupport::TempDir dir;
+    MeshTest::TileMeshFile mesh;
+    mesh.pool = std::wstring(L"a:Art/rock.mat\0Art/m.dds\0", 25);
+    mesh.normalVertices = 3;
+    mesh.normalTriangles = 1;
+    mesh.normal = {{{0, 10, 0, 20, -5, 0}, 0, 3, 0}};
+    mesh.groundVertices = 3;
+    mesh.groundTriangles = 1;
+    mesh.ground = {{{0, 250, 0, 250, 0, 0}, 0, 3, 0xFFFFFFFF, 15}};
+    mesh.lights.resize(1);
+    mesh.lights[0][0] = 1;                                          // a point light
+    mesh.lights[0][4] = 0x20, mesh.lights[0][5] = 0x40, mesh.lights[0][6] = 0x80;
+    mesh.lights[0][35] = 0x43, mesh.lights[0][34] = 0x48;          // range 200
+    mesh.lights[0][44] = 1;
+    TestSupport::WriteFileBytes(dir / "t.tgm", mesh.Write());
+    TestSupport::WriteFileBytes(dir / "bad.tgm", std::vector<uint8_t>(20, 2));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"mesh", "t.tgm"},
+         0,
+         "mesh D2 1\nnormal 0 3 \"Art/rock.mat\" 0 0 -5 10 20 0\nground 0 3 \"Art/m.dds\" 0 0 0 250 250 0\n"
+         "light 1 0x804020 0 0 0 200 1\n"},
+        {{"mesh", "bad.tgm"}, 1, "error File is too small\n"},
+        {{"mesh", "none.tgm"}, 1, "error Error: File not found: none.tgm\n"},
+        {{"mesh"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, GroundCommand)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0", "a.mat:0:0"},
+         0,
+         "layout 1a invert 0\nmaterials a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        {{"ground", "2", "3", "a.mat:0:0", "a.mat:0:0", "a.mat:1:0", "a.mat:1:0", "--centre", "a.mat", "--mask"},
+         0,
+         "layout 1a1b invert 0\nmaterials a.mat a.mat\nblend1 1 0 0 2 0 1 0 3\nblend2 1 0 0 2 0 1 0 3\n"},
+        // Edge variants of tile (1, 0): edge 1 is 0 and edge 3 is 1, the atlas entry (1, 3, 0, 1).
+        {{"ground", "1", "0", "Art/a.mat:0:0", "Art/a.mat:0:0", "Art/b.mat:0:0", "Art/b.mat:0:0"},
+         0,
+         "layout 2a invert 0\nmaterials Art/a.mat Art/b.mat\nblend1 1 0 0.3125 1 0 1 0.6875 0\n"
+         "blend2 1 0 0 1 0 1 0 0\n"},
+        {{"ground", "4", "5", "a:0:0", "b:0:0", "c:1:0", "c:1:0", "--centre", "d", "--mask"},
+         1,
+         "error Material layout unsupported: Unsupported ground case at 4,5\n"},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0", "a:1:0"},
+         1,
+         "error Material layout unsupported: With no user mask you can't have ground indices other than 0\n"},
+        {{"ground", "4", "5", "a:0", "a:0:0", "a:1:0", "a:1:0"}, 2, ""},
+        {{"ground", "4", "5", "a:0:0", "a:0:0", "a:1:0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[3];
+        EXPECT_EQ(run.out, c.out) << c.args[3];
+    }
+}
+
+// The committed sample content reads with the game's readers.
+TEST(DkrRender, SampleContentReads)
+{
+    const auto content = TestSupport::SourceDir() / "content/files";
+    struct Case {
+        std::vector<std::string> args;
+        std::string firstLine;
+    } cases[] = {
+        {{"mesh", "Art/Terrain/Sample/floor.tgt"}, "mesh D2 2"},
+        {{"mesh", "Art/Terrain/Sample/end.tgt"}, "mesh D1 1"},
+        {{"mesh", "Art/Terrain/Sample/pillar.tgt"}, "mesh D2 3"},
+        {{"mesh", "Art/Terrain/Sample/corridor.tgt"}, "mesh R 1"},
+        {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
+        {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
+        {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},
+        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 1 A8L8"},
+        {{"dds", "Art/Textures/Sample/ground.dds"}, "dds 8 8 4 A8R8G8B8"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args, content);
+        EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
+    }
 }

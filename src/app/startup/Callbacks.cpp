@@ -48,8 +48,7 @@ bool& ProgramResizes()
 HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
     GetGraphicsResourceManager().OnDeviceCreated(device);
-    if (!UI::GetUIManager().IsReady()) return Platform::E_FAIL;
-    HRESULT result = UI::GetSpriteBatch().OnCreateDevice(device);
+    HRESULT result = UI::GetUIManager().OnDeviceCreated(device);
     if (Platform::Failed(result)) return result;
     result = Renderer::GetRenderer().OnDeviceCreated(device);
     if (Platform::Failed(result)) return result;
@@ -60,14 +59,15 @@ HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescrip
 HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
     GetGraphicsResourceManager().OnDeviceReset(device);
-    UI::UIManager& ui = UI::GetUIManager();
-    if (!ui.IsReady()) return Platform::E_FAIL;
-    ui.SetScreenSize(backBuffer.width, backBuffer.height);
-    HRESULT result = UI::GetSpriteBatch().OnResetDevice(device);
+    HRESULT result = UI::GetUIManager().OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
-    ui.UpdateScale();
-    result = Renderer::GetRenderer().OnDeviceReset(device, backBuffer);
+    Renderer::RenderSystem& renderer = Renderer::GetRenderer();
+    result = renderer.OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
+    // The settings follow a mode change the framework made itself (a full-screen toggle).
+    Settings::GameConfig& config = Settings::GameConfig::Instance();
+    if (!renderer.GetDisplaySettings().Equals(config.GetDisplaySettings()))
+        config.SetDisplaySettings(renderer.GetDisplaySettings());
     result = App::Application::Instance().OnDeviceReset(device, backBuffer);
     return Platform::Failed(result) ? result : Platform::S_OK;
 }
@@ -77,7 +77,7 @@ void OnDeviceLost()
     App::Application::Instance().OnDeviceLost();
     Renderer::GetRenderer().OnDeviceLost();
     GetGraphicsResourceManager().OnDeviceLost();
-    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnLostDevice();
+    UI::GetUIManager().OnDeviceLost();
 }
 
 void OnDeviceDestroyed()
@@ -85,7 +85,7 @@ void OnDeviceDestroyed()
     App::Application::Instance().OnDeviceDestroyed();
     Renderer::GetRenderer().OnDeviceDestroyed();
     GetGraphicsResourceManager().OnDeviceDestroyed();
-    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnDestroyDevice();
+    UI::GetUIManager().OnDeviceDestroyed();
 }
 
 intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::WPARAM wParam,
@@ -146,7 +146,7 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
         Network::SendTestingStatus(L"EnterFrameLoop");
     }
     if (Network::TestingMaster* master = Network::GetTestingMaster()) master->Poll(Platform::Dxut::GetWindow());
-    Renderer::GetRenderer().time = static_cast<float>(time);
+    Renderer::GetRenderer().GetScene().time.value = static_cast<float>(time);
     Audio::GetAudioDevice().Update(elapsed);
     App::Application::Instance().Tick();
 }
@@ -157,7 +157,7 @@ HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)
     const HRESULT begun = device.BeginScene();
     if (Platform::Failed(begun)) return begun;
     const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
-    if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().DrawFrame(device, elapsed);
+    if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().RenderFrame(elapsed);
     App::Application::Instance().Render(device, time, static_cast<double>(elapsed));
     return device.EndScene();
 }

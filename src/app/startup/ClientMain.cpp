@@ -90,6 +90,7 @@ public:
         if (!preloaded.Empty()) Info(L"Releasing preloaded assets", 0x1020);
         preloaded.Clear();
         while (!registrations.empty()) registrations.pop_back();
+        Renderer::GetRenderer().programLibrary.shaderSystem = nullptr;
         shaders.reset();
         if (pack) {
             File::SetProcessPack(nullptr);
@@ -309,7 +310,9 @@ int Run(Spine& spine, int argc, const char* const* argv)
     Dxut::Pause(true, true);
     PumpMessages();
     spine.shaders = std::make_unique<Renderer::ShaderSystem>();
+    Renderer::GetRenderer().compileQueue = &spine.shaders->queue;
     Renderer::LoadShaderFragmentFiles(*spine.shaders);
+    Renderer::GetRenderer().programLibrary.shaderSystem = spine.shaders.get();
     PumpMessages();
     if (!line.IsSet(Options::NoPreload)) {
         Info(L"Preloading assets", 0x1006);
@@ -326,6 +329,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 30. The main loop.
     Dxut::MainLoop();
+    Renderer::GetRenderer().compileQueue = nullptr;
 
     // 31. Shut-down; the spine releases the rest.
     ShutdownGame();

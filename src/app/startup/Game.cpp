@@ -122,8 +122,7 @@ void ApplyDisplaySettings(const Settings::DisplaySettings& settings)
     if (g_applied && g_applied->Equals(settings)) return;
     ProgramResizes() = true;
     ApplyWindowStyle(settings);
-    Renderer::GetRenderer().ChangeDeviceMode(static_cast<uint32_t>(settings.width),
-                                             static_cast<uint32_t>(settings.height), !settings.fullscreen);
+    Renderer::GetRenderer().ApplyDisplaySettings(settings);
     ApplyWindowStyle(settings);
     FitBorderlessWindow(settings);
     g_applied = settings;
@@ -173,12 +172,13 @@ bool InitialiseGame()
         g_fonts.push_back(handle);
     }
 
-    if (!UI::GetUIManager().LoadUISettings(kUISettings)) {
-        LogMessage(L"Cannot read " + std::wstring(kUISettings), 0x1013, LogLevel::Crit);
+    if (const int result = UI::GetUIManager().LoadUISettings(kUISettings); result != 0) {
+        LogMessage(L"Cannot read " + std::wstring(kUISettings) + L" (" + std::to_wstring(result) + L")", 0x1013,
+                   LogLevel::Crit);
         return false;
     }
 
-    Renderer::Renderer& renderer = Renderer::GetRenderer();
+    Renderer::RenderSystem& renderer = Renderer::GetRenderer();
     GameStates& s = States();
     s.preGame = std::make_shared<States::PreGameState>(renderer);
     s.inGame = std::make_shared<States::InGameState>(renderer);

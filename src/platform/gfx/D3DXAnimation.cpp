@@ -21,7 +21,9 @@ D3DXQUATERNION Lerp(const D3DXQUATERNION& a, const D3DXQUATERNION& b, float t)
 }
 
 // The keys bracketing `ticks`, interpolated; the first holds before it and the last after.
-template <class Key, class Value> bool Sample(const std::vector<Key>& keys, float ticks, Value* out)
+// Inlined into the per-output sampling: a frame calls it three times per output.
+template <class Key, class Value> [[gnu::always_inline]] inline bool Sample(const std::vector<Key>& keys, float ticks,
+                                                                           Value* out)
 {
     if (keys.empty()) return false;
     if (ticks <= keys.front().Time) {
@@ -84,15 +86,25 @@ HRESULT ID3DXKeyframedAnimationSet::GetAnimationIndexByName(const std::string& n
     return D3DERR_NOTFOUND;
 }
 
+[[gnu::always_inline]] inline void ID3DXKeyframedAnimationSet::SampleAt(uint32_t index, float ticks, D3DXVECTOR3& scale,
+                                                 D3DXQUATERNION& rotation, D3DXVECTOR3& translation) const
+{
+    const Animation& animation = animations_[index];
+    if (!Sample(animation.scales, ticks, &scale)) scale = {1, 1, 1};
+    if (!Sample(animation.rotations, ticks, &rotation)) rotation = {};
+    if (!Sample(animation.translations, ticks, &translation)) translation = {};
+}
+
 HRESULT ID3DXKeyframedAnimationSet::GetSRT(double periodicPosition, uint32_t index, D3DXVECTOR3* scale,
                                            D3DXQUATERNION* rotation, D3DXVECTOR3* translation) const
 {
     if (index >= animations_.size()) return D3DERR_INVALIDCALL;
-    const Animation& animation = animations_[index];
-    const auto ticks = static_cast<float>(periodicPosition * ticksPerSecond_);
-    if (scale && !Sample(animation.scales, ticks, scale)) *scale = {1, 1, 1};
-    if (rotation && !Sample(animation.rotations, ticks, rotation)) *rotation = {};
-    if (translation && !Sample(animation.translations, ticks, translation)) *translation = {};
+    D3DXVECTOR3 s, t;
+    D3DXQUATERNION q;
+    SampleAt(index, Ticks(periodicPosition), s, q, t);
+    if (scale) *scale = s;
+    if (rotation) *rotation = q;
+    if (translation) *translation = t;
     return D3D_OK;
 }
 
@@ -110,6 +122,8 @@ HRESULT ID3DXKeyframedAnimationSet::RegisterAnimationSRTKeys(const std::string& 
         return D3DERR_INVALIDCALL;
     Animation animation{name, Sorted(scales, scaleKeys), Sorted(rotations, rotationKeys),
                         Sorted(translations, translationKeys)};
+    // Kept as unit quaternions, so every sample is one (a zero key becomes the identity).
+    for (D3DXKEY_QUATERNION& key : animation.rotations) D3DXQuaternionNormalize(&key.Value, &key.Value);
     for (const auto* keys : {&animation.scales, &animation.translations})
         if (!keys->empty()) periodTicks_ = std::max(periodTicks_, keys->back().Time);
     if (!animation.rotations.empty()) periodTicks_ = std::max(periodTicks_, animation.rotations.back().Time);
@@ -195,44 +209,77 @@ void ID3DXAnimationController::RunEvents()
     }
 }
 
+const std::vector<int32_t>& ID3DXAnimationController::Bind(Track& track)
+{
+    // Outputs and a set's animations are matched by name once, not every frame.
+    if (track.boundSet != track.set || track.boundAnimations != track.set->GetNumAnimations() ||
+        track.binding.size() != outputs_.size()) {
+        track.binding.resize(outputs_.size());
+        for (size_t o = 0; o < outputs_.size(); ++o) {
+            uint32_t index = 0;
+            track.binding[o] =
+                track.set->GetAnimationIndexByName(outputs_[o].name, &index) == D3D_OK ? static_cast<int32_t>(index) : -1;
+        }
+        track.boundSet = track.set;
+        track.boundAnimations = track.set->GetNumAnimations();
+    }
+    return track.binding;
+}
+
 void ID3DXAnimationController::WriteOutputs()
 {
-    for (const Output& output : outputs_) {
-        float total = 0;
+    playing_.clear();
+    for (Track& track : tracks_) {
+        if (!track.desc.Enable || !track.set || !(track.desc.Weight > 0)) continue;
+        playing_.push_back({track.set, track.set->Ticks(track.set->GetPeriodicPosition(track.desc.Position)),
+                            track.desc.Weight, Bind(track).data()});
+    }
+    for (size_t o = 0; o < outputs_.size(); ++o) {
+        const Output& output = outputs_[o];
         D3DXVECTOR3 scale{}, translation{};
         D3DXQUATERNION rotation{0, 0, 0, 0};
-        D3DXQUATERNION first{};
-        bool any = false;
-        for (const Track& track : tracks_) {
-            if (!track.desc.Enable || !track.set || !(track.desc.Weight > 0)) continue;
-            uint32_t index = 0;
-            if (track.set->GetAnimationIndexByName(output.name, &index) != D3D_OK) continue;
-            D3DXVECTOR3 s, t;
-            D3DXQUATERNION q;
-            track.set->GetSRT(track.set->GetPeriodicPosition(track.desc.Position), index, &s, &q, &t);
-            const float w = track.desc.Weight;
-            if (!any) first = q;
-            if (first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
-            scale = scale + s * w;
-            translation = translation + t * w;
-            rotation = {rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w, rotation.w + q.w * w};
-            total += w;
-            any = true;
+        if (playing_.size() == 1) {
+            // One track: its sample as it is (the weight divides out; samples are unit).
+            const int32_t index = playing_[0].binding[o];
+            if (index < 0) continue;
+            playing_[0].set->SampleAt(static_cast<uint32_t>(index), playing_[0].ticks, scale, rotation, translation);
+        } else {
+            float total = 0;
+            D3DXQUATERNION first{};
+            for (const Playing& playing : playing_) {
+                const int32_t index = playing.binding[o];
+                if (index < 0) continue;
+                D3DXVECTOR3 s, t;
+                D3DXQUATERNION q;
+                playing.set->SampleAt(static_cast<uint32_t>(index), playing.ticks, s, q, t);
+                const float w = playing.weight;
+                if (total == 0) first = q;
+                if (first.x * q.x + first.y * q.y + first.z * q.z + first.w * q.w < 0) q = {-q.x, -q.y, -q.z, -q.w};
+                scale = scale + s * w;
+                translation = translation + t * w;
+                rotation = {rotation.x + q.x * w, rotation.y + q.y * w, rotation.z + q.z * w, rotation.w + q.w * w};
+                total += w;
+            }
+            if (total == 0) continue;
+            scale = scale * (1 / total);
+            translation = translation * (1 / total);
+            D3DXQuaternionNormalize(&rotation, &rotation);
         }
-        if (!any) continue;
-        scale = scale * (1 / total);
-        translation = translation * (1 / total);
-        D3DXQuaternionNormalize(&rotation, &rotation);
         if (output.scale) *output.scale = scale;
         if (output.rotation) *output.rotation = rotation;
         if (output.translation) *output.translation = translation;
         if (output.matrix) {
-            D3DXMATRIX s, r, t, sr;
-            D3DXMatrixScaling(&s, scale.x, scale.y, scale.z);
-            D3DXMatrixRotationQuaternion(&r, &rotation);
-            D3DXMatrixTranslation(&t, translation.x, translation.y, translation.z);
-            D3DXMatrixMultiply(&sr, &s, &r);
-            D3DXMatrixMultiply(output.matrix, &sr, &t);
+            // S x R(q) x T: the rows of R(q) as D3DXMatrixRotationQuaternion builds them,
+            // scaled by S, then T as the last row (what the two products give, without
+            // their multiplications by 0 and 1), written once.
+            const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+            *output.matrix = {{{(1 - 2 * (y * y + z * z)) * scale.x, 2 * (x * y + z * w) * scale.x,
+                                2 * (x * z - y * w) * scale.x, 0},
+                               {2 * (x * y - z * w) * scale.y, (1 - 2 * (x * x + z * z)) * scale.y,
+                                2 * (y * z + x * w) * scale.y, 0},
+                               {2 * (x * z + y * w) * scale.z, 2 * (y * z - x * w) * scale.z,
+                                (1 - 2 * (x * x + y * y)) * scale.z, 0},
+                               {translation.x, translation.y, translation.z, 1}}};
         }
     }
 }
@@ -243,6 +290,8 @@ HRESULT ID3DXAnimationController::SetTrackAnimationSet(uint32_t track, ID3DXKeyf
     if (set) set->AddRef();
     if (tracks_[track].set) tracks_[track].set->Release();
     tracks_[track].set = set;
+    // A new set is matched to the outputs again, even one at a freed set's address.
+    tracks_[track].boundSet = nullptr;
     return D3D_OK;
 }
 

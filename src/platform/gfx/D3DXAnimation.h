@@ -55,7 +55,13 @@ public:
 private:
     friend HRESULT D3DXCreateKeyframedAnimationSet(const std::string&, double, D3DXPLAYBACK_TYPE, uint32_t, uint32_t,
                                                    const void*, ID3DXKeyframedAnimationSet**);
+    // The controller samples through SampleAt, without GetSRT's checks, once per output.
+    friend class ID3DXAnimationController;
     ID3DXKeyframedAnimationSet() = default;
+    // Animation `index` (which must exist) at a time in ticks.
+    void SampleAt(uint32_t index, float ticks, D3DXVECTOR3& scale, D3DXQUATERNION& rotation,
+                  D3DXVECTOR3& translation) const;
+    float Ticks(double periodicPosition) const { return static_cast<float>(periodicPosition * ticksPerSecond_); }
     struct Animation {
         std::string name;
         std::vector<D3DXKEY_VECTOR3> scales;
@@ -134,6 +140,17 @@ private:
     struct Track {
         ID3DXKeyframedAnimationSet* set = nullptr;
         D3DXTRACK_DESC desc;
+        // Output index -> the set's animation of that name (-1 for none), valid for the
+        // set and the output and animation counts it was made with.
+        std::vector<int32_t> binding;
+        const ID3DXKeyframedAnimationSet* boundSet = nullptr;
+        uint32_t boundAnimations = 0;
+    };
+    struct Playing {
+        const ID3DXKeyframedAnimationSet* set;
+        float ticks;
+        float weight;
+        const int32_t* binding;
     };
     struct Event {
         uint32_t track;
@@ -154,6 +171,7 @@ private:
     }
     void RunEvents();
     void WriteOutputs();
+    const std::vector<int32_t>& Bind(Track& track);
 
     uint32_t maxOutputs_ = 0, maxSets_ = 0, maxEvents_ = 0;
     double time_ = 0;
@@ -161,6 +179,7 @@ private:
     std::vector<ID3DXKeyframedAnimationSet*> sets_;
     std::vector<Track> tracks_;
     std::vector<Event> events_;
+    std::vector<Playing> playing_;
 };
 
 // D3DERR_INVALIDCALL when there are no tracks.

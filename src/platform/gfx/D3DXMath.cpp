@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace Platform {
 
@@ -350,16 +351,43 @@ HRESULT D3DXMatrixDecompose(D3DXVECTOR3* scale, D3DXQUATERNION* rotation, D3DXVE
     return D3D_OK;
 }
 
-D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q)
+namespace {
+
+// Works on values, so a quaternion just computed need not make a trip through memory.
+inline D3DXQUATERNION Normalized(float x, float y, float z, float w)
 {
-    const float length = std::sqrt(q->x * q->x + q->y * q->y + q->z * q->z + q->w * q->w);
-    if (!(length > 0)) {
-        *out = {};
-        return out;
+    const float square = x * x + y * y + z * z + w * w;
+    float inverse;
+    if (std::fabs(square - 1) < 1e-4f) {
+        // Nearly unit already (a slerp of unit keys): one Newton step for 1 / sqrt from 1,
+        // whose error, below 0.375 (square - 1)^2, is under float precision here.
+        inverse = 1.5f - 0.5f * square;
+    } else {
+        const float length = std::sqrt(square);
+        if (!(length > 0)) return {};
+        inverse = 1 / length;
     }
-    *out = {q->x / length, q->y / length, q->z / length, q->w / length};
-    return out;
+    return {x * inverse, y * inverse, z * inverse, w * inverse};
 }
+
+// sin(s x angle) / sin(angle) from cos(angle), as the power series in (cos(angle) - 1),
+// without the inverse cosine and the sines: four terms are exact to float precision for
+// angles up to 0.24 radians (cosine 0.97), eight up to 0.72 (cosine 0.75).
+template <size_t... Term> inline float SlerpWeight(float s, float cosine, std::index_sequence<Term...>)
+{
+    // Term i: 1 / (i (2i + 1)) and i / (2i + 1).
+    static constexpr float u[8] = {1.0f / 3, 1.0f / 10, 1.0f / 21, 1.0f / 36, 1.0f / 55, 1.0f / 78, 1.0f / 105, 1.0f / 136};
+    static constexpr float v[8] = {1.0f / 3, 2.0f / 5, 3.0f / 7, 4.0f / 9, 5.0f / 11, 6.0f / 13, 7.0f / 15, 8.0f / 17};
+    constexpr size_t last = sizeof...(Term) - 1;
+    const float below = cosine - 1;
+    const float square = s * s;
+    float r = 1;
+    // Horner's rule from the last term down, written out.
+    ((r = 1 + (square * u[last - Term] - v[last - Term]) * below * r), ...);
+    return s * r;
+}
+
+}  // namespace
 
 D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a, const D3DXQUATERNION* b, float t)
 {
@@ -369,16 +397,27 @@ D3DXQUATERNION* D3DXQuaternionSlerp(D3DXQUATERNION* out, const D3DXQUATERNION* a
         to = {-b->x, -b->y, -b->z, -b->w};
         cosine = -cosine;
     }
-    float wa = 1 - t, wb = t;
-    if (cosine < 0.9995f) {
+    float wa, wb;
+    if (cosine >= 0.97f) {
+        wa = SlerpWeight(1 - t, std::min(cosine, 1.0f), std::make_index_sequence<4>());
+        wb = SlerpWeight(t, std::min(cosine, 1.0f), std::make_index_sequence<4>());
+    } else if (cosine >= 0.75f) {
+        wa = SlerpWeight(1 - t, cosine, std::make_index_sequence<8>());
+        wb = SlerpWeight(t, cosine, std::make_index_sequence<8>());
+    } else {
         const float angle = std::acos(cosine);
-        const float sine = std::sin(angle);
+        const float sine = std::sqrt(1 - cosine * cosine);
         wa = std::sin((1 - t) * angle) / sine;
         wb = std::sin(t * angle) / sine;
     }
-    const D3DXQUATERNION mixed = {wa * a->x + wb * to.x, wa * a->y + wb * to.y, wa * a->z + wb * to.z,
-                                  wa * a->w + wb * to.w};
-    return D3DXQuaternionNormalize(out, &mixed);
+    *out = Normalized(wa * a->x + wb * to.x, wa * a->y + wb * to.y, wa * a->z + wb * to.z, wa * a->w + wb * to.w);
+    return out;
+}
+
+D3DXQUATERNION* D3DXQuaternionNormalize(D3DXQUATERNION* out, const D3DXQUATERNION* q)
+{
+    *out = Normalized(q->x, q->y, q->z, q->w);
+    return out;
 }
 
 }  // namespace Platform

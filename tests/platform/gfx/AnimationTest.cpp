@@ -112,6 +112,57 @@ TEST(D3DXQuaternion, SlerpFollowsTheShorterArc)
     }
 }
 
+TEST(D3DXQuaternion, NormaliseGivesUnitLengthNearAndFarFromIt)
+{
+    const float nearly = 1 + 4e-5f, tiny = 1e-3f;
+    const struct {
+        D3DXQUATERNION in, out;
+    } cases[] = {
+        {{0, 0, 0, 2}, {0, 0, 0, 1}},
+        {{3, 0, 4, 0}, {0.6f, 0, 0.8f, 0}},
+        {{0.5f * nearly, 0.5f * nearly, -0.5f * nearly, 0.5f * nearly}, {0.5f, 0.5f, -0.5f, 0.5f}},
+        {{0, 0.6f / nearly, 0, 0.8f / nearly}, {0, 0.6f, 0, 0.8f}},
+        {{tiny, 0, 0, 0}, {1, 0, 0, 0}},
+        {{0, 0, 0, 0}, {0, 0, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        D3DXQUATERNION q;
+        D3DXQuaternionNormalize(&q, &c.in);
+        EXPECT_NEAR(q.x, c.out.x, 1e-7f) << c.in.x << " " << c.in.y << " " << c.in.z << " " << c.in.w;
+        EXPECT_NEAR(q.y, c.out.y, 1e-7f);
+        EXPECT_NEAR(q.z, c.out.z, 1e-7f);
+        EXPECT_NEAR(q.w, c.out.w, 1e-7f);
+    }
+}
+
+TEST(D3DXQuaternion, SlerpMatchesTheArcFormulaOverEveryAngle)
+{
+    // Arcs near, between and past the cosines where the weights change method, up to
+    // nearly opposite rotations.
+    for (const double angle : {0.0, 1e-4, 0.1, 0.48, 0.5, 1.0, 1.44, 1.45, 2.0, 3.0, 3.1}) {
+        const D3DXQUATERNION a = AxisAngle({1, 2, 3}, 0.4f);
+        const D3DXQUATERNION turn = AxisAngle({-2, 1, 0.5f}, static_cast<float>(angle));
+        D3DXQUATERNION b;
+        // b = turn * a, so the arc from a to b is `angle` (a rotation of that angle).
+        b.w = turn.w * a.w - turn.x * a.x - turn.y * a.y - turn.z * a.z;
+        b.x = turn.w * a.x + turn.x * a.w + turn.y * a.z - turn.z * a.y;
+        b.y = turn.w * a.y - turn.x * a.z + turn.y * a.w + turn.z * a.x;
+        b.z = turn.w * a.z + turn.x * a.y - turn.y * a.x + turn.z * a.w;
+        const double cosine = std::min(1.0, double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w);
+        const double half = std::acos(cosine);
+        for (const double t : {0.0, 0.1, 0.25, 0.5, 0.9, 1.0}) {
+            const double wa = half > 1e-9 ? std::sin((1 - t) * half) / std::sin(half) : 1 - t;
+            const double wb = half > 1e-9 ? std::sin(t * half) / std::sin(half) : t;
+            D3DXQUATERNION actual;
+            D3DXQuaternionSlerp(&actual, &a, &b, static_cast<float>(t));
+            EXPECT_NEAR(actual.x, wa * a.x + wb * b.x, 2e-6) << angle << " at " << t;
+            EXPECT_NEAR(actual.y, wa * a.y + wb * b.y, 2e-6) << angle << " at " << t;
+            EXPECT_NEAR(actual.z, wa * a.z + wb * b.z, 2e-6) << angle << " at " << t;
+            EXPECT_NEAR(actual.w, wa * a.w + wb * b.w, 2e-6) << angle << " at " << t;
+        }
+    }
+}
+
 TEST(D3DXKeyframedAnimationSet, SamplesKeysExactlyBetweenAndBeyond)
 {
     auto set = MakeSet(D3DXPLAY_ONCE, 10, 1);
@@ -277,4 +328,30 @@ TEST_F(D3DXAnimationControllerTest, LimitsAndBadTracksAreRefused)
     EXPECT_EQ(controller->AdvanceTime(std::nan(""), nullptr), D3DERR_INVALIDCALL);
     ComPtr<ID3DXAnimationController> none;
     EXPECT_EQ(D3DXCreateAnimationController(1, 1, 0, 1, none.Receive()), D3DERR_INVALIDCALL);
+}
+
+TEST_F(D3DXAnimationControllerTest, OutputsKeysAndSetsAddedWhilePlayingAreMatchedByName)
+{
+    auto set = MakeSet(D3DXPLAY_LOOP, 10, 2);
+    AddMover(set.Get(), "bone");
+    Play(0, set.Get());
+    ASSERT_EQ(controller->AdvanceTime(0.5, nullptr), D3D_OK);
+    EXPECT_NEAR(translation.x, 5, 1e-5);
+
+    // An output registered later, then keys for it added to the playing set.
+    D3DXMATRIX late = still;
+    ASSERT_EQ(controller->RegisterAnimationOutput("late", &late, nullptr, nullptr, nullptr), D3D_OK);
+    ASSERT_EQ(controller->AdvanceTime(0, nullptr), D3D_OK);
+    EXPECT_EQ(late, still);
+    const D3DXKEY_VECTOR3 scales[] = {{0, {2, 3, 4}}};
+    const D3DXKEY_VECTOR3 moves[] = {{0, {7, 8, 9}}};
+    const D3DXKEY_QUATERNION turns[] = {{0, AxisAngle({1, 0, 0}, 0.5f)}};
+    ASSERT_EQ(set->RegisterAnimationSRTKeys("late", 1, 1, 1, scales, turns, moves, nullptr), D3D_OK);
+    ASSERT_EQ(controller->AdvanceTime(0, nullptr), D3D_OK);
+    ExpectMatrix(late, Srt({2, 3, 4}, AxisAngle({1, 0, 0}, 0.5f), {7, 8, 9}));
+
+    // Another set on the same track: its own animations drive the outputs.
+    Play(0, far.Get());
+    ASSERT_EQ(controller->AdvanceTime(0.5, nullptr), D3D_OK);
+    EXPECT_NEAR(translation.x, 15, 1e-5);
 }

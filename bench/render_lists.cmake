@@ -1,0 +1,1 @@
+target_link_libraries(bench_render_lists PRIVATE dkr_renderer)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_doodad_layer PRIVATE dkr_rendererterrain)

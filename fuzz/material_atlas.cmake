@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_material_atlas PRIVATE dkr_renderer)

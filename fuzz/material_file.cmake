@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_material_file PRIVATE dkr_renderer)

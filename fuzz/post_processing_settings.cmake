@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_post_processing_settings PRIVATE dkr_renderer)

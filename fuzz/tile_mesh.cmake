@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_tile_mesh PRIVATE dkr_Mesh)

@@ -1,0 +1,112 @@
+// Ground decals: textured squares projected straight down onto the area's ground
+// meshes. Every ground triangle a decal's square touches is copied, with the decal's
+// texture coordinates, into a batch's dynamic buffer of 600 vertices (200 triangles).
+#pragma once
+
+#include "Resource/ResourceManager.h"
+#include "platform/Device.h"
+#include "platform/gfx/D3DXMath.h"
+#include "renderer/Light.h"
+#include "renderer/MaterialAtlas.h"
+#include "renderer/ShaderParameter.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace Mesh {
+
+// A decal draws one rectangle of its atlas group.
+using DecalRectangle = Materials::AtlasRectangle;
+
+struct Decal {
+    Resource::ResourceHandle material;
+    const std::vector<DecalRectangle>* rects = nullptr;
+    float x = 0.0f;
+    float y = 0.0f;
+    float size = 0.0f;  // half the square's side
+    float angle = 0.0f;
+    float fadeInTime = 0.0f;
+    uint8_t flip = 0;
+    uint16_t id = 0;
+};
+
+// A piece of ground mesh: readable buffers, the vertex stride, where it stands.
+struct GroundPiece {
+    Platform::D3DXMATRIX world;
+    Platform::IDirect3DVertexBuffer9* vertices = nullptr;
+    Platform::IDirect3DIndexBuffer9* indices = nullptr;
+    uint32_t stride = 0;
+    Renderer::BoundingBox box;
+};
+
+// The ground meshes by cells of 250 units (the map's tiles).
+class GroundGeometryProvider {
+public:
+    virtual ~GroundGeometryProvider() = default;
+    // The map's size in cells: only cells inside it are asked for.
+    virtual int32_t CellsWide() const = 0;
+    virtual int32_t CellsHigh() const = 0;
+    // Empty for a cell without ground.
+    virtual std::span<const GroundPiece> Pieces(int32_t cellX, int32_t cellY) const = 0;
+};
+
+constexpr uint32_t kDecalVertexSize = 60;
+constexpr uint32_t kDecalCapacity = 600;
+
+class DecalBatch {
+public:
+    // A write-only dynamic buffer of 600 vertices in the default pool; Resource::D3DError
+    // when the device refuses it.
+    DecalBatch(Platform::Device& device, const GroundGeometryProvider& ground,
+               Platform::IDirect3DIndexBuffer9* sharedIndices);
+
+    // Appends the triangles the decal touches (nothing once full). The rectangle is
+    // drawn with RandomBelow; the build time comes from the time source, 0 without one.
+    void AddDecal(const Decal& decal);
+    // Back to empty: no vertices, no time source, no material, bounds empty.
+    void Reset();
+
+    uint32_t VertexCount() const { return vertexCount_; }
+    const Renderer::BoundingBox& Bounds() const { return bounds_; }
+    Platform::IDirect3DVertexBuffer9* Buffer() const { return vertexBuffer_.Get(); }
+
+    Renderer::IndexBufferParameter range;
+    Renderer::VertexBufferParameter vertexParameter;
+    Resource::ResourceHandle material;
+    const float* timeSource = nullptr;
+
+private:
+    const GroundGeometryProvider& ground_;
+    Platform::ComPtr<Platform::IDirect3DVertexBuffer9> vertexBuffer_;
+    uint32_t vertexCount_ = 0;
+    Renderer::BoundingBox bounds_;
+};
+
+// The decals of one material in one grid cell, and their batch while the cell has
+// draw data.
+class DecalGroup {
+public:
+    explicit DecalGroup(Resource::ResourceHandle material) : material(std::move(material)) {}
+
+    // Keeps a copy with the id; its geometry goes into the batch at once when there is one.
+    void AddDecal(const Decal& decal, uint16_t id);
+    // Takes the batch and builds every decal into it (with build time 0: the time source
+    // is set afterwards), then hands it the time source and the material.
+    void Rebuild(const float* timeSource, std::unique_ptr<DecalBatch> batch);
+    // Hands the batch out emptied, or null.
+    std::unique_ptr<DecalBatch> TakeBatch();
+
+    Resource::ResourceHandle material;
+    std::vector<Decal> decals;
+    std::unique_ptr<DecalBatch> batch;
+};
+
+// Whether the segment from p to q (in the decal's u, v) meets the square |u|, |v| <= t.
+bool SegmentMeetsSquare(float t, Platform::D3DXVECTOR2 p, Platform::D3DXVECTOR2 q);
+// Whether the origin lies strictly inside the triangle.
+bool OriginInTriangle(const Platform::D3DXVECTOR2& a, const Platform::D3DXVECTOR2& b, const Platform::D3DXVECTOR2& c);
+
+}  // namespace Mesh

@@ -1,0 +1,34 @@
+// Light descriptions and their placement.
+#include "Mesh/PlacedLight.h"
+
+#include "platform/Bytes.h"
+
+namespace Mesh {
+
+LightDescription ReadLightDescription(const TileLightRecord& record)
+{
+    Platform::ByteReader in(record, L"light");
+    LightDescription d;
+    d.kind = in.U32();
+    d.colour = in.U32();
+    d.position = {in.F32(), in.F32(), in.F32()};
+    d.direction = {in.F32(), in.F32(), in.F32()};
+    d.parameter1 = in.U32();
+    d.parameter2 = in.U32();
+    d.parameter3 = in.F32();
+    d.flags = in.U8();
+    return d;
+}
+
+PlacedLight PlaceLight(const LightDescription& description, const Platform::D3DXMATRIX& world)
+{
+    PlacedLight placed;
+    Platform::D3DXVec3TransformCoord(&placed.position, &description.position, &world);
+    if (description.IsSpot()) Platform::D3DXVec3TransformNormal(&placed.direction, &description.direction, &world);
+    placed.colour = {static_cast<float>((description.colour >> 16) & 0xFF) / 255.0f,
+                     static_cast<float>((description.colour >> 8) & 0xFF) / 255.0f,
+                     static_cast<float>(description.colour & 0xFF) / 255.0f};
+    return placed;
+}
+
+}  // namespace Mesh

@@ -1,0 +1,22 @@
+// The scene-wide parameter list: (id, parameter) pairs that every program receives,
+// in insertion order, duplicates allowed; the parameters belong to their owners.
+#pragma once
+
+#include "renderer/ShaderParameter.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace Renderer {
+
+using SceneParameterList = std::vector<std::pair<ShaderParameterId, const ShaderParameter*>>;
+
+// Removes the first pair equal to (id, parameter), keeping the others in their order.
+inline void RemoveSceneParameter(SceneParameterList& list, ShaderParameterId id, const ShaderParameter* parameter)
+{
+    const auto found = std::find(list.begin(), list.end(), std::pair{id, parameter});
+    if (found != list.end()) list.erase(found);
+}
+
+}  // namespace Renderer

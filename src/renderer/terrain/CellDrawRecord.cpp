@@ -1,0 +1,113 @@
+// Cell draw records: placement, ground blending and the batches of normal segments.
+#include "renderer/terrain/CellDrawRecord.h"
+
+#include "terrain/TileMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace Renderer {
+
+using namespace Platform;
+
+std::vector<CellBatch> BuildCellBatches(const std::vector<Mesh::TileMeshSegment>& segments)
+{
+    std::vector<CellBatch> batches;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Mesh::TileMeshSegment& segment = segments[i];
+        if (!batches.empty()) {
+            CellBatch& last = batches.back();
+            const Mesh::TileMeshSegment& first = segments[last.firstSegment];
+            // Only a segment that follows on can widen the range without drawing others.
+            if (segment.material == first.material && segment.materialPath == first.materialPath &&
+                segment.indexBuffer == last.indexBuffer && segment.startIndex == last.startIndex + last.indexCount) {
+                last.indexCount += segment.indexCount;
+                last.primitiveCount = last.indexCount / 3;
+                for (int k = 0; k < 3; ++k) {
+                    last.box.values[size_t(k)] = std::min(last.box.values[size_t(k)], segment.box.values[size_t(k)]);
+                    last.box.values[size_t(k + 3)] =
+                        std::max(last.box.values[size_t(k + 3)], segment.box.values[size_t(k + 3)]);
+                }
+                continue;
+            }
+        }
+        CellBatch batch;
+        batch.indexBuffer = segment.indexBuffer;
+        batch.startIndex = segment.startIndex;
+        batch.indexCount = segment.indexCount;
+        batch.primitiveCount = segment.indexCount / 3;
+        batch.primitiveType = D3DPT_TRIANGLELIST;
+        batch.firstSegment = i;
+        batch.box = segment.box;
+        batches.push_back(batch);
+    }
+    return batches;
+}
+
+BoundingBox TransformBox(const BoundingBox& box, const D3DXMATRIX& m)
+{
+    const auto& v = box.values;
+    D3DXVECTOR3 a{v[0], v[1], v[2]};
+    D3DXVECTOR3 b{v[3], v[4], v[5]};
+    D3DXVec3TransformCoord(&a, &a, &m);
+    D3DXVec3TransformCoord(&b, &b, &m);
+    BoundingBox out;
+    out.values = {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z),
+                  std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+    return out;
+}
+
+CellDrawRecord::CellDrawRecord()
+{
+    D3DXMatrixIdentity(&worldTransform.value);
+    defaultMask.sampler.srgb = true;
+}
+
+void CellDrawRecord::SetTransform(uint32_t orientation, int32_t x, int32_t y, int32_t height)
+{
+    const bool mirrored = orientation >= 4;
+    const float storeyUnit = static_cast<float>(Terrain::CurrentStoreyHeight) * 7.8125f;
+    D3DXMATRIX m;
+    D3DXMATRIX step;
+    D3DXMatrixTranslation(&m, -125.0f, -125.0f, 0.0f);
+    if (mirrored) {
+        D3DXMatrixScaling(&step, -1.0f, 1.0f, 1.0f);
+        D3DXMatrixMultiply(&m, &m, &step);
+    }
+    D3DXMatrixRotationZ(&step, static_cast<float>(orientation % 4) * std::numbers::pi_v<float> / 2.0f);
+    D3DXMatrixMultiply(&m, &m, &step);
+    D3DXMatrixTranslation(&step, 125.0f + 250.0f * static_cast<float>(x), 125.0f + 250.0f * static_cast<float>(y),
+                          -static_cast<float>(height) * storeyUnit);
+    D3DXMatrixMultiply(&m, &m, &step);
+    worldTransform.value = m;
+    tangentSign.value = mirrored ? -1.0f : 1.0f;
+    cullMode = RenderStateParameter(D3DRS_CULLMODE, mirrored ? 2u : 3u);
+}
+
+void CellDrawRecord::SetGroundBlend(const std::array<Resource::ResourceHandle, 4>& corners,
+                                    const Resource::ResourceHandle& centre, int32_t x, int32_t y,
+                                    const std::array<uint8_t, 4>& groundIndices,
+                                    const std::array<uint8_t, 4>& cornerData, float fx, float fy)
+{
+    if (!tileMesh || tileMesh->mesh.groundVertices.vertexCount == 0) return;
+    const auto& ground = tileMesh->mesh.groundSegments;
+    const bool userMask = !ground.empty() && ground.front().groundMask.texture;
+    const DrawCalls::Terrain::GroundLayoutDescription d =
+        DrawCalls::Terrain::ChooseGroundLayout(corners, centre, userMask, groundIndices, cornerData, x, y, fx, fy);
+    groundLayout = d.layout;
+    maskInversion.value = d.invert;
+    groundMaterials.assign(d.materials.begin(),
+                           d.materials.begin() + DrawCalls::Terrain::GroundLayoutMaterials(d.layout));
+    const int transforms = DrawCalls::Terrain::GroundLayoutTransforms(d.layout);
+    if (transforms >= 1) {
+        blend1a.value = d.blend1.a;
+        blend1b.value = d.blend1.b;
+    }
+    if (transforms >= 2) {
+        blend2a.value = d.blend2.a;
+        blend2b.value = d.blend2.b;
+    }
+}
+
+}  // namespace Renderer

@@ -1,0 +1,41 @@
+// Animated object types with a client file, written into a temporary folder and read
+// through both registries: an ".ao" over a two-animation metadata file ("Idle" loop,
+// "Attack" once, the order of the rig's animations) and an ".aoc" beside it.
+#pragma once
+
+#include "animation/AnimatedRegistration.h"
+#include "animation/SkeletonWriter.h"
+#include "objects/AnimationFixture.h"
+
+#include "support/TestSupport.h"
+
+#include <string>
+
+namespace TestSupport {
+
+class AnimatedTypeFixture : public TestObjects::AnimationFixture {
+public:
+    static constexpr const wchar_t* Metadata = L"version 1 2\r\n\"Idle\" loop 1000 0\r\n\"Attack\" once 2000 0\r\n";
+
+    // Writes NAME.amd, NAME.ao (with `controller` settings) and NAME.aoc; gives the .ao path.
+    std::wstring WriteTypes(const std::string& name, const std::wstring& aoc, const std::wstring& controller = L"")
+    {
+        const std::wstring ao = WriteAo(name, Metadata, controller);
+        WriteAoc(name, aoc);
+        return ao;
+    }
+    void WriteAoc(const std::string& name, const std::wstring& aoc)
+    {
+        Write(Narrow(Path(name)) + ".aoc", L"version 2\r\nextends \"nothing\"\r\n" + aoc);
+    }
+    void WriteSkeleton(const std::string& name, const SkeletonFile& file = Rig())
+    {
+        WriteFileBytes(Dir() / name, file.Write());
+    }
+    static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+    std::unique_ptr<Animation::ClientAnimatedObjectTypeRegistration> client_ =
+        Animation::RegisterClientAnimatedObjectTypes();
+};
+
+}  // namespace TestSupport

@@ -1,0 +1,146 @@
+// Materials as shared resources of the graphics manager: read once by path, their
+// textures loaded when the device is created and let go when it is destroyed.
+#include "animation/GraphicsResources.h"
+#include "Mesh/MeshWriters.h"
+#include "platform/Text.h"
+#include "platform/gfx/D3DXTexture.h"
+#include "renderer/Wrappers.h"
+
+#include "support/ReportedErrors.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Animation;
+
+namespace {
+
+void WriteText(const std::filesystem::path& path, const std::wstring& text)
+{
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    std::filesystem::create_directories(path.parent_path());
+    TestSupport::WriteFileBytes(path, bytes);
+}
+
+std::vector<uint8_t> SmallDds(Platform::Device& device)
+{
+    auto texture = Renderer::MakeTexture(device, 4, 4, Platform::D3DFMT_A8R8G8B8, 0, Platform::D3DPOOL_MANAGED);
+    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
+    EXPECT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, texture.Get(),
+                                                      nullptr),
+              Platform::D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
+    return {bytes, bytes + buffer->GetBufferSize()};
+}
+
+}  // namespace
+
+TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "Art");
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
+    WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\nbark 16 0 16\r\n");
+    WriteText(dir / "Art/bad.mat", L"Version 9");
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    {
+        auto material = GetMaterial(L"Art/rock.mat");
+        EXPECT_EQ(material.Get(), GetMaterial(L"Art/rock.mat").Get());
+        EXPECT_TRUE(material->material.colourTextures.empty());  // no device yet
+
+        manager.OnDeviceCreated(device);
+        ASSERT_EQ(material->material.colourTextures.size(), 1u);
+        ASSERT_TRUE(material->material.colourTextures[0].texture);
+        EXPECT_NE(material->material.colourTextures[0].texture->Texture(), nullptr);
+
+        // A doodad layer built with the device takes its meshes' material from the same getter.
+        MeshTest::FixedMeshFile tuft;
+        tuft.segments = {{L"tuft", L"Art/rock.mat", 0}};
+        TestSupport::WriteFileBytes(dir / "Art/tuft.fmt", tuft.Write());
+        WriteText(dir / "Art/grass.dlp", L"0.5 1 1\r\n\"Art/tuft.fmt\" 0.5\r\n");
+        auto layer = GetDoodadLayer(L"Art/grass.dlp");
+        EXPECT_EQ(layer->material.Get(), material.Get());
+        EXPECT_EQ(layer->total, 4u * 3);
+        ASSERT_NE(layer->indexBuffer.Get(), nullptr);
+
+        // A tile mesh takes its material, mask and ground declaration from the getters.
+        MeshTest::TileMeshFile tile;
+        tile.pool = std::wstring(L"Art/rock.mat\0Art/a.dds\0", 23);
+        tile.normalVertices = 3;
+        tile.normalTriangles = 1;
+        tile.normal = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0}};
+        tile.groundVertices = 3;
+        tile.groundTriangles = 1;
+        tile.ground = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0xFFFFFFFF, 13}};
+        tile.format = 2;
+        TestSupport::WriteFileBytes(dir / "Art/t.tgt", tile.Write());
+        auto mesh = GetTileMesh(L"Art/t.tgt");
+        ASSERT_EQ(mesh->mesh.normalSegments.size(), 1u);
+        EXPECT_EQ(mesh->mesh.normalSegments[0].material.Get(), material.Get());
+        ASSERT_TRUE(mesh->mesh.groundDeclaration);
+        EXPECT_EQ(mesh->mesh.groundDeclaration->VertexSize(), 48u);
+        EXPECT_EQ(mesh->mesh.groundSegments[0].groundMask.texture.Get(),
+                  material->material.colourTextures[0].texture.Get());
+
+        auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
+        EXPECT_EQ(atlas->material.Get(), material.Get());
+        EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
+
+        // The terrain's loaders hand out the same shared resources.
+        EXPECT_EQ(GetTerrainMaterialLoaders().material(L"Art/rock.mat").Get(), material.Get());
+        EXPECT_EQ(GetTerrainMaterialLoaders().doodadLayer(L"Art/grass.dlp").Get(), layer.Get());
+        const Terrain::DecalImage chip = LoadDecalImage(L"Art/rock.atlas", L"chip");
+        EXPECT_EQ(chip.atlas.Get(), atlas.Get());
+        EXPECT_EQ(chip.group, 1);  // after "bark" in name order
+        const Terrain::DecalImage none = LoadDecalImage(L"Art/rock.atlas", L"moss");
+        EXPECT_FALSE(none.atlas);
+        EXPECT_EQ(none.group, -1);
+
+        manager.OnDeviceDestroyed();
+        EXPECT_FALSE(material->material.colourTextures[0].texture);
+        EXPECT_EQ(layer->indexBuffer.Get(), nullptr);
+        EXPECT_TRUE(mesh->mesh.normalSegments.empty());
+
+        TestSupport::ReportedErrors errors;
+        EXPECT_THROW(GetMaterial(L"Art/bad.mat"), Resource::Exception);
+        EXPECT_EQ(errors.texts().size(), 1u);
+        EXPECT_EQ(manager.Find(L"Art/bad.mat"), nullptr);
+    }
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}
+
+TEST(GraphicsResources, EnvironmentsLoadTheirCubeMaps)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    Platform::ComPtr<Platform::IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(device.CreateCubeTexture(4, 1, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, cube.Receive()),
+              Platform::D3D_OK);
+    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
+    ASSERT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, cube.Get(), nullptr),
+              Platform::D3D_OK);
+    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
+    TestSupport::WriteFileBytes(dir / "sky.dds", {bytes, bytes + buffer->GetBufferSize()});
+    WriteText(dir / "Metadata/a.env", L"false false { 0.5 3 0.3 } { \"sky.dds\" 0.5 \"\" 1 }");
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    manager.OnDeviceCreated(device);
+    {
+        Renderer::EnvironmentSettings settings;
+        Renderer::ReadEnvironmentSettings(L"Metadata/a.env", settings, GetEnvironmentLoaders());
+        ASSERT_TRUE(settings.irradiance.diffuseCube);
+        EXPECT_EQ(settings.irradiance.diffuseCube->Kind(), Resource::TextureKind::Cube);
+        EXPECT_NE(settings.irradiance.diffuseCube->Texture(), nullptr);
+        EXPECT_FALSE(settings.irradiance.specularCube);
+    }
+    manager.OnDeviceDestroyed();
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}

@@ -1,0 +1,223 @@
+#include "renderer/Renderer.h"
+
+#include "platform/Dxut.h"
+#include "platform/gfx/D3DXBuffer.h"
+#include "shaders/ShaderSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace Renderer;
+using Platform::D3DXVECTOR3;
+
+struct Mesh : DrawCall {
+    Mesh(const FragmentSet& layout, int mode) : DrawCall(layout)
+    {
+        box.values = {1990, 1990, -20, 2010, 2010, 0};
+        SetBlendMode(mode);
+    }
+};
+
+// One draw call of every blend mode in the middle of a 4000-unit world.
+struct LayeredWorld : SceneWorld {
+    LayeredWorld()
+    {
+        for (int mode = 0; mode < kBlendModes; ++mode) meshes.push_back(std::make_unique<Mesh>(layout, mode));
+    }
+    std::pair<float, float> GetMaxExtent() const override { return {4000, 4000}; }
+    std::pair<float, float> GetMinExtent() const override { return {0, 0}; }
+    float GetCellSize() const override { return 250; }
+    void Prepare(Platform::Device&) override {}
+    void Release() override {}
+    void Activate(CullingQuadtree& geometry, CullingQuadtree&, Scene&) override
+    {
+        for (auto& mesh : meshes) mesh->Attach(geometry);
+    }
+    void Deactivate(CullingQuadtree&, CullingQuadtree&, Scene&) override
+    {
+        for (auto& mesh : meshes) mesh->Detach();
+    }
+    FragmentSet layout{"Mesh"};
+    std::vector<std::unique_ptr<Mesh>> meshes;
+};
+
+struct Range {
+    bool shadow;
+    std::vector<int> modes;
+    bool operator==(const Range&) const = default;
+};
+
+TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
+{
+    struct Case {
+        int32_t shadowType;
+        bool postProcessing;
+    } cases[] = {{0, true}, {1, false}, {2, true}};
+    for (const Case& c : cases) {
+        Platform::Device device;
+        const uint32_t baseline = device.LiveObjects();
+        LayeredWorld world;
+        PerspectiveCamera camera({0, -600, -900});
+        DirectionalLight sun(true, {1, 1, 1}, {0.2f, 0.3f, 1}, 0, 1, 0);
+        {
+            RenderSystem renderer;
+            Settings::DisplaySettings settings;
+            settings.shadowType = c.shadowType;
+            settings.postProcessing = c.postProcessing;
+            renderer.ApplyDisplaySettings(settings);
+            std::vector<Range> ranges;
+            renderer.drawRange = [&](RenderList&, RenderList::Entries::const_iterator first,
+                                     RenderList::Entries::const_iterator end, bool shadow, const D3DXVECTOR3&) {
+                Range r{shadow, {}};
+                for (auto i = first; i != end; ++i) r.modes.push_back(i->first->BlendMode());
+                ranges.push_back(r);
+                if (!shadow && c.shadowType != 0) EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
+                return uint32_t(r.modes.size());
+            };
+            ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
+            const uint32_t beforeReset = device.LiveDefaultPoolObjects();
+            ASSERT_EQ(renderer.OnDeviceReset(device, {800, 600, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
+            EXPECT_EQ(device.LiveDefaultPoolObjects() > beforeReset, c.shadowType != 0);
+            Scene& scene = renderer.GetScene();
+            camera.SetViewport(800, 600);
+            scene.SetWorld(&world);
+
+            // Without a camera nothing is drawn.
+            renderer.RenderFrame(0.016f);
+            EXPECT_TRUE(ranges.empty());
+            EXPECT_EQ(renderer.DrawsThisFrame(), 0u);
+
+            scene.SetCamera(&camera);
+            scene.SetDirectionalLight(&sun);
+            camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
+            const uint64_t clears = device.CallCount(Platform::Device::Call::Clear);
+            renderer.RenderFrame(0.016f);
+
+            std::vector<Range> expected;
+            if (c.shadowType != 0) expected = {{true, {0}}, {true, {1}}, {true, {2}}};
+            for (int mode = 1; mode <= 8; ++mode) expected.push_back({false, {mode}});
+            if (c.postProcessing) expected.push_back({false, {9}});
+            EXPECT_EQ(ranges, expected) << c.shadowType;
+            uint64_t total = 0;
+            for (const Range& r : ranges) total += r.modes.size();
+            EXPECT_EQ(renderer.DrawsThisFrame(), total);
+            EXPECT_EQ(sun.shadowMap.texture, nullptr);   // taken back after the frame
+            // The back buffer is cleared here only without post-processing; the shadow
+            // pass clears each map it starts.
+            EXPECT_EQ(device.CallCount(Platform::Device::Call::Clear) - clears,
+                      (c.postProcessing ? 0u : 1u) + (c.shadowType != 0 ? 1u : 0u));
+
+            renderer.OnDeviceLost();
+            EXPECT_EQ(device.LiveDefaultPoolObjects(), beforeReset);
+            EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Created);
+            EXPECT_EQ(camera.GeometryFrustum(), nullptr);
+            renderer.OnDeviceDestroyed();
+            scene.SetDirectionalLight(nullptr);
+            scene.SetCamera(nullptr);
+            scene.SetWorld(nullptr);
+        }
+        EXPECT_EQ(device.LiveObjects(), baseline) << c.shadowType;
+    }
+}
+
+TEST(RenderSystem, ACameralessFrameStillPollsTheCompileQueue)
+{
+    ShaderCompileQueue queue([](ShaderCompileJob& job) {
+        const std::vector<uint8_t> code{1, 2, 3};
+        job.result.code = Platform::ComPtr<Platform::ID3DXBuffer>(Platform::MakeD3DXBuffer(code));
+    });
+    RenderSystem renderer;
+    renderer.compileQueue = &queue;
+    bool delivered = false;
+    queue.Submit(L"key", "main", {}, {}, "vs_3_0",
+                 [&](std::span<const uint8_t>, Platform::ID3DXConstantTable*) { delivered = true; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!delivered && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        renderer.RenderFrame(0.016f);
+    }
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(renderer.DrawsThisFrame(), 0u);
+}
+
+Platform::D3DFORMAT ShadowFormat(RenderSystem& renderer)
+{
+    Platform::D3DSURFACE_DESC desc;
+    renderer.ShadowTargets().Map(0)->GetLevelDesc(0, &desc);
+    return desc.Format;
+}
+
+TEST(RenderSystem, DisplaySettingsRebuildShadowMapsThenTheDevice)
+{
+    namespace Dxut = Platform::Dxut;
+    Dxut::ResetForTests();
+    RenderSystem renderer;
+    Dxut::SetCallbackDeviceCreated([&](Platform::Device& d, const Platform::SurfaceDescription&) {
+        return renderer.OnDeviceCreated(d);
+    });
+    Dxut::SetCallbackDeviceReset([&](Platform::Device& d, const Platform::SurfaceDescription& back) {
+        return renderer.OnDeviceReset(d, back);
+    });
+    Dxut::SetCallbackDeviceLost([&] { renderer.OnDeviceLost(); });
+    Dxut::SetCallbackDeviceDestroyed([&] { renderer.OnDeviceDestroyed(); });
+    ASSERT_EQ(Dxut::CreateDevice(Dxut::DeviceSettings{0, true, 800, 600}), Platform::S_OK);
+    EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Ready);
+    EXPECT_EQ(ShadowFormat(renderer), Platform::D3DFMT_G32R32F);
+
+    // Texture filtering alone rebuilds nothing.
+    Settings::DisplaySettings settings = renderer.GetDisplaySettings();
+    Platform::Device* first = Dxut::GetDevice();
+    settings.textureFiltering = 2;
+    renderer.ApplyDisplaySettings(settings);
+    EXPECT_EQ(Dxut::GetDevice(), first);
+    EXPECT_EQ(renderer.GetDisplaySettings().textureFiltering, 2);
+
+    // The shadow type rebuilds the maps; vsync and the size make a new device, whose
+    // settings the device-choice callbacks completed.
+    settings.shadowType = 1;
+    settings.vsync = false;
+    settings.width = 1024;
+    settings.height = 768;
+    renderer.ApplyDisplaySettings(settings);
+    EXPECT_EQ(renderer.GetDevice(), Dxut::GetDevice());
+    EXPECT_EQ(Dxut::GetBackBufferSurfaceDesc().width, 1024u);
+    EXPECT_EQ(Dxut::GetDeviceSettings().presentInterval, 0x80000000u);
+    EXPECT_EQ(Dxut::GetDeviceSettings().depthStencilFormat, Platform::D3DFMT_D24S8);
+    EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Ready);
+    EXPECT_EQ(renderer.GetDisplaySettings().width, 1024);
+    EXPECT_EQ(ShadowFormat(renderer), Platform::D3DFMT_R32F);
+    Dxut::ResetForTests();
+}
+
+TEST(RenderSystem, DeviceCreationClampsTheSettings)
+{
+    Platform::D3DCAPS9 caps;
+    caps.PixelShaderVersion = 0xFFFF0200;
+    caps.MaxAnisotropy = 2;
+    Platform::Device device(caps);
+    RenderSystem renderer;
+    Settings::DisplaySettings settings;
+    settings.textureFiltering = 8;
+    settings.instancing = true;
+    renderer.ApplyDisplaySettings(settings);
+    ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
+    EXPECT_FALSE(renderer.GetDisplaySettings().shaderModel3);
+    EXPECT_EQ(renderer.GetDisplaySettings().textureFiltering, 2);
+    EXPECT_FALSE(renderer.GetDisplaySettings().instancing);
+    EXPECT_TRUE(renderer.IsDeviceAcceptable(caps, Platform::D3DFMT_X8R8G8B8, Platform::D3DFMT_A8R8G8B8, true));
+    caps.PixelShaderVersion = 0xFFFF0101;
+    EXPECT_FALSE(renderer.IsDeviceAcceptable(caps, Platform::D3DFMT_X8R8G8B8, Platform::D3DFMT_A8R8G8B8, true));
+    // The tile texture is the scene's parameter 90.
+    EXPECT_EQ(renderer.GetScene().Parameters().back().first, TILE_TEXTURE_MAPPING_INDEX);
+    EXPECT_NE(renderer.TileMapping().parameter.texture, nullptr);
+    renderer.OnDeviceDestroyed();
+    EXPECT_EQ(renderer.TileMapping().parameter.texture, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Writes the renderer's sample content: DDS textures (mips, a cube, a volume, an A8L8
+mask), materials (ground, roof, "Ocean", the map marker, a decal material with a version 2
+atlas), the environment settings of the sample "town" row, tile meshes at the names the sample tiles hold (version 2,
+version 1 opened directly, and a description naming a version 1 body; ground formats 1 to 3;
+lights) and a doodad layer with its fixed mesh. Run from the repository root; the output is
+committed.
+
+Text files are UTF-16LE with a byte-order mark; binary files are little-endian."""
+import struct
+from pathlib import Path
+
+ROOT = Path("content/files")
+TEX = "Art/Textures/Sample"
+TERRAIN = "Art/Terrain/Sample"
+DOODADS = "Art/Doodads/Sample"
+
+
+def text_file(lines):
+    return b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le")
+
+
+def dds(width, height, pixel_bytes, pixel_format, levels=1, faces=1, depth=1):
+    """A DDS file of an uncompressed format: pixel_bytes(level, face) gives each level."""
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | (0x20000 if levels > 1 else 0) | (0x800000 if depth > 1 else 0)
+    caps = 0x1000 | (0x8 | 0x400000 if levels > 1 else 0) | (0x8 if faces > 1 or depth > 1 else 0)
+    caps2 = (0x200 | 0xFC00 if faces == 6 else 0) | (0x200000 if depth > 1 else 0)
+    header = struct.pack("<4s7I44x", b"DDS ", 124, flags, height, width, 0, depth if depth > 1 else 0, levels)
+    header += pixel_format
+    header += struct.pack("<4I4x", caps, caps2, 0, 0)
+    body = b"".join(pixel_bytes(level, face) for face in range(faces) for level in range(levels))
+    return header + body
+
+
+ARGB = struct.pack("<2I4s5I", 32, 0x41, b"\0\0\0\0", 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+A8L8 = struct.pack("<2I4s5I", 32, 0x20001, b"\0\0\0\0", 16, 0xFF, 0, 0, 0xFF00)
+
+
+def argb_level(width, height, colour):
+    return lambda level, face: struct.pack("<I", colour ^ (face << 4)) * (max(width >> level, 1) *
+                                                                         max(height >> level, 1))
+
+
+def textures():
+    files = {
+        f"{TEX}/ground.dds": dds(8, 8, argb_level(8, 8, 0xFF6B5A3C), ARGB, levels=4),
+        f"{TEX}/ground_normal.dds": dds(8, 8, argb_level(8, 8, 0xFF8080FF), ARGB, levels=4),
+        f"{TEX}/roof.dds": dds(4, 4, argb_level(4, 4, 0xFF803020), ARGB, levels=3),
+        f"{TEX}/water.dds": dds(4, 4, argb_level(4, 4, 0x80204060), ARGB),
+        f"{TEX}/decals.dds": dds(16, 16, argb_level(16, 16, 0xC0300000), ARGB, levels=5),
+        f"{TEX}/marker.dds": dds(4, 4, argb_level(4, 4, 0xFFFFD000), ARGB),
+        f"{TEX}/grass.dds": dds(4, 4, argb_level(4, 4, 0xFF30A030), ARGB, levels=3),
+        f"{TEX}/sky_diffuse.dds": dds(4, 4, argb_level(4, 4, 0xFF404860), ARGB, faces=6),
+        f"{TEX}/sky_specular.dds": dds(4, 4, argb_level(4, 4, 0xFF8090B0), ARGB, faces=6),
+        f"{TEX}/grade.dds": dds(4, 4, lambda level, face: bytes(range(64)) * 4, ARGB, depth=4),
+        # The ground blend mask: luminance the blend, alpha the coverage.
+        "Art/Textures/masks/mask.dds": dds(8, 8, lambda level, face: bytes((x * 32) & 0xFF for x in range(128)), A8L8),
+    }
+    return files
+
+
+def materials():
+    return {
+        f"{TEX}/ground.mat": text_file([
+            "Version 3", f'ColourTexture "{TEX}/ground.dds"', f'NormalTexture "{TEX}/ground_normal.dds"',
+            "SpecularExponent 12", "Tiled", "MinimapColour 4285225532 1"]),
+        f"{TEX}/roof.mat": text_file([
+            "Version 3", f'ColourTexture "{TEX}/roof.dds"', "BlendMode AlphaTestWithShadow", "RoofSection"]),
+        f"{TEX}/ocean.mat": text_file([
+            "Version 3", 'ShaderType "Ocean"', f'ColourTexture "{TEX}/water.dds"', "AlphaBlend", "AddressU Clamp"]),
+        f"{TEX}/decals.mat": text_file(["Version 2", f'ColourTexture "{TEX}/decals.dds"', "BlendMode AlphaBlend",
+                                        'SourceTextures "Art/Source/blood.png;Art/Source/scorch.png"']),
+        f"{TEX}/grass.mat": text_file(["Version 3", f'ColourTexture "{TEX}/grass.dds"', "BlendMode AlphaTest"]),
+        "Art/Textures/Misc/mapc.mat": text_file(["Version 3", f'ColourTexture "{TEX}/marker.dds"']),
+        f"{TEX}/decals.atlas": text_file([f'version 2 "{TEX}/decals.mat" 16 16', "blood 0 0 8", "blood 8 0 8",
+                                          "scorch 0 8 8"]),
+    }
+
+
+def environment():
+    return text_file([
+        "true { true 2.3561945 5.4977875 1 0.95 0.85 1.2 1 0 1000 }",
+        "true { true 1 1 1 0.7 0.62831855 }",
+        "{ 0.5 3 0.3 }",
+        f'{{ "{TEX}/sky_diffuse.dds" 0.8 "{TEX}/sky_specular.dds" 0.6 }}',
+        "true { 0 2500 0.1 0.1 0.15 }",
+        "0.005",
+        '""',
+        "0",
+        "false",
+        "{ 0.05 0.15 0.2 0.3 0.3 0.007 0.009 0.5 1 0.44 0.36 }",
+        "{ 75 3000 }",
+        f'{{ 1 "{TEX}/grade.dds" }}',
+        "{ 1 0 }",
+    ])
+
+
+def box(x0, x1, y0, y1, z0, z1):
+    return struct.pack("<6f", x0, x1, y0, y1, z0, z1)
+
+
+def quad_vertices(size, count_per_side=1):
+    """A flat 250 x 250 square as two triangles: 4 vertices of `size` bytes."""
+    out = b""
+    for x, y in ((0, 0), (250, 0), (250, 250), (0, 250)):
+        v = struct.pack("<3f3f4f", x, y, 0, 0, 0, -1, 1, 0, 0, 1)
+        v += struct.pack("<2f", x / 250, y / 250) * ((size - 40) // 8)
+        out += v[:size].ljust(size, b"\0")
+    return out
+
+
+def light(kind, colour, position, rng, shadows):
+    return struct.pack("<II3f3f3fB", kind, colour, *position, 0, 0, 1, rng, 0.5, 0.8, shadows)
+
+
+def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True, wall=True):
+    """A tile: an optional wall block (normal part, one material) and a ground square."""
+    ground_size = {1: 40, 2: 48, 3: 56}[ground_format]
+    pool = ""
+    offsets = {}
+
+    def ref(text):
+        nonlocal pool
+        if text not in offsets:
+            offsets[text] = len(pool)
+            pool += text + "\0"
+        return offsets[text]
+
+    normal_vertices = quad_vertices(48) if wall else b""
+    normal_triangles = 2 if wall else 0
+    header = struct.pack("<B", version) + box(0, 250, 0, 250, -100, 0)
+    header += struct.pack("<HIIHII", 1 if wall else 0, 4 if wall else 0, normal_triangles, 1, 4, 2)
+    header += struct.pack("<I" if version == 2 else "<B", ground_format) + struct.pack("<B", len(lights))
+
+    def segment(start, count, material, mask):
+        record = box(0, 250, 0, 250, -100, 0) + struct.pack("<II", start, count)
+        if with_strings:
+            record += struct.pack("<II", ref(material) if material else 0xFFFFFFFF,
+                                  ref(mask) if mask else 0xFFFFFFFF)
+        return record
+
+    body = b""
+    if wall:
+        body += segment(0, 6, f"wall:{TEX}/roof.mat", None)
+    body += normal_vertices + struct.pack("<6H", 0, 1, 2, 0, 2, 3) * (1 if wall else 0)
+    body += segment(0, 6, None, "Art/Textures/masks/mask.dds" if masked else None)
+    body += quad_vertices(ground_size) + struct.pack("<6H", 0, 1, 2, 0, 2, 3)
+    body += b"".join(lights)
+    if with_strings:
+        body += struct.pack("<I", len(pool)) + pool.encode("utf-16-le")
+    return header + body
+
+
+def tile_meshes():
+    lamp = light(1, 0xFFC080, (125, 125, -150), 400, 1)
+    spot = light(0, 0x80A0FF, (20, 20, -200), 600, 0)
+    return {
+        f"{TERRAIN}/floor.tgt": tile_mesh(2, 2, masked=True, wall=False),
+        f"{TERRAIN}/end.tgt": tile_mesh(1, 1, lights=[lamp]),
+        f"{TERRAIN}/pillar.tgt": tile_mesh(2, 3, lights=[lamp, spot], masked=True),
+        f"{TERRAIN}/corridor_body.tgm": tile_mesh(1, 1, with_strings=False),
+        f"{TERRAIN}/corridor.tgt": text_file([
+            "version 1", f'TileMesh "{TERRAIN}/corridor_body.tgm"', 'GroundMask "Art/Textures/masks/mask.dds"',
+            f'NormalMaterials 1 "{TEX}/roof.mat" 1']),
+    }
+
+
+def fixed_mesh(material):
+    """A version 2 fixed mesh: one crossed pair of quads (4 triangles, 8 vertices)."""
+    vertices = b""
+    for x, y, z in ((-5, 0, 0), (5, 0, 0), (5, 0, -20), (-5, 0, -20), (0, -5, 0), (0, 5, 0), (0, 5, -20), (0, -5, -20)):
+        vertices += struct.pack("<3f3f4f2f", x, y, z, 0, 0, -1, 1, 0, 0, 1, (x + 5) / 10, -z / 20)
+    indices = struct.pack("<12H", 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7)
+    pool = "tuft\0" + material + "\0"
+    out = struct.pack("<BIIHBHB", 2, 4, 8, 1, 0, 0, 0) + box(-5, 5, -5, 5, -20, 0)
+    out += struct.pack("<III", 0, 5, 0)
+    out += indices + vertices
+    out += struct.pack("<I", len(pool)) + pool.encode("utf-16-le")
+    return out
+
+
+def doodads():
+    return {
+        f"{DOODADS}/tuft.fmt": fixed_mesh(f"{TEX}/grass.mat"),
+        f"{DOODADS}/grass.dlp": text_file(["0.6 1.2 1 90", f'"{DOODADS}/tuft.fmt" 0.5', f'"{DOODADS}/tuft.fmt" 0.2']),
+    }
+
+
+def main():
+    files = {}
+    files.update(textures())
+    files.update(materials())
+    # Named by the "town" row of Data/Environments.dat (the sample table writer of tests/data).
+    files["Metadata/EnvironmentSettings/sample.env"] = environment()
+    files.update(tile_meshes())
+    files.update(doodads())
+    for path, data in files.items():
+        (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
+        (ROOT / path).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
