@@ -9,6 +9,7 @@
 #include "PatchFixtures.h"
 #include "patching/PatchNotes.h"
 #include "patching/PatchWindow.h"
+#include "platform/MessageBox.h"
 #include "platform/Text.h"
 
 namespace {
@@ -150,6 +151,7 @@ TEST(PatchWindow, CloseInAnyStateCancels)
     }
 }
 
+// Errors go to a message box; the headless face logs every change and launches by itself.
 TEST(PatchWindow, HeadlessFaceLaunchesByItselfAndLogs)
 {
     std::ostringstream log;
@@ -157,6 +159,12 @@ TEST(PatchWindow, HeadlessFaceLaunchesByItselfAndLogs)
         PatchWindow::Options options;
         options.face = std::make_unique<Patching::HeadlessPatchWindow>(&log);
         PatchWindow window(std::move(options));
+        Platform::ClearRecordedMessageBoxes();
+        window.ShowError(L"Unable to connect to patching server");
+        const auto boxes = Platform::RecordedMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, L"Connection Failure");
+        EXPECT_EQ(boxes[0].text, L"Unable to connect to patching server");
         EXPECT_TRUE(window.Done());
         EXPECT_EQ(static_cast<Patching::HeadlessPatchWindow&>(window.Face()).Title(), L"Done");
     }
