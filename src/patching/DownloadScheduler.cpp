@@ -7,7 +7,9 @@
 #include "app/Strings.h"
 #include "app/WebHost.h"
 #include "patching/DigestQueue.h"
+#include "patching/DownloadTransfer.h"
 #include "patching/PatchingMetrics.h"
+#include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/System.h"
@@ -213,6 +215,23 @@ void DownloadRun::CleanUp()
     queue_.Stop();
 }
 
+// The new program's signature from the web root it came from (the backup root when the
+// web root has none) checked against the update key.
+bool SignedByPublisher(const std::wstring& program, const std::wstring& webRoot, const std::wstring& backupWebRoot,
+                       const std::wstring& programFileName, const std::string& credentials, const std::string& key)
+{
+    const std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(program);
+    if (!bytes) return false;
+    for (const std::wstring* root : {&webRoot, &backupWebRoot}) {
+        const std::optional<std::string> signature =
+            FetchBody(DownloadUrl(*root, programFileName + L".sig"), credentials, 64);
+        if (!signature) continue;
+        const auto* data = reinterpret_cast<const uint8_t*>(signature->data());
+        return ProgramSignatureValid(*bytes, std::span(data, signature->size()), key);
+    }
+    return false;
+}
+
 }  // namespace
 
 void ShuffleDownloads(std::vector<PatchDownload>& work)
@@ -296,6 +315,12 @@ bool PatchingSession::Download(PatchingUI& ui, const std::wstring& webRoot, cons
         arguments.push_back(L"--prev-proc-id");
         arguments.push_back(std::to_wstring(Platform::ProcessId()));
         const std::wstring program = folder + L"/" + baseName + L".tmp";
+        if (!settings.updateKey.empty() && !SignedByPublisher(program, webRoot, backupWebRoot, programFileName, credentials,
+                                                             settings.updateKey)) {
+            Platform::RemoveFileBeneath(folder, baseName + L".tmp");
+            ui.ShowError(L"The downloaded program is not signed by the publisher.");
+            return false;
+        }
         const int32_t pid = settings.startProcess ? settings.startProcess(program, arguments)
                                                   : Platform::StartProcess(program, arguments);
         if (pid < 0) Platform::ShowMessageBox(L"Could not start the patched client.", L"Error");

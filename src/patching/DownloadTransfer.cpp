@@ -1,6 +1,7 @@
 // URLs of downloads, transfers and the progress tracker.
 #include "patching/DownloadTransfer.h"
 
+#include "app/HttpDownloadTask.h"
 #include "app/Strings.h"
 #include "file/PackRecords.h"
 #include "patching/PatchingSession.h"
@@ -188,6 +189,68 @@ void DownloadProgressTracker::Update(bool force)
         receivedAtSpeedTick_ = received;
     }
     ui_.DownloadProgress(received, speed_);
+}
+
+}  // namespace Patching
+
+namespace Patching {
+
+namespace {
+
+struct SmallBody {
+    std::string bytes;
+    size_t maxBytes;
+    const std::atomic<bool>* cancel;
+    bool Cancelled() const { return cancel != nullptr && cancel->load(); }
+};
+
+size_t TakeSmallBody(char* data, size_t size, size_t count, void* user)
+{
+    auto& body = *static_cast<SmallBody*>(user);
+    const size_t length = size * count;
+    if (body.Cancelled() || body.bytes.size() + length > body.maxBytes) return 0;
+    body.bytes.append(data, length);
+    return length;
+}
+
+int SmallBodyProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<SmallBody*>(user)->Cancelled() ? 1 : 0;
+}
+
+}  // namespace
+
+std::optional<std::string> FetchBody(const std::string& url, const std::string& credentials, size_t maxBytes,
+                                     const std::atomic<bool>* cancel)
+{
+    Utility::InitialiseHttpLibrary();
+    const EasyHandle handle(curl_easy_init());
+    CURL* easy = handle.get();
+    if (!easy) return std::nullopt;
+    SmallBody body{{}, maxBytes, cancel};
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 15L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 100L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 30L);
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, TakeSmallBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, SmallBodyProgress);
+    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &body);
+    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+    if (!credentials.empty()) {
+        curl_easy_setopt(easy, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(easy, CURLOPT_USERPWD, credentials.c_str());
+    }
+    const CURLcode result = curl_easy_perform(easy);
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    // An error page is not the body asked for.
+    if (result != CURLE_OK || status != 200 || body.Cancelled()) return std::nullopt;
+    return std::move(body.bytes);
 }
 
 }  // namespace Patching

@@ -9,7 +9,9 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +45,13 @@ using EasyHandle = std::unique_ptr<CURL, EasyHandleDeleter>;
 // When libcurl cannot make one: ShowError, then std::runtime_error, both "Unable to
 // create CURL easy handle".
 EasyHandle CreateCurlEasyHandle(const std::string& credentials, PatchingUI& ui, const DownloadOptions& options = {});
+
+// A small body (patch notes, a signature) fetched whole: http and https only, no
+// redirects, basic authentication when `credentials` is not empty. Nothing when the
+// transfer fails, the answer is not 200, the body is longer than `maxBytes`, or
+// `cancel` is set meanwhile.
+std::optional<std::string> FetchBody(const std::string& url, const std::string& credentials, size_t maxBytes,
+                                     const std::atomic<bool>* cancel = nullptr);
 
 // Points the handle at the URL with the target receiving the body; the target refuses
 // bytes beyond its expected size, which fails the attempt with a write error.

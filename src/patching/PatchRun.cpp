@@ -57,7 +57,7 @@ std::wstring InFolder(const std::wstring& folder, const std::wstring& name)
 }
 
 // The second stage of a self-update: this process runs the new program as B + ".tmp";
-// it puts itself in the place of B and starts that.
+// it puts itself in the place of B and starts that (by its path, never through a shell).
 bool ReplaceProgramAndRestart(const ProgramArguments& program, const std::wstring& folder,
                               const PatchRunSettings& settings)
 {
@@ -68,7 +68,11 @@ bool ReplaceProgramAndRestart(const ProgramArguments& program, const std::wstrin
             bytes = std::move(all);
     }
     const std::wstring target = InFolder(folder, program.baseName);
-    if (!bytes || !Platform::ReplaceFile(target, *bytes)) {
+    // Through B + ".new", flushed, then renamed over B: a crash leaves the old program or
+    // the new one, never a part of either; a new B may be run.
+    auto writer = bytes ? Platform::FileWriterBeneath::Create(folder, program.baseName, true, ".new")
+                        : std::optional<Platform::FileWriterBeneath>();
+    if (!writer || !writer->WriteAt(0, *bytes) || !writer->Commit(bytes->size())) {
         Platform::ShowMessageBox(L"Could not overwrite executable with new patched executable.", L"Error");
         return false;
     }

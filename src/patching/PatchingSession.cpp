@@ -1,5 +1,6 @@
 // The patch session: the conversation with the patch server and the folder comparison.
 #include "patching/PatchingSession.h"
+#include "patching/PatchNotes.h"
 
 #include "app/Log.h"
 #include "app/Strings.h"
@@ -237,7 +238,9 @@ void PatchingSession::OnNotes(const Network::WideStringMessage& notes)
     if (!notesPending_) throw PatchFailure("Patch server sent patch notes that were not asked for");
     notesPending_ = false;
     --outstanding_;
-    ui_.ShowNotes(notes.text, credentials_);
+    // The credentials are for the web roots: notes elsewhere are fetched without them.
+    const bool ours = SameOrigin(notes.text, lists_.webRoot) || SameOrigin(notes.text, lists_.backupWebRoot);
+    ui_.ShowNotes(notes.text, ours ? credentials_ : std::string());
     if (outstanding_ == 0) {
         Info(L"Finished checking files");
         EndConversation();

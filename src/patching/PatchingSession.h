@@ -10,6 +10,7 @@
 #include "patching/HashCache.h"
 #include "patching/PatchMessages.h"
 #include "patching/PatchingUI.h"
+#include "patching/UpdateSignature.h"
 
 #include <cstdint>
 #include <atomic>
@@ -61,6 +62,9 @@ struct DownloadSettings {
     // Set (by the window being closed) to stop: transfers end, the finished downloads
     // are flushed, and the downloads report failure.
     const std::atomic<bool>* cancel = nullptr;
+    // Ed25519 public key (64 hex digits) that must sign a new program file, served
+    // beside it as its name + ".sig"; empty: only the listed size and digest are checked.
+    std::string updateKey = BuildUpdateKey();
 };
 
 // The downloads' random order: each position from the second on swaps with one at or

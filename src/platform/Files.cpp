@@ -365,7 +365,7 @@ bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative)
 }
 
 std::optional<FileWriterBeneath> FileWriterBeneath::Create(std::wstring_view folder, std::wstring_view relative,
-                                                           bool executable)
+                                                           bool executable, std::string_view partSuffix)
 {
     std::vector<std::string> parts;
     {
@@ -397,13 +397,14 @@ std::optional<FileWriterBeneath> FileWriterBeneath::Create(std::wstring_view fol
     struct stat old {};
     if (::fstatat(parentFd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
-    const int fd = OpenBeneath(parentFd, name + ".part", O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, mode);
+    const std::string part = name + std::string(partSuffix);
+    const int fd = OpenBeneath(parentFd, part, O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY, mode);
     if (fd < 0) {
         ::close(parentFd);
         return std::nullopt;
     }
     ::fchmod(fd, mode);   // whatever the umask left
-    return FileWriterBeneath(parentFd, fd, name);
+    return FileWriterBeneath(parentFd, fd, name, part);
 }
 
 FileWriterBeneath::~FileWriterBeneath()
@@ -412,7 +413,7 @@ FileWriterBeneath::~FileWriterBeneath()
 }
 
 FileWriterBeneath::FileWriterBeneath(FileWriterBeneath&& other) noexcept
-    : parentFd_(other.parentFd_), fd_(other.fd_), name_(std::move(other.name_))
+    : parentFd_(other.parentFd_), fd_(other.fd_), name_(std::move(other.name_)), part_(std::move(other.part_))
 {
     other.parentFd_ = other.fd_ = -1;
 }
@@ -421,7 +422,7 @@ void FileWriterBeneath::Discard()
 {
     if (fd_ >= 0) {
         ::close(fd_);
-        ::unlinkat(parentFd_, (name_ + ".part").c_str(), 0);
+        ::unlinkat(parentFd_, part_.c_str(), 0);
     }
     if (parentFd_ >= 0) ::close(parentFd_);
     fd_ = parentFd_ = -1;
@@ -443,7 +444,7 @@ bool FileWriterBeneath::WriteAt(uint64_t offset, std::span<const uint8_t> bytes)
 bool FileWriterBeneath::Commit(uint64_t size)
 {
     if (fd_ < 0) return false;
-    const std::string part = name_ + ".part";
+    const std::string& part = part_;
     if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::fsync(fd_) != 0 ||
         ::renameat(parentFd_, part.c_str(), parentFd_, name_.c_str()) != 0) {
         Discard();

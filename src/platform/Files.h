@@ -111,9 +111,10 @@ bool RemoveFileBeneath(std::wstring_view folder, std::wstring_view relative);
 class FileWriterBeneath {
 public:
     // nullopt when a folder on the way or the part file cannot be made that way. New
-    // files may be run as programs when `executable`.
+    // files may be run as programs when `executable`. The bytes go to the name followed
+    // by `partSuffix` until Commit.
     static std::optional<FileWriterBeneath> Create(std::wstring_view folder, std::wstring_view relative,
-                                                   bool executable = false);
+                                                   bool executable = false, std::string_view partSuffix = ".part");
     ~FileWriterBeneath();
     FileWriterBeneath(FileWriterBeneath&& other) noexcept;
     FileWriterBeneath& operator=(FileWriterBeneath&&) = delete;
@@ -126,12 +127,16 @@ public:
     bool Commit(uint64_t size);
 
 private:
-    FileWriterBeneath(int parentFd, int fd, std::string name) : parentFd_(parentFd), fd_(fd), name_(std::move(name)) {}
+    FileWriterBeneath(int parentFd, int fd, std::string name, std::string part)
+        : parentFd_(parentFd), fd_(fd), name_(std::move(name)), part_(std::move(part))
+    {
+    }
     void Discard();
 
     int parentFd_;
     int fd_;
     std::string name_;   // the last component, UTF-8
+    std::string part_;   // where the bytes go until Commit
 };
 
 }  // namespace Platform

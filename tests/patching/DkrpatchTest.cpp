@@ -74,6 +74,13 @@ TEST(Dkrpatch, FailuresAndBadUsage)
         {"run: credentials without a colon", {"run", "--server", "h:1", "--auth", "token", dir}, 2, ""},
         {"unknown command", {"fetch", "--server", "h:1", dir}, 2, ""},
         {"a program in a folder", {"check", "--server", "h:1", "--program", "a/b", dir}, 2, ""},
+        {"run: window log without a file", {"run", "--server", "h:1", dir, "--window-log"}, 2, ""},
+        {"run: window log not writable", {"run", "--server", "h:1", "--window-log", dir, dir}, 1, "error: cannot write"},
+        {"progress of a total 0", {"progress", "1", "0", "1"}, 2, ""},
+        {"progress: negative speed", {"progress", "1", "2", "-1"}, 2, ""},
+        {"progress: a word", {"progress", "1", "2", "fast"}, 2, ""},
+        {"size: no number", {"size"}, 2, ""},
+        {"size: negative", {"size", "-5"}, 2, ""},
     };
     for (const auto& c : cases) {
         const auto run = Dkrpatch(c.args);
@@ -81,6 +88,59 @@ TEST(Dkrpatch, FailuresAndBadUsage)
         if (!c.err.empty()) EXPECT_NE(run.err.find(c.err), std::string::npos) << c.name << ": " << run.err;
         if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrpatch check"), std::string::npos) << c.name;
     }
+}
+
+TEST(Dkrpatch, WindowTexts)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"size", "1024"}, "1024B\n"},
+        {{"size", "1025"}, "1.00KB\n"},
+        {{"size", "1048576"}, "1024.00KB\n"},
+        {{"progress", "512", "2048", "3000.9"}, "25.00%  Speed: 2.93KB/sec  512B of 2.00KB\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Dkrpatch(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+    }
+}
+
+// The headless window behind the recording: its changes in order, the notes fetched
+// with the roots' credentials, and the launch pressed by itself.
+TEST(Dkrpatch, RunWithTheWindowLog)
+{
+    TestSupport::TempDir tree, install, logs;
+    WriteTree(tree.Path(), {{"a.txt", std::string(4096, 'a')}});
+    WritePack(install / "Content.dskp", {{"a.txt", "old"}});
+    PeerProcess peer(tree.Path(), {L"--web", L"--auth", L"patch:TOKEN-7"});
+    const std::string port = peer.Port();
+    ::setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + peer.Line("web-port ")).c_str(), 1);
+    const auto run = Dkrpatch({"run", "--server", "127.0.0.1:" + port, "--auth", "patch:TOKEN-7", "--window-log",
+                               (logs / "window.txt").string(), install.Path().string()});
+    ::unsetenv("DUSKREACH_WEB_ROOT");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    const std::string log = TestSupport::ReadFileText(logs / "window.txt");
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    bool notes = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("notes plain ", 0) == 0) notes = true;
+        else if (line.rfind("bar position ", 0) != 0 && line.find('%') == std::string::npos) lines.push_back(line);
+    }
+    EXPECT_TRUE(notes) << log;
+    EXPECT_EQ(lines, (std::vector<std::string>{"title Connecting...", "status Connecting...", "bar marquee",
+                                               "title Checking resources...", "status Checking resources...",
+                                               "title Allocating Space...", "status Allocating Space...",
+                                               "bar range 0 256", "bar range 0 256", "title Done", "status Done", "flash",
+                                               "launch enabled", "closed 0"}))
+        << log;
+    EXPECT_NE(log.find("bar position 256\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TOKEN"), std::string::npos);
+    EXPECT_EQ(peer.Finish(), 0);
+    EXPECT_NE(peer.Read("err.txt").find("web GET /notes 200\n"), std::string::npos);
 }
 
 // The whole run over the peer's web roots: failed and corrupt answers retried, the

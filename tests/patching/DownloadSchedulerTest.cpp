@@ -2,6 +2,9 @@
 // place and verified, the retry policy on the two roots, the metrics posted, failure,
 // cancel, and the credentials kept out of logs and files.
 #include "PatchFixtures.h"
+
+#include <cryptopp/osrng.h>
+#include <cryptopp/xed25519.h>
 #include "LoopbackWebServer.h"
 #include "app/Log.h"
 #include "app/Sha256.h"
@@ -153,6 +156,56 @@ TEST(DownloadScheduler, FetchesPackAndLooseFilesAndStartsTheNewProgram)
              {"backup_tot_file_size", "0"},
              {"exit_code", ""}})
         EXPECT_EQ(run.Field(field), value) << field;
+}
+
+// A build with an update key starts a new program only with a good signature from a
+// web root; otherwise the downloaded program is removed and the error shown.
+TEST(DownloadScheduler, UpdateKeyAsksForTheProgramsSignature)
+{
+    const std::vector<uint8_t> program = PatchTesting::Content(900, 4);
+    const auto sign = [](uint8_t seed, const std::vector<uint8_t>& message, std::string& publicHex) {
+        std::array<uint8_t, 32> secret{};
+        secret.fill(seed);
+        const CryptoPP::ed25519Signer signer(secret.data());
+        const CryptoPP::ed25519Verifier verifier(signer);
+        const auto& key = static_cast<const CryptoPP::ed25519PublicKey&>(verifier.GetPublicKey());
+        publicHex = Platform::HexFromBytes(std::span(key.GetPublicKeyBytePtr(), 32));
+        std::vector<uint8_t> signature(64);
+        signer.SignMessage(CryptoPP::NullRNG(), message.data(), message.size(), signature.data());
+        return signature;
+    };
+    std::string key, otherKey;
+    const std::vector<uint8_t> good = sign(1, program, key);
+    const std::vector<uint8_t> forOther = sign(2, program, otherKey);
+    std::vector<uint8_t> otherBytes = program;
+    otherBytes[0] ^= 1;
+    const std::vector<uint8_t> wrongBytes = sign(1, otherBytes, key);
+    const struct {
+        const char* name;
+        std::optional<std::vector<uint8_t>> signature;
+        std::string script;
+        bool started;
+    } cases[] = {
+        {"signed", good, "", true},
+        {"signed, from the backup root", good, "404 duskreach.sig\n", true},
+        {"signed by another key", forOther, "", false},
+        {"another program's signature", wrongBytes, "", false},
+        {"cut short", std::vector<uint8_t>(good.begin(), good.begin() + 32), "", false},
+        {"longer than a signature", [&] { auto v = good; v.push_back(0); return v; }(), "", false},
+        {"no signature", std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        std::map<std::string, std::vector<uint8_t>> files{{"duskreach", program}};
+        Downloads run(files, c.script);
+        if (c.signature) TestSupport::WriteFileText(run.dir_ / "tree" / "duskreach.sig", Text(*c.signature));
+        run.settings.updateKey = key;
+        EXPECT_FALSE(run.Run()) << c.name;
+        EXPECT_EQ(run.started.empty(), !c.started) << c.name;
+        EXPECT_EQ(fs::exists(run.Install() / "duskreach.tmp"), c.started) << c.name;
+        const bool shown = std::find(run.ui.calls.begin(), run.ui.calls.end(),
+                                     "ShowError The downloaded program is not signed by the publisher.") != run.ui.calls.end();
+        EXPECT_EQ(shown, !c.started) << c.name;
+    }
 }
 
 TEST(DownloadScheduler, NothingToFetchStartsNoTransferAndPostsNothing)

@@ -191,6 +191,7 @@ TEST(PatchComparison, NotesAreAskedForAfterTheRootWithRequireLaunchElseOnceSomet
         EXPECT_EQ(run.requests, Served(c.requests)) << c.name;
         const bool shown = std::find(run.ui.begin(), run.ui.end(), "ShowNotes http://notes.invalid/n.txt") != run.ui.end();
         EXPECT_EQ(shown, c.shown) << c.name;
-        if (shown) EXPECT_EQ(run.notesCredentials, "patch:token") << c.name;
+        // The notes are not on the web roots' origin: they are fetched without credentials.
+        if (shown) EXPECT_EQ(run.notesCredentials, "") << c.name;
     }
 }

@@ -134,6 +134,7 @@ TEST(PatchRun, TheSecondStageCopiesItselfOverTheProgramAndStartsIt)
         EXPECT_EQ(startedProgram, (dir / "duskreach").wstring()) << c.name;
         EXPECT_EQ(TestSupport::ReadFileText(dir / "duskreach"), "new program") << c.name;
         EXPECT_EQ(fs::status(dir / "duskreach").permissions() & fs::perms::owner_exec, fs::perms::owner_exec) << c.name;
+        EXPECT_FALSE(fs::exists(dir / "duskreach.new")) << c.name;
         EXPECT_TRUE(server.Requests().empty()) << c.name;   // never talks to the server
         EXPECT_TRUE(ui.calls.empty()) << c.name;
     }
@@ -147,14 +148,18 @@ TEST(PatchRun, TheSecondStageReportsACopyOrAStartThatFails)
         int32_t startResult;
         std::wstring box;
         bool started;
+        bool newIsAFolder = false;
     } cases[] = {
         {"no new program to copy", false, 1, L"Could not overwrite executable with new patched executable.", false},
         {"the start fails", true, -1, L"Could not start the patched client.", true},
+        {"the new program's way in is blocked", true, 1, L"Could not overwrite executable with new patched executable.",
+         false, true},
     };
     for (const auto& c : cases) {
         TestSupport::TempDir dir;
         TestSupport::WriteFileText(dir / "duskreach", "old program");
         if (c.tmpExists) TestSupport::WriteFileText(dir / "duskreach.tmp", "new program");
+        if (c.newIsAFolder) fs::create_directory(dir / "duskreach.new");
         bool started = false;
         PatchRunSettings settings;
         settings.installFolder = dir.Path().wstring();
@@ -171,7 +176,7 @@ TEST(PatchRun, TheSecondStageReportsACopyOrAStartThatFails)
         EXPECT_EQ(boxes[0].text, c.box) << c.name;
         EXPECT_EQ(boxes[0].caption, L"Error") << c.name;
         EXPECT_EQ(started, c.started) << c.name;
-        EXPECT_EQ(TestSupport::ReadFileText(dir / "duskreach"), c.tmpExists ? "new program" : "old program") << c.name;
+        EXPECT_EQ(TestSupport::ReadFileText(dir / "duskreach"), c.started ? "new program" : "old program") << c.name;
     }
 }
 
@@ -292,18 +297,32 @@ TEST(PatchRun, DoneIsAskedWhenSomethingChangedOrALaunchIsRequired)
 
 TEST(PatchRun, TheCredentialsReachOnlyTheNotesAndNeverTheLog)
 {
-    Install install({{"a.txt", "new"}}, {{"a.txt", "old"}});
-    PatchServer::Options options = install.Options();
-    options.notesUrl = u"http://notes.invalid/";
-    PatchServer server(std::move(options));
-    RecordingUI ui;
-    ui.wantsNotes = true;
-    CapturedLog log;
-    ASSERT_TRUE(install.Run(server, ui, {L"--require-launch"}));
-    EXPECT_EQ(ui.notesCredentials, "patch:token");
-    ASSERT_FALSE(log.lines.empty());
-    for (const std::wstring& line : log.lines) EXPECT_EQ(line.find(L"token"), std::wstring::npos) << std::string(line.begin(), line.end());
-    File::SetProcessPack(nullptr);
+    // Only notes on the web roots' scheme, host and port get the credentials.
+    const struct {
+        const char16_t* notes;
+        const char* credentials;
+    } cases[] = {
+        {u"http://127.0.0.1/notes.rtf", "patch:token"},
+        {u"http://127.0.0.1:80/backup/notes", "patch:token"},
+        {u"http://127.0.0.1:8080/notes", ""},
+        {u"https://127.0.0.1/notes", ""},
+        {u"http://notes.invalid/", ""},
+    };
+    for (const auto& c : cases) {
+        Install install({{"a.txt", "new"}}, {{"a.txt", "old"}});
+        PatchServer::Options options = install.Options();
+        options.notesUrl = c.notes;
+        PatchServer server(std::move(options));
+        RecordingUI ui;
+        ui.wantsNotes = true;
+        CapturedLog log;
+        ASSERT_TRUE(install.Run(server, ui, {L"--require-launch"}));
+        EXPECT_EQ(ui.notesCredentials, c.credentials) << c.credentials;
+        ASSERT_FALSE(log.lines.empty());
+        for (const std::wstring& line : log.lines)
+            EXPECT_EQ(line.find(L"token"), std::wstring::npos) << std::string(line.begin(), line.end());
+        File::SetProcessPack(nullptr);
+    }
 }
 
 TEST(PatchRun, AServerThatCannotBeTrustedFailsTheRunAndChangesNothing)

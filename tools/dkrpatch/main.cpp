@@ -12,15 +12,21 @@
 //     "ui NAME ARGS" for each call of the user interface (never the credentials; Done
 //     goes on at once), "start PATH ARGS" where the run would start the downloaded
 //     program's next stage (it is not started), then "result go-on" (exit 0) or
-//     "result stop" (exit 1); 2 bad usage.
+//     "result stop" (exit 1); 2 bad usage. --window-log FILE: the headless patch window
+//     stands behind the recording and writes each of its changes to FILE, one a line.
+//   dkrpatch progress BYTES TOTAL SPEED   prints the window's progress text.
+//   dkrpatch size N                       prints the window's size text.
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Log.h"
 #include "file/PackFile.h"
+#include "patching/PatchWindow.h"
 #include "patching/PatchingSession.h"
 #include "platform/System.h"
 #include "platform/Text.h"
@@ -30,28 +36,50 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dkrpatch check --server HOST:PORT [--filter F] [--program NAME] [--require-launch] DIR\n"
-    "       dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch] DIR";
+    "       dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch]\n"
+    "                    [--window-log FILE] DIR\n"
+    "       dkrpatch progress BYTES TOTAL SPEED\n"
+    "       dkrpatch size N";
 
 std::string Utf8(std::wstring_view text)
 {
     return Platform::Utf8FromWide(text);
 }
 
-// Prints every call; wants notes, and its Done goes on at once.
+// Prints every call; wants notes, and its Done goes on at once. With a window behind
+// it, every call goes on to the window too.
 class RecordingUI final : public Patching::PatchingUI {
 public:
-    void CheckingResources() override { Line("CheckingResources", ""); }
-    void AllocatingSpace(uint64_t total) override { Line("AllocatingSpace", std::to_string(total)); }
-    void AllocationProgress(uint64_t done) override { Line("AllocationProgress", std::to_string(done)); }
-    void SetDownloadTotal(uint64_t total) override { Line("SetDownloadTotal", std::to_string(total)); }
+    explicit RecordingUI(Patching::PatchWindow* window = nullptr) : window_(window) {}
+    void CheckingResources() override
+    {
+        Line("CheckingResources", "");
+        if (window_) window_->CheckingResources();
+    }
+    void AllocatingSpace(uint64_t total) override
+    {
+        Line("AllocatingSpace", std::to_string(total));
+        if (window_) window_->AllocatingSpace(total);
+    }
+    void AllocationProgress(uint64_t done) override
+    {
+        Line("AllocationProgress", std::to_string(done));
+        if (window_) window_->AllocationProgress(done);
+    }
+    void SetDownloadTotal(uint64_t total) override
+    {
+        Line("SetDownloadTotal", std::to_string(total));
+        if (window_) window_->SetDownloadTotal(total);
+    }
     void DownloadProgress(uint64_t done, float speed) override
     {
         Line("DownloadProgress", std::to_string(done) + " " + std::to_string(speed));
+        if (window_) window_->DownloadProgress(done, speed);
     }
     bool Done() override
     {
         Line("Done", "");
-        return true;
+        return window_ ? window_->Done() : true;
     }
     bool WantsNotes() override
     {
@@ -59,7 +87,11 @@ public:
         return true;
     }
     // The credentials are never printed.
-    void ShowNotes(const std::wstring& url, const std::string&) override { Line("ShowNotes", Utf8(url)); }
+    void ShowNotes(const std::wstring& url, const std::string& credentials) override
+    {
+        Line("ShowNotes", Utf8(url));
+        if (window_) window_->ShowNotes(url, credentials);
+    }
     void ShowError(const std::wstring& message) override
     {
         Line("ShowError", Utf8(message));
@@ -67,6 +99,11 @@ public:
     }
 
     std::string error;
+
+private:
+    Patching::PatchWindow* window_;
+
+public:
 
 private:
     static void Line(const char* name, const std::string& arguments)
@@ -77,7 +114,7 @@ private:
 
 // The command line of check and run; false for bad usage.
 struct Command {
-    std::string server, filter = "~", program = "duskreach", folder, auth;
+    std::string server, filter = "~", program = "duskreach", folder, auth, windowLog;
     bool requireLaunch = false;
     std::string host, port;
 };
@@ -86,12 +123,14 @@ bool ReadCommand(const std::vector<std::string>& args, bool withAuth, Command& c
 {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];
-        const bool valued = word == "--server" || word == "--filter" || word == "--program" || (withAuth && word == "--auth");
+        const bool valued = word == "--server" || word == "--filter" || word == "--program" ||
+                            (withAuth && (word == "--auth" || word == "--window-log"));
         if (valued && i + 1 >= args.size()) return false;
         if (word == "--server") c.server = args[++i];
         else if (word == "--filter") c.filter = args[++i];
         else if (word == "--program") c.program = args[++i];
         else if (withAuth && word == "--auth") c.auth = args[++i];
+        else if (withAuth && word == "--window-log") c.windowLog = args[++i];
         else if (word == "--require-launch") c.requireLaunch = true;
         else if (word.rfind("--", 0) == 0 || !c.folder.empty()) return false;
         else c.folder = word;
@@ -178,15 +217,50 @@ int RunCommand(const std::vector<std::string>& args)
         std::cout << "\n";
         return int32_t{1};
     };
-    RecordingUI ui;
+    std::ofstream windowLog;
+    std::unique_ptr<Patching::PatchWindow> window;
+    if (!c.windowLog.empty()) {
+        windowLog.open(c.windowLog, std::ios::trunc);
+        if (!windowLog) {
+            std::cerr << "error: cannot write " << c.windowLog << "\n";
+            return 1;
+        }
+        Patching::PatchWindow::Options options;
+        options.face = std::make_unique<Patching::HeadlessPatchWindow>(&windowLog);
+        window = std::make_unique<Patching::PatchWindow>(std::move(options));
+        settings.downloading.cancel = &window->CancelFlag();
+    }
+    RecordingUI ui(window.get());
     const bool goOn = Patching::PatchingSession::Run(arguments, c.host, c.port, Platform::WideFromUtf8(c.filter), ui, pack,
                                                      c.auth, settings);
     File::SetProcessPack(nullptr);
+    window.reset();
     std::cout << "result " << (goOn ? "go-on" : "stop") << "\n";
     return goOn ? 0 : 1;
 }
 
 }  // namespace
+
+// progress BYTES TOTAL SPEED / size N: the window's texts.
+int Texts(const std::vector<std::string>& args)
+{
+    constexpr long long kMost = std::numeric_limits<long long>::max();
+    if (args[0] == "size") {
+        const auto bytes = args.size() == 2 ? Tools::WholeNumber(args[1], 0, kMost) : std::nullopt;
+        if (!bytes) return -1;
+        std::cout << Utf8(Patching::PatchSizeText(static_cast<uint64_t>(*bytes))) << "\n";
+        return 0;
+    }
+    if (args.size() != 4) return -1;
+    const auto bytes = Tools::WholeNumber(args[1], 0, kMost);
+    const auto total = Tools::WholeNumber(args[2], 1, kMost);
+    char* end = nullptr;
+    const float speed = std::strtof(args[3].c_str(), &end);
+    if (!bytes || !total || args[3].empty() || end != args[3].c_str() + args[3].size() || !(speed >= 0)) return -1;
+    std::cout << Utf8(Patching::PatchProgressText(static_cast<uint64_t>(*bytes), static_cast<uint64_t>(*total), speed))
+              << "\n";
+    return 0;
+}
 
 int main(int argc, char** argv)
 {
@@ -194,7 +268,11 @@ int main(int argc, char** argv)
     // The patcher's log lines go to standard error; standard output is the report.
     Utility::ConsoleLog log("dkrpatch", Platform::ProcessId(), false, std::cerr);
     Utility::SetCurrentLog(&log);
-    const int result = args.empty() ? -1 : args[0] == "check" ? Check(args) : args[0] == "run" ? RunCommand(args) : -1;
+    const int result = args.empty()                                   ? -1
+                       : args[0] == "check"                           ? Check(args)
+                       : args[0] == "run"                             ? RunCommand(args)
+                       : args[0] == "progress" || args[0] == "size" ? Texts(args)
+                                                                      : -1;
     if (result < 0) {
         std::cerr << kUsage << "\n";
         return 2;

@@ -229,9 +229,12 @@ int Run(Spine& spine, int argc, const char* const* argv)
         std::vector<std::wstring> arguments;
         for (int i = 0; i < argc; ++i) arguments.push_back(Platform::WideFromUtf8(argv[i] ? argv[i] : ""));
         Patching::PatchWindow window;
+        Patching::PatchRunSettings settings;
+        settings.downloading.cancel = &window.CancelFlag();
         const bool goOn = Patching::PatchingSession::Run(arguments, patchHost, patchPort, L"~", window, spine.pack,
-                                                         Utility::NarrowString(patchAuth));
+                                                         Utility::NarrowString(patchAuth), settings);
         File::SetProcessPack(spine.pack.get());
+        if (window.Closed()) return Patching::PatchWindow::kClosedExitCode;
         if (!goOn) return 0;
         Network::SendTestingStatus(L"PatchingComplete");
     }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_patch_window PRIVATE dkr_patching)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_notes_text PRIVATE dkr_patching)
