@@ -36,17 +36,20 @@ std::vector<D3DXVECTOR3> SkinPositions(std::span<const uint8_t> vertices, uint8_
             rest -= weights[i];
         }
         weights[format - 1] = rest;
-        D3DXVECTOR3 sum{0, 0, 0};
+        float sx = 0, sy = 0, sz = 0;
         for (uint32_t i = 0; i < format; ++i) {
+            const float w = weights[i];
             const uint8_t bone = v[48 + i];
-            D3DXVECTOR3 moved{x, y, z};
-            if (bone < palette.size()) {
-                const auto& m = palette[bone].m;
-                moved = {x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0], x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1],
-                         x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]};
+            if (bone >= palette.size()) {
+                sx += x * w, sy += y * w, sz += z * w;
+                continue;
             }
-            sum = sum + moved * weights[i];
+            const auto& m = palette[bone].m;
+            sx += (x * m[0][0] + y * m[1][0] + z * m[2][0] + m[3][0]) * w;
+            sy += (x * m[0][1] + y * m[1][1] + z * m[2][1] + m[3][1]) * w;
+            sz += (x * m[0][2] + y * m[1][2] + z * m[2][2] + m[3][2]) * w;
         }
+        const D3DXVECTOR3 sum{sx, sy, sz};
         out.push_back(sum);
     }
     return out;
