@@ -147,6 +147,30 @@ bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resour
         [&] { tile->mesh.Release(); });
 }
 
+Resource::Handle<Mesh::SkinnedMeshData> GetSkinnedMeshData(const std::wstring& path)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    return Resource::GetOrLoad<Mesh::SkinnedMeshData>(manager, path, [&] {
+        auto mesh = std::make_unique<Mesh::SkinnedMeshData>(path, &manager);
+        mesh->Load(GetAnimatedMeshRawData, GetMaterial);
+        return mesh;
+    });
+}
+
+Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::wstring& path)
+{
+    return GetOrRegister<Mesh::AnimatedMeshRawData>(path, AnimatedMeshRawDataDeviceEvent,
+                                                    [&](GraphicsResourceManager& manager) {
+                                                        return std::make_unique<Mesh::AnimatedMeshRawData>(path, &manager);
+                                                    });
+}
+
+bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* raw = static_cast<Mesh::AnimatedMeshRawData*>(resource);
+    return DeviceDataEvent(event, [&] { if (device) raw->Load(*device); }, [&] { raw->Release(); });
+}
+
 Terrain::MaterialLoaders GetTerrainMaterialLoaders()
 {
     return {[](const std::wstring& path) -> Resource::ResourceHandle { return GetMaterial(path); },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mesh/AnimatedSkeleton.h"
+#include "Mesh/SkinnedMesh.h"
 #include "Resource/FontResource.h"
 #include "Resource/ImageDetails.h"
 #include "Resource/TextureResource.h"
@@ -40,6 +41,14 @@ Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
 // a bad one Resource::Exception; both are reported through the error callback first.
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path);
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path);
+
+// A skinned mesh header (default manager), read when first asked for, with its raw data
+// and materials from the getters here; a bad or missing file raises Resource::Exception,
+// reported through the error callback first.
+Resource::Handle<Mesh::SkinnedMeshData> GetSkinnedMeshData(const std::wstring& path);
+// A skinned mesh's raw data: read and its buffers made while the device exists.
+Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::wstring& path);
+bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What an environment file loads: irradiance cubes and the post-transform volume from
 // the graphics manager, effect spawner object types from a manager of their own. Not

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MeshTest {
@@ -174,6 +175,44 @@ struct FixedMeshFile {
         }
         for (const FixedGroup& g : groups) w.Utf16(std::wstring(g.name.begin(), g.name.end()));
         body(2);
+        return w.Take();
+    }
+};
+
+// A skinned mesh's binary raw data, version 1: segments by first triangle, indices
+// 0, 1, 2 repeated, vertices as zero bytes unless given.
+struct SkinnedRawFile {
+    uint8_t version = 1;
+    uint32_t triangles = 3;
+    uint32_t vertices = 3;
+    uint8_t format = 4;
+    std::array<float, 6> box{-1, 1, -2, 2, -3, 3};
+    std::vector<std::pair<std::wstring, uint32_t>> segments{{L"body", 0}};
+    std::vector<uint8_t> vertexBytes;
+
+    std::vector<uint8_t> Write() const
+    {
+        Platform::ByteWriter w;
+        w.U8(version);
+        w.U32(triangles);
+        w.U32(vertices);
+        w.U8(format);
+        w.U16(static_cast<uint16_t>(segments.size()));
+        uint32_t names = 0;
+        for (const auto& s : segments) names += uint32_t(s.first.size() * 2);
+        w.U32(names);
+        for (float f : box) w.F32(f);
+        for (const auto& s : segments) {
+            w.U32(uint32_t(s.first.size() * 2));
+            w.U32(s.second);
+        }
+        for (const auto& s : segments) w.Utf16(s.first);
+        const bool wide = vertices > 0xFFFF;
+        for (uint32_t i = 0; i < triangles * 3; ++i) wide ? w.U32(i % 3) : w.U16(static_cast<uint16_t>(i % 3));
+        if (!vertexBytes.empty())
+            w.Bytes(vertexBytes);
+        else
+            w.Zeros(uint64_t(vertices) * (48 + 4 * uint64_t(format)));
         return w.Take();
     }
 };

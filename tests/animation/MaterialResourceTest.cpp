@@ -87,6 +87,18 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         EXPECT_EQ(mesh->mesh.groundSegments[0].groundMask.texture.Get(),
                   material->material.colourTextures[0].texture.Get());
 
+        // A skinned mesh: its raw data is read with the device, its materials shared.
+        MeshTest::SkinnedRawFile raw;
+        raw.segments = {{L"a", 0}, {L"b", 1}};
+        TestSupport::WriteFileBytes(dir / "Art/man.raw", raw.Write());
+        WriteText(dir / "Art/man.smd", L"version 4\r\nSkinnedMeshData \"Art/man.raw\"\r\nMaterials 1\r\n\"Art/rock.mat\" 2\r\n");
+        auto skinned = GetSkinnedMeshData(L"Art/man.smd");
+        EXPECT_EQ(skinned.Get(), GetSkinnedMeshData(L"Art/man.smd").Get());
+        EXPECT_EQ(skinned->materials[1].Get(), material.Get());
+        ASSERT_TRUE(skinned->rawData->Loaded());
+        EXPECT_EQ(skinned->rawData->segments.size(), 2u);
+        EXPECT_NE(skinned->rawData->indexBuffer.indexBuffer, nullptr);
+
         auto atlas = GetMaterialAtlas(L"Art/rock.atlas");
         EXPECT_EQ(atlas->material.Get(), material.Get());
         EXPECT_EQ(atlas->groups.at(L"chip").cellSize, 16);
@@ -105,6 +117,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         EXPECT_FALSE(material->material.colourTextures[0].texture);
         EXPECT_EQ(layer->indexBuffer.Get(), nullptr);
         EXPECT_TRUE(mesh->mesh.normalSegments.empty());
+        EXPECT_EQ(skinned->rawData->indexBuffer.indexBuffer, nullptr);
 
         TestSupport::ReportedErrors errors;
         EXPECT_THROW(GetMaterial(L"Art/bad.mat"), Resource::Exception);

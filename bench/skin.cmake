@@ -1,0 +1,1 @@
+target_link_libraries(bench_skin PRIVATE dkr_animation dkr_Mesh)

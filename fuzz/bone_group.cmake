@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_bone_group PRIVATE dkr_animation)

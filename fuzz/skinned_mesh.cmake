@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_skinned_mesh PRIVATE dkr_Mesh)
