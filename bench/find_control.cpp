@@ -43,6 +43,7 @@ Scene& GetScene()
 {
     static Scene scene = [] {
         UI::UIManager& manager = UI::GetUIManager();
+        manager.SetBaseResolution(1920, 1080);
         manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
         manager.UpdateScale();
         Scene s;

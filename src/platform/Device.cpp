@@ -9,6 +9,12 @@ namespace Platform {
 
 namespace {
 
+DeviceExecutorFactory& ExecutorFactory()
+{
+    static DeviceExecutorFactory factory;
+    return factory;
+}
+
 std::vector<AdapterDescription>& Adapters()
 {
     static std::vector<AdapterDescription> adapters{AdapterDescription{}};
@@ -22,6 +28,11 @@ template <class T> HRESULT Hand(T* object, T** out)
 }
 
 }  // namespace
+
+void SetDeviceExecutorFactory(DeviceExecutorFactory factory)
+{
+    ExecutorFactory() = std::move(factory);
+}
 
 void SetHeadlessAdapters(std::vector<AdapterDescription> adapters)
 {
@@ -98,14 +109,38 @@ Device::Device() : Device(Adapters().empty() ? D3DCAPS9{} : Adapters().front().c
 Device::Device(const D3DCAPS9& caps) : caps_(caps), ledger_(std::make_shared<DeviceObjectLedger>())
 {
     MakeBackBuffer();
+    if (ExecutorFactory()) executor_ = ExecutorFactory()();
 }
 
 Device::~Device() = default;
 
+DeviceObject* Device::FindObject(uint64_t id) const
+{
+    if (auto found = ledger_->objects.find(id); found != ledger_->objects.end()) return found->second;
+    if (auto found = ownLedger_->objects.find(id); found != ownLedger_->objects.end()) return found->second;
+    return nullptr;
+}
+
+void Device::SetExecutor(std::unique_ptr<DeviceExecutor> executor)
+{
+    executor_ = std::move(executor);
+    executed_ = stream_.size();
+}
+
+void Device::Flush()
+{
+    if (executor_ && executed_ < stream_.size()) {
+        executor_->Execute(*this, std::span(stream_).subspan(executed_), constants_);
+    }
+    executed_ = stream_.size();
+}
+
 void Device::MakeBackBuffer()
 {
     // The device's own surfaces keep a ledger of their own: they never hold up a reset.
+    // Their ids follow the device's, so that a record names one object only.
     auto own = std::make_shared<DeviceObjectLedger>();
+    own->nextId = ledger_->nextId;
     D3DSURFACE_DESC desc;
     desc.Format = backBuffer_.format == 0 ? D3DFMT_A8R8G8B8 : static_cast<D3DFORMAT>(backBuffer_.format);
     desc.Usage = D3DUSAGE_RENDERTARGET;
@@ -115,7 +150,10 @@ void Device::MakeBackBuffer()
     backBufferSurface_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
     desc.Format = D3DFMT_D24S8;
     desc.Usage = D3DUSAGE_DEPTHSTENCIL;
-    depthStencil_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    autoDepthStencil_ = ComPtr<IDirect3DSurface9>(new IDirect3DSurface9(own, desc, false));
+    depthStencil_ = autoDepthStencil_;
+    ledger_->nextId = own->nextId;
+    ownLedger_ = own;
     for (auto& target : renderTargets_) target.Reset();
     renderTargets_[0] = backBufferSurface_;
 }
@@ -164,9 +202,48 @@ HRESULT Device::Present()
 {
     HRESULT result = CountCall(Call::Present);
     if (!Failed(result) && loss_ != Loss::None) result = D3DERR_DEVICELOST;
+    if (!Failed(result) && executor_) {
+        Flush();
+        executor_->Present(*this);
+    }
     lastFrame_.swap(stream_);
     stream_.clear();
+    executed_ = 0;
+    DropOldConstants();
+    DropOldBytes();
     return result;
+}
+
+// Only the finished frame's records point into the constants: what frames before it
+// set is dropped once it is the larger part of a long list, so that the list does not
+// grow frame after frame and short frames pay nothing.
+void Device::DropOldConstants()
+{
+    constexpr size_t kKeptConstants = 1 << 16;
+    const uint32_t first = frameConstants_;
+    frameConstants_ = static_cast<uint32_t>(constants_.size());
+    if (constants_.size() < kKeptConstants || first < constants_.size() / 2) return;
+    const auto carriesConstants = [](Command c) {
+        return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
+               c == Command::StretchRect;
+    };
+    constants_.erase(constants_.begin(), constants_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (carriesConstants(r.command)) r.c -= first;
+    frameConstants_ -= first;
+}
+
+// The same for the vertices of user-memory draws.
+void Device::DropOldBytes()
+{
+    constexpr size_t kKeptBytes = 1 << 20;
+    const uint32_t first = frameBytes_;
+    frameBytes_ = static_cast<uint32_t>(bytes_.size());
+    if (bytes_.size() < kKeptBytes || first < bytes_.size() / 2) return;
+    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
+    for (Record& r : lastFrame_)
+        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
+    frameBytes_ -= first;
 }
 
 void Device::ClearStream()
@@ -174,6 +251,10 @@ void Device::ClearStream()
     stream_.clear();
     lastFrame_.clear();
     constants_.clear();
+    bytes_.clear();
+    frameConstants_ = 0;
+    frameBytes_ = 0;
+    executed_ = 0;
 }
 
 HRESULT Device::Reset(const SurfaceDescription& backBuffer)
@@ -190,8 +271,17 @@ HRESULT Device::Reset(const SurfaceDescription& backBuffer)
     backBuffer_ = backBuffer;
     MakeBackBuffer();
     renderStates_.fill(0);
+    for (auto& stage : stageStates_) stage.fill(0);
+    scissor_ = RECT{};
+    fvf_ = 0;
+    declaration_.Reset();
+    vertexShader_.Reset();
+    pixelShader_.Reset();
     loss_ = Loss::None;
     inScene_ = false;
+    // What was recorded before the reset is not carried out on the new objects.
+    executed_ = stream_.size();
+    if (executor_) executor_->Reset(*this);
     return S_OK;
 }
 
@@ -330,6 +420,67 @@ HRESULT Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFO
     return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
 }
 
+HRESULT Device::CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DSurface9** surface)
+{
+    if (surface == nullptr || width == 0 || height == 0 || LayoutOf(format).blockSize == 0) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = TakeCreationFailure(); Failed(failure)) return failure;
+    D3DSURFACE_DESC desc{format, D3DRTYPE_SURFACE, 0, pool, width, height};
+    return Hand(new IDirect3DSurface9(ledger_, desc, false), surface);
+}
+
+namespace {
+
+bool IsRenderTarget(const IDirect3DSurface9* surface)
+{
+    return surface != nullptr && (surface->Desc().Usage & D3DUSAGE_RENDERTARGET) != 0;
+}
+
+bool RectInside(const RECT* rect, const IDirect3DSurface9& surface)
+{
+    return rect == nullptr || (rect->left >= 0 && rect->top >= 0 && rect->left < rect->right &&
+                               rect->top < rect->bottom && uint32_t(rect->right) <= surface.Desc().Width &&
+                               uint32_t(rect->bottom) <= surface.Desc().Height);
+}
+
+}  // namespace
+
+HRESULT Device::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                            const RECT* destinationRect, uint32_t filter)
+{
+    if (!IsRenderTarget(source) || !IsRenderTarget(destination) || source == destination ||
+        source->Desc().Format != destination->Desc().Format || !RectInside(sourceRect, *source) ||
+        !RectInside(destinationRect, *destination) || destination->Id() > UINT32_MAX || filter > D3DTEXF_LINEAR)
+        return D3DERR_INVALIDCALL;
+    const auto whole = [](const IDirect3DSurface9& s) {
+        return RECT{0, 0, int32_t(s.Desc().Width), int32_t(s.Desc().Height)};
+    };
+    const RECT from = sourceRect ? *sourceRect : whole(*source);
+    const RECT to = destinationRect ? *destinationRect : whole(*destination);
+    const auto first = static_cast<uint32_t>(constants_.size());
+    for (int32_t v : {from.left, from.top, from.right, from.bottom, to.left, to.top, to.right, to.bottom})
+        constants_.push_back(static_cast<float>(v));
+    Append(Command::StretchRect, static_cast<uint32_t>(destination->Id()), filter, first, 0, 0, 0, source->Id());
+    return S_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination)
+{
+    if (!IsRenderTarget(renderTarget) || destination == nullptr || destination->Desc().Pool != D3DPOOL_SYSTEMMEM ||
+        renderTarget->Desc().Format != destination->Desc().Format ||
+        renderTarget->Desc().Width != destination->Desc().Width ||
+        renderTarget->Desc().Height != destination->Desc().Height)
+        return D3DERR_INVALIDCALL;
+    if (loss_ != Loss::None) return D3DERR_DEVICELOST;
+    if (!executor_) {
+        // Recording only: the target's own memory is what it holds.
+        destination->Bytes() = renderTarget->Bytes();
+        return S_OK;
+    }
+    Flush();
+    return executor_->ReadRenderTarget(*this, *renderTarget, *destination);
+}
+
 HRESULT Device::GetRenderTarget(uint32_t index, IDirect3DSurface9** surface)
 {
     if (surface == nullptr || index >= kRenderTargets) return D3DERR_INVALIDCALL;
@@ -401,18 +552,25 @@ HRESULT Device::SetIndices(IDirect3DIndexBuffer9* buffer)
 
 HRESULT Device::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
+    if (declaration) declaration->AddRef();
+    declaration_ = ComPtr<IDirect3DVertexDeclaration9>(declaration);
+    if (declaration) fvf_ = 0;
     Append(Command::SetVertexDeclaration, 0, 0, 0, 0, 0, 0, declaration ? declaration->Id() : 0);
     return S_OK;
 }
 
 HRESULT Device::SetVertexShader(IDirect3DVertexShader9* shader)
 {
+    if (shader) shader->AddRef();
+    vertexShader_ = ComPtr<IDirect3DVertexShader9>(shader);
     Append(Command::SetVertexShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
     return S_OK;
 }
 
 HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
 {
+    if (shader) shader->AddRef();
+    pixelShader_ = ComPtr<IDirect3DPixelShader9>(shader);
     Append(Command::SetPixelShader, 0, 0, 0, 0, 0, 0, shader ? shader->Id() : 0);
     return S_OK;
 }
@@ -448,7 +606,107 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, 
     if (!inScene_) return D3DERR_INVALIDCALL;
     Append(Command::DrawIndexedPrimitive, type, static_cast<uint32_t>(baseVertex), minIndex, vertices, startIndex,
            primitives);
+    if (executor_) Flush();
     return S_OK;
+}
+
+namespace {
+
+// Vertices a primitive count of the type uses; 0 for a type that draws nothing.
+uint64_t VerticesOf(D3DPRIMITIVETYPE type, uint64_t primitives)
+{
+    switch (type) {
+    case D3DPT_POINTLIST: return primitives;
+    case D3DPT_LINELIST: return primitives * 2;
+    case D3DPT_LINESTRIP: return primitives + 1;
+    case D3DPT_TRIANGLELIST: return primitives * 3;
+    case D3DPT_TRIANGLESTRIP:
+    case D3DPT_TRIANGLEFAN: return primitives + 2;
+    }
+    return 0;
+}
+
+template <class T> HRESULT Share(const ComPtr<T>& held, T** out)
+{
+    if (out == nullptr) return D3DERR_INVALIDCALL;
+    *out = held.Get();
+    if (*out) (*out)->AddRef();
+    return S_OK;
+}
+
+}  // namespace
+
+HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* vertices, uint32_t stride)
+{
+    if (!inScene_ || vertices == nullptr || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
+    const uint64_t count = VerticesOf(type, primitives) * stride;
+    if (count == 0 || count > 0x10000000) return D3DERR_INVALIDCALL;
+    const auto first = static_cast<uint32_t>(bytes_.size());
+    const auto* begin = static_cast<const uint8_t*>(vertices);
+    bytes_.insert(bytes_.end(), begin, begin + count);
+    Append(Command::DrawPrimitiveUP, type, primitives, stride, first, static_cast<uint32_t>(count));
+    if (executor_) Flush();
+    return S_OK;
+}
+
+HRESULT Device::SetScissorRect(const RECT& rect)
+{
+    scissor_ = rect;
+    Append(Command::SetScissorRect, static_cast<uint32_t>(rect.left), static_cast<uint32_t>(rect.top),
+           static_cast<uint32_t>(rect.right), static_cast<uint32_t>(rect.bottom));
+    return S_OK;
+}
+
+HRESULT Device::GetScissorRect(RECT* rect) const
+{
+    if (rect == nullptr) return D3DERR_INVALIDCALL;
+    *rect = scissor_;
+    return S_OK;
+}
+
+HRESULT Device::SetFVF(uint32_t fvf)
+{
+    fvf_ = fvf;
+    if (fvf != 0) declaration_.Reset();
+    Append(Command::SetFVF, fvf);
+    return S_OK;
+}
+
+HRESULT Device::GetFVF(uint32_t* fvf) const
+{
+    if (fvf == nullptr) return D3DERR_INVALIDCALL;
+    *fvf = fvf_;
+    return S_OK;
+}
+
+HRESULT Device::SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value)
+{
+    if (stage >= kStages || type >= kStageStates) return D3DERR_INVALIDCALL;
+    stageStates_[stage][type] = value;
+    Append(Command::SetTextureStageState, stage, type, value);
+    return S_OK;
+}
+
+HRESULT Device::GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const
+{
+    if (stage >= kStages || type >= kStageStates || value == nullptr) return D3DERR_INVALIDCALL;
+    *value = stageStates_[stage][type];
+    return S_OK;
+}
+
+HRESULT Device::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
+{
+    return Share(declaration_, declaration);
+}
+
+HRESULT Device::GetVertexShader(IDirect3DVertexShader9** shader)
+{
+    return Share(vertexShader_, shader);
+}
+
+HRESULT Device::GetPixelShader(IDirect3DPixelShader9** shader)
+{
+    return Share(pixelShader_, shader);
 }
 
 }  // namespace Platform

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +20,15 @@
 namespace Platform {
 
 constexpr uint32_t D3DRS_SRGBWRITEENABLE = 194;
+constexpr uint32_t D3DRS_LIGHTING = 137;
+constexpr uint32_t D3DRS_SCISSORTESTENABLE = 174;
+// Flexible vertex formats of the fixed-function paths.
+constexpr uint32_t D3DFVF_XYZ = 0x002, D3DFVF_XYZRHW = 0x004, D3DFVF_DIFFUSE = 0x040, D3DFVF_TEX1 = 0x100;
+// Texture stage states and operations.
+constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 3, D3DTSS_ALPHAOP = 4,
+                   D3DTSS_ALPHAARG1 = 5, D3DTSS_ALPHAARG2 = 6;
+constexpr uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_MODULATE = 4;
+constexpr uint32_t D3DTA_DIFFUSE = 0, D3DTA_TEXTURE = 2;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
 
 constexpr uint32_t D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2;
@@ -116,6 +126,11 @@ enum class Command : uint8_t {
     DrawPrimitive,         // a type, b start vertex, c primitive count
     DrawIndexedPrimitive,  // a type, b base vertex, c min index, d vertices, e start index, f primitives
     SetStreamSourceFreq,   // a stream, b divider
+    StretchRect,  // object source, a destination, b filter, c first constant: the two rectangles (8 values)
+    SetScissorRect,        // a left, b top, c right, d bottom (int32 bits)
+    SetFVF,                // a flexible vertex format
+    SetTextureStageState,  // a stage, b type, c value
+    DrawPrimitiveUP,       // a type, b primitives, c stride, d first byte, e byte count in the stream's bytes
 };
 struct Record {
     Command command;
@@ -123,6 +138,26 @@ struct Record {
     uint64_t object = 0;
     bool operator==(const Record&) const = default;
 };
+
+class Device;
+
+// Carries out what a device records on real hardware (the OpenGL executor). The device
+// hands it the records of its stream as they become needed: at Present, before a read
+// of a render target, and on Flush. Objects are found by id through Device::FindObject.
+class DeviceExecutor {
+public:
+    virtual ~DeviceExecutor() = default;
+    virtual void Execute(Device& device, std::span<const Record> records, std::span<const float> constants) = 0;
+    // Shows the back buffer (a window) or does nothing (an off-screen context).
+    virtual void Present(Device& device) = 0;
+    // Copies a render target's pixels into a system-memory surface of its size and format.
+    virtual HRESULT ReadRenderTarget(Device& device, const IDirect3DSurface9& source, IDirect3DSurface9& destination) = 0;
+    // After a successful reset: every object of the executor is made anew.
+    virtual void Reset(Device& device) = 0;
+};
+// Makes the executor of every device created from now on (none: devices only record).
+using DeviceExecutorFactory = std::function<std::unique_ptr<DeviceExecutor>()>;
+void SetDeviceExecutorFactory(DeviceExecutorFactory factory);
 
 class Device {
 public:
@@ -171,6 +206,15 @@ public:
     HRESULT CreatePixelShader(std::span<const uint8_t> code, IDirect3DPixelShader9** shader);
     HRESULT CreateRenderTarget(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
     HRESULT CreateDepthStencilSurface(uint32_t width, uint32_t height, D3DFORMAT format, IDirect3DSurface9** surface);
+    HRESULT CreateOffscreenPlainSurface(uint32_t width, uint32_t height, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DSurface9** surface);
+    // Copies (and scales) a render target's rectangle into another render target's
+    // (rectangles null: whole surfaces), resolving a multisampled source; filter
+    // D3DTEXF_NONE/POINT or D3DTEXF_LINEAR. The formats must match.
+    HRESULT StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* destination,
+                        const RECT* destinationRect, uint32_t filter);
+    // Reads a render target into a system-memory surface of the same size and format.
+    HRESULT GetRenderTargetData(IDirect3DSurface9* renderTarget, IDirect3DSurface9* destination);
 
     // Add a reference to what they give.
     HRESULT GetRenderTarget(uint32_t index, IDirect3DSurface9** surface);
@@ -194,20 +238,38 @@ public:
     {
         if (!inScene_) return D3DERR_INVALIDCALL;
         Append(Command::DrawPrimitive, type, startVertex, primitives);
+        // Buffers and textures may change before the next draw: an executor draws now.
+        if (executor_) Flush();
         return S_OK;
     }
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t minIndex, uint32_t vertices,
                                  uint32_t startIndex, uint32_t primitives);
+    // Draws from the caller's memory: the vertices are copied into the stream's bytes.
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* vertices, uint32_t stride);
+    HRESULT SetScissorRect(const RECT& rect);
+    HRESULT GetScissorRect(RECT* rect) const;
+    // Setting a format clears the vertex declaration, setting a declaration the format.
+    HRESULT SetFVF(uint32_t fvf);
+    HRESULT GetFVF(uint32_t* fvf) const;
+    HRESULT SetTextureStageState(uint32_t stage, uint32_t type, uint32_t value);
+    HRESULT GetTextureStageState(uint32_t stage, uint32_t type, uint32_t* value) const;
+    // Add a reference to what they give (null when nothing is set).
+    HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration);
+    HRESULT GetVertexShader(IDirect3DVertexShader9** shader);
+    HRESULT GetPixelShader(IDirect3DPixelShader9** shader);
 
     const SurfaceDescription& BackBuffer() const { return backBuffer_; }
     // 0 for a state never set.
     uint32_t RenderState(uint32_t state) const;
 
     // The stream recorded since the last Present, the one before, and the constants
-    // their shader-constant records point into.
+    // their shader-constant records point into (older frames' constants are dropped in time).
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
+    // The vertices of the DrawPrimitiveUP records of the last finished frame and the
+    // current one (older ones are dropped at Present).
+    const std::vector<uint8_t>& StreamBytes() const { return bytes_; }
     void ClearStream();
 
     // Device loss as a real device shows it: TestCooperativeLevel answers
@@ -229,6 +291,18 @@ public:
     uint32_t LiveObjects() const { return ledger_->liveObjects; }
     const std::shared_ptr<DeviceObjectLedger>& Ledger() const { return ledger_; }
 
+    // The live object of an id, the device's own back buffer and depth surface
+    // included; null for none.
+    DeviceObject* FindObject(uint64_t id) const;
+    // The executor replaying this device's stream (null: the device only records).
+    void SetExecutor(std::unique_ptr<DeviceExecutor> executor);
+    DeviceExecutor* Executor() const { return executor_.get(); }
+    // Hands the records not yet executed to the executor.
+    void Flush();
+    // The surfaces the device made itself.
+    IDirect3DSurface9* BackBufferSurface() const { return backBufferSurface_.Get(); }
+    IDirect3DSurface9* AutoDepthStencil() const { return autoDepthStencil_.Get(); }
+
 private:
     enum class Loss { None, Lost, NotReset };
     HRESULT CountCall(Call call);
@@ -238,6 +312,8 @@ private:
         stream_.push_back(Record{command, a, b, c, d, e, f, object});
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
+    void DropOldConstants();
+    void DropOldBytes();
     void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);
@@ -248,13 +324,27 @@ private:
     std::array<uint32_t, kRenderStates> renderStates_{};
     D3DCAPS9 caps_;
     std::shared_ptr<DeviceObjectLedger> ledger_;
+    std::shared_ptr<DeviceObjectLedger> ownLedger_;
+    std::unique_ptr<DeviceExecutor> executor_;
+    size_t executed_ = 0;         // records of stream_ already executed
+    uint32_t frameConstants_ = 0;  // where the constants of stream_ begin
+    uint32_t frameBytes_ = 0;      // where the user-memory vertices of stream_ begin
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
+    ComPtr<IDirect3DSurface9> autoDepthStencil_;
     ComPtr<IDirect3DSurface9> depthStencil_;
     std::array<ComPtr<IDirect3DSurface9>, kRenderTargets> renderTargets_;
     std::vector<Record> stream_;
     std::vector<Record> lastFrame_;
     std::vector<float> constants_;
+    std::vector<uint8_t> bytes_;
+    static constexpr size_t kStages = 8, kStageStates = 33;
+    std::array<std::array<uint32_t, kStageStates>, kStages> stageStates_{};
+    RECT scissor_;
+    uint32_t fvf_ = 0;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexShader9> vertexShader_;
+    ComPtr<IDirect3DPixelShader9> pixelShader_;
     HRESULT creationFailure_ = S_OK;
     Loss loss_ = Loss::None;
     bool inScene_ = false;

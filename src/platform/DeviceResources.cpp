@@ -11,12 +11,16 @@ DeviceObject::DeviceObject(std::shared_ptr<DeviceObjectLedger> ledger, D3DPOOL p
 {
     if (!ledger_) ledger_ = std::make_shared<DeviceObjectLedger>();
     id_ = ledger_->nextId++;
+    ledger_->objects.emplace(id_, this);
+    ++ledger_->generation;
     ++ledger_->liveObjects;
     if (pool_ == D3DPOOL_DEFAULT) ++ledger_->liveDefaultPool;
 }
 
 DeviceObject::~DeviceObject()
 {
+    ledger_->objects.erase(id_);
+    ++ledger_->generation;
     --ledger_->liveObjects;
     if (pool_ == D3DPOOL_DEFAULT) --ledger_->liveDefaultPool;
 }
@@ -36,7 +40,9 @@ HRESULT LockableBytes::Lock(size_t offset, size_t size, uint32_t flags, bool dyn
     if (readOnly) {
         readCopy_.assign(bytes_.begin(), bytes_.end());
         *out = readCopy_.data() + offset;
+        readOnlyLock_ = true;
     } else {
+        readOnlyLock_ = false;
         *out = bytes_.data() + offset;
     }
     locked_ = true;
@@ -48,6 +54,7 @@ HRESULT LockableBytes::Unlock()
     if (!locked_) return D3DERR_INVALIDCALL;
     locked_ = false;
     readCopy_.clear();
+    if (!readOnlyLock_) ++version_;
     return S_OK;
 }
 
@@ -135,8 +142,10 @@ IDirect3DTexture9::IDirect3DTexture9(std::shared_ptr<DeviceObjectLedger> ledger,
                                      uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool)
     : IDirect3DBaseTexture9(ledger, pool, format, LevelCount(levels, width, height))
 {
-    for (uint32_t level = 0; level < GetLevelCount(); ++level)
+    for (uint32_t level = 0; level < GetLevelCount(); ++level) {
         levels_.push_back(MakeLevel(ledger, D3DRTYPE_TEXTURE, width >> level, height >> level, usage, format));
+        levels_.back()->SetContainer(Id(), level, 0);
+    }
 }
 
 HRESULT IDirect3DTexture9::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const
@@ -172,8 +181,10 @@ IDirect3DCubeTexture9::IDirect3DCubeTexture9(std::shared_ptr<DeviceObjectLedger>
     : IDirect3DBaseTexture9(ledger, pool, format, LevelCount(levels, edge, edge))
 {
     for (uint32_t face = 0; face < 6; ++face)
-        for (uint32_t level = 0; level < GetLevelCount(); ++level)
+        for (uint32_t level = 0; level < GetLevelCount(); ++level) {
             faces_.push_back(MakeLevel(ledger, D3DRTYPE_CUBETEXTURE, edge >> level, edge >> level, usage, format));
+            faces_.back()->SetContainer(Id(), level, face);
+        }
 }
 
 HRESULT IDirect3DCubeTexture9::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) const

@@ -8,6 +8,7 @@
 #include "platform/Unknown.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Platform {
@@ -18,6 +19,10 @@ struct DeviceObjectLedger {
     uint64_t nextId = 1;
     uint32_t liveDefaultPool = 0;
     uint32_t liveObjects = 0;
+    // Every live object by id, for an executor replaying a recorded stream, and a count
+    // of the objects made and gone, so that it can keep what it found while nothing changed.
+    std::unordered_map<uint64_t, class DeviceObject*> objects;
+    uint64_t generation = 0;
 };
 
 class DeviceObject : public Unknown {
@@ -46,12 +51,16 @@ public:
     HRESULT Lock(size_t offset, size_t size, uint32_t flags, bool dynamic, bool buffer, uint8_t** out);
     HRESULT Unlock();
     bool Locked() const { return locked_; }
+    // Counts the unlocks that may have changed the bytes.
+    uint64_t Version() const { return version_; }
     std::vector<uint8_t>& Bytes() { return bytes_; }
     const std::vector<uint8_t>& Bytes() const { return bytes_; }
 
 private:
     std::vector<uint8_t> bytes_;
     std::vector<uint8_t> readCopy_;
+    uint64_t version_ = 0;
+    bool readOnlyLock_ = false;
     bool locked_ = false;
 };
 
@@ -76,8 +85,22 @@ public:
     uint32_t Pitch() const { return pitch_; }
     std::vector<uint8_t>& Bytes() { return memory_.Bytes(); }
     const std::vector<uint8_t>& Bytes() const { return memory_.Bytes(); }
+    uint64_t Version() const { return memory_.Version(); }
+    // The texture a level or face belongs to (id 0: a surface of its own).
+    void SetContainer(uint64_t id, uint32_t level, uint32_t face)
+    {
+        containerId_ = id;
+        containerLevel_ = level;
+        containerFace_ = face;
+    }
+    uint64_t ContainerId() const { return containerId_; }
+    uint32_t ContainerLevel() const { return containerLevel_; }
+    uint32_t ContainerFace() const { return containerFace_; }
 
 private:
+    uint64_t containerId_ = 0;
+    uint32_t containerLevel_ = 0;
+    uint32_t containerFace_ = 0;
     D3DSURFACE_DESC desc_;
     uint32_t pitch_ = 0;
     bool dynamic_ = false;
@@ -113,6 +136,8 @@ public:
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags);
     HRESULT UnlockRect(uint32_t level);
     IDirect3DSurface9& Level(uint32_t level) { return *levels_[level]; }
+    const IDirect3DSurface9& Level(uint32_t level) const { return *levels_[level]; }
+    uint32_t Usage() const { return levels_.front()->Desc().Usage; }
 
 private:
     std::vector<ComPtr<IDirect3DSurface9>> levels_;
@@ -128,6 +153,8 @@ public:
     HRESULT LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const RECT* rect, uint32_t flags);
     HRESULT UnlockRect(D3DCUBEMAP_FACES face, uint32_t level);
     IDirect3DSurface9& Face(uint32_t face, uint32_t level) { return *faces_[face * GetLevelCount() + level]; }
+    const IDirect3DSurface9& Face(uint32_t face, uint32_t level) const { return *faces_[face * GetLevelCount() + level]; }
+    uint32_t Usage() const { return faces_.front()->Desc().Usage; }
 
 private:
     std::vector<ComPtr<IDirect3DSurface9>> faces_;  // face-major
@@ -176,6 +203,7 @@ public:
     HRESULT GetDesc(D3DBUFFER_DESC* desc) const;
     const D3DBUFFER_DESC& Desc() const { return desc_; }
     const std::vector<uint8_t>& Bytes() const { return memory_.Bytes(); }
+    uint64_t Version() const { return memory_.Version(); }
 
 protected:
     BufferObject(std::shared_ptr<DeviceObjectLedger> ledger, const D3DBUFFER_DESC& desc);

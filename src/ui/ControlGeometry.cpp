@@ -190,7 +190,7 @@ RectF Control::GetScreenRect() const
 
 DrawContext Control::GetDrawContext() const
 {
-    return {GetScreenPosition(), GetScale(), &GetSpriteBatch()};
+    return {GetScreenPosition(), GetScale(), &GetUIManager().GetSpriteBatch()};
 }
 
 // --- anchor and centring ---

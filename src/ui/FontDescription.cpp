@@ -1,6 +1,7 @@
 // FontDescription: scaled sizes and font keys.
 #include "ui/FontDescription.h"
 
+#include "animation/GraphicsResources.h"
 #include "app/MathHelpers.h"
 
 #include <utility>
@@ -30,15 +31,17 @@ void FontDescription::ComputeScaledSize()
 
 std::wstring FontDescription::MakeKey() const
 {
-    std::wstring key = faceName_;
-    key.push_back(static_cast<wchar_t>(scaledSize_));
-    key.push_back(static_cast<wchar_t>(style_));
-    return key;
+    return Resource::FontResource::MakeKey(faceName_, scaledSize_, style_);
 }
 
 void FontDescription::Acquire()
 {
-    if (IsUsable()) heldKey_ = MakeKey();
+    if (IsUsable()) font_ = Animation::GetFont(MakeKey());
+}
+
+Platform::ID3DXFont* FontDescription::LoadedFont() const
+{
+    return font_ && font_->Valid() ? font_->Font() : nullptr;
 }
 
 void FontDescription::SetScale(float scale)

@@ -1,7 +1,8 @@
 // FontDescription: the face, size, style and scale by which a control asks for a font,
-// and the key under which fonts are shared. Not built yet: there is no font manager, so
-// acquiring records the key of the font that would be held instead of a font resource.
+// the key under which the graphics resource manager shares fonts, and the font held.
 #pragma once
+
+#include "Resource/FontResource.h"
 
 #include <cstdint>
 #include <string>
@@ -37,9 +38,11 @@ public:
     // Takes the font for the current key when the description is usable; otherwise
     // whatever was held stays.
     void Acquire();
-    void Release() { heldKey_.clear(); }
-    bool HoldsFont() const { return !heldKey_.empty(); }
-    const std::wstring& HeldKey() const { return heldKey_; }
+    void Release() { font_.Release(); }
+    bool HoldsFont() const { return static_cast<bool>(font_); }
+    const Resource::Handle<Resource::FontResource>& Font() const { return font_; }
+    // The font object when the font is loaded, else null.
+    Platform::ID3DXFont* LoadedFont() const;
 
     // Rescales (the scale raised to the minimum first); an equal scale changes nothing.
     void SetScale(float scale);
@@ -49,7 +52,7 @@ public:
 private:
     void ComputeScaledSize();
 
-    std::wstring heldKey_;
+    Resource::Handle<Resource::FontResource> font_;
     std::wstring faceName_;
     uint8_t style_ = 0;
     uint16_t pointSize_ = 0;

@@ -223,3 +223,25 @@ TEST(Device, ObjectsOutliveTheirDevice)
     }
     EXPECT_EQ(kept->Desc().Size, 12u);
 }
+
+// Frame after frame, the constants list stays bounded (older frames' values are
+// dropped) and the finished frame's records still point at their own values.
+TEST(Device, ConstantsOfOlderFramesAreDropped)
+{
+    Device device;
+    std::vector<float> values(1024);
+    for (int frame = 0; frame < 300; ++frame) {
+        values[0] = float(frame);
+        values[4] = float(frame) + 0.5f;
+        device.BeginScene();
+        device.SetVertexShaderConstantF(0, values.data(), 1);
+        device.SetPixelShaderConstantF(0, values.data() + 4, 255);
+        device.EndScene();
+        device.Present();
+    }
+    EXPECT_LT(device.StreamConstants().size(), 140000u);  // 300 frames set 307,200
+    const auto& last = device.LastFrame();
+    ASSERT_EQ(last.size(), 4u);
+    EXPECT_EQ(device.StreamConstants()[last[1].c], 299.0f);
+    EXPECT_EQ(device.StreamConstants()[last[2].c], 299.5f);
+}

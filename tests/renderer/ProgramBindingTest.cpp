@@ -232,7 +232,7 @@ TEST(ProgramBinding, TheBindingCommandLooksTheDescriptionUpOnceThroughTheLibrary
 
 TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
 {
-    ::Renderer::Renderer renderer;
+    ::Renderer::RenderSystem renderer;
     ShaderProgramLibrary& library = renderer.programLibrary;
     FragmentSet layout("library_mesh", kLayout);
     DrawCall early(layout);

@@ -5,12 +5,15 @@
 #include "platform/Device.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
+#include "platform/gfx/Png.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 using TestSupport::RunProgram;
@@ -132,6 +135,134 @@ TEST(DkrRender, FontMetrics)
     EXPECT_EQ(ascent + descent, 16);
     EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "0", "3"}).status, 2);
     EXPECT_EQ(RunProgram(Tool(), {"font", "Tahoma", "12"}).status, 2);
+}
+
+namespace {
+
+// Runs the tool with DUSKREACH_PLATFORM set for the run.
+TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args)
+{
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", platform, 1);
+    auto run = RunProgram(Tool(), args);
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    return run;
+}
+
+std::filesystem::path Golden(const std::string& scene)
+{
+    return TestSupport::SourceDir() / "tests/golden" / ("scene-" + scene + ".png");
+}
+
+}  // namespace
+
+// Each fixture scene drawn on OpenGL matches its golden picture within the tolerance.
+TEST(DkrRender, ScenesMatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file});
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
+        EXPECT_EQ(compared.status, 0) << scene;
+        EXPECT_EQ(compared.out, "same\n") << scene;
+    }
+}
+
+// The triangle at clip (-1, 1), (0, 1), (-1, 0) lands at the top left of the file, red;
+// the rest stays black.
+TEST(DkrRender, OrientationTriangleIsRedAtTheTopLeft)
+{
+    TestSupport::TempDir dir;
+    const auto file = (dir / "orientation.png").string();
+    ASSERT_EQ(RunOnPlatform("gl", {"scene", "orientation", "--size", "64x48", "--screenshot", file}).status, 0);
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 48u);
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(pixel(2, 2), (std::array<int, 3>{255, 0, 0}));
+    for (const auto& [x, y] : {std::pair(62u, 2u), std::pair(2u, 46u), std::pair(62u, 46u), std::pair(40u, 20u)})
+        EXPECT_EQ(pixel(x, y), (std::array<int, 3>{0, 0, 0})) << x << "," << y;
+}
+
+TEST(DkrRender, ScenePlatformAndUsageErrors)
+{
+    TestSupport::TempDir dir;
+    const auto file = (dir / "x.png").string();
+    struct Case {
+        const char* platform;
+        std::vector<std::string> args;
+        int status;
+        std::string text;  // in the output or the error stream
+    };
+    const Case cases[] = {
+        {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
+         "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
+        {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "error scene lit-box needs"},
+        {"gl", {"scene", "teapot", "--screenshot", file}, 2, "usage: dkrrender"},
+        {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
+        {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunOnPlatform(c.platform, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.platform;
+        EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
+TEST(DkrRender, CompareCountsPixelsOutsideTheTolerance)
+{
+    TestSupport::TempDir dir;
+    // 10 x 10 grey; the second has 2 pixels 10 brighter in red and 1 pixel 3 brighter.
+    std::vector<uint8_t> a(300, 100), b(300, 100);
+    b[0] = 110;
+    b[3] = 110;
+    b[6] = 103;
+    TestSupport::WriteFileBytes(dir / "a.png", Platform::EncodePng(10, 10, 3, a));
+    TestSupport::WriteFileBytes(dir / "b.png", Platform::EncodePng(10, 10, 3, b));
+    TestSupport::WriteFileBytes(dir / "small.png", Platform::EncodePng(5, 10, 3, std::vector<uint8_t>(150, 100)));
+    TestSupport::WriteFileText(dir / "text.png", "not a picture");
+    const auto p = [&](const char* name) { return (dir / name).string(); };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"compare", p("a.png"), p("a.png")}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png")}, 1, "differ 2 10 0.0575\n"},
+        {{"compare", p("a.png"), p("b.png"), "--fraction", "0.98"}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png"), "--tolerance", "10"}, 0, "same\n"},
+        {{"compare", p("a.png"), p("b.png"), "--tolerance", "2"}, 1, "differ 3 10 0.0575\n"},
+        {{"compare", p("a.png"), p("small.png")}, 2, ""},
+        {{"compare", p("a.png"), p("text.png")}, 2, ""},
+        {{"compare", p("a.png"), p("missing.png")}, 2, ""},
+        {{"compare", p("a.png")}, 2, ""},
+        {{"compare", p("a.png"), p("b.png"), "--fraction", "2"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        if (!c.out.empty()) EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkrRender, ScreenshotNameFollowsTheLargestNumber)
+{
+    TestSupport::TempDir dir;
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name", dir.Path().string()}).out, "screenshot-0000.png\n");
+    TestSupport::WriteFileText(dir / "screenshot-0041.png", "");
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name", dir.Path().string()}).out, "screenshot-0042.png\n");
+    EXPECT_EQ(RunProgram(Tool(), {"screenshot-name"}).status, 2);
 }
 
 TEST(DkrRender, ParamsListsEveryIdWithItsNameAndInstanceInput)

@@ -1,8 +1,10 @@
 // The UI tree command, run as people run it.
+#include "file/PackFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,121 @@ TEST_F(Dkrui, BadLinesNameTheirLineAndBadUsageExits2)
     const TestSupport::ProgramRun missing = Run({"tree", "absent.txt"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: cannot read absent.txt\n");
+}
+
+}  // namespace
+
+namespace {
+
+class DkruiResources : public Dkrui {
+protected:
+    void WriteWide(const std::string& path, const std::string& text)
+    {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        for (const char c : text) bytes.insert(bytes.end(), {uint8_t(c), 0});
+        std::filesystem::create_directories((dir_.Path() / path).parent_path());
+        TestSupport::WriteFileBytes(dir_.Path() / path, bytes);
+    }
+};
+
+TEST_F(DkruiResources, SettingsPrintTheResultAndTheScales)
+{
+    std::filesystem::create_directories(dir_.Path() / "ui");
+    TestSupport::WriteFileText(dir_.Path() / "ui/good.xml",
+                               "<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
+    TestSupport::WriteFileText(dir_.Path() / "ui/twice.xml",
+                               "<Settings><BaseResolution width=\"1920\" height=\"1080\"/>"
+                               "<BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"settings", "ui/good.xml"}, 0, "result 0\nbase 1920 1080 scale 1.0000 1.0000\n"},
+        {{"settings", "ui/good.xml", "--backbuffer", "1280x720"}, 0, "result 0\nbase 1920 1080 scale 0.6667 0.6667\n"},
+        {{"settings", "--backbuffer", "1280x1024", "ui/good.xml"}, 0, "result 0\nbase 1920 1080 scale 0.6667 0.9481\n"},
+        {{"settings", "ui/twice.xml"}, 1, "result 5\n"},
+        {{"settings", "ui/none.xml"}, 1, "result 1\n"},
+        {{"settings", "ui/good.xml", "--backbuffer", "1280"}, 2, ""},
+        {{"settings"}, 2, ""},
+        {{"font", "10", "1"}, 0, "font scaled 11\n"},
+        {{"font", "10", "1", "--fixed"}, 0, "font scaled 10\n"},
+        {{"font", "30", "0.5"}, 0, "font scaled 15\n"},
+        {{"font", "30", "0", "--fixed"}, 0, "font scaled 0\n"},
+        {{"font", "30", "half"}, 2, ""},
+        {{"image", "x", "--fixed"}, 2, ""},
+        {{"paint"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const TestSupport::ProgramRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(DkruiResources, ImagesComeFromThePackWhenOneIsGiven)
+{
+    const std::string settings =
+        "<Settings><BaseResolution width=\"1920\" height=\"1080\"/>"
+        "<ImageDefinitionList path=\"Metadata/UI/Images.txt\"/></Settings>";
+    const std::string images = "\"Frame\" \"Art/Sheet.dds\" 0 0 63 31\r\n\"Frame\" \"Art/Late.dds\" 0 0 1 1\r\n";
+    {
+        auto pack = File::PackFile::Open((dir_.Path() / "ui.dskp").wstring(), true);
+        pack->WriteFile(L"Metadata/UI/UISettings.xml", std::vector<uint8_t>(settings.begin(), settings.end()));
+        std::vector<uint8_t> wide{0xFF, 0xFE};
+        for (const char c : images) wide.insert(wide.end(), {uint8_t(c), 0});
+        pack->WriteFile(L"Metadata/UI/Images.txt", wide);
+    }
+    const TestSupport::ProgramRun found = Run({"image", "Frame", "--pack", "ui.dskp"});
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(found.out, "image Art/Sheet.dds 0 0 64 32\n");
+    const TestSupport::ProgramRun missing = Run({"image", "Other", "--pack", "ui.dskp"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "error: \"Other\": Image resource doesn't exist\n");
+    // Without the pack nothing is there; a settings file on disk can be named.
+    const TestSupport::ProgramRun noPack = Run({"image", "Frame"});
+    EXPECT_EQ(noPack.status, 1);
+    EXPECT_EQ(noPack.out, "error: settings result 1\n");
+    TestSupport::WriteFileText(dir_.Path() / "other.xml", settings);
+    WriteWide("Metadata/UI/Images.txt", "\"Disk\" \"Art/Disk.dds\" 2 4 3 7");
+    const TestSupport::ProgramRun disk = Run({"image", "Disk", "--settings", "other.xml"});
+    EXPECT_EQ(disk.out, "image Art/Disk.dds 2 4 2 4\n");
+    const TestSupport::ProgramRun badPack = Run({"image", "Frame", "--pack", "none.dskp"});
+    EXPECT_EQ(badPack.status, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Each UI scene drawn on OpenGL from the sample content matches its golden picture:
+// images with borders, a line in each of the five faces, a shadowed and an outlined
+// label.
+TEST(DkruiScenes, MatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string scene : {"images", "fonts", "shadow"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
+                                                   {"scene", scene, "--screenshot", file},
+                                                   TestSupport::SourceDir() / "content/files");
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("ui-" + scene + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << scene;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    EXPECT_EQ(TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui", {"scene", "nothing",
+                                                                                      "--screenshot", "x.png"})
+                  .status,
+              2);
 }
 
 }  // namespace

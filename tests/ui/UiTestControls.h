@@ -80,7 +80,7 @@ private:
     std::vector<std::string>* log_;
 };
 
-// Sets the screen so that the UI manager's scales are (x, y) at the default base
+// Sets the screen so that the UI manager's scales are (x, y) at a 1920 x 1080 base
 // resolution; restores the defaults afterwards.
 class ScopedScales {
 public:
@@ -88,6 +88,7 @@ public:
     {
         UI::UIManager& manager = UI::GetUIManager();
         manager.Reset();
+        manager.SetBaseResolution(1920, 1080);
         manager.SetScreenSize(static_cast<uint32_t>(static_cast<float>(manager.BaseWidth()) * x),
                               static_cast<uint32_t>(static_cast<float>(manager.BaseHeight()) * y));
         manager.UpdateScale();

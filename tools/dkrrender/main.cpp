@@ -6,6 +6,14 @@
 //       "singular" and exits 1
 //   dkrrender dds FILE [--quality Q] [--ui]    "dds W H LEVELS FORMAT" of the texture as loaded
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
+//   dkrrender scene NAME [--pack PACK] [--size WxH] --screenshot FILE
+//       draws a fixture scene three frames (320 x 240 by default) on the device that
+//       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG
+//   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
+//       "same" when at least F (0.995) of the pixels are within N (3) on every channel
+//       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
+//       or different sizes exit 2
+//   dkrrender screenshot-name DIR              the file name the next screenshot in DIR takes
 //   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
 //                                              instance input names, "-" when empty)
 //   dkrrender cull FILE    runs a culling script: lines "tree CELL OX OY W H" (first), "item ID X0 Y0 Z0
@@ -31,6 +39,8 @@
 //       the layout of a tile from its corners' material paths, ground indices and data bytes:
 //       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
+#include "Scenes.h"
+
 #include "Mesh/PlacedLight.h"
 #include "Mesh/TileMesh.h"
 #include "Resource/D3DError.h"
@@ -39,11 +49,14 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
+#include "platform/gfx/Png.h"
+#include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/CullingQuadtree.h"
 #include "renderer/DrawCall.h"
 #include "renderer/GaussianBlur.h"
 #include "renderer/GroundLayout.h"
 #include "renderer/Material.h"
+#include "renderer/Screenshot.h"
 #include "renderer/ShaderParameter.h"
 #include "shaders/ShaderProgramLibrary.h"
 
@@ -75,7 +88,9 @@ constexpr const char* kUsage =
     "       | compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]\n"
     "         [--option 0|1] [--scene SET] [--env SET]\n"
     "       | material FILE | mesh FILE\n"
-    "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]";
+    "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]\n"
+    "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
+    "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR";
 
 struct Usage {};
 struct ContentError {
@@ -353,6 +368,104 @@ int Compose(const std::vector<std::string>& args)
     return 0;
 }
 
+int Scene(const std::vector<std::string>& args)
+{
+    if (args.size() < 2) throw Usage{};
+    const std::string& name = args[1];
+    uint32_t width = 320, height = 240;
+    std::string screenshot;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--pack" && i + 1 < args.size()) {
+            ++i;  // the fixture scenes built so far need no content
+        } else if (args[i] == "--size" && i + 1 < args.size()) {
+            const std::string& size = args[++i];
+            const size_t x = size.find('x');
+            if (x == std::string::npos) throw Usage{};
+            width = static_cast<uint32_t>(Integer(size.substr(0, x), 1, 4096));
+            height = static_cast<uint32_t>(Integer(size.substr(x + 1), 1, 4096));
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            screenshot = args[++i];
+        } else {
+            throw Usage{};
+        }
+    }
+    const auto& names = Scenes::Names();
+    if (screenshot.empty() || std::find(names.begin(), names.end(), name) == names.end()) throw Usage{};
+    if (!Scenes::Built(name)) throw ContentError{"scene " + name + " needs the lit scene and shader content"};
+    Gl::UsePlatformFromEnvironmentOrExit();
+    Device device;
+    if (Failed(device.Reset(SurfaceDescription{width, height, D3DFMT_A8R8G8B8, 0})))
+        throw ContentError{"device reset failed"};
+    Scenes::Draw(device, name, 3);
+    if (Failed(Renderer::SaveBackBuffer(device, WideFromUtf8(screenshot))))
+        throw ContentError{"cannot save " + screenshot};
+    return 0;
+}
+
+struct BadFiles {
+    std::string text;
+};
+
+PngImage ReadPng(const std::string& path)
+{
+    const auto bytes = ReadWholeFile(WideFromUtf8(path));
+    if (!bytes) throw BadFiles{"cannot read " + path};
+    PngImage image;
+    std::string error;
+    if (!DecodePng(*bytes, image, error)) throw BadFiles{path + ": " + error};
+    return image;
+}
+
+int Compare(const std::vector<std::string>& args)
+{
+    if (args.size() < 3) throw Usage{};
+    long tolerance = 3;
+    double fraction = 0.995;
+    for (size_t i = 3; i < args.size(); ++i) {
+        if (args[i] == "--tolerance" && i + 1 < args.size()) {
+            tolerance = Integer(args[++i], 0, 255);
+        } else if (args[i] == "--fraction" && i + 1 < args.size()) {
+            const std::string& text = args[++i];
+            char* end = nullptr;
+            fraction = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0' || !(fraction >= 0.0 && fraction <= 1.0)) throw Usage{};
+        } else {
+            throw Usage{};
+        }
+    }
+    const PngImage a = ReadPng(args[1]), b = ReadPng(args[2]);
+    if (a.width != b.width || a.height != b.height)
+        throw BadFiles{"the pictures differ in size (" + std::to_string(a.width) + "x" + std::to_string(a.height) +
+                       " and " + std::to_string(b.width) + "x" + std::to_string(b.height) + ")"};
+    const size_t pixels = size_t(a.width) * a.height;
+    size_t outside = 0;
+    int largest = 0;
+    double sum = 0.0;
+    for (size_t p = 0; p < pixels; ++p) {
+        int worst = 0;
+        for (size_t c = 0; c < 4; ++c) {
+            const int delta = std::abs(int(a.rgba[p * 4 + c]) - int(b.rgba[p * 4 + c]));
+            worst = std::max(worst, delta);
+            sum += delta;
+        }
+        largest = std::max(largest, worst);
+        if (worst > tolerance) ++outside;
+    }
+    if (pixels == 0 || double(pixels - outside) >= fraction * double(pixels)) {
+        std::printf("same\n");
+        return 0;
+    }
+    std::printf("differ %zu %d %.6g\n", outside, largest, sum / double(pixels * 4));
+    return 1;
+}
+
+int ScreenshotName(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) throw Usage{};
+    std::printf("%s\n", Utf8FromWide(Renderer::NextScreenshotName(WideFromUtf8(args[1]))).c_str());
+    return 0;
+}
+
 int Params(const std::vector<std::string>& args)
 {
     if (args.size() != 1) throw Usage{};
@@ -609,6 +722,9 @@ int main(int argc, char** argv)
         if (args[0] == "matrix") return Matrix(args);
         if (args[0] == "dds") return Dds(args);
         if (args[0] == "font") return Font(args);
+        if (args[0] == "scene") return Scene(args);
+        if (args[0] == "compare") return Compare(args);
+        if (args[0] == "screenshot-name") return ScreenshotName(args);
         if (args[0] == "params") return Params(args);
         if (args[0] == "cull") return Cull(args);
         if (args[0] == "blur") return Blur(args);
@@ -619,6 +735,9 @@ int main(int argc, char** argv)
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
+        return 2;
+    } catch (const BadFiles& error) {
+        std::printf("error %s\n", OneLine(error.text).c_str());
         return 2;
     } catch (const ContentError& error) {
         std::printf("error %s\n", error.text.c_str());

@@ -1,5 +1,20 @@
-// dkrui: builds a control tree the way screens do and asks it questions.
-//   dkrui tree SCRIPT   runs a line script under a 1920 x 1080 root frame at scale 1
+// dkrui: the UI's settings, images and fonts, and control trees built the way screens
+// build them. Every command takes --pack PACK: settings, image definitions and fonts
+// then come from the pack, other paths (scripts) from the disk.
+//   dkrui settings FILE [--backbuffer WxH]   result N, and on 0
+//                                            base W H scale SX SY (at the back buffer's
+//                                            size, the base resolution without one)
+//   dkrui font SIZE SCALE [--fixed]          font scaled S: the font key's size
+//   dkrui image NAME [--settings FILE]       image SHEET X Y W H, or error: TEXT
+//                                            (FILE defaults to Metadata/UI/UISettings.xml)
+//   dkrui tree SCRIPT                        runs a line script under a 1920 x 1080
+//                                            root frame at scale 1
+//   dkrui scene NAME [--size WxH] --screenshot FILE
+//                                            draws a UI fixture scene (images, fonts,
+//                                            shadow; 320 x 240 by default) three frames
+//                                            on the device DUSKREACH_PLATFORM chooses
+//                                            and saves the back buffer as a PNG file
+// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
 //
 // Script lines (# starts a comment line):
 //   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, NAME "" for none,
@@ -16,26 +31,46 @@
 //   typename N     -> typename NAME (- for none)
 //   int16 NAME     -> int16 N | missing
 // A bad line prints "error: line N: TEXT" and exits 1; bad usage exits 2.
+#include "Resource/Exception.h"
+#include "support/ToolArgs.h"
+#include "support/ToolPack.h"
+#include "Scenes.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
 #include "platform/Text.h"
 #include "ui/ControlTypes.h"
+#include "ui/FontDescription.h"
+#include "ui/ImageReference.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/layout/UiConstants.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr const char* kUsage = "usage: dkrui tree SCRIPT";
+constexpr const char* kUsage =
+    "usage: dkrui settings FILE [--backbuffer WxH] [--pack PACK]\n"
+    "       dkrui font SIZE SCALE [--fixed] [--pack PACK]\n"
+    "       dkrui image NAME [--settings FILE] [--pack PACK]\n"
+    "       dkrui tree SCRIPT [--pack PACK]\n"
+    "       dkrui scene images|fonts|shadow [--size WxH] --screenshot FILE [--pack PACK]";
+
+struct UsageError {};
 
 // A fault in one script line; main adds the line number.
 struct LineError {
@@ -104,6 +139,7 @@ public:
     Script()
     {
         UI::UIManager& manager = UI::GetUIManager();
+        manager.SetBaseResolution(1920, 1080);
         manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
         manager.UpdateScale();
         root_ = std::make_unique<UI::UIRoot>();
@@ -241,14 +277,165 @@ int RunTree(const std::string& path)
     return 0;
 }
 
+// The words of a command: the positional ones, and the value of each option given.
+struct Words {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    bool fixed = false;
+};
+
+Words Split(const std::vector<std::string>& args, const std::set<std::string>& valued, bool fixedFlag)
+{
+    Words words;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& word = args[i];
+        if (word == "--fixed" && fixedFlag && !words.fixed) {
+            words.fixed = true;
+        } else if (valued.contains(word)) {
+            if (i + 1 >= args.size() || words.options.contains(word)) throw UsageError{};
+            words.options[word] = args[++i];
+        } else if (word.starts_with("--")) {
+            throw UsageError{};
+        } else {
+            words.positional.push_back(word);
+        }
+    }
+    return words;
+}
+
+std::string Fixed4(float value)
+{
+    std::ostringstream out;
+    out << std::fixed << std::setprecision(4) << value;
+    return out.str();
+}
+
+int Settings(const Words& words)
+{
+    if (words.positional.size() != 1) throw UsageError{};
+    std::optional<long long> width, height;
+    if (const auto found = words.options.find("--backbuffer"); found != words.options.end()) {
+        const std::string& size = found->second;
+        const size_t x = size.find('x');
+        if (x == std::string::npos) throw UsageError{};
+        width = Tools::WholeNumber(size.substr(0, x), 1, 65535);
+        height = Tools::WholeNumber(size.substr(x + 1), 1, 65535);
+        if (!width || !height) throw UsageError{};
+    }
+    UI::UIManager& manager = UI::GetUIManager();
+    const int result = manager.LoadUISettings(Wide(words.positional[0]));
+    std::cout << "result " << result << "\n";
+    if (result != 0) return 1;
+    manager.SetScreenSize(width ? uint32_t(*width) : manager.BaseWidth(), height ? uint32_t(*height) : manager.BaseHeight());
+    manager.UpdateScale();
+    std::cout << "base " << manager.BaseWidth() << " " << manager.BaseHeight() << " scale "
+              << Fixed4(manager.ScaleX()) << " " << Fixed4(manager.ScaleY()) << "\n";
+    return 0;
+}
+
+int Font(const Words& words)
+{
+    if (words.positional.size() != 2) throw UsageError{};
+    const auto size = Tools::WholeNumber(words.positional[0], 0, 65535);
+    if (!size) throw UsageError{};
+    float scale = 0.0f;
+    try {
+        scale = ParseFloat(words.positional[1]);
+    } catch (const LineError&) {
+        throw UsageError{};
+    }
+    const UI::FontDescription font(L"DejaVu Sans", false, false, static_cast<uint16_t>(*size), scale, words.fixed);
+    std::cout << "font scaled " << font.ScaledSize() << "\n";
+    return 0;
+}
+
+int Image(const Words& words)
+{
+    if (words.positional.size() != 1) throw UsageError{};
+    const auto found = words.options.find("--settings");
+    const std::string settings = found == words.options.end() ? "Metadata/UI/UISettings.xml" : found->second;
+    const int result = UI::GetUIManager().LoadUISettings(Wide(settings));
+    if (result != 0) {
+        std::cout << "error: settings result " << result << "\n";
+        return 1;
+    }
+    try {
+        const UI::ImageReference image = UI::GetImageReference(Wide(words.positional[0]));
+        std::cout << "image " << Utf8(image.Texture()->Path()) << " " << image.X() << " " << image.Y() << " "
+                  << image.Width() << " " << image.Height() << "\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << "error: " << error.what() << "\n";
+        return 1;
+    }
+}
+
+int Scene(const Words& words)
+{
+    const auto& names = UiScenes::Names();
+    const auto screenshot = words.options.find("--screenshot");
+    if (words.positional.size() != 1 || screenshot == words.options.end() ||
+        std::find(names.begin(), names.end(), words.positional[0]) == names.end())
+        throw UsageError{};
+    uint32_t width = 320, height = 240;
+    if (const auto found = words.options.find("--size"); found != words.options.end()) {
+        const size_t x = found->second.find('x');
+        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
+        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
+        if (!w || !h) throw UsageError{};
+        width = uint32_t(*w);
+        height = uint32_t(*h);
+    }
+    const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
+    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Platform::Device device;
+    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
+        throw std::runtime_error("device reset failed");
+    UiScenes::Draw(device, words.positional[0], 3);
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Wide(screenshot->second))))
+        throw std::runtime_error("cannot save " + screenshot->second);
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args)
+{
+    if (args.empty()) throw UsageError{};
+    const std::string& command = args[0];
+    const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
+                                         : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
+                                         : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
+                                                               : std::set<std::string>{"--pack"};
+    const Words words = Split(args, valued, command == "font");
+    std::string pack;
+    if (const auto found = words.options.find("--pack"); found != words.options.end()) {
+        pack = found->second;
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
+    }
+    if (command != "settings" && command != "font" && command != "image" && command != "tree" && command != "scene")
+        throw UsageError{};
+    if (command == "tree" && words.positional.size() != 1) throw UsageError{};
+    const Tools::ProcessPackScope opened(Wide(pack));
+    if (command == "settings") return Settings(words);
+    if (command == "font") return Font(words);
+    if (command == "image") return Image(words);
+    if (command == "scene") return Scene(words);
+    return RunTree(words.positional[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() != 2 || args[0] != "tree") {
+    try {
+        return Run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError&) {
         std::cerr << kUsage << "\n";
         return 2;
+    } catch (const std::exception& error) {
+        std::cout.flush();
+        std::cerr << "error: " << error.what() << "\n";
+        return 1;
     }
-    return RunTree(args[1]);
 }

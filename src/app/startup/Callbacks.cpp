@@ -48,8 +48,7 @@ bool& ProgramResizes()
 HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
     GetGraphicsResourceManager().OnDeviceCreated(device);
-    if (!UI::GetUIManager().IsReady()) return Platform::E_FAIL;
-    HRESULT result = UI::GetSpriteBatch().OnCreateDevice(device);
+    HRESULT result = UI::GetUIManager().OnDeviceCreated(device);
     if (Platform::Failed(result)) return result;
     result = Renderer::GetRenderer().OnDeviceCreated(device);
     if (Platform::Failed(result)) return result;
@@ -60,12 +59,8 @@ HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescrip
 HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
     GetGraphicsResourceManager().OnDeviceReset(device);
-    UI::UIManager& ui = UI::GetUIManager();
-    if (!ui.IsReady()) return Platform::E_FAIL;
-    ui.SetScreenSize(backBuffer.width, backBuffer.height);
-    HRESULT result = UI::GetSpriteBatch().OnResetDevice(device);
+    HRESULT result = UI::GetUIManager().OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
-    ui.UpdateScale();
     Renderer::RenderSystem& renderer = Renderer::GetRenderer();
     result = renderer.OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
@@ -82,7 +77,7 @@ void OnDeviceLost()
     App::Application::Instance().OnDeviceLost();
     Renderer::GetRenderer().OnDeviceLost();
     GetGraphicsResourceManager().OnDeviceLost();
-    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnLostDevice();
+    UI::GetUIManager().OnDeviceLost();
 }
 
 void OnDeviceDestroyed()
@@ -90,7 +85,7 @@ void OnDeviceDestroyed()
     App::Application::Instance().OnDeviceDestroyed();
     Renderer::GetRenderer().OnDeviceDestroyed();
     GetGraphicsResourceManager().OnDeviceDestroyed();
-    if (UI::GetUIManager().IsReady()) UI::GetSpriteBatch().OnDestroyDevice();
+    UI::GetUIManager().OnDeviceDestroyed();
 }
 
 intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::WPARAM wParam,

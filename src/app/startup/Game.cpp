@@ -172,8 +172,9 @@ bool InitialiseGame()
         g_fonts.push_back(handle);
     }
 
-    if (!UI::GetUIManager().LoadUISettings(kUISettings)) {
-        LogMessage(L"Cannot read " + std::wstring(kUISettings), 0x1013, LogLevel::Crit);
+    if (const int result = UI::GetUIManager().LoadUISettings(kUISettings); result != 0) {
+        LogMessage(L"Cannot read " + std::wstring(kUISettings) + L" (" + std::to_wstring(result) + L")", 0x1013,
+                   LogLevel::Crit);
         return false;
     }
 

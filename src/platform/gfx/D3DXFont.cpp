@@ -1,6 +1,8 @@
 // Fonts over FreeType.
 #include "platform/gfx/D3DXFont.h"
 
+#include "platform/gfx/D3DXSprite.h"
+
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Text.h"
@@ -9,7 +11,10 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <map>
 #include <mutex>
 
 namespace Platform {
@@ -165,8 +170,24 @@ TEXTMETRICW Measure(FT_Face face, int32_t height, uint32_t weight, bool italic)
 
 }  // namespace
 
-ID3DXFont::ID3DXFont(const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face, const TEXTMETRICW& metrics)
-    : desc_(desc), face_(std::move(face)), metrics_(metrics)
+// Rendered glyphs packed in rows into textures of the font's own: white texels whose
+// alpha is the glyph's coverage.
+struct ID3DXFont::Atlas {
+    static constexpr uint32_t kPageSize = 256;
+    struct Glyph {
+        int32_t page = -1;  // -1: nothing to draw (a space)
+        RECT source;
+        int32_t left = 0, top = 0;  // bitmap corner from the pen on the baseline
+        int32_t advance = 0;
+    };
+    std::vector<ComPtr<IDirect3DTexture9>> pages;
+    std::map<uint32_t, Glyph> glyphs;
+    uint32_t x = 0, y = 0, rowHeight = 0;
+};
+
+ID3DXFont::ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face,
+                     const TEXTMETRICW& metrics)
+    : device_(device), desc_(desc), atlas_(std::make_unique<Atlas>()), face_(std::move(face)), metrics_(metrics)
 {
 }
 
@@ -177,6 +198,11 @@ HRESULT ID3DXFont::GetDescW(D3DXFONT_DESCW* desc) const
     if (desc == nullptr) return D3DERR_INVALIDCALL;
     *desc = desc_;
     return S_OK;
+}
+
+size_t ID3DXFont::AtlasPages() const
+{
+    return atlas_->pages.size();
 }
 
 const std::string& ID3DXFont::FamilyName() const
@@ -196,12 +222,179 @@ HRESULT ID3DXFont::OnResetDevice()
     return S_OK;
 }
 
-int32_t ID3DXFont::DrawTextW(void*, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
-                             uint32_t colour)
+namespace {
+
+using Glyph = ID3DXFont::Atlas::Glyph;
+
+// Renders the code point and places it in the atlas; a glyph that cannot be rendered or
+// placed draws nothing but still advances.
+Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_t codePoint)
 {
-    const size_t length = count < 0 ? text.size() : std::min(text.size(), size_t(count));
-    textCalls_.push_back({text.substr(0, length), rect ? *rect : RECT{}, format, colour});
-    return metrics_.tmHeight;
+    Glyph glyph;
+    std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
+    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER) != 0) return glyph;
+    const FT_GlyphSlot slot = face->glyph;
+    glyph.advance = int32_t((slot->advance.x + 32) >> 6);
+    glyph.left = slot->bitmap_left;
+    glyph.top = -slot->bitmap_top;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    const uint32_t w = bitmap.width, h = bitmap.rows;
+    constexpr uint32_t size = ID3DXFont::Atlas::kPageSize;
+    if (w == 0 || h == 0 || w + 1 > size || h + 1 > size || device == nullptr ||
+        bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+        return glyph;
+    if (atlas.x + w + 1 > size) {
+        atlas.x = 0;
+        atlas.y += atlas.rowHeight;
+        atlas.rowHeight = 0;
+    }
+    if (atlas.pages.empty() || atlas.y + h + 1 > size) {
+        ComPtr<IDirect3DTexture9> page;
+        if (Failed(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, page.Receive())))
+            return glyph;
+        atlas.pages.push_back(std::move(page));
+        atlas.x = atlas.y = atlas.rowHeight = 0;
+    }
+    IDirect3DTexture9& texture = *atlas.pages.back();
+    D3DLOCKED_RECT locked;
+    const RECT target{int32_t(atlas.x), int32_t(atlas.y), int32_t(atlas.x + w), int32_t(atlas.y + h)};
+    if (Failed(texture.LockRect(0, &locked, &target, 0))) return glyph;
+    for (uint32_t row = 0; row < h; ++row) {
+        const uint8_t* from = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        auto* to = static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch);
+        for (uint32_t column = 0; column < w; ++column) {
+            const uint32_t texel = uint32_t(from[column]) << 24 | 0x00FFFFFFu;
+            std::memcpy(to + column * 4, &texel, 4);
+        }
+    }
+    texture.UnlockRect(0);
+    glyph.page = int32_t(atlas.pages.size() - 1);
+    glyph.source = target;
+    atlas.x += w + 1;
+    atlas.rowHeight = std::max(atlas.rowHeight, h + 1);
+    return glyph;
+}
+
+struct Line {
+    size_t begin, end;  // code point indexes
+    int32_t width;
+};
+
+}  // namespace
+
+int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
+                             uint32_t format, uint32_t colour)
+{
+    size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
+    if (rect == nullptr) return 0;
+    if ((format & DT_CALCRECT) == 0) textCalls_.push_back({text.substr(0, length), *rect, format, colour});
+    if (length == 0) return 0;
+
+    // Code points (a surrogate pair is one) with their glyphs.
+    std::vector<uint32_t> points;
+    for (size_t i = 0; i < length; ++i) {
+        uint32_t unit = uint16_t(text[i]);
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && uint16_t(text[i + 1]) >= 0xDC00 &&
+            uint16_t(text[i + 1]) < 0xE000)
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (uint16_t(text[++i]) - 0xDC00);
+        points.push_back(unit);
+    }
+    std::vector<const Glyph*> glyphs;
+    for (uint32_t point : points) {
+        auto found = atlas_->glyphs.find(point);
+        if (found == atlas_->glyphs.end())
+            found = atlas_->glyphs.emplace(point, RenderGlyph(face_->face, *atlas_, device_, point)).first;
+        glyphs.push_back(&found->second);
+    }
+    auto advance = [&](size_t i) { return points[i] == L'\n' || points[i] == L'\r' ? 0 : glyphs[i]->advance; };
+
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const bool wrap = (format & DT_WORDBREAK) != 0 && !single;
+    const int32_t boxWidth = rect->right - rect->left;
+    std::vector<Line> lines;
+    size_t begin = 0;
+    while (begin <= points.size()) {
+        int32_t width = 0;
+        size_t end = begin, lastSpace = SIZE_MAX;
+        int32_t widthAtSpace = 0;
+        bool broke = false;
+        for (; end < points.size(); ++end) {
+            if (!single && points[end] == L'\n') {
+                broke = true;
+                break;
+            }
+            if (wrap && points[end] == L' ') {
+                lastSpace = end;
+                widthAtSpace = width;
+            }
+            const int32_t next = width + advance(end);
+            // A word longer than the line is not cut: it runs on to the next space.
+            if (wrap && next > boxWidth && lastSpace != SIZE_MAX && points[end] != L' ') {
+                lines.push_back({begin, lastSpace, widthAtSpace});
+                begin = lastSpace + 1;
+                width = -1;
+                break;
+            }
+            width = next;
+        }
+        if (width < 0) continue;
+        lines.push_back({begin, end, width});
+        if (!broke) break;
+        begin = end + 1;
+    }
+    const int32_t lineHeight = metrics_.tmHeight;
+    const int32_t height = int32_t(lines.size()) * lineHeight;
+    int32_t widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, line.width);
+    if (format & DT_CALCRECT) {
+        rect->right = rect->left + widest;
+        rect->bottom = rect->top + height;
+        return height;
+    }
+
+    int32_t top = rect->top;
+    if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - height) / 2;
+    if (single && (format & DT_BOTTOM)) top = rect->bottom - height;
+
+    ComPtr<ID3DXSprite> own;
+    ID3DXSprite* drawer = sprite;
+    if (drawer == nullptr && device_ != nullptr) {
+        own = ComPtr<ID3DXSprite>(new ID3DXSprite(device_));
+        own->Begin(D3DXSPRITE_ALPHABLEND);
+        drawer = own.Get();
+    }
+    const bool clip = (format & DT_NOCLIP) == 0;
+    for (size_t l = 0; l < lines.size() && drawer != nullptr; ++l) {
+        const Line& line = lines[l];
+        int32_t x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (boxWidth - line.width) / 2;
+        if (format & DT_RIGHT) x = rect->right - line.width;
+        const int32_t baseline = top + int32_t(l) * lineHeight + metrics_.tmAscent;
+        for (size_t i = line.begin; i < line.end; ++i) {
+            const Glyph& glyph = *glyphs[i];
+            if (glyph.page >= 0) {
+                RECT source = glyph.source;
+                int32_t left = x + glyph.left, glyphTop = baseline + glyph.top;
+                const int32_t right = left + (source.right - source.left);
+                const int32_t bottom = glyphTop + (source.bottom - source.top);
+                if (clip) {
+                    source.left += std::max(0, rect->left - left);
+                    source.top += std::max(0, rect->top - glyphTop);
+                    source.right -= std::max(0, right - rect->right);
+                    source.bottom -= std::max(0, bottom - rect->bottom);
+                    left = std::max(left, rect->left);
+                    glyphTop = std::max(glyphTop, rect->top);
+                }
+                if (source.right > source.left && source.bottom > source.top) {
+                    const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
+                    drawer->Draw(atlas_->pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
+                }
+            }
+            x += advance(i);
+        }
+    }
+    if (own) own->End();
+    return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect->top + height : height;
 }
 
 HRESULT D3DXCreateFontW(Device* device, int32_t height, uint32_t width, uint32_t weight, uint32_t mipLevels,
@@ -219,7 +412,7 @@ HRESULT D3DXCreateFontW(Device* device, int32_t height, uint32_t width, uint32_t
     }
     const D3DXFONT_DESCW desc{height, width, weight, mipLevels, italic, charSet, outputPrecision, quality,
                               pitchAndFamily, faceName};
-    *font = new ID3DXFont(desc, std::move(face), metrics);
+    *font = new ID3DXFont(device, desc, std::move(face), metrics);
     return S_OK;
 }
 

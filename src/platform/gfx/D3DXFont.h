@@ -1,6 +1,7 @@
 // Fonts made from a face name and a logical height, read through FreeType from the
-// fonts registered from memory (else a system font), with their text metrics. Text
-// drawing keeps each call for now; glyphs come with the sprite batch.
+// fonts registered from memory (else a system font), with their text metrics. Text is
+// laid out as GDI's DrawText lays it out for the formats below and drawn as sprite
+// quads from a glyph atlas of the font's own; each drawn call is also kept for tests.
 #pragma once
 
 #include "platform/Device.h"
@@ -20,7 +21,8 @@ constexpr uint32_t DEFAULT_PITCH = 0;
 constexpr uint32_t FF_DONTCARE = 0;
 
 constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
-                   DT_BOTTOM = 0x8, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100;
+                   DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100,
+                   DT_CALCRECT = 0x400;
 
 struct TEXTMETRICW {
     int32_t tmHeight = 0;
@@ -48,6 +50,7 @@ struct D3DXFONT_DESCW {
 };
 
 class ID3DXFont;
+class ID3DXSprite;
 // The font's device context: what GetTextMetricsW reads.
 using HDC = const ID3DXFont*;
 
@@ -61,7 +64,9 @@ public:
     };
     struct Face;
 
-    ID3DXFont(const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face, const TEXTMETRICW& metrics);
+    struct Atlas;
+
+    ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face, const TEXTMETRICW& metrics);
     ~ID3DXFont() override;
 
     HRESULT GetDescW(D3DXFONT_DESCW* desc) const;
@@ -71,14 +76,25 @@ public:
     HRESULT OnLostDevice();
     HRESULT OnResetDevice();
     bool Lost() const { return lost_; }
-    // count -1: the whole text. Returns the height of the text drawn (one line).
-    int32_t DrawTextW(void* sprite, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
+    // count -1: up to the first zero unit (the whole text without one). Lines break at
+    // line feeds (not with DT_SINGLELINE) and, with DT_WORDBREAK, at the last space
+    // that keeps a line inside the rectangle; DT_VCENTER and DT_BOTTOM place a single
+    // line. Glyphs are clipped to the rectangle unless DT_NOCLIP. DT_CALCRECT draws
+    // nothing and sets the rectangle's right and bottom to the text's extent. Returns
+    // the text's height (from the rectangle's top to its bottom with DT_VCENTER or
+    // DT_BOTTOM), 0 for no text. A null sprite draws at once through a sprite of the
+    // font's own.
+    int32_t DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
                       uint32_t colour);
     const std::vector<TextCall>& TextCalls() const { return textCalls_; }
+    // Textures of the glyph atlas made so far.
+    size_t AtlasPages() const;
 
 private:
     friend bool GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
+    Device* device_;
     D3DXFONT_DESCW desc_;
+    std::unique_ptr<Atlas> atlas_;
     std::unique_ptr<Face> face_;
     TEXTMETRICW metrics_;
     std::vector<TextCall> textCalls_;

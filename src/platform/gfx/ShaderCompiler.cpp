@@ -1,6 +1,11 @@
 // The HLSL compiler over glslang.
 #include "platform/gfx/ShaderCompiler.h"
 
+// Debian's glslang is built with its HLSL front end; its header shows the HLSL-only
+// calls only when told so.
+#ifndef ENABLE_HLSL
+#define ENABLE_HLSL 1
+#endif
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
@@ -148,6 +153,9 @@ HRESULT CompileShaderBlob(std::string_view source, const D3DXMACRO* defines, ID3
     unit.setEnvInput(glslang::EShSourceHlsl, stage, glslang::EShClientVulkan, 100);
     unit.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
     unit.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // The semantics of inputs and outputs stay in the code: an executor binds vertex
+    // elements and links the stages by them.
+    unit.setEnvTargetHlslFunctionality1();
     unit.setAutoMapBindings(true);
     unit.setAutoMapLocations(true);
     const auto messages = static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl |

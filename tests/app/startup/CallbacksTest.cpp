@@ -150,8 +150,9 @@ TEST_F(Callbacks, DeviceCreationFailsUntilTheUIIsReadyThenReachesTheListenersLas
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
     std::filesystem::create_directories("Metadata/UI");
-    TestSupport::WriteFileText("Metadata/UI/UISettings.xml", "<UISettings/>");
-    EXPECT_TRUE(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"));
+    TestSupport::WriteFileText("Metadata/UI/UISettings.xml",
+                               "<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
+    EXPECT_EQ(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"), 0);
     std::filesystem::current_path(previous);
     EXPECT_EQ(OnDeviceCreated(device, {800, 600, 0}), Platform::S_OK);
     EXPECT_EQ(OnDeviceReset(device, {1600, 1200, 0}), Platform::S_OK);
@@ -160,7 +161,9 @@ TEST_F(Callbacks, DeviceCreationFailsUntilTheUIIsReadyThenReachesTheListenersLas
     EXPECT_FLOAT_EQ(UI::GetUIManager().ScaleX(), 1600.0f / 1920.0f);
     EXPECT_FLOAT_EQ(UI::GetUIManager().ScaleY(), 1200.0f / 1080.0f);
     EXPECT_TRUE(Renderer::GetRenderer().HasDevice());
+    EXPECT_TRUE(UI::GetUIManager().GetSpriteBatch().GetVertexBuffer());
     OnDeviceLost();
+    EXPECT_FALSE(UI::GetUIManager().GetSpriteBatch().GetVertexBuffer());
     EXPECT_TRUE(Renderer::GetRenderer().DeviceLost());
     OnDeviceDestroyed();
     EXPECT_FALSE(Renderer::GetRenderer().HasDevice());

@@ -41,7 +41,8 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
     for (const Data::TableListing& table : Data::AllTables())
         files[Platform::Utf8FromWide(table.file)] = Data::TableWriter(table.rowBytes).Bytes();
     for (const char* font : kFonts) files[font] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    files["Metadata/UI/UISettings.xml"] = Bytes("<UISettings/>");
+    files["Metadata/UI/UISettings.xml"] =
+        Bytes("<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
     files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
     for (std::wstring_view name : Renderer::kFragmentFileNames)
         files[Platform::Utf8FromWide(Renderer::FragmentFilePath(name))] = {0xFF, 0xFE};

@@ -1,0 +1,1 @@
+target_link_libraries(bench_gl_frame PRIVATE dkr_gl dkr_renderer)

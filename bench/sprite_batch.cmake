@@ -1,0 +1,1 @@
+target_link_libraries(bench_sprite_batch PRIVATE dkr_ui)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_ui_settings PRIVATE dkr_ui)

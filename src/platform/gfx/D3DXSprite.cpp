@@ -1,0 +1,151 @@
+// Sprites through the fixed-function path.
+#include "platform/gfx/D3DXSprite.h"
+
+namespace Platform {
+
+namespace {
+
+constexpr uint32_t kSavedRenderStates[] = {D3DRS_ZENABLE,  D3DRS_CULLMODE,  D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
+                                           D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_ALPHATESTENABLE};
+constexpr uint32_t kSavedStageStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                          D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+
+}  // namespace
+
+HRESULT ID3DXSprite::Begin(uint32_t flags)
+{
+    if (begun_ || device_ == nullptr) return D3DERR_INVALIDCALL;
+    begun_ = true;
+    flags_ = flags;
+    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) {
+        for (size_t i = 0; i < std::size(kSavedRenderStates); ++i)
+            device_->GetRenderState(kSavedRenderStates[i], &saved_.renderStates[i]);
+        for (size_t i = 0; i < std::size(kSavedStageStates); ++i)
+            device_->GetTextureStageState(0, kSavedStageStates[i], &saved_.stageStates[i]);
+        device_->GetFVF(&saved_.fvf);
+        device_->GetVertexDeclaration(saved_.declaration.Receive());
+        device_->GetVertexShader(saved_.vertexShader.Receive());
+        device_->GetPixelShader(saved_.pixelShader.Receive());
+    }
+    return S_OK;
+}
+
+HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* centre,
+                          const D3DXVECTOR3* position, uint32_t colour)
+{
+    if (!begun_ || texture == nullptr) return D3DERR_INVALIDCALL;
+    D3DSURFACE_DESC level;
+    texture->GetLevelDesc(0, &level);
+    const RECT whole{0, 0, int32_t(level.Width), int32_t(level.Height)};
+    const RECT r = source ? *source : whole;
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+    const float x = (position ? position->x : 0.0f) - (centre ? centre->x : 0.0f);
+    const float y = (position ? position->y : 0.0f) - (centre ? centre->y : 0.0f);
+    const float w = float(r.right - r.left), h = float(r.bottom - r.top);
+    const float tw = float(level.Width), th = float(level.Height);
+    const float u0 = float(r.left) / tw, v0 = float(r.top) / th, u1 = float(r.right) / tw, v1 = float(r.bottom) / th;
+    // Pixel centres sit half a pixel in: corners go half a pixel back to meet texels.
+    const float left = x - 0.5f, top = y - 0.5f;
+    texture->AddRef();
+    quads_.push_back({ComPtr<IDirect3DTexture9>(texture),
+                      {{left, top, 0, 1, colour, u0, v0},
+                       {left + w, top, 0, 1, colour, u1, v0},
+                       {left, top + h, 0, 1, colour, u0, v1},
+                       {left + w, top + h, 0, 1, colour, u1, v1}}});
+    return S_OK;
+}
+
+void ID3DXSprite::SetState()
+{
+    device_->SetVertexShader(nullptr);
+    device_->SetPixelShader(nullptr);
+    device_->SetFVF(kFVF);
+    device_->SetRenderState(D3DRS_ZENABLE, 0);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    if (flags_ & D3DXSPRITE_ALPHABLEND) {
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+        device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+}
+
+void ID3DXSprite::RestoreState()
+{
+    for (size_t i = 0; i < std::size(kSavedRenderStates); ++i)
+        device_->SetRenderState(kSavedRenderStates[i], saved_.renderStates[i]);
+    for (size_t i = 0; i < std::size(kSavedStageStates); ++i)
+        device_->SetTextureStageState(0, kSavedStageStates[i], saved_.stageStates[i]);
+    if (saved_.declaration)
+        device_->SetVertexDeclaration(saved_.declaration.Get());
+    else
+        device_->SetFVF(saved_.fvf);
+    device_->SetVertexShader(saved_.vertexShader.Get());
+    device_->SetPixelShader(saved_.pixelShader.Get());
+    saved_ = SavedState{};
+}
+
+HRESULT ID3DXSprite::Flush()
+{
+    if (!begun_) return D3DERR_INVALIDCALL;
+    if (quads_.empty()) return S_OK;
+    SetState();
+    HRESULT result = S_OK;
+    std::vector<Vertex> vertices;
+    for (size_t first = 0; first < quads_.size();) {
+        size_t end = first;
+        vertices.clear();
+        while (end < quads_.size() && quads_[end].texture.Get() == quads_[first].texture.Get()) {
+            const Vertex* c = quads_[end].corners;
+            vertices.insert(vertices.end(), {c[0], c[1], c[2], c[1], c[3], c[2]});
+            ++end;
+        }
+        device_->SetTexture(0, quads_[first].texture.Get());
+        const HRESULT drawn = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, uint32_t(vertices.size() / 3),
+                                                       vertices.data(), sizeof(Vertex));
+        if (Failed(drawn) && !Failed(result)) result = drawn;
+        first = end;
+    }
+    device_->SetTexture(0, nullptr);
+    quads_.clear();
+    return result;
+}
+
+HRESULT ID3DXSprite::End()
+{
+    if (!begun_) return D3DERR_INVALIDCALL;
+    const HRESULT result = Flush();
+    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) RestoreState();
+    begun_ = false;
+    return result;
+}
+
+HRESULT ID3DXSprite::OnLostDevice()
+{
+    quads_.clear();
+    saved_ = SavedState{};
+    begun_ = false;
+    return S_OK;
+}
+
+HRESULT ID3DXSprite::OnResetDevice()
+{
+    return S_OK;
+}
+
+HRESULT D3DXCreateSprite(Device* device, ID3DXSprite** sprite)
+{
+    if (device == nullptr || sprite == nullptr) return D3DERR_INVALIDCALL;
+    if (const HRESULT failure = device->TakeCreationFailure(); Failed(failure)) return failure;
+    *sprite = new ID3DXSprite(device);
+    return S_OK;
+}
+
+}  // namespace Platform

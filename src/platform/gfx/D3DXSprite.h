@@ -1,0 +1,65 @@
+// Screen-space sprites: textured quads queued between Begin and End and drawn through
+// the device's fixed-function path from user memory, one draw per run of one texture.
+#pragma once
+
+#include "platform/Device.h"
+#include "platform/gfx/D3DXMath.h"
+
+#include <vector>
+
+namespace Platform {
+
+constexpr uint32_t D3DXSPRITE_DONOTSAVESTATE = 0x1, D3DXSPRITE_ALPHABLEND = 0x10;
+
+class ID3DXSprite : public Unknown {
+public:
+    // The vertex the sprite draws with: position with rhw, colour, texture coordinate.
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+        float u, v;
+    };
+    static constexpr uint32_t kFVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+    explicit ID3DXSprite(Device* device) : device_(device) {}
+
+    // D3DERR_INVALIDCALL when already begun. Unless told not to, the device's state is
+    // saved here and restored at End.
+    HRESULT Begin(uint32_t flags);
+    // Queues the source rectangle of the texture's top level (null: all of it) with its
+    // corner `centre` placed at `position` (null: the origin), in whole pixels.
+    HRESULT Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* centre,
+                 const D3DXVECTOR3* position, uint32_t colour);
+    HRESULT Flush();
+    HRESULT End();
+    HRESULT OnLostDevice();
+    HRESULT OnResetDevice();
+    bool Begun() const { return begun_; }
+    Device* GetDevice() const { return device_; }
+
+private:
+    struct Quad {
+        ComPtr<IDirect3DTexture9> texture;
+        Vertex corners[4];
+    };
+    struct SavedState {
+        uint32_t renderStates[7];
+        uint32_t stageStates[6];
+        uint32_t fvf = 0;
+        ComPtr<IDirect3DVertexDeclaration9> declaration;
+        ComPtr<IDirect3DVertexShader9> vertexShader;
+        ComPtr<IDirect3DPixelShader9> pixelShader;
+    };
+    void SetState();
+    void RestoreState();
+
+    Device* device_;
+    std::vector<Quad> quads_;
+    SavedState saved_;
+    uint32_t flags_ = 0;
+    bool begun_ = false;
+};
+
+HRESULT D3DXCreateSprite(Device* device, ID3DXSprite** sprite);
+
+}  // namespace Platform

@@ -1,0 +1,26 @@
+// The one OpenGL context of the process and its window, if it has one.
+#pragma once
+
+#include "platform/gfx/gl/GlExecutor.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <string>
+
+namespace Platform::Gl {
+
+// Opens the context of the backend and makes it current; empty on success (a second
+// call for the open backend too), else the reason.
+std::string OpenContext(Backend backend);
+Backend OpenBackend();
+
+// The window (sdl only): its client size follows the back buffer; shown on first use.
+void ShowWindow(uint32_t width, uint32_t height);
+// Shows what was drawn into the window's own framebuffer and turns the window's
+// events into window messages.
+void SwapWindow();
+void WindowSize(int& width, int& height);
+
+}  // namespace Platform::Gl

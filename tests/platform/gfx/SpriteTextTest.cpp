@@ -1,0 +1,242 @@
+// Sprites drawn through the fixed-function path, and text laid out and drawn as glyph
+// quads from the font's atlas.
+#include "platform/Fonts.h"
+#include "platform/gfx/D3DXFont.h"
+#include "platform/gfx/D3DXSprite.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace Platform;
+
+namespace {
+
+using Vertex = ID3DXSprite::Vertex;
+
+// The vertices of every DrawPrimitiveUP record of the stream, in order.
+std::vector<Vertex> DrawnVertices(const Device& device)
+{
+    std::vector<Vertex> vertices;
+    for (const Record& record : device.Stream()) {
+        if (record.command != Command::DrawPrimitiveUP) continue;
+        EXPECT_EQ(record.c, sizeof(Vertex));
+        const size_t count = record.e / sizeof(Vertex);
+        const size_t at = vertices.size();
+        vertices.resize(at + count);
+        std::memcpy(vertices.data() + at, device.StreamBytes().data() + record.d, record.e);
+    }
+    return vertices;
+}
+
+size_t CountOf(const Device& device, Command command)
+{
+    size_t count = 0;
+    for (const Record& record : device.Stream()) count += record.command == command ? 1 : 0;
+    return count;
+}
+
+ComPtr<IDirect3DTexture9> MakeTexture(Device& device, uint32_t width, uint32_t height)
+{
+    ComPtr<IDirect3DTexture9> texture;
+    EXPECT_EQ(device.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()), S_OK);
+    return texture;
+}
+
+class SansFont : public ::testing::Test {
+protected:
+    SansFont()
+    {
+        handle_ = AddFontMemResource(TestSupport::ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        EXPECT_EQ(D3DXCreateFontW(&device_, 20, 0, FW_NORMAL, 1, false, DEFAULT_CHARSET, 0, 0, 0, L"DejaVu Sans",
+                                  font_.Receive()),
+                  S_OK);
+        device_.BeginScene();
+    }
+    ~SansFont() override { RemoveFontMemResource(handle_); }
+
+    // Where the text's first glyph quad lands (its top-left corner) with the format.
+    std::pair<float, float> FirstCorner(const std::wstring& text, RECT rect, uint32_t format)
+    {
+        device_.ClearStream();
+        font_->DrawTextW(nullptr, text, -1, &rect, format, 0xFFFFFFFFu);
+        const auto vertices = DrawnVertices(device_);
+        if (vertices.empty()) return {-1.0f, -1.0f};
+        return {vertices[0].x, vertices[0].y};
+    }
+
+    FontHandle handle_ = 0;
+    Device device_;
+    ComPtr<ID3DXFont> font_;
+};
+
+}  // namespace
+
+TEST(D3DXSprite, DrawsOneRunPerTextureAndRestoresTheState)
+{
+    Device device;
+    device.BeginScene();
+    auto a = MakeTexture(device, 64, 32), b = MakeTexture(device, 16, 16);
+    device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    ComPtr<ID3DXSprite> sprite;
+    ASSERT_EQ(D3DXCreateSprite(&device, sprite.Receive()), S_OK);
+    EXPECT_EQ(sprite->Draw(a.Get(), nullptr, nullptr, nullptr, 0), D3DERR_INVALIDCALL);
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_ALPHABLEND), S_OK);
+    EXPECT_EQ(sprite->Begin(0), D3DERR_INVALIDCALL);
+    const RECT part{16, 8, 48, 24};
+    const D3DXVECTOR3 at{100, 50, 0}, centre{4, 2, 0};
+    sprite->Draw(a.Get(), &part, &centre, &at, 0x80FF0000u);
+    sprite->Draw(a.Get(), nullptr, nullptr, nullptr, 0xFFFFFFFFu);
+    sprite->Draw(b.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+    EXPECT_EQ(device.RenderState(D3DRS_ALPHABLENDENABLE), 0u);  // nothing is set before the flush
+    ASSERT_EQ(sprite->End(), S_OK);
+
+    EXPECT_EQ(CountOf(device, Command::DrawPrimitiveUP), 2u);
+    const auto vertices = DrawnVertices(device);
+    ASSERT_EQ(vertices.size(), 18u);
+    // The first quad: the part's 32 x 16 texels, its corner (4, 2) at (100, 50), on
+    // pixel edges; texture coordinates of the part.
+    EXPECT_FLOAT_EQ(vertices[0].x, 95.5f);
+    EXPECT_FLOAT_EQ(vertices[0].y, 47.5f);
+    EXPECT_FLOAT_EQ(vertices[4].x, 127.5f);
+    EXPECT_FLOAT_EQ(vertices[4].y, 63.5f);
+    EXPECT_FLOAT_EQ(vertices[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(vertices[4].v, 0.75f);
+    EXPECT_EQ(vertices[0].colour, 0x80FF0000u);
+    EXPECT_FLOAT_EQ(vertices[10].x, 63.5f);  // the whole of a at the origin
+    // Blending was on while drawing; End put back what was there.
+    EXPECT_EQ(device.RenderState(D3DRS_DESTBLEND), D3DBLEND_ONE);
+    uint32_t op = 0, fvf = 1;
+    device.GetTextureStageState(0, D3DTSS_COLOROP, &op);
+    device.GetFVF(&fvf);
+    EXPECT_EQ(op, D3DTOP_SELECTARG1);
+    EXPECT_EQ(fvf, 0u);
+    bool blended = false;
+    for (const Record& r : device.Stream())
+        blended = blended || (r.command == Command::SetRenderState && r.a == D3DRS_SRCBLEND && r.b == D3DBLEND_SRCALPHA);
+    EXPECT_TRUE(blended);
+}
+
+TEST_F(SansFont, FormatsPlaceTheTextInItsRectangle)
+{
+    const RECT box{10, 20, 210, 80};
+    RECT measured = box;
+    const int32_t height = font_->DrawTextW(nullptr, L"Hello", -1, &measured, DT_CALCRECT | DT_SINGLELINE, 0);
+    EXPECT_EQ(height, 20);
+    EXPECT_EQ(measured.bottom, 40);
+    const int32_t width = measured.right - box.left;
+    EXPECT_GT(width, 30);
+    EXPECT_LT(width, 80);
+    EXPECT_TRUE(font_->TextCalls().empty()) << "measuring draws nothing";
+
+    const auto [x, y] = FirstCorner(L"Hello", box, DT_LEFT | DT_TOP);
+    struct Case {
+        uint32_t format;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {DT_CENTER | DT_SINGLELINE, float((200 - width) / 2), 0},
+        {DT_RIGHT | DT_SINGLELINE, float(200 - width), 0},
+        {DT_VCENTER | DT_SINGLELINE, 0, 20},
+        {DT_BOTTOM | DT_SINGLELINE, 0, 40},
+        {DT_VCENTER, 0, 0},  // vertical placement needs a single line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const auto [cx, cy] = FirstCorner(L"Hello", box, c.format);
+        EXPECT_FLOAT_EQ(cx - x, c.dx);
+        EXPECT_FLOAT_EQ(cy - y, c.dy);
+    }
+    RECT again = box;
+    EXPECT_EQ(font_->DrawTextW(nullptr, L"Hello", -1, &again, DT_BOTTOM | DT_SINGLELINE, 0), 60);
+    EXPECT_EQ(font_->DrawTextW(nullptr, L"", -1, &again, 0, 0), 0);
+}
+
+TEST_F(SansFont, LinesBreakAtLineFeedsAndWithWordBreakAtSpaces)
+{
+    struct Case {
+        const wchar_t* text;
+        uint32_t format;
+        int32_t height;
+    };
+    const Case cases[] = {
+        {L"one two three four", DT_SINGLELINE, 20},
+        {L"one two three four", 0, 20},
+        {L"one\ntwo", 0, 40},
+        {L"one\ntwo", DT_SINGLELINE, 20},
+        {L"one two three four", DT_WORDBREAK, 40},  // two words fit a line of 90 pixels
+        {L"abcdefghijklmnopqrstuvwxyz", DT_WORDBREAK, 20},  // no space: the word runs on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        RECT rect{0, 0, 90, 0};
+        RECT oneLine{0, 0, 1000, 0};
+        font_->DrawTextW(nullptr, L"one two", -1, &oneLine, DT_CALCRECT, 0);
+        ASSERT_LT(oneLine.right, 90);
+        EXPECT_EQ(font_->DrawTextW(nullptr, c.text, -1, &rect, c.format | DT_CALCRECT, 0), c.height);
+        EXPECT_EQ(rect.bottom, c.height);
+    }
+}
+
+TEST_F(SansFont, GlyphsComeFromTheAtlasAndAreClippedUnlessNoClip)
+{
+    // Count -1 stops at a zero unit; a count draws that many units.
+    device_.ClearStream();
+    RECT wide{0, 0, 500, 40};
+    font_->DrawTextW(nullptr, std::wstring(L"AB\0CD", 5), -1, &wide, DT_NOCLIP, 0xFF00FF00u);
+    EXPECT_EQ(DrawnVertices(device_).size(), 12u);
+    EXPECT_EQ(font_->TextCalls().back().text, L"AB");
+    device_.ClearStream();
+    font_->DrawTextW(nullptr, L"ABCD", 3, &wide, DT_NOCLIP, 0xFF00FF00u);
+    const auto three = DrawnVertices(device_);
+    ASSERT_EQ(three.size(), 18u);
+    EXPECT_EQ(three[0].colour, 0xFF00FF00u);
+    EXPECT_EQ(font_->AtlasPages(), 1u);
+
+    // A rectangle 8 pixels high cuts the glyphs at its bottom; without clipping they
+    // reach below it.
+    auto lowest = [&](uint32_t format) {
+        device_.ClearStream();
+        RECT low{0, 0, 500, 8};
+        font_->DrawTextW(nullptr, L"AB", -1, &low, format, 0xFFFFFFFFu);
+        float bottom = 0;
+        for (const Vertex& v : DrawnVertices(device_)) bottom = std::max(bottom, v.y);
+        return bottom;
+    };
+    EXPECT_FLOAT_EQ(lowest(0), 7.5f);
+    EXPECT_GT(lowest(DT_NOCLIP), 12.0f);
+}
+
+TEST(D3DXSprite, TheStreamDropsOldFramesVertices)
+{
+    Device device;
+    auto texture = MakeTexture(device, 8, 8);
+    ComPtr<ID3DXSprite> sprite;
+    ASSERT_EQ(D3DXCreateSprite(&device, sprite.Receive()), S_OK);
+    constexpr int kQuads = 2000;  // 336,000 bytes of vertices a frame
+    for (int frame = 0; frame < 12; ++frame) {
+        device.BeginScene();
+        sprite->Begin(0);
+        for (int quad = 0; quad < kQuads; ++quad) {
+            const D3DXVECTOR3 at{float(frame), float(quad), 0};
+            sprite->Draw(texture.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+        }
+        sprite->End();
+        device.EndScene();
+        device.Present();
+    }
+    // Twelve frames would be four million bytes; older frames went.
+    EXPECT_LT(device.StreamBytes().size(), 3u * kQuads * 6 * sizeof(Vertex) + (1u << 20));
+    const Record* draw = nullptr;
+    for (const Record& r : device.LastFrame())
+        if (r.command == Command::DrawPrimitiveUP) draw = &r;
+    ASSERT_TRUE(draw);
+    ASSERT_LE(uint64_t(draw->d) + draw->e, device.StreamBytes().size());
+    Vertex first;
+    std::memcpy(&first, device.StreamBytes().data() + draw->d, sizeof first);
+    EXPECT_FLOAT_EQ(first.x, 10.5f);  // the last frame's quads at x = 11
+    EXPECT_FLOAT_EQ(first.y, -0.5f);
+}

@@ -1,0 +1,382 @@
+// The OpenGL executor on Mesa without a display: what it draws, read back.
+#include "support/TestSupport.h"
+
+#include "Scenes.h"
+#include "platform/Text.h"
+#include "platform/gfx/D3DXMath.h"
+#include "platform/gfx/D3DXTexture.h"
+#include "platform/gfx/Png.h"
+#include "platform/gfx/ShaderCompiler.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+using namespace Platform;
+
+namespace {
+
+class GlExecutor : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(Gl::UseBackend(Gl::Backend::Offscreen), ""); }
+    void TearDown() override { Gl::UseBackend(Gl::Backend::Headless); }
+
+    // The back buffer's pixels as the device holds them (B, G, R, A per pixel).
+    static std::vector<uint8_t> ReadBack(Device& device)
+    {
+        const SurfaceDescription back = device.BackBuffer();
+        ComPtr<IDirect3DSurface9> copy, target;
+        EXPECT_EQ(device.CreateOffscreenPlainSurface(back.width, back.height, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                     copy.Receive()),
+                  S_OK);
+        EXPECT_EQ(device.GetRenderTarget(0, target.Receive()), S_OK);
+        EXPECT_EQ(device.GetRenderTargetData(target.Get(), copy.Get()), S_OK);
+        return copy->Bytes();
+    }
+};
+
+uint32_t Pixel(const std::vector<uint8_t>& bgra, uint32_t width, uint32_t x, uint32_t y)
+{
+    const uint8_t* p = &bgra[(size_t(y) * width + x) * 4];
+    return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+}  // namespace
+
+TEST(GlPlatform, BackendNames)
+{
+    struct Case {
+        const char* value;
+        bool known;
+        Gl::Backend backend;
+    };
+    const Case cases[] = {{"", true, Gl::Backend::Headless},     {"headless", true, Gl::Backend::Headless},
+                          {"gl", true, Gl::Backend::Offscreen},  {"sdl", true, Gl::Backend::Window},
+                          {"GL", false, Gl::Backend::Headless},  {"vulkan", false, Gl::Backend::Headless}};
+    for (const Case& c : cases) {
+        Gl::Backend backend = Gl::Backend::Headless;
+        EXPECT_EQ(Gl::ParseBackend(c.value, backend), c.known) << c.value;
+        if (c.known) EXPECT_EQ(backend, c.backend) << c.value;
+    }
+    setenv("DUSKREACH_PLATFORM", "metal", 1);
+    EXPECT_EQ(Gl::UsePlatformFromEnvironment(), "unknown DUSKREACH_PLATFORM value \"metal\" (headless, gl or sdl)");
+    unsetenv("DUSKREACH_PLATFORM");
+}
+
+// The triangle at the top-left corner of clip space lands in the first rows of the
+// read-back, in the texture's red; culling keeps it (it winds clockwise on screen).
+TEST_F(GlExecutor, OrientationTriangleAtTheTopLeftInRed)
+{
+    Device device;
+    ASSERT_NE(device.Executor(), nullptr);
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    Scenes::Draw(device, "orientation", 1);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 64, 1, 1), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 64, 62, 1), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 64, 1, 46), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 64, 62, 46), 0xFF000000u);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
+
+// A lost device, once reset, makes its OpenGL objects anew and draws the same picture.
+// The fixed-function path: pre-transformed strips from user memory land on their pixels
+// (edges half a pixel before the centres), and the scissor rectangle cuts what is drawn.
+TEST_F(GlExecutor, UserMemoryStripsFillTheirPixelsInsideTheScissorRectangle)
+{
+    struct Vertex {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    // Covers 4..11 x 2..9.
+    const Vertex strip[] = {{3.5f, 9.5f, 0, 1, 0xFF00FF00u}, {3.5f, 1.5f, 0, 1, 0xFF00FF00u},
+                            {11.5f, 9.5f, 0, 1, 0xFF00FF00u}, {11.5f, 1.5f, 0, 1, 0xFF00FF00u}};
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, sizeof(Vertex)), S_OK);
+    // A red strip over everything, cut to (30, 20)-(40, 30).
+    device.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    device.SetScissorRect({30, 20, 40, 30});
+    const Vertex all[] = {{-0.5f, 47.5f, 0, 1, 0xFFFF0000u}, {-0.5f, -0.5f, 0, 1, 0xFFFF0000u},
+                          {63.5f, 47.5f, 0, 1, 0xFFFF0000u}, {63.5f, -0.5f, 0, 1, 0xFFFF0000u}};
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, all, sizeof(Vertex)), S_OK);
+    device.SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    struct Case {
+        uint32_t x, y, colour;
+    };
+    for (const Case c : {Case{4, 2, 0xFF00FF00u}, Case{11, 9, 0xFF00FF00u}, Case{3, 2, 0xFF000000u},
+                         Case{12, 9, 0xFF000000u}, Case{4, 10, 0xFF000000u}, Case{30, 20, 0xFFFF0000u},
+                         Case{39, 29, 0xFFFF0000u}, Case{40, 29, 0xFF000000u}, Case{29, 25, 0xFF000000u}})
+        EXPECT_EQ(Pixel(pixels, 64, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(Gl::Counters(*device.Executor()).draws, 2u);
+}
+
+TEST_F(GlExecutor, DeviceLossAndResetDrawTheSamePicture)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({96, 64, D3DFMT_A8R8G8B8, 0}), S_OK);
+    Scenes::Draw(device, "blend-presets", 2);
+    const auto before = ReadBack(device);
+    const uint64_t created = Gl::Counters(*device.Executor()).objectsCreated;
+
+    device.Lose();
+    EXPECT_EQ(device.Present(), D3DERR_DEVICELOST);
+    device.AllowReset();
+    ASSERT_EQ(device.Reset({96, 64, D3DFMT_A8R8G8B8, 0}), S_OK);
+    Scenes::Draw(device, "blend-presets", 2);
+    const auto after = ReadBack(device);
+    EXPECT_GT(Gl::Counters(*device.Executor()).objectsCreated, created + 4);
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_TRUE(before == after);
+    EXPECT_NE(Pixel(after, 96, 2, 2), 0xFF000000u) << "the picture is not empty";
+}
+
+// The screenshot of a multisampled back buffer is the resolved picture: the
+// triangle's slanted edge gets colours between red and black, which one sample per
+// pixel never gives.
+TEST_F(GlExecutor, MultisampledBackBufferIsResolvedInTheScreenshot)
+{
+    TestSupport::TempDir dir;
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 4}), S_OK);
+    Scenes::Draw(device, "orientation", 1);
+    const auto path = dir / "shot.png";
+    ASSERT_EQ(Renderer::SaveBackBuffer(device, WideFromUtf8(path.string())), S_OK);
+    const auto bytes = TestSupport::ReadFileBytes(path);
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[25], 2) << "colour type: RGB";
+    PngImage image;
+    std::string error;
+    ASSERT_TRUE(DecodePng(bytes, image, error)) << error;
+    EXPECT_EQ(image.rgba[(2 * size_t(image.width) + 2) * 4], 255);
+    size_t between = 0;
+    for (size_t p = 0; p < size_t(image.width) * image.height; ++p) {
+        const uint8_t red = image.rgba[p * 4];
+        between += red > 0 && red < 255 ? 1 : 0;
+        EXPECT_EQ(image.rgba[p * 4 + 1], 0);
+    }
+    EXPECT_GT(between, 10u);
+}
+
+// A render target drawn into, copied with StretchRect and read back holds the picture.
+TEST_F(GlExecutor, StretchRectCopiesARenderTarget)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    Scenes::Draw(device, "clear", 1);
+    ComPtr<IDirect3DSurface9> back, target, copy;
+    ASSERT_EQ(device.GetRenderTarget(0, back.Receive()), S_OK);
+    ASSERT_EQ(device.CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, target.Receive()), S_OK);
+    const RECT bottomRight{16, 16, 32, 32};
+    ASSERT_EQ(device.StretchRect(back.Get(), &bottomRight, target.Get(), nullptr, D3DTEXF_NONE), S_OK);
+    ASSERT_EQ(device.CreateOffscreenPlainSurface(16, 16, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, copy.Receive()), S_OK);
+    ASSERT_EQ(device.GetRenderTargetData(target.Get(), copy.Get()), S_OK);
+    EXPECT_EQ(Pixel(copy->Bytes(), 16, 0, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(copy->Bytes(), 16, 15, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(device.StretchRect(back.Get(), nullptr, back.Get(), nullptr, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+}
+
+namespace {
+
+std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComPtr<ID3DXConstantTable>* table)
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXConstantTable* constants = nullptr;
+    EXPECT_EQ(D3DXCompileShader(source, uint32_t(std::strlen(source)), nullptr, nullptr, "main", profile, 0, &code,
+                                nullptr, &constants),
+              S_OK);
+    ComPtr<ID3DXBuffer> owner(code);
+    if (table) *table = ComPtr<ID3DXConstantTable>(constants);
+    else if (constants) constants->Release();
+    const auto* bytes = static_cast<const uint8_t*>(code->GetBufferPointer());
+    return {bytes, bytes + code->GetBufferSize()};
+}
+
+}  // namespace
+
+// Constants reach the shaders through their registers as the constant table writes
+// them: a matrix moves a quad, a scalar after a vector and an array element colour it.
+TEST_F(GlExecutor, ConstantsReachTheShadersByRegister)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXConstantTable> vsTable, psTable;
+    const auto vsCode = CompileShader(R"(
+float4x4 transform;
+float4 main(float3 pos : POSITION) : POSITION { return mul(float4(pos, 1.0), transform); }
+)",
+                                      "vs_3_0", &vsTable);
+    const auto psCode = CompileShader(R"(
+float4 base;
+float green;
+float4 extra[3];
+float4 main() : COLOR0 { return float4(base.r, green, extra[2].b, 1.0); }
+)",
+                                      "ps_3_0", &psTable);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
+    // The top-left quarter of clip space, moved right by half the screen.
+    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
+    std::memcpy(bytes, quad, sizeof quad);
+    vertices->Unlock();
+
+    D3DXMATRIX move;
+    D3DXMatrixTranslation(&move, 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(vsTable->SetMatrix(&device, vsTable->GetConstantByName(nullptr, "transform"), &move), S_OK);
+    const D3DXVECTOR4 base{0.5f, 0, 0, 0};
+    const D3DXVECTOR4 extra[3] = {{1, 1, 0, 1}, {1, 1, 0, 1}, {0, 0, 1.0f, 0}};
+    ASSERT_EQ(psTable->SetVector(&device, psTable->GetConstantByName(nullptr, "base"), &base), S_OK);
+    ASSERT_EQ(psTable->SetFloat(&device, psTable->GetConstantByName(nullptr, "green"), 1.0f), S_OK);
+    ASSERT_EQ(psTable->SetVectorArray(&device, psTable->GetConstantByName(nullptr, "extra"), extra, 3), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.SetVertexShader(vs.Get());
+    device.SetPixelShader(ps.Get());
+    device.SetVertexDeclaration(declaration.Get());
+    device.SetStreamSource(0, vertices.Get(), 0, 12);
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    ASSERT_EQ(device.Present(), S_OK);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    const auto pixels = ReadBack(device);
+    const uint32_t colour = Pixel(pixels, 32, 24, 8);
+    EXPECT_NEAR(int((colour >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ((colour >> 8) & 0xFF, 255u);
+    EXPECT_EQ(colour & 0xFF, 255u);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFF000000u) << "moved away from the top left";
+    EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF000000u);
+}
+
+// Draws a texture over the whole render target.
+class TexturedQuad {
+public:
+    explicit TexturedQuad(Device& device) : device_(device)
+    {
+        const auto vsCode = CompileShader(R"(
+struct VsOut { float4 pos : POSITION; float2 uv : TEXCOORD0; };
+VsOut main(float3 pos : POSITION, float2 uv : TEXCOORD0) { VsOut o; o.pos = float4(pos, 1.0); o.uv = uv; return o; }
+)",
+                                          "vs_3_0", nullptr);
+        const auto psCode = CompileShader(R"(
+sampler2D picture : register(s0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(picture, uv); }
+)",
+                                          "ps_3_0", nullptr);
+        EXPECT_EQ(device.CreateVertexShader(vsCode, vs_.Receive()), S_OK);
+        EXPECT_EQ(device.CreatePixelShader(psCode, ps_.Receive()), S_OK);
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                              {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                              D3DDECL_END()};
+        EXPECT_EQ(device.CreateVertexDeclaration(elements, declaration_.Receive()), S_OK);
+        const float quad[] = {-1, 1, 0.5f, 0, 0, 1, 1, 0.5f, 1, 0, -1, -1, 0.5f, 0, 1,
+                              1,  1, 0.5f, 1, 0, 1, -1, 0.5f, 1, 1, -1, -1, 0.5f, 0, 1};
+        EXPECT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices_.Receive()), S_OK);
+        void* bytes = nullptr;
+        EXPECT_EQ(vertices_->Lock(0, sizeof quad, &bytes, 0), S_OK);
+        std::memcpy(bytes, quad, sizeof quad);
+        vertices_->Unlock();
+    }
+
+    void Draw(IDirect3DBaseTexture9* texture, bool srgb)
+    {
+        ASSERT_EQ(device_.BeginScene(), S_OK);
+        device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_.SetVertexShader(vs_.Get());
+        device_.SetPixelShader(ps_.Get());
+        device_.SetVertexDeclaration(declaration_.Get());
+        device_.SetStreamSource(0, vertices_.Get(), 0, 20);
+        device_.SetTexture(0, texture);
+        device_.SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb);
+        ASSERT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+        ASSERT_EQ(device_.EndScene(), S_OK);
+        ASSERT_EQ(device_.Present(), S_OK);
+    }
+
+private:
+    Device& device_;
+    ComPtr<IDirect3DVertexShader9> vs_;
+    ComPtr<IDirect3DPixelShader9> ps_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexBuffer9> vertices_;
+};
+
+// Compressed textures reach the sampler as S3TC: a DXT1 texture of four colour
+// quarters drawn over the whole target reads back as those colours; read as sRGB the
+// grey darkens as the decode says and full channels stay full.
+TEST_F(GlExecutor, Dxt1TexturesAreSampledAsStored)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({16, 16, D3DFMT_A8R8G8B8, 0}), S_OK);
+    TexturedQuad quad(device);
+    // 8 x 8: red, green / blue, grey quarters (4 x 4 blocks each).
+    std::vector<uint32_t> pixels(64);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x)
+            pixels[y * 8 + x] = y < 4 ? (x < 4 ? 0xFFFF0000u : 0xFF00FF00u) : (x < 4 ? 0xFF0000FFu : 0xFF808080u);
+    const auto blocks = EncodeDxt1(pixels, 8, 8);
+    ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, texture.Receive()), S_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    ASSERT_EQ(texture->Level(0).Bytes().size(), blocks.size());
+    std::memcpy(locked.pBits, blocks.data(), blocks.size());
+    texture->UnlockRect(0);
+
+    for (const bool srgb : {false, true}) {
+        quad.Draw(texture.Get(), srgb);
+        const auto read = ReadBack(device);
+        EXPECT_EQ(Pixel(read, 16, 3, 3), 0xFFFF0000u) << srgb;
+        EXPECT_EQ(Pixel(read, 16, 12, 3), 0xFF00FF00u) << srgb;
+        EXPECT_EQ(Pixel(read, 16, 3, 12), 0xFF0000FFu) << srgb;
+        // Grey 0x80 stored as 5:6:5 comes back as about 0x84; decoded from sRGB about 0x3B.
+        const uint32_t grey = Pixel(read, 16, 12, 12);
+        for (const uint32_t shift : {0u, 8u, 16u}) {
+            const int channel = int((grey >> shift) & 0xFF);
+            EXPECT_NEAR(channel, srgb ? 59 : 131, 4) << srgb << " " << shift;
+        }
+    }
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
+
+// A texture drawn into as a render target and then sampled shows what was drawn, the
+// right way up.
+TEST_F(GlExecutor, RenderTargetTexturesAreSampledAsDrawn)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<IDirect3DTexture9> target;
+    ASSERT_EQ(device.CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   target.Receive()),
+              S_OK);
+    ComPtr<IDirect3DSurface9> level, back;
+    ASSERT_EQ(target->GetSurfaceLevel(0, level.Receive()), S_OK);
+    ASSERT_EQ(device.GetRenderTarget(0, back.Receive()), S_OK);
+    ASSERT_EQ(device.SetRenderTarget(0, level.Get()), S_OK);
+    Scenes::Draw(device, "orientation", 1);
+    ASSERT_EQ(device.SetRenderTarget(0, back.Get()), S_OK);
+    TexturedQuad quad(device);
+    quad.Draw(target.Get(), false);
+    const auto read = ReadBack(device);
+    EXPECT_EQ(Pixel(read, 32, 2, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(read, 32, 29, 29), 0xFF000000u);
+    EXPECT_EQ(Pixel(read, 32, 2, 29), 0xFF000000u);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}

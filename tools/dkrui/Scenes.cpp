@@ -1,0 +1,152 @@
+// The UI fixture scenes.
+#include "Scenes.h"
+
+#include "animation/GraphicsResourceManager.h"
+#include "file/FileAccess.h"
+#include "platform/Fonts.h"
+#include "ui/DrawHelpers.h"
+#include "ui/UIManager.h"
+
+#include <stdexcept>
+
+namespace UiScenes {
+
+namespace {
+
+using namespace Platform;
+
+const std::wstring kImages = L"Art/2DArt/UIImages/";
+
+void Check(HRESULT result, const char* what)
+{
+    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+UI::ImageReference Image(const std::wstring& name)
+{
+    return UI::GetImageReference(kImages + name);
+}
+
+// A panel of tiled background inside a border, three buttons of three parts each in
+// their three states, and the two check box images.
+void DrawImages(UI::DrawContext& context)
+{
+    static const wchar_t* const kParts[] = {L"TopLeft", L"Top", L"TopRight", L"Left", L"Right",
+                                            L"BottomLeft", L"Bottom", L"BottomRight"};
+    UI::BorderImages border;
+    for (size_t i = 0; i < border.size(); ++i) border[i] = Image(std::wstring(L"Borders/Border2") + kParts[i]);
+    UI::DrawImageTiled(Image(L"Background1"), context, 40, 30, 240, 180);
+    UI::DrawBorderImages({40, 30, 280, 210}, context, border, true);
+    float y = 50;
+    for (const wchar_t* state : {L"Normal", L"Hover", L"Pressed"}) {
+        const std::wstring base = std::wstring(L"Buttons/GenericButton") + state;
+        const UI::ImageReference left = Image(base + L"Left"), middle = Image(base + L"Middle"),
+                                 right = Image(base + L"Right");
+        UI::DrawImageAt(context, left, 60, y);
+        UI::DrawImageSized(middle, context, 60 + left.Width(), y, 100, middle.Height());
+        UI::DrawImageAt(context, right, 60 + left.Width() + 100, y);
+        y += 45;
+    }
+    UI::DrawImageAt(context, Image(L"Buttons/CheckBoxChecked"), 220, 60);
+    UI::DrawImageAt(context, Image(L"Buttons/CheckBoxUnchecked"), 220, 100);
+}
+
+// One line in each of the five faces.
+void DrawFonts(UI::DrawContext& context)
+{
+    UI::FillRect(0xFF202830u, {0, 0, 320, 240}, context);
+    struct Line {
+        const wchar_t* face;
+        bool bold, italic;
+        const wchar_t* text;
+        uint32_t colour;
+    };
+    const Line lines[] = {
+        {L"DejaVu Sans", false, false, L"Sans: the quick fox", 0xFFFFFFFFu},
+        {L"DejaVu Sans", true, false, L"Sans bold: jumps over", 0xFFFFD040u},
+        {L"DejaVu Sans", false, true, L"Sans oblique: the lazy dog", 0xFF80E0FFu},
+        {L"DejaVu Serif", false, false, L"Serif: 0123456789", 0xFFFFFFFFu},
+        {L"DejaVu Serif", true, false, L"Serif bold: Duskreach", 0xFFFF8060u},
+    };
+    float y = 16;
+    for (const Line& line : lines) {
+        const UI::FontDescription font(line.face, line.bold, line.italic, 18, 1.0f, false);
+        UI::DrawText(context, font, line.text, -1, {12, y, 308, y + 30}, DT_LEFT | DT_SINGLELINE, line.colour, 0, 0);
+        y += 42;
+    }
+}
+
+// A label with a shadow and an outline, centred on a light panel.
+void DrawShadow(UI::DrawContext& context)
+{
+    UI::FillRect(0xFFC8D0D8u, {0, 0, 320, 240}, context);
+    UI::FillRect(0xFF5070A0u, {20, 150, 300, 220}, context);
+    const UI::FontDescription font(L"DejaVu Sans", true, false, 28, 1.0f, false);
+    UI::DrawText(context, font, L"Shadowed", -1, {0, 40, 320, 120}, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                 0xFFFFFFFFu, 0, 0xFF000000u);
+    UI::DrawText(context, font, L"Outlined", -1, {20, 150, 300, 220}, DT_CENTER | DT_VCENTER | DT_SINGLELINE,
+                 0xFFFFE080u, 0xFF000000u, 0);
+}
+
+// The five font files of the content, registered while the object lives.
+class ContentFonts {
+public:
+    ContentFonts()
+    {
+        for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
+                                    L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
+                                    L"Art/2DArt/Fonts/PraetoriaSemiBold.ttf"}) {
+            const auto stream = File::OpenFileStream(path);
+            handles_.push_back(AddFontMemResource(stream->Bytes()));
+        }
+    }
+    ~ContentFonts()
+    {
+        for (FontHandle handle : handles_) RemoveFontMemResource(handle);
+    }
+    ContentFonts(const ContentFonts&) = delete;
+    ContentFonts& operator=(const ContentFonts&) = delete;
+
+private:
+    std::vector<FontHandle> handles_;
+};
+
+}  // namespace
+
+const std::vector<std::string>& Names()
+{
+    static const std::vector<std::string> names{"images", "fonts", "shadow"};
+    return names;
+}
+
+void Draw(Device& device, const std::string& name, int frames)
+{
+    const ContentFonts fonts;
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    const SurfaceDescription back = device.BackBuffer();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    Check(ui.OnDeviceReset(device, back), "sprite batch reset");
+    // The scenes are laid out for 320 x 240 and scaled to the back buffer.
+    UI::DrawContext context{{0, 0}, {float(back.width) / 320.0f, float(back.height) / 240.0f}, &ui.GetSpriteBatch()};
+    for (int frame = 0; frame < frames; ++frame) {
+        Check(device.BeginScene(), "BeginScene");
+        Check(device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+        UI::SpriteBatch& batch = ui.GetSpriteBatch();
+        Check(batch.Begin(), "batch Begin");
+        if (name == "images") DrawImages(context);
+        if (name == "fonts") DrawFonts(context);
+        if (name == "shadow") DrawShadow(context);
+        batch.End();
+        Check(device.EndScene(), "EndScene");
+        Check(device.Present(), "Present");
+    }
+    ui.OnDeviceLost();
+    ui.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+}
+
+}  // namespace UiScenes

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Writes the sample user interface art: one A8R8G8B8 DDS atlas,
+Art/2DArt/UIImages/SampleAtlas.dds, holding every image the standard controls ask for
+as a region of one flat colour, and the image definition file that names each region,
+Metadata/UI/ImageDefinitions.txt (UTF-16LE with a byte-order mark: a quoted name, the
+quoted atlas path and the inclusive bounds left, top, right, bottom). Run from the
+repository root; the output is committed."""
+import hashlib
+import struct
+from pathlib import Path
+
+ROOT = Path("content/files")
+ATLAS = "Art/2DArt/UIImages/SampleAtlas.dds"
+DEFINITIONS = "Metadata/UI/ImageDefinitions.txt"
+SIZE = 256
+PREFIX = "Art/2DArt/UIImages/"
+
+# (name under the prefix, width, height)
+IMAGES = [("Background1", 64, 64)]
+for border in ("Border2", "Border3"):
+    for part, w, h in (("TopLeft", 16, 16), ("Top", 16, 16), ("TopRight", 16, 16), ("Left", 16, 16),
+                       ("Right", 16, 16), ("BottomLeft", 16, 16), ("Bottom", 16, 16), ("BottomRight", 16, 16)):
+        IMAGES.append((f"Borders/{border}{part}", w, h))
+for state in ("Normal", "Hover", "Pressed"):
+    for part, w in (("Left", 12), ("Middle", 32), ("Right", 12)):
+        IMAGES.append((f"Buttons/GenericButton{state}{part}", w, 32))
+IMAGES += [
+    ("Buttons/CheckBoxChecked", 24, 24), ("Buttons/CheckBoxUnchecked", 24, 24),
+    ("Buttons/ComboBoxButtonNormal", 24, 24), ("Buttons/ComboBoxButtonHover", 24, 24),
+    ("Buttons/ComboBoxButtonDown", 24, 24),
+    ("Buttons/ExpandButtonNormal", 20, 20), ("Buttons/ExpandButtonHover", 20, 20),
+    ("Buttons/ExpandButtonPressed", 20, 20),
+    ("Buttons/TriangleButtonNormal", 20, 20), ("Buttons/TriangleButtonHover", 20, 20),
+    ("Buttons/TriangleButtonPressed", 20, 20),
+    ("ScrollbarTrack", 16, 16), ("ScrollbarThumbTop", 16, 8), ("ScrollbarThumbMiddle", 16, 16),
+    ("ScrollbarThumbBottom", 16, 8), ("ScrollbarUp", 16, 16), ("ScrollbarDown", 16, 16),
+    ("CompactScrollbarUp", 12, 12), ("CompactScrollbarDown", 12, 12), ("CompactScrollbarEnd", 12, 12),
+    ("SliderLeftButton", 12, 16), ("SliderRightButton", 12, 16), ("SliderTrack", 16, 16), ("SliderButton", 12, 20),
+    ("TabLabelLeft", 12, 28), ("TabLabelMiddle", 32, 28), ("TabLabelRight", 12, 28), ("TabFadeBottom", 32, 8),
+]
+
+
+def colour(name: str) -> int:
+    """An opaque colour of the name's own, the same on every run."""
+    digest = hashlib.sha256(name.encode("utf-8")).digest()
+    return 0xFF000000 | (0x40 + digest[0] % 0xA0) << 16 | (0x40 + digest[1] % 0xA0) << 8 | (0x40 + digest[2] % 0xA0)
+
+
+def pack():
+    """Rows of regions, tallest first, one texel apart; (name, x, y, w, h) in list order."""
+    order = sorted(range(len(IMAGES)), key=lambda i: (-IMAGES[i][2], i))
+    placed = {}
+    x = y = row = 0
+    for i in order:
+        name, w, h = IMAGES[i]
+        if x + w > SIZE:
+            x, y, row = 0, y + row + 1, 0
+        if y + h > SIZE:
+            raise SystemExit("the atlas is full")
+        placed[i] = (name, x, y, w, h)
+        x += w + 1
+        row = max(row, h)
+    return [placed[i] for i in range(len(IMAGES))]
+
+
+def dds(pixels) -> bytes:
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x100F, SIZE, SIZE, SIZE * 4, 0, 0)
+    header += struct.pack("<IIIIIIII", 32, 0x41, 0, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000)
+    header += struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    return header + struct.pack(f"<{len(pixels)}I", *pixels)
+
+
+def main() -> None:
+    regions = pack()
+    pixels = [0] * (SIZE * SIZE)
+    lines = []
+    for name, x, y, w, h in regions:
+        c = colour(name)
+        for row in range(y, y + h):
+            pixels[row * SIZE + x:row * SIZE + x + w] = [c] * w
+        lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+    (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
+    (ROOT / ATLAS).write_bytes(dds(pixels))
+    text = "\r\n".join(lines) + "\r\n"
+    (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()
