@@ -80,8 +80,10 @@ TEST(EnvironmentSettings, TheShortestFileKeepsEveryLaterDefault)
 
 TEST(EnvironmentSettings, EverySectionReads)
 {
+    // A feature keeps a pointer to its class's set, which outlives it.
+    static const FragmentSet sparkle("Sparkle");
     Materials::SetEffectFeatureFinder([](const std::string& name, const std::string&) {
-        return name == "Sparkle" ? std::make_unique<EffectFeature>(FragmentSet("Sparkle")) : nullptr;
+        return name == "Sparkle" ? std::make_unique<EffectFeature>(sparkle) : nullptr;
     });
     Loaded loaded;
     const EnvironmentSettings s = Read(
