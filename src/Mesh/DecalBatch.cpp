@@ -246,8 +246,7 @@ void DecalBatch::CreateDrawCall()
     drawCall = std::make_unique<Renderer::DrawCalls::DecalDrawCall>();
     drawCall->indexBuffer.parameter = &range;
     drawCall->vertexBuffer.parameter = &vertexParameter;
-    auto* resource = dynamic_cast<Materials::MaterialResource*>(material.Get());
-    Materials::Material* m = resource != nullptr ? &resource->material : nullptr;
+    Materials::Material* m = Materials::MaterialOf(material);
     drawCall->material.Set(m);
     drawCall->SetBlendMode(m != nullptr ? m->EffectiveBlendMode() : 1);
     drawCall->box = bounds_;

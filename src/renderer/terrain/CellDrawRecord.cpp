@@ -89,12 +89,6 @@ CellDrawRecord& CellDrawRecord::operator=(const CellDrawRecord& other)
 
 namespace {
 
-Materials::Material* MaterialOf(const Resource::ResourceHandle& handle)
-{
-    auto* resource = dynamic_cast<Materials::MaterialResource*>(handle.Get());
-    return resource != nullptr ? &resource->material : nullptr;
-}
-
 // The union of the boxes, then placed by the transform.
 BoundingBox PlacedUnion(const std::vector<Mesh::TileMeshSegment>& segments, const D3DXMATRIX& m)
 {
@@ -127,7 +121,8 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
         auto ground = DrawCalls::Terrain::CreateGroundDrawCall(groundLayout);
         const int materials = std::min<int>(DrawCalls::Terrain::GroundLayoutMaterials(groundLayout),
                                             static_cast<int>(groundMaterials.size()));
-        for (int k = 0; k < materials; ++k) ground->GroundMaterial(k).Set(MaterialOf(groundMaterials[size_t(k)]));
+        for (int k = 0; k < materials; ++k)
+            ground->GroundMaterial(k).Set(Materials::MaterialOf(groundMaterials[size_t(k)]));
         const int transforms = DrawCalls::Terrain::GroundLayoutTransforms(groundLayout);
         if (transforms >= 1) {
             ground->blend1a.parameter = &blend1a;
@@ -157,7 +152,7 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
 
     batches = BuildCellBatches(mesh.normalSegments);
     for (const CellBatch& batch : batches) {
-        Materials::Material* material = MaterialOf(mesh.normalSegments[batch.firstSegment].material);
+        Materials::Material* material = Materials::MaterialOf(mesh.normalSegments[batch.firstSegment].material);
         if (material != nullptr && material->mapMarker) continue;
         std::unique_ptr<DrawCall> drawCall;
         const auto bind = [&](auto& call) {

@@ -32,8 +32,9 @@ DoodadGroupDrawObject::DoodadGroupDrawObject(Resource::Handle<DoodadLayer> dooda
     : layer(std::move(doodadLayer))
 {
     const uint32_t vertexCount = std::max<uint32_t>(layer->total, 1);
-    const HRESULT result = device.CreateVertexBuffer(vertexCount * kDoodadVertexSize, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                                     0, D3DPOOL_DEFAULT, vertexBuffer.Receive());
+    const HRESULT result = device.CreateVertexBuffer(vertexCount * kDoodadVertexSize,
+                                                     D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                                     vertexBuffer.Receive());
     if (result != D3D_OK)
         throw Resource::MakeD3DError(result, L"Renderer\\DoodadStreamer", __LINE__, L"DoodadGroupDrawObject");
     range.indexBuffer = layer->indexBuffer.Get();
