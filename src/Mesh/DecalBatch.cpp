@@ -163,8 +163,12 @@ DecalBatch::DecalBatch(Device& device, const GroundGeometryProvider& ground, IDi
     vertexParameter.vertexBuffer = vertexBuffer_.Get();
 }
 
+DecalBatch::~DecalBatch() { drawCall.reset(); }
+
 void DecalBatch::Reset()
 {
+    drawCall.reset();
+    tree = nullptr;
     vertexCount_ = 0;
     range.indexCount = range.primitiveCount = 0;
     vertexParameter.vertexCount = 0;
@@ -228,7 +232,25 @@ void DecalBatch::AddDecal(const Decal& decal)
     range.indexCount = vertexCount_;
     range.primitiveCount = vertexCount_ / 3;
     vertexParameter.vertexCount = vertexCount_;
+    if (!drawCall && tree != nullptr && vertexCount_ > 0) {
+        CreateDrawCall();
+    } else if (drawCall) {
+        drawCall->box = bounds_;
+        if (drawCall->tree != nullptr) drawCall->Update();
+    }
     vertexBuffer_->Unlock();
+}
+
+void DecalBatch::CreateDrawCall()
+{
+    drawCall = std::make_unique<Renderer::DrawCalls::DecalDrawCall>();
+    drawCall->indexBuffer.parameter = &range;
+    drawCall->vertexBuffer.parameter = &vertexParameter;
+    Materials::Material* m = Materials::MaterialOf(material);
+    drawCall->material.Set(m);
+    drawCall->SetBlendMode(m != nullptr ? m->EffectiveBlendMode() : 1);
+    drawCall->box = bounds_;
+    if (tree != nullptr) drawCall->Attach(*tree);
 }
 
 void DecalGroup::AddDecal(const Decal& decal, uint16_t id)
@@ -238,14 +260,18 @@ void DecalGroup::AddDecal(const Decal& decal, uint16_t id)
     if (batch) batch->AddDecal(decals.back());
 }
 
-void DecalGroup::Rebuild(const float* timeSource, std::unique_ptr<DecalBatch> newBatch)
+void DecalGroup::Rebuild(const float* timeSource, Renderer::CullingQuadtree* tree,
+                         std::unique_ptr<DecalBatch> newBatch)
 {
     batch = std::move(newBatch);
     if (!batch) return;
     batch->timeSource = nullptr;
+    batch->tree = nullptr;
     for (const Decal& decal : decals) batch->AddDecal(decal);
     batch->timeSource = timeSource;
+    batch->tree = tree;
     batch->material = material;
+    if (tree != nullptr && batch->VertexCount() > 0) batch->CreateDrawCall();
 }
 
 std::unique_ptr<DecalBatch> DecalGroup::TakeBatch()

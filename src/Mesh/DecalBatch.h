@@ -6,6 +6,7 @@
 #include "Resource/ResourceManager.h"
 #include "platform/Device.h"
 #include "platform/gfx/D3DXMath.h"
+#include "renderer/DrawCalls.h"
 #include "renderer/Light.h"
 #include "renderer/MaterialAtlas.h"
 #include "renderer/ShaderParameter.h"
@@ -62,12 +63,20 @@ public:
     // when the device refuses it.
     DecalBatch(Platform::Device& device, const GroundGeometryProvider& ground,
                Platform::IDirect3DIndexBuffer9* sharedIndices);
+    // The draw call goes first, while what it points at is still there.
+    ~DecalBatch();
+    DecalBatch(const DecalBatch&) = delete;
+    DecalBatch& operator=(const DecalBatch&) = delete;
 
     // Appends the triangles the decal touches (nothing once full). The rectangle is
     // drawn with RandomBelow; the build time comes from the time source, 0 without one.
     void AddDecal(const Decal& decal);
-    // Back to empty: no vertices, no time source, no material, bounds empty.
+    // Back to empty: no draw call, no vertices, no time source, no tree, no material,
+    // bounds empty.
     void Reset();
+    // The decal draw call over the range and vertices with the material, boxed by the
+    // bounds, blended by the material's effective mode, in the tree when there is one.
+    void CreateDrawCall();
 
     uint32_t VertexCount() const { return vertexCount_; }
     const Renderer::BoundingBox& Bounds() const { return bounds_; }
@@ -77,6 +86,9 @@ public:
     Renderer::VertexBufferParameter vertexParameter;
     Resource::ResourceHandle material;
     const float* timeSource = nullptr;
+    // Where the draw call goes; null while the grid is not attached to a scene.
+    Renderer::CullingQuadtree* tree = nullptr;
+    std::unique_ptr<Renderer::DrawCalls::DecalDrawCall> drawCall;
 
 private:
     const GroundGeometryProvider& ground_;
@@ -94,8 +106,9 @@ public:
     // Keeps a copy with the id; its geometry goes into the batch at once when there is one.
     void AddDecal(const Decal& decal, uint16_t id);
     // Takes the batch and builds every decal into it (with build time 0: the time source
-    // is set afterwards), then hands it the time source and the material.
-    void Rebuild(const float* timeSource, std::unique_ptr<DecalBatch> batch);
+    // is set afterwards), then hands it the time source, the tree and the material and
+    // makes its draw call when anything was built.
+    void Rebuild(const float* timeSource, Renderer::CullingQuadtree* tree, std::unique_ptr<DecalBatch> batch);
     // Hands the batch out emptied, or null.
     std::unique_ptr<DecalBatch> TakeBatch();
 

@@ -31,4 +31,16 @@ PlacedLight PlaceLight(const LightDescription& description, const Platform::D3DX
     return placed;
 }
 
+std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& description,
+                                                   const Platform::D3DXMATRIX& world)
+{
+    const PlacedLight placed = PlaceLight(description, world);
+    const bool shadows = description.flags != 0;
+    if (!description.IsSpot())
+        return std::make_unique<Renderer::PointLight>(placed.position, placed.colour, description.Range(), shadows);
+    return std::make_unique<Renderer::SpotLight>(placed.position, placed.direction, placed.colour, description.Range(),
+                                                 std::bit_cast<float>(description.parameter2),
+                                                 description.parameter3, shadows);
+}
+
 }  // namespace Mesh

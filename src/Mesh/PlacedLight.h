@@ -3,10 +3,12 @@
 #pragma once
 
 #include "Mesh/TileMesh.h"
+#include "renderer/Light.h"
 #include "platform/gfx/D3DXMath.h"
 
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 namespace Mesh {
 
@@ -38,5 +40,10 @@ struct PlacedLight {
 };
 
 PlacedLight PlaceLight(const LightDescription& description, const Platform::D3DXMATRIX& world);
+
+// The scene light of a placed description: a point light (range, shadows when the flags
+// are set) or a spot light (range and the two cone values as floats).
+std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& description,
+                                                   const Platform::D3DXMATRIX& world);
 
 }  // namespace Mesh

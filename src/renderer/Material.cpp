@@ -246,6 +246,12 @@ void MaterialSlot::Set(Material* material)
     if (material_ != nullptr) material_->AttachTo(*this);
 }
 
+Material* MaterialOf(const Resource::ResourceHandle& handle)
+{
+    auto* resource = dynamic_cast<MaterialResource*>(handle.Get());
+    return resource != nullptr ? &resource->material : nullptr;
+}
+
 MaterialResource::MaterialResource(std::wstring path, Resource::ResourceManager* manager)
     : LoadedResource(path, manager), material(path)
 {

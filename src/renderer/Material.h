@@ -122,6 +122,9 @@ public:
 
 namespace Materials {
 
+// The material of a handle that holds a material resource, else null.
+Material* MaterialOf(const Resource::ResourceHandle& handle);
+
 // A counted material resource of the graphics resource manager by path.
 using MaterialGetter = std::function<Resource::Handle<MaterialResource>(const std::wstring& path)>;
 

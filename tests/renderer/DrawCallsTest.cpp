@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 using namespace Renderer;
@@ -167,3 +169,124 @@ TEST(DrawCallTypes, GrassDisturbanceVectorsAreSharedNotPerInstance)
 }
 
 }  // namespace
+
+TEST(DrawCallTypes, GroundLayoutsLinkTheSlotsTheyRead)
+{
+    const StaticFragmentSets& sets = GetStaticFragmentSets();
+    const std::vector<ShaderParameterId> base = {55, 61, 67, 73, 80, 81, 82, 97, 144};
+    struct Case {
+        int layout;
+        size_t set;  // in the sets' own name order
+        std::vector<ShaderParameterId> added;
+    } cases[] = {
+        {0, 0, {11}},
+        {1, 1, {11, 22, 86, 87, 101}},
+        {2, 5, {11, 22, 33, 86, 87, 88, 89, 101}},
+        {3, 6, {11, 22, 33, 44, 86, 87, 88, 89, 101}},
+        {4, 2, {11, 22, 101}},
+        {5, 3, {11, 22, 33, 86, 87, 101, 102}},
+        {6, 7, {11, 22, 33, 44, 86, 87, 101}},
+        {7, 4, {11, 22, 33, 44, 86, 87, 88, 89, 101, 102}},
+        {8, 8, {11, 22, 33, 101, 102}},
+        {9, 9, {11, 22, 101}},
+        {10, 10, {11, 22, 33, 86, 87, 101}},
+        {11, 11, {11, 22, 33, 44, 86, 87, 88, 89, 101, 102}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const auto d = Terrain::CreateGroundDrawCall(c.layout);
+        EXPECT_EQ(d->Layout(), c.layout);
+        EXPECT_EQ(&d->VertexLayout(), &sets.groundLayouts[c.set]);
+        std::vector<ShaderParameterId> walk = base;
+        walk.insert(walk.end(), c.added.begin(), c.added.end());
+        std::sort(walk.begin(), walk.end());
+        EXPECT_EQ(Walk(*d), walk);
+        std::vector<ShaderParameterId> perInstance = {82};
+        for (ShaderParameterId id : c.added)
+            if (id >= 86 && id <= 89) perInstance.push_back(id);
+        std::sort(perInstance.begin(), perInstance.end());
+        EXPECT_EQ(PerInstance(*d), perInstance);
+    }
+    for (int layout : {-1, 12}) EXPECT_THROW(Terrain::CreateGroundDrawCall(layout), std::out_of_range);
+    const std::pair<ShaderParameterId, const char*> names[] = {
+        {Terrain::SECOND_GROUND_MATERIAL, "SECOND_GROUND_MATERIAL"},
+        {Terrain::BLEND2_UV_TRANSFORM_B, "blend2_uv_transform_b"},
+        {Terrain::USER_BLEND_TEXTURE, "user_blend_texture"},
+        {Terrain::INVERT_G_MASK, "invert_g_mask"}};
+    for (const auto& [id, name] : names) EXPECT_EQ(ShaderParameterName(id), name);
+}
+
+TEST(DrawCallTypes, DestroyingADrawCallDetachesItsMaterials)
+{
+    const StaticFragmentSets& sets = GetStaticFragmentSets();
+    FragmentSet effectSet("effect");
+    struct Case {
+        const char* type;
+        std::function<std::unique_ptr<DrawCall>(Materials::Material*)> bind;
+    } cases[] = {
+        {"skinned",
+         [](Materials::Material* m) {
+             auto d = std::make_unique<SkinnedMeshDrawCall>();
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"doodad",
+         [&sets](Materials::Material* m) {
+             auto d = std::make_unique<StaticMeshDrawCall>(sets.doodad);
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"ocean",
+         [](Materials::Material* m) {
+             auto d = std::make_unique<WaterDrawCall>(WaterDrawCall::Kind::Ocean);
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"terrain",
+         [](Materials::Material* m) {
+             auto d = std::make_unique<TerrainMeshDrawCall>();
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"emitter",
+         [&sets](Materials::Material* m) {
+             auto d = std::make_unique<EmitterDrawCall>(sets.particleOrientationSets[0][0]);
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"decal",
+         [](Materials::Material* m) {
+             auto d = std::make_unique<DecalDrawCall>();
+             d->material.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+        {"ground 3a1c, two slots",
+         [](Materials::Material* m) {
+             auto d = Terrain::CreateGroundDrawCall(11);
+             d->firstMaterial.Set(m);
+             d->fourthMaterial.Set(m);
+             return std::unique_ptr<DrawCall>(std::move(d));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Materials::Material material(L"m.mat");
+        material.effectFeatures.push_back(std::make_unique<EffectFeature>(effectSet));
+        auto d = c.bind(&material);
+        ASSERT_FALSE(material.users.empty());
+        EXPECT_NE(std::find(d->Features().begin(), d->Features().end(), material.effectFeatures[0].get()),
+                  d->Features().end());
+        d.reset();
+        EXPECT_TRUE(material.users.empty());
+
+        // A material going first leaves the draw call without it or its feature.
+        auto material2 = std::make_unique<Materials::Material>(L"n.mat");
+        material2->effectFeatures.push_back(std::make_unique<EffectFeature>(effectSet));
+        d = c.bind(material2.get());
+        material2.reset();
+        d->ForEachSlot([](const ParameterSlot& s) {
+            if (s.Id() % 11 == 0 && s.Id() <= 44) EXPECT_EQ(s.Parameter(), nullptr);
+        });
+        EXPECT_EQ(d->Features().size(), 0u);
+    }
+}

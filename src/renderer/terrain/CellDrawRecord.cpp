@@ -1,6 +1,9 @@
 // Cell draw records: placement, ground blending and the batches of normal segments.
 #include "renderer/terrain/CellDrawRecord.h"
 
+#include "Mesh/PlacedLight.h"
+#include "renderer/DrawCalls.h"
+#include "renderer/Scene.h"
 #include "terrain/TileMap.h"
 
 #include <algorithm>
@@ -62,6 +65,132 @@ CellDrawRecord::CellDrawRecord()
 {
     D3DXMatrixIdentity(&worldTransform.value);
     defaultMask.sampler.srgb = true;
+}
+
+CellDrawRecord::~CellDrawRecord() { Detach(); }
+
+CellDrawRecord& CellDrawRecord::operator=(const CellDrawRecord& other)
+{
+    if (this == &other) return *this;
+    tileMesh = other.tileMesh;
+    groundLayout = other.groundLayout;
+    groundMaterials = other.groundMaterials;
+    worldTransform.value = other.worldTransform.value;
+    defaultMask.texture = other.defaultMask.texture;
+    cullMode = other.cullMode;
+    tangentSign.value = other.tangentSign.value;
+    blend1a.value = other.blend1a.value;
+    blend1b.value = other.blend1b.value;
+    blend2a.value = other.blend2a.value;
+    blend2b.value = other.blend2b.value;
+    scene = nullptr;
+    return *this;
+}
+
+namespace {
+
+// The union of the boxes, then placed by the transform.
+BoundingBox PlacedUnion(const std::vector<Mesh::TileMeshSegment>& segments, const D3DXMATRIX& m)
+{
+    BoundingBox box = segments.empty() ? BoundingBox{} : segments.front().box;
+    for (const Mesh::TileMeshSegment& segment : segments)
+        for (size_t k = 0; k < 3; ++k) {
+            box.values[k] = std::min(box.values[k], segment.box.values[k]);
+            box.values[k + 3] = std::max(box.values[k + 3], segment.box.values[k + 3]);
+        }
+    return TransformBox(box, m);
+}
+
+}  // namespace
+
+void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Materials::TextureGetter& getTexture)
+{
+    Detach();
+    if (!tileMesh) return;
+    const Mesh::TileMesh& mesh = tileMesh->mesh;
+    scene = &target;
+    lightScene_ = &target;
+
+    for (const Mesh::TileLightRecord& record : mesh.lights) {
+        lights.push_back(Mesh::CreatePlacedLight(Mesh::ReadLightDescription(record), worldTransform.value));
+        target.AddDrawable(*lights.back());
+    }
+
+    drawCalls.emplace_back();
+    if (mesh.groundIndices.indexBuffer != nullptr && !groundMaterials.empty()) {
+        auto ground = DrawCalls::Terrain::CreateGroundDrawCall(groundLayout);
+        const int materials = std::min<int>(DrawCalls::Terrain::GroundLayoutMaterials(groundLayout),
+                                            static_cast<int>(groundMaterials.size()));
+        for (int k = 0; k < materials; ++k)
+            ground->GroundMaterial(k).Set(Materials::MaterialOf(groundMaterials[size_t(k)]));
+        const int transforms = DrawCalls::Terrain::GroundLayoutTransforms(groundLayout);
+        if (transforms >= 1) {
+            ground->blend1a.parameter = &blend1a;
+            ground->blend1b.parameter = &blend1b;
+        }
+        if (transforms >= 2) {
+            ground->blend2a.parameter = &blend2a;
+            ground->blend2b.parameter = &blend2b;
+        }
+        if (groundLayout >= 1 && groundLayout <= 3) {
+            if (!defaultMask.texture && getTexture) defaultMask.texture = getTexture(kDefaultGroundMaskPath);
+            ground->userBlendTexture.parameter = &defaultMask;
+        } else if (groundLayout >= 4 && !mesh.groundSegments.empty()) {
+            ground->userBlendTexture.parameter = &mesh.groundSegments.front().groundMask;
+        }
+        ground->invertMask.parameter = &maskInversion;
+        ground->indexBuffer.parameter = &mesh.groundIndices;
+        ground->vertexBuffer.parameter = &mesh.groundVertices;
+        ground->worldTransform.parameter = &worldTransform;
+        ground->renderState.parameter = &cullMode;
+        ground->declaration.value.layout = mesh.groundDeclaration;
+        ground->SetBlendMode(1);
+        ground->box = PlacedUnion(mesh.groundSegments, worldTransform.value);
+        ground->Attach(tree);
+        drawCalls.front() = std::move(ground);
+    }
+
+    batches = BuildCellBatches(mesh.normalSegments);
+    for (const CellBatch& batch : batches) {
+        Materials::Material* material = Materials::MaterialOf(mesh.normalSegments[batch.firstSegment].material);
+        if (material != nullptr && material->mapMarker) continue;
+        std::unique_ptr<DrawCall> drawCall;
+        const auto bind = [&](auto& call) {
+            call.indexBuffer.parameter = &batch;
+            call.vertexBuffer.parameter = &mesh.normalVertices;
+            call.worldTransform.parameter = &worldTransform;
+            call.renderState.parameter = &cullMode;
+            call.material.Set(material);
+        };
+        const std::wstring shaderType = material != nullptr ? material->shaderType : std::wstring();
+        if (shaderType == L"Ocean" || shaderType == L"Deep_Ocean") {
+            auto water = std::make_unique<DrawCalls::WaterDrawCall>(
+                shaderType == L"Ocean" ? DrawCalls::WaterDrawCall::Kind::Ocean
+                                       : DrawCalls::WaterDrawCall::Kind::DeepOcean);
+            bind(*water);
+            drawCall = std::move(water);
+        } else {
+            auto terrain = std::make_unique<DrawCalls::TerrainMeshDrawCall>();
+            bind(*terrain);
+            terrain->flipTangent.parameter = &tangentSign;
+            drawCall = std::move(terrain);
+        }
+        drawCall->SetBlendMode(material != nullptr ? material->EffectiveBlendMode() : 1);
+        drawCall->box = TransformBox(batch.box, worldTransform.value);
+        drawCall->Attach(tree);
+        drawCalls.push_back(std::move(drawCall));
+    }
+}
+
+void CellDrawRecord::Detach()
+{
+    drawCalls.clear();
+    for (const std::unique_ptr<Light>& light : lights)
+        if (lightScene_ != nullptr) lightScene_->RemoveDrawable(*light);
+    lights.clear();
+    batches.clear();
+    scene = nullptr;
+    lightScene_ = nullptr;
 }
 
 void CellDrawRecord::SetTransform(uint32_t orientation, int32_t x, int32_t y, int32_t height)

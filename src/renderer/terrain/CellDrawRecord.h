@@ -1,14 +1,18 @@
 // Cell draw records: what one cell of the client tile map draws: the tile mesh placed
 // by the cell's orientation, mirroring and height, the ground layout blending the
-// corners' materials, and the runs of normal segments that share a material.
+// corners' materials, and the runs of normal segments that share a material; attached
+// to a scene, their draw calls and the tile mesh's lights.
 #pragma once
 
 #include "Mesh/TileMesh.h"
+#include "renderer/DrawCall.h"
 #include "renderer/GroundLayout.h"
+#include "renderer/Light.h"
 #include "renderer/ShaderParameter.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Renderer {
@@ -26,9 +30,21 @@ std::vector<CellBatch> BuildCellBatches(const std::vector<Mesh::TileMeshSegment>
 // Each of the box's corners transformed, re-sorted per axis.
 BoundingBox TransformBox(const BoundingBox& box, const Platform::D3DXMATRIX& m);
 
+class Scene;
+class CullingQuadtree;
+
+// "Art/Textures/masks/mask.dds", the procedural layouts' user blend texture.
+inline constexpr const wchar_t* kDefaultGroundMaskPath = L"Art/Textures/masks/mask.dds";
+
 class CellDrawRecord {
 public:
     CellDrawRecord();
+    // Detaches first.
+    ~CellDrawRecord();
+    // Takes the placement, tile mesh, ground blend and default mask; the target keeps
+    // its own batches, draw calls and lights and forgets its scene.
+    CellDrawRecord& operator=(const CellDrawRecord& other);
+    CellDrawRecord(const CellDrawRecord&) = delete;
 
     // Orientation 0-7 (4-7 mirrored), the cell in tiles and its height in storeys.
     void SetTransform(uint32_t orientation, int32_t x, int32_t y, int32_t height);
@@ -37,6 +53,17 @@ public:
     void SetGroundBlend(const std::array<Resource::ResourceHandle, 4>& corners, const Resource::ResourceHandle& centre,
                         int32_t x, int32_t y, const std::array<uint8_t, 4>& groundIndices,
                         const std::array<uint8_t, 4>& cornerData, float fx, float fy);
+
+    // Builds the tile mesh's lights (into the scene) and the draw calls (into the tree):
+    // the ground layout's draw call when there are ground indices and materials (else
+    // entry 0 stays null), then one per batch of normal segments that is not a map
+    // marker: "Ocean" and "Deep_Ocean" water, any other shader type a tile-mesh draw
+    // call. The procedural layouts load the default mask through `getTexture` when it is
+    // not loaded yet. Attaching again detaches first.
+    void Attach(CullingQuadtree& tree, Scene& scene, const Materials::TextureGetter& getTexture);
+    // Destroys the draw calls, takes the lights out of the scene and destroys them,
+    // clears the batches and forgets the scene.
+    void Detach();
 
     Resource::Handle<Mesh::TileMeshResource> tileMesh;
     int32_t groundLayout = 0;
@@ -51,6 +78,14 @@ public:
     VectorParameter blend2a;
     VectorParameter blend2b;
     std::vector<CellBatch> batches;
+    std::vector<std::unique_ptr<DrawCall>> drawCalls;
+    std::vector<std::unique_ptr<Light>> lights;
+    Scene* scene = nullptr;
+
+private:
+    // Where the lights joined: assignment forgets `scene`, yet the lights must still
+    // leave it (the scene would keep a pointer to each destroyed light).
+    Scene* lightScene_ = nullptr;
 };
 
 }  // namespace Renderer

@@ -36,13 +36,13 @@ std::pair<int32_t, uint16_t> DecalGrid::AddDecal(const Mesh::Decal& decal)
     if (group == groups.end()) {
         groups.emplace_back(decal.material);
         group = groups.end() - 1;
-        if (device_ != nullptr && window_.Contains(cx, cy)) group->Rebuild(timeSource_, TakeBatch());
+        if (device_ != nullptr && window_.Contains(cx, cy)) group->Rebuild(timeSource_, tree_, TakeBatch());
     }
     group->AddDecal(decal, id);
     return {index, id};
 }
 
-void DecalGrid::Attach(Device& device, const float* timeSource)
+void DecalGrid::Attach(Device& device, const float* timeSource, CullingQuadtree* tree)
 {
     Detach();
     const HRESULT result =
@@ -56,6 +56,7 @@ void DecalGrid::Attach(Device& device, const float* timeSource)
     }
     device_ = &device;
     timeSource_ = timeSource;
+    tree_ = tree;
     for (int32_t y = window_.y0; y < window_.y1; ++y)
         for (int32_t x = window_.x0; x < window_.x1; ++x) GiveBatches(x, y);
 }
@@ -67,6 +68,7 @@ void DecalGrid::Detach()
         for (Mesh::DecalGroup& group : groups) group.batch.reset();
     device_ = nullptr;
     timeSource_ = nullptr;
+    tree_ = nullptr;
     sharedIndices_.Reset();
 }
 
@@ -101,7 +103,8 @@ std::unique_ptr<Mesh::DecalBatch> DecalGrid::TakeBatch()
 
 void DecalGrid::GiveBatches(int32_t cellX, int32_t cellY)
 {
-    for (Mesh::DecalGroup& group : cells_[size_t(cellX + cellY * width_)]) group.Rebuild(timeSource_, TakeBatch());
+    for (Mesh::DecalGroup& group : cells_[size_t(cellX + cellY * width_)])
+        group.Rebuild(timeSource_, tree_, TakeBatch());
 }
 
 void DecalGrid::ReturnBatches(int32_t cellX, int32_t cellY)

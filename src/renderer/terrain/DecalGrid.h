@@ -29,8 +29,9 @@ public:
 
     // (cell index, decal id); cell -1 for a position off the grid (the id is used up).
     std::pair<int32_t, uint16_t> AddDecal(const Mesh::Decal& decal);
-    // Makes the shared index buffer and gives every group in the window a batch.
-    void Attach(Platform::Device& device, const float* timeSource);
+    // Makes the shared index buffer and gives every group in the window a batch, whose
+    // draw call goes into `tree` (none without one).
+    void Attach(Platform::Device& device, const float* timeSource, CullingQuadtree* tree = nullptr);
     void Detach();
     // The window follows a tile: cells [x/4 - 2, x/4 + 3) x [y/4 - 2, y/4 + 3), clamped.
     void SetFocus(int32_t tileX, int32_t tileY);
@@ -56,6 +57,7 @@ private:
     std::vector<std::unique_ptr<Mesh::DecalBatch>> pool_;
     Platform::Device* device_ = nullptr;
     const float* timeSource_ = nullptr;
+    CullingQuadtree* tree_ = nullptr;
     uint16_t nextId_ = 1;
 };
 

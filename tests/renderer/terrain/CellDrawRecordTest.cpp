@@ -1,9 +1,14 @@
 #include "renderer/terrain/CellDrawRecord.h"
 
+#include "../RendererFiles.h"
 #include "Resource/TextureResource.h"
+#include "renderer/DrawCalls.h"
+#include "renderer/Scene.h"
 #include "terrain/TileMap.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace Renderer;
 using Platform::D3DXVECTOR3;
@@ -112,4 +117,224 @@ TEST(CellDrawRecords, GroundBlendKeepsTheLayoutOrNothing)
                  DrawCalls::Terrain::MaterialLayoutUnsupported);
     EXPECT_EQ(record.groundLayout, 1);
     EXPECT_EQ(record.groundMaterials.size(), 2u);
+}
+
+namespace {
+
+// A world of 4000 x 4000 units with nothing of its own: the scene's trees.
+struct EmptyWorld : SceneWorld {
+    std::pair<float, float> GetMaxExtent() const override { return {4000, 4000}; }
+    std::pair<float, float> GetMinExtent() const override { return {0, 0}; }
+    float GetCellSize() const override { return 250; }
+    void Prepare(Platform::Device&) override {}
+    void Release() override {}
+    void Activate(CullingQuadtree&, CullingQuadtree&, Scene&) override {}
+    void Deactivate(CullingQuadtree&, CullingQuadtree&, Scene&) override {}
+};
+
+Mesh::TileLightRecord LightRecord(uint32_t kind, D3DXVECTOR3 position)
+{
+    Mesh::TileLightRecord r{};
+    const uint32_t colour = 0x00FF8000;
+    const float direction[3] = {1, 0, 0}, range = 300, cone = 0.5f;
+    std::memcpy(&r[0], &kind, 4);
+    std::memcpy(&r[4], &colour, 4);
+    std::memcpy(&r[8], &position, 12);
+    std::memcpy(&r[20], direction, 12);
+    std::memcpy(&r[32], &range, 4);
+    std::memcpy(&r[36], &cone, 4);
+    std::memcpy(&r[40], &cone, 4);
+    return r;
+}
+
+class CellAttach : public RendererTest::ContentFolder {
+protected:
+    CellAttach()
+    {
+        WriteText("a.mat", L"Version 3");
+        WriteText("b.mat", L"Version 3 BlendMode AlphaTest");
+        WriteText("ocean.mat", L"Version 3 ShaderType \"Ocean\"");
+        WriteText("deep.mat", L"Version 3 ShaderType \"Deep_Ocean\"");
+        WriteText("lower.mat", L"Version 3 ShaderType \"ocean\"");
+        WriteText("Art/Textures/Misc/mapc.mat", L"Version 3");
+        scene.SetWorld(&world);
+    }
+    ~CellAttach() override { scene.SetWorld(nullptr); }
+
+    Resource::Handle<Materials::MaterialResource> Material(const wchar_t* path)
+    {
+        if (auto found = manager.FindHandle<Materials::MaterialResource>(path)) return found;
+        return Resource::Handle<Materials::MaterialResource>(
+            manager.Add(std::make_unique<Materials::MaterialResource>(path, &manager)));
+    }
+
+    // Ground over the whole tile when `ground`; normal segments by material, three
+    // indices each; a spot and a point light.
+    void MakeTile(CellDrawRecord& record, bool ground, const std::vector<const wchar_t*>& normals)
+    {
+        record.tileMesh = Resource::Handle<Mesh::TileMeshResource>(
+            manager.Add(std::make_unique<Mesh::TileMeshResource>(L"t" + std::to_wstring(tiles++), &manager)));
+        Mesh::TileMesh& mesh = record.tileMesh->mesh;
+        if (ground) {
+            mesh.groundIndices.indexBuffer = reinterpret_cast<Platform::IDirect3DIndexBuffer9*>(&fakeBuffer);
+            Segment(L"", 0, 6, 0);
+            mesh.groundSegments = {Segment(L"", 0, 6, 0), Segment(L"", 6, 6, 240)};
+            mesh.groundSegments[0].groundMask.texture = userMask;
+        }
+        for (size_t i = 0; i < normals.size(); ++i) {
+            Mesh::TileMeshSegment s = Segment(normals[i], uint32_t(3 * i), 3, 0);
+            s.material = Material(normals[i]);
+            mesh.normalSegments.push_back(s);
+        }
+        mesh.lights = {LightRecord(0, {10, 20, 30}), LightRecord(1, {0, 0, 0})};
+    }
+
+    Resource::ResourceManager manager;
+    Resource::Handle<Resource::TextureResource> userMask{
+        manager.Add(std::make_unique<Resource::TextureResource>(L"user.dds", &manager))};
+    int fakeBuffer = 0;
+    int tiles = 0;
+    EmptyWorld world;
+    Scene scene;
+    std::vector<std::wstring> loaded;
+    Materials::TextureGetter getTexture = [this](const std::wstring& path) {
+        loaded.push_back(path);
+        return Resource::Handle<Resource::TextureResource>(
+            manager.Add(std::make_unique<Resource::TextureResource>(path, &manager)));
+    };
+};
+
+const Materials::Material* BoundMaterial(const ParameterSlot& slot)
+{
+    return static_cast<const Materials::Material*>(slot.Parameter());
+}
+
+}  // namespace
+
+TEST_F(CellAttach, DrawCallsFollowTheBatchesShaderTypesAndLayout)
+{
+    CellDrawRecord record;
+    MakeTile(record, true,
+             {L"a.mat", L"a.mat", L"b.mat", L"ocean.mat", L"deep.mat", L"lower.mat", L"Art/Textures/Misc/mapc.mat"});
+    record.SetTransform(5, 2, 3, 0);
+    record.groundLayout = 1;
+    record.groundMaterials = {Material(L"a.mat"), Material(L"b.mat")};
+    CullingQuadtree& tree = *scene.GeometryTree();
+    record.Attach(tree, scene, getTexture);
+
+    // The ground, then a, b, ocean, deep ocean, lower-case ocean; the map marker draws nothing.
+    ASSERT_EQ(record.drawCalls.size(), 6u);
+    const StaticFragmentSets& sets = GetStaticFragmentSets();
+    const FragmentSet* layouts[] = {&sets.groundLayouts[1], &sets.terrain,          &sets.terrain,
+                                    &sets.waterOcean,       &sets.waterDeepOcean,   &sets.terrain};
+    const int blendModes[] = {1, 1, 3, 1, 1, 1};
+    for (size_t i = 0; i < record.drawCalls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const DrawCall& d = *record.drawCalls[i];
+        EXPECT_EQ(&d.VertexLayout(), layouts[i]);
+        EXPECT_EQ(d.BlendMode(), blendModes[i]);
+        EXPECT_EQ(d.tree, &tree);
+    }
+
+    const auto& ground = dynamic_cast<const DrawCalls::Terrain::GroundLayoutDrawCall&>(*record.drawCalls[0]);
+    EXPECT_EQ(BoundMaterial(ground.firstMaterial), &Material(L"a.mat")->material);
+    EXPECT_EQ(BoundMaterial(ground.secondMaterial), &Material(L"b.mat")->material);
+    EXPECT_EQ(ground.blend1a.Parameter(), &record.blend1a);
+    EXPECT_EQ(ground.userBlendTexture.Parameter(), &record.defaultMask);
+    EXPECT_EQ(loaded, std::vector<std::wstring>{L"Art/Textures/masks/mask.dds"});
+    EXPECT_TRUE(record.defaultMask.texture);
+    EXPECT_EQ(ground.indexBuffer.Parameter(), &record.tileMesh->mesh.groundIndices);
+    EXPECT_EQ(ground.renderState.Parameter(), &record.cullMode);
+    // Both ground segments (x 0..250, y 0..10), mirrored and turned: y 750..1000, x 740..750.
+    const std::array<float, 6> box = {740, 750, 0, 750, 1000, 10};
+    for (size_t k = 0; k < 6; ++k) EXPECT_NEAR(ground.box.values[k], box[k], 1e-3) << k;
+
+    const auto& merged = dynamic_cast<const DrawCalls::TerrainMeshDrawCall&>(*record.drawCalls[1]);
+    const auto* range = static_cast<const IndexBufferParameter*>(merged.indexBuffer.Parameter());
+    EXPECT_EQ(range->indexCount, 6u);
+    EXPECT_EQ(merged.flipTangent.Parameter(), &record.tangentSign);
+    EXPECT_EQ(BoundMaterial(merged.material), &Material(L"a.mat")->material);
+    EXPECT_EQ(Material(L"a.mat")->material.users.size(), 2u);  // ground and batch
+
+    // The lights: placed by the cell's transform, in the scene's light tree.
+    ASSERT_EQ(record.lights.size(), 2u);
+    EXPECT_EQ(record.lights[0]->GetLightType(), LightType::Spot);
+    EXPECT_EQ(record.lights[1]->GetLightType(), LightType::Point);
+    EXPECT_EQ(record.lights[1]->tree, scene.LightTree());
+    EXPECT_NEAR(record.lights[1]->position.value.x, 750.0f, 1e-3);
+    EXPECT_NEAR(record.lights[1]->position.value.y, 1000.0f, 1e-3);
+
+    record.Detach();
+    EXPECT_TRUE(record.drawCalls.empty());
+    EXPECT_TRUE(record.lights.empty());
+    EXPECT_TRUE(record.batches.empty());
+    EXPECT_EQ(record.scene, nullptr);
+    EXPECT_TRUE(Material(L"a.mat")->material.users.empty());
+
+    // Attaching again rebuilds everything; the default mask is not loaded twice.
+    record.Attach(tree, scene, getTexture);
+    EXPECT_EQ(record.drawCalls.size(), 6u);
+    EXPECT_EQ(record.lights.size(), 2u);
+    EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST_F(CellAttach, GroundNeedsIndicesAndMaterialsAndTakesTheUserMask)
+{
+    struct Case {
+        bool groundIndices;
+        int layout;
+        size_t materials;
+        bool groundCall;
+        bool userMask;  // else no user blend texture
+    } cases[] = {
+        {true, 4, 2, true, true},   // painted layouts take the first ground segment's mask
+        {true, 0, 1, true, false},  // "1a" has no user blend texture
+        {true, 1, 0, false, false}, // no materials: a null entry 0
+        {false, 1, 2, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CellDrawRecord record;
+        MakeTile(record, c.groundIndices, {L"a.mat"});
+        record.groundLayout = c.layout;
+        for (size_t k = 0; k < c.materials; ++k) record.groundMaterials.push_back(Material(L"a.mat"));
+        record.Attach(*scene.GeometryTree(), scene, getTexture);
+        ASSERT_EQ(record.drawCalls.size(), 2u);  // the batch is drawn either way
+        EXPECT_EQ(record.drawCalls[0] != nullptr, c.groundCall);
+        EXPECT_EQ(record.lights.size(), 2u);
+        if (!c.groundCall) continue;
+        const auto& ground = dynamic_cast<const DrawCalls::Terrain::GroundLayoutDrawCall&>(*record.drawCalls[0]);
+        EXPECT_EQ(ground.Layout(), c.layout);
+        const auto* mask = static_cast<const TextureParameter*>(ground.userBlendTexture.Parameter());
+        EXPECT_EQ(mask != nullptr && mask->texture == userMask, c.userMask);
+    }
+    EXPECT_TRUE(loaded.empty());
+}
+
+TEST_F(CellAttach, AssignmentTakesTheCellButNotItsDrawing)
+{
+    CellDrawRecord source;
+    MakeTile(source, true, {L"a.mat"});
+    source.SetTransform(5, 2, 3, 0);
+    source.groundLayout = 1;
+    source.groundMaterials = {Material(L"a.mat"), Material(L"b.mat")};
+    source.blend1a.value = {1, 2, 3, 4};
+    source.Attach(*scene.GeometryTree(), scene, getTexture);
+
+    CellDrawRecord target;
+    MakeTile(target, false, {L"b.mat"});
+    target.Attach(*scene.GeometryTree(), scene, getTexture);
+    const DrawCall* targetCall = target.drawCalls[1].get();
+    target = source;
+    EXPECT_EQ(target.tileMesh, source.tileMesh);
+    EXPECT_EQ(target.groundLayout, 1);
+    EXPECT_EQ(target.groundMaterials, source.groundMaterials);
+    EXPECT_EQ(target.blend1a.value.w, 4.0f);
+    EXPECT_EQ(target.defaultMask.texture, source.defaultMask.texture);
+    EXPECT_EQ(target.cullMode.value, 2u);
+    EXPECT_EQ(target.tangentSign.value, -1.0f);
+    // Its own drawing stays; the scene is forgotten.
+    ASSERT_EQ(target.drawCalls.size(), 2u);
+    EXPECT_EQ(target.drawCalls[1].get(), targetCall);
+    EXPECT_EQ(target.scene, nullptr);
 }

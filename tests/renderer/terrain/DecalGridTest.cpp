@@ -1,6 +1,8 @@
 #include "renderer/terrain/DecalGrid.h"
 
+#include "../RendererFiles.h"
 #include "Resource/TextureResource.h"
+#include "renderer/Material.h"
 
 #include <gtest/gtest.h>
 
@@ -135,4 +137,61 @@ TEST(DecalGrids, BatchesFollowTheWindowAndAreReused)
     EXPECT_FALSE(grid.Cell(outside)[0].batch);
     EXPECT_EQ(grid.PooledBatches(), 0u);
     EXPECT_EQ(grid.SharedIndices(), nullptr);
+}
+
+class DecalDrawing : public RendererTest::ContentFolder {};
+
+TEST_F(DecalDrawing, BatchesDrawThroughDecalDrawCallsInTheTree)
+{
+    WriteText("decal.mat", L"Version 3 BlendMode AlphaTest");
+    Fixture f;
+    const Resource::ResourceHandle material(
+        f.manager.Add(std::make_unique<Materials::MaterialResource>(L"decal.mat", &f.manager)));
+    const Materials::Material& decalMaterial = static_cast<Materials::MaterialResource&>(*material.Get()).material;
+    CullingQuadtree tree(1000, 0, 0, 10000, 10000);
+    DecalGrid grid(f.ground, 40, 40);
+    grid.AddDecal(f.At(625, 625, material));
+    Mesh::Decal bare = f.At(1625, 625, f.blood);
+    bare.rects = nullptr;  // builds nothing
+    const int32_t bareCell = grid.AddDecal(bare).first;
+    grid.SetFocus(0, 0);
+    const float now = 1.0f;
+    grid.Attach(f.device, &now, &tree);
+
+    const Mesh::DecalBatch& batch = *grid.Cell(0)[0].batch;
+    ASSERT_TRUE(batch.drawCall);
+    const DrawCalls::DecalDrawCall& call = *batch.drawCall;
+    EXPECT_EQ(call.tree, &tree);
+    EXPECT_EQ(call.indexBuffer.Parameter(), &batch.range);
+    EXPECT_EQ(call.vertexBuffer.Parameter(), &batch.vertexParameter);
+    EXPECT_EQ(call.material.Parameter(), &decalMaterial);
+    EXPECT_EQ(call.BlendMode(), 3);
+    EXPECT_EQ(call.box.values, batch.Bounds().values);
+    EXPECT_EQ(decalMaterial.users.size(), 1u);
+
+    // An empty batch has no draw call until a decal builds something; a material that
+    // is no material file draws opaque without one.
+    ASSERT_TRUE(grid.Cell(bareCell)[0].batch);
+    EXPECT_FALSE(grid.Cell(bareCell)[0].batch->drawCall);
+    grid.AddDecal(f.At(1625, 625, f.blood));
+    const auto& late = grid.Cell(bareCell)[0].batch->drawCall;
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->tree, &tree);
+    EXPECT_EQ(late->material.Parameter(), nullptr);
+    EXPECT_EQ(late->BlendMode(), 1);
+
+    // Pooled batches lose their draw calls and let go of the material.
+    grid.SetFocus(40, 40);
+    EXPECT_TRUE(decalMaterial.users.empty());
+    grid.SetFocus(0, 0);
+    ASSERT_TRUE(grid.Cell(0)[0].batch->drawCall);
+    EXPECT_EQ(grid.Cell(0)[0].batch->drawCall->material.Parameter(), &decalMaterial);
+
+    // Without a tree the batches are built but draw nothing.
+    grid.Detach();
+    EXPECT_TRUE(decalMaterial.users.empty());
+    grid.Attach(f.device, &now);
+    ASSERT_TRUE(grid.Cell(0)[0].batch);
+    EXPECT_EQ(grid.Cell(0)[0].batch->VertexCount(), 3u);
+    EXPECT_FALSE(grid.Cell(0)[0].batch->drawCall);
 }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_terrain_draw PRIVATE dkr_rendererterrain)
