@@ -179,10 +179,9 @@ TEST_F(MaterialFiles, ColourAndNormalTexturesApplyAtTheirOffsets)
                              {Sampler("basic_texture_map", 0), Sampler("basic_texture_map2", 1),
                               Sampler("basic_texture_map3", 2), Sampler("normal_gloss_map", 3),
                               Sampler("normal_gloss_map2", 4), Sampler("normal_gloss_map3", 5)});
-    Renderer::ShaderProgram program;
-    program.vertexConstants = &vertex;
-    program.pixelConstants = &pixel;
-    program.LookUpHandles(Renderer::ShaderParameterNames());
+    Renderer::ShaderProgram program(L"material", nullptr, {});
+    program.AdoptVertexTable(&vertex);
+    program.AdoptPixelTable(&pixel);
     Device device;
     Renderer::DrawContext context{.device = &device, .program = &program};
     m->Apply(context, Renderer::BASIC_MATERIAL);

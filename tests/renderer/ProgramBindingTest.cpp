@@ -134,7 +134,7 @@ struct BindingScene {
     ShaderProgramDescription second{FragmentSet("second"), 5, {}, {}};
     VectorParameter camera, enterFirst, leaveFirst, enterSecond;
     SavedRenderStateParameter noDepthWrites{D3DRS_ZWRITEENABLE, 0};
-    std::vector<FragmentSet::ParameterEntry> sceneParameters{{95, &camera}};
+    SceneParameterList sceneParameters{{95, &camera}};
     DrawContext context{.device = &device, .sceneParameters = &sceneParameters};
 
     BindingScene()
@@ -232,7 +232,7 @@ TEST(ProgramBinding, TheBindingCommandLooksTheDescriptionUpOnceThroughTheLibrary
 
 TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
 {
-    ::Renderer::Renderer renderer;
+    ::Renderer::RenderSystem renderer;
     ShaderProgramLibrary& library = renderer.programLibrary;
     FragmentSet layout("library_mesh", kLayout);
     DrawCall early(layout);
