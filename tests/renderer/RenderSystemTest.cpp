@@ -99,6 +99,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                         EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
                 };
             ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
+            // Four pool records; instancing is off on every device, so they get no buffers.
+            ASSERT_NE(renderer.InstancePool(), nullptr);
+            EXPECT_EQ(renderer.InstancePool()->Records().size(), 4u);
             const uint32_t beforeReset = device.LiveDefaultPoolObjects();
             ASSERT_EQ(renderer.OnDeviceReset(device, {800, 600, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
             EXPECT_EQ(device.LiveDefaultPoolObjects() > beforeReset, c.shadowType != 0);
@@ -158,6 +161,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Created);
             EXPECT_EQ(camera.GeometryFrustum(), nullptr);
             renderer.OnDeviceDestroyed();
+            EXPECT_EQ(renderer.InstancePool(), nullptr);
             scene.SetDirectionalLight(nullptr);
             scene.SetCamera(nullptr);
             scene.SetWorld(nullptr);

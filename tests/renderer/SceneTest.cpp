@@ -1,6 +1,7 @@
 #include "renderer/Scene.h"
 
 #include "renderer/DrawCall.h"
+#include "shaders/InstanceBufferPool.h"
 
 #include <gtest/gtest.h>
 
@@ -165,9 +166,23 @@ TEST(Scene, ShadowLightsSunSlotsAndStalePrograms)
             EXPECT_EQ(litName(), "Mesh_lighting");
             EXPECT_EQ(Ids(scene).back(), LIGHT3);
         }
-        scene.OnDeviceReset(device);
+        InstanceBufferPool pool;
+        scene.OnDeviceReset(device, &pool);
         EXPECT_EQ(litName(), c.sun ? withSun : "Mesh_lighting");
         EXPECT_FALSE(scene.ProgramsStale());
+        camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
+        // The pool reaches the camera's list and the casters' lists, and leaves with the device.
+        std::vector<RenderList*> lists{&camera.GetRenderList()};
+        for (auto& light : lights)
+            if (light->GetRenderList() != nullptr) lists.push_back(light->GetRenderList());
+        if (c.sun && sun.GetRenderList() != nullptr) lists.push_back(sun.GetRenderList());
+        EXPECT_EQ(lists.size(), 1 + c.spotCasters + (c.sun && c.sunShadows ? 1 : 0));
+        EXPECT_EQ(camera.instancePool, &pool);
+        for (RenderList* list : lists) EXPECT_EQ(list->Pool(), &pool);
+        scene.OnDeviceLost();
+        EXPECT_EQ(camera.instancePool, nullptr);
+        for (RenderList* list : lists) EXPECT_EQ(list->Pool(), nullptr);
+        scene.OnDeviceReset(device, &pool);
         camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
 
         std::vector<std::pair<Light*, uint32_t>> collected;
