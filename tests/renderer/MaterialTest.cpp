@@ -66,9 +66,13 @@ ID3DXConstantTable::Constant Sampler(std::string name, uint32_t index)
 std::unique_ptr<Renderer::EffectFeature> ForcingFinder(const std::string& name, const std::string&)
 {
     if (name != "Force") return nullptr;
-    Renderer::FragmentSet set("Force");
-    set.hasForcedBlend = true;
-    set.forcedBlendMode = 7;
+    // A feature keeps a pointer to its set: the set outlives every feature.
+    static const Renderer::FragmentSet set = [] {
+        Renderer::FragmentSet forcing("Force");
+        forcing.hasForcedBlend = true;
+        forcing.forcedBlendMode = 7;
+        return forcing;
+    }();
     return std::make_unique<Renderer::EffectFeature>(set);
 }
 
