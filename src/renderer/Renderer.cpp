@@ -116,10 +116,11 @@ void RenderSystem::Draw(RenderList::CommandPosition first, RenderList::CommandPo
                         const D3DXVECTOR3& camera)
 {
     if (first == end) return;
-    const DrawContext source{.device = device_,
-                             .displaySettings = &settings_,
-                             .programLibrary = &programLibrary,
-                             .sceneParameters = &scene_.Parameters()};
+    DrawContext source;
+    source.device = device_;
+    source.displaySettings = &settings_;
+    source.programLibrary = &programLibrary;
+    source.sceneParameters = &scene_.Parameters();
     drawsThisFrame_ += RenderList::DrawRange(source, first, end, shadowPass, camera);
 }
 
