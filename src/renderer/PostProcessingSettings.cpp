@@ -23,11 +23,11 @@ PostTransform ReadPostTransform(std::wistream& in, const std::wstring& name, con
     std::wstring token;
     if (!(in >> token) || token != L"{") return transform;
     auto fail = [&] { return Resource::Exception(name) << L"Failed to read PostTransform settings"; };
-    // The flag is 0 or 1 even in a stream that reads other bools as words.
+    // The flag is 0 or 1 even where the caller reads words for its other flags.
     bool enable = false;
-    const auto format = in.flags();
+    const auto flags = in.flags();
     in >> std::noboolalpha >> enable;
-    in.flags(format);
+    in.flags(flags);
     wchar_t quote = 0;
     if (!(in >> quote) || quote != L'"') throw fail();
     std::wstring file;

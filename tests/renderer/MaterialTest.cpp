@@ -66,7 +66,7 @@ ID3DXConstantTable::Constant Sampler(std::string name, uint32_t index)
 std::unique_ptr<Renderer::EffectFeature> ForcingFinder(const std::string& name, const std::string&)
 {
     if (name != "Force") return nullptr;
-    // A feature keeps a pointer to its set: the set outlives every feature.
+    // A feature keeps a pointer to its class's set, which outlives it.
     static const Renderer::FragmentSet set = [] {
         Renderer::FragmentSet forcing("Force");
         forcing.hasForcedBlend = true;
