@@ -32,6 +32,10 @@ void Camera::OnItemVisible(CullingQuery& query, CullingNode& item)
     auto& light = static_cast<Light&>(item);
     ++visibleLights_;
     if (geometry_ && geometry_->Tree() != nullptr) light.CreateCullingNode(*geometry_->Tree());
+    if (RenderList* list = light.GetRenderList(); list != nullptr && instancePool != nullptr) {
+        list->SetInstanceBufferPool(instancePool);
+        list->Rebuild();
+    }
     if (light.castsShadows) shadowLights_.push_back(&light);
 }
 

@@ -61,6 +61,8 @@ public:
 
     uint32_t viewportWidth = 0;
     uint32_t viewportHeight = 0;
+    // Handed on to the render lists of lights that come into view (null: no batches).
+    InstanceBufferPool* instancePool = nullptr;
     MatrixParameter viewProjection;
     VectorParameter position;
     VectorParameter upVector;

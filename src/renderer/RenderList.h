@@ -98,6 +98,7 @@ public:
     void SetInstanceBufferPool(InstanceBufferPool* pool) { pool_ = pool; }
     // Forgets the pool (device lost).
     void ReleaseBatches() { pool_ = nullptr; }
+    InstanceBufferPool* Pool() const { return pool_; }
     // Takes this list out of every entry's memberships and empties it.
     void Clear();
 

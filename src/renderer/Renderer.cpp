@@ -19,6 +19,8 @@ constexpr D3DFORMAT kAdapterFormat = D3DFMT_X8R8G8B8;
 
 RenderSystem::RenderSystem() : sentinel_(FragmentSet::Error())
 {
+    programLibrary.settings = &settings_;
+    scene_.programLibrary = &programLibrary;
     tileMapping_.Generate();
     scene_.Parameters().emplace_back(TILE_TEXTURE_MAPPING_INDEX, &tileMapping_.parameter);
     scene_.postProcessingSettingsChanged.Add(this, &RenderSystem::OnPostProcessingSettings);
@@ -28,8 +30,7 @@ RenderSystem::~RenderSystem() { scene_.postProcessingSettingsChanged.Remove(this
 
 void RenderSystem::OnPostProcessingSettings(const PostProcessingSettings& settings, const PostTransform& transform)
 {
-    postProcessing_ = settings;
-    postTransform_ = transform;
+    postProcessing_.SetSettings(settings, transform);
 }
 
 bool RenderSystem::EnumerateDevices()
@@ -59,6 +60,8 @@ HRESULT RenderSystem::OnDeviceCreated(Device& device)
         *d3d, caps, kAdapterFormat, framework.backBufferFormat, framework.windowed, acceptable,
         framework.adapter < d3d->GetAdapterCount() ? framework.adapter : 0));
     Clamp(settings_);
+    pool_ = std::make_unique<InstanceBufferPool>();
+    for (int i = 0; i < 4; ++i) pool_->AddBuffer();
     if (const HRESULT r = programLibrary.BuildAll(device, caps); Failed(r)) return r;
     if (const HRESULT r = tileMapping_.CreateTexture(device); Failed(r)) return r;
     shadowTargets_.SetDevice(&device, &settings_);
@@ -72,7 +75,10 @@ HRESULT RenderSystem::OnDeviceReset(Device& device, const SurfaceDescription& ba
     settings_.height = int32_t(backBuffer.height);
     settings_.fullscreen = !Dxut::IsWindowed();
     state_ = DeviceState::Ready;
-    scene_.OnDeviceReset(device);
+    InstanceBufferPool* pool = pool_ && settings_.instancing ? pool_.get() : nullptr;
+    if (pool != nullptr)
+        if (const HRESULT r = pool->CreateBuffers(device); Failed(r)) return r;
+    scene_.OnDeviceReset(device, pool);
     if (const HRESULT r = shadowTargets_.OnDeviceReset(); Failed(r)) return r;
     device.SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
     return S_OK;
@@ -83,39 +89,49 @@ void RenderSystem::OnDeviceLost()
     ReleaseSharedDrawingResources();
     shadowTargets_.OnDeviceLost();
     scene_.OnDeviceLost();
+    if (pool_) pool_->ReleaseBuffers();
     if (state_ != DeviceState::None) state_ = DeviceState::Created;
 }
 
 void RenderSystem::OnDeviceDestroyed()
 {
+    if (programLibrary.shaderSystem != nullptr) programLibrary.shaderSystem->ReleaseCompiledVariants();
     programLibrary.ReleaseAll();
     ShaderProgramStore().OnDeviceDestroyed();
     tileMapping_.ReleaseTexture();
     shadowTargets_.SetDevice(nullptr, nullptr);
+    pool_.reset();
     device_ = nullptr;
     state_ = DeviceState::None;
+    ++devicesDestroyed_;
 }
 
-RenderList::Entries::const_iterator RenderSystem::RangeEnd(const RenderList& list, uint16_t key)
+RenderList::CommandPosition RenderSystem::RangeEnd(const RenderList& list, uint16_t key)
 {
     sentinel_.SetKey(key);
-    return list.GetEntries().upper_bound(&sentinel_);
+    return list.UpperBound(sentinel_);
 }
 
-void RenderSystem::Draw(RenderList& list, RenderList::Entries::const_iterator first,
-                        RenderList::Entries::const_iterator end, bool shadowPass, const D3DXVECTOR3& camera)
+void RenderSystem::Draw(RenderList::CommandPosition first, RenderList::CommandPosition end, bool shadowPass,
+                        const D3DXVECTOR3& camera)
 {
-    if (first == end || !drawRange) return;
-    drawsThisFrame_ += drawRange(list, first, end, shadowPass, camera);
+    if (first == end) return;
+    DrawContext source;
+    source.device = device_;
+    source.displaySettings = &settings_;
+    source.programLibrary = &programLibrary;
+    source.sceneParameters = &scene_.Parameters();
+    drawsThisFrame_ += RenderList::DrawRange(source, first, end, shadowPass, camera);
 }
 
-void RenderSystem::RenderFrame(float)
+void RenderSystem::RenderFrame(float elapsedSeconds)
 {
     ++frames_;
     Camera* camera = scene_.GetCamera();
     DirectionalLight* sun = scene_.GetDirectionalLight();
     if (sun != nullptr && camera != nullptr && camera->GeometryFrustum() != nullptr)
         sun->FitShadowMap(camera->GeometryFrustum()->GetFrustum());
+    postProcessing_.AdvanceFade(elapsedSeconds);
     if (compileQueue != nullptr) compileQueue->PollResults();
     drawsThisFrame_ = 0;
     if (camera == nullptr || device_ == nullptr) return;
@@ -132,10 +148,10 @@ void RenderSystem::RenderFrame(float)
             parameters.emplace_back(SHADOW_MAP_VIEW_PROJECTION, &light->matrices);
             parameters.emplace_back(SHADOW_MAP_VIEW, &light->position);
             if (RenderList* list = light->GetRenderList()) {
-                auto start = list->GetEntries().cbegin();
+                auto start = list->Begin();
                 for (const uint16_t key : {0x00ff, 0x01ff, 0x02ff}) {
                     const auto end = RangeEnd(*list, key);
-                    Draw(*list, start, end, true, eye);
+                    Draw(start, end, true, eye);
                     start = end;
                 }
             }
@@ -156,7 +172,7 @@ void RenderSystem::RenderFrame(float)
         const auto end = RangeEnd(list, uint16_t(mode << 8 | 0xff));
         if (start == end) continue;
         ApplyBlendPreset(*device_, mode);
-        Draw(list, start, end, false, eye);
+        Draw(start, end, false, eye);
         start = end;
     }
     // The shimmer layer distorts the finished picture: only with post-processing.
@@ -165,7 +181,7 @@ void RenderSystem::RenderFrame(float)
         if (start != end) {
             device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
             ApplyBlendPreset(*device_, 9);
-            Draw(list, start, end, false, eye);
+            Draw(start, end, false, eye);
             ApplyRestorePreset(*device_);
         }
     }
@@ -184,6 +200,8 @@ void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
                                copy.fullscreen != old.fullscreen || copy.windowMode != old.windowMode ||
                                !(copy.antialias == old.antialias) || copy.vsync != old.vsync;
     const bool shadowsChanged = copy.shadowType != old.shadowType || copy.shadowBlur != old.shadowBlur;
+    const bool programsChanged = copy.shaderModel3 != old.shaderModel3 || copy.programOption != old.programOption ||
+                                 copy.instancing != old.instancing || copy.shadowType != old.shadowType;
     settings_ = copy;
     Resource::SetTextureQuality(uint32_t(copy.textureQuality));
     if (device_ == nullptr) return;
@@ -193,12 +211,22 @@ void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
         if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceReset();
     }
     if (deviceChanged) {
+        const uint64_t destroyed = devicesDestroyed_;
         Dxut::CreateDevice(
             Dxut::DeviceSettings{copy.adapter, !copy.fullscreen, uint32_t(copy.width), uint32_t(copy.height)},
             [this](const D3DCAPS9& caps, D3DFORMAT adapter, D3DFORMAT backBuffer, bool windowed) {
                 return IsDeviceAcceptable(caps, adapter, backBuffer, windowed);
             },
             [this](Dxut::DeviceSettings& s) { return ModifyDeviceSettings(s); });
+        // A device made anew has built its programs already.
+        if (devicesDestroyed_ != destroyed) return;
+    }
+    if (programsChanged && state_ != DeviceState::None) programLibrary.Rebuild();
+    if (copy.instancing != old.instancing && state_ == DeviceState::Ready && pool_) {
+        scene_.OnDeviceLost();
+        pool_->ReleaseBuffers();
+        if (copy.instancing) pool_->CreateBuffers(*device_);
+        scene_.OnDeviceReset(*device_, copy.instancing ? pool_.get() : nullptr);
     }
 }
 

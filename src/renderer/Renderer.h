@@ -1,23 +1,23 @@
 // The renderer's one process-wide object: the scene, the device and its state, the
 // display settings in force, the capability record, the tile texture mapping, the
 // shadow-map targets, and the frame: the sun's shadow fit, the shadow pass, the main
-// layers of blend modes 1 to 8 and the shimmer layer. Not built yet: the program
-// library, the post-processing pass with its fade, the Gaussian blurs and the instance
-// buffer pool; ranges are drawn through `drawRange`, which the render lists' command
-// stream will serve.
+// layers of blend modes 1 to 8 and the shimmer layer, each range drawn from its render
+// list's command stream; the program library. Not built yet: the post-processing pass
+// with its fade and the Gaussian blurs.
 #pragma once
 
 #include "platform/Device.h"
 #include "platform/Dxut.h"
 #include "renderer/DrawCall.h"
+#include "renderer/PostProcessingPass.h"
 #include "renderer/PostProcessingSettings.h"
 #include "renderer/RenderTargets.h"
 #include "renderer/Scene.h"
 #include "settings/DisplaySettings.h"
+#include "shaders/InstanceBufferPool.h"
 #include "shaders/ShaderProgramLibrary.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace Renderer {
@@ -30,11 +30,6 @@ enum class DeviceState : uint8_t { None = 0, Created = 1, Ready = 2 };
 
 class RenderSystem {
 public:
-    // Draws the entries [first, end) of a list; answers the number of draws made.
-    using RangeDrawer = std::function<uint32_t(RenderList& list, RenderList::Entries::const_iterator first,
-                                               RenderList::Entries::const_iterator end, bool shadowPass,
-                                               const Platform::D3DXVECTOR3& camera)>;
-
     RenderSystem();
     ~RenderSystem();
     RenderSystem(const RenderSystem&) = delete;
@@ -68,7 +63,11 @@ public:
     uint64_t DrawsThisFrame() const { return drawsThisFrame_; }
     ShadowMapTargets& ShadowTargets() { return shadowTargets_; }
     TileTextureMapping& TileMapping() { return tileMapping_; }
-    const PostProcessingSettings& PostProcessing() const { return postProcessing_; }
+    PostProcessingPass& PostProcessing() { return postProcessing_; }
+    // Sets the picture's fade: a duration of 0 towards visible means none.
+    void StartFade(float seconds, bool towardsVisible) { postProcessing_.StartFade(seconds, towardsVisible); }
+    // Made with the device (four records), its buffers only while instancing is on.
+    InstanceBufferPool* InstancePool() const { return pool_.get(); }
     // Every program description; its programs are built with the device and released
     // when the device goes.
     ShaderProgramLibrary programLibrary;
@@ -79,15 +78,14 @@ public:
 
     // The compile queue the frame polls (the start-up owns the shader system).
     ShaderCompileQueue* compileQueue = nullptr;
-    RangeDrawer drawRange;
     uint32_t clearColour = 0;
 
 private:
     void Clamp(Settings::DisplaySettings& settings) const;
-    // The position after the last entry whose sort key is at most `key`.
-    RenderList::Entries::const_iterator RangeEnd(const RenderList& list, uint16_t key);
-    void Draw(RenderList& list, RenderList::Entries::const_iterator first, RenderList::Entries::const_iterator end,
-              bool shadowPass, const Platform::D3DXVECTOR3& camera);
+    // Where the runs of the entries of sort key above `key` begin in the list's stream.
+    RenderList::CommandPosition RangeEnd(const RenderList& list, uint16_t key);
+    void Draw(RenderList::CommandPosition first, RenderList::CommandPosition end, bool shadowPass,
+              const Platform::D3DXVECTOR3& camera);
     void OnPostProcessingSettings(const PostProcessingSettings& settings, const PostTransform& transform);
 
     Scene scene_;
@@ -95,12 +93,13 @@ private:
     DeviceState state_ = DeviceState::None;
     Settings::DisplaySettings settings_;
     std::unique_ptr<DeviceCapabilities> capabilities_;
+    std::unique_ptr<InstanceBufferPool> pool_;
     uint64_t drawsThisFrame_ = 0;
     TileTextureMapping tileMapping_;
     ShadowMapTargets shadowTargets_;
-    PostProcessingSettings postProcessing_;
-    PostTransform postTransform_;
+    PostProcessingPass postProcessing_;
     uint64_t frames_ = 0;
+    uint64_t devicesDestroyed_ = 0;
     DrawCall sentinel_;   // ends blend-mode ranges: the "ERROR" set's hash, no parameters
     std::vector<std::pair<Light*, uint32_t>> shadowLights_;
 };

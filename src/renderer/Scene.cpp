@@ -107,10 +107,7 @@ void Scene::ActivateWorld()
     world_->Prepare(*device_);
     world_->Activate(*geometry_, *lights_, *this);
     worldActive_ = true;
-    if (programsStale_ && rebuildPrograms) {
-        rebuildPrograms();
-        programsStale_ = false;
-    }
+    if (programsStale_ && programLibrary != nullptr && programLibrary->Rebuild()) programsStale_ = false;
 }
 
 void Scene::DeactivateWorld()
@@ -123,14 +120,32 @@ void Scene::DeactivateWorld()
     DetachCameraFrustums();
 }
 
-void Scene::OnDeviceReset(Platform::Device& device)
+template <class Visit> void Scene::ForEachList(Visit visit)
+{
+    if (camera_ != nullptr) visit(camera_->GetRenderList());
+    for (Light* light : drawables_)
+        if (RenderList* list = light->GetRenderList()) visit(*list);
+    if (directional_ != nullptr)
+        if (RenderList* list = directional_->GetRenderList()) visit(*list);
+}
+
+void Scene::OnDeviceReset(Platform::Device& device, InstanceBufferPool* pool)
 {
     device_ = &device;
     ActivateWorld();
+    pool_ = pool;
+    if (camera_ != nullptr) camera_->instancePool = pool;
+    ForEachList([pool](RenderList& list) {
+        list.SetInstanceBufferPool(pool);
+        list.Rebuild();
+    });
 }
 
 void Scene::OnDeviceLost()
 {
+    pool_ = nullptr;
+    if (camera_ != nullptr) camera_->instancePool = nullptr;
+    ForEachList([](RenderList& list) { list.ReleaseBatches(); });
     DeactivateWorld();
     device_ = nullptr;
 }
@@ -169,17 +184,16 @@ void Scene::SetDirectionalLight(DirectionalLight* light)
     const FragmentSet* oldSet = old != nullptr ? &old->Feature().GetFragmentSet() : nullptr;
     const FragmentSet* newSet = light != nullptr ? &light->Feature().GetFragmentSet() : nullptr;
     if ((oldSet == nullptr) == (newSet == nullptr) && (oldSet == nullptr || oldSet->hash == newSet->hash)) return;
-    if (oldSet != nullptr) std::erase(lightSets_, LightFragmentSet{oldSet, false});
-    if (newSet != nullptr) lightSets_.push_back({newSet, false});
+    if (programLibrary != nullptr) {
+        if (oldSet != nullptr) programLibrary->RemoveSceneSet(*oldSet, false);
+        if (newSet != nullptr) programLibrary->AddSceneSet(*newSet, false);
+    }
     LightSetsChanged();
 }
 
 void Scene::LightSetsChanged()
 {
-    if (worldActive_ && rebuildPrograms)
-        rebuildPrograms();
-    else
-        programsStale_ = true;
+    if (!worldActive_ || programLibrary == nullptr || !programLibrary->Rebuild()) programsStale_ = true;
 }
 
 void Scene::SetIrradianceCubes(Resource::Handle<Resource::TextureResource> diffuse,
@@ -226,7 +240,7 @@ void Scene::ClearFog()
 
 void Scene::AddEffectFeature(EffectFeature& feature)
 {
-    lightSets_.push_back({&feature.GetFragmentSet(), true});
+    if (programLibrary != nullptr) programLibrary->AddSceneSet(feature.GetFragmentSet(), true);
     for (const ParameterSlot* slot = feature.slots; slot != nullptr; slot = slot->next)
         parameters_.emplace_back(slot->Id(), slot->Parameter());
     LightSetsChanged();
@@ -234,8 +248,7 @@ void Scene::AddEffectFeature(EffectFeature& feature)
 
 void Scene::RemoveEffectFeature(EffectFeature& feature)
 {
-    const auto found = std::find(lightSets_.begin(), lightSets_.end(), LightFragmentSet{&feature.GetFragmentSet(), true});
-    if (found != lightSets_.end()) lightSets_.erase(found);
+    if (programLibrary != nullptr) programLibrary->RemoveSceneSet(feature.GetFragmentSet(), true);
     for (const ParameterSlot* slot = feature.slots; slot != nullptr; slot = slot->next)
         RemoveSceneParameter(parameters_, slot->Id(), slot->Parameter());
     LightSetsChanged();

@@ -9,6 +9,7 @@
 #include "renderer/Light.h"
 #include "renderer/PostProcessingSettings.h"
 #include "renderer/SceneParameters.h"
+#include "shaders/ShaderProgramLibrary.h"
 
 #include <functional>
 #include <memory>
@@ -43,14 +44,6 @@ constexpr ShaderParameterId LIGHT3 = 73;
 
 class Scene {
 public:
-    // A fragment set that composed programs take from the scene: a light's (flag clear)
-    // or an environment feature's (flag set).
-    struct LightFragmentSet {
-        const FragmentSet* set;
-        bool environment;
-        friend bool operator==(const LightFragmentSet&, const LightFragmentSet&) = default;
-    };
-
     Scene();
     ~Scene();
     Scene(const Scene&) = delete;
@@ -60,7 +53,10 @@ public:
     // Builds both trees over the world (geometry with its cells, lights with 250-unit
     // cells) and activates it when a device exists; null leaves no trees.
     void SetWorld(SceneWorld* world);
-    void OnDeviceReset(Platform::Device& device);
+    // Activates the world and hands the pool (null without instancing) to the camera,
+    // its list and the lights' lists, each list rebuilt.
+    void OnDeviceReset(Platform::Device& device, InstanceBufferPool* pool = nullptr);
+    // Every list forgets its batches; the world is deactivated.
     void OnDeviceLost();
 
     // A point or spot light joins the light quadtree (only while a world is set).
@@ -88,13 +84,13 @@ public:
     DirectionalLight* GetDirectionalLight() const { return directional_; }
     bool WorldActive() const { return worldActive_; }
     bool ProgramsStale() const { return programsStale_; }
-    const std::vector<LightFragmentSet>& LightFragmentSets() const { return lightSets_; }
 
     // Raised by the client world when it applies an environment.
     Utility::CallbackList<PostProcessingSettings, PostTransform> postProcessingSettingsChanged;
-    // Rebuilds every shader program; called when the light fragment sets change while
-    // the world is active (programs are otherwise rebuilt at the next activation).
-    std::function<void()> rebuildPrograms;
+    // The library the sun's and the environment features' fragment sets go to; its
+    // programs are rebuilt when they change while the world is active, otherwise at the
+    // next activation.
+    ShaderProgramLibrary* programLibrary = nullptr;
 
     BoolParameter diffuseCubeEnabled;
     TextureParameter diffuseCube;
@@ -119,6 +115,8 @@ private:
     void AddCameraParameters();
     void RemoveCameraParameters();
     void LightSetsChanged();
+    // The camera's list, every added light's and the sun's.
+    template <class Visit> void ForEachList(Visit visit);
 
     SceneParameterList parameters_;
     Camera* camera_ = nullptr;
@@ -127,10 +125,10 @@ private:
     std::unique_ptr<CullingQuadtree> lights_;
     bool worldActive_ = false;
     Platform::Device* device_ = nullptr;
+    InstanceBufferPool* pool_ = nullptr;
     std::set<Light*> drawables_;
     DirectionalLight* directional_ = nullptr;
     bool programsStale_ = false;
-    std::vector<LightFragmentSet> lightSets_;
 };
 
 }  // namespace Renderer

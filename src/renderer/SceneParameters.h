@@ -1,5 +1,4 @@
-// The scene-wide parameter list: (id, parameter) pairs that every program receives,
-// in insertion order, duplicates allowed; the parameters belong to their owners.
+// Removal from the scene-wide parameter list (`SceneParameterList`).
 #pragma once
 
 #include "renderer/ShaderParameter.h"
@@ -9,8 +8,6 @@
 #include <vector>
 
 namespace Renderer {
-
-using SceneParameterList = std::vector<std::pair<ShaderParameterId, const ShaderParameter*>>;
 
 // Removes the first pair equal to (id, parameter), keeping the others in their order.
 inline void RemoveSceneParameter(SceneParameterList& list, ShaderParameterId id, const ShaderParameter* parameter)

@@ -354,7 +354,7 @@ void BindProgramDescription(DrawContext& context, const ShaderProgramDescription
         device.SetPixelShader(program->PixelShader());
     }
     if (context.sceneParameters != nullptr)
-        for (const FragmentSet::ParameterEntry& entry : *context.sceneParameters) entry.parameter->Apply(context, entry.id);
+        for (const auto& [id, parameter] : *context.sceneParameters) parameter->Apply(context, id);
     for (const FragmentSet::ParameterEntry& entry : description.set.enterParameters)
         entry.parameter->Apply(context, entry.id);
     for (const RenderStateParameter* state : description.set.renderStates) state->Apply(context, RENDER_STATE_CHANGE);

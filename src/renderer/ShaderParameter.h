@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Renderer {
@@ -42,6 +43,12 @@ class ShaderProgramLibrary;
 struct InstanceBuffer;
 
 // The state one pass over a render-list range threads through every Apply.
+class ShaderParameter;
+
+// The scene-wide parameter list: (id, parameter) pairs that every program receives,
+// in insertion order, duplicates allowed; the parameters belong to their owners.
+using SceneParameterList = std::vector<std::pair<ShaderParameterId, const ShaderParameter*>>;
+
 struct DrawContext {
     uint32_t primitiveCount = 0;
     uint32_t vertexCount = 0;
@@ -56,7 +63,7 @@ struct DrawContext {
     ShaderProgramLibrary* programLibrary = nullptr;
     uint32_t drawCount = 0;
     // The scene's parameters, applied at every program binding.
-    const std::vector<FragmentSet::ParameterEntry>* sceneParameters = nullptr;
+    const SceneParameterList* sceneParameters = nullptr;
     const ShaderProgramDescription* description = nullptr;
     const ShaderProgram* program = nullptr;
 };

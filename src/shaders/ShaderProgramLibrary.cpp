@@ -4,7 +4,9 @@
 #include "app/Sha256.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
+#include "shaders/ShaderSystem.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -174,7 +176,7 @@ ShaderProgramDescription& ShaderProgramLibrary::AddDescription(uint32_t hash, in
 void ShaderProgramLibrary::Compose(ShaderProgramDescription& description)
 {
     static const Settings::DisplaySettings defaults;
-    ComposeShaderProgram(description, settings != nullptr ? *settings : defaults, shaderSystem, sceneSets);
+    ComposeShaderProgram(description, settings != nullptr ? *settings : defaults, shaderSystem, sceneSets_);
 }
 
 Platform::HRESULT ShaderProgramLibrary::BuildAll(Platform::Device& device, const Platform::D3DCAPS9& capabilities)
@@ -193,6 +195,30 @@ void ShaderProgramLibrary::ReleaseAll()
     capabilities_.reset();
     for (auto& [key, description] : descriptions_)
         for (auto& program : description.programs) program.Release();
+}
+
+bool ShaderProgramLibrary::Rebuild()
+{
+    if (device_ == nullptr) return false;
+    Platform::Device& device = *device_;
+    const Platform::D3DCAPS9 capabilities = *capabilities_;
+    if (shaderSystem != nullptr) shaderSystem->ReleaseCompiledVariants();
+    ReleaseAll();
+    BuildAll(device, capabilities);
+    return true;
+}
+
+void ShaderProgramLibrary::AddSceneSet(const FragmentSet& set, bool optional)
+{
+    sceneSets_.push_back({set.Copy(), optional});
+}
+
+void ShaderProgramLibrary::RemoveSceneSet(const FragmentSet& set, bool optional)
+{
+    const auto found = std::find_if(sceneSets_.begin(), sceneSets_.end(), [&](const SceneFragmentSet& entry) {
+        return entry.set.hash == set.hash && entry.optional == optional;
+    });
+    if (found != sceneSets_.end()) sceneSets_.erase(found);
 }
 
 }  // namespace Renderer

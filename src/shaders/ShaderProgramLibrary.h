@@ -70,6 +70,14 @@ public:
     Platform::HRESULT BuildAll(Platform::Device& device, const Platform::D3DCAPS9& capabilities);
     // Forgets the device and capabilities and releases every description's programs.
     void ReleaseAll();
+    // With a device: drops the callbacks of every compile still running, releases every
+    // program and builds them all again. False (nothing done) without a device.
+    bool Rebuild();
+
+    // The scene's sets, in the order added; a set is known by its hash and flag.
+    void AddSceneSet(const FragmentSet& set, bool optional);
+    void RemoveSceneSet(const FragmentSet& set, bool optional);
+    const std::vector<SceneFragmentSet>& SceneSets() const { return sceneSets_; }
 
     const std::map<std::pair<uint32_t, uint8_t>, ShaderProgramDescription>& Descriptions() const
     {
@@ -80,7 +88,6 @@ public:
     // The renderer's display settings (the defaults while none are given).
     const Settings::DisplaySettings* settings = nullptr;
     ShaderSystem* shaderSystem = nullptr;
-    std::vector<SceneFragmentSet> sceneSets;
 
 private:
     void Compose(ShaderProgramDescription& description);
@@ -88,6 +95,7 @@ private:
     std::map<std::pair<uint32_t, uint8_t>, ShaderProgramDescription> descriptions_;
     Platform::Device* device_ = nullptr;
     std::optional<Platform::D3DCAPS9> capabilities_;
+    std::vector<SceneFragmentSet> sceneSets_;
 };
 
 }  // namespace Renderer

@@ -134,7 +134,7 @@ struct BindingScene {
     ShaderProgramDescription second{FragmentSet("second"), 5, {}, {}};
     VectorParameter camera, enterFirst, leaveFirst, enterSecond;
     SavedRenderStateParameter noDepthWrites{D3DRS_ZWRITEENABLE, 0};
-    std::vector<FragmentSet::ParameterEntry> sceneParameters{{95, &camera}};
+    SceneParameterList sceneParameters{{95, &camera}};
     DrawContext context{.device = &device, .sceneParameters = &sceneParameters};
 
     BindingScene()

@@ -1,5 +1,6 @@
 #include "renderer/Renderer.h"
 
+#include "ProgramFixtures.h"
 #include "platform/Dxut.h"
 #include "platform/gfx/D3DXBuffer.h"
 #include "shaders/ShaderSystem.h"
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,12 +19,27 @@ namespace {
 using namespace Renderer;
 using Platform::D3DXVECTOR3;
 
+// Reports each application with the pass it is drawn in.
+struct Probe : ShaderParameter {
+    std::function<void(const DrawContext&)> applied;
+    void Apply(DrawContext& context, ShaderParameterId) const override { applied(context); }
+};
+
+// Drawn with as many primitives as its blend mode plus one, so that the recorded draws
+// tell the modes apart.
 struct Mesh : DrawCall {
     Mesh(const FragmentSet& layout, int mode) : DrawCall(layout)
     {
         box.values = {1990, 1990, -20, 2010, 2010, 0};
         SetBlendMode(mode);
+        indices.primitiveCount = uint32_t(mode + 1);
+        LinkSlot(probeSlot);
+        LinkSlot(indexSlot);
     }
+    Probe probe;
+    IndexBufferParameter indices;
+    ParameterSlot probeSlot{9, SlotInstance::Plain, &probe};
+    ParameterSlot indexSlot{INDEX_BUFFER, SlotInstance::Plain, &indices};
 };
 
 // One draw call of every blend mode in the middle of a 4000-unit world.
@@ -71,16 +89,19 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             settings.shadowType = c.shadowType;
             settings.postProcessing = c.postProcessing;
             renderer.ApplyDisplaySettings(settings);
-            std::vector<Range> ranges;
-            renderer.drawRange = [&](RenderList&, RenderList::Entries::const_iterator first,
-                                     RenderList::Entries::const_iterator end, bool shadow, const D3DXVECTOR3&) {
-                Range r{shadow, {}};
-                for (auto i = first; i != end; ++i) r.modes.push_back(i->first->BlendMode());
-                ranges.push_back(r);
-                if (!shadow && c.shadowType != 0) EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
-                return uint32_t(r.modes.size());
-            };
+            std::vector<Range> ranges;   // consecutive applications of one pass form a range
+            for (auto& mesh : world.meshes)
+                mesh->probe.applied = [&, mode = mesh->BlendMode()](const DrawContext& context) {
+                    if (ranges.empty() || ranges.back().shadow != context.shadowPass)
+                        ranges.push_back({context.shadowPass, {}});
+                    ranges.back().modes.push_back(mode);
+                    if (!context.shadowPass && c.shadowType != 0)
+                        EXPECT_EQ(sun.shadowMap.texture, renderer.ShadowTargets().Map(3));
+                };
             ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
+            // Four pool records; instancing is off on every device, so they get no buffers.
+            ASSERT_NE(renderer.InstancePool(), nullptr);
+            EXPECT_EQ(renderer.InstancePool()->Records().size(), 4u);
             const uint32_t beforeReset = device.LiveDefaultPoolObjects();
             ASSERT_EQ(renderer.OnDeviceReset(device, {800, 600, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
             EXPECT_EQ(device.LiveDefaultPoolObjects() > beforeReset, c.shadowType != 0);
@@ -96,17 +117,39 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             scene.SetCamera(&camera);
             scene.SetDirectionalLight(&sun);
             camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
+            // The programs the sun's arrival composed are still compiling: ready ones stand in.
+            const auto lit = ProgramFixtures::ReadyProgram(device, "lit" + std::to_string(c.shadowType), {"camera_position"});
+            const auto shadow = ProgramFixtures::ReadyProgram(device, "shadow" + std::to_string(c.shadowType), {"camera_position"});
+            for (auto& mesh : world.meshes) {
+                ShaderProgramDescription& description = renderer.programLibrary.GetDescription(*mesh);
+                description.programs[ShaderProgramDescription::Lit] = lit;
+                description.programs[ShaderProgramDescription::Shadow] = shadow;
+            }
             const uint64_t clears = device.CallCount(Platform::Device::Call::Clear);
+            const size_t mark = device.Stream().size();
+            device.BeginScene();
             renderer.RenderFrame(0.016f);
+            device.EndScene();
 
             std::vector<Range> expected;
-            if (c.shadowType != 0) expected = {{true, {0}}, {true, {1}}, {true, {2}}};
-            for (int mode = 1; mode <= 8; ++mode) expected.push_back({false, {mode}});
-            if (c.postProcessing) expected.push_back({false, {9}});
+            if (c.shadowType != 0) expected = {{true, {0, 1, 2}}};
+            expected.push_back({false, {1, 2, 3, 4, 5, 6, 7, 8}});
+            if (c.postProcessing) expected.back().modes.push_back(9);
             EXPECT_EQ(ranges, expected) << c.shadowType;
-            uint64_t total = 0;
-            for (const Range& r : ranges) total += r.modes.size();
-            EXPECT_EQ(renderer.DrawsThisFrame(), total);
+            // The device receives one draw per entry, each with the pass's program.
+            std::vector<uint32_t> drawn, expectedDrawn;
+            uint64_t shader = 0;
+            for (size_t i = mark; i < device.Stream().size(); ++i) {
+                const Platform::Record& r = device.Stream()[i];
+                if (r.command == Platform::Command::SetVertexShader) shader = r.object;
+                if (r.command != Platform::Command::DrawIndexedPrimitive) continue;
+                drawn.push_back(r.f - 1);
+                const bool shadowDraw = drawn.size() <= (c.shadowType != 0 ? 3u : 0u);
+                EXPECT_EQ(shader, (shadowDraw ? shadow : lit)->VertexShader()->Id()) << drawn.size();
+            }
+            for (const Range& r : expected) expectedDrawn.insert(expectedDrawn.end(), r.modes.begin(), r.modes.end());
+            EXPECT_EQ(drawn, expectedDrawn);
+            EXPECT_EQ(renderer.DrawsThisFrame(), expectedDrawn.size());
             EXPECT_EQ(sun.shadowMap.texture, nullptr);   // taken back after the frame
             // The back buffer is cleared here only without post-processing; the shadow
             // pass clears each map it starts.
@@ -118,6 +161,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             EXPECT_EQ(renderer.GetDeviceState(), DeviceState::Created);
             EXPECT_EQ(camera.GeometryFrustum(), nullptr);
             renderer.OnDeviceDestroyed();
+            EXPECT_EQ(renderer.InstancePool(), nullptr);
             scene.SetDirectionalLight(nullptr);
             scene.SetCamera(nullptr);
             scene.SetWorld(nullptr);

@@ -1,6 +1,7 @@
 #include "renderer/Scene.h"
 
 #include "renderer/DrawCall.h"
+#include "shaders/InstanceBufferPool.h"
 
 #include <gtest/gtest.h>
 
@@ -137,12 +138,20 @@ TEST(Scene, ShadowLightsSunSlotsAndStalePrograms)
         TestWorld world;
         PerspectiveCamera camera({0, -600, -900});
         camera.SetViewport(800, 600);
+        DirectionalLight sun(c.sunShadows, {1, 1, 1}, {0.2f, 0.3f, 1}, 0, 1, 0);
+        // A library with a device and one description: its lit program's name tells
+        // which scene sets its last composition took.
+        ShaderProgramLibrary library;
+        Platform::D3DCAPS9 caps;
+        device.GetDeviceCaps(&caps);
+        library.BuildAll(device, caps);
+        ShaderProgramDescription& description = library.AddDescription(1, 1, FragmentSet("Mesh"), {});
+        const auto litName = [&] { return description.programs[ShaderProgramDescription::Lit]->Definition().name; };
+        const std::string withSun = "Mesh_" + sun.Feature().GetFragmentSet().name + "_lighting";
         Scene scene;
-        int rebuilds = 0;
-        scene.rebuildPrograms = [&] { ++rebuilds; };
+        scene.programLibrary = &library;
         scene.SetCamera(&camera);
         scene.SetWorld(&world);
-        DirectionalLight sun(c.sunShadows, {1, 1, 1}, {0.2f, 0.3f, 1}, 0, 1, 0);
         std::vector<std::unique_ptr<PointLight>> lights;
         for (size_t i = 0; i < 5; ++i) {
             lights.push_back(std::make_unique<PointLight>(D3DXVECTOR3{1990 + 5.0f * float(i), 2000, -50},
@@ -154,11 +163,26 @@ TEST(Scene, ShadowLightsSunSlotsAndStalePrograms)
         if (c.sun) {
             scene.SetDirectionalLight(&sun);
             EXPECT_TRUE(scene.ProgramsStale());   // the world is not active yet
+            EXPECT_EQ(litName(), "Mesh_lighting");
             EXPECT_EQ(Ids(scene).back(), LIGHT3);
         }
-        scene.OnDeviceReset(device);
-        EXPECT_EQ(rebuilds, c.sun ? 1 : 0);
+        InstanceBufferPool pool;
+        scene.OnDeviceReset(device, &pool);
+        EXPECT_EQ(litName(), c.sun ? withSun : "Mesh_lighting");
         EXPECT_FALSE(scene.ProgramsStale());
+        camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
+        // The pool reaches the camera's list and the casters' lists, and leaves with the device.
+        std::vector<RenderList*> lists{&camera.GetRenderList()};
+        for (auto& light : lights)
+            if (light->GetRenderList() != nullptr) lists.push_back(light->GetRenderList());
+        if (c.sun && sun.GetRenderList() != nullptr) lists.push_back(sun.GetRenderList());
+        EXPECT_EQ(lists.size(), 1 + c.spotCasters + (c.sun && c.sunShadows ? 1 : 0));
+        EXPECT_EQ(camera.instancePool, &pool);
+        for (RenderList* list : lists) EXPECT_EQ(list->Pool(), &pool);
+        scene.OnDeviceLost();
+        EXPECT_EQ(camera.instancePool, nullptr);
+        for (RenderList* list : lists) EXPECT_EQ(list->Pool(), nullptr);
+        scene.OnDeviceReset(device, &pool);
         camera.Update({2000, 2000, 0}, {0, -600, -900}, 0);
 
         std::vector<std::pair<Light*, uint32_t>> collected;
@@ -179,7 +203,8 @@ TEST(Scene, ShadowLightsSunSlotsAndStalePrograms)
 
         if (c.sun) {
             scene.SetDirectionalLight(nullptr);   // while active: programs rebuilt at once
-            EXPECT_EQ(rebuilds, 2);
+            EXPECT_EQ(litName(), "Mesh_lighting");
+            EXPECT_TRUE(library.SceneSets().empty());
             EXPECT_EQ(FreeLightSlots(), 4);
             EXPECT_EQ(Ids(scene).back(), 103);
         }
@@ -190,6 +215,8 @@ TEST(Scene, ShadowLightsSunSlotsAndStalePrograms)
         scene.SetCamera(nullptr);
         scene.SetWorld(nullptr);
         SetFreeLightSlots(4);
+        library.ReleaseAll();
+        ShaderProgramStore().OnDeviceDestroyed();
     }
 }
 

@@ -1,0 +1,102 @@
+// The post-processing pass: the bright pass that extracts the bright parts of the
+// scene into the quarter-size bloom texture, and the final composition of scene,
+// bloom and shimmer through the optional colour mapping, with or without the fade
+// towards black.
+
+texture source_texture;
+texture bloom_texture;
+texture shimmer_texture;
+texture post_transform_texture;
+bool shimmer_enable;
+bool post_transform_enable;
+float4 downsample_offsets[8];
+float bright_pass_threshold;
+float fade_amount;
+
+sampler2D SourceSampler = sampler_state
+{
+    Texture = <source_texture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler2D BloomSampler = sampler_state
+{
+    Texture = <bloom_texture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler2D ShimmerSampler = sampler_state
+{
+    Texture = <shimmer_texture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler3D TransformSampler = sampler_state
+{
+    Texture = <post_transform_texture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    AddressU = Clamp;
+    AddressV = Clamp;
+    AddressW = Clamp;
+};
+
+// The average of the 4 x 4 texels under a quarter-size texel, less the threshold.
+float4 BrightPass(float2 uv : TEXCOORD0) : COLOR0
+{
+    float4 sum = 0;
+    for (int i = 0; i < 8; i++) {
+        sum += tex2D(SourceSampler, uv + downsample_offsets[i].xy);
+        sum += tex2D(SourceSampler, uv + downsample_offsets[i].zw);
+    }
+    float4 average = sum / 16;
+    return float4(max(average.rgb - bright_pass_threshold, 0), 1);
+}
+
+float4 Compose(float2 uv)
+{
+    float2 at = uv;
+    if (shimmer_enable) {
+        float4 shimmer = tex2D(ShimmerSampler, uv);
+        at += (shimmer.rg - 0.5) * shimmer.a * 0.05;
+    }
+    float3 colour = saturate(tex2D(SourceSampler, at).rgb + tex2D(BloomSampler, at).rgb);
+    if (post_transform_enable)
+        colour = tex3D(TransformSampler, colour).rgb;
+    return float4(colour, 1);
+}
+
+float4 PostProcess(float2 uv : TEXCOORD0) : COLOR0
+{
+    return Compose(uv);
+}
+
+float4 PostProcessFade(float2 uv : TEXCOORD0) : COLOR0
+{
+    float4 colour = Compose(uv);
+    return float4(colour.rgb * saturate(fade_amount), 1);
+}
+
+technique BrightPassTechnique
+{
+    pass P0 { PixelShader = compile ps_3_0 BrightPass(); }
+}
+
+technique PostProcessTechnique
+{
+    pass P0 { PixelShader = compile ps_3_0 PostProcess(); }
+}
+
+technique PostProcessWithFade
+{
+    pass P0 { PixelShader = compile ps_3_0 PostProcessFade(); }
+}

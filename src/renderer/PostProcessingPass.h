@@ -1,0 +1,87 @@
+// The post-processing pass: its effect "Shaders/PostProcessing.fx" with the bloom blur,
+// the scene, bloom and shimmer textures of the back buffer's size (bloom a quarter of
+// it), the downsampling offsets of the bright pass, the environment's bloom settings
+// and colour mapping, and the fade. Not built yet: redirecting the frame's layers into
+// the textures and the bright, blur and final passes (they draw a pre-transformed
+// screen quad, which the device does not offer yet).
+#pragma once
+
+#include "platform/Device.h"
+#include "platform/gfx/D3DXEffect.h"
+#include "renderer/GaussianBlur.h"
+#include "renderer/PostProcessingSettings.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace Renderer {
+
+class PostProcessingPass {
+public:
+    enum Parameter : uint8_t {
+        SourceTexture,
+        BloomTexture,
+        ShimmerTexture,
+        ShimmerEnable,
+        DownsampleOffsets,
+        BrightPassThreshold,
+        FadeAmount,
+        PostTransformEnable,
+        PostTransformTexture,
+        kParameters
+    };
+    enum Technique : uint8_t { BrightPassTechnique, PostProcessTechnique, PostProcessWithFade, kTechniques };
+
+    PostProcessingPass() = default;
+    PostProcessingPass(const PostProcessingPass&) = delete;
+    PostProcessingPass& operator=(const PostProcessingPass&) = delete;
+
+    // Loads the effect, looks up its nine parameters and three techniques, then loads
+    // the bloom blur's effect. A file that does not load shows "Failed to load
+    // Shaders/PostProcessing.fx" and answers the load's result; a missing name, E_FAIL.
+    Platform::HRESULT LoadEffect(Platform::Device& device);
+    void ReleaseEffects();
+    // With an effect: the three textures for the back buffer, the downsampling offsets
+    // and the bloom blur's target of the quarter size. The first failure is answered.
+    Platform::HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer);
+    void OnDeviceLost();
+
+    // The environment's bloom settings and colour mapping (no texture: none).
+    void SetSettings(const PostProcessingSettings& settings, const PostTransform& transform);
+    // A duration of 0 towards visible means no fade.
+    void StartFade(float seconds, bool towardsVisible);
+    // Adds the frame's seconds to a running fade; the fade ends when they reach its duration.
+    void AdvanceFade(float seconds);
+    // The final pass's fade amount (1 shows the picture, 0 is black); none without a fade.
+    std::optional<float> CurrentFadeAmount() const;
+
+    // Eight (u0, v0, u1, v1) texel pairs that average the 4 x 4 texels under a
+    // quarter-size texel.
+    static std::array<Platform::D3DXVECTOR4, 8> DownsampleOffsetsFor(uint32_t quarterWidth, uint32_t quarterHeight);
+
+    Platform::ID3DXEffect* Effect() const { return effect_.Get(); }
+    Platform::IDirect3DTexture9* SceneTexture() const { return scene_.Get(); }
+    Platform::IDirect3DTexture9* Bloom() const { return bloom_.Get(); }
+    Platform::IDirect3DTexture9* Shimmer() const { return shimmer_.Get(); }
+    uint32_t QuarterWidth() const { return quarterWidth_; }
+    uint32_t QuarterHeight() const { return quarterHeight_; }
+    float Threshold() const { return threshold_; }
+    const PostTransform& Transform() const { return transform_; }
+
+    uint32_t clearColour = 0;
+    GaussianBlur bloomBlur{0.5f, 0.0f, 3.0f, 9, false, true};
+
+private:
+    Platform::ComPtr<Platform::ID3DXEffect> effect_;
+    std::array<Platform::D3DXHANDLE, kParameters> parameters_{};
+    std::array<Platform::D3DXHANDLE, kTechniques> techniques_{};
+    Platform::ComPtr<Platform::IDirect3DTexture9> scene_, bloom_, shimmer_;
+    PostTransform transform_;
+    float fadeDuration_ = 0, fadeElapsed_ = 0;
+    bool fadeTowardsVisible_ = true;
+    float threshold_ = 0.3f;
+    uint32_t quarterWidth_ = 0, quarterHeight_ = 0, width_ = 0, height_ = 0;
+};
+
+}  // namespace Renderer
