@@ -166,6 +166,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             scene.SetCamera(nullptr);
             scene.SetWorld(nullptr);
         }
+        // The device keeps the shaders it last drew with until others are set.
+        device.SetVertexShader(nullptr);
+        device.SetPixelShader(nullptr);
         EXPECT_EQ(device.LiveObjects(), baseline) << c.shadowType;
     }
 }
