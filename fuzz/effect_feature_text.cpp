@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <stdexcept>
+#include <exception>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto feature = Renderer::FindEffectFeature(registry, name);
     try {
         Renderer::ReadEffectFeatureParameters(*feature, text);
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {
         return 0;
     }
     const std::string written = Renderer::WriteEffectFeatureParameters(*feature);
     const auto again = Renderer::FindEffectFeature(registry, name);
     try {
         Renderer::ReadEffectFeatureParameters(*again, written);
-    } catch (const std::runtime_error&) {
+    } catch (const std::exception&) {
         std::abort();
     }
     if (Renderer::WriteEffectFeatureParameters(*again) != written) std::abort();

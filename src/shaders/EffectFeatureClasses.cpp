@@ -183,6 +183,9 @@ const ParameterDescriptor kChangeMat[] = {
      .slot = kMaterialSlot,
      .material = [](EffectFeature& feature) -> std::wstring& {
          return static_cast<ChangeMatFeature&>(feature).materialName;
+     },
+     .setMaterial = [](EffectFeature& feature, const std::wstring& path) {
+         static_cast<ChangeMatFeature&>(feature).SetMaterial(path);
      }}};
 
 Platform::D3DXVECTOR4 FeatureVector(float x, float y, float z, float w)
@@ -271,6 +274,23 @@ SurfaceWaterFeature::SurfaceWaterFeature()
 ChangeMatFeature::ChangeMatFeature() : DescribedFeature("ChangeMat", kChangeMat), material(BASIC_MATERIAL)
 {
     LinkSlot(material);
+}
+
+ChangeMatFeature::~ChangeMatFeature()
+{
+    if (material.Get() != nullptr)
+        for (const auto& feature : material.Get()->effectFeatures) RemoveFragmentSet(*feature);
+}
+
+void ChangeMatFeature::SetMaterial(const std::wstring& path)
+{
+    Resource::Handle<Materials::MaterialResource> next = EffectFeatureMaterial(path);
+    if (material.Get() != nullptr)
+        for (const auto& feature : material.Get()->effectFeatures) RemoveFragmentSet(*feature);
+    material.Set(&next->material);
+    for (const auto& feature : next->material.effectFeatures) AddFragmentSet(*feature);
+    materialResource = std::move(next);
+    materialName = path;
 }
 
 std::unique_ptr<EffectFeature> MakeEffectFeature(std::string_view name)

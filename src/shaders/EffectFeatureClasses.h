@@ -5,6 +5,7 @@
 #pragma once
 
 #include "renderer/DrawCall.h"
+#include "renderer/Material.h"
 #include "shaders/EffectFeature.h"
 #include "shaders/EffectFeatureParameters.h"
 
@@ -81,13 +82,20 @@ public:
 };
 
 // Stands in for the material of the draw calls it is attached to: its set masks their
-// own material slot and its slot under the same id takes the place. Binding the named
-// material to the slot is not done yet: the name is kept for when materials can be
-// looked up from here.
+// own material slot and its slot under the same id takes the place. The material's own
+// effect features go to the draw calls through the feature's users.
 class ChangeMatFeature : public DescribedFeature {
 public:
     ChangeMatFeature();
-    ParameterSlot material;
+    ~ChangeMatFeature() override;
+    // Holds the material of the path (shared by path in the default resource manager)
+    // and attaches the slot to it in place of the previous one; a material that fails
+    // to read throws its reader's error and leaves the feature as it was.
+    void SetMaterial(const std::wstring& path);
+
+    // Declared before the slot: the slot lets go of the material before the handle does.
+    Resource::Handle<Materials::MaterialResource> materialResource;
+    Materials::MaterialSlot material;
     std::wstring materialName;
 };
 

@@ -2,9 +2,14 @@
 #include "shaders/EffectFeatureParameters.h"
 
 #include "renderer/DrawCall.h"
+#include "renderer/Material.h"
 #include "shaders/EffectFeature.h"
 
+#include "Resource/Exception.h"
+
+#include <algorithm>
 #include <sstream>
+#include <vector>
 #include <stdexcept>
 
 namespace Renderer {
@@ -71,7 +76,7 @@ void ParameterDescriptor::Read(EffectFeature& feature, std::istream& in) const
     }
     if (kind == DescriptorKind::Material) {
         const std::string name = ReadQuotedName(in, "material");
-        if (!name.empty()) material(feature) = WidenPath(name);
+        if (!name.empty()) setMaterial(feature, WidenPath(name));
         return;
     }
     const int count = ValueCount();
@@ -116,6 +121,24 @@ Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstr
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     return Resource::GetOrLoad<Resource::TextureResource>(
         manager, path, [&] { return std::make_unique<Resource::TextureResource>(path, &manager); });
+}
+
+Resource::Handle<Materials::MaterialResource> EffectFeatureMaterial(const std::wstring& path)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    // A material is registered once read, so one that changes (through others) to itself
+    // would be read again without end.
+    thread_local std::vector<std::wstring> reading;
+    if (std::find(reading.begin(), reading.end(), path) != reading.end())
+        Resource::FailFile(path, L"Error: the material changes to itself.");
+    return Resource::GetOrLoad<Materials::MaterialResource>(manager, path, [&] {
+        reading.push_back(path);
+        struct Done {
+            std::vector<std::wstring>& list;
+            ~Done() { list.pop_back(); }
+        } done{reading};
+        return std::make_unique<Materials::MaterialResource>(path, &manager);
+    });
 }
 
 }  // namespace Renderer

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+namespace Materials {
+class MaterialResource;
+}
+
 namespace Renderer {
 
 class EffectFeature;
@@ -30,6 +34,8 @@ struct ParameterDescriptor {
     std::array<float, 4> maxima{};
     // Material kind: the name of the feature's material, which the slot draws from.
     std::wstring& (*material)(EffectFeature& feature) = nullptr;
+    // Material kind: looks up the material of a path and binds the feature to it.
+    void (*setMaterial)(EffectFeature& feature, const std::wstring& path) = nullptr;
 
     ParameterSlot& Slot(EffectFeature& feature) const { return slot(feature); }
     // Numbers the kind reads and writes (0 for names).
@@ -49,5 +55,8 @@ std::string WriteEffectFeatureParameters(EffectFeature& feature);
 // The texture a feature's parameter text names, shared by path in the default
 // resource manager.
 Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstring& path);
+// The material a feature's parameter text names, shared the same way; a file that fails
+// to read throws its reader's error (Resource::Exception).
+Resource::Handle<Materials::MaterialResource> EffectFeatureMaterial(const std::wstring& path);
 
 }  // namespace Renderer

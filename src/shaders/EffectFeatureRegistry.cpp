@@ -1,7 +1,9 @@
 // The effect feature registry.
 #include "shaders/EffectFeatureRegistry.h"
 
+#include "renderer/Material.h"
 #include "shaders/EffectFeatureClasses.h"
+#include "shaders/EffectFeatureParameters.h"
 
 namespace Renderer {
 
@@ -26,6 +28,15 @@ std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& re
     const auto found = registry.find(std::string(name));
     if (found == registry.end()) return nullptr;
     return found->second();
+}
+
+void InstallEffectFeatureFinder()
+{
+    Materials::SetEffectFeatureFinder([](const std::string& name, const std::string& parameters) {
+        std::unique_ptr<EffectFeature> feature = FindEffectFeature(GetEffectFeatureRegistry(), name);
+        if (feature) ReadEffectFeatureParameters(*feature, parameters);
+        return feature;
+    });
 }
 
 }  // namespace Renderer

@@ -34,5 +34,8 @@ EffectFeatureRegistry BuildEffectFeatureRegistry();
 const EffectFeatureRegistry& GetEffectFeatureRegistry();
 // A new feature of the class registered under `name`, or null when none is.
 std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& registry, std::string_view name);
+// Makes the process's registry the materials' effect finder: a named feature is made
+// and configured from its parameter text (whose errors are thrown as they are).
+void InstallEffectFeatureFinder();
 
 }  // namespace Renderer

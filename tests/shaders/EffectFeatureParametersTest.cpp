@@ -2,9 +2,14 @@
 // errors of malformed text.
 #include <gtest/gtest.h>
 
+#include "Resource/Exception.h"
+#include "app/Strings.h"
+#include "renderer/Material.h"
+#include "renderer/RendererFiles.h"
 #include "shaders/EffectFeatureClasses.h"
 #include "shaders/EffectFeatureRegistry.h"
 
+#include <sstream>
 #include <stdexcept>
 
 namespace Renderer {
@@ -17,8 +22,20 @@ std::unique_ptr<EffectFeature> Make(const char* name)
     return feature;
 }
 
+// A current folder holding the material files the texts name ("Version 3" each).
+class MaterialFolder : public RendererTest::ContentFolder {
+public:
+    MaterialFolder()
+    {
+        for (const char* name : {"Art/Materials/stone.mat", "a.mat"}) WriteText(name, L"Version 3");
+    }
+    using ContentFolder::WriteText;
+    void TestBody() override {}
+};
+
 TEST(EffectFeatureParameters, TextReadIsWrittenBackForEveryClassWithParameters)
 {
+    const MaterialFolder folder;
     struct Case {
         const char* feature;
         const char* text;
@@ -58,6 +75,7 @@ TEST(EffectFeatureParameters, TextReadIsWrittenBackForEveryClassWithParameters)
 
 TEST(EffectFeatureParameters, ReadValuesLandInTheirParameters)
 {
+    const MaterialFolder folder;
     auto flipbook = Make("Flipbook");
     ReadEffectFeatureParameters(*flipbook, "8 1.5");
     const auto& book = static_cast<FlipbookFeature&>(*flipbook);
@@ -137,6 +155,94 @@ TEST(EffectFeatureParameters, MalformedTextThrowsTheReadersErrorAndKeepsEarlierV
     const auto multiply = Make("MultiplyTex");
     EXPECT_THROW(ReadEffectFeatureParameters(*multiply, "'open name"), std::runtime_error);  // the scalar is missing
     EXPECT_EQ(WriteEffectFeatureParameters(*multiply), "'open name' 1 ");
+}
+
+
+TEST(EffectFeatureParameters, MaterialsMakeTheirEffectsThroughTheInstalledRegistry)
+{
+    InstallEffectFeatureFinder();
+    const auto read = [](const std::wstring& text) {
+        auto material = std::make_unique<Materials::Material>(L"m.mat");
+        std::wistringstream in(text);
+        Materials::ReadMaterial(in, L"m.mat", *material);
+        return material;
+    };
+    const auto material = read(L"Version 3 BlendMode Opaque Effect \"Flipbook\" \"4 12\" Effect \"ForceAdditive\" \"\"");
+    ASSERT_EQ(material->effectFeatures.size(), 2u);
+    const auto& book = dynamic_cast<const FlipbookFeature&>(*material->effectFeatures[0]);
+    EXPECT_EQ(book.count.value.value, 4.0f);
+    EXPECT_EQ(book.speed.value.value, 12.0f);
+    ASSERT_TRUE(EffectFeatureSet("ForceAdditive")->hasForcedBlend);
+    EXPECT_EQ(material->EffectiveBlendMode(), EffectFeatureSet("ForceAdditive")->forcedBlendMode);
+
+    // Names are matched exactly; an unknown one is the material reader's error.
+    for (const wchar_t* name : {L"Glow", L"flipbook"}) {
+        try {
+            read(std::wstring(L"Version 3 Effect \"") + name + L"\" \"\"");
+            ADD_FAILURE() << "no error for " << Utility::NarrowString(name);
+        } catch (const Resource::Exception& error) {
+            EXPECT_EQ(error.Details(), std::wstring(L"Error: ") + name + L" effect does not exist.");
+        }
+    }
+    // Malformed parameter text is the parameter reader's error.
+    try {
+        read(L"Version 3 Effect \"Flipbook\" \"x\"");
+        ADD_FAILURE() << "no error for malformed text";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Failed to read float draw data");
+    }
+    Materials::SetEffectFeatureFinder({});
+}
+
+TEST(EffectFeatureParameters, ChangeMatBindsTheMaterialItNames)
+{
+    InstallEffectFeatureFinder();
+    MaterialFolder folder;
+    folder.WriteText("force.mat", L"Version 3 Effect \"ForceAdditive\" \"\"");
+    folder.WriteText("plain.mat", L"Version 3 BlendMode Opaque");
+    folder.WriteText("self.mat", L"Version 3 Effect \"ChangeMat\" \"'self.mat'\"");
+    folder.WriteText("loop.mat", L"Version 3 Effect \"ChangeMat\" \"'pool.mat'\"");
+    folder.WriteText("pool.mat", L"Version 3 Effect \"ChangeMat\" \"'loop.mat'\"");
+
+    const FragmentSet layout("Mesh");
+    DrawCall d(layout);
+    d.SetBlendMode(1);
+    auto feature = Make("ChangeMat");
+    auto& change = static_cast<ChangeMatFeature&>(*feature);
+    change.users.push_back(&d);
+    d.AddFragmentSet(change);
+
+    // The material's own features reach the feature's draw calls.
+    ReadEffectFeatureParameters(change, "'force.mat'");
+    ASSERT_TRUE(change.materialResource);
+    Materials::Material& force = change.materialResource->material;
+    EXPECT_EQ(change.material.Get(), &force);
+    EXPECT_EQ(change.material.Parameter(), &force);
+    EXPECT_EQ(force.users, std::vector<Materials::MaterialSlot*>{&change.material});
+    EXPECT_EQ(d.BlendMode(), 7);
+    EXPECT_EQ(EffectFeatureMaterial(L"force.mat").Get(), change.materialResource.Get());
+
+    // Changing material detaches from the previous one.
+    ReadEffectFeatureParameters(change, "'plain.mat'");
+    EXPECT_TRUE(force.users.empty());
+    EXPECT_EQ(d.BlendMode(), 1);
+    EXPECT_EQ(WriteEffectFeatureParameters(change), "'plain.mat' ");
+
+    // A missing or self-referring material is the material reader's error and keeps
+    // the material there was.
+    for (const char* text : {"'missing.mat'", "'self.mat'", "'loop.mat'"}) {
+        EXPECT_THROW(ReadEffectFeatureParameters(change, text), Resource::Exception) << text;
+        EXPECT_EQ(change.materialName, L"plain.mat") << text;
+        EXPECT_EQ(change.material.Get(), &change.materialResource->material) << text;
+    }
+
+    // Destroying the feature detaches its slot.
+    const auto plain = EffectFeatureMaterial(L"plain.mat");
+    ASSERT_EQ(plain->material.users.size(), 1u);
+    d.RemoveFragmentSet(change);
+    feature.reset();
+    EXPECT_TRUE(plain->material.users.empty());
+    Materials::SetEffectFeatureFinder({});
 }
 
 }  // namespace
