@@ -35,6 +35,7 @@
 #include "renderer/Renderer.h"
 #include "scripting/ClientObjectTypes.h"
 #include "settings/GameConfig.h"
+#include "shaders/EffectFeatureRegistry.h"
 #include "shaders/ShaderSystem.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 
@@ -256,6 +257,8 @@ int Run(Spine& spine, int argc, const char* const* argv)
     spine.registrations.push_back(Logged(Game::RegisterAnimatedObjectTypes(), L"animated object types"));
     spine.registrations.push_back(
         Logged(Animation::RegisterClientAnimatedObjectTypes(), L"client animated object types"));
+
+    Renderer::InstallEffectFeatureFinder();
 
     // 16. The game.
     if (!InitialiseGame()) {
