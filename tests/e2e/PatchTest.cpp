@@ -132,6 +132,15 @@ public:
             if (line.rfind("web ", 0) == 0) lines.push_back(line);
         return lines;
     }
+    // Everything the client logged in its install folder.
+    std::string Log() const
+    {
+        std::string text;
+        if (fs::exists(install_ / "logs"))
+            for (const auto& entry : fs::recursive_directory_iterator(install_ / "logs"))
+                if (entry.is_regular_file()) text += Read(entry.path());
+        return text;
+    }
     std::string Report() const
     {
         return "---- peer\n" + peer_->Out() + peer_->Err() + "---- master\n" + (master_ ? master_->Out() : "") +
@@ -233,6 +242,9 @@ TEST(PatchE2e, AFileThatNeverComesEndsTheRunWithItsCodeAndNoGame)
     ASSERT_NE(code, std::string::npos) << road.Report();
     EXPECT_NE(metrics.find("backup", code), std::string::npos) << metrics;
     EXPECT_NE(metrics.find("a.txt", code), std::string::npos) << metrics;
+    EXPECT_NE(road.Log().find("Received HTTP 404 while downloading http://127.0.0.1:" + road.WebPort() + "/backup/a.txt"),
+              std::string::npos)
+        << road.Log();
     // Its record was made room for before the transfers and never filled.
     EXPECT_NE(Dskp({"cat", pack.string(), "a.txt"}).out, "new a");
 }
@@ -260,6 +272,7 @@ TEST_P(MaliciousNames, FailTheRunAndLeaveTheCanaryFolderUntouched)
     EXPECT_EQ(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
     EXPECT_EQ(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
     for (const std::string& line : road.WebRequests()) EXPECT_EQ(line.find("/root/"), std::string::npos) << line;
+    EXPECT_NE(road.Log().find("Patch server sent an invalid file name"), std::string::npos) << road.Log();
     std::vector<std::string> canaryFiles;
     for (const auto& entry : fs::recursive_directory_iterator(canary)) canaryFiles.push_back(entry.path().filename());
     EXPECT_EQ(canaryFiles, std::vector<std::string>{"keep.txt"});
