@@ -167,6 +167,16 @@ void WriteOldPack(const fs::path& pack, const fs::path& changed)
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 }
 
+// Starts the client, which must end by itself without the game ever starting.
+void ExpectAnEndWithoutTheGame(PatchRoad& road)
+{
+    const auto end = road.StartClient().Process().Wait(kWaitMs);
+    ASSERT_TRUE(end.finished) << road.Report();
+    EXPECT_EQ(end.signal, 0) << road.Report();
+    EXPECT_EQ(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
+    EXPECT_EQ(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
+}
+
 }  // namespace
 
 // The old pack becomes the served tree, the game starts; the second start finds nothing
@@ -228,12 +238,7 @@ TEST(PatchE2e, AFileThatNeverComesEndsTheRunWithItsCodeAndNoGame)
     const fs::path pack = road.Install() / "Content.dskp";
     WriteOldPack(pack, "a.txt");
 
-    Child& client = road.StartClient();
-    const auto end = client.Process().Wait(kWaitMs);
-    ASSERT_TRUE(end.finished) << road.Report();
-    EXPECT_EQ(end.signal, 0) << road.Report();
-    EXPECT_EQ(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
-    EXPECT_EQ(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
+    ExpectAnEndWithoutTheGame(road);
     std::string metrics;
     for (const std::string& line : road.WebRequests())
         if (line.rfind("web POST /client/record-patching-metrics ", 0) == 0) metrics = line;
@@ -265,12 +270,7 @@ TEST_P(MaliciousNames, FailTheRunAndLeaveTheCanaryFolderUntouched)
     const fs::path canary = road.Install().parent_path() / "canary";
     TestSupport::WriteFileText(canary / "keep.txt", "keep");
 
-    Child& client = road.StartClient();
-    const auto end = client.Process().Wait(kWaitMs);
-    ASSERT_TRUE(end.finished) << road.Report();
-    EXPECT_EQ(end.signal, 0) << road.Report();
-    EXPECT_EQ(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
-    EXPECT_EQ(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
+    ExpectAnEndWithoutTheGame(road);
     for (const std::string& line : road.WebRequests()) EXPECT_EQ(line.find("/root/"), std::string::npos) << line;
     EXPECT_NE(road.Log().find("Patch server sent an invalid file name"), std::string::npos) << road.Log();
     std::vector<std::string> canaryFiles;
