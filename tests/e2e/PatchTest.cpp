@@ -56,7 +56,7 @@ public:
     // The rest of the first whole output line starting with `prefix`.
     std::string Line(const std::string& prefix)
     {
-        if (!WaitFor(prefix, 20000)) return "";
+        if (!WaitFor(prefix)) return "";
         const std::string out = Out();
         const size_t at = out.find(prefix);
         const size_t end = out.find('\n', at);
