@@ -98,10 +98,21 @@ public:
     // The registered resource of that exact name, or null. A parked resource is taken
     // out of its garbage list: the caller takes a handle to it at once.
     LoadedResource* Find(const std::wstring& name);
-    template <class T> Handle<T> FindHandle(const std::wstring& name)
+    // The same, for a resource of class T. One name space serves every class, so a name
+    // registered for another class is refused with a Resource::Exception (and left parked
+    // if it was).
+    template <class T> T* FindAs(const std::wstring& name)
     {
-        return Handle<T>(static_cast<T*>(Find(name)));
+        auto found = resources_.find(name);
+        if (found == resources_.end()) return nullptr;
+        if (!dynamic_cast<T*>(found->second.get())) {
+            Exception error(name);
+            error << L"Already loaded as another kind of resource";
+            throw error;
+        }
+        return static_cast<T*>(Find(name));
     }
+    template <class T> Handle<T> FindHandle(const std::wstring& name) { return Handle<T>(FindAs<T>(name)); }
 
     // Registers the resource under its name and takes ownership of it. A name that is
     // already registered is refused with a Resource::Exception.
@@ -162,13 +173,13 @@ uint32_t CurrentResourceGeneration();
 uint32_t GarbageThreshold();
 
 // The usual getter: the registered resource of that name, or else a new one made by
-// `load` (which throws on failure) and registered. A failure is reported through the
-// error callback and rethrown.
+// `load` (which throws on failure) and registered. A failure, or the name taken by a
+// resource of another class, is reported through the error callback and rethrown.
 template <class T, class Load> Handle<T> GetOrLoad(ResourceManager& manager, const std::wstring& name, Load&& load)
 {
-    if (LoadedResource* found = manager.Find(name)) return Handle<T>(static_cast<T*>(found));
     std::unique_ptr<T> made;
     try {
+        if (T* found = manager.FindAs<T>(name)) return Handle<T>(found);
         made = load();
     } catch (const std::exception& error) {
         ErrorCallback(error);

@@ -335,6 +335,25 @@ TEST_F(ResourceManagerTest, GetOrLoadLoadsOnceAndReportsFailures)
     EXPECT_EQ(manager.Find(L"Data/Broken.dat"), nullptr);
 }
 
+TEST_F(ResourceManagerTest, ANameTakenByAnotherClassIsRefusedNotMiscast)
+{
+    struct OtherResource : LoadedResource {
+        using LoadedResource::LoadedResource;
+    };
+    ResourceManager manager;
+    auto texture = GetOrLoad<CountedResource>(manager, L"Art/a.dds", [&] {
+        return std::make_unique<CountedResource>(L"Art/a.dds", &manager, census);
+    });
+    texture.Release();  // parked: the refusal must leave it parked and collectable
+    auto asOther = [&] { return std::make_unique<OtherResource>(L"Art/a.dds", &manager); };
+    EXPECT_THROW(GetOrLoad<OtherResource>(manager, L"Art/a.dds", asOther), Exception);
+    EXPECT_THROW(manager.FindHandle<OtherResource>(L"Art/a.dds"), Exception);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0], "\"Art/a.dds\": Already loaded as another kind of resource");
+    CollectGarbage(0);
+    EXPECT_EQ(census.destroyed[L"Art/a.dds"], 1);
+}
+
 TEST_F(ResourceManagerTest, DefaultManagerIsOneObject)
 {
     EXPECT_EQ(&GetDefaultResourceManager(), &GetDefaultResourceManager());
