@@ -23,16 +23,6 @@ struct ReportEveryFailure {
     }
 };
 
-// A registered resource asked for as another kind (content naming one kind of file
-// where another belongs) is the content's error, never a reinterpretation.
-template <class T> T* AsKind(LoadedResource* found, const wchar_t* kind)
-{
-    if (T* made = dynamic_cast<T*>(found)) return made;
-    Exception error(found->Name());
-    error << L"Already loaded as another kind of " << kind;
-    throw error;
-}
-
 // The registered resource of `path`, else the one `load(path)` makes (it throws on
 // failure), registered. Every failure is handed to `report` and thrown on. A missing
 // file is looked for at its moved path while the moved-file index is on, unless
@@ -44,7 +34,7 @@ template <class T, class Load, class Report = ReportEveryFailure>
 Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load&& load, Report&& report = {},
                         const wchar_t* kind = L"resource")
 {
-    if (LoadedResource* found = manager.Find(path)) return Handle<T>(AsKind<T>(found, kind));
+    if (T* found = manager.FindAs<T>(path, kind)) return Handle<T>(found);
     std::unique_ptr<T> made;
     try {
         made = load(path);
@@ -52,7 +42,7 @@ Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load
         if (!report(missing)) throw;
         const std::wstring moved = Utility::MovedFileIndexEnabled() ? Utility::ResolveMovedPath(path) : std::wstring();
         if (moved.empty()) throw;
-        if (LoadedResource* found = manager.Find(moved)) return Handle<T>(AsKind<T>(found, kind));
+        if (T* found = manager.FindAs<T>(moved, kind)) return Handle<T>(found);
         const std::exception_ptr first = std::current_exception();
         try {
             made = load(moved);

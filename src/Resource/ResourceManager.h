@@ -99,15 +99,16 @@ public:
     // out of its garbage list: the caller takes a handle to it at once.
     LoadedResource* Find(const std::wstring& name);
     // The same, for a resource of class T. One name space serves every class, so a name
-    // registered for another class is refused with a Resource::Exception (and left parked
-    // if it was).
-    template <class T> T* FindAs(const std::wstring& name)
+    // registered for another class (content naming one kind of file where another
+    // belongs) is refused with a Resource::Exception, "Already loaded as another kind of
+    // <kind>", never reinterpreted; a parked one stays parked.
+    template <class T> T* FindAs(const std::wstring& name, const wchar_t* kind = L"resource")
     {
         auto found = resources_.find(name);
         if (found == resources_.end()) return nullptr;
         if (!dynamic_cast<T*>(found->second.get())) {
             Exception error(name);
-            error << L"Already loaded as another kind of resource";
+            error << L"Already loaded as another kind of " << kind;
             throw error;
         }
         return static_cast<T*>(Find(name));

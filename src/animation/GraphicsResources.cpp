@@ -14,9 +14,9 @@ template <class T, class Make>
 Resource::Handle<T> GetOrRegister(const std::wstring& name, DeviceEventCallback callback, Make&& make)
 {
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
-    if (Resource::LoadedResource* found = manager.Find(name)) return Resource::Handle<T>(static_cast<T*>(found));
     std::unique_ptr<T> made;
     try {
+        if (T* found = manager.FindAs<T>(name)) return Resource::Handle<T>(found);
         made = make(manager);
     } catch (const std::exception& error) {
         ErrorCallback(error);
