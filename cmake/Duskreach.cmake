@@ -20,10 +20,12 @@ function(dkr_library name)
   endif()
 endfunction()
 
-# dkr_tests(NAME [DEPS libs...]): one test program from every *.cpp of the current
-# tests folder, registered with CTest (DKR_TEST_CASES: each of its cases).
+# dkr_tests(NAME [DEPS libs...] [COST seconds]): one test program from every *.cpp of the
+# current tests folder, registered with CTest (DKR_TEST_CASES: each of its cases). COST,
+# about how long the program runs, lets a fresh `ctest -j` start the long ones first
+# instead of finishing on one of them alone.
 function(dkr_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -40,5 +42,8 @@ function(dkr_tests name)
   else()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    if(ARG_COST)
+      set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+    endif()
   endif()
 endfunction()

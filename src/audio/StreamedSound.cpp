@@ -145,6 +145,7 @@ void StreamedSound::Play(float scale)
         std::lock_guard guard(lock_);
         targetGain_ = base * scale;
         alSourcef(source_, AL_GAIN, fadeState_ == FadeState::In ? 0.0f : targetGain_);
+        feeding_ = true;
     }
     if (startDelay_ <= 0) alSourcePlay(source_);
     if (!registered_) {
@@ -157,7 +158,11 @@ void StreamedSound::Stop()
 {
     if (!registered_) return;
     if (DeviceOpen()) {
-        alSourceStop(source_);
+        {
+            std::lock_guard guard(lock_);
+            feeding_ = false;
+            alSourceStop(source_);
+        }
         GetAudioDevice().RemoveStream(this);
     }
     registered_ = false;
@@ -182,6 +187,9 @@ void StreamedSound::Update(float elapsedSeconds)
         ALint state = 0;
         alGetSourcei(source_, AL_SOURCE_STATE, &state);
         if (state == AL_PLAYING) return;
+        // Stopped while still fed: the stream pass decides whether it starved or ended.
+        std::lock_guard guard(lock_);
+        if (state == AL_STOPPED && feeding_) return;
     }
     // A copy: listeners may remove themselves; once one destroys the stream the others
     // are not told about a stream that is gone.
@@ -195,16 +203,23 @@ void StreamedSound::Update(float elapsedSeconds)
 void StreamedSound::Refill(float elapsedSeconds)
 {
     if (!DeviceOpen()) return;
+    std::lock_guard guard(lock_);
     ALint state = 0;
     alGetSourcei(source_, AL_SOURCE_STATE, &state);
-    if (state != AL_PLAYING) return;
-    std::lock_guard guard(lock_);
-    if (fadeState_ != FadeState::None) {
+    // A source the passes could not keep fed (this thread held off for longer than the
+    // queue lasts) has stopped on its own: refilled, it plays on from where it starved;
+    // with nothing left to queue it has ended.
+    const bool starved = state == AL_STOPPED && feeding_;
+    if (state != AL_PLAYING && !starved) return;
+    if (fadeState_ != FadeState::None && !starved) {
         fadeElapsed_ += elapsedSeconds;
         float gain = 0;
         if (fadeElapsed_ >= fadeDuration_) {
             const bool stopping = fadeState_ == FadeState::Out;
-            if (stopping) alSourceStop(source_);
+            if (stopping) {
+                alSourceStop(source_);
+                feeding_ = false;
+            }
             fadeState_ = FadeState::None;
             alSourcef(source_, AL_GAIN, targetGain_);
             // Stopping marks every queued buffer processed: refilling them now would move
@@ -220,6 +235,7 @@ void StreamedSound::Refill(float elapsedSeconds)
     }
     ALint processed = 0;
     alGetSourcei(source_, AL_BUFFERS_PROCESSED, &processed);
+    int queued = 0;
     for (ALint i = 0; i < processed; ++i) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(source_, 1, &buffer);
@@ -228,7 +244,16 @@ void StreamedSound::Refill(float elapsedSeconds)
             ov_raw_seek(vorbis_.get(), 0);
             got = DecodeChunk(buffer);
         }
-        if (got != 0) alSourceQueueBuffers(source_, 1, &buffer);
+        if (got != 0) {
+            alSourceQueueBuffers(source_, 1, &buffer);
+            ++queued;
+        }
+    }
+    if (!starved) return;
+    if (queued > 0) {
+        alSourcePlay(source_);
+    } else {
+        feeding_ = false;
     }
 }
 

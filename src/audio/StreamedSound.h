@@ -112,6 +112,9 @@ private:
     VorbisMemorySource sourceData_;
     std::vector<StreamedSoundListener*> listeners_;
     bool registered_ = false;
+    // Played and neither stopped nor run out (guarded by lock_): a source in this state
+    // that OpenAL stopped was starved, not finished.
+    bool feeding_ = false;
     // Shared with a running Update, which stops telling listeners once the stream is gone.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -235,7 +235,7 @@ struct Finisher : StreamedSoundListener {
 
 TEST_F(AudioDeviceTest, AStreamDestroyedDuringTheWalkSkipsNoOther)
 {
-    const std::wstring path = Tone("voice.ogg", 440, 22050, 1, 1);
+    const std::wstring path = Tone("voice.ogg", 440, 22050, 1, 0.3);
     std::unique_ptr<StreamedSound> streams[3];
     Finisher first, second, later, third;
     for (auto& stream : streams) stream = std::make_unique<StreamedSound>(StreamedSoundKind::Dialogue, path, false);
@@ -244,10 +244,12 @@ TEST_F(AudioDeviceTest, AStreamDestroyedDuringTheWalkSkipsNoOther)
     streams[0]->AddListener(&later);
     streams[1]->AddListener(&second);
     streams[2]->AddListener(&third);
-    for (auto& stream : streams) {
-        stream->Play(1.0f);
-        alSourceStop(stream->Source());  // finished: told every frame
-    }
+    for (auto& stream : streams) stream->Play(1.0f);
+    // Each is heard to its end and the stream pass finds nothing more to queue: finished,
+    // told every frame.
+    std::vector<int16_t> samples(Testing::kFrameSamples * 2);
+    for (int i = 0; i < 10; ++i) device_.Render(samples);
+    device_.RunStreamPass(kFrameSeconds);
     ASSERT_EQ(device_.StreamCount(), 3u);
     device_.Update(kFrameSeconds);
     EXPECT_EQ(streams[0], nullptr);

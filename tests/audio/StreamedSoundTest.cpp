@@ -102,6 +102,31 @@ TEST_F(StreamedSoundTest, ALoopingStreamNeverFallsSilent)
     EXPECT_EQ(SourceState(stream.Source()), AL_PLAYING);
 }
 
+TEST_F(StreamedSoundTest, AStreamStarvedPastItsQueuePlaysOnOnceRefilled)
+{
+    StreamedSound stream(StreamedSoundKind::Music, Tone("music.ogg", 440, 22050, 1, 4), false);
+    Counter counter;
+    stream.AddListener(&counter);
+    stream.Play(1.0f);
+    // A second heard with no stream pass: the 0.75 s queue runs dry and OpenAL stops.
+    std::vector<int16_t> samples(Testing::kFrameSamples * 2);
+    for (int i = 0; i < 20; ++i) device_.Render(samples);
+    ASSERT_EQ(SourceState(stream.Source()), AL_STOPPED);
+    device_.Update(kFrameSeconds);
+    EXPECT_EQ(counter.finished, 0) << "starved is not finished";
+    Frame();
+    EXPECT_EQ(SourceState(stream.Source()), AL_PLAYING);
+    EXPECT_GT(Peak(Run(0.5)), 3000);
+    EXPECT_EQ(counter.finished, 0);
+    // It still ends when the file does, and a stopped stream is not restarted.
+    Run(3.5);
+    EXPECT_EQ(SourceState(stream.Source()), AL_STOPPED);
+    EXPECT_GE(counter.finished, 1);
+    stream.Stop();
+    device_.RunStreamPass(kFrameSeconds);
+    EXPECT_EQ(SourceState(stream.Source()), AL_STOPPED);
+}
+
 TEST_F(StreamedSoundTest, AStartDelayStartsOnTheUpdateThatEndsIt)
 {
     StreamedSound stream(StreamedSoundKind::Dialogue, Tone("voice.ogg", 440, 22050, 1, 2), false);
