@@ -1,6 +1,8 @@
-// The component types of the client file of animated objects whose behaviour is not
-// built yet: each accepts the keys of its component, keeps them as text and writes
-// them back in its block. The object's instance of such a type does nothing.
+// The static names of the client components, and the component types of the client
+// file of animated objects whose behaviour is not built yet (sounds, particles, decals,
+// effect packs, screen shakes): each accepts the keys of its component, keeps them as
+// text and writes them back in its block. The object's instance of such a type does
+// nothing.
 #pragma once
 
 #include "objects/AnimatedObjectType.h"
@@ -34,15 +36,10 @@ struct ClientComponentShape {
     const char* name;
     // Keys taken as they stand; each may repeat.
     std::vector<std::string> keys;
-    // Keys of six or more characters that begin with "Effect": written back as
-    // "EffectSecondPass" when the key ends with "SecondPass", else "EffectFirstPass".
-    bool effectKeys = false;
     // "animation" names an animation of the object's controller; the keys that follow
     // are times whose values belong to it. The noun ends the not-found message.
     const wchar_t* eventNoun = nullptr;
     std::vector<std::string> required;
-    // Whether a block with nothing in it is still written.
-    bool writtenEmpty = false;
 };
 
 class ClientComponentType : public Game::ComponentType {
@@ -50,16 +47,13 @@ public:
     ClientComponentType(Game::ObjectType& owner, const ClientComponentShape& shape) : owner_(&owner), shape_(&shape) {}
 
     std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
-    // Raises Resource::Exception (empty name) for an effect value without a blank
-    // ("Could not construct effect with VALUE"), an unknown animation ("NAME animation
+    // Raises Resource::Exception (empty name) for an unknown animation ("NAME animation
     // not found when setting NOUN.") and a time before any animation ("No current
     // animation set").
     bool SetString(const std::string& key, const std::wstring& value) override;
     void GetRequiredComponents(std::vector<std::string>& names) const override;
     void WriteSettings(std::wostream& out, std::string_view name) const override;
 
-    // Drops every setting of that key (a path table's entry replaces them).
-    void ClearKey(const std::string& key);
     const ClientComponentShape& Shape() const { return *shape_; }
 
 private:
@@ -77,20 +71,16 @@ private:
     std::vector<Event> events_;
 };
 
-// The factory of one shape; with a table name, `Configure` replaces the settings of
-// `tableKey` by the entry the named table holds for the type's path, when it has one.
+// The factory of one shape.
 class ClientComponentFactory : public Game::ComponentFactory {
 public:
-    ClientComponentFactory(Game::ComponentRegistry& registry, const ClientComponentShape& shape,
-                           const wchar_t* table = nullptr, std::string tableKey = {});
+    ClientComponentFactory(Game::ComponentRegistry& registry, const ClientComponentShape& shape);
     std::unique_ptr<Game::ComponentType> Create(Game::ObjectType& owner) const override;
     const char* Name() const override { return shape_->name; }
-    void Configure(Game::ComponentType& type, const std::wstring& path) const override;
+    void Configure(Game::ComponentType&, const std::wstring&) const override {}
 
 private:
     const ClientComponentShape* shape_;
-    Game::NamedTableHandle table_;
-    std::string tableKey_;
 };
 
 // The shapes by name, in registration order.

@@ -1,15 +1,45 @@
-// The skinned meshes of an animated object: per mesh a visibility bit per segment, and
-// the runs of visible segments sharing one material that become one draw call each.
+// The skinned meshes of an animated object: the type's list of meshes and, per object,
+// a visibility bit per segment of each mesh and the runs of visible segments sharing
+// one material that become one draw call each.
 #pragma once
 
 #include "Mesh/SkinnedMesh.h"
+#include "animation/ClientComponentTypes.h"
 #include "renderer/ShaderParameter.h"
 
+#include <list>
 #include <vector>
 
 namespace Animation {
 
-class SkinMesh {
+class AnimatedRender;
+
+class SkinMeshType : public Game::ComponentType {
+public:
+    static constexpr const char* ComponentName = ComponentNames::SkinMesh;
+
+    explicit SkinMeshType(Game::ObjectType& owner) : owner_(&owner) {}
+
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
+    // "skin": appends the skinned mesh of the path (its load errors pass on).
+    bool SetString(const std::string& key, const std::wstring& value) override;
+    void GetRequiredComponents(std::vector<std::string>& names) const override;
+    void Finalise() override;
+    // One "skin" line per mesh; the block is written even without meshes.
+    void WriteSettings(std::wostream& out, std::string_view name) const override;
+    // A path table's entry: the only mesh from now on.
+    void ReplaceFromTable(const std::wstring& path);
+
+    const std::vector<Resource::Handle<Mesh::SkinnedMeshData>>& Skins() const { return skins_; }
+    int32_t RenderIndex() const { return renderIndex_; }
+
+private:
+    Game::ObjectType* owner_;
+    std::vector<Resource::Handle<Mesh::SkinnedMeshData>> skins_;
+    int32_t renderIndex_ = -1;
+};
+
+class SkinMesh : public Game::AnimatedComponent {
 public:
     // Part of the mesh's index buffer drawn with one material.
     struct SegmentRun {
@@ -26,11 +56,35 @@ public:
         std::vector<SegmentRun> runs;
     };
 
+    // A state per mesh of the type.
+    SkinMesh(Game::ObjectInstance& owner, SkinMeshType& type);
+
     // Rebuilds the runs of one mesh from its visible segments: consecutive visible
     // segments with the same material handle share a run, a hidden segment ends one.
     // Segments without a material (an empty path, or none given) are drawn in no run.
     // A mesh whose raw data is not read has no runs.
     static void RebuildSegmentRuns(MeshState& state);
+    // Every mesh's.
+    void RebuildSegmentRuns();
+
+    // These three run through the object's change wrapper, so a shown object is drawn
+    // anew, and keep the bounds up to date.
+    void AddMesh(Resource::Handle<Mesh::SkinnedMeshData> mesh);
+    // A state of this component; another is ignored.
+    void RemoveMesh(const MeshState& state);
+    // The bits of the first state of that mesh; ignored for a mesh it does not show.
+    void SetVisibleSegments(const Resource::Handle<Mesh::SkinnedMeshData>& mesh, const std::vector<bool>& bits);
+    // The bits of the first state of that mesh, null when it shows no such mesh.
+    const std::vector<bool>* FindMeshState(const Resource::Handle<Mesh::SkinnedMeshData>& mesh) const;
+
+    const std::list<MeshState>& States() const { return states_; }
+
+private:
+    // Runs the change through the AnimatedRender, or directly without one.
+    void Change(const std::function<void()>& change);
+
+    SkinMeshType* type_;
+    std::list<MeshState> states_;
 };
 
 }  // namespace Animation

@@ -32,6 +32,13 @@ public:
     {
         WriteFileBytes(Dir() / name, file.Write());
     }
+    // A skinned mesh header (version 2, no material) over a raw file that is read only
+    // once a device exists; gives its path.
+    std::wstring WriteSkin(const std::string& name)
+    {
+        Write(Narrow(Path(name)), L"version 2 SkinnedMeshData \"" + Path(name + ".raw") + L"\" MaterialFile \"\"");
+        return Path(name);
+    }
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
     std::unique_ptr<Animation::ClientAnimatedObjectTypeRegistration> client_ =
