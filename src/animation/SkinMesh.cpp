@@ -68,7 +68,8 @@ void SkinMesh::AddMesh(Resource::Handle<Mesh::SkinnedMeshData> mesh)
 
 void SkinMesh::RemoveMesh(const MeshState& state)
 {
-    Change([&] { states_.remove_if([&](const MeshState& s) { return &s == &state; }); });
+    for (auto it = states_.begin(); it != states_.end(); ++it)
+        if (&*it == &state) return Change([&] { states_.erase(it); });
 }
 
 void SkinMesh::SetVisibleSegments(const Resource::Handle<Mesh::SkinnedMeshData>& mesh, const std::vector<bool>& bits)

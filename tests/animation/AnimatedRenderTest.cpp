@@ -57,7 +57,14 @@ class AnimatedScene : public ::testing::Test, public AnimatedTypeFixture {
 protected:
     AnimatedScene()
     {
-        GetGraphicsResourceManager().OnDeviceCreated(device_);
+        // Resources other tests left parked would be read from their folders by the device.
+        Resource::CollectGarbage(0);
+        try {
+            GetGraphicsResourceManager().OnDeviceCreated(device_);
+        } catch (...) {
+            GetGraphicsResourceManager().OnDeviceDestroyed();
+            throw;
+        }
         Write("plain.mat", L"Version 3\r\n");
         Write("other.mat", L"Version 3\r\n");
         Write("Metadata/FmtParent.ao", L"version 2 extends \"nothing\"");
@@ -107,9 +114,12 @@ protected:
     }
     std::wstring Controller() const { return L"ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" } "; }
 
-    Game::AnimatedObject& Make(const std::string& name, const std::wstring& aoc)
+    // `aoBlocks` follow the animation controller in the ".ao" file.
+    Game::AnimatedObject& Make(const std::string& name, const std::wstring& aoc, const std::wstring& aoBlocks = L"")
     {
-        types_.push_back(Load(WriteTypes(name, aoc)));
+        const std::wstring ao = WriteAo(name, Metadata, L"", aoBlocks);
+        WriteAoc(name, aoc);
+        types_.push_back(Load(ao));
         objects_.push_back(std::make_shared<Game::AnimatedObject>(AsObjectType(types_.back())));
         return *objects_.back();
     }
@@ -291,7 +301,7 @@ TEST_F(AnimatedScene, SkinnedRunsBecomeDrawCallsPosedByTheController)
     EXPECT_EQ(static_cast<const Renderer::IndexBufferParameter*>(call->indexBuffer.parameter)->indexCount, 18u);
 
     // Hiding the middle segment runs through the change wrapper: two draw calls.
-    const auto& handle = mesh.States().front().mesh;
+    const Resource::Handle<Mesh::SkinnedMeshData> handle = mesh.States().front().mesh;
     mesh.SetVisibleSegments(handle, {true, false, true});
     ASSERT_EQ(render.FirstPassDrawCalls().size(), 2u);
     EXPECT_EQ(*mesh.FindMeshState(handle), (std::vector<bool>{true, false, true}));
@@ -311,7 +321,8 @@ TEST_F(AnimatedScene, SkinnedRunsBecomeDrawCallsPosedByTheController)
 TEST_F(AnimatedScene, AttachmentsFollowTheirPointAndJoinTheScene)
 {
     const std::wstring fixed = WriteFixed("child.fmt");
-    auto& parent = Make("parent", L"AnimatedRender { Effect = \"NoLighting \" } " + Controller());
+    auto& parent = Make("parent", L"AnimatedRender { Effect = \"NoLighting \" } " + Controller(),
+                        L"AttachedAnimatedObject { }");
     AnimatedRender& render = Render(parent);
     D3DXMATRIX turned;
     Platform::D3DXMatrixRotationZ(&turned, 1.0f);
