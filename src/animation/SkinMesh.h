@@ -7,6 +7,7 @@
 #include "animation/ClientComponentTypes.h"
 #include "renderer/ShaderParameter.h"
 
+#include <functional>
 #include <list>
 #include <vector>
 
@@ -58,6 +59,20 @@ public:
 
     // A state per mesh of the type.
     SkinMesh(Game::ObjectInstance& owner, SkinMeshType& type);
+
+    // Indices [firstIndex, firstIndex + indexCount) drawn with the material of segment
+    // `firstSegment`.
+    struct RunSpan {
+        uint32_t firstIndex;
+        uint32_t indexCount;
+        size_t firstSegment;
+    };
+    // The runs of visible segments: `materialOf(i)` names segment i's material by a key
+    // that is equal for the same material, null for none (such segments are drawn in no
+    // run). The visibility vector must cover every segment.
+    static std::vector<RunSpan> FindRuns(const std::vector<Mesh::SkinnedSegment>& segments,
+                                         const std::vector<bool>& visible,
+                                         const std::function<const void*(size_t)>& materialOf);
 
     // Rebuilds the runs of one mesh from its visible segments: consecutive visible
     // segments with the same material handle share a run, a hidden segment ends one.

@@ -37,22 +37,6 @@ D3DXMATRIX Translation(float x, float y, float z)
     return m;
 }
 
-// A light record of a mesh: kind (0 spot), colour, position, direction, range.
-std::array<uint8_t, 45> LightRecord(uint32_t kind, float x)
-{
-    Platform::ByteWriter w;
-    w.U32(kind);
-    w.U32(0x00FF0000);
-    for (float v : {x, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}) w.F32(v);
-    w.U32(std::bit_cast<uint32_t>(5.0f));
-    w.U32(std::bit_cast<uint32_t>(0.3f));
-    w.F32(0.6f);
-    w.U8(0);
-    std::array<uint8_t, 45> record{};
-    std::memcpy(record.data(), w.Data().data(), record.size());
-    return record;
-}
-
 class AnimatedScene : public ::testing::Test, public AnimatedTypeFixture {
 protected:
     AnimatedScene()
@@ -361,7 +345,7 @@ TEST_F(AnimatedScene, LightsComeFromTheSkeletonOrElseFromTheFixedMeshes)
     SkeletonFile pointRig = Rig();
     pointRig.lights = {{"lamp", 0, 0x00FF8000}};
     WriteSkeleton(Narrow(Path("point.ast")), pointRig);
-    const std::wstring lit = WriteFixed("lit.fmt", {}, {}, {LightRecord(0, 1), LightRecord(3, 2)});
+    const std::wstring lit = WriteFixed("lit.fmt", {}, {}, {MeshTest::LightRecord(0, 1), MeshTest::LightRecord(3, 2)});
     const std::wstring pointController = L"ClientAnimationController { skeleton = \"" + Path("point.ast") + L"\" } ";
 
     auto& skeletal = Make("skeletal", L"AnimatedRender { } " + pointController + L"BoneGroups { } Lights { }");
