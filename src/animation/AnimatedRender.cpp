@@ -117,9 +117,14 @@ AnimatedRender::AnimatedRender(Game::ObjectInstance& owner, AnimatedRenderType& 
 
 AnimatedRender::~AnimatedRender()
 {
+    // Attached objects outlive this component: they give back the effects they took
+    // over (the outline pair is this instance's) and leave the scene with it.
+    if (attached_ != nullptr) {
+        for (const auto& [child, attachment] : attached_->Attachments()) OnDetached(attachment);
+        attached_->SetAttachmentListener(nullptr);
+    }
     firstPass_.clear();
     secondPass_.clear();
-    if (attached_ != nullptr) attached_->SetAttachmentListener(nullptr);
 }
 
 Game::AttachedAnimatedObject* AnimatedRender::Attached() const { return attached_; }

@@ -338,6 +338,17 @@ TEST_F(AnimatedScene, AttachmentsFollowTheirPointAndJoinTheScene)
     EXPECT_TRUE(child.FirstPassDrawCalls().empty());
     attached.Detach(positionOnly);
     EXPECT_TRUE(child.FirstPassEffects().empty());
+
+    // The parent goes first: the outline it handed over leaves the child with it.
+    render.AddToScene(tree_, scene_);
+    render.SetOutline({1, 1, 1, 1});
+    const auto taker = attached.AttachFromFile(fixed, -1, true, 1);
+    ASSERT_EQ(Render(*taker).SecondPassEffects().size(), 1u);
+    ASSERT_EQ(Render(*taker).SecondPassDrawCalls().size(), 2u);
+    objects_.clear();
+    EXPECT_TRUE(Render(*taker).FirstPassEffects().empty());
+    EXPECT_TRUE(Render(*taker).SecondPassEffects().empty());
+    EXPECT_FALSE(Render(*taker).InScene());
 }
 
 TEST_F(AnimatedScene, LightsComeFromTheSkeletonOrElseFromTheFixedMeshes)
