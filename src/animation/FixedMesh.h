@@ -3,35 +3,21 @@
 #pragma once
 
 #include "Mesh/FixedMesh.h"
-#include "animation/ClientComponentTypes.h"
+#include "animation/MeshListType.h"
 
 #include <vector>
 
 namespace Animation {
 
-class FixedMeshType : public Game::ComponentType {
+// "fixed_mesh" (may repeat; each mesh is read when the device exists); nothing is
+// written without meshes.
+class FixedMeshType : public MeshListType<Mesh::FixedMeshData> {
 public:
     static constexpr const char* ComponentName = ComponentNames::FixedMesh;
 
-    explicit FixedMeshType(Game::ObjectType& owner) : owner_(&owner) {}
-
+    explicit FixedMeshType(Game::ObjectType& owner);
     std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
-    // "fixed_mesh": appends the mesh of the path (read when the device exists).
-    bool SetString(const std::string& key, const std::wstring& value) override;
     void GetRequiredComponents(std::vector<std::string>& names) const override;
-    void Finalise() override;
-    // Nothing without meshes, else one "fixed_mesh" line per mesh.
-    void WriteSettings(std::wostream& out, std::string_view name) const override;
-    // A path table's entry: the only mesh from now on (the others are let go).
-    void ReplaceFromTable(const std::wstring& path);
-
-    const std::vector<Resource::Handle<Mesh::FixedMeshData>>& Meshes() const { return meshes_; }
-    int32_t RenderIndex() const { return renderIndex_; }
-
-private:
-    Game::ObjectType* owner_;
-    std::vector<Resource::Handle<Mesh::FixedMeshData>> meshes_;
-    int32_t renderIndex_ = -1;
 };
 
 class FixedMesh : public Game::AnimatedComponent {

@@ -5,41 +5,19 @@
 #include "animation/ClientAnimationController.h"
 #include "animation/GraphicsResources.h"
 
-
 namespace Animation {
+
+SkinMeshType::SkinMeshType(Game::ObjectType& owner) : MeshListType(owner, "skin", GetSkinnedMeshData, true) {}
 
 std::unique_ptr<Game::Component> SkinMeshType::CreateInstance(Game::ObjectInstance& owner)
 {
     return std::make_unique<SkinMesh>(owner, *this);
 }
 
-bool SkinMeshType::SetString(const std::string& key, const std::wstring& value)
-{
-    if (key != "skin") return false;
-    skins_.push_back(GetSkinnedMeshData(value));
-    return true;
-}
-
 void SkinMeshType::GetRequiredComponents(std::vector<std::string>& names) const
 {
     names.emplace_back(ComponentNames::AnimatedRender);
     names.emplace_back(ClientAnimationControllerType::ComponentName);
-}
-
-void SkinMeshType::Finalise() { renderIndex_ = owner_->FindComponent(ComponentNames::AnimatedRender); }
-
-void SkinMeshType::WriteSettings(std::wostream& out, std::string_view name) const
-{
-    std::vector<std::pair<std::string, std::wstring>> lines;
-    for (const auto& skin : skins_) lines.emplace_back("skin", skin->Name());
-    Game::WriteSettingsBlock(out, name, lines);
-}
-
-void SkinMeshType::ReplaceFromTable(const std::wstring& path)
-{
-    auto mesh = GetSkinnedMeshData(path);
-    skins_.clear();
-    skins_.push_back(std::move(mesh));
 }
 
 SkinMesh::SkinMesh(Game::ObjectInstance& owner, SkinMeshType& type) : AnimatedComponent(owner), type_(&type)

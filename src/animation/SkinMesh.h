@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Mesh/SkinnedMesh.h"
-#include "animation/ClientComponentTypes.h"
+#include "animation/MeshListType.h"
 #include "renderer/ShaderParameter.h"
 
 #include <functional>
@@ -15,29 +15,15 @@ namespace Animation {
 
 class AnimatedRender;
 
-class SkinMeshType : public Game::ComponentType {
+// "skin" (may repeat); the block is written even without meshes.
+class SkinMeshType : public MeshListType<Mesh::SkinnedMeshData> {
 public:
     static constexpr const char* ComponentName = ComponentNames::SkinMesh;
 
-    explicit SkinMeshType(Game::ObjectType& owner) : owner_(&owner) {}
-
+    explicit SkinMeshType(Game::ObjectType& owner);
     std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
-    // "skin": appends the skinned mesh of the path (its load errors pass on).
-    bool SetString(const std::string& key, const std::wstring& value) override;
     void GetRequiredComponents(std::vector<std::string>& names) const override;
-    void Finalise() override;
-    // One "skin" line per mesh; the block is written even without meshes.
-    void WriteSettings(std::wostream& out, std::string_view name) const override;
-    // A path table's entry: the only mesh from now on.
-    void ReplaceFromTable(const std::wstring& path);
-
-    const std::vector<Resource::Handle<Mesh::SkinnedMeshData>>& Skins() const { return skins_; }
-    int32_t RenderIndex() const { return renderIndex_; }
-
-private:
-    Game::ObjectType* owner_;
-    std::vector<Resource::Handle<Mesh::SkinnedMeshData>> skins_;
-    int32_t renderIndex_ = -1;
+    const std::vector<Resource::Handle<Mesh::SkinnedMeshData>>& Skins() const { return Meshes(); }
 };
 
 class SkinMesh : public Game::AnimatedComponent {

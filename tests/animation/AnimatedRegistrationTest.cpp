@@ -23,15 +23,6 @@ protected:
         type.GetComponentType(static_cast<uint32_t>(index)).WriteSettings(out, name);
         return out.str();
     }
-    std::string LoadError(const std::string& name, const std::wstring& aoc)
-    {
-        try {
-            Load(WriteTypes(name, aoc));
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
-    }
     const std::wstring Skeleton() { return Path("rig") + L".ast"; }
 };
 

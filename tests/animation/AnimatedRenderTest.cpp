@@ -145,12 +145,7 @@ TEST_F(AnimatedScene, EffectKeysMakeFeaturesOfTheirPass)
     };
     int n = 0;
     for (const auto& [aoc, message] : refused) {
-        std::string error = "no error";
-        try {
-            Load(WriteTypes("refused" + std::to_string(n++), aoc));
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        const std::string error = LoadError("refused" + std::to_string(n++), aoc);
         EXPECT_NE(error.find(message), std::string::npos) << Narrow(aoc) << " gave " << error;
     }
 }
@@ -401,12 +396,7 @@ TEST_F(AnimatedScene, BoneGroupsNeedASkeletonXorFixedMeshes)
     };
     int n = 0;
     for (const auto& [aoc, message] : refused) {
-        std::string error = "no error";
-        try {
-            Load(WriteTypes("xor" + std::to_string(n++), aoc));
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
+        const std::string error = LoadError("xor" + std::to_string(n++), aoc);
         EXPECT_NE(error.find(message), std::string::npos) << Narrow(aoc) << " gave " << error;
     }
 
@@ -493,6 +483,22 @@ TEST_F(Trails, ALingerOfAQuarterSecondKeepsSixRowsAndEndsALingerAfterTheLastRow)
     trail.Advance(0);
     EXPECT_FALSE(trail.HasTrail());
     EXPECT_EQ(trail.Indices().indexCount, 0u);
+}
+
+TEST_F(Trails, LeavingTheSceneFreesTheDefaultPoolBuffersSoTheDeviceResets)
+{
+    BoneGroupTrail& trail = TrailObject("reset", {{0, 0, 0}, {1, 0, 0}});
+    render_->AddToScene(tree_, scene_);
+    trail.Start(0, 0.25f);
+    ASSERT_TRUE(trail.HasTrail());
+    EXPECT_EQ(device_.Reset({64, 64, Platform::D3DFMT_A8R8G8B8}), Platform::D3DERR_INVALIDCALL);
+    render_->RemoveFromScene();
+    EXPECT_EQ(trail.Vertices().vertexBuffer, nullptr);
+    EXPECT_EQ(device_.Reset({64, 64, Platform::D3DFMT_A8R8G8B8}), Platform::S_OK);
+    // Back in a scene, the recording trail is built again.
+    render_->AddToScene(tree_, scene_);
+    EXPECT_TRUE(trail.HasTrail());
+    EXPECT_EQ(trail.RecordingGroup(), 0);
 }
 
 TEST_F(Trails, GroupsThatCannotFormARibbonBuildNone)

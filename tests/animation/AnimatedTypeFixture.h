@@ -24,6 +24,17 @@ public:
         WriteAoc(name, aoc);
         return ao;
     }
+    // The message of loading the types NAME.ao and NAME.aoc (with `aoc`), "no error" when
+    // they load.
+    std::string LoadError(const std::string& name, const std::wstring& aoc)
+    {
+        try {
+            Load(WriteTypes(name, aoc));
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
     void WriteAoc(const std::string& name, const std::wstring& aoc)
     {
         Write(Narrow(Path(name)) + ".aoc", L"version 2\r\nextends \"nothing\"\r\n" + aoc);
