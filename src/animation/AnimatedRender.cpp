@@ -127,8 +127,6 @@ AnimatedRender::~AnimatedRender()
     secondPass_.clear();
 }
 
-Game::AttachedAnimatedObject* AnimatedRender::Attached() const { return attached_; }
-
 AnimatedRender* AnimatedRender::RenderOf(const Game::Attachment& attachment)
 {
     return attachment.child ? SiblingComponent<AnimatedRender>(*attachment.child, attachment.renderIndex) : nullptr;
@@ -284,6 +282,14 @@ void AnimatedRender::BuildMeshDrawCalls(std::vector<std::unique_ptr<Renderer::Dr
     }
 }
 
+template <class Visit> void AnimatedRender::ForEachEffectTaker(Visit&& visit)
+{
+    if (attached_ == nullptr) return;
+    for (const auto& [child, attachment] : attached_->Attachments())
+        if (attachment.flag != 0)
+            if (AnimatedRender* render = RenderOf(attachment)) visit(*render);
+}
+
 void AnimatedRender::AddEffect(Renderer::EffectFeature& feature, bool secondPass)
 {
     auto& list = secondPass ? secondPassEffects_ : firstPassEffects_;
@@ -294,10 +300,7 @@ void AnimatedRender::AddEffect(Renderer::EffectFeature& feature, bool secondPass
     } else {
         for (const auto& call : secondPass ? secondPass_ : firstPass_) call->AddFragmentSet(feature);
     }
-    if (attached_ != nullptr)
-        for (const auto& [child, attachment] : attached_->Attachments())
-            if (attachment.flag != 0)
-                if (AnimatedRender* render = RenderOf(attachment)) render->AddEffect(feature, secondPass);
+    ForEachEffectTaker([&](AnimatedRender& render) { render.AddEffect(feature, secondPass); });
 }
 
 void AnimatedRender::RemoveEffect(Renderer::EffectFeature& feature, bool secondPass)
@@ -310,10 +313,7 @@ void AnimatedRender::RemoveEffect(Renderer::EffectFeature& feature, bool secondP
     } else {
         for (const auto& call : secondPass ? secondPass_ : firstPass_) call->RemoveFragmentSet(feature);
     }
-    if (attached_ != nullptr)
-        for (const auto& [child, attachment] : attached_->Attachments())
-            if (attachment.flag != 0)
-                if (AnimatedRender* render = RenderOf(attachment)) render->RemoveEffect(feature, secondPass);
+    ForEachEffectTaker([&](AnimatedRender& render) { render.RemoveEffect(feature, secondPass); });
 }
 
 void AnimatedRender::SetOutline(const Platform::D3DXVECTOR4& colour)

@@ -164,7 +164,8 @@ private:
     // Gives every draw call the world bounds and moves it in the tree.
     void MoveDrawCalls();
     static AnimatedRender* RenderOf(const Game::Attachment& attachment);
-    Game::AttachedAnimatedObject* Attached() const;
+    // The AnimatedRender of every attached object that takes over this one's effects.
+    template <class Visit> void ForEachEffectTaker(Visit&& visit);
 
     AnimatedRenderType* type_;
     Game::AttachedAnimatedObject* attached_ = nullptr;
