@@ -89,51 +89,57 @@ void BoneGroupTrail::Build()
     if (!(length > 0.0f) || !std::isfinite(length)) return;
     for (float& value : u) value /= length;
 
-    const uint32_t p = static_cast<uint32_t>(points.size());
-    std::vector<uint16_t> indices;
-    indices.reserve(size_t(p - 1) * size_t(rows - 1) * 6);
-    for (uint32_t r = 0; r + 1 < uint32_t(rows); ++r)
-        for (uint32_t k = 0; k + 1 < p; ++k) {
-            const uint32_t a = r * p + k, b = (r + 1) * p + k;
-            for (uint32_t index : {a, b, a + 1, b, b + 1, a + 1}) indices.push_back(static_cast<uint16_t>(index));
-        }
-    static const std::wstring name = L"trail";
-    const Mesh::BufferSource source{L"animation\\BoneGroupTrail", name};
-    indexBuffer_ = Mesh::MakeFilledIndexBuffer(
-        *device, {reinterpret_cast<const uint8_t*>(indices.data()), indices.size() * sizeof(uint16_t)},
-        Platform::D3DFMT_INDEX16, Platform::D3DUSAGE_WRITEONLY, Platform::D3DPOOL_DEFAULT, source);
-    Resource::ThrowIfFailed(device->CreateVertexBuffer(static_cast<uint32_t>(vertices * sizeof(Vertex)),
-                                                       Platform::D3DUSAGE_DYNAMIC | Platform::D3DUSAGE_WRITEONLY, 0,
-                                                       Platform::D3DPOOL_DEFAULT, vertexBuffer_.Receive()),
-                            "Failed to create buffer ");
-    rows_ = rows;
-    points_ = p;
-    u_ = std::move(u);
-    history_.assign(size_t(vertices), Vertex{});
-    const float now = SceneTime();
-    WriteRow(0, points, now);
-    WriteRow(1, points, now);
-    lastRowTime_ = now;
-    currentRow_ = 1;
-    wrapped_ = false;
-    indices_.indexBuffer = indexBuffer_.Get();
-    indices_.primitiveType = Platform::D3DPT_TRIANGLELIST;
-    vertices_.vertexBuffer = vertexBuffer_.Get();
-    Upload();
+    // A failure (the texture, the buffers) leaves no half-built trail.
+    try {
+        texture_.texture = GetTexture(TexturePath);
+        const uint32_t p = static_cast<uint32_t>(points.size());
+        std::vector<uint16_t> indices;
+        indices.reserve(size_t(p - 1) * size_t(rows - 1) * 6);
+        for (uint32_t r = 0; r + 1 < uint32_t(rows); ++r)
+            for (uint32_t k = 0; k + 1 < p; ++k) {
+                const uint32_t a = r * p + k, b = (r + 1) * p + k;
+                for (uint32_t index : {a, b, a + 1, b, b + 1, a + 1}) indices.push_back(static_cast<uint16_t>(index));
+            }
+        static const std::wstring name = L"trail";
+        const Mesh::BufferSource source{L"animation\\BoneGroupTrail", name};
+        indexBuffer_ = Mesh::MakeFilledIndexBuffer(
+            *device, {reinterpret_cast<const uint8_t*>(indices.data()), indices.size() * sizeof(uint16_t)},
+            Platform::D3DFMT_INDEX16, Platform::D3DUSAGE_WRITEONLY, Platform::D3DPOOL_DEFAULT, source);
+        Resource::ThrowIfFailed(device->CreateVertexBuffer(static_cast<uint32_t>(vertices * sizeof(Vertex)),
+                                                           Platform::D3DUSAGE_DYNAMIC | Platform::D3DUSAGE_WRITEONLY, 0,
+                                                           Platform::D3DPOOL_DEFAULT, vertexBuffer_.Receive()),
+                                "Failed to create buffer ");
+        rows_ = rows;
+        points_ = p;
+        u_ = std::move(u);
+        history_.assign(size_t(vertices), Vertex{});
+        const float now = SceneTime();
+        WriteRow(0, points, now);
+        WriteRow(1, points, now);
+        lastRowTime_ = now;
+        currentRow_ = 1;
+        wrapped_ = false;
+        indices_.indexBuffer = indexBuffer_.Get();
+        indices_.primitiveType = Platform::D3DPT_TRIANGLELIST;
+        vertices_.vertexBuffer = vertexBuffer_.Get();
+        Upload();
 
-    texture_.texture = GetTexture(TexturePath);
-    drawCall_ = std::make_unique<Renderer::DrawCalls::TrailDrawCall>();
-    drawCall_->indexBuffer.parameter = &indices_;
-    drawCall_->vertexBuffer.parameter = &vertices_;
-    drawCall_->fadeTime.parameter = &fadeTime_;
-    drawCall_->colour.parameter = &colour_;
-    drawCall_->texture.parameter = &texture_;
-    drawCall_->SetBlendMode(7);
-    if (const auto* render = SiblingComponent<AnimatedRender>(Owner(), type_->RenderIndex())) {
-        const Bounds& b = render->WorldBounds();
-        drawCall_->box.values = {b[0], b[1], b[2], b[3], b[4], b[5]};
+        drawCall_ = std::make_unique<Renderer::DrawCalls::TrailDrawCall>();
+        drawCall_->indexBuffer.parameter = &indices_;
+        drawCall_->vertexBuffer.parameter = &vertices_;
+        drawCall_->fadeTime.parameter = &fadeTime_;
+        drawCall_->colour.parameter = &colour_;
+        drawCall_->texture.parameter = &texture_;
+        drawCall_->SetBlendMode(7);
+        if (const auto* render = SiblingComponent<AnimatedRender>(Owner(), type_->RenderIndex())) {
+            const Bounds& b = render->WorldBounds();
+            drawCall_->box.values = {b[0], b[1], b[2], b[3], b[4], b[5]};
+        }
+        if (tree_ != nullptr) drawCall_->Attach(*tree_);
+    } catch (...) {
+        Clear();
+        throw;
     }
-    if (tree_ != nullptr) drawCall_->Attach(*tree_);
 }
 
 void BoneGroupTrail::WriteRow(int32_t row, const std::vector<D3DXVECTOR3>& points, float time)

@@ -89,7 +89,8 @@ const Mesh::AnimatedSkeleton* BoneGroupsType::Skeleton() const
 const std::vector<Mesh::PointGroup>* BoneGroupsType::PointGroups() const
 {
     if (fixedMeshIndex_ < 0) return nullptr;
-    const auto& fixed = static_cast<const FixedMeshType&>(owner_->GetComponentType(static_cast<uint32_t>(fixedMeshIndex_)));
+    const auto& fixed =
+        static_cast<const FixedMeshType&>(owner_->GetComponentType(static_cast<uint32_t>(fixedMeshIndex_)));
     if (fixed.Meshes().empty() || !fixed.Meshes().front()) return nullptr;
     return &fixed.Meshes().front()->pointGroups;
 }

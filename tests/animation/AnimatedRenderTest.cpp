@@ -96,7 +96,10 @@ protected:
         Write(Narrow(Path(name)), header);
         return Path(name);
     }
-    std::wstring Controller() const { return L"ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" } "; }
+    std::wstring Controller() const
+    {
+        return L"ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" } ";
+    }
 
     // `aoBlocks` follow the animation controller in the ".ao" file.
     Game::AnimatedObject& Make(const std::string& name, const std::wstring& aoc, const std::wstring& aoBlocks = L"")
@@ -158,7 +161,8 @@ TEST_F(AnimatedScene, MirroredTransformsFlipTheCullModeOnce)
     EXPECT_EQ(render.FlipTangent().value, 1.0f);
     render.AddToScene(tree_, scene_);
     ASSERT_EQ(render.FirstPassDrawCalls().size(), 2u);
-    const auto* call = static_cast<const Renderer::DrawCalls::StaticMeshDrawCall*>(render.FirstPassDrawCalls()[0].get());
+    using Renderer::DrawCalls::StaticMeshDrawCall;
+    const auto* call = static_cast<const StaticMeshDrawCall*>(render.FirstPassDrawCalls()[0].get());
     EXPECT_EQ(call->renderState.parameter, &render.CullMode());
     EXPECT_EQ(call->flipTangent.parameter, &render.FlipTangent());
 
@@ -253,7 +257,8 @@ TEST_F(AnimatedScene, SetVisibleRedrawsWithoutTheFirstMeshOnlyOnAChange)
     const auto& fixedType = static_cast<const FixedMeshType&>(second.GetComponentType(
         static_cast<uint32_t>(second.FindComponent(ComponentNames::FixedMesh))));
     for (size_t i = 0; i < 2; ++i) {
-        const auto* call = static_cast<const Renderer::DrawCalls::StaticMeshDrawCall*>(render.FirstPassDrawCalls()[i].get());
+        const auto* call =
+            static_cast<const Renderer::DrawCalls::StaticMeshDrawCall*>(render.FirstPassDrawCalls()[i].get());
         EXPECT_EQ(call->vertexBuffer.parameter, &fixedType.Meshes()[1]->vertexParameter);
         EXPECT_EQ(call->indexBuffer.parameter, &fixedType.Meshes()[1]->segments[i]);
     }
@@ -380,7 +385,8 @@ TEST_F(AnimatedScene, LightsComeFromTheSkeletonOrElseFromTheFixedMeshes)
 
     std::wostringstream block;
     const Game::ObjectType& type = types_.back()->Type();
-    type.GetComponentType(static_cast<uint32_t>(type.FindComponent(ComponentNames::Lights))).WriteSettings(block, "Lights");
+    const auto lightsIndex = static_cast<uint32_t>(type.FindComponent(ComponentNames::Lights));
+    type.GetComponentType(lightsIndex).WriteSettings(block, "Lights");
     EXPECT_EQ(block.str(), L"Lights\r\n{\r\n}\r\n");
 }
 

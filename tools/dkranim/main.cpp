@@ -127,7 +127,9 @@ void ShowPose(const Mesh::AnimatedSkeleton& skeleton, const std::string& animati
     }
 }
 
+// A name as printed: "-" when empty.
 std::string Utf8(const std::wstring& text) { return text.empty() ? "-" : Platform::Utf8FromWide(text); }
+std::string Shown(const std::string& text) { return text.empty() ? "-" : text; }
 
 struct MeshOptions {
     std::vector<std::wstring> hide;
@@ -211,7 +213,7 @@ void ShowFixed(const std::string& file)
                     segment.startIndex, segment.indexCount, Utf8(segment.materialPath).c_str());
     }
     for (size_t g = 0; g < mesh.pointGroups.size(); ++g)
-        std::printf("group %zu %s points %zu\n", g, mesh.pointGroups[g].name.empty() ? "-" : mesh.pointGroups[g].name.c_str(),
+        std::printf("group %zu %s points %zu\n", g, Shown(mesh.pointGroups[g].name).c_str(),
                     mesh.pointGroups[g].points.size());
     for (size_t l = 0; l < mesh.lights.size(); ++l)
         std::printf("light %zu %s\n", l, Mesh::ReadLightDescription(mesh.lights[l]).IsSpot() ? "spot" : "point");
