@@ -1,8 +1,8 @@
-// The static names of the client components, and the component types of the client
-// file of animated objects whose behaviour is not built yet (sounds, particles, decals,
-// effect packs, screen shakes): each accepts the keys of its component, keeps them as
-// text and writes them back in its block. The object's instance of such a type does
-// nothing.
+// What the client components of animated objects share: their static names, the
+// factory of a typed component and the sibling lookup; and the component types whose
+// behaviour is not built yet (sounds, particles, decals, effect packs, screen shakes):
+// each accepts the keys of its component, keeps them as text and writes them back in
+// its block. The object's instance of such a type does nothing.
 #pragma once
 
 #include "objects/AnimatedObjectType.h"
@@ -82,6 +82,43 @@ public:
 private:
     const ClientComponentShape* shape_;
 };
+
+// The factory of a client component type that has a class of its own: `Configure` hands
+// the type the entry that the named path table holds for the object's path, if any.
+template <class Type> class ClientTypeFactory : public Game::ComponentFactory {
+public:
+    explicit ClientTypeFactory(Game::ComponentRegistry& registry, const wchar_t* table = nullptr)
+        : ComponentFactory(registry)
+    {
+        if (table != nullptr) table_ = Game::GetNamedTable(table);
+        Register();
+    }
+    std::unique_ptr<Game::ComponentType> Create(Game::ObjectType& owner) const override
+    {
+        return std::make_unique<Type>(owner);
+    }
+    const char* Name() const override { return Type::ComponentName; }
+    void Configure(Game::ComponentType& type, const std::wstring& path) const override
+    {
+        if constexpr (requires(Type& t, const std::wstring& p) { t.ReplaceFromTable(p); }) {
+            if (!table_) return;
+            if (const auto entry = Game::FindNamedEntry(path, *table_))
+                static_cast<Type&>(type).ReplaceFromTable(*entry);
+        } else {
+            (void)type, (void)path;
+        }
+    }
+
+private:
+    Game::NamedTableHandle table_;
+};
+
+// The component instance at a sibling index, as its class; null for -1 or another class.
+template <class T> T* SiblingComponent(const Game::ObjectInstance& object, int32_t index)
+{
+    if (index < 0 || static_cast<uint32_t>(index) >= object.ComponentCount()) return nullptr;
+    return dynamic_cast<T*>(&object.GetComponent(static_cast<uint32_t>(index)));
+}
 
 // The shapes by name, in registration order.
 const std::vector<ClientComponentShape>& ClientComponentShapes();
