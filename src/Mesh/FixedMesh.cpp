@@ -180,6 +180,8 @@ void FixedMeshData::Read(Device& device, std::span<const uint8_t> bytes, const M
         indexCount = triangles * 3;
         primitiveCount = triangles;
         vertexCount = vertices;
+        vertexParameter.vertexBuffer = vertexBuffer.Get();
+        vertexParameter.vertexCount = vertices;
 
         for (size_t i = 0; i < entries.size(); ++i) {
             const uint32_t end = i + 1 < entries.size() ? entries[i + 1].firstTriangle : triangles;
@@ -221,6 +223,8 @@ void FixedMeshData::Release()
     segments.clear();
     vertexBuffer.Reset();
     indexBuffer.Reset();
+    vertexParameter.vertexBuffer = nullptr;
+    vertexParameter.vertexCount = 0;
     vertexCount = indexCount = primitiveCount = 0;
     pointGroups.clear();
     lights.clear();

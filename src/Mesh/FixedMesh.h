@@ -49,6 +49,8 @@ public:
     std::vector<FixedMeshSegment> segments;
     Platform::ComPtr<Platform::IDirect3DVertexBuffer9> vertexBuffer;
     uint32_t vertexCount = 0;
+    // The vertex buffer as the mesh's draw calls take it.
+    Renderer::VertexBufferParameter vertexParameter;
     Platform::ComPtr<Platform::IDirect3DIndexBuffer9> indexBuffer;
     uint32_t indexCount = 0;
     uint32_t primitiveCount = 0;

@@ -43,4 +43,16 @@ std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& descr
                                                  description.parameter3, shadows);
 }
 
+void UpdatePlacedLight(const LightDescription& description, Renderer::Light& light, const Platform::D3DXMATRIX& world)
+{
+    const PlacedLight placed = PlaceLight(description, world);
+    if (auto* point = dynamic_cast<Renderer::PointLight*>(&light)) {
+        const auto& present = point->colour.value;
+        point->Set(placed.position, {present.x, present.y, present.z}, description.Range());
+    } else if (auto* spot = dynamic_cast<Renderer::SpotLight*>(&light)) {
+        spot->Set(placed.position, placed.direction, placed.colour, description.Range(),
+                  std::bit_cast<float>(description.parameter2), description.parameter3);
+    }
+}
+
 }  // namespace Mesh

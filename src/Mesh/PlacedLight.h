@@ -46,4 +46,9 @@ PlacedLight PlaceLight(const LightDescription& description, const Platform::D3DX
 std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& description,
                                                    const Platform::D3DXMATRIX& world);
 
+// Moves a light made by CreatePlacedLight to where the world matrix now puts its
+// description: a point light keeps its present colour, a spot light is turned as well
+// and takes the description's colour and parameters again.
+void UpdatePlacedLight(const LightDescription& description, Renderer::Light& light, const Platform::D3DXMATRIX& world);
+
 }  // namespace Mesh

@@ -1,8 +1,14 @@
 // Client animated object type registration.
 #include "animation/AnimatedRegistration.h"
 
+#include "animation/AnimatedRender.h"
+#include "animation/BoneGroupTrail.h"
+#include "animation/BoneGroups.h"
 #include "animation/ClientAnimationController.h"
 #include "animation/ClientComponentTypes.h"
+#include "animation/FixedMesh.h"
+#include "animation/Lights.h"
+#include "animation/SkinMesh.h"
 
 namespace Animation {
 
@@ -10,12 +16,15 @@ ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
 {
     namespace N = ComponentNames;
     auto shape = [](const char* name) -> const ClientComponentShape& { return FindClientComponentShape(name); };
-    Emplace<ClientComponentFactory>(shape(N::AnimatedRender));
+    Emplace<ClientTypeFactory<AnimatedRenderType>>();
     Emplace<ClientAnimationControllerFactory>();
-    Emplace<ClientComponentFactory>(shape(N::SkinMesh), L"sm_table", "skin");
-    for (const char* name : {N::SoundEvents, N::BoneGroups, N::ParticleEffects, N::Lights, N::BoneGroupTrail})
-        Emplace<ClientComponentFactory>(shape(name));
-    Emplace<ClientComponentFactory>(shape(N::FixedMesh), L"fmt_table", "fixed_mesh");
+    Emplace<ClientTypeFactory<SkinMeshType>>(L"sm_table");
+    Emplace<ClientComponentFactory>(shape(N::SoundEvents));
+    Emplace<ClientTypeFactory<BoneGroupsType>>();
+    Emplace<ClientComponentFactory>(shape(N::ParticleEffects));
+    Emplace<ClientTypeFactory<LightsType>>();
+    Emplace<ClientTypeFactory<BoneGroupTrailType>>();
+    Emplace<ClientTypeFactory<FixedMeshType>>(L"fmt_table");
     for (const char* name : {N::DecalEvents, N::EffectPack, N::ScreenShake}) Emplace<ClientComponentFactory>(shape(name));
 }
 

@@ -20,13 +20,6 @@ bool ReadTime(const std::string& key, float& time)
     return std::sscanf(key.c_str(), "%f", &time) == 1;
 }
 
-bool IsEffectKey(const std::string& key) { return key.size() >= 6 && key.compare(0, 6, "Effect") == 0; }
-
-bool EndsWith(const std::string& text, std::string_view end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace
 
 std::unique_ptr<Game::Component> ClientComponentType::CreateInstance(Game::ObjectInstance& owner)
@@ -38,12 +31,6 @@ bool ClientComponentType::SetString(const std::string& key, const std::wstring& 
 {
     if (std::find(shape_->keys.begin(), shape_->keys.end(), key) != shape_->keys.end()) {
         settings_.emplace_back(key, value);
-        return true;
-    }
-    if (shape_->effectKeys && IsEffectKey(key)) {
-        if (value.find(L' ') == std::wstring::npos)
-            throw Resource::Exception(L"") << L"Could not construct effect with " << value;
-        settings_.emplace_back(EndsWith(key, "SecondPass") ? "EffectSecondPass" : "EffectFirstPass", value);
         return true;
     }
     if (shape_->eventNoun == nullptr) return false;
@@ -70,7 +57,7 @@ void ClientComponentType::GetRequiredComponents(std::vector<std::string>& names)
 
 void ClientComponentType::WriteSettings(std::wostream& out, std::string_view name) const
 {
-    if (settings_.empty() && events_.empty() && !shape_->writtenEmpty) return;
+    if (settings_.empty() && events_.empty()) return;
     std::vector<std::pair<std::string, std::wstring>> lines = settings_;
     const std::wstring* previous = nullptr;
     for (const Event& event : events_) {
@@ -84,16 +71,9 @@ void ClientComponentType::WriteSettings(std::wostream& out, std::string_view nam
     Game::WriteSettingsBlock(out, name, lines);
 }
 
-void ClientComponentType::ClearKey(const std::string& key)
+ClientComponentFactory::ClientComponentFactory(Game::ComponentRegistry& registry, const ClientComponentShape& shape)
+    : ComponentFactory(registry), shape_(&shape)
 {
-    std::erase_if(settings_, [&](const auto& setting) { return setting.first == key; });
-}
-
-ClientComponentFactory::ClientComponentFactory(Game::ComponentRegistry& registry, const ClientComponentShape& shape,
-                                               const wchar_t* table, std::string tableKey)
-    : ComponentFactory(registry), shape_(&shape), tableKey_(std::move(tableKey))
-{
-    if (table != nullptr) table_ = Game::GetNamedTable(table);
     Register();
 }
 
@@ -102,31 +82,15 @@ std::unique_ptr<Game::ComponentType> ClientComponentFactory::Create(Game::Object
     return std::make_unique<ClientComponentType>(owner, *shape_);
 }
 
-void ClientComponentFactory::Configure(Game::ComponentType& type, const std::wstring& path) const
-{
-    if (!table_) return;
-    const auto entry = Game::FindNamedEntry(path, *table_);
-    if (!entry) return;
-    auto& client = static_cast<ClientComponentType&>(type);
-    client.ClearKey(tableKey_);
-    client.SetString(tableKey_, *entry);
-}
-
 const std::vector<ClientComponentShape>& ClientComponentShapes()
 {
     namespace N = ComponentNames;
     static const std::vector<ClientComponentShape> shapes = {
-        {N::AnimatedRender, {}, true, nullptr, {}, false},
-        {N::SkinMesh, {"skin"}, false, nullptr, {N::AnimatedRender, "ClientAnimationController"}, true},
-        {N::SoundEvents, {}, false, L"sound event", {}, false},
-        {N::BoneGroups, {"bone_group"}, false, nullptr, {}, false},
-        {N::ParticleEffects, {"continuous_effect"}, false, L"particle effects", {N::BoneGroups, N::AnimatedRender}, false},
-        {N::Lights, {}, false, nullptr, {N::BoneGroups, N::AnimatedRender}, true},
-        {N::BoneGroupTrail, {}, false, nullptr, {N::BoneGroups}, false},
-        {N::FixedMesh, {"fixed_mesh"}, false, nullptr, {N::AnimatedRender}, false},
-        {N::DecalEvents, {}, false, L"decal", {}, false},
-        {N::EffectPack, {"effect_pack"}, false, nullptr, {N::AnimatedRender, N::ParticleEffects, N::BoneGroups}, false},
-        {N::ScreenShake, {}, false, L"screen shake", {N::AnimatedRender, Game::AnimationControllerType::ComponentName}, false},
+        {N::SoundEvents, {}, L"sound event", {}},
+        {N::ParticleEffects, {"continuous_effect"}, L"particle effects", {N::BoneGroups, N::AnimatedRender}},
+        {N::DecalEvents, {}, L"decal", {}},
+        {N::EffectPack, {"effect_pack"}, nullptr, {N::AnimatedRender, N::ParticleEffects, N::BoneGroups}},
+        {N::ScreenShake, {}, L"screen shake", {N::AnimatedRender, Game::AnimationControllerType::ComponentName}},
     };
     return shapes;
 }

@@ -171,6 +171,19 @@ bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResou
     return DeviceDataEvent(event, [&] { if (device) raw->Load(*device); }, [&] { raw->Release(); });
 }
 
+Resource::Handle<Mesh::FixedMeshData> GetFixedMeshData(const std::wstring& path, bool readable)
+{
+    return GetOrRegister<Mesh::FixedMeshData>(path, FixedMeshDataDeviceEvent, [&](GraphicsResourceManager& manager) {
+        return std::make_unique<Mesh::FixedMeshData>(path, &manager, readable);
+    });
+}
+
+bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    auto* mesh = static_cast<Mesh::FixedMeshData*>(resource);
+    return DeviceDataEvent(event, [&] { if (device) mesh->Load(*device, GetMaterial); }, [&] { mesh->Release(); });
+}
+
 Terrain::MaterialLoaders GetTerrainMaterialLoaders()
 {
     return {[](const std::wstring& path) -> Resource::ResourceHandle { return GetMaterial(path); },

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Mesh/AnimatedSkeleton.h"
+#include "Mesh/FixedMesh.h"
 #include "Mesh/SkinnedMesh.h"
 #include "Resource/FontResource.h"
 #include "Resource/ImageDetails.h"
@@ -48,6 +49,11 @@ Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path
 Resource::Handle<Mesh::SkinnedMeshData> GetSkinnedMeshData(const std::wstring& path);
 // A skinned mesh's raw data: read and its buffers made while the device exists.
 Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::wstring& path);
+// A fixed mesh file: read with its materials and its buffers made while the device
+// exists (`readable` buffers in system memory); reset and loss need nothing and a
+// reload leaves it alone.
+Resource::Handle<Mesh::FixedMeshData> GetFixedMeshData(const std::wstring& path, bool readable = false);
+bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What an environment file loads: irradiance cubes and the post-transform volume from

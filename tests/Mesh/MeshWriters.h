@@ -5,12 +5,30 @@
 #include "platform/Bytes.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace MeshTest {
+
+// A light record of a mesh: kind (0 spot), colour, position, direction, range.
+inline std::array<uint8_t, 45> LightRecord(uint32_t kind, float x)
+{
+    Platform::ByteWriter w;
+    w.U32(kind);
+    w.U32(0x00FF0000);
+    for (float v : {x, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f}) w.F32(v);
+    w.U32(std::bit_cast<uint32_t>(5.0f));
+    w.U32(std::bit_cast<uint32_t>(0.3f));
+    w.F32(0.6f);
+    w.U8(0);
+    std::array<uint8_t, 45> record{};
+    std::memcpy(record.data(), w.Data().data(), record.size());
+    return record;
+}
 
 struct Segment {
     std::array<float, 6> box{};  // x min, x max, y min, y max, z min, z max

@@ -23,15 +23,6 @@ protected:
         type.GetComponentType(static_cast<uint32_t>(index)).WriteSettings(out, name);
         return out.str();
     }
-    std::string LoadError(const std::string& name, const std::wstring& aoc)
-    {
-        try {
-            Load(WriteTypes(name, aoc));
-        } catch (const std::exception& error) {
-            return error.what();
-        }
-        return "no error";
-    }
     const std::wstring Skeleton() { return Path("rig") + L".ast"; }
 };
 
@@ -47,13 +38,16 @@ TEST_F(ClientRegistry, EveryComponentWritesItsBlockBackExactly)
     const std::wstring skeleton = Skeleton();
     const std::wstring skeletonLine = L"\tskeleton = \"" + skeleton + L"\"\r\n";
     const std::wstring skeletonSetting = L"skeleton = \"" + skeleton + L"\"";
+    const std::wstring skinA = WriteSkin("a.sm"), skinB = WriteSkin("b.sm");
+    const std::wstring skinBlock = L"skin = \"" + skinA + L"\" skin = \"" + skinB + L"\"";
+    const std::wstring skinWritten = L"SkinMesh\r\n{\r\n\tskin = \"" + skinA + L"\"\r\n\tskin = \"" + skinB + L"\"\r\n}\r\n";
     // In the file's order, which satisfies every component's requirements.
     const BlockCase cases[] = {
-        {"AnimatedRender", L"Effect = \"glow 1 2\" EffectSecondPass = \"outline \" EffectX = \"a b\"",
-         L"AnimatedRender\r\n{\r\n\tEffectFirstPass = \"glow 1 2\"\r\n\tEffectSecondPass = \"outline \"\r\n"
-         L"\tEffectFirstPass = \"a b\"\r\n}\r\n"},
+        {"AnimatedRender", L"Effect = \"Expand 1.5 \" EffectSecondPass = \"NoLighting \" EffectX = \"ForceAlpha \"",
+         L"AnimatedRender\r\n{\r\n\tEffectFirstPass = \"Expand 1.5 \"\r\n\tEffectSecondPass = \"NoLighting \"\r\n"
+         L"\tEffectFirstPass = \"ForceAlpha \"\r\n}\r\n"},
         {"ClientAnimationController", nullptr, nullptr},
-        {"SkinMesh", L"skin = \"a.sm\" skin = \"b.sm\"", L"SkinMesh\r\n{\r\n\tskin = \"a.sm\"\r\n\tskin = \"b.sm\"\r\n}\r\n"},
+        {"SkinMesh", skinBlock.c_str(), skinWritten.c_str()},
         {"SoundEvents", L"animation = \"Idle\" 0.50 = \"step@1 2\" 1.25 = \"clap\" animation = \"Attack\" 0.1 = \"hit\"",
          L"SoundEvents\r\n{\r\n\tanimation = \"Idle\"\r\n\t\t0.5 = \"step@1 2\"\r\n\t\t1.25 = \"clap\"\r\n"
          L"\tanimation = \"Attack\"\r\n\t\t0.1 = \"hit\"\r\n}\r\n"},
@@ -108,7 +102,7 @@ TEST_F(ClientRegistry, ComponentChecksRaiseTheirMessages)
         {L"SoundEvents { animation = \"Run\" }", "Run animation not found when setting sound event."},
         {L"DecalEvents { animation = \"idle\" }", "idle animation not found when setting decal."},
         {L"AnimatedRender { } " + controller + L"ScreenShake { 0.5 = \"1 2 3 0 1\" }", "No current animation set"},
-        {L"BoneGroups { } AnimatedRender { } ParticleEffects { animation = \"Jump\" }",
+        {controller + L"BoneGroups { } AnimatedRender { } ParticleEffects { animation = \"Jump\" }",
          "Jump animation not found when setting particle effects."},
         {L"SoundEvents { sound = \"x\" }", "Variable sound does not exist or is not of type string"},
         {L"AnimatedRender { } " + controller + L"SkinMesh { skins = \"x\" }",
@@ -129,9 +123,10 @@ TEST_F(ClientRegistry, PathTablesOverrideTheParentAndTheBlockOverridesTheTable)
 {
     for (const char* file : {"parent.ast", "table.ast", "own.ast"}) WriteSkeleton(Narrow(Path(file)));
     const std::wstring parentSkeleton = Path("parent.ast"), tableSkeleton = Path("table.ast");
+    const std::wstring tableSkin = WriteSkin("table.sm");
     WriteTypes("parent", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + parentSkeleton +
-                             L"\" } SkinMesh { skin = \"parent.sm\" skin = \"other.sm\" } FixedMesh { fixed_mesh = "
-                             L"\"parent.fmt\" }");
+                             L"\" } SkinMesh { skin = \"" + WriteSkin("parent.sm") + L"\" skin = \"" +
+                             WriteSkin("other.sm") + L"\" } FixedMesh { fixed_mesh = \"parent.fmt\" }");
     auto skeletonOf = [&](const Game::ObjectType& type) {
         return static_cast<const Animation::ClientAnimationControllerType&>(
                    type.GetComponentType(static_cast<uint32_t>(type.FindComponentByText("ClientAnimationController"))))
@@ -151,12 +146,12 @@ TEST_F(ClientRegistry, PathTablesOverrideTheParentAndTheBlockOverridesTheTable)
     EXPECT_EQ(skeletonOf(plain->Type()), parentSkeleton);
 
     const Game::ScopedNamedEntry skeletonEntry(L"ast_table", child, tableSkeleton);
-    const Game::ScopedNamedEntry meshEntry(L"sm_table", child, L"table.sm");
+    const Game::ScopedNamedEntry meshEntry(L"sm_table", child, tableSkin);
     const Game::ScopedNamedEntry fixedEntry(L"fmt_table", child, L"table.fmt");
     const Game::ScopedNamedEntry ownEntry(L"ast_table", own, tableSkeleton);
     const auto fromTable = Load(child + L".ao");
     EXPECT_EQ(skeletonOf(fromTable->Type()), tableSkeleton);
-    EXPECT_EQ(Block(fromTable->Type(), "SkinMesh"), L"SkinMesh\r\n{\r\n\tskin = \"table.sm\"\r\n}\r\n");
+    EXPECT_EQ(Block(fromTable->Type(), "SkinMesh"), L"SkinMesh\r\n{\r\n\tskin = \"" + tableSkin + L"\"\r\n}\r\n");
     EXPECT_EQ(Block(fromTable->Type(), "FixedMesh"), L"FixedMesh\r\n{\r\n\tfixed_mesh = \"table.fmt\"\r\n}\r\n");
     const auto fromBlock = Load(own + L".ao");
     EXPECT_EQ(skeletonOf(fromBlock->Type()), Path("own.ast"));

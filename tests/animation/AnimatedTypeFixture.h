@@ -24,6 +24,17 @@ public:
         WriteAoc(name, aoc);
         return ao;
     }
+    // The message of loading the types NAME.ao and NAME.aoc (with `aoc`), "no error" when
+    // they load.
+    std::string LoadError(const std::string& name, const std::wstring& aoc)
+    {
+        try {
+            Load(WriteTypes(name, aoc));
+        } catch (const std::exception& error) {
+            return error.what();
+        }
+        return "no error";
+    }
     void WriteAoc(const std::string& name, const std::wstring& aoc)
     {
         Write(Narrow(Path(name)) + ".aoc", L"version 2\r\nextends \"nothing\"\r\n" + aoc);
@@ -31,6 +42,13 @@ public:
     void WriteSkeleton(const std::string& name, const SkeletonFile& file = Rig())
     {
         WriteFileBytes(Dir() / name, file.Write());
+    }
+    // A skinned mesh header (version 2, no material) over a raw file that is read only
+    // once a device exists; gives its path.
+    std::wstring WriteSkin(const std::string& name)
+    {
+        Write(Narrow(Path(name)), L"version 2 SkinnedMeshData \"" + Path(name + ".raw") + L"\" MaterialFile \"\"");
+        return Path(name);
     }
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 

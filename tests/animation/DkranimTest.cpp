@@ -1,6 +1,8 @@
 // The skeleton tool, run as a person runs it: written skeletons on disk, its exit status
 // and both output streams.
+#include "Mesh/MeshWriters.h"
 #include "animation/SkeletonWriter.h"
+#include "platform/Text.h"
 
 #include "support/TestSupport.h"
 
@@ -23,6 +25,43 @@ protected:
         old.animations[1].playback = 'p';
         TestSupport::WriteFileBytes(dir_ / "old.ast", old.Write());
         TestSupport::WriteFileBytes(dir_ / "short.ast", std::vector<uint8_t>(7, 3));
+
+        // Three vertices: on bone 1 alone, a quarter on bone 0 and three quarters on bone
+        // 1, on bone 0 alone; one triangle per segment.
+        MeshTest::SkinnedRawFile raw;
+        raw.segments = {{L"a", 0}, {L"b", 1}, {L"c", 2}};
+        const struct {
+            float x, y, z;
+            uint8_t bones[4];
+            float weights[3];
+        } vertices[] = {{1, 0, 0, {1, 0, 0, 0}, {1, 0, 0}}, {2, 0, 0, {0, 1, 0, 0}, {0.25f, 0.75f, 0}},
+                        {0, 0, 3, {0, 0, 0, 0}, {1, 0, 0}}};
+        Platform::ByteWriter w;
+        for (const auto& v : vertices) {
+            for (float f : {v.x, v.y, v.z}) w.F32(f);
+            w.Zeros(36);
+            for (uint8_t b : v.bones) w.U8(b);
+            for (float f : v.weights) w.F32(f);
+        }
+        raw.vertexBytes = w.Take();
+        TestSupport::WriteFileBytes(dir_ / "body.raw", raw.Write());
+        WriteText("body.sm", L"version 3 SkinnedMeshData \"body.raw\" Materials 3 MaterialFile \"m1.mat\" "
+                             L"MaterialFile \"m1.mat\" MaterialFile \"m2.mat\"");
+        WriteText("bare.sm", L"version 4 SkinnedMeshData \"body.raw\" Materials 2 \"m1.mat\" 2 \"\" 1");
+        WriteText("few.sm", L"version 3 SkinnedMeshData \"body.raw\" Materials 1 MaterialFile \"m1.mat\"");
+
+        MeshTest::FixedMeshFile fixed;
+        fixed.segments = {{L"s0", L"m1.mat", 0}, {L"s1", L"m1.mat", 1}, {L"s2", L"m2.mat", 2}};
+        fixed.groups = {{"tip", 2}};
+        fixed.points = {{0, 0, 1}, {0, 0, 2}};
+        fixed.lights = {MeshTest::LightRecord(0, 1), MeshTest::LightRecord(3, 2)};
+        TestSupport::WriteFileBytes(dir_ / "rock.fmt", fixed.Write());
+    }
+    void WriteText(const std::string& name, const std::wstring& text)
+    {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        TestSupport::WriteFileBytes(dir_ / name, bytes);
     }
     TestSupport::TempDir dir_;
 };
@@ -81,6 +120,39 @@ TEST_F(DkranimTool, PosePrintsModelSpaceMatricesOfTheAnimationAlone)
     }
 }
 
+TEST_F(DkranimTool, MeshListsSegmentsRunsAndSkinnedVertices)
+{
+    const std::string body = "mesh body.raw vertices 3 triangles 3 indices 16 format 4 segments 3\n"
+                             "segment 0 a first 0 count 3 material m1.mat\n"
+                             "segment 1 b first 3 count 3 material m1.mat\n"
+                             "segment 2 c first 6 count 3 material m2.mat\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"mesh", "body.sm"}, body + "run 0 6 m1.mat\nrun 6 3 m2.mat\n"},
+        {{"mesh", "body.sm", "--hide", "b"}, body + "run 0 3 m1.mat\nrun 6 3 m2.mat\n"},
+        {{"mesh", "body.sm", "--hide", "a,c"}, body + "run 3 3 m1.mat\n"},
+        // An empty material path draws nothing.
+        {{"mesh", "bare.sm"}, "mesh body.raw vertices 3 triangles 3 indices 16 format 4 segments 3\n"
+                              "segment 0 a first 0 count 3 material m1.mat\n"
+                              "segment 1 b first 3 count 3 material m1.mat\n"
+                              "segment 2 c first 6 count 3 material -\nrun 0 6 m1.mat\n"},
+        // Half way through "Idle" bone 1 has moved from (1, 0, 0) to (0, 5, 0).
+        {{"mesh", "body.sm", "--skeleton", "rig.ast", "--anim", "Idle", "--time", "0.5"},
+         body + "run 0 6 m1.mat\nrun 6 3 m2.mat\nvertex 0 0.00000 5.00000 0.00000\n"
+                "vertex 1 1.25000 3.75000 0.00000\nvertex 2 0.00000 0.00000 3.00000\n"},
+        {{"fixed", "rock.fmt"}, "fixed 2 vertices 3 triangles 4\nsegment 0 s0 first 0 count 6 material m1.mat\n"
+                                "segment 1 s2 first 6 count 6 material m2.mat\ngroup 0 tip points 2\n"
+                                "light 0 spot\nlight 1 point\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Dkranim(dir_.Path(), c.args);
+        EXPECT_EQ(run.status, 0) << testing::PrintToString(c.args) << run.err;
+        EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
+    }
+}
+
 TEST_F(DkranimTool, ContentErrorsExitOneAndBadUsageTwo)
 {
     const struct {
@@ -100,6 +172,21 @@ TEST_F(DkranimTool, ContentErrorsExitOneAndBadUsageTwo)
         {{"pose", "rig.ast", "Idle", "-1"}, 2, ""},
         {{"pose", "rig.ast", "Idle", "nan"}, 2, ""},
         {{"bones", "rig.ast"}, 2, ""},
+        {{"mesh", "body.sm", "--hide", "z"}, 1, "error: no segment named z\n"},
+        {{"mesh", "body.sm", "--hide", "A"}, 1, "error: no segment named A\n"},
+        {{"mesh", "few.sm"}, 1, ""},
+        {{"mesh", "body.sm", "--skeleton", "rig.ast", "--anim", "Run", "--time", "1"},
+         1,
+         "error: no animation named Run\n"},
+        {{"mesh", "missing.sm"}, 1, ""},
+        {{"fixed", "short.ast"}, 1, ""},
+        {{"mesh", "body.sm", "--hide"}, 2, ""},
+        {{"mesh", "body.sm", "--hide", "a,,b"}, 2, ""},
+        {{"mesh", "body.sm", "--skeleton", "rig.ast", "--time", "1"}, 2, ""},
+        {{"mesh", "body.sm", "--skeleton", "rig.ast", "--anim", "Idle", "--time", "soon"}, 2, ""},
+        {{"mesh", "body.sm", "--colour", "red"}, 2, ""},
+        {{"fixed"}, 2, ""},
+        {{"fixed", "rock.fmt", "more"}, 2, ""},
     };
     for (const auto& c : cases) {
         const auto run = Dkranim(dir_.Path(), c.args);

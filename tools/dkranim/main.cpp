@@ -6,19 +6,33 @@
 //   dkranim pose FILE ANIM SECONDS
 //       Plays the named animation alone from its start, advances it by SECONDS and
 //       prints each bone's model-space matrix, row by row.
+//   dkranim mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]
+//       A skinned mesh header and its raw data: the mesh line, one line per segment, the
+//       runs left after hiding the named segments and, with a pose (as "pose" plays it),
+//       each vertex's skinned position.
+//   dkranim fixed FILE
+//       A fixed mesh: its merged segments, point groups and lights.
+// Files are read from disk, relative to the working folder.
 // Exit 0 when done, 1 when the file cannot be read or used ("error: DETAIL" on standard
 // error), 2 on bad usage.
 #include "Mesh/AnimatedSkeleton.h"
 #include "Resource/Exception.h"
+#include "Mesh/FixedMesh.h"
+#include "Mesh/PlacedLight.h"
+#include "Mesh/SkinnedMesh.h"
 #include "animation/SkeletonPose.h"
+#include "animation/SkinMesh.h"
+#include "animation/Skinning.h"
 #include "file/FileAccess.h"
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +41,9 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: dkranim skeleton FILE [--find NAME]\n"
-                 "       dkranim pose FILE ANIM SECONDS\n";
+                 "       dkranim pose FILE ANIM SECONDS\n"
+                 "       dkranim mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]\n"
+                 "       dkranim fixed FILE\n";
     return 2;
 }
 
@@ -76,13 +92,31 @@ void ShowSkeleton(const Mesh::AnimatedSkeleton& skeleton, const std::string* fin
     if (find != nullptr) std::printf("find %s %u\n", find->c_str(), skeleton.FindBone(*find));
 }
 
-void ShowPose(const Mesh::AnimatedSkeleton& skeleton, const std::string& animation, double seconds)
+// A time in seconds as the "pose" command takes it; nothing when it is not one.
+bool ParseSeconds(const std::string& text, double& seconds)
+{
+    size_t used = 0;
+    try {
+        seconds = std::stod(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size() && std::isfinite(seconds) && seconds >= 0;
+}
+
+// The index of the animation named `name`, or a content error.
+int32_t FindAnimation(const Mesh::AnimatedSkeleton& skeleton, const std::string& name)
 {
     const auto& names = skeleton.AnimationIndexByName();
-    const auto found = names.find(animation);
-    if (found == names.end()) throw ContentError{"no animation named " + animation};
+    const auto found = names.find(name);
+    if (found == names.end()) throw ContentError{"no animation named " + name};
+    return static_cast<int32_t>(found->second);
+}
+
+void ShowPose(const Mesh::AnimatedSkeleton& skeleton, const std::string& animation, double seconds)
+{
     Animation::SkeletonPose pose(skeleton);
-    pose.Start(static_cast<int32_t>(found->second), 1.0f, false);
+    pose.Start(FindAnimation(skeleton, animation), 1.0f, false);
     pose.AdvancePose(static_cast<float>(seconds));
     for (uint32_t b = 0; b < skeleton.Bones().size(); ++b) {
         const Platform::D3DXMATRIX m = pose.GetBoneTransform(b);
@@ -93,8 +127,140 @@ void ShowPose(const Mesh::AnimatedSkeleton& skeleton, const std::string& animati
     }
 }
 
+// A name as printed: "-" when empty.
+std::string Utf8(const std::wstring& text) { return text.empty() ? "-" : Platform::Utf8FromWide(text); }
+std::string Shown(const std::string& text) { return text.empty() ? "-" : text; }
+
+struct MeshOptions {
+    std::vector<std::wstring> hide;
+    std::string skeleton, animation;
+    double seconds = 0;
+    bool posed = false;
+};
+
+void ShowMesh(const std::string& file, const MeshOptions& options)
+{
+    Platform::Device device;
+    std::vector<uint8_t> rawBytes;
+    Mesh::SkinnedMeshData header(Platform::WideFromUtf8(file), nullptr);
+    header.Load(
+        [&](const std::wstring& path) {
+            Resource::Handle<Mesh::AnimatedMeshRawData> raw(new Mesh::AnimatedMeshRawData(path, nullptr));
+            const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+            rawBytes.assign(stream->Bytes().begin(), stream->Bytes().end());
+            raw->Read(device, rawBytes);
+            return raw;
+        },
+        nullptr);
+    const Mesh::AnimatedMeshRawData& raw = *header.rawData;
+    Mesh::CheckMaterialCount(header);
+    std::vector<bool> visible(raw.segments.size(), true);
+    for (const std::wstring& name : options.hide) {
+        const size_t index = Mesh::FindSegmentByName(raw.segments, name);
+        if (index == raw.segments.size()) throw ContentError{"no segment named " + Platform::Utf8FromWide(name)};
+        visible[index] = false;
+    }
+    // Everything that can fail comes before the first line.
+    std::unique_ptr<Mesh::AnimatedSkeleton> skeleton;
+    std::unique_ptr<Animation::SkeletonPose> pose;
+    if (options.posed) {
+        skeleton = Read(options.skeleton);
+        pose = std::make_unique<Animation::SkeletonPose>(*skeleton);
+        pose->Start(FindAnimation(*skeleton, options.animation), 1.0f, false);
+        pose->AdvancePose(static_cast<float>(options.seconds));
+    }
+    const uint32_t vertices = raw.vertexBuffer.vertexCount;
+    std::printf("mesh %s vertices %u triangles %u indices %u format %u segments %zu\n",
+                Platform::Utf8FromWide(header.rawDataPath).c_str(), vertices, raw.indexBuffer.primitiveCount,
+                raw.indexSize * 8, raw.vertexFormat, raw.segments.size());
+    for (size_t i = 0; i < raw.segments.size(); ++i) {
+        const Mesh::SkinnedSegment& segment = raw.segments[i];
+        std::printf("segment %zu %s first %u count %u material %s\n", i, Utf8(segment.name).c_str(),
+                    segment.firstIndex, segment.indexCount, Utf8(header.materialPaths[i]).c_str());
+    }
+    // Materials are told apart by path; an empty path draws nothing, as in the game.
+    const auto materialOf = [&](size_t i) -> const void* {
+        const std::vector<std::wstring>& paths = header.materialPaths;
+        return paths[i].empty() ? nullptr : &*std::find(paths.begin(), paths.end(), paths[i]);
+    };
+    for (const auto& run : Animation::SkinMesh::FindRuns(raw.segments, visible, materialOf))
+        std::printf("run %u %u %s\n", run.firstIndex, run.indexCount,
+                    Utf8(header.materialPaths[run.firstSegment]).c_str());
+    if (!pose) return;
+    // The vertices follow the header, the segment table, the names and the indices.
+    uint64_t offset = Mesh::kSkinnedRawHeaderSize + 8 * uint64_t(raw.segments.size()) +
+                      uint64_t(raw.indexBuffer.indexCount) * raw.indexSize;
+    for (const Mesh::SkinnedSegment& segment : raw.segments) offset += 2 * uint64_t(segment.name.size());
+    const uint64_t vertexBytes = uint64_t(vertices) * Mesh::SkinnedVertexSize(raw.vertexFormat);
+    const std::span<const uint8_t> bytes(rawBytes.data() + offset, vertexBytes);
+    const auto positions = Animation::SkinPositions(bytes, raw.vertexFormat, pose->SkinPalette());
+    for (size_t v = 0; v < positions.size(); ++v)
+        std::printf("vertex %zu %.5f %.5f %.5f\n", v, positions[v].x + 0.0f, positions[v].y + 0.0f,
+                    positions[v].z + 0.0f);
+}
+
+void ShowFixed(const std::string& file)
+{
+    Platform::Device device;
+    const std::wstring path = Platform::WideFromUtf8(file);
+    const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+    Mesh::FixedMeshData mesh(path, nullptr, true);
+    mesh.Read(device, stream->Bytes(), nullptr);
+    std::printf("fixed %u vertices %u triangles %u\n", mesh.version, mesh.vertexCount, mesh.primitiveCount);
+    for (size_t i = 0; i < mesh.segments.size(); ++i) {
+        const Mesh::FixedMeshSegment& segment = mesh.segments[i];
+        std::printf("segment %zu %s first %u count %u material %s\n", i, Utf8(segment.name).c_str(),
+                    segment.startIndex, segment.indexCount, Utf8(segment.materialPath).c_str());
+    }
+    for (size_t g = 0; g < mesh.pointGroups.size(); ++g)
+        std::printf("group %zu %s points %zu\n", g, Shown(mesh.pointGroups[g].name).c_str(),
+                    mesh.pointGroups[g].points.size());
+    for (size_t l = 0; l < mesh.lights.size(); ++l)
+        std::printf("light %zu %s\n", l, Mesh::ReadLightDescription(mesh.lights[l]).IsSpot() ? "spot" : "point");
+}
+
+// The options after "mesh FILE"; false on bad usage.
+bool ParseMeshOptions(const std::vector<std::string>& args, MeshOptions& options)
+{
+    bool time = false;
+    for (size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size()) return false;
+        const std::string& value = args[i + 1];
+        if (args[i] == "--hide") {
+            std::stringstream names(value);
+            std::string name;
+            while (std::getline(names, name, ',')) {
+                if (name.empty()) return false;
+                options.hide.push_back(Platform::WideFromUtf8(name));
+            }
+        } else if (args[i] == "--skeleton") {
+            options.skeleton = value;
+        } else if (args[i] == "--anim") {
+            options.animation = value;
+        } else if (args[i] == "--time") {
+            if (!ParseSeconds(value, options.seconds)) return false;
+            time = true;
+        } else {
+            return false;
+        }
+    }
+    const int given = int(!options.skeleton.empty()) + int(!options.animation.empty()) + int(time);
+    options.posed = given == 3;
+    return given == 0 || given == 3;
+}
+
 int Run(const std::vector<std::string>& args)
 {
+    if (args.size() >= 2 && args[0] == "mesh") {
+        MeshOptions options;
+        if (!ParseMeshOptions(args, options)) return Usage();
+        ShowMesh(args[1], options);
+        return 0;
+    }
+    if (args.size() == 2 && args[0] == "fixed") {
+        ShowFixed(args[1]);
+        return 0;
+    }
     if (args.size() >= 2 && args[0] == "skeleton") {
         if (args.size() != 2 && !(args.size() == 4 && args[2] == "--find")) return Usage();
         const auto skeleton = Read(args[1]);
@@ -102,14 +268,8 @@ int Run(const std::vector<std::string>& args)
         return 0;
     }
     if (args.size() == 4 && args[0] == "pose") {
-        size_t used = 0;
         double seconds = 0;
-        try {
-            seconds = std::stod(args[3], &used);
-        } catch (const std::exception&) {
-            return Usage();
-        }
-        if (used != args[3].size() || !std::isfinite(seconds) || seconds < 0) return Usage();
+        if (!ParseSeconds(args[3], seconds)) return Usage();
         const auto skeleton = Read(args[1]);
         ShowPose(*skeleton, args[2], seconds);
         return 0;

@@ -1,0 +1,535 @@
+// Animated objects in a scene: the draw calls of skinned and fixed meshes, effects and
+// the outline, mirrored transforms, bounds, attachments, the change wrapper, lights,
+// bone groups and trails, all read from "aoc" files and checked on the draw calls made.
+#include "animation/AnimatedRender.h"
+#include "animation/AnimatedTypeFixture.h"
+#include "animation/BoneGroupTrail.h"
+#include "animation/BoneGroups.h"
+#include "animation/ClientAnimationController.h"
+#include "animation/FixedMesh.h"
+#include "animation/GraphicsResources.h"
+#include "animation/Lights.h"
+#include "animation/SkinMesh.h"
+#include "Mesh/MeshWriters.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "platform/Bytes.h"
+#include "platform/gfx/D3DXTexture.h"
+#include "renderer/DrawCalls.h"
+#include "shaders/EffectFeatureRegistry.h"
+#include "renderer/Wrappers.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <sstream>
+
+using namespace Animation;
+using namespace TestSupport;
+using Platform::D3DXMATRIX;
+
+namespace {
+
+D3DXMATRIX Translation(float x, float y, float z)
+{
+    D3DXMATRIX m;
+    Platform::D3DXMatrixTranslation(&m, x, y, z);
+    return m;
+}
+
+class AnimatedScene : public ::testing::Test, public AnimatedTypeFixture {
+protected:
+    AnimatedScene()
+    {
+        // Resources other tests left parked would be read from their folders by the device.
+        Resource::CollectGarbage(0);
+        try {
+            GetGraphicsResourceManager().OnDeviceCreated(device_);
+        } catch (...) {
+            GetGraphicsResourceManager().OnDeviceDestroyed();
+            throw;
+        }
+        Write("plain.mat", L"Version 3\r\n");
+        Write("other.mat", L"Version 3\r\n");
+        Write("Metadata/FmtParent.ao", L"version 2 extends \"nothing\"");
+        Write("Metadata/FmtParent.aoc", L"version 2 extends \"nothing\" AnimatedRender { } FixedMesh { }");
+        WriteSkeleton(Narrow(Path("rig.ast")));
+        // The trails' texture.
+        auto texture = Renderer::MakeTexture(device_, 4, 4, Platform::D3DFMT_A8R8G8B8, 0, Platform::D3DPOOL_MANAGED);
+        Platform::ComPtr<Platform::ID3DXBuffer> png;
+        Platform::D3DXSaveTextureToFileInMemory(png.Receive(), Platform::D3DXIFF_PNG, texture.Get(), nullptr);
+        const auto* bytes = static_cast<const uint8_t*>(png->GetBufferPointer());
+        WriteFileBytes(Dir() / "Art/2DArt/Trails/trailtest.png", {bytes, bytes + png->GetBufferSize()});
+    }
+    ~AnimatedScene() override
+    {
+        objects_.clear();
+        types_.clear();
+        GetGraphicsResourceManager().OnDeviceDestroyed();
+        // The next fixture's device must not read this one's files from its folder.
+        Resource::CollectGarbage(0);
+    }
+
+    // A fixed mesh of two segments with two materials, groups and lights as given.
+    std::wstring WriteFixed(const std::string& name, std::vector<MeshTest::FixedGroup> groups = {},
+                            std::vector<std::array<float, 3>> points = {},
+                            std::vector<std::array<uint8_t, 45>> lights = {})
+    {
+        MeshTest::FixedMeshFile file;
+        file.segments = {{L"s0", L"plain.mat", 0}, {L"s1", L"other.mat", 2}};
+        file.groups = std::move(groups);
+        file.points = std::move(points);
+        file.lights = std::move(lights);
+        WriteFileBytes(Dir() / Narrow(Path(name)), file.Write());
+        return Path(name);
+    }
+    // A skinned mesh of three segments (triangles 0, 1-2, 3-5) with these materials.
+    std::wstring WriteSkinned(const std::string& name, const std::vector<std::wstring>& materials)
+    {
+        MeshTest::SkinnedRawFile raw;
+        raw.triangles = 6;
+        raw.segments = {{L"a", 0}, {L"b", 1}, {L"c", 3}};
+        WriteFileBytes(Dir() / Narrow(Path(name + ".raw")), raw.Write());
+        std::wstring header = L"version 3 SkinnedMeshData \"" + Path(name + ".raw") + L"\" Materials " +
+                              std::to_wstring(materials.size());
+        for (const std::wstring& material : materials) header += L" MaterialFile \"" + material + L"\"";
+        Write(Narrow(Path(name)), header);
+        return Path(name);
+    }
+    std::wstring Controller() const
+    {
+        return L"ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" } ";
+    }
+
+    // `aoBlocks` follow the animation controller in the ".ao" file.
+    Game::AnimatedObject& Make(const std::string& name, const std::wstring& aoc, const std::wstring& aoBlocks = L"")
+    {
+        const std::wstring ao = WriteAo(name, Metadata, L"", aoBlocks);
+        WriteAoc(name, aoc);
+        types_.push_back(Load(ao));
+        objects_.push_back(std::make_shared<Game::AnimatedObject>(AsObjectType(types_.back())));
+        return *objects_.back();
+    }
+    template <class T> static T& Get(const Game::AnimatedObject& object, const char* name)
+    {
+        auto* component = dynamic_cast<T*>(object.GetComponent(name));
+        if (component == nullptr) throw std::logic_error("no component");
+        return *component;
+    }
+    static AnimatedRender& Render(const Game::AnimatedObject& object)
+    {
+        return Get<AnimatedRender>(object, ComponentNames::AnimatedRender);
+    }
+
+    Platform::Device device_;
+    Renderer::Scene scene_;
+    Renderer::CullingQuadtree tree_{100, -1000, -1000, 2000, 2000};
+    std::vector<Game::AnimatedObjectTypeHandle> types_;
+    std::vector<std::shared_ptr<Game::AnimatedObject>> objects_;
+};
+
+TEST_F(AnimatedScene, EffectKeysMakeFeaturesOfTheirPass)
+{
+    auto& object = Make("effects", L"AnimatedRender { Effect = \"Expand 2 \" EffectWhatever = \"NoLighting \" "
+                                   L"EffectSecondPass = \"ForceAlpha \" }");
+    const AnimatedRender& render = Render(object);
+    ASSERT_EQ(render.FirstPassEffects().size(), 2u);
+    ASSERT_EQ(render.SecondPassEffects().size(), 1u);
+    const auto& effects = render.Type().Effects();
+    EXPECT_EQ(effects[0].name, "Expand");
+    EXPECT_EQ(static_cast<Renderer::FloatFeature&>(*effects[0].feature).value.value.value, 2.0f);
+    EXPECT_EQ(render.SecondPassEffects()[0], effects[2].feature.get());
+
+    const std::pair<std::wstring, std::string> refused[] = {
+        {L"AnimatedRender { Effec = \"Expand 1\" }", "Variable Effec does not exist"},
+        {L"AnimatedRender { Effect = \"Expand\" }", "Could not construct effect with Expand"},
+        {L"AnimatedRender { Effect = \"Glow 1\" }", "Could not construct effect with Glow 1"},
+        {L"AnimatedRender { EffectSecondPass = \"Expand x\" }", "Could not construct effect with Expand x"},
+    };
+    int n = 0;
+    for (const auto& [aoc, message] : refused) {
+        const std::string error = LoadError("refused" + std::to_string(n++), aoc);
+        EXPECT_NE(error.find(message), std::string::npos) << Narrow(aoc) << " gave " << error;
+    }
+}
+
+TEST_F(AnimatedScene, MirroredTransformsFlipTheCullModeOnce)
+{
+    auto& object = Make("mirror", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + WriteFixed("m.fmt") + L"\" }");
+    AnimatedRender& render = Render(object);
+    EXPECT_EQ(render.CullMode().value, AnimatedRender::CullCounterClockwise);
+    EXPECT_EQ(render.FlipTangent().value, 1.0f);
+    render.AddToScene(tree_, scene_);
+    ASSERT_EQ(render.FirstPassDrawCalls().size(), 2u);
+    using Renderer::DrawCalls::StaticMeshDrawCall;
+    const auto* call = static_cast<const StaticMeshDrawCall*>(render.FirstPassDrawCalls()[0].get());
+    EXPECT_EQ(call->renderState.parameter, &render.CullMode());
+    EXPECT_EQ(call->flipTangent.parameter, &render.FlipTangent());
+
+    D3DXMATRIX mirrored = Translation(5, 6, 7);
+    mirrored.m[0][0] = -1;
+    render.SetWorldTransform(mirrored);
+    EXPECT_EQ(render.CullMode().state, AnimatedRender::CullModeState);
+    EXPECT_EQ(render.CullMode().value, AnimatedRender::CullClockwise);
+    EXPECT_EQ(render.FlipTangent().value, -1.0f);
+    const Renderer::DrawCall* first = render.FirstPassDrawCalls()[0].get();
+    render.SetWorldTransform(mirrored);
+    EXPECT_EQ(render.FirstPassDrawCalls()[0].get(), first);
+    EXPECT_EQ(first->HideCount(), 0);
+    EXPECT_EQ(render.CullMode().value, AnimatedRender::CullClockwise);
+    // The box moves with the translation only: -1..1, -2..2, -3..3 around (5, 6, 7).
+    EXPECT_EQ(render.WorldBounds(), (Bounds{4, 4, 4, 6, 8, 10}));
+    EXPECT_EQ(first->box.values[0], 4.0f);
+    render.SetWorldTransform(Translation(0, 0, 0));
+    EXPECT_EQ(render.CullMode().value, AnimatedRender::CullCounterClockwise);
+    EXPECT_EQ(render.FlipTangent().value, 1.0f);
+}
+
+TEST_F(AnimatedScene, AnObjectWithoutMeshesHasZeroBoundsAtItsTranslation)
+{
+    AnimatedRender& render = Render(Make("empty", L"AnimatedRender { }"));
+    EXPECT_EQ(render.ModelBounds(), Bounds{});
+    render.SetWorldTransform(Translation(3, -4, 5));
+    EXPECT_EQ(render.WorldBounds(), (Bounds{3, -4, 5, 3, -4, 5}));
+    render.AddToScene(tree_, scene_);
+    EXPECT_TRUE(render.FirstPassDrawCalls().empty());
+}
+
+TEST_F(AnimatedScene, SecondPassDrawCallsExistOnlyWithASecondPassEffect)
+{
+    auto& object = Make("second", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + WriteFixed("m.fmt") + L"\" }");
+    AnimatedRender& render = Render(object);
+    render.AddToScene(tree_, scene_);
+    EXPECT_TRUE(render.SecondPassDrawCalls().empty());
+    auto feature = Renderer::FindEffectFeature(Renderer::GetEffectFeatureRegistry(), "NoLighting");
+    render.AddEffect(*feature, true);
+    ASSERT_EQ(render.SecondPassDrawCalls().size(), 2u);
+    for (const auto& call : render.SecondPassDrawCalls()) {
+        EXPECT_EQ(call->Features().back(), feature.get());
+        EXPECT_EQ(call->tree, &tree_);
+    }
+    render.RemoveEffect(*feature, true);
+    EXPECT_TRUE(render.SecondPassDrawCalls().empty());
+
+    // A first-pass effect goes onto the draw calls that exist.
+    render.AddEffect(*feature, false);
+    EXPECT_EQ(render.FirstPassDrawCalls()[0]->Features().back(), feature.get());
+    render.RemoveEffect(*feature, false);
+    for (const auto& call : render.FirstPassDrawCalls())
+        for (const auto* f : call->Features()) EXPECT_NE(f, feature.get());
+}
+
+TEST_F(AnimatedScene, TheOutlineIsAddedOnceAndKeepsTheLastColour)
+{
+    auto& object = Make("outline", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + WriteFixed("m.fmt") + L"\" }");
+    AnimatedRender& render = Render(object);
+    render.AddToScene(tree_, scene_);
+    render.SetOutline({1, 0, 0, 1});
+    render.SetOutline({0, 0, 1, 1});
+    EXPECT_EQ(render.FirstPassEffects().size(), 1u);
+    ASSERT_EQ(render.SecondPassEffects().size(), 1u);
+    EXPECT_EQ(render.SecondPassEffects()[0], &render.OutlineColourEffect());
+    const Platform::D3DXVECTOR4& colour = render.OutlineColourEffect().value.value.value;
+    EXPECT_EQ((std::array<float, 4>{colour.x, colour.y, colour.z, colour.w}), (std::array<float, 4>{0, 0, 1, 1}));
+    EXPECT_EQ(render.SecondPassDrawCalls().size(), 2u);
+    render.ClearOutline();
+    render.ClearOutline();
+    EXPECT_TRUE(render.FirstPassEffects().empty());
+    EXPECT_TRUE(render.SecondPassDrawCalls().empty());
+}
+
+TEST_F(AnimatedScene, SetVisibleRedrawsWithoutTheFirstMeshOnlyOnAChange)
+{
+    const std::wstring a = WriteFixed("a.fmt"), b = WriteFixed("b.fmt");
+    auto& object = Make("visible", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + a + L"\" fixed_mesh = \"" + b +
+                                       L"\" }");
+    AnimatedRender& render = Render(object);
+    FixedMesh& fixed = Get<FixedMesh>(object, ComponentNames::FixedMesh);
+    render.AddToScene(tree_, scene_);
+    ASSERT_EQ(render.FirstPassDrawCalls().size(), 4u);
+    const Renderer::DrawCall* before = render.FirstPassDrawCalls()[0].get();
+    fixed.SetVisible(true);
+    EXPECT_EQ(render.FirstPassDrawCalls()[0].get(), before);  // not taken out and put back
+
+    fixed.SetVisible(false);
+    ASSERT_EQ(render.FirstPassDrawCalls().size(), 2u);
+    const auto& second = types_.back()->Type();
+    const auto& fixedType = static_cast<const FixedMeshType&>(second.GetComponentType(
+        static_cast<uint32_t>(second.FindComponent(ComponentNames::FixedMesh))));
+    for (size_t i = 0; i < 2; ++i) {
+        const auto* call =
+            static_cast<const Renderer::DrawCalls::StaticMeshDrawCall*>(render.FirstPassDrawCalls()[i].get());
+        EXPECT_EQ(call->vertexBuffer.parameter, &fixedType.Meshes()[1]->vertexParameter);
+        EXPECT_EQ(call->indexBuffer.parameter, &fixedType.Meshes()[1]->segments[i]);
+    }
+    fixed.SetVisible(true);
+    EXPECT_EQ(render.FirstPassDrawCalls().size(), 4u);
+}
+
+TEST_F(AnimatedScene, SkinnedRunsBecomeDrawCallsPosedByTheController)
+{
+    const std::wstring skin = WriteSkinned("body.sm", {L"plain.mat", L"plain.mat", L"plain.mat"});
+    auto& object = Make("skinned", L"AnimatedRender { } " + Controller() + L"SkinMesh { skin = \"" + skin + L"\" }");
+    AnimatedRender& render = Render(object);
+    SkinMesh& mesh = Get<SkinMesh>(object, ComponentNames::SkinMesh);
+    const auto& controller = Get<ClientAnimationController>(object, ClientAnimationControllerType::ComponentName);
+    // The rig has auxiliary tracks: the uv-alpha kind, opaque turned to alpha blending.
+    render.AddToScene(tree_, scene_);
+    ASSERT_EQ(render.FirstPassDrawCalls().size(), 1u);
+    const auto* call =
+        dynamic_cast<const Renderer::DrawCalls::SkinnedUvAlphaMeshDrawCall*>(render.FirstPassDrawCalls()[0].get());
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->palette.parameter, &controller.PaletteParameter());
+    EXPECT_EQ(call->uvAlphaPalette.parameter, controller.AuxiliaryParameter());
+    EXPECT_EQ(call->BlendMode(), 5);
+    EXPECT_EQ(static_cast<const Renderer::IndexBufferParameter*>(call->indexBuffer.parameter)->indexCount, 18u);
+
+    // Hiding the middle segment runs through the change wrapper: two draw calls.
+    const Resource::Handle<Mesh::SkinnedMeshData> handle = mesh.States().front().mesh;
+    mesh.SetVisibleSegments(handle, {true, false, true});
+    ASSERT_EQ(render.FirstPassDrawCalls().size(), 2u);
+    EXPECT_EQ(*mesh.FindMeshState(handle), (std::vector<bool>{true, false, true}));
+    // A shorter vector grows visible at the next entry into the scene.
+    mesh.SetVisibleSegments(handle, {false});
+    EXPECT_EQ(render.FirstPassDrawCalls().size(), 1u);
+    EXPECT_EQ(*mesh.FindMeshState(handle), (std::vector<bool>{false, true, true}));
+
+    mesh.RemoveMesh(mesh.States().front());
+    EXPECT_TRUE(render.FirstPassDrawCalls().empty());
+    EXPECT_EQ(render.ModelBounds(), Bounds{});
+    mesh.AddMesh(handle);
+    EXPECT_EQ(render.FirstPassDrawCalls().size(), 1u);
+    EXPECT_EQ(render.ModelBounds(), (Bounds{-1, -2, -3, 1, 2, 3}));
+}
+
+TEST_F(AnimatedScene, AttachmentsFollowTheirPointAndJoinTheScene)
+{
+    const std::wstring fixed = WriteFixed("child.fmt");
+    auto& parent = Make("parent", L"AnimatedRender { Effect = \"NoLighting \" } " + Controller(),
+                        L"AttachedAnimatedObject { }");
+    AnimatedRender& render = Render(parent);
+    D3DXMATRIX turned;
+    Platform::D3DXMatrixRotationZ(&turned, 1.0f);
+    turned.m[3][0] = 10, turned.m[3][1] = 20, turned.m[3][2] = 30;
+    render.SetWorldTransform(turned);
+    render.AddToScene(tree_, scene_);
+
+    auto& attached = Get<Game::AttachedAnimatedObject>(parent, Game::AttachedAnimatedObjectType::ComponentName);
+    const auto positionOnly = attached.AttachFromFile(fixed, -2, true, 1);
+    const auto onBone = attached.AttachFromFile(fixed, 1, true, 0);
+    AnimatedRender& child = Render(*positionOnly);
+    EXPECT_EQ(child.GetWorldTransform(), Translation(10, 20, 30));
+    EXPECT_TRUE(child.InScene());
+    EXPECT_EQ(child.FirstPassDrawCalls().size(), 2u);
+    // Taking over effects: the parent's feature is on the child's draw calls.
+    ASSERT_EQ(child.FirstPassEffects().size(), 1u);
+    EXPECT_TRUE(Render(*onBone).FirstPassEffects().empty());
+
+    // Bone 1 ("R_Weapon") sits 1 along x in the bind pose: its matrix before the world.
+    const auto& controller = Get<ClientAnimationController>(parent, ClientAnimationControllerType::ComponentName);
+    D3DXMATRIX expected;
+    const D3DXMATRIX bone = controller.GetBoneTransform(1);
+    Platform::D3DXMatrixMultiply(&expected, &bone, &turned);
+    render.Advance(0);
+    EXPECT_EQ(Render(*onBone).GetWorldTransform(), expected);
+
+    render.RemoveFromScene();
+    EXPECT_FALSE(child.InScene());
+    EXPECT_TRUE(child.FirstPassDrawCalls().empty());
+    attached.Detach(positionOnly);
+    EXPECT_TRUE(child.FirstPassEffects().empty());
+
+    // The parent goes first: the outline it handed over leaves the child with it.
+    render.AddToScene(tree_, scene_);
+    render.SetOutline({1, 1, 1, 1});
+    const auto taker = attached.AttachFromFile(fixed, -1, true, 1);
+    ASSERT_EQ(Render(*taker).SecondPassEffects().size(), 1u);
+    ASSERT_EQ(Render(*taker).SecondPassDrawCalls().size(), 2u);
+    objects_.clear();
+    EXPECT_TRUE(Render(*taker).FirstPassEffects().empty());
+    EXPECT_TRUE(Render(*taker).SecondPassEffects().empty());
+    EXPECT_FALSE(Render(*taker).InScene());
+}
+
+TEST_F(AnimatedScene, LightsComeFromTheSkeletonOrElseFromTheFixedMeshes)
+{
+    SkeletonFile pointRig = Rig();
+    pointRig.lights = {{"lamp", 0, 0x00FF8000}};
+    WriteSkeleton(Narrow(Path("point.ast")), pointRig);
+    const std::wstring lit = WriteFixed("lit.fmt", {}, {}, {MeshTest::LightRecord(0, 1), MeshTest::LightRecord(3, 2)});
+    const std::wstring pointController = L"ClientAnimationController { skeleton = \"" + Path("point.ast") + L"\" } ";
+
+    auto& skeletal = Make("skeletal", L"AnimatedRender { } " + pointController + L"BoneGroups { } Lights { }");
+    auto& meshes = Make("meshes", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + lit +
+                                       L"\" } BoneGroups { } Lights { }");
+    const auto& lights = Get<Lights>(skeletal, ComponentNames::Lights);
+    const auto& meshLights = Get<Lights>(meshes, ComponentNames::Lights);
+    EXPECT_TRUE(lights.Created().empty());
+    Render(skeletal).AddToScene(tree_, scene_);
+    Render(meshes).SetWorldTransform(Translation(100, 0, 0));
+    Render(meshes).AddToScene(tree_, scene_);
+    // The skeleton's type 0 is a point light, the mesh's kind 0 a spot light.
+    ASSERT_EQ(lights.Created().size(), 1u);
+    EXPECT_EQ(lights.Created()[0]->GetLightType(), Renderer::LightType::Point);
+    ASSERT_EQ(meshLights.Created().size(), 2u);
+    EXPECT_EQ(meshLights.Created()[0]->GetLightType(), Renderer::LightType::Spot);
+    EXPECT_EQ(meshLights.Created()[1]->GetLightType(), Renderer::LightType::Point);
+    EXPECT_EQ(meshLights.Created()[1]->position.value.x, 102.0f);
+
+    // Lights move with the object.
+    Render(meshes).SetWorldTransform(Translation(200, 0, 0));
+    Get<Lights>(meshes, ComponentNames::Lights).Advance(0);
+    EXPECT_EQ(meshLights.Created()[0]->position.value.x, 201.0f);
+    Render(meshes).RemoveFromScene();
+    EXPECT_TRUE(meshLights.Created().empty());
+
+    std::wostringstream block;
+    const Game::ObjectType& type = types_.back()->Type();
+    const auto lightsIndex = static_cast<uint32_t>(type.FindComponent(ComponentNames::Lights));
+    type.GetComponentType(lightsIndex).WriteSettings(block, "Lights");
+    EXPECT_EQ(block.str(), L"Lights\r\n{\r\n}\r\n");
+}
+
+TEST_F(AnimatedScene, BoneGroupsNeedASkeletonXorFixedMeshes)
+{
+    const std::wstring fixed = WriteFixed("groups.fmt", {{"tip", 2}, {"base", 1}}, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    const std::pair<std::wstring, std::string> refused[] = {
+        {L"AnimatedRender { } BoneGroups { }", "needs client animation controller component xor fixed mesh"},
+        {L"AnimatedRender { } " + Controller() + L"FixedMesh { } BoneGroups { }",
+         "needs client animation controller component xor fixed mesh"},
+        {L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + fixed + L"\" } BoneGroups { bone_group = \"a true\" }",
+         "Bone groups need a skeleton"},
+    };
+    int n = 0;
+    for (const auto& [aoc, message] : refused) {
+        const std::string error = LoadError("xor" + std::to_string(n++), aoc);
+        EXPECT_NE(error.find(message), std::string::npos) << Narrow(aoc) << " gave " << error;
+    }
+
+    auto& meshObject = Make("pointgroups", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + fixed +
+                                               L"\" } BoneGroups { }");
+    const auto& groups = Get<BoneGroups>(meshObject, ComponentNames::BoneGroups);
+    EXPECT_EQ(groups.GetCount(), 2);
+    EXPECT_EQ(groups.Type().FindBoneGroup("base"), 1);
+    EXPECT_EQ(groups.Type().FindBoneGroup("Base"), -1);
+    Render(meshObject).SetWorldTransform(Translation(10, 0, 0));
+    const auto world = groups.GetWorldPoints(1);
+    ASSERT_EQ(world.size(), 1u);
+    EXPECT_EQ(world[0], (Platform::D3DXVECTOR3{17, 8, 9}));
+
+    auto& boneObject = Make("bonegroups", L"AnimatedRender { } " + Controller() +
+                                              L"BoneGroups { bone_group = \"hand false R_Weapon root\" "
+                                              L"bone_group = \"hand true root\" }");
+    const auto& bones = Get<BoneGroups>(boneObject, ComponentNames::BoneGroups);
+    EXPECT_EQ(bones.GetCount(), 2);
+    EXPECT_EQ(bones.Type().FindBoneGroup("hand"), 0);
+    const auto points = bones.GetPoints(0);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[0], (Platform::D3DXVECTOR3{1, 0, 0}));
+    EXPECT_EQ(points[1], (Platform::D3DXVECTOR3{0, 0, 0}));
+    EXPECT_TRUE(bones.GetPoints(2).empty());
+}
+
+class Trails : public AnimatedScene {
+protected:
+    // An object showing a fixed mesh whose group "line" has the points given.
+    BoneGroupTrail& TrailObject(const std::string& name, std::vector<std::array<float, 3>> points)
+    {
+        const std::wstring fixed = WriteFixed(name + ".fmt", {{"line", static_cast<uint8_t>(points.size())}}, points);
+        auto& object = Make(name, L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + fixed +
+                                      L"\" } BoneGroups { } BoneGroupTrail { }");
+        render_ = &Render(object);
+        return Get<BoneGroupTrail>(object, ComponentNames::BoneGroupTrail);
+    }
+    AnimatedRender* render_ = nullptr;
+};
+
+TEST_F(Trails, ALingerOfAQuarterSecondKeepsSixRowsAndEndsALingerAfterTheLastRow)
+{
+    BoneGroupTrail& trail = TrailObject("arrow", {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}});
+    scene_.time.value = 10.0f;
+    trail.Start(0, 0.25f);
+    EXPECT_FALSE(trail.HasTrail());  // out of a scene
+    render_->AddToScene(tree_, scene_);
+    ASSERT_TRUE(trail.HasTrail());
+    EXPECT_EQ(trail.Rows(), 6);
+    EXPECT_EQ(trail.UList(), (std::vector<float>{0, 1.0f / 3, 1}));
+    EXPECT_EQ(trail.DrawCall()->BlendMode(), 7);
+    EXPECT_EQ(trail.DrawCall()->fadeTime.parameter, &trail.FadeTime());
+    EXPECT_EQ(trail.CurrentRow(), 1);
+    EXPECT_EQ(trail.Indices().indexCount, 2u * 1 * 6);
+
+    // Rows every tenth of a second; the newest row follows the points in between.
+    const struct {
+        float time;
+        int32_t row;
+        bool wrapped;
+        uint32_t quadRows;
+    } steps[] = {{10.05f, 1, false, 1}, {10.12f, 2, false, 2}, {10.23f, 3, false, 3}, {10.34f, 4, false, 4},
+                 {10.45f, 5, false, 5}, {10.56f, 0, true, 5},  {10.67f, 1, true, 5}};
+    for (const auto& step : steps) {
+        scene_.time.value = step.time;
+        render_->SetWorldTransform(Translation(step.time, 0, 0));
+        trail.Advance(0.016f);
+        EXPECT_EQ(trail.CurrentRow(), step.row) << step.time;
+        EXPECT_EQ(trail.Wrapped(), step.wrapped) << step.time;
+        EXPECT_EQ(trail.Indices().indexCount, 2u * step.quadRows * 6) << step.time;
+        EXPECT_EQ(trail.Indices().primitiveCount, 2u * step.quadRows * 2) << step.time;
+        EXPECT_EQ(trail.History()[size_t(step.row) * 3].x, step.time) << step.time;
+        EXPECT_EQ(trail.History()[size_t(step.row) * 3].time, step.time) << step.time;
+    }
+    // Stopped at 10.7: the last row is from 10.67, so the ribbon goes at 10.92, not 10.95.
+    scene_.time.value = 10.7f;
+    trail.Stop();
+    trail.Advance(0);
+    scene_.time.value = 10.91f;
+    trail.Advance(0);
+    EXPECT_TRUE(trail.HasTrail());
+    scene_.time.value = 10.93f;
+    trail.Advance(0);
+    EXPECT_FALSE(trail.HasTrail());
+    EXPECT_EQ(trail.Indices().indexCount, 0u);
+}
+
+TEST_F(Trails, LeavingTheSceneFreesTheDefaultPoolBuffersSoTheDeviceResets)
+{
+    BoneGroupTrail& trail = TrailObject("reset", {{0, 0, 0}, {1, 0, 0}});
+    render_->AddToScene(tree_, scene_);
+    trail.Start(0, 0.25f);
+    ASSERT_TRUE(trail.HasTrail());
+    EXPECT_EQ(device_.Reset({64, 64, Platform::D3DFMT_A8R8G8B8}), Platform::D3DERR_INVALIDCALL);
+    render_->RemoveFromScene();
+    EXPECT_EQ(trail.Vertices().vertexBuffer, nullptr);
+    EXPECT_EQ(device_.Reset({64, 64, Platform::D3DFMT_A8R8G8B8}), Platform::S_OK);
+    // Back in a scene, the recording trail is built again.
+    render_->AddToScene(tree_, scene_);
+    EXPECT_TRUE(trail.HasTrail());
+    EXPECT_EQ(trail.RecordingGroup(), 0);
+}
+
+TEST_F(Trails, GroupsThatCannotFormARibbonBuildNone)
+{
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 3>> points;
+        float linger;
+        bool built;
+    } cases[] = {
+        {"one", {{0, 0, 0}}, 0.25f, false},
+        {"flat", {{1, 1, 1}, {1, 1, 1}}, 0.25f, false},
+        // 2 points × (linger × 10 + 4) rows: 32,768 rows make 65,536 vertices, one more too many.
+        {"most", {{0, 0, 0}, {1, 0, 0}}, 3276.45f, true},
+        {"over", {{0, 0, 0}, {1, 0, 0}}, 3276.55f, false},
+    };
+    for (const auto& c : cases) {
+        BoneGroupTrail& trail = TrailObject(c.name, c.points);
+        render_->AddToScene(tree_, scene_);
+        trail.Start(0, c.linger);
+        EXPECT_EQ(trail.HasTrail(), c.built) << c.name;
+        trail.Advance(0);
+        render_->RemoveFromScene();
+        EXPECT_FALSE(trail.HasTrail()) << c.name;
+    }
+}
+
+}  // namespace
