@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -101,18 +102,20 @@ public:
     std::string WebPort() const { return webPort_; }
     bool Ready() const { return !port_.empty() && !webPort_.empty(); }
 
-    // Starts the client in the install folder with a fresh testing master.
-    Child& StartClient()
+    // Starts the client (the build's, unless `program` names a copy) in the install
+    // folder with a fresh testing master that hears `links` processes one after another.
+    Child& StartClient(const fs::path& program = TestSupport::BuildDir() / "duskreach", int links = 1)
     {
         if (client_ && !client_->Process().Wait(0).finished) client_->Process().SendSignal(SIGKILL);
         client_.reset();
         if (master_) master_->Finish();
         ++runs_;
-        master_ = std::make_unique<Child>(Tool("dkrpeer"), std::vector<std::wstring>{L"master"},
-                                        work_ / ("master" + std::to_string(runs_)));
+        std::vector<std::wstring> masterArguments{L"master"};
+        if (links != 1) masterArguments.insert(masterArguments.end(), {L"--connections", std::to_wstring(links)});
+        master_ = std::make_unique<Child>(Tool("dkrpeer"), masterArguments, work_ / ("master" + std::to_string(runs_)));
         const std::string master = master_->Line("listening ");
         client_ = std::make_unique<Child>(
-            TestSupport::BuildDir() / "duskreach",
+            program,
             std::vector<std::wstring>{L"--nopreload", L"--patching-server", Platform::WideFromUtf8("127.0.0.1:" + port_),
                                       L"--patching-auth", L"test:token", L"--testing-master",
                                       Platform::WideFromUtf8("127.0.0.1:" + master)},
@@ -334,4 +337,68 @@ TEST(PatchE2e, AKilledRunLeavesOnlyItsUnfinishedFilesToTheNext)
     EXPECT_EQ(fetched, std::vector<std::string>{"web GET /root/slow.bin 200"}) << road.Report();
     for (const std::string& name : done) EXPECT_EQ(Dskp({"cat", pack.string(), name}).out, "new " + name) << name;
     EXPECT_EQ(Dskp({"cat", pack.string(), "slow.bin"}).out, std::string(2048, 's'));
+}
+
+// A self-update over three processes: the old program fetches the new one as its ".tmp",
+// which waits for it to end, puts itself in the program's place and starts that; the new
+// program finds nothing left to fetch, waits for Launch (pressed by the headless window)
+// and starts the game.
+TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
+{
+    const fs::path built = TestSupport::BuildDir() / "duskreach";
+    const fs::path content = TestSupport::SourceDir() / "content" / "files";
+    TestSupport::TempDir tree;
+    fs::copy(content, tree.Path(), fs::copy_options::recursive);
+    // The new program: this build with sixteen bytes more, which it never reads.
+    const std::string program = TestSupport::ReadFileText(built) + "sixteen bytes..!";
+    TestSupport::WriteFileText(tree / "duskreach", program);
+    PatchRoad road(tree.Path());
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    const auto packed = Dskp({"create", (road.Install() / "Content.dskp").string(), content.string()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const fs::path installed = road.Install() / "duskreach";
+    fs::copy_file(built, installed);
+
+    Child& first = road.StartClient(installed, 3);
+    std::vector<pid_t> later;   // the .tmp stage and the new program, not children of this test
+    const auto hellos = [&] {
+        std::vector<pid_t> pids;
+        std::istringstream in(road.Master().Out());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("hello ", 0) == 0) pids.push_back(static_cast<pid_t>(std::stol(line.substr(6))));
+        return pids;
+    };
+    const bool started = road.Master().WaitFor("status EnterFrameLoop ");
+    const std::vector<pid_t> pids = hellos();
+    for (size_t i = 1; i < pids.size(); ++i) later.push_back(pids[i]);
+    struct Reaper {
+        std::vector<pid_t>& pids;
+        ~Reaper()
+        {
+            for (pid_t pid : pids) ::kill(pid, SIGKILL);
+        }
+    } reaper{later};
+    ASSERT_TRUE(started) << road.Report();
+
+    // Three processes said hello in turn, each after the one before had ended, and only
+    // the last started the game.
+    ASSERT_EQ(pids.size(), 3u) << road.Report();
+    EXPECT_EQ(pids[0], static_cast<pid_t>(first.Process().Id()));
+    const std::string heard = road.Master().Out();
+    EXPECT_LT(heard.find("hello " + std::to_string(pids[2])), heard.find("status PatchingComplete "));
+    EXPECT_EQ(heard.find("status PatchingComplete "), heard.rfind("status PatchingComplete "));
+    const auto firstEnd = first.Process().Wait(kWaitMs);
+    EXPECT_TRUE(firstEnd.finished && firstEnd.exitCode == 0) << road.Report();
+
+    // The program in place is the served one, and neither stage left a file behind.
+    EXPECT_TRUE(TestSupport::ReadFileText(installed) == program) << "the program was not replaced";
+    EXPECT_FALSE(fs::exists(road.Install() / "duskreach.tmp"));
+    EXPECT_FALSE(fs::exists(road.Install() / "duskreach.new"));
+    EXPECT_TRUE((fs::status(installed).permissions() & fs::perms::owner_exec) != fs::perms::none);
+    // Fetched once, by the old program; the new one found it in place.
+    const std::vector<std::string> requests = road.WebRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "web GET /root/duskreach 200"), 1) << road.Report();
+
+    ::kill(pids[2], SIGINT);
+    road.Master().Finish();
 }
