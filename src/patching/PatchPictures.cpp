@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <jpeglib.h>
+#include <memory>
 
 namespace Patching {
 
@@ -31,6 +32,47 @@ void Quiet(j_common_ptr) {}
 
 }  // namespace
 
+namespace {
+
+enum class Outcome { Read, Failed, Damaged, Oversized };
+
+// Everything the decoding touches lives here, not in the frame that calls setjmp, so a
+// jump back leaves nothing of it in a clobbered register.
+struct Decoding {
+    jpeg_decompress_struct info{};
+    ErrorJump jump{};
+    PatchPicture picture;
+};
+
+Outcome Decode(Decoding& d, std::span<const uint8_t> bytes)
+{
+    d.info.err = jpeg_std_error(&d.jump.manager);
+    d.jump.manager.error_exit = ExitByJump;
+    d.jump.manager.output_message = Quiet;
+    if (setjmp(d.jump.back) != 0) return Outcome::Failed;
+    jpeg_create_decompress(&d.info);
+    jpeg_mem_src(&d.info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&d.info, TRUE);
+    if (d.info.image_width == 0 || d.info.image_height == 0 || d.info.image_width > kMaxPictureSide ||
+        d.info.image_height > kMaxPictureSide)
+        return Outcome::Oversized;
+    d.info.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&d.info);
+    d.picture.width = d.info.output_width;
+    d.picture.height = d.info.output_height;
+    d.picture.rgba.resize(size_t(d.picture.width) * d.picture.height * 4);
+    while (d.info.output_scanline < d.info.output_height) {
+        JSAMPROW row = d.picture.rgba.data() + size_t(d.info.output_scanline) * d.picture.width * 4;
+        jpeg_read_scanlines(&d.info, &row, 1);
+    }
+    // Data cut short reaches here as a warning, the rest of the picture made up.
+    const bool whole = d.info.err->num_warnings == 0;
+    jpeg_finish_decompress(&d.info);
+    return whole ? Outcome::Read : Outcome::Damaged;
+}
+
+}  // namespace
+
 std::optional<PatchPicture> DecodeJpeg(std::span<const uint8_t> bytes, std::string& error)
 {
     if (bytes.empty()) {
@@ -41,45 +83,20 @@ std::optional<PatchPicture> DecodeJpeg(std::span<const uint8_t> bytes, std::stri
         error = "picture data too large";
         return std::nullopt;
     }
-    PatchPicture picture;
-    jpeg_decompress_struct info{};
-    ErrorJump jump{};
-    info.err = jpeg_std_error(&jump.manager);
-    jump.manager.error_exit = ExitByJump;
-    jump.manager.output_message = Quiet;
-    if (setjmp(jump.back) != 0) {
-        jpeg_destroy_decompress(&info);
-        error = std::string("not a readable JPEG picture: ") + jump.message;
-        return std::nullopt;
+    auto d = std::make_unique<Decoding>();
+    const Outcome outcome = Decode(*d, bytes);
+    const uint32_t width = d->info.image_width, height = d->info.image_height;
+    jpeg_destroy_decompress(&d->info);
+    switch (outcome) {
+    case Outcome::Read: return std::move(d->picture);
+    case Outcome::Failed: error = std::string("not a readable JPEG picture: ") + d->jump.message; break;
+    case Outcome::Damaged: error = "the JPEG picture is damaged or cut short"; break;
+    case Outcome::Oversized:
+        error = "picture of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is outside 1 to " +
+                std::to_string(kMaxPictureSide) + " a side";
+        break;
     }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    if (info.image_width == 0 || info.image_height == 0 || info.image_width > kMaxPictureSide ||
-        info.image_height > kMaxPictureSide) {
-        error = "picture of " + std::to_string(info.image_width) + " x " + std::to_string(info.image_height) +
-                " pixels is outside 1 to " + std::to_string(kMaxPictureSide) + " a side";
-        jpeg_destroy_decompress(&info);
-        return std::nullopt;
-    }
-    info.out_color_space = JCS_EXT_RGBA;
-    jpeg_start_decompress(&info);
-    picture.width = info.output_width;
-    picture.height = info.output_height;
-    picture.rgba.resize(size_t(picture.width) * picture.height * 4);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = picture.rgba.data() + size_t(info.output_scanline) * picture.width * 4;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    // Data cut short reaches here as a warning with the rest of the picture grey.
-    const bool whole = info.err->num_warnings == 0;
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    if (!whole) {
-        error = "the JPEG picture is damaged or cut short";
-        return std::nullopt;
-    }
-    return picture;
+    return std::nullopt;
 }
 
 std::optional<PatchPicture> LoadPatchPicture(int id)
