@@ -205,6 +205,7 @@ bool DrawnPatchWindow::Enter()
         failed_ = true;
         return false;
     }
+    Utility::LogMessage(L"The patch window draws on OpenGL", 0x6104, Utility::LogLevel::Info);
     return true;
 }
 

@@ -114,16 +114,19 @@ public:
         if (links != 1) masterArguments.insert(masterArguments.end(), {L"--connections", std::to_wstring(links)});
         master_ = std::make_unique<Child>(Tool("dkrpeer"), masterArguments, work_ / ("master" + std::to_string(runs_)));
         const std::string master = master_->Line("listening ");
+        std::vector<std::wstring> environment{L"DUSKREACH_WEB_ROOT=" + Platform::WideFromUtf8("127.0.0.1:" + webPort_),
+                                              L"DUSKREACH_DOCUMENTS=" + Wide(work_ / "documents")};
+        environment.insert(environment.end(), environment_.begin(), environment_.end());
         client_ = std::make_unique<Child>(
             program,
             std::vector<std::wstring>{L"--nopreload", L"--patching-server", Platform::WideFromUtf8("127.0.0.1:" + port_),
                                       L"--patching-auth", L"test:token", L"--testing-master",
                                       Platform::WideFromUtf8("127.0.0.1:" + master)},
-            work_ / ("client" + std::to_string(runs_)), Wide(install_),
-            std::vector<std::wstring>{L"DUSKREACH_WEB_ROOT=" + Platform::WideFromUtf8("127.0.0.1:" + webPort_),
-                                      L"DUSKREACH_DOCUMENTS=" + Wide(work_ / "documents")});
+            work_ / ("client" + std::to_string(runs_)), Wide(install_), environment);
         return *client_;
     }
+    // More environment for the clients started from now on ("NAME=VALUE").
+    void AddEnvironment(std::wstring entry) { environment_.push_back(std::move(entry)); }
     Child& Master() { return *master_; }
     Child& Peer() { return *peer_; }
     // The peer's web request lines so far.
@@ -155,6 +158,7 @@ private:
     fs::path install_ = work_ / "install";
     std::string port_, webPort_;
     std::unique_ptr<Child> peer_, master_, client_;
+    std::vector<std::wstring> environment_;
     int runs_ = 0;
 };
 
@@ -401,4 +405,31 @@ TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
 
     ::kill(pids[2], SIGINT);
     road.Master().Finish();
+}
+
+// The patch window drawn on OpenGL without a display, on its own thread: with nobody at it
+// it launches by itself once done, and the game then draws on the context the window gave
+// back.
+TEST(PatchE2e, TheDrawnWindowHandsTheContextBackToTheGame)
+{
+    const fs::path tree = TestSupport::SourceDir() / "content" / "files";
+    PatchRoad road(tree);
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    WriteOldPack(road.Install() / "Content.dskp", "ShaderCache.dat");
+    road.AddEnvironment(L"DUSKREACH_PLATFORM=gl");
+
+    Child& client = road.StartClient();
+    ASSERT_TRUE(road.Master().WaitFor("status PatchingComplete ")) << road.Report();
+    ASSERT_TRUE(road.Master().WaitFor("status EnterFrameLoop ")) << road.Report();
+    // Frames go on after the first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(client.Process().Wait(0).finished) << road.Report();
+    client.Process().SendSignal(SIGINT);
+    EXPECT_EQ(client.Process().Wait(kWaitMs).exitCode, 0) << road.Report();
+    EXPECT_EQ(client.Err().find("OpenGL executor unavailable"), std::string::npos) << client.Err();
+    // The window's thread logs to the console.
+    const std::string console = client.Out() + client.Err();
+    EXPECT_NE(console.find("The patch window draws on OpenGL"), std::string::npos) << console;
+    EXPECT_EQ(console.find("The patch window cannot draw"), std::string::npos) << console;
+    EXPECT_EQ(road.Log().find("could not be taken back"), std::string::npos) << road.Log();
 }
