@@ -117,16 +117,27 @@ public:
         std::vector<std::wstring> environment{L"DUSKREACH_WEB_ROOT=" + Platform::WideFromUtf8("127.0.0.1:" + webPort_),
                                               L"DUSKREACH_DOCUMENTS=" + Wide(work_ / "documents")};
         environment.insert(environment.end(), environment_.begin(), environment_.end());
-        client_ = std::make_unique<Child>(
-            program,
-            std::vector<std::wstring>{L"--nopreload", L"--patching-server", Platform::WideFromUtf8("127.0.0.1:" + port_),
-                                      L"--patching-auth", L"test:token", L"--testing-master",
-                                      Platform::WideFromUtf8("127.0.0.1:" + master)},
-            work_ / ("client" + std::to_string(runs_)), Wide(install_), environment);
+        std::vector<std::wstring> arguments{L"--nopreload",
+                                            L"--patching-server",
+                                            Platform::WideFromUtf8("127.0.0.1:" + port_),
+                                            L"--patching-auth",
+                                            L"test:token",
+                                            L"--testing-master",
+                                            Platform::WideFromUtf8("127.0.0.1:" + master)};
+        fs::path started = program;
+        if (!wrapper_.empty()) {
+            arguments.insert(arguments.begin(), Wide(program));
+            arguments.insert(arguments.begin(), wrapper_.begin() + 1, wrapper_.end());
+            started = wrapper_.front();
+        }
+        client_ = std::make_unique<Child>(started, arguments, work_ / ("client" + std::to_string(runs_)), Wide(install_),
+                                          environment);
         return *client_;
     }
     // More environment for the clients started from now on ("NAME=VALUE").
     void AddEnvironment(std::wstring entry) { environment_.push_back(std::move(entry)); }
+    // Clients started from now on run through this program and its arguments first.
+    void WrapClient(std::vector<std::wstring> wrapper) { wrapper_ = std::move(wrapper); }
     Child& Master() { return *master_; }
     Child& Peer() { return *peer_; }
     // The peer's web request lines so far.
@@ -158,7 +169,7 @@ private:
     fs::path install_ = work_ / "install";
     std::string port_, webPort_;
     std::unique_ptr<Child> peer_, master_, client_;
-    std::vector<std::wstring> environment_;
+    std::vector<std::wstring> environment_, wrapper_;
     int runs_ = 0;
 };
 
@@ -432,4 +443,32 @@ TEST(PatchE2e, TheDrawnWindowHandsTheContextBackToTheGame)
     EXPECT_NE(console.find("The patch window draws on OpenGL"), std::string::npos) << console;
     EXPECT_EQ(console.find("The patch window cannot draw"), std::string::npos) << console;
     EXPECT_EQ(road.Log().find("could not be taken back"), std::string::npos) << road.Log();
+}
+
+// The window for people: SDL under a virtual X server, Launch pressed as soon as it is
+// enabled (DUSKREACH_PATCHER_LAUNCH=auto); the game then runs its frames in the window the
+// patcher drew in and ends by itself.
+TEST(PatchE2e, TheWindowForPeopleDrawsUnderXvfbAndTheGameFollows)
+{
+    const fs::path tree = TestSupport::SourceDir() / "content" / "files";
+    PatchRoad road(tree);
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    WriteOldPack(road.Install() / "Content.dskp", "ShaderCache.dat");
+    // SDL's own services keep memory to the end of the process: no leak check here.
+    for (const wchar_t* entry : {L"DUSKREACH_PLATFORM=sdl", L"DUSKREACH_PATCHER_LAUNCH=auto", L"DUSKREACH_HEADLESS_FRAMES=30",
+                                 L"ASAN_OPTIONS=detect_leaks=0", L"ALSOFT_DRIVERS=null"})
+        road.AddEnvironment(entry);
+    road.WrapClient({L"/usr/bin/xvfb-run", L"-a", L"-s", L"-screen 0 1280x1024x24"});
+
+    Child& client = road.StartClient();
+    const auto end = client.Process().Wait(kWaitMs);
+    ASSERT_TRUE(end.finished) << road.Report();
+    EXPECT_EQ(end.exitCode, 0) << road.Report();
+    EXPECT_NE(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
+    EXPECT_NE(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
+    const std::string console = client.Out() + client.Err();
+    EXPECT_NE(console.find("The patch window draws on OpenGL"), std::string::npos) << console;
+    EXPECT_EQ(console.find("OpenGL executor unavailable"), std::string::npos) << console;
+    EXPECT_EQ(Dskp({"cat", (road.Install() / "Content.dskp").string(), "ShaderCache.dat"}).out,
+              TestSupport::ReadFileText(tree / "ShaderCache.dat"));
 }
