@@ -374,8 +374,24 @@ TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
     const fs::path installed = road.Install() / "duskreach";
     fs::copy_file(built, installed);
 
+    // The later processes are no children of this test: whatever still runs a program
+    // of the install folder at the end is ended, whatever the outcome.
+    struct Reaper {
+        fs::path folder;
+        ~Reaper()
+        {
+            std::error_code error;
+            for (fs::directory_iterator at("/proc", error), end; !error && at != end; at.increment(error)) {
+                const std::string name = at->path().filename().string();
+                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+                std::error_code unreadable;
+                const fs::path program = fs::read_symlink(at->path() / "exe", unreadable);
+                if (!unreadable && program.string().rfind(folder.string() + "/", 0) == 0)
+                    ::kill(static_cast<pid_t>(std::stol(name)), SIGKILL);
+            }
+        }
+    } reaper{road.Install()};
     Child& first = road.StartClient(installed, 3);
-    std::vector<pid_t> later;   // the .tmp stage and the new program, not children of this test
     const auto hellos = [&] {
         std::vector<pid_t> pids;
         std::istringstream in(road.Master().Out());
@@ -385,14 +401,6 @@ TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
     };
     const bool started = road.Master().WaitFor("status EnterFrameLoop ");
     const std::vector<pid_t> pids = hellos();
-    for (size_t i = 1; i < pids.size(); ++i) later.push_back(pids[i]);
-    struct Reaper {
-        std::vector<pid_t>& pids;
-        ~Reaper()
-        {
-            for (pid_t pid : pids) ::kill(pid, SIGKILL);
-        }
-    } reaper{later};
     ASSERT_TRUE(started) << road.Report();
 
     // Three processes said hello in turn, each after the one before had ended, and only

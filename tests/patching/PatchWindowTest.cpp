@@ -224,8 +224,9 @@ TEST(PatchWindow, WhatAPersonDoesOnAPolledFace)
         PatchWindow window(std::move(options));
         window.Flush();
         const int before = polled.polls.load();
-        std::this_thread::sleep_for(PatchWindow::kPollInterval * 6);
-        EXPECT_GT(polled.polls.load(), before + 1) << "not polled while idle";
+        for (int i = 0; i < 200 && polled.polls.load() <= before + 2; ++i)
+            std::this_thread::sleep_for(PatchWindow::kPollInterval);
+        EXPECT_GT(polled.polls.load(), before + 2) << "not polled while idle";
         EXPECT_GE(polled.batches.load(), 1);
         Act(Action::Launch, polled);   // not enabled yet
         window.Flush();
