@@ -113,16 +113,22 @@ void SocketStream::Receive()
 
 void SocketStream::WaitReadable()
 {
-    if (!readable_) return;
+    WaitReadable(-1);
+}
+
+bool SocketStream::WaitReadable(int timeoutMs)
+{
+    if (!readable_) return true;
     if (!peer_) {
-        const int waited = socket_.WaitReadable();
-        if (waited == Platform::kSocketInterrupted) return;
+        const int waited = socket_.WaitReadable(timeoutMs);
+        if (waited == Platform::kSocketTimedOut || waited == Platform::kSocketInterrupted) return false;
         if (waited != 0) {
             LogSelectFailure(waited, kLogSelectFailedWhileReading);
             throw std::runtime_error("Select returned a fatal error.");
         }
     }
     Receive();
+    return true;
 }
 
 uint8_t* SocketStream::ReserveAfterSend(uint32_t length)

@@ -114,6 +114,8 @@ public:
     // Blocks until the socket is readable, then Receive. Throws std::runtime_error
     // "Select returned a fatal error." when the wait fails.
     void WaitReadable();
+    // The same for at most `timeoutMs`: false (and nothing received) when it passed first.
+    bool WaitReadable(int timeoutMs);
     // Copies `length` bytes from the ring. Too few unread bytes set the underflow flag
     // and copy nothing; while the flag stands no Read does anything. A length of a whole
     // ring or more shuts the socket down.

@@ -125,7 +125,7 @@ bool RunSteps(const std::vector<std::wstring>& arguments, const std::string& hos
     session = std::make_unique<PatchingSession>(host, port, rootFilter, program.fileName, program.requireLaunch, ui, pack,
                                                 PatchingSession::Lists{downloads, deletions, webRoot, backupWebRoot},
                                                 credentials, folder);
-    const bool compared = session->RunProtocol();
+    const bool compared = session->RunProtocol(settings.downloading.cancel);
     if (settings.downloadsOut) *settings.downloadsOut = downloads;
     if (settings.deletionsOut) *settings.deletionsOut = deletions;
     if (!compared || settings.compareOnly) return compared;

@@ -160,17 +160,31 @@ void Show(PatchWindowFace& face, const PatchWindowChange& change)
 
 void PatchWindow::WindowLoop()
 {
+    const bool polling = face_->WantsPolls();
     std::unique_lock lock(mutex_);
     for (;;) {
         idle_ = true;
-        work_.wait(lock, [this] { return !queue_.empty() || quit_; });
+        const auto ready = [this] { return !queue_.empty() || quit_; };
+        if (polling) work_.wait_for(lock, kPollInterval, ready);
+        else work_.wait(lock, ready);
         idle_ = false;
-        if (queue_.empty()) break;
+        if (polling && !ended_) {
+            lock.unlock();
+            const PatchWindowFace::Action action = face_->Poll();
+            lock.lock();
+            if (action == PatchWindowFace::Action::Launch) LaunchLocked();
+            if (action == PatchWindowFace::Action::Close) CloseLocked();
+        }
+        if (queue_.empty()) {
+            if (quit_) break;
+            continue;
+        }
         std::deque<PatchWindowChange> batch;
         batch.swap(queue_);
         busy_ = true;
         lock.unlock();
         for (const PatchWindowChange& change : batch) Show(*face_, change);
+        face_->Shown();
         lock.lock();
         busy_ = false;
         shown_.notify_all();
@@ -182,6 +196,9 @@ void PatchWindow::WindowLoop()
         face_->Apply({PatchWindowChange::Kind::Closed, {}, 0});
         lock.lock();
     }
+    lock.unlock();
+    face_->Leave();
+    lock.lock();
     shown_.notify_all();
 }
 
@@ -255,14 +272,24 @@ bool PatchWindow::Done()
 void PatchWindow::PressLaunch()
 {
     std::lock_guard lock(mutex_);
-    if (!launchEnabled_ || ended_) return;
-    launched_ = true;
-    EndWindow(0);
+    LaunchLocked();
 }
 
 void PatchWindow::Close()
 {
     std::lock_guard lock(mutex_);
+    CloseLocked();
+}
+
+void PatchWindow::LaunchLocked()
+{
+    if (!launchEnabled_ || ended_) return;
+    launched_ = true;
+    EndWindow(0);
+}
+
+void PatchWindow::CloseLocked()
+{
     if (ended_) return;
     closed_ = true;
     EndWindow(kClosedExitCode);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -43,10 +44,21 @@ std::string PatchWindowLogLine(const PatchWindowChange& change);
 // Where the window's changes go; called on the window's thread only.
 class PatchWindowFace {
 public:
+    // What a person did since the last poll.
+    enum class Action { None, Launch, Close };
+
     virtual ~PatchWindowFace() = default;
     virtual void Apply(const PatchWindowChange& change) = 0;
+    // A batch of changes has been applied (a face on a screen draws them once).
+    virtual void Shown() {}
     // Whether a person can press the launch button on this face.
     virtual bool HasPerson() const { return false; }
+    // Whether the window's thread polls the face about every kPollInterval, also while
+    // nothing changes (a face on a screen: its events, its animation).
+    virtual bool WantsPolls() const { return false; }
+    virtual Action Poll() { return Action::None; }
+    // The window's thread is about to end: the last call on it.
+    virtual void Leave() {}
 };
 
 // The face without a screen: keeps every change (and the latest state), writes each
@@ -105,6 +117,7 @@ public:
     const std::atomic<bool>& CancelFlag() const { return closed_; }
     bool Closed() const { return closed_.load(); }
     static constexpr int kClosedExitCode = 2;
+    static constexpr std::chrono::milliseconds kPollInterval{16};
 
     // Waits until every change sent so far has reached the face.
     void Flush();
@@ -117,6 +130,9 @@ private:
     void FetchNotes(std::string url, std::string credentials, bool richText);
     void NotesEnded();
     void EndWindow(int code);
+    // With the lock held: what pressing Launch and closing the window do.
+    void LaunchLocked();
+    void CloseLocked();
 
     std::unique_ptr<PatchWindowFace> face_;
     bool autoLaunch_;

@@ -80,8 +80,9 @@ PatchingSession::~PatchingSession()
     // The digest cache saves itself when it goes.
 }
 
-bool PatchingSession::RunProtocol()
+bool PatchingSession::RunProtocol(const std::atomic<bool>* cancel)
 {
+    const auto cancelled = [cancel] { return cancel != nullptr && cancel->load(); };
     if (!stream_ || !stream_->Connected()) {
         ui_.ShowError(L"Unable to connect to patching server");
         return false;
@@ -92,7 +93,11 @@ bool PatchingSession::RunProtocol()
     ui_.CheckingResources();
 
     while (stream_->Writable() || stream_->Readable()) {
-        stream_->WaitReadable();
+        if (cancelled()) {
+            Info(L"Patching cancelled");
+            return false;
+        }
+        if (!stream_->WaitReadable(cancel ? kCancelPollMs : -1)) continue;
         Network::DispatchAll(*stream_, dispatcher_);
     }
     // The server may end the conversation only after answering everything: a listing cut

@@ -59,8 +59,8 @@ struct DownloadSettings {
     // Starts that stage (absolute path, arguments); -1 when it could not.
     // Platform::StartProcess unless set.
     std::function<int32_t(const std::wstring&, const std::vector<std::wstring>&)> startProcess;
-    // Set (by the window being closed) to stop: transfers end, the finished downloads
-    // are flushed, and the downloads report failure.
+    // Set (by the window being closed) to stop: the conversation with the patch server
+    // ends, transfers end, the finished downloads are flushed, and the run reports failure.
     const std::atomic<bool>* cancel = nullptr;
     // Ed25519 public key (64 hex digits) that must sign a new program file, served
     // beside it as its name + ".sig"; empty: only the listed size and digest are checked.
@@ -117,9 +117,11 @@ public:
     PatchingSession& operator=(const PatchingSession&) = delete;
 
     // Talks to the server until it closes: false (after ShowError) when it could not be
-    // reached. PatchFailure and Network::DeserialisationFailure for a conversation that
-    // cannot be trusted.
-    bool RunProtocol();
+    // reached, false without a word once `cancel` is set (looked at every
+    // kCancelPollMs while the server is silent). PatchFailure and
+    // Network::DeserialisationFailure for a conversation that cannot be trusted.
+    bool RunProtocol(const std::atomic<bool>* cancel = nullptr);
+    static constexpr int kCancelPollMs = 100;
 
     // The downloads of the run, ten at a time from the web root, a file's sixth to tenth
     // attempts from the backup root, each verified against the listed size and digest:

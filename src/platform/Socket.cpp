@@ -32,6 +32,8 @@ int SocketErrorOf(int error)
 }
 
 // Waits for one poll event; 0 when it came, else the error.
+static_assert(kSocketTimedOut == ETIMEDOUT && kSocketInterrupted == EINTR);
+
 int WaitFor(int descriptor, short events, int timeoutMs)
 {
     pollfd waiting{descriptor, events, 0};
@@ -154,7 +156,12 @@ bool Socket::Shutdown(Direction direction)
 
 int Socket::WaitReadable() const
 {
-    return WaitFor(descriptor_, POLLIN, -1);
+    return WaitReadable(-1);
+}
+
+int Socket::WaitReadable(int timeoutMs) const
+{
+    return WaitFor(descriptor_, POLLIN, timeoutMs);
 }
 
 int Socket::WaitWritable() const

@@ -47,6 +47,8 @@ public:
     // Block without time limit until the socket can be read (or has closed) or written.
     // 0 when it can; else the error (kSocketInterrupted when a signal cut the wait).
     int WaitReadable() const;
+    // The same for at most `timeoutMs`; kSocketTimedOut when that passed first.
+    int WaitReadable(int timeoutMs) const;
     int WaitWritable() const;
 
 private:
@@ -58,6 +60,7 @@ private:
 int LastSocketError();
 constexpr int kSocketInterrupted = 4;        // EINTR
 constexpr int kSocketWouldBlock = 11;         // EAGAIN
+constexpr int kSocketTimedOut = 110;          // ETIMEDOUT
 constexpr int kSocketNotConnected = 107;      // ENOTCONN
 constexpr int kSocketHostNotFound = 11001;   // the value callers know from WinSock
 

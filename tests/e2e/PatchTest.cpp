@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <signal.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -101,26 +102,42 @@ public:
     std::string WebPort() const { return webPort_; }
     bool Ready() const { return !port_.empty() && !webPort_.empty(); }
 
-    // Starts the client in the install folder with a fresh testing master.
-    Child& StartClient()
+    // Starts the client (the build's, unless `program` names a copy) in the install
+    // folder with a fresh testing master that hears `links` processes one after another.
+    Child& StartClient(const fs::path& program = TestSupport::BuildDir() / "duskreach", int links = 1)
     {
         if (client_ && !client_->Process().Wait(0).finished) client_->Process().SendSignal(SIGKILL);
         client_.reset();
         if (master_) master_->Finish();
         ++runs_;
-        master_ = std::make_unique<Child>(Tool("dkrpeer"), std::vector<std::wstring>{L"master"},
-                                        work_ / ("master" + std::to_string(runs_)));
+        std::vector<std::wstring> masterArguments{L"master"};
+        if (links != 1) masterArguments.insert(masterArguments.end(), {L"--connections", std::to_wstring(links)});
+        master_ = std::make_unique<Child>(Tool("dkrpeer"), masterArguments, work_ / ("master" + std::to_string(runs_)));
         const std::string master = master_->Line("listening ");
-        client_ = std::make_unique<Child>(
-            TestSupport::BuildDir() / "duskreach",
-            std::vector<std::wstring>{L"--nopreload", L"--patching-server", Platform::WideFromUtf8("127.0.0.1:" + port_),
-                                      L"--patching-auth", L"test:token", L"--testing-master",
-                                      Platform::WideFromUtf8("127.0.0.1:" + master)},
-            work_ / ("client" + std::to_string(runs_)), Wide(install_),
-            std::vector<std::wstring>{L"DUSKREACH_WEB_ROOT=" + Platform::WideFromUtf8("127.0.0.1:" + webPort_),
-                                      L"DUSKREACH_DOCUMENTS=" + Wide(work_ / "documents")});
+        std::vector<std::wstring> environment{L"DUSKREACH_WEB_ROOT=" + Platform::WideFromUtf8("127.0.0.1:" + webPort_),
+                                              L"DUSKREACH_DOCUMENTS=" + Wide(work_ / "documents")};
+        environment.insert(environment.end(), environment_.begin(), environment_.end());
+        std::vector<std::wstring> arguments{L"--nopreload",
+                                            L"--patching-server",
+                                            Platform::WideFromUtf8("127.0.0.1:" + port_),
+                                            L"--patching-auth",
+                                            L"test:token",
+                                            L"--testing-master",
+                                            Platform::WideFromUtf8("127.0.0.1:" + master)};
+        fs::path started = program;
+        if (!wrapper_.empty()) {
+            arguments.insert(arguments.begin(), Wide(program));
+            arguments.insert(arguments.begin(), wrapper_.begin() + 1, wrapper_.end());
+            started = wrapper_.front();
+        }
+        client_ = std::make_unique<Child>(started, arguments, work_ / ("client" + std::to_string(runs_)), Wide(install_),
+                                          environment);
         return *client_;
     }
+    // More environment for the clients started from now on ("NAME=VALUE").
+    void AddEnvironment(std::wstring entry) { environment_.push_back(std::move(entry)); }
+    // Clients started from now on run through this program and its arguments first.
+    void WrapClient(std::vector<std::wstring> wrapper) { wrapper_ = std::move(wrapper); }
     Child& Master() { return *master_; }
     Child& Peer() { return *peer_; }
     // The peer's web request lines so far.
@@ -152,6 +169,7 @@ private:
     fs::path install_ = work_ / "install";
     std::string port_, webPort_;
     std::unique_ptr<Child> peer_, master_, client_;
+    std::vector<std::wstring> environment_, wrapper_;
     int runs_ = 0;
 };
 
@@ -334,4 +352,131 @@ TEST(PatchE2e, AKilledRunLeavesOnlyItsUnfinishedFilesToTheNext)
     EXPECT_EQ(fetched, std::vector<std::string>{"web GET /root/slow.bin 200"}) << road.Report();
     for (const std::string& name : done) EXPECT_EQ(Dskp({"cat", pack.string(), name}).out, "new " + name) << name;
     EXPECT_EQ(Dskp({"cat", pack.string(), "slow.bin"}).out, std::string(2048, 's'));
+}
+
+// A self-update over three processes: the old program fetches the new one as its ".tmp",
+// which waits for it to end, puts itself in the program's place and starts that; the new
+// program finds nothing left to fetch, waits for Launch (pressed by the headless window)
+// and starts the game.
+TEST(PatchE2e, ANewProgramTakesThePlaceOfTheOldOverThreeProcesses)
+{
+    const fs::path built = TestSupport::BuildDir() / "duskreach";
+    const fs::path content = TestSupport::SourceDir() / "content" / "files";
+    TestSupport::TempDir tree;
+    fs::copy(content, tree.Path(), fs::copy_options::recursive);
+    // The new program: this build with sixteen bytes more, which it never reads.
+    const std::string program = TestSupport::ReadFileText(built) + "sixteen bytes..!";
+    TestSupport::WriteFileText(tree / "duskreach", program);
+    PatchRoad road(tree.Path());
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    const auto packed = Dskp({"create", (road.Install() / "Content.dskp").string(), content.string()});
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    const fs::path installed = road.Install() / "duskreach";
+    fs::copy_file(built, installed);
+
+    // The later processes are no children of this test: whatever still runs a program
+    // of the install folder at the end is ended, whatever the outcome.
+    struct Reaper {
+        fs::path folder;
+        ~Reaper()
+        {
+            std::error_code error;
+            for (fs::directory_iterator at("/proc", error), end; !error && at != end; at.increment(error)) {
+                const std::string name = at->path().filename().string();
+                if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+                std::error_code unreadable;
+                const fs::path program = fs::read_symlink(at->path() / "exe", unreadable);
+                if (!unreadable && program.string().rfind(folder.string() + "/", 0) == 0)
+                    ::kill(static_cast<pid_t>(std::stol(name)), SIGKILL);
+            }
+        }
+    } reaper{road.Install()};
+    Child& first = road.StartClient(installed, 3);
+    const auto hellos = [&] {
+        std::vector<pid_t> pids;
+        std::istringstream in(road.Master().Out());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("hello ", 0) == 0) pids.push_back(static_cast<pid_t>(std::stol(line.substr(6))));
+        return pids;
+    };
+    const bool started = road.Master().WaitFor("status EnterFrameLoop ");
+    const std::vector<pid_t> pids = hellos();
+    ASSERT_TRUE(started) << road.Report();
+
+    // Three processes said hello in turn, each after the one before had ended, and only
+    // the last started the game.
+    ASSERT_EQ(pids.size(), 3u) << road.Report();
+    EXPECT_EQ(pids[0], static_cast<pid_t>(first.Process().Id()));
+    const std::string heard = road.Master().Out();
+    EXPECT_LT(heard.find("hello " + std::to_string(pids[2])), heard.find("status PatchingComplete "));
+    EXPECT_EQ(heard.find("status PatchingComplete "), heard.rfind("status PatchingComplete "));
+    const auto firstEnd = first.Process().Wait(kWaitMs);
+    EXPECT_TRUE(firstEnd.finished && firstEnd.exitCode == 0) << road.Report();
+
+    // The program in place is the served one, and neither stage left a file behind.
+    EXPECT_TRUE(TestSupport::ReadFileText(installed) == program) << "the program was not replaced";
+    EXPECT_FALSE(fs::exists(road.Install() / "duskreach.tmp"));
+    EXPECT_FALSE(fs::exists(road.Install() / "duskreach.new"));
+    EXPECT_TRUE((fs::status(installed).permissions() & fs::perms::owner_exec) != fs::perms::none);
+    // Fetched once, by the old program; the new one found it in place.
+    const std::vector<std::string> requests = road.WebRequests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), "web GET /root/duskreach 200"), 1) << road.Report();
+
+    ::kill(pids[2], SIGINT);
+    road.Master().Finish();
+}
+
+// The patch window drawn on OpenGL without a display, on its own thread: with nobody at it
+// it launches by itself once done, and the game then draws on the context the window gave
+// back.
+TEST(PatchE2e, TheDrawnWindowHandsTheContextBackToTheGame)
+{
+    const fs::path tree = TestSupport::SourceDir() / "content" / "files";
+    PatchRoad road(tree);
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    WriteOldPack(road.Install() / "Content.dskp", "ShaderCache.dat");
+    road.AddEnvironment(L"DUSKREACH_PLATFORM=gl");
+
+    Child& client = road.StartClient();
+    ASSERT_TRUE(road.Master().WaitFor("status PatchingComplete ")) << road.Report();
+    ASSERT_TRUE(road.Master().WaitFor("status EnterFrameLoop ")) << road.Report();
+    // Frames go on after the first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_FALSE(client.Process().Wait(0).finished) << road.Report();
+    client.Process().SendSignal(SIGINT);
+    EXPECT_EQ(client.Process().Wait(kWaitMs).exitCode, 0) << road.Report();
+    EXPECT_EQ(client.Err().find("OpenGL executor unavailable"), std::string::npos) << client.Err();
+    // The window's thread logs to the console.
+    const std::string console = client.Out() + client.Err();
+    EXPECT_NE(console.find("The patch window draws on OpenGL"), std::string::npos) << console;
+    EXPECT_EQ(console.find("The patch window cannot draw"), std::string::npos) << console;
+    EXPECT_EQ(road.Log().find("could not be taken back"), std::string::npos) << road.Log();
+}
+
+// The window for people: SDL under a virtual X server, Launch pressed as soon as it is
+// enabled (DUSKREACH_PATCHER_LAUNCH=auto); the game then runs its frames in the window the
+// patcher drew in and ends by itself.
+TEST(PatchE2e, TheWindowForPeopleDrawsUnderXvfbAndTheGameFollows)
+{
+    const fs::path tree = TestSupport::SourceDir() / "content" / "files";
+    PatchRoad road(tree);
+    ASSERT_TRUE(road.Ready()) << road.Report();
+    WriteOldPack(road.Install() / "Content.dskp", "ShaderCache.dat");
+    // SDL's own services keep memory to the end of the process: no leak check here.
+    for (const wchar_t* entry : {L"DUSKREACH_PLATFORM=sdl", L"DUSKREACH_PATCHER_LAUNCH=auto", L"DUSKREACH_HEADLESS_FRAMES=30",
+                                 L"ASAN_OPTIONS=detect_leaks=0", L"ALSOFT_DRIVERS=null"})
+        road.AddEnvironment(entry);
+    road.WrapClient({L"/usr/bin/xvfb-run", L"-a", L"-s", L"-screen 0 1280x1024x24"});
+
+    Child& client = road.StartClient();
+    const auto end = client.Process().Wait(kWaitMs);
+    ASSERT_TRUE(end.finished) << road.Report();
+    EXPECT_EQ(end.exitCode, 0) << road.Report();
+    EXPECT_NE(road.Master().Out().find("status PatchingComplete "), std::string::npos) << road.Report();
+    EXPECT_NE(road.Master().Out().find("status EnterFrameLoop "), std::string::npos) << road.Report();
+    const std::string console = client.Out() + client.Err();
+    EXPECT_NE(console.find("The patch window draws on OpenGL"), std::string::npos) << console;
+    EXPECT_EQ(console.find("OpenGL executor unavailable"), std::string::npos) << console;
+    EXPECT_EQ(Dskp({"cat", (road.Install() / "Content.dskp").string(), "ShaderCache.dat"}).out,
+              TestSupport::ReadFileText(tree / "ShaderCache.dat"));
 }

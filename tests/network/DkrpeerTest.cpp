@@ -253,7 +253,8 @@ TEST(Dkrpeer, MasterFailsOnAMalformedMessageAndRefusesBadUsage)
     }
     const std::vector<std::vector<std::string>> usages = {
         {"master", "--port"}, {"master", "--port", "70000"}, {"master", "--send-key", "2,1,65"},
-        {"master", "--send-key", "1,1"}, {"master", "--click", "1,x"}, {"master", "--other", "1"}};
+        {"master", "--send-key", "1,1"}, {"master", "--click", "1,x"}, {"master", "--other", "1"},
+        {"master", "--connections", "0"}, {"master", "--connections", "17"}, {"master", "--connections", "x"}};
     for (const auto& args : usages) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2) << args.back();

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "PatchFixtures.h"
+#include "platform/gfx/Png.h"
+
+#include <array>
+#include <cstdlib>
+#include <map>
 
 namespace {
 
@@ -81,6 +86,11 @@ TEST(Dkrpatch, FailuresAndBadUsage)
         {"progress: a word", {"progress", "1", "2", "fast"}, 2, ""},
         {"size: no number", {"size"}, 2, ""},
         {"size: negative", {"size", "-5"}, 2, ""},
+        {"window: no picture file", {"window", "done"}, 2, ""},
+        {"window: no state", {"window", "--png", (empty / "w.png").string()}, 2, ""},
+        {"window: a state it has not", {"window", "--png", (empty / "w.png").string(), "connecting"}, 2, ""},
+        {"window: two states", {"window", "--png", (empty / "w.png").string(), "done", "checking"}, 2, ""},
+        {"window: unknown option", {"window", "--png", (empty / "w.png").string(), "done", "--hover"}, 2, ""},
     };
     for (const auto& c : cases) {
         const auto run = Dkrpatch(c.args);
@@ -106,6 +116,86 @@ TEST(Dkrpatch, WindowTexts)
         EXPECT_EQ(run.status, 0) << c.args[0] << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[1];
     }
+}
+
+namespace {
+
+// dkrpatch window drawn on OpenGL (surfaceless).
+TestSupport::ProgramRun DrawWindow(const std::vector<std::string>& args, const char* platform = "gl")
+{
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", platform, 1);
+    std::vector<std::string> all{"window"};
+    all.insert(all.end(), args.begin(), args.end());
+    auto run = Dkrpatch(all);
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    return run;
+}
+
+}  // namespace
+
+// Each state of the window matches its golden picture within the tolerance.
+TEST(Dkrpatch, WindowPicturesMatchTheirGoldens)
+{
+    TestSupport::TempDir dir;
+    for (const std::string state : {"checking", "downloading", "done"}) {
+        const std::string file = (dir / (state + ".png")).string();
+        const auto drawn = DrawWindow({"--png", file, state});
+        ASSERT_EQ(drawn.status, 0) << state << ": " << drawn.out << drawn.err;
+        const auto compared =
+            TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
+                                    {"compare", file,
+                                     (TestSupport::SourceDir() / "tests/golden" / ("patch-window-" + state + ".png")).string()});
+        EXPECT_EQ(compared.status, 0) << state << ": " << compared.out;
+        EXPECT_EQ(compared.out, "same\n") << state;
+    }
+}
+
+// Without its pictures the window shows the face colour and white text boxes; the notes
+// frame is drawn once notes are shown, the button's area is left undrawn, and the bar
+// shows what the state has reached.
+TEST(Dkrpatch, WindowWithoutPicturesStillDrawsItsFrameAndBar)
+{
+    TestSupport::TempDir dir;
+    using Rgb = std::array<int, 3>;
+    const Rgb face{240, 240, 240}, box{255, 255, 255}, frame{91, 60, 25}, bar{6, 176, 37}, trough{230, 230, 230};
+    const struct {
+        const char* state;
+        bool pictures;
+        int x, y;
+        Rgb colour;
+    } cases[] = {
+        {"done", false, 5, 5, face},        {"done", false, 10, 150, frame},    {"done", false, 689, 150, frame},
+        {"done", false, 300, 10, frame},    {"done", false, 300, 299, frame},   {"done", false, 300, 250, box},
+        {"done", false, 640, 322, face},    {"done", false, 20, 370, bar},      {"done", false, 684, 370, bar},
+        {"checking", false, 10, 150, face}, {"checking", false, 300, 150, box}, {"downloading", false, 200, 370, bar},
+        {"downloading", false, 500, 370, trough},
+    };
+    std::map<std::string, Platform::PngImage> drawn;
+    for (const auto& c : cases) {
+        const std::string key = std::string(c.state) + (c.pictures ? "" : "-bare");
+        if (!drawn.count(key)) {
+            const std::string file = (dir / (key + ".png")).string();
+            std::vector<std::string> args{"--png", file, c.state};
+            if (!c.pictures) args.push_back("--no-pictures");
+            const auto run = DrawWindow(args);
+            ASSERT_EQ(run.status, 0) << key << ": " << run.err;
+            std::string error;
+            ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), drawn[key], error)) << error;
+            ASSERT_EQ(drawn[key].width, 700u);
+            ASSERT_EQ(drawn[key].height, 400u);
+        }
+        const Platform::PngImage& image = drawn[key];
+        const uint8_t* p = &image.rgba[(size_t(c.y) * image.width + size_t(c.x)) * 4];
+        EXPECT_EQ((Rgb{p[0], p[1], p[2]}), c.colour) << key << " at " << c.x << "," << c.y;
+    }
+    // Without a display there is nothing to draw on.
+    const auto headless = DrawWindow({"--png", (dir / "h.png").string(), "done"}, "headless");
+    EXPECT_EQ(headless.status, 1);
+    EXPECT_NE(headless.err.find("DUSKREACH_PLATFORM=gl"), std::string::npos) << headless.err;
+    EXPECT_FALSE(fs::exists(dir / "h.png"));
 }
 
 // The headless window behind the recording: its changes in order, the notes fetched

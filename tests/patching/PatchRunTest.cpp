@@ -422,3 +422,31 @@ TEST(PatchRun, RepliesCutIntoSingleBytesPatchAsWell)
     EXPECT_FALSE(install.pack->FindRecord(L"gone.txt"));
     File::SetProcessPack(nullptr);
 }
+
+// The window closed while the server has not answered yet: the run ends without waiting
+// for the answer, nothing downloaded or removed, no error shown, and the server sees the
+// connection close.
+TEST(PatchRun, ACancelEndsTheConversationWithASilentServer)
+{
+    Install install({{"a.txt", "new"}}, {{"a.txt", "old"}, {"gone.txt", "g"}});
+    PatchServer::Options options = install.Options();
+    options.replies[u""] = {};   // the root listing never comes
+    PatchServer server(std::move(options));
+    RecordingUI ui;
+    std::atomic<bool> cancel{false};
+    std::thread closer([&] {
+        for (int i = 0; i < 2000 && server.Requests().size() < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        cancel = true;
+    });
+    PatchRunSettings settings;
+    settings.downloading.cancel = &cancel;
+    const bool ok = install.Run(server, ui, {}, settings);
+    closer.join();
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Settled(server), (std::vector<std::string>{"connect", "version 3", "folder \"\"", "closed"}));
+    EXPECT_EQ(ui.calls, (std::vector<std::string>{"CheckingResources"}));
+    EXPECT_TRUE(install.downloads.empty());
+    EXPECT_TRUE(install.pack->FindRecord(L"gone.txt"));
+    File::SetProcessPack(nullptr);
+}

@@ -9,6 +9,8 @@
 #include "PatchFixtures.h"
 #include "patching/PatchNotes.h"
 #include "patching/PatchWindow.h"
+#include "patching/PatchWindowPainter.h"
+#include "platform/gfx/gl/GlContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
 
@@ -170,6 +172,109 @@ TEST(PatchWindow, HeadlessFaceLaunchesByItselfAndLogs)
     }
     EXPECT_EQ(log.str(), "title Connecting...\nstatus Connecting...\nbar marquee\ntitle Done\nstatus Done\nflash\n"
                          "launch enabled\nclosed 0\n");
+}
+
+namespace {
+
+// A face on a screen: polled all the time, it answers with what a person did, one step of
+// the script per poll once its step is due.
+class PolledFace final : public Patching::PatchWindowFace {
+public:
+    void Apply(const PatchWindowChange& change) override { lines_.push_back(Patching::PatchWindowLogLine(change)); }
+    void Shown() override { ++batches; }
+    bool HasPerson() const override { return true; }
+    bool WantsPolls() const override { return true; }
+    Action Poll() override
+    {
+        ++polls;
+        const Action action = next.exchange(Action::None);
+        return action;
+    }
+    void Leave() override { left = true; }
+
+    std::atomic<Action> next{Action::None};
+    std::atomic<int> polls{0}, batches{0};
+    std::atomic<bool> left{false};
+
+private:
+    std::vector<std::string> lines_;
+};
+
+// Waits (bounded) for the face to take the action it was given.
+void Act(Patching::PatchWindowFace::Action action, PolledFace& face)
+{
+    face.next = action;
+    for (int i = 0; i < 500 && face.next.load() != Patching::PatchWindowFace::Action::None; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+// A polled face is asked while nothing changes; a Launch before Done counts for nothing,
+// a Launch after Done ends it with true, a close ends it with false and the cancel flag;
+// the face is left on its own thread last.
+TEST(PatchWindow, WhatAPersonDoesOnAPolledFace)
+{
+    using Action = Patching::PatchWindowFace::Action;
+    for (const bool launch : {true, false}) {
+        auto face = std::make_unique<PolledFace>();
+        PolledFace& polled = *face;
+        PatchWindow::Options options;
+        options.face = std::move(face);
+        PatchWindow window(std::move(options));
+        window.Flush();
+        const int before = polled.polls.load();
+        for (int i = 0; i < 200 && polled.polls.load() <= before + 2; ++i)
+            std::this_thread::sleep_for(PatchWindow::kPollInterval);
+        EXPECT_GT(polled.polls.load(), before + 2) << "not polled while idle";
+        EXPECT_GE(polled.batches.load(), 1);
+        Act(Action::Launch, polled);   // not enabled yet
+        window.Flush();
+        EXPECT_FALSE(window.Closed());
+        std::atomic<int> done{-1};
+        std::thread main([&] { done = window.Done() ? 1 : 0; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(done.load(), -1) << "Done returned before the person acted";
+        Act(launch ? Action::Launch : Action::Close, polled);
+        main.join();
+        EXPECT_EQ(done.load(), launch ? 1 : 0);
+        EXPECT_EQ(window.CancelFlag().load(), !launch);
+        for (int i = 0; i < 500 && !polled.left; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(polled.left.load());
+    }
+}
+
+// The drawn face on OpenGL without a display: it draws each batch on the window's
+// thread, launches by itself (no person at it), and hands the context back.
+TEST(PatchWindow, TheDrawnFaceDrawsOnItsThreadAndHandsTheContextBack)
+{
+    ASSERT_EQ(Platform::Gl::UseBackend(Platform::Gl::Backend::Offscreen), "");
+    Platform::Gl::ReleaseCurrent();
+    {
+        auto face = std::make_unique<Patching::DrawnPatchWindow>();
+        const Patching::DrawnPatchWindow& drawn = *face;
+        EXPECT_FALSE(drawn.HasPerson());
+        PatchWindow::Options options;
+        options.face = std::move(face);
+        PatchWindow window(std::move(options));
+        window.CheckingResources();
+        window.Flush();
+        const uint64_t first = drawn.Frames();
+        EXPECT_GE(first, 1u);
+        window.SetDownloadTotal(4096);
+        window.DownloadProgress(2048, 100.0f);
+        window.Flush();
+        EXPECT_GT(drawn.Frames(), first);
+        EXPECT_TRUE(window.Done());
+        EXPECT_FALSE(drawn.DrawFailed());
+    }
+    // Back on this thread: a device draws here again.
+    ASSERT_TRUE(Platform::Gl::MakeCurrent());
+    Platform::Device device;
+    ASSERT_FALSE(Platform::Failed(device.Reset(Platform::SurfaceDescription{64, 32, Platform::D3DFMT_A8R8G8B8, 0})));
+    EXPECT_FALSE(Platform::Failed(device.Clear(Platform::D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0)));
+    EXPECT_FALSE(Platform::Failed(device.Present()));
+    Platform::Gl::UseBackend(Platform::Gl::Backend::Headless);
 }
 
 TEST(PatchNotes, RichTextReadsIntoPlainText)

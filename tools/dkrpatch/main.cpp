@@ -16,6 +16,12 @@
 //     stands behind the recording and writes each of its changes to FILE, one a line.
 //   dkrpatch progress BYTES TOTAL SPEED   prints the window's progress text.
 //   dkrpatch size N                       prints the window's size text.
+//   dkrpatch window --png OUT checking|downloading|done [--no-pictures]
+//     draws the patch window (700 x 400) in one state, made by the window's own
+//     operations: "Checking resources..."; half of 2 MiB downloaded at 3000.9 bytes
+//     per second; "Done" with sample notes. On the device DUSKREACH_PLATFORM chooses
+//     (gl or sdl; headless has no pixels: exit 1), saved as a PNG file.
+//     --no-pictures draws it as without its two pictures.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,9 +32,14 @@
 
 #include "app/Log.h"
 #include "file/PackFile.h"
+#include "patching/PatchNotes.h"
+#include "patching/PatchPictures.h"
 #include "patching/PatchWindow.h"
+#include "patching/PatchWindowPainter.h"
 #include "patching/PatchingSession.h"
 #include "platform/System.h"
+#include "platform/gfx/gl/GlContext.h"
+#include "renderer/Screenshot.h"
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
 
@@ -39,7 +50,8 @@ constexpr const char* kUsage =
     "       dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch]\n"
     "                    [--window-log FILE] DIR\n"
     "       dkrpatch progress BYTES TOTAL SPEED\n"
-    "       dkrpatch size N";
+    "       dkrpatch size N\n"
+    "       dkrpatch window --png OUT checking|downloading|done [--no-pictures]";
 
 std::string Utf8(std::wstring_view text)
 {
@@ -262,6 +274,79 @@ int Texts(const std::vector<std::string>& args)
     return 0;
 }
 
+// window --png OUT STATE [--no-pictures]: one state of the window as a picture.
+int WindowPicture(const std::vector<std::string>& args)
+{
+    std::string out, state;
+    bool pictures = true;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--png" && i + 1 < args.size()) out = args[++i];
+        else if (args[i] == "--no-pictures") pictures = false;
+        else if (state.empty() && args[i].rfind("--", 0) != 0) state = args[i];
+        else return -1;
+    }
+    if (out.empty() || (state != "checking" && state != "downloading" && state != "done")) return -1;
+
+    // The state as the window's operations leave it.
+    using Kind = Patching::PatchWindowChange::Kind;
+    Patching::PatchWindowState shown;
+    {
+        auto face = std::make_unique<Patching::HeadlessPatchWindow>();
+        const Patching::HeadlessPatchWindow& recorded = *face;
+        Patching::PatchWindow::Options options;
+        options.face = std::move(face);
+        Patching::PatchWindow window(std::move(options));
+        window.CheckingResources();
+        constexpr uint64_t kTotal = 2 * 1024 * 1024;
+        if (state != "checking") {
+            window.SetDownloadTotal(kTotal);
+            window.DownloadProgress(kTotal / 2, 3000.9f);
+        }
+        if (state == "done") {
+            window.DownloadProgress(kTotal, 3000.9f);
+            window.Done();
+        }
+        window.Flush();
+        for (const Patching::PatchWindowChange& change : recorded.Changes())
+            if (change.kind != Kind::Closed) shown.Apply(change);
+    }
+    if (state == "done") {
+        const std::string notes =
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\b Duskreach patch notes\\b0\\par\\par "
+            "- The western pass is open again after the rockfall.\\par "
+            "- Torches burn longer in the rain, and lanterns no longer flicker out in caves.\\par "
+            "- The launch button waits until every file is in place.\\par}";
+        shown.Apply({Kind::Notes, Patching::RichTextToPlain(notes), notes.size(), true});
+    }
+
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    if (Platform::Gl::OpenBackend() == Platform::Gl::Backend::Headless) {
+        std::cerr << "error: the window is drawn only with DUSKREACH_PLATFORM=gl or sdl\n";
+        return 1;
+    }
+    Platform::Device device;
+    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{Patching::PatchWindowLayout::kWidth,
+                                                                   Patching::PatchWindowLayout::kHeight,
+                                                                   Platform::D3DFMT_A8R8G8B8, 0}))) {
+        std::cerr << "error: device reset failed\n";
+        return 1;
+    }
+    {
+        Patching::PatchWindowPainter painter(
+            device, pictures ? Patching::LoadPatchPicture(Patching::kBackgroundPicture) : std::nullopt,
+            pictures ? Patching::LoadPatchPicture(Patching::kButtonPicture) : std::nullopt);
+        if (Platform::Failed(painter.Draw(shown, {}, 0.3f))) {
+            std::cerr << "error: the window could not be drawn\n";
+            return 1;
+        }
+    }
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(out)))) {
+        std::cerr << "error: cannot save " << out << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -272,6 +357,7 @@ int main(int argc, char** argv)
                        : args[0] == "check"                           ? Check(args)
                        : args[0] == "run"                             ? RunCommand(args)
                        : args[0] == "progress" || args[0] == "size" ? Texts(args)
+                       : args[0] == "window"                          ? WindowPicture(args)
                                                                       : -1;
     if (result < 0) {
         std::cerr << kUsage << "\n";

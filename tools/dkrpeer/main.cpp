@@ -1,8 +1,9 @@
-// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y]: plays the testing master
-// for one client link: prints "listening PORT", then one line per message received
+// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--connections N]: plays the
+// testing master for one client link (N links one after another, each waited for up to
+// 30 s; the processes of a self-update): prints "listening PORT", then one line per message received
 // ("hello PID", "status NAME VALUE" with the value as a JSON string), and after the
 // first "EnterFrameLoop" sends the key (shift 0/1, down 0/1, virtual-key code) and the
-// click; exit 0 when the client closed the link, 1 on a malformed message, 2 bad usage.
+// click; exit 0 when the clients closed their links, 1 on a malformed message, 2 bad usage.
 //
 // dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N]: plays the patch server
 // for DIR on 127.0.0.1 (port N, else a free one), digesting it as the pack would; prints
@@ -360,6 +361,7 @@ bool ParseList(const std::string& text, const std::vector<uint32_t>& limits, std
 int RunMaster(const std::vector<std::string>& args)
 {
     uint32_t port = 0;
+    uint32_t connections = 1;
     std::optional<MasterKey> key;
     std::optional<MasterClick> click;
     bool ok = true;
@@ -371,20 +373,26 @@ int RunMaster(const std::vector<std::string>& args)
             key = MasterKey{static_cast<uint8_t>(values[0]), static_cast<uint8_t>(values[1]), static_cast<uint8_t>(values[2])};
         else if (args[i] == "--click" && ParseList(args[i + 1], {0xFFFFFFFF, 0xFFFFFFFF}, values))
             click = MasterClick{values[0], values[1]};
+        else if (args[i] == "--connections" && ParseList(args[i + 1], {16}, values) && values[0] != 0)
+            connections = values[0];
         else ok = false;
     }
     if (!ok) {
-        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y]\n";
+        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--connections N]\n";
         return 2;
     }
     try {
         TestingMasterPeer master(static_cast<uint16_t>(port));
         std::cout << "listening " << master.Port() << "\n" << std::flush;
         std::string error;
-        if (master.Serve(key, click, [](const std::string& line) { std::cout << line << "\n" << std::flush; }, error,
-                         30000))
-            return 0;
-        std::cerr << error << "\n";
+        for (uint32_t served = 0; served < connections; ++served) {
+            if (!master.Serve(key, click, [](const std::string& line) { std::cout << line << "\n" << std::flush; },
+                              error, 30000)) {
+                std::cerr << error << "\n";
+                return 1;
+            }
+        }
+        return 0;
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
     }

@@ -65,9 +65,13 @@ PatchDigest ReadFolder(const fs::path& folder, const std::u16string& path, Patch
             entry.kind = 1;
             entry.digest = ReadFolder(item.path(), childPath, tree);
         } else if (fs::is_regular_file(status)) {
+            // Read in one piece: a tree may hold a program of some hundred megabytes.
             std::ifstream in(item.path(), std::ios::binary);
-            const Bytes content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!in && !in.eof()) throw PeerFailure("cannot read " + item.path().string());
+            std::error_code sizeError;
+            Bytes content(static_cast<size_t>(fs::file_size(item.path(), sizeError)));
+            in.read(reinterpret_cast<char*>(content.data()), static_cast<std::streamsize>(content.size()));
+            if (!in || sizeError || in.peek() != std::char_traits<char>::eof())
+                throw PeerFailure("cannot read " + item.path().string());
             entry.size = static_cast<uint32_t>(content.size());
             entry.digest = Sha256(content.data(), content.size());
         } else {
@@ -228,8 +232,12 @@ void PatchServer::ServeConnection(int socket)
     // go out together (or in pieces of `chunk` bytes).
     Bytes pending;
     size_t at = 0;
+    // The next request may be long in coming: a client digests its loose files (a
+    // program of some hundred megabytes) between a listing and the requests it leads to.
+    // The connection lasts until the client closes it or the server stops.
     const auto fill = [&] {
-        if (!WaitReadable(socket, PeerConnection::kStepTimeoutMs)) return false;
+        while (!WaitReadable(socket, 50))
+            if (stop_) return false;
         uint8_t buffer[65536];
         ssize_t got;
         do {

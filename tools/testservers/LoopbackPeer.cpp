@@ -198,10 +198,26 @@ int ListenOnLoopback(uint16_t port, uint16_t& bound)
     return listener;
 }
 
+namespace {
+
+// A connection within the time, or -1.
+int TryAccept(int listener, int timeoutMs)
+{
+    return WaitReadable(listener, timeoutMs) ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+}
+
+}  // namespace
+
+int AcceptNext(int listener, int timeoutMs)
+{
+    const int socket = TryAccept(listener, timeoutMs);
+    if (socket < 0) throw PeerFailure("no client connected in time");
+    return socket;
+}
+
 int AcceptOne(int& listener, int timeoutMs)
 {
-    const bool came = WaitReadable(listener, timeoutMs);
-    const int socket = came ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    const int socket = TryAccept(listener, timeoutMs);
     ::close(listener);
     listener = -1;
     if (socket < 0) throw PeerFailure("no client connected in time");

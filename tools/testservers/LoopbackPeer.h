@@ -119,6 +119,8 @@ int ListenOnLoopback(uint16_t port, uint16_t& bound);
 // Waits at most `timeoutMs` (-1: no limit) for one connection, then closes the listener
 // (set to -1); raises PeerFailure when none came.
 int AcceptOne(int& listener, int timeoutMs);
+// The same, keeping the listener open for the connections after it.
+int AcceptNext(int listener, int timeoutMs);
 
 // Runs a script on its own thread over one connection, then closes it.
 class LoopbackPeer {

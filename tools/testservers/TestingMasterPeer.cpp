@@ -104,7 +104,7 @@ bool TestingMasterPeer::Serve(std::optional<MasterKey> key, std::optional<Master
                               int acceptTimeoutMs)
 {
     try {
-        MasterConnection connection(AcceptOne(listener_, acceptTimeoutMs));
+        MasterConnection connection(AcceptNext(listener_, acceptTimeoutMs));
         bool injected = false;
         while (const std::optional<uint8_t> id = connection.Id()) {
             if (*id == kHelloId) {

@@ -43,7 +43,7 @@ public:
 
     uint16_t Port() const { return port_; }
 
-    // Serves the first connection (waiting at most `acceptTimeoutMs`, -1 without
+    // Serves the next connection (waiting at most `acceptTimeoutMs`, -1 without
     // limit): each message as a line, "hello <pid>" or "status <name> <value as a JSON
     // string>"; the input once after the first "EnterFrameLoop". True when the client
     // closed the link between messages; false on a malformed message, an unknown id, a

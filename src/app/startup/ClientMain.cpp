@@ -24,6 +24,8 @@
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "patching/PatchWindow.h"
+#include "patching/PatchWindowPainter.h"
+#include "platform/gfx/gl/GlContext.h"
 #include "patching/PatchingSession.h"
 #include "platform/Dxut.h"
 #include "platform/MessageBox.h"
@@ -229,7 +231,23 @@ int Run(Spine& spine, int argc, const char* const* argv)
     if (patching) {
         std::vector<std::wstring> arguments;
         for (int i = 0; i < argc; ++i) arguments.push_back(Platform::WideFromUtf8(argv[i] ? argv[i] : ""));
-        Patching::PatchWindow window;
+        // On OpenGL the window is drawn on its own thread, which borrows the context until
+        // the window is gone.
+        const bool drawn = Platform::Gl::OpenBackend() != Platform::Gl::Backend::Headless;
+        Patching::PatchWindow::Options windowOptions;
+        if (drawn) {
+            Platform::Gl::ReleaseCurrent();
+            windowOptions.face = std::make_unique<Patching::DrawnPatchWindow>();
+        }
+        struct ContextBack {
+            bool drawn;
+            ~ContextBack()
+            {
+                if (drawn && !Platform::Gl::MakeCurrent())
+                    Info(L"The OpenGL context could not be taken back from the patch window", 0x1011);
+            }
+        } contextBack{drawn};
+        Patching::PatchWindow window(std::move(windowOptions));
         Patching::PatchRunSettings settings;
         settings.downloading.cancel = &window.CancelFlag();
         const bool goOn = Patching::PatchingSession::Run(arguments, patchHost, patchPort, L"~", window, spine.pack,

@@ -215,6 +215,26 @@ void SwapWindow()
     while (SDL_PollEvent(&event)) Translate(event);
 }
 
+void SetWindowTitle(const std::string& utf8)
+{
+    if (Current().window) SDL_SetWindowTitle(Current().window, utf8.c_str());
+}
+
+void ReleaseCurrent()
+{
+    Context& c = Current();
+    if (c.backend == Backend::Offscreen) eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (c.backend == Backend::Window) SDL_GL_MakeCurrent(c.window, nullptr);
+}
+
+bool MakeCurrent()
+{
+    Context& c = Current();
+    if (c.backend == Backend::Offscreen) return eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.egl) == EGL_TRUE;
+    if (c.backend == Backend::Window) return SDL_GL_MakeCurrent(c.window, c.sdl) == 0;
+    return true;
+}
+
 void WindowSize(int& width, int& height)
 {
     width = height = 0;

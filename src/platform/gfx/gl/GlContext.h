@@ -22,5 +22,13 @@ void ShowWindow(uint32_t width, uint32_t height);
 // events into window messages.
 void SwapWindow();
 void WindowSize(int& width, int& height);
+// The window's title (sdl only).
+void SetWindowTitle(const std::string& utf8);
+
+// The context is current on one thread at a time: the thread that has it lets go before
+// another takes it (a window drawn on a thread of its own). False when the context
+// cannot be taken; true without an open context.
+void ReleaseCurrent();
+bool MakeCurrent();
 
 }  // namespace Platform::Gl
