@@ -276,10 +276,12 @@ HRESULT ShapeText(HDC dc, ShapingCache* cache, const wchar_t* text, int32_t leng
         glyphs[g] = info[g].codepoint <= 0xFFFFu ? uint16_t(info[g].codepoint) : uint16_t(0);
         const uint32_t cluster = std::min<uint32_t>(info[g].cluster, uint32_t(length - 1));
         if (clusters[cluster] == 0xFFFF || g < clusters[cluster]) clusters[cluster] = uint16_t(g);
+        // Control characters (line feeds, tabs) take no room.
+        const bool control = units[cluster] < 0x20 || units[cluster] == 0x7F;
         visual[g].clusterStart = g == 0 || info[g].cluster != info[g - 1].cluster;
-        visual[g].zeroWidth = position[g].x_advance == 0;
+        visual[g].zeroWidth = control || position[g].x_advance == 0;
         cache->lastGlyphs_[g] = glyphs[g];
-        cache->lastAdvances_[g] = RoundPixels(position[g].x_advance);
+        cache->lastAdvances_[g] = control ? 0 : RoundPixels(position[g].x_advance);
         cache->lastOffsets_[g] = {RoundPixels(position[g].x_offset), -RoundPixels(position[g].y_offset)};
     }
     // Characters inside a cluster take the glyph of the character that starts it.
@@ -338,24 +340,24 @@ HRESULT XToCaret(int32_t x, int32_t charCount, int32_t glyphCount, const uint16_
         return E_INVALIDARG;
     std::vector<int32_t> starts;
     const int32_t total = CharacterSpans(charCount, glyphCount, clusters, advances, starts);
-    // The distance from the item's logical start.
+    // Twice the distance of the pixel's centre from the item's logical start.
     const bool rtl = analysis.RightToLeft();
-    const int32_t along = rtl ? total - 1 - x : x;
-    if (along < 0 || charCount == 0) {
+    const int64_t along2 = rtl ? 2 * int64_t(total) - 2 * int64_t(x) - 1 : 2 * int64_t(x) + 1;
+    if (along2 < 0 || charCount == 0) {
         *cp = -1;
         *trailing = 1;
         return S_OK;
     }
-    if (along >= total) {
+    if (along2 >= 2 * int64_t(total)) {
         *cp = charCount;
         *trailing = 0;
         return S_OK;
     }
     int32_t i = 0;
-    while (i + 1 < charCount && starts[size_t(i) + 1] <= along) ++i;
+    while (i + 1 < charCount && 2 * int64_t(starts[size_t(i) + 1]) <= along2) ++i;
     *cp = i;
-    const int32_t width = starts[size_t(i) + 1] - starts[size_t(i)];
-    *trailing = (along - starts[size_t(i)]) * 2 >= width ? 1 : 0;
+    const int64_t width = starts[size_t(i) + 1] - starts[size_t(i)];
+    *trailing = along2 - 2 * int64_t(starts[size_t(i)]) >= width ? 1 : 0;
     return S_OK;
 }
 
