@@ -179,11 +179,12 @@ void ShapingCache::Free()
 HRESULT ItemizeText(const wchar_t* text, int32_t length, int32_t maxItems, ScriptItem* items, int32_t* count)
 {
     if (text == nullptr || length <= 0 || maxItems < 1 || items == nullptr || count == nullptr) return E_INVALIDARG;
-    std::u16string units;
+    thread_local std::u16string units;
     CopyUnits(text, length, units);
     UErrorCode error = U_ZERO_ERROR;
-    std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_openSized(length, 0, &error), ubidi_close);
-    if (U_FAILURE(error)) return E_OUTOFMEMORY;
+    // One bidi object per thread, grown by ICU as texts need.
+    thread_local std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), ubidi_close);
+    if (!bidi) return E_OUTOFMEMORY;
     ubidi_setPara(bidi.get(), units.data(), length, UBIDI_DEFAULT_LTR, nullptr, &error);
     if (U_FAILURE(error)) return E_FAIL;
     const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &error);
@@ -212,7 +213,7 @@ HRESULT BreakText(const wchar_t* text, int32_t length, const ScriptAnalysis&, Lo
     if (text == nullptr || length <= 0 || attributes == nullptr) return E_INVALIDARG;
     thread_local BreakIterators iterators;
     if (iterators.character == nullptr || iterators.word == nullptr || iterators.line == nullptr) return E_FAIL;
-    std::u16string units;
+    thread_local std::u16string units;
     CopyUnits(text, length, units);
     for (int32_t i = 0; i < length; ++i) {
         attributes[i] = LogicalAttribute{};

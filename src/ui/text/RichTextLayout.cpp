@@ -27,7 +27,7 @@ bool RichTextLayout::Itemize(std::wstring_view text)
     const int32_t length = int32_t(text.size());
     int32_t count = 0;
     std::array<Text::ScriptItem, kStackItems> onStack;
-    HRESULT result = Text::ItemizeText(text.data(), length, kStackItems - 1, onStack.data(), &count);
+    Platform::HRESULT result = Text::ItemizeText(text.data(), length, kStackItems - 1, onStack.data(), &count);
     if (!Platform::Failed(result)) {
         BuildSegments(text, onStack.data(), count);
         return true;
@@ -96,7 +96,7 @@ bool RichTextLayout::Shape(std::wstring_view text)
         segment.advances.assign(size_t(capacity), 0);
         segment.offsets.assign(size_t(capacity), {});
         // First from the cache alone; the font's context only when the cache is empty.
-        HRESULT result = Platform::E_FAIL;
+        Platform::HRESULT result = Platform::E_FAIL;
         for (Platform::HDC dc : {Platform::HDC(nullptr), font->GetDC()}) {
             result = Text::ShapeText(dc, &run.cache, text.data() + segment.start, length, capacity,
                                      &segment.analysis, segment.glyphs.data(), segment.clusters.data(),
