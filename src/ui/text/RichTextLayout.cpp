@@ -213,28 +213,35 @@ TextSize RichTextLayout::Measure(std::wstring_view text, int32_t lastIndex, uint
     return size;
 }
 
+namespace {
+
+// The first segment `holds` accepts (given the widths of the segments before it), else
+// the last one; with the widths of the segments before the one chosen.
+template <class Holds>
+std::pair<const ShapedSegment*, int32_t> PickSegment(const std::vector<ShapedSegment>& segments, Holds holds)
+{
+    int32_t sum = 0;
+    for (size_t s = 0; s + 1 < segments.size(); ++s) {
+        if (holds(segments[s], sum)) return {&segments[s], sum};
+        sum += segments[s].width;
+    }
+    return {&segments.back(), sum};
+}
+
+}  // namespace
+
 bool RichTextLayout::CPtoX(int32_t cp, bool trailing, int32_t& x) const
 {
     x = 0;
     if (segments_.empty()) return false;
-    size_t chosen = segments_.size() - 1;
-    int32_t before = 0, sum = 0;
-    for (size_t s = 0; s < segments_.size(); ++s) {
-        const ShapedSegment& segment = segments_[s];
-        if (cp >= 0 && uint32_t(cp) >= segment.start && uint32_t(cp) - segment.start < segment.length) {
-            chosen = s;
-            before = sum;
-            break;
-        }
-        if (s + 1 < segments_.size()) sum += segment.width;
-        before = sum;
-    }
-    const ShapedSegment& segment = segments_[chosen];
-    if (segment.clusters.size() != segment.length) return false;
+    const auto [segment, before] = PickSegment(segments_, [cp](const ShapedSegment& s, int32_t) {
+        return cp >= 0 && uint32_t(cp) >= s.start && uint32_t(cp) - s.start < s.length;
+    });
+    if (segment->clusters.size() != segment->length) return false;
     int32_t within = 0;
-    if (Platform::Failed(Text::CaretToX(int32_t(int64_t(cp) - segment.start), trailing, int32_t(segment.length),
-                                        segment.glyphCount, segment.clusters.data(), segment.visual.data(),
-                                        segment.advances.data(), segment.analysis, &within)))
+    if (Platform::Failed(Text::CaretToX(int32_t(int64_t(cp) - segment->start), trailing, int32_t(segment->length),
+                                        segment->glyphCount, segment->clusters.data(), segment->visual.data(),
+                                        segment->advances.data(), segment->analysis, &within)))
         return false;
     x = before + within;
     return true;
@@ -245,26 +252,15 @@ bool RichTextLayout::XtoCP(int32_t x, int32_t& cp, int32_t& trailing) const
     cp = 0;
     trailing = 0;
     if (segments_.empty()) return false;
-    size_t chosen = segments_.size() - 1;
-    int32_t before = 0, sum = 0;
-    for (size_t s = 0; s < segments_.size(); ++s) {
-        const ShapedSegment& segment = segments_[s];
-        if (x >= sum && x < sum + segment.width) {
-            chosen = s;
-            before = sum;
-            break;
-        }
-        if (s + 1 < segments_.size()) sum += segment.width;
-        before = sum;
-    }
-    const ShapedSegment& segment = segments_[chosen];
-    if (segment.clusters.size() != segment.length) return false;
+    const auto [segment, before] = PickSegment(
+        segments_, [x](const ShapedSegment& s, int32_t sum) { return x >= sum && int64_t(x) < int64_t(sum) + s.width; });
+    if (segment->clusters.size() != segment->length) return false;
     int32_t within = 0, edge = 0;
-    if (Platform::Failed(Text::XToCaret(x - before, int32_t(segment.length), segment.glyphCount,
-                                        segment.clusters.data(), segment.visual.data(), segment.advances.data(),
-                                        segment.analysis, &within, &edge)))
+    if (Platform::Failed(Text::XToCaret(x - before, int32_t(segment->length), segment->glyphCount,
+                                        segment->clusters.data(), segment->visual.data(), segment->advances.data(),
+                                        segment->analysis, &within, &edge)))
         return false;
-    cp = within + int32_t(segment.start);
+    cp = within + int32_t(segment->start);
     trailing = edge;
     return true;
 }
