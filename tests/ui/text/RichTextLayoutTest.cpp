@@ -45,6 +45,20 @@ TEST_F(RichTextLayoutTest, SegmentsAreTheOverlapsOfRunsAndItems)
     }
 }
 
+TEST_F(RichTextLayoutTest, TextsOfMoreItemsThanTheStackBufferItemiseOnTheHeap)
+{
+    std::wstring text;
+    for (int i = 0; i < 1100; ++i) text += L"a\u0436";  // Latin and Cyrillic taking turns: 2,200 items
+    UI::RichTextLayout layout;
+    layout.ReplaceRuns({Run(0, uint32_t(text.size()))});
+    ASSERT_TRUE(layout.Itemize(text));
+    ASSERT_EQ(layout.Segments().size(), 2200u);
+    for (size_t s = 0; s < layout.Segments().size(); ++s) {
+        EXPECT_EQ(layout.Segments()[s].start, s);
+        EXPECT_EQ(layout.Segments()[s].length, 1u);
+    }
+}
+
 TEST_F(RichTextLayoutTest, ClusterWidthsAreSharedByIntegerDivision)
 {
     struct Case {
