@@ -176,6 +176,12 @@ TEST_F(TextEditBufferTest, StorageIsZeroedWhenMovedOrCut)
     ASSERT_EQ(buffer.Capacity(), capacity);
     for (size_t i = 101; i < capacity; ++i) ASSERT_EQ(data[i], L'\0') << i;
     EXPECT_EQ(buffer.Text(), start + L"s");
+    buffer.Clear();
+    EXPECT_EQ(buffer.Data(), nullptr);
+    EXPECT_EQ(buffer.StoredLength(), 0);
+    EXPECT_TRUE(buffer.NeedsAnalysis());
+    EXPECT_TRUE(buffer.InsertText(0, L"again", -1));
+    EXPECT_EQ(buffer.Text(), L"again");
 }
 
 }  // namespace
