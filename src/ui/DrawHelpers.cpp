@@ -378,4 +378,92 @@ void DrawImageRingSector(PointF centre, const ImageReference& image, const DrawC
                                    (image.Y() + texelCentre.y) / th);
 }
 
+void DrawLaidOutText(int32_t count, const DrawContext& context, const RichTextLayout& layout, const LayoutLine* lines,
+                     int32_t lineCount, const std::wstring& text, int32_t first, const RectF& box, int32_t alignment,
+                     uint32_t colourOverride)
+{
+    if (count <= 0 || count > 65535 || context.batch == nullptr || lines == nullptr || lineCount <= 0) return;
+    SpriteBatch& batch = *context.batch;
+    const float left = SnapToPixel(box.left, context.origin.x, context.scale.x);
+    const float top = SnapToPixel(box.top, context.origin.y, context.scale.y);
+    const float right = SnapToPixel(box.right, context.origin.x, context.scale.x);
+    const float boxWidth = right - left;
+    const int64_t drawnFrom = first, drawnTo = int64_t(first) + count;
+    const auto& runs = layout.Runs();
+    batch.BeginSpriteSection();
+    float y = 0.0f;
+    for (int32_t l = 0; l < lineCount; ++l) {
+        const LayoutLine& line = lines[l];
+        const float lineTop = top + y;
+        y += float(line.height);
+        const int32_t column = alignment % 3;
+        const float offset = column == 1 ? (boxWidth - float(line.width)) * 0.5f
+                             : column == 2 ? boxWidth - float(line.width)
+                                           : 0.0f;
+        if (!batch.ClipStack().empty()) {
+            const RectF& clip = batch.ClipStack().back();
+            const float lineLeft = left + offset, lineRight = lineLeft + float(line.width);
+            if (lineTop > clip.bottom) break;
+            if (!(clip.right > lineLeft && lineTop < clip.bottom && lineRight >= clip.left &&
+                  lineTop + float(line.height) >= clip.top))
+                continue;
+        }
+        const int64_t lineFrom = line.start, lineTo = int64_t(line.start) + line.count;
+        float cursor = 0.0f;
+        for (const ShapedSegment& segment : layout.Segments()) {
+            const int64_t from = std::max({int64_t(segment.start), lineFrom, drawnFrom});
+            const int64_t to = std::min({int64_t(segment.start) + segment.length, lineTo, drawnTo, int64_t(text.size())});
+            if (from >= to || segment.run >= runs.size()) continue;
+            int32_t width = 0;
+            for (int64_t i = from; i < to; ++i) {
+                const size_t index = size_t(i - segment.start);
+                if (index < segment.characterWidths.size()) width += segment.characterWidths[index];
+            }
+            const MarkupRun& run = runs[segment.run];
+            Platform::ID3DXFont* font = run.font.LoadedFont();
+            const float segmentLeft = left + offset + cursor;
+            cursor += float(width);
+            float segmentRight = segmentLeft + float(width);
+            uint32_t format = Platform::DT_SINGLELINE | Platform::DT_NOCLIP;
+            if (segmentRight > right) {
+                segmentRight = right;
+                format = Platform::DT_SINGLELINE;
+            }
+            const float ascent = font != nullptr ? float(run.font.Font()->Ascent()) : 1.0f;
+            const float segmentTop = lineTop + float(line.ascent) - ascent;
+            const float segmentBottom = lineTop + float(line.height);
+            const Platform::RECT rect{Utility::CheckedFloatToInt<int32_t>(segmentLeft + 1.0f),
+                                      Utility::CheckedFloatToInt<int32_t>(segmentTop + 1.0f),
+                                      Utility::CheckedFloatToInt<int32_t>(segmentRight + 1.0f),
+                                      Utility::CheckedFloatToInt<int32_t>(segmentBottom + 1.0f)};
+            if (run.backgroundColour != 0) {
+                const auto units = [&](float pixels, float origin, float scale) { return pixels / scale - origin; };
+                FillRect(run.backgroundColour,
+                         {units(float(rect.left), context.origin.x, context.scale.x),
+                          units(float(rect.top), context.origin.y, context.scale.y),
+                          units(float(rect.right), context.origin.x, context.scale.x),
+                          units(float(rect.bottom), context.origin.y, context.scale.y)},
+                         context);
+            }
+            if (font == nullptr) continue;
+            // Drawn a character at a time in drawing order: right-to-left stretches reversed;
+            // line feeds take no room.
+            std::wstring drawn = Platform::Text::VisualOrder(text.data() + from, int32_t(to - from), segment.analysis);
+            std::erase_if(drawn, [](wchar_t c) { return c == L'\n' || c == L'\r'; });
+            for (const MarkupEffect& effect : run.effects) {
+                if (effect.kind == MarkupEffectKind::Outline)
+                    DrawTextOutline(context, *font, drawn, -1, format, rect, effect.colour,
+                                    Utility::CheckedFloatToInt<int32_t>(std::max(context.scale.y, 1.0f)),
+                                    std::min(context.scale.y, 1.0f));
+                else if (effect.kind == MarkupEffectKind::Shadow)
+                    DrawTextShadow(context, *font, drawn, -1, format, rect, effect.colour,
+                                   Utility::CheckedFloatToInt<int32_t>(std::max(context.scale.y * 7.0f, 1.0f)));
+            }
+            Platform::RECT target = rect;
+            batch.DrawText(*font, drawn, -1, &target, format, colourOverride != 0 ? colourOverride : run.colour);
+        }
+    }
+    batch.EndSpriteSection();
+}
+
 }  // namespace UI

@@ -9,6 +9,7 @@
 #include "ui/FontDescription.h"
 #include "ui/ImageReference.h"
 #include "ui/SpriteBatch.h"
+#include "ui/text/RichTextLayout.h"
 
 #include <array>
 #include <cstdint>
@@ -78,6 +79,14 @@ void DrawTextOutline(const DrawContext& context, Platform::ID3DXFont& font, cons
 // Outlines from the radius inwards, the outermost faintest.
 void DrawTextShadow(const DrawContext& context, Platform::ID3DXFont& font, const std::wstring& text, int32_t count,
                     uint32_t format, const Platform::RECT& rect, uint32_t colour, int32_t radius);
+
+// Rich text laid out in lines: the characters [first, first + count) of the plain text,
+// each line placed in the box by the horizontal part of the alignment (0 to 8), each
+// segment in its run's font, background and effects, in the colour override when it is
+// not 0. Lines outside the clip rectangle are skipped.
+void DrawLaidOutText(int32_t count, const DrawContext& context, const RichTextLayout& layout, const LayoutLine* lines,
+                     int32_t lineCount, const std::wstring& text, int32_t first, const RectF& box, int32_t alignment,
+                     uint32_t colourOverride);
 
 void DrawBorderImages(const RectF& rect, const DrawContext& context, const BorderImages& images, bool outside);
 void DrawBorderImagesGrown(const BorderImages& images, const RectF& rect, const DrawContext& context, float amount);

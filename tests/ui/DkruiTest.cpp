@@ -199,16 +199,96 @@ TEST_F(DkruiResources, ImagesComeFromThePackWhenOneIsGiven)
 
 namespace {
 
+class DkruiText : public ::testing::Test {
+protected:
+    TestSupport::ProgramRun Run(const std::vector<std::string>& args)
+    {
+        return TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrui" / "dkrui", args,
+                                       TestSupport::SourceDir() / "content" / "files");
+    }
+};
+
+TEST_F(DkruiText, MarkupPrintsThePlainTextAndEveryRun)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const std::string white = " colour FFFFFFFF bg 00000000 effects -\n";
+    const Case cases[] = {
+        {{"markup", "x<bold>{y}z"}, 0,
+         "plain xyz\nrun 0 1 size 12 bold 0 italic 0" + white + "run 1 1 size 12 bold 1 italic 0" + white +
+             "run 2 1 size 12 bold 0 italic 0" + white},
+        {{"markup", ""}, 0, "plain\nrun 0 0 size 12 bold 0 italic 0" + white},
+        // Named colours come from the content's file.
+        {{"markup", "<dodgerblue>{a}<colour:dodgerblue>{b}", "--size", "20", "--colour", "80102030"}, 0,
+         "plain ab\nrun 0 1 size 20 bold 0 italic 0 colour FF1E90FF bg 00000000 effects -\n"
+         "run 1 1 size 20 bold 0 italic 0 colour FF1E90FF bg 00000000 effects -\n"},
+        {{"markup", "<outlinecolour:argb(220,0,0,0) i>{\u05d0}"}, 0,
+         "plain \u05d0\nrun 0 1 size 12 bold 0 italic 1 colour FFFFFFFF bg 00000000 effects 1:DC000000\n"},
+        {{"markup"}, 2, ""},
+        {{"markup", "a", "--colour", "red"}, 2, ""},
+        {{"markup", "a", "--size", "0"}, 2, ""},
+        {{"layout", "a"}, 2, ""},
+        {{"layout", "a", "--width", "-1"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        const TestSupport::ProgramRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// "W H" of the last line of a layout.
+std::pair<int, int> SizeOf(const std::string& out)
+{
+    const size_t at = out.rfind("size ");
+    if (at == std::string::npos) return {-1, -1};
+    int w = -1, h = -1;
+    std::sscanf(out.c_str() + at, "size %d %d", &w, &h);
+    return {w, h};
+}
+
+TEST_F(DkruiText, LayoutBreaksAfterTheLastFittingSpace)
+{
+    const auto first = Run({"layout", "ab ", "--width", "0"});
+    const auto whole = Run({"layout", "ab cd", "--width", "0"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    const auto [firstWidth, lineHeight] = SizeOf(first.out);
+    const auto [wholeWidth, wholeHeight] = SizeOf(whole.out);
+    ASSERT_GT(firstWidth, 0);
+    ASSERT_GT(wholeWidth, firstWidth + 1);
+    EXPECT_EQ(whole.out, "line 0 5 " + std::to_string(wholeWidth) + "\nsize " + std::to_string(wholeWidth) + " " +
+                             std::to_string(lineHeight) + "\n");
+    const auto wrapped = Run({"layout", "ab cd", "--width", std::to_string(firstWidth + 1)});
+    ASSERT_EQ(wrapped.status, 0) << wrapped.err;
+    const int rest = wholeWidth - firstWidth;
+    EXPECT_EQ(wrapped.out, "line 0 3 " + std::to_string(firstWidth) + "\nline 3 2 " + std::to_string(rest) +
+                               "\nsize " + std::to_string(std::max(firstWidth, rest)) + " " +
+                               std::to_string(2 * lineHeight) + "\n");
+    // A line feed breaks without wrapping; a bigger size makes taller lines; no text, no size.
+    const auto feed = Run({"layout", "ab\ncd", "--width", "0", "--size", "24"});
+    ASSERT_EQ(feed.status, 0) << feed.err;
+    EXPECT_EQ(feed.out.substr(0, 9), "line 0 2 ");
+    EXPECT_NE(feed.out.find("\nline 2 3 "), std::string::npos);
+    EXPECT_GT(SizeOf(feed.out).second, 2 * lineHeight);
+    EXPECT_EQ(Run({"layout", "", "--width", "5"}).out, "size 0 0\n");
+}
+
 // Each UI scene drawn on OpenGL from the sample content matches its golden picture:
 // images with borders, a line in each of the five faces, a shadowed and an outlined
-// label.
+// label, and marked-up rich text (bold, oblique, colours, an outline, a background, a
+// shadow, Hebrew) wrapped into lines.
 TEST(DkruiScenes, MatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"images", "fonts", "shadow"}) {
+    for (const std::string scene : {"images", "fonts", "shadow", "richtext"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
                                                    {"scene", scene, "--screenshot", file},

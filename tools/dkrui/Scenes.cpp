@@ -5,6 +5,7 @@
 #include "file/FileAccess.h"
 #include "platform/Fonts.h"
 #include "ui/DrawHelpers.h"
+#include "ui/text/MarkupFormatter.h"
 #include "ui/UIManager.h"
 
 #include <stdexcept>
@@ -88,34 +89,52 @@ void DrawShadow(UI::DrawContext& context)
                  0xFFFFE080u, 0xFF000000u, 0);
 }
 
-// The five font files of the content, registered while the object lives.
-class ContentFonts {
-public:
-    ContentFonts()
-    {
-        for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
-                                    L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
-                                    L"Art/2DArt/Fonts/PraetoriaSemiBold.ttf"}) {
-            const auto stream = File::OpenFileStream(path);
-            handles_.push_back(AddFontMemResource(stream->Bytes()));
-        }
-    }
-    ~ContentFonts()
-    {
-        for (FontHandle handle : handles_) RemoveFontMemResource(handle);
-    }
-    ContentFonts(const ContentFonts&) = delete;
-    ContentFonts& operator=(const ContentFonts&) = delete;
-
-private:
-    std::vector<FontHandle> handles_;
-};
+// Marked-up text in several styles and two scripts, wrapped into lines.
+void DrawRichText(UI::DrawContext& context)
+{
+    UI::FillRect(0xFF1C2430u, {0, 0, 320, 240}, context);
+    UI::FillRect(0xFF8098B8u, {10, 10, 310, 230}, context);
+    UI::MarkupFormatter formatter;
+    formatter.SetBaseFont(UI::FontDescription(L"DejaVu Sans", false, false, 15, 1.0f, false), 0xFFF0F0F0u, 0);
+    formatter.SetScale(context.scale.y);
+    const std::wstring markup =
+        L"Plain, <b>{bold}, <i>{oblique} and <colour:rgb(255,90,80)>{red} text. "
+        L"<outlinecolour:argb(255,0,0,0) colour:rgb(255,220,90) size:+6>{Outlined gold} "
+        L"<bgcolour:argb(255,40,110,60)>{on green}\n"
+        L"<dodgerblue>{Hebrew:} \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD <size:+10 b>{big} "
+        L"<shadowcolour:argb(255,0,0,0)>{shadowed words that wrap onto the next line}";
+    std::vector<UI::MarkupRun> runs;
+    std::wstring plain;
+    formatter.Parse(runs, plain, markup);
+    UI::RichTextLayout layout;
+    layout.ReplaceRuns(std::move(runs));
+    if (!layout.Itemize(plain) || !layout.Shape(plain)) throw std::runtime_error("rich text layout failed");
+    std::vector<UI::LayoutLine> lines;
+    layout.BreakLines(lines, plain, uint32_t(280.0f * context.scale.x));
+    UI::DrawLaidOutText(int32_t(plain.size()), context, layout, lines.data(), int32_t(lines.size()), plain, 0,
+                        {20, 20, 300, 220}, 0, 0);
+}
 
 }  // namespace
 
+ContentFonts::ContentFonts()
+{
+    for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
+                                L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
+                                L"Art/2DArt/Fonts/PraetoriaSemiBold.ttf"}) {
+        const auto stream = File::OpenFileStream(path);
+        handles_.push_back(AddFontMemResource(stream->Bytes()));
+    }
+}
+
+ContentFonts::~ContentFonts()
+{
+    for (FontHandle handle : handles_) RemoveFontMemResource(handle);
+}
+
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"images", "fonts", "shadow"};
+    static const std::vector<std::string> names{"images", "fonts", "shadow", "richtext"};
     return names;
 }
 
@@ -139,6 +158,7 @@ void Draw(Device& device, const std::string& name, int frames)
         if (name == "images") DrawImages(context);
         if (name == "fonts") DrawFonts(context);
         if (name == "shadow") DrawShadow(context);
+        if (name == "richtext") DrawRichText(context);
         batch.End();
         Check(device.EndScene(), "EndScene");
         Check(device.Present(), "Present");

@@ -3,11 +3,24 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "platform/Fonts.h"
 
 #include <string>
 #include <vector>
 
 namespace UiScenes {
+
+// The five font files of the content, registered while the object lives.
+class ContentFonts {
+public:
+    ContentFonts();
+    ~ContentFonts();
+    ContentFonts(const ContentFonts&) = delete;
+    ContentFonts& operator=(const ContentFonts&) = delete;
+
+private:
+    std::vector<Platform::FontHandle> handles_;
+};
 
 const std::vector<std::string>& Names();
 // Draws the scene `frames` times (each a scene and a Present) on a device whose back

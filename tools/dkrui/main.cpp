@@ -9,9 +9,18 @@
 //                                            (FILE defaults to Metadata/UI/UISettings.xml)
 //   dkrui tree SCRIPT                        runs a line script under a 1920 x 1080
 //                                            root frame at scale 1
+//   dkrui markup TEXT [--size N] [--colour ARGB]
+//                                            plain TEXT (plain alone when empty), then
+//                                            per run: run START LENGTH size S bold B
+//                                            italic I colour C bg C2 effects E (E - or
+//                                            KIND:COLOUR,...); base size 12, colour
+//                                            FFFFFFFF, colours 8 hex digits
+//   dkrui layout TEXT --width W [--size N]   the markup laid out in DejaVu Sans: per line
+//                                            line START LENGTH WIDTH, then size W H
+//                                            (pixels; width 0: no wrapping)
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
-//                                            shadow; 320 x 240 by default) three frames
+//                                            shadow, richtext; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
@@ -45,6 +54,9 @@
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/layout/UiConstants.h"
+#include "ui/text/MarkupFormatter.h"
+#include "ui/text/RichTextLayout.h"
+#include "animation/GraphicsResourceManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -68,7 +80,9 @@ constexpr const char* kUsage =
     "       dkrui font SIZE SCALE [--fixed] [--pack PACK]\n"
     "       dkrui image NAME [--settings FILE] [--pack PACK]\n"
     "       dkrui tree SCRIPT [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow [--size WxH] --screenshot FILE [--pack PACK]";
+    "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
+    "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
+    "       dkrui scene images|fonts|shadow|richtext [--size WxH] --screenshot FILE [--pack PACK]";
 
 struct UsageError {};
 
@@ -370,6 +384,95 @@ int Image(const Words& words)
     }
 }
 
+std::string Hex8(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+// The formatter of the two text commands: DejaVu Sans at --size (12) in --colour
+// (FFFFFFFF), the markup parsed.
+void ParseMarkup(const Words& words, std::vector<UI::MarkupRun>& runs, std::wstring& plain)
+{
+    if (words.positional.size() != 1) throw UsageError{};
+    uint16_t size = 12;
+    uint32_t colour = 0xFFFFFFFFu;
+    if (const auto found = words.options.find("--size"); found != words.options.end()) {
+        const auto value = Tools::WholeNumber(found->second, 1, 65535);
+        if (!value) throw UsageError{};
+        size = uint16_t(*value);
+    }
+    if (const auto found = words.options.find("--colour"); found != words.options.end()) {
+        const std::string& hex = found->second;
+        uint32_t value = 0;
+        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
+        if (hex.empty() || hex.size() > 8 || error != std::errc() || end != hex.data() + hex.size())
+            throw UsageError{};
+        colour = value;
+    }
+    UI::MarkupFormatter formatter;
+    formatter.SetBaseFont(UI::FontDescription(L"DejaVu Sans", false, false, size, 1.0f, false), colour, 0);
+    formatter.Parse(runs, plain, Wide(words.positional[0]));
+}
+
+int Markup(const Words& words)
+{
+    std::vector<UI::MarkupRun> runs;
+    std::wstring plain;
+    ParseMarkup(words, runs, plain);
+    std::cout << (plain.empty() ? "plain" : "plain " + Utf8(plain)) << "\n";
+    for (const UI::MarkupRun& run : runs) {
+        std::string effects;
+        for (const UI::MarkupEffect& effect : run.effects)
+            effects += (effects.empty() ? "" : ",") + std::to_string(uint32_t(effect.kind)) + ":" + Hex8(effect.colour);
+        std::cout << "run " << run.start << " " << run.length << " size " << run.font.PointSize() << " bold "
+                  << (run.font.Bold() ? 1 : 0) << " italic " << (run.font.Italic() ? 1 : 0) << " colour "
+                  << Hex8(run.colour) << " bg " << Hex8(run.backgroundColour) << " effects "
+                  << (effects.empty() ? "-" : effects) << "\n";
+    }
+    return 0;
+}
+
+int Layout(const Words& words)
+{
+    const auto width = words.options.find("--width");
+    if (width == words.options.end()) throw UsageError{};
+    const auto wrap = Tools::WholeNumber(width->second, 0, UINT32_MAX);
+    if (!wrap) throw UsageError{};
+    const UiScenes::ContentFonts fonts;
+    Platform::Device device;
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    int result = 0;
+    {
+        std::vector<UI::MarkupRun> runs;
+        std::wstring plain;
+        ParseMarkup(words, runs, plain);
+        UI::RichTextLayout layout;
+        layout.ReplaceRuns(std::move(runs));
+        std::vector<UI::LayoutLine> lines;
+        if (!plain.empty()) {
+            if (!layout.Itemize(plain) || !layout.Shape(plain)) {
+                std::cout << "error: the text cannot be laid out\n";
+                result = 1;
+            } else {
+                layout.BreakLines(lines, plain, uint32_t(*wrap));
+            }
+        }
+        if (result == 0) {
+            for (const UI::LayoutLine& line : lines)
+                std::cout << "line " << line.start << " " << line.count << " " << line.width << "\n";
+            const UI::TextSize size = layout.Measure(plain, int32_t(plain.size()) - 1, uint32_t(*wrap));
+            std::cout << "size " << size.width << " " << size.height << "\n";
+        }
+    }
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+    return result;
+}
+
 int Scene(const Words& words)
 {
     const auto& names = UiScenes::Names();
@@ -405,6 +508,8 @@ int Run(const std::vector<std::string>& args)
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
                                          : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
+                                         : command == "markup" ? std::set<std::string>{"--pack", "--size", "--colour"}
+                                         : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -413,14 +518,16 @@ int Run(const std::vector<std::string>& args)
         std::error_code error;
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
-    if (command != "settings" && command != "font" && command != "image" && command != "tree" && command != "scene")
-        throw UsageError{};
+    static const std::set<std::string> commands{"settings", "font", "image", "tree", "scene", "markup", "layout"};
+    if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
     if (command == "settings") return Settings(words);
     if (command == "font") return Font(words);
     if (command == "image") return Image(words);
     if (command == "scene") return Scene(words);
+    if (command == "markup") return Markup(words);
+    if (command == "layout") return Layout(words);
     return RunTree(words.positional[0]);
 }
 

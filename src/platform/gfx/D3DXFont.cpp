@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <hb-ft.h>
 
 #include <algorithm>
 #include <cmath>
@@ -191,7 +192,22 @@ ID3DXFont::ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr
 {
 }
 
-ID3DXFont::~ID3DXFont() = default;
+ID3DXFont::~ID3DXFont()
+{
+    std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
+    if (shaping_ != nullptr) hb_font_destroy(shaping_);
+}
+
+hb_font_t* ID3DXFont::ShapingFont() const
+{
+    std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
+    if (shaping_ == nullptr && face_ && face_->face != nullptr) {
+        // Not referenced: the face outlives the shaping font, both belong to this font.
+        shaping_ = hb_ft_font_create(face_->face, nullptr);
+        hb_ft_font_set_load_flags(shaping_, FT_LOAD_DEFAULT);
+    }
+    return shaping_;
+}
 
 HRESULT ID3DXFont::GetDescW(D3DXFONT_DESCW* desc) const
 {

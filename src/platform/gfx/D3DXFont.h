@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct hb_font_t;
+
 namespace Platform {
 
 constexpr uint32_t FW_NORMAL = 400;
@@ -89,6 +91,9 @@ public:
     const std::vector<TextCall>& TextCalls() const { return textCalls_; }
     // Textures of the glyph atlas made so far.
     size_t AtlasPages() const;
+    // The shaping font over this font's face, made on first use (null without a face);
+    // its advances are the hinted ones the text is drawn with, in 26.6 pixels.
+    hb_font_t* ShapingFont() const;
 
 private:
     friend bool GetTextMetricsW(HDC dc, TEXTMETRICW* metrics);
@@ -98,6 +103,7 @@ private:
     std::unique_ptr<Face> face_;
     TEXTMETRICW metrics_;
     std::vector<TextCall> textCalls_;
+    mutable hb_font_t* shaping_ = nullptr;
     bool lost_ = false;
 };
 

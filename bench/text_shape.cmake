@@ -1,0 +1,1 @@
+target_link_libraries(bench_text_shape PRIVATE dkr_ui)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_text_markup PRIVATE dkr_ui)
