@@ -258,7 +258,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
     spine.registrations.push_back(
         Logged(Animation::RegisterClientAnimatedObjectTypes(), L"client animated object types"));
 
-    Renderer::InstallEffectFeatureFinder();
+    Renderer::InstallEffectFeatureFinder(Animation::GetTexture);
 
     // 16. The game.
     if (!InitialiseGame()) {

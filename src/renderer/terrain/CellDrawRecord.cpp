@@ -122,8 +122,7 @@ bool CellDrawRecord::SameDrawing(const Signature& signature) const
         return false;
     for (size_t i = 0; i < mesh.normalSegments.size(); ++i) {
         const Mesh::TileMeshSegment& segment = mesh.normalSegments[i];
-        if (signature.segments[i] != std::pair<const void*, const void*>(Materials::MaterialOf(segment.material),
-                                                                           segment.indexBuffer))
+        if (signature.segments[i] != std::pair<const void*, const void*>(segment.material.Get(), segment.indexBuffer))
             return false;
     }
     return true;
@@ -197,7 +196,7 @@ void CellDrawRecord::Build(CullingQuadtree& tree, Scene& target, const Materials
         for (int k = 0; k < materials; ++k) {
             Materials::Material* material = Materials::MaterialOf(groundMaterials[size_t(k)]);
             ground->GroundMaterial(k).Set(material);
-            materialSlots_.emplace_back(&ground->GroundMaterial(k), material);
+            if (material != nullptr) materialSlots_.emplace_back(&ground->GroundMaterial(k), material);
         }
         const int transforms = DrawCalls::Terrain::GroundLayoutTransforms(groundLayout);
         if (transforms >= 1) {
@@ -237,7 +236,7 @@ void CellDrawRecord::Build(CullingQuadtree& tree, Scene& target, const Materials
             call.worldTransform.parameter = &worldTransform;
             call.renderState.parameter = &cullMode;
             call.material.Set(material);
-            materialSlots_.emplace_back(&call.material, material);
+            if (material != nullptr) materialSlots_.emplace_back(&call.material, material);
         };
         const std::wstring shaderType = material != nullptr ? material->shaderType : std::wstring();
         if (shaderType == L"Ocean" || shaderType == L"Deep_Ocean") {
@@ -267,7 +266,7 @@ void CellDrawRecord::Build(CullingQuadtree& tree, Scene& target, const Materials
     signature.defaultMask = defaultMask.texture.Get();
     signature.segments.clear();
     for (const Mesh::TileMeshSegment& segment : mesh.normalSegments)
-        signature.segments.emplace_back(Materials::MaterialOf(segment.material), segment.indexBuffer);
+        signature.segments.emplace_back(segment.material.Get(), segment.indexBuffer);
     spare_.transform = worldTransform.value;
 }
 

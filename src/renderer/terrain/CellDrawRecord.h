@@ -97,7 +97,7 @@ private:
         const void* mesh = nullptr;
         int32_t layout = 0;
         std::vector<const void*> groundMaterials;
-        // Per normal segment: its material and index buffer.
+        // Per normal segment: its material resource and index buffer.
         std::vector<std::pair<const void*, const void*>> segments;
         const void* groundIndices = nullptr;
         const void* defaultMask = nullptr;
@@ -115,7 +115,7 @@ private:
     void Reuse(CullingQuadtree& tree, Scene& target);
 
     Spare spare_;
-    // The material slots of the draw calls (attached or aside) and their materials: a
+    // The material slots of the draw calls (attached or aside) that hold a material: a
     // draw call set aside lets go of its materials and takes them again when reused.
     std::vector<std::pair<Materials::MaterialSlot*, Materials::Material*>> materialSlots_;
     // Where the lights joined: assignment forgets `scene`, yet the lights must still

@@ -9,7 +9,7 @@
 #include "terrain/TileMap.h"
 
 #include <algorithm>
-#include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace Renderer {
