@@ -11,6 +11,7 @@
 #include "Resource/Exception.h"
 #include "actions/ActionRegistration.h"
 #include "animation/AnimatedRegistration.h"
+#include "animation/GraphicsResources.h"
 #include "audio/AudioDevice.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
