@@ -3,6 +3,8 @@
 
 #include "platform/Bytes.h"
 
+#include <stdexcept>
+
 namespace Mesh {
 
 LightDescription ReadLightDescription(const TileLightRecord& record)
@@ -46,13 +48,17 @@ std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& descr
 void UpdatePlacedLight(const LightDescription& description, Renderer::Light& light, const Platform::D3DXMATRIX& world)
 {
     const PlacedLight placed = PlaceLight(description, world);
-    if (auto* point = dynamic_cast<Renderer::PointLight*>(&light)) {
-        const auto& present = point->colour.value;
-        point->Set(placed.position, {present.x, present.y, present.z}, description.Range());
-    } else if (auto* spot = dynamic_cast<Renderer::SpotLight*>(&light)) {
-        spot->Set(placed.position, placed.direction, placed.colour, description.Range(),
-                  std::bit_cast<float>(description.parameter2), description.parameter3);
+    if (!description.IsSpot()) {
+        auto* point = dynamic_cast<Renderer::PointLight*>(&light);
+        if (point == nullptr) throw std::invalid_argument("A point light description cannot move another kind of light");
+        const Platform::D3DXVECTOR3 present{point->colour.value.x, point->colour.value.y, point->colour.value.z};
+        point->Set(placed.position, present, description.Range());
+        return;
     }
+    auto* spot = dynamic_cast<Renderer::SpotLight*>(&light);
+    if (spot == nullptr) throw std::invalid_argument("A spot light description cannot move another kind of light");
+    spot->Set(placed.position, placed.direction, placed.colour, description.Range(),
+              std::bit_cast<float>(description.parameter2), description.parameter3);
 }
 
 }  // namespace Mesh

@@ -46,9 +46,11 @@ PlacedLight PlaceLight(const LightDescription& description, const Platform::D3DX
 std::unique_ptr<Renderer::Light> CreatePlacedLight(const LightDescription& description,
                                                    const Platform::D3DXMATRIX& world);
 
-// Moves a light made by CreatePlacedLight to where the world matrix now puts its
-// description: a point light keeps its present colour, a spot light is turned as well
-// and takes the description's colour and parameters again.
-void UpdatePlacedLight(const LightDescription& description, Renderer::Light& light, const Platform::D3DXMATRIX& world);
+// Moves a light made from the description to where a new world matrix places it: a point
+// light keeps the colour it has now and takes the range again; a spot light also turns and
+// takes the description's colour and its three values again. A light of the other kind is
+// std::invalid_argument.
+void UpdatePlacedLight(const LightDescription& description, Renderer::Light& light,
+                       const Platform::D3DXMATRIX& world);
 
 }  // namespace Mesh

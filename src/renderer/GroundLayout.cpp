@@ -33,6 +33,13 @@ const std::map<Key, std::pair<float, float>>& MaskAtlas()
     return atlas;
 }
 
+// A key the atlas lacks takes the mask's origin.
+std::pair<float, float> MaskAtlasPlace(const Key& key)
+{
+    const auto found = MaskAtlas().find(key);
+    return found == MaskAtlas().end() ? std::pair<float, float>{0.0f, 0.0f} : found->second;
+}
+
 uint32_t Mod4(int value) { return static_cast<uint32_t>(((value % 4) + 4) % 4); }
 
 struct Classifier {
@@ -54,9 +61,7 @@ struct Classifier {
     BlendTransform Lookup(int p, int q, uint8_t third, uint8_t fourth) const
     {
         const Key key{uint8_t(Mod4(p)), uint8_t(Mod4(q)), third, fourth};
-        const auto found = MaskAtlas().find(key);
-        // A key the atlas lacks takes the mask's origin.
-        const auto [u, v] = found == MaskAtlas().end() ? std::pair<float, float>{0.0f, 0.0f} : found->second;
+        const auto [u, v] = MaskAtlasPlace(key);
         return {{1, 0, u, s1}, {0, 1, v, s2}};
     }
     BlendTransform Edge(int p, int q) const { return Lookup(p, q, Variant(p), Variant(q)); }
@@ -100,6 +105,12 @@ struct Classifier {
 };
 
 }  // namespace
+
+std::array<float, 8> GroundCoverMaskTransform(const std::array<uint8_t, 4>& key)
+{
+    const auto [u, v] = MaskAtlasPlace(key);
+    return {1, 0, u, 0, 0, 1, v, 0};
+}
 
 std::string_view GroundLayoutName(int layout) { return layout >= 0 && layout < kGroundLayouts ? kNames[layout] : ""; }
 int GroundLayoutMaterials(int layout) { return layout >= 0 && layout < kGroundLayouts ? kMaterials[layout] : 0; }

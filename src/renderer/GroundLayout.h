@@ -52,6 +52,12 @@ struct GroundLayoutDescription {
 // a shared edge has v on one side and 2 - v on the other.
 uint32_t EdgeVariant(int32_t x, int32_t y, uint32_t edge);
 
+// The ground-cover mask table: the transform T0..T7 (T3 and T7 unused; rows T0 T1 T2 and
+// T4 T5 T6) from a tile's normalised position into the mask texture for the key {edge a,
+// edge b, variant a, variant b}: the mask atlas's place of that edge pair (its origin for
+// a key the atlas lacks).
+std::array<float, 8> GroundCoverMaskTransform(const std::array<uint8_t, 4>& key);
+
 // Chooses the tile's layout. Corners run 0 (x, y), 1 (x + 1, y), 2 (x + 1, y + 1),
 // 3 (x, y + 1); ground indices are 0-2; only the first byte of each corner's data is
 // used; s1 and s2 become the transforms' fourth components.

@@ -116,8 +116,24 @@ std::string WriteEffectFeatureParameters(EffectFeature& feature)
     return out.str();
 }
 
+namespace {
+
+Materials::TextureGetter& InstalledTextureGetter()
+{
+    static Materials::TextureGetter getter;
+    return getter;
+}
+
+}  // namespace
+
+void SetEffectFeatureTextureGetter(Materials::TextureGetter getTexture)
+{
+    InstalledTextureGetter() = std::move(getTexture);
+}
+
 Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstring& path)
 {
+    if (const Materials::TextureGetter& getter = InstalledTextureGetter()) return getter(path);
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     return Resource::GetOrLoad<Resource::TextureResource>(
         manager, path, [&] { return std::make_unique<Resource::TextureResource>(path, &manager); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Resource/TextureResource.h"
+#include "renderer/Material.h"
 
 #include <array>
 #include <cstdint>
@@ -52,9 +53,12 @@ void ReadEffectFeatureParameters(EffectFeature& feature, std::string_view text);
 // The values of every descriptor, each followed by a space.
 std::string WriteEffectFeatureParameters(EffectFeature& feature);
 
-// The texture a feature's parameter text names, shared by path in the default
+// The texture a feature's parameter text names: through the installed getter (the one
+// the materials use, so that the device loads it), else shared by path in the default
 // resource manager.
 Resource::Handle<Resource::TextureResource> EffectFeatureTexture(const std::wstring& path);
+// Installs the getter (an empty one restores the default manager).
+void SetEffectFeatureTextureGetter(Materials::TextureGetter getTexture);
 // The material a feature's parameter text names, shared the same way; a file that fails
 // to read throws its reader's error (Resource::Exception).
 Resource::Handle<Materials::MaterialResource> EffectFeatureMaterial(const std::wstring& path);

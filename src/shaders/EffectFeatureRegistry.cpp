@@ -30,8 +30,9 @@ std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& re
     return found->second();
 }
 
-void InstallEffectFeatureFinder()
+void InstallEffectFeatureFinder(Materials::TextureGetter getTexture)
 {
+    SetEffectFeatureTextureGetter(std::move(getTexture));
     Materials::SetEffectFeatureFinder([](const std::string& name, const std::string& parameters) {
         std::unique_ptr<EffectFeature> feature = FindEffectFeature(GetEffectFeatureRegistry(), name);
         if (feature) ReadEffectFeatureParameters(*feature, parameters);

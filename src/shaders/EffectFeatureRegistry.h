@@ -2,6 +2,7 @@
 // packs and animated objects create features by.
 #pragma once
 
+#include "renderer/Material.h"
 #include "shaders/EffectFeature.h"
 
 #include <array>
@@ -35,7 +36,8 @@ const EffectFeatureRegistry& GetEffectFeatureRegistry();
 // A new feature of the class registered under `name`, or null when none is.
 std::unique_ptr<EffectFeature> FindEffectFeature(const EffectFeatureRegistry& registry, std::string_view name);
 // Makes the process's registry the materials' effect finder: a named feature is made
-// and configured from its parameter text (whose errors are thrown as they are).
-void InstallEffectFeatureFinder();
+// and configured from its parameter text (whose errors are thrown as they are); the
+// textures the texts name come through `getTexture`, the materials' own getter.
+void InstallEffectFeatureFinder(Materials::TextureGetter getTexture);
 
 }  // namespace Renderer

@@ -10,7 +10,9 @@
 #include "shaders/ShaderKey.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace Renderer {
@@ -164,6 +166,65 @@ TEST(Dkrshader, FeaturesListTheRegistryAndFeatureRewritesParameterText)
         EXPECT_EQ(r.status, c.status) << c.args[1];
         EXPECT_EQ(r.out, c.out) << c.args[1];
     }
+}
+
+// The two long runs over the real content: every static set's program compiles, and the
+// cache table built from them is the committed one, byte for byte, and checks out. A
+// fragment that no longer compiles is listed by program with the compiler's first line.
+TEST(Dkrshader, CompileAllAndCacheBuildRunOverTheContent)
+{
+    const std::filesystem::path content = TestSupport::SourceDir() / "content" / "files";
+    const std::regex compiledLine(R"(compiled (\d+) failed (\d+)\n)");
+    std::smatch match;
+    const Result all = Dkrshader({"compile-all", content.string()});
+    EXPECT_EQ(all.status, 0) << all.out;
+    ASSERT_TRUE(std::regex_match(all.out, match, compiledLine)) << all.out;
+    EXPECT_GT(std::stoul(match[1].str()), 1000u);
+
+    ShaderFixtures::WorkFolder folder;
+    const Result build = Dkrshader({"cache", "build", content.string(), (folder.Path() / "built.dat").string()});
+    EXPECT_EQ(build.status, 0) << build.out << build.err;
+    ASSERT_TRUE(std::regex_match(build.out, match, std::regex(R"(entries (\d+) bytes (\d+) skipped (\d+)\n)")))
+        << build.out;
+    const std::vector<uint8_t> built = TestSupport::ReadFileBytes(folder.Path() / "built.dat");
+    EXPECT_EQ(std::to_string(built.size()), match[2].str());
+    EXPECT_TRUE(built == TestSupport::ReadFileBytes(content / "ShaderCache.dat"))
+        << "content/files/ShaderCache.dat is stale: rebuild it with dkrshader cache build";
+    // Each skipped shader is said once on the error stream.
+    EXPECT_EQ(std::to_string(std::count(build.err.begin(), build.err.end(), '\n')), match[3].str());
+    const Result check = Dkrshader({"cache", "check", (folder.Path() / "built.dat").string()});
+    EXPECT_EQ(check.out, "ok " + match[1].str() + "\n");
+
+    // The shadow projection broken in a copy of the content.
+    std::filesystem::copy(content / "Shaders", folder.Path() / "Shaders", std::filesystem::copy_options::recursive);
+    const auto shadows = folder.Path() / "Shaders" / "Renderer" / "Shadows.ffx";
+    std::vector<uint8_t> bytes = TestSupport::ReadFileBytes(shadows);
+    const std::string from = "oDepth = oPosition.zzzw;", to = "oDepth = undeclared_xyz;";
+    std::vector<uint8_t> wideFrom, wideTo;
+    for (size_t i = 0; i < from.size(); ++i) {
+        wideFrom.insert(wideFrom.end(), {uint8_t(from[i]), 0});
+        wideTo.insert(wideTo.end(), {uint8_t(to[i]), 0});
+    }
+    const auto at = std::search(bytes.begin(), bytes.end(), wideFrom.begin(), wideFrom.end());
+    ASSERT_NE(at, bytes.end());
+    std::copy(wideTo.begin(), wideTo.end(), at);
+    TestSupport::WriteFileBytes(shadows, bytes);
+    const Result broken = Dkrshader({"compile-all", folder.Path().string(), "--sm2"});
+    EXPECT_EQ(broken.status, 1);
+    std::istringstream lines(broken.out);
+    std::string first;
+    std::getline(lines, first);
+    first += "\n";
+    ASSERT_TRUE(std::regex_match(first, match, compiledLine)) << first;
+    const size_t failed = std::stoul(match[2].str());
+    EXPECT_GT(failed, 0u);
+    size_t listed = 0;
+    for (std::string line; std::getline(lines, line); ++listed) {
+        EXPECT_EQ(line.rfind("failed ", 0), 0u) << line;
+        EXPECT_NE(line.find("undeclared_xyz"), std::string::npos) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+    }
+    EXPECT_EQ(listed, failed);
 }
 
 TEST(Dkrshader, ContentErrorsExitOneAndBadUsageTwo)

@@ -160,7 +160,16 @@ TEST(EffectFeatureParameters, MalformedTextThrowsTheReadersErrorAndKeepsEarlierV
 
 TEST(EffectFeatureParameters, MaterialsMakeTheirEffectsThroughTheInstalledRegistry)
 {
-    InstallEffectFeatureFinder();
+    // Textures the effects name come through the materials' getter.
+    std::vector<std::wstring> asked;
+    Resource::Handle<Resource::TextureResource> given;
+    InstallEffectFeatureFinder([&](const std::wstring& path) {
+        asked.push_back(path);
+        Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+        given = Resource::Handle<Resource::TextureResource>(
+            manager.Add(std::make_unique<Resource::TextureResource>(L"given/" + path, &manager)));
+        return given;
+    });
     const auto read = [](const std::wstring& text) {
         auto material = std::make_unique<Materials::Material>(L"m.mat");
         std::wistringstream in(text);
@@ -191,12 +200,21 @@ TEST(EffectFeatureParameters, MaterialsMakeTheirEffectsThroughTheInstalledRegist
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Failed to read float draw data");
     }
+
+    const auto textured = read(L"Version 3 Effect \"MultiplyTex\" \"'Art/fx/glow.dds' 2\"");
+    ASSERT_EQ(textured->effectFeatures.size(), 1u);
+    const auto& multiply = dynamic_cast<const TextureScalarFeature&>(*textured->effectFeatures[0]);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"Art/fx/glow.dds"});
+    EXPECT_EQ(multiply.texture.value.texture.Get(), given.Get());
+    EXPECT_EQ(multiply.texture.value.texture->Path(), L"given/Art/fx/glow.dds");
+
     Materials::SetEffectFeatureFinder({});
+    SetEffectFeatureTextureGetter({});
 }
 
 TEST(EffectFeatureParameters, ChangeMatBindsTheMaterialItNames)
 {
-    InstallEffectFeatureFinder();
+    InstallEffectFeatureFinder({});
     MaterialFolder folder;
     folder.WriteText("force.mat", L"Version 3 Effect \"ForceAdditive\" \"\"");
     folder.WriteText("plain.mat", L"Version 3 BlendMode Opaque");
@@ -215,7 +233,9 @@ TEST(EffectFeatureParameters, ChangeMatBindsTheMaterialItNames)
     // The material's own features reach the feature's draw calls.
     ReadEffectFeatureParameters(change, "'force.mat'");
     ASSERT_TRUE(change.materialResource);
-    Materials::Material& force = change.materialResource->material;
+    // Held here, so that the material outlives the change away from it.
+    const Resource::Handle<Materials::MaterialResource> forceResource = change.materialResource;
+    Materials::Material& force = forceResource->material;
     EXPECT_EQ(change.material.Get(), &force);
     EXPECT_EQ(change.material.Parameter(), &force);
     EXPECT_EQ(force.users, std::vector<Materials::MaterialSlot*>{&change.material});

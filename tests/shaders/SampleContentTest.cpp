@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include "ShaderFixtures.h"
+#include "platform/gfx/ConstantTable.h"
 #include "platform/gfx/ShaderCompiler.h"
+#include "renderer/DrawCalls.h"
 #include "renderer/ShaderParameter.h"
 #include "shaders/HlslWriter.h"
 #include "shaders/ShaderCache.h"
 #include "shaders/ShaderFragments.h"
+#include "shaders/ShaderParameterNames.h"
+#include "shaders/ShaderProgramLibrary.h"
+#include "shaders/StaticFragmentSets.h"
 #include "shaders/StaticPrograms.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <map>
 #include <regex>
 
@@ -144,6 +152,71 @@ TEST(SampleShaderContent, EveryUniformAndSamplerIsNamedAfterAParameter)
         EXPECT_NE(std::find(names.begin(), names.end(), match[1].str()), names.end()) << line;
     }
     EXPECT_GT(declared, 80);
+}
+
+// Every parameter a draw call type can bind reaches its composed program: the program's
+// vertex or pixel constant table has the parameter's name (a misspelt or missing name
+// leaves both handles null and the parameter silently does nothing). The upper-case
+// ids are the renderer's own (buffers, states, materials) and name no constant.
+TEST(SampleShaderContent, EveryIdADrawCallBindsHasAHandleInItsProgram)
+{
+    ShaderSystem system;
+    LoadContent(system);
+    const StaticFragmentSets& sets = GetStaticFragmentSets();
+    using Make = std::function<std::unique_ptr<DrawCall>()>;
+    std::vector<std::pair<std::string, Make>> types = {
+        {"trail", [] { return std::make_unique<DrawCalls::TrailDrawCall>(); }},
+        {"skinned", [] { return std::make_unique<DrawCalls::SkinnedMeshDrawCall>(); }},
+        {"skinned uv alpha", [] { return std::make_unique<DrawCalls::SkinnedUvAlphaMeshDrawCall>(); }},
+        {"fixed", [&] { return std::make_unique<DrawCalls::StaticMeshDrawCall>(sets.fixed); }},
+        {"doodad", [&] { return std::make_unique<DrawCalls::StaticMeshDrawCall>(sets.doodad); }},
+        {"ocean", [] { return std::make_unique<DrawCalls::WaterDrawCall>(DrawCalls::WaterDrawCall::Kind::Ocean); }},
+        {"deep ocean",
+         [] { return std::make_unique<DrawCalls::WaterDrawCall>(DrawCalls::WaterDrawCall::Kind::DeepOcean); }},
+        {"terrain", [] { return std::make_unique<DrawCalls::TerrainMeshDrawCall>(); }},
+        {"particle", [&] { return std::make_unique<DrawCalls::EmitterDrawCall>(sets.particleOrientationSets[0][0]); }},
+        {"decal", [] { return std::make_unique<DrawCalls::DecalDrawCall>(); }},
+    };
+    for (int layout = 0; layout < kGroundLayouts; ++layout)
+        types.emplace_back("ground " + std::to_string(layout),
+                           [layout] { return DrawCalls::Terrain::CreateGroundDrawCall(layout); });
+
+    Settings::DisplaySettings settings;
+    settings.shaderModel3 = true;
+    settings.shadowType = 1;
+    settings.instancing = false;
+    settings.programOption = 1;
+    const std::vector<SceneFragmentSet> scene = {{sets.sd.Copy(), false}};
+    const auto table = [&](const ShaderProgramDefinition& d, bool pixel) {
+        const auto code = CompileShader(system, d.name + (pixel ? "_pixel" : "_vertex"),
+                                        pixel ? d.pixelFragments : d.vertexFragments, d.macros,
+                                        pixel ? d.pixelProfile : d.vertexProfile);
+        Platform::ComPtr<Platform::ID3DXConstantTable> constants;
+        EXPECT_EQ(Platform::D3DXGetShaderConstantTableEx(code->Bytes(), 0, constants.Receive()), Platform::S_OK);
+        return constants;
+    };
+    std::string unresolved;
+    size_t checked = 0;
+    for (const auto& [typeName, make] : types) {
+        const std::string& name = typeName;
+        const std::unique_ptr<DrawCall> drawCall = make();
+        drawCall->SetBlendMode(1);
+        ShaderProgramDescription description(drawCall->GetCombinedFragmentSet(), drawCall->BlendMode(), {}, {});
+        ComposeShaderProgram(description, settings, &system, scene);
+        ShaderProgram& program = *description.programs[ShaderProgramDescription::Lit];
+        program.AdoptVertexTable(table(program.Definition(), false).Get());
+        program.AdoptPixelTable(table(program.Definition(), true).Get());
+        drawCall->ForEachSlot([&](const ParameterSlot& slot) {
+            const std::string_view id = ShaderParameterName(slot.Id());
+            if (std::none_of(id.begin(), id.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }))
+                return;  // a pseudo id
+            ++checked;
+            if (program.VertexHandle(slot.Id()) == nullptr && program.PixelHandle(slot.Id()) == nullptr)
+                unresolved += name + ": " + std::string(id) + "\n";
+        });
+    }
+    EXPECT_GT(checked, 40u);
+    EXPECT_EQ(unresolved, "");
 }
 
 // A warm start: with the committed table and an empty disk cache, the static programs'

@@ -3,8 +3,9 @@
 mask), materials (ground, roof, "Ocean", the map marker, a decal material with a version 2
 atlas), the environment settings of the sample "town" row, tile meshes at the names the sample tiles hold (version 2,
 version 1 opened directly, and a description naming a version 1 body; ground formats 1 to 3;
-lights) and a doodad layer with its fixed mesh. Run from the repository root; the output is
-committed.
+lights; the two parts of the bridge tile group, whose placeholders sample_tiles.py writes) and a
+doodad layer with its fixed mesh. Run from the repository root after the terrain's sample
+writers; the output is committed.
 
 Text files are UTF-16LE with a byte-order mark; binary files are little-endian."""
 import struct
@@ -159,6 +160,9 @@ def tile_meshes():
         f"{TERRAIN}/end.tgt": tile_mesh(1, 1, lights=[lamp]),
         f"{TERRAIN}/pillar.tgt": tile_mesh(2, 3, lights=[lamp, spot], masked=True),
         f"{TERRAIN}/corridor_body.tgm": tile_mesh(1, 1, with_strings=False),
+        # The bridge group's two cells: a walled part and an open one.
+        f"{TERRAIN}/bridge_c1r1.tgt": tile_mesh(2, 1, lights=[lamp]),
+        f"{TERRAIN}/bridge_c2r1.tgt": tile_mesh(1, 2, wall=False),
         f"{TERRAIN}/corridor.tgt": text_file([
             "version 1", f'TileMesh "{TERRAIN}/corridor_body.tgm"', 'GroundMask "Art/Textures/masks/mask.dds"',
             f'NormalMaterials 1 "{TEX}/roof.mat" 1']),

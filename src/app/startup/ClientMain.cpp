@@ -11,6 +11,7 @@
 #include "Resource/Exception.h"
 #include "actions/ActionRegistration.h"
 #include "animation/AnimatedRegistration.h"
+#include "animation/GraphicsResources.h"
 #include "audio/AudioDevice.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
@@ -276,7 +277,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
     spine.registrations.push_back(
         Logged(Animation::RegisterClientAnimatedObjectTypes(), L"client animated object types"));
 
-    Renderer::InstallEffectFeatureFinder();
+    Renderer::InstallEffectFeatureFinder(Animation::GetTexture);
 
     // 16. The game.
     if (!InitialiseGame()) {

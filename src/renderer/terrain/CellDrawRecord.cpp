@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace Renderer {
@@ -67,7 +68,7 @@ CellDrawRecord::CellDrawRecord()
     defaultMask.sampler.srgb = true;
 }
 
-CellDrawRecord::~CellDrawRecord() { Detach(); }
+CellDrawRecord::~CellDrawRecord() { Release(); }
 
 CellDrawRecord& CellDrawRecord::operator=(const CellDrawRecord& other)
 {
@@ -101,12 +102,83 @@ BoundingBox PlacedUnion(const std::vector<Mesh::TileMeshSegment>& segments, cons
     return TransformBox(box, m);
 }
 
+Materials::Material* BatchMaterial(const Mesh::TileMesh& mesh, const CellBatch& batch)
+{
+    return Materials::MaterialOf(mesh.normalSegments[batch.firstSegment].material);
+}
+
 }  // namespace
+
+bool CellDrawRecord::SameDrawing(const Signature& signature) const
+{
+    if (signature.mesh != tileMesh.Get() || signature.layout != groundLayout ||
+        signature.groundMaterials.size() != groundMaterials.size())
+        return false;
+    for (size_t k = 0; k < groundMaterials.size(); ++k)
+        if (signature.groundMaterials[k] != groundMaterials[k].Get()) return false;
+    const Mesh::TileMesh& mesh = tileMesh->mesh;
+    if (signature.groundIndices != mesh.groundIndices.indexBuffer || signature.defaultMask != defaultMask.texture.Get() ||
+        signature.segments.size() != mesh.normalSegments.size() || spare_.lights.size() != mesh.lights.size())
+        return false;
+    for (size_t i = 0; i < mesh.normalSegments.size(); ++i) {
+        const Mesh::TileMeshSegment& segment = mesh.normalSegments[i];
+        if (signature.segments[i] != std::pair<const void*, const void*>(segment.material.Get(), segment.indexBuffer))
+            return false;
+    }
+    return true;
+}
 
 void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Materials::TextureGetter& getTexture)
 {
     Detach();
-    if (!tileMesh) return;
+    if (!tileMesh) {
+        Release();
+        return;
+    }
+    if (!spare_.drawCalls.empty() && SameDrawing(spare_.signature)) {
+        Reuse(tree, target);
+        return;
+    }
+    Release();
+    try {
+        Build(tree, target, getTexture);
+    } catch (...) {
+        // The slots of a draw call that never joined the record are gone with it.
+        materialSlots_.clear();
+        Release();
+        throw;
+    }
+}
+
+void CellDrawRecord::Reuse(CullingQuadtree& tree, Scene& target)
+{
+    const Mesh::TileMesh& mesh = tileMesh->mesh;
+    scene = &target;
+    lightScene_ = &target;
+    for (const auto& [slot, material] : materialSlots_) slot->Set(material);
+    std::swap(drawCalls, spare_.drawCalls);
+    std::swap(lights, spare_.lights);
+    std::swap(batches, spare_.batches);
+    const bool moved = std::memcmp(&spare_.transform, &worldTransform.value, sizeof(D3DXMATRIX)) != 0;
+    for (size_t i = 0; i < lights.size() && i < mesh.lights.size(); ++i) {
+        if (moved) Mesh::UpdatePlacedLight(Mesh::ReadLightDescription(mesh.lights[i]), *lights[i], worldTransform.value);
+        target.AddDrawable(*lights[i]);
+    }
+    if (moved) {
+        if (drawCalls.front()) drawCalls.front()->box = PlacedUnion(mesh.groundSegments, worldTransform.value);
+        // The batch draw calls follow the batches, less the map markers.
+        size_t next = 1;
+        for (const CellBatch& batch : batches)
+            if (BatchMaterial(mesh, batch) == nullptr || !BatchMaterial(mesh, batch)->mapMarker)
+                drawCalls.at(next++)->box = TransformBox(batch.box, worldTransform.value);
+        spare_.transform = worldTransform.value;
+    }
+    for (const std::unique_ptr<DrawCall>& drawCall : drawCalls)
+        if (drawCall) drawCall->Attach(tree);
+}
+
+void CellDrawRecord::Build(CullingQuadtree& tree, Scene& target, const Materials::TextureGetter& getTexture)
+{
     const Mesh::TileMesh& mesh = tileMesh->mesh;
     scene = &target;
     lightScene_ = &target;
@@ -121,8 +193,11 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
         auto ground = DrawCalls::Terrain::CreateGroundDrawCall(groundLayout);
         const int materials = std::min<int>(DrawCalls::Terrain::GroundLayoutMaterials(groundLayout),
                                             static_cast<int>(groundMaterials.size()));
-        for (int k = 0; k < materials; ++k)
-            ground->GroundMaterial(k).Set(Materials::MaterialOf(groundMaterials[size_t(k)]));
+        for (int k = 0; k < materials; ++k) {
+            Materials::Material* material = Materials::MaterialOf(groundMaterials[size_t(k)]);
+            ground->GroundMaterial(k).Set(material);
+            if (material != nullptr) materialSlots_.emplace_back(&ground->GroundMaterial(k), material);
+        }
         const int transforms = DrawCalls::Terrain::GroundLayoutTransforms(groundLayout);
         if (transforms >= 1) {
             ground->blend1a.parameter = &blend1a;
@@ -152,7 +227,7 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
 
     batches = BuildCellBatches(mesh.normalSegments);
     for (const CellBatch& batch : batches) {
-        Materials::Material* material = Materials::MaterialOf(mesh.normalSegments[batch.firstSegment].material);
+        Materials::Material* material = BatchMaterial(mesh, batch);
         if (material != nullptr && material->mapMarker) continue;
         std::unique_ptr<DrawCall> drawCall;
         const auto bind = [&](auto& call) {
@@ -161,6 +236,7 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
             call.worldTransform.parameter = &worldTransform;
             call.renderState.parameter = &cullMode;
             call.material.Set(material);
+            if (material != nullptr) materialSlots_.emplace_back(&call.material, material);
         };
         const std::wstring shaderType = material != nullptr ? material->shaderType : std::wstring();
         if (shaderType == L"Ocean" || shaderType == L"Deep_Ocean") {
@@ -180,17 +256,46 @@ void CellDrawRecord::Attach(CullingQuadtree& tree, Scene& target, const Material
         drawCall->Attach(tree);
         drawCalls.push_back(std::move(drawCall));
     }
+
+    Signature& signature = spare_.signature;
+    signature.mesh = tileMesh.Get();
+    signature.layout = groundLayout;
+    signature.groundMaterials.clear();
+    for (const Resource::ResourceHandle& material : groundMaterials) signature.groundMaterials.push_back(material.Get());
+    signature.groundIndices = mesh.groundIndices.indexBuffer;
+    signature.defaultMask = defaultMask.texture.Get();
+    signature.segments.clear();
+    for (const Mesh::TileMeshSegment& segment : mesh.normalSegments)
+        signature.segments.emplace_back(segment.material.Get(), segment.indexBuffer);
+    spare_.transform = worldTransform.value;
 }
 
 void CellDrawRecord::Detach()
 {
-    drawCalls.clear();
     for (const std::unique_ptr<Light>& light : lights)
         if (lightScene_ != nullptr) lightScene_->RemoveDrawable(*light);
+    if (!drawCalls.empty()) {
+        for (const std::unique_ptr<DrawCall>& drawCall : drawCalls)
+            if (drawCall) drawCall->CullingNode::Detach();
+        for (const auto& slot : materialSlots_) slot.first->Set(nullptr);
+        std::swap(drawCalls, spare_.drawCalls);
+        std::swap(lights, spare_.lights);
+        std::swap(batches, spare_.batches);
+    }
+    drawCalls.clear();
     lights.clear();
     batches.clear();
     scene = nullptr;
     lightScene_ = nullptr;
+}
+
+void CellDrawRecord::Release()
+{
+    Detach();
+    spare_.drawCalls.clear();
+    spare_.lights.clear();
+    spare_.batches.clear();
+    materialSlots_.clear();
 }
 
 void CellDrawRecord::SetTransform(uint32_t orientation, int32_t x, int32_t y, int32_t height)

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Renderer {
@@ -59,11 +60,19 @@ public:
     // entry 0 stays null), then one per batch of normal segments that is not a map
     // marker: "Ocean" and "Deep_Ocean" water, any other shader type a tile-mesh draw
     // call. The procedural layouts load the default mask through `getTexture` when it is
-    // not loaded yet. Attaching again detaches first.
+    // not loaded yet. Attaching again detaches first. The draw calls and lights of the
+    // last detach are taken again when the drawing is still the same (tile mesh, its
+    // buffers and materials, ground layout and materials): they go back into the tree,
+    // placed anew when the transform moved.
     void Attach(CullingQuadtree& tree, Scene& scene, const Materials::TextureGetter& getTexture);
-    // Destroys the draw calls, takes the lights out of the scene and destroys them,
-    // clears the batches and forgets the scene.
+    // Takes the draw calls out of the tree and the lights out of the scene, clears the
+    // batches and forgets the scene; the draw calls and lights are kept aside for the next
+    // attach of the same drawing (see Release to drop them).
     void Detach();
+    // Detaches and destroys what was kept aside.
+    void Release();
+    // Draw calls kept aside by the last detach.
+    size_t SpareDrawCalls() const { return spare_.drawCalls.size(); }
 
     Resource::Handle<Mesh::TileMeshResource> tileMesh;
     int32_t groundLayout = 0;
@@ -83,6 +92,32 @@ public:
     Scene* scene = nullptr;
 
 private:
+    // What the draw calls were built from; equal signatures build the same draw calls.
+    struct Signature {
+        const void* mesh = nullptr;
+        int32_t layout = 0;
+        std::vector<const void*> groundMaterials;
+        // Per normal segment: its material resource and index buffer.
+        std::vector<std::pair<const void*, const void*>> segments;
+        const void* groundIndices = nullptr;
+        const void* defaultMask = nullptr;
+    };
+    struct Spare {
+        Signature signature;
+        Platform::D3DXMATRIX transform;
+        std::vector<std::unique_ptr<DrawCall>> drawCalls;
+        std::vector<std::unique_ptr<Light>> lights;
+        std::vector<CellBatch> batches;
+    };
+
+    bool SameDrawing(const Signature& signature) const;
+    void Build(CullingQuadtree& tree, Scene& target, const Materials::TextureGetter& getTexture);
+    void Reuse(CullingQuadtree& tree, Scene& target);
+
+    Spare spare_;
+    // The material slots of the draw calls (attached or aside) that hold a material: a
+    // draw call set aside lets go of its materials and takes them again when reused.
+    std::vector<std::pair<Materials::MaterialSlot*, Materials::Material*>> materialSlots_;
     // Where the lights joined: assignment forgets `scene`, yet the lights must still
     // leave it (the scene would keep a pointer to each destroyed light).
     Scene* lightScene_ = nullptr;

@@ -15,7 +15,6 @@ using namespace Platform;
 namespace {
 
 // Tiles per group, game units per tile and render units to game units.
-constexpr int32_t kGroupTiles = 3;
 constexpr int64_t kGroupGameUnits = 69;
 constexpr float kRenderToGame = 0.092f;
 constexpr int64_t kDisturbRadius = 7;  // 80 render units
@@ -62,7 +61,7 @@ void DoodadGroupDrawObject::CreateDrawCall(const BoundingBox& box, CullingQuadtr
 }
 
 DoodadStreamer::DoodadStreamer(const GroundLayoutView& view, int32_t mapWidth, int32_t mapHeight, DoodadPlacer place)
-    : view_(view), groupsWide_(std::max(mapWidth, 0) / kGroupTiles), groupsHigh_(std::max(mapHeight, 0) / kGroupTiles),
+    : view_(view), groupsWide_(std::max(mapWidth, 0) / kDoodadGroupTiles), groupsHigh_(std::max(mapHeight, 0) / kDoodadGroupTiles),
       place_(std::move(place))
 {
 }
@@ -91,8 +90,8 @@ void DoodadStreamer::Detach()
 void DoodadStreamer::SetFocus(int32_t tileX, int32_t tileY)
 {
     if (tree_ == nullptr) return;
-    const int32_t gx = tileX / kGroupTiles;
-    const int32_t gy = tileY / kGroupTiles;
+    const int32_t gx = tileX / kDoodadGroupTiles;
+    const int32_t gy = tileY / kDoodadGroupTiles;
     const CellWindow next{std::max(0, gx - 3), std::min(groupsWide_, gx + 4), std::max(0, gy - 3),
                           std::min(groupsHigh_, gy + 4)};
     if (next == window_) return;
@@ -119,11 +118,11 @@ void DoodadStreamer::Leave(const Group& group)
 
 void DoodadStreamer::Enter(const Group& group)
 {
-    const int32_t tileX = group.first * kGroupTiles;
-    const int32_t tileY = group.second * kGroupTiles;
+    const int32_t tileX = group.first * kDoodadGroupTiles;
+    const int32_t tileY = group.second * kDoodadGroupTiles;
     std::vector<std::pair<Resource::Handle<DoodadLayer>, std::array<uint8_t, 16>>> layers;
-    for (int32_t j = 0; j <= kGroupTiles; ++j) {
-        for (int32_t i = 0; i <= kGroupTiles; ++i) {
+    for (int32_t j = 0; j <= kDoodadGroupTiles; ++j) {
+        for (int32_t i = 0; i <= kDoodadGroupTiles; ++i) {
             Resource::Handle<DoodadLayer> layer = view_.DoodadLayerAt(tileX + i, tileY + j);
             if (!layer) continue;
             auto found = std::find_if(layers.begin(), layers.end(),

@@ -16,15 +16,32 @@
 #include <memory>
 #include <utility>
 
+namespace Terrain {
+struct SubTile;
+}
+
 namespace Renderer {
+
+// Tiles along a side of a doodad group.
+inline constexpr int32_t kDoodadGroupTiles = 3;
 
 class Scene;
 
+// A tile as the doodad placement sees it: its sub-tile (flag and height grids; null where
+// there is no tile), orientation 0-7 and storey.
+struct DoodadTile {
+    const Terrain::SubTile* subTile = nullptr;
+    uint32_t orientation = 0;
+    int32_t storey = 0;
+};
+
 // What the client tile map tells the streamer: the doodad layer of a tile corner (null
-// for none).
+// for none), and the tile of a cell for the placement (a view without tiles answers none
+// everywhere, and the placement then places nothing).
 class GroundLayoutView {
 public:
     virtual Resource::Handle<DoodadLayer> DoodadLayerAt(int32_t x, int32_t y) const = 0;
+    virtual DoodadTile DoodadTileAt(int32_t /*x*/, int32_t /*y*/) const { return {}; }
 
 protected:
     ~GroundLayoutView() = default;

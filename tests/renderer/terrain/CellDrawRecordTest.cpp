@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 using namespace Renderer;
 using Platform::D3DXVECTOR3;
@@ -271,11 +272,82 @@ TEST_F(CellAttach, DrawCallsFollowTheBatchesShaderTypesAndLayout)
     EXPECT_EQ(record.scene, nullptr);
     EXPECT_TRUE(Material(L"a.mat")->material.users.empty());
 
-    // Attaching again rebuilds everything; the default mask is not loaded twice.
+    // Attaching again draws everything again; the default mask is not loaded twice.
     record.Attach(tree, scene, getTexture);
     EXPECT_EQ(record.drawCalls.size(), 6u);
     EXPECT_EQ(record.lights.size(), 2u);
     EXPECT_EQ(loaded.size(), 1u);
+}
+
+TEST_F(CellAttach, DetachedDrawCallsAreReusedWhileTheDrawingStaysTheSame)
+{
+    CellDrawRecord record;
+    MakeTile(record, true, {L"a.mat", L"b.mat", L"Art/Textures/Misc/mapc.mat"});
+    record.SetTransform(0, 0, 0, 0);
+    record.groundLayout = 1;
+    record.groundMaterials = {Material(L"a.mat"), Material(L"b.mat")};
+    CullingQuadtree& tree = *scene.GeometryTree();
+    record.Attach(tree, scene, getTexture);
+    std::vector<const DrawCall*> first;
+    for (const auto& d : record.drawCalls) first.push_back(d.get());
+    const Light* spot = record.lights[0].get();
+    ASSERT_EQ(first.size(), 3u);
+
+    record.Detach();
+    EXPECT_EQ(record.SpareDrawCalls(), 3u);
+    for (const DrawCall* d : first) EXPECT_EQ(d->tree, nullptr);  // out of the tree while aside
+    EXPECT_TRUE(Material(L"b.mat")->material.users.empty());
+    EXPECT_EQ(spot->tree, nullptr);
+
+    int32_t cx = 0, cy = 0;
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool reused;
+    } steps[] = {
+        {"same cell", [] {}, true},
+        {"moved and mirrored", [&] { record.SetTransform(5, cx = 2, cy = 3, 0); }, true},
+        {"other ground layout", [&] { record.groundLayout = 2; record.groundMaterials.push_back(Material(L"a.mat")); },
+         false},
+        {"other tile mesh", [&] { MakeTile(record, true, {L"a.mat", L"b.mat", L"Art/Textures/Misc/mapc.mat"}); },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<const DrawCall*> parked = first;
+        step.change();
+        record.Attach(tree, scene, getTexture);
+        ASSERT_EQ(record.drawCalls.size(), 3u);
+        EXPECT_EQ(record.SpareDrawCalls(), 0u);
+        if (step.reused) {
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(record.drawCalls[i].get(), parked[i]) << i;
+            EXPECT_EQ(record.lights[0].get(), spot);
+        }
+        const auto& ground = dynamic_cast<const DrawCalls::Terrain::GroundLayoutDrawCall&>(*record.drawCalls[0]);
+        EXPECT_EQ(&ground.VertexLayout(), &DrawCalls::Terrain::CreateGroundDrawCall(record.groundLayout)->VertexLayout());
+        EXPECT_EQ(BoundMaterial(ground.firstMaterial), &Material(L"a.mat")->material);
+        EXPECT_EQ(BoundMaterial(ground.secondMaterial), &Material(L"b.mat")->material);
+        // Whether built or reused, the draw calls are in the tree at the cell's place, the
+        // materials know them again and the lights stand where the transform puts them.
+        EXPECT_EQ(Material(L"b.mat")->material.users.size(), 2u);
+        for (const auto& d : record.drawCalls) EXPECT_EQ(d->tree, &tree);
+        const float x0 = 250.0f * float(cx), y0 = 250.0f * float(cy);
+        EXPECT_GE(ground.box.values[0], x0 - 1e-3f);
+        EXPECT_LE(ground.box.values[3], x0 + 250 + 1e-3f);
+        EXPECT_GE(ground.box.values[1], y0 - 1e-3f);
+        EXPECT_LE(ground.box.values[4], y0 + 250 + 1e-3f);
+        EXPECT_NEAR(record.lights[1]->position.value.x, record.worldTransform.value.m[3][0], 1e-3);
+        EXPECT_NEAR(record.lights[1]->position.value.y, record.worldTransform.value.m[3][1], 1e-3);
+        EXPECT_EQ(record.lights[1]->tree, scene.LightTree());
+        first.clear();
+        for (const auto& d : record.drawCalls) first.push_back(d.get());
+        spot = record.lights[0].get();
+        record.Detach();
+    }
+
+    record.Release();
+    EXPECT_EQ(record.SpareDrawCalls(), 0u);
+    EXPECT_TRUE(Material(L"a.mat")->material.users.empty());
 }
 
 TEST_F(CellAttach, GroundNeedsIndicesAndMaterialsAndTakesTheUserMask)
