@@ -225,6 +225,7 @@ void Device::DropOldConstants()
     if (constants_.size() < kKeptConstants || first < constants_.size() / 2) return;
     const auto carriesConstants = [](Command c) {
         return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
+               c == Command::SetVertexShaderConstantB || c == Command::SetPixelShaderConstantB ||
                c == Command::StretchRect;
     };
     constants_.erase(constants_.begin(), constants_.begin() + first);
@@ -592,6 +593,25 @@ HRESULT Device::SetVertexShaderConstantF(uint32_t start, const float* values, ui
 HRESULT Device::SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count)
 {
     return SetConstants(Command::SetPixelShaderConstantF, start, values, count);
+}
+
+HRESULT Device::SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count)
+{
+    if (values == nullptr && count != 0) return D3DERR_INVALIDCALL;
+    const auto first = static_cast<uint32_t>(constants_.size());
+    for (uint32_t i = 0; i < count; ++i) constants_.push_back(values[i] != 0 ? 1.0f : 0.0f);
+    Append(command, start, count, first);
+    return S_OK;
+}
+
+HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetBoolConstants(Command::SetVertexShaderConstantB, start, values, count);
+}
+
+HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetBoolConstants(Command::SetPixelShaderConstantB, start, values, count);
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9& viewport)
