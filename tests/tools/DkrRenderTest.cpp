@@ -195,7 +195,7 @@ TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
     const char* before = std::getenv("LSAN_OPTIONS");
     const std::string saved = before ? before : "";
     setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
-    for (const std::string scene : {"lit-box", "shadow-basic", "fog", "outline"}) {
+    for (const std::string scene : {"lit-box", "shadow-basic", "shadow-variance", "fog", "outline"}) {
         const auto file = (folder.dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
@@ -204,6 +204,36 @@ TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
     }
     if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
     else unsetenv("LSAN_OPTIONS");
+
+    // What the pictures must show whatever the golden files say.
+    const auto load = [&](const std::string& scene) {
+        Platform::PngImage image;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(folder.dir / (scene + ".png")), image, error))
+            << scene << ": " << error;
+        return image;
+    };
+    const auto litBox = load("lit-box"), shadow = load("shadow-basic"), fog = load("fog");
+    ASSERT_EQ(litBox.width, 320u);
+    const auto at = [](const Platform::PngImage& image, uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+    // Above the ground: the clear colour, right way up.
+    EXPECT_EQ(at(litBox, 10, 10), (std::array<int, 3>{32, 48, 64}));
+    // The box's face towards the sun (left) is brighter than the one it grazes (right).
+    EXPECT_GT(sum(at(litBox, 138, 115)), sum(at(litBox, 180, 125)) + 150);
+    // The orange point light warms the ground beside the box; far from it the ground is grey.
+    const auto lamp = at(litBox, 232, 135), far = at(litBox, 40, 200);
+    EXPECT_GT(lamp[0] - lamp[2], far[0] - far[2] + 30);
+    // Behind the box, away from the sun, the shadow darkens the ground.
+    EXPECT_LT(sum(at(shadow, 215, 105)), sum(at(litBox, 215, 105)) / 4);
+    EXPECT_EQ(at(shadow, 40, 200), far);
+    // Fog turns the far ground towards its colour (0xA0B0C0), bluer than before.
+    const auto fogged = at(fog, 40, 200);
+    EXPECT_GT(fogged[2] - fogged[0], far[2] - far[0]);
+    EXPECT_EQ(at(fog, 10, 10), (std::array<int, 3>{32, 48, 64}));
 }
 
 // The triangle at clip (-1, 1), (0, 1), (-1, 0) lands at the top left of the file, red;

@@ -256,6 +256,7 @@ const struct LitSceneCase {
     {"lit-box", {}},
     {"shadow-basic", {.shadowType = Renderer::kBasicShadowMapping}},
     {"fog", {.fogStart = 500, .fogFull = 1100, .fogColour = 0xFFA0B0C0u}},
+    {"shadow-variance", {.shadowType = Renderer::kVarianceShadowMapping}},
     {"outline", {.outlineColour = 0xFFFFD020u}},
 };
 
