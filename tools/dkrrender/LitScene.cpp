@@ -48,7 +48,8 @@ void AddFace(std::vector<MeshVertex>& vertices, std::vector<uint16_t>& indices, 
     for (uint16_t i : {0, 2, 1, 0, 3, 2}) indices.push_back(uint16_t(first + i));
 }
 
-// A texture of 0xAARRGGBB pixels, rows top to bottom.
+}  // namespace
+
 ComPtr<IDirect3DTexture9> MakeTexture(Device& device, uint32_t width, uint32_t height,
                                       const std::vector<uint32_t>& pixels)
 {
@@ -62,8 +63,6 @@ ComPtr<IDirect3DTexture9> MakeTexture(Device& device, uint32_t width, uint32_t h
     texture->UnlockRect(0);
     return texture;
 }
-
-}  // namespace
 
 // One static mesh: its buffers, its texture and the draw calls that show it.
 struct LitScene::Mesh {

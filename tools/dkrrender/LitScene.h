@@ -17,6 +17,11 @@
 
 namespace Scenes {
 
+// A managed texture of 0xAARRGGBB pixels, rows top to bottom; std::runtime_error when
+// the device refuses it.
+Platform::ComPtr<Platform::IDirect3DTexture9> MakeTexture(Platform::Device& device, uint32_t width, uint32_t height,
+                                                          const std::vector<uint32_t>& pixels);
+
 struct LitSceneOptions {
     Renderer::ShadowType shadowType = Renderer::kNoShadows;
     bool postProcessing = false;

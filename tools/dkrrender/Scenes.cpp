@@ -78,16 +78,7 @@ public:
     // A texture of 0xAARRGGBB pixels, rows top to bottom.
     ComPtr<IDirect3DTexture9> Texture(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels)
     {
-        ComPtr<IDirect3DTexture9> texture;
-        Check(device_.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()),
-              "texture");
-        D3DLOCKED_RECT locked;
-        Check(texture->LockRect(0, &locked, nullptr, 0), "texture lock");
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch),
-                        pixels.data() + size_t(y) * width, width * 4);
-        texture->UnlockRect(0);
-        return texture;
+        return MakeTexture(device_, width, height, pixels);
     }
 
     // Binds the shaders, layout and texture for the next draws.
