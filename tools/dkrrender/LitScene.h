@@ -46,7 +46,7 @@ public:
 
     // Runs frames until every program the world needs has compiled; std::runtime_error
     // naming what is missing when the limit passes first.
-    void WaitForPrograms(std::chrono::seconds limit = std::chrono::seconds(300));
+    void WaitForPrograms(std::chrono::seconds limit = std::chrono::seconds(120));
     // One frame: the renderer's frame, Present.
     void DrawFrame(float elapsedSeconds);
 
