@@ -8,7 +8,9 @@
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
 //   dkrrender scene NAME [--pack PACK] [--size WxH] --screenshot FILE
 //       draws a fixture scene three frames (320 x 240 by default) on the device that
-//       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG
+//       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG; the
+//       lit scenes (lit-box, shadow-basic, shadow-variance, fog, outline) draw the shader
+//       content read from PACK, else from the working folder
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
