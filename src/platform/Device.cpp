@@ -225,6 +225,7 @@ void Device::DropOldConstants()
     if (constants_.size() < kKeptConstants || first < constants_.size() / 2) return;
     const auto carriesConstants = [](Command c) {
         return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
+               c == Command::SetVertexShaderConstantB || c == Command::SetPixelShaderConstantB ||
                c == Command::StretchRect;
     };
     constants_.erase(constants_.begin(), constants_.begin() + first);
@@ -575,11 +576,14 @@ HRESULT Device::SetPixelShader(IDirect3DPixelShader9* shader)
     return S_OK;
 }
 
+// Float registers take four values each, bool registers one.
 HRESULT Device::SetConstants(Command command, uint32_t start, const float* values, uint32_t count)
 {
     if (values == nullptr && count != 0) return D3DERR_INVALIDCALL;
+    const bool bools = command == Command::SetVertexShaderConstantB || command == Command::SetPixelShaderConstantB;
+    const size_t perRegister = bools ? 1 : 4;
     const auto first = static_cast<uint32_t>(constants_.size());
-    constants_.insert(constants_.end(), values, values + size_t(count) * 4);
+    constants_.insert(constants_.end(), values, values + size_t(count) * perRegister);
     Append(command, start, count, first);
     return S_OK;
 }
@@ -592,6 +596,25 @@ HRESULT Device::SetVertexShaderConstantF(uint32_t start, const float* values, ui
 HRESULT Device::SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count)
 {
     return SetConstants(Command::SetPixelShaderConstantF, start, values, count);
+}
+
+// Bool registers keep 0 or 1.
+HRESULT Device::SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count)
+{
+    if (values == nullptr && count != 0) return D3DERR_INVALIDCALL;
+    std::vector<float> bits(count);
+    for (uint32_t i = 0; i < count; ++i) bits[i] = values[i] != 0 ? 1.0f : 0.0f;
+    return SetConstants(command, start, bits.data(), count);
+}
+
+HRESULT Device::SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetBoolConstants(Command::SetVertexShaderConstantB, start, values, count);
+}
+
+HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetBoolConstants(Command::SetPixelShaderConstantB, start, values, count);
 }
 
 HRESULT Device::SetViewport(const D3DVIEWPORT9& viewport)

@@ -131,6 +131,8 @@ enum class Command : uint8_t {
     SetFVF,                // a flexible vertex format
     SetTextureStageState,  // a stage, b type, c value
     DrawPrimitiveUP,       // a type, b primitives, c stride, d first byte, e byte count in the stream's bytes
+    SetVertexShaderConstantB,  // a start register, b count of bool registers, c first constant (0 or 1 each)
+    SetPixelShaderConstantB,
 };
 struct Record {
     Command command;
@@ -233,6 +235,9 @@ public:
     HRESULT SetPixelShader(IDirect3DPixelShader9* shader);
     HRESULT SetVertexShaderConstantF(uint32_t start, const float* values, uint32_t count);
     HRESULT SetPixelShaderConstantF(uint32_t start, const float* values, uint32_t count);
+    // Bool registers: any value other than 0 is true.
+    HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count);
+    HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count);
     HRESULT SetViewport(const D3DVIEWPORT9& viewport);
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives)
     {
@@ -312,6 +317,7 @@ private:
         stream_.push_back(Record{command, a, b, c, d, e, f, object});
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
+    HRESULT SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);
     void DropOldConstants();
     void DropOldBytes();
     void MakeBackBuffer();

@@ -159,6 +159,8 @@ TEST(Device, RecordsStateChangesAndDrawsInOrder)
     device.SetTexture(2, texture.Get());
     device.SetStreamSource(0, buffer.Get(), 4, 12);
     device.SetVertexShaderConstantF(10, constants, 2);
+    const int32_t bools[3] = {0, 7, -1};  // any value but 0 is true
+    device.SetPixelShaderConstantB(4, bools, 3);
     device.DrawPrimitive(D3DPT_TRIANGLESTRIP, 3, 2);
     device.SetTexture(2, nullptr);
     device.EndScene();
@@ -168,12 +170,13 @@ TEST(Device, RecordsStateChangesAndDrawsInOrder)
         {Command::SetTexture, 2, 0, 0, 0, 0, 0, texture->Id()},
         {Command::SetStreamSource, 0, 4, 12, 0, 0, 0, buffer->Id()},
         {Command::SetVertexShaderConstantF, 10, 2, 0},
+        {Command::SetPixelShaderConstantB, 4, 3, 8},
         {Command::DrawPrimitive, D3DPT_TRIANGLESTRIP, 3, 2},
         {Command::SetTexture, 2, 0, 0, 0, 0, 0, 0},
         {Command::EndScene},
     };
     EXPECT_EQ(device.Stream(), expected);
-    EXPECT_EQ(device.StreamConstants(), std::vector<float>(constants, constants + 8));
+    EXPECT_EQ(device.StreamConstants(), (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 1}));
     EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 1u);
     device.Present();
     EXPECT_TRUE(device.Stream().empty());

@@ -234,15 +234,25 @@ TEST(ShaderParameters, ValuesReachOnlyTheStagesThatDeclareThem)
     const float expected[4] = {0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1.0f};
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(rgba[size_t(i)], expected[i], 1e-6f) << i;
 
-    // Nothing declared under the id: nothing is set. Bool registers are not recorded.
+    // Nothing declared under the id: nothing is set. A bool goes to its bool register.
     device.ClearStream();
     FloatParameter time;
     time.Apply(context, 91);
+    EXPECT_TRUE(device.Stream().empty());
     BoolParameter fog;
     fog.value = 1;
     fog.Apply(context, 112);
-    EXPECT_TRUE(device.Stream().empty());
-    EXPECT_EQ(test.pixel.SetBool(&device, test.program.PixelHandle(112), true), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device.Stream().size(), 1u);
+    const Record& b = device.Stream()[0];
+    EXPECT_EQ(b.command, Command::SetPixelShaderConstantB);
+    Platform::D3DXCONSTANT_DESC fogDesc;
+    uint32_t one = 1;
+    ASSERT_EQ(test.pixel.GetConstantDesc(test.program.PixelHandle(112), &fogDesc, &one), Platform::S_OK);
+    EXPECT_EQ(fogDesc.RegisterSet, Platform::D3DXRS_BOOL);
+    EXPECT_EQ(b.a, fogDesc.RegisterIndex);
+    EXPECT_EQ(b.b, 1u);
+    EXPECT_EQ(device.StreamConstants()[b.c], 1.0f);
+    EXPECT_EQ(test.pixel.SetBool(nullptr, test.program.PixelHandle(112), true), D3DERR_INVALIDCALL);
     EXPECT_EQ(test.vertex.SetFloat(nullptr, test.program.VertexHandle(84), 1.0f), D3DERR_INVALIDCALL);
 }
 

@@ -140,12 +140,13 @@ TEST(DkrRender, FontMetrics)
 namespace {
 
 // Runs the tool with DUSKREACH_PLATFORM set for the run.
-TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args)
+TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args,
+                                      const std::filesystem::path& folder = {})
 {
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", platform, 1);
-    auto run = RunProgram(Tool(), args);
+    auto run = RunProgram(Tool(), args, folder);
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     return run;
@@ -170,6 +171,69 @@ TEST(DkrRender, ScenesMatchTheirGoldenPictures)
         EXPECT_EQ(compared.status, 0) << scene;
         EXPECT_EQ(compared.out, "same\n") << scene;
     }
+}
+
+// A working folder holding the shader content, where the shader disk cache may grow.
+struct ShaderContentFolder {
+    ShaderContentFolder()
+    {
+        const auto content = TestSupport::SourceDir() / "content/files";
+        std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
+        std::filesystem::copy_file(content / "ShaderCache.dat", dir / "ShaderCache.dat");
+    }
+    TestSupport::TempDir dir;
+};
+
+// The scenes drawn by the renderer's frame with the content's programs match theirs.
+TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
+{
+    ShaderContentFolder folder;
+    // Mesa's software rasterizer keeps a few hundred bytes of its own unreachable at exit
+    // after drawing into float render targets (the shadow maps): its allocations are
+    // not ours to free, so the leak check passes over that library only.
+    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
+    const char* before = std::getenv("LSAN_OPTIONS");
+    const std::string saved = before ? before : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
+    for (const std::string scene : {"lit-box", "shadow-basic", "shadow-variance", "fog", "outline"}) {
+        const auto file = (folder.dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
+        EXPECT_EQ(compared.out, "same\n") << scene;
+    }
+    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
+    else unsetenv("LSAN_OPTIONS");
+
+    // What the pictures must show whatever the golden files say.
+    const auto load = [&](const std::string& scene) {
+        Platform::PngImage image;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(folder.dir / (scene + ".png")), image, error))
+            << scene << ": " << error;
+        return image;
+    };
+    const auto litBox = load("lit-box"), shadow = load("shadow-basic"), fog = load("fog");
+    ASSERT_EQ(litBox.width, 320u);
+    const auto at = [](const Platform::PngImage& image, uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+    // Above the ground: the clear colour, right way up.
+    EXPECT_EQ(at(litBox, 10, 10), (std::array<int, 3>{32, 48, 64}));
+    // The box's face towards the sun (left) is brighter than the one it grazes (right).
+    EXPECT_GT(sum(at(litBox, 138, 115)), sum(at(litBox, 180, 125)) + 150);
+    // The orange point light warms the ground beside the box; far from it the ground is grey.
+    const auto lamp = at(litBox, 232, 135), far = at(litBox, 40, 200);
+    EXPECT_GT(lamp[0] - lamp[2], far[0] - far[2] + 30);
+    // Behind the box, away from the sun, the shadow darkens the ground.
+    EXPECT_LT(sum(at(shadow, 215, 105)), sum(at(litBox, 215, 105)) / 4);
+    EXPECT_EQ(at(shadow, 40, 200), far);
+    // Fog turns the far ground towards its colour (0xA0B0C0), bluer than before.
+    const auto fogged = at(fog, 40, 200);
+    EXPECT_GT(fogged[2] - fogged[0], far[2] - far[0]);
+    EXPECT_EQ(at(fog, 10, 10), (std::array<int, 3>{32, 48, 64}));
 }
 
 // The triangle at clip (-1, 1), (0, 1), (-1, 0) lands at the top left of the file, red;
@@ -206,7 +270,10 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
     const Case cases[] = {
         {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
-        {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "error scene lit-box needs"},
+        {"gl", {"scene", "bloom", "--screenshot", file}, 1, "error scene bloom is not built yet"},
+        // The lit scenes read the shader fragments: none in the working folder here.
+        {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "Shaders/Renderer/"},
+        {"gl", {"scene", "fog", "--pack", file + ".pack", "--screenshot", file}, 1, "error cannot read"},
         {"gl", {"scene", "teapot", "--screenshot", file}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},

@@ -2,6 +2,8 @@
 // with shaders of their own, whose screenshots the golden pictures hold.
 #include "Scenes.h"
 
+#include "LitScene.h"
+
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -76,16 +78,7 @@ public:
     // A texture of 0xAARRGGBB pixels, rows top to bottom.
     ComPtr<IDirect3DTexture9> Texture(uint32_t width, uint32_t height, const std::vector<uint32_t>& pixels)
     {
-        ComPtr<IDirect3DTexture9> texture;
-        Check(device_.CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive()),
-              "texture");
-        D3DLOCKED_RECT locked;
-        Check(texture->LockRect(0, &locked, nullptr, 0), "texture lock");
-        for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(y) * uint32_t(locked.Pitch),
-                        pixels.data() + size_t(y) * width, width * 4);
-        texture->UnlockRect(0);
-        return texture;
+        return MakeTexture(device_, width, height, pixels);
     }
 
     // Binds the shaders, layout and texture for the next draws.
@@ -244,14 +237,47 @@ const std::vector<std::string>& Names()
     return names;
 }
 
+namespace {
+
+// The scenes drawn through the renderer's frame over the lit world.
+const struct LitSceneCase {
+    const char* name;
+    LitSceneOptions options;
+} kLitScenes[] = {
+    {"lit-box", {}},
+    {"shadow-basic", {.shadowType = Renderer::kBasicShadowMapping}},
+    {"fog", {.fogStart = 500, .fogFull = 1100, .fogColour = 0xFFA0B0C0u}},
+    {"shadow-variance", {.shadowType = Renderer::kVarianceShadowMapping}},
+    {"outline", {.outlineColour = 0xFFFFD020u}},
+};
+
+const LitSceneCase* FindLitScene(const std::string& name)
+{
+    for (const LitSceneCase& c : kLitScenes)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+}  // namespace
+
 bool Built(const std::string& name)
 {
     return name == "clear" || name == "orientation" || name == "blend-presets" || name == "srgb" ||
-           name == "alpha-test";
+           name == "alpha-test" || FindLitScene(name) != nullptr;
 }
+
+bool NeedsContent(const std::string& name) { return FindLitScene(name) != nullptr; }
 
 void Draw(Device& device, const std::string& name, int frames)
 {
+    if (const LitSceneCase* lit = FindLitScene(name)) {
+        LitScene scene(device, lit->options);
+        scene.WaitForPrograms();
+        for (int frame = 0; frame < frames; ++frame) scene.DrawFrame(1.0f / 60);
+        if (device.Executor() && !Gl::LastShaderError(*device.Executor()).empty())
+            throw std::runtime_error(Gl::LastShaderError(*device.Executor()));
+        return;
+    }
     Kit kit(device);
     Textures t;
     t.red = kit.Texture(1, 1, {0xFFFF0000u});

@@ -8,7 +8,9 @@
 //   dkrrender font FACE HEIGHT FLAGS           "font HEIGHT ASCENT DESCENT" (FLAGS: 1 bold, 2 italic)
 //   dkrrender scene NAME [--pack PACK] [--size WxH] --screenshot FILE
 //       draws a fixture scene three frames (320 x 240 by default) on the device that
-//       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG
+//       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG; the
+//       lit scenes (lit-box, shadow-basic, shadow-variance, fog, outline) draw the shader
+//       content read from PACK, else from the working folder
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
@@ -40,6 +42,7 @@
 //       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "Scenes.h"
+#include "support/ToolPack.h"
 
 #include "Mesh/PlacedLight.h"
 #include "Mesh/TileMesh.h"
@@ -373,10 +376,10 @@ int Scene(const std::vector<std::string>& args)
     if (args.size() < 2) throw Usage{};
     const std::string& name = args[1];
     uint32_t width = 320, height = 240;
-    std::string screenshot;
+    std::string screenshot, pack;
     for (size_t i = 2; i < args.size(); ++i) {
         if (args[i] == "--pack" && i + 1 < args.size()) {
-            ++i;  // the fixture scenes built so far need no content
+            pack = args[++i];
         } else if (args[i] == "--size" && i + 1 < args.size()) {
             const std::string& size = args[++i];
             const size_t x = size.find('x');
@@ -391,7 +394,10 @@ int Scene(const std::vector<std::string>& args)
     }
     const auto& names = Scenes::Names();
     if (screenshot.empty() || std::find(names.begin(), names.end(), name) == names.end()) throw Usage{};
-    if (!Scenes::Built(name)) throw ContentError{"scene " + name + " needs the lit scene and shader content"};
+    if (!Scenes::Built(name)) throw ContentError{"scene " + name + " is not built yet"};
+    if (!pack.empty() && !std::filesystem::is_regular_file(pack)) throw ContentError{"cannot read " + pack};
+    // Content comes from the pack, else from the working folder.
+    const Tools::ProcessPackScope packScope(Scenes::NeedsContent(name) ? WideFromUtf8(pack) : std::wstring());
     Gl::UsePlatformFromEnvironmentOrExit();
     Device device;
     if (Failed(device.Reset(SurfaceDescription{width, height, D3DFMT_A8R8G8B8, 0})))

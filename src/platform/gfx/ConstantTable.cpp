@@ -116,6 +116,13 @@ HRESULT ID3DXConstantTable::SetFloat(Device* device, D3DXHANDLE constant, float 
 
 HRESULT ID3DXConstantTable::SetBool(Device* device, D3DXHANDLE constant, bool value) const
 {
+    const Constant* c = device != nullptr ? FromHandle(constant) : nullptr;
+    if (c != nullptr && c->desc.RegisterSet == D3DXRS_BOOL) {
+        if (c->desc.RegisterCount == 0) return S_OK;
+        const int32_t bit = value ? 1 : 0;
+        return profile_->pixel ? device->SetPixelShaderConstantB(c->desc.RegisterIndex, &bit, 1)
+                               : device->SetVertexShaderConstantB(c->desc.RegisterIndex, &bit, 1);
+    }
     return SetFloat(device, constant, value ? 1.0f : 0.0f);
 }
 

@@ -99,11 +99,12 @@ public:
     int32_t GetSamplerIndex(D3DXHANDLE constant) const;
 
     // Value setters: write the constant's registers on the device, the vertex or the
-    // pixel set by the table's profile. Only float registers are recorded so far: a
-    // constant in the bool or integer set answers D3DERR_INVALIDCALL, as does a null
-    // device, a handle of another table or a sampler. Nothing is written past the
-    // constant's own registers. Matrices go as the constant's class asks (rows or
-    // columns per register); a bool goes as 0 or 1 in the register's first float.
+    // pixel set by the table's profile. Float registers, and bool registers through
+    // SetBool, are recorded: any other constant in the bool or the integer set answers
+    // D3DERR_INVALIDCALL, as does a null device, a handle of another table or a sampler.
+    // Nothing is written past the constant's own registers. Matrices go as the
+    // constant's class asks (rows or columns per register); a bool in the float set goes
+    // as 0 or 1 in the register's first float, one in the bool set to its bool register.
     HRESULT SetFloat(Device* device, D3DXHANDLE constant, float value) const;
     HRESULT SetBool(Device* device, D3DXHANDLE constant, bool value) const;
     HRESULT SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* value) const;

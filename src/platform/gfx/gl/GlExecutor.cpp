@@ -69,7 +69,7 @@ constexpr float kHalfPixel = 0.5f - 1.0f / 128.0f;
 constexpr size_t kUnits = 20;  // 16 pixel samplers, 4 vertex samplers
 constexpr size_t kStreams = 16;
 constexpr size_t kTargets = 4;
-constexpr size_t kVertexRegisters = 256, kPixelRegisters = 256;
+constexpr size_t kVertexRegisters = 256, kPixelRegisters = 256, kBoolRegisters = 16;
 
 // The states a device starts with.
 std::array<uint32_t, kStates> DefaultStates()
@@ -357,6 +357,8 @@ private:
     uint64_t indices_ = 0, declaration_ = 0, vertexShader_ = 0, pixelShader_ = 0;
     std::array<float, kVertexRegisters * 4> vertexRegisters_{};
     std::array<float, kPixelRegisters * 4> pixelRegisters_{};
+    std::array<float, kBoolRegisters> vertexBools_{};
+    std::array<float, kBoolRegisters> pixelBools_{};
     std::array<uint64_t, kTargets> targets_{};
     uint64_t depth_ = 0;
     D3DVIEWPORT9 viewport_{};
@@ -840,6 +842,16 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             (vertex ? vertexDirty_ : pixelDirty_) = true;
             break;
         }
+        case Command::SetVertexShaderConstantB:
+        case Command::SetPixelShaderConstantB: {
+            const bool vertex = r.command == Command::SetVertexShaderConstantB;
+            auto& bools = vertex ? vertexBools_ : pixelBools_;
+            if (r.a >= kBoolRegisters || size_t(r.c) + r.b > constants.size()) break;
+            const size_t count = std::min<size_t>(r.b, kBoolRegisters - r.a);
+            std::copy_n(constants.data() + r.c, count, bools.data() + r.a);
+            (vertex ? vertexDirty_ : pixelDirty_) = true;
+            break;
+        }
         case Command::SetRenderTarget:
             if (r.a < kTargets) targets_[r.a] = r.object;
             if (r.a == 0) DefaultViewport(device);
@@ -1018,11 +1030,11 @@ void Executor::ApplyConstants(const Program& program)
     const Shader* vs = program.vertex;
     const Shader* ps = program.pixel;
     if (vertexDirty_ && vs->translated.blockSize > 0) {
-        FillConstantBlock(vs->translated, vertexRegisters_, block_);
+        FillConstantBlock(vs->translated, vertexRegisters_, vertexBools_, block_);
         glNamedBufferData(constantBuffers_[0], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
     }
     if (pixelDirty_ && ps->translated.blockSize > 0) {
-        FillConstantBlock(ps->translated, pixelRegisters_, block_);
+        FillConstantBlock(ps->translated, pixelRegisters_, pixelBools_, block_);
         glNamedBufferData(constantBuffers_[1], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
     }
     vertexDirty_ = pixelDirty_ = false;

@@ -174,9 +174,10 @@ bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::
             spvc_compiler_type_struct_member_offset(compiler, type, member, &offset);
             spvc_compiler_get_declared_struct_member_size(compiler, type, member, &memberSize);
             for (const ID3DXConstantTable::Constant& constant : blob.constants) {
-                if (constant.name != name || constant.desc.RegisterSet != D3DXRS_FLOAT4) continue;
+                const bool boolean = constant.desc.RegisterSet == D3DXRS_BOOL;
+                if (constant.name != name || (constant.desc.RegisterSet != D3DXRS_FLOAT4 && !boolean)) continue;
                 out.copies.push_back({constant.desc.RegisterIndex, constant.desc.RegisterCount, offset,
-                                      static_cast<uint32_t>(memberSize)});
+                                      static_cast<uint32_t>(memberSize), boolean});
             }
         }
         spvc_compiler_set_name(compiler, block.base_type_id, (prefix + "Constants").c_str());
@@ -267,10 +268,21 @@ bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::
     return true;
 }
 
-void FillConstantBlock(const TranslatedShader& shader, std::span<const float> registers, std::vector<uint8_t>& block)
+void FillConstantBlock(const TranslatedShader& shader, std::span<const float> registers,
+                       std::span<const float> bools, std::vector<uint8_t>& block)
 {
     block.assign(shader.blockSize, 0);
     for (const RegisterCopy& copy : shader.copies) {
+        if (copy.boolean) {
+            // A bool in the block is a 32-bit value; the elements of an array are 16 bytes apart.
+            for (uint32_t i = 0; i < copy.registers; ++i) {
+                const size_t reg = size_t(copy.firstRegister) + i, offset = size_t(copy.offset) + size_t(i) * 16;
+                if (reg >= bools.size() || offset + 4 > block.size() || size_t(i) * 16 + 4 > copy.size) break;
+                const uint32_t value = bools[reg] != 0.0f ? 1u : 0u;
+                std::memcpy(block.data() + offset, &value, 4);
+            }
+            continue;
+        }
         const size_t first = size_t(copy.firstRegister) * 4;
         if (first >= registers.size() || copy.offset >= block.size()) continue;
         const size_t bytes = std::min({size_t(copy.registers) * 16, size_t(copy.size), (registers.size() - first) * 4,

@@ -27,6 +27,7 @@ struct RegisterCopy {
     uint32_t registers = 0;
     uint32_t offset = 0;  // bytes into the block
     uint32_t size = 0;    // bytes of the constant in the block
+    bool boolean = false; // from the bool registers, one 32-bit value each
 };
 
 struct TranslatedShader {
@@ -39,7 +40,9 @@ struct TranslatedShader {
 // False (and `error` says why) for code that is no blob or that SPIRV-Cross refuses.
 bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::string& error);
 
-// The stage's uniform block from its registers (4 floats each).
-void FillConstantBlock(const TranslatedShader& shader, std::span<const float> registers, std::vector<uint8_t>& block);
+// The stage's uniform block from its float registers (4 floats each) and bool registers
+// (0 or 1 each).
+void FillConstantBlock(const TranslatedShader& shader, std::span<const float> registers,
+                       std::span<const float> bools, std::vector<uint8_t>& block);
 
 }  // namespace Platform::Gl

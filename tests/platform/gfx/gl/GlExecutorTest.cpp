@@ -204,7 +204,8 @@ std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComP
 }  // namespace
 
 // Constants reach the shaders through their registers as the constant table writes
-// them: a matrix moves a quad, a scalar after a vector and an array element colour it.
+// them: a matrix moves a quad, a scalar after a vector and an array element colour it,
+// bools in the bool registers choose what does.
 TEST_F(GlExecutor, ConstantsReachTheShadersByRegister)
 {
     Device device;
@@ -219,7 +220,9 @@ float4 main(float3 pos : POSITION) : POSITION { return mul(float4(pos, 1.0), tra
 float4 base;
 float green;
 float4 extra[3];
-float4 main() : COLOR0 { return float4(base.r, green, extra[2].b, 1.0); }
+bool keepBlue;
+bool dropGreen;
+float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue ? extra[2].b : 0.0, 1.0); }
 )",
                                       "ps_3_0", &psTable);
     ComPtr<IDirect3DVertexShader9> vs;
@@ -246,6 +249,16 @@ float4 main() : COLOR0 { return float4(base.r, green, extra[2].b, 1.0); }
     ASSERT_EQ(psTable->SetVector(&device, psTable->GetConstantByName(nullptr, "base"), &base), S_OK);
     ASSERT_EQ(psTable->SetFloat(&device, psTable->GetConstantByName(nullptr, "green"), 1.0f), S_OK);
     ASSERT_EQ(psTable->SetVectorArray(&device, psTable->GetConstantByName(nullptr, "extra"), extra, 3), S_OK);
+    // Bools go to their own registers; the last value written counts.
+    const D3DXHANDLE keepBlue = psTable->GetConstantByName(nullptr, "keepBlue");
+    const D3DXHANDLE dropGreen = psTable->GetConstantByName(nullptr, "dropGreen");
+    D3DXCONSTANT_DESC keepBlueDesc;
+    uint32_t one = 1;
+    ASSERT_EQ(psTable->GetConstantDesc(keepBlue, &keepBlueDesc, &one), S_OK);
+    ASSERT_EQ(keepBlueDesc.RegisterSet, D3DXRS_BOOL);
+    ASSERT_EQ(psTable->SetBool(&device, keepBlue, true), S_OK);
+    ASSERT_EQ(psTable->SetBool(&device, dropGreen, true), S_OK);
+    ASSERT_EQ(psTable->SetBool(&device, dropGreen, false), S_OK);
     ASSERT_EQ(device.BeginScene(), S_OK);
     device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     device.SetVertexShader(vs.Get());
