@@ -140,12 +140,14 @@ TEST(DkrRender, FontMetrics)
 namespace {
 
 // Runs the tool with DUSKREACH_PLATFORM set for the run.
-TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args)
+// In `folder` (the test's own when empty).
+TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args,
+                                      const std::filesystem::path& folder = {})
 {
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", platform, 1);
-    auto run = RunProgram(Tool(), args);
+    auto run = RunProgram(Tool(), args, folder);
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     return run;
@@ -162,9 +164,11 @@ std::filesystem::path Golden(const std::string& scene)
 TEST(DkrRender, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
-    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test"}) {
+    // From the content folder: the post-processing scenes read its effects.
+    const std::filesystem::path content = TestSupport::SourceDir() / "content/files";
+    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test", "bloom", "shimmer"}) {
         const auto file = (dir / (scene + ".png")).string();
-        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file});
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, content);
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
         const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
         EXPECT_EQ(compared.status, 0) << scene;
@@ -207,6 +211,9 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
         {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
         {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "error scene lit-box needs"},
+        // Outside the content the effects are missing.
+        {"gl", {"scene", "bloom", "--screenshot", file}, 1,
+         "error scene bloom needs Shaders/PostProcessing.fx and Shaders/GaussianBlur.fx"},
         {"gl", {"scene", "teapot", "--screenshot", file}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},

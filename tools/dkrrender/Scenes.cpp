@@ -2,6 +2,8 @@
 // with shaders of their own, whose screenshots the golden pictures hold.
 #include "Scenes.h"
 
+#include "PostScenes.h"
+
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -247,11 +249,12 @@ const std::vector<std::string>& Names()
 bool Built(const std::string& name)
 {
     return name == "clear" || name == "orientation" || name == "blend-presets" || name == "srgb" ||
-           name == "alpha-test";
+           name == "alpha-test" || IsPostScene(name);
 }
 
 void Draw(Device& device, const std::string& name, int frames)
 {
+    if (IsPostScene(name)) return DrawPostScene(device, name, frames);
     Kit kit(device);
     Textures t;
     t.red = kit.Texture(1, 1, {0xFFFF0000u});
