@@ -124,12 +124,7 @@ HRESULT GaussianBlur::Apply(Device& device, IDirect3DTexture9& texture)
     device.GetDepthStencilSurface(savedDepth.Receive());   // none set: none to restore
     const DepthStencilGuard depthGuard(device, std::move(savedDepth));
     device.SetDepthStencilSurface(nullptr);
-    uint32_t zWrite = 0, zEnable = 0;
-    device.GetRenderState(D3DRS_ZWRITEENABLE, &zWrite);
-    device.GetRenderState(D3DRS_ZENABLE, &zEnable);
-    const DepthStateGuard depthState(device, zWrite, zEnable);
-    device.SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    device.SetRenderState(D3DRS_ZENABLE, 0);
+    const DepthStateGuard depthState(device);
     device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     device.SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb ? 1 : 0);
     device.SetRenderState(D3DRS_SRGBWRITEENABLE, srgb ? 1 : 0);

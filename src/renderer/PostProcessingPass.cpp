@@ -196,12 +196,7 @@ HRESULT PostProcessingPass::Run(Device& device)
     device.SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
     ComPtr<IDirect3DSurface9> saved;
     if (const HRESULT r = device.GetRenderTarget(0, saved.Receive()); Failed(r)) return r;
-    uint32_t zWrite = 0, zEnable = 0;
-    device.GetRenderState(D3DRS_ZWRITEENABLE, &zWrite);
-    device.GetRenderState(D3DRS_ZENABLE, &zEnable);
-    const DepthStateGuard depthState(device, zWrite, zEnable);
-    device.SetRenderState(D3DRS_ZWRITEENABLE, 0);
-    device.SetRenderState(D3DRS_ZENABLE, 0);
+    const DepthStateGuard depthState(device);
     device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
     device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
     const bool shimmer = shimmerDrawn_;

@@ -46,13 +46,21 @@ std::pair<float, uint32_t> RecordAt(const InstanceBuffer& buffer, uint32_t offse
     return {x, tint};
 }
 
-TEST(InstancedBatch, DrawsWithTheModelAndWritesEveryMembersRecord)
-{
+// A pool of one buffer on a device.
+class InstancedBatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pool.AddBuffer();
+        ASSERT_EQ(pool.CreateBuffers(device), S_OK);
+    }
     Device device;
     InstanceBufferPool pool;
-    pool.AddBuffer();
-    ASSERT_EQ(pool.CreateBuffers(device), S_OK);
     const FragmentSet layout{"Mesh"};
+};
+
+TEST_F(InstancedBatchTest, DrawsWithTheModelAndWritesEveryMembersRecord)
+{
     Member a(layout, 1, 0xFF000011), b(layout, 5, 0xFF000022), c(layout, 9, 0xFF000033);
     a.SetBlendMode(5);
 
@@ -105,13 +113,8 @@ TEST(InstancedBatch, DrawsWithTheModelAndWritesEveryMembersRecord)
     EXPECT_EQ(buffer.users, 0u);
 }
 
-TEST(InstancedBatch, JoinsThatCannotFitAreRefused)
+TEST_F(InstancedBatchTest, JoinsThatCannotFitAreRefused)
 {
-    Device device;
-    InstanceBufferPool pool;
-    pool.AddBuffer();
-    ASSERT_EQ(pool.CreateBuffers(device), S_OK);
-    const FragmentSet layout{"Mesh"};
     Member a(layout, 1, 1), b(layout, 2, 2);
     InstancedBatch batch(a, b, pool);
 

@@ -328,6 +328,8 @@ private:
     GLuint BufferOf(const Device& device, uint64_t id, GLenum target);
     Shader* ShaderOf(const Device& device, uint64_t id);
     Program* ProgramOf(const Device& device);
+    // Links the stages into the cached program; null (with the log) when they do not link.
+    Program* Link(Program& program, GLuint vertexStage, const Shader* vertex, const Shader& pixel);
     GLuint FramebufferOf(const Device& device);
     void Attach(GLuint framebuffer, GLenum point, const Attachment& a);
 
@@ -745,9 +747,14 @@ Program* Executor::ProgramOf(const Device& device)
         if (vs && ps) lastShaderError = "a vertex and a pixel shader are needed";
         return nullptr;
     }
+    return Link(program, vs->name, vs, *ps);
+}
+
+Program* Executor::Link(Program& program, GLuint vertexStage, const Shader* vertex, const Shader& pixel)
+{
     const GLuint name = glCreateProgram();
-    glAttachShader(name, vs->name);
-    glAttachShader(name, ps->name);
+    glAttachShader(name, vertexStage);
+    glAttachShader(name, pixel.name);
     glLinkProgram(name);
     GLint ok = 0;
     glGetProgramiv(name, GL_LINK_STATUS, &ok);
@@ -763,8 +770,8 @@ Program* Executor::ProgramOf(const Device& device)
     program.alphaFunc = glGetUniformLocation(name, "dkr_alphaFunc");
     program.alphaRef = glGetUniformLocation(name, "dkr_alphaRef");
     program.pixelOffset = glGetUniformLocation(name, "dkr_pixelOffset");
-    program.vertex = vs;
-    program.pixel = ps;
+    program.vertex = vertex;
+    program.pixel = &pixel;
     ++counters.objectsCreated;
     return &program;
 }
@@ -1306,27 +1313,9 @@ Program* Executor::PretransformedProgramOf(const Device& device)
         ++counters.shaderErrors;
         return nullptr;
     }
-    const GLuint name = glCreateProgram();
-    glAttachShader(name, vs);
-    glAttachShader(name, ps->name);
-    glLinkProgram(name);
-    glDeleteShader(vs);
-    GLint ok = 0;
-    glGetProgramiv(name, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        std::array<char, 2048> log{};
-        glGetProgramInfoLog(name, GLsizei(log.size()), nullptr, log.data());
-        lastShaderError = std::string("GLSL not linked: ") + log.data();
-        ++counters.shaderErrors;
-        glDeleteProgram(name);
-        return nullptr;
-    }
-    program.name = name;
-    program.alphaFunc = glGetUniformLocation(name, "dkr_alphaFunc");
-    program.alphaRef = glGetUniformLocation(name, "dkr_alphaRef");
-    program.pixel = ps;
-    ++counters.objectsCreated;
-    return &program;
+    Program* linked = Link(program, vs, nullptr, *ps);
+    glDeleteShader(vs);   // kept while the program holds it
+    return linked;
 }
 
 void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
