@@ -173,6 +173,13 @@ void DrawCall::LinkSlot(ParameterSlot& slot)
     slot.owner = this;
 }
 
+void DrawCall::ShareSlots(ParameterSlot& first, const DrawCall& model)
+{
+    first.owner = this;
+    first.next = model.slots_;
+    slots_ = &first;
+}
+
 void DrawCall::Hide(int kind)
 {
     if (!isBatch && kind == 1) return;

@@ -143,6 +143,12 @@ public:
     bool isBatch = false;
     std::vector<std::pair<RenderList*, RenderList::Position>> memberships;
 
+protected:
+    // A batch's walk: its own first slot, then the model's slots, shared rather than
+    // copied (the model stays their owner). Nothing is linked into the batch after.
+    void ShareSlots(ParameterSlot& first, const DrawCall& model);
+    void CopyBlendMode(const DrawCall& model) { key_ = uint16_t((key_ & 0xFF) | (model.key_ & 0xFF00)); }
+
 private:
     void ChangeBlendMode(int mode);
     void RecomputeHash();

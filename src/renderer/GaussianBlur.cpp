@@ -1,7 +1,8 @@
-// The blur's sample weights and offsets.
+// The blur's sample weights and offsets, its effect and its two passes.
 #include "renderer/GaussianBlur.h"
 
 #include "platform/MessageBox.h"
+#include "renderer/Wrappers.h"
 #include "shaders/EffectFile.h"
 
 #include <cmath>
@@ -9,6 +10,32 @@
 #include <string>
 
 namespace Renderer {
+
+using namespace Platform;
+
+HRESULT DrawScreenQuad(Device& device, uint32_t width, uint32_t height)
+{
+    const float w = float(width) - 0.5f, h = float(height) - 0.5f;
+    const float vertices[4][6] = {
+        {-0.5f, -0.5f, 0, 1, 0, 0}, {w, -0.5f, 0, 1, 1, 0}, {-0.5f, h, 0, 1, 0, 1}, {w, h, 0, 1, 1, 1}};
+    if (const HRESULT r = device.SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1); Failed(r)) return r;
+    return device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, vertices, sizeof vertices[0]);
+}
+
+HRESULT DrawEffectPass(Device& device, ID3DXEffect& effect, D3DXHANDLE technique, uint32_t width, uint32_t height)
+{
+    if (const HRESULT r = effect.SetTechnique(technique); Failed(r)) return r;
+    uint32_t passes = 0;
+    if (const HRESULT r = effect.Begin(&passes, 0); Failed(r)) return r;
+    HRESULT result = effect.BeginPass(0);
+    if (!Failed(result)) {
+        result = DrawScreenQuad(device, width, height);
+        const HRESULT ended = effect.EndPass();
+        if (!Failed(result)) result = ended;
+    }
+    const HRESULT ended = effect.End();
+    return Failed(result) ? result : ended;
+}
 
 std::vector<BlurSample> GaussianBlur::Samples(uint32_t width, uint32_t height) const
 {
@@ -33,9 +60,8 @@ std::vector<BlurSample> GaussianBlur::Samples(uint32_t width, uint32_t height) c
     return samples;
 }
 
-Platform::HRESULT GaussianBlur::Load(Platform::Device& device)
+HRESULT GaussianBlur::Load(Device& device)
 {
-    using namespace Platform;
     ReleaseEffect();
     const std::string samples = std::to_string(sampleCount);
     const D3DXMACRO macros[] = {{"NUM_SAMPLES", samples.c_str()}, {nullptr, nullptr}};
@@ -62,10 +88,8 @@ void GaussianBlur::ReleaseEffect()
     weights_ = offsets_ = source_ = horizontal_ = vertical_ = nullptr;
 }
 
-Platform::HRESULT GaussianBlur::OnDeviceReset(Platform::Device& device, uint32_t width, uint32_t height,
-                                             Platform::D3DFORMAT format)
+HRESULT GaussianBlur::OnDeviceReset(Device& device, uint32_t width, uint32_t height, D3DFORMAT format)
 {
-    using namespace Platform;
     width_ = width;
     height_ = height;
     format_ = format;
@@ -80,6 +104,51 @@ void GaussianBlur::OnDeviceLost()
 {
     if (effect_) effect_->OnLostDevice();
     intermediate_.Reset();
+}
+
+HRESULT GaussianBlur::Apply(Device& device, IDirect3DTexture9& texture)
+{
+    if (!effect_ || !intermediate_) return D3DERR_INVALIDCALL;
+    std::vector<float> weights;
+    std::vector<D3DXVECTOR4> horizontal, vertical;
+    for (const BlurSample& s : Samples(width_, height_)) {
+        weights.push_back(s.weight);
+        horizontal.push_back({s.offsetX, 0, 0, 0});
+        vertical.push_back({0, s.offsetY, 0, 0});
+    }
+    if (const HRESULT r = effect_->SetFloatArray(weights_, weights.data(), sampleCount); Failed(r)) return r;
+
+    ComPtr<IDirect3DSurface9> savedTarget, savedDepth;
+    if (const HRESULT r = device.GetRenderTarget(0, savedTarget.Receive()); Failed(r)) return r;
+    const RenderTargetGuard targetGuard(device, std::move(savedTarget));
+    device.GetDepthStencilSurface(savedDepth.Receive());   // none set: none to restore
+    const DepthStencilGuard depthGuard(device, std::move(savedDepth));
+    device.SetDepthStencilSurface(nullptr);
+    const DepthStateGuard depthState(device);
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device.SetSamplerState(0, D3DSAMP_SRGBTEXTURE, srgb ? 1 : 0);
+    device.SetRenderState(D3DRS_SRGBWRITEENABLE, srgb ? 1 : 0);
+
+    // Along x into the intermediate target, then along y back into the texture.
+    const struct {
+        IDirect3DTexture9* target;
+        IDirect3DTexture9* source;
+        D3DXHANDLE technique;
+        const std::vector<D3DXVECTOR4>& offsets;
+    } passes[] = {{intermediate_.Get(), &texture, horizontal_, horizontal},
+                  {&texture, intermediate_.Get(), vertical_, vertical}};
+    HRESULT result = S_OK;
+    for (const auto& pass : passes) {
+        ComPtr<IDirect3DSurface9> level;
+        if (Failed(result = pass.target->GetSurfaceLevel(0, level.Receive()))) break;
+        if (Failed(result = device.SetRenderTarget(0, level.Get()))) break;
+        if (Failed(result = effect_->SetTexture(source_, pass.source))) break;
+        if (Failed(result = effect_->SetVectorArray(offsets_, pass.offsets.data(), sampleCount))) break;
+        if (Failed(result = DrawEffectPass(device, *effect_, pass.technique, width_, height_))) break;
+    }
+    // The effect lets go of the texture it read last, so a lost device can be reset.
+    effect_->SetTexture(source_, nullptr);
+    return result;
 }
 
 }  // namespace Renderer

@@ -1,7 +1,7 @@
 // The separable Gaussian blur of variance shadow maps and bloom: its sample weights and
-// texel offsets, its effect "Shaders/GaussianBlur.fx" and its intermediate target. Not
-// built yet: the two passes that apply it (they draw a pre-transformed screen quad,
-// which the device does not offer yet).
+// texel offsets, its effect "Shaders/GaussianBlur.fx", its intermediate target and the
+// two passes (horizontal into the intermediate target, vertical back into the texture).
+// Also the screen quad that every image pass draws.
 #pragma once
 
 #include "platform/Device.h"
@@ -11,6 +11,13 @@
 #include <vector>
 
 namespace Renderer {
+
+// Four pre-transformed vertices (x, y, z, rhw, u, v) covering a target of this size,
+// drawn as a two-triangle strip from memory with the format XYZRHW | TEX1.
+Platform::HRESULT DrawScreenQuad(Platform::Device& device, uint32_t width, uint32_t height);
+// One technique's pass 0 over the screen quad; the first failing call's result.
+Platform::HRESULT DrawEffectPass(Platform::Device& device, Platform::ID3DXEffect& effect,
+                                 Platform::D3DXHANDLE technique, uint32_t width, uint32_t height);
 
 struct BlurSample {
     float weight;
@@ -39,6 +46,10 @@ public:
                                     Platform::D3DFORMAT format);
     // Releases the intermediate target.
     void OnDeviceLost();
+    // Blurs level 0 of the texture (of the size and format of the last reset) in place.
+    // Render target 0, the depth surface and the depth states come back on every exit;
+    // without an effect or target, D3DERR_INVALIDCALL; else the first failing result.
+    Platform::HRESULT Apply(Platform::Device& device, Platform::IDirect3DTexture9& texture);
 
     // Sample i sits j = i - n / 2 texels from the centre; its weight is 1 / n when uniform,
     // else multiplier x the normal density of x = j / (n / 2) (x = 0 for a single sample).

@@ -1,7 +1,8 @@
-// The post-processing pass's effect, targets, settings and fade.
+// The post-processing pass's effect, targets, settings, fade and passes.
 #include "renderer/PostProcessingPass.h"
 
 #include "platform/MessageBox.h"
+#include "renderer/Wrappers.h"
 #include "shaders/EffectFile.h"
 
 namespace Renderer {
@@ -86,6 +87,7 @@ HRESULT PostProcessingPass::OnDeviceReset(Device& device, const SurfaceDescripti
 
 void PostProcessingPass::OnDeviceLost()
 {
+    savedTarget_.Reset();
     bloomBlur.OnDeviceLost();
     scene_.Reset();
     bloom_.Reset();
@@ -98,7 +100,9 @@ void PostProcessingPass::SetSettings(const PostProcessingSettings& settings, con
     bloomBlur.multiplier = settings.bloomMultiplier;
     bloomBlur.deviation = settings.bloomDeviation;
     threshold_ = settings.brightPassThreshold;
+    // The colour mapping needs both the switch and a texture.
     transform_ = transform;
+    if (!transform_.enable) transform_.texture = {};
     if (!transform_.texture) transform_.enable = false;
 }
 
@@ -122,6 +126,116 @@ std::optional<float> PostProcessingPass::CurrentFadeAmount() const
     if (fadeDuration_ == 0) return 0.0f;
     const float done = fadeElapsed_ / fadeDuration_;
     return fadeTowardsVisible_ ? done : 1.0f - done;
+}
+
+bool PostProcessingPass::Multisampled() const { return settings_ != nullptr && settings_->antialias.enabled; }
+
+HRESULT PostProcessingPass::SaveTargetAndSet(Device& device, IDirect3DTexture9& texture)
+{
+    ComPtr<IDirect3DSurface9> level;
+    if (const HRESULT r = texture.GetSurfaceLevel(0, level.Receive()); Failed(r)) return r;
+    savedTarget_.Reset();
+    if (const HRESULT r = device.GetRenderTarget(0, savedTarget_.Receive()); Failed(r)) return r;
+    return device.SetRenderTarget(0, level.Get());
+}
+
+HRESULT PostProcessingPass::RestoreTarget(Device& device)
+{
+    if (!savedTarget_) return D3DERR_INVALIDCALL;
+    const HRESULT r = device.SetRenderTarget(0, savedTarget_.Get());
+    savedTarget_.Reset();
+    return r;
+}
+
+HRESULT PostProcessingPass::CopyBackBuffer(Device& device, IDirect3DTexture9& texture)
+{
+    ComPtr<IDirect3DSurface9> back, level;
+    if (const HRESULT r = device.GetBackBuffer(back.Receive()); Failed(r)) return r;
+    if (const HRESULT r = texture.GetSurfaceLevel(0, level.Receive()); Failed(r)) return r;
+    return device.StretchRect(back.Get(), nullptr, level.Get(), nullptr, D3DTEXF_NONE);
+}
+
+HRESULT PostProcessingPass::BeginScene(Device& device)
+{
+    if (!scene_) return D3DERR_INVALIDCALL;
+    if (Multisampled()) return S_OK;   // the frame callback cleared the back buffer
+    if (const HRESULT r = SaveTargetAndSet(device, *scene_); Failed(r)) return r;
+    return device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour, 1.0f, 0);
+}
+
+HRESULT PostProcessingPass::EndScene(Device& device)
+{
+    if (!scene_) return D3DERR_INVALIDCALL;
+    if (Multisampled()) return CopyBackBuffer(device, *scene_);
+    const HRESULT r = RestoreTarget(device);
+    device.SetTexture(0, nullptr);
+    return r;
+}
+
+HRESULT PostProcessingPass::BeginShimmer(Device& device)
+{
+    if (!shimmer_) return D3DERR_INVALIDCALL;
+    if (!Multisampled())
+        if (const HRESULT r = SaveTargetAndSet(device, *shimmer_); Failed(r)) return r;
+    return device.Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
+}
+
+HRESULT PostProcessingPass::EndShimmer(Device& device)
+{
+    if (!shimmer_) return D3DERR_INVALIDCALL;
+    const HRESULT r = Multisampled() ? CopyBackBuffer(device, *shimmer_) : RestoreTarget(device);
+    shimmerDrawn_ = true;
+    return r;
+}
+
+HRESULT PostProcessingPass::Run(Device& device)
+{
+    if (!effect_ || !scene_ || !bloom_) return D3DERR_INVALIDCALL;
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device.SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
+    device.SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    ComPtr<IDirect3DSurface9> saved;
+    if (const HRESULT r = device.GetRenderTarget(0, saved.Receive()); Failed(r)) return r;
+    const DepthStateGuard depthState(device);
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    const bool shimmer = shimmerDrawn_;
+    shimmerDrawn_ = false;
+    const HRESULT result = [&] {
+        // Bright pass: the scene's bright parts into the quarter-size bloom texture.
+        {
+            ComPtr<IDirect3DSurface9> level;
+            if (const HRESULT r = bloom_->GetSurfaceLevel(0, level.Receive()); Failed(r)) return r;
+            const RenderTargetGuard back(device, saved);
+            if (const HRESULT r = device.SetRenderTarget(0, level.Get()); Failed(r)) return r;
+            if (const HRESULT r = effect_->SetTexture(parameters_[SourceTexture], scene_.Get()); Failed(r)) return r;
+            if (const HRESULT r = effect_->SetFloat(parameters_[BrightPassThreshold], threshold_); Failed(r))
+                return r;
+            if (const HRESULT r = DrawEffectPass(device, *effect_, techniques_[BrightPassTechnique], quarterWidth_,
+                                                 quarterHeight_);
+                Failed(r))
+                return r;
+        }
+        if (const HRESULT r = bloomBlur.Apply(device, *bloom_); Failed(r)) return r;
+
+        // Final pass: scene, bloom, shimmer, colour mapping and fade into the restored target.
+        effect_->SetTexture(parameters_[BloomTexture], bloom_.Get());
+        if (shimmer) effect_->SetTexture(parameters_[ShimmerTexture], shimmer_.Get());
+        effect_->SetBool(parameters_[ShimmerEnable], shimmer);
+        IDirect3DBaseTexture9* transform = transform_.texture ? transform_.texture->Texture() : nullptr;
+        effect_->SetBool(parameters_[PostTransformEnable], transform != nullptr);
+        if (transform != nullptr) effect_->SetTexture(parameters_[PostTransformTexture], transform);
+        D3DXHANDLE technique = techniques_[PostProcessTechnique];
+        if (const std::optional<float> fade = CurrentFadeAmount()) {
+            technique = techniques_[PostProcessWithFade];
+            effect_->SetFloat(parameters_[FadeAmount], *fade);
+        }
+        return DrawEffectPass(device, *effect_, technique, width_, height_);
+    }();
+    // The effect holds no render target past the frame, so a lost device can be reset.
+    for (const Parameter p : {SourceTexture, BloomTexture, ShimmerTexture, PostTransformTexture})
+        effect_->SetTexture(parameters_[p], nullptr);
+    return result;
 }
 
 }  // namespace Renderer

@@ -1,15 +1,17 @@
 // The post-processing pass: its effect "Shaders/PostProcessing.fx" with the bloom blur,
 // the scene, bloom and shimmer textures of the back buffer's size (bloom a quarter of
 // it), the downsampling offsets of the bright pass, the environment's bloom settings
-// and colour mapping, and the fade. Not built yet: redirecting the frame's layers into
-// the textures and the bright, blur and final passes (they draw a pre-transformed
-// screen quad, which the device does not offer yet).
+// and colour mapping, and the fade; the frame's main layers drawn into the scene
+// texture and its shimmer layer into the shimmer texture (with multisampling: into the
+// back buffer, then copied), then the bright pass, the bloom blur and the final
+// composition into the back buffer.
 #pragma once
 
 #include "platform/Device.h"
 #include "platform/gfx/D3DXEffect.h"
 #include "renderer/GaussianBlur.h"
 #include "renderer/PostProcessingSettings.h"
+#include "settings/DisplaySettings.h"
 
 #include <array>
 #include <cstdint>
@@ -46,6 +48,21 @@ public:
     // and the bloom blur's target of the quarter size. The first failure is answered.
     Platform::HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer);
     void OnDeviceLost();
+    // The renderer's settings in force (their antialias pair decides where the layers
+    // are drawn); null while no device exists.
+    void SetDisplaySettings(const Settings::DisplaySettings* settings) { settings_ = settings; }
+
+    // Around the main layers: render target 0 becomes the cleared scene texture, and
+    // comes back at the end; with multisampling the layers go to the back buffer, which
+    // is copied into the scene texture at the end.
+    Platform::HRESULT BeginScene(Platform::Device& device);
+    Platform::HRESULT EndScene(Platform::Device& device);
+    // The same around the shimmer layer and the shimmer texture (cleared to 0).
+    Platform::HRESULT BeginShimmer(Platform::Device& device);
+    Platform::HRESULT EndShimmer(Platform::Device& device);
+    // The bright pass into the bloom texture, its blur, and the composition of scene,
+    // bloom, shimmer (when drawn this frame), colour mapping and fade into render target 0.
+    Platform::HRESULT Run(Platform::Device& device);
 
     // The environment's bloom settings and colour mapping (no texture: none).
     void SetSettings(const PostProcessingSettings& settings, const PostTransform& transform);
@@ -68,11 +85,19 @@ public:
     uint32_t QuarterHeight() const { return quarterHeight_; }
     float Threshold() const { return threshold_; }
     const PostTransform& Transform() const { return transform_; }
+    bool ShimmerDrawn() const { return shimmerDrawn_; }
 
     uint32_t clearColour = 0;
     GaussianBlur bloomBlur{0.5f, 0.0f, 3.0f, 9, false, true};
 
 private:
+    bool Multisampled() const;
+    Platform::HRESULT SaveTargetAndSet(Platform::Device& device, Platform::IDirect3DTexture9& texture);
+    Platform::HRESULT RestoreTarget(Platform::Device& device);
+    // Copies the back buffer into the texture's top level.
+    Platform::HRESULT CopyBackBuffer(Platform::Device& device, Platform::IDirect3DTexture9& texture);
+
+    Platform::ComPtr<Platform::IDirect3DSurface9> savedTarget_;
     Platform::ComPtr<Platform::ID3DXEffect> effect_;
     std::array<Platform::D3DXHANDLE, kParameters> parameters_{};
     std::array<Platform::D3DXHANDLE, kTechniques> techniques_{};
@@ -82,6 +107,8 @@ private:
     bool fadeTowardsVisible_ = true;
     float threshold_ = 0.3f;
     uint32_t quarterWidth_ = 0, quarterHeight_ = 0, width_ = 0, height_ = 0;
+    bool shimmerDrawn_ = false;
+    const Settings::DisplaySettings* settings_ = nullptr;
 };
 
 }  // namespace Renderer

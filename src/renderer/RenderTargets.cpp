@@ -20,7 +20,14 @@ void ShadowMapTargets::SetDevice(Device* device, const Settings::DisplaySettings
 
 bool ShadowMapTargets::Blurring() const
 {
-    return settings_ != nullptr && settings_->shadowType == 2 && settings_->shadowBlur && blur;
+    return settings_ != nullptr && settings_->shadowType == 2 && settings_->shadowBlur;
+}
+
+HRESULT ShadowMapTargets::LoadBlur()
+{
+    blur.ReleaseEffect();
+    if (device_ == nullptr || !Blurring()) return S_OK;
+    return blur.Load(*device_);
 }
 
 HRESULT ShadowMapTargets::OnDeviceReset()
@@ -38,11 +45,13 @@ HRESULT ShadowMapTargets::OnDeviceReset()
             Failed(r))
             return r;
     }
+    if (Blurring()) return blur.OnDeviceReset(*device_, kSize, kSize, D3DFMT_G32R32F);
     return S_OK;
 }
 
 void ShadowMapTargets::OnDeviceLost()
 {
+    blur.OnDeviceLost();
     for (uint32_t i = 0; i < kMaps; ++i) {
         maps_[i].Reset();
         depths_[i].Reset();
@@ -59,7 +68,7 @@ HRESULT ShadowMapTargets::BeginShadowMap(uint32_t index)
         if (const HRESULT r = device_->GetDepthStencilSurface(savedDepth_.Receive()); Failed(r)) return r;
     } else if (Blurring()) {
         // The map just finished is blurred while the next one starts.
-        if (const HRESULT r = blur(*device_, *maps_[current_]); Failed(r)) return r;
+        if (const HRESULT r = blur.Apply(*device_, *maps_[current_]); Failed(r)) return r;
     }
     ComPtr<IDirect3DSurface9> level;
     if (const HRESULT r = maps_[index]->GetSurfaceLevel(0, level.Receive()); Failed(r)) return r;
@@ -74,7 +83,7 @@ HRESULT ShadowMapTargets::EndShadowPass()
 {
     if (!savedTarget_) return S_OK;
     HRESULT result = S_OK;
-    if (Blurring()) result = blur(*device_, *maps_[current_]);
+    if (Blurring()) result = blur.Apply(*device_, *maps_[current_]);
     device_->SetRenderTarget(0, savedTarget_.Get());
     device_->SetDepthStencilSurface(savedDepth_.Get());
     savedTarget_.Reset();

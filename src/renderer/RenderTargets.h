@@ -4,30 +4,30 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "renderer/GaussianBlur.h"
 #include "renderer/ShaderParameter.h"
 #include "settings/DisplaySettings.h"
 
 #include <array>
-#include <functional>
 #include <vector>
 
 namespace Renderer {
 
 // Four 1024 x 1024 shadow maps with their depth surfaces. Between the first
 // BeginShadowMap and EndShadowPass the device draws into one of them; the saved target
-// and depth surface come back at the end.
+// and depth surface come back at the end. Variance maps are blurred (when the settings
+// say so) one at a time, each as the next begins and the last at the end.
 class ShadowMapTargets {
 public:
     static constexpr uint32_t kSize = 1024;
     static constexpr uint32_t kMaps = 4;
 
-    // Blurs a variance map in place (the shadow maps' Gaussian blur, 3 uniform samples);
-    // not set, variance maps stay unblurred.
-    using Blur = std::function<Platform::HRESULT(Platform::Device&, Platform::IDirect3DTexture9&)>;
-
     void SetDevice(Platform::Device* device, const Settings::DisplaySettings* settings);
+    // Loads the blur's effect when variance maps are blurred (else nothing); its result.
+    Platform::HRESULT LoadBlur();
     // Creates the maps and surfaces unless the shadow type is 0: single-channel 32-bit
-    // float for basic maps, two-channel for variance maps.
+    // float for basic maps, two-channel for variance maps, and for blurred variance
+    // maps the blur's target.
     Platform::HRESULT OnDeviceReset();
     void OnDeviceLost();
     Platform::HRESULT BeginShadowMap(uint32_t index);
@@ -36,7 +36,8 @@ public:
     Platform::IDirect3DTexture9* Map(uint32_t index) const { return maps_[index].Get(); }
     bool Blurring() const;
 
-    Blur blur;
+    // 3 uniform samples over two-channel 32-bit float maps.
+    GaussianBlur blur{0.4f, 0.0f, 0.8f, 3, true, false};
 
 private:
     Platform::Device* device_ = nullptr;

@@ -65,6 +65,10 @@ HRESULT RenderSystem::OnDeviceCreated(Device& device)
     if (const HRESULT r = programLibrary.BuildAll(device, caps); Failed(r)) return r;
     if (const HRESULT r = tileMapping_.CreateTexture(device); Failed(r)) return r;
     shadowTargets_.SetDevice(&device, &settings_);
+    if (const HRESULT r = shadowTargets_.LoadBlur(); Failed(r)) return r;
+    postProcessing_.SetDisplaySettings(&settings_);
+    if (settings_.postProcessing)
+        if (const HRESULT r = postProcessing_.LoadEffect(device); Failed(r)) return r;
     return S_OK;
 }
 
@@ -80,6 +84,7 @@ HRESULT RenderSystem::OnDeviceReset(Device& device, const SurfaceDescription& ba
         if (const HRESULT r = pool->CreateBuffers(device); Failed(r)) return r;
     scene_.OnDeviceReset(device, pool);
     if (const HRESULT r = shadowTargets_.OnDeviceReset(); Failed(r)) return r;
+    if (const HRESULT r = postProcessing_.OnDeviceReset(device, backBuffer); Failed(r)) return r;
     device.SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
     return S_OK;
 }
@@ -87,6 +92,7 @@ HRESULT RenderSystem::OnDeviceReset(Device& device, const SurfaceDescription& ba
 void RenderSystem::OnDeviceLost()
 {
     ReleaseSharedDrawingResources();
+    postProcessing_.OnDeviceLost();
     shadowTargets_.OnDeviceLost();
     scene_.OnDeviceLost();
     if (pool_) pool_->ReleaseBuffers();
@@ -99,7 +105,10 @@ void RenderSystem::OnDeviceDestroyed()
     programLibrary.ReleaseAll();
     ShaderProgramStore().OnDeviceDestroyed();
     tileMapping_.ReleaseTexture();
+    postProcessing_.ReleaseEffects();
+    postProcessing_.SetDisplaySettings(nullptr);
     shadowTargets_.SetDevice(nullptr, nullptr);
+    shadowTargets_.blur.ReleaseEffect();
     pool_.reset();
     device_ = nullptr;
     state_ = DeviceState::None;
@@ -161,8 +170,10 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
         shadowTargets_.EndShadowPass();
     }
 
-    if (!settings_.postProcessing)
-        device_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour, 1.0f, 0);
+    // Into the scene texture with post-processing; a pass that cannot begin (its
+    // targets are missing) leaves the frame to the back buffer as without it.
+    const bool post = settings_.postProcessing && !Failed(postProcessing_.BeginScene(*device_));
+    if (!post) device_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour, 1.0f, 0);
     device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
 
     // Main layers: blend modes 1 to 8 in order; mode 0 only ever casts shadows.
@@ -176,14 +187,19 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
         start = end;
     }
     // The shimmer layer distorts the finished picture: only with post-processing.
-    if (settings_.postProcessing) {
+    if (post) {
+        postProcessing_.EndScene(*device_);
         const auto end = RangeEnd(list, 0x09ff);
         if (start != end) {
             device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 0);
-            ApplyBlendPreset(*device_, 9);
-            Draw(start, end, false, eye);
-            ApplyRestorePreset(*device_);
+            if (!Failed(postProcessing_.BeginShimmer(*device_))) {
+                ApplyBlendPreset(*device_, 9);
+                Draw(start, end, false, eye);
+                ApplyRestorePreset(*device_);
+                postProcessing_.EndShimmer(*device_);
+            }
         }
+        postProcessing_.Run(*device_);
     }
 
     for (const auto& [light, index] : shadowLights_) light->shadowMap.texture = nullptr;
@@ -195,20 +211,23 @@ void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
 {
     Settings::DisplaySettings copy = next;
     Clamp(copy);
-    const Settings::DisplaySettings old = settings_;
-    const bool deviceChanged = copy.width != old.width || copy.height != old.height ||
-                               copy.fullscreen != old.fullscreen || copy.windowMode != old.windowMode ||
-                               !(copy.antialias == old.antialias) || copy.vsync != old.vsync;
-    const bool shadowsChanged = copy.shadowType != old.shadowType || copy.shadowBlur != old.shadowBlur;
-    const bool programsChanged = copy.shaderModel3 != old.shaderModel3 || copy.programOption != old.programOption ||
-                                 copy.instancing != old.instancing || copy.shadowType != old.shadowType;
+    const uint8_t changed = Settings::DisplaySettingsChangeMask(copy, settings_);
+    const bool deviceChanged = changed & Settings::kRebuildDevice, shadowsChanged = changed & Settings::kRebuildShadowMaps,
+               programsChanged = changed & Settings::kRebuildPrograms,
+               instancingChanged = changed & Settings::kRebuildInstancing,
+               postProcessingChanged = changed & Settings::kRebuildPostProcessing,
+               texturesChanged = changed & Settings::kRebuildTextures;
     settings_ = copy;
     Resource::SetTextureQuality(uint32_t(copy.textureQuality));
     if (device_ == nullptr) return;
+    const bool ready = state_ == DeviceState::Ready;
     if (shadowsChanged) {
-        if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceLost();
-        shadowTargets_.SetDevice(device_, &settings_);
-        if (state_ == DeviceState::Ready) shadowTargets_.OnDeviceReset();
+        if (ready) shadowTargets_.OnDeviceLost();
+        if (state_ != DeviceState::None) {
+            shadowTargets_.SetDevice(device_, &settings_);
+            shadowTargets_.LoadBlur();
+        }
+        if (ready) shadowTargets_.OnDeviceReset();
     }
     if (deviceChanged) {
         const uint64_t destroyed = devicesDestroyed_;
@@ -222,11 +241,21 @@ void RenderSystem::ApplyDisplaySettings(const Settings::DisplaySettings& next)
         if (devicesDestroyed_ != destroyed) return;
     }
     if (programsChanged && state_ != DeviceState::None) programLibrary.Rebuild();
-    if (copy.instancing != old.instancing && state_ == DeviceState::Ready && pool_) {
+    if (texturesChanged && reloadTextures) reloadTextures();
+    if (instancingChanged && state_ == DeviceState::Ready && pool_) {
         scene_.OnDeviceLost();
         pool_->ReleaseBuffers();
         if (copy.instancing) pool_->CreateBuffers(*device_);
         scene_.OnDeviceReset(*device_, copy.instancing ? pool_.get() : nullptr);
+    }
+    if (postProcessingChanged) {
+        if (state_ == DeviceState::Ready) postProcessing_.OnDeviceLost();
+        if (state_ != DeviceState::None) {
+            postProcessing_.ReleaseEffects();
+            postProcessing_.SetDisplaySettings(&settings_);
+            if (settings_.postProcessing) postProcessing_.LoadEffect(*device_);
+        }
+        if (state_ == DeviceState::Ready) postProcessing_.OnDeviceReset(*device_, device_->BackBuffer());
     }
 }
 

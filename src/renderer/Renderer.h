@@ -1,9 +1,9 @@
 // The renderer's one process-wide object: the scene, the device and its state, the
 // display settings in force, the capability record, the tile texture mapping, the
-// shadow-map targets, and the frame: the sun's shadow fit, the shadow pass, the main
-// layers of blend modes 1 to 8 and the shimmer layer, each range drawn from its render
-// list's command stream; the program library. Not built yet: the post-processing pass
-// with its fade and the Gaussian blurs.
+// shadow-map targets with their blur, the post-processing pass with its fade, and the
+// frame: the sun's shadow fit, the shadow pass, the main layers of blend modes 1 to 8
+// and the shimmer layer, each range drawn from its render list's command stream, then
+// the post-processing into the back buffer; the program library.
 #pragma once
 
 #include "platform/Device.h"
@@ -18,6 +18,7 @@
 #include "shaders/ShaderProgramLibrary.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Renderer {
@@ -78,6 +79,9 @@ public:
 
     // The compile queue the frame polls (the start-up owns the shader system).
     ShaderCompileQueue* compileQueue = nullptr;
+    // Loads every texture again (a texture-quality change); the start-up sets it to the
+    // graphics resource manager's reload, which lives above the renderer.
+    std::function<void()> reloadTextures;
     uint32_t clearColour = 0;
 
 private:

@@ -57,6 +57,14 @@ class DepthStateGuard {
 public:
     DepthStateGuard(Platform::Device& device, uint32_t savedZWrite, uint32_t savedZEnable)
         : device_(device), zWrite_(savedZWrite), zEnable_(savedZEnable) {}
+    // Reads both states and turns depth testing and writing off (the image passes).
+    explicit DepthStateGuard(Platform::Device& device) : device_(device)
+    {
+        device.GetRenderState(Platform::D3DRS_ZWRITEENABLE, &zWrite_);
+        device.GetRenderState(Platform::D3DRS_ZENABLE, &zEnable_);
+        device.SetRenderState(Platform::D3DRS_ZWRITEENABLE, 0);
+        device.SetRenderState(Platform::D3DRS_ZENABLE, 0);
+    }
     ~DepthStateGuard()
     {
         device_.SetRenderState(Platform::D3DRS_ZENABLE, zEnable_);
@@ -67,8 +75,8 @@ public:
 
 private:
     Platform::Device& device_;
-    uint32_t zWrite_;
-    uint32_t zEnable_;
+    uint32_t zWrite_ = 0;
+    uint32_t zEnable_ = 0;
 };
 
 // Sets render target 0 back to the saved surface and releases it.

@@ -56,4 +56,15 @@ struct DisplaySettings {
     friend bool operator==(const DisplaySettings&, const DisplaySettings&) = default;
 };
 
+// What the renderer must rebuild when it applies `next` over `applied`:
+constexpr uint8_t kRebuildDevice = 0x80;          // size, full screen, borderless, antialiasing, vsync
+constexpr uint8_t kRebuildPostProcessing = 0x40;  // post processing
+constexpr uint8_t kRebuildShadowMaps = 0x20;      // shadow type, shadow blur
+constexpr uint8_t kRebuildInstancing = 0x10;      // instancing
+constexpr uint8_t kRebuildTextures = 0x04;        // texture quality
+constexpr uint8_t kRebuildPrograms = 0x02;        // shader model, instancing, program option, lighting detail,
+                                                  // shadow type
+// The adapter and the texture filtering set no bit.
+uint8_t DisplaySettingsChangeMask(const DisplaySettings& next, const DisplaySettings& applied);
+
 }  // namespace Settings

@@ -28,6 +28,7 @@ TEST(RendererSettings, ChangeMaskNamesWhatToRebuild)
         {"texture quality", [](DisplaySettings& s) { s.textureQuality = 1; }, 0x04},
         {"shader model", [](DisplaySettings& s) { s.shaderModel3 = false; }, 0x02},
         {"lighting detail", [](DisplaySettings& s) { s.lightingDetail = 0; }, 0x02},
+        {"program option", [](DisplaySettings& s) { s.programOption = 0; }, 0x02},
         {"adapter alone", [](DisplaySettings& s) { s.adapter = 1; }, 0},
         {"filtering alone", [](DisplaySettings& s) { s.textureFiltering = 16; }, 0},
         {"vsync and shadow type", [](DisplaySettings& s) { s.vsync = false, s.shadowType = 0; }, 0xA2},

@@ -4,11 +4,14 @@
 #include "renderer/PostProcessingPass.h"
 #include "renderer/Renderer.h"
 
+#include "RendererFiles.h"
+
 #include "support/TestSupport.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,17 +21,8 @@ namespace {
 using namespace Renderer;
 using namespace Platform;
 
-// Runs in a folder as the client runs in its content (files are found below it).
-struct InFolder {
-    explicit InFolder(const std::filesystem::path& folder) : previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(folder);
-    }
-    ~InFolder() { std::filesystem::current_path(previous); }
-    std::filesystem::path previous;
-};
-
-std::filesystem::path ContentFiles() { return TestSupport::SourceDir() / "content" / "files"; }
+using RendererTest::ContentFiles;
+using RendererTest::InFolder;
 
 D3DSURFACE_DESC LevelOf(IDirect3DTexture9* texture)
 {
@@ -77,6 +71,127 @@ TEST(PostProcessingPass, ContentEffectsLoadAndTargetsFollowTheBackBuffer)
         EXPECT_EQ(device.LiveDefaultPoolObjects(), baseline);
         EXPECT_EQ(pass.SceneTexture(), nullptr);
     }
+}
+
+// One frame through the pass: where the layers are drawn (the scene and shimmer
+// textures, or the multisampled back buffer copied into them), the bright pass, the
+// bloom blur and the composition into the back buffer, with the shimmer texture bound
+// only when the shimmer layer was drawn and the fade's technique only while fading.
+TEST(PostProcessingPass, FramesDrawTheLayersIntoTexturesAndComposeIntoTheBackBuffer)
+{
+    InFolder content(ContentFiles());
+    const struct Case {
+        bool multisampled, shimmer;
+        float fadeSeconds;
+        bool towardsVisible;
+        std::optional<float> fade;
+    } cases[] = {
+        {false, false, 0, true, std::nullopt},
+        {false, true, 2, false, 0.5f},
+        {true, true, 0, true, std::nullopt},
+        {true, false, 4, true, 0.25f},
+    };
+    std::vector<uint64_t> finalShaders;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.multisampled << " " << c.shimmer << " " << c.fadeSeconds);
+        Device device;
+        device.Reset({800, 600, D3DFMT_A8R8G8B8, c.multisampled ? 1u : 0u});
+        Settings::DisplaySettings settings;
+        settings.antialias.enabled = c.multisampled;
+        PostProcessingPass pass;
+        pass.SetDisplaySettings(&settings);
+        ASSERT_EQ(pass.LoadEffect(device), S_OK);
+        ASSERT_EQ(pass.OnDeviceReset(device, device.BackBuffer()), S_OK);
+        pass.StartFade(c.fadeSeconds, c.towardsVisible);
+        pass.AdvanceFade(1.0f);
+        device.SetRenderState(D3DRS_ZENABLE, 1);
+        device.BeginScene();
+        device.ClearStream();
+        ASSERT_EQ(pass.BeginScene(device), S_OK);
+        ASSERT_EQ(pass.EndScene(device), S_OK);
+        if (c.shimmer) {
+            ASSERT_EQ(pass.BeginShimmer(device), S_OK);
+            ASSERT_EQ(pass.EndShimmer(device), S_OK);
+        }
+        EXPECT_EQ(pass.ShimmerDrawn(), c.shimmer);
+        ASSERT_EQ(pass.Run(device), S_OK);
+        EXPECT_FALSE(pass.ShimmerDrawn());
+        device.EndScene();
+        EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 1u);
+
+        const auto level = [](IDirect3DTexture9* texture) {
+            ComPtr<IDirect3DSurface9> surface;
+            texture->GetSurfaceLevel(0, surface.Receive());
+            return surface->Id();
+        };
+        const uint64_t back = device.BackBufferSurface()->Id(), scene = level(pass.SceneTexture()),
+                       shimmer = level(pass.Shimmer()), bloom = level(pass.Bloom()),
+                       blurTarget = level(pass.bloomBlur.Intermediate());
+        std::vector<uint64_t> targets, copies, quadTargets;
+        std::vector<uint32_t> clears;
+        std::vector<uint64_t> finalTextures;
+        std::vector<float> finalConstants;
+        uint64_t target = back, pixelShader = 0;
+        size_t draws = 0;
+        const auto& stream = device.Stream();
+        for (const Record& r : stream) {
+            if (r.command == Command::SetRenderTarget) targets.push_back(target = r.object);
+            if (r.command == Command::StretchRect) {
+                EXPECT_EQ(r.object, back);
+                copies.push_back(r.a);
+            }
+            if (r.command == Command::Clear) clears.push_back(r.a);
+            if (r.command == Command::SetPixelShader) pixelShader = r.object;
+            if (r.command == Command::DrawPrimitiveUP) {
+                quadTargets.push_back(target);
+                ++draws;
+            }
+            // What the composition (after the third quad) binds and sends.
+            if (draws == 3 && r.command == Command::SetTexture && r.object != 0) finalTextures.push_back(r.object);
+            if (draws == 3 && r.command == Command::SetPixelShaderConstantF)
+                finalConstants.insert(finalConstants.end(), device.StreamConstants().begin() + r.c,
+                                      device.StreamConstants().begin() + r.c + 4 * r.b);
+        }
+        finalShaders.push_back(pixelShader);
+
+        std::vector<uint64_t> expectedTargets, expectedCopies;
+        std::vector<uint32_t> expectedClears;
+        if (c.multisampled) {
+            // The layers stay in the back buffer; copies take them into the textures.
+            expectedCopies.push_back(scene);
+            if (c.shimmer) {
+                expectedClears.push_back(D3DCLEAR_TARGET);
+                expectedCopies.push_back(shimmer);
+            }
+        } else {
+            expectedTargets = {scene, back};
+            expectedClears.push_back(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+            if (c.shimmer) {
+                expectedTargets.insert(expectedTargets.end(), {shimmer, back});
+                expectedClears.push_back(D3DCLEAR_TARGET);
+            }
+        }
+        EXPECT_EQ(copies, expectedCopies);
+        EXPECT_EQ(clears, expectedClears);
+        // Bright pass into the bloom texture, its blur there and back, the composition.
+        expectedTargets.insert(expectedTargets.end(), {bloom, back, blurTarget, bloom, back});
+        EXPECT_EQ(targets, expectedTargets);
+        EXPECT_EQ(quadTargets, (std::vector<uint64_t>{bloom, blurTarget, bloom, back}));
+
+        // The composition reads the scene and the bloom, and the shimmer only when drawn.
+        const auto bound = [&](IDirect3DTexture9* texture) {
+            return std::count(finalTextures.begin(), finalTextures.end(), texture->Id()) > 0;
+        };
+        EXPECT_TRUE(bound(pass.SceneTexture()));
+        EXPECT_TRUE(bound(pass.Bloom()));
+        EXPECT_EQ(bound(pass.Shimmer()), c.shimmer);
+        if (c.fade) EXPECT_NE(std::find(finalConstants.begin(), finalConstants.end(), *c.fade), finalConstants.end());
+        pass.OnDeviceLost();
+    }
+    // The fading composition is a technique of its own.
+    EXPECT_EQ(finalShaders[0], finalShaders[2]);
+    EXPECT_NE(finalShaders[0], finalShaders[1]);
+    EXPECT_EQ(finalShaders[1], finalShaders[3]);
 }
 
 TEST(PostProcessingPass, MissingOrIncompleteEffectsFail)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ProgramFixtures.h"
+#include "RendererFiles.h"
 #include "Resource/D3DError.h"
 #include "renderer/DrawCall.h"
 #include "renderer/Renderer.h"
@@ -232,6 +233,8 @@ TEST(ProgramBinding, TheBindingCommandLooksTheDescriptionUpOnceThroughTheLibrary
 
 TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
 {
+    // The device's creation loads the post-processing and blur effects of the content.
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
     ::Renderer::RenderSystem renderer;
     ShaderProgramLibrary& library = renderer.programLibrary;
     FragmentSet layout("library_mesh", kLayout);

@@ -1,6 +1,7 @@
 #include "renderer/Renderer.h"
 
 #include "ProgramFixtures.h"
+#include "RendererFiles.h"
 #include "platform/Dxut.h"
 #include "platform/gfx/D3DXBuffer.h"
 #include "shaders/ShaderSystem.h"
@@ -71,8 +72,17 @@ struct Range {
     bool operator==(const Range&) const = default;
 };
 
+uint64_t LevelId(Platform::IDirect3DTexture9* texture)
+{
+    Platform::ComPtr<Platform::IDirect3DSurface9> level;
+    if (texture == nullptr || Platform::Failed(texture->GetSurfaceLevel(0, level.Receive()))) return 0;
+    return level->Id();
+}
+
 TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
 {
+    // The post-processing and blur effects load with the device, from the content.
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
     struct Case {
         int32_t shadowType;
         bool postProcessing;
@@ -104,7 +114,9 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             EXPECT_EQ(renderer.InstancePool()->Records().size(), 4u);
             const uint32_t beforeReset = device.LiveDefaultPoolObjects();
             ASSERT_EQ(renderer.OnDeviceReset(device, {800, 600, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
-            EXPECT_EQ(device.LiveDefaultPoolObjects() > beforeReset, c.shadowType != 0);
+            EXPECT_EQ(device.LiveDefaultPoolObjects() > beforeReset, c.shadowType != 0 || c.postProcessing);
+            EXPECT_EQ(renderer.PostProcessing().Effect() != nullptr, c.postProcessing);
+            EXPECT_EQ(renderer.ShadowTargets().blur.Effect() != nullptr, c.shadowType == 2);
             Scene& scene = renderer.GetScene();
             camera.SetViewport(800, 600);
             scene.SetWorld(&world);
@@ -136,25 +148,47 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             expected.push_back({false, {1, 2, 3, 4, 5, 6, 7, 8}});
             if (c.postProcessing) expected.back().modes.push_back(9);
             EXPECT_EQ(ranges, expected) << c.shadowType;
-            // The device receives one draw per entry, each with the pass's program.
+            // The device receives one draw per entry, each with the pass's program, into
+            // the pass's target: the shadow map, the scene texture (the back buffer
+            // without post-processing) or, for the shimmer layer, the shimmer texture.
+            const PostProcessingPass& post = renderer.PostProcessing();
+            const uint64_t backBuffer = device.BackBufferSurface()->Id(), map = LevelId(renderer.ShadowTargets().Map(3)),
+                           sceneTarget = c.postProcessing ? LevelId(post.SceneTexture()) : backBuffer;
             std::vector<uint32_t> drawn, expectedDrawn;
-            uint64_t shader = 0;
+            std::vector<uint64_t> quadTargets, expectedQuadTargets;
+            uint64_t shader = 0, target = backBuffer;
             for (size_t i = mark; i < device.Stream().size(); ++i) {
                 const Platform::Record& r = device.Stream()[i];
                 if (r.command == Platform::Command::SetVertexShader) shader = r.object;
+                if (r.command == Platform::Command::SetRenderTarget) target = r.object;
+                if (r.command == Platform::Command::DrawPrimitiveUP) quadTargets.push_back(target);
                 if (r.command != Platform::Command::DrawIndexedPrimitive) continue;
                 drawn.push_back(r.f - 1);
                 const bool shadowDraw = drawn.size() <= (c.shadowType != 0 ? 3u : 0u);
                 EXPECT_EQ(shader, (shadowDraw ? shadow : lit)->VertexShader()->Id()) << drawn.size();
+                EXPECT_EQ(target, shadowDraw ? map : drawn.back() == 9 ? LevelId(post.Shimmer()) : sceneTarget)
+                    << drawn.size();
             }
             for (const Range& r : expected) expectedDrawn.insert(expectedDrawn.end(), r.modes.begin(), r.modes.end());
             EXPECT_EQ(drawn, expectedDrawn);
+            // Image passes: the variance map's blur (through the blur's target and back),
+            // then the bright pass into the bloom texture, its blur, and the composition
+            // into the back buffer.
+            if (c.shadowType == 2)
+                expectedQuadTargets = {LevelId(renderer.ShadowTargets().blur.Intermediate()), map};
+            if (c.postProcessing) {
+                const uint64_t bloom = LevelId(post.Bloom());
+                expectedQuadTargets.insert(expectedQuadTargets.end(),
+                                           {bloom, LevelId(post.bloomBlur.Intermediate()), bloom, backBuffer});
+            }
+            EXPECT_EQ(quadTargets, expectedQuadTargets);
+            EXPECT_EQ(target, backBuffer);
             EXPECT_EQ(renderer.DrawsThisFrame(), expectedDrawn.size());
             EXPECT_EQ(sun.shadowMap.texture, nullptr);   // taken back after the frame
-            // The back buffer is cleared here only without post-processing; the shadow
-            // pass clears each map it starts.
+            // The back buffer is cleared without post-processing, else the scene and shimmer
+            // textures; the shadow pass clears each map it starts.
             EXPECT_EQ(device.CallCount(Platform::Device::Call::Clear) - clears,
-                      (c.postProcessing ? 0u : 1u) + (c.shadowType != 0 ? 1u : 0u));
+                      (c.postProcessing ? 2u : 1u) + (c.shadowType != 0 ? 1u : 0u));
 
             renderer.OnDeviceLost();
             EXPECT_EQ(device.LiveDefaultPoolObjects(), beforeReset);
@@ -202,6 +236,7 @@ Platform::D3DFORMAT ShadowFormat(RenderSystem& renderer)
 
 TEST(RenderSystem, DisplaySettingsRebuildShadowMapsThenTheDevice)
 {
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
     namespace Dxut = Platform::Dxut;
     Dxut::ResetForTests();
     RenderSystem renderer;
@@ -244,6 +279,7 @@ TEST(RenderSystem, DisplaySettingsRebuildShadowMapsThenTheDevice)
 
 TEST(RenderSystem, DeviceCreationClampsTheSettings)
 {
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
     Platform::D3DCAPS9 caps;
     caps.PixelShaderVersion = 0xFFFF0200;
     caps.MaxAnisotropy = 2;
@@ -265,6 +301,57 @@ TEST(RenderSystem, DeviceCreationClampsTheSettings)
     EXPECT_NE(renderer.TileMapping().parameter.texture, nullptr);
     renderer.OnDeviceDestroyed();
     EXPECT_EQ(renderer.TileMapping().parameter.texture, nullptr);
+}
+
+// Post-processing and texture quality on a ready device: the pass's effect and
+// targets come and go with the setting, a new quality loads every texture again, and
+// losing and destroying the device leaves neither effects nor targets behind.
+TEST(RenderSystem, PostProcessingAndTextureQualityChanges)
+{
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
+    Platform::Device device;
+    device.Reset({800, 600, Platform::D3DFMT_A8R8G8B8, 0});
+    const uint32_t baseline = device.LiveDefaultPoolObjects();
+    RenderSystem renderer;
+    int reloads = 0;
+    renderer.reloadTextures = [&] { ++reloads; };
+    Settings::DisplaySettings settings;
+    settings.shadowType = 0;
+    renderer.ApplyDisplaySettings(settings);
+    ASSERT_EQ(renderer.OnDeviceCreated(device), Platform::S_OK);
+    ASSERT_EQ(renderer.OnDeviceReset(device, {800, 600, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
+    // Scene, bloom and shimmer textures and the bloom blur's target.
+    EXPECT_EQ(device.LiveDefaultPoolObjects(), baseline + 4);
+
+    const struct Step {
+        const char* name;
+        std::function<void(Settings::DisplaySettings&)> change;
+        bool post;
+        int reloads;
+    } steps[] = {
+        {"post-processing off", [](Settings::DisplaySettings& s) { s.postProcessing = false; }, false, 0},
+        {"texture quality", [](Settings::DisplaySettings& s) { s.textureQuality = 1; }, false, 1},
+        {"post-processing on", [](Settings::DisplaySettings& s) { s.postProcessing = true; }, true, 1},
+        {"texture filtering", [](Settings::DisplaySettings& s) { s.textureFiltering = 1; }, true, 1},
+        {"quality back", [](Settings::DisplaySettings& s) { s.textureQuality = 0; }, true, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        Settings::DisplaySettings next = renderer.GetDisplaySettings();
+        step.change(next);
+        renderer.ApplyDisplaySettings(next);
+        const PostProcessingPass& post = renderer.PostProcessing();
+        EXPECT_EQ(post.Effect() != nullptr, step.post);
+        EXPECT_EQ(post.bloomBlur.Effect() != nullptr, step.post);
+        EXPECT_EQ(post.SceneTexture() != nullptr, step.post);
+        EXPECT_EQ(device.LiveDefaultPoolObjects(), baseline + (step.post ? 4u : 0u));
+        EXPECT_EQ(reloads, step.reloads);
+    }
+    renderer.OnDeviceLost();
+    EXPECT_EQ(device.LiveDefaultPoolObjects(), baseline);
+    renderer.OnDeviceDestroyed();
+    EXPECT_EQ(renderer.PostProcessing().Effect(), nullptr);
+    EXPECT_EQ(renderer.PostProcessing().bloomBlur.Effect(), nullptr);
 }
 
 }  // namespace

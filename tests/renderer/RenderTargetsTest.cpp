@@ -1,9 +1,12 @@
 #include "renderer/RenderTargets.h"
 #include "renderer/GaussianBlur.h"
 
+#include "RendererFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <stdexcept>
 #include <vector>
@@ -31,6 +34,7 @@ uint64_t LevelId(IDirect3DTexture9& texture)
 
 TEST(ShadowMapTargets, FormatsBlurOrderAndRestoration)
 {
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
     struct Case {
         int32_t shadowType;
         bool blurFlag;
@@ -43,6 +47,7 @@ TEST(ShadowMapTargets, FormatsBlurOrderAndRestoration)
         {2, true, D3DFMT_G32R32F, {0, 1}},   // map 0 as map 1 begins, map 1 at the end
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.shadowType << " " << c.blurFlag);
         Device device;
         device.Reset({800, 600, D3DFMT_A8R8G8B8, 0});
         const uint32_t before = device.LiveDefaultPoolObjects();
@@ -50,13 +55,9 @@ TEST(ShadowMapTargets, FormatsBlurOrderAndRestoration)
         settings.shadowType = c.shadowType;
         settings.shadowBlur = c.blurFlag;
         ShadowMapTargets targets;
-        std::vector<int> blurred;
-        targets.blur = [&](Device&, IDirect3DTexture9& map) {
-            for (int i = 0; i < 4; ++i)
-                if (targets.Map(uint32_t(i)) == &map) blurred.push_back(i);
-            return S_OK;
-        };
         targets.SetDevice(&device, &settings);
+        ASSERT_EQ(targets.LoadBlur(), S_OK);
+        EXPECT_EQ(targets.blur.Effect() != nullptr, !c.blurred.empty());
         ASSERT_EQ(targets.OnDeviceReset(), S_OK);
         if (c.format == D3DFMT_UNKNOWN) {
             EXPECT_EQ(targets.Map(0), nullptr);
@@ -69,18 +70,104 @@ TEST(ShadowMapTargets, FormatsBlurOrderAndRestoration)
         EXPECT_EQ(desc.Width, 1024u);
         ComPtr<IDirect3DSurface9> backBuffer;
         device.GetRenderTarget(0, backBuffer.Receive());
+        device.BeginScene();
         device.ClearStream();
         ASSERT_EQ(targets.BeginShadowMap(0), S_OK);
         EXPECT_EQ(device.RenderState(D3DRS_SRGBWRITEENABLE), 0u);
         ASSERT_EQ(targets.BeginShadowMap(1), S_OK);
         ASSERT_EQ(targets.EndShadowPass(), S_OK);
+        device.EndScene();
+
+        // A blur draws into its target, then back into the map, then restores the
+        // target it found: the maps of the second draws are the maps blurred.
+        const uint64_t map0 = LevelId(*targets.Map(0)), map1 = LevelId(*targets.Map(1));
+        std::vector<uint64_t> expectedTargets{map0};
+        std::vector<int> blurred;
+        std::vector<uint64_t> drawTargets;
+        uint64_t target = 0;
+        for (const Record& r : device.Stream()) {
+            if (r.command == Command::SetRenderTarget) target = r.object;
+            if (r.command == Command::DrawPrimitiveUP) drawTargets.push_back(target);
+        }
+        for (size_t i = 1; i < drawTargets.size(); i += 2) blurred.push_back(drawTargets[i] == map0 ? 0 : 1);
         EXPECT_EQ(blurred, c.blurred);
-        EXPECT_EQ(TargetsSet(device), (std::vector<uint64_t>{LevelId(*targets.Map(0)), LevelId(*targets.Map(1)),
-                                                             backBuffer->Id()}));
+        if (!c.blurred.empty()) {
+            const uint64_t intermediate = LevelId(*targets.blur.Intermediate());
+            EXPECT_EQ(drawTargets, (std::vector<uint64_t>{intermediate, map0, intermediate, map1}));
+            expectedTargets.insert(expectedTargets.end(), {intermediate, map0, map0, map1, intermediate, map1, map1});
+            // Depth is off during the blur and back on after it; the maps' depth comes back.
+            EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 0u);
+        } else {
+            expectedTargets.push_back(map1);
+        }
+        expectedTargets.push_back(backBuffer->Id());
+        EXPECT_EQ(TargetsSet(device), expectedTargets);
         EXPECT_EQ(device.CallCount(Device::Call::Clear), 2u);
         targets.OnDeviceLost();
         EXPECT_EQ(device.LiveDefaultPoolObjects(), before);
     }
+}
+
+// The blur's two passes: weights and offsets from the samples, each pass over the
+// whole target, the states it changes given back, and the calls that fail.
+TEST(GaussianBlur, PassesDrawTheTargetQuadAndRestoreTheDevice)
+{
+    const RendererTest::InFolder content(RendererTest::ContentFiles());
+    Device device;
+    device.Reset({640, 480, D3DFMT_A8R8G8B8, 0});
+    ComPtr<IDirect3DTexture9> texture;
+    ASSERT_EQ(device.CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                   texture.Receive()),
+              S_OK);
+    GaussianBlur blur(0.5f, 0, 3, 9, false, true);
+    device.BeginScene();
+    EXPECT_EQ(blur.Apply(device, *texture), D3DERR_INVALIDCALL);   // nothing loaded
+    ASSERT_EQ(blur.Load(device), S_OK);
+    EXPECT_EQ(blur.Apply(device, *texture), D3DERR_INVALIDCALL);   // no target yet
+    ASSERT_EQ(blur.OnDeviceReset(device, 64, 32, D3DFMT_A8R8G8B8), S_OK);
+
+    ComPtr<IDirect3DSurface9> depth;
+    device.GetDepthStencilSurface(depth.Receive());
+    device.SetRenderState(D3DRS_ZENABLE, 1);
+    device.SetRenderState(D3DRS_ZWRITEENABLE, 1);
+    device.ClearStream();
+    ASSERT_EQ(blur.Apply(device, *texture), S_OK);
+    EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 1u);
+    EXPECT_EQ(device.RenderState(D3DRS_ZWRITEENABLE), 1u);
+    EXPECT_EQ(device.RenderState(D3DRS_SRGBWRITEENABLE), 1u);   // the bloom blur works in sRGB
+    ComPtr<IDirect3DSurface9> target, depthAfter;
+    device.GetRenderTarget(0, target.Receive());
+    device.GetDepthStencilSurface(depthAfter.Receive());
+    EXPECT_EQ(target.Get(), device.BackBufferSurface());
+    EXPECT_EQ(depthAfter.Get(), depth.Get());
+
+    // Two strips of two triangles, (x, y, z, rhw, u, v) over the 64 x 32 target.
+    std::vector<std::vector<float>> quads;
+    for (const Record& r : device.Stream()) {
+        if (r.command != Command::DrawPrimitiveUP) continue;
+        EXPECT_EQ(r.a, uint32_t(D3DPT_TRIANGLESTRIP));
+        EXPECT_EQ(r.b, 2u);
+        EXPECT_EQ(r.c, 24u);
+        std::vector<float> v(r.e / 4);
+        std::memcpy(v.data(), device.StreamBytes().data() + r.d, r.e);
+        quads.push_back(v);
+    }
+    const std::vector<float> quad{-0.5f, -0.5f, 0, 1, 0, 0, 63.5f, -0.5f, 0, 1, 1, 0,
+                                  -0.5f, 31.5f, 0, 1, 0, 1, 63.5f, 31.5f, 0, 1, 1, 1};
+    EXPECT_EQ(quads, (std::vector<std::vector<float>>{quad, quad}));
+    // The depth surface is off while the passes draw.
+    bool depthOff = false;
+    for (const Record& r : device.Stream())
+        if (r.command == Command::SetDepthStencilSurface && r.object == 0) depthOff = true;
+    EXPECT_TRUE(depthOff);
+
+    // A failing pass still gives the target back.
+    device.EndScene();
+    EXPECT_EQ(blur.Apply(device, *texture), D3DERR_INVALIDCALL);   // outside a scene nothing draws
+    target.Reset();
+    device.GetRenderTarget(0, target.Receive());
+    EXPECT_EQ(target.Get(), device.BackBufferSurface());
+    blur.OnDeviceLost();
 }
 
 TEST(TileTextureMapping, NeighboursMatchAndDifferAndTheTextureHoldsOffsets)

@@ -13,6 +13,21 @@
 
 namespace RendererTest {
 
+// Runs in a folder as the client runs in its content (files are found below it).
+struct InFolder {
+    explicit InFolder(const std::filesystem::path& folder) : previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(previous); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+    std::filesystem::path previous;
+};
+
+// The sample content's files (the effects among them).
+inline std::filesystem::path ContentFiles() { return TestSupport::SourceDir() / "content" / "files"; }
+
 class ContentFolder : public ::testing::Test {
 protected:
     ContentFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }

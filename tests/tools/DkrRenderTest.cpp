@@ -140,6 +140,7 @@ TEST(DkrRender, FontMetrics)
 namespace {
 
 // Runs the tool with DUSKREACH_PLATFORM set for the run.
+// In `folder` (the test's own when empty).
 TestSupport::ProgramRun RunOnPlatform(const char* platform, const std::vector<std::string>& args,
                                       const std::filesystem::path& folder = {})
 {
@@ -163,9 +164,11 @@ std::filesystem::path Golden(const std::string& scene)
 TEST(DkrRender, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
-    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test"}) {
+    // From the content folder: the post-processing scenes read its effects.
+    const std::filesystem::path content = TestSupport::SourceDir() / "content/files";
+    for (const std::string scene : {"clear", "orientation", "blend-presets", "srgb", "alpha-test", "bloom", "shimmer"}) {
         const auto file = (dir / (scene + ".png")).string();
-        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file});
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, content);
         ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
         const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
         EXPECT_EQ(compared.status, 0) << scene;
@@ -270,10 +273,12 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
     const Case cases[] = {
         {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
-        {"gl", {"scene", "bloom", "--screenshot", file}, 1, "error scene bloom is not built yet"},
         // The lit scenes read the shader fragments: none in the working folder here.
         {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "Shaders/Renderer/"},
         {"gl", {"scene", "fog", "--pack", file + ".pack", "--screenshot", file}, 1, "error cannot read"},
+        // Outside the content the effects are missing.
+        {"gl", {"scene", "bloom", "--screenshot", file}, 1,
+         "error scene bloom needs Shaders/PostProcessing.fx and Shaders/GaussianBlur.fx"},
         {"gl", {"scene", "teapot", "--screenshot", file}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},

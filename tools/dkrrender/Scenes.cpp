@@ -3,6 +3,7 @@
 #include "Scenes.h"
 
 #include "LitScene.h"
+#include "PostScenes.h"
 
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/ShaderCompiler.h"
@@ -263,13 +264,14 @@ const LitSceneCase* FindLitScene(const std::string& name)
 bool Built(const std::string& name)
 {
     return name == "clear" || name == "orientation" || name == "blend-presets" || name == "srgb" ||
-           name == "alpha-test" || FindLitScene(name) != nullptr;
+           name == "alpha-test" || FindLitScene(name) != nullptr || IsPostScene(name);
 }
 
-bool NeedsContent(const std::string& name) { return FindLitScene(name) != nullptr; }
+bool NeedsContent(const std::string& name) { return FindLitScene(name) != nullptr || IsPostScene(name); }
 
 void Draw(Device& device, const std::string& name, int frames)
 {
+    if (IsPostScene(name)) return DrawPostScene(device, name, frames);
     if (const LitSceneCase* lit = FindLitScene(name)) {
         LitScene scene(device, lit->options);
         scene.WaitForPrograms();

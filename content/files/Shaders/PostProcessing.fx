@@ -7,8 +7,9 @@ texture source_texture;
 texture bloom_texture;
 texture shimmer_texture;
 texture post_transform_texture;
-bool shimmer_enable;
-bool post_transform_enable;
+// Switches as 0 or 1: they stay in the float constants every profile offers.
+float shimmer_enable;
+float post_transform_enable;
 float4 downsample_offsets[8];
 float bright_pass_threshold;
 float fade_amount;
@@ -65,12 +66,12 @@ float4 BrightPass(float2 uv : TEXCOORD0) : COLOR0
 float4 Compose(float2 uv)
 {
     float2 at = uv;
-    if (shimmer_enable) {
+    if (shimmer_enable > 0.5) {
         float4 shimmer = tex2D(ShimmerSampler, uv);
         at += (shimmer.rg - 0.5) * shimmer.a * 0.05;
     }
     float3 colour = saturate(tex2D(SourceSampler, at).rgb + tex2D(BloomSampler, at).rgb);
-    if (post_transform_enable)
+    if (post_transform_enable > 0.5)
         colour = tex3D(TransformSampler, colour).rgb;
     return float4(colour, 1);
 }

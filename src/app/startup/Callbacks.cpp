@@ -172,6 +172,8 @@ void SetDriverCallbacks()
     Dxut::SetCallbackMsgProc(OnWindowMessage);
     Dxut::SetCallbackFrameRender(OnFrameRender);
     Dxut::SetCallbackFrameMove(OnFrameMove);
+    // A new texture quality reaches every loaded texture by loading it again.
+    Renderer::GetRenderer().reloadTextures = [] { Animation::GetGraphicsResourceManager().ReloadResources(); };
 }
 
 }  // namespace Startup

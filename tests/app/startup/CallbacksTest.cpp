@@ -153,9 +153,12 @@ TEST_F(Callbacks, DeviceCreationFailsUntilTheUIIsReadyThenReachesTheListenersLas
     TestSupport::WriteFileText("Metadata/UI/UISettings.xml",
                                "<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
     EXPECT_EQ(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"), 0);
-    std::filesystem::current_path(previous);
+    // The renderer loads its post-processing effects from the content with the device.
+    std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
     EXPECT_EQ(OnDeviceCreated(device, {800, 600, 0}), Platform::S_OK);
-    EXPECT_EQ(OnDeviceReset(device, {1600, 1200, 0}), Platform::S_OK);
+    std::filesystem::current_path(previous);
+    // The post-processing targets take the back buffer's format.
+    EXPECT_EQ(OnDeviceReset(device, {1600, 1200, Platform::D3DFMT_A8R8G8B8}), Platform::S_OK);
     EXPECT_EQ(UI::GetUIManager().ScreenWidth(), 1600u);
     // 1600 x 1200 over the 1920 x 1080 base resolution.
     EXPECT_FLOAT_EQ(UI::GetUIManager().ScaleX(), 1600.0f / 1920.0f);

@@ -46,6 +46,9 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
     files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
     for (std::wstring_view name : Renderer::kFragmentFileNames)
         files[Platform::Utf8FromWide(Renderer::FragmentFilePath(name))] = {0xFF, 0xFE};
+    // The renderer's post-processing and blur effects, loaded with the device.
+    for (const char* effect : {"Shaders/PostProcessing.fx", "Shaders/GaussianBlur.fx"})
+        files[effect] = TestSupport::ReadFileBytes(TestSupport::SourceDir() / "content/files" / effect);
     return files;
 }
 

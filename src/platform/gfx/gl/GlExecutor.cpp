@@ -328,6 +328,8 @@ private:
     GLuint BufferOf(const Device& device, uint64_t id, GLenum target);
     Shader* ShaderOf(const Device& device, uint64_t id);
     Program* ProgramOf(const Device& device);
+    // Links the stages into the cached program; null (with the log) when they do not link.
+    Program* Link(Program& program, GLuint vertexStage, const Shader* vertex, const Shader& pixel);
     GLuint FramebufferOf(const Device& device);
     void Attach(GLuint framebuffer, GLenum point, const Attachment& a);
 
@@ -337,6 +339,10 @@ private:
     // A draw from the stream's bytes through the fixed-function path (flexible vertex
     // formats of pre-transformed vertices: a colour, at most one texture coordinate).
     void DrawUserPrimitive(const Device& device, const Record& r);
+    // The same vertices through the bound pixel shader (image passes): a vertex stage
+    // made for that shader hands it the texture coordinates and the colour.
+    void DrawUserPrimitiveShaded(const Device& device, const Record& r);
+    Program* PretransformedProgramOf(const Device& device);
     bool MakeFixedProgram();
     void ApplyScissor();
     void ApplyStates();
@@ -743,9 +749,14 @@ Program* Executor::ProgramOf(const Device& device)
         if (vs && ps) lastShaderError = "a vertex and a pixel shader are needed";
         return nullptr;
     }
+    return Link(program, vs->name, vs, *ps);
+}
+
+Program* Executor::Link(Program& program, GLuint vertexStage, const Shader* vertex, const Shader& pixel)
+{
     const GLuint name = glCreateProgram();
-    glAttachShader(name, vs->name);
-    glAttachShader(name, ps->name);
+    glAttachShader(name, vertexStage);
+    glAttachShader(name, pixel.name);
     glLinkProgram(name);
     GLint ok = 0;
     glGetProgramiv(name, GL_LINK_STATUS, &ok);
@@ -761,8 +772,8 @@ Program* Executor::ProgramOf(const Device& device)
     program.alphaFunc = glGetUniformLocation(name, "dkr_alphaFunc");
     program.alphaRef = glGetUniformLocation(name, "dkr_alphaRef");
     program.pixelOffset = glGetUniformLocation(name, "dkr_pixelOffset");
-    program.vertex = vs;
-    program.pixel = ps;
+    program.vertex = vertex;
+    program.pixel = &pixel;
     ++counters.objectsCreated;
     return &program;
 }
@@ -1029,7 +1040,7 @@ void Executor::ApplyConstants(const Program& program)
 {
     const Shader* vs = program.vertex;
     const Shader* ps = program.pixel;
-    if (vertexDirty_ && vs->translated.blockSize > 0) {
+    if (vertexDirty_ && vs != nullptr && vs->translated.blockSize > 0) {
         FillConstantBlock(vs->translated, vertexRegisters_, vertexBools_, block_);
         glNamedBufferData(constantBuffers_[0], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
     }
@@ -1203,6 +1214,7 @@ bool Executor::MakeFixedProgram()
 void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 {
     const std::vector<uint8_t>& bytes = device.StreamBytes();
+    if ((fvf_ & D3DFVF_XYZRHW) != 0 && vertexShader_ == 0 && pixelShader_ != 0) return DrawUserPrimitiveShaded(device, r);
     // Only pre-transformed vertices with a colour are drawn this way.
     const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
     if ((fvf_ & D3DFVF_XYZRHW) == 0 || (fvf_ & D3DFVF_DIFFUSE) == 0 || vertexShader_ != 0 || pixelShader_ != 0 ||
@@ -1246,6 +1258,131 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
         glEnableVertexAttribArray(2);
         glVertexAttribFormat(2, 2, GL_FLOAT, GL_FALSE, 20);
         glVertexAttribBinding(2, 0);
+    }
+    glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
+    glVertexBindingDivisor(0, 0);
+    inputDirty_ = true;  // the next shader draw sets its own inputs again
+    const Primitive p = PrimitiveOf(r.a, r.b);
+    glDrawArrays(p.mode, 0, GLsizei(p.vertices));
+    ++counters.draws;
+}
+
+namespace {
+
+// The vertex stage of pre-transformed vertices for a translated pixel shader: its
+// inputs at the texture-coordinate-0 and colour-0 places get the vertex's values in the
+// types the pixel shader declares them with.
+std::string PretransformedVertexStage(const std::string& pixelGlsl)
+{
+    std::string outputs, assignments;
+    const struct {
+        const char* place;
+        const char* source;   // a vec4
+    } inputs[] = {{"layout(location = 0) in ", "vec4(uv, 0.0, 1.0)"}, {"layout(location = 16) in ", "colour"}};
+    for (const auto& input : inputs) {
+        const size_t at = pixelGlsl.find(input.place);
+        if (at == std::string::npos) continue;
+        const size_t typeStart = at + std::strlen(input.place);
+        const size_t typeEnd = pixelGlsl.find(' ', typeStart);
+        if (typeEnd == std::string::npos) continue;
+        const std::string type = pixelGlsl.substr(typeStart, typeEnd - typeStart);
+        std::string value;
+        if (type == "float") value = std::string(input.source) + ".x";
+        else if (type == "vec2") value = std::string(input.source) + ".xy";
+        else if (type == "vec3") value = std::string(input.source) + ".xyz";
+        else if (type == "vec4") value = input.source;
+        else continue;
+        const std::string name = std::string("dkr_out") + (input.source[0] == 'c' ? "Colour" : "Uv");
+        outputs += std::string(input.place).replace(std::strlen(input.place) - 3, 3, "out ") + type + " " + name + ";\n";
+        assignments += "    " + name + " = " + value + ";\n";
+    }
+    return "#version 450\n"
+           "layout(location = 0) in vec4 position;\n"
+           "layout(location = 1) in vec4 colour;\n"
+           "layout(location = 2) in vec2 uv;\n"
+           "uniform vec2 viewportSize;\n" +
+           outputs +
+           "void main()\n{\n"
+           "    vec2 p = (position.xy + vec2(" + std::to_string(kHalfPixel) + ")) / viewportSize * 2.0 - 1.0;\n"
+           "    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);\n" +
+           assignments + "}\n";
+}
+
+}  // namespace
+
+Program* Executor::PretransformedProgramOf(const Device& device)
+{
+    // Vertex shader id 0 names the made stage: a real program always has a vertex shader.
+    const auto key = std::pair(uint64_t(0), pixelShader_);
+    auto found = programCache_.find(key);
+    if (found != programCache_.end()) return found->second.name ? &found->second : nullptr;
+    Program& program = programCache_[key];
+    Shader* ps = ShaderOf(device, pixelShader_);
+    if (ps == nullptr || !ps->translated.pixel) return nullptr;
+    const GLuint vs = CompileStage(GL_VERTEX_SHADER, PretransformedVertexStage(ps->translated.glsl));
+    if (vs == 0) {
+        lastShaderError = "the pre-transformed vertex stage did not compile";
+        ++counters.shaderErrors;
+        return nullptr;
+    }
+    Program* linked = Link(program, vs, nullptr, *ps);
+    glDeleteShader(vs);   // kept while the program holds it
+    return linked;
+}
+
+void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
+{
+    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    const bool coloured = (fvf_ & D3DFVF_DIFFUSE) != 0;
+    const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
+    const uint32_t uvOffset = coloured ? 20u : 16u;
+    if (uint64_t(r.d) + r.e > bytes.size() || r.c < uvOffset + (textured ? 8u : 0u)) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (framebufferDirty_) {
+        framebuffer_ = FramebufferOf(device);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        framebufferDirty_ = false;
+    }
+    Program* program = complete_ && MakeFixedProgram() ? PretransformedProgramOf(device) : nullptr;
+    if (program == nullptr) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (viewportDirty_) {
+        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+        viewportDirty_ = false;
+        vertexDirty_ = true;
+    }
+    if (statesDirty_) ApplyStates();
+    ApplySamplers(device);
+    glUseProgram(program->name);
+    program_ = nullptr;  // the next shader draw binds its program again
+    pixelDirty_ = true;
+    ApplyConstants(*program);
+    ApplyScissor();
+    glUniform2f(glGetUniformLocation(program->name, "viewportSize"), float(std::max(viewport_.Width, 1u)),
+                float(std::max(viewport_.Height, 1u)));
+    glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
+    for (GLuint location = 0; location < 16; ++location) glDisableVertexAttribArray(location);
+    glEnableVertexAttribArray(0);
+    glVertexAttribFormat(0, 4, GL_FLOAT, GL_FALSE, 0);
+    glVertexAttribBinding(0, 0);
+    if (coloured) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribFormat(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
+        glVertexAttribBinding(1, 0);
+    } else {
+        glVertexAttrib4f(1, 1, 1, 1, 1);
+    }
+    if (textured) {
+        glEnableVertexAttribArray(2);
+        glVertexAttribFormat(2, 2, GL_FLOAT, GL_FALSE, uvOffset);
+        glVertexAttribBinding(2, 0);
+    } else {
+        glVertexAttrib4f(2, 0, 0, 0, 1);
     }
     glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
     glVertexBindingDivisor(0, 0);

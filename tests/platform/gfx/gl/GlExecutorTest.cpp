@@ -393,3 +393,67 @@ TEST_F(GlExecutor, RenderTargetTexturesAreSampledAsDrawn)
     EXPECT_EQ(Pixel(read, 32, 2, 29), 0xFF000000u);
     EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
 }
+
+// Pre-transformed vertices drawn from memory through a pixel shader alone (the image
+// passes): texture coordinates and colours reach the shader, constants too, and the
+// strip covers the pixels its corners name.
+TEST_F(GlExecutor, PreTransformedStripsDrawThroughAPixelShader)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    const auto uvCode = CompileShader(R"(
+float4 tint : register(c0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return float4(uv.x, uv.y, tint.b, 1.0); }
+)",
+                                      "ps_3_0", nullptr);
+    const auto colourCode = CompileShader(R"(
+float4 main(float4 colour : COLOR0) : COLOR0 { return colour.bgra; }
+)",
+                                          "ps_3_0", nullptr);
+    ComPtr<IDirect3DPixelShader9> uvShader, colourShader;
+    ASSERT_EQ(device.CreatePixelShader(uvCode, uvShader.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(colourCode, colourShader.Receive()), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device.SetVertexShader(nullptr);
+    // Texture coordinates 0..1 over the 16 x 16 pixels from (0, 0).
+    const float textured[4][6] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {15.5f, -0.5f, 0, 1, 1, 0},
+                                  {-0.5f, 15.5f, 0, 1, 0, 1}, {15.5f, 15.5f, 0, 1, 1, 1}};
+    const float tint[4] = {0, 0, 1, 0};
+    device.SetPixelShader(uvShader.Get());
+    device.SetPixelShaderConstantF(0, tint, 1);
+    device.SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, textured, sizeof textured[0]), S_OK);
+    // A coloured strip over (20, 20)-(27, 27), the colour's channels turned by the shader.
+    struct Coloured {
+        float x, y, z, rhw;
+        uint32_t colour;
+    };
+    const Coloured coloured[] = {{19.5f, 19.5f, 0, 1, 0xFF204080u}, {27.5f, 19.5f, 0, 1, 0xFF204080u},
+                                 {19.5f, 27.5f, 0, 1, 0xFF204080u}, {27.5f, 27.5f, 0, 1, 0xFF204080u}};
+    device.SetPixelShader(colourShader.Get());
+    device.SetFVF(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, coloured, sizeof coloured[0]), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    EXPECT_EQ(Gl::Counters(*device.Executor()).draws, 2u);
+
+    // u grows to the right and v downwards; blue is the constant.
+    struct Case {
+        uint32_t x, y;
+        int red, green, blue;   // -1: below 32; 256: above 223
+    };
+    for (const Case c : {Case{0, 0, -1, -1, 255}, Case{15, 0, 256, -1, 255}, Case{0, 15, -1, 256, 255},
+                         Case{15, 15, 256, 256, 255}, Case{16, 8, 0, 0, 0}, Case{8, 16, 0, 0, 0},
+                         Case{20, 20, 0x80, 0x40, 0x20}, Case{27, 27, 0x80, 0x40, 0x20}, Case{28, 27, 0, 0, 0}}) {
+        const uint32_t p = Pixel(pixels, 32, c.x, c.y);
+        const int channels[3] = {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+        const int expected[3] = {c.red, c.green, c.blue};
+        for (int i = 0; i < 3; ++i) {
+            if (expected[i] == -1) EXPECT_LT(channels[i], 32) << c.x << ", " << c.y << " channel " << i;
+            else if (expected[i] == 256) EXPECT_GT(channels[i], 223) << c.x << ", " << c.y << " channel " << i;
+            else EXPECT_EQ(channels[i], expected[i]) << c.x << ", " << c.y << " channel " << i;
+        }
+    }
+}
