@@ -107,13 +107,15 @@ void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentI
     World::SetLocalPlayer(player);
     environmentIndex_ = environmentIndex;
     if (player == nullptr) return;
+    if (const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned()); positioned && tileMap_)
+        tileMap_->UpdateActiveWindow(positioned->Position().x, positioned->Position().y);
+    if (const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName)) {
+        localCharacter_ = std::wstring(component->Type().className);
+        const uint32_t value = component->StateByte();
+        critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
+    }
     ChooseAreaEnvironment(environmentIndex);
     Fade(0.0f, true);
-    const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
-    if (component == nullptr) return;
-    localCharacter_ = std::wstring(component->Type().className);
-    const uint32_t value = component->StateByte();
-    critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
 }
 
 void ClientWorld::UpdateAfterObjects(float seconds)

@@ -19,6 +19,7 @@
 #include "support/MemoryStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -519,4 +520,63 @@ TEST_F(ClientWorlds, TimedEffectsOnTheLocalPlayerFadeTheScreenOutAndBackIn)
     ASSERT_EQ(fades.size(), 2u);
     EXPECT_FLOAT_EQ(fades[1].first, 2.0f);
     EXPECT_TRUE(fades[1].second);
+}
+
+namespace {
+
+// Environments rows: Id, ambient sound, settings name (empty: named after the area).
+Data::TableWriter EnvironmentRows(std::initializer_list<std::array<const wchar_t*, 3>> rows)
+{
+    Data::TableWriter w(Data::Environments_Row::RowBytes);
+    for (const auto& [id, ambient, file] : rows) {
+        const uint32_t r = w.AddRow();
+        w.String(r, 0, id);
+        w.String(r, 4, ambient);
+        w.RefList(r, 8, {});
+        w.String(r, 16, file);
+        w.String(r, 20, L"");
+        w.RefList(r, 24, {});
+        w.String(r, 32, L"");
+    }
+    return w;
+}
+
+}  // namespace
+
+TEST_F(ClientWorlds, TheAreaEnvironmentIsChosenByIndexThenByNameAndLaterDifficultiesShareTheFirstsSettings)
+{
+    Data::Testing::Tables tables{Resource::GetDefaultResourceManager()};
+    tables.Put<Data::Environments_Row>(EnvironmentRows({{L"Default", L"Audio/Wind", L"default"},
+                                                        {L"town", L"Audio/Town", L""},
+                                                        {L"cave", L"", L"caves"},
+                                                        {L"swamp", L"", L""}}));
+    const auto areas = tables.Put<Data::WorldAreas_Row>(
+        Data::Testing::AreaRows({{L"2_town", 0}, {L"1_town", 0}, {L"4_cave", 0}, {L"x", 0}, {L"3_swamp", 0}}));
+    struct Case {
+        uint32_t area;
+        uint32_t index;
+        uint32_t row;
+        const wchar_t* settings;
+        const wchar_t* ambient;
+    };
+    const uint32_t none = InGame::ClientWorld::kNoEnvironment;
+    for (const Case& c : {Case{0, none, 1, L"1_town", L"Audio/Town"}, Case{1, none, 1, L"1_town", L"Audio/Town"},
+                          Case{2, none, 2, L"caves", L"Audio/Town"}, Case{3, none, 0, L"default", L"Audio/Wind"},
+                          Case{4, none, 3, L"1_swamp", L"Audio/Wind"}, Case{0, 2, 2, L"caves", L"Audio/Wind"},
+                          Case{3, 9, 0, L"default", L"Audio/Wind"}}) {
+        world_.SetAreaRow(areas->RowAt(c.area));
+        world_.SetAreaEnvironment({});
+        world_.ChooseAreaEnvironment(c.index);
+        ASSERT_TRUE(world_.AreaEnvironment()) << c.area;
+        EXPECT_EQ(world_.AreaEnvironment().Index(), c.row) << c.area << " " << c.index;
+        EXPECT_EQ(world_.EnvironmentSettingsPath(), std::wstring(L"Metadata/EnvironmentSettings/") + c.settings + L".env");
+        // An environment without an ambient sound leaves the last one playing.
+        EXPECT_EQ(world_.AmbientSoundPath(), c.ambient) << c.area << " " << c.index;
+    }
+    // The environment the generator's topology named stays when no index is given.
+    world_.SetAreaRow(areas->RowAt(3));
+    world_.SetAreaEnvironment(world_.AreaEnvironment());
+    const uint32_t before = world_.AreaEnvironment().Index();
+    world_.ChooseAreaEnvironment(none);
+    EXPECT_EQ(world_.AreaEnvironment().Index(), before);
 }
