@@ -2,6 +2,8 @@
 #include "ingame/ClientTileMap.h"
 
 #include "animation/GraphicsResources.h"
+#include "app/Log.h"
+#include "Resource/Exception.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "objects/Positioned.h"
@@ -99,6 +101,11 @@ Resource::Handle<Mesh::TileMeshResource> ClientTileMap::MeshFor(const std::wstri
         if (File::FileExists(variant, File::ProcessPack())) return Animation::GetTileMesh(variant);
         tilesWithoutVariant_.insert(partName);
     }
+    if (!File::FileExists(partName, File::ProcessPack())) {
+        if (unreadableMeshes_.insert(partName).second)
+            Utility::LogMessage(L"Tile mesh not found: " + partName, 0, Utility::LogLevel::Crit);
+        return {};
+    }
     return Animation::GetTileMesh(partName);
 }
 
@@ -112,7 +119,15 @@ void ClientTileMap::SetTile(int32_t x, int32_t y, Terrain::SubTileRef tile, uint
         return;
     }
     auto fresh = std::make_unique<Renderer::CellDrawRecord>();
-    fresh->tileMesh = MeshFor(tile.subTile->partName);
+    // A mesh that is missing or cannot be read is reported once; its cells draw nothing.
+    if (!unreadableMeshes_.contains(tile.subTile->partName)) {
+        try {
+            fresh->tileMesh = MeshFor(tile.subTile->partName);
+        } catch (const std::exception& error) {
+            unreadableMeshes_.insert(tile.subTile->partName);
+            ErrorCallback(error);
+        }
+    }
     fresh->SetTransform(orientation, x, y, heightLevel);
     if (record && record->scene != nullptr) record->Detach();
     record = std::move(fresh);

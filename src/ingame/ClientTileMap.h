@@ -129,6 +129,8 @@ private:
     std::unique_ptr<Renderer::DoodadStreamer> doodads_;
     Renderer::DoodadPlacer placer_;
     std::set<std::wstring> tilesWithoutVariant_;
+    // Meshes found missing (logged) or unreadable (reported): asked for once.
+    std::set<std::wstring> unreadableMeshes_;
     std::unique_ptr<Renderer::EffectFeature> roofFade_;
     Renderer::FloatFeature* roofValue_ = nullptr;
     int32_t roofState_ = RoofIdle;

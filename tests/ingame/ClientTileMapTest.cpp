@@ -60,16 +60,25 @@ TEST_F(ClientTileMaps, TilesDrawTheirPartsMeshOrItsReskinVariant)
     floor.partName = L"Art/Terrain/floor.tgm";
     Terrain::SubTile wall;
     wall.partName = L"Art/Terrain/wall.tgm";
+    Terrain::SubTile ring;
+    ring.partName = L"Art/Terrain/ring.tgm";
+    Write("Art/Terrain/floor.tgm", L"v");
+    Write("Art/Terrain/wall.tgm", L"v");
     Write("Art/Terrain/alttiles/ice/ice_wall.tgm", L"v");
     map.reskin = L"ice";
     map.SetTile(1, 2, {{}, &floor}, 1, 2);
     map.SetTile(2, 2, {{}, &wall}, 0, 0);
     map.SetTile(3, 2, {{}, &floor}, 0, 0);
+    // A part whose mesh is missing draws nothing (and is looked for once).
+    map.SetTile(0, 0, {{}, &ring}, 0, 0);
+    map.SetTile(0, 1, {{}, &ring}, 0, 0);
+    EXPECT_FALSE(map.DrawRecord(0, 0).tileMesh);
+    EXPECT_FALSE(map.DrawRecord(0, 1).tileMesh);
     ASSERT_TRUE(map.DrawRecord(1, 2).tileMesh);
     EXPECT_EQ(map.DrawRecord(1, 2).tileMesh->Name(), L"Art/Terrain/floor.tgm");
     EXPECT_EQ(map.DrawRecord(2, 2).tileMesh->Name(), L"Art/Terrain/alttiles/ice/ice_wall.tgm");
     // The missing variant is looked for once.
-    EXPECT_EQ(map.TilesWithoutVariant(), (std::set<std::wstring>{L"Art/Terrain/floor.tgm"}));
+    EXPECT_EQ(map.TilesWithoutVariant(), (std::set<std::wstring>{L"Art/Terrain/floor.tgm", L"Art/Terrain/ring.tgm"}));
     // The record stands at its cell: turned, at its height.
     const auto& m = map.DrawRecord(1, 2).worldTransform.value;
     const auto& n = map.DrawRecord(3, 2).worldTransform.value;
