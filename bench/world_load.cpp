@@ -14,6 +14,9 @@
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/registries/ClientComponentFactories.h"
 #include "terrain/Generation.h"
 #include "terrain/generation/Layouts.h"
 
@@ -53,6 +56,10 @@ void BM_WorldLoad(benchmark::State& state)
 {
     const Bench::ContentPack pack(DKR_CONTENT_PACK);
     const Bench::ScopedQuietLog quiet;
+    // The object types the area's objects are made of, as the client registers them.
+    const auto objectTypes = Game::RegisterObjectTypes();
+    const auto clientComponents = Game::InstallClientComponentFactories();
+    const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(L"SampleDungeon");
     LoadIntoWorld(area, 1);  // warm the caches

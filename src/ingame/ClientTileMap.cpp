@@ -1,6 +1,7 @@
 // The client tile map's drawing data, focus and roof fading.
 #include "ingame/ClientTileMap.h"
 
+#include "animation/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "Resource/Exception.h"
@@ -101,6 +102,9 @@ Resource::Handle<Mesh::TileMeshResource> ClientTileMap::MeshFor(const std::wstri
         if (File::FileExists(variant, File::ProcessPack())) return Animation::GetTileMesh(variant);
         tilesWithoutVariant_.insert(partName);
     }
+    // Meshes already loaded need no look at the pack.
+    if (auto* loaded = Animation::GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(partName))
+        return Resource::Handle<Mesh::TileMeshResource>(loaded);
     if (!File::FileExists(partName, File::ProcessPack())) {
         if (unreadableMeshes_.insert(partName).second)
             Utility::LogMessage(L"Tile mesh not found: " + partName, 0, Utility::LogLevel::Crit);
