@@ -1,7 +1,9 @@
 // The content pack the build makes, opened read-only as the process pack while it lives
-// (its end collects the default manager's garbage), and the percentile the benchmarks
-// over many seeds report.
+// (its end collects the default manager's garbage), the percentile the benchmarks over
+// many seeds report, and a log that writes nothing.
 #pragma once
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,10 +11,20 @@
 #include <vector>
 
 #include "Resource/ResourceManager.h"
+#include "app/Log.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 
 namespace Bench {
+
+// While it lives, the log lines are made but not written: a run measures its work, not
+// the console the lines would go to.
+class ScopedQuietLog : public Utility::LogSink {
+public:
+    ScopedQuietLog() : LogSink("bench", 0) { Utility::SetCurrentLog(this); }
+    ~ScopedQuietLog() override { Utility::SetCurrentLog(nullptr); }
+    void Write(const Utility::LogStamp&, std::wstring_view text) override { benchmark::DoNotOptimize(text.data()); }
+};
 
 class ContentPack {
 public:

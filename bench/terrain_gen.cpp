@@ -26,15 +26,6 @@ namespace {
 using namespace Terrain;
 using Clock = std::chrono::steady_clock;
 
-// The driver's log lines are made but not written: the run measures generation, not the
-// console the lines would go to.
-class QuietLog : public Utility::LogSink {
-public:
-    QuietLog() : LogSink("bench", 0) { Utility::SetCurrentLog(this); }
-    ~QuietLog() override { Utility::SetCurrentLog(nullptr); }
-    void Write(const Utility::LogStamp&, std::wstring_view text) override { benchmark::DoNotOptimize(text.data()); }
-};
-
 struct Run {
     std::map<GenerationPhase, double> phases;
     double whole = 0.0;
@@ -95,7 +86,7 @@ Run Generate(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
 void GenerateArea(benchmark::State& state, const wchar_t* areaId)
 {
     const Bench::ContentPack pack(DKR_CONTENT_PACK);
-    const QuietLog quiet;
+    const Bench::ScopedQuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(areaId);
     Generate(area, 1);  // warm the cache
@@ -136,7 +127,7 @@ void BM_SampleHalls(benchmark::State& state)
 void BM_MeanAttempts(benchmark::State& state)
 {
     const Bench::ContentPack pack(DKR_CONTENT_PACK);
-    const QuietLog quiet;
+    const Bench::ScopedQuietLog quiet;
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(L"SampleArea");
     double attempts = 0.0;

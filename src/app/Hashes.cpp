@@ -24,4 +24,18 @@ uint32_t MurmurHash2OfLowBytes(std::wstring_view text)
     return MurmurHash2(bytes.data(), static_cast<uint32_t>(bytes.size()), 0);
 }
 
+uint32_t FoldHash(std::wstring_view text)
+{
+    uint32_t hash = 0;
+    for (const wchar_t unit : text) hash = (hash << 1) ^ (static_cast<uint32_t>(unit) & 0xFFFFu);
+    return hash;
+}
+
+uint32_t CombineHash(std::span<const uint32_t> values)
+{
+    uint32_t sum = 0;
+    for (size_t k = 0; k < values.size(); ++k) sum += values[k] << (k % 32);
+    return sum;
+}
+
 }  // namespace Utility

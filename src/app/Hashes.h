@@ -1,5 +1,5 @@
-// The program's two hash functions: MurmurHash2 for 32-bit keys of names and paths,
-// SHA-256 for digests.
+// The program's hash functions: MurmurHash2 for 32-bit keys of names and paths, SHA-256
+// for digests, and the fold and combine of the area hashes that client and server compare.
 #pragma once
 
 #include <array>
@@ -58,5 +58,11 @@ constexpr uint32_t MurmurHash2OfUtf16Le(std::wstring_view text)
         return static_cast<uint8_t>(i % 2 == 0 ? unit : unit >> 8);
     });
 }
+
+// The fold of a name: h := (h << 1) xor u over its UTF-16 units, wrapping in 32 bits.
+uint32_t FoldHash(std::wstring_view text);
+// The combination of a list: the sum over k of values[k] << (k mod 32), wrapping in 32
+// bits (the 33rd value is shifted by 0 again).
+uint32_t CombineHash(std::span<const uint32_t> values);
 
 }  // namespace Utility

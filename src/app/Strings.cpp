@@ -1,8 +1,11 @@
 // String helpers.
 #include "app/Strings.h"
 
+#include "app/Random.h"
+
 #include <iostream>
 #include <limits>
+#include <stdexcept>
 
 namespace Utility {
 
@@ -274,6 +277,23 @@ bool ReadLine(std::wistream& in, std::wstring& out)
     out.assign(line, static_cast<size_t>(units));
     if (!out.empty() && out.back() == L'\r') out.pop_back();
     return true;
+}
+
+bool EndsWithSuffix4(std::wstring_view text, std::wstring_view suffix)
+{
+    if (text.size() < 4 || suffix.size() != 4) return false;
+    return text.substr(text.size() - 4) == suffix;
+}
+
+const std::wstring& PickRandomString(const std::vector<std::wstring>& list)
+{
+    if (list.empty()) throw std::invalid_argument("PickRandomString needs at least one string");
+    return list[RandomBelow(static_cast<uint32_t>(list.size()))];
+}
+
+std::pair<std::wstring, std::wstring> MakeNamePair(std::wstring_view value, std::wstring_view name)
+{
+    return {std::wstring(name), std::wstring(value.empty() ? name : value)};
 }
 
 }  // namespace Utility

@@ -7,6 +7,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/MathHelpers.h"
@@ -46,6 +47,17 @@ void ParseIntList(std::wstring_view text, std::vector<int32_t>& out);
 // True when text begins with prefix. The narrow form takes the prefix first.
 bool StartsWith(std::wstring_view text, std::wstring_view prefix);
 bool StartsWith(std::string_view prefix, std::string_view text);
+
+// Exact, case-sensitive comparison of the last four UTF-16 units with the four of the
+// suffix (file extensions such as ".dgr"); false for a text shorter than four.
+bool EndsWithSuffix4(std::wstring_view text, std::wstring_view suffix);
+
+// The element at RandomBelow(count) of a non-empty list: a list of one draws nothing.
+// An empty list is refused with std::invalid_argument.
+const std::wstring& PickRandomString(const std::vector<std::wstring>& list);
+
+// {name, value}, with the name in place of an empty value.
+std::pair<std::wstring, std::wstring> MakeNamePair(std::wstring_view value, std::wstring_view name);
 
 // "(" x ", " y ")".
 std::wstring PointToString(const Point& point);

@@ -2,6 +2,7 @@
 #include "ingame/ClientTerrain.h"
 
 #include "app/Log.h"
+#include "ingame/Decoration.h"
 #include "objects/WorldObjectFactory.h"
 #include "terrain/Generation.h"
 #include "terrain/generation/Layouts.h"
@@ -29,16 +30,22 @@ TerrainHashes GenerateAreaTerrain(ClientWorld& world, const Data::RowRef<Data::W
     context.sizeIncrease = static_cast<uint32_t>(increase);
     context.sizePercent = Terrain::SizePercentForIncrease(static_cast<uint32_t>(increase));
     context.isLabyrinth = world.AreaStats().GetStat(LabyrinthStat) != 0 ? 1 : 0;
+    TerrainHashes hashes;
     try {
         Terrain::Generation::GenerateTerrain(context);
+        hashes = {map.ComputeTileHash(), context.doodadHash};
+        Utility::LogMessage(L"Tile hash: " + std::to_wstring(hashes.tile), 77, Utility::LogLevel::Info);
+        Utility::LogMessage(L"Doodad hash: " + std::to_wstring(hashes.doodad), 78, Utility::LogLevel::Info);
+        // The environment of the topology the generator chose (none: chosen by the area).
+        world.SetAreaEnvironment(parameters.topology ? parameters.topology->Environment
+                                                     : Data::RowRef<Data::Environments_Row>());
+        // The decoration goes on from where generation left the random generator.
+        world.SetDecoration(DecorateArea(context, map, DefaultDecorationLoaders()));
     } catch (...) {
         map.objectFactory = nullptr;
         throw;
     }
     map.objectFactory = nullptr;
-    const TerrainHashes hashes{map.ComputeTileHash(), context.doodadHash};
-    Utility::LogMessage(L"Tile hash: " + std::to_wstring(hashes.tile), 0, Utility::LogLevel::Info);
-    Utility::LogMessage(L"Doodad hash: " + std::to_wstring(hashes.doodad), 0, Utility::LogLevel::Info);
     return hashes;
 }
 

@@ -2,6 +2,13 @@
 #include "ingame/ClientWorld.h"
 
 #include "ingame/ClientTerrain.h"
+#include "animation/GraphicsResources.h"
+#include "app/Log.h"
+#include "renderer/CullingQuadtree.h"
+#include "shaders/EffectFeature.h"
+
+#include <algorithm>
+#include <cmath>
 #include "objects/types/ComponentLookup.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
@@ -9,42 +16,6 @@
 #include "objects/Positioned.h"
 
 namespace InGame {
-
-ClientTileMap::ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::WorldObjectManager& objects)
-    : TileMap(widthTiles, heightTiles), window_(*this, objects)
-{
-    isClientMap = true;
-}
-
-void ClientTileMap::AddObject(Terrain::TileObject& object)
-{
-    TileMap::AddObject(object);
-    window_.OnAdded(object);
-}
-
-void ClientTileMap::RemoveObject(Terrain::TileObject& object)
-{
-    const bool wasInside = window_.FiledInside(object);
-    TileMap::RemoveObject(object);
-    window_.OnRemoved(object, wasInside);
-}
-
-void ClientTileMap::MoveObject(Terrain::TileObject& object)
-{
-    const bool wasInside = window_.FiledInside(object);
-    TileMap::MoveObject(object);
-    window_.OnMoved(object, wasInside);
-}
-
-void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra)
-{
-    soundEmitters_.push_back({at, extra});
-    if (objectFactory == nullptr) return;
-    Terrain::MapObjectPose pose;
-    pose.x = (static_cast<float>(at.x) + 0.5f) * 250.0f / 23.0f;
-    pose.y = (static_cast<float>(at.y) + 0.5f) * 250.0f / 23.0f;
-    objectFactory->CreateObject(SoundEmitterTypePath, Resource::ResourceHandle(), std::wstring(), pose, true);
-}
 
 namespace {
 
@@ -74,8 +45,41 @@ TerrainGenerator GetTerrainGenerator()
     return installedGenerator;
 }
 
+PlayerLightFactors PlayerLightFactorsFor(float s)
+{
+    PlayerLightFactors f{};
+    if (s <= 32.0f)
+        f.colour = s / 64.0f;
+    else if (s < 38.0f)
+        f.colour = (s - 32.0f + 5.0f) * 0.1f;
+    else
+        f.colour = 1.0f;
+    if (s < 25.0f)
+        f.radius = s * 0.02f;
+    else if (s < 75.0f)
+        f.radius = std::min(1.0f, (s + 25.0f) * 0.01f);
+    else
+        f.radius = 1.0f;
+    return f;
+}
+
+ClientWorld::ClientWorld() : settings_(std::make_unique<Renderer::EnvironmentSettings>())
+{
+    timedEffectExpired.Add(this, &ClientWorld::OnTimedEffectExpired);
+    corruptionChanged.Add(this, &ClientWorld::OnCorruptionChanged);
+    environmentEvent.Add(this, &ClientWorld::OnEnvironmentChanged);
+    audioRequested.Add(this, &ClientWorld::OnAudioRequested);
+    textAudioRequested.Add(this, &ClientWorld::OnTextAudioRequested);
+}
+
 ClientWorld::~ClientWorld()
 {
+    timedEffectExpired.Remove(this, &ClientWorld::OnTimedEffectExpired);
+    environmentEvent.Remove(this, &ClientWorld::OnEnvironmentChanged);
+    audioRequested.Remove(this, &ClientWorld::OnAudioRequested);
+    corruptionChanged.Remove(this, &ClientWorld::OnCorruptionChanged);
+    textAudioRequested.Remove(this, &ClientWorld::OnTextAudioRequested);
+    if (scene_ != nullptr && scene_->GetWorld() == this) scene_->SetWorld(nullptr);
     if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
     // The objects go while their tile map still exists.
     GetObjectManager().Clear();
@@ -88,51 +92,43 @@ ClientTileMap& ClientWorld::CreateTileMap(int32_t widthTiles, int32_t heightTile
     return *tileMap_;
 }
 
-const Game::PortalDestination* ClientWorld::FindPortalDestination(uint32_t objectId) const
-{
-    for (const auto& destination : portalDestinations_)
-        if (destination.objectId == objectId) return &destination;
-    return nullptr;
-}
-
-void ClientWorld::AddPortalDestination(Game::PortalDestination destination)
-{
-    portalDestinations_.push_back(destination);
-    Game::GameObject* object = GetObjectManager().Find(destination.objectId);
-    if (object == nullptr) return;
-    if (auto* portal = Game::FindComponentAs<Game::Portal>(*object, Game::PortalType::ComponentName))
-        portal->SetDestination(destination.areaIndex, destination.areaName);
-}
-
 void ClientWorld::LoadArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const Stats::SortedStatList& areaStats)
 {
     SetAreaRow(area);
     seed_ = seed;
     areaStats_ = areaStats;
+    decoration_ = {};
+    areaEnvironment_ = {};
     hashes_ = installedGenerator != nullptr ? installedGenerator(*this, area, seed) : TerrainHashes{};
 }
 
 void ClientWorld::SetLocalPlayer(Game::GameObject* player, uint32_t environmentIndex)
 {
-    localPlayer_ = player;
+    World::SetLocalPlayer(player);
     environmentIndex_ = environmentIndex;
     if (player == nullptr) return;
-    const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
-    if (component == nullptr) return;
-    const uint32_t value = component->StateByte();
-    critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
+    if (const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned()); positioned && tileMap_)
+        tileMap_->UpdateActiveWindow(positioned->Position().x, positioned->Position().y);
+    if (const auto* component = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName)) {
+        localCharacter_ = std::wstring(component->Type().className);
+        const uint32_t value = component->StateByte();
+        critterVariant = value < Terrain::CritterVariantCount ? value : Terrain::UnfilteredCritterVariant;
+    }
+    ChooseAreaEnvironment(environmentIndex);
+    Fade(0.0f, true);
 }
 
-void ClientWorld::AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,
-                                 float radius, uint32_t index, uint8_t flag)
+void ClientWorld::UpdateAfterObjects(float seconds)
 {
-    timedEffects_.push_back({kind, duration, position, radius, index, flag});
-}
-
-void ClientWorld::UpdateAfterObjects(float)
-{
-    if (localPlayer_ == nullptr || tileMap_ == nullptr) return;
-    const auto* positioned = dynamic_cast<const Game::Positioned*>(&localPlayer_->GetPositioned());
+    clock_ += double(seconds);
+    if (sun_ && settings_->hasDirectionalLight && settings_->directionalLight.lightning) {
+        const auto [direction, colour] = Renderer::ComputeLightningLight(clock_, settings_->directionalLight);
+        sun_->direction.value = {direction.x, direction.y, direction.z, 0.0f};
+        sun_->colour.value = {colour.x, colour.y, colour.z, 1.0f};
+    }
+    if (tileMap_) tileMap_->Update(seconds);
+    if (LocalPlayer() == nullptr || tileMap_ == nullptr) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&LocalPlayer()->GetPositioned());
     if (positioned == nullptr) return;
     const Utility::Point at = positioned->Position();
     tileMap_->UpdateActiveWindow(at.x, at.y);
@@ -155,6 +151,295 @@ void ClientWorld::StopListeningForObjectMessages(Network::MessageDispatcher& han
     if (handlers_ != &handlers) return;
     if (objectMessages_) handlers.RemoveHandler(*objectMessages_);
     handlers_ = nullptr;
+}
+
+}  // namespace InGame
+
+namespace InGame {
+
+namespace {
+
+// The Environments table, or null when it cannot be read (its getter has reported
+// why): the world then keeps the environment it has.
+Data::TableHandle<Data::Environments_Row> EnvironmentsTable()
+{
+    try {
+        return Data::GetEnvironmentsTable(Resource::GetDefaultResourceManager());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::pair<float, float> ClientWorld::GetMaxExtent() const
+{
+    if (!tileMap_) return {0.0f, 0.0f};
+    return {float(tileMap_->Width()) * 250.0f, float(tileMap_->Height()) * 250.0f};
+}
+
+bool ClientWorld::IsLocalPlayerCorrupted() const
+{
+    if (LocalPlayer() == nullptr) return false;
+    const auto* player = Game::FindComponentAs<Game::Player>(*LocalPlayer(), Game::PlayerComponentType::ComponentName);
+    return player != nullptr && Data::IsAlternateEnvironmentState(player->CurrentFlags());
+}
+
+void ClientWorld::ChooseAreaEnvironment(uint32_t index)
+{
+    const auto table = EnvironmentsTable();
+    if (!table) {
+        Utility::LogMessage(L"Failed to load environment for " + (areaRow_ ? std::wstring(areaRow_->Id) : std::wstring()), 406,
+                            Utility::LogLevel::Crit);
+        return;
+    }
+    std::optional<uint32_t> wanted;
+    if (index != kNoEnvironment) wanted = index;
+    Data::ChosenEnvironment chosen;
+    if (wanted || !areaEnvironment_) {
+        chosen = Data::ChooseEnvironment(*table, wanted, areaRow_ ? std::wstring_view(areaRow_->Id) : std::wstring_view());
+    } else {
+        chosen.row = areaEnvironment_;
+    }
+    ApplyEnvironment(chosen.row, IsLocalPlayerCorrupted());
+}
+
+void ClientWorld::ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, bool corrupted)
+{
+    areaEnvironment_ = std::move(row);
+    if (!areaEnvironment_) return;
+    const Data::EnvironmentSettings chosen =
+        Data::ApplyEnvironment(*areaEnvironment_, areaRow_ ? std::wstring_view(areaRow_->Id) : std::wstring_view(),
+                               corrupted);
+    if (chosen.settingsFile != settingsPath_) {
+        auto settings = std::make_unique<Renderer::EnvironmentSettings>();
+        Renderer::ReadEnvironmentSettings(chosen.settingsFile, *settings, Animation::GetEnvironmentLoaders());
+        const bool attached = scene_ != nullptr;
+        if (attached)
+            for (auto& feature : settings_->globalEffects) scene_->RemoveEffectFeature(*feature);
+        settings_ = std::move(settings);
+        settingsPath_ = chosen.settingsFile;
+        if (attached)
+            for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
+    }
+    // An empty ambient path leaves the previous loop playing.
+    if (!chosen.ambientSound.empty()) ambientPath_ = std::wstring(chosen.ambientSound);
+}
+
+void ClientWorld::ApplyEnvironmentToScene()
+{
+    if (scene_ == nullptr) return;
+    scene_->postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
+    UpdateDirectionalLight();
+    UpdatePlayerLight();
+    scene_->SetIrradianceCubes(settings_->irradiance.diffuseCube, settings_->irradiance.specularCube,
+                               settings_->irradiance.diffuseBrightness, settings_->irradiance.specularBrightness);
+    if (settings_->hasFog)
+        scene_->SetFog(settings_->fog.red, settings_->fog.green, settings_->fog.blue, settings_->fog.value1,
+                       settings_->fog.value2);
+    else
+        scene_->ClearFog();
+    scene_->groundScale.value = settings_->groundScale;
+    ApplyWaterSettings();
+}
+
+namespace {
+
+Platform::D3DXVECTOR3 SunDirection(const Renderer::DirectionalLightSettings& s)
+{
+    return {-(std::sin(s.theta) * std::cos(s.phi)), -(std::sin(s.theta) * std::sin(s.phi)), -std::cos(s.theta)};
+}
+
+}  // namespace
+
+void ClientWorld::UpdateDirectionalLight()
+{
+    if (scene_ == nullptr) return;
+    const Renderer::DirectionalLightSettings& s = settings_->directionalLight;
+    // A light's shadow values are fixed when it is made: a change makes it anew.
+    if (sun_ && (!settings_->hasDirectionalLight || s.castsShadows != sun_->castsShadows ||
+                 s.shadowNearFraction != sun_->shadowNear || s.shadowFarFraction != sun_->shadowFar ||
+                 s.shadowDepthExtension != sun_->shadowDepthExtension)) {
+        scene_->SetDirectionalLight(nullptr);
+        sun_.reset();
+    }
+    const Platform::D3DXVECTOR3 colour{s.red * s.intensity, s.green * s.intensity, s.blue * s.intensity};
+    if (!sun_) {
+        if (!settings_->hasDirectionalLight) return;
+        sun_ = std::make_unique<Renderer::DirectionalLight>(s.castsShadows, colour, SunDirection(s),
+                                                            s.shadowNearFraction, s.shadowFarFraction,
+                                                            s.shadowDepthExtension);
+        scene_->SetDirectionalLight(sun_.get());
+        return;
+    }
+    Platform::D3DXVECTOR3 direction = SunDirection(s);
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f) direction = {direction.x / length, direction.y / length, direction.z / length};
+    sun_->direction.value = {direction.x, direction.y, direction.z, 0.0f};
+    sun_->colour.value = {colour.x, colour.y, colour.z, 1.0f};
+}
+
+void ClientWorld::UpdatePlayerLight()
+{
+    if (scene_ == nullptr) return;
+    const Renderer::PlayerLightSettings& s = settings_->playerLight;
+    if (playerLight_ && (!settings_->hasPlayerLight || s.castsShadows != playerLight_->castsShadows)) {
+        scene_->RemoveDrawable(*playerLight_);
+        playerLight_.reset();
+    }
+    if (playerLight_ || !settings_->hasPlayerLight) return;
+    playerLight_ = std::make_unique<Renderer::SpotLight>(
+        Platform::D3DXVECTOR3{0, 0, 0}, Platform::D3DXVECTOR3{1, 1, 6},
+        Platform::D3DXVECTOR3{s.red * s.intensity, s.green * s.intensity, s.blue * s.intensity}, 1300.0f,
+        s.coneAngle, 0.8975979f, s.castsShadows);
+    scene_->AddDrawable(*playerLight_);
+}
+
+void ClientWorld::ApplyWaterSettings()
+{
+    if (scene_ == nullptr) return;
+    const Renderer::WaterSettings& w = settings_->water;
+    scene_->waterColour.value = {w.red, w.green, w.blue, w.alpha};
+    scene_->waterScale.value = {w.scale1, w.scale2, 0.0f, 0.0f};
+    scene_->waterMovement.value = {std::sin(w.direction1) * w.speed1, std::cos(w.direction1) * w.speed1,
+                                   std::sin(w.direction2) * w.speed2, std::cos(w.direction2) * w.speed2};
+    scene_->waterSpec.value = w.specular;
+}
+
+void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree&, Renderer::Scene& scene)
+{
+    scene_ = &scene;
+    worldTree_ = &geometry;
+    UpdatePlayerLight();
+    UpdateDirectionalLight();
+    scene.SetIrradianceCubes(settings_->irradiance.diffuseCube, settings_->irradiance.specularCube,
+                             settings_->irradiance.diffuseBrightness, settings_->irradiance.specularBrightness);
+    if (settings_->hasFog)
+        scene.SetFog(settings_->fog.red, settings_->fog.green, settings_->fog.blue, settings_->fog.value1,
+                     settings_->fog.value2);
+    else
+        scene.ClearFog();
+    scene.groundScale.value = settings_->groundScale;
+    ApplyWaterSettings();
+    for (auto& feature : settings_->globalEffects) scene.AddEffectFeature(*feature);
+    scene.postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
+    if (tileMap_) tileMap_->Activate(geometry, scene, device_);
+}
+
+void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtree&, Renderer::Scene& scene)
+{
+    if (tileMap_) tileMap_->Deactivate();
+    if (sun_) {
+        scene.SetDirectionalLight(nullptr);
+        sun_.reset();
+    }
+    if (playerLight_) {
+        scene.RemoveDrawable(*playerLight_);
+        playerLight_.reset();
+    }
+    scene.SetIrradianceCubes({}, {}, 0.0f, 0.0f);
+    for (auto& feature : settings_->globalEffects) scene.RemoveEffectFeature(*feature);
+    scene_ = nullptr;
+    worldTree_ = nullptr;
+}
+
+void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent)
+{
+    const float target = lifePercent + 0.0001f;
+    if (&player != smoothedFor_) {
+        smoothedLife_ = target;
+        smoothedFor_ = &player;
+    } else {
+        const float step = 100.0f * seconds;
+        smoothedLife_ = smoothedLife_ < target ? std::min(target, smoothedLife_ + step)
+                                               : std::max(target, smoothedLife_ - step);
+    }
+    if (!playerLight_ || !tileMap_) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
+    if (positioned == nullptr) return;
+    const Utility::PointF at = positioned->Drawn();
+    const float ground = tileMap_->GetHeightAt(at.x, at.y);
+    const Renderer::PlayerLightSettings& s = settings_->playerLight;
+    const PlayerLightFactors f = PlayerLightFactorsFor(smoothedLife_);
+    const Platform::D3DXVECTOR3 base{1.0f, 0.3f, 0.2f};
+    const Platform::D3DXVECTOR3 colour{(base.x + (s.red - base.x) * f.colour) * s.intensity,
+                                       (base.y + (s.green - base.y) * f.colour) * s.intensity,
+                                       (base.z + (s.blue - base.z) * f.colour) * s.intensity};
+    playerLight_->Set({at.x - 80.0f, at.y - 80.0f, -ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
+                      s.coneAngle * f.radius, 0.2991993f + 0.5983986f * f.radius);
+}
+
+void ClientWorld::AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,
+                                 int32_t environmentIndex, bool fade)
+{
+    World::AddTimedEffect(objectId, duration, targetX, targetY, rotation, environmentIndex, fade);
+    if (LocalPlayer() == nullptr || LocalPlayer()->Id() != objectId) return;
+    if (environmentIndex != -1) {
+        if (const auto table = EnvironmentsTable()) temporaryEnvironment_ = table->RowAt(static_cast<uint32_t>(environmentIndex));
+    }
+    if (fade) Fade(0.8f * duration, false);
+}
+
+void ClientWorld::OnTimedEffectExpired(const Game::TimedEffect& effect)
+{
+    if (LocalPlayer() == nullptr || LocalPlayer()->Id() != effect.objectId) return;
+    if (temporaryEnvironment_) {
+        ApplyEnvironment(std::move(temporaryEnvironment_), IsLocalPlayerCorrupted());
+        temporaryEnvironment_ = {};
+        ApplyEnvironmentToScene();
+    }
+    if (effect.fade) Fade(0.8f * effect.duration, true);
+}
+
+void ClientWorld::OnCorruptionChanged(bool corrupted)
+{
+    ApplyEnvironment(areaEnvironment_, corrupted);
+    ApplyEnvironmentToScene();
+}
+
+void ClientWorld::OnEnvironmentChanged(uint32_t index)
+{
+    if (index == kNoEnvironment || (areaEnvironment_ && areaEnvironment_.Index() == index)) return;
+    const auto table = EnvironmentsTable();
+    if (!table) return;
+    auto row = table->RowAt(index);
+    if (!row) return;
+    ApplyEnvironment(std::move(row), IsLocalPlayerCorrupted());
+    ApplyEnvironmentToScene();
+}
+
+void ClientWorld::OnAudioRequested(const std::wstring& path, const std::optional<Game::AudioPoints>& points,
+                                   uint32_t delayMs, float volume)
+{
+    requestedSounds_.push_back({path, points, delayMs, volume});
+}
+
+void ClientWorld::OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,
+                                       const std::optional<Game::AudioPoints>& points, uint32_t delayMs, float volume)
+{
+    if (!textAudio_) {
+        try {
+            textAudio_ = Data::GetNPCTextAudioTable(Resource::GetDefaultResourceManager());
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+    const Data::DataTable<Data::NPCTextAudio_Row>& table = *textAudio_;
+    const Data::NPCTextAudio_Row* row = ChooseTextAudioLine(
+        id, table.RowCount(),
+        [&](const std::wstring& key) -> const Data::NPCTextAudio_Row* {
+            const auto found = table.FindById(key);
+            return found ? &*found : nullptr;
+        },
+        [&](const Data::NPCTextAudio_Row& line) { return line.Character->Id == localCharacter_; });
+    if (row == nullptr) {
+        if (!table.FindById(id))
+            Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
+        return;
+    }
+    (void)speaker;
+    if (!row->Text.empty()) speechLineEvent.Invoke(std::wstring(), std::wstring(row->Text), 0u);
+    if (!row->Audio.empty()) audioRequested.Invoke(std::wstring(row->Audio), points, delayMs, volume);
 }
 
 }  // namespace InGame

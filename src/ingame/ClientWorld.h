@@ -1,56 +1,69 @@
-// The client's world of one area: the object world with the area's row, the portal
-// destinations the server announced, the client tile map whose object filing keeps
-// the active window in step, and the object messages that fill it.
+// The client's world of one area: the object world with the area's row, the client
+// tile map whose object filing keeps the active window in step, the object messages
+// that fill it, the area's environment (settings, lights, fog, irradiance, water and
+// the scene's effect features) and the geometry it gives the scene while active.
 //
-// Only what the object model, the instance session and terrain generation need so far:
-// the terrain comes from the terrain generation driver (GenerateAreaTerrain); the
-// map makes the tiles' sound emitter objects; critters are chosen for the local player's
-// character. No environments are applied, no decals are laid and no critters scattered.
+// The terrain comes from the terrain generation driver (GenerateAreaTerrain). Not
+// built yet: the ambient and dialogue sounds (the paths are chosen and kept), the
+// environment's particle effect and the spawned ambient effects, and the objects'
+// render components.
 #pragma once
 
 #include "app/CallbackList.h"
+#include "data/AudioRules.h"
+#include "data/NpcTables.h"
 #include "network/MessageDispatcher.h"
+#include "renderer/EnvironmentSettings.h"
+#include "renderer/Light.h"
+#include "renderer/Scene.h"
 #include "stats/SortedStatList.h"
 #include "objects/World.h"
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
 #include "terrain/CritterSet.h"
+#include "ingame/ClientTileMap.h"
+#include "ingame/Decoration.h"
 #include "terrain/TileMap.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace InGame {
 
-// The object type of the tiles' sound emitters.
-inline constexpr wchar_t SoundEmitterTypePath[] = L"Metadata/MiscellaneousObjects/SoundEmitter";
-
-class ClientTileMap : public Terrain::TileMap {
-public:
-    ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::WorldObjectManager& objects);
-
-    void AddObject(Terrain::TileObject& object) override;
-    void RemoveObject(Terrain::TileObject& object) override;
-    void MoveObject(Terrain::TileObject& object) override;
-    // Makes a sound emitter object through the map's object factory, placed exactly at
-    // the centre of the point, and keeps the tile's settings for it. The emitter
-    // component that would play them is not built yet.
-    void AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra) override;
-
-    struct SoundEmitterSettings {
-        Utility::Point at;
-        Terrain::TileExtra settings;
-    };
-    const std::vector<SoundEmitterSettings>& SoundEmitters() const { return soundEmitters_; }
-
-    // Called whenever the area's focus moves to the player's position.
-    void UpdateActiveWindow(int32_t playerX, int32_t playerY) { window_.Update(playerX, playerY); }
-    const Game::ActiveWindow& Window() const { return window_; }
-
-private:
-    Game::ActiveWindow window_;
-    std::vector<SoundEmitterSettings> soundEmitters_;
+// The player light's colour factor and cone factor for a smoothed life percent.
+struct PlayerLightFactors {
+    float colour;
+    float radius;
 };
+PlayerLightFactors PlayerLightFactorsFor(float smoothedLife);
+
+// The NPCTextAudio line a speaker says to the local player. A line for another
+// character is retried with the next variant: the id with its last character 1 made 2,
+// or "1" appended, then that last character counted up, until a line of the local
+// player's character is found, a lookup fails or a line names no character; at most as
+// many tries as the table has rows. `Row` has a `Character`; `lookup(id)` gives a row
+// pointer or null; `isLocal(row)` tells whether the row's character is the player's.
+template <class Lookup, class IsLocal>
+auto ChooseTextAudioLine(const std::wstring& id, size_t rowCount, Lookup lookup, IsLocal isLocal)
+    -> decltype(lookup(id))
+{
+    auto row = lookup(id);
+    if (row == nullptr || !row->Character || isLocal(*row)) return row;
+    std::wstring candidate = id;
+    if (!candidate.empty() && candidate.back() == L'1')
+        candidate.back() = L'2';
+    else
+        candidate += L'1';
+    for (size_t tries = 0; tries < rowCount; ++tries) {
+        auto next = lookup(candidate);
+        if (next == nullptr || !next->Character) return nullptr;
+        if (isLocal(*next)) return next;
+        ++candidate.back();
+    }
+    return nullptr;
+}
 
 // The character value that critters are chosen for: 7 (none) at program start, then
 // the value of the local player that the client world last named. An area loads before
@@ -77,12 +90,73 @@ using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data:
 void SetTerrainGenerator(TerrainGenerator generator);
 TerrainGenerator GetTerrainGenerator();
 
-class ClientWorld : public Game::World {
+class ClientWorld : public Game::World, public Renderer::SceneWorld {
 public:
     static constexpr uint32_t kNoEnvironment = 0xFFFFFFFF;
 
-    ClientWorld() = default;
+    ClientWorld();
     ~ClientWorld() override;
+
+    // The scene's view of the world: the map's extent in render units, its cells of
+    // 250, and its drawing while the scene has it active.
+    std::pair<float, float> GetMaxExtent() const override;
+    std::pair<float, float> GetMinExtent() const override { return {0.0f, 0.0f}; }
+    float GetCellSize() const override { return 250.0f; }
+    void Prepare(Platform::Device&) override {}
+    void Release() override {}
+    void Activate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree& lights,
+                  Renderer::Scene& scene) override;
+    void Deactivate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree& lights,
+                    Renderer::Scene& scene) override;
+    Renderer::Scene* AttachedScene() const { return scene_; }
+    // The device the tile map's decals and ground doodads are made on while attached.
+    void SetDevice(Platform::Device* device) { device_ = device; }
+
+    // Screen fades: seconds, towards visible (false: towards black). The in-game state
+    // hands the renderer's; none fades nothing.
+    void SetFader(std::function<void(float, bool)> fader) { fader_ = std::move(fader); }
+
+    // The area's environment: the row at the index when it names one (kNoEnvironment:
+    // none), else the one named after the area Id without its "x_" prefix, else row 0.
+    void ChooseAreaEnvironment(uint32_t index);
+    // Makes the row the area's environment and reads its settings (the corrupted
+    // variants when asked); a missing settings file is reported and leaves defaults.
+    void ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, bool corrupted);
+    // Puts the settings into the attached scene: post-processing, sun, player light,
+    // irradiance, fog, ground scale and water.
+    void ApplyEnvironmentToScene();
+    const Data::RowRef<Data::Environments_Row>& AreaEnvironment() const { return areaEnvironment_; }
+    void SetAreaEnvironment(Data::RowRef<Data::Environments_Row> row) { areaEnvironment_ = std::move(row); }
+    const Renderer::EnvironmentSettings& Environment() const { return *settings_; }
+    const std::wstring& EnvironmentSettingsPath() const { return settingsPath_; }
+    // The ambient loop the environment asks for (kept: sounds are not played yet).
+    const std::wstring& AmbientSoundPath() const { return ambientPath_; }
+    // Quest flag 89 set and 86 clear in the local player's current flags.
+    bool IsLocalPlayerCorrupted() const;
+
+    Renderer::DirectionalLight* Sun() const { return sun_.get(); }
+    Renderer::SpotLight* PlayerLight() const { return playerLight_.get(); }
+    // Every frame with the followed player: the player light follows its position and
+    // life. Positions are in world units; `lifePercent` as the Part computes it.
+    void UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent);
+    float SmoothedLife() const { return smoothedLife_; }
+    double Clock() const { return clock_; }
+
+    // Sounds and lines that the world's events ask for, until the audio is built.
+    struct RequestedSound {
+        std::wstring path;
+        std::optional<Game::AudioPoints> points;
+        uint32_t delayMs;
+        float volume;
+    };
+    const std::vector<RequestedSound>& RequestedSounds() const { return requestedSounds_; }
+    // The NPCTextAudio table the lines are looked up in (default: the default manager's).
+    void SetTextAudioTable(Data::TableHandle<Data::NPCTextAudio_Row> table) { textAudio_ = std::move(table); }
+    // The Characters Id of the local player's class (taken from its Player component).
+    void SetLocalCharacter(std::wstring id) { localCharacter_ = std::move(id); }
+
+    // While set, the camera glides to its target instead of jumping.
+    uint8_t cameraGlide = 0;
 
     // Makes the area's tile map (objects already placed stay where they are filed).
     ClientTileMap& CreateTileMap(int32_t widthTiles, int32_t heightTiles);
@@ -91,14 +165,13 @@ public:
     Data::RowRef<Data::WorldAreas_Row> AreaRow() const override { return areaRow_; }
     void SetAreaRow(Data::RowRef<Data::WorldAreas_Row> row) { areaRow_ = std::move(row); }
 
-    const Game::PortalDestination* FindPortalDestination(uint32_t objectId) const override;
-    // Keeps the destination and tells the portal object, when there is one.
-    void AddPortalDestination(Game::PortalDestination destination);
-
     // Makes the area current and generates its terrain, keeping both hashes. The
     // area's stats are kept for the objects that read them.
     void LoadArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const Stats::SortedStatList& areaStats);
     const TerrainHashes& AreaHashes() const { return hashes_; }
+    // What the decoration of the last area placed.
+    void SetDecoration(DecorationCounts counts) { decoration_ = counts; }
+    const DecorationCounts& Decoration() const { return decoration_; }
     uint32_t AreaSeed() const { return seed_; }
     const Stats::SortedStatList& AreaStats() const { return areaStats_; }
 
@@ -107,30 +180,11 @@ public:
     // The player's character value (its Player component's state byte) becomes the
     // critter variant; a value beyond 0-6 counts as none.
     void SetLocalPlayer(Game::GameObject* player, uint32_t environmentIndex);
-    Game::GameObject* LocalPlayer() const { return localPlayer_; }
     uint32_t EnvironmentIndex() const { return environmentIndex_; }
-
-    // A timed effect of the area, recorded (not drawn yet).
-    struct TimedEffect {
-        uint32_t kind;
-        float duration;
-        std::pair<int32_t, int32_t> position;
-        float radius;
-        uint32_t index;   // all bits set: none
-        uint8_t flag;
-    };
-    virtual void AddTimedEffect(uint32_t kind, float duration, const std::pair<int32_t, int32_t>& position,
-                                float radius, uint32_t index, uint8_t flag);
-    const std::vector<TimedEffect>& TimedEffects() const { return timedEffects_; }
-
-    // The object ids of the area's active portals, as the server last listed them.
-    void SetPortalList(std::vector<uint32_t> objectIds) { portalIds_ = std::move(objectIds); }
-    const std::vector<uint32_t>& PortalList() const { return portalIds_; }
-
-    // Speech of the world's characters: speaker, text, delay in milliseconds.
-    Utility::CallbackList<std::wstring, std::wstring, uint32_t> speechLineEvent;
-    // The server's choice of environment (an Environments row index).
-    Utility::CallbackList<uint32_t> environmentEvent;
+    // Also takes the temporary environment of an effect on the local player (applied
+    // when it expires) and fades the screen out over 0.8 x duration when asked.
+    void AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,
+                        int32_t environmentIndex, bool fade) override;
 
     // The object messages of this world, entered in the session's handler list until
     // the world goes.
@@ -159,16 +213,44 @@ private:
     };
 
     void UpdateAfterObjects(float seconds) override;
+    void OnTimedEffectExpired(const Game::TimedEffect& effect);
+    void OnCorruptionChanged(bool corrupted);
+    void OnEnvironmentChanged(uint32_t index);
+    void OnAudioRequested(const std::wstring& path, const std::optional<Game::AudioPoints>& points, uint32_t delayMs,
+                          float volume);
+    void OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,
+                              const std::optional<Game::AudioPoints>& points, uint32_t delayMs, float volume);
+    void UpdateDirectionalLight();
+    void UpdatePlayerLight();
+    void ApplyWaterSettings();
+    void Fade(float seconds, bool towardsVisible) const
+    {
+        if (fader_) fader_(seconds, towardsVisible);
+    }
 
     Data::RowRef<Data::WorldAreas_Row> areaRow_;
     uint32_t seed_ = 0;
     TerrainHashes hashes_;
+    DecorationCounts decoration_;
     Stats::SortedStatList areaStats_;
-    Game::GameObject* localPlayer_ = nullptr;
     uint32_t environmentIndex_ = kNoEnvironment;
-    std::vector<TimedEffect> timedEffects_;
-    std::vector<uint32_t> portalIds_;
-    std::vector<Game::PortalDestination> portalDestinations_;
+    Data::RowRef<Data::Environments_Row> areaEnvironment_;
+    Data::RowRef<Data::Environments_Row> temporaryEnvironment_;
+    std::unique_ptr<Renderer::EnvironmentSettings> settings_;
+    std::wstring settingsPath_;
+    std::wstring ambientPath_;
+    Renderer::Scene* scene_ = nullptr;
+    Renderer::CullingQuadtree* worldTree_ = nullptr;
+    Platform::Device* device_ = nullptr;
+    std::unique_ptr<Renderer::DirectionalLight> sun_;
+    std::unique_ptr<Renderer::SpotLight> playerLight_;
+    float smoothedLife_ = 100.0f;
+    const Game::GameObject* smoothedFor_ = nullptr;
+    double clock_ = 0.0;
+    std::function<void(float, bool)> fader_;
+    std::vector<RequestedSound> requestedSounds_;
+    Data::TableHandle<Data::NPCTextAudio_Row> textAudio_;
+    std::wstring localCharacter_;
     std::unique_ptr<ClientTileMap> tileMap_;
     std::unique_ptr<ObjectMessages> objectMessages_;
     Network::MessageDispatcher* handlers_ = nullptr;

@@ -36,6 +36,7 @@ void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const
     Resource::StartResourceGeneration();
     login_ = std::move(login);
     world_ = std::make_unique<InGame::ClientWorld>();
+    world_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
     session_ = std::make_unique<Network::InstanceSession>(*world_, ticket.addresses, ticket.ticket, characterName,
                                                           ticket.keyBlock);
     session_->EnteredInstance.AddFixed([this] {

@@ -61,7 +61,8 @@ private:
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
 
-    [[maybe_unused]] Renderer::RenderSystem& renderer_;  // not drawn with yet: the state draws nothing
+    // Not drawn with yet (the state draws nothing): the world fades the screen through it.
+    Renderer::RenderSystem& renderer_;
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
     std::unique_ptr<Network::LoginSession> login_;
     std::unique_ptr<InGame::ClientWorld> world_;       // outlives the session that refers to it

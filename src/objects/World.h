@@ -3,12 +3,16 @@
 // sessions, rendering).
 #pragma once
 
+#include "app/CallbackList.h"
 #include "data/WorldAreas.h"
 #include "objects/ClientObjectManager.h"
+#include "objects/Player.h"
 
+#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Terrain {
 class TileMap;
@@ -26,17 +30,39 @@ struct CurrentArea {
     bool isTown = false;         // the area row's IsTown: players pass through one another
 };
 
-// A destination the server announced for a portal object.
-struct PortalDestination {
-    uint32_t objectId;
-    uint32_t areaIndex;  // row index into Data/WorldAreas.dat
-    std::wstring areaName;
+// An open portal as the server reports it: the object, the value its portal opens with
+// (a WorldAreas row index) and a name. Records order by object id, value, then name.
+struct PortalRecord {
+    uint32_t objectId = 0;
+    uint32_t value = 0;
+    std::wstring name;
+    auto operator<=>(const PortalRecord&) const = default;
 };
 
-class World {
+// A timed area effect: when its time runs out the object turns to the rotation and moves
+// to the free spot nearest the target; the client also switches to the environment (an
+// Environments row index, -1 none) and fades the screen when asked.
+struct TimedEffect {
+    uint32_t objectId = 0;
+    float remaining = 0;   // seconds, counts down
+    float rotation = 0;    // radians
+    float duration = 0;    // the remaining time at creation
+    int32_t targetX = 0;   // world units
+    int32_t targetY = 0;
+    int32_t environmentIndex = -1;
+    bool fade = false;
+};
+
+// A sound's place and velocity, in render units.
+struct AudioPoints {
+    float position[3] = {0, 0, 0};
+    float velocity[3] = {0, 0, 0};
+};
+
+class World : private PlayerListener {
 public:
     World() = default;
-    virtual ~World() = default;
+    ~World() override = default;
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -51,23 +77,52 @@ public:
     void SetTileMap(Terrain::TileMap* map) { tileMap_ = map; }
 
     // One frame of the world: the objects' component ticks (with their deferred sleeps
-    // and removals), then the world's own per-frame work, then the sweep of the
-    // client-made objects whose removal was asked for meanwhile.
+    // and removals), the timed effects whose time ran out (in order of arrival), then
+    // the world's own per-frame work, then the sweep of the client-made objects whose
+    // removal was asked for meanwhile.
     void Update(float seconds)
     {
         objects_.Tick(seconds);
+        UpdateTimedEffects(seconds);
         UpdateAfterObjects(seconds);
         SweepRemovedClientObjects(objects_);
     }
 
-    // The client world's area row and the portal destinations it was told about; a
-    // plain world has neither.
+    // The client world's area row; a plain world has none.
     virtual Data::RowRef<Data::WorldAreas_Row> AreaRow() const { return {}; }
-    virtual const PortalDestination* FindPortalDestination(uint32_t objectId) const
-    {
-        (void)objectId;
-        return nullptr;
-    }
+
+    // The local player: its Player component tells this world of experience changes
+    // (event localPlayerExperienceChanged) from now on.
+    void SetLocalPlayer(GameObject* player);
+    GameObject* LocalPlayer() const { return localPlayer_; }
+
+    // Appends a timed effect (no de-duplication); duration is its remaining time.
+    virtual void AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,
+                                int32_t environmentIndex, bool fade);
+    const std::vector<TimedEffect>& TimedEffects() const { return timedEffects_; }
+
+    // The complete list of open portals, sorted as PortalRecord orders (it is sorted
+    // here when it is not). Portals no longer listed close, new ones open and fire
+    // portalOpened; objects absent or without a Portal component are skipped.
+    void UpdatePortals(std::vector<PortalRecord> portals);
+    const std::vector<PortalRecord>& Portals() const { return portals_; }
+    // The first record of the object, or null.
+    const PortalRecord* FindPortal(uint32_t objectId) const;
+
+    // The world's events.
+    Utility::CallbackList<uint32_t> localPlayerExperienceChanged;
+    Utility::CallbackList<std::wstring> tutorialTextShown;
+    // A line a character says: speaker, text, delay in milliseconds.
+    Utility::CallbackList<std::wstring, std::wstring, uint32_t> speechLineEvent;
+    // A sound file or folder, where it plays (none: everywhere), delay in ms, volume.
+    Utility::CallbackList<std::wstring, std::optional<AudioPoints>, uint32_t, float> audioRequested;
+    // An NPCTextAudio line: speaker, id, where, delay in ms, volume.
+    Utility::CallbackList<GameObject*, std::wstring, std::optional<AudioPoints>, uint32_t, float> textAudioRequested;
+    Utility::CallbackList<TimedEffect> timedEffectExpired;
+    Utility::CallbackList<bool> corruptionChanged;
+    // The server's choice of environment (an Environments row index; all bits set: none).
+    Utility::CallbackList<uint32_t> environmentEvent;
+    Utility::CallbackList<GameObject*> portalOpened;
 
     // Whether the local actor's actions begin here before the server confirms them.
     // When they do not, the actions carry bit 15 in their sequence numbers and the
@@ -76,11 +131,17 @@ public:
     void SetPredictsActions(bool predicts) { predictsActions_ = predicts; }
 
 protected:
-    // Timed effects and the active window's move to the local player.
+    // The active window's move to the local player.
     virtual void UpdateAfterObjects(float seconds) { (void)seconds; }
 
 private:
+    void OnExperienceChanged(uint32_t experience) override { localPlayerExperienceChanged.Invoke(experience); }
+    void UpdateTimedEffects(float seconds);
+
     std::optional<CurrentArea> area_;
+    GameObject* localPlayer_ = nullptr;
+    std::vector<PortalRecord> portals_;
+    std::vector<TimedEffect> timedEffects_;
     Terrain::TileMap* tileMap_ = nullptr;
     bool predictsActions_ = true;
     // Last: objects are destroyed while the rest of the world still exists.

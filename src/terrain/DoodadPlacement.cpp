@@ -1,6 +1,8 @@
 // Doodad placements and the hook that resolves their object types.
 #include "terrain/DoodadPlacement.h"
 
+#include "app/Hashes.h"
+
 #include <cmath>
 
 namespace Terrain {
@@ -47,16 +49,9 @@ DoodadPlacement MakeFixedHeightDoodadPlacement(const std::wstring& filename, con
     return placement;
 }
 
-uint32_t FoldNameHash(const std::wstring& name)
-{
-    uint32_t hash = 0;
-    for (const wchar_t unit : name) hash = (hash << 1) ^ static_cast<uint32_t>(static_cast<uint16_t>(unit));
-    return hash;
-}
-
 uint32_t AddToDoodadHash(uint32_t hash, const std::wstring& name, int32_t x, int32_t y)
 {
-    return hash + FoldNameHash(name) + static_cast<uint32_t>(x) * 65536u + static_cast<uint32_t>(y);
+    return hash + Utility::FoldHash(name) + static_cast<uint32_t>(x) * 65536u + static_cast<uint32_t>(y);
 }
 
 }  // namespace Terrain

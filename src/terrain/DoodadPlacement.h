@@ -37,10 +37,8 @@ DoodadPlacement MakeFixedHeightDoodadPlacement(const std::wstring& filename, con
                                                int32_t x, int32_t y, uint8_t flip, float angle, float scale,
                                                float fixedHeight);
 
-// The name part of the doodad hash: h := (h << 1) xor u over the UTF-16 units.
-uint32_t FoldNameHash(const std::wstring& name);
 // The doodad hash after one more doodad of the object file name at (x, y) in world
-// units: hash + FoldNameHash(name) + x * 65536 + y, wrapping in 32 bits.
+// units: hash + Utility::FoldHash(name) + x * 65536 + y, wrapping in 32 bits.
 uint32_t AddToDoodadHash(uint32_t hash, const std::wstring& name, int32_t x, int32_t y);
 
 // The object model sits above terrain and registers how a path becomes an object type

@@ -9,6 +9,7 @@
 #include "terrain/GenerationErrors.h"
 #include "terrain/TileMapValidation.h"
 #include "terrain/Topology.h"
+#include "app/Strings.h"
 
 namespace Terrain::Generation {
 
@@ -37,11 +38,11 @@ void RunAttempt(GenerationContext& context, const std::wstring& path)
     GenerationParameters& parameters = context.parameters;
     TileMap& map = context.tileMap;
     Phase(context, GenerationPhase::Layout, [&] {
-        if (EndsWithSuffix4(path, L".dgr"))
+        if (Utility::EndsWithSuffix4(path, L".dgr"))
             GenerateFromDungeonGraph(path, context);
-        else if (EndsWithSuffix4(path, L".tgr"))
+        else if (Utility::EndsWithSuffix4(path, L".tgr"))
             GenerateFromTileGraph(path, context);
-        else if (EndsWithSuffix4(path, L".arl"))
+        else if (Utility::EndsWithSuffix4(path, L".arl"))
             GenerateFromRoomList(context, path);
         else
             throw CriticalTerrainGenerationError() << L"Unknown file extension. Cannot load " << path << L".";

@@ -1,6 +1,8 @@
 // The tile map: cells, corners, heights, the tile hash, passability and object buckets.
 #include "terrain/TileMap.h"
 
+#include "app/Hashes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,28 +22,6 @@ namespace {
 constexpr float WorldUnitsPerSpaceUnit = 0.092f;
 constexpr float SpaceUnitsPerHeightUnit = 7.8125f;
 constexpr float RenderUnitsPerWorldUnit = 10.869565f;
-
-// The sum of v[i] shifted left by i mod 32, wrapping at 32 bits.
-class ShiftSum {
-public:
-    void Add(uint32_t value)
-    {
-        sum_ += value << (count_ & 31u);
-        ++count_;
-    }
-    uint32_t Value() const { return sum_; }
-
-private:
-    uint32_t sum_ = 0;
-    uint32_t count_ = 0;
-};
-
-uint32_t NameHash(std::wstring_view name)
-{
-    uint32_t n = 0;
-    for (wchar_t unit : name) n = (static_cast<uint32_t>(unit) & 0xffffu) ^ (2u * n);
-    return n;
-}
 
 }  // namespace
 
@@ -329,20 +309,17 @@ int32_t TileMap::GetMinCornerHeight() const
 
 uint32_t TileMap::ComputeTileHash() const
 {
-    ShiftSum hash;
+    std::vector<uint32_t> keys;
     for (int32_t x = 0; x < width_; ++x)
         for (int32_t y = 0; y < height_; ++y) {
             const Cell& cell = CellAt(x, y);
             if (!cell.tile) continue;
-            ShiftSum value;
-            value.Add(static_cast<uint32_t>(cell.heightLevel));
-            value.Add(cell.orientation);
-            value.Add(static_cast<uint32_t>(cell.groupX));
-            value.Add(static_cast<uint32_t>(cell.groupY));
-            value.Add(NameHash(cell.tile.subTile->partName));
-            hash.Add(value.Value());
+            const uint32_t key[] = {static_cast<uint32_t>(cell.heightLevel), cell.orientation,
+                                    static_cast<uint32_t>(cell.groupX), static_cast<uint32_t>(cell.groupY),
+                                    Utility::FoldHash(cell.tile.subTile->partName)};
+            keys.push_back(Utility::CombineHash(key));
         }
-    return hash.Value();
+    return Utility::CombineHash(keys);
 }
 
 void TileMap::ClearPassabilityGrids()

@@ -177,7 +177,7 @@ public:
     // the layers are emptied for BuildPassabilityGrids. Objects filed in the old cells
     // are left unfiled. std::bad_alloc for 2^26 cells or more, std::invalid_argument
     // for a negative size.
-    void SetSize(int32_t widthTiles, int32_t heightTiles);
+    virtual void SetSize(int32_t widthTiles, int32_t heightTiles);
 
     // Cells. Writes outside the map are skipped; reads there give an empty cell.
     virtual void SetTile(int32_t x, int32_t y, SubTileRef tile, uint32_t orientation, int32_t heightLevel);

@@ -46,12 +46,6 @@ void CheckDungeonGraphSize(const DungeonGraph& graph, const MasterFile& master, 
 
 }  // namespace
 
-bool EndsWithSuffix4(std::wstring_view text, std::wstring_view suffix)
-{
-    if (text.size() < 4 || suffix.size() != 4) return false;
-    return text.substr(text.size() - 4) == suffix;
-}
-
 int32_t RoomGridCells(uint32_t units, uint32_t unitSize, uint32_t overlap)
 {
     return static_cast<int32_t>(overlap + units * (unitSize - overlap));

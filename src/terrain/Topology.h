@@ -73,9 +73,6 @@ public:
                                   const FillTilesHandle& fillTiles, const RoomSetHandle& roomSet) = 0;
 };
 
-// Exact, case-sensitive comparison of the last four characters; false for a shorter text.
-bool EndsWithSuffix4(std::wstring_view text, std::wstring_view suffix);
-
 void GenerateFromDungeonGraph(const std::wstring& path, GenerationContext& context);
 void GenerateFromTileGraph(const std::wstring& path, GenerationContext& context);
 void GenerateFromRoomList(GenerationContext& context, const std::wstring& path);

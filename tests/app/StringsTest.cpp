@@ -1,4 +1,7 @@
 #include "app/Strings.h"
+#include "app/Random.h"
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -225,4 +228,29 @@ TEST(Strings, ReadLineLimitsLengthAndDropsCarriageReturn)
     std::wistringstream embedded(std::wstring(L"a\0b\n", 4));
     EXPECT_TRUE(Utility::ReadLine(embedded, out));
     EXPECT_EQ(out, std::wstring(L"a\0b", 3));
+}
+
+TEST(Strings, SuffixesNamePairsAndRandomPicks)
+{
+    struct Case {
+        const wchar_t* text;
+        bool ends;
+    };
+    for (const Case& c : {Case{L"dgr", false}, Case{L"a.dgx", false}, Case{L"a.DGR", false}, Case{L".dgr", true},
+                          Case{L"Metadata/x.dgr", true}})
+        EXPECT_EQ(Utility::EndsWithSuffix4(c.text, L".dgr"), c.ends) << c.text;
+
+    EXPECT_EQ(Utility::MakeNamePair(L"", L"NIL"), (std::pair<std::wstring, std::wstring>{L"NIL", L"NIL"}));
+    EXPECT_EQ(Utility::MakeNamePair(L"Space", L"SPACE"), (std::pair<std::wstring, std::wstring>{L"SPACE", L"Space"}));
+
+    Utility::SetRandomState(99);
+    const std::vector<std::wstring> one{L"only"};
+    EXPECT_EQ(Utility::PickRandomString(one), L"only");
+    EXPECT_EQ(Utility::GetRandomState(), 99u);   // a list of one draws nothing
+    const std::vector<std::wstring> three{L"a", L"b", L"c"};
+    const uint32_t expected = Utility::RandomBelow(3);
+    Utility::SetRandomState(99);
+    EXPECT_EQ(Utility::PickRandomString(three), three[expected]);
+    EXPECT_NE(Utility::GetRandomState(), 99u);
+    EXPECT_THROW(Utility::PickRandomString({}), std::invalid_argument);
 }

@@ -15,8 +15,14 @@
 #include "objects/BarePlayer.h"
 #include "terrain/CritterSet.h"
 #include "app/Random.h"
+#include "data/TableFixtures.h"
 #include "support/MemoryStream.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -107,10 +113,96 @@ TEST_F(ClientWorlds, ObjectsWithOtherIdsAreNeverTouched)
 
 TEST_F(ClientWorlds, PortalDestinationsAreFoundByObjectId)
 {
-    world_.AddPortalDestination({42, 3, L"Town"});
-    ASSERT_NE(world_.FindPortalDestination(42), nullptr);
-    EXPECT_EQ(world_.FindPortalDestination(42)->areaIndex, 3u);
-    EXPECT_EQ(world_.FindPortalDestination(43), nullptr);
+    world_.UpdatePortals({{42, 3, L"Town"}, {42, 5, L"Other"}});
+    ASSERT_NE(world_.FindPortal(42), nullptr);
+    EXPECT_EQ(world_.FindPortal(42)->value, 3u);
+    EXPECT_EQ(world_.FindPortal(42)->name, L"Town");
+    EXPECT_EQ(world_.FindPortal(43), nullptr);
+}
+
+TEST_F(ClientWorlds, PortalListsOpenAndCloseOnlyWhatChanged)
+{
+    Data::Testing::Tables tables{Resource::GetDefaultResourceManager()};
+    std::vector<Data::Testing::AreaRow> areas;
+    for (const wchar_t* id : {L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6", L"a7"}) areas.push_back({id, 0});
+    tables.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows(areas));
+    const Game::ClientComponentFactories client(ot_.Registry());
+    Write("Metadata/Arch.ot", L"version 2 extends \"nothing\" Portal { }");
+    Game::GameObject& first = Make(L"Metadata/Arch", 46, 46);
+    Game::GameObject& second = Make(L"Metadata/Arch", 92, 46);
+    Game::GameObject& plain = Make(L"Metadata/Local", 138, 46);
+    auto destination = [](Game::GameObject& object) {
+        return Game::FindComponentAs<Game::Portal>(object, Game::PortalType::ComponentName)->Destination().Index();
+    };
+    std::vector<uint32_t> opened;
+    world_.portalOpened.AddFixed([&](Game::GameObject* object) { opened.push_back(object->Id()); });
+    using Records = std::vector<Game::PortalRecord>;
+    // Arriving out of order, the list is still compared as a sorted one; an object
+    // without a Portal component and an unknown id are skipped.
+    world_.UpdatePortals(Records{{second.Id(), 2, L"b"}, {first.Id(), 1, L"a"}, {plain.Id(), 4, L""}, {999, 1, L""}});
+    std::vector<uint32_t> both{first.Id(), second.Id()};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(opened, both);
+    EXPECT_EQ(destination(first), 1u);
+    EXPECT_EQ(destination(second), 2u);
+
+    // The same list again: nothing opens, nothing closes.
+    opened.clear();
+    world_.UpdatePortals(Records{{first.Id(), 1, L"a"}, {second.Id(), 2, L"b"}, {plain.Id(), 4, L""}, {999, 1, L""}});
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(destination(first), 1u);
+
+    // The first portal's value changes (close, then open again); the second closes.
+    world_.UpdatePortals(Records{{first.Id(), 7, L"a"}});
+    EXPECT_EQ(opened, std::vector<uint32_t>{first.Id()});
+    EXPECT_EQ(destination(first), 7u);
+    EXPECT_FALSE(Game::FindComponentAs<Game::Portal>(second, Game::PortalType::ComponentName)->Destination());
+    EXPECT_EQ(world_.FindPortal(second.Id()), nullptr);
+}
+
+TEST_F(ClientWorlds, TimedEffectsExpireInOrderTurningAndMovingTheirObject)
+{
+    Game::GameObject& mover = Make(L"Metadata/Local", 460, 460);
+    Game::GameObject& other = Make(L"Metadata/Local", 230, 230);
+    auto& positioned = static_cast<Game::Positioned&>(mover.GetPositioned());
+    std::vector<Game::TimedEffect> expired;
+    world_.timedEffectExpired.AddFixed([&](const Game::TimedEffect& effect) { expired.push_back(effect); });
+    // Two for the same object expire in the same frame; the later one decides.
+    world_.AddTimedEffect(mover.Id(), 0.5f, 100, 100, 7.0f, -1, false);
+    world_.AddTimedEffect(mover.Id(), 0.25f, 200, 300, 7.0f, 3, true);
+    world_.AddTimedEffect(other.Id(), 2.0f, 50, 50, -1.0f, -1, false);
+    world_.AddTimedEffect(12345, 0.1f, 50, 50, 1.0f, -1, false);   // no such object: dropped quietly
+    ASSERT_EQ(world_.TimedEffects().size(), 4u);
+    EXPECT_EQ(world_.TimedEffects()[1].remaining, 0.25f);
+    EXPECT_EQ(world_.TimedEffects()[1].duration, 0.25f);
+
+    world_.Update(0.5f);
+    ASSERT_EQ(expired.size(), 2u);
+    EXPECT_EQ(expired[0].targetX, 100);
+    EXPECT_EQ(expired[1].targetX, 200);
+    EXPECT_EQ(expired[1].environmentIndex, 3);
+    EXPECT_TRUE(expired[1].fade);
+    EXPECT_EQ(positioned.Position(), (Utility::Point{200, 300}));
+    EXPECT_FLOAT_EQ(positioned.Rotation(), 7.0f - 6.2831855f);
+    ASSERT_EQ(world_.TimedEffects().size(), 1u);
+    EXPECT_FLOAT_EQ(world_.TimedEffects()[0].remaining, 1.5f);
+
+    world_.Update(1.5f);   // exactly 0 left: expires
+    ASSERT_EQ(expired.size(), 3u);
+    EXPECT_EQ(static_cast<Game::Positioned&>(other.GetPositioned()).Rotation(), -1.0f);
+    EXPECT_TRUE(world_.TimedEffects().empty());
+}
+
+TEST(ReduceRotation, WholeTurnsComeOffAndNothingTurnsForEver)
+{
+    const float turn = 6.2831855f;
+    struct Case {
+        float in, out;
+    };
+    for (const Case& c : {Case{7.0f, 7.0f - turn}, Case{-1.0f, -1.0f}, Case{turn, 0.0f}, Case{0.5f, 0.5f},
+                          Case{std::nanf(""), 0.0f}, Case{std::numeric_limits<float>::infinity(), 0.0f}})
+        EXPECT_EQ(Game::ReduceRotation(c.in), c.out) << c.in;
+    EXPECT_LT(Game::ReduceRotation(1e30f), turn);
 }
 
 TEST_F(ClientWorlds, PortalFacesTheCameraAndWaitsForItsDestination)
@@ -335,4 +427,156 @@ TEST(MoveAction, TheMoveIdIsTheNamesSixteenBitId)
 {
     EXPECT_EQ(States::MoveActionId, 0x2909);
     EXPECT_EQ(States::MoveActionId & 0x3FFF, 0x2909);
+}
+
+TEST(PlayerLight, ColourAndConeFactorsFollowTheSmoothedLife)
+{
+    struct Case {
+        float life, colour, radius;
+    };
+    for (const Case& c : {Case{30, 0.46875f, 0.55f}, Case{36, 0.9f, 0.61f}, Case{0, 0, 0}, Case{32, 0.5f, 0.57f},
+                          Case{38, 1, 0.63f}, Case{24, 0.375f, 0.48f}, Case{80, 1, 1}}) {
+        const InGame::PlayerLightFactors f = InGame::PlayerLightFactorsFor(c.life);
+        EXPECT_NEAR(f.colour, c.colour, 1e-5f) << c.life;
+        EXPECT_NEAR(f.radius, c.radius, 1e-5f) << c.life;
+    }
+}
+
+namespace {
+
+struct FakeLine {
+    const wchar_t* Character;   // null: any character
+};
+
+}  // namespace
+
+TEST(TextAudio, LinesForOtherCharactersAreRetriedWithTheNextVariant)
+{
+    const std::map<std::wstring, FakeLine> lines{
+        {L"Greet1", {L"Witch"}}, {L"Greet2", {L"Ranger"}}, {L"Greet3", {L"Duelist"}}, {L"Hello", {L"Witch"}},
+        {L"Hello1", {L"Duelist"}}, {L"Any", {nullptr}},       {L"Cut1", {L"Witch"}},     {L"Cut2", {nullptr}}};
+    std::vector<std::wstring> asked;
+    auto choose = [&](const std::wstring& id, const std::wstring& player, size_t rows) -> std::wstring {
+        asked.clear();
+        const auto* row = InGame::ChooseTextAudioLine(
+            id, rows,
+            [&](const std::wstring& key) -> const FakeLine* {
+                asked.push_back(key);
+                const auto found = lines.find(key);
+                return found == lines.end() ? nullptr : &found->second;
+            },
+            [&](const FakeLine& line) { return player == line.Character; });
+        if (row == nullptr) return L"-";
+        for (const auto& [key, line] : lines)
+            if (&line == row) return key;
+        return L"?";
+    };
+    struct Case {
+        const wchar_t* id;
+        const wchar_t* player;
+        const wchar_t* chosen;
+    };
+    for (const Case& c : {Case{L"Greet1", L"Witch", L"Greet1"}, Case{L"Greet1", L"Ranger", L"Greet2"},
+                          Case{L"Greet1", L"Duelist", L"Greet3"}, Case{L"Greet1", L"Marauder", L"-"},
+                          Case{L"Hello", L"Duelist", L"Hello1"}, Case{L"Any", L"Ranger", L"Any"},
+                          Case{L"Cut1", L"Ranger", L"-"}, Case{L"Missing", L"Witch", L"-"}})
+        EXPECT_EQ(choose(c.id, c.player, lines.size()), c.chosen) << c.id << " " << c.player;
+    // The walk of Greet1 for a Marauder: 2, 3, then 4 is missing.
+    choose(L"Greet1", L"Marauder", lines.size());
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"Greet1", L"Greet2", L"Greet3", L"Greet4"}));
+    // A table whose variants never end stops after as many tries as it has rows.
+    size_t lookups = 0;
+    const FakeLine other{L"Other"};
+    const auto* none = InGame::ChooseTextAudioLine(
+        std::wstring(L"Loop1"), 5,
+        [&](const std::wstring&) {
+            ++lookups;
+            return &other;
+        },
+        [](const FakeLine&) { return false; });
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(lookups, 6u);
+}
+
+TEST_F(ClientWorlds, TimedEffectsOnTheLocalPlayerFadeTheScreenOutAndBackIn)
+{
+    Game::GameObject& hero = Make(L"Metadata/Local", 460, 460);
+    Game::GameObject& other = Make(L"Metadata/Local", 230, 230);
+    std::vector<std::pair<float, bool>> fades;
+    world_.SetFader([&](float seconds, bool visible) { fades.push_back({seconds, visible}); });
+    world_.SetLocalPlayer(&hero, InGame::ClientWorld::kNoEnvironment);
+    ASSERT_EQ(fades.size(), 1u);   // naming the player shows the view at once
+    EXPECT_EQ(fades[0], (std::pair<float, bool>{0.0f, true}));
+    fades.clear();
+    world_.AddTimedEffect(hero.Id(), 2.5f, 100, 100, 0.0f, -1, true);
+    world_.AddTimedEffect(other.Id(), 2.5f, 100, 100, 0.0f, -1, true);   // not the player: no fade
+    world_.AddTimedEffect(hero.Id(), 1.0f, 100, 100, 0.0f, -1, false);   // no fade asked
+    ASSERT_EQ(fades.size(), 1u);
+    EXPECT_FLOAT_EQ(fades[0].first, 2.0f);
+    EXPECT_FALSE(fades[0].second);
+    world_.Update(1.0f);
+    EXPECT_EQ(fades.size(), 1u);
+    world_.Update(1.5f);
+    ASSERT_EQ(fades.size(), 2u);
+    EXPECT_FLOAT_EQ(fades[1].first, 2.0f);
+    EXPECT_TRUE(fades[1].second);
+}
+
+namespace {
+
+// Environments rows: Id, ambient sound, settings name (empty: named after the area).
+Data::TableWriter EnvironmentRows(std::initializer_list<std::array<const wchar_t*, 3>> rows)
+{
+    Data::TableWriter w(Data::Environments_Row::RowBytes);
+    for (const auto& [id, ambient, file] : rows) {
+        const uint32_t r = w.AddRow();
+        w.String(r, 0, id);
+        w.String(r, 4, ambient);
+        w.RefList(r, 8, {});
+        w.String(r, 16, file);
+        w.String(r, 20, L"");
+        w.RefList(r, 24, {});
+        w.String(r, 32, L"");
+    }
+    return w;
+}
+
+}  // namespace
+
+TEST_F(ClientWorlds, TheAreaEnvironmentIsChosenByIndexThenByNameAndLaterDifficultiesShareTheFirstsSettings)
+{
+    Data::Testing::Tables tables{Resource::GetDefaultResourceManager()};
+    tables.Put<Data::Environments_Row>(EnvironmentRows({{L"Default", L"Audio/Wind", L"default"},
+                                                        {L"town", L"Audio/Town", L""},
+                                                        {L"cave", L"", L"caves"},
+                                                        {L"swamp", L"", L""}}));
+    const auto areas = tables.Put<Data::WorldAreas_Row>(
+        Data::Testing::AreaRows({{L"2_town", 0}, {L"1_town", 0}, {L"4_cave", 0}, {L"x", 0}, {L"3_swamp", 0}}));
+    struct Case {
+        uint32_t area;
+        uint32_t index;
+        uint32_t row;
+        const wchar_t* settings;
+        const wchar_t* ambient;
+    };
+    const uint32_t none = InGame::ClientWorld::kNoEnvironment;
+    for (const Case& c : {Case{0, none, 1, L"1_town", L"Audio/Town"}, Case{1, none, 1, L"1_town", L"Audio/Town"},
+                          Case{2, none, 2, L"caves", L"Audio/Town"}, Case{3, none, 0, L"default", L"Audio/Wind"},
+                          Case{4, none, 3, L"1_swamp", L"Audio/Wind"}, Case{0, 2, 2, L"caves", L"Audio/Wind"},
+                          Case{3, 9, 0, L"default", L"Audio/Wind"}}) {
+        world_.SetAreaRow(areas->RowAt(c.area));
+        world_.SetAreaEnvironment({});
+        world_.ChooseAreaEnvironment(c.index);
+        ASSERT_TRUE(world_.AreaEnvironment()) << c.area;
+        EXPECT_EQ(world_.AreaEnvironment().Index(), c.row) << c.area << " " << c.index;
+        EXPECT_EQ(world_.EnvironmentSettingsPath(), std::wstring(L"Metadata/EnvironmentSettings/") + c.settings + L".env");
+        // An environment without an ambient sound leaves the last one playing.
+        EXPECT_EQ(world_.AmbientSoundPath(), c.ambient) << c.area << " " << c.index;
+    }
+    // The environment the generator's topology named stays when no index is given.
+    world_.SetAreaRow(areas->RowAt(3));
+    world_.SetAreaEnvironment(world_.AreaEnvironment());
+    const uint32_t before = world_.AreaEnvironment().Index();
+    world_.ChooseAreaEnvironment(none);
+    EXPECT_EQ(world_.AreaEnvironment().Index(), before);
 }

@@ -110,7 +110,8 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         "                      [--topology PATH] [--dump FILE]\n"
         "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
         "       dkrterrain walk X0 Y0 X1 Y1\n"
-        "       dkrterrain voronoi [FILE]\n";
+        "       dkrterrain voronoi [FILE]\n"
+        "       dkrterrain hash fold TEXT | hash combine V...\n";
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
         {{"check", "--pack", "Content.dskp", "Metadata/none.gt"}, 1, "Error opening file: Metadata/none.gt\n"},

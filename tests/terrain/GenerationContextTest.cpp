@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Hashes.h"
 #include "app/Random.h"
 #include "terrain/DoodadPlacement.h"
 #include "terrain/Doodads.h"
@@ -44,7 +45,7 @@ TEST(GenerationContext, SizeScaleAndDoodadHash)
     const std::pair<uint32_t, uint32_t> scales[] = {{0, 100}, {44, 120}, {21, 110}, {300, 200}, {0xffffffff, 65535}};
     for (const auto& [increase, percent] : scales) EXPECT_EQ(SizePercentForIncrease(increase), percent) << increase;
 
-    EXPECT_EQ(FoldNameHash(L"ab"), 160u);
+    EXPECT_EQ(Utility::FoldHash(L"ab"), 160u);
     EXPECT_EQ(AddToDoodadHash(0, L"ab", 100, 200), 6553960u);
     // Negative and far positions wrap in 32 bits.
     EXPECT_EQ(AddToDoodadHash(10, L"", -1, 0), 10u - 65536u);

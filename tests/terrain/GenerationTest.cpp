@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Strings.h"
+
 #include <set>
 
 #include "TerrainFixture.h"
@@ -328,9 +330,9 @@ TEST(Topology, SizesAndNames)
     EXPECT_EQ(RoomListMasterPath(L"Metadata/Terrain/Towns/town_a_b.arl"), L"Metadata/Terrain/town/master.tsi");
     EXPECT_EQ(RoomListMasterPath(L"town.arl"), L"Metadata/Terrain/town.arl/master.tsi");
     EXPECT_EQ(RoomGridCells(4, 5, 1), 17);
-    EXPECT_TRUE(EndsWithSuffix4(L"a.dgr", L".dgr"));
-    EXPECT_FALSE(EndsWithSuffix4(L"a.DGR", L".dgr"));
-    EXPECT_FALSE(EndsWithSuffix4(L"dgr", L".dgr"));
+    EXPECT_TRUE(Utility::EndsWithSuffix4(L"a.dgr", L".dgr"));
+    EXPECT_FALSE(Utility::EndsWithSuffix4(L"a.DGR", L".dgr"));
+    EXPECT_FALSE(Utility::EndsWithSuffix4(L"dgr", L".dgr"));
 }
 
 TEST(Topology, GoldenChestCandidatesAndUniqueGroups)

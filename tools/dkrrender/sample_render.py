@@ -196,6 +196,10 @@ def main():
     files.update(materials())
     # Named by the "town" row of Data/Environments.dat (the sample table writer of tests/data).
     files["Metadata/EnvironmentSettings/sample.env"] = environment()
+    # The sample areas fall back to the "Default" row, which names no file: the client
+    # world reads the settings named after the area.
+    for area in ("SampleArea", "SampleHalls", "SampleDungeon", "SampleOutdoor"):
+        files[f"Metadata/EnvironmentSettings/{area}.env"] = environment()
     files.update(tile_meshes())
     files.update(doodads())
     for path, data in files.items():

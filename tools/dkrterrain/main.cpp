@@ -27,6 +27,9 @@
 // reads sites as "X Y" lines (unit-square coordinates) from FILE or standard input and
 // prints the clipped Voronoi edges ("edge A B X1 Y1 X2 Y2", A and B the sites' line
 // indices) and then the vertex points ("vertex X Y"), six decimals each.
+//   dkrterrain hash fold TEXT | hash combine V...
+// prints the area hashes' fold of TEXT or combination of the unsigned values.
+#include "app/Hashes.h"
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -78,7 +81,8 @@ constexpr const char* kUsage =
     "                      [--topology PATH] [--dump FILE]\n"
     "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
     "       dkrterrain walk X0 Y0 X1 Y1\n"
-    "       dkrterrain voronoi [FILE]";
+    "       dkrterrain voronoi [FILE]\n"
+    "       dkrterrain hash fold TEXT | hash combine V...";
 
 // The orientation --orientation gives, or none.
 uint32_t gOrientation = Utility::kAnyOrientation;
@@ -686,13 +690,42 @@ void Quiet(const std::exception&)
 
 }  // namespace
 
+namespace {
+
+// The fold of a UTF-8 text or the combination of unsigned 32-bit values, as the area
+// hashes use them.
+int Hash(const std::vector<std::string>& args)
+{
+    if (args.empty()) throw UsageError{};
+    if (args[0] == "fold") {
+        if (args.size() != 2) throw UsageError{};
+        std::printf("%u\n", Utility::FoldHash(Platform::WideFromUtf8(args[1])));
+        return 0;
+    }
+    if (args[0] != "combine" || args.size() < 2) throw UsageError{};
+    std::vector<uint32_t> values;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& text = args[i];
+        uint64_t value = 0;
+        if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+            throw UsageError{};
+        for (char c : text) value = value * 10 + uint64_t(c - '0');
+        if (value > UINT32_MAX) throw UsageError{};
+        values.push_back(static_cast<uint32_t>(value));
+    }
+    std::printf("%u\n", Utility::CombineHash(values));
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty() || (args[0] != "check" && args[0] != "map" && args[0] != "walk" && args[0] != "gen" &&
-                              args[0] != "prepare" && args[0] != "voronoi"))
+                              args[0] != "prepare" && args[0] != "voronoi" && args[0] != "hash"))
             throw UsageError{};
         const std::vector<std::string> rest(args.begin() + 1, args.end());
         if (args[0] == "gen" || args[0] == "prepare") {
@@ -706,6 +739,7 @@ int main(int argc, char** argv)
             return code;
         }
         if (args[0] == "walk") return Walk(rest);
+        if (args[0] == "hash") return Hash(rest);
         return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {
         std::cerr << kUsage << '\n';

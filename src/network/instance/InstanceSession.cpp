@@ -406,9 +406,10 @@ void InstanceSession::Handle(const Message& message)
         PurchaseListReceived.Invoke(static_cast<const OpenPurchaseWindowMessage&>(message).inventoryIds);
         break;
     case Id::kPortalList: {
-        std::vector<uint32_t> ids;
-        for (const auto& portal : static_cast<const PortalListMessage&>(message).portals) ids.push_back(portal.objectId);
-        world_.SetPortalList(std::move(ids));
+        std::vector<Game::PortalRecord> portals;
+        for (const auto& portal : static_cast<const PortalListMessage&>(message).portals)
+            portals.push_back({portal.objectId, portal.destination, portal.ownerName});
+        world_.UpdatePortals(std::move(portals));
         break;
     }
     case Id::kKnownPlayer: UpsertKnownPlayer(static_cast<const KnownPlayerMessage&>(message).player); break;
@@ -473,9 +474,11 @@ void InstanceSession::Handle(const Message& message)
     }
     case Id::kTimedAreaEffect: {
         const auto& effect = static_cast<const TimedAreaEffectMessage&>(message);
-        world_.AddTimedEffect(effect.firstValue, effect.secondValue,
-                              {static_cast<int32_t>(effect.pair1), static_cast<int32_t>(effect.pair2)},
-                              effect.thirdValue, effect.index, effect.byte);
+        // The wire's kind is the object, its radius the rotation, its index the
+        // environment.
+        world_.AddTimedEffect(effect.firstValue, effect.secondValue, static_cast<int32_t>(effect.pair1),
+                              static_cast<int32_t>(effect.pair2), effect.thirdValue,
+                              static_cast<int32_t>(effect.index), effect.byte != 0);
         break;
     }
     case Id::kWeaponSet:

@@ -40,8 +40,7 @@ void Portal::OnCreated()
         if (area && area->WorldArea != nullptr) destination_ = Data::RowRef<Data::WorldAreas_Row>(area.Table(), area->WorldArea);
         return;
     }
-    if (const PortalDestination* destination = world.FindPortalDestination(object.Id()))
-        SetDestination(destination->areaIndex, destination->areaName);
+    if (const PortalRecord* record = world.FindPortal(object.Id())) SetDestination(record->value, record->name);
 }
 
 }  // namespace Game

@@ -1,0 +1,87 @@
+// Loading an area into the client world: the sample dungeon, seeds 1-50, once each on a
+// warm cache. The client world's load (terrain on the client tile map with its draw
+// records, decal grid and doodad streamer, then the decoration passes) is timed next to
+// terrain generation alone on a plain tile map; p50 and p95 of both and their ratios
+// (goal: the load within 1.5 times generation).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "ContentPack.h"
+#include "Resource/ResourceManager.h"
+#include "app/Log.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
+#include "ingame/ClientWorld.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "terrain/Generation.h"
+#include "terrain/generation/Layouts.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double GenerateOnly(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed)
+{
+    Terrain::TileMap map;
+    Terrain::GenerationParameters parameters;
+    parameters.seed = seed;
+    parameters.worldArea = area;
+    Terrain::GenerationContext context(map, parameters);
+    context.layouts = &Terrain::Generation::DefaultLayouts();
+    const Clock::time_point start = Clock::now();
+    Terrain::Generation::GenerateTerrain(context);
+    return Ms(Clock::now() - start);
+}
+
+double LoadIntoWorld(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed)
+{
+    InGame::ClientWorld world;
+    const Clock::time_point start = Clock::now();
+    world.LoadArea(area, seed, Stats::SortedStatList());
+    const double ms = Ms(Clock::now() - start);
+    benchmark::DoNotOptimize(world.AreaHashes().tile);
+    return ms;
+}
+
+void BM_WorldLoad(benchmark::State& state)
+{
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
+    const Bench::ScopedQuietLog quiet;
+    // The object types the area's objects are made of, as the client registers them.
+    const auto objectTypes = Game::RegisterObjectTypes();
+    const auto clientComponents = Game::InstallClientComponentFactories();
+    const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
+    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    const auto area = areas->FindById(L"SampleDungeon");
+    LoadIntoWorld(area, 1);  // warm the caches
+    GenerateOnly(area, 1);
+    std::vector<double> loads, generations;
+    for (auto _ : state) {
+        for (uint32_t seed = 1; seed <= 50; ++seed) {
+            loads.push_back(LoadIntoWorld(area, seed));
+            generations.push_back(GenerateOnly(area, seed));
+        }
+    }
+    const double load50 = Bench::Percentile(loads, 0.5), load95 = Bench::Percentile(loads, 0.95);
+    const double gen50 = Bench::Percentile(generations, 0.5), gen95 = Bench::Percentile(generations, 0.95);
+    state.counters["load_p50_ms"] = load50;
+    state.counters["load_p95_ms"] = load95;
+    state.counters["generate_p50_ms"] = gen50;
+    state.counters["generate_p95_ms"] = gen95;
+    state.counters["load_vs_generate_p50"] = load50 / gen50;
+    state.counters["load_vs_generate_p95"] = load95 / gen95;
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorldLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_config_file PRIVATE dkr_file dkr_platform)

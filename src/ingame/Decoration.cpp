@@ -1,0 +1,239 @@
+// The client's decoration passes: ground materials, decals and critters.
+#include "ingame/Decoration.h"
+
+#include "animation/GraphicsResources.h"
+#include "app/Log.h"
+#include "app/Random.h"
+#include "ingame/ClientWorld.h"
+#include "renderer/MaterialAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace InGame {
+
+namespace {
+
+constexpr int32_t Unit = 23;          // world units per tile
+constexpr float TwoPi = 6.2831855f;
+constexpr float RenderPerWorld = 250.0f / 23.0f;
+
+bool Holds(const std::vector<Resource::ResourceHandle>& list, const Resource::ResourceHandle& material)
+{
+    return material && std::find(list.begin(), list.end(), material) != list.end();
+}
+
+template <class T> T At(const std::vector<T>& list, size_t index)
+{
+    return index < list.size() ? list[index] : T();
+}
+
+// The corner rectangle [x0, x1) x [y0, y1) of sub-graph i: the whole corner grid for
+// the first, its placement's corners for the others.
+struct Rect {
+    int32_t x0, y0, x1, y1;
+    bool Contains(int32_t x, int32_t y) const { return x >= x0 && y >= y0 && x < x1 && y < y1; }
+};
+
+Rect CornerRegion(const Terrain::GenerationContext& context, size_t i)
+{
+    if (i == 0) return {0, 0, context.tileMap.Width() + 1, context.tileMap.Height() + 1};
+    const auto& place = context.parameters.subGraphPlacements[i];
+    const auto& graph = context.subGraphs[i];
+    return {place.x, place.y, place.x + graph.width + 1, place.y + graph.height + 1};
+}
+
+size_t PlacedSubGraphs(const Terrain::GenerationContext& context)
+{
+    return std::min(context.subGraphs.size(), context.parameters.subGraphPlacements.size());
+}
+
+}  // namespace
+
+DecorationLoaders DefaultDecorationLoaders()
+{
+    DecorationLoaders loaders;
+    loaders.materials = Animation::GetTerrainMaterialLoaders();
+    loaders.decalAtlas = Animation::LoadDecalImage;
+    loaders.decalImage = [](const Terrain::DecalImage& image)
+        -> std::pair<Resource::ResourceHandle, const std::vector<Materials::AtlasRectangle>*> {
+        const Resource::Handle<Materials::MaterialAtlas> atlas(dynamic_cast<Materials::MaterialAtlas*>(image.atlas.Get()));
+        if (!atlas || image.group < 0 || size_t(image.group) >= atlas->groups.size()) return {{}, nullptr};
+        const auto group = std::next(atlas->groups.begin(), image.group);
+        return {Resource::ResourceHandle(atlas->material), &group->second.rectangles};
+    };
+    return loaders;
+}
+
+void ChooseCornerMaterial(int32_t x, int32_t y, ClientTileMap& map, const Terrain::GroundTypeMaterials& record)
+{
+    const Resource::ResourceHandle& left = x > 0 ? map.CornerMaterial(x - 1, y) : Resource::ResourceHandle();
+    const Resource::ResourceHandle& up = y > 0 ? map.CornerMaterial(x, y - 1) : Resource::ResourceHandle();
+    if (!record.sprinkleMaterials.empty()) {
+        const bool allowed = record.sprinkleAdjacency != 0 ||
+                             !(Holds(record.sprinkleMaterials, left) || Holds(record.sprinkleMaterials, up));
+        if (allowed && Utility::RandomBelow(100) < record.sprinkleDensity) {
+            const uint32_t k = Utility::RandomBelow(static_cast<uint32_t>(record.sprinkleMaterials.size()));
+            map.SetCornerMaterial(x, y, record.sprinkleMaterials[k],
+                                  Resource::Handle<Renderer::DoodadLayer>(dynamic_cast<Renderer::DoodadLayer*>(
+                                      At(record.sprinkleDoodadLayers, k).Get())));
+            return;
+        }
+    }
+    const auto& mix = record.mixMaterials;
+    if (mix.empty()) return;
+    size_t chosen = 0;
+    if (mix.size() > 1) {
+        std::vector<uint64_t> weights(mix.size());
+        uint64_t sum = 0;
+        for (size_t i = 0; i < mix.size(); ++i) {
+            const uint64_t near = (left && left == mix[i] ? 1u : 0u) + (up && up == mix[i] ? 1u : 0u);
+            weights[i] = uint64_t(At(record.mixWeights, i)) + near * record.weightIncrement;
+            sum += weights[i];
+        }
+        if (sum == 0) return;
+        uint64_t r = Utility::RandomBelow(static_cast<uint32_t>(std::min<uint64_t>(sum, UINT32_MAX)));
+        while (chosen + 1 < mix.size() && r >= weights[chosen]) r -= weights[chosen++];
+    }
+    map.SetCornerMaterial(
+        x, y, mix[chosen],
+        Resource::Handle<Renderer::DoodadLayer>(dynamic_cast<Renderer::DoodadLayer*>(At(record.mixDoodadLayers, chosen).Get())));
+}
+
+void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& map, const DecorationLoaders& loaders)
+{
+    const size_t count = PlacedSubGraphs(context);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& master = context.subGraphs[i].master;
+        if (!master || master->data.materialsList.empty()) continue;
+        Terrain::MaterialsList list;
+        try {
+            list = Terrain::MaterialsList::ReadFile(master->data.materialsList, loaders.materials);
+        } catch (const std::exception& error) {
+            Utility::LogMessage(L"Failed to load materials list " + master->data.materialsList, 0,
+                                Utility::LogLevel::Crit);
+            continue;
+        }
+        const Rect region = CornerRegion(context, i);
+        for (int32_t y = std::max(region.y0, 0); y < std::min(region.y1, map.Height() + 1); ++y)
+            for (int32_t x = std::max(region.x0, 0); x < std::min(region.x1, map.Width() + 1); ++x) {
+                bool later = false;
+                for (size_t j = i + 1; j < count && !later; ++j) later = CornerRegion(context, j).Contains(x, y);
+                if (!later) ChooseCornerMaterial(x, y, map, list.FindGroundType(map.GetCorner(x, y)));
+            }
+    }
+    map.BuildGroundBlending();
+}
+
+void ForEachDecorationPoint(Terrain::GenerationContext& context, size_t index, float density,
+                            const std::function<void(Utility::Point, const Terrain::GroundTypeHandle&)>& use)
+{
+    const Terrain::TileMap& map = context.tileMap;
+    const int32_t w = context.subGraphs[index].width;
+    const int32_t h = context.subGraphs[index].height;
+    const auto& place = context.parameters.subGraphPlacements[index];
+    if (w <= 0 || h <= 0 || !(density > 0.0f)) return;
+    const double wanted = std::floor(double(float(w) * density * float(h)) + 0.5);
+    // A density beyond reason places no more than a point per world unit.
+    const uint64_t n = static_cast<uint64_t>(std::min(wanted, double(w) * h * Unit * Unit));
+    for (uint64_t k = 0; k < n; ++k) {
+        const int32_t y = place.y * Unit + static_cast<int32_t>(Utility::RandomBelow(uint32_t(h * Unit)));
+        const int32_t x = place.x * Unit + static_cast<int32_t>(Utility::RandomBelow(uint32_t(w * Unit)));
+        if (!context.IsOutsideLaterSubGraphs({x, y}, index)) continue;
+        if (map.GetGridLayerValue(x, y, 0) < Terrain::TileMap::OpenValue) continue;
+        const Terrain::SubTileRef& tile = map.GetTile(x / Unit, y / Unit);
+        if (!tile || (tile.subTile->flags & Terrain::SubTile::DoodadFlag) == 0) continue;
+        const bool blocked = map.ForEachTileInRect(
+            std::max(0, (x - 8) / Unit), std::max(0, (y - 8) / Unit), std::min(map.Width() - 1, (x + 8) / Unit),
+            std::min(map.Height() - 1, (y + 8) / Unit),
+            {Terrain::BucketKind::Blocking, Terrain::BucketKind::NotBlocking, Terrain::BucketKind::Static},
+            [&](Terrain::TileObject& object) {
+                const int32_t d = std::max(std::abs(object.TileX() - x), std::abs(object.TileY() - y));
+                return d - object.TileSize() < 5;
+            });
+        if (blocked) continue;
+        const int32_t cornerX = x / Unit + (x % Unit > 11 ? 1 : 0);
+        const int32_t cornerY = y / Unit + (y % Unit > 11 ? 1 : 0);
+        use({x, y}, map.GetCorner(cornerX, cornerY));
+    }
+}
+
+size_t PlaceDecals(Terrain::GenerationContext& context, ClientTileMap& map, const DecorationLoaders& loaders)
+{
+    size_t placed = 0;
+    for (size_t i = 0; i < PlacedSubGraphs(context); ++i) {
+        const auto& master = context.subGraphs[i].master;
+        if (!master || master->data.decals.empty()) continue;
+        Terrain::DecalSet set;
+        try {
+            set = Terrain::DecalSet::ReadFile(master->data.decals, loaders.decalAtlas);
+        } catch (const std::exception&) {
+            Utility::LogMessage(L"Failed to load decal set " + master->data.decals, 0, Utility::LogLevel::Crit);
+            continue;
+        }
+        ForEachDecorationPoint(context, i, set.density, [&](Utility::Point at, const Terrain::GroundTypeHandle& ground) {
+            const Terrain::DecalChoice& choice = Terrain::ChooseDecal(set, ground);
+            if (choice.weight == 0 || !choice.image.atlas) return;
+            const float angle = float(Utility::RandomBelow(512)) / 512.0f * TwoPi;
+            uint32_t state = Utility::GetRandomState();
+            const uint32_t next = Utility::RandomStep(state);
+            Utility::SetRandomState(state);
+            const auto [material, rects] = loaders.decalImage(choice.image);
+            if (!material || rects == nullptr || rects->empty()) return;
+            Mesh::Decal decal;
+            decal.material = material;
+            decal.rects = rects;
+            decal.x = float(at.x) * RenderPerWorld;
+            decal.y = float(at.y) * RenderPerWorld;
+            decal.size = choice.size;
+            decal.angle = angle;
+            decal.flip = static_cast<uint8_t>(next & 1u);   // bit 16 of the new state
+            if (map.Decals().AddDecal(decal).first >= 0) ++placed;
+        });
+    }
+    return placed;
+}
+
+size_t PlaceCritters(Terrain::GenerationContext& context, ClientTileMap& map)
+{
+    size_t made = 0;
+    for (size_t i = 0; i < PlacedSubGraphs(context); ++i) {
+        const auto& master = context.subGraphs[i].master;
+        if (!master || master->data.critters.empty()) continue;
+        Terrain::CritterSetHandle set;
+        try {
+            set = Terrain::GetCritterSetResource(master->data.critters);
+        } catch (const std::exception&) {
+            continue;
+        }
+        ForEachDecorationPoint(context, i, set->data.density, [&](Utility::Point at, const Terrain::GroundTypeHandle& ground) {
+            const Terrain::CritterChoice& entry = ChooseAreaCritter(set->data, ground);
+            if (entry.name.empty()) return;
+            // A set whose maximum is below its minimum makes the minimum.
+            const uint32_t extra = entry.packMaxCount > entry.packMinCount ? entry.packMaxCount - entry.packMinCount : 0;
+            const uint32_t count = entry.packMinCount + Utility::RandomBelow(extra + 1);
+            for (uint32_t c = 0; c < count; ++c) {
+                const float distance = entry.packMinRadius + float(Utility::RandomBelow(256)) / 256.0f *
+                                                                 (entry.packMaxRadius - entry.packMinRadius);
+                const float angle = float(Utility::RandomBelow(256)) / 256.0f * TwoPi;
+                const float rotation = float(Utility::RandomBelow(256)) / 256.0f * TwoPi;
+                const float rx = float(at.x) * RenderPerWorld + std::cos(angle) * distance;
+                const float ry = float(at.y) * RenderPerWorld + std::sin(angle) * distance;
+                if (map.SpawnObjectAt(rx, ry, entry.name, rotation)) ++made;
+            }
+        });
+    }
+    return made;
+}
+
+DecorationCounts DecorateArea(Terrain::GenerationContext& context, ClientTileMap& map, const DecorationLoaders& loaders)
+{
+    ApplyGroundMaterials(context, map, loaders);
+    DecorationCounts counts;
+    counts.decals = PlaceDecals(context, map, loaders);
+    counts.critters = PlaceCritters(context, map);
+    return counts;
+}
+
+}  // namespace InGame
