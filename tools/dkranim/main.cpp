@@ -6,8 +6,12 @@
 //   dkranim pose FILE ANIM SECONDS
 //       Plays the named animation alone from its start, advances it by SECONDS and
 //       prints each bone's model-space matrix, row by row.
+//   dkranim particles FILE --points "X,Y,Z;..." --seed S --dt SECONDS --frames N
+//       Runs a particle effect on the points (Particles.cpp).
 // Exit 0 when done, 1 when the file cannot be read or used ("error: DETAIL" on standard
 // error), 2 on bad usage.
+#include "Particles.h"
+
 #include "Mesh/AnimatedSkeleton.h"
 #include "Resource/Exception.h"
 #include "animation/SkeletonPose.h"
@@ -27,7 +31,8 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: dkranim skeleton FILE [--find NAME]\n"
-                 "       dkranim pose FILE ANIM SECONDS\n";
+                 "       dkranim pose FILE ANIM SECONDS\n"
+                 "       dkranim particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N\n";
     return 2;
 }
 
@@ -101,6 +106,7 @@ int Run(const std::vector<std::string>& args)
         ShowSkeleton(*skeleton, args.size() == 4 ? &args[3] : nullptr);
         return 0;
     }
+    if (!args.empty() && args[0] == "particles") return Tools::RunParticles(args, Usage);
     if (args.size() == 4 && args[0] == "pose") {
         size_t used = 0;
         double seconds = 0;
