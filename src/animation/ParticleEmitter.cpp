@@ -1,6 +1,7 @@
 // Emitter shapes, emission and the per-frame particle step.
 #include "animation/ParticleEmitter.h"
 
+#include "animation/ParticleDraw.h"
 #include "app/Log.h"
 #include "app/Random.h"
 #include "renderer/Frustum.h"
@@ -121,6 +122,8 @@ ParticleEmitterBase::ParticleEmitterBase(Resource::Handle<ParticleEffect> effect
 {
 }
 
+ParticleEmitterBase::~ParticleEmitterBase() = default;
+
 void ParticleEmitterBase::Reset()
 {
     emissionTransform_ = drawWorld_ = Identity();
@@ -215,6 +218,7 @@ void ParticleEmitterBase::Update(float dt)
             nextSlot_ = (nextSlot_ + 1) % uint32_t(particles_.size());
         }
     }
+    if (drawState) drawState->UpdateRange(*this);
 }
 
 float ParticleEmitterBase::RotationDraw()

@@ -58,10 +58,16 @@ public:
     virtual void EmitParticle(uint32_t slot) = 0;
 };
 
+struct ParticleDrawState;
+
 class ParticleEmitterBase : public ParticleEmitter {
 public:
     // `index` is the emitter's place in its effect (for the capacity warning).
     ParticleEmitterBase(Resource::Handle<ParticleEffect> effect, const ParticleTemplate& t, size_t index);
+    ~ParticleEmitterBase() override;
+
+    // Buffers and shader parameters, made with the first draw call (ParticleDraw.h).
+    std::unique_ptr<ParticleDrawState> drawState;
 
     void Reset() override;
     void Update(float dt) override;
