@@ -120,6 +120,9 @@ ParticleEmitterBase::ParticleEmitterBase(Resource::Handle<ParticleEffect> effect
                                          size_t index)
     : effect_(std::move(effect)), template_(&t), index_(index), emissionTransform_(Identity()), drawWorld_(Identity())
 {
+    for (size_t k = 0; k < 7; ++k)
+        for (size_t channel = 0; channel < 3; ++channel)
+            colourChannels_[k][channel] = float((t.colour[k] >> (channel * 8)) & 0xff) / 255.0f;
 }
 
 ParticleEmitterBase::~ParticleEmitterBase() = default;
@@ -153,6 +156,28 @@ bool ParticleEmitterBase::DoneEmitting() const
     return stopped_ || (!template_->isInfinite && !(age_ < template_->emitterDuration));
 }
 
+namespace {
+
+// Where one time falls on a curve span, found once for all the particle's curves: the
+// same arithmetic as EvaluateCurve and EvaluateColourCurve.
+struct CurvePlace {
+    CurvePlace(float time, float span)
+    {
+        const float t = time / (span * (1.0f / 6.0f));
+        last = !(t > -1.0f && t < 6.0f);
+        if (!last) {
+            i = size_t(int(t));
+            f = t - float(int(t));
+        }
+    }
+    float At(const Curve& c) const { return last ? c[6] : c[i] + (c[i + 1] - c[i]) * f; }
+    bool last;
+    size_t i = 0;
+    float f = 0;
+};
+
+}  // namespace
+
 void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
 {
     Particle& p = particles_[slot];
@@ -160,23 +185,33 @@ void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
     const ParticleTemplate& t = *template_;
     const float life = t.particleDuration;
     p.age += dt;
+    const CurvePlace at(p.age, life);
     if (p.age >= life) {
         p.dead = 1;
         --liveCount_;
     } else {
         const float f = p.randomFactor;
-        const float up = EvaluateCurve(t.velocityUp, p.age, life) + t.velocityUpVariance * f;
-        const float along = EvaluateCurve(t.velocityAlong, p.age, life) + t.velocityAlongVariance * f;
-        p.velocity = p.direction * along + D3DXVECTOR3{0, 0, -up};
-        p.position = p.position + p.velocity * dt;
-        p.size = parentScale_ * std::max(0.0f, EvaluateCurve(t.scale, p.age, life) + t.scaleVariance * f);
-        float spin = (EvaluateCurve(t.rotationSpeed, p.age, life) + t.rotationSpeedVariance * f) * dt;
+        const float up = at.At(t.velocityUp) + t.velocityUpVariance * f;
+        const float along = at.At(t.velocityAlong) + t.velocityAlongVariance * f;
+        p.velocity = {p.direction.x * along, p.direction.y * along, p.direction.z * along + -up};
+        p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt,
+                      p.position.z + p.velocity.z * dt};
+        p.size = parentScale_ * std::max(0.0f, at.At(t.scale) + t.scaleVariance * f);
+        float spin = (at.At(t.rotationSpeed) + t.rotationSpeedVariance * f) * dt;
         if (slot % 2 == 1) spin = -spin;
         p.rotation += spin;
-        p.stretch = EvaluateCurve(t.stretch, p.age, life) + t.stretchVariance * f;
+        p.stretch = at.At(t.stretch) + t.stretchVariance * f;
     }
-    p.colour = (ClampedByte(EvaluateCurve(t.opacity, p.age, life) * 255.0f) << 24) |
-               (EvaluateColourCurve(t.colour, p.age, life) & 0xffffffu);
+    uint32_t rgb = 0;
+    if (at.last) {
+        rgb = t.colour[6] & 0xffffffu;
+    } else {
+        for (size_t channel = 0; channel < 3; ++channel) {
+            const float a = colourChannels_[at.i][channel], b = colourChannels_[at.i + 1][channel];
+            rgb |= ClampedByte((a + (b - a) * at.f) * 255.0f) << (channel * 8);
+        }
+    }
+    p.colour = (ClampedByte(at.At(t.opacity) * 255.0f) << 24) | rgb;
 }
 
 void ParticleEmitterBase::StepParticles(float dt)

@@ -14,15 +14,9 @@
 
 using namespace Animation;
 using ParticleTest::EmitterText;
+using ParticleTest::Identity;
 
 namespace {
-
-D3DXMATRIX Identity()
-{
-    D3DXMATRIX m;
-    Platform::D3DXMatrixIdentity(&m);
-    return m;
-}
 
 const std::vector<D3DXVECTOR3> kPoints{{0, 0, 0}, {0, 0, 10}};
 

@@ -13,15 +13,9 @@
 using namespace Animation;
 using ParticleTest::Effect;
 using ParticleTest::EmitterText;
+using ParticleTest::Identity;
 
 namespace {
-
-D3DXMATRIX Identity()
-{
-    D3DXMATRIX m;
-    Platform::D3DXMatrixIdentity(&m);
-    return m;
-}
 
 // Generator steps between two states (the counting generator).
 int StepsBetween(uint32_t from, uint32_t to)

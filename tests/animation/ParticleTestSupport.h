@@ -10,6 +10,13 @@
 
 namespace ParticleTest {
 
+inline Animation::D3DXMATRIX Identity()
+{
+    Animation::D3DXMATRIX m;
+    Platform::D3DXMatrixIdentity(&m);
+    return m;
+}
+
 // One emitter's text; each part can be replaced.
 struct EmitterText {
     std::wstring type = L"PointEmitter";
