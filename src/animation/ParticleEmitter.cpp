@@ -44,9 +44,8 @@ D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
 // Alpha and channel bytes of values that may leave 0..255 in authored curves.
 uint32_t ClampedByte(float value)
 {
-    if (!(value > 0)) return 0;
-    if (value >= 255.0f) return 255;
-    return uint32_t(value);
+    // Not a number gives 0 (the first comparison fails); no branches.
+    return uint32_t(std::min(std::max(0.0f, value), 255.0f));
 }
 
 }  // namespace
@@ -178,17 +177,39 @@ struct CurvePlace {
 
 }  // namespace
 
-void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
+// A private copy of what a step reads, so that writing particles cannot be taken for
+// changing it (the step then keeps it in registers).
+struct ParticleEmitterBase::StepInputs {
+    explicit StepInputs(const ParticleEmitterBase& e)
+        : velocityUp(e.template_->velocityUp), velocityAlong(e.template_->velocityAlong), scale(e.template_->scale),
+          rotationSpeed(e.template_->rotationSpeed), stretch(e.template_->stretch), opacity(e.template_->opacity),
+          velocityUpVariance(e.template_->velocityUpVariance),
+          velocityAlongVariance(e.template_->velocityAlongVariance), scaleVariance(e.template_->scaleVariance),
+          rotationSpeedVariance(e.template_->rotationSpeedVariance), stretchVariance(e.template_->stretchVariance),
+          particleDuration(e.template_->particleDuration), lastColour(e.template_->colour[6]),
+          channels(e.colourChannels_), parentScale(e.parentScale_)
+    {
+    }
+    const Curve velocityUp, velocityAlong, scale, rotationSpeed, stretch, opacity;
+    const float velocityUpVariance, velocityAlongVariance, scaleVariance, rotationSpeedVariance, stretchVariance;
+    const float particleDuration;
+    const uint32_t lastColour;
+    const std::array<std::array<float, 3>, 7> channels;
+    const float parentScale;
+};
+
+namespace {
+
+// One particle's step; true when it died in it.
+template <class Inputs> bool StepOne(Particle& p, uint32_t slot, float dt, const Inputs& in)
 {
-    Particle& p = particles_[slot];
-    if (p.dead) return;
-    const ParticleTemplate& t = *template_;
+    const auto& t = in;
     const float life = t.particleDuration;
     p.age += dt;
     const CurvePlace at(p.age, life);
-    if (p.age >= life) {
+    const bool died = p.age >= life;
+    if (died) {
         p.dead = 1;
-        --liveCount_;
     } else {
         const float f = p.randomFactor;
         const float up = at.At(t.velocityUp) + t.velocityUpVariance * f;
@@ -196,7 +217,7 @@ void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
         p.velocity = {p.direction.x * along, p.direction.y * along, p.direction.z * along + -up};
         p.position = {p.position.x + p.velocity.x * dt, p.position.y + p.velocity.y * dt,
                       p.position.z + p.velocity.z * dt};
-        p.size = parentScale_ * std::max(0.0f, at.At(t.scale) + t.scaleVariance * f);
+        p.size = in.parentScale * std::max(0.0f, at.At(t.scale) + t.scaleVariance * f);
         float spin = (at.At(t.rotationSpeed) + t.rotationSpeedVariance * f) * dt;
         if (slot % 2 == 1) spin = -spin;
         p.rotation += spin;
@@ -204,19 +225,36 @@ void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
     }
     uint32_t rgb = 0;
     if (at.last) {
-        rgb = t.colour[6] & 0xffffffu;
+        rgb = t.lastColour & 0xffffffu;
     } else {
         for (size_t channel = 0; channel < 3; ++channel) {
-            const float a = colourChannels_[at.i][channel], b = colourChannels_[at.i + 1][channel];
+            const float a = in.channels[at.i][channel], b = in.channels[at.i + 1][channel];
             rgb |= ClampedByte((a + (b - a) * at.f) * 255.0f) << (channel * 8);
         }
     }
     p.colour = (ClampedByte(at.At(t.opacity) * 255.0f) << 24) | rgb;
+    return died;
+}
+
+}  // namespace
+
+void ParticleEmitterBase::StepParticle(uint32_t slot, float dt)
+{
+    Particle& p = particles_[slot];
+    if (p.dead) return;
+    const StepInputs in(*this);
+    if (StepOne(p, slot, dt, in)) --liveCount_;
 }
 
 void ParticleEmitterBase::StepParticles(float dt)
 {
-    for (uint32_t slot = 0; slot < particles_.size(); ++slot) StepParticle(slot, dt);
+    const StepInputs in(*this);
+    Particle* particles = particles_.data();
+    const uint32_t count = uint32_t(particles_.size());
+    uint32_t died = 0;
+    for (uint32_t slot = 0; slot < count; ++slot)
+        if (!particles[slot].dead && StepOne(particles[slot], slot, dt, in)) ++died;
+    liveCount_ -= died;
 }
 
 void ParticleEmitterBase::Update(float dt)

@@ -118,6 +118,7 @@ protected:
     uint32_t nextSlot_ = 0;
     D3DXMATRIX emissionTransform_;
     D3DXMATRIX drawWorld_;
+    struct StepInputs;
     // The colour curve's blue, green and red as 0..1, for the step.
     std::array<std::array<float, 3>, 7> colourChannels_{};
 };
