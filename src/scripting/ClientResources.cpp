@@ -3,12 +3,6 @@
 
 namespace Game {
 
-Resource::Handle<ParticleEffectResource> GetParticleEffectResource(const std::wstring& path,
-                                                                   Resource::ResourceManager& manager)
-{
-    return Resource::GetPendingResource<ParticleEffectTag>(manager, path);
-}
-
 Resource::Handle<EffectPackResource> GetEffectPackResource(const std::wstring& path, Resource::ResourceManager& manager)
 {
     return Resource::GetPendingResource<EffectPackTag>(manager, path);

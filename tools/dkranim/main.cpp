@@ -12,9 +12,13 @@
 //       each vertex's skinned position.
 //   dkranim fixed FILE
 //       A fixed mesh: its merged segments, point groups and lights.
+//   dkranim particles FILE --points "X,Y,Z;..." --seed S --dt SECONDS --frames N
+//       Runs a particle effect on the points (Particles.cpp).
 // Files are read from disk, relative to the working folder.
 // Exit 0 when done, 1 when the file cannot be read or used ("error: DETAIL" on standard
 // error), 2 on bad usage.
+#include "Particles.h"
+
 #include "Mesh/AnimatedSkeleton.h"
 #include "Resource/Exception.h"
 #include "Mesh/FixedMesh.h"
@@ -43,7 +47,8 @@ int Usage()
     std::cerr << "usage: dkranim skeleton FILE [--find NAME]\n"
                  "       dkranim pose FILE ANIM SECONDS\n"
                  "       dkranim mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]\n"
-                 "       dkranim fixed FILE\n";
+                 "       dkranim fixed FILE\n"
+                 "       dkranim particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N\n";
     return 2;
 }
 
@@ -267,6 +272,7 @@ int Run(const std::vector<std::string>& args)
         ShowSkeleton(*skeleton, args.size() == 4 ? &args[3] : nullptr);
         return 0;
     }
+    if (!args.empty() && args[0] == "particles") return Tools::RunParticles(args, Usage);
     if (args.size() == 4 && args[0] == "pose") {
         double seconds = 0;
         if (!ParseSeconds(args[3], seconds)) return Usage();

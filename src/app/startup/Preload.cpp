@@ -1,6 +1,7 @@
 // The asset preload and its fixed lists.
 #include "app/startup/Preload.h"
 
+#include "animation/ParticleEffect.h"
 #include "audio/SoundResources.h"
 #include "data/BaseItemTypes.h"
 #include "data/ItemVisualTables.h"
@@ -176,7 +177,7 @@ PreloadSources DefaultPreloadSources()
     s.sound = [=](const std::wstring& n) { return Resource::ResourceHandle(Audio::GetSoundResource(n, *manager())); };
     s.soundGroup = [=](const std::wstring& n) { return Resource::ResourceHandle(Audio::GetSoundGroup(n, *manager())); };
     s.particle = [=](const std::wstring& n) {
-        return Resource::ResourceHandle(Game::GetParticleEffectResource(n, *manager()));
+        return Resource::ResourceHandle(Animation::GetParticleEffect(n));
     };
     s.itemObjectType = [=](const std::wstring& n) {
         return Resource::ResourceHandle(Items::GetItemObjectType(n, *manager()));

@@ -3,6 +3,11 @@
 #include "app/startup/Startup.h"
 
 #include "Resource/PendingResource.h"
+#include "animation/ParticleEffect.h"
+#include "platform/Text.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -132,4 +137,27 @@ TEST(Preload, AMissingItemLeavesThePreload)
     EXPECT_THROW(PreloadAssets(assets, r.Sources(), r.Pump()), std::runtime_error);
     EXPECT_EQ(assets.particles.size(), 1u);
     EXPECT_EQ(assets.sounds.size(), 20u);
+}
+
+TEST(PreloadContent, TheSampleParticleEffectsReadThroughTheRealSource)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
+    const PreloadSources sources = DefaultPreloadSources();
+    std::set<Animation::EmitterType> shapes;
+    std::set<Animation::BlendType> blends;
+    for (const wchar_t* path : kPreloadParticles) {
+        Resource::ResourceHandle handle;
+        EXPECT_NO_THROW(handle = sources.particle(path)) << Platform::Utf8FromWide(path);
+        const auto effect = Animation::GetParticleEffect(path);  // the one the preload made
+        ASSERT_FALSE(effect->Templates().empty());
+        for (const Animation::ParticleTemplate& t : effect->Templates()) {
+            shapes.insert(t.emitterType);
+            blends.insert(t.blendType);
+        }
+    }
+    std::filesystem::current_path(previous);
+    // Every shape that an object can show, and every blend.
+    EXPECT_EQ(shapes.size(), 6u);
+    EXPECT_EQ(blends.size(), 5u);
 }

@@ -1,0 +1,1 @@
+target_link_libraries(bench_particles PRIVATE dkr_animation)

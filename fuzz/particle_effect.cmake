@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_particle_effect PRIVATE dkr_animation)
