@@ -144,6 +144,15 @@ constexpr uint32_t D3DRS_STENCILZFAIL = 54;
 constexpr uint32_t D3DRS_STENCILPASS = 55;
 constexpr uint32_t D3DRS_STENCILFUNC = 56;
 constexpr uint32_t D3DRS_STENCILREF = 57;
+constexpr uint32_t D3DRS_STENCILMASK = 58;
+constexpr uint32_t D3DRS_STENCILWRITEMASK = 59;
+constexpr uint32_t D3DRS_FILLMODE = 8;
+constexpr uint32_t D3DRS_ZFUNC = 23;
+constexpr uint32_t D3DRS_COLORWRITEENABLE = 168;
+constexpr uint32_t D3DRS_BLENDFACTOR = 193;
+constexpr uint32_t D3DRS_SRCBLENDALPHA = 207;
+constexpr uint32_t D3DRS_DESTBLENDALPHA = 208;
+constexpr uint32_t D3DRS_BLENDOPALPHA = 209;
 constexpr uint32_t D3DSTENCILOP_KEEP = 1;
 constexpr uint32_t D3DSTENCILOP_REPLACE = 3;
 // Cull modes and the depth bias (a float whose bits are the value).

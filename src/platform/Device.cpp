@@ -29,6 +29,29 @@ template <class T> HRESULT Hand(T* object, T** out)
 
 }  // namespace
 
+std::array<uint32_t, 256> DefaultRenderStates()
+{
+    std::array<uint32_t, 256> s{};
+    s[D3DRS_ZENABLE] = 1;
+    s[D3DRS_FILLMODE] = 3;   // solid
+    s[D3DRS_ZWRITEENABLE] = 1;
+    s[D3DRS_SRCBLEND] = 2;   // one
+    s[D3DRS_DESTBLEND] = 1;  // zero
+    s[D3DRS_CULLMODE] = 3;   // counter-clockwise
+    s[D3DRS_ZFUNC] = 4;      // less or equal
+    s[D3DRS_ALPHAFUNC] = 8;  // always
+    s[D3DRS_STENCILFAIL] = s[D3DRS_STENCILZFAIL] = s[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    s[D3DRS_STENCILFUNC] = 8;
+    s[D3DRS_STENCILMASK] = s[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
+    s[D3DRS_COLORWRITEENABLE] = 0xF;
+    s[D3DRS_BLENDOP] = 1;    // add
+    s[D3DRS_BLENDFACTOR] = 0xFFFFFFFFu;
+    s[D3DRS_SRCBLENDALPHA] = 2;
+    s[D3DRS_DESTBLENDALPHA] = 1;
+    s[D3DRS_BLENDOPALPHA] = 1;
+    return s;
+}
+
 void SetDeviceExecutorFactory(DeviceExecutorFactory factory)
 {
     ExecutorFactory() = std::move(factory);
@@ -271,7 +294,7 @@ HRESULT Device::Reset(const SurfaceDescription& backBuffer)
     }
     backBuffer_ = backBuffer;
     MakeBackBuffer();
-    renderStates_.fill(0);
+    renderStates_ = DefaultRenderStates();
     for (auto& stage : stageStates_) stage.fill(0);
     scissor_ = RECT{};
     fvf_ = 0;

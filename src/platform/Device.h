@@ -143,6 +143,11 @@ struct Record {
 
 class Device;
 
+// The render states a device starts with and returns to on every reset (depth test and
+// writes on, counter-clockwise culling, "less or equal" depth, one-to-zero blending, every
+// colour channel written, ...): what the device answers and what an executor draws with.
+std::array<uint32_t, 256> DefaultRenderStates();
+
 // Carries out what a device records on real hardware (the OpenGL executor). The device
 // hands it the records of its stream as they become needed: at Present, before a read
 // of a render target, and on Flush. Objects are found by id through Device::FindObject.
@@ -327,7 +332,7 @@ private:
     static constexpr size_t kRenderTargets = 4;
     std::array<HRESULT, kCalls> results_{};
     std::array<uint64_t, kCalls> counts_{};
-    std::array<uint32_t, kRenderStates> renderStates_{};
+    std::array<uint32_t, kRenderStates> renderStates_ = DefaultRenderStates();
     D3DCAPS9 caps_;
     std::shared_ptr<DeviceObjectLedger> ledger_;
     std::shared_ptr<DeviceObjectLedger> ownLedger_;

@@ -183,6 +183,29 @@ TEST(Device, RecordsStateChangesAndDrawsInOrder)
     EXPECT_EQ(device.LastFrame(), expected);
 }
 
+// A pass that saves a state and puts it back (the image passes turn depth off and on
+// again) must get the state the executor draws with, from the start and after a reset.
+TEST(Device, RenderStatesStartAndResetAtTheDefaults)
+{
+    Device device;
+    const struct {
+        uint32_t state, value;
+    } defaults[] = {{D3DRS_ZENABLE, 1},  {D3DRS_ZWRITEENABLE, 1}, {D3DRS_CULLMODE, 3},
+                    {D3DRS_ZFUNC, 4},    {D3DRS_SRCBLEND, 2},     {D3DRS_DESTBLEND, 1},
+                    {D3DRS_COLORWRITEENABLE, 0xF}, {D3DRS_ALPHABLENDENABLE, 0}};
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& d : defaults) {
+            uint32_t value = 0xDEAD;
+            ASSERT_EQ(device.GetRenderState(d.state, &value), S_OK);
+            EXPECT_EQ(value, d.value) << "state " << d.state << " round " << round;
+            EXPECT_EQ(value, DefaultRenderStates()[d.state]);
+        }
+        device.SetRenderState(D3DRS_ZENABLE, 0);
+        device.SetRenderState(D3DRS_CULLMODE, 1);
+        ASSERT_EQ(device.Reset({64, 64, D3DFMT_A8R8G8B8}), S_OK);
+    }
+}
+
 TEST(Device, AdaptersReportWhatIsConfigured)
 {
     AdapterDescription perf;

@@ -71,28 +71,11 @@ constexpr size_t kStreams = 16;
 constexpr size_t kTargets = 4;
 constexpr size_t kVertexRegisters = 256, kPixelRegisters = 256, kBoolRegisters = 16;
 
-// The states a device starts with.
+// The states a device starts with: the device's own table.
 std::array<uint32_t, kStates> DefaultStates()
 {
-    std::array<uint32_t, kStates> s{};
-    s[RS_ZENABLE] = 1;
-    s[RS_FILLMODE] = 3;
-    s[RS_ZWRITEENABLE] = 1;
-    s[RS_SRCBLEND] = 2;
-    s[RS_DESTBLEND] = 1;
-    s[RS_CULLMODE] = 3;
-    s[RS_ZFUNC] = 4;
-    s[RS_ALPHAFUNC] = 8;
-    s[RS_STENCILFAIL] = s[RS_STENCILZFAIL] = s[RS_STENCILPASS] = 1;
-    s[RS_STENCILFUNC] = 8;
-    s[RS_STENCILMASK] = s[RS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-    s[RS_COLORWRITEENABLE] = 0xF;
-    s[RS_BLENDOP] = 1;
-    s[RS_BLENDFACTOR] = 0xFFFFFFFFu;
-    s[RS_SRCBLENDALPHA] = 2;
-    s[RS_DESTBLENDALPHA] = 1;
-    s[RS_BLENDOPALPHA] = 1;
-    return s;
+    static_assert(kStates == 256);
+    return Platform::DefaultRenderStates();
 }
 
 std::array<uint32_t, SS_COUNT> DefaultSampler()
