@@ -269,15 +269,15 @@ TEST(BlendPresets, EachModeSetsItsStates)
         int mode;
         uint32_t zwrite, blend, src, dest, op, alphaTest, ref;
     } cases[] = {
-        {1, 1, 0, 0, 0, 0, 0, 0},
-        {3, 1, 0, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, 0, 1, 128},
+        {1, 1, 0, D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD, 0, 0},
+        {3, 1, 0, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 1, 128},
         {4, 1, 1, D3DBLEND_ONE, D3DBLEND_INVSRCALPHA, D3DBLENDOP_ADD, 1, 1},
         {6, 0, 1, D3DBLEND_ZERO, D3DBLEND_SRCCOLOR, D3DBLENDOP_ADD, 0, 0},
         {8, 0, 1, D3DBLEND_SRCALPHA, D3DBLEND_ONE, D3DBLENDOP_REVSUBTRACT, 1, 1},
         {9, 0, 1, D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD, 0, 0},
     };
     for (const Case& c : cases) {
-        Device device;  // every state starts at 0, so unlisted ones stay 0
+        Device device;  // every state starts at its default, so unlisted ones keep it
         ApplyBlendPreset(device, c.mode);
         EXPECT_EQ(device.RenderState(D3DRS_ZWRITEENABLE), c.zwrite) << c.mode;
         EXPECT_EQ(device.RenderState(D3DRS_ALPHABLENDENABLE), c.blend) << c.mode;

@@ -96,7 +96,7 @@ TEST(ShadowMapTargets, FormatsBlurOrderAndRestoration)
             EXPECT_EQ(drawTargets, (std::vector<uint64_t>{intermediate, map0, intermediate, map1}));
             expectedTargets.insert(expectedTargets.end(), {intermediate, map0, map0, map1, intermediate, map1, map1});
             // Depth is off during the blur and back on after it; the maps' depth comes back.
-            EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 0u);
+            EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 1u);
         } else {
             expectedTargets.push_back(map1);
         }

@@ -314,6 +314,9 @@ private:
     // Links the stages into the cached program; null (with the log) when they do not link.
     Program* Link(Program& program, GLuint vertexStage, const Shader* vertex, const Shader& pixel);
     GLuint FramebufferOf(const Device& device);
+    // Binds the framebuffer of the device's targets when they changed and notes whether
+    // it is complete.
+    void BindFramebuffer(const Device& device);
     void Attach(GLuint framebuffer, GLenum point, const Attachment& a);
 
     void Clear(const Device& device, const Record& r);
@@ -641,6 +644,15 @@ void Executor::Attach(GLuint framebuffer, GLenum point, const Attachment& a)
     } else {
         glNamedFramebufferTexture(framebuffer, point, a.texture, a.level);
     }
+}
+
+void Executor::BindFramebuffer(const Device& device)
+{
+    if (!framebufferDirty_) return;
+    framebuffer_ = FramebufferOf(device);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    framebufferDirty_ = false;
 }
 
 GLuint Executor::FramebufferOf(const Device& device)
@@ -1045,12 +1057,7 @@ void Executor::ApplyConstants(const Program& program)
 
 void Executor::Draw(const Device& device, const Record& r)
 {
-    if (framebufferDirty_) {
-        framebuffer_ = FramebufferOf(device);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        framebufferDirty_ = false;
-    }
+    BindFramebuffer(device);
     if (!complete_ || vertexShader_ == 0 || pixelShader_ == 0) {
         ++counters.skippedDraws;
         return;
@@ -1205,12 +1212,7 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
         ++counters.skippedDraws;
         return;
     }
-    if (framebufferDirty_) {
-        framebuffer_ = FramebufferOf(device);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        framebufferDirty_ = false;
-    }
+    BindFramebuffer(device);
     if (!complete_ || !MakeFixedProgram()) {
         ++counters.skippedDraws;
         return;
@@ -1323,12 +1325,7 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
         ++counters.skippedDraws;
         return;
     }
-    if (framebufferDirty_) {
-        framebuffer_ = FramebufferOf(device);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        framebufferDirty_ = false;
-    }
+    BindFramebuffer(device);
     Program* program = complete_ && MakeFixedProgram() ? PretransformedProgramOf(device) : nullptr;
     if (program == nullptr) {
         ++counters.skippedDraws;
@@ -1377,12 +1374,7 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
 
 void Executor::Clear(const Device& device, const Record& r)
 {
-    if (framebufferDirty_) {
-        framebuffer_ = FramebufferOf(device);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        framebufferDirty_ = false;
-    }
+    BindFramebuffer(device);
     if (!complete_) return;
     // The viewport's rectangle, every channel, raw values.
     glEnable(GL_SCISSOR_TEST);
