@@ -49,8 +49,11 @@ TEST(EffectText, RecordsTechniquesPassesAndSamplersAndBlanksThem)
 
     // The code keeps every line break where it was; what was recorded is blank.
     ASSERT_EQ(text.code.size(), source.size());
-    for (size_t i = 0; i < source.size(); ++i)
-        if (source[i] == '\n') EXPECT_EQ(text.code[i], '\n') << i;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] == '\n') {
+            EXPECT_EQ(text.code[i], '\n') << i;
+        }
+    }
     EXPECT_EQ(text.code.find("technique BrightPass"), std::string::npos);
     EXPECT_EQ(text.code.find("sampler_state"), std::string::npos);
     EXPECT_EQ(text.code.find("source_texture"), std::string::npos);

@@ -59,7 +59,9 @@ TEST(GlPlatform, BackendNames)
     for (const Case& c : cases) {
         Gl::Backend backend = Gl::Backend::Headless;
         EXPECT_EQ(Gl::ParseBackend(c.value, backend), c.known) << c.value;
-        if (c.known) EXPECT_EQ(backend, c.backend) << c.value;
+        if (c.known) {
+            EXPECT_EQ(backend, c.backend) << c.value;
+        }
     }
     setenv("DUSKREACH_PLATFORM", "metal", 1);
     EXPECT_EQ(Gl::UsePlatformFromEnvironment(), "unknown DUSKREACH_PLATFORM value \"metal\" (headless, gl or sdl)");
