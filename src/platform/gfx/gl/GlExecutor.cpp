@@ -468,51 +468,23 @@ void Executor::Destroy()
 void Executor::Prune(const Device& device)
 {
     const auto gone = [&](uint64_t id) { return device.FindObject(id) == nullptr; };
-    bool framebuffers = false;
-    for (auto it = textureCache_.begin(); it != textureCache_.end();) {
-        if (!gone(it->first)) {
-            ++it;
-            continue;
-        }
-        glDeleteTextures(1, &it->second.name);
-        it = textureCache_.erase(it);
-        framebuffers = true;
-    }
-    for (auto it = surfaceCache_.begin(); it != surfaceCache_.end();) {
-        if (!gone(it->first)) {
-            ++it;
-            continue;
-        }
-        glDeleteTextures(1, &it->second.texture);
-        glDeleteRenderbuffers(1, &it->second.renderbuffer);
-        it = surfaceCache_.erase(it);
-        framebuffers = true;
-    }
-    for (auto it = bufferCache_.begin(); it != bufferCache_.end();) {
-        if (!gone(it->first)) {
-            ++it;
-            continue;
-        }
-        glDeleteBuffers(1, &it->second.name);
-        it = bufferCache_.erase(it);
-    }
-    for (auto it = programCache_.begin(); it != programCache_.end();) {
-        if (!gone(it->first.first) && !gone(it->first.second)) {
-            ++it;
-            continue;
-        }
-        glDeleteProgram(it->second.name);
-        it = programCache_.erase(it);
-        program_ = nullptr;
-    }
-    for (auto it = shaderCache_.begin(); it != shaderCache_.end();) {
-        if (!gone(it->first)) {
-            ++it;
-            continue;
-        }
-        glDeleteShader(it->second.name);
-        it = shaderCache_.erase(it);
-    }
+    // Each cache lets go of the GL objects of the entries it drops.
+    const auto drop = [&](auto& cache, auto&& dead, auto&& release) {
+        return std::erase_if(cache, [&](const auto& entry) {
+                   if (!dead(entry.first)) return false;
+                   release(entry.second);
+                   return true;
+               }) > 0;
+    };
+    bool framebuffers = drop(textureCache_, gone, [](const Texture& t) { glDeleteTextures(1, &t.name); });
+    framebuffers |= drop(surfaceCache_, gone, [](const Attachment& a) {
+        glDeleteTextures(1, &a.texture);
+        glDeleteRenderbuffers(1, &a.renderbuffer);
+    });
+    drop(bufferCache_, gone, [](const Buffer& b) { glDeleteBuffers(1, &b.name); });
+    const auto programGone = [&](const std::pair<uint64_t, uint64_t>& key) { return gone(key.first) || gone(key.second); };
+    if (drop(programCache_, programGone, [](const Program& p) { glDeleteProgram(p.name); })) program_ = nullptr;
+    drop(shaderCache_, gone, [](const Shader& shader) { glDeleteShader(shader.name); });
     if (framebuffers) {
         for (auto& [key, f] : framebufferCache_) glDeleteFramebuffers(1, &f);
         framebufferCache_.clear();
