@@ -30,17 +30,16 @@ const Definition Definitions[] = {
     {L"flask_effect_life", {}, 0, 2},
 };
 
-// The stat and buff tables of the default manager, made once for the whole run.
-void RegisterTables()
+// The buff table (and the rows it refers to) in the default manager while the handles
+// are held; the stat table stays for the whole run.
+std::vector<Resource::ResourceHandle> RegisterTables()
 {
-    // The manager first: the handles kept here must go before it does at exit.
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    static std::vector<Resource::ResourceHandle> keep;
-    if (!keep.empty()) return;
     RegisterStatsTable();
+    std::vector<Resource::ResourceHandle> held;
     // The buff table refers to these rows too.
     Data::TableWriter misc(8);
-    keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, misc.Bytes()));
+    held.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, misc.Bytes()));
     Data::TableWriter buffs(75);
     for (const Definition& d : Definitions) {
         const uint32_t row = buffs.AddRow();
@@ -53,7 +52,8 @@ void RegisterTables()
         buffs.Ref(row, 54, Data::NoRowIndex);
         buffs.U32(row, 71, d.group);
     }
-    keep.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, buffs.Bytes()));
+    held.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, buffs.Bytes()));
+    return held;
 }
 
 struct BuffRecord {
@@ -118,9 +118,17 @@ private:
 
 class Lives : public ::testing::Test, public WorldFixture, public ScriptFixture {
 protected:
+    // The suite's tables go when it ends, so that other suites can put theirs.
+    static void SetUpTestSuite() { tables_ = RegisterTables(); }
+    static void TearDownTestSuite()
+    {
+        tables_.clear();
+        Resource::CollectGarbage(0);
+    }
+    static inline std::vector<Resource::ResourceHandle> tables_;
+
     Lives()
     {
-        RegisterTables();
         type_ = Type("Metadata/Hurtable", L"Stats { stat_248 = 1000 stat_249 = 500 stat_250 = 200 }\r\n"
                                           L"Life { on_death = \"Mark(death);\" on_spawned_dead = \"Mark(spawned);\" "
                                           L"on_revive = \"Mark(revive);\" }");

@@ -10,6 +10,7 @@
 #include "objects/types/ComponentLookup.h"
 #include "objects/World.h"
 #include "AnimationFixture.h"
+#include "StatsTableFixture.h"
 #include "TestComponents.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +25,22 @@ namespace {
 
 class Registries : public ::testing::Test, public ObjectFilesFixture {
 protected:
-    // Life reads the buff table of the default manager when its type is finished: empty
-    // stat, animated object and buff tables are enough here.
+    // Life reads the buff table of the default manager when its type is finished: the
+    // run's stat table and empty animated object and buff tables are enough here. They go
+    // when the suite ends, so that other suites can put tables of their own.
     static void SetUpTestSuite()
     {
-        // The manager first: the handles kept here must go before it does at exit.
         Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-        static std::vector<Resource::ResourceHandle> keep;
-        if (!keep.empty()) return;
-        keep.push_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, Data::TableWriter(28).Bytes()));
-        keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, Data::TableWriter(8).Bytes()));
-        keep.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, Data::TableWriter(75).Bytes()));
+        RegisterStatsTable();
+        tables_.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, Data::TableWriter(8).Bytes()));
+        tables_.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, Data::TableWriter(75).Bytes()));
     }
+    static void TearDownTestSuite()
+    {
+        tables_.clear();
+        Resource::CollectGarbage(0);
+    }
+    static inline std::vector<Resource::ResourceHandle> tables_;
 
     Game::GameObjectTypeHandle Load(const std::string& path, const std::wstring& blocks)
     {

@@ -4,7 +4,7 @@
 
 using namespace CalculatorTesting;
 
-const Family Calc{Stats::Calculators::ConversionCalculators()};
+const Family ConversionCalc{Stats::Calculators::ConversionCalculators()};
 
 namespace {
 
@@ -33,19 +33,19 @@ TEST(ConversionCalculators, PhysicalSharesNeverExceedAHundred)
     };
     for (const auto& c : cases) {
         const Inputs inputs(c.inputs);
-        EXPECT_EQ(Calc(1134, inputs), c.s1134);
-        EXPECT_EQ(Calc(1135, inputs), c.s1135);
-        EXPECT_EQ(Calc(1136, inputs), c.s1136);
-        EXPECT_EQ(Calc(1137, inputs), c.s1137);
+        EXPECT_EQ(ConversionCalc(1134, inputs), c.s1134);
+        EXPECT_EQ(ConversionCalc(1135, inputs), c.s1135);
+        EXPECT_EQ(ConversionCalc(1136, inputs), c.s1136);
+        EXPECT_EQ(ConversionCalc(1137, inputs), c.s1137);
     }
 }
 
 TEST(ConversionCalculators, KindTwoShare)
 {
-    EXPECT_EQ(Calc(1138, Inputs{{623, 50}, {1133, 30}}), 80);
-    EXPECT_EQ(Calc(1138, Inputs{{623, 80}, {1133, 40}}), 100);
-    EXPECT_EQ(Calc(1138, Inputs{{623, 0}, {1133, 150}}), 0);  // a division by zero: defined
-    EXPECT_EQ(Calc(1138, Inputs{{1133, 100}}), 100);
+    EXPECT_EQ(ConversionCalc(1138, Inputs{{623, 50}, {1133, 30}}), 80);
+    EXPECT_EQ(ConversionCalc(1138, Inputs{{623, 80}, {1133, 40}}), 100);
+    EXPECT_EQ(ConversionCalc(1138, Inputs{{623, 0}, {1133, 150}}), 0);  // a division by zero: defined
+    EXPECT_EQ(ConversionCalc(1138, Inputs{{1133, 100}}), 100);
 }
 
 TEST(ConversionCalculators, RaisedMinionValue)
@@ -59,17 +59,17 @@ TEST(ConversionCalculators, RaisedMinionValue)
         {2, 3, 0},                                         // never below 0
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Calc(1127, Inputs{{466, c.kind}, {465, c.level}}), c.value) << c.kind << "/" << c.level;
+        EXPECT_EQ(ConversionCalc(1127, Inputs{{466, c.kind}, {465, c.level}}), c.value) << c.kind << "/" << c.level;
 }
 
 TEST(ConversionCalculators, RaisedMinionWithoutItsVarietyOrTables)
 {
     {
         const MonsterTables tables({{0, 0, 0, 100}}, {{Skeleton, 150}});
-        EXPECT_EQ(Calc(1127, Inputs{{466, 2}, {465, 1}}), 150);
-        EXPECT_EQ(Calc(1127, Inputs{{466, 1}, {465, 1}}), 0);
+        EXPECT_EQ(ConversionCalc(1127, Inputs{{466, 2}, {465, 1}}), 150);
+        EXPECT_EQ(ConversionCalc(1127, Inputs{{466, 1}, {465, 1}}), 0);
     }
-    EXPECT_EQ(Calc(1127, Inputs{{466, 2}, {465, 1}}), 0);
+    EXPECT_EQ(ConversionCalc(1127, Inputs{{466, 2}, {465, 1}}), 0);
 }
 
 TEST(ConversionCalculators, RaisedMinionIncreases)
@@ -77,9 +77,9 @@ TEST(ConversionCalculators, RaisedMinionIncreases)
     const Values values{{1127, 100}, {579, 100}, {301, 50}, {666, 100}};
     Inputs skeletons(values);
     skeletons.Set(466, 2);
-    EXPECT_EQ(Calc(1128, skeletons), 400);
+    EXPECT_EQ(ConversionCalc(1128, skeletons), 400);
     Inputs zombies(values);
     zombies.Set(466, 1);
-    EXPECT_EQ(Calc(1128, zombies), 300);
-    EXPECT_EQ(Calc(1128, Inputs(values)), 0);
+    EXPECT_EQ(ConversionCalc(1128, zombies), 300);
+    EXPECT_EQ(ConversionCalc(1128, Inputs(values)), 0);
 }

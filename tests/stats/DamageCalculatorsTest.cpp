@@ -6,7 +6,7 @@
 
 using namespace CalculatorTesting;
 
-const Family Calc{Stats::Calculators::DamageCalculators()};
+const Family DamageCalc{Stats::Calculators::DamageCalculators()};
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Expect {
 
 void ExpectAll(const Inputs& inputs, std::initializer_list<Expect> expected, const char* what)
 {
-    for (const Expect& e : expected) EXPECT_EQ(Calc(e.output, inputs), e.value) << what << ": stat " << e.output;
+    for (const Expect& e : expected) EXPECT_EQ(DamageCalc(e.output, inputs), e.value) << what << ": stat " << e.output;
 }
 
 constexpr StatId WeaponlessKinds[] = {264, 265, 258, 259, 256, 257, 260, 262, 261, 263};
@@ -53,36 +53,36 @@ TEST(DamageCalculators, WeaponlessGuardsAndLimits)
     const Values rich{{29, 10}, {30, 20}, {44, 5}, {45, 6}, {51, 5}, {52, 6}, {58, 5}, {59, 6}, {65, 5}, {66, 6}};
     Inputs guarded(rich);
     guarded.Set(1229, 1);
-    for (StatId output : WeaponlessKinds) EXPECT_EQ(Calc(output, guarded), 0) << output;
-    for (StatId output : ReducedKinds) EXPECT_EQ(Calc(output, guarded), 0) << output;
+    for (StatId output : WeaponlessKinds) EXPECT_EQ(DamageCalc(output, guarded), 0) << output;
+    for (StatId output : ReducedKinds) EXPECT_EQ(DamageCalc(output, guarded), 0) << output;
     // A multiplier at -100 percent or below is 0: the result is 0, never negative.
     Inputs zeroed(rich);
     zeroed.Set(647, -150);
-    for (StatId output : WeaponlessKinds) EXPECT_EQ(Calc(output, zeroed), 0) << output;
-    EXPECT_EQ(Calc(264, Inputs{{29, 10}, {649, -100}}), 0);
-    EXPECT_EQ(Calc(264, Inputs{{29, -10}}), 0);
-    EXPECT_EQ(Calc(258, Inputs{{44, -10}}), 0);
+    for (StatId output : WeaponlessKinds) EXPECT_EQ(DamageCalc(output, zeroed), 0) << output;
+    EXPECT_EQ(DamageCalc(264, Inputs{{29, 10}, {649, -100}}), 0);
+    EXPECT_EQ(DamageCalc(264, Inputs{{29, -10}}), 0);
+    EXPECT_EQ(DamageCalc(258, Inputs{{44, -10}}), 0);
     // Beyond 32 bits saturates.
-    EXPECT_EQ(Calc(264, Inputs{{29, INT32_MAX}, {27, 1000}}), INT32_MAX);
+    EXPECT_EQ(DamageCalc(264, Inputs{{29, INT32_MAX}, {27, 1000}}), INT32_MAX);
 }
 
 TEST(DamageCalculators, RangedFlagSwitchesItsIncreaseAndMultipliers)
 {
     const Values ranged{{29, 10}, {506, 100}, {660, 100}, {803, 100}, {868, 100}, {1160, 100}, {1161, 100}, {1162, 100}};
-    EXPECT_EQ(Calc(264, Inputs(ranged)), 10);
+    EXPECT_EQ(DamageCalc(264, Inputs(ranged)), 10);
     Inputs on(ranged);
     on.Set(507, 1);
-    EXPECT_EQ(Calc(264, on), 1280);  // x 2 from S506, x 2 from each of six multipliers
-    EXPECT_EQ(Calc(721, on), 1280);
+    EXPECT_EQ(DamageCalc(264, on), 1280);  // x 2 from S506, x 2 from each of six multipliers
+    EXPECT_EQ(DamageCalc(721, on), 1280);
 }
 
 TEST(DamageCalculators, ConditionalIncreases)
 {
     const Values terms{{29, 10}, {632, 100}, {596, 100}, {595, 100}};
-    EXPECT_EQ(Calc(264, Inputs(terms)), 10);
+    EXPECT_EQ(DamageCalc(264, Inputs(terms)), 10);
     Inputs on(terms);
     on.Set({{631, 1}, {594, 1}, {593, 1}, {657, 100}});
-    EXPECT_EQ(Calc(264, on), 80);  // (100 + 300) percent, then m657
+    EXPECT_EQ(DamageCalc(264, on), 80);  // (100 + 300) percent, then m657
 }
 
 TEST(DamageCalculators, ReducedLeavesOutSevenModifiers)
@@ -98,8 +98,8 @@ TEST(DamageCalculators, ReducedLeavesOutSevenModifiers)
     };
     for (const auto& c : cases) {
         const Inputs inputs{{29, 10}, {44, 10}, {51, 10}, {65, 10}, {7, 2}, {c.stat, c.value}};
-        EXPECT_EQ(Calc(c.full, inputs), c.fullValue) << c.stat;
-        EXPECT_EQ(Calc(c.reduced, inputs), 10) << c.stat;
+        EXPECT_EQ(DamageCalc(c.full, inputs), c.fullValue) << c.stat;
+        EXPECT_EQ(DamageCalc(c.reduced, inputs), 10) << c.stat;
     }
 }
 
@@ -124,8 +124,8 @@ TEST(DamageCalculators, ReducedEqualsWeaponlessWithoutTheSevenModifiers)
         for (StatId id : {29, 30, 44, 45, 51, 52, 58, 59, 65, 66}) set.Set(id, amount(random));
         for (StatId id : flags) set.Set(id, coin(random) == 0 ? 1 : 0);
         for (size_t i = 0; i < std::size(WeaponlessKinds); ++i) {
-            const int32_t full = Calc(WeaponlessKinds[i], set);
-            EXPECT_EQ(Calc(ReducedKinds[i], set), full) << "round " << round << ", stat " << WeaponlessKinds[i];
+            const int32_t full = DamageCalc(WeaponlessKinds[i], set);
+            EXPECT_EQ(DamageCalc(ReducedKinds[i], set), full) << "round " << round << ", stat " << WeaponlessKinds[i];
             nonZero += full != 0;
         }
     }
@@ -136,9 +136,9 @@ TEST(DamageCalculators, Totals)
 {
     const Inputs kinds{{264, 1}, {258, 2}, {256, 4}, {260, 8}, {261, 16}, {265, 32}, {259, 64}, {257, 128}, {262, 256},
                        {263, 512}};
-    EXPECT_EQ(Calc(688, kinds), 31);
-    EXPECT_EQ(Calc(689, kinds), 992);
-    EXPECT_EQ(Calc(688, Inputs{{264, INT32_MAX}, {258, 1}}), INT32_MIN);
+    EXPECT_EQ(DamageCalc(688, kinds), 31);
+    EXPECT_EQ(DamageCalc(689, kinds), 992);
+    EXPECT_EQ(DamageCalc(688, Inputs{{264, INT32_MAX}, {258, 1}}), INT32_MIN);
 }
 
 TEST(DamageCalculators, HandWeaponAndBaseDamage)
@@ -175,11 +175,11 @@ TEST(DamageCalculators, HandUnarmedAndWeaponClasses)
     Inputs unarmed(hand);
     unarmed.Set(3, 14);
     ExpectAll(unarmed, {{270, 20}}, "unarmed");
-    EXPECT_EQ(Calc(282, Inputs{{3, 14}, {29, 10}, {1086, 100}, {1108, 100}}), 20);
+    EXPECT_EQ(DamageCalc(282, Inputs{{3, 14}, {29, 10}, {1086, 100}, {1108, 100}}), 20);
     Inputs sword(hand);
     sword.Set(3, 0);
     ExpectAll(sword, {{270, 120}}, "sword");
-    EXPECT_EQ(Calc(282, Inputs{{3, 0}, {29, 10}, {1086, 100}, {1108, 100}}), 20);
+    EXPECT_EQ(DamageCalc(282, Inputs{{3, 0}, {29, 10}, {1086, 100}, {1108, 100}}), 20);
 }
 
 TEST(DamageCalculators, HandS1123ByClass)

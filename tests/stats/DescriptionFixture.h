@@ -1,6 +1,6 @@
 // Stat description tests: files written in the test's own folder (the current folder
 // while the test runs) and a "Data/Stats.dat" of stats s1 to s40 (id n is "s<n>") in
-// the default manager, registered once for the run.
+// the default manager while each test runs.
 #pragma once
 
 #include "Resource/Exception.h"
@@ -19,25 +19,28 @@
 
 namespace StatsTesting {
 
-inline void RegisterStatNames()
+// "Data/Stats.dat" in the default manager for as long as the returned handle is held.
+inline Resource::ResourceHandle RegisterStatNames()
 {
-    // The manager first: the handle kept here must go before it does at exit.
-    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    static std::vector<Resource::ResourceHandle> keep;
-    if (!keep.empty()) return;
     Data::TableWriter w(28);
     for (uint32_t i = 0; i < 40; ++i) w.String(w.AddRow(), 0, L"s" + std::to_wstring(i + 1));
-    keep.push_back(Data::GetTableFromBytes<Data::Stats_Row>(manager, w.Bytes()));
+    return Data::GetTableFromBytes<Data::Stats_Row>(Resource::GetDefaultResourceManager(), w.Bytes());
 }
 
 class FileFixture : public ::testing::Test {
 protected:
     FileFixture() : previous_(std::filesystem::current_path())
     {
-        RegisterStatNames();
         std::filesystem::current_path(dir_.Path());
     }
-    ~FileFixture() override { std::filesystem::current_path(previous_); }
+    // The stat names go with the test, so that tests of other fixtures find the default
+    // manager as empty as they left it.
+    ~FileFixture() override
+    {
+        std::filesystem::current_path(previous_);
+        statNames_ = {};
+        Resource::CollectGarbage(0);
+    }
 
     // UTF-16LE with a byte-order mark.
     void Write(const std::string& name, const std::wstring& text)
@@ -68,6 +71,7 @@ protected:
     Resource::ResourceManager manager_;
 
 private:
+    Resource::ResourceHandle statNames_ = RegisterStatNames();
     TestSupport::TempDir dir_;
     std::filesystem::path previous_;
 };

@@ -7,9 +7,9 @@ namespace {
 
 using Stats::StatId;
 using Stats::StatSet;
-using Stats = std::vector<std::pair<StatId, int32_t>>;
+using StatPairs = std::vector<std::pair<StatId, int32_t>>;
 
-Stats With(Stats stats, Stats more)
+StatPairs With(StatPairs stats, StatPairs more)
 {
     stats.insert(stats.end(), more.begin(), more.end());
     return stats;
@@ -17,9 +17,9 @@ Stats With(Stats stats, Stats more)
 
 // Evasion-like parts shared by the three defence ratings: level 10, 300 per-level
 // hundredths, a monster-only 7 and increases summing to 46 with a fifth of 52.
-const Stats Evasion = {{582, 300}, {1, 10},   {120, 50}, {593, 1},  {771, 7},  {594, 1},  {1172, 3}, {123, 2},
+const StatPairs Evasion = {{582, 300}, {1, 10},   {120, 50}, {593, 1},  {771, 7},  {594, 1},  {1172, 3}, {123, 2},
                        {6, 3},     {1103, 10}, {121, 20}, {590, 52}, {502, 40}, {24, 15}, {501, 5}};
-const Stats Armour = With(Evasion, {{117, 100}, {118, 20}, {503, 30}, {500, 10}, {1158, 25}, {1098, 7}});
+const StatPairs Armour = With(Evasion, {{117, 100}, {118, 20}, {503, 30}, {500, 10}, {1158, 25}, {1098, 7}});
 
 }  // namespace
 

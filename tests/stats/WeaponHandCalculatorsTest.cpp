@@ -3,7 +3,7 @@
 
 using namespace CalculatorTesting;
 
-const Family Calc{Stats::Calculators::WeaponHandCalculators()};
+const Family WeaponHandCalc{Stats::Calculators::WeaponHandCalculators()};
 
 TEST(WeaponHandCalculators, DualWieldingNeedsAWeaponInEachHand)
 {
@@ -18,7 +18,7 @@ TEST(WeaponHandCalculators, DualWieldingNeedsAWeaponInEachHand)
         {0, 16, 0},   // a class outside the list holds no weapon
         {-3, 0, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(Calc(247, Inputs{{3, c.main}, {4, c.off}}), c.dual) << c.main << "/" << c.off;
+    for (const auto& c : cases) EXPECT_EQ(WeaponHandCalc(247, Inputs{{3, c.main}, {4, c.off}}), c.dual) << c.main << "/" << c.off;
 }
 
 TEST(WeaponHandCalculators, WeaponDamageIncreaseByClass)
@@ -47,18 +47,18 @@ TEST(WeaponHandCalculators, WeaponDamageIncreaseByClass)
     for (const auto& c : cases) {
         Inputs main(terms);
         main.Set({{3, c.main}, {4, 7}, {507, c.s507}, {247, c.s247}});
-        EXPECT_EQ(Calc(254, main), c.increase) << c.main;
+        EXPECT_EQ(WeaponHandCalc(254, main), c.increase) << c.main;
         // The off hand reads stat 4 for its class and its ranged flag.
         Inputs off(terms);
         off.Set({{4, c.main}, {3, 6}, {507, c.s507}, {247, c.s247}});
-        EXPECT_EQ(Calc(255, off), c.increase) << c.main;
+        EXPECT_EQ(WeaponHandCalc(255, off), c.increase) << c.main;
     }
 }
 
 TEST(WeaponHandCalculators, WeaponDamageIncreaseWrapsAsThirtyTwoBits)
 {
-    EXPECT_EQ(Calc(254, Inputs{{41, INT32_MAX}, {498, 1}}), INT32_MIN);
-    EXPECT_EQ(Calc(254, Inputs{{3, 6}, {7, 65536}, {434, 65536}, {505, 5}}), 5);
+    EXPECT_EQ(WeaponHandCalc(254, Inputs{{41, INT32_MAX}, {498, 1}}), INT32_MIN);
+    EXPECT_EQ(WeaponHandCalc(254, Inputs{{3, 6}, {7, 65536}, {434, 65536}, {505, 5}}), 5);
 }
 
 TEST(WeaponHandCalculators, WeaponBaseDamageRoundsHalfAwayFromZero)
@@ -76,6 +76,6 @@ TEST(WeaponHandCalculators, WeaponBaseDamageRoundsHalfAwayFromZero)
     };
     for (const auto& c : cases) {
         const Inputs inputs{{c.base, c.baseValue}, {c.local, c.localValue}, {c.hand, c.handValue}};
-        EXPECT_EQ(Calc(c.output, inputs), c.damage) << c.output << " " << c.baseValue;
+        EXPECT_EQ(WeaponHandCalc(c.output, inputs), c.damage) << c.output << " " << c.baseValue;
     }
 }
