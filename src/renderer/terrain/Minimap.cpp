@@ -151,8 +151,16 @@ Minimap::~Minimap()
 
 void Minimap::OnDeviceCreated(Device& device)
 {
+    BuildDrawData(device);
+    CreateShaderObjects(device);
+}
+
+void Minimap::BuildDrawData(Device& device)
+{
     atlas_ = BuildMinimapAtlas(layout_, device, loaders_);
-    CreateDeviceObjects(device);
+    device_ = &device;
+    BuildGeometry();
+    BuildIndices();
 }
 
 void Minimap::OnDeviceReset(Device& device, uint32_t screenWidth, uint32_t screenHeight)
@@ -188,11 +196,8 @@ void Minimap::ReleaseDeviceObjects()
     device_ = nullptr;
 }
 
-void Minimap::CreateDeviceObjects(Device& device)
+void Minimap::CreateShaderObjects(Device& device)
 {
-    device_ = &device;
-    BuildGeometry();
-    BuildIndices();
     const D3DVERTEXELEMENT9 map[] = {
         {0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
         {0, 8, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},

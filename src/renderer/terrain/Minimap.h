@@ -56,6 +56,8 @@ public:
 
     // The atlas, the geometry, the shaders and the marker texture.
     void OnDeviceCreated(Platform::Device& device);
+    // Its first part: the atlas, the quads and the indices.
+    void BuildDrawData(Platform::Device& device);
     // The back buffer's size and the visibility buffer (dynamic, default pool).
     void OnDeviceReset(Platform::Device& device, uint32_t screenWidth, uint32_t screenHeight);
     // Only the visibility buffer lives in the default pool.
@@ -87,7 +89,8 @@ public:
     const std::wstring& ExploredPath() const { return exploredPath_; }
 
 private:
-    void CreateDeviceObjects(Platform::Device& device);
+    // The declarations, the shaders and the marker texture.
+    void CreateShaderObjects(Platform::Device& device);
     void BuildGeometry();
     void BuildIndices();
 
