@@ -293,6 +293,11 @@ Renderer::MinimapLoaders GetMinimapLoaders()
     loaders.meshBox = [](const std::wstring& part) -> std::optional<Renderer::BoundingBox> {
         // Parts without a mesh file are measured flat; the tile map has already said
         // which meshes are missing.
+        // Meshes already loaded need no look at the pack or the disk.
+        if (auto* loaded = GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(part)) {
+            const Resource::Handle<Mesh::TileMeshResource> held(loaded);
+            return held->mesh.box;
+        }
         if (!File::FileExists(part, File::ProcessPack())) return std::nullopt;
         try {
             const auto mesh = GetTileMesh(part);

@@ -2,6 +2,7 @@
 #include "renderer/terrain/MinimapTileCache.h"
 
 #include "Mesh/MeshFiles.h"
+#include "Resource/D3DError.h"
 #include "app/MathHelpers.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <stdexcept>
@@ -322,27 +324,64 @@ bool Inside(const RECT& r, const D3DSURFACE_DESC& desc)
     return r.left >= 0 && r.top >= 0 && r.right <= int32_t(desc.Width) && r.bottom <= int32_t(desc.Height);
 }
 
+// Copies a rectangle of a surface into 0xAARRGGBB pixels (`width` a row) at `to`: rows
+// straight from a 32-bit ARGB surface of the same size, anything else through the general
+// surface copy (converted and scaled) into a surface of the rectangle's size first.
+void CopyImage(Device& device, IDirect3DSurface9& source, const RECT& from, std::vector<uint32_t>& pixels,
+               uint32_t width, const RECT& to)
+{
+    const uint32_t w = uint32_t(to.right - to.left), h = uint32_t(to.bottom - to.top);
+    const auto copyRows = [&](const IDirect3DSurface9& surface, int32_t left, int32_t top) {
+        for (uint32_t y = 0; y < h; ++y)
+            std::memcpy(&pixels[size_t(uint32_t(to.top) + y) * width + uint32_t(to.left)],
+                        surface.Bytes().data() + size_t(uint32_t(top) + y) * surface.Pitch() + size_t(left) * 4,
+                        size_t(w) * 4);
+    };
+    if (source.Desc().Format == D3DFMT_A8R8G8B8 && from.right - from.left == to.right - to.left &&
+        from.bottom - from.top == to.bottom - to.top) {
+        copyRows(source, from.left, from.top);
+        return;
+    }
+    ComPtr<IDirect3DSurface9> converted;
+    Resource::ThrowIfFailed(device.CreateOffscreenPlainSurface(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                                               converted.Receive()),
+                            "Unable to create texture. ");
+    Resource::ThrowIfFailed(
+        D3DXLoadSurfaceFromSurface(converted.Get(), nullptr, nullptr, &source, nullptr, &from, D3DX_FILTER_NONE, 0),
+        "Unable to copy a minimap tile image. ");
+    copyRows(*converted.Get(), 0, 0);
+}
+
 }  // namespace
 
 std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout, Device& device,
                                                    const MinimapLoaders& loaders)
 {
     MinimapTileCache cache(loaders);
+    // A tile is measured once for each of its image orientations: its parts' boxes are
+    // looked up once.
+    std::map<std::wstring, std::optional<BoundingBox>> boxes;
+    const auto meshBox = [&](const std::wstring& part) {
+        const auto [at, added] = boxes.try_emplace(part);
+        if (added) at->second = loaders.meshBox(part);
+        return at->second;
+    };
     std::vector<MinimapAtlasItem> items;
     for (const auto& [tile, orientation] : CollectMinimapTiles(layout))
-        if (cache.Find(tile, orientation)) items.push_back(MeasureTileImage(tile, orientation, loaders.meshBox));
+        if (cache.Find(tile, orientation)) items.push_back(MeasureTileImage(tile, orientation, meshBox));
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.columns > b.columns; });
     auto atlas = std::make_shared<MinimapTilePack>(L"", nullptr);
     PackMinimapTiles(items, *atlas);
     atlas->OnDeviceEvent(0, &device);
     const auto target = FetchSurfaceLevel(*atlas->texture.Get());
 
-    // The images are gathered uncompressed and the atlas is encoded once at the end: a
-    // rectangle written into a compressed surface re-encodes the whole surface.
-    ComPtr<IDirect3DSurface9> staging;
-    Resource::ThrowIfFailed(device.CreateOffscreenPlainSurface(atlas->width, atlas->height, D3DFMT_A8R8G8B8,
-                                                               D3DPOOL_SYSTEMMEM, staging.Receive()),
-                            "Unable to create texture. ");
+    // The images are gathered uncompressed and the atlas is compressed once at the end,
+    // as the surface copy into it would compress them (a rectangle written into a
+    // compressed surface re-encodes all of it).
+    std::vector<uint32_t> pixels(size_t(atlas->width) * atlas->height, 0);
+    D3DSURFACE_DESC whole;
+    whole.Width = atlas->width;
+    whole.Height = atlas->height;
     for (const MinimapTileImage& entry : atlas->images) {
         const auto found = cache.Find(entry.tile, entry.orientation);
         if (!found || entry.height == 0) continue;
@@ -357,14 +396,18 @@ std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout,
         if (!Inside(from, source->Desc()) || from.right == from.left || from.bottom == from.top)
             Mesh::FailFile(pack.Name(), L"The image of ", entry.tile->Name(), L" (orientation ", entry.orientation,
                            L") lies outside the pack's image ", pack.imagePath);
-        if (!Inside(to, staging->Desc())) throw std::runtime_error("Can not pack minimap tiles");
-        Resource::ThrowIfFailed(
-            D3DXLoadSurfaceFromSurface(staging.Get(), nullptr, &to, source.Get(), nullptr, &from, D3DX_FILTER_NONE, 0),
-            "Unable to copy a minimap tile image. ");
+        if (!Inside(to, whole)) throw std::runtime_error("Can not pack minimap tiles");
+        CopyImage(device, *source.Get(), from, pixels, atlas->width, to);
     }
-    Resource::ThrowIfFailed(
-        D3DXLoadSurfaceFromSurface(target.Get(), nullptr, nullptr, staging.Get(), nullptr, nullptr, D3DX_FILTER_NONE, 0),
-        "Unable to copy a minimap tile image. ");
+    const std::vector<uint8_t> blocks = EncodeDxt1(pixels, atlas->width, atlas->height);
+    IDirect3DSurface9& level = *target.Get();
+    D3DLOCKED_RECT locked;
+    Resource::ThrowIfFailed(level.LockRect(&locked, nullptr, 0), "Unable to copy a minimap tile image. ");
+    const size_t rowBytes = size_t(atlas->width / 4) * 8;
+    for (uint32_t row = 0; row < atlas->height / 4; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch),
+                    blocks.data() + size_t(row) * rowBytes, rowBytes);
+    level.UnlockRect();
     return atlas;
 }
 
