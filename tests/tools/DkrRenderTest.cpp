@@ -717,3 +717,29 @@ TEST(DkrRender, MinimapOfTheSampleDungeonMatchesItsGoldenAtlas)
     EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
     EXPECT_EQ(RunProgram(Tool(), {"minimap", "--area", "SampleDungeon", "--out", dir.Path().string()}).status, 2);
 }
+
+// The same area drawn whole by the minimap on OpenGL, centred on the start: a diamond of
+// tile images with the area's first cell at the bottom corner, on the clear colour.
+TEST(DkrRender, MinimapDrawnOnOpenGlMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const auto file = (dir / "drawn.png").string();
+    const auto run = RunOnPlatform("gl", {"minimap", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack,
+                                          "--out", dir.Path().string(), "--screenshot", file});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto golden = TestSupport::SourceDir() / "tests/golden/minimap-drawn.png";
+    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> clear{0x20, 0x28, 0x30};
+    // Corners of the screen outside the diamond; its middle covered by tiles.
+    EXPECT_EQ(pixel(2, 2), clear);
+    EXPECT_EQ(pixel(317, 237), clear);
+    EXPECT_NE(pixel(120, 120), clear);
+}

@@ -5,12 +5,14 @@
 //   dkrrender minimap-explored W H OUT [--set X,Y]...
 //       writes the explored-state file of a W x H area (every cell its own group) with
 //       the cells explored (quad 0 always)
-//   dkrrender minimap --area AREA --seed N [--pack PACK] --out DIR
+//   dkrrender minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE]
 //       generates the area, builds its minimap on a headless device (content from PACK,
 //       else the working folder), marks the 7 x 7 cells around the player's start (the
 //       first waypoint generation places, else the middle of the area) explored and
 //       writes DIR/minimap-atlas.png (the atlas, 8-bit RGBA) and DIR/explored.bin;
-//       prints "atlas W H tiles T" and "explored-bytes E"
+//       prints "atlas W H tiles T" and "explored-bytes E". With --screenshot, the whole
+//       area explored is drawn centred on the start (zoom 1, no markers) on the device
+//       DUSKREACH_PLATFORM names (320 x 240) and saved as an 8-bit RGB PNG
 //   dkrrender mtp-name PATH                    the minimap tile pack of a tile path
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "MinimapCommands.h"
@@ -27,6 +29,8 @@
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/Png.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
 #include "renderer/terrain/Minimap.h"
 #include "terrain/Generation.h"
 #include "terrain/generation/Layouts.h"
@@ -43,7 +47,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dkrrender minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
-    "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH";
+    "       | minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE] | mtp-name PATH";
 
 struct Usage {};
 struct ContentError {
@@ -145,14 +149,33 @@ void WriteAtlasPng(const Renderer::MinimapTilePack& atlas, const std::filesystem
     if (png.empty() || !Platform::ReplaceFile(file.wstring(), png)) throw ContentError{"cannot write " + file.string()};
 }
 
+// The whole area explored, centred on the start, on a minimap of its own (the explored
+// file stays as marked).
+void DrawWholeArea(Platform::Device& device, const Terrain::TileMap& map, Utility::Point start, const std::string& file)
+{
+    Renderer::Minimap minimap(map, L"", Animation::GetMinimapLoaders());
+    minimap.OnDeviceCreated(device);
+    minimap.OnDeviceReset(device, 320, 240);
+    minimap.alpha = 1.0f;
+    minimap.MarkExplored(0, 0, map.Width() - 1, map.Height() - 1);
+    const float x = float(start.x) * 250.0f + 125.0f, y = float(start.y) * 250.0f + 125.0f;
+    device.Clear(Platform::D3DCLEAR_TARGET, 0xFF202830, 1.0f, 0);
+    device.BeginScene();
+    minimap.Draw(x, y, 0.0f, 0.0f, 0.0f, 1.0f, {});
+    device.EndScene();
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(file))))
+        throw ContentError{"cannot save " + file};
+    minimap.OnDeviceLost();
+}
+
 int MinimapOfArea(const std::vector<std::string>& args)
 {
-    std::string area, pack, out;
+    std::string area, pack, out, screenshot;
     std::optional<uint32_t> seed;
     for (size_t i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size() || args[i + 1].empty()) throw Usage{};
         const std::string& value = args[i + 1];
-        std::string* field = args[i] == "--area" ? &area : args[i] == "--pack" ? &pack : args[i] == "--out" ? &out : nullptr;
+        std::string* field = args[i] == "--area" ? &area : args[i] == "--pack" ? &pack : args[i] == "--out" ? &out : args[i] == "--screenshot" ? &screenshot : nullptr;
         if (args[i] == "--seed") {
             const auto number = Tools::WholeNumber(value, 0, UINT32_MAX);
             if (!number || seed) throw Usage{};
@@ -196,7 +219,10 @@ int MinimapOfArea(const std::vector<std::string>& args)
 
     const std::wstring explored = (folder / "explored.bin").wstring();
     Platform::DeleteFile(explored);
+    if (!screenshot.empty()) Platform::Gl::UsePlatformFromEnvironmentOrExit();
     Platform::Device device;
+    if (!screenshot.empty() && Platform::Failed(device.Reset(Platform::SurfaceDescription{320, 240, Platform::D3DFMT_A8R8G8B8, 0})))
+        throw ContentError{"device reset failed"};
     auto& graphics = Animation::GetGraphicsResourceManager();
     graphics.OnDeviceCreated(device);
     {
@@ -206,6 +232,7 @@ int MinimapOfArea(const std::vector<std::string>& args)
         const Renderer::MinimapTilePack& atlas = *minimap.Atlas();
         WriteAtlasPng(atlas, folder / "minimap-atlas.png");
         std::printf("atlas %u %u tiles %zu\n", atlas.width, atlas.height, atlas.images.size());
+        if (!screenshot.empty()) DrawWholeArea(device, map, start, screenshot);
         minimap.ReleaseDeviceObjects();
     }
     graphics.OnDeviceDestroyed();
