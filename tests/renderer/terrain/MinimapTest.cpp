@@ -202,6 +202,8 @@ TEST(MinimapTileCache, PackingChoosesTheSmallestAtlasAndPlacesColumnsLevel)
         {{item(1, 70)}, 64, 128, {{20, 5}}},
         // Two of one column stack in the one column of 64 x 64.
         {{item(1, 40), item(1, 24)}, 64, 64, {{20, 5}, {20, 45}}},
+        // 40 and 30 are more than 64 high: stacked the same way in 64 x 128.
+        {{item(1, 40), item(1, 30)}, 64, 128, {{20, 5}, {20, 45}}},
         // 128 wide has three columns: a two-column image next to columns of unequal
         // free height (column 0 used, 1 and 2 free) goes where two are level.
         {{item(1, 30), item(2, 20)}, 128, 128, {{20, 5}, {60, 5}}},
@@ -217,6 +219,9 @@ TEST(MinimapTileCache, PackingChoosesTheSmallestAtlasAndPlacesColumnsLevel)
             EXPECT_EQ(atlas.images[i].imageOriginY, cases[n].origins[i].second) << n << " " << i;
         }
     }
+    std::vector<MinimapTileImage> placed;
+    const std::vector<MinimapAtlasItem> tall{item(1, 40), item(1, 30)};
+    EXPECT_FALSE(TryPackMinimapTiles(tall, 64, 64, placed));
     // 52 columns are wider than the largest atlas, 4097 pixels higher.
     for (const MinimapAtlasItem& big : {item(52, 10), item(1, 4097)}) {
         MinimapTilePack atlas(L"", nullptr);
