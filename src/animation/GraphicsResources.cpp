@@ -2,6 +2,7 @@
 #include "animation/GraphicsResources.h"
 
 #include "file/FileAccess.h"
+#include "file/PackFile.h"
 #include "renderer/GroundLayout.h"
 #include "objects/AnimatedObjectType.h"
 
@@ -267,6 +268,46 @@ bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResourc
     if (event == DeviceEventKind::ReloadQuery) return false;
     return static_cast<Resource::VertexDeclarationResource*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event),
                                                                                       device);
+}
+
+Resource::Handle<Renderer::MinimapTilePack> GetMinimapTilePack(const std::wstring& path)
+{
+    return GetOrRegister<Renderer::MinimapTilePack>(path, MinimapTilePackDeviceEvent, [&](GraphicsResourceManager& manager) {
+        auto pack = std::make_unique<Renderer::MinimapTilePack>(path, &manager);
+        Renderer::LoadMinimapTilePack(*pack);
+        return pack;
+    });
+}
+
+bool MinimapTilePackDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+{
+    if (event == DeviceEventKind::ReloadQuery) return false;
+    return static_cast<Renderer::MinimapTilePack*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event), device);
+}
+
+Renderer::MinimapLoaders GetMinimapLoaders()
+{
+    Renderer::MinimapLoaders loaders;
+    loaders.pack = GetMinimapTilePack;
+    loaders.exists = [](const std::wstring& path) { return File::FileExists(path, File::ProcessPack()); };
+    loaders.meshBox = [](const std::wstring& part) -> std::optional<Renderer::BoundingBox> {
+        // Parts without a mesh file are measured flat; the tile map has already said
+        // which meshes are missing.
+        // Meshes already loaded need no look at the pack or the disk.
+        if (auto* loaded = GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(part)) {
+            const Resource::Handle<Mesh::TileMeshResource> held(loaded);
+            return held->mesh.box;
+        }
+        if (!File::FileExists(part, File::ProcessPack())) return std::nullopt;
+        try {
+            const auto mesh = GetTileMesh(part);
+            if (mesh) return mesh->mesh.box;
+        } catch (const std::exception&) {
+            // Reported by the getter; the part counts as having no mesh.
+        }
+        return std::nullopt;
+    };
+    return loaders;
 }
 
 }  // namespace Animation

@@ -15,6 +15,7 @@
 #include "renderer/EnvironmentSettings.h"
 #include "renderer/MaterialAtlas.h"
 #include "renderer/terrain/DoodadLayer.h"
+#include "renderer/terrain/MinimapTileCache.h"
 #include "terrain/DecalSet.h"
 #include "terrain/MaterialsList.h"
 
@@ -82,5 +83,13 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
 bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);
+
+// A minimap tile pack, read when first asked for; its image is loaded into system memory
+// while the device exists.
+Resource::Handle<Renderer::MinimapTilePack> GetMinimapTilePack(const std::wstring& path);
+bool MinimapTilePackDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+// What the minimap builds its atlas from: packs from GetMinimapTilePack, content files
+// in the process's pack or on disk, and the boxes of tile meshes that exist.
+Renderer::MinimapLoaders GetMinimapLoaders();
 
 }  // namespace Animation

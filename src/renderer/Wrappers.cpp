@@ -4,6 +4,10 @@
 #include "Resource/D3DError.h"
 #include "file/FileAccess.h"
 #include "platform/gfx/D3DXTexture.h"
+#include "platform/gfx/ShaderCompiler.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace Renderer {
 
@@ -101,6 +105,26 @@ ComPtr<IDirect3DSurface9> FetchSurfaceLevel(IDirect3DTexture9& texture)
     ComPtr<IDirect3DSurface9> surface;
     ThrowIfFailed(texture.GetSurfaceLevel(0, surface.Receive()), "Failed to get surface level ");
     return surface;
+}
+
+CompiledShader CompileShader(std::string_view source, const char* entry, const char* profile)
+{
+    CompiledShader compiled;
+    ComPtr<ID3DXBuffer> errors;
+    const HRESULT result = D3DXCompileShader(source.data(), static_cast<uint32_t>(source.size()), nullptr, nullptr,
+                                             entry, profile, 0, compiled.code.Receive(), errors.Receive(), nullptr);
+    if (Failed(result)) {
+        std::string message = "Unable to compile shader. " + Resource::DescribeD3DResult(result);
+        if (errors) {
+            const auto text = errors->Bytes();
+            message += " " + std::string(text.begin(), std::find(text.begin(), text.end(), uint8_t(0)));
+        }
+        throw std::runtime_error(message);
+    }
+    ThrowIfFailed(D3DXGetShaderConstantTableEx(compiled.code->Bytes(), D3DXCONSTTABLE_LARGEADDRESSAWARE,
+                                               compiled.table.Receive()),
+                  "Unable to get constant table for shader. ");
+    return compiled;
 }
 
 }  // namespace Renderer

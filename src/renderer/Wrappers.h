@@ -4,11 +4,14 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "platform/gfx/ConstantTable.h"
 #include "platform/gfx/D3DXBuffer.h"
 #include "platform/gfx/D3DXFont.h"
 #include "platform/gfx/D3DXLine.h"
+#include "shaders/ShaderCache.h"
 
 #include <string>
+#include <string_view>
 
 namespace Renderer {
 
@@ -36,6 +39,11 @@ ComPtr<Platform::ID3DXLine> MakeLine(Platform::Device& device);
 ComPtr<Platform::ID3DXFont> MakeDebugFont(Platform::Device& device, const std::wstring& face);
 ComPtr<Platform::IDirect3DSurface9> FetchRenderTarget(Platform::Device& device);
 ComPtr<Platform::IDirect3DSurface9> FetchSurfaceLevel(Platform::IDirect3DTexture9& texture);
+
+// No macros, no include handler, flags 0. "Unable to compile shader. " + the result
+// text, then a blank and the compiler's messages when it gave any; "Unable to get
+// constant table for shader. " + the result text.
+CompiledShader CompileShader(std::string_view source, const char* entry, const char* profile);
 
 // Scope guards: each restores what the caller read before changing it.
 class RenderStateGuard {

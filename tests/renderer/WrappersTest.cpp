@@ -104,3 +104,30 @@ TEST(Wrappers, GuardsRestoreWhatTheyWereGiven)
     EXPECT_EQ(stream[stream.size() - 2], (Record{Command::SetRenderState, D3DRS_ZENABLE, 1}));
     EXPECT_EQ(stream[stream.size() - 1], (Record{Command::SetRenderState, D3DRS_ZWRITEENABLE, 1}));
 }
+
+TEST(Wrappers, ShadersCompileWithTheirTablesOrNameTheCompilersMessagesLast)
+{
+    const CompiledShader good = CompileShader("float alpha;\nfloat4 PShad() : COLOR0 { return alpha; }\n", "PShad", "ps_3_0");
+    ASSERT_NE(good.code.Get(), nullptr);
+    ASSERT_NE(good.table.Get(), nullptr);
+    EXPECT_NE(good.table->GetConstantByName(nullptr, "alpha"), nullptr);
+    struct Case {
+        const char* source;
+        const char* profile;
+        std::string begins;
+        bool messages;  // the compiler's text follows after a blank
+    } cases[] = {
+        {"float4 PShad() : COLOR0 { return undefinedName; }", "ps_3_0", "Unable to compile shader. E_FAIL ", true},
+        {"float4 PShad() : COLOR0 { return 1; }", "ps_9_9", "Unable to compile shader. D3DERR_INVALIDCALL ", false},
+    };
+    for (const Case& c : cases) {
+        try {
+            CompileShader(c.source, "PShad", c.profile);
+            ADD_FAILURE() << c.source;
+        } catch (const std::runtime_error& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind(c.begins, 0), 0u) << text;
+            if (c.messages) EXPECT_NE(text.find("undefinedName"), std::string::npos) << text;
+        }
+    }
+}

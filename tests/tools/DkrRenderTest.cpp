@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -628,4 +629,117 @@ TEST(DkrRender, SampleContentReads)
         EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
     }
+}
+
+TEST(DkrRender, MinimapLayoutsAndPackNames)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"minimap-layout", "2", "2"}, 0, "quads 4 index-bits 16 explored-bytes 1\norder 1,1 1,0 0,1 0,0\n"},
+        {{"minimap-layout", "3", "1"}, 0, "quads 3 index-bits 16 explored-bytes 1\norder 2,0 1,0 0,0\n"},
+        {{"minimap-layout", "0", "5"}, 0, "quads 0 index-bits 16 explored-bytes 0\norder\n"},
+        {{"mtp-name", "Metadata/Terrain/Forest/grass.tdt"}, 0, "Minimap/Metadata_Terrain_Forest.mtp\n"},
+        {{"mtp-name", "grass.tdt"}, 0, "Minimap/.mtp\n"},
+        {{"minimap-layout", "2"}, 2, ""},
+        {{"minimap-layout", "-1", "2"}, 2, ""},
+        {{"minimap-layout", "65536", "65536"}, 2, ""},
+        {{"mtp-name"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[0];
+        if (c.status == 0) EXPECT_EQ(run.out, c.out) << c.args[0];
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrrender"), std::string::npos);
+    }
+    // 8 x 8 cells (256 vertices) need 32-bit indices, 7 x 9 (252) do not.
+    EXPECT_EQ(RunProgram(Tool(), {"minimap-layout", "8", "8"}).out.substr(0, 35), "quads 64 index-bits 32 explored-byt");
+    EXPECT_EQ(RunProgram(Tool(), {"minimap-layout", "7", "9"}).out.substr(0, 35), "quads 63 index-bits 16 explored-byt");
+}
+
+TEST(DkrRender, MinimapExploredFilesHoldTheCellsInDrawingOrder)
+{
+    TestSupport::TempDir dir;
+    const std::string file = (dir / "explored").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        // Quad 0 (the far corner) always; (0, 0) is the last quad, 8; (2, 1) is quad 1.
+        {{"3", "3", file, "--set", "0,0", "--set", "2,1"}, 0, {0x03, 0x01}},
+        {{"3", "3", file}, 0, {0x01, 0x00}},
+        {{"2", "1", file, "--set", "0,0"}, 0, {0x03}},
+        {{"3", "3", file, "--set", "3,0"}, 2, {}},
+        {{"3", "3", file, "--set", "1"}, 2, {}},
+        {{"3", "3", file, "--sat", "1,1"}, 2, {}},
+        {{"3", "3", (dir / "none" / "explored").string()}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(file);
+        std::vector<std::string> args{"minimap-explored"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = RunProgram(Tool(), args);
+        EXPECT_EQ(run.status, c.status) << c.args.back() << run.out << run.err;
+        if (c.status == 0) EXPECT_EQ(TestSupport::ReadFileBytes(file), c.bytes) << c.args.back();
+        if (c.status == 1) EXPECT_NE(run.out.find("error cannot write"), std::string::npos) << run.out;
+    }
+}
+
+// The atlas of SampleDungeon seed 12345 (the slabs' two-column images first, then the
+// one-column ones, in 256 x 256) and its explored file after marking the 7 x 7 cells
+// around the first waypoint.
+TEST(DkrRender, MinimapOfTheSampleDungeonMatchesItsGoldenAtlas)
+{
+    TestSupport::TempDir dir;
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const auto run = RunProgram(Tool(), {"minimap", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack,
+                                         "--out", dir.Path().string()});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(run.out, "atlas 256 256 tiles 19\nexplored-bytes 36\n");
+    const auto golden = TestSupport::SourceDir() / "tests/golden";
+    const auto compared =
+        RunProgram(Tool(), {"compare", (dir / "minimap-atlas.png").string(), (golden / "minimap-atlas.png").string()});
+    EXPECT_EQ(compared.out, "same\n");
+    const auto explored = TestSupport::ReadFileBytes(dir / "explored.bin");
+    EXPECT_EQ(explored, TestSupport::ReadFileBytes(golden / "minimap-explored.bin"));
+    // Quad 0 and a few dozen cells around the start, not the whole area.
+    size_t set = 0;
+    for (const uint8_t b : explored) set += size_t(std::popcount(b));
+    EXPECT_TRUE(explored.at(0) & 1);
+    EXPECT_GT(set, 10u);
+    EXPECT_LE(set, 50u);
+
+    const auto bad = RunProgram(Tool(), {"minimap", "--area", "NoSuchArea", "--seed", "1", "--pack", pack, "--out",
+                                         dir.Path().string()});
+    EXPECT_EQ(bad.status, 1) << bad.out << bad.err;
+    EXPECT_EQ(RunProgram(Tool(), {"minimap", "--area", "SampleDungeon", "--out", dir.Path().string()}).status, 2);
+}
+
+// The same area drawn whole by the minimap on OpenGL, centred on the start: a diamond of
+// tile images with the area's first cell at the bottom corner, on the clear colour.
+TEST(DkrRender, MinimapDrawnOnOpenGlMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const auto pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const auto file = (dir / "drawn.png").string();
+    const auto run = RunOnPlatform("gl", {"minimap", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack,
+                                          "--out", dir.Path().string(), "--screenshot", file});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto golden = TestSupport::SourceDir() / "tests/golden/minimap-drawn.png";
+    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    const auto pixel = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> clear{0x20, 0x28, 0x30};
+    // Corners of the screen outside the diamond; its middle covered by tiles.
+    EXPECT_EQ(pixel(2, 2), clear);
+    EXPECT_EQ(pixel(317, 237), clear);
+    EXPECT_NE(pixel(120, 120), clear);
 }

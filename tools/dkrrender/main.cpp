@@ -40,7 +40,9 @@
 //   dkrrender ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]
 //       the layout of a tile from its corners' material paths, ground indices and data bytes:
 //       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
+//   dkrrender minimap-layout | minimap-explored | minimap | mtp-name: see Minimap.cpp
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
+#include "MinimapCommands.h"
 #include "Scenes.h"
 #include "support/ToolPack.h"
 
@@ -93,7 +95,9 @@ constexpr const char* kUsage =
     "       | material FILE | mesh FILE\n"
     "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]\n"
     "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
-    "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR";
+    "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR\n"
+    "       | minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
+    "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH";
 
 struct Usage {};
 struct ContentError {
@@ -738,6 +742,7 @@ int main(int argc, char** argv)
         if (args[0] == "material") return MaterialCommand(args);
         if (args[0] == "mesh") return MeshCommand(args);
         if (args[0] == "ground") return Ground(args);
+        if (MinimapCommands::Handles(args[0])) return MinimapCommands::Run(args);
         throw Usage{};
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";

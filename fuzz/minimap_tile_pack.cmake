@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_minimap_tile_pack PRIVATE dkr_rendererterrain)

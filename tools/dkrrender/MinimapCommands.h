@@ -1,0 +1,13 @@
+// dkrrender's minimap commands (minimap-layout, minimap-explored, minimap, mtp-name).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace MinimapCommands {
+
+bool Handles(const std::string& command);
+// Exit 0 on success, 1 on a content error, 2 on bad usage (the usage printed).
+int Run(const std::vector<std::string>& args);
+
+}  // namespace MinimapCommands
