@@ -20,7 +20,7 @@
 //                                            (pixels; width 0: no wrapping)
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
-//                                            shadow, richtext; 320 x 240 by default) three frames
+//                                            shadow, richtext, frames; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
@@ -92,7 +92,7 @@ constexpr const char* kUsage =
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext [--size WxH] --screenshot FILE [--pack PACK]";
+    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]";
 
 struct UsageError {};
 
