@@ -5,6 +5,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
+#include "UiBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,16 +21,7 @@ constexpr int kPanels = 40;
 constexpr int kButtonsPerPanel = 49;   // 40 panels + 1,960 buttons = 2,000 controls
 constexpr int kPoints = 10000;
 
-uint32_t Next(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
-
-float Between(uint32_t& seed, float low, float high)
-{
-    return low + static_cast<float>(Next(seed) % 10000u) / 10000.0f * (high - low);
-}
+using Bench::Between;
 
 // Panels spread over the screen, each holding small buttons; panels pass the mouse
 // through as plain frames do, buttons take it.
@@ -42,10 +35,7 @@ struct Scene {
 Scene& GetScene()
 {
     static Scene scene = [] {
-        UI::UIManager& manager = UI::GetUIManager();
-        manager.SetBaseResolution(1920, 1080);
-        manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
-        manager.UpdateScale();
+        Bench::UseFullHdScreen();
         Scene s;
         s.root = std::make_unique<UI::UIRoot>();
         uint32_t seed = 7;

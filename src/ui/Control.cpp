@@ -187,8 +187,8 @@ void Control::SetVisible(bool visible)
         UIRoot* root = root_;
         if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
         if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
-        if (InSubtree(root->GetPopupOwner(), this)) root->SetPopupOwner(nullptr);
-        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+        if (InSubtree(root->GetPopupOwner(), this)) root->GetPopupOwner()->CloseContextMenu();
+        if (InSubtree(root->GetTooltipOwner(), this)) root->GetTooltipOwner()->HideTooltip();
         if (root->GetHover() == this) root->UpdateHover();
     }
     OnVisibilityChanged();
@@ -204,7 +204,7 @@ void Control::SetEnabled(bool enabled)
         UIRoot* root = root_;
         if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
         if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
-        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+        if (InSubtree(root->GetTooltipOwner(), this)) root->GetTooltipOwner()->HideTooltip();
     }
     OnEnabledChanged();
 }

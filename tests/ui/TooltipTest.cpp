@@ -101,6 +101,11 @@ TEST_F(Tooltips, OnlyPartZeroFollowsTheMouseOnceShownAndLeavingHidesThem)
     below->SetScreenPosition({5, 5});
     below->SetSize(120, 20);
     EXPECT_EQ(Placed(*below), (PointF{490, 340}));
+    // Disabling the owner ends the tooltip and tells the parts.
+    log.clear();
+    owner.SetEnabled(false);
+    EXPECT_EQ(ui.Root().GetTooltipOwner(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"first hidden", "below hidden"}));
 }
 
 TEST_F(Tooltips, ReplacingAnOwnedPartDeletesItAndABorrowedOneIsDetached)
