@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 
@@ -263,6 +264,70 @@ TEST_F(Routing, ResetLeavesNoPointerIntoTheOldTree)
     input.ClickAt(1050, 120);
     input.Key('B');
     EXPECT_EQ(log.back(), "release B");
+}
+
+// The left edge (pixels) and colour of each coloured fill of the last frame, in order.
+std::vector<std::pair<float, uint32_t>> FillsOf(const Platform::Device& device)
+{
+    std::vector<std::pair<float, uint32_t>> fills;
+    for (const Platform::Record& r : device.LastFrame()) {
+        if (r.command != Platform::Command::DrawPrimitiveUP) continue;
+        UI::StripVertex corner;
+        std::memcpy(&corner, device.StreamBytes().data() + r.d, sizeof corner);
+        fills.emplace_back(corner.x + 0.5f, corner.colour);
+    }
+    return fills;
+}
+
+TEST(UIRoot, DrawsTheTreeThenTheFocusTheMenuTheCursorAndTheTooltip)
+{
+    UiTest::UiHarness ui;
+    // Controls without scaling, told apart by their left edges.
+    auto add = [&ui](const std::wstring& parent, const std::wstring& name, float x) -> EventFrame& {
+        auto& c = ui.Add<EventFrame>(parent, name, x, 10, 20, 20, nullptr, true);
+        c.SetScaleMode(UI::kScaleNone);
+        c.SetBackgroundColour(0xFFFFFFFFu);
+        return c;
+    };
+    EventFrame& focus = add(L"", L"focus", 100);
+    add(L"", L"plain", 200);
+    EventFrame& faded = add(L"", L"faded", 300);
+    faded.SetOpacity(0.5f);
+    EventFrame& cursor = add(L"", L"cursor", 400);
+    EventFrame& owner = add(L"", L"owner", 500);
+    EventFrame& clipped = add(L"", L"clipped", 2000);  // off the screen, clipping: skipped whole
+    clipped.SetClip(true);
+    add(L"clipped", L"inside", -1400);
+    add(L"", L"open", 2000);  // off the screen, not clipping: its child draws
+    add(L"open", L"child", -1300);
+    auto* menu = new EventFrame();
+    menu->SetScaleMode(UI::kScaleNone);
+    menu->SetSize(20, 20);
+    menu->SetBackgroundColour(0xFFFFFFFFu);
+    owner.SetContextMenu(menu);
+    auto* tip = new EventFrame();
+    tip->SetScaleMode(UI::kScaleNone);
+    tip->SetSize(20, 20);
+    tip->SetBackgroundColour(0xFFFFFFFFu);
+    owner.SetTooltipPart(3, tip);
+    ui.Root().SetCursorControl(&cursor);
+    UiTest::UiDriver input(ui);
+    input.MoveTo(510, 15);
+    owner.ShowContextMenu({800, 10}, false);
+    ui.Root().SetFocus(&focus);  // after the menu, which takes the focus when it opens
+    ui.DrawFrame();
+    std::vector<float> order;
+    for (const auto& [left, colour] : FillsOf(ui.Device())) {
+        order.push_back(left);
+        EXPECT_EQ(colour >> 24, left == 300 ? 0x7Fu : 0xFFu) << left;
+    }
+    EXPECT_EQ(order, (std::vector<float>{200, 300, 500, 700, 100, 800, 400, 630}));
+    EXPECT_TRUE(cursor.IsVisible());
+    EXPECT_TRUE(focus.IsVisible());
+    UI::GetUIManager().SetRendering(false);
+    ui.DrawFrame();
+    EXPECT_TRUE(FillsOf(ui.Device()).empty());
+    UI::GetUIManager().SetRendering(true);
 }
 
 TEST(UIRoot, LayoutsLoadOncePerPathWhateverTheSeparators)
