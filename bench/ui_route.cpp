@@ -40,19 +40,8 @@ Scene& GetScene()
         Scene s;
         s.root = std::make_unique<UI::UIRoot>();
         uint32_t seed = 11;
-        for (int p = 0; p < kPanels; ++p) {
-            auto* panel = new UI::Frame();
-            panel->SetPosition(Between(seed, 0, 1600), Between(seed, 0, 800));
-            panel->SetSize(Between(seed, 150, 320), Between(seed, 120, 280));
-            s.root->GetRootFrame()->Children().Append(panel);
-            for (int b = 0; b < kButtonsPerPanel; ++b) {
-                auto* button = new UI::Frame();
-                button->SetMouseEnabled(true);
-                button->SetPosition(Between(seed, 0, 260), Between(seed, 0, 220));
-                button->SetSize(Between(seed, 20, 60), Between(seed, 10, 30));
-                panel->Children().Append(button);
-            }
-        }
+        Bench::AddPanelsOfButtons(*s.root, kPanels, kButtonsPerPanel, seed, {1600, 800, 150, 320, 120, 280},
+                                  {260, 220, 20, 60, 10, 30});
         float x = 960, y = 540;
         for (int i = 0; i < kMoves; ++i) {
             x = std::clamp(x + Between(seed, -12, 12), 0.0f, 1919.0f);
