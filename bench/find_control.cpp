@@ -5,6 +5,8 @@
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
+#include "UiBench.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -19,19 +21,9 @@ constexpr int kPanels = 40;
 constexpr int kButtonsPerPanel = 49;   // 40 panels + 1,960 buttons = 2,000 controls
 constexpr int kPoints = 10000;
 
-uint32_t Next(uint32_t& seed)
-{
-    seed = seed * 1664525u + 1013904223u;
-    return seed >> 8;
-}
+using Bench::Between;
 
-float Between(uint32_t& seed, float low, float high)
-{
-    return low + static_cast<float>(Next(seed) % 10000u) / 10000.0f * (high - low);
-}
-
-// Panels spread over the screen, each holding small buttons; panels pass the mouse
-// through as plain frames do, buttons take it.
+// Panels spread over the screen, each holding small buttons.
 struct Scene {
     std::unique_ptr<UI::UIRoot> root;
     std::vector<UI::Control*> hitOrder;   // mouse-taking controls, last drawn first
@@ -42,29 +34,12 @@ struct Scene {
 Scene& GetScene()
 {
     static Scene scene = [] {
-        UI::UIManager& manager = UI::GetUIManager();
-        manager.SetBaseResolution(1920, 1080);
-        manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
-        manager.UpdateScale();
+        Bench::UseFullHdScreen();
         Scene s;
         s.root = std::make_unique<UI::UIRoot>();
         uint32_t seed = 7;
-        std::vector<std::vector<UI::Control*>> panels;
-        for (int p = 0; p < kPanels; ++p) {
-            auto* panel = new UI::Frame();
-            panel->SetPosition(Between(seed, 0, 1700), Between(seed, 0, 900));
-            panel->SetSize(Between(seed, 100, 220), Between(seed, 80, 180));
-            s.root->GetRootFrame()->Children().Append(panel);
-            panels.emplace_back();
-            for (int b = 0; b < kButtonsPerPanel; ++b) {
-                auto* button = new UI::Frame();
-                button->SetMouseEnabled(true);
-                button->SetPosition(Between(seed, 0, 180), Between(seed, 0, 150));
-                button->SetSize(Between(seed, 4, 20), Between(seed, 4, 20));
-                panel->Children().Append(button);
-                panels.back().push_back(button);
-            }
-        }
+        const auto panels = Bench::AddPanelsOfButtons(*s.root, kPanels, kButtonsPerPanel, seed,
+                                                      {1700, 900, 100, 220, 80, 180}, {180, 150, 4, 20, 4, 20});
         for (int p = kPanels; p-- > 0;)
             for (int b = kButtonsPerPanel; b-- > 0;) {
                 UI::Control* button = panels[static_cast<size_t>(p)][static_cast<size_t>(b)];

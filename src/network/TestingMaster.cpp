@@ -18,21 +18,10 @@ DKR_DEFINE_FIELD_MESSAGE(RemoteKeyMessage)
 
 namespace {
 
-// What a key release carries: the repeat count 1, the previous-state and the
-// transition bits.
-constexpr Platform::LPARAM kKeyReleaseParam = 0xC0000001;
-
 std::unique_ptr<TestingMaster>& Global()
 {
     static std::unique_ptr<TestingMaster> master;
     return master;
-}
-
-void SetShift(uint8_t value)
-{
-    Platform::KeyboardState keys = Platform::GetKeyboardState();
-    for (const Platform::WPARAM key : {Platform::VK_SHIFT, Platform::VK_LSHIFT, Platform::VK_RSHIFT}) keys[key] = value;
-    Platform::SetKeyboardState(keys);
 }
 
 }  // namespace
@@ -88,21 +77,15 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
 
 void TestingMaster::InjectKey(const RemoteKeyMessage& key)
 {
-    if (key.shift && key.down) SetShift(Platform::kKeyPressed);
-    // Input goes only to the program's own window; before it exists there is none.
-    if (window_)
-        Platform::PostMessage(window_, key.down ? Platform::WM_KEYDOWN : Platform::WM_KEYUP, key.key,
-                              key.down ? 0 : kKeyReleaseParam);
-    if (key.shift && !key.down) SetShift(0);
+    // Input goes only to the program's own window; before it exists there is none,
+    // but Shift still follows the master.
+    Platform::PostKey(window_, key.key, key.down != 0, key.shift != 0);
 }
 
 void TestingMaster::InjectClick(uint32_t x, uint32_t y)
 {
     if (!window_) return;
-    const auto position = static_cast<Platform::LPARAM>(((y & 0xFFFF) << 16) | (x & 0xFFFF));
-    Platform::PostMessage(window_, Platform::WM_MOUSEMOVE, 0, position);
-    Platform::PostMessage(window_, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, position);
-    Platform::PostMessage(window_, Platform::WM_LBUTTONUP, 0, position);
+    Platform::PostClick(window_, static_cast<int>(x & 0xFFFF), static_cast<int>(y & 0xFFFF));
 }
 
 std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream& stream)

@@ -214,6 +214,7 @@ int MainLoop()
                 s.exitCode = static_cast<int>(static_cast<intptr_t>(message.wParam));
                 return s.exitCode;
             }
+            TranslateMessage(message);
             DispatchMessage(message);
         }
         if (s.device && !s.renderingPaused) {

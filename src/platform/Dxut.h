@@ -80,7 +80,8 @@ void Pause(bool pauseTime, bool pauseRendering);
 bool IsRenderingPaused();
 
 // Dispatches messages and, between them, runs frames (frame move, then frame render
-// and present) until the quit message; returns its exit code. A lost device is
+// and present) until the quit message; returns its exit code. Key presses that type
+// a character are followed by their WM_CHAR (TranslateMessage). A lost device is
 // reported once and reset when it can be. With DUSKREACH_HEADLESS_FRAMES=n in the
 // environment the quit message is posted after n frames.
 int MainLoop();

@@ -63,6 +63,18 @@ void Window::SetWindowPos(int x, int y, int width, int height, uint32_t flags)
     }
 }
 
+Point Window::ClientToScreen(Point client) const
+{
+    const Rect frame = AdjustWindowRect(Rect{}, style_);
+    return {client.x + x_ - frame.left, client.y + y_ - frame.top};
+}
+
+Point Window::ScreenToClient(Point screen) const
+{
+    const Rect frame = AdjustWindowRect(Rect{}, style_);
+    return {screen.x - x_ + frame.left, screen.y - y_ + frame.top};
+}
+
 intptr_t Window::Send(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     return procedure_ ? procedure_(*this, message, wParam, lParam) : 0;
@@ -78,6 +90,14 @@ std::atomic<int> g_pendingCloseRequests{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 KeyboardState g_keyboardState{};
+Point g_cursor;
+std::atomic<Window*> g_capture{nullptr};
+std::atomic<uint32_t> g_wheelScrollLines{3};
+
+bool KeyDown(const KeyboardState& keys, WPARAM key)
+{
+    return (keys[key & 0xFF] & kKeyPressed) != 0;
+}
 
 void OnCloseSignal(int)
 {
@@ -89,7 +109,8 @@ void OnCloseSignal(int)
 void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    g_queue.push_back(Message{window, message, wParam, lParam});
+    g_queue.push_back(Message{window, message, wParam, lParam, KeyDown(g_keyboardState, VK_SHIFT),
+                              KeyDown(g_keyboardState, VK_CONTROL)});
 }
 
 void PostQuitMessage(int exitCode)
@@ -132,6 +153,149 @@ void SetKeyboardState(const KeyboardState& state)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
     g_keyboardState = state;
+}
+
+int16_t GetKeyState(WPARAM key)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    return KeyDown(g_keyboardState, key) ? int16_t(-128) : int16_t(0);
+}
+
+uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl)
+{
+    if (key >= 'A' && key <= 'Z') {
+        if (ctrl) return static_cast<uint16_t>(key - 'A' + 1);
+        return static_cast<uint16_t>(shift ? key : key - 'A' + 'a');
+    }
+    if (ctrl) return 0;
+    if (key >= '0' && key <= '9') return static_cast<uint16_t>(shift ? u")!@#$%^&*("[key - '0'] : key);
+    if (key >= 0x60 && key <= 0x69) return static_cast<uint16_t>('0' + (key - 0x60));
+    // The punctuation keys of the US layout: key, plain, shifted.
+    static constexpr struct {
+        WPARAM key;
+        char16_t plain, shifted;
+    } kPunctuation[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'}, {0xBE, '.', '>'},
+                        {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'}, {0xDC, '\\', '|'}, {0xDD, ']', '}'},
+                        {0xDE, '\'', '"'}, {0x6A, '*', '*'}, {0x6B, '+', '+'}, {0x6D, '-', '-'}, {0x6E, '.', '.'},
+                        {0x6F, '/', '/'}};
+    for (const auto& p : kPunctuation)
+        if (p.key == key) return shift ? p.shifted : p.plain;
+    switch (key) {
+    case VK_BACK: return 0x08;
+    case VK_TAB: return 0x09;
+    case VK_RETURN: return 0x0D;
+    case VK_ESCAPE: return 0x1B;
+    case VK_SPACE: return 0x20;
+    default: return 0;
+    }
+}
+
+bool TranslateMessage(const Message& message)
+{
+    if (message.message != WM_KEYDOWN) return false;
+    const uint16_t character = KeyCharacter(message.wParam, message.shift, message.ctrl);
+    if (character == 0) return false;
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    g_queue.push_front(Message{message.window, WM_CHAR, character, message.lParam, message.shift, message.ctrl});
+    return true;
+}
+
+Window* SetCapture(Window* window)
+{
+    Window* previous = g_capture.exchange(window);
+    if (previous && previous != window) previous->Send(WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+    return previous;
+}
+
+bool ReleaseCapture()
+{
+    Window* previous = g_capture.exchange(nullptr);
+    if (previous) previous->Send(WM_CAPTURECHANGED, 0, 0);
+    return true;
+}
+
+Window* GetCapture()
+{
+    return g_capture.load();
+}
+
+bool GetCursorPos(Point& out)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    out = g_cursor;
+    return true;
+}
+
+void SetCursorPos(int x, int y)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    g_cursor = {x, y};
+}
+
+int GetSystemMetrics(int index)
+{
+    return index == SM_CXCURSOR || index == SM_CYCURSOR ? 32 : 0;
+}
+
+uint32_t GetWheelScrollLines()
+{
+    return g_wheelScrollLines.load();
+}
+
+void SetWheelScrollLines(uint32_t lines)
+{
+    g_wheelScrollLines.store(lines);
+}
+
+namespace {
+
+void SetKeys(std::initializer_list<WPARAM> keys, uint8_t value)
+{
+    std::lock_guard<std::mutex> guard(g_queueLock);
+    for (const WPARAM key : keys) g_keyboardState[key & 0xFF] = value;
+}
+
+}  // namespace
+
+void PostKey(Window* window, WPARAM key, bool down, bool shift)
+{
+    if (shift && down) SetKeys({VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, kKeyPressed);
+    if (down) SetKeys({key}, kKeyPressed);
+    if (window) PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, key, down ? 0 : kKeyReleaseParam);
+    if (!down) SetKeys({key}, 0);
+    if (shift && !down) SetKeys({VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, 0);
+}
+
+LPARAM PackPoint(int x, int y)
+{
+    return static_cast<LPARAM>((static_cast<uint32_t>(y & 0xFFFF) << 16) | static_cast<uint32_t>(x & 0xFFFF));
+}
+
+void PostMouse(Window* window, uint32_t message, WPARAM wParam, int x, int y)
+{
+    Point screen{x, y};
+    if (window) screen = window->ClientToScreen(screen);
+    SetCursorPos(screen.x, screen.y);
+    // The buttons' entries in the key table follow presses and releases.
+    switch (message) {
+    case WM_LBUTTONDOWN: SetKeys({VK_LBUTTON}, kKeyPressed); break;
+    case WM_LBUTTONUP: SetKeys({VK_LBUTTON}, 0); break;
+    case WM_RBUTTONDOWN: SetKeys({VK_RBUTTON}, kKeyPressed); break;
+    case WM_RBUTTONUP: SetKeys({VK_RBUTTON}, 0); break;
+    case WM_MBUTTONDOWN: SetKeys({VK_MBUTTON}, kKeyPressed); break;
+    case WM_MBUTTONUP: SetKeys({VK_MBUTTON}, 0); break;
+    default: break;
+    }
+    if (!window) return;
+    if (message == WM_MOUSEWHEEL) PostMessage(window, message, wParam, PackPoint(screen.x, screen.y));
+    else PostMessage(window, message, wParam, PackPoint(x, y));
+}
+
+void PostClick(Window* window, int x, int y)
+{
+    PostMouse(window, WM_MOUSEMOVE, 0, x, y);
+    PostMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    PostMouse(window, WM_LBUTTONUP, 0, x, y);
 }
 
 void SetMainWindow(Window* window)

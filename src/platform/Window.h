@@ -29,20 +29,54 @@ constexpr uint32_t WM_WINDOWPOSCHANGING = 0x0046;
 constexpr uint32_t WM_KEYDOWN = 0x0100;
 constexpr uint32_t WM_KEYUP = 0x0101;
 constexpr uint32_t WM_CHAR = 0x0102;
+constexpr uint32_t WM_DEADCHAR = 0x0103;
 constexpr uint32_t WM_SYSKEYDOWN = 0x0104;
 constexpr uint32_t WM_SYSKEYUP = 0x0105;
 constexpr uint32_t WM_MOUSEMOVE = 0x0200;
 constexpr uint32_t WM_LBUTTONDOWN = 0x0201;
 constexpr uint32_t WM_LBUTTONUP = 0x0202;
+constexpr uint32_t WM_LBUTTONDBLCLK = 0x0203;
+constexpr uint32_t WM_RBUTTONDOWN = 0x0204;
+constexpr uint32_t WM_RBUTTONUP = 0x0205;
+constexpr uint32_t WM_RBUTTONDBLCLK = 0x0206;
+constexpr uint32_t WM_MBUTTONDOWN = 0x0207;
+constexpr uint32_t WM_MBUTTONUP = 0x0208;
+constexpr uint32_t WM_MBUTTONDBLCLK = 0x0209;
+constexpr uint32_t WM_MOUSEWHEEL = 0x020A;
+constexpr uint32_t WM_CAPTURECHANGED = 0x0215;
 
 constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr WPARAM MK_RBUTTON = 0x0002;
+constexpr WPARAM MK_SHIFT = 0x0004;
+constexpr WPARAM MK_CONTROL = 0x0008;
+constexpr WPARAM MK_MBUTTON = 0x0010;
+// One notch of the wheel, in WM_MOUSEWHEEL's delta.
+constexpr int WHEEL_DELTA = 120;
 
+constexpr WPARAM VK_LBUTTON = 0x01;
+constexpr WPARAM VK_RBUTTON = 0x02;
+constexpr WPARAM VK_MBUTTON = 0x04;
+constexpr WPARAM VK_XBUTTON1 = 0x05;
+constexpr WPARAM VK_XBUTTON2 = 0x06;
+constexpr WPARAM VK_BACK = 0x08;
+constexpr WPARAM VK_TAB = 0x09;
 constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_SHIFT = 0x10;
+constexpr WPARAM VK_CONTROL = 0x11;
 constexpr WPARAM VK_MENU = 0x12;
 constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_SPACE = 0x20;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_APPS = 0x5D;
+constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_LSHIFT = 0xA0;
 constexpr WPARAM VK_RSHIFT = 0xA1;
+constexpr WPARAM VK_LCONTROL = 0xA2;
+constexpr WPARAM VK_RCONTROL = 0xA3;
 constexpr WPARAM WA_INACTIVE = 0;
 
 constexpr uint32_t SWP_NOSIZE = 0x0001;
@@ -62,6 +96,14 @@ struct Message {
     uint32_t message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    // Shift and Ctrl as the key table held them when the message was posted: the key
+    // state that goes with the message, which the character step reads.
+    bool shift = false;
+    bool ctrl = false;
+};
+
+struct Point {
+    int x = 0, y = 0;
 };
 
 // The record that WM_WINDOWPOSCHANGING points to (through lParam).
@@ -100,6 +142,10 @@ public:
     int X() const { return x_; }
     int Y() const { return y_; }
 
+    // Client-area pixels to screen pixels and back.
+    Point ClientToScreen(Point client) const;
+    Point ScreenToClient(Point screen) const;
+
     void SetProcedure(WindowProcedure procedure) { procedure_ = std::move(procedure); }
     intptr_t Send(uint32_t message, WPARAM wParam, LPARAM lParam);
 
@@ -136,6 +182,53 @@ constexpr uint8_t kKeyPressed = 0x80;
 using KeyboardState = std::array<uint8_t, 256>;
 KeyboardState GetKeyboardState();
 void SetKeyboardState(const KeyboardState& state);
+
+// GetKeyState: negative while the key is down in the key table, else 0.
+int16_t GetKeyState(WPARAM key);
+
+// The character step of a message loop: a WM_KEYDOWN of a key that types a character
+// puts its WM_CHAR at the front of the queue (so it is the next message), the
+// character chosen from the key and the Shift and Ctrl held with it (US layout; Ctrl
+// with a letter gives its control code). True when a character was queued.
+bool TranslateMessage(const Message& message);
+// The character a key types with these modifiers, or 0 for a key that types none.
+uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl);
+
+// Mouse capture: the window that receives the mouse while it holds it. Taking it from
+// another window, or releasing it, sends WM_CAPTURECHANGED to the window that loses it
+// with the window gaining it (null on release) in lParam. SetCapture returns the
+// previous holder.
+Window* SetCapture(Window* window);
+bool ReleaseCapture();
+Window* GetCapture();
+
+// The cursor on the screen (pixels). Headless: a virtual cursor that starts at (0, 0)
+// and that posted mouse input moves.
+bool GetCursorPos(Point& out);
+void SetCursorPos(int x, int y);
+
+// System metrics the UI asks for: the cursor's size is a fixed 32 x 32.
+constexpr int SM_CXCURSOR = 13;
+constexpr int SM_CYCURSOR = 14;
+int GetSystemMetrics(int index);
+// Lines scrolled per wheel notch (3 unless changed, e.g. by a test).
+uint32_t GetWheelScrollLines();
+void SetWheelScrollLines(uint32_t lines);
+
+// Posting input the way a person makes it, shared by the testing link and the UI test
+// driver. A key goes down with lParam 0 and up with 0xC0000001 (repeat count 1, the
+// previous-state and transition bits); with `shift`, Shift is held in the key table
+// from the key's press to its release. The key's own entry follows it. Without a
+// window only the key table changes.
+constexpr LPARAM kKeyReleaseParam = 0xC0000001;
+void PostKey(Window* window, WPARAM key, bool down, bool shift);
+// A mouse message at client position (x, y): lParam y << 16 | x; the virtual cursor
+// moves there (wheel messages carry screen coordinates, as the system sends them) and
+// the button's entry in the key table follows presses and releases.
+LPARAM PackPoint(int x, int y);
+void PostMouse(Window* window, uint32_t message, WPARAM wParam, int x, int y);
+// A left click: a move, a press and a release at (x, y).
+void PostClick(Window* window, int x, int y);
 
 // The size of the primary screen (headless: 1920 x 1080).
 constexpr int kPrimaryScreenWidth = 1920;

@@ -4,6 +4,8 @@
 #include "app/Strings.h"
 #include "ui/ControlTypes.h"
 #include "ui/Frame.h"
+#include "platform/Window.h"
+#include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
 #include <stdexcept>
@@ -185,8 +187,8 @@ void Control::SetVisible(bool visible)
         UIRoot* root = root_;
         if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
         if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
-        if (InSubtree(root->GetPopupOwner(), this)) root->SetPopupOwner(nullptr);
-        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+        if (InSubtree(root->GetPopupOwner(), this)) root->GetPopupOwner()->CloseContextMenu();
+        if (InSubtree(root->GetTooltipOwner(), this)) root->GetTooltipOwner()->HideTooltip();
         if (root->GetHover() == this) root->UpdateHover();
     }
     OnVisibilityChanged();
@@ -202,7 +204,7 @@ void Control::SetEnabled(bool enabled)
         UIRoot* root = root_;
         if (InSubtree(root->GetFocus(), this)) root->ClearFocus();
         if (InSubtree(root->GetCapture(), this)) root->ReleaseCapture();
-        if (InSubtree(root->GetTooltipOwner(), this)) root->SetTooltipOwner(nullptr);
+        if (InSubtree(root->GetTooltipOwner(), this)) root->GetTooltipOwner()->HideTooltip();
     }
     OnEnabledChanged();
 }
@@ -311,6 +313,7 @@ void Control::OnResized()
 {
     ApplyHorizontalAnchor();
     for (Control* child : children_.List()) child->OnParentResized();
+    PlaceTooltipPartsAtMouse();
     Resized.Invoke(this);
 }
 
@@ -334,6 +337,7 @@ void Control::OnScreenResized(ScreenSize size)
     for (Control* part : tooltipParts_)
         if (part) part->OnScreenResized(size);
     if (contextMenu_) contextMenu_->OnScreenResized(size);
+    PlaceTooltipPartsAtMouse();
     ScreenResized.Invoke(this);
 }
 
@@ -364,6 +368,7 @@ void Control::DetachTooltipPart(int32_t index)
     Control* part = slot;
     slot = nullptr;
     --tooltipPartCount_;
+    part->Resized.Remove(this, &Control::TooltipPartResized);
     part->SetRoot(nullptr);
 }
 
@@ -373,26 +378,153 @@ void Control::SetTooltipPart(int32_t index, Control* part)
     Control* old = tooltipParts_[static_cast<size_t>(index)];
     if (old == part) return;
     if (old) {
-        DetachTooltipPart(index);
-        if (old->ownedByParent_) delete old;
+        if (old->ownedByParent_) DeleteTooltipPart(index);
+        else RemoveTooltipPart(index);
     }
     if (!part) return;
     tooltipParts_[static_cast<size_t>(index)] = part;
     ++tooltipPartCount_;
-    part->SetRoot(root_);
     if (propagateProperties_ && font_.IsUsable()) part->SetInheritedFont(font_);
     part->RescaleFontAndNotify();
     part->ApplyHorizontalAnchor();
     part->OnScaleChanged();
+    part->Resized.Add(this, &Control::TooltipPartResized);
+    if (root_) {
+        part->SetRoot(root_);
+        PlaceTooltipParts(root_->GetMousePosition(), false);
+    }
+}
+
+void Control::RemoveTooltipPart(int32_t index)
+{
+    if (index < 0 || index >= kTooltipPartCount || !tooltipParts_[static_cast<size_t>(index)]) return;
+    DetachTooltipPart(index);
+}
+
+void Control::DeleteTooltipPart(int32_t index)
+{
+    if (index < 0 || index >= kTooltipPartCount) return;
+    Control* part = tooltipParts_[static_cast<size_t>(index)];
+    if (!part) return;
+    DetachTooltipPart(index);
+    delete part;
+}
+
+void Control::DeleteTooltipPartByName(const std::wstring& name)
+{
+    for (int32_t i = 0; i < kTooltipPartCount; ++i) {
+        Control* part = tooltipParts_[static_cast<size_t>(i)];
+        if (part && part->name_ == name) {
+            DeleteTooltipPart(i);
+            return;
+        }
+    }
+}
+
+void Control::ClearTooltipParts()
+{
+    for (int32_t i = 0; i < kTooltipPartCount; ++i) RemoveTooltipPart(i);
+}
+
+bool Control::IsShowingTooltip() const
+{
+    return root_ && root_->GetTooltipOwner() == this;
+}
+
+void Control::ShowTooltip(bool show)
+{
+    if (!root_) return;
+    const bool wasOwner = root_->GetTooltipOwner() == this;
+    if (show && tooltipPartCount_ != 0) {
+        root_->SetTooltipOwner(this);
+        for (Control* part : tooltipParts_)
+            if (part) part->OnTooltipShown(true);
+        PlaceTooltipParts(root_->GetMousePosition(), wasOwner);
+        return;
+    }
+    if (wasOwner) root_->SetTooltipOwner(nullptr);
+    for (Control* part : tooltipParts_)
+        if (part) part->OnTooltipShown(show);
+}
+
+void Control::HideTooltip()
+{
+    if (!root_) return;
+    if (root_->GetTooltipOwner() == this) root_->SetTooltipOwner(nullptr);
+    for (Control* part : tooltipParts_)
+        if (part) part->OnTooltipShown(false);
+}
+
+void Control::PlaceTooltipParts(PointF mouse, bool firstOnly)
+{
+    if (placingTooltip_ || tooltipPartCount_ == 0) return;
+    placingTooltip_ = true;
+    const UIManager& manager = GetUIManager();
+    TooltipPlacement placement;
+    placement.screen = {static_cast<float>(manager.ScreenWidth()), static_cast<float>(manager.ScreenHeight())};
+    placement.mouse = mouse;
+    placement.cursorWidth = static_cast<float>(Platform::GetSystemMetrics(Platform::SM_CXCURSOR));
+    const PointF screen = GetScreenPosition();
+    placement.ownerPosition = ToPixels(screen.x, screen.y);
+    const PointF scale = GetScale();
+    placement.ownerSize = {GetWidth() * scale.x, GetHeight() * scale.y};
+    for (int32_t i = 0; i < kTooltipPartCount; ++i) {
+        Control* part = tooltipParts_[static_cast<size_t>(i)];
+        if (!part || (firstOnly && i != 0)) continue;
+        if (!PlaceTooltipPart(part, i)) PlaceTooltipPartDefault(*part, placement, i);
+    }
+    placingTooltip_ = false;
+}
+
+void Control::PlaceTooltipPartsAtMouse()
+{
+    if (root_) PlaceTooltipParts(root_->GetMousePosition(), false);
+}
+
+void Control::PlaceTooltipPartDefault(Control& part, const TooltipPlacement& p, int32_t index)
+{
+    const PointF scale = part.GetScale();
+    const float w = part.GetWidth() * scale.x, h = part.GetHeight() * scale.y;
+    const float ox = p.ownerPosition.x, oy = p.ownerPosition.y, ow = p.ownerSize.x, oh = p.ownerSize.y;
+    float x = 0.0f, y = 0.0f;
+    switch (index) {
+    case 0: x = p.mouse.x + p.cursorWidth; y = p.mouse.y; break;
+    case 1: x = ox + (ow - w) * 0.5f; y = oy - h; break;
+    case 2: x = ox + (ow - w) * 0.5f; y = oy + oh; break;
+    case 3: x = (p.screen.x - w) * 0.5f; y = 0.0f; break;
+    case 4: x = (p.screen.x - w) * 0.5f; y = p.screen.y - h; break;
+    default: return;
+    }
+    if (x < 0.0f) x = 0.0f;
+    if (y < 0.0f) {
+        y = 0.0f;
+        // Part 1 moves beside the owner instead of over it.
+        if (index == 1) x = ox - w > 0.0f ? ox - w : ox + ow;
+    }
+    if (x + w > p.screen.x) x = p.screen.x - w + 1.0f;
+    if (y + h > p.screen.y) y = p.screen.y - h + 1.0f;
+    part.SetScreenPosition({x, y});
+}
+
+bool Control::IsContextMenuOpen() const
+{
+    return contextMenu_ && root_ && root_->GetPopupOwner() == this;
 }
 
 void Control::SetContextMenu(Control* menu)
 {
     if (menu == contextMenu_) return;
     Control* old = contextMenu_;
-    contextMenu_ = nullptr;
+    bool wasOpen = false;
+    PointF openAt;
     if (old) {
-        if (root_ && root_->GetPopupOwner() == this) root_->SetPopupOwner(nullptr);
+        if (root_ && root_->GetPopupOwner() == this) {
+            const PointF screen = old->GetScreenPosition();
+            openAt = old->ToPixels(screen.x, screen.y);
+            CloseContextMenu();
+            wasOpen = true;
+        }
+        contextMenu_ = nullptr;
         old->parent_ = nullptr;
         old->SetRoot(nullptr);
         if (old->ownedByParent_) delete old;
@@ -401,6 +533,84 @@ void Control::SetContextMenu(Control* menu)
     contextMenu_ = menu;
     menu->parent_ = this;
     menu->SetRoot(root_);
+    if (wasOpen) ShowContextMenu(openAt, false);
+}
+
+void Control::CloseContextMenu()
+{
+    if (root_ && root_->GetPopupOwner() == this) root_->SetPopupOwner(nullptr);
+}
+
+void Control::ShowContextMenu(PointF p, bool clamp)
+{
+    if (!contextMenu_ || !root_) return;
+    UIRoot* root = root_;
+    root->ClearFocus();
+    root->SetPopupOwner(this);
+    Control& menu = *contextMenu_;
+    RectF extent = menu.GetScreenRectUnits();
+    if (menu.GetAutoSizeInterface()) {
+        Frame& frame = static_cast<Frame&>(menu);
+        frame.ApplyAutoLayout();
+        extent = frame.GetBorderRect(false, true);
+    }
+    const PointF scale = menu.GetScale();
+    const float mw = (extent.right - extent.left) * scale.x, mh = (extent.bottom - extent.top) * scale.y;
+    const UIManager& manager = GetUIManager();
+    const float sw = static_cast<float>(manager.ScreenWidth()), sh = static_cast<float>(manager.ScreenHeight());
+    const float cw = static_cast<float>(Platform::GetSystemMetrics(Platform::SM_CXCURSOR));
+    const float ch = static_cast<float>(Platform::GetSystemMetrics(Platform::SM_CYCURSOR));
+    const PointF mouse = root->GetMousePosition();
+    float x = p.x, y = p.y;
+    if (clamp) {
+        if (x < 0.0f) x = 0.0f;
+        else if (x + mw > sw) x = sw - mw - 1.0f;
+        if (y < 0.0f) y = 0.0f;
+        else if (y + mh > sh) y = sh - mh - 1.0f;
+    }
+    if (x < mouse.x + cw && y < mouse.y + ch && x + mw >= mouse.x && mouse.y <= y + mh) {
+        if (clamp && sw <= x + mw + cw) x = mouse.x - mw - 1.0f;
+        else x = mouse.x + cw;
+    }
+    menu.SetScreenPosition({x, y});
+}
+
+// --- input defaults ---
+
+void Control::OnMouseUp(MouseEvent& event)
+{
+    MouseUp.Invoke(this, &event);
+    if (contextMenu_ && (static_cast<uint32_t>(event.button) & contextMenuButtons_) != 0)
+        ShowContextMenu(event.window, true);
+}
+
+void Control::OnMouseMove(MouseEvent& event)
+{
+    if (tooltipPartCount_ != 0) ShowTooltip(true);
+    else HideTooltip();
+    MouseMove.Invoke(this, &event);
+}
+
+void Control::OnMouseEnter(MouseEvent& event)
+{
+    if (tooltipPartCount_ != 0) ShowTooltip(true);
+    else HideTooltip();
+    MouseEnter.Invoke(this, &event);
+}
+
+void Control::OnMouseLeave(MouseEvent& event)
+{
+    HideTooltip();
+    MouseLeave.Invoke(this, &event);
+}
+
+void Control::OnKeyUp(KeyEvent& event)
+{
+    KeyUp.Invoke(this, &event);
+    if (contextMenu_ && contextMenuKey_ && event.key == static_cast<int32_t>(Platform::VK_APPS)) {
+        const PointF size = GetSize();
+        ShowContextMenu(LocalToScreen(size.x * 0.5f, size.y * 0.5f), true);
+    }
 }
 
 }  // namespace UI

@@ -2,9 +2,6 @@
 // flags, its position with a horizontal anchor, its scale settings, its font, up to
 // five tooltip parts and a context menu, fifteen events and the type ids of its class
 // chain, and belongs to at most one UIRoot.
-//
-// Not built yet: tooltips are attached and detached but never shown or placed, context
-// menus are attached but never opened, and there is no layout loading into a control.
 #pragma once
 
 #include "app/CallbackList.h"
@@ -69,6 +66,16 @@ enum AnchorMode : int32_t {
 };
 
 constexpr int32_t kTooltipPartCount = 5;
+
+// Where the default rule places tooltip parts from (pixels): the screen, the mouse, the
+// cursor's width and the owner's rectangle.
+struct TooltipPlacement {
+    PointF screen;
+    PointF mouse;
+    float cursorWidth = 0.0f;
+    PointF ownerPosition;
+    PointF ownerSize;
+};
 
 class Control {
 public:
@@ -136,13 +143,18 @@ public:
     virtual void OnScaleChanged() {}
     virtual void OnDoubleClick(MouseEvent& event) { DoubleClick.Invoke(this, &event); }
     virtual void OnMouseDown(MouseEvent& event) { MouseDown.Invoke(this, &event); }
-    virtual void OnMouseUp(MouseEvent& event) { MouseUp.Invoke(this, &event); }
-    virtual void OnMouseMove(MouseEvent& event) { MouseMove.Invoke(this, &event); }
-    virtual void OnMouseEnter(MouseEvent& event) { MouseEnter.Invoke(this, &event); }
-    virtual void OnMouseLeave(MouseEvent& event) { MouseLeave.Invoke(this, &event); }
+    // Raises MouseUp, then opens the context menu at the mouse when the button is one
+    // of the menu's buttons.
+    virtual void OnMouseUp(MouseEvent& event);
+    // Enter and move show the tooltip (or hide it without parts); leave hides it.
+    virtual void OnMouseMove(MouseEvent& event);
+    virtual void OnMouseEnter(MouseEvent& event);
+    virtual void OnMouseLeave(MouseEvent& event);
     virtual void OnMouseWheel(MouseEvent& event) { MouseWheel.Invoke(this, &event); }
     virtual void OnKeyDown(KeyEvent& event) { KeyDown.Invoke(this, &event); }
-    virtual void OnKeyUp(KeyEvent& event) { KeyUp.Invoke(this, &event); }
+    // Raises KeyUp, then opens the context menu at the centre for the Applications key
+    // when the menu takes the key.
+    virtual void OnKeyUp(KeyEvent& event);
     virtual void OnFocusGained() { FocusGained.Invoke(this); }
     virtual void OnFocusLost() { FocusLost.Invoke(this); }
     virtual void OnCaptureLost() {}
@@ -171,10 +183,19 @@ public:
     void SetRoot(UIRoot* root);
     // Follows a dotted path of names through direct children; null when a name is missing.
     Control* FindChildByPath(const std::wstring& path) const;
+    // Reads a ".ui" layout file into this control; throws std::runtime_error on failure.
+    void LoadUiFile(const std::wstring& path);
 
     // --- visibility, enabling, focus ---
     bool IsVisible() const { return visible_; }
     void SetVisible(bool visible);
+    // The flag alone, telling nobody: drawing hides and restores controls for a moment.
+    void SetVisibleQuietly(bool visible)
+    {
+        if (visible_ == visible) return;
+        visible_ = visible;
+        NoteGeometryChange();
+    }
     bool IsEnabled() const { return enabled_; }
     bool IsShownOnScreen() const;
     bool HasFocus() const;
@@ -216,11 +237,38 @@ public:
     Control* GetTooltipPart(int32_t index) const;
     int32_t GetTooltipPartCount() const { return tooltipPartCount_; }
     bool HasTooltipPart(const Control* part) const;
-    // Puts a part into slot index (0-4), letting the previous one go (deleted when owned).
+    // Puts a part into slot index (0-4), letting the previous one go (deleted when owned,
+    // else detached); with a root the parts are placed at the mouse. Null empties the slot.
     void SetTooltipPart(int32_t index, Control* part);
+    // Empties the slot; the part is not deleted.
+    void RemoveTooltipPart(int32_t index);
+    // Empties the slot and deletes the part.
+    void DeleteTooltipPart(int32_t index);
+    // The first part with the name is deleted, whoever owns it.
+    void DeleteTooltipPartByName(const std::wstring& name);
+    void ClearTooltipParts();
+    // With a root and at least one part: becomes the tooltip owner and places the parts
+    // (only part 0 when it already was the owner); otherwise stops being it.
+    void ShowTooltip(bool show);
+    void HideTooltip();
+    bool IsShowingTooltip() const;
+    // Places the parts (only part 0 with firstOnly) for the mouse at a point in pixels;
+    // the owner's PlaceTooltipPart may place a part itself.
+    void PlaceTooltipParts(PointF mouse, bool firstOnly);
+    void PlaceTooltipPartsAtMouse();
+    // Index 0 beside the mouse pointer, 1 above the owner, 2 below it, 3 top centre of
+    // the screen, 4 bottom centre, then pushed onto the screen.
+    static void PlaceTooltipPartDefault(Control& part, const TooltipPlacement& placement, int32_t index);
+
     Control* GetContextMenu() const { return contextMenu_; }
-    // Replaces the context menu; the previous one is deleted when owned, else detached.
+    // Replaces the context menu; the previous one is closed, then deleted when owned,
+    // else detached. A replaced open menu makes the new one open where it was.
     void SetContextMenu(Control* menu);
+    // Opens the context menu at a point in pixels (kept on the screen with clamp) and
+    // clear of the cursor; the focus is taken away first.
+    void ShowContextMenu(PointF pixels, bool clamp);
+    void CloseContextMenu();
+    bool IsContextMenuOpen() const;
     uint32_t GetContextMenuButtons() const { return contextMenuButtons_; }
     void SetContextMenuButtons(uint32_t buttons) { contextMenuButtons_ = buttons; }
     bool GetContextMenuKey() const { return contextMenuKey_; }
@@ -313,6 +361,8 @@ private:
     const std::vector<HitEntry>& HitEntries(PointF screen, PointF scale) const;
     Control* FindAtShown(PointF point, const RectF* clip, PointF screen, PointF scale) const;
     void DetachTooltipPart(int32_t index);
+    // The callback on each part's Resized.
+    void TooltipPartResized(Control*) { PlaceTooltipPartsAtMouse(); }
     // Where centring puts this control (units), and moving there on the axes asked for;
     // an anchored control keeps its x.
     PointF CentredPosition() const;
@@ -337,6 +387,7 @@ private:
     bool contextMenuKey_ = false;
     bool ownedByParent_ = true;
     bool propagateProperties_ = true;
+    bool placingTooltip_ = false;
     Control* parent_ = nullptr;
     UIRoot* root_ = nullptr;
     int32_t anchorMode_ = kAnchorNone;

@@ -233,3 +233,19 @@ TEST(Dxut, AdaptersAreTheDevicesWithDuplicateDescriptionsNumbered)
         EXPECT_EQ(adapters[i].description, expected[i]);
     }
 }
+
+TEST(Dxut, TheLoopFollowsAKeyThatTypesWithItsCharacter)
+{
+    Recorder r;
+    r.framesBeforeQuit = 1;
+    r.Install();
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    PostKey(Dxut::GetWindow(), 'K', true, false);
+    PostKey(Dxut::GetWindow(), VK_F1, true, false);
+    PostKey(Dxut::GetWindow(), 'K', false, false);
+    PostQuitMessage(0);
+    EXPECT_EQ(Dxut::MainLoop(), 0);
+    EXPECT_EQ(r.calls, (std::vector<std::string>{"message 256", "message 258", "message 256", "message 257"}));
+    SetKeyboardState({});
+    Dxut::ResetForTests();
+}

@@ -77,3 +77,117 @@ TEST(Window, SizeChangesPassThroughWindowPosChanging)
     window.SetStyle(WS_POPUP | WS_VISIBLE);
     EXPECT_EQ(window.WindowRect().right - window.WindowRect().left, 1124);
 }
+
+TEST(Input, KeysTypeTheirCharactersWithShiftAndCtrl)
+{
+    struct Case {
+        WPARAM key;
+        bool shift, ctrl;
+        uint16_t character;
+    };
+    const Case cases[] = {
+        {'A', false, false, 'a'}, {'A', true, false, 'A'},   {'C', false, true, 3},     {'V', true, true, 0x16},
+        {'1', false, false, '1'}, {'1', true, false, '!'},   {'0', true, false, ')'},   {'5', false, true, 0},
+        {0xBD, false, false, '-'}, {0xBD, true, false, '_'}, {0xDE, true, false, '"'},  {0xDC, false, false, '\\'},
+        {0x63, false, false, '3'}, {VK_SPACE, false, false, ' '}, {VK_RETURN, false, false, '\r'},
+        {VK_BACK, false, false, 8}, {VK_TAB, true, false, 9}, {VK_ESCAPE, false, false, 0x1B},
+        {VK_F1, false, false, 0}, {VK_LEFT, false, false, 0}, {VK_SHIFT, false, false, 0}, {VK_APPS, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.shift << c.ctrl);
+        EXPECT_EQ(KeyCharacter(c.key, c.shift, c.ctrl), c.character);
+    }
+}
+
+TEST(Input, TheCharacterStepPutsTheCharacterNextWithTheModifiersPostedWithTheKey)
+{
+    ClearMessageQueue();
+    SetKeyboardState({});
+    Window window(L"w", 800, 600);
+    // Down and up queued together: Shift is already up again when the loop reads them.
+    PostKey(&window, 'Q', true, true);
+    PostKey(&window, 'Q', false, true);
+    PostKey(&window, VK_F1, true, false);
+    EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+    EXPECT_EQ(GetKeyState('Q'), 0);
+    std::vector<Message> seen;
+    for (Message m; PeekMessage(m, true);) {
+        TranslateMessage(m);
+        seen.push_back(m);
+    }
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].message, WM_KEYDOWN);
+    EXPECT_TRUE(seen[0].shift);
+    EXPECT_EQ(seen[1].message, WM_CHAR);
+    EXPECT_EQ(seen[1].wParam, WPARAM('Q'));
+    EXPECT_EQ(seen[1].window, &window);
+    EXPECT_EQ(seen[2].message, WM_KEYUP);
+    EXPECT_EQ(seen[2].lParam, kKeyReleaseParam);
+    EXPECT_EQ(seen[3].message, WM_KEYDOWN);  // F1 types nothing
+    EXPECT_LT(GetKeyState(VK_F1), 0);
+    EXPECT_FALSE(TranslateMessage(Message{&window, WM_KEYUP, 'A', 0}));
+    // Without a window only the key table moves.
+    PostKey(nullptr, VK_CONTROL, true, false);
+    EXPECT_FALSE(PeekMessage(seen[0], false));
+    EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+    SetKeyboardState({});
+}
+
+TEST(Input, MouseInputMovesTheCursorAndTheButtonsAndTheWheelCarriesScreenPoints)
+{
+    ClearMessageQueue();
+    SetKeyboardState({});
+    Window window(L"w", 800, 600);
+    window.SetWindowPos(100, 50, 0, 0, SWP_NOSIZE);
+    const Point client{30, 40};
+    const Point screen = window.ClientToScreen(client);
+    EXPECT_EQ(window.ScreenToClient(screen).x, 30);
+    EXPECT_EQ(screen.x, 100 + 8 + 30);  // the frame is 8 wide with a 23-pixel caption
+    EXPECT_EQ(screen.y, 50 + 31 + 40);
+    PostMouse(&window, WM_RBUTTONDOWN, MK_RBUTTON, 30, 40);
+    Point cursor;
+    ASSERT_TRUE(GetCursorPos(cursor));
+    EXPECT_EQ(cursor.x, screen.x);
+    EXPECT_EQ(cursor.y, screen.y);
+    EXPECT_LT(GetKeyState(VK_RBUTTON), 0);
+    PostMouse(&window, WM_RBUTTONUP, 0, 30, 40);
+    EXPECT_EQ(GetKeyState(VK_RBUTTON), 0);
+    PostMouse(&window, WM_MOUSEWHEEL, WPARAM(120) << 16, 30, 40);
+    PostClick(&window, -5, 7);
+    std::vector<Message> seen;
+    for (Message m; PeekMessage(m, true);) seen.push_back(m);
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].lParam, 40 * 65536 + 30);
+    EXPECT_EQ(seen[2].lParam, PackPoint(screen.x, screen.y));
+    EXPECT_EQ(seen[3].message, WM_MOUSEMOVE);
+    EXPECT_EQ(seen[4].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(seen[4].wParam, MK_LBUTTON);
+    EXPECT_EQ(seen[5].lParam, PackPoint(-5, 7));
+    EXPECT_EQ(static_cast<int16_t>(seen[5].lParam & 0xFFFF), -5);
+    EXPECT_EQ(GetSystemMetrics(SM_CXCURSOR), 32);
+    EXPECT_EQ(GetSystemMetrics(SM_CYCURSOR), 32);
+    EXPECT_EQ(GetWheelScrollLines(), 3u);
+}
+
+TEST(Input, CaptureChangesAreToldToTheWindowThatLosesIt)
+{
+    Window first(L"a", 10, 10), second(L"b", 10, 10);
+    std::vector<std::pair<std::string, LPARAM>> told;
+    auto record = [&](const char* name) {
+        return [&told, name](Window&, uint32_t message, WPARAM, LPARAM lParam) -> intptr_t {
+            if (message == WM_CAPTURECHANGED) told.emplace_back(name, lParam);
+            return 0;
+        };
+    };
+    first.SetProcedure(record("a"));
+    second.SetProcedure(record("b"));
+    EXPECT_EQ(SetCapture(&first), nullptr);
+    EXPECT_EQ(SetCapture(&first), &first);  // taking it again tells nobody
+    EXPECT_EQ(SetCapture(&second), &first);
+    EXPECT_EQ(GetCapture(), &second);
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_TRUE(ReleaseCapture());
+    EXPECT_EQ(GetCapture(), nullptr);
+    const std::vector<std::pair<std::string, LPARAM>> expected{{"a", reinterpret_cast<LPARAM>(&second)}, {"b", 0}};
+    EXPECT_EQ(told, expected);
+}

@@ -80,6 +80,46 @@ TEST_F(Dkrui, BuildsATreeAndAnswersPathsPositionsAndHits)
               "pos root.panel.ok.inner 0 0 1 1\n");
 }
 
+TEST_F(Dkrui, FramesSizeAndSpanAndTheRootReportsFocusCaptureAndHover)
+{
+    const TestSupport::ProgramRun run = Tree(
+        "new - panel Frame 100 50 200 100\n"
+        "padding panel 4 4 4 4\n"
+        "new panel fill Frame 0 0 10 10\n"
+        "margin panel.fill 2 2 2 2\n"
+        "autospan panel.fill 1 1\n"
+        "pos panel.fill\n"
+        "resize panel 300 150\n"
+        "pos panel.fill\n"
+        "new - list Frame 500 50 10 10\n"
+        "autosize list 1 0\n"
+        "padding list 0 0 5 0\n"
+        "new list a Frame 10 0 30 10\n"
+        "new list b Frame 50 0 20 10\n"
+        "update\n"
+        "pos list\n"
+        "hide list.b\n"
+        "pos list\n"
+        "root\n"
+        "accept panel.fill 1\n"
+        "focus panel.fill\n"
+        "mouse list.a 1\n"
+        "move 515 55\n"
+        "root\n"
+        "focus list\n"
+        "move 0 0\n"
+        "root\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "pos root.panel.fill 6 6 188 88\n"
+              "pos root.panel.fill 6 6 288 138\n"
+              "pos root.list 500 50 75 10\n"
+              "pos root.list 500 50 45 10\n"
+              "root focus - capture - hover -\n"
+              "root focus root.panel.fill capture - hover root.list.a\n"
+              "root focus - capture - hover -\n");
+}
+
 TEST_F(Dkrui, BadLinesNameTheirLineAndBadUsageExits2)
 {
     struct Case {
@@ -99,6 +139,12 @@ TEST_F(Dkrui, BadLinesNameTheirLineAndBadUsageExits2)
         {"const shade $a 1\n", "error: line 1: unknown constant kind \"shade\"\n"},
         {"const colour $a -1\n", "error: line 1: bad number \"-1\"\n"},
         {"jump\n", "error: line 1: unknown command \"jump\"\n"},
+        {"padding nowhere 1 1 1 1\n", "error: line 1: no control \"nowhere\"\n"},
+        {"margin - 1 1 1\n", "error: line 1: expected: margin PATH L T R B\n"},
+        {"autosize - 2 0\n", "error: line 1: bad number \"2\"\n"},
+        {"update now\n", "error: line 1: expected: update\n"},
+        {"move 1 99999\n", "error: line 1: bad number \"99999\"\n"},
+        {"focus\n", "error: line 1: expected: focus PATH\n"},
     };
     for (const Case& c : cases) {
         const TestSupport::ProgramRun run = Tree(c.script);

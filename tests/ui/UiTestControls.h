@@ -5,6 +5,7 @@
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,72 @@ private:
     void Note(const std::string& line)
     {
         if (log_) log_->push_back(line);
+    }
+    std::vector<std::string>* log_;
+};
+
+// A mouse-enabled frame that writes what reaches it into a log ("name event ...") and
+// handles the events named in `handles` ("down", "up", "double", "wheel", "key", "keyup").
+// Moves are logged only with logMoves.
+class EventFrame : public UI::Frame {
+public:
+    EventFrame(std::vector<std::string>* log = nullptr, bool acceptsFocus = false) : log_(log)
+    {
+        SetMouseEnabled(true);
+        SetAcceptsFocus(acceptsFocus);
+        SetTabStop(acceptsFocus);
+    }
+    ~EventFrame() override
+    {
+        if (destroyed) *destroyed = true;
+    }
+
+    void OnMouseEnter(UI::MouseEvent& e) override { Note("enter", e), Frame::OnMouseEnter(e); }
+    void OnMouseLeave(UI::MouseEvent& e) override { Note("leave", e), Frame::OnMouseLeave(e); }
+    void OnMouseMove(UI::MouseEvent& e) override
+    {
+        if (logMoves) Note("move", e);
+        Frame::OnMouseMove(e);
+    }
+    void OnMouseDown(UI::MouseEvent& e) override { Note("down " + std::to_string(e.button), e), Frame::OnMouseDown(e); }
+    void OnMouseUp(UI::MouseEvent& e) override { Note("up " + std::to_string(e.button), e), Frame::OnMouseUp(e); }
+    void OnDoubleClick(UI::MouseEvent& e) override { Note("double", e), Frame::OnDoubleClick(e); }
+    void OnMouseWheel(UI::MouseEvent& e) override
+    {
+        Note("wheel " + std::to_string(e.wheelNotches) + " " + std::to_string(e.wheelLines), e);
+        Frame::OnMouseWheel(e);
+    }
+    void OnKeyDown(UI::KeyEvent& e) override
+    {
+        Write("key " + std::to_string(e.key) + " char " + std::to_string(e.character));
+        if (handles.contains("key")) e.handled = true;
+        Frame::OnKeyDown(e);
+    }
+    void OnKeyUp(UI::KeyEvent& e) override
+    {
+        Write("keyup " + std::to_string(e.key));
+        if (handles.contains("keyup")) e.handled = true;
+        Frame::OnKeyUp(e);
+    }
+    void OnFocusGained() override { Write("focus"), Frame::OnFocusGained(); }
+    void OnFocusLost() override { Write("blur"), Frame::OnFocusLost(); }
+    void OnCaptureLost() override { Write("capture lost"), Frame::OnCaptureLost(); }
+    void OnTooltipShown(bool shown) override { Write(shown ? "shown" : "hidden"); }
+
+    std::set<std::string> handles;
+    bool logMoves = false;
+    bool* destroyed = nullptr;
+
+private:
+    void Write(const std::string& line)
+    {
+        if (log_) log_->push_back(std::string(GetName().begin(), GetName().end()) + " " + line);
+    }
+    void Note(const std::string& event, UI::MouseEvent& e)
+    {
+        Write(event);
+        const std::string word = event.substr(0, event.find(' '));
+        if (handles.contains(word)) e.handled = true;
     }
     std::vector<std::string>* log_;
 };

@@ -6,8 +6,11 @@
 #include "platform/Fonts.h"
 #include "ui/DrawHelpers.h"
 #include "ui/text/MarkupFormatter.h"
+#include "ui/Frame.h"
 #include "ui/UIManager.h"
+#include "ui/UIRoot.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace UiScenes {
@@ -115,6 +118,70 @@ void DrawRichText(UI::DrawContext& context)
                         {20, 20, 300, 220}, 0, 0);
 }
 
+// A control tree drawn by its root: a bordered panel on a tiled background holding a
+// framed box, a button whose tooltip is up below it, and an open context menu of three
+// items. The tree is laid out at 320 x 240 units.
+std::unique_ptr<UI::UIRoot> BuildFrames(Device& device)
+{
+    auto root = std::make_unique<UI::UIRoot>();
+    Check(root->OnScreenResized(&device), "screen resize");
+    UI::Frame& top = *root->GetRootFrame();
+    top.SetBackgroundColour(0xFF6878A0u);
+    auto add = [](UI::Control& parent, float x, float y, float w, float h, uint32_t colour) -> UI::Frame& {
+        auto* frame = new UI::Frame();
+        frame->SetScaleMode(UI::kScaleBoth);
+        frame->SetPosition(x, y);
+        frame->SetSize(w, h);
+        frame->SetBackgroundColour(colour);
+        parent.Children().Append(frame);
+        return *frame;
+    };
+
+    UI::Frame& panel = add(top, 20, 20, 180, 150, 0);
+    panel.SetBackgroundImage(Image(L"Background1"));
+    panel.SetBackgroundDisplayType(UI::kBackgroundTile);
+    panel.SetBorder(UI::MakeFrameBorder({kImages + L"Borders/Border2TopLeft", kImages + L"Borders/Border2Top",
+                                         kImages + L"Borders/Border2TopRight", kImages + L"Borders/Border2Left",
+                                         kImages + L"Borders/Border2Right", kImages + L"Borders/Border2BottomLeft",
+                                         kImages + L"Borders/Border2Bottom", kImages + L"Borders/Border2BottomRight"}));
+    panel.SetPadding(20, 20, 20, 20);
+    UI::Frame& box = add(panel, 0, 0, 10, 50, 0xE0A0B0D0u);
+    box.SetPixelBorderColour(0xFFFFD040u);
+    box.SetMargin(0, 0, 0, 0);
+    box.SetAutoSpan(true, false);
+    box.SetY(20);
+
+    UI::Frame& button = add(panel, 30, 90, 80, 24, 0xFF3A7A3Au);
+    button.SetPixelBorderColour(0xFFB0F0B0u);
+    button.SetMouseEnabled(true);
+    UI::Frame& tip = *new UI::Frame();
+    tip.SetScaleMode(UI::kScaleBoth);
+    tip.SetSize(110, 30);
+    tip.SetBackgroundColour(0xF0F0E0A0u);
+    tip.SetPixelBorderColour(0xFF202020u);
+    add(tip, 8, 8, 94, 4, 0xFF806020u);
+    add(tip, 8, 18, 60, 4, 0xFF806020u);
+    button.SetTooltipPart(2, &tip);
+
+    UI::Frame& list = add(top, 215, 20, 90, 40, 0xFFB0B8C8u);
+    UI::Frame& menu = *new UI::Frame();
+    menu.SetScaleMode(UI::kScaleBoth);
+    menu.SetSize(80, 74);
+    menu.SetBackgroundColour(0xFFE8E8F0u);
+    menu.SetPixelBorderColour(0xFF000000u);
+    const uint32_t items[] = {0xFF4070C0u, 0xFFC04040u, 0xFF40A060u};
+    for (int i = 0; i < 3; ++i) add(menu, 6, 6.0f + 22.0f * float(i), 68, 18, items[i]);
+    list.SetContextMenu(&menu);
+
+    root->Update(0);
+    const UI::PointF over = button.LocalToScreen(40, 12);
+    root->HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, Platform::PackPoint(int(over.x), int(over.y)));
+    list.ShowContextMenu(list.LocalToScreen(10, 60), true);
+    if (root->GetTooltipOwner() != &button || !list.IsContextMenuOpen())
+        throw std::runtime_error("the frames scene did not open its tooltip and menu");
+    return root;
+}
+
 }  // namespace
 
 ContentFonts::ContentFonts()
@@ -134,7 +201,7 @@ ContentFonts::~ContentFonts()
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"images", "fonts", "shadow", "richtext"};
+    static const std::vector<std::string> names{"images", "fonts", "shadow", "richtext", "frames"};
     return names;
 }
 
@@ -147,12 +214,24 @@ void Draw(Device& device, const std::string& name, int frames)
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    // The frames scene is a control tree laid out at 320 x 240 units.
+    if (name == "frames") ui.SetBaseResolution(320, 240);
     Check(ui.OnDeviceReset(device, back), "sprite batch reset");
+    std::unique_ptr<UI::UIRoot> root;
+    if (name == "frames") {
+        root = BuildFrames(device);
+    }
     // The scenes are laid out for 320 x 240 and scaled to the back buffer.
     UI::DrawContext context{{0, 0}, {float(back.width) / 320.0f, float(back.height) / 240.0f}, &ui.GetSpriteBatch()};
     for (int frame = 0; frame < frames; ++frame) {
         Check(device.BeginScene(), "BeginScene");
         Check(device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+        if (root) {
+            root->Render();
+            Check(device.EndScene(), "EndScene");
+            Check(device.Present(), "Present");
+            continue;
+        }
         UI::SpriteBatch& batch = ui.GetSpriteBatch();
         Check(batch.Begin(), "batch Begin");
         if (name == "images") DrawImages(context);
@@ -163,6 +242,7 @@ void Draw(Device& device, const std::string& name, int frames)
         Check(device.EndScene(), "EndScene");
         Check(device.Present(), "Present");
     }
+    root.reset();
     ui.OnDeviceLost();
     ui.OnDeviceDestroyed();
     resources.OnDeviceLost();

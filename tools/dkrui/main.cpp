@@ -20,7 +20,7 @@
 //                                            (pixels; width 0: no wrapping)
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
-//                                            shadow, richtext; 320 x 240 by default) three frames
+//                                            shadow, richtext, frames; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
@@ -31,11 +31,20 @@
 //   float PATH MODE OFFSET         MODE 0-5 or none, inside-left, outside-left,
 //                                  inside-right, outside-right, center, centre
 //   resize PATH W H | hide PATH | show PATH | mouse PATH 1|0
+//   padding PATH L T R B | margin PATH L T R B      (frames)
+//   autosize PATH BW BH | autospan PATH BW BH       (frames; flags 1 or 0)
+//   update                         one root update: pending auto sizes and spans run
+//   accept PATH 1|0                whether the control takes the focus
+//   focus PATH                     gives it the focus (a control that may not take it
+//                                  clears the focus)
+//   move X Y                       the mouse moves to (X, Y) pixels through the root
 //   const number|text|colour NAME VALUE
 // Queries, one output line each:
 //   find PATH      -> found FULLNAME | none
 //   at X Y         -> at FULLNAME | at none
-//   pos PATH       -> pos FULLNAME X Y W H (relative to the parent, units)
+//   pos PATH       -> pos FULLNAME X Y W H (relative to the parent, units), after the
+//                     pending auto sizes and spans have run
+//   root           -> root focus F capture C hover H (full names, - for none)
 //   typeid NAME    -> typeid N
 //   typename N     -> typename NAME (- for none)
 //   int16 NAME     -> int16 N | missing
@@ -47,6 +56,7 @@
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "ui/ControlTypes.h"
 #include "ui/FontDescription.h"
 #include "ui/ImageReference.h"
@@ -82,7 +92,7 @@ constexpr const char* kUsage =
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext [--size WxH] --screenshot FILE [--pack PACK]";
+    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]";
 
 struct UsageError {};
 
@@ -179,6 +189,37 @@ public:
         } else if (command == "mouse") {
             Expect(words, 3, "mouse PATH 1|0");
             Find(words[1]).SetMouseEnabled(ParseInteger(words[2], 0, 1) == 1);
+        } else if (command == "padding" || command == "margin") {
+            Expect(words, 6, command + " PATH L T R B");
+            UI::Frame& frame = FindFrame(words[1]);
+            const float l = ParseFloat(words[2]), t = ParseFloat(words[3]), r = ParseFloat(words[4]),
+                        b = ParseFloat(words[5]);
+            if (command == "padding") frame.SetPadding(l, t, r, b);
+            else frame.SetMargin(l, t, r, b);
+        } else if (command == "autosize" || command == "autospan") {
+            Expect(words, 4, command + " PATH BW BH");
+            UI::Frame& frame = FindFrame(words[1]);
+            const bool w = ParseInteger(words[2], 0, 1) == 1, h = ParseInteger(words[3], 0, 1) == 1;
+            if (command == "autosize") frame.SetAutoSize(w, h);
+            else frame.SetAutoSpan(w, h);
+        } else if (command == "update") {
+            Expect(words, 1, "update");
+            root_->Update(0);
+        } else if (command == "accept") {
+            Expect(words, 3, "accept PATH 1|0");
+            Find(words[1]).SetAcceptsFocus(ParseInteger(words[2], 0, 1) == 1);
+        } else if (command == "focus") {
+            Expect(words, 2, "focus PATH");
+            root_->SetFocus(&Find(words[1]));
+        } else if (command == "move") {
+            Expect(words, 3, "move X Y");
+            const auto x = static_cast<int>(ParseInteger(words[1], -32768, 32767));
+            const auto y = static_cast<int>(ParseInteger(words[2], -32768, 32767));
+            root_->HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, Platform::PackPoint(x, y));
+        } else if (command == "root") {
+            Expect(words, 1, "root");
+            Print("root focus " + NameOf(root_->GetFocus()) + " capture " + NameOf(root_->GetCapture()) + " hover " +
+                  NameOf(root_->GetHover()));
         } else if (command == "find") {
             Expect(words, 2, "find PATH");
             UI::Control* found = root_->GetRootFrame()->FindChildByPath(Wide(words[1]));
@@ -190,6 +231,7 @@ public:
         } else if (command == "pos") {
             Expect(words, 2, "pos PATH");
             const UI::Control& control = Find(words[1]);
+            root_->GetRootFrame()->ApplyAutoLayout();
             Print("pos " + Utf8(control.GetFullName()) + " " + Number(control.GetX()) + " " + Number(control.GetY()) +
                   " " + Number(control.GetWidth()) + " " + Number(control.GetHeight()));
         } else if (command == "typeid") {
@@ -215,6 +257,18 @@ private:
     }
 
     static void Print(const std::string& line) { std::cout << line << '\n'; }
+
+    static std::string NameOf(const UI::Control* control)
+    {
+        return control ? Utf8(control->GetFullName()) : std::string("-");
+    }
+
+    UI::Frame& FindFrame(const std::string& path)
+    {
+        UI::Control& control = Find(path);
+        if (!control.GetAutoSizeInterface()) throw LineError{"not a frame \"" + path + "\""};
+        return static_cast<UI::Frame&>(control);
+    }
 
     UI::Control& Find(const std::string& path)
     {

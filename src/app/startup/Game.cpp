@@ -19,6 +19,7 @@
 #include "renderer/Renderer.h"
 #include "settings/GameConfig.h"
 #include "ui/UIManager.h"
+#include "ui/UiStateScreen.h"
 
 #include <optional>
 
@@ -177,6 +178,8 @@ bool InitialiseGame()
                    LogLevel::Crit);
         return false;
     }
+    // The simple states' screens are UI roots, sized to the base resolution just read.
+    UI::InstallStateScreenFactory();
 
     Renderer::RenderSystem& renderer = Renderer::GetRenderer();
     GameStates& s = States();

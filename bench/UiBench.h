@@ -1,0 +1,67 @@
+// What the UI benchmarks share: a seeded sequence of numbers for placing controls and
+// choosing points, and the UI manager at 1920 x 1080 and scale 1.
+#pragma once
+
+#include "ui/Frame.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Bench {
+
+inline uint32_t Next(uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+inline float Between(uint32_t& seed, float low, float high)
+{
+    return low + static_cast<float>(Next(seed) % 10000u) / 10000.0f * (high - low);
+}
+
+inline void UseFullHdScreen()
+{
+    UI::UIManager& manager = UI::GetUIManager();
+    manager.SetBaseResolution(1920, 1080);
+    manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
+    manager.UpdateScale();
+}
+
+// Where frames go: x in [0, maxX), y in [0, maxY), the size between the minimums and maximums.
+struct Placement {
+    float maxX, maxY, minWidth, maxWidth, minHeight, maxHeight;
+};
+
+// Panels under the root frame, each holding buttons; panels pass the mouse through as
+// plain frames do, buttons take it. Returns each panel's buttons in drawing order.
+inline std::vector<std::vector<UI::Control*>> AddPanelsOfButtons(UI::UIRoot& root, int panels, int buttons,
+                                                                 uint32_t& seed, const Placement& panel,
+                                                                 const Placement& button)
+{
+    auto place = [&seed](UI::Frame& frame, const Placement& p) {
+        const float x = Between(seed, 0, p.maxX), y = Between(seed, 0, p.maxY);
+        frame.SetPosition(x, y);
+        const float w = Between(seed, p.minWidth, p.maxWidth), h = Between(seed, p.minHeight, p.maxHeight);
+        frame.SetSize(w, h);
+    };
+    std::vector<std::vector<UI::Control*>> added;
+    for (int p = 0; p < panels; ++p) {
+        auto* frame = new UI::Frame();
+        place(*frame, panel);
+        root.GetRootFrame()->Children().Append(frame);
+        added.emplace_back();
+        for (int b = 0; b < buttons; ++b) {
+            auto* child = new UI::Frame();
+            child->SetMouseEnabled(true);
+            place(*child, button);
+            frame->Children().Append(child);
+            added.back().push_back(child);
+        }
+    }
+    return added;
+}
+
+}  // namespace Bench

@@ -1,0 +1,1 @@
+target_link_libraries(bench_ui_route PRIVATE dkr_ui)

@@ -1,0 +1,61 @@
+// The simple states' screens over a UI root.
+#include "app/LoadingState.h"
+#include "ui/UiStateScreen.h"
+
+#include "UiFiles.h"
+#include "UiTestControls.h"
+#include "support/ui/UiHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(UiStateScreen, IsWhatTheStatesGetOnceInstalledAndRoutesIntoItsRoot)
+{
+    UiTest::UiHarness ui;
+    UI::InstallStateScreenFactory();
+    App::LoadingState loading;
+    auto* screen = dynamic_cast<UI::UiStateScreen*>(&loading.Screen());
+    App::SetStateScreenFactory(nullptr);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->Root().GetRootFrame()->GetSize(), (UI::PointF{1920, 1080}));
+
+    // No layout file: the state carries on without its screen.
+    loading.OnEnter();
+    EXPECT_FALSE(loading.LayoutLoaded());
+    {
+        UiTest::ContentFolder folder;
+        folder.Text("Metadata/UI/LoadingState/LoadingScreen.ui", "");
+        EXPECT_TRUE(screen->LoadLayout(L"Metadata\\UI\\LoadingState\\LoadingScreen.ui"));
+        EXPECT_TRUE(screen->Root().IsLayoutLoaded(App::LoadingState::kLayout));
+    }
+
+    auto* box = new UiTest::EventFrame(nullptr, true);
+    box->SetName(L"box");
+    box->SetSize(100, 100);
+    auto* inner = new UI::Frame();
+    inner->SetName(L"inner");
+    box->Children().Append(inner);
+    screen->Root().GetRootFrame()->Children().Append(box);
+    EXPECT_TRUE(screen->HasControl({L"box", L"inner"}));
+    EXPECT_FALSE(screen->HasControl({L"inner"}));
+    EXPECT_FALSE(screen->HasControl({}));
+    EXPECT_FALSE(screen->SetText({L"box"}, L"text"));
+
+    // A press on the box reaches it through the state; time reaches the tree.
+    screen->Root().SetFocus(box);
+    int presses = 0;
+    box->MouseDown.AddFixed([&presses](UI::Control*, UI::MouseEvent* e) {
+        ++presses;
+        e->handled = true;
+    });
+    EXPECT_TRUE(loading.HandleMessage(&ui.Window(), Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON,
+                                      Platform::PackPoint(10, 10)));
+    EXPECT_EQ(presses, 1);
+    loading.Update(0, 250);
+    EXPECT_FLOAT_EQ(screen->Root().Clock(), 0.25f);
+    screen->Reset();
+    EXPECT_FALSE(screen->HasControl({L"box"}));
+}
+
+}  // namespace
