@@ -223,7 +223,7 @@ void ClientWorld::ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, boo
             for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
     }
     // An empty ambient path leaves the previous loop playing.
-    if (!chosen.ambientSound.empty()) ambientPath_ = std::wstring(chosen.ambientSound);
+    if (!chosen.ambientSound.empty()) PlayAmbientSound(std::wstring(chosen.ambientSound));
 }
 
 void ClientWorld::ApplyEnvironmentToScene()
@@ -354,6 +354,8 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
         smoothedLife_ = smoothedLife_ < target ? std::min(target, smoothedLife_ + step)
                                                : std::max(target, smoothedLife_ - step);
     }
+    // Nothing below draws random numbers or makes objects: the spawned effects may come first.
+    SpawnAmbientEffects(seconds, player);
     if (!playerLight_ || !tileMap_) return;
     const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
     if (positioned == nullptr) return;
@@ -376,6 +378,7 @@ void ClientWorld::AddTimedEffect(uint32_t objectId, float duration, int32_t targ
     if (LocalPlayer() == nullptr || LocalPlayer()->Id() != objectId) return;
     if (environmentIndex != -1) {
         if (const auto table = EnvironmentsTable()) temporaryEnvironment_ = table->RowAt(static_cast<uint32_t>(environmentIndex));
+        if (temporaryEnvironment_ && !temporaryEnvironment_->AmbientSound.empty()) FadeOutAmbientSound(0.8f * duration);
     }
     if (fade) Fade(0.8f * duration, false);
 }
@@ -384,7 +387,9 @@ void ClientWorld::OnTimedEffectExpired(const Game::TimedEffect& effect)
 {
     if (LocalPlayer() == nullptr || LocalPlayer()->Id() != effect.objectId) return;
     if (temporaryEnvironment_) {
-        ApplyEnvironment(std::move(temporaryEnvironment_), IsLocalPlayerCorrupted());
+        const bool corrupted = IsLocalPlayerCorrupted();
+        PlayAreaMusic(temporaryEnvironment_, corrupted);
+        ApplyEnvironment(std::move(temporaryEnvironment_), corrupted);
         temporaryEnvironment_ = {};
         ApplyEnvironmentToScene();
     }
@@ -395,6 +400,7 @@ void ClientWorld::OnCorruptionChanged(bool corrupted)
 {
     ApplyEnvironment(areaEnvironment_, corrupted);
     ApplyEnvironmentToScene();
+    PlayAreaMusic(areaEnvironment_, corrupted);
 }
 
 void ClientWorld::OnEnvironmentChanged(uint32_t index)
@@ -404,14 +410,10 @@ void ClientWorld::OnEnvironmentChanged(uint32_t index)
     if (!table) return;
     auto row = table->RowAt(index);
     if (!row) return;
-    ApplyEnvironment(std::move(row), IsLocalPlayerCorrupted());
+    const bool corrupted = IsLocalPlayerCorrupted();
+    ApplyEnvironment(row, corrupted);
     ApplyEnvironmentToScene();
-}
-
-void ClientWorld::OnAudioRequested(const std::wstring& path, const std::optional<Game::AudioPoints>& points,
-                                   uint32_t delayMs, float volume)
-{
-    requestedSounds_.push_back({path, points, delayMs, volume});
+    PlayAreaMusic(row, corrupted);
 }
 
 void ClientWorld::OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,

@@ -3,13 +3,15 @@
 // that fill it, the area's environment (settings, lights, fog, irradiance, water and
 // the scene's effect features) and the geometry it gives the scene while active.
 //
-// The terrain comes from the terrain generation driver (GenerateAreaTerrain). Not
-// built yet: the ambient and dialogue sounds (the paths are chosen and kept), the
+// The terrain comes from the terrain generation driver (GenerateAreaTerrain). The
+// environment's ambient loop, the area music and the dialogue and script sounds play
+// through the audio device (a closed device plays nothing). Not built yet: the
 // environment's particle effect and the spawned ambient effects, and the objects'
 // render components.
 #pragma once
 
 #include "app/CallbackList.h"
+#include "audio/StreamedSound.h"
 #include "data/AudioRules.h"
 #include "data/NpcTables.h"
 #include "network/MessageDispatcher.h"
@@ -90,7 +92,7 @@ using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data:
 void SetTerrainGenerator(TerrainGenerator generator);
 TerrainGenerator GetTerrainGenerator();
 
-class ClientWorld : public Game::World, public Renderer::SceneWorld {
+class ClientWorld : public Game::World, public Renderer::SceneWorld, private Audio::StreamedSoundListener {
 public:
     static constexpr uint32_t kNoEnvironment = 0xFFFFFFFF;
 
@@ -129,8 +131,10 @@ public:
     void SetAreaEnvironment(Data::RowRef<Data::Environments_Row> row) { areaEnvironment_ = std::move(row); }
     const Renderer::EnvironmentSettings& Environment() const { return *settings_; }
     const std::wstring& EnvironmentSettingsPath() const { return settingsPath_; }
-    // The ambient loop the environment asks for (kept: sounds are not played yet).
+    // The ambient loop the environment asks for, and the loop playing it (none while
+    // the file cannot be opened).
     const std::wstring& AmbientSoundPath() const { return ambientPath_; }
+    Audio::StreamedSound* AmbientSound() const { return ambientSound_.get(); }
     // Quest flag 89 set and 86 clear in the local player's current flags.
     bool IsLocalPlayerCorrupted() const;
 
@@ -140,16 +144,11 @@ public:
     // life. Positions are in world units; `lifePercent` as the Part computes it.
     void UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent);
     float SmoothedLife() const { return smoothedLife_; }
+    float SpawnCountdown() const { return spawnCountdown_; }
     double Clock() const { return clock_; }
 
-    // Sounds and lines that the world's events ask for, until the audio is built.
-    struct RequestedSound {
-        std::wstring path;
-        std::optional<Game::AudioPoints> points;
-        uint32_t delayMs;
-        float volume;
-    };
-    const std::vector<RequestedSound>& RequestedSounds() const { return requestedSounds_; }
+    // The dialogue and script sounds still playing, oldest first; each goes when it ends.
+    const std::vector<std::unique_ptr<Audio::StreamedSound>>& OneShotSounds() const { return oneShots_; }
     // The NPCTextAudio table the lines are looked up in (default: the default manager's).
     void SetTextAudioTable(Data::TableHandle<Data::NPCTextAudio_Row> table) { textAudio_ = std::move(table); }
     // The Characters Id of the local player's class (taken from its Player component).
@@ -223,6 +222,15 @@ private:
     void UpdateDirectionalLight();
     void UpdatePlayerLight();
     void ApplyWaterSettings();
+    // Sounds (ClientWorldSounds.cpp).
+    void PlayAmbientSound(const std::wstring& path);
+    void FadeOutAmbientSound(float seconds);
+    void PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row, bool corrupted) const;
+    void OnStreamFinished(Audio::StreamedSound& stream) override;
+    void OnStreamStarted(Audio::StreamedSound&) override {}
+    // Ambient effects of the environment's spawner list around the player
+    // (ClientWorldEffects.cpp).
+    void SpawnAmbientEffects(float seconds, const Game::GameObject& player);
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -247,11 +255,13 @@ private:
     float smoothedLife_ = 100.0f;
     const Game::GameObject* smoothedFor_ = nullptr;
     double clock_ = 0.0;
+    float spawnCountdown_ = 0.0f;
     std::function<void(float, bool)> fader_;
-    std::vector<RequestedSound> requestedSounds_;
     Data::TableHandle<Data::NPCTextAudio_Row> textAudio_;
     std::wstring localCharacter_;
     std::unique_ptr<ClientTileMap> tileMap_;
+    std::unique_ptr<Audio::StreamedSound> ambientSound_;
+    std::vector<std::unique_ptr<Audio::StreamedSound>> oneShots_;
     std::unique_ptr<ObjectMessages> objectMessages_;
     Network::MessageDispatcher* handlers_ = nullptr;
 };
