@@ -214,16 +214,22 @@ void ClientWorld::ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, boo
     if (chosen.settingsFile != settingsPath_) {
         auto settings = std::make_unique<Renderer::EnvironmentSettings>();
         Renderer::ReadEnvironmentSettings(chosen.settingsFile, *settings, Animation::GetEnvironmentLoaders());
-        const bool attached = scene_ != nullptr;
-        if (attached)
-            for (auto& feature : settings_->globalEffects) scene_->RemoveEffectFeature(*feature);
-        settings_ = std::move(settings);
-        settingsPath_ = chosen.settingsFile;
-        if (attached)
-            for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
+        SetEnvironment(std::move(settings), chosen.settingsFile);
     }
     // An empty ambient path leaves the previous loop playing.
     if (!chosen.ambientSound.empty()) PlayAmbientSound(std::wstring(chosen.ambientSound));
+}
+
+void ClientWorld::SetEnvironment(std::unique_ptr<Renderer::EnvironmentSettings> settings, std::wstring path)
+{
+    if (!settings) return;
+    const bool attached = scene_ != nullptr;
+    if (attached)
+        for (auto& feature : settings_->globalEffects) scene_->RemoveEffectFeature(*feature);
+    settings_ = std::move(settings);
+    settingsPath_ = std::move(path);
+    if (attached)
+        for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
 }
 
 void ClientWorld::ApplyEnvironmentToScene()

@@ -124,6 +124,9 @@ public:
     // Makes the row the area's environment and reads its settings (the corrupted
     // variants when asked); a missing settings file is reported and leaves defaults.
     void ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, bool corrupted);
+    // Puts settings in force as read from `path` (the scene's effect features follow);
+    // null changes nothing.
+    void SetEnvironment(std::unique_ptr<Renderer::EnvironmentSettings> settings, std::wstring path);
     // Puts the settings into the attached scene: post-processing, sun, player light,
     // irradiance, fog, ground scale and water.
     void ApplyEnvironmentToScene();

@@ -41,9 +41,9 @@ void ClientWorld::SpawnAmbientEffects(float seconds, const Game::GameObject& pla
     }
     const Resource::ResourceHandle& chosen =
         spawners.objectTypes[Utility::RandomBelow(static_cast<uint32_t>(spawners.objectTypes.size()))];
-    if (auto* animated = Game::FindComponentAs<Game::Animated>(effect, Game::AnimatedType::ComponentName))
-        animated->SetAnimatedObject(
-            Game::AnimatedObjectTypeHandle(dynamic_cast<Game::AnimatedObjectTypeResource*>(chosen.Get())), false);
+    const Game::AnimatedObjectTypeHandle shown(dynamic_cast<Game::AnimatedObjectTypeResource*>(chosen.Get()));
+    auto* animated = Game::FindComponentAs<Game::Animated>(effect, Game::AnimatedType::ComponentName);
+    if (animated != nullptr && shown) animated->SetAnimatedObject(shown, false);
     spawnCountdown_ = spawners.interval * float(Utility::RandomBelow(1024)) / 512.0f;
 }
 
