@@ -2,7 +2,9 @@
 #include "ingame/ClientWorld.h"
 
 #include "ingame/ClientTerrain.h"
+#include "animation/ClientAnimationController.h"
 #include "animation/GraphicsResources.h"
+#include "objects/Animated.h"
 #include "app/Log.h"
 #include "renderer/CullingQuadtree.h"
 #include "shaders/EffectFeature.h"
@@ -349,6 +351,20 @@ void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtr
     worldTree_ = nullptr;
 }
 
+Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object)
+{
+    const Game::Animated* animated = Game::GetAnimatedComponent(object);
+    const Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    if (shown == nullptr) return {0, 0, 0};
+    const auto* controller = dynamic_cast<const Animation::ClientAnimationController*>(
+        shown->GetComponent(Animation::ClientAnimationControllerType::ComponentName));
+    if (controller == nullptr) return {0, 0, 0};
+    const uint32_t bone = controller->Skeleton().FindBone("root");
+    if (bone >= controller->Skeleton().Bones().size()) return {0, 0, 0};
+    const Platform::D3DXMATRIX m = controller->GetBoneTransform(bone);
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
 void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent)
 {
     const float target = lifePercent + 0.0001f;
@@ -373,7 +389,8 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
     const Platform::D3DXVECTOR3 colour{(base.x + (s.red - base.x) * f.colour) * s.intensity,
                                        (base.y + (s.green - base.y) * f.colour) * s.intensity,
                                        (base.z + (s.blue - base.z) * f.colour) * s.intensity};
-    playerLight_->Set({at.x - 80.0f, at.y - 80.0f, -ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
+    const Platform::D3DXVECTOR3 root = RootBoneOffset(player);
+    playerLight_->Set({root.x + at.x - 80.0f, root.y + at.y - 80.0f, root.z - ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
                       s.coneAngle * f.radius, 0.2991993f + 0.5983986f * f.radius);
 }
 

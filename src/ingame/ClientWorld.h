@@ -40,6 +40,9 @@ struct PlayerLightFactors {
     float radius;
 };
 PlayerLightFactors PlayerLightFactorsFor(float smoothedLife);
+// Where the object's "root" bone stands in its current pose, relative to the object
+// (render units); zero without a shown skeleton or such a bone.
+Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object);
 
 // The NPCTextAudio line a speaker says to the local player. A line for another
 // character is retried with the next variant: the id with its last character 1 made 2,
@@ -143,8 +146,9 @@ public:
 
     Renderer::DirectionalLight* Sun() const { return sun_.get(); }
     Renderer::SpotLight* PlayerLight() const { return playerLight_.get(); }
-    // Every frame with the followed player: the player light follows its position and
-    // life. Positions are in world units; `lifePercent` as the Part computes it.
+    // Every frame with the followed player: the player light follows its drawn
+    // position lifted by its root bone, and its life (`lifePercent`: current x 100 /
+    // maximum); the environment's ambient effects appear around it.
     void UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent);
     float SmoothedLife() const { return smoothedLife_; }
     float SpawnCountdown() const { return spawnCountdown_; }
