@@ -367,6 +367,14 @@ Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object)
 
 void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent)
 {
+    FollowWithPlayerLight(seconds, player, lifePercent);
+    // The environment's particle effect follows the player here, before the spawned
+    // effects (which draw random numbers).
+    SpawnAmbientEffects(seconds, player);
+}
+
+void ClientWorld::FollowWithPlayerLight(float seconds, const Game::GameObject& player, float lifePercent)
+{
     const float target = lifePercent + 0.0001f;
     if (&player != smoothedFor_) {
         smoothedLife_ = target;
@@ -376,8 +384,6 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
         smoothedLife_ = smoothedLife_ < target ? std::min(target, smoothedLife_ + step)
                                                : std::max(target, smoothedLife_ - step);
     }
-    // Nothing below draws random numbers or makes objects: the spawned effects may come first.
-    SpawnAmbientEffects(seconds, player);
     if (!playerLight_ || !tileMap_) return;
     const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
     if (positioned == nullptr) return;

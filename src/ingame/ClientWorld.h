@@ -235,6 +235,8 @@ private:
     void PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row, bool corrupted) const;
     void OnStreamFinished(Audio::StreamedSound& stream) override;
     void OnStreamStarted(Audio::StreamedSound&) override {}
+    // The smoothed life, and the player light's colour, cone and place.
+    void FollowWithPlayerLight(float seconds, const Game::GameObject& player, float lifePercent);
     // Ambient effects of the environment's spawner list around the player
     // (ClientWorldEffects.cpp).
     void SpawnAmbientEffects(float seconds, const Game::GameObject& player);
