@@ -57,6 +57,13 @@ size_t PlacedSubGraphs(const Terrain::GenerationContext& context)
     return std::min(context.subGraphs.size(), context.parameters.subGraphPlacements.size());
 }
 
+// A decoration file that cannot be read: the pass goes on without it.
+void LogFailure(const std::wstring& what, const std::exception& error)
+{
+    const std::string reason = error.what();
+    Utility::LogMessage(what + L": " + std::wstring(reason.begin(), reason.end()), 0, Utility::LogLevel::Crit);
+}
+
 // Puts a decal of the atlas group into the map's decal grid; false when the group has no
 // material or rectangles or the grid refuses the position.
 bool AddDecal(ClientTileMap& map, const DecorationLoaders& loaders, const Terrain::DecalImage& image, float x, float y,
@@ -164,8 +171,7 @@ void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& ma
         try {
             list = Terrain::MaterialsList::ReadFile(master->data.materialsList, loaders.materials);
         } catch (const std::exception& error) {
-            Utility::LogMessage(L"Failed to load materials list " + master->data.materialsList, 0,
-                                Utility::LogLevel::Crit);
+            LogFailure(L"Failed to load materials list " + master->data.materialsList, error);
             continue;
         }
         const Rect region = CornerRegion(context, i);
@@ -260,8 +266,8 @@ size_t PlaceDecals(Terrain::GenerationContext& context, ClientTileMap& map, cons
         Terrain::DecalSet set;
         try {
             set = Terrain::DecalSet::ReadFile(master->data.decals, loaders.decalAtlas);
-        } catch (const std::exception&) {
-            Utility::LogMessage(L"Failed to load decal set " + master->data.decals, 0, Utility::LogLevel::Crit);
+        } catch (const std::exception& error) {
+            LogFailure(L"Failed to load decal set " + master->data.decals, error);
             continue;
         }
         ForEachDecorationPoint(context, i, set.density, [&](Utility::Point at, const Terrain::GroundTypeHandle& ground) {

@@ -4,10 +4,12 @@
 #include "objects/TestComponents.h"
 #include "renderer/MaterialAtlas.h"
 #include "terrain/GroundType.h"
+#include "terrain/MasterFile.h"
 #include "terrain/Tile.h"
 #include "CapturedLog.h"
 
 #include <array>
+#include <map>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -320,4 +322,81 @@ TEST_F(Decorations, DecalGroupsTurnWithTheirRoomAndSkipWhatTheAtlasLacks)
         }
         if (o == 5) EXPECT_NEAR(placed[0].angle, Pi / 2 - 0.5f, 1e-4);   // a quarter turn plus the mirrored angle
     }
+}
+
+namespace {
+
+// The draws RandomBelow would make from a state, without touching the generator.
+uint32_t Replay(uint32_t state, std::initializer_list<uint32_t> bounds, int times)
+{
+    const uint32_t saved = Utility::GetRandomState();
+    Utility::SetRandomState(state);
+    for (int k = 0; k < times; ++k)
+        for (uint32_t n : bounds) Utility::RandomBelow(n);
+    const uint32_t after = Utility::GetRandomState();
+    Utility::SetRandomState(saved);
+    return after;
+}
+
+}  // namespace
+
+TEST_F(Decorations, TheThreePassesDrawInTheirFixedOrder)
+{
+    Write("Meta/master.tsi", L"version 3\r\nMaterialsList \"Meta/ground.mat\" Decals \"Meta/ground.dcl\" "
+                             L"Critters \"Meta/ground.crt\"\r\n");
+    Write("Meta/ground.mat", L"version 5\r\n2 0\r\n\"Art/a.mat\"\r\n\"Art/b.mat\"\r\n10 10 5\r\n");
+    Write("Meta/ground.dcl", L"version 2 0.5 Default\r\n1 \"decals.atlas\" \"leaf\" 1.5\r\n");
+    Write("Art/a.mat", L"x");
+    Write("Art/b.mat", L"x");
+    Write("Meta/ground.crt", L"version 3 0.25 Default 1 \"C/rat\" 1 2 1 1");
+    FakeAtlas atlas(manager_);
+    std::map<std::wstring, Resource::ResourceHandle> made;
+    const auto load = [&](const std::wstring& path) {
+        auto& handle = made[path];
+        if (!handle) handle = Resource::ResourceHandle(manager_.Add(std::make_unique<Resource::LoadedResource>(path, &manager_)));
+        return handle;
+    };
+    atlas.loaders.materials = {load, load};
+    const Terrain::MasterFileHandle master = Terrain::GetMasterResource(L"Meta/master.tsi");
+
+    // A 4 x 4 map without tiles: every candidate point is drawn (y, then x) and refused.
+    struct Area {
+        InGame::ClientWorld world;
+        InGame::ClientTileMap& map = world.CreateTileMap(4, 4);
+        Terrain::GenerationParameters parameters;
+        Terrain::GenerationContext context{map, parameters};
+        explicit Area(const Terrain::MasterFileHandle& master)
+        {
+            context.subGraphs.resize(1);
+            context.subGraphs[0].width = 4;
+            context.subGraphs[0].height = 4;
+            context.subGraphs[0].master = master;
+            parameters.subGraphPlacements.push_back({});
+        }
+    };
+    Area steps(master);
+    Utility::SetRandomState(4321);
+    InGame::ApplyGroundMaterials(steps.context, steps.map, atlas.loaders);
+    const uint32_t afterGround = Utility::GetRandomState();
+    EXPECT_NE(afterGround, 4321u);   // 25 corners of two mix materials
+    EXPECT_EQ(InGame::PlaceDecals(steps.context, steps.map, atlas.loaders), 0u);
+    // 4 x 0.5 x 4 = 8 decal points, then 4 x 0.25 x 4 = 4 critter points, of 92 x 92 units each.
+    const uint32_t afterDecals = Replay(afterGround, {92, 92}, 8);
+    EXPECT_EQ(Utility::GetRandomState(), afterDecals);
+    EXPECT_EQ(InGame::PlaceCritters(steps.context, steps.map), 0u);
+    EXPECT_EQ(Utility::GetRandomState(), Replay(afterDecals, {92, 92}, 4));
+
+    // The whole decoration makes the same draws in the same order: the same materials.
+    Area whole(master);
+    Utility::SetRandomState(4321);
+    const InGame::DecorationCounts counts = InGame::DecorateArea(whole.context, whole.map, atlas.loaders);
+    EXPECT_EQ(counts.decals + counts.critters, 0u);
+    EXPECT_EQ(Utility::GetRandomState(), Replay(afterDecals, {92, 92}, 4));
+    int same = 0;
+    for (int32_t y = 0; y <= 4; ++y)
+        for (int32_t x = 0; x <= 4; ++x) {
+            ASSERT_TRUE(whole.map.CornerMaterial(x, y));
+            same += whole.map.CornerMaterial(x, y) == steps.map.CornerMaterial(x, y) ? 1 : 0;
+        }
+    EXPECT_EQ(same, 25);
 }
