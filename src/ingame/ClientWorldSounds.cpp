@@ -22,9 +22,8 @@ template <class Make> std::unique_ptr<Audio::StreamedSound> MakeSound(const std:
     } catch (const File::FileNotFound&) {
         Utility::LogMessage(L"Audio file not found: " + path, site, Utility::LogLevel::Crit);
     } catch (const std::exception& error) {
-        const std::string what = error.what();
-        Utility::LogMessage(L"Audio file could not be played: " + path + L": " + std::wstring(what.begin(), what.end()),
-                            site, Utility::LogLevel::Crit);
+        Utility::LogMessage(L"Audio file could not be played: " + path + L": " + Utility::WidenString(error.what()), site,
+                            Utility::LogLevel::Crit);
     }
     return nullptr;
 }
@@ -53,8 +52,7 @@ void ClientWorld::PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row,
     try {
         Audio::GetMusicPlayer().PlayAreaMusic({row->Music, row->AltMusic}, corrupted);
     } catch (const std::exception& error) {
-        const std::string what = error.what();
-        Utility::LogMessage(L"Area music could not be played: " + std::wstring(what.begin(), what.end()), 0,
+        Utility::LogMessage(L"Area music could not be played: " + Utility::WidenString(error.what()), 0,
                             Utility::LogLevel::Crit);
     }
 }

@@ -4,6 +4,7 @@
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "app/Random.h"
+#include "app/Strings.h"
 #include "ingame/ClientWorld.h"
 #include "renderer/MaterialAtlas.h"
 #include "terrain/Doodads.h"
@@ -60,8 +61,7 @@ size_t PlacedSubGraphs(const Terrain::GenerationContext& context)
 // A decoration file that cannot be read: the pass goes on without it.
 void LogFailure(const std::wstring& what, const std::exception& error)
 {
-    const std::string reason = error.what();
-    Utility::LogMessage(what + L": " + std::wstring(reason.begin(), reason.end()), 0, Utility::LogLevel::Crit);
+    Utility::LogMessage(what + L": " + Utility::WidenString(error.what()), 0, Utility::LogLevel::Crit);
 }
 
 // Puts a decal of the atlas group into the map's decal grid; false when the group has no
