@@ -2,7 +2,9 @@
 #include "ingame/ClientWorld.h"
 
 #include "ingame/ClientTerrain.h"
+#include "animation/ClientAnimationController.h"
 #include "animation/GraphicsResources.h"
+#include "objects/Animated.h"
 #include "app/Log.h"
 #include "renderer/CullingQuadtree.h"
 #include "shaders/EffectFeature.h"
@@ -214,16 +216,22 @@ void ClientWorld::ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, boo
     if (chosen.settingsFile != settingsPath_) {
         auto settings = std::make_unique<Renderer::EnvironmentSettings>();
         Renderer::ReadEnvironmentSettings(chosen.settingsFile, *settings, Animation::GetEnvironmentLoaders());
-        const bool attached = scene_ != nullptr;
-        if (attached)
-            for (auto& feature : settings_->globalEffects) scene_->RemoveEffectFeature(*feature);
-        settings_ = std::move(settings);
-        settingsPath_ = chosen.settingsFile;
-        if (attached)
-            for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
+        SetEnvironment(std::move(settings), chosen.settingsFile);
     }
     // An empty ambient path leaves the previous loop playing.
-    if (!chosen.ambientSound.empty()) ambientPath_ = std::wstring(chosen.ambientSound);
+    if (!chosen.ambientSound.empty()) PlayAmbientSound(std::wstring(chosen.ambientSound));
+}
+
+void ClientWorld::SetEnvironment(std::unique_ptr<Renderer::EnvironmentSettings> settings, std::wstring path)
+{
+    if (!settings) return;
+    const bool attached = scene_ != nullptr;
+    if (attached)
+        for (auto& feature : settings_->globalEffects) scene_->RemoveEffectFeature(*feature);
+    settings_ = std::move(settings);
+    settingsPath_ = std::move(path);
+    if (attached)
+        for (auto& feature : settings_->globalEffects) scene_->AddEffectFeature(*feature);
 }
 
 void ClientWorld::ApplyEnvironmentToScene()
@@ -343,7 +351,29 @@ void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtr
     worldTree_ = nullptr;
 }
 
+Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object)
+{
+    const Game::Animated* animated = Game::GetAnimatedComponent(object);
+    const Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    if (shown == nullptr) return {0, 0, 0};
+    const auto* controller = dynamic_cast<const Animation::ClientAnimationController*>(
+        shown->GetComponent(Animation::ClientAnimationControllerType::ComponentName));
+    if (controller == nullptr) return {0, 0, 0};
+    const uint32_t bone = controller->Skeleton().FindBone("root");
+    if (bone >= controller->Skeleton().Bones().size()) return {0, 0, 0};
+    const Platform::D3DXMATRIX m = controller->GetBoneTransform(bone);
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+}
+
 void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent)
+{
+    FollowWithPlayerLight(seconds, player, lifePercent);
+    // The environment's particle effect follows the player here, before the spawned
+    // effects (which draw random numbers).
+    SpawnAmbientEffects(seconds, player);
+}
+
+void ClientWorld::FollowWithPlayerLight(float seconds, const Game::GameObject& player, float lifePercent)
 {
     const float target = lifePercent + 0.0001f;
     if (&player != smoothedFor_) {
@@ -365,7 +395,8 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
     const Platform::D3DXVECTOR3 colour{(base.x + (s.red - base.x) * f.colour) * s.intensity,
                                        (base.y + (s.green - base.y) * f.colour) * s.intensity,
                                        (base.z + (s.blue - base.z) * f.colour) * s.intensity};
-    playerLight_->Set({at.x - 80.0f, at.y - 80.0f, -ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
+    const Platform::D3DXVECTOR3 root = RootBoneOffset(player);
+    playerLight_->Set({root.x + at.x - 80.0f, root.y + at.y - 80.0f, root.z - ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
                       s.coneAngle * f.radius, 0.2991993f + 0.5983986f * f.radius);
 }
 
@@ -376,6 +407,7 @@ void ClientWorld::AddTimedEffect(uint32_t objectId, float duration, int32_t targ
     if (LocalPlayer() == nullptr || LocalPlayer()->Id() != objectId) return;
     if (environmentIndex != -1) {
         if (const auto table = EnvironmentsTable()) temporaryEnvironment_ = table->RowAt(static_cast<uint32_t>(environmentIndex));
+        if (temporaryEnvironment_ && !temporaryEnvironment_->AmbientSound.empty()) FadeOutAmbientSound(0.8f * duration);
     }
     if (fade) Fade(0.8f * duration, false);
 }
@@ -384,7 +416,9 @@ void ClientWorld::OnTimedEffectExpired(const Game::TimedEffect& effect)
 {
     if (LocalPlayer() == nullptr || LocalPlayer()->Id() != effect.objectId) return;
     if (temporaryEnvironment_) {
-        ApplyEnvironment(std::move(temporaryEnvironment_), IsLocalPlayerCorrupted());
+        const bool corrupted = IsLocalPlayerCorrupted();
+        PlayAreaMusic(temporaryEnvironment_, corrupted);
+        ApplyEnvironment(std::move(temporaryEnvironment_), corrupted);
         temporaryEnvironment_ = {};
         ApplyEnvironmentToScene();
     }
@@ -395,6 +429,7 @@ void ClientWorld::OnCorruptionChanged(bool corrupted)
 {
     ApplyEnvironment(areaEnvironment_, corrupted);
     ApplyEnvironmentToScene();
+    PlayAreaMusic(areaEnvironment_, corrupted);
 }
 
 void ClientWorld::OnEnvironmentChanged(uint32_t index)
@@ -404,14 +439,10 @@ void ClientWorld::OnEnvironmentChanged(uint32_t index)
     if (!table) return;
     auto row = table->RowAt(index);
     if (!row) return;
-    ApplyEnvironment(std::move(row), IsLocalPlayerCorrupted());
+    const bool corrupted = IsLocalPlayerCorrupted();
+    ApplyEnvironment(row, corrupted);
     ApplyEnvironmentToScene();
-}
-
-void ClientWorld::OnAudioRequested(const std::wstring& path, const std::optional<Game::AudioPoints>& points,
-                                   uint32_t delayMs, float volume)
-{
-    requestedSounds_.push_back({path, points, delayMs, volume});
+    PlayAreaMusic(row, corrupted);
 }
 
 void ClientWorld::OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,

@@ -3,13 +3,15 @@
 // that fill it, the area's environment (settings, lights, fog, irradiance, water and
 // the scene's effect features) and the geometry it gives the scene while active.
 //
-// The terrain comes from the terrain generation driver (GenerateAreaTerrain). Not
-// built yet: the ambient and dialogue sounds (the paths are chosen and kept), the
+// The terrain comes from the terrain generation driver (GenerateAreaTerrain). The
+// environment's ambient loop, the area music and the dialogue and script sounds play
+// through the audio device (a closed device plays nothing). Not built yet: the
 // environment's particle effect and the spawned ambient effects, and the objects'
 // render components.
 #pragma once
 
 #include "app/CallbackList.h"
+#include "audio/StreamedSound.h"
 #include "data/AudioRules.h"
 #include "data/NpcTables.h"
 #include "network/MessageDispatcher.h"
@@ -38,6 +40,9 @@ struct PlayerLightFactors {
     float radius;
 };
 PlayerLightFactors PlayerLightFactorsFor(float smoothedLife);
+// Where the object's "root" bone stands in its current pose, relative to the object
+// (render units); zero without a shown skeleton or such a bone.
+Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object);
 
 // The NPCTextAudio line a speaker says to the local player. A line for another
 // character is retried with the next variant: the id with its last character 1 made 2,
@@ -90,7 +95,7 @@ using TerrainGenerator = TerrainHashes (*)(class ClientWorld& world, const Data:
 void SetTerrainGenerator(TerrainGenerator generator);
 TerrainGenerator GetTerrainGenerator();
 
-class ClientWorld : public Game::World, public Renderer::SceneWorld {
+class ClientWorld : public Game::World, public Renderer::SceneWorld, private Audio::StreamedSoundListener {
 public:
     static constexpr uint32_t kNoEnvironment = 0xFFFFFFFF;
 
@@ -122,6 +127,9 @@ public:
     // Makes the row the area's environment and reads its settings (the corrupted
     // variants when asked); a missing settings file is reported and leaves defaults.
     void ApplyEnvironment(Data::RowRef<Data::Environments_Row> row, bool corrupted);
+    // Puts settings in force as read from `path` (the scene's effect features follow);
+    // null changes nothing.
+    void SetEnvironment(std::unique_ptr<Renderer::EnvironmentSettings> settings, std::wstring path);
     // Puts the settings into the attached scene: post-processing, sun, player light,
     // irradiance, fog, ground scale and water.
     void ApplyEnvironmentToScene();
@@ -129,27 +137,25 @@ public:
     void SetAreaEnvironment(Data::RowRef<Data::Environments_Row> row) { areaEnvironment_ = std::move(row); }
     const Renderer::EnvironmentSettings& Environment() const { return *settings_; }
     const std::wstring& EnvironmentSettingsPath() const { return settingsPath_; }
-    // The ambient loop the environment asks for (kept: sounds are not played yet).
+    // The ambient loop the environment asks for, and the loop playing it (none while
+    // the file cannot be opened).
     const std::wstring& AmbientSoundPath() const { return ambientPath_; }
+    Audio::StreamedSound* AmbientSound() const { return ambientSound_.get(); }
     // Quest flag 89 set and 86 clear in the local player's current flags.
     bool IsLocalPlayerCorrupted() const;
 
     Renderer::DirectionalLight* Sun() const { return sun_.get(); }
     Renderer::SpotLight* PlayerLight() const { return playerLight_.get(); }
-    // Every frame with the followed player: the player light follows its position and
-    // life. Positions are in world units; `lifePercent` as the Part computes it.
+    // Every frame with the followed player: the player light follows its drawn
+    // position lifted by its root bone, and its life (`lifePercent`: current x 100 /
+    // maximum); the environment's ambient effects appear around it.
     void UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent);
     float SmoothedLife() const { return smoothedLife_; }
+    float SpawnCountdown() const { return spawnCountdown_; }
     double Clock() const { return clock_; }
 
-    // Sounds and lines that the world's events ask for, until the audio is built.
-    struct RequestedSound {
-        std::wstring path;
-        std::optional<Game::AudioPoints> points;
-        uint32_t delayMs;
-        float volume;
-    };
-    const std::vector<RequestedSound>& RequestedSounds() const { return requestedSounds_; }
+    // The dialogue and script sounds still playing, oldest first; each goes when it ends.
+    const std::vector<std::unique_ptr<Audio::StreamedSound>>& OneShotSounds() const { return oneShots_; }
     // The NPCTextAudio table the lines are looked up in (default: the default manager's).
     void SetTextAudioTable(Data::TableHandle<Data::NPCTextAudio_Row> table) { textAudio_ = std::move(table); }
     // The Characters Id of the local player's class (taken from its Player component).
@@ -223,6 +229,17 @@ private:
     void UpdateDirectionalLight();
     void UpdatePlayerLight();
     void ApplyWaterSettings();
+    // Sounds (ClientWorldSounds.cpp).
+    void PlayAmbientSound(const std::wstring& path);
+    void FadeOutAmbientSound(float seconds);
+    void PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row, bool corrupted) const;
+    void OnStreamFinished(Audio::StreamedSound& stream) override;
+    void OnStreamStarted(Audio::StreamedSound&) override {}
+    // The smoothed life, and the player light's colour, cone and place.
+    void FollowWithPlayerLight(float seconds, const Game::GameObject& player, float lifePercent);
+    // Ambient effects of the environment's spawner list around the player
+    // (ClientWorldEffects.cpp).
+    void SpawnAmbientEffects(float seconds, const Game::GameObject& player);
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -247,11 +264,13 @@ private:
     float smoothedLife_ = 100.0f;
     const Game::GameObject* smoothedFor_ = nullptr;
     double clock_ = 0.0;
+    float spawnCountdown_ = 0.0f;
     std::function<void(float, bool)> fader_;
-    std::vector<RequestedSound> requestedSounds_;
     Data::TableHandle<Data::NPCTextAudio_Row> textAudio_;
     std::wstring localCharacter_;
     std::unique_ptr<ClientTileMap> tileMap_;
+    std::unique_ptr<Audio::StreamedSound> ambientSound_;
+    std::vector<std::unique_ptr<Audio::StreamedSound>> oneShots_;
     std::unique_ptr<ObjectMessages> objectMessages_;
     Network::MessageDispatcher* handlers_ = nullptr;
 };

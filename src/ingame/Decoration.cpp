@@ -4,8 +4,10 @@
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "app/Random.h"
+#include "app/Strings.h"
 #include "ingame/ClientWorld.h"
 #include "renderer/MaterialAtlas.h"
+#include "terrain/Doodads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +46,40 @@ Rect CornerRegion(const Terrain::GenerationContext& context, size_t i)
     return {place.x, place.y, place.x + graph.width + 1, place.y + graph.height + 1};
 }
 
+// The cells of sub-graph i: the whole map for the first, its placement's cells for the others.
+Rect CellRegion(const Terrain::GenerationContext& context, size_t i)
+{
+    const Rect corners = CornerRegion(context, i);
+    return {corners.x0, corners.y0, corners.x1 - 1, corners.y1 - 1};
+}
+
 size_t PlacedSubGraphs(const Terrain::GenerationContext& context)
 {
     return std::min(context.subGraphs.size(), context.parameters.subGraphPlacements.size());
+}
+
+// A decoration file that cannot be read: the pass goes on without it.
+void LogFailure(const std::wstring& what, const std::exception& error)
+{
+    Utility::LogMessage(what + L": " + Utility::WidenString(error.what()), 0, Utility::LogLevel::Crit);
+}
+
+// Puts a decal of the atlas group into the map's decal grid; false when the group has no
+// material or rectangles or the grid refuses the position.
+bool AddDecal(ClientTileMap& map, const DecorationLoaders& loaders, const Terrain::DecalImage& image, float x, float y,
+              float size, float angle, bool flip)
+{
+    const auto [material, rects] = loaders.decalImage(image);
+    if (!material || rects == nullptr || rects->empty()) return false;
+    Mesh::Decal decal;
+    decal.material = material;
+    decal.rects = rects;
+    decal.x = x;
+    decal.y = y;
+    decal.size = size;
+    decal.angle = angle;
+    decal.flip = flip ? 1 : 0;
+    return map.Decals().AddDecal(decal).first >= 0;
 }
 
 }  // namespace
@@ -101,6 +134,33 @@ void ChooseCornerMaterial(int32_t x, int32_t y, ClientTileMap& map, const Terrai
         Resource::Handle<Renderer::DoodadLayer>(dynamic_cast<Renderer::DoodadLayer*>(At(record.mixDoodadLayers, chosen).Get())));
 }
 
+void ApplyStreamEdge(int32_t x, int32_t y, ClientTileMap& map, const Terrain::GroundTypeMaterials& streamEdge,
+                     const Terrain::MaterialsList& list)
+{
+    const Terrain::SubTileRef& tile = map.GetTile(x, y);
+    if (!tile || tile.subTile->tile == nullptr) return;
+    if (map.GetGroupOrigin(x, y) != Utility::Point{x, y}) return;
+    Terrain::GroundTypeHandle stream;
+    for (const Terrain::GroundTypeHandle& ground : tile.subTile->tile->key.groundTypes)
+        if (ground && ground->data.linked) {
+            stream = ground->data.linked;
+            break;
+        }
+    if (!stream) return;
+    if (map.GetTileGroupSize(x, y) != Utility::Point{1, 1}) return;
+    const Terrain::GroundTypeMaterials& record = list.FindGroundType(stream);
+    if (!record.mixMaterials.empty()) map.SetStreamGround(x, y, record.mixMaterials[0]);
+    if (streamEdge.mixMaterials.size() != 1) return;
+    // Placed corners (0, 0), (1, 0), (1, 1), (0, 1) of the cell, as the tile stores them.
+    const uint32_t orientation = map.GetOrientation(x, y);
+    const Utility::Point corners[4] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
+    for (uint32_t k = 0; k < 4; ++k) {
+        if (tile.subTile->cornerCodes[Utility::OrientedCorner(orientation, k)] == 1) continue;
+        const auto [cx, cy] = corners[k];
+        map.SetCornerMaterial(cx, cy, streamEdge.mixMaterials[0], map.DoodadLayerAt(cx, cy));
+    }
+}
+
 void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& map, const DecorationLoaders& loaders)
 {
     const size_t count = PlacedSubGraphs(context);
@@ -111,8 +171,7 @@ void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& ma
         try {
             list = Terrain::MaterialsList::ReadFile(master->data.materialsList, loaders.materials);
         } catch (const std::exception& error) {
-            Utility::LogMessage(L"Failed to load materials list " + master->data.materialsList, 0,
-                                Utility::LogLevel::Crit);
+            LogFailure(L"Failed to load materials list " + master->data.materialsList, error);
             continue;
         }
         const Rect region = CornerRegion(context, i);
@@ -121,6 +180,14 @@ void ApplyGroundMaterials(Terrain::GenerationContext& context, ClientTileMap& ma
                 bool later = false;
                 for (size_t j = i + 1; j < count && !later; ++j) later = CornerRegion(context, j).Contains(x, y);
                 if (!later) ChooseCornerMaterial(x, y, map, list.FindGroundType(map.GetCorner(x, y)));
+            }
+        const Terrain::GroundTypeMaterials& streamEdge = list.FindByName(L"StreamEdge");
+        const Rect cells = CellRegion(context, i);
+        for (int32_t y = std::max(cells.y0, 0); y < std::min(cells.y1, map.Height()); ++y)
+            for (int32_t x = std::max(cells.x0, 0); x < std::min(cells.x1, map.Width()); ++x) {
+                bool later = false;
+                for (size_t j = i + 1; j < count && !later; ++j) later = CellRegion(context, j).Contains(x, y);
+                if (!later) ApplyStreamEdge(x, y, map, streamEdge, list);
             }
     }
     map.BuildGroundBlending();
@@ -159,17 +226,48 @@ void ForEachDecorationPoint(Terrain::GenerationContext& context, size_t index, f
     }
 }
 
+size_t PlaceDecalGroup(ClientTileMap& map, const std::vector<Terrain::RoomDecal>& group, Utility::Point groupCells,
+                       Utility::Point position, uint32_t orientation, const DecorationLoaders& loaders)
+{
+    constexpr float RenderPerTile = 250.0f;
+    size_t placed = 0;
+    for (const Terrain::RoomDecal& d : group) {
+        Terrain::DecalImage image;
+        try {
+            image = loaders.decalAtlas(d.atlas, d.group);
+        } catch (const std::exception&) {
+            image = {};
+        }
+        if (!image.atlas) {
+            Utility::LogMessage(L"Failed to load decal group " + d.group, 218, Utility::LogLevel::Crit);
+            continue;
+        }
+        const Utility::PointF offset =
+            Utility::OrientPoint(Utility::PointF{d.x, d.y}, orientation, uint32_t(std::max(groupCells.x, 0)) * 250u,
+                                 uint32_t(std::max(groupCells.y, 0)) * 250u);
+        if (AddDecal(map, loaders, image, float(position.x) * RenderPerTile + offset.x,
+                     float(position.y) * RenderPerTile + offset.y, d.size, Terrain::TurnedAngle(orientation, d.angle),
+                     (orientation > 3) != (d.flipped != 0)))
+            ++placed;
+    }
+    return placed;
+}
+
 size_t PlaceDecals(Terrain::GenerationContext& context, ClientTileMap& map, const DecorationLoaders& loaders)
 {
     size_t placed = 0;
+    Terrain::ForEachPlacedRoom(context, [&](const Terrain::RoomOnMap& room) {
+        placed += PlaceDecalGroup(map, room.room->decals, {room.room->Width(), room.room->Height()}, room.cell,
+                                  room.orientation, loaders);
+    });
     for (size_t i = 0; i < PlacedSubGraphs(context); ++i) {
         const auto& master = context.subGraphs[i].master;
         if (!master || master->data.decals.empty()) continue;
         Terrain::DecalSet set;
         try {
             set = Terrain::DecalSet::ReadFile(master->data.decals, loaders.decalAtlas);
-        } catch (const std::exception&) {
-            Utility::LogMessage(L"Failed to load decal set " + master->data.decals, 0, Utility::LogLevel::Crit);
+        } catch (const std::exception& error) {
+            LogFailure(L"Failed to load decal set " + master->data.decals, error);
             continue;
         }
         ForEachDecorationPoint(context, i, set.density, [&](Utility::Point at, const Terrain::GroundTypeHandle& ground) {
@@ -179,17 +277,10 @@ size_t PlaceDecals(Terrain::GenerationContext& context, ClientTileMap& map, cons
             uint32_t state = Utility::GetRandomState();
             const uint32_t next = Utility::RandomStep(state);
             Utility::SetRandomState(state);
-            const auto [material, rects] = loaders.decalImage(choice.image);
-            if (!material || rects == nullptr || rects->empty()) return;
-            Mesh::Decal decal;
-            decal.material = material;
-            decal.rects = rects;
-            decal.x = float(at.x) * RenderPerWorld;
-            decal.y = float(at.y) * RenderPerWorld;
-            decal.size = choice.size;
-            decal.angle = angle;
-            decal.flip = static_cast<uint8_t>(next & 1u);   // bit 16 of the new state
-            if (map.Decals().AddDecal(decal).first >= 0) ++placed;
+            // Bit 16 of the new state.
+            if (AddDecal(map, loaders, choice.image, float(at.x) * RenderPerWorld, float(at.y) * RenderPerWorld,
+                         choice.size, angle, (next & 1u) != 0))
+                ++placed;
         });
     }
     return placed;

@@ -68,13 +68,6 @@ template <class Make> void BySide(TileMap& map, const std::wstring& typePath, ui
     }
 }
 
-float TurnedAngle(uint32_t orientation, float angle)
-{
-    float turned = static_cast<float>(orientation % 4) * Pi / 2.0f + (orientation >= 4 ? Turn - angle : angle);
-    while (turned < 0.0f) turned += Turn;
-    while (turned >= Turn) turned -= Turn;
-    return turned;
-}
 
 // What a tile entry is made as: its type name, else its type's path.
 const std::wstring& EntryType(const TileObjectEntry& entry)
@@ -131,7 +124,26 @@ void ScatterDoodads(GenerationContext& context, size_t index, const DoodadList& 
 
 void SpawnRoomDoodads(GenerationContext& context, uint32_t& privateState)
 {
-    TileMap& map = context.tileMap;
+    ForEachPlacedRoom(context, [&](const RoomOnMap& placed) {
+        SpawnObjectList(placed.room->doodads, context.tileMap, {TileUnits * placed.cell.x, TileUnits * placed.cell.y},
+                        {placed.room->Width(), placed.room->Height()}, placed.orientation, placed.heightLevel,
+                        privateState);
+    });
+}
+
+}  // namespace
+
+float TurnedAngle(uint32_t orientation, float angle)
+{
+    float turned = static_cast<float>(orientation % 4) * Pi / 2.0f + (orientation >= 4 ? Turn - angle : angle);
+    while (turned < 0.0f) turned += Turn;
+    while (turned >= Turn) turned -= Turn;
+    return turned;
+}
+
+void ForEachPlacedRoom(const GenerationContext& context, const std::function<void(const RoomOnMap&)>& visit)
+{
+    const TileMap& map = context.tileMap;
     const auto& placements = context.parameters.subGraphPlacements;
     size_t nextList = 0;
     size_t nextGraph = 0;
@@ -145,18 +157,17 @@ void SpawnRoomDoodads(GenerationContext& context, uint32_t& privateState)
                                         : static_cast<int32_t>(list.roomUnitSize - list.roomOverlap);
             // Rooms on the grid stand at room-unit steps, whole rooms placed by tiling at
             // their cells.
-            auto spawnAt = [&](int32_t unit) {
+            auto visitAt = [&](int32_t unit) {
                 return [&, unit](const RoomInstance& room) {
                     if (!room.room) return;
-                    const Utility::Point position{TileUnits * (unit * static_cast<int32_t>(room.x) + at.x),
-                                                  TileUnits * (unit * static_cast<int32_t>(room.y) + at.y)};
-                    SpawnObjectList(room.room->data.doodads, map, position,
-                                    {room.room->data.Width(), room.room->data.Height()}, Concrete(room.orientation),
-                                    room.heightOffset, privateState);
+                    visit({&room.room->data,
+                           {unit * static_cast<int32_t>(room.x) + at.x, unit * static_cast<int32_t>(room.y) + at.y},
+                           Concrete(room.orientation),
+                           room.heightOffset});
                 };
             };
-            VisitTerrainRecords(list, spawnAt(step));
-            VisitTilePositionedTerrainRecords(list, spawnAt(1));
+            VisitTerrainRecords(list, visitAt(step));
+            VisitTilePositionedTerrainRecords(list, visitAt(1));
         } else {
             if (nextGraph >= context.parameters.outdoorGraphs.size()) continue;
             const OutdoorGraph& graph = *context.parameters.outdoorGraphs[nextGraph++];
@@ -169,15 +180,11 @@ void SpawnRoomDoodads(GenerationContext& context, uint32_t& privateState)
                 const int32_t mx = placed.x + at.x + first.x;
                 const int32_t my = placed.y + at.y + first.y;
                 const int32_t base = room.tiles.empty() ? 0 : room.tiles[0].baseHeight;
-                SpawnObjectList(room.doodads, map,
-                                {TileUnits * (placed.x + at.x), TileUnits * (placed.y + at.y)},
-                                {room.Width(), room.Height()}, o, map.GetHeightLevel(mx, my) - base, privateState);
+                visit({&room, {placed.x + at.x, placed.y + at.y}, o, map.GetHeightLevel(mx, my) - base});
             }
         }
     }
 }
-
-}  // namespace
 
 int32_t DoodadCandidateCount(int32_t width, int32_t height, float maxDensity)
 {

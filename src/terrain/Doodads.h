@@ -12,6 +12,7 @@
 #include "terrain/DoodadList.h"
 #include "terrain/DoodadPlacement.h"
 #include "terrain/GenerationContext.h"
+#include "terrain/Room.h"
 
 namespace Terrain {
 
@@ -39,6 +40,22 @@ inline constexpr wchar_t DoodadObjectTypePath[] = L"Metadata/MiscellaneousObject
 // Every doodad of the map, scattered and per corner, then the rooms' doodads; adds to
 // the context's doodad hash.
 void GenerateDoodads(GenerationContext& context);
+
+// A room that generation placed: the map cell where its turned rectangle starts, its
+// orientation 0-7 and the height level its fixed heights are lowered by.
+struct RoomOnMap {
+    const Room* room = nullptr;
+    Utility::Point cell;
+    uint32_t orientation = 0;
+    int32_t heightLevel = 0;
+};
+// Every room the placements carry, in placement order: a dungeon layout's rooms on the
+// room grid (room steps), then those it placed at tiles; an outdoor graph's placed rooms.
+void ForEachPlacedRoom(const GenerationContext& context, const std::function<void(const RoomOnMap&)>& visit);
+
+// An angle of a room's contents turned with the room: the orientation's quarter turns,
+// mirrored (2 pi - angle) from 4 on; within [0, 2 pi).
+float TurnedAngle(uint32_t orientation, float angle);
 
 // The candidate count of a sub-graph of W x H tiles: floor(W x maxDensity x H + 0.5)
 // in single precision (0 for a density that gives no number).

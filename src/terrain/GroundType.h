@@ -24,6 +24,9 @@ struct GroundType {
     uint8_t flag4 = 1;
     // Set: tile set lists index a corner of this ground as unset.
     uint8_t flag5 = 0;
+    // The ground a stream through this ground shows in its single-cell tiles (the
+    // client's stream edges). No ground type file names one yet: unset from the reader.
+    TerrainHandle<GroundType> linked;
 
     static GroundType Read(std::wistream& in, const std::wstring& path);
     static GroundType ReadFile(const std::wstring& path);
