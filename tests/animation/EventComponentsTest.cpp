@@ -27,12 +27,12 @@ namespace {
 constexpr int32_t kIdle = 0, kAttack = 1;
 
 // How many generator steps the work took.
-int DrawsOf(const std::function<void()>& work)
+int DrawsOf(const std::function<void()>& work, uint32_t seed = 777)
 {
-    Utility::SetRandomState(777);
+    Utility::SetRandomState(seed);
     work();
     const uint32_t after = Utility::GetRandomState();
-    uint32_t state = 777;
+    uint32_t state = seed;
     for (int n = 0; n < 256; ++n) {
         if (state == after) return n;
         Utility::RandomStep(state);
@@ -47,6 +47,8 @@ protected:
     {
         objects_.clear();
         types_.clear();
+        // Atlases hold materials of the graphics manager: they go while both managers live.
+        Resource::CollectGarbage(0);
     }
 
     std::wstring Tone(const std::string& name)
@@ -124,9 +126,9 @@ TEST(SoundEventValues, NumbersAreReadWhileTheOnesBeforeThemRead)
 TEST(SoundEventValues, RandomRangeStepsInAThousandTwentyFourthsAndNeverReachesHigh)
 {
     float value = -1;
-    for (const auto& [low, high] : {std::pair{0.5f, 0.5f}, {1.0f, 0.0f}, {1.0f, 1.0f + 1e-5f}}) {
-        EXPECT_EQ(DrawsOf([&] { value = RandomRange(low, high); }), 0) << low << " " << high;
-        EXPECT_EQ(value, low);
+    for (const auto& range : {std::pair{0.5f, 0.5f}, {1.0f, 0.0f}, {1.0f, 1.0f + 1e-5f}}) {
+        EXPECT_EQ(DrawsOf([&] { value = RandomRange(range.first, range.second); }), 0) << range.first;
+        EXPECT_EQ(value, range.first);
     }
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(DrawsOf([&] { value = RandomRange(0.75f, 1.25f); }), 1);
@@ -290,7 +292,8 @@ TEST_F(EventComponents, SettingErrorsRaiseTheirMessages)
         {decal + atlas + L" chip root 10\" }", "Unable to read decal fade in time"},
         {decal + atlas + L" moss root 10 1\" }", "No decal group named moss"},
         {decal + atlas + L" chip Root 10 1\" }", "Bone name doesn't exist. Root"},
-        {decal + Path("missing.atlas") + L" chip root 10 1\" }", "missing.atlas"},
+        // The atlas is read before the bone is looked for.
+        {decal + Path("missing.atlas") + L" chip Root 10 1\" }", "missing.atlas"},
         {L"AnimatedRender { } ScreenShake { 0.5 = \"1 2 3 0 1\" }", "No current animation set"},
         {L"AnimatedRender { } ScreenShake { animation = \"Run\" }", "Run animation not found when setting screen shake."},
         {shake + L"1 2 3 true 1\" }", "Unable to parse screen shake event"},
@@ -303,8 +306,6 @@ TEST_F(EventComponents, SettingErrorsRaiseTheirMessages)
         const std::string error = LoadError("bad" + std::to_string(n++), aoc);
         EXPECT_NE(error.find(message), std::string::npos) << Narrow(aoc) << " gave " << error;
     }
-    // The bone is looked for after the atlas was read.
-    EXPECT_TRUE(Resource::GetDefaultResourceManager().Find(atlas) != nullptr);
 }
 
 // Records what the camera is handed.
@@ -383,13 +384,15 @@ TEST_F(EventComponents, DecalsLandNearTheBoneTowardsPlusXAndPlusYOnly)
     Renderer::Scene scene;
     Renderer::CullingQuadtree tree{100, -1000, -1000, 5000, 5000};
     render.AddToScene(tree, scene, &grid);
-    const auto& pose = Get<ClientAnimationController>(object, "ClientAnimationController");
+    const auto& pose = Get<ClientAnimationController>(object, ClientAnimationControllerType::ComponentName);
     float lowX = 1e9f, highX = -1e9f, lowY = 1e9f, highY = -1e9f;
     for (int round = 0; round < 60; ++round) {
-        EXPECT_EQ(DrawsOf([&] { controller.Advance(1.0f); }), 3) << "rotation, dx, dy";
+        EXPECT_EQ(DrawsOf([&] { controller.Advance(1.0f); }, uint32_t(round) * 7919u + 1u), 3) << "rotation, dx, dy";
         const D3DXMATRIX bone = pose.GetBoneTransform(1);
         const float bx = bone.m[3][0] + 1500, by = bone.m[3][1] + 2500;
-        const auto& decals = grid.Cell(1 + 2 * 4).at(0).decals;
+        const int32_t cell = int32_t(bx * 0.001f) + int32_t(by * 0.001f) * grid.Width();
+        ASSERT_EQ(grid.Cell(cell).size(), 1u) << bx << " " << by;
+        const auto& decals = grid.Cell(cell)[0].decals;
         ASSERT_EQ(decals.size(), size_t(round + 1));
         const Mesh::Decal& d = decals.back();
         lowX = std::min(lowX, d.x - bx), highX = std::max(highX, d.x - bx);
