@@ -52,4 +52,15 @@ void AnimationEventSettings::Write(std::wostream& out, std::string_view name, co
     Game::WriteSettingsBlock(out, name, settings);
 }
 
+AnimationEventListener::AnimationEventListener(const Game::ObjectInstance& object)
+    : controller_(Game::GetAnimationControllerComponent(object))
+{
+    if (controller_ != nullptr) controller_->AddListener(this);
+}
+
+AnimationEventListener::~AnimationEventListener()
+{
+    if (controller_ != nullptr) controller_->RemoveListener(this);
+}
+
 }  // namespace Animation

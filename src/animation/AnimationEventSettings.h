@@ -46,4 +46,17 @@ private:
     int32_t current_ = -1;
 };
 
+// A listener on the object's AnimationController from construction to destruction
+// (nothing without one).
+class AnimationEventListener : public Game::AnimationControllerListener {
+public:
+    explicit AnimationEventListener(const Game::ObjectInstance& object);
+    ~AnimationEventListener() override;
+    AnimationEventListener(const AnimationEventListener&) = delete;
+    AnimationEventListener& operator=(const AnimationEventListener&) = delete;
+
+private:
+    Game::AnimationController* controller_;
+};
+
 }  // namespace Animation

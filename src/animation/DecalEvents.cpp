@@ -93,15 +93,9 @@ void DecalEventsType::WriteSettings(std::wostream& out, std::string_view name) c
     settings_.Write(out, name, lines);
 }
 
-DecalEvents::DecalEvents(Game::ObjectInstance& owner, DecalEventsType& type) : AnimatedComponent(owner), type_(&type)
+DecalEvents::DecalEvents(Game::ObjectInstance& owner, DecalEventsType& type)
+    : AnimatedComponent(owner), AnimationEventListener(owner), type_(&type)
 {
-    controller_ = Game::GetAnimationControllerComponent(owner);
-    if (controller_ != nullptr) controller_->AddListener(this);
-}
-
-DecalEvents::~DecalEvents()
-{
-    if (controller_ != nullptr) controller_->RemoveListener(this);
 }
 
 void DecalEvents::OnAnimationEvent(const Game::AnimationEventBase& base)

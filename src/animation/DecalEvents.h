@@ -65,10 +65,9 @@ private:
     int32_t controllerIndex_ = -1;
 };
 
-class DecalEvents : public Game::AnimatedComponent, private Game::AnimationControllerListener {
+class DecalEvents : public Game::AnimatedComponent, private AnimationEventListener {
 public:
     DecalEvents(Game::ObjectInstance& owner, DecalEventsType& type);
-    ~DecalEvents() override;
 
 private:
     // With a decal target, draws the rotation, dx and dy (in that order) and adds the
@@ -76,7 +75,6 @@ private:
     void OnAnimationEvent(const Game::AnimationEventBase& event) override;
 
     DecalEventsType* type_;
-    Game::AnimationController* controller_ = nullptr;
 };
 
 }  // namespace Animation

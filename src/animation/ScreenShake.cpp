@@ -72,15 +72,9 @@ void ScreenShakeType::WriteSettings(std::wostream& out, std::string_view name) c
     settings_.Write(out, name, lines);
 }
 
-ScreenShake::ScreenShake(Game::ObjectInstance& owner, ScreenShakeType& type) : AnimatedComponent(owner), type_(&type)
+ScreenShake::ScreenShake(Game::ObjectInstance& owner, ScreenShakeType& type)
+    : AnimatedComponent(owner), AnimationEventListener(owner), type_(&type)
 {
-    controller_ = Game::GetAnimationControllerComponent(owner);
-    if (controller_ != nullptr) controller_->AddListener(this);
-}
-
-ScreenShake::~ScreenShake()
-{
-    if (controller_ != nullptr) controller_->RemoveListener(this);
 }
 
 void ScreenShake::OnAnimationEvent(const Game::AnimationEventBase& base)

@@ -51,17 +51,15 @@ private:
     int32_t renderIndex_ = -1;
 };
 
-class ScreenShake : public Game::AnimatedComponent, private Game::AnimationControllerListener {
+class ScreenShake : public Game::AnimatedComponent, private AnimationEventListener {
 public:
     ScreenShake(Game::ObjectInstance& owner, ScreenShakeType& type);
-    ~ScreenShake() override;
 
 private:
     // Hands the shake to the camera of the scene the object is in; none out of a scene.
     void OnAnimationEvent(const Game::AnimationEventBase& event) override;
 
     ScreenShakeType* type_;
-    Game::AnimationController* controller_ = nullptr;
 };
 
 }  // namespace Animation

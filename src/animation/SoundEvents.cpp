@@ -90,15 +90,12 @@ void SoundEventsType::WriteSettings(std::wostream& out, std::string_view name) c
 }
 
 SoundEvents::SoundEvents(Game::ObjectInstance& owner, SoundEventsType& type)
-    : AnimatedComponent(owner), type_(&type), device_(&Audio::GetAudioDevice())
+    : AnimatedComponent(owner), AnimationEventListener(owner), type_(&type), device_(&Audio::GetAudioDevice())
 {
-    controller_ = Game::GetAnimationControllerComponent(owner);
-    if (controller_ != nullptr) controller_->AddListener(this);
 }
 
 SoundEvents::~SoundEvents()
 {
-    if (controller_ != nullptr) controller_->RemoveListener(this);
     device_->StopSoundsAt(followed_);
 }
 

@@ -73,7 +73,7 @@ private:
     int32_t renderIndex_ = -1;
 };
 
-class SoundEvents : public Game::AnimatedComponent, private Game::AnimationControllerListener {
+class SoundEvents : public Game::AnimatedComponent, private AnimationEventListener {
 public:
     struct LoopSlot {
         const SoundEvent* event = nullptr;
@@ -100,7 +100,6 @@ private:
     void OnAnimationEvent(const Game::AnimationEventBase& event) override;
 
     SoundEventsType* type_;
-    Game::AnimationController* controller_ = nullptr;
     Audio::AudioDevice* device_;
     Audio::ClassificationKey classification_ = Audio::DefaultClassificationKey();
     Audio::SoundPosition followed_;

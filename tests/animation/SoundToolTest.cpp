@@ -2,6 +2,7 @@
 // its keys, files and seeded choices; an effect pack's entries; errors and bad usage.
 #include "ToneFile.h"
 #include "app/Random.h"
+#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -96,10 +97,7 @@ TEST_F(SoundTool, MessageBoxesErrorsAndBadUsage)
 std::vector<uint8_t> Utf16(const std::wstring& text)
 {
     std::vector<uint8_t> bytes{0xff, 0xfe};
-    for (const wchar_t c : text) {
-        bytes.push_back(uint8_t(c & 0xff));
-        bytes.push_back(uint8_t((c >> 8) & 0xff));
-    }
+    Platform::AppendUtf16Le(bytes, text);
     return bytes;
 }
 
