@@ -141,7 +141,8 @@ TEST_F(EventComponents, SoundEventsPlayAtTheirTimesAtTheObjectsRecord)
     auto& sounds = Get<SoundEvents>(object, ComponentNames::SoundEvents);
     EXPECT_EQ(sounds.Classification(), Audio::DefaultClassificationKey());
     ControllerOf(object).Play(1.0f, false, kAttack);
-    ControllerOf(object).Advance(0.15f);
+    // No variance, no pitch numbers, chance 100 and one file: nothing is drawn.
+    EXPECT_EQ(DrawsOf([&] { ControllerOf(object).Advance(0.15f); }), 0);
     std::vector<uint32_t> following;
     for (uint32_t i = 0; i < device_.SourceCount(); ++i)
         if (device_.SlotAt(i).followed == &sounds.Followed()) following.push_back(i);
