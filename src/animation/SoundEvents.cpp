@@ -105,8 +105,9 @@ void SoundEvents::Advance(float elapsed)
     if (render == nullptr) return;
     const Platform::D3DXMATRIX& world = render->GetWorldTransform();
     const float position[3] = {0.01f * world.m[3][0], 0.01f * world.m[3][1], -0.01f * world.m[3][2]};
+    // A frame without time has no velocity (the division would hand the device NaN).
     for (int i = 0; i < 3; ++i) {
-        followed_.velocity[i] = (position[i] - followed_.position[i]) / elapsed;
+        followed_.velocity[i] = elapsed > 0.0f ? (position[i] - followed_.position[i]) / elapsed : 0.0f;
         followed_.position[i] = position[i];
     }
 }

@@ -167,7 +167,7 @@ SoundGroup::SoundGroup(std::wstring name, Resource::ResourceManager* manager, co
 {
     const SoundGroupPattern pattern = ParseSoundGroupName(Name());
     playChance_ = pattern.chance;
-    categories_ = pattern.variables;
+    SetCategories(pattern.variables);
     Resource::ResourceManager& sounds = manager ? *manager : Resource::GetDefaultResourceManager();
     std::vector<std::wstring> paths;
     ExpandSoundGroupPattern(pattern, [&](const ClassificationKey& key, const std::wstring& files) {
@@ -205,13 +205,20 @@ size_t SoundGroupKeyHash::operator()(const SoundGroupKey& key) const
     return h ^ (h >> 15);
 }
 
+void SoundGroup::SetCategories(std::vector<SoundCategory> categories)
+{
+    categories_ = std::move(categories);
+    listed_ = {};
+    for (const SoundCategory category : categories_)
+        if (category != SoundCategory::Any) listed_[size_t(category)] = true;
+}
+
 SoundHandle SoundGroup::Choose(const uint32_t* classification) const
 {
     if (playChance_ != 100 && Utility::RandomBelow(100) >= playChance_) return {};
+    static const SoundGroupKey unset = DefaultClassificationKey();
     SoundGroupKey key;
-    for (size_t i = 0; i < kSoundCategories; ++i) key[i] = SoundCategoryWildcard(SoundCategory(i));
-    for (const SoundCategory category : categories_)
-        if (category != SoundCategory::Any) key[size_t(category)] = classification[size_t(category)];
+    for (size_t i = 0; i < kSoundCategories; ++i) key[i] = listed_[i] ? classification[i] : unset[i];
     const auto found = table_.find(key);
     if (found == table_.end() || found->second.empty()) return {};
     return found->second[Utility::RandomBelow(uint32_t(found->second.size()))];

@@ -88,7 +88,7 @@ public:
     // Percent; below 100 a choice first draws RandomBelow(100) against it.
     void SetPlayChance(uint32_t percent) { playChance_ = percent; }
     // The categories the group's sounds are told apart by ("*" entries are skipped).
-    void SetCategories(std::vector<SoundCategory> categories) { categories_ = std::move(categories); }
+    void SetCategories(std::vector<SoundCategory> categories);
     // One more sound for a key: the listed categories' values, wildcards elsewhere.
     void AddEntry(const SoundGroupKey& key, SoundHandle sound) { table_[key].push_back(std::move(sound)); }
 
@@ -107,6 +107,9 @@ public:
 private:
     uint32_t playChance_ = 100;
     std::vector<SoundCategory> categories_;
+    // Per key entry: the query's value when the category is listed, else its wildcard;
+    // made once so that a choice builds its key without walking the list.
+    std::array<bool, kSoundCategories> listed_{};
     std::unordered_map<SoundGroupKey, std::vector<SoundHandle>, SoundGroupKeyHash> table_;
 };
 

@@ -163,6 +163,9 @@ TEST_F(EventComponents, SoundEventsPlayAtTheirTimesAtTheObjectsRecord)
     EXPECT_FLOAT_EQ(sounds.Followed().position[2], -3.0f);
     EXPECT_FLOAT_EQ(sounds.Followed().velocity[1], 4.0f);
     EXPECT_FLOAT_EQ(sounds.Followed().velocity[2], -6.0f);
+    sounds.Advance(0.0f);
+    EXPECT_EQ(sounds.Followed().velocity[0], 0.0f) << "a frame without time has no velocity";
+    EXPECT_FLOAT_EQ(sounds.Followed().position[1], 2.0f);
 
     // The plays at an object: classified by the component's key, single sounds at 2.
     const auto group = Audio::GetSoundGroup(Path("$(hit_success).oggSG"), Resource::GetDefaultResourceManager());
