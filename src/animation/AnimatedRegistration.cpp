@@ -6,9 +6,13 @@
 #include "animation/BoneGroups.h"
 #include "animation/ClientAnimationController.h"
 #include "animation/ClientComponentTypes.h"
+#include "animation/DecalEvents.h"
+#include "animation/EffectPack.h"
 #include "animation/FixedMesh.h"
 #include "animation/Lights.h"
+#include "animation/ScreenShake.h"
 #include "animation/SkinMesh.h"
+#include "animation/SoundEvents.h"
 
 namespace Animation {
 
@@ -19,13 +23,15 @@ ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
     Emplace<ClientTypeFactory<AnimatedRenderType>>();
     Emplace<ClientAnimationControllerFactory>();
     Emplace<ClientTypeFactory<SkinMeshType>>(L"sm_table");
-    Emplace<ClientComponentFactory>(shape(N::SoundEvents));
+    Emplace<ClientTypeFactory<SoundEventsType>>();
     Emplace<ClientTypeFactory<BoneGroupsType>>();
     Emplace<ClientComponentFactory>(shape(N::ParticleEffects));
     Emplace<ClientTypeFactory<LightsType>>();
     Emplace<ClientTypeFactory<BoneGroupTrailType>>();
     Emplace<ClientTypeFactory<FixedMeshType>>(L"fmt_table");
-    for (const char* name : {N::DecalEvents, N::EffectPack, N::ScreenShake}) Emplace<ClientComponentFactory>(shape(name));
+    Emplace<ClientTypeFactory<DecalEventsType>>();
+    Emplace<ClientTypeFactory<EffectPackType>>();
+    Emplace<ClientTypeFactory<ScreenShakeType>>();
 }
 
 std::unique_ptr<ClientAnimatedObjectTypeRegistration> RegisterClientAnimatedObjectTypes()

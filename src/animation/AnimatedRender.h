@@ -87,6 +87,8 @@ public:
     bool InScene() const { return scene_ != nullptr; }
     Renderer::Scene* GetScene() const { return scene_; }
     Renderer::CullingQuadtree* GetTree() const { return tree_; }
+    // The decal grid of the scene the object is in, which decal events leave decals in.
+    Renderer::DecalGrid* DecalTarget() const { return decals_; }
 
     void SetWorldTransform(const Platform::D3DXMATRIX& transform);
     const Platform::D3DXMATRIX& GetWorldTransform() const { return worldTransform_.value; }

@@ -254,6 +254,13 @@ void AudioDevice::StopSoundsAt(const SoundPosition& position)
     }
 }
 
+void AudioDevice::StopSource(uint32_t index)
+{
+    if (index >= slots_.size()) return;
+    alSourceStop(sourceNames_[index]);
+    slots_[index] = {nullptr, nullptr, 1};
+}
+
 void StopObjectSounds(SoundPosition& position)
 {
     if (position.device) position.device->StopSoundsAt(position);

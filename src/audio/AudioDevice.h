@@ -93,6 +93,9 @@ public:
                                int32_t priority, float volume);
     // Stops every pool source that follows `position`; the slots become {null, null, 1}.
     void StopSoundsAt(const SoundPosition& position);
+    // Stops the pool source at `index` for the one who holds it; the slot becomes
+    // {null, null, 1}, so the holder's index is never written again.
+    void StopSource(uint32_t index);
 
     // Once per frame: streams start and finish, positioned sources follow their records
     // and ended ones let go of them.

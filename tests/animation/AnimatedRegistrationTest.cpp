@@ -49,8 +49,8 @@ TEST_F(ClientRegistry, EveryComponentWritesItsBlockBackExactly)
         {"ClientAnimationController", nullptr, nullptr},
         {"SkinMesh", skinBlock.c_str(), skinWritten.c_str()},
         {"SoundEvents", L"animation = \"Idle\" 0.50 = \"step@1 2\" 1.25 = \"clap\" animation = \"Attack\" 0.1 = \"hit\"",
-         L"SoundEvents\r\n{\r\n\tanimation = \"Idle\"\r\n\t\t0.5 = \"step@1 2\"\r\n\t\t1.25 = \"clap\"\r\n"
-         L"\tanimation = \"Attack\"\r\n\t\t0.1 = \"hit\"\r\n}\r\n"},
+         L"SoundEvents\r\n{\r\n\tanimation = \"Idle\"\r\n\t\t0.5 = \"step@1 2 0 0 0\"\r\n\t\t1.25 = \"clap@1 1 0 0 0\"\r\n"
+         L"\tanimation = \"Attack\"\r\n\t\t0.1 = \"hit@1 1 0 0 0\"\r\n}\r\n"},
         {"BoneGroups", L"bone_group = \"hand true root R_Weapon \"",
          L"BoneGroups\r\n{\r\n\tbone_group = \"hand true root R_Weapon \"\r\n}\r\n"},
         {"ParticleEffects",
@@ -66,8 +66,12 @@ TEST_F(ClientRegistry, EveryComponentWritesItsBlockBackExactly)
          L"DecalEvents\r\n{\r\n\tanimation = \"Idle\"\r\n\t\t0.2 = \"a.atlas blood root 10 0.5\"\r\n}\r\n"},
         {"EffectPack", L"effect_pack = \"glow.epk\"", L"EffectPack\r\n{\r\n\teffect_pack = \"glow.epk\"\r\n}\r\n"},
         {"ScreenShake", L"animation = \"Attack\" 0.4 = \"1 2 3 0 1\"",
-         L"ScreenShake\r\n{\r\n\tanimation = \"Attack\"\r\n\t\t0.4 = \"1 2 3 0 1\"\r\n}\r\n"},
+         L"ScreenShake\r\n{\r\n\tanimation = \"Attack\"\r\n\t\t0.4 = \"1 2 3 0 1 0\"\r\n}\r\n"},
     };
+    // What the decal and the pack name.
+    Write("a.atlas", L"version 2 \"a.mat\" 64 64\r\nblood 0 0 16\r\n");
+    Write("a.mat", L"Version 3\r\n");
+    Write("glow.epk", L"");
     std::wstring aoc;
     for (const BlockCase& c : cases) {
         const std::wstring name(c.component, c.component + std::strlen(c.component));

@@ -110,12 +110,6 @@ protected:
         objects_.push_back(std::make_shared<Game::AnimatedObject>(AsObjectType(types_.back())));
         return *objects_.back();
     }
-    template <class T> static T& Get(const Game::AnimatedObject& object, const char* name)
-    {
-        auto* component = dynamic_cast<T*>(object.GetComponent(name));
-        if (component == nullptr) throw std::logic_error("no component");
-        return *component;
-    }
     static AnimatedRender& Render(const Game::AnimatedObject& object)
     {
         return Get<AnimatedRender>(object, ComponentNames::AnimatedRender);

@@ -9,6 +9,7 @@
 
 #include "support/TestSupport.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace TestSupport {
@@ -49,6 +50,13 @@ public:
     {
         Write(Narrow(Path(name)), L"version 2 SkinnedMeshData \"" + Path(name + ".raw") + L"\" MaterialFile \"\"");
         return Path(name);
+    }
+    // The object's component of that static name, as its class (std::logic_error when none).
+    template <class T> static T& Get(const Game::ObjectInstance& object, const char* name)
+    {
+        auto* component = dynamic_cast<T*>(object.GetComponent(name));
+        if (component == nullptr) throw std::logic_error("no component");
+        return *component;
     }
     static std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 

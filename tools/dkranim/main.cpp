@@ -14,10 +14,16 @@
 //       A fixed mesh: its merged segments, point groups and lights.
 //   dkranim particles FILE --points "X,Y,Z;..." --seed S --dt SECONDS --frames N
 //       Runs a particle effect on the points (Particles.cpp).
+//   dkranim sound NAME --root DIR [--choose W,G,A,S,H --seed S --times N]
+//       A sound group loaded from its name over the files below DIR: its keys and
+//       files, and with --choose the choices the seed gives (Sound.cpp).
+//   dkranim epk FILE
+//       An effect pack's entries in file order (Sound.cpp).
 // Files are read from disk, relative to the working folder.
 // Exit 0 when done, 1 when the file cannot be read or used ("error: DETAIL" on standard
 // error), 2 on bad usage.
 #include "Particles.h"
+#include "Sound.h"
 
 #include "Mesh/AnimatedSkeleton.h"
 #include "Resource/Exception.h"
@@ -48,7 +54,9 @@ int Usage()
                  "       dkranim pose FILE ANIM SECONDS\n"
                  "       dkranim mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]\n"
                  "       dkranim fixed FILE\n"
-                 "       dkranim particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N\n";
+                 "       dkranim particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N\n"
+                 "       dkranim sound NAME --root DIR [--choose W,G,A,S,H --seed S --times N]\n"
+                 "       dkranim epk FILE\n";
     return 2;
 }
 
@@ -273,6 +281,8 @@ int Run(const std::vector<std::string>& args)
         return 0;
     }
     if (!args.empty() && args[0] == "particles") return Tools::RunParticles(args, Usage);
+    if (!args.empty() && args[0] == "sound") return Tools::RunSound(args, Usage);
+    if (!args.empty() && args[0] == "epk") return Tools::RunEffectPack(args, Usage);
     if (args.size() == 4 && args[0] == "pose") {
         double seconds = 0;
         if (!ParseSeconds(args[3], seconds)) return Usage();

@@ -1,6 +1,7 @@
 // The asset preload and its fixed lists.
 #include "app/startup/Preload.h"
 
+#include "animation/EffectPack.h"
 #include "animation/ParticleEffect.h"
 #include "audio/SoundResources.h"
 #include "data/BaseItemTypes.h"
@@ -10,7 +11,6 @@
 #include "items/ItemRegistration.h"
 #include "objects/GameObject.h"
 #include "objects/AnimatedObjectType.h"
-#include "scripting/ClientResources.h"
 
 namespace Startup {
 
@@ -192,7 +192,7 @@ PreloadSources DefaultPreloadSources()
         return Resource::ResourceHandle(Game::GetAnimatedObjectTypeResource(n, *manager()));
     };
     s.effectPack = [=](const std::wstring& n) {
-        return Resource::ResourceHandle(Game::GetEffectPackResource(n, *manager()));
+        return Resource::ResourceHandle(Animation::GetEffectPack(n, *manager()));
     };
     // The item object type's Base component would copy this row; the item model does
     // not exist yet, so the row's visual identity is read from the table directly.

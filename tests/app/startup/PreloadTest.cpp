@@ -4,6 +4,7 @@
 
 #include "Resource/PendingResource.h"
 #include "animation/ParticleEffect.h"
+#include "audio/SoundResources.h"
 #include "platform/Text.h"
 #include "support/TestSupport.h"
 
@@ -161,3 +162,34 @@ TEST(PreloadContent, TheSampleParticleEffectsReadThroughTheRealSource)
     EXPECT_EQ(shapes.size(), 6u);
     EXPECT_EQ(blends.size(), 5u);
 }
+
+namespace {
+
+TEST(PreloadContent, TheSampleSoundsAndGroupsReadThroughTheRealSource)
+{
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
+    const PreloadSources sources = DefaultPreloadSources();
+    std::vector<Resource::ResourceHandle> held;
+    for (const wchar_t* path : kPreloadSounds)
+        EXPECT_NO_THROW(held.push_back(sources.sound(path))) << Platform::Utf8FromWide(path);
+    std::map<std::wstring, size_t> keys;
+    for (const wchar_t* name : kPreloadSoundGroups) {
+        Resource::ResourceHandle handle;
+        EXPECT_NO_THROW(handle = sources.soundGroup(name)) << Platform::Utf8FromWide(name);
+        if (const auto* group = dynamic_cast<const Audio::SoundGroup*>(handle.Get())) keys[name] = group->Keys().size();
+        held.push_back(std::move(handle));
+    }
+    std::filesystem::current_path(previous);
+    // The sample files: two fires, one key for each elemental group, and the weapon
+    // impacts filed by weapon, armour and hit.
+    const auto fire = Audio::GetSoundGroup(kPreloadSoundGroups[0], Resource::GetDefaultResourceManager());
+    EXPECT_EQ(fire->Sounds(Audio::DefaultClassificationKey())->size(), 2u);
+    EXPECT_EQ(keys[kPreloadSoundGroups[1]], 1u);
+    EXPECT_EQ(keys[kPreloadSoundGroups[4]], 4u);
+    const auto impacts = Audio::GetSoundGroup(kPreloadSoundGroups[4], Resource::GetDefaultResourceManager());
+    EXPECT_EQ(impacts->Sounds({1, 6, 0, 3, 0})->size(), 2u) << "slashing, flesh, hit";
+    EXPECT_EQ(keys[kPreloadSoundGroups[11]], 0u) << "\"(#)\" is literal: no sample file has it in its name";
+}
+
+}  // namespace

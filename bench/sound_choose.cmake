@@ -1,0 +1,1 @@
+target_link_libraries(bench_sound_choose PRIVATE dkr_audio)

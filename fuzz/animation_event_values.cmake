@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_animation_event_values PRIVATE dkr_animation)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_effect_pack PRIVATE dkr_animation)
