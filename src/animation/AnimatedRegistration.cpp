@@ -8,6 +8,7 @@
 #include "animation/ClientComponentTypes.h"
 #include "animation/FixedMesh.h"
 #include "animation/Lights.h"
+#include "animation/ParticleEffects.h"
 #include "animation/SkinMesh.h"
 
 namespace Animation {
@@ -21,7 +22,7 @@ ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
     Emplace<ClientTypeFactory<SkinMeshType>>(L"sm_table");
     Emplace<ClientComponentFactory>(shape(N::SoundEvents));
     Emplace<ClientTypeFactory<BoneGroupsType>>();
-    Emplace<ClientComponentFactory>(shape(N::ParticleEffects));
+    Emplace<ClientTypeFactory<ParticleEffectsType>>();
     Emplace<ClientTypeFactory<LightsType>>();
     Emplace<ClientTypeFactory<BoneGroupTrailType>>();
     Emplace<ClientTypeFactory<FixedMeshType>>(L"fmt_table");

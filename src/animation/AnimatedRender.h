@@ -23,6 +23,8 @@ class DecalGrid;
 
 namespace Animation {
 
+class ParticleEffectInstance;
+
 // Axis-aligned box: minimum x, y, z, then maximum x, y, z.
 using Bounds = std::array<float, 6>;
 
@@ -101,6 +103,14 @@ public:
     void ClearOutline();
     bool Outlined() const { return outlined_; }
 
+    // The renderer shows a running particle effect (with draw calls while in a scene)
+    // until it is removed; the effect stays its owner's.
+    void AddParticleEffect(ParticleEffectInstance& effect);
+    void RemoveParticleEffect(ParticleEffectInstance& effect);
+    // Destroys every particle draw call and forgets the added effects: the object's
+    // particle effects are going.
+    void ClearParticleEffects();
+
     // Runs a change of meshes or visibility: out of the scene around it when in one.
     void ApplyChange(const std::function<void()>& change);
 
@@ -111,6 +121,13 @@ public:
 
     const std::vector<std::unique_ptr<Renderer::DrawCall>>& FirstPassDrawCalls() const { return firstPass_; }
     const std::vector<std::unique_ptr<Renderer::DrawCall>>& SecondPassDrawCalls() const { return secondPass_; }
+    // Of the particle effects component's continuous effects.
+    const std::vector<std::unique_ptr<Renderer::DrawCall>>& ParticleDrawCalls() const { return particleDrawCalls_; }
+    struct ParticleEntry {
+        ParticleEffectInstance* effect;
+        std::vector<std::unique_ptr<Renderer::DrawCall>> drawCalls;
+    };
+    const std::vector<ParticleEntry>& ParticleEntries() const { return particleEntries_; }
     const std::vector<Renderer::EffectFeature*>& FirstPassEffects() const { return firstPassEffects_; }
     const std::vector<Renderer::EffectFeature*>& SecondPassEffects() const { return secondPassEffects_; }
     const Renderer::RenderStateParameter& CullMode() const { return cullMode_; }
@@ -136,6 +153,8 @@ private:
     std::vector<Renderer::EffectFeature*> secondPassEffects_;
     std::vector<std::unique_ptr<Renderer::DrawCall>> firstPass_;
     std::vector<std::unique_ptr<Renderer::DrawCall>> secondPass_;
+    std::vector<std::unique_ptr<Renderer::DrawCall>> particleDrawCalls_;
+    std::vector<ParticleEntry> particleEntries_;
     Renderer::CullingQuadtree* tree_ = nullptr;
     Renderer::Scene* scene_ = nullptr;
     Renderer::DecalGrid* decals_ = nullptr;
