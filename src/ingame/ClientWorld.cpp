@@ -3,6 +3,8 @@
 
 #include "ingame/ClientTerrain.h"
 #include "animation/GraphicsResources.h"
+#include "animation/ParticleDraw.h"
+#include "animation/ParticleEmitter.h"
 #include "app/Log.h"
 #include "renderer/CullingQuadtree.h"
 #include "shaders/EffectFeature.h"
@@ -81,6 +83,7 @@ ClientWorld::~ClientWorld()
     textAudioRequested.Remove(this, &ClientWorld::OnTextAudioRequested);
     if (scene_ != nullptr && scene_->GetWorld() == this) scene_->SetWorld(nullptr);
     if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
+    ClearEnvironmentParticles();
     // The objects go while their tile map still exists.
     GetObjectManager().Clear();
 }
@@ -240,6 +243,7 @@ void ClientWorld::ApplyEnvironmentToScene()
     else
         scene_->ClearFog();
     scene_->groundScale.value = settings_->groundScale;
+    UpdateEnvironmentParticles();
     ApplyWaterSettings();
 }
 
@@ -320,6 +324,7 @@ void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::Cullin
     else
         scene.ClearFog();
     scene.groundScale.value = settings_->groundScale;
+    UpdateEnvironmentParticles();
     ApplyWaterSettings();
     for (auto& feature : settings_->globalEffects) scene.AddEffectFeature(*feature);
     scene.postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
@@ -339,6 +344,7 @@ void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtr
     }
     scene.SetIrradianceCubes({}, {}, 0.0f, 0.0f);
     for (auto& feature : settings_->globalEffects) scene.RemoveEffectFeature(*feature);
+    ClearEnvironmentParticles();
     scene_ = nullptr;
     worldTree_ = nullptr;
 }
@@ -354,6 +360,7 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
         smoothedLife_ = smoothedLife_ < target ? std::min(target, smoothedLife_ + step)
                                                : std::max(target, smoothedLife_ - step);
     }
+    MoveEnvironmentParticles(seconds, player);
     if (!playerLight_ || !tileMap_) return;
     const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
     if (positioned == nullptr) return;
@@ -367,6 +374,54 @@ void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& play
                                        (base.z + (s.blue - base.z) * f.colour) * s.intensity};
     playerLight_->Set({at.x - 80.0f, at.y - 80.0f, -ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
                       s.coneAngle * f.radius, 0.2991993f + 0.5983986f * f.radius);
+}
+
+namespace {
+
+// The view of the scene's camera, if it has one.
+void BuildCameraFrustum(const Renderer::Scene& scene, Renderer::Frustum& frustum)
+{
+    const Renderer::Camera* camera = scene.GetCamera();
+    if (camera == nullptr) return;
+    Platform::D3DXMATRIX viewProjection;
+    Platform::D3DXMatrixMultiply(&viewProjection, &camera->View(), &camera->Projection());
+    frustum.Build(viewProjection);
+}
+
+}  // namespace
+
+void ClientWorld::ClearEnvironmentParticles()
+{
+    // The draw calls read the emitters' buffers: they go first.
+    environmentParticleDrawCalls_.clear();
+    environmentParticles_.reset();
+}
+
+void ClientWorld::UpdateEnvironmentParticles()
+{
+    ClearEnvironmentParticles();
+    auto* effect = dynamic_cast<Animation::ParticleEffect*>(settings_->ambientParticleEffect.Get());
+    if (effect == nullptr || scene_ == nullptr || worldTree_ == nullptr) return;
+    BuildCameraFrustum(*scene_, cameraFrustum_);
+    environmentParticles_ = Animation::CreateParticleEffectInstance(Resource::Handle<Animation::ParticleEffect>(effect),
+                                                                    {}, &cameraFrustum_);
+    Animation::CreateParticleDrawCalls(*environmentParticles_, *worldTree_, {-1, -1, -1, 1, 1, 1},
+                                       environmentParticleDrawCalls_);
+}
+
+void ClientWorld::MoveEnvironmentParticles(float seconds, const Game::GameObject& player)
+{
+    if (!environmentParticles_) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
+    if (positioned == nullptr) return;
+    const Utility::PointF at = positioned->Drawn();
+    const float ground = tileMap_ ? tileMap_->GetHeightAt(at.x, at.y) : 0.0f;
+    for (const auto& call : environmentParticleDrawCalls_) {
+        call->box.values = {at.x - 1, at.y - 1, -ground - 1, at.x + 1, at.y + 1, -ground + 1};
+        if (call->tree != nullptr) call->Update();
+    }
+    if (scene_ != nullptr) BuildCameraFrustum(*scene_, cameraFrustum_);
+    for (const auto& emitter : environmentParticles_->emitters) emitter->Update(seconds);
 }
 
 void ClientWorld::AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,

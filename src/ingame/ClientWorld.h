@@ -5,8 +5,7 @@
 //
 // The terrain comes from the terrain generation driver (GenerateAreaTerrain). Not
 // built yet: the ambient and dialogue sounds (the paths are chosen and kept), the
-// environment's particle effect and the spawned ambient effects, and the objects'
-// render components.
+// spawned ambient effects, and the objects' render components.
 #pragma once
 
 #include "app/CallbackList.h"
@@ -14,6 +13,7 @@
 #include "data/NpcTables.h"
 #include "network/MessageDispatcher.h"
 #include "renderer/EnvironmentSettings.h"
+#include "renderer/Frustum.h"
 #include "renderer/Light.h"
 #include "renderer/Scene.h"
 #include "stats/SortedStatList.h"
@@ -27,6 +27,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace Animation {
+class ParticleEffectInstance;
+}
 #include <optional>
 #include <vector>
 
@@ -141,6 +145,13 @@ public:
     void UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent);
     float SmoothedLife() const { return smoothedLife_; }
     double Clock() const { return clock_; }
+    // The environment's ambient particle effect on the camera (null without one or out of
+    // a scene), and its draw calls, whose boxes follow the player.
+    const Animation::ParticleEffectInstance* EnvironmentParticles() const { return environmentParticles_.get(); }
+    const std::vector<std::unique_ptr<Renderer::DrawCall>>& EnvironmentParticleDrawCalls() const
+    {
+        return environmentParticleDrawCalls_;
+    }
 
     // Sounds and lines that the world's events ask for, until the audio is built.
     struct RequestedSound {
@@ -223,6 +234,11 @@ private:
     void UpdateDirectionalLight();
     void UpdatePlayerLight();
     void ApplyWaterSettings();
+    // The environment particles start anew on the camera when a scene is attached and the
+    // settings name an effect; the draw calls' boxes and the emitters follow the player.
+    void UpdateEnvironmentParticles();
+    void MoveEnvironmentParticles(float seconds, const Game::GameObject& player);
+    void ClearEnvironmentParticles();
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -244,6 +260,10 @@ private:
     Platform::Device* device_ = nullptr;
     std::unique_ptr<Renderer::DirectionalLight> sun_;
     std::unique_ptr<Renderer::SpotLight> playerLight_;
+    // The camera's view, rebuilt every frame, whose corners the camera-bound emitters read.
+    Renderer::Frustum cameraFrustum_;
+    std::unique_ptr<Animation::ParticleEffectInstance> environmentParticles_;
+    std::vector<std::unique_ptr<Renderer::DrawCall>> environmentParticleDrawCalls_;
     float smoothedLife_ = 100.0f;
     const Game::GameObject* smoothedFor_ = nullptr;
     double clock_ = 0.0;
