@@ -1,8 +1,9 @@
 // The component that puts an animated object into the renderer's scene: it owns the
 // object's world transform and bounds, builds the draw calls of its skinned and fixed
-// meshes with the object's effect features, keeps the cull mode right for mirrored
-// transforms, carries effects and the selection outline over to attached objects and
-// offers the change wrapper through which other components alter meshes while shown.
+// meshes with the object's effect features and those of its particle effects, keeps the
+// cull mode right for mirrored transforms, carries effects and the selection outline over
+// to attached objects and offers the change wrapper through which other components alter
+// meshes while shown.
 #pragma once
 
 #include "animation/ClientComponentTypes.h"
