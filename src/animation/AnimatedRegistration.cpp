@@ -10,6 +10,7 @@
 #include "animation/EffectPack.h"
 #include "animation/FixedMesh.h"
 #include "animation/Lights.h"
+#include "animation/ParticleEffects.h"
 #include "animation/ScreenShake.h"
 #include "animation/SkinMesh.h"
 #include "animation/SoundEvents.h"
@@ -25,7 +26,7 @@ ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
     Emplace<ClientTypeFactory<SkinMeshType>>(L"sm_table");
     Emplace<ClientTypeFactory<SoundEventsType>>();
     Emplace<ClientTypeFactory<BoneGroupsType>>();
-    Emplace<ClientComponentFactory>(shape(N::ParticleEffects));
+    Emplace<ClientTypeFactory<ParticleEffectsType>>();
     Emplace<ClientTypeFactory<LightsType>>();
     Emplace<ClientTypeFactory<BoneGroupTrailType>>();
     Emplace<ClientTypeFactory<FixedMeshType>>(L"fmt_table");

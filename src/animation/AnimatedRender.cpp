@@ -6,6 +6,8 @@
 #include "animation/ClientAnimationController.h"
 #include "animation/FixedMesh.h"
 #include "animation/Lights.h"
+#include "animation/ParticleDraw.h"
+#include "animation/ParticleEffects.h"
 #include "animation/SkinMesh.h"
 #include "app/Strings.h"
 #include "renderer/DrawCalls.h"
@@ -123,6 +125,7 @@ AnimatedRender::~AnimatedRender()
         for (const auto& [child, attachment] : attached_->Attachments()) OnDetached(attachment);
         attached_->SetAttachmentListener(nullptr);
     }
+    ClearParticleEffects();
     firstPass_.clear();
     secondPass_.clear();
 }
@@ -156,11 +159,34 @@ void AnimatedRender::SetWorldTransform(const D3DXMATRIX& transform)
 
 void AnimatedRender::MoveDrawCalls()
 {
-    for (auto* list : {&firstPass_, &secondPass_})
-        for (const auto& call : *list) {
+    const auto move = [&](const std::vector<std::unique_ptr<Renderer::DrawCall>>& list) {
+        for (const auto& call : list) {
             SetBox(*call, worldBounds_);
             if (call->tree != nullptr) call->Update();
         }
+    };
+    for (auto* list : {&firstPass_, &secondPass_, &particleDrawCalls_}) move(*list);
+    for (const ParticleEntry& entry : particleEntries_) move(entry.drawCalls);
+}
+
+void AnimatedRender::AddParticleEffect(ParticleEffectInstance& effect)
+{
+    ParticleEntry entry{&effect, {}};
+    if (tree_ != nullptr) CreateParticleDrawCalls(effect, *tree_, worldBounds_, entry.drawCalls);
+    particleEntries_.push_back(std::move(entry));
+}
+
+void AnimatedRender::RemoveParticleEffect(ParticleEffectInstance& effect)
+{
+    const auto found = std::find_if(particleEntries_.begin(), particleEntries_.end(),
+                                    [&](const ParticleEntry& entry) { return entry.effect == &effect; });
+    if (found != particleEntries_.end()) particleEntries_.erase(found);
+}
+
+void AnimatedRender::ClearParticleEffects()
+{
+    particleDrawCalls_.clear();
+    particleEntries_.clear();
 }
 
 void AnimatedRender::UpdateBounds()
@@ -200,7 +226,10 @@ void AnimatedRender::AddToScene(Renderer::CullingQuadtree& tree, Renderer::Scene
     if (attached_ != nullptr)
         for (const auto& [child, attachment] : attached_->Attachments())
             if (AnimatedRender* render = RenderOf(attachment)) render->AddToScene(tree, scene, decals);
-    // Particle emitters join here once the particle effects component is built.
+    if (const auto* particles = SiblingComponent<ParticleEffectsComponent>(Owner(), type_->particleEffectsIndex))
+        for (const auto& effect : particles->Effects().ContinuousEffects())
+            if (effect) CreateParticleDrawCalls(*effect, tree, worldBounds_, particleDrawCalls_);
+    for (ParticleEntry& entry : particleEntries_) CreateParticleDrawCalls(*entry.effect, tree, worldBounds_, entry.drawCalls);
     if (auto* lights = SiblingComponent<Lights>(Owner(), type_->lightsIndex)) lights->AddToScene(scene);
     if (auto* trail = SiblingComponent<BoneGroupTrail>(Owner(), type_->trailIndex)) trail->AddToScene(scene, tree);
 }
@@ -212,6 +241,8 @@ void AnimatedRender::RemoveFromScene()
     decals_ = nullptr;
     firstPass_.clear();
     secondPass_.clear();
+    particleDrawCalls_.clear();
+    for (ParticleEntry& entry : particleEntries_) entry.drawCalls.clear();
     if (attached_ != nullptr)
         for (const auto& [child, attachment] : attached_->Attachments())
             if (AnimatedRender* render = RenderOf(attachment)) render->RemoveFromScene();

@@ -1,8 +1,9 @@
 // The component that puts an animated object into the renderer's scene: it owns the
 // object's world transform and bounds, builds the draw calls of its skinned and fixed
-// meshes with the object's effect features, keeps the cull mode right for mirrored
-// transforms, carries effects and the selection outline over to attached objects and
-// offers the change wrapper through which other components alter meshes while shown.
+// meshes with the object's effect features and those of its particle effects, keeps the
+// cull mode right for mirrored transforms, carries effects and the selection outline over
+// to attached objects and offers the change wrapper through which other components alter
+// meshes while shown.
 #pragma once
 
 #include "animation/ClientComponentTypes.h"
@@ -22,6 +23,8 @@ class DecalGrid;
 }
 
 namespace Animation {
+
+class ParticleEffectInstance;
 
 // Axis-aligned box: minimum x, y, z, then maximum x, y, z.
 using Bounds = std::array<float, 6>;
@@ -103,6 +106,14 @@ public:
     void ClearOutline();
     bool Outlined() const { return outlined_; }
 
+    // The renderer shows a running particle effect (with draw calls while in a scene)
+    // until it is removed; the effect stays its owner's.
+    void AddParticleEffect(ParticleEffectInstance& effect);
+    void RemoveParticleEffect(ParticleEffectInstance& effect);
+    // Destroys every particle draw call and forgets the added effects: the object's
+    // particle effects are going.
+    void ClearParticleEffects();
+
     // Runs a change of meshes or visibility: out of the scene around it when in one.
     void ApplyChange(const std::function<void()>& change);
 
@@ -113,6 +124,13 @@ public:
 
     const std::vector<std::unique_ptr<Renderer::DrawCall>>& FirstPassDrawCalls() const { return firstPass_; }
     const std::vector<std::unique_ptr<Renderer::DrawCall>>& SecondPassDrawCalls() const { return secondPass_; }
+    // Of the particle effects component's continuous effects.
+    const std::vector<std::unique_ptr<Renderer::DrawCall>>& ParticleDrawCalls() const { return particleDrawCalls_; }
+    struct ParticleEntry {
+        ParticleEffectInstance* effect;
+        std::vector<std::unique_ptr<Renderer::DrawCall>> drawCalls;
+    };
+    const std::vector<ParticleEntry>& ParticleEntries() const { return particleEntries_; }
     const std::vector<Renderer::EffectFeature*>& FirstPassEffects() const { return firstPassEffects_; }
     const std::vector<Renderer::EffectFeature*>& SecondPassEffects() const { return secondPassEffects_; }
     const Renderer::RenderStateParameter& CullMode() const { return cullMode_; }
@@ -138,6 +156,8 @@ private:
     std::vector<Renderer::EffectFeature*> secondPassEffects_;
     std::vector<std::unique_ptr<Renderer::DrawCall>> firstPass_;
     std::vector<std::unique_ptr<Renderer::DrawCall>> secondPass_;
+    std::vector<std::unique_ptr<Renderer::DrawCall>> particleDrawCalls_;
+    std::vector<ParticleEntry> particleEntries_;
     Renderer::CullingQuadtree* tree_ = nullptr;
     Renderer::Scene* scene_ = nullptr;
     Renderer::DecalGrid* decals_ = nullptr;

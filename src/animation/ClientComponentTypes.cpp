@@ -87,7 +87,6 @@ const std::vector<ClientComponentShape>& ClientComponentShapes()
     namespace N = ComponentNames;
     static const std::vector<ClientComponentShape> shapes = {
         {N::SoundEvents, {}, L"sound event", {}},
-        {N::ParticleEffects, {"continuous_effect"}, L"particle effects", {N::BoneGroups, N::AnimatedRender}},
         {N::DecalEvents, {}, L"decal", {}},
         {N::EffectPack, {"effect_pack"}, nullptr, {N::AnimatedRender, N::ParticleEffects, N::BoneGroups}},
         {N::ScreenShake, {}, L"screen shake", {N::AnimatedRender, Game::AnimationControllerType::ComponentName}},

@@ -1,6 +1,6 @@
 // What the client components of animated objects share: their static names, the
 // factory of a typed component and the sibling lookup; and the component types whose
-// behaviour is not built yet (sounds, particles, decals, effect packs, screen shakes):
+// behaviour is not built yet (sounds, decals, effect packs, screen shakes):
 // each accepts the keys of its component, keeps them as text and writes them back in
 // its block. The object's instance of such a type does nothing.
 #pragma once

@@ -1,6 +1,7 @@
 // Getters and device-event callbacks of textures, fonts and vertex declarations.
 #include "animation/GraphicsResources.h"
 
+#include "animation/ParticleEffect.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "renderer/GroundLayout.h"
@@ -205,6 +206,9 @@ Renderer::EnvironmentLoaders GetEnvironmentLoaders()
     Renderer::EnvironmentLoaders loaders;
     loaders.cubeTexture = [](const std::wstring& path) { return GetCubeTexture(path); };
     loaders.volumeTexture = [](const std::wstring& path) { return GetVolumeTexture(path); };
+    loaders.particleEffect = [](const std::wstring& path) -> Resource::ResourceHandle {
+        return GetParticleEffect(path);
+    };
     loaders.objectType = [](const std::wstring& path) -> Resource::ResourceHandle {
         static Resource::ResourceManager spawnerTypes;
         return Game::GetAnimatedObjectTypeResource(path, spawnerTypes);

@@ -58,9 +58,8 @@ bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* r
 bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What an environment file loads: irradiance cubes and the post-transform volume from
-// the graphics manager, effect spawner object types from a manager of their own. Not
-// built yet: the ambient particle effect (its reader is not written), so its path is
-// not loaded.
+// the graphics manager, the ambient particle effect from the default manager, effect
+// spawner object types from a manager of their own.
 Renderer::EnvironmentLoaders GetEnvironmentLoaders();
 
 // A tile mesh, loaded while the device exists: its materials, masks and ground vertex

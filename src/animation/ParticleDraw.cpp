@@ -3,6 +3,7 @@
 
 #include "Resource/Exception.h"
 #include "renderer/DrawCall.h"
+#include "shaders/StaticFragmentSets.h"
 
 #include <cstring>
 
@@ -226,6 +227,19 @@ std::unique_ptr<Renderer::DrawCalls::EmitterDrawCall> CreateDrawCall(ParticleEmi
     call->SetBlendMode(mode);
     state.streamParameter.sortByDepth = t.blendType == BlendType::AlphaBlend;
     return call;
+}
+
+void CreateParticleDrawCalls(ParticleEffectInstance& effect, Renderer::CullingQuadtree& tree,
+                             const std::array<float, 6>& bounds, std::vector<std::unique_ptr<Renderer::DrawCall>>& out)
+{
+    const ParticleFragmentSets& sets = Renderer::GetStaticFragmentSets().particleOrientationSets;
+    for (const auto& emitter : effect.emitters) {
+        auto call = CreateDrawCall(*emitter, sets);
+        if (!call) continue;
+        call->box.values = {bounds[0], bounds[1], bounds[2], bounds[3], bounds[4], bounds[5]};
+        call->Attach(tree);
+        out.push_back(std::move(call));
+    }
 }
 
 }  // namespace Animation

@@ -108,4 +108,10 @@ using ParticleFragmentSets = std::array<std::array<Renderer::FragmentSet, 2>, 3>
 std::unique_ptr<Renderer::DrawCalls::EmitterDrawCall> CreateDrawCall(ParticleEmitterBase& emitter,
                                                           const ParticleFragmentSets& sets);
 
+// The draw calls of every emitter of the effect that has a texture (with the shader
+// system's particle sets), each given the owner's bounds (minimum x, y, z, maximum x, y, z)
+// as its culling box, put into the tree and appended to `out`.
+void CreateParticleDrawCalls(ParticleEffectInstance& effect, Renderer::CullingQuadtree& tree,
+                             const std::array<float, 6>& bounds, std::vector<std::unique_ptr<Renderer::DrawCall>>& out);
+
 }  // namespace Animation

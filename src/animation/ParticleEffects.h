@@ -1,8 +1,10 @@
-// The running side of an animated object's particle effects: continuous effects on bone
-// groups, effects started by animation events, by effect packs and at bones, each moved
-// with the object every frame and dropped once finished.
+// The particle effects of an animated object: the component type that reads continuous
+// effects and animation events from the "aoc" block, and the running side: continuous
+// effects on bone groups, effects started by animation events, by effect packs and at
+// bones, each moved with the object every frame and dropped once finished.
 #pragma once
 
+#include "animation/ClientComponentTypes.h"
 #include "animation/ParticleEmitter.h"
 #include "objects/AnimationController.h"
 #include "objects/AnimationMetadata.h"
@@ -94,6 +96,80 @@ private:
     std::vector<EventEffect> eventEffects_;
     std::vector<PackEffect> packEffects_;
     std::vector<BoneEffect> boneEffects_;
+};
+
+// The component type of the "aoc" block: "continuous_effect" values, "animation" keys
+// and the time keys after them, whose events join the animation controller type's lists.
+class ParticleEffectsType : public Game::ComponentType {
+public:
+    static constexpr const char* ComponentName = ComponentNames::ParticleEffects;
+
+    // Finds the siblings by name.
+    explicit ParticleEffectsType(Game::ObjectType& owner);
+    ~ParticleEffectsType() override;
+
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
+    // Resource::Exception (empty name): "NAME animation not found when setting particle
+    // effects.", "No current animation set", "No bone group with name NAME"; the effect's
+    // own load errors pass through. False for a key that is neither a name nor a number.
+    bool SetString(const std::string& key, const std::wstring& value) override;
+    void GetRequiredComponents(std::vector<std::string>& names) const override;
+    // Nothing without continuous effects and events.
+    void WriteSettings(std::wostream& out, std::string_view name) const override;
+
+    // The bone group of that name in the object's BoneGroups type, -1 when none.
+    int32_t FindBoneGroup(const std::wstring& name) const;
+    const std::vector<ParticleEffects::Continuous>& ContinuousEffects() const { return continuous_; }
+    // The events in the order read; the type owns them.
+    const std::vector<std::unique_ptr<ParticleEvent>>& Events() const { return events_; }
+
+    int32_t animationControllerIndex = -1;
+    int32_t boneGroupsIndex = -1;
+    int32_t animatedRenderIndex = -1;
+    int32_t clientAnimationControllerIndex = -1;
+
+private:
+    // The bone group (raising for an unknown name) and the effect of a setting value.
+    std::pair<int32_t, Resource::Handle<ParticleEffect>> ReadReference(const std::wstring& value) const;
+
+    Game::ObjectType* owner_;
+    std::vector<ParticleEffects::Continuous> continuous_;
+    std::vector<std::unique_ptr<ParticleEvent>> events_;
+    // As written: the bone group name of each continuous effect and event, the animation
+    // name of each event.
+    std::vector<std::wstring> continuousGroupNames_;
+    std::vector<std::pair<std::wstring, std::wstring>> eventNames_;
+    int32_t currentAnimation_ = -1;
+    std::wstring currentAnimationName_;
+};
+
+// The object's instance: the running effects over the object's bone groups, world
+// transform, skeleton and renderer, listening to its animation controller.
+class ParticleEffectsComponent : public Game::AnimatedComponent, private ParticleEffectsHost {
+public:
+    // Starts the continuous effects (out of the scene around it when the object is in one).
+    ParticleEffectsComponent(Game::ObjectInstance& owner, ParticleEffectsType& type);
+    // Takes every running effect out of the renderer and stops listening.
+    ~ParticleEffectsComponent() override;
+
+    void Advance(float elapsed) override { effects_->Update(elapsed); }
+
+    ParticleEffects& Effects() { return *effects_; }
+    const ParticleEffects& Effects() const { return *effects_; }
+    const ParticleEffectsType& Type() const { return *type_; }
+
+private:
+    size_t BoneGroupCount() const override;
+    std::vector<D3DXVECTOR3> BoneGroupPoints(int32_t group) const override;
+    D3DXMATRIX WorldTransform() const override;
+    // The origin for a bone the skeleton does not have.
+    D3DXVECTOR3 BonePosition(int32_t bone) const override;
+    void AddParticleEffect(ParticleEffectInstance& effect) override;
+    void RemoveParticleEffect(ParticleEffectInstance& effect) override;
+
+    ParticleEffectsType* type_;
+    Game::AnimationController* controller_ = nullptr;
+    std::unique_ptr<ParticleEffects> effects_;
 };
 
 }  // namespace Animation

@@ -4,6 +4,8 @@
 #include "ingame/ClientTerrain.h"
 #include "animation/ClientAnimationController.h"
 #include "animation/GraphicsResources.h"
+#include "animation/ParticleDraw.h"
+#include "animation/ParticleEmitter.h"
 #include "objects/Animated.h"
 #include "app/Log.h"
 #include "renderer/CullingQuadtree.h"
@@ -83,6 +85,7 @@ ClientWorld::~ClientWorld()
     textAudioRequested.Remove(this, &ClientWorld::OnTextAudioRequested);
     if (scene_ != nullptr && scene_->GetWorld() == this) scene_->SetWorld(nullptr);
     if (handlers_ != nullptr && objectMessages_) handlers_->RemoveHandler(*objectMessages_);
+    ClearEnvironmentParticles();
     // The objects go while their tile map still exists.
     GetObjectManager().Clear();
 }
@@ -248,6 +251,7 @@ void ClientWorld::ApplyEnvironmentToScene()
     else
         scene_->ClearFog();
     scene_->groundScale.value = settings_->groundScale;
+    UpdateEnvironmentParticles();
     ApplyWaterSettings();
 }
 
@@ -328,6 +332,7 @@ void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::Cullin
     else
         scene.ClearFog();
     scene.groundScale.value = settings_->groundScale;
+    UpdateEnvironmentParticles();
     ApplyWaterSettings();
     for (auto& feature : settings_->globalEffects) scene.AddEffectFeature(*feature);
     scene.postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
@@ -347,6 +352,7 @@ void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtr
     }
     scene.SetIrradianceCubes({}, {}, 0.0f, 0.0f);
     for (auto& feature : settings_->globalEffects) scene.RemoveEffectFeature(*feature);
+    ClearEnvironmentParticles();
     scene_ = nullptr;
     worldTree_ = nullptr;
 }
@@ -368,8 +374,9 @@ Platform::D3DXVECTOR3 RootBoneOffset(const Game::GameObject& object)
 void ClientWorld::UpdatePlayerSurroundings(float seconds, Game::GameObject& player, float lifePercent)
 {
     FollowWithPlayerLight(seconds, player, lifePercent);
-    // The environment's particle effect follows the player here, before the spawned
-    // effects (which draw random numbers).
+    // The environment's particle effect follows the player before the spawned effects
+    // (which draw random numbers).
+    MoveEnvironmentParticles(seconds, player);
     SpawnAmbientEffects(seconds, player);
 }
 
@@ -398,6 +405,54 @@ void ClientWorld::FollowWithPlayerLight(float seconds, const Game::GameObject& p
     const Platform::D3DXVECTOR3 root = RootBoneOffset(player);
     playerLight_->Set({root.x + at.x - 80.0f, root.y + at.y - 80.0f, root.z - ground - 350.0f}, {1, 1, 6}, colour, 1300.0f,
                       s.coneAngle * f.radius, 0.2991993f + 0.5983986f * f.radius);
+}
+
+namespace {
+
+// The view of the scene's camera, if it has one.
+void BuildCameraFrustum(const Renderer::Scene& scene, Renderer::Frustum& frustum)
+{
+    const Renderer::Camera* camera = scene.GetCamera();
+    if (camera == nullptr) return;
+    Platform::D3DXMATRIX viewProjection;
+    Platform::D3DXMatrixMultiply(&viewProjection, &camera->View(), &camera->Projection());
+    frustum.Build(viewProjection);
+}
+
+}  // namespace
+
+void ClientWorld::ClearEnvironmentParticles()
+{
+    // The draw calls read the emitters' buffers: they go first.
+    environmentParticleDrawCalls_.clear();
+    environmentParticles_.reset();
+}
+
+void ClientWorld::UpdateEnvironmentParticles()
+{
+    ClearEnvironmentParticles();
+    auto* effect = dynamic_cast<Animation::ParticleEffect*>(settings_->ambientParticleEffect.Get());
+    if (effect == nullptr || scene_ == nullptr || worldTree_ == nullptr) return;
+    BuildCameraFrustum(*scene_, cameraFrustum_);
+    environmentParticles_ = Animation::CreateParticleEffectInstance(Resource::Handle<Animation::ParticleEffect>(effect),
+                                                                    {}, &cameraFrustum_);
+    Animation::CreateParticleDrawCalls(*environmentParticles_, *worldTree_, {-1, -1, -1, 1, 1, 1},
+                                       environmentParticleDrawCalls_);
+}
+
+void ClientWorld::MoveEnvironmentParticles(float seconds, const Game::GameObject& player)
+{
+    if (!environmentParticles_) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&player.GetPositioned());
+    if (positioned == nullptr) return;
+    const Utility::PointF at = positioned->Drawn();
+    const float ground = tileMap_ ? tileMap_->GetHeightAt(at.x, at.y) : 0.0f;
+    for (const auto& call : environmentParticleDrawCalls_) {
+        call->box.values = {at.x - 1, at.y - 1, -ground - 1, at.x + 1, at.y + 1, -ground + 1};
+        if (call->tree != nullptr) call->Update();
+    }
+    if (scene_ != nullptr) BuildCameraFrustum(*scene_, cameraFrustum_);
+    for (const auto& emitter : environmentParticles_->emitters) emitter->Update(seconds);
 }
 
 void ClientWorld::AddTimedEffect(uint32_t objectId, float duration, int32_t targetX, int32_t targetY, float rotation,

@@ -5,9 +5,8 @@
 //
 // The terrain comes from the terrain generation driver (GenerateAreaTerrain). The
 // environment's ambient loop, the area music and the dialogue and script sounds play
-// through the audio device (a closed device plays nothing). Not built yet: the
-// environment's particle effect and the spawned ambient effects, and the objects'
-// render components.
+// through the audio device (a closed device plays nothing); its particle effect runs on
+// the camera. Not built yet: the objects' render components.
 #pragma once
 
 #include "app/CallbackList.h"
@@ -16,6 +15,7 @@
 #include "data/NpcTables.h"
 #include "network/MessageDispatcher.h"
 #include "renderer/EnvironmentSettings.h"
+#include "renderer/Frustum.h"
 #include "renderer/Light.h"
 #include "renderer/Scene.h"
 #include "stats/SortedStatList.h"
@@ -29,6 +29,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace Animation {
+class ParticleEffectInstance;
+}
 #include <optional>
 #include <vector>
 
@@ -153,6 +157,13 @@ public:
     float SmoothedLife() const { return smoothedLife_; }
     float SpawnCountdown() const { return spawnCountdown_; }
     double Clock() const { return clock_; }
+    // The environment's ambient particle effect on the camera (null without one or out of
+    // a scene), and its draw calls, whose boxes follow the player.
+    const Animation::ParticleEffectInstance* EnvironmentParticles() const { return environmentParticles_.get(); }
+    const std::vector<std::unique_ptr<Renderer::DrawCall>>& EnvironmentParticleDrawCalls() const
+    {
+        return environmentParticleDrawCalls_;
+    }
 
     // The dialogue and script sounds still playing, oldest first; each goes when it ends.
     const std::vector<std::unique_ptr<Audio::StreamedSound>>& OneShotSounds() const { return oneShots_; }
@@ -240,6 +251,11 @@ private:
     // Ambient effects of the environment's spawner list around the player
     // (ClientWorldEffects.cpp).
     void SpawnAmbientEffects(float seconds, const Game::GameObject& player);
+    // The environment particles start anew on the camera when a scene is attached and the
+    // settings name an effect; the draw calls' boxes and the emitters follow the player.
+    void UpdateEnvironmentParticles();
+    void MoveEnvironmentParticles(float seconds, const Game::GameObject& player);
+    void ClearEnvironmentParticles();
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -261,6 +277,10 @@ private:
     Platform::Device* device_ = nullptr;
     std::unique_ptr<Renderer::DirectionalLight> sun_;
     std::unique_ptr<Renderer::SpotLight> playerLight_;
+    // The camera's view, rebuilt every frame, whose corners the camera-bound emitters read.
+    Renderer::Frustum cameraFrustum_;
+    std::unique_ptr<Animation::ParticleEffectInstance> environmentParticles_;
+    std::vector<std::unique_ptr<Renderer::DrawCall>> environmentParticleDrawCalls_;
     float smoothedLife_ = 100.0f;
     const Game::GameObject* smoothedFor_ = nullptr;
     double clock_ = 0.0;

@@ -1,5 +1,6 @@
 // The client file's registry: every component's block read and written back, the
 // component checks, and the path tables of mesh-only types.
+#include "ParticleTestSupport.h"
 #include "animation/AnimatedTypeFixture.h"
 #include "animation/ClientAnimationController.h"
 #include "Resource/Exception.h"
@@ -41,6 +42,9 @@ TEST_F(ClientRegistry, EveryComponentWritesItsBlockBackExactly)
     const std::wstring skinA = WriteSkin("a.sm"), skinB = WriteSkin("b.sm");
     const std::wstring skinBlock = L"skin = \"" + skinA + L"\" skin = \"" + skinB + L"\"";
     const std::wstring skinWritten = L"SkinMesh\r\n{\r\n\tskin = \"" + skinA + L"\"\r\n\tskin = \"" + skinB + L"\"\r\n}\r\n";
+    ParticleTest::EmitterText untextured;
+    untextured.texture = L"\"\"";
+    for (const char* effect : {"fire.pet", "a.pet", "b.pet", "c.pet"}) Write(effect, ParticleTest::FileText({untextured}));
     // In the file's order, which satisfies every component's requirements.
     const BlockCase cases[] = {
         {"AnimatedRender", L"Effect = \"Expand 1.5 \" EffectSecondPass = \"NoLighting \" EffectX = \"ForceAlpha \"",

@@ -9,6 +9,7 @@
 #include "animation/FixedMesh.h"
 #include "animation/GraphicsResources.h"
 #include "animation/Lights.h"
+#include "animation/ParticleEffects.h"
 #include "animation/SkinMesh.h"
 #include "Mesh/MeshWriters.h"
 #include "objects/AttachedAnimatedObject.h"
@@ -17,6 +18,8 @@
 #include "renderer/DrawCalls.h"
 #include "shaders/EffectFeatureRegistry.h"
 #include "renderer/Wrappers.h"
+
+#include "ParticleTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -422,6 +425,159 @@ TEST_F(AnimatedScene, BoneGroupsNeedASkeletonXorFixedMeshes)
     EXPECT_EQ(points[0], (Platform::D3DXVECTOR3{1, 0, 0}));
     EXPECT_EQ(points[1], (Platform::D3DXVECTOR3{0, 0, 0}));
     EXPECT_TRUE(bones.GetPoints(2).empty());
+}
+
+class Particles : public AnimatedScene {
+protected:
+    Particles()
+    {
+        // With the trails' texture: these emitters draw.
+        ParticleTest::EmitterText textured;
+        textured.texture = L"\"Art/2DArt/Trails/trailtest.png\"";
+        textured.emitterDuration = L"emitter_duration 0";
+        textured.duration = L"particle_duration 0.5";
+        ParticleTest::EmitterText untextured = textured;
+        untextured.texture = L"\"\"";
+        Write(Narrow(Path("glow.pet")), ParticleTest::FileText({textured}));
+        // Emits for 0.3 s, then its particles die within half a second.
+        textured.emitterDuration = untextured.emitterDuration = L"emitter_duration 0.3";
+        Write(Narrow(Path("burst.pet")), ParticleTest::FileText({textured, untextured}));
+    }
+    // An object with the group "hand" (R_Weapon, root) and these particle settings.
+    Game::AnimatedObject& Make(const std::string& name, const std::wstring& settings)
+    {
+        return AnimatedScene::Make(name, L"AnimatedRender { } " + Controller() +
+                                             L"BoneGroups { bone_group = \"hand false R_Weapon root\" } "
+                                             L"ParticleEffects { " + settings + L" }");
+    }
+    std::wstring Effect(const std::string& name) { return L"hand " + Path(name); }
+    static ParticleEffectsComponent& Component(const Game::AnimatedObject& object)
+    {
+        return Get<ParticleEffectsComponent>(object, ComponentNames::ParticleEffects);
+    }
+    static void ExpectBoxIs(const std::vector<std::unique_ptr<Renderer::DrawCall>>& calls, const Bounds& bounds)
+    {
+        for (const auto& call : calls) {
+            EXPECT_NE(call->tree, nullptr);
+            for (size_t k = 0; k < 6; ++k) EXPECT_EQ(call->box.values[k], bounds[k]) << k;
+        }
+    }
+};
+
+// Continuous effects run on their group from the start and draw while the object is in a
+// scene; an event effect starts when its animation reaches its time, draws with the object
+// and goes once its particles have died.
+TEST_F(Particles, ContinuousAndEventEffectsRunOnTheObjectsGroupsAndDrawWithIt)
+{
+    auto& object = Make("running", L"continuous_effect = \"" + Effect("glow.pet") + L"\" animation = \"Attack\" "
+                                   L"0.3 = \"" + Effect("burst.pet") + L"\"");
+    ParticleEffectsComponent& component = Component(object);
+    AnimatedRender& render = Render(object);
+    const ParticleEffectsType& type = component.Type();
+    ASSERT_EQ(type.Events().size(), 1u);
+    const ParticleEvent& event = *type.Events()[0];
+    EXPECT_EQ(event.kind, ParticleEvent::Kind);
+    EXPECT_EQ(event.time, 0.3f);
+    EXPECT_EQ(event.boneGroup, 0);
+    EXPECT_EQ(event.animation, 1);
+    const auto* controllerType = Game::GetAnimationControllerType(types_.back()->Type());
+    ASSERT_NE(controllerType, nullptr);
+    EXPECT_EQ(controllerType->Events(1), (std::vector<const Game::AnimationEventBase*>{&event}));
+
+    ASSERT_EQ(component.Effects().ContinuousEffects().size(), 1u);
+    ParticleEffectInstance& glow = *component.Effects().ContinuousEffects()[0];
+    EXPECT_TRUE(render.ParticleDrawCalls().empty());
+    render.SetWorldTransform(Translation(100, 0, 0));
+    render.AddToScene(tree_, scene_);
+    ASSERT_EQ(render.ParticleDrawCalls().size(), 1u);
+    ExpectBoxIs(render.ParticleDrawCalls(), render.WorldBounds());
+
+    // Emitted between the group's bones, placed by the world transform.
+    component.Advance(0.25f);
+    const ParticleEmitterBase& emitter = *glow.emitters[0];
+    EXPECT_EQ(emitter.Points(), (std::vector<D3DXVECTOR3>{{1, 0, 0}, {0, 0, 0}}));
+    ASSERT_GT(emitter.LiveCount(), 0u);
+    for (const Particle& particle : emitter.Particles())
+        if (!particle.dead) EXPECT_NEAR(particle.position.x, 101.0f, 0.001f);
+
+    auto& controller = Get<Game::AnimationController>(object, Game::AnimationControllerType::ComponentName);
+    ASSERT_TRUE(controller.PlayByName("Attack", 1.0f));
+    controller.Advance(0.2f);
+    EXPECT_TRUE(component.Effects().EventEffects().empty());
+    controller.Advance(0.2f);
+    ASSERT_EQ(component.Effects().EventEffects().size(), 1u);
+    ASSERT_EQ(render.ParticleEntries().size(), 1u);
+    EXPECT_EQ(render.ParticleEntries()[0].effect, component.Effects().EventEffects()[0].instance.get());
+    // Only the textured emitter draws.
+    EXPECT_EQ(render.ParticleEntries()[0].drawCalls.size(), 1u);
+
+    // Moving the object moves every particle draw call's box.
+    render.SetWorldTransform(Translation(300, 0, 0));
+    ExpectBoxIs(render.ParticleDrawCalls(), render.WorldBounds());
+    ExpectBoxIs(render.ParticleEntries()[0].drawCalls, render.WorldBounds());
+    EXPECT_EQ(render.ParticleEntries()[0].drawCalls[0]->box.values[0], 300.0f);
+
+    // Out of the scene the draw calls go and the effects stay; back in, they return.
+    render.RemoveFromScene();
+    EXPECT_TRUE(render.ParticleDrawCalls().empty());
+    EXPECT_TRUE(render.ParticleEntries()[0].drawCalls.empty());
+    render.AddToScene(tree_, scene_);
+    EXPECT_EQ(render.ParticleDrawCalls().size(), 1u);
+    EXPECT_EQ(render.ParticleEntries()[0].drawCalls.size(), 1u);
+
+    // The burst ends: the renderer lets it go; the continuous effect runs on.
+    for (int frame = 0; frame < 10 && !component.Effects().EventEffects().empty(); ++frame) component.Advance(0.1f);
+    EXPECT_TRUE(component.Effects().EventEffects().empty());
+    EXPECT_TRUE(render.ParticleEntries().empty());
+    EXPECT_EQ(component.Effects().ContinuousEffects()[0].get(), &glow);
+    EXPECT_EQ(render.ParticleDrawCalls().size(), 1u);
+
+    // An object destroyed in a scene with an effect running takes its draw calls along.
+    controller.PlayByName("Attack", 1.0f);
+    controller.Advance(0.4f);
+    ASSERT_EQ(render.ParticleEntries().size(), 1u);
+    objects_.clear();
+}
+
+// Effects at a bone start at the skeleton's bone and fly to a target kept in the object's
+// space.
+TEST_F(Particles, EffectsAtABoneStartAtTheSkeletonsBone)
+{
+    ParticleEffectsComponent& component = Component(Make("spawn", L""));
+    AnimatedRender& render = Render(*objects_.back());
+    render.SetWorldTransform(Translation(10, 0, 0));
+    render.AddToScene(tree_, scene_);
+    component.Effects().SpawnAtBone(1, GetParticleEffect(Path("burst.pet")), {15, 0, 0});
+    component.Effects().SpawnAtBone(7, GetParticleEffect(Path("burst.pet")), {15, 0, 0});
+    ASSERT_EQ(render.ParticleEntries().size(), 2u);
+    EXPECT_EQ(render.ParticleEntries()[0].drawCalls.size(), 1u);
+    render.SetWorldTransform(Translation(20, 0, 0));
+    component.Advance(0.1f);
+    const auto& effects = component.Effects().BoneEffects();
+    ASSERT_EQ(effects.size(), 2u);
+    // R_Weapon stands at (1, 0, 0); a bone the skeleton lacks is taken at the origin.
+    EXPECT_EQ(effects[0].instance->emitters[0]->Points(), (std::vector<D3DXVECTOR3>{{1, 0, 0}, {5, 0, 0}}));
+    EXPECT_EQ(effects[1].instance->emitters[0]->Points(), (std::vector<D3DXVECTOR3>{{0, 0, 0}, {5, 0, 0}}));
+}
+
+TEST_F(Particles, BadSettingsRaiseTheirMessages)
+{
+    const std::pair<std::wstring, std::string> cases[] = {
+        {L"continuous_effect = \"foot " + Path("glow.pet") + L"\"", "No bone group with name foot"},
+        {L"continuous_effect = \"Hand " + Path("glow.pet") + L"\"", "No bone group with name Hand"},
+        {L"0.5 = \"" + Effect("glow.pet") + L"\"", "No current animation set"},
+        {L"animation = \"Jump\"", "Jump animation not found when setting particle effects."},
+        {L"animation = \"Idle\" 0.5 = \"" + Effect("none.pet") + L"\"", Narrow(Path("none.pet"))},
+        {L"effect = \"" + Effect("glow.pet") + L"\"", "Variable effect does not exist"},
+    };
+    int n = 0;
+    for (const auto& [settings, message] : cases) {
+        const std::string error = LoadError("badparticles" + std::to_string(n++),
+                                            L"AnimatedRender { } " + Controller() +
+                                                L"BoneGroups { bone_group = \"hand false root\" } ParticleEffects { " +
+                                                settings + L" }");
+        EXPECT_NE(error.find(message), std::string::npos) << Narrow(settings) << " gave " << error;
+    }
 }
 
 class Trails : public AnimatedScene {

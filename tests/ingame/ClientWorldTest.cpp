@@ -17,6 +17,9 @@
 #include "app/Random.h"
 #include "data/TableFixtures.h"
 #include "support/MemoryStream.h"
+#include "animation/ParticleEmitter.h"
+#include "animation/ParticleTestSupport.h"
+#include "renderer/Frustum.h"
 
 #include <algorithm>
 #include <array>
@@ -579,4 +582,79 @@ TEST_F(ClientWorlds, TheAreaEnvironmentIsChosenByIndexThenByNameAndLaterDifficul
     const uint32_t before = world_.AreaEnvironment().Index();
     world_.ChooseAreaEnvironment(none);
     EXPECT_EQ(world_.AreaEnvironment().Index(), before);
+}
+
+// The environment's ambient particle effect runs on the camera while the world is in a
+// scene: its emitters emit between the camera's frustum corners and its draw calls' boxes
+// stand at the followed player.
+TEST_F(ClientWorlds, TheEnvironmentsParticleEffectRunsOnTheCameraWhileInAScene)
+{
+    Data::Testing::Tables tables{Resource::GetDefaultResourceManager()};
+    tables.Put<Data::Environments_Row>(EnvironmentRows({{L"Default", L"", L"snowy"}}));
+    const auto areas = tables.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({{L"1_snow", 0}}));
+    ParticleTest::EmitterText snow;
+    snow.type = L"CameraFrustumPlaneEmitter";
+    snow.texture = L"\"Art/snow.dds\"";
+    snow.emitterDuration = L"emitter_duration 0";
+    Write("Metadata/Particles/snow.pet", ParticleTest::FileText({snow}));
+    Write("Metadata/EnvironmentSettings/snowy.env",
+          L"false false { 0.25 2 0.5 } x false 0.005 \"Metadata/Particles/snow.pet\"");
+    world_.SetAreaRow(areas->RowAt(0));
+    world_.ChooseAreaEnvironment(InGame::ClientWorld::kNoEnvironment);
+    ASSERT_TRUE(world_.Environment().ambientParticleEffect);
+    EXPECT_EQ(world_.EnvironmentParticles(), nullptr);
+
+    Renderer::Camera camera;
+    Platform::D3DXMATRIX view, projection, viewProjection;
+    const Platform::D3DXVECTOR3 eye{500, 400, -800}, target{500, 500, 0}, up{0, 0, -1};
+    Platform::D3DXMatrixLookAtLH(&view, &eye, &target, &up);
+    Platform::D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1.25f, 10, 2000);
+    camera.SetMatrices(view, projection, eye);
+    Renderer::Scene scene;
+    scene.SetCamera(&camera);
+    Renderer::CullingQuadtree geometry{250, 0, 0, 2000, 2000}, lights{250, 0, 0, 2000, 2000};
+    world_.Activate(geometry, lights, scene);
+    ASSERT_NE(world_.EnvironmentParticles(), nullptr);
+    ASSERT_EQ(world_.EnvironmentParticleDrawCalls().size(), 1u);
+    EXPECT_EQ(world_.EnvironmentParticleDrawCalls()[0]->box.values, (std::array<float, 6>{-1, -1, -1, 1, 1, 1}));
+
+    Game::GameObject& hero = Make(L"Metadata/Local", 460, 460);
+    world_.UpdatePlayerSurroundings(0.5f, hero, 100);
+    const Utility::PointF at = static_cast<const Game::Positioned&>(hero.GetPositioned()).Drawn();
+    const float ground = map_->GetHeightAt(at.x, at.y);
+    EXPECT_EQ(world_.EnvironmentParticleDrawCalls()[0]->box.values,
+              (std::array<float, 6>{at.x - 1, at.y - 1, -ground - 1, at.x + 1, at.y + 1, -ground + 1}));
+    EXPECT_NE(world_.EnvironmentParticleDrawCalls()[0]->tree, nullptr);
+    // Ten a second for half a second, each between the camera's side edges (corners 0-1
+    // and 4-5), up to a quarter beyond their ends, lifted by 20.
+    const auto& emitter = *world_.EnvironmentParticles()->emitters[0];
+    EXPECT_EQ(emitter.GetType(), Animation::EmitterType::CameraFrustumPlaneEmitter);
+    EXPECT_EQ(emitter.LiveCount(), 5u);
+    Platform::D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    Renderer::Frustum frustum;
+    frustum.Build(viewProjection);
+    const auto& c = frustum.Corners();
+    for (const Animation::Particle& particle : emitter.Particles()) {
+        if (particle.dead) continue;
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto value = [&](const Platform::D3DXVECTOR3& p) { return axis == 0 ? p.x : axis == 1 ? p.y : p.z; };
+            float low = value(c[0]), high = low;
+            for (int k : {1, 4, 5}) {
+                low = std::min(low, value(c[size_t(k)]));
+                high = std::max(high, value(c[size_t(k)]));
+            }
+            const float reach = (high - low) * 0.25f + 21.0f;
+            EXPECT_GE(value(particle.position), low - reach) << axis;
+            EXPECT_LE(value(particle.position), high + reach) << axis;
+        }
+    }
+
+    // A new environment in the scene starts the effect anew; leaving the scene ends it.
+    world_.ApplyEnvironmentToScene();
+    ASSERT_NE(world_.EnvironmentParticles(), nullptr);
+    EXPECT_EQ(world_.EnvironmentParticles()->emitters[0]->LiveCount(), 0u);
+    world_.Deactivate(geometry, lights, scene);
+    EXPECT_EQ(world_.EnvironmentParticles(), nullptr);
+    EXPECT_TRUE(world_.EnvironmentParticleDrawCalls().empty());
+    scene.SetCamera(nullptr);
 }

@@ -742,4 +742,56 @@ TEST(DkrRender, MinimapDrawnOnOpenGlMatchesItsGoldenPicture)
     EXPECT_EQ(pixel(2, 2), clear);
     EXPECT_EQ(pixel(317, 237), clear);
     EXPECT_NE(pixel(120, 120), clear);
+
+// Each particle scene (one per emitter shape, one per blend type over the same shell)
+// matches its golden picture, and shows its particles over the lit world: each changes
+// the lit-box picture, additive particles only brighten it, multiplicative and
+// subtractive ones only darken it.
+TEST(DkrRender, ParticleScenesMatchTheirGoldenPictures)
+{
+    ShaderContentFolder folder;
+    const auto content = TestSupport::SourceDir() / "content/files";
+    std::filesystem::create_directories(folder.dir / "Art/Textures/Particles");
+    std::filesystem::copy_file(content / "Art/Textures/Particles/spark.dds",
+                               folder.dir / "Art/Textures/Particles/spark.dds");
+    // Mesa's own allocations, as in the lit scenes.
+    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
+    const char* before = std::getenv("LSAN_OPTIONS");
+    const std::string saved = before ? before : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
+    const auto draw = [&](const std::string& scene) {
+        const auto file = (folder.dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
+        EXPECT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        Platform::PngImage image;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << scene << ": " << error;
+        return std::pair{file, image};
+    };
+    const auto [litFile, lit] = draw("lit-box");
+    enum Change { Any, Brighter, Darker };
+    const std::pair<const char*, Change> scenes[] = {
+        {"particles-point", Any},        {"particles-line", Any},          {"particles-sphere", Any},
+        {"particles-circle", Any},       {"particles-box", Any},           {"particles-cylinder", Any},
+        {"particles-alphatest", Any},    {"particles-alphablend", Any},    {"particles-additive", Brighter},
+        {"particles-multiplicative", Darker}, {"particles-subtractive", Darker},
+    };
+    for (const auto& [scene, change] : scenes) {
+        const auto [file, image] = draw(scene);
+        const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
+        EXPECT_EQ(compared.out, "same\n") << scene;
+        ASSERT_EQ(image.rgba.size(), lit.rgba.size()) << scene;
+        size_t brighter = 0, darker = 0;
+        for (size_t p = 0; p < image.rgba.size(); p += 4) {
+            int delta = 0;
+            for (size_t c = 0; c < 3; ++c) delta += int(image.rgba[p + c]) - int(lit.rgba[p + c]);
+            brighter += delta > 30;
+            darker += delta < -30;
+        }
+        EXPECT_GT(brighter + darker, 300u) << scene;
+        if (change == Brighter) EXPECT_EQ(darker, 0u) << scene;
+        if (change == Darker) EXPECT_EQ(brighter, 0u) << scene;
+    }
+    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
+    else unsetenv("LSAN_OPTIONS");
 }

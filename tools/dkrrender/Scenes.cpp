@@ -3,6 +3,7 @@
 #include "Scenes.h"
 
 #include "LitScene.h"
+#include "ParticleScenes.h"
 #include "PostScenes.h"
 
 #include "platform/gfx/D3DXTexture.h"
@@ -232,9 +233,13 @@ void DrawAlphaTest(Device& device, Kit& kit, Textures& t)
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"clear",       "orientation",     "lit-box", "blend-presets",
-                                                "srgb",        "alpha-test",      "shadow-basic",
-                                                "shadow-variance", "fog",         "bloom",   "shimmer", "outline"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"clear",       "orientation",     "lit-box", "blend-presets",
+                                     "srgb",        "alpha-test",      "shadow-basic",
+                                     "shadow-variance", "fog",         "bloom",   "shimmer", "outline"};
+        for (const std::string& name : ParticleSceneNames()) all.push_back(name);
+        return all;
+    }();
     return names;
 }
 
@@ -264,14 +269,18 @@ const LitSceneCase* FindLitScene(const std::string& name)
 bool Built(const std::string& name)
 {
     return name == "clear" || name == "orientation" || name == "blend-presets" || name == "srgb" ||
-           name == "alpha-test" || FindLitScene(name) != nullptr || IsPostScene(name);
+           name == "alpha-test" || FindLitScene(name) != nullptr || IsPostScene(name) || IsParticleScene(name);
 }
 
-bool NeedsContent(const std::string& name) { return FindLitScene(name) != nullptr || IsPostScene(name); }
+bool NeedsContent(const std::string& name)
+{
+    return FindLitScene(name) != nullptr || IsPostScene(name) || IsParticleScene(name);
+}
 
 void Draw(Device& device, const std::string& name, int frames)
 {
     if (IsPostScene(name)) return DrawPostScene(device, name, frames);
+    if (IsParticleScene(name)) return DrawParticleScene(device, name, frames);
     if (const LitSceneCase* lit = FindLitScene(name)) {
         LitScene scene(device, lit->options);
         scene.WaitForPrograms();

@@ -10,7 +10,9 @@
 //       draws a fixture scene three frames (320 x 240 by default) on the device that
 //       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG; the
 //       lit scenes (lit-box, shadow-basic, shadow-variance, fog, outline) draw the shader
-//       content read from PACK, else from the working folder
+//       content read from PACK, else from the working folder; so do the particle scenes
+//       (particles-point, -line, -sphere, -circle, -box, -cylinder, -alphatest, -alphablend,
+//       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
