@@ -54,7 +54,8 @@ ClientTileMap::ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::Worl
     roofFade_ = Renderer::FindEffectFeature(Renderer::GetEffectFeatureRegistry(), "RoofFade");
     roofValue_ = dynamic_cast<Renderer::FloatFeature*>(roofFade_.get());
     if (roofValue_ != nullptr) roofValue_->value.value.value = 1.0f;
-    placer_ = Renderer::MakeGroundDoodadPlacer(static_cast<const Renderer::GroundLayoutView&>(*this), Animation::GetTexture);
+    placer_ = Renderer::MakeGroundDoodadPlacer(static_cast<const Renderer::GroundLayoutView&>(*this),
+                                               Animation::GetTexture);
     ResizeDrawData(widthTiles, heightTiles);
 }
 
