@@ -4,8 +4,8 @@
 #include "animation/GraphicsResources.h"
 #include "app/MovedFiles.h"
 #include "file/Exceptions.h"
-#include "platform/gfx/D3DXTexture.h"
 
+#include "TextureFiles.h"
 #include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
@@ -46,18 +46,7 @@ Probe* Add(GraphicsResourceManager& manager, const std::wstring& name, bool relo
 
 using Strings = std::vector<std::string>;
 
-// The bytes of a DDS file of a square A8R8G8B8 texture with every mip level.
-std::vector<uint8_t> DdsFile(Platform::Device& device, uint32_t side)
-{
-    Platform::ComPtr<Platform::IDirect3DTexture9> source;
-    device.CreateTexture(side, side, 0, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, source.Receive());
-    Platform::ComPtr<Platform::ID3DXBuffer> file;
-    Platform::D3DXSaveTextureToFileInMemory(file.Receive(), Platform::D3DXIFF_DDS, source.Get(), nullptr);
-    return {file->Bytes().begin(), file->Bytes().end()};
-}
-
 }  // namespace
-
 
 TEST(GraphicsResourceManager, ResourcesCatchUpAndFollowTheDeviceInRegistrationOrder)
 {
@@ -169,7 +158,7 @@ TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
-    TestSupport::WriteFileBytes(dir / "t.dds", DdsFile(device, 64));
+    TestSupport::WriteFileBytes(dir / "t.dds", AnimationTest::DdsFile(device, 64));
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
     {
         auto texture = GetTexture(L"t.dds");
@@ -206,7 +195,7 @@ TEST(GraphicsResources, AMissingTextureIsTakenFromItsMovedPathWhileTheIndexIsOn)
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
     std::filesystem::create_directories(dir / "New");
-    TestSupport::WriteFileBytes(dir / "New" / "moss.dds", DdsFile(device, 8));
+    TestSupport::WriteFileBytes(dir / "New" / "moss.dds", AnimationTest::DdsFile(device, 8));
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
     manager.OnDeviceCreated(device);
     struct Case {

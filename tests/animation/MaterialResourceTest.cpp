@@ -6,8 +6,8 @@
 #include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
-#include "renderer/Wrappers.h"
 
+#include "TextureFiles.h"
 #include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
@@ -23,17 +23,6 @@ void WriteText(const std::filesystem::path& path, const std::wstring& text)
     Platform::AppendUtf16Le(bytes, text);
     std::filesystem::create_directories(path.parent_path());
     TestSupport::WriteFileBytes(path, bytes);
-}
-
-std::vector<uint8_t> SmallDds(Platform::Device& device)
-{
-    auto texture = Renderer::MakeTexture(device, 4, 4, Platform::D3DFMT_A8R8G8B8, 0, Platform::D3DPOOL_MANAGED);
-    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
-    EXPECT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, texture.Get(),
-                                                      nullptr),
-              Platform::D3D_OK);
-    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
-    return {bytes, bytes + buffer->GetBufferSize()};
 }
 
 // A tile of one triangle: its normal part with "Art/rock.mat", its ground (format 2)
@@ -61,7 +50,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
     std::filesystem::create_directories(dir / "Art");
-    TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
     WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
     WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\nbark 16 0 16\r\n");
     WriteText(dir / "Art/bad.mat", L"Version 9");
@@ -174,8 +163,8 @@ TEST(GraphicsResources, ANestedGettersFailureIsReportedOnceAndAMissingFileMayHav
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
     std::filesystem::create_directories(dir / "Art/New");
-    TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
-    TestSupport::WriteFileBytes(dir / "Art/New/mask.dds", SmallDds(device));
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
+    TestSupport::WriteFileBytes(dir / "Art/New/mask.dds", AnimationTest::DdsFile(device, 4));
     WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
     // A doodad layer whose mesh names a material that is not there.
     MeshTest::FixedMeshFile tuft;
