@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
@@ -23,21 +24,35 @@ struct ReportEveryFailure {
     }
 };
 
-// The registered resource of `path`, else the one `load(path)` makes (it throws on
-// failure), registered. Every failure is handed to `report` and thrown on. A missing
-// file is looked for at its moved path while the moved-file index is on, unless
-// `report` answers false (a failure a nested getter has already dealt with): the
-// resource of the moved path, registered under that path, is returned instead; when
-// that fails too, its failure is reported and the first one is thrown on. `kind` names
-// the resources of T in the error for a path registered as another kind.
-template <class T, class Load, class Report = ReportEveryFailure>
-Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load&& load, Report&& report = {},
+// Nested getters (a material loading its textures, an edge type its ground types) let
+// an inner failure pass through the outer getter unchanged: it is reported once, by
+// the getter that met it. A getter opens a scope for as long as it runs.
+class GetterScope {
+public:
+    GetterScope();
+    ~GetterScope();
+    GetterScope(const GetterScope&) = delete;
+    GetterScope& operator=(const GetterScope&) = delete;
+};
+
+// Reports the failure unless a getter inside the outermost open scope already did;
+// true when it was reported here. Outside every scope it always reports.
+bool ReportOnce(const std::exception& error);
+
+// The registered resource of `path`, else the one `make(path)` makes and keeps in the
+// manager (it throws on failure). Every failure is handed to `report` and thrown on. A
+// missing file is looked for at its moved path while the moved-file index is on,
+// unless `report` answers false (a failure a nested getter has already dealt with):
+// the resource of the moved path, kept under that path, is returned instead; when that
+// fails too, its failure is reported and the first one is thrown on. `kind` names the
+// resources of T in the error for a path registered as another kind.
+template <class T, class Make, class Report = ReportEveryFailure>
+Handle<T> GetOrMakeFile(ResourceManager& manager, const std::wstring& path, Make&& make, Report&& report = {},
                         const wchar_t* kind = L"resource")
 {
     if (T* found = manager.FindAs<T>(path, kind)) return Handle<T>(found);
-    std::unique_ptr<T> made;
     try {
-        made = load(path);
+        return Handle<T>(make(path));
     } catch (const File::FileNotFound& missing) {
         if (!report(missing)) throw;
         const std::wstring moved = Utility::MovedFileIndexEnabled() ? Utility::ResolveMovedPath(path) : std::wstring();
@@ -45,7 +60,7 @@ Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load
         if (T* found = manager.FindAs<T>(moved, kind)) return Handle<T>(found);
         const std::exception_ptr first = std::current_exception();
         try {
-            made = load(moved);
+            return Handle<T>(make(moved));
         } catch (const std::exception& error) {
             report(error);
             std::rethrow_exception(first);
@@ -54,7 +69,17 @@ Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load
         report(error);
         throw;
     }
-    return Handle<T>(manager.Add(std::move(made)));
+}
+
+// GetOrMakeFile for a resource that `load(path)` makes (it throws on failure) and the
+// manager adds as it is.
+template <class T, class Load, class Report = ReportEveryFailure>
+Handle<T> GetOrLoadFile(ResourceManager& manager, const std::wstring& path, Load&& load, Report&& report = {},
+                        const wchar_t* kind = L"resource")
+{
+    return GetOrMakeFile<T>(
+        manager, path, [&](const std::wstring& from) { return manager.Add(load(from)); }, std::forward<Report>(report),
+        kind);
 }
 
 }  // namespace Resource

@@ -1,6 +1,8 @@
 // The graphics resource manager.
 #include "animation/GraphicsResourceManager.h"
 
+#include "Resource/FileResource.h"
+
 namespace Animation {
 
 GraphicsResourceManager::~GraphicsResourceManager()
@@ -16,7 +18,8 @@ void GraphicsResourceManager::RegisterResource(std::unique_ptr<Resource::LoadedR
         if (state_ != NoDevice) callback(DeviceEventKind::Created, resource.get(), device_);
         if (state_ == ResetDone) callback(DeviceEventKind::Reset, resource.get(), device_);
     } catch (const Resource::Exception& error) {
-        ErrorCallback(error);
+        // Once: a getter registering this resource does not report it again.
+        Resource::ReportOnce(error);
         throw;
     }
     Registry& registry = registries_[state_];

@@ -1,6 +1,7 @@
 // Getters and device-event callbacks of textures, fonts and vertex declarations.
 #include "animation/GraphicsResources.h"
 
+#include "Resource/FileResource.h"
 #include "animation/ParticleEffect.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
@@ -11,27 +12,25 @@ namespace Animation {
 
 namespace {
 
-// The get-or-load every graphics getter shares.
+// The get-or-load every graphics getter shares: `make(manager, path)` builds the
+// resource, which is registered (and so loaded when the device exists). A missing file,
+// met while building or loading, goes to the moved-file fallback.
 template <class T, class Make>
 Resource::Handle<T> GetOrRegister(const std::wstring& name, DeviceEventCallback callback, Make&& make)
 {
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
-    std::unique_ptr<T> made;
-    try {
-        if (T* found = manager.FindAs<T>(name)) return Resource::Handle<T>(found);
-        made = make(manager);
-    } catch (const std::exception& error) {
-        ErrorCallback(error);
-        throw;
-    }
-    return Resource::Handle<T>(manager.Register(std::move(made), callback));
+    const Resource::GetterScope scope;
+    return Resource::GetOrMakeFile<T>(
+        manager, name, [&](const std::wstring& path) { return manager.Register(make(manager, path), callback); },
+        &Resource::ReportOnce);
 }
 
 Resource::Handle<Resource::TextureResource> GetTextureOfKind(const std::wstring& path, Resource::TextureKind kind)
 {
-    return GetOrRegister<Resource::TextureResource>(path, TextureDeviceEvent, [&](GraphicsResourceManager& manager) {
-        return std::make_unique<Resource::TextureResource>(path, &manager, kind);
-    });
+    return GetOrRegister<Resource::TextureResource>(
+        path, TextureDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Resource::TextureResource>(from, &manager, kind);
+        });
 }
 
 // Resources whose device data is made when the device is created and let go when it is
@@ -78,17 +77,18 @@ Resource::Handle<Resource::TextureResource> GetVolumeTexture(const std::wstring&
 
 Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key)
 {
-    return GetOrRegister<Resource::FontResource>(key, FontDeviceEvent, [&](GraphicsResourceManager& manager) {
-        return std::make_unique<Resource::FontResource>(key, &manager);
-    });
+    return GetOrRegister<Resource::FontResource>(
+        key, FontDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Resource::FontResource>(from, &manager);
+        });
 }
 
 Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
     const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup)
 {
     return GetOrRegister<Resource::VertexDeclarationResource>(
-        layout, VertexDeclarationDeviceEvent, [&](GraphicsResourceManager& manager) {
-            return std::make_unique<Resource::VertexDeclarationResource>(layout, &manager, lookup);
+        layout, VertexDeclarationDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Resource::VertexDeclarationResource>(from, &manager, lookup);
         });
 }
 
@@ -102,9 +102,10 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
 
 Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path)
 {
-    return GetOrRegister<Materials::MaterialResource>(path, MaterialDeviceEvent, [&](GraphicsResourceManager& manager) {
-        return std::make_unique<Materials::MaterialResource>(path, &manager);
-    });
+    return GetOrRegister<Materials::MaterialResource>(
+        path, MaterialDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Materials::MaterialResource>(from, &manager);
+        });
 }
 
 Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& path)
@@ -116,11 +117,12 @@ Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& 
 
 Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
 {
-    return GetOrRegister<Renderer::DoodadLayer>(path, DoodadLayerDeviceEvent, [&](GraphicsResourceManager& manager) {
-        auto layer = std::make_unique<Renderer::DoodadLayer>(path, &manager);
-        Renderer::ReadDoodadLayer(*layer, path);
-        return layer;
-    });
+    return GetOrRegister<Renderer::DoodadLayer>(
+        path, DoodadLayerDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            auto layer = std::make_unique<Renderer::DoodadLayer>(from, &manager);
+            Renderer::ReadDoodadLayer(*layer, from);
+            return layer;
+        });
 }
 
 bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
@@ -132,9 +134,10 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
 
 Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path)
 {
-    return GetOrRegister<Mesh::TileMeshResource>(path, TileMeshDeviceEvent, [&](GraphicsResourceManager& manager) {
-        return std::make_unique<Mesh::TileMeshResource>(path, &manager);
-    });
+    return GetOrRegister<Mesh::TileMeshResource>(
+        path, TileMeshDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Mesh::TileMeshResource>(from, &manager);
+        });
 }
 
 bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
@@ -161,10 +164,10 @@ Resource::Handle<Mesh::SkinnedMeshData> GetSkinnedMeshData(const std::wstring& p
 
 Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::wstring& path)
 {
-    return GetOrRegister<Mesh::AnimatedMeshRawData>(path, AnimatedMeshRawDataDeviceEvent,
-                                                    [&](GraphicsResourceManager& manager) {
-                                                        return std::make_unique<Mesh::AnimatedMeshRawData>(path, &manager);
-                                                    });
+    return GetOrRegister<Mesh::AnimatedMeshRawData>(
+        path, AnimatedMeshRawDataDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Mesh::AnimatedMeshRawData>(from, &manager);
+        });
 }
 
 bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
@@ -175,9 +178,10 @@ bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResou
 
 Resource::Handle<Mesh::FixedMeshData> GetFixedMeshData(const std::wstring& path, bool readable)
 {
-    return GetOrRegister<Mesh::FixedMeshData>(path, FixedMeshDataDeviceEvent, [&](GraphicsResourceManager& manager) {
-        return std::make_unique<Mesh::FixedMeshData>(path, &manager, readable);
-    });
+    return GetOrRegister<Mesh::FixedMeshData>(
+        path, FixedMeshDataDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            return std::make_unique<Mesh::FixedMeshData>(from, &manager, readable);
+        });
 }
 
 bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
@@ -225,10 +229,11 @@ bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resour
 
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)
 {
-    return GetOrRegister<Mesh::AnimatedSkeleton>(path, SkeletonDeviceEvent, [&](GraphicsResourceManager& manager) {
-        const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
-        return std::make_unique<Mesh::AnimatedSkeleton>(path, &manager, stream->Bytes());
-    });
+    return GetOrRegister<Mesh::AnimatedSkeleton>(
+        path, SkeletonDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+            const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(from);
+            return std::make_unique<Mesh::AnimatedSkeleton>(from, &manager, stream->Bytes());
+        });
 }
 
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path)

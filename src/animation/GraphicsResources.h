@@ -22,8 +22,11 @@
 namespace Animation {
 
 // Found by path, else made, registered (which loads it when the device exists) and
-// returned with one reference. Construction failures are reported through the error
-// callback and rethrown; nothing stays registered after a failure.
+// returned with one reference. Failures of making or loading are reported through the
+// error callback once (a nested getter's failure is not reported again) and rethrown;
+// nothing stays registered after a failure. A missing file, while the moved-file index
+// is on, is taken from its moved path instead (the resource named by that path). Every
+// getter of this file follows the same rule.
 Resource::Handle<Resource::TextureResource> GetTexture(const std::wstring& path);
 // Interface images: never reduced by the texture quality.
 Resource::Handle<Resource::TextureResource> GetUiTexture(const std::wstring& path);

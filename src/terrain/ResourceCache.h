@@ -28,30 +28,15 @@ public:
 
 template <class Record> using TerrainHandle = Resource::Handle<TerrainResource<Record>>;
 
-namespace Detail {
-// Nested getters (an edge type loading its ground types) let an inner failure pass
-// through the outer getter unchanged: it is reported once, by the getter that met it.
-class GetterScope {
-public:
-    GetterScope();
-    ~GetterScope();
-    GetterScope(const GetterScope&) = delete;
-    GetterScope& operator=(const GetterScope&) = delete;
-};
-// Reports the failure unless a getter inside the outermost one already did; true when
-// it was reported here.
-bool ReportOnce(const std::exception& error);
-}  // namespace Detail
-
 // The handle of `path`: the loaded (or parked) resource, else the file read and
 // registered, through the common getter; every failure is reported once.
 template <class Record> TerrainHandle<Record> GetTerrainResource(const std::wstring& path, Resource::ResourceManager& manager)
 {
-    const Detail::GetterScope scope;
+    const Resource::GetterScope scope;
     return Resource::GetOrLoadFile<TerrainResource<Record>>(
         manager, path,
         [&](const std::wstring& from) { return std::make_unique<TerrainResource<Record>>(from, &manager); },
-        &Detail::ReportOnce, L"terrain file");
+        &Resource::ReportOnce, L"terrain file");
 }
 
 // The short-read failure of binary terrain files: a Resource::Exception named by the

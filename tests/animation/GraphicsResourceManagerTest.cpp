@@ -2,10 +2,14 @@
 // texture getters over it.
 #include "animation/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
-#include "platform/gfx/D3DXTexture.h"
+#include "app/MovedFiles.h"
+#include "file/Exceptions.h"
 
+#include "TextureFiles.h"
 #include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
+
+#include <cwchar>
 
 #include <gtest/gtest.h>
 
@@ -154,13 +158,7 @@ TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
-    {
-        Platform::ComPtr<Platform::IDirect3DTexture9> source;
-        device.CreateTexture(64, 64, 0, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED, source.Receive());
-        Platform::ComPtr<Platform::ID3DXBuffer> file;
-        Platform::D3DXSaveTextureToFileInMemory(file.Receive(), Platform::D3DXIFF_DDS, source.Get(), nullptr);
-        TestSupport::WriteFileBytes(dir / "t.dds", {file->Bytes().begin(), file->Bytes().end()});
-    }
+    TestSupport::WriteFileBytes(dir / "t.dds", AnimationTest::DdsFile(device, 64));
     GraphicsResourceManager& manager = GetGraphicsResourceManager();
     {
         auto texture = GetTexture(L"t.dds");
@@ -178,13 +176,78 @@ TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
         EXPECT_EQ(texture->Texture()->GetLevelCount(), 5u);
 
         TestSupport::ReportedErrors errors;
-        EXPECT_ANY_THROW(GetTexture(L"missing.dds"));
-        EXPECT_EQ(errors.texts().size(), 0u);  // the missing file surfaces from the catch-up, unreported
+        EXPECT_THROW(GetTexture(L"missing.dds"), File::FileNotFound);
+        // The missing file surfaces from the catch-up and is reported like any other.
+        EXPECT_EQ(errors.texts().size(), 1u);
         EXPECT_EQ(manager.Find(L"missing.dds"), nullptr);
         manager.OnDeviceLost();
         manager.OnDeviceDestroyed();
         EXPECT_EQ(texture->Texture(), nullptr);
     }
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}
+
+TEST(GraphicsResources, AMissingTextureIsTakenFromItsMovedPathWhileTheIndexIsOn)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "New");
+    TestSupport::WriteFileBytes(dir / "New" / "moss.dds", AnimationTest::DdsFile(device, 8));
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    manager.OnDeviceCreated(device);
+    struct Case {
+        bool enabled;
+        std::vector<std::wstring> indexed;
+        const wchar_t* missing;
+        const wchar_t* found;  // null: the first failure is thrown on
+        size_t reports;
+    };
+    const Case cases[] = {
+        // The switch off: nothing is looked up.
+        {false, {L"New/moss.dds"}, L"Old/moss.dds", nullptr, 1},
+        {true, {L"New/moss.dds"}, L"Old/moss.dds", L"New/moss.dds", 1},
+        // The file name is what is matched, without regard to case.
+        {true, {L"New/moss.dds"}, L"Art/MOSS.DDS", L"New/moss.dds", 1},
+        // No file of that name, or two: no replacement.
+        {true, {L"New/moss.dds"}, L"Old/grass.dds", nullptr, 1},
+        {true, {L"New/moss.dds", L"Other/moss.dds"}, L"Old/moss.dds", nullptr, 1},
+        // The moved file is missing too: both reported, the first thrown on.
+        {true, {L"Gone/moss.dds"}, L"Old/moss.dds", nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        Utility::ClearMovedFileIndex();
+        Utility::SetMovedFileIndexEnabled(c.enabled);
+        for (const std::wstring& path : c.indexed) Utility::AddToMovedFileIndex(path);
+        TestSupport::ReportedErrors errors;
+        const std::string label(c.missing, c.missing + std::wcslen(c.missing));
+        if (c.found != nullptr) {
+            const auto texture = GetTexture(c.missing);
+            EXPECT_EQ(texture->Name(), c.found) << label;
+            EXPECT_NE(texture->Texture(), nullptr) << label;
+            // Asked again, the moved resource is shared.
+            EXPECT_EQ(GetTexture(c.missing).Get(), texture.Get()) << label;
+            EXPECT_EQ(GetTexture(c.found).Get(), texture.Get()) << label;
+            EXPECT_EQ(errors.texts().size(), 2 * c.reports) << label;
+        } else {
+            try {
+                GetTexture(c.missing);
+                ADD_FAILURE() << label;
+            } catch (const File::FileNotFound& error) {
+                EXPECT_NE(std::string(error.what()).find(label), std::string::npos) << error.what();
+            }
+            EXPECT_EQ(errors.texts().size(), c.reports) << label;
+        }
+        ASSERT_FALSE(errors.texts().empty());
+        EXPECT_NE(errors.texts()[0].find(label), std::string::npos) << errors.texts()[0];
+        EXPECT_EQ(manager.Find(c.missing), nullptr) << label;
+        Resource::CollectGarbage(0);
+    }
+    Utility::SetMovedFileIndexEnabled(false);
+    Utility::ClearMovedFileIndex();
+    manager.OnDeviceDestroyed();
     Resource::CollectGarbage(0);
     std::filesystem::current_path(previous);
 }

@@ -2,10 +2,12 @@
 // textures loaded when the device is created and let go when it is destroyed.
 #include "animation/GraphicsResources.h"
 #include "Mesh/MeshWriters.h"
+#include "app/MovedFiles.h"
+#include "file/Exceptions.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXTexture.h"
-#include "renderer/Wrappers.h"
 
+#include "TextureFiles.h"
 #include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
 
@@ -23,15 +25,20 @@ void WriteText(const std::filesystem::path& path, const std::wstring& text)
     TestSupport::WriteFileBytes(path, bytes);
 }
 
-std::vector<uint8_t> SmallDds(Platform::Device& device)
+// A tile of one triangle: its normal part with "Art/rock.mat", its ground (format 2)
+// masked by `mask`.
+MeshTest::TileMeshFile RockTile(const std::wstring& mask)
 {
-    auto texture = Renderer::MakeTexture(device, 4, 4, Platform::D3DFMT_A8R8G8B8, 0, Platform::D3DPOOL_MANAGED);
-    Platform::ComPtr<Platform::ID3DXBuffer> buffer;
-    EXPECT_EQ(Platform::D3DXSaveTextureToFileInMemory(buffer.Receive(), Platform::D3DXIFF_DDS, texture.Get(),
-                                                      nullptr),
-              Platform::D3D_OK);
-    const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
-    return {bytes, bytes + buffer->GetBufferSize()};
+    MeshTest::TileMeshFile tile;
+    tile.pool = L"Art/rock.mat" + std::wstring(1, L'\0') + mask + std::wstring(1, L'\0');
+    tile.normalVertices = 3;
+    tile.normalTriangles = 1;
+    tile.normal = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0}};
+    tile.groundVertices = 3;
+    tile.groundTriangles = 1;
+    tile.ground = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0xFFFFFFFF, 13}};
+    tile.format = 2;
+    return tile;
 }
 
 }  // namespace
@@ -43,7 +50,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
     std::filesystem::create_directories(dir / "Art");
-    TestSupport::WriteFileBytes(dir / "Art/a.dds", SmallDds(device));
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
     WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
     WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\nbark 16 0 16\r\n");
     WriteText(dir / "Art/bad.mat", L"Version 9");
@@ -69,16 +76,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
         ASSERT_NE(layer->indexBuffer.Get(), nullptr);
 
         // A tile mesh takes its material, mask and ground declaration from the getters.
-        MeshTest::TileMeshFile tile;
-        tile.pool = std::wstring(L"Art/rock.mat\0Art/a.dds\0", 23);
-        tile.normalVertices = 3;
-        tile.normalTriangles = 1;
-        tile.normal = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0}};
-        tile.groundVertices = 3;
-        tile.groundTriangles = 1;
-        tile.ground = {{{0, 1, 0, 1, 0, 1}, 0, 3, 0xFFFFFFFF, 13}};
-        tile.format = 2;
-        TestSupport::WriteFileBytes(dir / "Art/t.tgt", tile.Write());
+        TestSupport::WriteFileBytes(dir / "Art/t.tgt", RockTile(L"Art/a.dds").Write());
         auto mesh = GetTileMesh(L"Art/t.tgt");
         ASSERT_EQ(mesh->mesh.normalSegments.size(), 1u);
         EXPECT_EQ(mesh->mesh.normalSegments[0].material.Get(), material.Get());
@@ -153,6 +151,60 @@ TEST(GraphicsResources, EnvironmentsLoadTheirCubeMaps)
         EXPECT_NE(settings.irradiance.diffuseCube->Texture(), nullptr);
         EXPECT_FALSE(settings.irradiance.specularCube);
     }
+    manager.OnDeviceDestroyed();
+    Resource::CollectGarbage(0);
+    std::filesystem::current_path(previous);
+}
+
+TEST(GraphicsResources, ANestedGettersFailureIsReportedOnceAndAMissingFileMayHaveMoved)
+{
+    TestSupport::TempDir dir;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    Platform::Device device;
+    std::filesystem::create_directories(dir / "Art/New");
+    TestSupport::WriteFileBytes(dir / "Art/a.dds", AnimationTest::DdsFile(device, 4));
+    TestSupport::WriteFileBytes(dir / "Art/New/mask.dds", AnimationTest::DdsFile(device, 4));
+    WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
+    // A doodad layer whose mesh names a material that is not there.
+    MeshTest::FixedMeshFile tuft;
+    tuft.segments = {{L"tuft", L"Art/moss.mat", 0}};
+    TestSupport::WriteFileBytes(dir / "Art/tuft.fmt", tuft.Write());
+    WriteText(dir / "Art/grass.dlp", L"0.5 1 1\r\n\"Art/tuft.fmt\" 0.5\r\n");
+    // A tile mesh whose ground mask moved.
+    TestSupport::WriteFileBytes(dir / "Art/t.tgt", RockTile(L"Art/Old/mask.dds").Write());
+    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    manager.OnDeviceCreated(device);
+    Utility::ClearMovedFileIndex();
+    Utility::AddToMovedFileIndex(L"Art/New/mask.dds");
+    {
+        // The material's getter reports its failure; the layer's lets it pass.
+        TestSupport::ReportedErrors errors;
+        EXPECT_THROW(GetDoodadLayer(L"Art/grass.dlp"), Resource::Exception);
+        ASSERT_EQ(errors.texts().size(), 1u);
+        EXPECT_NE(errors.texts()[0].find("Art/moss.mat"), std::string::npos) << errors.texts()[0];
+        EXPECT_EQ(manager.Find(L"Art/grass.dlp"), nullptr);
+    }
+    {
+        // The texture's getter meets the missing mask and reports it; the mesh's lets it pass.
+        TestSupport::ReportedErrors errors;
+        EXPECT_THROW(GetTileMesh(L"Art/t.tgt"), File::FileNotFound);
+        EXPECT_EQ(errors.texts(), std::vector<std::string>{"Error opening file: Art/Old/mask.dds"});
+        EXPECT_EQ(manager.Find(L"Art/t.tgt"), nullptr);
+    }
+    {
+        // While the index is on, the mask comes from where it moved.
+        Utility::SetMovedFileIndexEnabled(true);
+        TestSupport::ReportedErrors errors;
+        const auto mesh = GetTileMesh(L"Art/t.tgt");
+        ASSERT_EQ(mesh->mesh.groundSegments.size(), 1u);
+        ASSERT_TRUE(mesh->mesh.groundSegments[0].groundMask.texture);
+        EXPECT_EQ(mesh->mesh.groundSegments[0].groundMask.texture->Name(), L"Art/New/mask.dds");
+        EXPECT_NE(mesh->mesh.groundSegments[0].groundMask.texture->Texture(), nullptr);
+        EXPECT_EQ(errors.texts(), std::vector<std::string>{"Error opening file: Art/Old/mask.dds"});
+        Utility::SetMovedFileIndexEnabled(false);
+    }
+    Utility::ClearMovedFileIndex();
     manager.OnDeviceDestroyed();
     Resource::CollectGarbage(0);
     std::filesystem::current_path(previous);

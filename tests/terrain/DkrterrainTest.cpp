@@ -139,13 +139,24 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
     const TestSupport::ProgramRun master = RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/master.tsi"});
     EXPECT_EQ(master.status, 0) << master.err;
     EXPECT_EQ(master.out,
-              "directory=Metadata/Terrain/Sample/\nmaterials_list=\nroom_set=\nedge_combination=\nfill_tiles=Metadata/Terrain/Sample/area.gft\n"
+              "directory=Metadata/Terrain/Sample/\nmaterials_list=Metadata/Terrain/Sample/area_materials.txt\nroom_set=\nedge_combination=\nfill_tiles=Metadata/Terrain/Sample/area.gft\n"
               "doodads=Metadata/Terrain/Sample/area_doodads.txt\n"
               "tile_set=Metadata/Terrain/Sample/area_tiles.tst\nouter_ground_type=Metadata/Terrain/Sample/wall.gt\n"
               "decals=\ncritters=\n"
               "outer_edge_type=Metadata/Terrain/Dungeon/rooms.et\nchest_data=\nmonster_data=\nreskin=\n"
               "restricted_ground_types=\nroom_unit_size=5\nstorey_height=16\nouter_buffer_size=1\nroom_overlap=1\n"
               "spawn_override=0:0\nenvironments=[]\n");
+    // The ground materials list the master names: the floor mixes two materials and
+    // sprinkles one, each with the grass layer.
+    const TestSupport::ProgramRun materials = RunDkrterrain(
+        {}, {"check", "--pack", pack, "--kind", "materials", "Metadata/Terrain/Sample/area_materials.txt"});
+    EXPECT_EQ(materials.status, 0) << materials.err;
+    const std::string ground = "Art/Textures/Sample/ground.mat", moss = "Art/Textures/Sample/moss.mat",
+                      grass = "Art/Doodads/Sample/grass.dlp";
+    EXPECT_EQ(materials.out, "default=1:[]:0:0:0:0\nsection[SampleFloor]=2:[3,1]:2:1:10:0\n"
+                             "section[SampleWall]=1:[]:0:0:0:0\nfiles=[" +
+                                 ground + "," + ground + "," + grass + "," + moss + "," + grass + "," + moss + "," +
+                                 grass + "," + ground + "]\n");
     const TestSupport::ProgramRun edge =
         RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/floor_wall.et"});
     EXPECT_EQ(edge.status, 0) << edge.err;

@@ -234,7 +234,13 @@ DoodadPlacer MakeGroundDoodadPlacer(const GroundLayoutView& view, Materials::Tex
     return [&view, getTexture = std::move(getTexture)](DoodadGroupDrawObject& object, int32_t tileX, int32_t tileY,
                                                        const std::array<uint8_t, 16>& corners, CullingQuadtree& tree) {
         Resource::Handle<Resource::TextureResource> texture;
-        if (getTexture) texture = getTexture(kDefaultGroundMaskPath);
+        // A mask that cannot be had (the getter reports why) is an empty one: the group's
+        // full tiles are still covered, its border tiles not.
+        try {
+            if (getTexture) texture = getTexture(kDefaultGroundMaskPath);
+        } catch (const std::exception&) {
+            texture = {};
+        }
         const LockedGroundCoverMask locked(texture ? texture->Texture() : nullptr);
         return PlaceGroundDoodads(object, view, tileX, tileY, corners, tree, locked.Mask());
     };

@@ -76,7 +76,7 @@ bool PlaceGroundDoodads(DoodadGroupDrawObject& object, const GroundLayoutView& v
                         const std::array<uint8_t, 16>& corners, CullingQuadtree& tree, const GroundCoverMask& mask);
 
 // The streamer's placement for a tile map: the mask is got through `getTexture` and locked
-// for each group placed.
+// for each group placed; a getter that throws gives an empty mask.
 DoodadPlacer MakeGroundDoodadPlacer(const GroundLayoutView& view, Materials::TextureGetter getTexture);
 
 }  // namespace Renderer

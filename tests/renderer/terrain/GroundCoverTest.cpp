@@ -16,6 +16,7 @@
 #include <numbers>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 using namespace Renderer;
 
@@ -379,4 +380,13 @@ TEST_F(GroundCoverPlacement, TheStreamersPlacerLocksTheMaskItGets)
         ASSERT_NE(object->drawCall, nullptr);
         EXPECT_EQ(object->drawCall->box.values[0], float(group.first) * 750);
     }
+    // A mask that cannot be had (a missing file) is an empty mask: the full tiles are still
+    // covered, nothing escapes the focus change.
+    DoodadStreamer missing(view, 6, 6, MakeGroundDoodadPlacer(view, [](const std::wstring& path)
+                                                                  -> Resource::Handle<Resource::TextureResource> {
+                               throw std::runtime_error("no file " + std::string(path.begin(), path.end()));
+                           }));
+    missing.Attach(nullptr, tree, device);
+    EXPECT_NO_THROW(missing.SetFocus(0, 0));
+    EXPECT_EQ(missing.Placed().size(), 4u);
 }
