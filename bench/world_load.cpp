@@ -2,12 +2,15 @@
 // warm cache. The client world's load (terrain on the client tile map with its draw
 // records, decal grid and doodad streamer, then the decoration passes) is timed next to
 // terrain generation alone on a plain tile map; p50 and p95 of both and their ratios
-// (goal: the load within 1.5 times generation).
+// (goal: the load within 1.5 times generation). Then one loaded area (seed 1) drawn
+// through the renderer's whole frame on the headless device, as `dkrrender frame`
+// draws it: p50 and p95 of a frame once the programs have settled.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <vector>
 
+#include "AreaFrame.h"
 #include "ContentPack.h"
 #include "Resource/ResourceManager.h"
 #include "app/Log.h"
@@ -83,5 +86,36 @@ void BM_WorldLoad(benchmark::State& state)
 
 }  // namespace
 
+void BM_HeadlessFrame(benchmark::State& state)
+{
+    const Bench::ContentPack pack(DKR_CONTENT_PACK);
+    const Bench::ScopedQuietLog quiet;
+    const auto objectTypes = Game::RegisterObjectTypes();
+    const auto clientComponents = Game::InstallClientComponentFactories();
+    const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
+    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    std::vector<double> frames;
+    {
+        Platform::Device device;
+        if (Platform::Failed(device.Reset(Platform::SurfaceDescription{800, 600, Platform::D3DFMT_A8R8G8B8, 0}))) {
+            state.SkipWithError("device reset failed");
+            return;
+        }
+        Scenes::AreaFrame area(device, areas->FindById(L"SampleDungeon"), 1);
+        area.Frame().SettlePrograms();
+        for (auto _ : state) {
+            for (int frame = 0; frame < 200; ++frame) {
+                const Clock::time_point start = Clock::now();
+                area.Frame().DrawFrame(1.0f / 60.0f);
+                frames.push_back(Ms(Clock::now() - start));
+            }
+        }
+        benchmark::DoNotOptimize(area.Frame().Renderer().DrawsThisFrame());
+    }
+    state.counters["frame_p50_ms"] = Bench::Percentile(frames, 0.5);
+    state.counters["frame_p95_ms"] = Bench::Percentile(frames, 0.95);
+}
+
 BENCHMARK(BM_WorldLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
