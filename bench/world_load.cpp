@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <vector>
 
 #include "AreaFrame.h"
@@ -55,16 +56,22 @@ double LoadIntoWorld(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t se
     return ms;
 }
 
+// The content pack, a quiet log, the object types the area's objects are made of (as
+// the client registers them) and the sample dungeon's row.
+struct SampleDungeon {
+    const Bench::ContentPack pack{DKR_CONTENT_PACK};
+    const Bench::ScopedQuietLog quiet;
+    const std::unique_ptr<Game::ObjectTypeRegistration> objectTypes = Game::RegisterObjectTypes();
+    const std::unique_ptr<Game::ClientComponentFactories> clientComponents = Game::InstallClientComponentFactories();
+    const std::unique_ptr<Game::AnimatedObjectTypeRegistration> animatedTypes = Game::RegisterAnimatedObjectTypes();
+    const Data::RowRef<Data::WorldAreas_Row> area =
+        Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager())->FindById(L"SampleDungeon");
+};
+
 void BM_WorldLoad(benchmark::State& state)
 {
-    const Bench::ContentPack pack(DKR_CONTENT_PACK);
-    const Bench::ScopedQuietLog quiet;
-    // The object types the area's objects are made of, as the client registers them.
-    const auto objectTypes = Game::RegisterObjectTypes();
-    const auto clientComponents = Game::InstallClientComponentFactories();
-    const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
-    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
-    const auto area = areas->FindById(L"SampleDungeon");
+    const SampleDungeon sample;
+    const auto& area = sample.area;
     LoadIntoWorld(area, 1);  // warm the caches
     GenerateOnly(area, 1);
     std::vector<double> loads, generations;
@@ -84,16 +91,9 @@ void BM_WorldLoad(benchmark::State& state)
     state.counters["load_vs_generate_p95"] = load95 / gen95;
 }
 
-}  // namespace
-
 void BM_HeadlessFrame(benchmark::State& state)
 {
-    const Bench::ContentPack pack(DKR_CONTENT_PACK);
-    const Bench::ScopedQuietLog quiet;
-    const auto objectTypes = Game::RegisterObjectTypes();
-    const auto clientComponents = Game::InstallClientComponentFactories();
-    const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
-    const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+    const SampleDungeon sample;
     std::vector<double> frames;
     {
         Platform::Device device;
@@ -101,7 +101,7 @@ void BM_HeadlessFrame(benchmark::State& state)
             state.SkipWithError("device reset failed");
             return;
         }
-        Scenes::AreaFrame area(device, areas->FindById(L"SampleDungeon"), 1);
+        Scenes::AreaFrame area(device, sample.area, 1);
         area.Frame().SettlePrograms();
         for (auto _ : state) {
             for (int frame = 0; frame < 200; ++frame) {
@@ -115,6 +115,8 @@ void BM_HeadlessFrame(benchmark::State& state)
     state.counters["frame_p50_ms"] = Bench::Percentile(frames, 0.5);
     state.counters["frame_p95_ms"] = Bench::Percentile(frames, 0.95);
 }
+
+}  // namespace
 
 BENCHMARK(BM_WorldLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFrame)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -184,6 +184,7 @@ size_t PlaceDecals(Terrain::GenerationContext& context, ClientTileMap& map, cons
             Mesh::Decal decal;
             decal.material = material;
             decal.rects = rects;
+            decal.rectsOwner = choice.image.atlas;
             decal.x = float(at.x) * RenderPerWorld;
             decal.y = float(at.y) * RenderPerWorld;
             decal.size = choice.size;

@@ -1,6 +1,7 @@
 // The renderer's frame with the content's shader programs, outside the start-up.
 #include "FrameRenderer.h"
 
+#include "animation/GraphicsResourceManager.h"
 #include "shaders/ShaderFragments.h"
 
 #include <set>
@@ -30,15 +31,23 @@ FrameRenderer::FrameRenderer(Device& device, const Settings::DisplaySettings& se
     renderer_->programLibrary.shaderSystem = shaders_.get();
     renderer_->ApplyDisplaySettings(settings);
     renderer_->clearColour = clearColour;
+    // The device events in the start-up's order: the graphics resources (meshes,
+    // materials, textures of the content) first, then the renderer; going, the reverse.
     const SurfaceDescription back = device.BackBuffer();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
     Check(renderer_->OnDeviceCreated(device), "renderer device creation");
+    resources.OnDeviceReset(device);
     Check(renderer_->OnDeviceReset(device, {back.width, back.height, D3DFMT_A8R8G8B8, 0}), "renderer device reset");
 }
 
 FrameRenderer::~FrameRenderer()
 {
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     renderer_->OnDeviceLost();
+    resources.OnDeviceLost();
     renderer_->OnDeviceDestroyed();
+    resources.OnDeviceDestroyed();
     renderer_->compileQueue = nullptr;
     renderer_->programLibrary.shaderSystem = nullptr;
     renderer_.reset();

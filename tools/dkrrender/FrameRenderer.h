@@ -1,8 +1,9 @@
 // The renderer's frame set up outside the program's start-up, for the tools and
 // benchmarks that draw with the content's shader programs: the shader system over the
-// fragments and the cache table of the content the file layer reads, and a render
-// system with its device data for the device's back buffer. One a process: the program
-// store is the process's.
+// fragments and the cache table of the content the file layer reads, a render system
+// with its device data for the device's back buffer, and the graphics resources
+// (meshes, materials, textures) brought to the device. One a process: the program store
+// and the graphics resources are the process's.
 #pragma once
 
 #include "platform/Device.h"
