@@ -10,6 +10,7 @@
 #include "objects/Positioned.h"
 #include "renderer/Material.h"
 #include "renderer/Scene.h"
+#include "renderer/terrain/GroundCover.h"
 #include "shaders/EffectFeatureClasses.h"
 #include "shaders/EffectFeatureRegistry.h"
 #include "terrain/GroundType.h"
@@ -53,6 +54,7 @@ ClientTileMap::ClientTileMap(int32_t widthTiles, int32_t heightTiles, Game::Worl
     roofFade_ = Renderer::FindEffectFeature(Renderer::GetEffectFeatureRegistry(), "RoofFade");
     roofValue_ = dynamic_cast<Renderer::FloatFeature*>(roofFade_.get());
     if (roofValue_ != nullptr) roofValue_->value.value.value = 1.0f;
+    placer_ = Renderer::MakeGroundDoodadPlacer(static_cast<const Renderer::GroundLayoutView&>(*this), Animation::GetTexture);
     ResizeDrawData(widthTiles, heightTiles);
 }
 
@@ -76,6 +78,7 @@ void ClientTileMap::ResizeDrawData(int32_t widthTiles, int32_t heightTiles)
     if (scene_ != nullptr) Deactivate();
     const size_t cells = size_t(widthTiles) * size_t(heightTiles);
     const size_t corners = size_t(widthTiles + 1) * size_t(heightTiles + 1);
+    // Destroying a record releases its draw calls, those kept aside by a detach too.
     records_.clear();
     records_.resize(cells);
     cornerMaterials_.assign(corners, Resource::ResourceHandle());
@@ -133,7 +136,6 @@ void ClientTileMap::SetTile(int32_t x, int32_t y, Terrain::SubTileRef tile, uint
         }
     }
     fresh->SetTransform(orientation, x, y, heightLevel);
-    if (record && record->scene != nullptr) record->Detach();
     record = std::move(fresh);
     if (scene_ != nullptr) record->Attach(*tree_, *scene_, Animation::GetTexture);
 }
@@ -329,6 +331,14 @@ Resource::Handle<Renderer::DoodadLayer> ClientTileMap::DoodadLayerAt(int32_t x, 
 {
     if (!ContainsCorner(x, y)) return {};
     return cornerLayers_[size_t(x) + size_t(y) * size_t(Width() + 1)];
+}
+
+Renderer::DoodadTile ClientTileMap::DoodadTileAt(int32_t x, int32_t y) const
+{
+    if (!ContainsCell(x, y)) return {};
+    const Terrain::SubTileRef& tile = GetTile(x, y);
+    if (!tile) return {};
+    return {tile.subTile, GetOrientation(x, y), GetHeightLevel(x, y)};
 }
 
 const Resource::ResourceHandle& ClientTileMap::StreamGround(int32_t x, int32_t y) const

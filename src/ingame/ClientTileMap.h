@@ -89,6 +89,9 @@ public:
     void SetCornerMaterial(int32_t x, int32_t y, Resource::ResourceHandle material,
                            Resource::Handle<Renderer::DoodadLayer> layer);
     Resource::Handle<Renderer::DoodadLayer> DoodadLayerAt(int32_t x, int32_t y) const override;
+    // The cell's tile for the ground cover: sub-tile, orientation and height level (no
+    // tile outside the map or on an empty cell).
+    Renderer::DoodadTile DoodadTileAt(int32_t x, int32_t y) const override;
     const Resource::ResourceHandle& StreamGround(int32_t x, int32_t y) const;
     void SetStreamGround(int32_t x, int32_t y, Resource::ResourceHandle material);
 
@@ -98,7 +101,9 @@ public:
     const Renderer::DecalGrid& Decals() const { return *decals_; }
     Renderer::DoodadStreamer& Doodads() { return *doodads_; }
     const Renderer::DoodadStreamer& Doodads() const { return *doodads_; }
-    // Where the streamer's groups get their ground cover from (none: groups stay bare).
+    // Where the streamer's groups get their ground cover from: by default the ground
+    // cover of the corners' doodad layers over this map's tiles, its mask through
+    // Animation::GetTexture (none: groups stay bare).
     void SetDoodadPlacer(Renderer::DoodadPlacer placer);
     const std::set<std::wstring>& TilesWithoutVariant() const { return tilesWithoutVariant_; }
 

@@ -1,8 +1,24 @@
+#include "animation/GraphicsResources.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
+#include "file/PackFile.h"
 #include "ingame/ClientWorld.h"
+#include "objects/ObjectTypeRegistry.h"
 #include "objects/TestComponents.h"
 #include "renderer/CullingQuadtree.h"
 #include "renderer/Scene.h"
+#include "app/Random.h"
+#include "renderer/terrain/DoodadLayer.h"
+#include "support/TestSupport.h"
 #include "terrain/GroundType.h"
+#include "terrain/Tile.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,4 +162,202 @@ TEST_F(ClientTileMaps, TheFocusMovesTheDecalWindow)
     EXPECT_EQ(map.Decals().Window(), (Renderer::CellWindow{3, 8, 1, 6}));
     map.UpdateActiveWindow(0, 39 * 23);
     EXPECT_EQ(map.Decals().Window(), (Renderer::CellWindow{0, 3, 7, 11}));
+}
+
+namespace {
+
+// The sample content pack as the process's pack while it lives.
+class SamplePack {
+public:
+    SamplePack() : pack_(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
+    {
+        File::SetProcessPack(pack_.get());
+    }
+    ~SamplePack() { File::SetProcessPack(nullptr); }
+
+private:
+    std::unique_ptr<File::PackFile> pack_;
+};
+
+// The sample content pack with a device: the generated sample areas, drawn.
+class SampleAreaDrawing : public ::testing::Test {
+protected:
+    SampleAreaDrawing() { Animation::GetGraphicsResourceManager().OnDeviceCreated(device_); }
+    ~SampleAreaDrawing() override
+    {
+        world_.reset();
+        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::CollectGarbage(0);
+    }
+
+    InGame::ClientTileMap& Load(const wchar_t* area, uint32_t seed)
+    {
+        const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
+        world_->LoadArea(areas->FindById(area), seed, Stats::SortedStatList());
+        return *world_->GetClientTileMap();
+    }
+
+    static std::set<const Renderer::CullingNode*> NodesIn(const Renderer::CullingQuadtree& tree)
+    {
+        std::set<const Renderer::CullingNode*> nodes;
+        for (uint32_t leaf = 0; leaf < tree.CellsPerSide() * tree.CellsPerSide(); ++leaf)
+            nodes.insert(tree.Leaf(leaf).begin(), tree.Leaf(leaf).end());
+        return nodes;
+    }
+
+    // The draw calls a map has put into the tree: its cells' and its ground cover's.
+    static std::set<const Renderer::CullingNode*> DrawCallsOf(const InGame::ClientTileMap& map)
+    {
+        std::set<const Renderer::CullingNode*> calls;
+        for (int32_t y = 0; y < map.Height(); ++y)
+            for (int32_t x = 0; x < map.Width(); ++x)
+                for (const auto& call : map.DrawRecord(x, y).drawCalls)
+                    if (call) calls.insert(call.get());
+        for (const auto& [group, object] : map.Doodads().Placed())
+            if (object->drawCall) calls.insert(object->drawCall.get());
+        return calls;
+    }
+
+    SamplePack pack_;
+    Platform::Device device_;
+    Game::ObjectTypeRegistration types_;
+    std::unique_ptr<InGame::ClientWorld> world_ = std::make_unique<InGame::ClientWorld>();
+};
+
+}  // namespace
+
+TEST_F(SampleAreaDrawing, GroundCoverStandsOnTilesWithAGrassCornerAndFollowsTheGenerator)
+{
+    InGame::ClientTileMap& map = Load(L"SampleArea", 1);
+    const auto grass = Animation::GetDoodadLayer(L"Art/Doodads/Sample/grass.dlp");
+    uint32_t attempts = 0;
+    for (const Renderer::DoodadLayerEntry& entry : grass->entries) attempts += entry.copies;
+    ASSERT_GT(attempts, 0u);
+
+    // The master's materials list: floor corners mix or sprinkle materials that all have
+    // the grass layer; wall corners and corners without ground have none.
+    size_t floorCorners = 0;
+    for (int32_t y = 0; y <= map.Height(); ++y)
+        for (int32_t x = 0; x <= map.Width(); ++x) {
+            const Terrain::GroundTypeHandle ground = map.GetCorner(x, y);
+            const bool floor = ground && ground->data.name == L"SampleFloor";
+            floorCorners += floor ? 1 : 0;
+            EXPECT_EQ(map.DoodadLayerAt(x, y).Get(), floor ? grass.Get() : nullptr) << x << ", " << y;
+            EXPECT_TRUE(map.CornerMaterial(x, y)) << x << ", " << y;
+        }
+    ASSERT_GT(floorCorners, 0u);
+    const auto grassCorner = [&](int32_t tx, int32_t ty) {
+        return map.DoodadLayerAt(tx, ty) || map.DoodadLayerAt(tx + 1, ty) || map.DoodadLayerAt(tx, ty + 1) ||
+               map.DoodadLayerAt(tx + 1, ty + 1);
+    };
+
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, float(map.Width()) * 250.0f, float(map.Height()) * 250.0f);
+    const uint32_t state = Utility::GetRandomState();
+    map.Activate(tree, scene, &device_);
+    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    const Renderer::CellWindow window = map.Doodads().Window();
+    ASSERT_FALSE(map.Doodads().Placed().empty());
+
+    // Where each doodad of each group stands (the copy's translation, in every vertex).
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::array<float, 3>>> standing;
+    for (const auto& [group, object] : map.Doodads().Placed()) {
+        const auto [gx, gy] = group;
+        EXPECT_TRUE(window.Contains(gx, gy)) << gx << ", " << gy;
+        EXPECT_EQ(object->layer.Get(), grass.Get());
+        ASSERT_TRUE(object->drawCall);
+        EXPECT_EQ(object->drawCall->tree, &tree);
+        // One tuft (8 vertices, 12 indices) per doodad placed, one attempt each at most.
+        const uint32_t doodads = object->vertices.vertexCount / 8;
+        EXPECT_EQ(object->vertices.vertexCount, doodads * 8);
+        EXPECT_EQ(object->range.indexCount, doodads * 12);
+        EXPECT_GE(doodads, 1u);
+        EXPECT_LE(doodads, attempts);
+        for (uint32_t d = 0; d < doodads; ++d) {
+            std::array<float, 3> at{};
+            std::memcpy(at.data(), object->vertexBuffer->Bytes().data() + d * 8 * Renderer::kDoodadVertexSize + 48, 12);
+            standing[group].push_back(at);
+            // On a tile of the group that has a sub-tile and a grass corner, at the middle
+            // of one of its 23 x 23 steps.
+            const auto tx = int32_t(std::floor(at[0] / 250.0f)), ty = int32_t(std::floor(at[1] / 250.0f));
+            EXPECT_TRUE(tx / 3 == gx && ty / 3 == gy) << tx << ", " << ty;
+            EXPECT_NE(map.DoodadTileAt(tx, ty).subTile, nullptr) << tx << ", " << ty;
+            EXPECT_TRUE(grassCorner(tx, ty)) << tx << ", " << ty;
+            for (int axis = 0; axis < 2; ++axis) {
+                const float step = (at[size_t(axis)] - float(axis == 0 ? tx : ty) * 250.0f) / (250.0f / 23.0f) - 0.5f;
+                EXPECT_NEAR(step, std::round(step), 1e-3f) << tx << ", " << ty;
+            }
+        }
+    }
+    // Groups without a grass corner place nothing.
+    for (int32_t gy = window.y0; gy < window.y1; ++gy)
+        for (int32_t gx = window.x0; gx < window.x1; ++gx) {
+            bool any = false;
+            for (int32_t cy = gy * 3; cy <= gy * 3 + 3; ++cy)
+                for (int32_t cx = gx * 3; cx <= gx * 3 + 3; ++cx) any = any || map.DoodadLayerAt(cx, cy);
+            if (!any) EXPECT_EQ(map.Doodads().Placed().count({gx, gy}), 0u) << gx << ", " << gy;
+        }
+    // Every draw call in the tree is the map's: its cells' and its ground cover's.
+    EXPECT_EQ(NodesIn(tree), DrawCallsOf(map));
+
+    // The scatter draws from the program's generator: from the same state, the same cover.
+    map.Deactivate();
+    EXPECT_TRUE(map.Doodads().Placed().empty());
+    Utility::SetRandomState(state);
+    map.Activate(tree, scene, &device_);
+    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    std::map<std::pair<int32_t, int32_t>, std::vector<std::array<float, 3>>> again;
+    for (const auto& [group, object] : map.Doodads().Placed())
+        for (uint32_t d = 0; d < object->vertices.vertexCount / 8; ++d) {
+            std::array<float, 3> at{};
+            std::memcpy(at.data(), object->vertexBuffer->Bytes().data() + d * 8 * Renderer::kDoodadVertexSize + 48, 12);
+            again[group].push_back(at);
+        }
+    EXPECT_EQ(again, standing);
+    map.Deactivate();
+}
+
+TEST_F(SampleAreaDrawing, AnotherAreaReleasesEveryDrawCallOfTheLast)
+{
+    InGame::ClientTileMap& map = Load(L"SampleArea", 2);
+    Renderer::Scene scene;
+    Renderer::CullingQuadtree tree(250.0f, 0.0f, 0.0f, 20000.0f, 20000.0f);
+    map.Activate(tree, scene, &device_);
+    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    const size_t cellCalls = DrawCallsOf(map).size() - map.Doodads().Placed().size();
+    ASSERT_GT(cellCalls, 0u);
+    ASSERT_FALSE(map.Doodads().Placed().empty());
+    EXPECT_EQ(NodesIn(tree), DrawCallsOf(map));
+    const auto ground = Animation::GetMaterial(L"Art/Textures/Sample/ground.mat");
+    EXPECT_FALSE(ground->material.users.empty());
+
+    // Taken out of the scene, the cells keep their draw calls aside for the next attach.
+    map.Deactivate();
+    EXPECT_TRUE(NodesIn(tree).empty());
+    size_t spare = 0;
+    for (int32_t y = 0; y < map.Height(); ++y)
+        for (int32_t x = 0; x < map.Width(); ++x) spare += map.DrawRecord(x, y).SpareDrawCalls();
+    EXPECT_EQ(spare, cellCalls);
+    map.Activate(tree, scene, &device_);
+    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    EXPECT_EQ(DrawCallsOf(map).size() - map.Doodads().Placed().size(), cellCalls);
+
+    // The next area, loaded into the same map while it is attached: the old cells and
+    // ground cover leave the tree, their materials and the map's records for good.
+    InGame::ClientTileMap& next = Load(L"SampleDungeon", 1);
+    EXPECT_EQ(&next, &map);
+    EXPECT_FALSE(map.Attached());
+    EXPECT_TRUE(NodesIn(tree).empty());
+    EXPECT_TRUE(map.Doodads().Placed().empty());
+    EXPECT_TRUE(ground->material.users.empty());
+    for (int32_t y = 0; y < map.Height(); ++y)
+        for (int32_t x = 0; x < map.Width(); ++x) {
+            EXPECT_EQ(map.DrawRecord(x, y).SpareDrawCalls(), 0u);
+            EXPECT_TRUE(map.DrawRecord(x, y).drawCalls.empty());
+        }
+    map.Activate(tree, scene, &device_);
+    map.UpdateActiveWindow(map.Width() * 23 / 2, map.Height() * 23 / 2);
+    EXPECT_FALSE(DrawCallsOf(map).empty());
+    EXPECT_EQ(NodesIn(tree), DrawCallsOf(map));
+    map.Deactivate();
 }

@@ -139,7 +139,7 @@ TEST(DkrterrainSample, TheSampleMasterFileAndEdgeTypesLoadFromThePack)
     const TestSupport::ProgramRun master = RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/master.tsi"});
     EXPECT_EQ(master.status, 0) << master.err;
     EXPECT_EQ(master.out,
-              "directory=Metadata/Terrain/Sample/\nmaterials_list=\nroom_set=\nedge_combination=\nfill_tiles=Metadata/Terrain/Sample/area.gft\n"
+              "directory=Metadata/Terrain/Sample/\nmaterials_list=Metadata/Terrain/Sample/area_materials.txt\nroom_set=\nedge_combination=\nfill_tiles=Metadata/Terrain/Sample/area.gft\n"
               "doodads=Metadata/Terrain/Sample/area_doodads.txt\n"
               "tile_set=Metadata/Terrain/Sample/area_tiles.tst\nouter_ground_type=Metadata/Terrain/Sample/wall.gt\n"
               "decals=\ncritters=\n"

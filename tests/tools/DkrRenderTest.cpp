@@ -619,6 +619,10 @@ TEST(DkrRender, SampleContentReads)
         {{"mesh", "Art/Terrain/Sample/corridor.tgt"}, "mesh R 1"},
         {{"mesh", "Art/Terrain/Sample/bridge_c1r1.tgt"}, "mesh D2 1"},
         {{"mesh", "Art/Terrain/Sample/bridge_c2r1.tgt"}, "mesh D1 2"},
+        // The sample area's open ground and walled pieces.
+        {{"mesh", "Art/Terrain/Sample/Area/slab_c2r1.tgt"}, "mesh D2 1"},
+        {{"mesh", "Art/Terrain/Sample/Area/corner.tgt"}, "mesh D2 1"},
+        {{"material", "Art/Textures/Sample/moss.mat"}, "material 1 1 1 5 0xFF4A6A34 1 1 0 0"},
         {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
         {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
         {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},

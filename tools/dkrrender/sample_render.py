@@ -3,8 +3,9 @@
 mask), materials (ground, roof, "Ocean", the map marker, a decal material with a version 2
 atlas), the environment settings of the sample "town" row, tile meshes at the names the sample tiles hold (version 2,
 version 1 opened directly, and a description naming a version 1 body; ground formats 1 to 3;
-lights; the two parts of the bridge tile group, whose placeholders sample_tiles.py writes) and a
-doodad layer with its fixed mesh. Run from the repository root after the terrain's sample
+lights; the two parts of the bridge tile group, whose placeholders sample_tiles.py writes; the
+sample area's tiles), a doodad layer with its fixed mesh, and the ground materials list of the
+sample masters. Run from the repository root after the terrain's sample
 writers; the output is committed.
 
 Text files are UTF-16LE with a byte-order mark; binary files are little-endian."""
@@ -51,6 +52,7 @@ def textures():
         f"{TEX}/decals.dds": dds(16, 16, argb_level(16, 16, 0xC0300000), ARGB, levels=5),
         f"{TEX}/marker.dds": dds(4, 4, argb_level(4, 4, 0xFFFFD000), ARGB),
         f"{TEX}/grass.dds": dds(4, 4, argb_level(4, 4, 0xFF30A030), ARGB, levels=3),
+        f"{TEX}/moss.dds": dds(8, 8, argb_level(8, 8, 0xFF4A6A34), ARGB, levels=4),
         f"{TEX}/sky_diffuse.dds": dds(4, 4, argb_level(4, 4, 0xFF404860), ARGB, faces=6),
         f"{TEX}/sky_specular.dds": dds(4, 4, argb_level(4, 4, 0xFF8090B0), ARGB, faces=6),
         f"{TEX}/grade.dds": dds(4, 4, lambda level, face: bytes(range(64)) * 4, ARGB, depth=4),
@@ -72,6 +74,7 @@ def materials():
         f"{TEX}/decals.mat": text_file(["Version 2", f'ColourTexture "{TEX}/decals.dds"', "BlendMode AlphaBlend",
                                         'SourceTextures "Art/Source/blood.png;Art/Source/scorch.png"']),
         f"{TEX}/grass.mat": text_file(["Version 3", f'ColourTexture "{TEX}/grass.dds"', "BlendMode AlphaTest"]),
+        f"{TEX}/moss.mat": text_file(["Version 3", f'ColourTexture "{TEX}/moss.dds"', "Tiled", "MinimapColour 4283066932 1"]),
         "Art/Textures/Misc/mapc.mat": text_file(["Version 3", f'ColourTexture "{TEX}/marker.dds"']),
         f"{TEX}/decals.atlas": text_file([f'version 2 "{TEX}/decals.mat" 16 16', "blood 0 0 8", "blood 8 0 8",
                                           "scorch 0 8 8"]),
@@ -183,6 +186,42 @@ def fixed_mesh(material):
     return out
 
 
+def area_tile_meshes():
+    """The sample area's tiles (terrain/sample_area.py): open ground, and a walled block
+    for the wall, ring and corner pieces and the pillar."""
+    area = f"{TERRAIN}/Area"
+    open_ground = tile_mesh(2, 1, wall=False)
+    walled = tile_mesh(2, 1)
+    return {
+        f"{area}/floor.tgt": open_ground,
+        f"{area}/slab_c1r1.tgt": open_ground,
+        f"{area}/slab_c2r1.tgt": open_ground,
+        f"{area}/waypoint.tgt": open_ground,
+        f"{area}/wall.tgt": walled,
+        f"{area}/ring.tgt": walled,
+        f"{area}/corner.tgt": walled,
+        f"{area}/pillar.tgt": walled,
+    }
+
+
+def materials_list():
+    """The ground materials of the sample masters (master_file in terrain/sample_area.py):
+    plain ground by default; the floor mixes ground and moss, each with the grass layer,
+    and sprinkles moss; the wall is plain ground without cover."""
+    grass = f"{DOODADS}/grass.dlp"
+    return text_file([
+        "version 5",
+        f'1 0 "{TEX}/ground.mat"',
+        '"SampleFloor" 2 1',
+        f'"{TEX}/ground.mat" "{grass}"',
+        f'"{TEX}/moss.mat" "{grass}"',
+        "3 1 2",
+        "10 0",
+        f'"{TEX}/moss.mat" ""{grass}"',
+        f'"SampleWall" 1 0 "{TEX}/ground.mat"',
+    ])
+
+
 def doodads():
     return {
         f"{DOODADS}/tuft.fmt": fixed_mesh(f"{TEX}/grass.mat"),
@@ -202,6 +241,8 @@ def main():
         files[f"Metadata/EnvironmentSettings/{area}.env"] = environment()
     files.update(tile_meshes())
     files.update(doodads())
+    files.update(area_tile_meshes())
+    files["Metadata/Terrain/Sample/area_materials.txt"] = materials_list()
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)

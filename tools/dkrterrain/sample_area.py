@@ -94,7 +94,8 @@ def tables():
 
 
 def master_file(last):
-    """A sample master file: the sample tiles and fill in rooms of 5 cells, and `last`."""
+    """A sample master file: the sample tiles and fill in rooms of 5 cells, the ground
+    materials (written by dkrrender/sample_render.py), and `last`."""
     return text_file([
         "version 3",
         "RoomUnitSize 5",
@@ -105,6 +106,7 @@ def master_file(last):
         f'OuterEdgeType "{ROOMS_ET}"',
         'TileSet "area_tiles.tst"',
         'FillTiles "area.gft"',
+        'MaterialsList "area_materials.txt"',
         last,
     ])
 
