@@ -25,6 +25,8 @@ using DecalRectangle = Materials::AtlasRectangle;
 struct Decal {
     Resource::ResourceHandle material;
     const std::vector<DecalRectangle>* rects = nullptr;
+    // What `rects` points into (an atlas), held as long as the decal is.
+    Resource::ResourceHandle rectsOwner;
     float x = 0.0f;
     float y = 0.0f;
     float size = 0.0f;  // half the square's side

@@ -38,6 +38,10 @@ class ParticleEffectInstance;
 
 namespace InGame {
 
+// The in-game camera's eye offset from the point it looks at, at zoom 1 (render units);
+// the camera is made with it.
+inline const Platform::D3DXVECTOR3 kDefaultCameraOffset{-462.0f, -462.0f, -981.75f};
+
 // The player light's colour factor and cone factor for a smoothed life percent.
 struct PlayerLightFactors {
     float colour;

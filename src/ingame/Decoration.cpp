@@ -74,6 +74,7 @@ bool AddDecal(ClientTileMap& map, const DecorationLoaders& loaders, const Terrai
     Mesh::Decal decal;
     decal.material = material;
     decal.rects = rects;
+    decal.rectsOwner = image.atlas;  // the rectangles live in the atlas
     decal.x = x;
     decal.y = y;
     decal.size = size;

@@ -1,13 +1,15 @@
 // The in-game state that owns one play session: the client world and the instance
 // session made from the login server's ticket, and the login session it keeps. Not
-// built yet: there is no input, in-game UI, minimap or rendering of the world; the
-// state starts a resource generation for the area, ticks the session, collects the
-// resources older than the garbage-generation count once the player stands in the area,
-// and goes back to the pre-game state when the session fails.
+// built yet: there is no input, in-game UI or minimap; the state starts a resource
+// generation for the area, ticks the session, hands its world and camera to the
+// renderer's scene and collects the resources older than the garbage-generation count
+// once the player stands in the area, and goes back to the pre-game state when the
+// session fails.
 #pragma once
 
 #include "actions/NameIds.h"
 #include "app/GameState.h"
+#include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
 #include <cstdint>
@@ -56,14 +58,21 @@ public:
     Network::InstanceSession* Session() const { return session_.get(); }
     InGame::ClientWorld* World() const { return world_.get(); }
     Network::LoginSession* Login() const { return login_.get(); }
+    Renderer::PerspectiveCamera& Camera() { return camera_; }
 
 private:
+    // The player stands in the area: the camera takes the environment's planes, the
+    // scene the camera and the world, and the camera is placed on the player at once.
+    void ShowWorld();
+    // The scene lets go of the camera and this state's world.
+    void HideWorld();
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
 
-    // Not drawn with yet (the state draws nothing): the world fades the screen through it.
+    // Its scene shows the world; the world fades the screen through it.
     Renderer::RenderSystem& renderer_;
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
+    Renderer::PerspectiveCamera camera_;
     std::unique_ptr<Network::LoginSession> login_;
     std::unique_ptr<InGame::ClientWorld> world_;       // outlives the session that refers to it
     std::unique_ptr<Network::InstanceSession> session_;

@@ -238,10 +238,12 @@ void GetOrCompileShader(const ShaderMacroTable& macros, ShaderSystem& system, co
             Platform::ComPtr<Platform::ID3DXConstantTable> table;
             Platform::D3DXGetShaderConstantTableEx(*code, Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE,
                                                    table.Receive());
+            ++system.cacheHits;
             ready(*code, table.Get());
             return;
         }
     }
+    ++system.cacheMisses;
     system.queue.Submit(key, entry, fragmentNames, macros, profile, std::move(ready));
 }
 

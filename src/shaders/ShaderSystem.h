@@ -88,6 +88,9 @@ public:
     // The cache table, once read (main thread only).
     std::unique_ptr<ShaderCacheFile> cacheTable;
     ShaderCompileQueue queue;
+    // Shader requests answered from the cache table, and those sent to the queue.
+    uint64_t cacheHits = 0;
+    uint64_t cacheMisses = 0;
 
     void ReleaseCompiledVariants() { queue.ReleaseCompiledVariants(); }
 };

@@ -205,7 +205,8 @@ protected:
         return nodes;
     }
 
-    // The draw calls a map has put into the tree: its cells' and its ground cover's.
+    // The draw calls a map has put into the tree: its cells', its ground cover's and
+    // its decal batches'.
     static std::set<const Renderer::CullingNode*> DrawCallsOf(const InGame::ClientTileMap& map)
     {
         std::set<const Renderer::CullingNode*> calls;
@@ -215,6 +216,10 @@ protected:
                     if (call) calls.insert(call.get());
         for (const auto& [group, object] : map.Doodads().Placed())
             if (object->drawCall) calls.insert(object->drawCall.get());
+        const Renderer::DecalGrid& decals = map.Decals();
+        for (int32_t cell = 0; cell < decals.Width() * decals.Height(); ++cell)
+            for (const Mesh::DecalGroup& group : decals.Cell(cell))
+                if (group.batch && group.batch->drawCall) calls.insert(group.batch->drawCall.get());
         return calls;
     }
 

@@ -284,7 +284,15 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     App::SwitchState(preGame_, manager_);
     ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
     EXPECT_EQ(Resource::CurrentResourceGeneration(), generation + 1);
+    // Standing in the area, the scene shows the state's world through its camera; the
+    // failed session takes both away again.
+    Renderer::Scene& scene = Renderer::GetRenderer().GetScene();
+    ASSERT_TRUE(RunUntil([&] { return scene.GetWorld() != nullptr || OnTop(preGame_); }));
+    EXPECT_EQ(scene.GetWorld(), static_cast<Renderer::SceneWorld*>(inGame_->World()));
+    EXPECT_EQ(scene.GetCamera(), &inGame_->Camera());
     ASSERT_TRUE(RunUntil([&] { return OnTop(preGame_); }));
+    EXPECT_EQ(scene.GetWorld(), nullptr);
+    EXPECT_EQ(scene.GetCamera(), nullptr);
     EXPECT_EQ(login.Finish(), "");
     EXPECT_EQ(instance.Finish(), "");
     EXPECT_TRUE(log.Has(L"Left the instance: Error code 4"));

@@ -259,6 +259,11 @@ TEST(ShaderSystem, ACacheTableHitCallsBackAtOnce)
     EXPECT_TRUE(delivery.tintFound);
     EXPECT_TRUE(std::equal(delivery.code.begin(), delivery.code.end(), code.begin(), code.end()));
     EXPECT_EQ(system.queue.PendingJobs(), 0u);
+    // Another key misses the table and goes to the queue; each request counts once.
+    GetOrCompileShader({{"OPAQUE", ""}}, system, "q", {"coloured"}, "ps_2_0", Record(delivery));
+    EXPECT_EQ(system.cacheHits, 1u);
+    EXPECT_EQ(system.cacheMisses, 1u);
+    ASSERT_TRUE(PollUntil(system.queue, [&] { return system.queue.PendingJobs() == 0; }));
 }
 
 TEST(ShaderSystem, LoadingReadsTheCacheTableOnceAndRefusesAnotherVersion)

@@ -15,7 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 
 using TestSupport::RunProgram;
 
@@ -798,4 +800,129 @@ TEST(DkrRender, ParticleScenesMatchTheirGoldenPictures)
     }
     if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
     else unsetenv("LSAN_OPTIONS");
+}
+
+namespace {
+
+std::filesystem::path ContentPack()
+{
+    return TestSupport::BuildDir() / "Content.dskp";
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The number after `prefix` on the line, or -1 when the line does not start with it.
+long long NumberAfter(const std::string& line, const std::string& prefix)
+{
+    if (!line.starts_with(prefix)) return -1;
+    return std::stoll(line.substr(prefix.size()));
+}
+
+}  // namespace
+
+TEST(DkrRender, FrameUsageAndLoadErrors)
+{
+    const std::string pack = ContentPack().string();
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"frame", "--seed", "1", "--pack", pack}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--pack", pack}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "one"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "-1"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "4294967296"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--frames", "0"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--size", "320"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--size", "0x240"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--seed", "2"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--colour", "red"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--out"}, 2, ""},
+        {{"frame", "--area", "Nowhere", "--seed", "1", "--pack", pack}, 1, "error no area Nowhere\n"},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--pack", "missing.dskp"}, 1,
+         "error cannot read missing.dskp\n"},
+    };
+    TestSupport::TempDir dir;
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.args) joined += a + " ";
+        const auto run = RunOnPlatform("headless", c.args, dir.Path());
+        EXPECT_EQ(run.status, c.status) << joined << run.err;
+        EXPECT_EQ(run.out, c.out) << joined;
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrrender"), std::string::npos) << joined;
+    }
+}
+
+// The sample dungeon loaded as the client loads it and drawn headless: the report's
+// lines in order, the hashes the terrain tool gives for the seed, the decoration, and
+// a draw list and a screenshot (the clear colour) that agree with the report.
+TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
+{
+    TestSupport::TempDir dir;
+    const std::string pack = ContentPack().string(), shot = (dir / "frame.png").string();
+    const auto run = RunOnPlatform("headless",
+                                   {"frame", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack, "--frames",
+                                    "2", "--size", "64x48", "--out", (dir / "out").string(), "--screenshot", shot},
+                                   dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 16u) << run.out;
+
+    const auto terrain = RunProgram(TestSupport::BuildDir() / "tools/dkrterrain/dkrterrain",
+                                    {"gen", "--pack", pack, "--area", "SampleDungeon", "--seed", "12345"});
+    ASSERT_EQ(terrain.status, 0) << terrain.err;
+    const auto generated = Lines(terrain.out);
+    const auto tileLine = std::find_if(generated.begin(), generated.end(),
+                                       [](const std::string& line) { return line.starts_with("Tile hash: "); });
+    ASSERT_TRUE(tileLine != generated.end() && tileLine + 1 != generated.end()) << terrain.out;
+    EXPECT_EQ(lines[0], *tileLine);
+    EXPECT_EQ(lines[1], *(tileLine + 1));
+    EXPECT_TRUE(lines[0].starts_with("Tile hash: ")) << lines[0];
+
+    unsigned long long composed = 0, compiled = 0, failed = 0, hits = 0, misses = 0;
+    ASSERT_EQ(std::sscanf(lines[2].c_str(), "programs composed %llu compiled %llu failed %llu", &composed, &compiled,
+                          &failed),
+              3)
+        << lines[2];
+    EXPECT_EQ(composed, compiled + failed);
+    EXPECT_EQ(failed, 0u);
+    ASSERT_EQ(std::sscanf(lines[3].c_str(), "cache hits %llu misses %llu", &hits, &misses), 2) << lines[3];
+    // Every composed program asked for its two shaders at least once.
+    EXPECT_GE(hits + misses, 2 * composed);
+    long long draws = 0;
+    for (int layer = 1; layer <= 9; ++layer) {
+        const long long n = NumberAfter(lines[size_t(3 + layer)], "layer " + std::to_string(layer) + " draws ");
+        ASSERT_GE(n, 0) << lines[size_t(3 + layer)];
+        draws += n;
+    }
+    EXPECT_GE(NumberAfter(lines[13], "cells visible "), 0) << lines[13];
+    // The dungeon's floors carry decals and critters.
+    EXPECT_GT(NumberAfter(lines[14], "decals "), 0) << lines[14];
+    EXPECT_GT(NumberAfter(lines[15], "critters "), 0) << lines[15];
+
+    const std::string list = TestSupport::ReadFileText(dir / "out/drawcalls.json");
+    ASSERT_TRUE(list.starts_with("[\n")) << list.substr(0, 200);
+    long long entries = 0;
+    for (const std::string& line : Lines(list)) {
+        if (!line.starts_with("  {\"layer\": ")) continue;
+        ++entries;
+        EXPECT_NE(line.find("\"program\": \"ShaderProgram/"), std::string::npos) << line;
+        EXPECT_NE(line.find("\"world\": "), std::string::npos) << line;
+    }
+    EXPECT_EQ(entries, draws);
+
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(shot), image, error)) << error;
+    ASSERT_EQ(image.width, 64u);
+    ASSERT_EQ(image.height, 48u);
+    for (size_t p = 0; p < size_t(image.width) * image.height; ++p)
+        ASSERT_EQ(std::memcmp(&image.rgba[p * 4], &image.rgba[0], 4), 0) << "pixel " << p;
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace Scenes {
 
@@ -204,30 +203,21 @@ public:
 };
 
 LitScene::LitScene(Device& device, const LitSceneOptions& options)
-    : device_(device), options_(options), camera_({-420, -620, -520}),
+    : options_(options), camera_({-420, -620, -520}),
       lamp_({kCentreX + 170, kCentreY - 150, -50}, {1.0f, 0.55f, 0.2f}, 260, false)
 {
-    shaders_ = std::make_unique<Renderer::ShaderSystem>();
-    Renderer::LoadShaderFragmentFiles(*shaders_);
-    renderer_ = std::make_unique<Renderer::RenderSystem>();
-    renderer_->compileQueue = &shaders_->queue;
-    renderer_->programLibrary.shaderSystem = shaders_.get();
     Settings::DisplaySettings settings;
     settings.shadowType = options.shadowType;
     settings.postProcessing = options.postProcessing;
-    renderer_->ApplyDisplaySettings(settings);
-    renderer_->clearColour = 0xFF203040u;
-
+    frame_ = std::make_unique<FrameRenderer>(device, settings, 0xFF203040u);
     const SurfaceDescription back = device.BackBuffer();
-    Check(renderer_->OnDeviceCreated(device), "renderer device creation");
-    Check(renderer_->OnDeviceReset(device, {back.width, back.height, D3DFMT_A8R8G8B8, 0}), "renderer device reset");
 
     // The sun shines from the low x side, a little from the low y side, and from above.
     sun_ = std::make_unique<Renderer::DirectionalLight>(options.shadowType != Renderer::kNoShadows,
                                                          D3DXVECTOR3{0.85f, 0.8f, 0.7f},
                                                          D3DXVECTOR3{1.0f, 0.25f, 0.7f}, 0, 1, 200);
     world_ = std::make_unique<World>(device, options);
-    Renderer::Scene& scene = renderer_->GetScene();
+    Renderer::Scene& scene = GetScene();
     camera_.SetViewport(back.width, back.height);
     scene.SetWorld(world_.get());
     scene.SetCamera(&camera_);
@@ -243,19 +233,14 @@ LitScene::LitScene(Device& device, const LitSceneOptions& options)
 
 LitScene::~LitScene()
 {
-    Renderer::Scene& scene = renderer_->GetScene();
+    Renderer::Scene& scene = GetScene();
     scene.RemoveDrawable(lamp_);
     scene.SetDirectionalLight(nullptr);
     scene.SetCamera(nullptr);
     scene.SetWorld(nullptr);
-    renderer_->OnDeviceLost();
-    renderer_->OnDeviceDestroyed();
-    renderer_->compileQueue = nullptr;
-    renderer_->programLibrary.shaderSystem = nullptr;
-    renderer_.reset();
+    frame_.reset();
     world_.reset();
     sun_.reset();
-    shaders_.reset();
 }
 
 void LitScene::LookAt(const D3DXVECTOR3& target, const D3DXVECTOR3& eyeOffset)
@@ -265,32 +250,21 @@ void LitScene::LookAt(const D3DXVECTOR3& target, const D3DXVECTOR3& eyeOffset)
 
 void LitScene::WaitForPrograms(std::chrono::seconds limit)
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        DrawFrame(0);
-        std::string missing;
-        for (const auto& [key, description] : renderer_->programLibrary.Descriptions()) {
-            for (auto program : {Renderer::ShaderProgramDescription::Lit, Renderer::ShaderProgramDescription::Shadow}) {
-                const auto& handle = description.programs[program];
-                if (program == Renderer::ShaderProgramDescription::Shadow && options_.shadowType == Renderer::kNoShadows)
-                    continue;
-                if (!handle || !handle->Ready()) missing = description.set.name;
-            }
+    frame_->SettlePrograms(limit);
+    for (const auto& [key, description] : Renderer().programLibrary.Descriptions()) {
+        for (auto program : {Renderer::ShaderProgramDescription::Lit, Renderer::ShaderProgramDescription::Shadow}) {
+            if (program == Renderer::ShaderProgramDescription::Shadow && options_.shadowType == Renderer::kNoShadows)
+                continue;
+            const auto& handle = description.programs[program];
+            if (!handle || !handle->Ready())
+                throw std::runtime_error("the shader programs of " + description.set.name + " did not become ready");
         }
-        if (missing.empty() && !renderer_->programLibrary.Descriptions().empty()) return;
-        if (std::chrono::steady_clock::now() > until)
-            throw std::runtime_error("the shader programs of " + (missing.empty() ? "the scene" : missing) +
-                                     " did not become ready");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
 void LitScene::DrawFrame(float elapsedSeconds)
 {
-    Check(device_.BeginScene(), "BeginScene");
-    renderer_->RenderFrame(elapsedSeconds);
-    Check(device_.EndScene(), "EndScene");
-    Check(device_.Present(), "Present");
+    frame_->DrawFrame(elapsedSeconds);
 }
 
 }  // namespace Scenes

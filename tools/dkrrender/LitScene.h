@@ -4,12 +4,13 @@
 // (shadows, fog, outlines, post-processing).
 #pragma once
 
+#include "FrameRenderer.h"
+
 #include "platform/Device.h"
 #include "renderer/DrawCalls.h"
 #include "renderer/Light.h"
 #include "renderer/Renderer.h"
 #include "shaders/EffectFeatureClasses.h"
-#include "shaders/ShaderSystem.h"
 
 #include <chrono>
 #include <memory>
@@ -50,8 +51,8 @@ public:
     // One frame: the renderer's frame, Present.
     void DrawFrame(float elapsedSeconds);
 
-    Renderer::RenderSystem& Renderer() { return *renderer_; }
-    Renderer::Scene& GetScene() { return renderer_->GetScene(); }
+    Renderer::RenderSystem& Renderer() { return frame_->Renderer(); }
+    Renderer::Scene& GetScene() { return frame_->Renderer().GetScene(); }
     Renderer::PerspectiveCamera& Camera() { return camera_; }
     Renderer::DirectionalLight& Sun() { return *sun_; }
     Renderer::PointLight& Lamp() { return lamp_; }
@@ -65,10 +66,8 @@ public:
     class World;
 
 private:
-    Platform::Device& device_;
     LitSceneOptions options_;
-    std::unique_ptr<Renderer::ShaderSystem> shaders_;
-    std::unique_ptr<Renderer::RenderSystem> renderer_;
+    std::unique_ptr<FrameRenderer> frame_;
     Renderer::PerspectiveCamera camera_;
     std::unique_ptr<Renderer::DirectionalLight> sun_;
     Renderer::PointLight lamp_;

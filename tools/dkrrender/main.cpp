@@ -43,7 +43,15 @@
 //       the layout of a tile from its corners' material paths, ground indices and data bytes:
 //       "layout NAME invert F", "materials M..", "blend1 A0..A3 B0..B3", "blend2 .." (%.9g)
 //   dkrrender minimap-layout | minimap-explored | minimap | mtp-name: see Minimap.cpp
+//   dkrrender frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]
+//            [--screenshot FILE]
+//       the area loaded through the client world and drawn K (3) frames, 320 x 240 by default:
+//       "Tile hash: H", "Doodad hash: D", "programs composed C compiled K failed F",
+//       "cache hits H misses M", "layer L draws N" for L = 1..9, "cells visible V", "decals N",
+//       "critters N"; DIR/drawcalls.json lists the last frame's draws (layer, program, textures,
+//       world transform); exit 1 when the area does not load or a program fails
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
+#include "Frame.h"
 #include "MinimapCommands.h"
 #include "Scenes.h"
 #include "support/ToolPack.h"
@@ -99,7 +107,9 @@ constexpr const char* kUsage =
     "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
     "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR\n"
     "       | minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
-    "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH";
+    "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH\n"
+    "       | frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]\n"
+    "         [--screenshot FILE]";
 
 struct Usage {};
 struct ContentError {
@@ -745,7 +755,11 @@ int main(int argc, char** argv)
         if (args[0] == "mesh") return MeshCommand(args);
         if (args[0] == "ground") return Ground(args);
         if (MinimapCommands::Handles(args[0])) return MinimapCommands::Run(args);
+        if (args[0] == "frame") return DkrRender::Frame(args);
         throw Usage{};
+    } catch (const DkrRender::FrameUsage&) {
+        std::cerr << kUsage << "\n";
+        return 2;
     } catch (const Usage&) {
         std::cerr << kUsage << "\n";
         return 2;

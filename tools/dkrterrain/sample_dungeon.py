@@ -4,8 +4,9 @@ master file and room set, the rooms of the set (corridor rooms of one, two and f
 units with their exits in every useful arrangement, a plain room that fills the free
 cells, an entrance room for the typed
 node, a room whose side edges match the template node, a special room) and a one-node
-graph in a folder that the graph's special node picks from. The tiles, fill tiles and
-doodads are the sample area's. Run from the repository root after sample_rooms.py and
+graph in a folder that the graph's special node picks from, and the decal and critter
+sets the client decorates its floors with (with the critter's object type). The tiles,
+fill tiles and doodads are the sample area's. Run from the repository root after sample_rooms.py and
 before sample_area.py (which writes the SampleDungeon rows); the output is committed.
 
 The graph (cells of the 4 x 3 grid):
@@ -20,12 +21,13 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent))
-from sample_area import master_file  # noqa: E402
+from sample_area import master_file, object_type  # noqa: E402
 
 ROOT = Path("content/files")
 SAMPLE = "Metadata/Terrain/Sample"
 DUNGEON = f"{SAMPLE}/Dungeon"
 ROOMS_ET = "Metadata/Terrain/Dungeon/rooms.et"
+CRITTER = "Metadata/Critters/Sample/Beetle"
 UNIT = 5
 DICTIONARY = [ROOMS_ET, f"{SAMPLE}/floor.gt"]
 EXIT, FLOOR = 1, 2
@@ -101,8 +103,27 @@ def main() -> None:
     # The nook's set lacks the special room, which only the main graph must place.
     files[f"{SAMPLE}/nook.rs"] = text_file(["version 2", ""] + [f'"{DUNGEON}/{name}.arm"' for name in ROOMS
                                                                 if ROOMS[name][3] != "special"])
+    # The client decorates the dungeon's floors with decals and critters.
+    decoration = ['Decals "dungeon_decals.txt"', 'Critters "dungeon_critters.txt"']
     for master, room_set in (("dungeon.tsi", "dungeon.rs"), ("nook.tsi", "nook.rs")):
-        files[f"{SAMPLE}/{master}"] = master_file(f'RoomSet "{room_set}"')
+        files[f"{SAMPLE}/{master}"] = master_file("\r\n".join([f'RoomSet "{room_set}"'] + decoration))
+    # Density per square tile; weight, atlas, group, size in render units.
+    files[f"{SAMPLE}/dungeon_decals.txt"] = text_file([
+        "version 2",
+        "0.6",
+        "Default",
+        '3 "Art/Textures/Sample/decals.atlas" "blood" 150',
+        '1 "Art/Textures/Sample/decals.atlas" "scorch" 220',
+    ])
+    # Packs per square tile; weight, type, pack radius, smallest and largest pack.
+    files[f"{SAMPLE}/dungeon_critters.txt"] = text_file([
+        "version 2",
+        "0.08",
+        "Default",
+        f'1 "{CRITTER}" 60 1 3',
+    ])
+    files[f"{CRITTER}.ot"] = object_type([("Positioned", [])])
+    files[f"{CRITTER}.otc"] = object_type([])
     # Nodes: x y, edge count and indices, type, orientation, descriptions, exist %,
     # height, void. Edges: ends, internal points, exist %, chirality, edge type,
     # branching factor and %, extra door %, fuzzy %, impenetrability, impenetrable,
