@@ -20,7 +20,6 @@ namespace Animation {
 ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
 {
     namespace N = ComponentNames;
-    auto shape = [](const char* name) -> const ClientComponentShape& { return FindClientComponentShape(name); };
     Emplace<ClientTypeFactory<AnimatedRenderType>>();
     Emplace<ClientAnimationControllerFactory>();
     Emplace<ClientTypeFactory<SkinMeshType>>(L"sm_table");

@@ -138,8 +138,9 @@ void EffectPackType::WriteSettings(std::wostream& out, std::string_view name) co
 
 EffectPack::EffectPack(Game::ObjectInstance& owner, EffectPackType& type) : AnimatedComponent(owner), type_(&type)
 {
-    // The running side of the object's particle effects, when its component carries one.
-    particleEffects_ = SiblingComponent<ParticleEffects>(owner, type.ParticleEffectsIndex());
+    // The running side of the object's particle effects.
+    if (auto* effects = SiblingComponent<ParticleEffectsComponent>(owner, type.ParticleEffectsIndex()))
+        particleEffects_ = &effects->Effects();
 }
 
 void EffectPack::Apply(EffectPack& component, const Resource::Handle<EffectPackResource>& pack)

@@ -281,8 +281,9 @@ bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResourc
 
 Resource::Handle<Renderer::MinimapTilePack> GetMinimapTilePack(const std::wstring& path)
 {
-    return GetOrRegister<Renderer::MinimapTilePack>(path, MinimapTilePackDeviceEvent, [&](GraphicsResourceManager& manager) {
-        auto pack = std::make_unique<Renderer::MinimapTilePack>(path, &manager);
+    return GetOrRegister<Renderer::MinimapTilePack>(
+        path, MinimapTilePackDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        auto pack = std::make_unique<Renderer::MinimapTilePack>(from, &manager);
         Renderer::LoadMinimapTilePack(*pack);
         return pack;
     });

@@ -748,6 +748,7 @@ TEST(DkrRender, MinimapDrawnOnOpenGlMatchesItsGoldenPicture)
     EXPECT_EQ(pixel(2, 2), clear);
     EXPECT_EQ(pixel(317, 237), clear);
     EXPECT_NE(pixel(120, 120), clear);
+}
 
 // Each particle scene (one per emitter shape, one per blend type over the same shell)
 // matches its golden picture, and shows its particles over the lit world: each changes
