@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 using namespace Platform;
 
@@ -458,4 +459,82 @@ float4 main(float4 colour : COLOR0) : COLOR0 { return colour.bgra; }
             else EXPECT_EQ(channels[i], expected[i]) << c.x << ", " << c.y << " channel " << i;
         }
     }
+}
+
+// A palette of 4x3 matrices (one register per column, as skinned meshes use) reaches
+// the shader whole: the third matrix moves the quad right by half the screen.
+TEST_F(GlExecutor, MatrixArraysOfThreeColumnsReachTheShader)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXConstantTable> vsTable, psTable;
+    const auto vsCode = CompileShader(R"(
+float4x3 palette[3];
+float4 main(float3 pos : POSITION) : POSITION { return float4(mul(float4(pos, 1.0), palette[2]), 1.0); }
+)",
+                                      "vs_3_0", &vsTable);
+    const auto psCode = CompileShader("float4 main() : COLOR0 { return float4(1.0, 1.0, 1.0, 1.0); }", "ps_3_0",
+                                      &psTable);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
+    // The top-left quarter of clip space.
+    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+    ComPtr<IDirect3DVertexBuffer9> vertices;
+    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
+    void* bytes = nullptr;
+    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
+    std::memcpy(bytes, quad, sizeof quad);
+    vertices->Unlock();
+
+    // The first two squash everything to a point; the third moves right and scales y by 1.
+    D3DXMATRIX palette[3];
+    D3DXMatrixScaling(&palette[0], 0, 0, 0);
+    D3DXMatrixScaling(&palette[1], 0, 0, 0);
+    D3DXMatrixTranslation(&palette[2], 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(vsTable->SetMatrixArray(&device, vsTable->GetConstantByName(nullptr, "palette"), palette, 3), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.SetVertexShader(vs.Get());
+    device.SetPixelShader(ps.Get());
+    device.SetVertexDeclaration(declaration.Get());
+    device.SetStreamSource(0, vertices.Get(), 0, 12);
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 32, 4, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 32, 20, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 28, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 20, 20), 0xFF000000u);
+}
+
+// The lit world made, drawn and destroyed twice in one process (each time a shader
+// system, a renderer and a device of its own) gets its programs ready both times and
+// draws the same picture: the process-wide program store must not hand the second world
+// programs that still belong to the first one's shader system.
+TEST_F(GlExecutor, TheLitWorldDrawsTheSamePictureWhenMadeASecondTime)
+{
+    TestSupport::TempDir dir;
+    const auto content = TestSupport::SourceDir() / "content/files";
+    std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "ShaderCache.dat", dir / "ShaderCache.dat");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::vector<uint8_t> pictures[2];
+    for (auto& picture : pictures) {
+        Device device;
+        ASSERT_EQ(device.Reset({80, 60, D3DFMT_A8R8G8B8, 0}), S_OK);
+        EXPECT_NO_THROW(Scenes::Draw(device, "lit-box", 2));
+        picture = ReadBack(device);
+    }
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    // The clear colour at the top, the lit box in the middle.
+    EXPECT_EQ(Pixel(pictures[1], 80, 2, 2), 0xFF203040u);
+    EXPECT_NE(Pixel(pictures[1], 80, 40, 30), 0xFF203040u);
 }
