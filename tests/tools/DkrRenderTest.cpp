@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
 using TestSupport::RunProgram;
 
@@ -275,6 +276,7 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
         // The lit scenes read the shader fragments: none in the working folder here.
         {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "Shaders/Renderer/"},
+        {"gl", {"scene", "anim-trail", "--screenshot", file}, 1, "Shaders/Renderer/"},
         {"gl", {"scene", "fog", "--pack", file + ".pack", "--screenshot", file}, 1, "error cannot read"},
         // Outside the content the effects are missing.
         {"gl", {"scene", "bloom", "--screenshot", file}, 1,
@@ -628,4 +630,66 @@ TEST(DkrRender, SampleContentReads)
         EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
     }
+}
+
+// The content's sample figure (a skinned mesh with a skeleton, in the lit world): posed by
+// "Idle" half a second in, and with the trail its blade leaves over six rows.
+TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
+{
+    ShaderContentFolder folder;
+    // As in the lit scenes: Mesa's software rasterizer keeps memory of its own at exit.
+    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
+    const char* before = std::getenv("LSAN_OPTIONS");
+    const std::string saved = before ? before : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
+    // Without the figure's files: the loader's error, no picture.
+    const auto missing = RunOnPlatform(
+        "gl", {"scene", "anim-posed-character", "--screenshot", (folder.dir / "none.png").string()}, folder.dir.Path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("Art/Models/Sample/figure.a"), std::string::npos) << missing.out << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "none.png"));
+
+    const auto content = TestSupport::SourceDir() / "content/files";
+    for (const char* art : {"Art/Models/Sample", "Art/2DArt/Trails"}) {
+        std::filesystem::create_directories(folder.dir / art);
+        std::filesystem::copy(content / art, folder.dir / art, std::filesystem::copy_options::recursive);
+    }
+    std::map<std::string, Platform::PngImage> pictures;
+    for (const std::string scene : {"anim-posed-character", "anim-trail"}) {
+        const auto file = (folder.dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / (scene + ".png");
+        EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << scene;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[scene], error)) << error;
+    }
+    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
+    else unsetenv("LSAN_OPTIONS");
+
+    // What the pictures must show whatever the golden files say.
+    const auto at = [&](const std::string& scene, uint32_t x, uint32_t y) {
+        const Platform::PngImage& image = pictures[scene];
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+    const std::string posed = "anim-posed-character", trail = "anim-trail";
+    ASSERT_EQ(pictures[posed].width, 320u);
+    EXPECT_EQ(at(posed, 10, 10), (std::array<int, 3>{32, 48, 64}));
+    // The blue figure stands on the grey ground: a leg, the torso, and the blade of the
+    // right arm raised out sideways above the shoulder.
+    for (const auto& [x, y] : {std::pair(145u, 160u), std::pair(150u, 100u), std::pair(210u, 68u)}) {
+        const auto c = at(posed, x, y);
+        EXPECT_GT(c[2] - c[0], 40) << x << "," << y;
+        EXPECT_NE(c, at(posed, 10, 10)) << x << "," << y;
+    }
+    const auto ground = at(posed, 40, 200);
+    EXPECT_LT(std::abs(ground[2] - ground[0]), 20);
+    // The ribbon between where the blade hung and where it is adds light; elsewhere the
+    // two pictures are the same.
+    for (const auto& [x, y] : {std::pair(190u, 120u), std::pair(195u, 130u), std::pair(175u, 145u)})
+        EXPECT_GT(sum(at(trail, x, y)), sum(at(posed, x, y)) + 60) << x << "," << y;
+    for (const auto& [x, y] : {std::pair(40u, 200u), std::pair(150u, 100u), std::pair(10u, 10u)})
+        EXPECT_EQ(at(trail, x, y), at(posed, x, y)) << x << "," << y;
 }
