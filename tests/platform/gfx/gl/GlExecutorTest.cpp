@@ -18,6 +18,12 @@
 
 using namespace Platform;
 
+// Mesa's software rasterizer now and then keeps a few hundred bytes of its own
+// unreachable at exit after drawing the lit world (no frame of ours in the allocation):
+// the leak check passes over that library only, as the tool tests do.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
+
 namespace {
 
 class GlExecutor : public ::testing::Test {
@@ -204,6 +210,42 @@ std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComP
     return {bytes, bytes + code->GetBufferSize()};
 }
 
+// The top-left quarter of clip space as two triangles of positions, drawn over black
+// with the shaders given.
+class QuarterQuad {
+public:
+    explicit QuarterQuad(Device& device) : device_(device)
+    {
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                              D3DDECL_END()};
+        EXPECT_EQ(device.CreateVertexDeclaration(elements, declaration_.Receive()), S_OK);
+        const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+        EXPECT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices_.Receive()), S_OK);
+        void* bytes = nullptr;
+        EXPECT_EQ(vertices_->Lock(0, sizeof quad, &bytes, 0), S_OK);
+        std::memcpy(bytes, quad, sizeof quad);
+        vertices_->Unlock();
+    }
+    void Draw(IDirect3DVertexShader9* vs, IDirect3DPixelShader9* ps)
+    {
+        EXPECT_EQ(device_.BeginScene(), S_OK);
+        device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_.SetVertexShader(vs);
+        device_.SetPixelShader(ps);
+        device_.SetVertexDeclaration(declaration_.Get());
+        device_.SetStreamSource(0, vertices_.Get(), 0, 12);
+        EXPECT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+        EXPECT_EQ(device_.EndScene(), S_OK);
+        EXPECT_EQ(device_.Present(), S_OK);
+        EXPECT_EQ(Gl::LastShaderError(*device_.Executor()), "");
+    }
+
+private:
+    Device& device_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexBuffer9> vertices_;
+};
+
 }  // namespace
 
 // Constants reach the shaders through their registers as the constant table writes
@@ -232,18 +274,9 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     ComPtr<IDirect3DPixelShader9> ps;
     ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
     ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
-    ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
-    // The top-left quarter of clip space, moved right by half the screen.
-    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
-    ComPtr<IDirect3DVertexBuffer9> vertices;
-    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
-    void* bytes = nullptr;
-    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
-    std::memcpy(bytes, quad, sizeof quad);
-    vertices->Unlock();
+    QuarterQuad quad(device);
 
+    // The quad moved right by half the screen.
     D3DXMATRIX move;
     D3DXMatrixTranslation(&move, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(vsTable->SetMatrix(&device, vsTable->GetConstantByName(nullptr, "transform"), &move), S_OK);
@@ -262,16 +295,7 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     ASSERT_EQ(psTable->SetBool(&device, keepBlue, true), S_OK);
     ASSERT_EQ(psTable->SetBool(&device, dropGreen, true), S_OK);
     ASSERT_EQ(psTable->SetBool(&device, dropGreen, false), S_OK);
-    ASSERT_EQ(device.BeginScene(), S_OK);
-    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device.SetVertexShader(vs.Get());
-    device.SetPixelShader(ps.Get());
-    device.SetVertexDeclaration(declaration.Get());
-    device.SetStreamSource(0, vertices.Get(), 0, 12);
-    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
-    ASSERT_EQ(device.EndScene(), S_OK);
-    ASSERT_EQ(device.Present(), S_OK);
-    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    quad.Draw(vs.Get(), ps.Get());
     const auto pixels = ReadBack(device);
     const uint32_t colour = Pixel(pixels, 32, 24, 8);
     EXPECT_NEAR(int((colour >> 16) & 0xFF), 128, 1);
@@ -479,17 +503,7 @@ float4 main(float3 pos : POSITION) : POSITION { return float4(mul(float4(pos, 1.
     ComPtr<IDirect3DPixelShader9> ps;
     ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
     ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
-    ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
-    // The top-left quarter of clip space.
-    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
-    ComPtr<IDirect3DVertexBuffer9> vertices;
-    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
-    void* bytes = nullptr;
-    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
-    std::memcpy(bytes, quad, sizeof quad);
-    vertices->Unlock();
+    QuarterQuad quad(device);
 
     // The first two squash everything to a point; the third moves right and scales y by 1.
     D3DXMATRIX palette[3];
@@ -497,14 +511,7 @@ float4 main(float3 pos : POSITION) : POSITION { return float4(mul(float4(pos, 1.
     D3DXMatrixScaling(&palette[1], 0, 0, 0);
     D3DXMatrixTranslation(&palette[2], 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(vsTable->SetMatrixArray(&device, vsTable->GetConstantByName(nullptr, "palette"), palette, 3), S_OK);
-    ASSERT_EQ(device.BeginScene(), S_OK);
-    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device.SetVertexShader(vs.Get());
-    device.SetPixelShader(ps.Get());
-    device.SetVertexDeclaration(declaration.Get());
-    device.SetStreamSource(0, vertices.Get(), 0, 12);
-    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
-    ASSERT_EQ(device.EndScene(), S_OK);
+    quad.Draw(vs.Get(), ps.Get());
     const auto pixels = ReadBack(device);
     EXPECT_EQ(Pixel(pixels, 32, 4, 4), 0xFF000000u);
     EXPECT_EQ(Pixel(pixels, 32, 20, 4), 0xFFFFFFFFu);
