@@ -178,13 +178,28 @@ TEST(DkrRender, ScenesMatchTheirGoldenPictures)
 }
 
 // A working folder holding the shader content, where the shader disk cache may grow.
+// While it lives the tool's runs pass over Mesa's software rasterizer in the leak check:
+// after drawing the lit world (float render targets for the shadow maps, the animated
+// figure) it keeps memory of its own unreachable at exit, not ours to free.
 struct ShaderContentFolder {
     ShaderContentFolder()
     {
         const auto content = TestSupport::SourceDir() / "content/files";
         std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(content / "ShaderCache.dat", dir / "ShaderCache.dat");
+        TestSupport::WriteFileText(dir / "lsan.supp", "leak:swrast_dri.so\n");
+        setenv("LSAN_OPTIONS", ("suppressions=" + (dir / "lsan.supp").string()).c_str(), 1);
     }
+    ~ShaderContentFolder()
+    {
+        if (hadLeakOptions) setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
+        else unsetenv("LSAN_OPTIONS");
+    }
+    ShaderContentFolder(const ShaderContentFolder&) = delete;
+    ShaderContentFolder& operator=(const ShaderContentFolder&) = delete;
+
+    const bool hadLeakOptions = std::getenv("LSAN_OPTIONS") != nullptr;
+    const std::string leakOptions = hadLeakOptions ? std::getenv("LSAN_OPTIONS") : "";
     TestSupport::TempDir dir;
 };
 
@@ -192,13 +207,6 @@ struct ShaderContentFolder {
 TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
 {
     ShaderContentFolder folder;
-    // Mesa's software rasterizer keeps a few hundred bytes of its own unreachable at exit
-    // after drawing into float render targets (the shadow maps): its allocations are
-    // not ours to free, so the leak check passes over that library only.
-    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
-    const char* before = std::getenv("LSAN_OPTIONS");
-    const std::string saved = before ? before : "";
-    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
     for (const std::string scene : {"lit-box", "shadow-basic", "shadow-variance", "fog", "outline"}) {
         const auto file = (folder.dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
@@ -206,8 +214,6 @@ TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
         const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
         EXPECT_EQ(compared.out, "same\n") << scene;
     }
-    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
-    else unsetenv("LSAN_OPTIONS");
 
     // What the pictures must show whatever the golden files say.
     const auto load = [&](const std::string& scene) {
@@ -637,11 +643,6 @@ TEST(DkrRender, SampleContentReads)
 TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
 {
     ShaderContentFolder folder;
-    // As in the lit scenes: Mesa's software rasterizer keeps memory of its own at exit.
-    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
-    const char* before = std::getenv("LSAN_OPTIONS");
-    const std::string saved = before ? before : "";
-    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
     // Without the figure's files: the loader's error, no picture.
     const auto missing = RunOnPlatform(
         "gl", {"scene", "anim-posed-character", "--screenshot", (folder.dir / "none.png").string()}, folder.dir.Path());
@@ -664,8 +665,6 @@ TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
         std::string error;
         EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[scene], error)) << error;
     }
-    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
-    else unsetenv("LSAN_OPTIONS");
 
     // What the pictures must show whatever the golden files say.
     const auto at = [&](const std::string& scene, uint32_t x, uint32_t y) {
