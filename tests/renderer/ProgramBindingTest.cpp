@@ -143,9 +143,10 @@ TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheSt
                 system.reset();
             }
             EXPECT_EQ(store.DeviceState(), Animation::GraphicsResourceManager::NoDevice);
-            if (!held)
+            if (!held) {
                 EXPECT_EQ(store.FindAs<ShaderProgram>(ShaderProgramResourceName(definition(nullptr))), nullptr)
                     << "the parked program of a destroyed system is destroyed with it";
+            }
         }
         if (held) kept.Release();
         EXPECT_TRUE(log.Lines().empty());
