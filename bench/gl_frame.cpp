@@ -1,124 +1,40 @@
-// One frame of 1,000 textured quads, each with its own blend preset, texture and
-// colour constant, over a moving camera offset: recorded only (the headless device)
-// against replayed on OpenGL (Mesa's llvmpipe without a display, glFinish at the end
-// of each frame). The benchmark's CPU time is the main thread's: the executor, Mesa's
-// front end and llvmpipe's vertex stage, without the rasterizer's threads. The goal,
-// the executor's own time at most 2 times the recording, is read from a profile of this
-// program. The wall time of the GL frame is reported beside it (p50/p95 over the five
-// repetitions).
+// The lit-box fixture world (a box on a ground quad, the sun and a point light, drawn by
+// the renderer's frame with the content's shader programs) along a camera path circling
+// the box: recorded only (the headless device) against replayed on OpenGL (Mesa's
+// llvmpipe without a display, glFinish at the end of each frame). The benchmark's CPU
+// time is the main thread's: the renderer's frame and the recording in both runs, plus
+// the executor, Mesa's front end and llvmpipe's vertex stage in the GL run, without the
+// rasterizer's threads. The goal, the executor's own time at most 2 times the recording,
+// is read from a profile of this program. The wall time of the GL frame is reported
+// beside it (p50/p95 over the five repetitions).
+//
+// Runs in a temporary folder holding a copy of the shader content, where the shader disk
+// cache may grow; every run builds the world anew (a shader system and a device each).
 #include <benchmark/benchmark.h>
 
 #include "BenchRatio.h"
-#include "platform/Device.h"
-#include "platform/gfx/ShaderCompiler.h"
+#include "LitScene.h"
+#include "WorkFolder.h"
 #include "platform/gfx/gl/GlExecutor.h"
-#include "renderer/DrawCall.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
+#include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
 
 using namespace Platform;
 
-constexpr int kQuads = 1000;
-
-std::vector<uint8_t> Compile(const char* source, const char* profile)
+// The camera circles the box once every 240 frames, rising and falling a little.
+void PlaceCamera(Scenes::LitScene& scene, int frame)
 {
-    ID3DXBuffer* code = nullptr;
-    if (Failed(D3DXCompileShader(source, uint32_t(std::strlen(source)), nullptr, nullptr, "main", profile, 0, &code,
-                                 nullptr, nullptr)))
-        throw std::runtime_error("shader");
-    ComPtr<ID3DXBuffer> owner(code);
-    const auto* bytes = static_cast<const uint8_t*>(code->GetBufferPointer());
-    return {bytes, bytes + code->GetBufferSize()};
+    const float angle = float(frame) * (6.2831853f / 240);
+    const float height = -520.0f + 80.0f * std::sin(angle * 3);
+    scene.LookAt({Scenes::LitScene::kCentreX, Scenes::LitScene::kCentreY, -Scenes::LitScene::kBoxEdge / 3},
+                 {750 * std::cos(angle + 4.1f), 750 * std::sin(angle + 4.1f), height});
 }
-
-struct Frame {
-    explicit Frame(Device& d) : device(d)
-    {
-        const auto vsCode = Compile(R"(
-float4 offset;
-struct VsOut { float4 pos : POSITION; float2 uv : TEXCOORD0; };
-VsOut main(float3 pos : POSITION, float2 uv : TEXCOORD0)
-{
-    VsOut o;
-    o.pos = float4(pos.xy + offset.xy, pos.z, 1.0);
-    o.uv = uv;
-    return o;
-}
-)",
-                                    "vs_3_0");
-        const auto psCode = Compile(R"(
-sampler2D picture : register(s0);
-float4 tint;
-float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(picture, uv) * tint; }
-)",
-                                    "ps_3_0");
-        device.CreateVertexShader(vsCode, vs.Receive());
-        device.CreatePixelShader(psCode, ps.Receive());
-        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                              {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
-                                              D3DDECL_END()};
-        device.CreateVertexDeclaration(elements, declaration.Receive());
-        std::vector<float> data;
-        for (int q = 0; q < kQuads; ++q) {
-            const float x = -1.0f + 0.06f * float(q % 32), y = 1.0f - 0.06f * float(q / 32);
-            const float corners[6][2] = {{0, 0}, {1, 0}, {0, 1}, {1, 0}, {1, 1}, {0, 1}};
-            for (const auto& c : corners) data.insert(data.end(), {x + 0.05f * c[0], y - 0.05f * c[1], 0.5f, c[0], c[1]});
-        }
-        device.CreateVertexBuffer(uint32_t(data.size() * 4), 0, 0, D3DPOOL_MANAGED, vertices.Receive());
-        void* bytes = nullptr;
-        vertices->Lock(0, 0, &bytes, 0);
-        std::memcpy(bytes, data.data(), data.size() * 4);
-        vertices->Unlock();
-        for (int t = 0; t < 8; ++t) {
-            ComPtr<IDirect3DTexture9> texture;
-            device.CreateTexture(16, 16, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Receive());
-            for (uint32_t level = 0; level < texture->GetLevelCount(); ++level) {
-                D3DLOCKED_RECT locked;
-                texture->LockRect(level, &locked, nullptr, 0);
-                std::memset(locked.pBits, 0x40 + 0x20 * t, texture->Level(level).Bytes().size());
-                texture->UnlockRect(level);
-            }
-            textures.push_back(texture);
-        }
-    }
-
-    void Draw(int frame)
-    {
-        device.BeginScene();
-        device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030u, 1.0f, 0);
-        device.SetVertexShader(vs.Get());
-        device.SetPixelShader(ps.Get());
-        device.SetVertexDeclaration(declaration.Get());
-        device.SetStreamSource(0, vertices.Get(), 0, 20);
-        // The camera path: a slow circle.
-        const float offset[4] = {0.05f * std::cos(float(frame) * 0.1f), 0.05f * std::sin(float(frame) * 0.1f), 0, 0};
-        device.SetVertexShaderConstantF(0, offset, 1);
-        for (int q = 0; q < kQuads; ++q) {
-            Renderer::ApplyBlendPreset(device, 1 + q % 9);
-            device.SetTexture(0, textures[size_t(q) % textures.size()].Get());
-            const float tint[4] = {float(q % 7) / 7.0f, float(q % 5) / 5.0f, float(q % 3) / 3.0f, 0.8f};
-            device.SetPixelShaderConstantF(0, tint, 1);
-            device.DrawPrimitive(D3DPT_TRIANGLELIST, uint32_t(q) * 6, 2);
-        }
-        device.EndScene();
-        device.Present();
-    }
-
-    Device& device;
-    ComPtr<IDirect3DVertexShader9> vs;
-    ComPtr<IDirect3DPixelShader9> ps;
-    ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ComPtr<IDirect3DVertexBuffer9> vertices;
-    std::vector<ComPtr<IDirect3DTexture9>> textures;
-};
 
 void Run(benchmark::State& state, bool gl)
 {
@@ -128,15 +44,21 @@ void Run(benchmark::State& state, bool gl)
     }
     auto device = std::make_unique<Device>();
     device->Reset({640, 480, D3DFMT_A8R8G8B8, 0});
-    auto frame = std::make_unique<Frame>(*device);
-    int n = 0;
-    frame->Draw(n++);  // the objects are made on the first frame
-    Gl::Finish();
-    for (auto _ : state) {
-        frame->Draw(n++);
+    {
+        Scenes::LitScene scene(*device, {.shadowType = Renderer::kBasicShadowMapping});
+        scene.WaitForPrograms();
+        int frame = 0;
+        PlaceCamera(scene, frame++);
+        scene.DrawFrame(1.0f / 60);
         if (gl) Gl::Finish();
+        for (auto _ : state) {
+            PlaceCamera(scene, frame++);
+            scene.DrawFrame(1.0f / 60);
+            if (gl) Gl::Finish();
+        }
+        // The draw calls of the last frame, shadow pass included: the world is drawn.
+        state.counters["draws"] = double(scene.Renderer().DrawsThisFrame());
     }
-    frame.reset();
     device.reset();
     Gl::UseBackend(Gl::Backend::Headless);
 }
@@ -157,11 +79,16 @@ BENCHMARK(BM_GlFrame)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions
 
 int main(int argc, char** argv)
 {
+    Bench::WorkFolder folder("dkr_gl_frame");
+    const std::filesystem::path content = std::filesystem::path(DKR_SOURCE_DIR) / "content/files";
+    std::filesystem::copy(content / "Shaders", "Shaders", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "ShaderCache.dat", "ShaderCache.dat");
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     // The main thread's time holds Mesa's front end and llvmpipe's vertex stage as well
     // as the executor: the ratio is reported, the goal (the executor alone) is measured
-    // with a profiler (perf report --dso bench_gl_frame).
+    // with a profiler (perf report --sort dso,symbol: the executor's symbols against the
+    // recording run's).
     Bench::CompareRuns(reporter, "BM_GlFrame/repeats:5/real_time", "BM_RecordFrame/repeats:5",
                        "GL frame (executor and driver front end), main thread's CPU time", 2.0);
     return 0;

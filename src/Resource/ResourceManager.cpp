@@ -227,6 +227,28 @@ std::vector<std::pair<uint32_t, size_t>> ResourceManager::GarbageGenerations() c
     return result;
 }
 
+std::vector<LoadedResource*> ResourceManager::Resources() const
+{
+    std::vector<LoadedResource*> all;
+    all.reserve(resources_.size());
+    for (const auto& [name, resource] : resources_) all.push_back(resource.get());
+    return all;
+}
+
+bool ResourceManager::DestroyUnheld(LoadedResource* resource)
+{
+    if (resource == nullptr || resource->references_ > 0) return false;
+    const auto found = resources_.find(resource->Name());
+    if (found == resources_.end() || found->second.get() != resource) return false;
+    if (resource->garbagePosition_) {
+        resource->garbageList_->erase(*resource->garbagePosition_);
+        resource->garbagePosition_.reset();
+        resource->garbageList_ = nullptr;
+    }
+    Destroy(resource);
+    return true;
+}
+
 std::unique_ptr<LoadedResource> ResourceManager::Unregister(LoadedResource* resource)
 {
     auto found = resources_.find(resource->Name());

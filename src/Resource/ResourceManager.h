@@ -132,6 +132,14 @@ public:
     // Unregisters and deletes each resource, in list order.
     virtual void DestroyResources(std::list<LoadedResource*>& resources);
 
+    // Every registered resource, parked ones included, in no particular order (a copy:
+    // the caller may destroy resources while walking it).
+    std::vector<LoadedResource*> Resources() const;
+    // Destroys a registered resource that no handle holds, parked or not (taking it out
+    // of its garbage list first); false, and nothing done, for a held resource or one
+    // registered elsewhere.
+    bool DestroyUnheld(LoadedResource* resource);
+
     size_t ResourceCount() const { return resources_.size(); }
     size_t BucketCount() const { return resources_.bucket_count(); }
     // Generation numbers of the garbage lists, oldest first, with how many each holds.

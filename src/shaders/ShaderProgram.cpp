@@ -73,6 +73,14 @@ void ShaderProgram::Destroy()
     pixelHandles_.fill(nullptr);
 }
 
+void ShaderProgram::ChangeShaderSystem(ShaderSystem* system, Platform::Device* device)
+{
+    definition_.shaderSystem = system;
+    if (device == nullptr || Ready()) return;
+    Destroy();
+    Create(*device);
+}
+
 namespace {
 
 // Keeps a stage's table (one more reference) and looks every parameter name up in it.

@@ -50,6 +50,10 @@ public:
     // for this device are dropped when they arrive.
     void Destroy();
 
+    // Points the program at another shader system (null: none, when its own is going).
+    // With a device, a program that is not ready asks the new system for its shaders.
+    void ChangeShaderSystem(ShaderSystem* system, Platform::Device* device);
+
     // A shader that cannot be created, or arrives without a constant table, leaves the
     // program not ready after one critical log line.
     void OnVertexShaderReady(Platform::Device& device, std::span<const uint8_t> code,

@@ -50,10 +50,34 @@ ShaderProgramDescription::ShaderProgramDescription(FragmentSet combined, int mod
     vertexSize = Platform::D3DXGetDeclVertexSize(set.vertexLayout, 0);
 }
 
+namespace {
+
+// The store while it lives: a shader system that goes after it (at process exit) finds
+// nothing to tell.
+Animation::GraphicsResourceManager* liveStore = nullptr;
+
+class ProgramStore : public Animation::GraphicsResourceManager {
+public:
+    ProgramStore() { liveStore = this; }
+    ~ProgramStore() override { liveStore = nullptr; }
+};
+
+}  // namespace
+
 Animation::GraphicsResourceManager& ShaderProgramStore()
 {
-    static Animation::GraphicsResourceManager store;
+    static ProgramStore store;
     return store;
+}
+
+void ForgetShaderSystem(const ShaderSystem& system)
+{
+    if (liveStore == nullptr) return;
+    for (Resource::LoadedResource* resource : liveStore->Resources()) {
+        auto* program = dynamic_cast<ShaderProgram*>(resource);
+        if (program == nullptr || program->Definition().shaderSystem != &system) continue;
+        if (!liveStore->DestroyUnheld(program)) program->ChangeShaderSystem(nullptr, nullptr);
+    }
 }
 
 std::wstring ShaderProgramResourceName(const ShaderProgramDefinition& definition)
@@ -79,7 +103,17 @@ Resource::Handle<ShaderProgram> GetShaderProgram(ShaderProgramDefinition definit
 {
     Animation::GraphicsResourceManager& store = ShaderProgramStore();
     std::wstring name = ShaderProgramResourceName(definition);
-    if (auto found = store.FindHandle<ShaderProgram>(name)) return found;
+    if (auto found = store.FindHandle<ShaderProgram>(name)) {
+        if (found->Definition().shaderSystem == nullptr && definition.shaderSystem != nullptr) {
+            try {
+                found->ChangeShaderSystem(definition.shaderSystem, store.GetDevice());
+            } catch (const std::exception& error) {
+                ::ErrorCallback(error);
+                throw;
+            }
+        }
+        return found;
+    }
     try {
         auto program = std::make_unique<ShaderProgram>(std::move(name), &store, std::move(definition));
         return Resource::Handle<ShaderProgram>(store.Register(std::move(program), &ShaderProgram::OnDeviceEvent));

@@ -34,9 +34,14 @@ Animation::GraphicsResourceManager& ShaderProgramStore();
 // separators. The definition's own name takes no part.
 std::wstring ShaderProgramResourceName(const ShaderProgramDefinition& definition);
 // The program of that resource name: a held or parked one, else a new one registered
-// for device events (and created at once when the store has a device). A failure is
-// reported through the error callback and passed on.
+// for device events (and created at once when the store has a device). A found program
+// left without a shader system takes the definition's. A failure is reported through
+// the error callback and passed on.
 Resource::Handle<ShaderProgram> GetShaderProgram(ShaderProgramDefinition definition);
+// Called by a shader system that is going: the store's programs made from it are
+// destroyed where no handle holds them, and left without a shader system otherwise, so
+// that no program asks a destroyed system for shaders.
+void ForgetShaderSystem(const ShaderSystem& system);
 
 // Fills the description's lit and shadow programs, and with instancing on its two
 // instanced ones; returns 0.

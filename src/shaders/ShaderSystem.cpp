@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "app/Strings.h"
+#include "shaders/ShaderProgramLibrary.h"
 
 #include <exception>
 
@@ -121,6 +122,7 @@ ShaderSystem::~ShaderSystem()
 {
     // The worker reads the tables: it must end before they go.
     queue.Shutdown();
+    ForgetShaderSystem(*this);
     cacheTable.reset();
 }
 

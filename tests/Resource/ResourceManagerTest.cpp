@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -207,6 +208,40 @@ TEST_F(ResourceManagerTest, GenerationsAndCollectionsReachEveryManager)
     CollectGarbage(1);
     EXPECT_EQ(census.destroyed[L"One"], 1);
     EXPECT_EQ(census.destroyed[L"Two"], 1);
+}
+
+TEST_F(ResourceManagerTest, ResourcesAreListedAndOnlyUnheldOnesAreDestroyedOnRequest)
+{
+    ResourceManager manager, other;
+    auto held = Make(manager, L"Held");
+    Make(manager, L"Parked");  // its handle goes at once
+    auto* loose = manager.Add(std::make_unique<CountedResource>(L"Loose", &manager, census));  // never handed out
+    auto elsewhere = Make(other, L"Elsewhere");
+
+    // Listing revives nothing.
+    std::vector<std::wstring> names;
+    LoadedResource* parked = nullptr;
+    for (LoadedResource* resource : manager.Resources()) {
+        names.push_back(resource->Name());
+        if (resource->Name() == L"Parked") parked = resource;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"Held", L"Loose", L"Parked"}));
+    ASSERT_TRUE(parked != nullptr && parked->IsParked());
+
+    EXPECT_FALSE(manager.DestroyUnheld(held.Get()));
+    EXPECT_FALSE(manager.DestroyUnheld(elsewhere.Get()));
+    EXPECT_FALSE(manager.DestroyUnheld(nullptr));
+    EXPECT_TRUE(manager.DestroyUnheld(parked));
+    EXPECT_TRUE(manager.DestroyUnheld(loose));
+    EXPECT_EQ(census.destroyed[L"Parked"], 1);
+    EXPECT_EQ(census.destroyed[L"Loose"], 1);
+    EXPECT_EQ(census.destroyed[L"Held"], 0);
+    EXPECT_EQ(manager.ResourceCount(), 1u);
+    // The parked one left its garbage list: collecting everything finds nothing of it.
+    for (const auto& [generation, count] : manager.GarbageGenerations()) EXPECT_EQ(count, 0u) << generation;
+    CollectGarbage(0);
+    EXPECT_EQ(census.destroyed[L"Parked"], 1);
 }
 
 TEST_F(ResourceManagerTest, DestroyingAManagerReportsEveryHeldResourceInNameOrder)

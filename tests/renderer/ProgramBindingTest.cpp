@@ -80,6 +80,79 @@ TEST(ShaderPrograms, ShadersArriveFromTheWorkerAndLateOnesForADestroyedProgramAr
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheStore)
+{
+    // A program of the first system that is parked when the system goes is destroyed; one
+    // still held is left without a system and takes the next one's when asked for again.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "parked");
+        ShaderFixtures::WorkFolder folder;
+        ShaderFixtures::CaptureLog log;
+        Resource::StartResourceGeneration();  // released programs park
+        Animation::GraphicsResourceManager& store = ShaderProgramStore();
+        ASSERT_EQ(store.DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+        const auto definition = [](ShaderSystem* system) {
+            return ShaderProgramDefinition{system, "again", {"place"}, {"shade"}, {},
+                                           {std::begin(kLayout), std::end(kLayout)}, "vs_3_0", "ps_3_0"};
+        };
+        const auto makeSystem = [] {
+            auto system = std::make_unique<ShaderSystem>();
+            ShaderFixtures::Parse(*system, "DECLARATIONS {{ float4x4 world_transform; float4 object_colour; }}\n"
+                                           "FRAGMENT place in float4 p : POSITION out float4 o : POSITION "
+                                           "{{ o = mul(p, world_transform); }}\n"
+                                           "FRAGMENT shade out float4 c : COLOR0 {{ c = object_colour; }}\n");
+            return system;
+        };
+        Resource::Handle<ShaderProgram> kept;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            auto system = makeSystem();
+            auto device = std::make_unique<Device>();
+            store.OnDeviceCreated(*device);
+            Resource::Handle<ShaderProgram> program = GetShaderProgram(definition(system.get()));
+            ASSERT_TRUE(program);
+            EXPECT_EQ(program->Definition().shaderSystem, system.get());
+            ASSERT_TRUE(PollUntil(*system, [&] { return program->Ready(); }));
+            // Drawn with: the device holds the program's objects meanwhile.
+            ComPtr<IDirect3DVertexBuffer9> vertices;
+            ASSERT_EQ(device->CreateVertexBuffer(48, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
+            ASSERT_EQ(device->BeginScene(), S_OK);
+            EXPECT_EQ(device->SetVertexShader(program->VertexShader()), S_OK);
+            EXPECT_EQ(device->SetPixelShader(program->PixelShader()), S_OK);
+            EXPECT_EQ(device->SetVertexDeclaration(program->VertexDeclaration()), S_OK);
+            EXPECT_EQ(device->SetStreamSource(0, vertices.Get(), 0, 16), S_OK);
+            EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), S_OK);
+            EXPECT_EQ(device->EndScene(), S_OK);
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+            device->SetVertexDeclaration(nullptr);
+            device->SetStreamSource(0, nullptr, 0, 0);
+
+            if (held && round == 0) kept = program;
+            program.Release();
+            if (held && round == 0) {
+                // The device goes after the system: the held program keeps its objects
+                // until then, and is asked for again with the next system's device.
+                system.reset();
+                EXPECT_EQ(kept->Definition().shaderSystem, nullptr);
+                EXPECT_TRUE(kept->Ready());
+                store.OnDeviceDestroyed();
+                EXPECT_FALSE(kept->Ready());
+            } else {
+                store.OnDeviceDestroyed();
+                system.reset();
+            }
+            EXPECT_EQ(store.DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+            if (!held) {
+                EXPECT_EQ(store.FindAs<ShaderProgram>(ShaderProgramResourceName(definition(nullptr))), nullptr)
+                    << "the parked program of a destroyed system is destroyed with it";
+            }
+        }
+        if (held) kept.Release();
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
 TEST(ShaderPrograms, FailuresLeaveTheProgramNotReady)
 {
     struct Case {

@@ -164,6 +164,10 @@ TEST(ShaderComposition, TheDirectionalLightJoinsEverySetAndEnvironmentSetsOnlyWi
 
 TEST(ShaderProgramStore, IdenticalListsAreOneProgramWhateverTheirNames)
 {
+    // Releases park only above the garbage threshold; a collection of everything (a
+    // manager destroyed earlier in the process runs one) leaves the threshold at the
+    // current generation.
+    Resource::StartResourceGeneration();
     ShaderProgramDefinition definition{nullptr, "x", {"a", "b"}, {"c"}, {{"M", ""}}, {}, "vs_3_0", "ps_3_0"};
     EXPECT_EQ(ShaderProgramResourceName(definition),
               L"ShaderProgram/c73ba932cfd03a2e35112ea8756da9309b02bf70350e61239edd87eb339e5f49");

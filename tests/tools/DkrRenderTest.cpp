@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 using TestSupport::RunProgram;
@@ -180,13 +181,28 @@ TEST(DkrRender, ScenesMatchTheirGoldenPictures)
 }
 
 // A working folder holding the shader content, where the shader disk cache may grow.
+// While it lives the tool's runs pass over Mesa's software rasterizer in the leak check:
+// after drawing the lit world (float render targets for the shadow maps, the animated
+// figure) it keeps memory of its own unreachable at exit, not ours to free.
 struct ShaderContentFolder {
     ShaderContentFolder()
     {
         const auto content = TestSupport::SourceDir() / "content/files";
         std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
         std::filesystem::copy_file(content / "ShaderCache.dat", dir / "ShaderCache.dat");
+        TestSupport::WriteFileText(dir / "lsan.supp", "leak:swrast_dri.so\n");
+        setenv("LSAN_OPTIONS", ("suppressions=" + (dir / "lsan.supp").string()).c_str(), 1);
     }
+    ~ShaderContentFolder()
+    {
+        if (hadLeakOptions) setenv("LSAN_OPTIONS", leakOptions.c_str(), 1);
+        else unsetenv("LSAN_OPTIONS");
+    }
+    ShaderContentFolder(const ShaderContentFolder&) = delete;
+    ShaderContentFolder& operator=(const ShaderContentFolder&) = delete;
+
+    const bool hadLeakOptions = std::getenv("LSAN_OPTIONS") != nullptr;
+    const std::string leakOptions = hadLeakOptions ? std::getenv("LSAN_OPTIONS") : "";
     TestSupport::TempDir dir;
 };
 
@@ -194,13 +210,6 @@ struct ShaderContentFolder {
 TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
 {
     ShaderContentFolder folder;
-    // Mesa's software rasterizer keeps a few hundred bytes of its own unreachable at exit
-    // after drawing into float render targets (the shadow maps): its allocations are
-    // not ours to free, so the leak check passes over that library only.
-    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
-    const char* before = std::getenv("LSAN_OPTIONS");
-    const std::string saved = before ? before : "";
-    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
     for (const std::string scene : {"lit-box", "shadow-basic", "shadow-variance", "fog", "outline"}) {
         const auto file = (folder.dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
@@ -208,8 +217,6 @@ TEST(DkrRender, LitScenesMatchTheirGoldenPictures)
         const auto compared = RunProgram(Tool(), {"compare", file, Golden(scene).string()});
         EXPECT_EQ(compared.out, "same\n") << scene;
     }
-    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
-    else unsetenv("LSAN_OPTIONS");
 
     // What the pictures must show whatever the golden files say.
     const auto load = [&](const std::string& scene) {
@@ -278,6 +285,7 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
         // The lit scenes read the shader fragments: none in the working folder here.
         {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "Shaders/Renderer/"},
+        {"gl", {"scene", "anim-trail", "--screenshot", file}, 1, "Shaders/Renderer/"},
         {"gl", {"scene", "fog", "--pack", file + ".pack", "--screenshot", file}, 1, "error cannot read"},
         // Outside the content the effects are missing.
         {"gl", {"scene", "bloom", "--screenshot", file}, 1,
@@ -761,11 +769,6 @@ TEST(DkrRender, ParticleScenesMatchTheirGoldenPictures)
     std::filesystem::create_directories(folder.dir / "Art/Textures/Particles");
     std::filesystem::copy_file(content / "Art/Textures/Particles/spark.dds",
                                folder.dir / "Art/Textures/Particles/spark.dds");
-    // Mesa's own allocations, as in the lit scenes.
-    TestSupport::WriteFileText(folder.dir / "lsan.supp", "leak:swrast_dri.so\n");
-    const char* before = std::getenv("LSAN_OPTIONS");
-    const std::string saved = before ? before : "";
-    setenv("LSAN_OPTIONS", ("suppressions=" + (folder.dir / "lsan.supp").string()).c_str(), 1);
     const auto draw = [&](const std::string& scene) {
         const auto file = (folder.dir / (scene + ".png")).string();
         const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
@@ -799,8 +802,6 @@ TEST(DkrRender, ParticleScenesMatchTheirGoldenPictures)
         if (change == Brighter) EXPECT_EQ(darker, 0u) << scene;
         if (change == Darker) EXPECT_EQ(brighter, 0u) << scene;
     }
-    if (before) setenv("LSAN_OPTIONS", saved.c_str(), 1);
-    else unsetenv("LSAN_OPTIONS");
 }
 
 namespace {
@@ -926,4 +927,58 @@ TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
     ASSERT_EQ(image.height, 48u);
     for (size_t p = 0; p < size_t(image.width) * image.height; ++p)
         ASSERT_EQ(std::memcmp(&image.rgba[p * 4], &image.rgba[0], 4), 0) << "pixel " << p;
+
+// The content's sample figure (a skinned mesh with a skeleton, in the lit world): posed by
+// "Idle" half a second in, and with the trail its blade leaves over six rows.
+TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
+{
+    ShaderContentFolder folder;
+    // Without the figure's files: the loader's error, no picture.
+    const auto missing = RunOnPlatform(
+        "gl", {"scene", "anim-posed-character", "--screenshot", (folder.dir / "none.png").string()}, folder.dir.Path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.out.find("Art/Models/Sample/figure.a"), std::string::npos) << missing.out << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "none.png"));
+
+    const auto content = TestSupport::SourceDir() / "content/files";
+    for (const char* art : {"Art/Models/Sample", "Art/2DArt/Trails"}) {
+        std::filesystem::create_directories(folder.dir / art);
+        std::filesystem::copy(content / art, folder.dir / art, std::filesystem::copy_options::recursive);
+    }
+    std::map<std::string, Platform::PngImage> pictures;
+    for (const std::string scene : {"anim-posed-character", "anim-trail"}) {
+        const auto file = (folder.dir / (scene + ".png")).string();
+        const auto drawn = RunOnPlatform("gl", {"scene", scene, "--screenshot", file}, folder.dir.Path());
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / (scene + ".png");
+        EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << scene;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[scene], error)) << error;
+    }
+
+    // What the pictures must show whatever the golden files say.
+    const auto at = [&](const std::string& scene, uint32_t x, uint32_t y) {
+        const Platform::PngImage& image = pictures[scene];
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+    const std::string posed = "anim-posed-character", trail = "anim-trail";
+    ASSERT_EQ(pictures[posed].width, 320u);
+    EXPECT_EQ(at(posed, 10, 10), (std::array<int, 3>{32, 48, 64}));
+    // The blue figure stands on the grey ground: a leg, the torso, and the blade of the
+    // right arm raised out sideways above the shoulder.
+    for (const auto& [x, y] : {std::pair(145u, 160u), std::pair(150u, 100u), std::pair(210u, 68u)}) {
+        const auto c = at(posed, x, y);
+        EXPECT_GT(c[2] - c[0], 40) << x << "," << y;
+        EXPECT_NE(c, at(posed, 10, 10)) << x << "," << y;
+    }
+    const auto ground = at(posed, 40, 200);
+    EXPECT_LT(std::abs(ground[2] - ground[0]), 20);
+    // The ribbon between where the blade hung and where it is adds light; elsewhere the
+    // two pictures are the same.
+    for (const auto& [x, y] : {std::pair(190u, 120u), std::pair(195u, 130u), std::pair(175u, 145u)})
+        EXPECT_GT(sum(at(trail, x, y)), sum(at(posed, x, y)) + 60) << x << "," << y;
+    for (const auto& [x, y] : {std::pair(40u, 200u), std::pair(150u, 100u), std::pair(10u, 10u)})
+        EXPECT_EQ(at(trail, x, y), at(posed, x, y)) << x << "," << y;
 }

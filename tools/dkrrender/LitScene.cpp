@@ -157,7 +157,9 @@ public:
         AddFace(v, i, {{x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}, {x0, y0, 0}}, {0, 0, 1}, 1);
         box = std::make_unique<Mesh>(device, v, i, boxTexture.Get(), flatNormal.Get(),
                                      Renderer::BoundingBox{{x0, y0, top, x1, y1, 0}});
-        if (options.outlineColour != 0) {
+        if (!options.box) {
+            box.reset();  // the caller puts its own objects on the ground
+        } else if (options.outlineColour != 0) {
             std::vector<std::unique_ptr<Renderer::EffectFeature>> marked;
             marked.push_back(Renderer::MakeOutlinedFeature());
             box->AddDrawCall(1, std::move(marked));
@@ -190,12 +192,14 @@ public:
     void Activate(Renderer::CullingQuadtree& geometry, Renderer::CullingQuadtree&, Renderer::Scene&) override
     {
         for (Mesh* mesh : {ground.get(), box.get()})
-            for (auto& call : mesh->drawCalls) call->Attach(geometry);
+            if (mesh != nullptr)
+                for (auto& call : mesh->drawCalls) call->Attach(geometry);
     }
     void Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtree&, Renderer::Scene&) override
     {
         for (Mesh* mesh : {ground.get(), box.get()})
-            for (auto& call : mesh->drawCalls) call->Detach();
+            if (mesh != nullptr)
+                for (auto& call : mesh->drawCalls) call->Detach();
     }
 
     ComPtr<IDirect3DTexture9> boxTexture, groundTexture, flatNormal;

@@ -32,6 +32,8 @@ struct LitSceneOptions {
     uint32_t fogColour = 0xFF8090A0u;
     // Draws the box with an outline of this colour (0xAARRGGBB) around it; none when 0.
     uint32_t outlineColour = 0;
+    // Without the box the ground is left for what the caller puts into the scene.
+    bool box = true;
 };
 
 class LitScene {

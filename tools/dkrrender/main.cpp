@@ -12,7 +12,9 @@
 //       lit scenes (lit-box, shadow-basic, shadow-variance, fog, outline) draw the shader
 //       content read from PACK, else from the working folder; so do the particle scenes
 //       (particles-point, -line, -sphere, -circle, -box, -cylinder, -alphatest, -alphablend,
-//       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds
+//       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds;
+//       anim-posed-character and anim-trail draw the content's sample figure
+//       (Art/Models/Sample/figure.ao) in it
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
@@ -51,6 +53,7 @@
 //       "critters N"; DIR/drawcalls.json lists the last frame's draws (layer, program, textures,
 //       world transform); exit 1 when the area does not load or a program fails
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
+#include "AnimScenes.h"
 #include "Frame.h"
 #include "MinimapCommands.h"
 #include "Scenes.h"
@@ -409,16 +412,21 @@ int Scene(const std::vector<std::string>& args)
         }
     }
     const auto& names = Scenes::Names();
-    if (screenshot.empty() || std::find(names.begin(), names.end(), name) == names.end()) throw Usage{};
-    if (!Scenes::Built(name)) throw ContentError{"scene " + name + " is not built yet"};
+    const bool animated = Scenes::IsAnimScene(name);
+    if (screenshot.empty() || (!animated && std::find(names.begin(), names.end(), name) == names.end())) throw Usage{};
+    if (!animated && !Scenes::Built(name)) throw ContentError{"scene " + name + " is not built yet"};
     if (!pack.empty() && !std::filesystem::is_regular_file(pack)) throw ContentError{"cannot read " + pack};
     // Content comes from the pack, else from the working folder.
-    const Tools::ProcessPackScope packScope(Scenes::NeedsContent(name) ? WideFromUtf8(pack) : std::wstring());
+    const Tools::ProcessPackScope packScope(animated || Scenes::NeedsContent(name) ? WideFromUtf8(pack)
+                                                                                    : std::wstring());
     Gl::UsePlatformFromEnvironmentOrExit();
     Device device;
     if (Failed(device.Reset(SurfaceDescription{width, height, D3DFMT_A8R8G8B8, 0})))
         throw ContentError{"device reset failed"};
-    Scenes::Draw(device, name, 3);
+    if (animated)
+        Scenes::DrawAnimScene(device, name, 3);
+    else
+        Scenes::Draw(device, name, 3);
     if (Failed(Renderer::SaveBackBuffer(device, WideFromUtf8(screenshot))))
         throw ContentError{"cannot save " + screenshot};
     return 0;

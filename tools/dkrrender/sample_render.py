@@ -229,6 +229,125 @@ def doodads():
     }
 
 
+MODELS = "Art/Models/Sample"
+
+
+def png(width, height, rgba_rows):
+    """An 8-bit RGBA PNG of the rows (each width × 4 bytes)."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    raw = b"".join(b"\0" + row for row in rgba_rows)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def figure_box(x0, x1, y0, y1, z0, z1, bone):
+    """A box (up is -z, z0 above z1) as 24 skinned vertices (format 4: position, normal,
+    tangent, uv, four bone indices, three weights) following one bone, and 36 indices."""
+    faces = [
+        (((x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)), (0, 0, -1)),
+        (((x0, y0, z1), (x1, y0, z1), (x1, y0, z0), (x0, y0, z0)), (0, -1, 0)),
+        (((x1, y1, z1), (x0, y1, z1), (x0, y1, z0), (x1, y1, z0)), (0, 1, 0)),
+        (((x0, y1, z1), (x0, y0, z1), (x0, y0, z0), (x0, y1, z0)), (-1, 0, 0)),
+        (((x1, y0, z1), (x1, y1, z1), (x1, y1, z0), (x1, y0, z0)), (1, 0, 0)),
+        (((x0, y1, z1), (x1, y1, z1), (x1, y0, z1), (x0, y0, z1)), (0, 0, 1)),
+    ]
+    vertices, indices = b"", []
+    for n, (corners, normal) in enumerate(faces):
+        edge = [corners[1][i] - corners[0][i] for i in range(3)]
+        length = sum(e * e for e in edge) ** 0.5
+        for corner, uv in zip(corners, ((0, 0), (1, 0), (1, 1), (0, 1))):
+            vertices += struct.pack("<3f3f4f2f4B3f", *corner, *normal, *(e / length for e in edge), 1, *uv,
+                                    bone, 0, 0, 0, 1, 0, 0)
+        indices += [4 * n + i for i in (0, 2, 1, 0, 3, 2)]
+    return vertices, indices
+
+
+# The figure's bones: name, parent's local translation (x, y, z); up is -z, the feet at 0.
+FIGURE_BONES = [("root", (0, 0, 0)), ("spine", (0, 0, -100)), ("head", (0, 0, -90)), ("arm_l", (-40, 0, -80)),
+                ("arm_r", (40, 0, -80)), ("hand_r", (0, 0, 75)), ("tip", (0, 0, 70))]
+# (bone, sibling, child)
+FIGURE_LINKS = [(0, 255, 1), (1, 255, 2), (2, 3, 255), (3, 4, 255), (4, 255, 5), (5, 255, 6), (6, 255, 255)]
+
+
+def figure_skeleton():
+    """Version 3: the bones above and "Idle" (10 ticks a second, looping over 10 ticks):
+    the right arm swings out sideways to 100 degrees at tick 5 and back, the left arm out
+    25 degrees, the head turns a little."""
+    import math
+    out = struct.pack("<BBBIB", 3, len(FIGURE_BONES), 0, 1, 0)
+    for (name, (x, y, z)), (_, sibling, child) in zip(FIGURE_BONES, FIGURE_LINKS):
+        out += struct.pack("<BB16f", sibling, child, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
+        out += struct.pack("<B", len(name)) + name.encode()
+
+    def about(axis, degrees):
+        half = math.radians(degrees) / 2
+        return tuple(math.sin(half) * a for a in axis) + (math.cos(half),)
+
+    swings = [(4, (0, 1, 0), 100), (3, (0, 1, 0), -25), (2, (0, 0, 1), -20)]
+    out += struct.pack("<BBBcB", len(swings), 0, 10, b"l", 4) + b"Idle"
+    for bone, axis, degrees in swings:
+        translation = FIGURE_BONES[bone][1]
+        out += struct.pack("<BI6I", 0, bone, 0, 3, 2, 0, 0, 0)
+        for tick, share in ((0, 0), (5, 1), (10, 0)):
+            out += struct.pack("<f4f", tick, *about(axis, degrees * share))
+        for tick in (0, 10):
+            out += struct.pack("<f3f", tick, *translation)
+    return out
+
+
+def figure_mesh():
+    """The skinned figure (raw data version 1, one segment "body"): legs on the root, the
+    torso on the spine, the head, both arms, and a blade in the right hand; every vertex
+    follows one bone. Bind-pose positions are the bones' world positions."""
+    parts = [
+        ((-22, -4, -10, 10, -100, 0), 0), ((4, 22, -10, 10, -100, 0), 0),
+        ((-30, 30, -15, 15, -186, -96), 1), ((-15, 15, -15, 15, -222, -190), 2),
+        ((-48, -32, -8, 8, -182, -106), 3), ((32, 48, -8, 8, -182, -106), 4),
+        ((37, 43, -4, 4, -106, -32), 5),
+    ]
+    vertices, indices = b"", []
+    for (x0, x1, y0, y1, z0, z1), bone in parts:
+        v, i = figure_box(x0, x1, y0, y1, z0, z1, bone)
+        indices += [len(vertices) // 64 + n for n in i]
+        vertices += v
+    name = "body".encode("utf-16-le")
+    out = struct.pack("<BIIBHI", 1, len(indices) // 3, len(vertices) // 64, 4, 1, len(name))
+    out += box(-48, 48, -15, 15, -222, 0) + struct.pack("<II", len(name), 0) + name
+    out += struct.pack(f"<{len(indices)}H", *indices) + vertices
+    return out
+
+
+def figure():
+    """The animated sample figure: its object types, skeleton, skinned mesh, material
+    and textures, and the trails' texture."""
+    ribbon = bytes(b for u in range(16) for b in (90 + 10 * u, 160 + 6 * u, 255, 255))
+    return {
+        f"{MODELS}/figure.amd": text_file(["version 1 1", '"Idle" loop 1000 0']),
+        f"{MODELS}/figure.ao": text_file([
+            "version 2", 'extends "nothing"',
+            f'AnimationController {{ metadata = "{MODELS}/figure.amd" default_animation = "Idle" }}']),
+        f"{MODELS}/figure.aoc": text_file([
+            "version 2", 'extends "nothing"', "AnimatedRender { }",
+            f'ClientAnimationController {{ skeleton = "{MODELS}/figure.ast" }}',
+            f'SkinMesh {{ skin = "{MODELS}/figure.sm" }}',
+            'BoneGroups { bone_group = "blade true hand_r tip " }', "BoneGroupTrail { }"]),
+        f"{MODELS}/figure.ast": figure_skeleton(),
+        f"{MODELS}/figure.sm": text_file([
+            f'version 3 SkinnedMeshData "{MODELS}/figure.raw" Materials 1 MaterialFile "{MODELS}/figure.mat"']),
+        f"{MODELS}/figure.raw": figure_mesh(),
+        f"{MODELS}/figure.mat": text_file([
+            "Version 3", f'ColourTexture "{MODELS}/figure.dds"', f'NormalTexture "{MODELS}/figure_normal.dds"',
+            "SpecularExponent 12"]),
+        f"{MODELS}/figure.dds": dds(4, 4, argb_level(4, 4, 0xFF5080C0), ARGB, levels=3),
+        # Flat: the normal's x and y (alpha and green) at the middle, a little gloss (blue).
+        f"{MODELS}/figure_normal.dds": dds(4, 4, argb_level(4, 4, 0x80008040), ARGB, levels=3),
+        "Art/2DArt/Trails/trailtest.png": png(16, 2, [ribbon, ribbon]),
+    }
+
+
 def main():
     files = {}
     files.update(textures())
@@ -243,6 +362,7 @@ def main():
     files.update(doodads())
     files.update(area_tile_meshes())
     files["Metadata/Terrain/Sample/area_materials.txt"] = materials_list()
+    files.update(figure())
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)

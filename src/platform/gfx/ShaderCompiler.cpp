@@ -68,9 +68,11 @@ bool Place(const glslang::TType& type, Placement& out)
     default: return false;
     }
     if (type.isMatrix()) {
-        // HLSL's default packing is by column: one register per column.
-        const uint32_t columns = static_cast<uint32_t>(type.getMatrixCols());
-        const uint32_t rows = static_cast<uint32_t>(type.getMatrixRows());
+        // HLSL's default packing is by column: one register per column. The HLSL front
+        // end keeps floatRxC with its dimensions the other way round (R "columns" of C
+        // "rows"), laid out in the constant block as those registers.
+        const uint32_t rows = static_cast<uint32_t>(type.getMatrixCols());
+        const uint32_t columns = static_cast<uint32_t>(type.getMatrixRows());
         out = {set, D3DXPC_MATRIX_COLUMNS, scalar, rows, columns, columns};
     } else {
         const uint32_t size = static_cast<uint32_t>(type.getVectorSize());

@@ -109,6 +109,36 @@ TEST(ShaderCompiler, VertexConstantsGetFloatAndBoolRegistersInOrder)
     EXPECT_EQ(again->Constants().size(), 4u);
 }
 
+TEST(ShaderCompiler, MatricesTakeOneRegisterPerColumn)
+{
+    const Compiled c = Compile(R"(
+float4x3 bones[2];
+float3x4 wide;
+float2x3 small;
+float4x4 square;
+float4 main(float4 p : POSITION) : POSITION
+{
+    return float4(mul(p, bones[1]), 1.0) + mul(p.xyz, wide) + float4(mul(p.xy, small), 0.0) + mul(p, square);
+}
+)",
+                               "main", "vs_3_0");
+    ASSERT_EQ(c.result, S_OK) << c.ErrorText();
+    const struct {
+        const char* name;
+        uint32_t rows, columns, count;
+    } matrices[] = {{"bones", 4, 3, 6}, {"wide", 3, 4, 4}, {"small", 2, 3, 3}, {"square", 4, 4, 4}};
+    uint32_t next = 0;
+    for (const auto& m : matrices) {
+        const D3DXCONSTANT_DESC desc = Describe(*c.table, m.name);
+        EXPECT_EQ(desc.Class, D3DXPC_MATRIX_COLUMNS) << m.name;
+        EXPECT_EQ(desc.Rows, m.rows) << m.name;
+        EXPECT_EQ(desc.Columns, m.columns) << m.name;
+        EXPECT_EQ(desc.RegisterIndex, next) << m.name;
+        EXPECT_EQ(desc.RegisterCount, m.count) << m.name;
+        next += m.count;
+    }
+}
+
 TEST(ShaderCompiler, PixelSamplersGetSamplerIndexes)
 {
     const Compiled c = Compile(kPixel, "main_ps", "ps_2_0");

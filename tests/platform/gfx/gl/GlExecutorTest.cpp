@@ -14,8 +14,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 using namespace Platform;
+
+// Mesa's software rasterizer now and then keeps a few hundred bytes of its own
+// unreachable at exit after drawing the lit world (no frame of ours in the allocation):
+// the leak check passes over that library only, as the tool tests do.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
 
 namespace {
 
@@ -203,6 +210,42 @@ std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComP
     return {bytes, bytes + code->GetBufferSize()};
 }
 
+// The top-left quarter of clip space as two triangles of positions, drawn over black
+// with the shaders given.
+class QuarterQuad {
+public:
+    explicit QuarterQuad(Device& device) : device_(device)
+    {
+        const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                              D3DDECL_END()};
+        EXPECT_EQ(device.CreateVertexDeclaration(elements, declaration_.Receive()), S_OK);
+        const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+        EXPECT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices_.Receive()), S_OK);
+        void* bytes = nullptr;
+        EXPECT_EQ(vertices_->Lock(0, sizeof quad, &bytes, 0), S_OK);
+        std::memcpy(bytes, quad, sizeof quad);
+        vertices_->Unlock();
+    }
+    void Draw(IDirect3DVertexShader9* vs, IDirect3DPixelShader9* ps)
+    {
+        EXPECT_EQ(device_.BeginScene(), S_OK);
+        device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device_.SetVertexShader(vs);
+        device_.SetPixelShader(ps);
+        device_.SetVertexDeclaration(declaration_.Get());
+        device_.SetStreamSource(0, vertices_.Get(), 0, 12);
+        EXPECT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+        EXPECT_EQ(device_.EndScene(), S_OK);
+        EXPECT_EQ(device_.Present(), S_OK);
+        EXPECT_EQ(Gl::LastShaderError(*device_.Executor()), "");
+    }
+
+private:
+    Device& device_;
+    ComPtr<IDirect3DVertexDeclaration9> declaration_;
+    ComPtr<IDirect3DVertexBuffer9> vertices_;
+};
+
 }  // namespace
 
 // Constants reach the shaders through their registers as the constant table writes
@@ -231,18 +274,9 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     ComPtr<IDirect3DPixelShader9> ps;
     ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
     ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
-    ComPtr<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
-    // The top-left quarter of clip space, moved right by half the screen.
-    const float quad[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
-    ComPtr<IDirect3DVertexBuffer9> vertices;
-    ASSERT_EQ(device.CreateVertexBuffer(sizeof quad, 0, 0, D3DPOOL_MANAGED, vertices.Receive()), S_OK);
-    void* bytes = nullptr;
-    ASSERT_EQ(vertices->Lock(0, sizeof quad, &bytes, 0), S_OK);
-    std::memcpy(bytes, quad, sizeof quad);
-    vertices->Unlock();
+    QuarterQuad quad(device);
 
+    // The quad moved right by half the screen.
     D3DXMATRIX move;
     D3DXMatrixTranslation(&move, 1.0f, 0.0f, 0.0f);
     ASSERT_EQ(vsTable->SetMatrix(&device, vsTable->GetConstantByName(nullptr, "transform"), &move), S_OK);
@@ -261,16 +295,7 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     ASSERT_EQ(psTable->SetBool(&device, keepBlue, true), S_OK);
     ASSERT_EQ(psTable->SetBool(&device, dropGreen, true), S_OK);
     ASSERT_EQ(psTable->SetBool(&device, dropGreen, false), S_OK);
-    ASSERT_EQ(device.BeginScene(), S_OK);
-    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    device.SetVertexShader(vs.Get());
-    device.SetPixelShader(ps.Get());
-    device.SetVertexDeclaration(declaration.Get());
-    device.SetStreamSource(0, vertices.Get(), 0, 12);
-    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
-    ASSERT_EQ(device.EndScene(), S_OK);
-    ASSERT_EQ(device.Present(), S_OK);
-    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+    quad.Draw(vs.Get(), ps.Get());
     const auto pixels = ReadBack(device);
     const uint32_t colour = Pixel(pixels, 32, 24, 8);
     EXPECT_NEAR(int((colour >> 16) & 0xFF), 128, 1);
@@ -458,4 +483,65 @@ float4 main(float4 colour : COLOR0) : COLOR0 { return colour.bgra; }
             else EXPECT_EQ(channels[i], expected[i]) << c.x << ", " << c.y << " channel " << i;
         }
     }
+}
+
+// A palette of 4x3 matrices (one register per column, as skinned meshes use) reaches
+// the shader whole: the third matrix moves the quad right by half the screen.
+TEST_F(GlExecutor, MatrixArraysOfThreeColumnsReachTheShader)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXConstantTable> vsTable, psTable;
+    const auto vsCode = CompileShader(R"(
+float4x3 palette[3];
+float4 main(float3 pos : POSITION) : POSITION { return float4(mul(float4(pos, 1.0), palette[2]), 1.0); }
+)",
+                                      "vs_3_0", &vsTable);
+    const auto psCode = CompileShader("float4 main() : COLOR0 { return float4(1.0, 1.0, 1.0, 1.0); }", "ps_3_0",
+                                      &psTable);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    QuarterQuad quad(device);
+
+    // The first two squash everything to a point; the third moves right and scales y by 1.
+    D3DXMATRIX palette[3];
+    D3DXMatrixScaling(&palette[0], 0, 0, 0);
+    D3DXMatrixScaling(&palette[1], 0, 0, 0);
+    D3DXMatrixTranslation(&palette[2], 1.0f, 0.0f, 0.0f);
+    ASSERT_EQ(vsTable->SetMatrixArray(&device, vsTable->GetConstantByName(nullptr, "palette"), palette, 3), S_OK);
+    quad.Draw(vs.Get(), ps.Get());
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 32, 4, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 32, 20, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 28, 12), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 20, 20), 0xFF000000u);
+}
+
+// The lit world made, drawn and destroyed twice in one process (each time a shader
+// system, a renderer and a device of its own) gets its programs ready both times and
+// draws the same picture: the process-wide program store must not hand the second world
+// programs that still belong to the first one's shader system.
+TEST_F(GlExecutor, TheLitWorldDrawsTheSamePictureWhenMadeASecondTime)
+{
+    TestSupport::TempDir dir;
+    const auto content = TestSupport::SourceDir() / "content/files";
+    std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(content / "ShaderCache.dat", dir / "ShaderCache.dat");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+    std::vector<uint8_t> pictures[2];
+    for (auto& picture : pictures) {
+        Device device;
+        ASSERT_EQ(device.Reset({80, 60, D3DFMT_A8R8G8B8, 0}), S_OK);
+        EXPECT_NO_THROW(Scenes::Draw(device, "lit-box", 2));
+        picture = ReadBack(device);
+    }
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    EXPECT_TRUE(pictures[0] == pictures[1]);
+    // The clear colour at the top, the lit box in the middle.
+    EXPECT_EQ(Pixel(pictures[1], 80, 2, 2), 0xFF203040u);
+    EXPECT_NE(Pixel(pictures[1], 80, 40, 30), 0xFF203040u);
 }
