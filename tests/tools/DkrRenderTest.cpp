@@ -927,6 +927,7 @@ TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
     ASSERT_EQ(image.height, 48u);
     for (size_t p = 0; p < size_t(image.width) * image.height; ++p)
         ASSERT_EQ(std::memcmp(&image.rgba[p * 4], &image.rgba[0], 4), 0) << "pixel " << p;
+}
 
 // The content's sample figure (a skinned mesh with a skeleton, in the lit world): posed by
 // "Idle" half a second in, and with the trail its blade leaves over six rows.

@@ -23,7 +23,7 @@ Result Dskp(const std::vector<std::string>& args)
     return TestSupport::RunProgram(program, args);
 }
 
-std::set<std::string> Lines(const std::string& text)
+std::set<std::string> LineSet(const std::string& text)
 {
     std::set<std::string> lines;
     std::istringstream in(text);
@@ -67,7 +67,7 @@ TEST(Dskp, CreateListCatAndVerifyRoundTrip)
     ASSERT_EQ(listed.status, 0) << listed.err;
     std::set<std::string> expected;
     for (const auto& [path, data] : sources.files) expected.insert(path);
-    EXPECT_EQ(Lines(listed.out), expected);
+    EXPECT_EQ(LineSet(listed.out), expected);
 
     for (const auto& [path, data] : sources.files) {
         SCOPED_TRACE(path);
@@ -101,7 +101,7 @@ TEST(Dskp, ListFollowsTheWildcardRules)
         SCOPED_TRACE(c.pattern);
         const Result listed = Dskp({"list", pack, c.pattern});
         EXPECT_EQ(listed.status, 0) << listed.err;
-        EXPECT_EQ(Lines(listed.out), c.expected);
+        EXPECT_EQ(LineSet(listed.out), c.expected);
     }
 }
 
@@ -123,7 +123,7 @@ TEST(Dskp, AddReplaceAndRemove)
     EXPECT_EQ(gone.status, 1);
     EXPECT_EQ(gone.err, "dskp: Error opening file: Deep/er/new.bin\n");
     ASSERT_EQ(Dskp({"rm", pack, "Data"}).status, 0);
-    EXPECT_EQ(Lines(Dskp({"list", pack}).out),
+    EXPECT_EQ(LineSet(Dskp({"list", pack}).out),
               (std::set<std::string>{"Metadata/README.txt", "Metadata/Sample/Hello.txt",
                                      "Art/Textures/Caf\xC3\xA9.dds", "top.txt"}));
     EXPECT_EQ(Dskp({"verify", pack}).status, 0);
