@@ -175,6 +175,13 @@ public:
     HRESULT GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) const;
     HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, uint32_t flags);
     HRESULT UnlockBox(uint32_t level);
+    // A level's contents as a device uploads them: its bytes, pitches and version.
+    const D3DVOLUME_DESC& LevelDesc(uint32_t level) const { return levels_[level].desc; }
+    const std::vector<uint8_t>& LevelBytes(uint32_t level) const { return levels_[level].memory.Bytes(); }
+    uint32_t RowPitch(uint32_t level) const { return levels_[level].rowPitch; }
+    uint32_t SlicePitch(uint32_t level) const { return levels_[level].slicePitch; }
+    uint64_t LevelVersion(uint32_t level) const { return levels_[level].memory.Version(); }
+    uint32_t Usage() const { return levels_.front().desc.Usage; }
 
 private:
     struct Level {

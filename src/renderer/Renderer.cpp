@@ -172,6 +172,7 @@ void RenderSystem::RenderFrame(float elapsedSeconds)
 
     // Into the scene texture with post-processing; a pass that cannot begin (its
     // targets are missing) leaves the frame to the back buffer as without it.
+    postProcessing_.clearColour = clearColour;
     const bool post = settings_.postProcessing && !Failed(postProcessing_.BeginScene(*device_));
     if (!post) device_->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, clearColour, 1.0f, 0);
     device_->SetRenderState(D3DRS_SRGBWRITEENABLE, 1);

@@ -139,6 +139,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             }
             const uint64_t clears = device.CallCount(Platform::Device::Call::Clear);
             const size_t mark = device.Stream().size();
+            renderer.clearColour = 0xFF203040u;
             device.BeginScene();
             renderer.RenderFrame(0.016f);
             device.EndScene();
@@ -157,11 +158,18 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
             std::vector<uint32_t> drawn, expectedDrawn;
             std::vector<uint64_t> quadTargets, expectedQuadTargets;
             uint64_t shader = 0, target = backBuffer;
+            size_t sceneClears = 0;
             for (size_t i = mark; i < device.Stream().size(); ++i) {
                 const Platform::Record& r = device.Stream()[i];
                 if (r.command == Platform::Command::SetVertexShader) shader = r.object;
                 if (r.command == Platform::Command::SetRenderTarget) target = r.object;
                 if (r.command == Platform::Command::DrawPrimitiveUP) quadTargets.push_back(target);
+                // The main layers' target starts as the renderer's clear colour, with or
+                // without post-processing.
+                if (r.command == Platform::Command::Clear && target == sceneTarget) {
+                    EXPECT_EQ(r.b, renderer.clearColour);
+                    ++sceneClears;
+                }
                 if (r.command != Platform::Command::DrawIndexedPrimitive) continue;
                 drawn.push_back(r.f - 1);
                 const bool shadowDraw = drawn.size() <= (c.shadowType != 0 ? 3u : 0u);
@@ -169,6 +177,7 @@ TEST(RenderSystem, LayersShadowsAndShimmerInFrameOrder)
                 EXPECT_EQ(target, shadowDraw ? map : drawn.back() == 9 ? LevelId(post.Shimmer()) : sceneTarget)
                     << drawn.size();
             }
+            EXPECT_EQ(sceneClears, 1u);
             for (const Range& r : expected) expectedDrawn.insert(expectedDrawn.end(), r.modes.begin(), r.modes.end());
             EXPECT_EQ(drawn, expectedDrawn);
             // Image passes: the variance map's blur (through the blur's target and back),

@@ -55,7 +55,11 @@ def textures():
         f"{TEX}/moss.dds": dds(8, 8, argb_level(8, 8, 0xFF4A6A34), ARGB, levels=4),
         f"{TEX}/sky_diffuse.dds": dds(4, 4, argb_level(4, 4, 0xFF404860), ARGB, faces=6),
         f"{TEX}/sky_specular.dds": dds(4, 4, argb_level(4, 4, 0xFF8090B0), ARGB, faces=6),
-        f"{TEX}/grade.dds": dds(4, 4, lambda level, face: bytes(range(64)) * 4, ARGB, depth=4),
+        # The colour mapping: 4 x 4 x 4, red along x, green along y, blue along z, each
+        # mapped onto itself (B, G, R, A bytes).
+        f"{TEX}/grade.dds": dds(4, 4, lambda level, face: bytes(
+            v for b in range(4) for g in range(4) for r in range(4) for v in (b * 85, g * 85, r * 85, 255)),
+            ARGB, depth=4),
         # The ground blend mask: luminance the blend, alpha the coverage.
         "Art/Textures/masks/mask.dds": dds(8, 8, lambda level, face: bytes((x * 32) & 0xFF for x in range(128)), A8L8),
     }
@@ -117,8 +121,11 @@ def light(kind, colour, position, rng, shadows):
     return struct.pack("<II3f3f3fB", kind, colour, *position, 0, 0, 1, rng, 0.5, 0.8, shadows)
 
 
-def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True, wall=True):
-    """A tile: an optional wall block (normal part, one material) and a ground square."""
+def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True, wall=True, facing_camera=False):
+    """A tile: an optional wall block (normal part, one material) and a ground square.
+    Facing the camera, the squares' triangles wind clockwise seen from above (up is -z),
+    the way the in-game camera draws their fronts; else the other way round."""
+    square = (0, 2, 1, 0, 3, 2) if facing_camera else (0, 1, 2, 0, 2, 3)
     ground_size = {1: 40, 2: 48, 3: 56}[ground_format]
     pool = ""
     offsets = {}
@@ -146,9 +153,9 @@ def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True
     body = b""
     if wall:
         body += segment(0, 6, f"wall:{TEX}/roof.mat", None)
-    body += normal_vertices + struct.pack("<6H", 0, 1, 2, 0, 2, 3) * (1 if wall else 0)
+    body += normal_vertices + struct.pack("<6H", *square) * (1 if wall else 0)
     body += segment(0, 6, None, "Art/Textures/masks/mask.dds" if masked else None)
-    body += quad_vertices(ground_size) + struct.pack("<6H", 0, 1, 2, 0, 2, 3)
+    body += quad_vertices(ground_size) + struct.pack("<6H", *square)
     body += b"".join(lights)
     if with_strings:
         body += struct.pack("<I", len(pool)) + pool.encode("utf-16-le")
@@ -190,8 +197,8 @@ def area_tile_meshes():
     """The sample area's tiles (terrain/sample_area.py): open ground, and a walled block
     for the wall, ring and corner pieces and the pillar."""
     area = f"{TERRAIN}/Area"
-    open_ground = tile_mesh(2, 1, wall=False)
-    walled = tile_mesh(2, 1)
+    open_ground = tile_mesh(2, 1, wall=False, facing_camera=True)
+    walled = tile_mesh(2, 1, facing_camera=True)
     return {
         f"{area}/floor.tgt": open_ground,
         f"{area}/slab_c1r1.tgt": open_ground,

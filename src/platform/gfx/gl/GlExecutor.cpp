@@ -308,6 +308,7 @@ private:
     bool Resolve(const Device& device, uint64_t surfaceId, Attachment& out);
     Texture* TextureOf(const Device& device, uint64_t id, bool upload);
     void Upload(const IDirect3DBaseTexture9& object, Texture& texture);
+    void UploadVolume(const IDirect3DVolumeTexture9& object, Texture& texture);
     GLuint BufferOf(const Device& device, uint64_t id, GLenum target);
     Shader* ShaderOf(const Device& device, uint64_t id);
     Program* ProgramOf(const Device& device);
@@ -377,6 +378,7 @@ private:
     GLuint readFramebuffer_ = 0, drawFramebuffer_ = 0;
     GLuint framebuffer_ = 0;  // bound for drawing
     Program* program_ = nullptr;
+    bool anisotropy_ = true;   // false: anisotropic samplers filter linearly
     std::vector<uint8_t> block_;
     std::vector<uint8_t> scratch_;
     bool complete_ = false;
@@ -416,6 +418,11 @@ void Executor::Create()
     glCreateFramebuffers(1, &readFramebuffer_);
     glCreateFramebuffers(1, &drawFramebuffer_);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    // The software rasterizer's anisotropic filtering spends seconds a pixel where the
+    // texture coordinates run far across a pixel (the ground's blend masks seen from
+    // the in-game camera): there, anisotropic samplers filter linearly.
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    anisotropy_ = renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     states_ = DefaultStates();
@@ -497,16 +504,18 @@ void Executor::Prune(const Device& device)
 Texture* Executor::TextureOf(const Device& device, uint64_t id, bool upload)
 {
     const auto* object = dynamic_cast<const IDirect3DBaseTexture9*>(Find(device, id));
-    if (object == nullptr || object->GetType() == D3DRTYPE_VOLUMETEXTURE) return nullptr;
+    if (object == nullptr) return nullptr;
     auto [it, made] = textureCache_.try_emplace(id);
     Texture& t = it->second;
     if (made) {
         t.format = FormatOf(object->Format());
-        if (t.format.internal == 0) {
+        // Compressed volumes have no 3D storage here.
+        const bool volume = object->GetType() == D3DRTYPE_VOLUMETEXTURE;
+        if (t.format.internal == 0 || (volume && t.format.compressed)) {
             textureCache_.erase(it);
             return nullptr;
         }
-        uint32_t width = 0, height = 0, usage = 0;
+        uint32_t width = 0, height = 0, depth = 1, usage = 0;
         if (const auto* plain = dynamic_cast<const IDirect3DTexture9*>(object)) {
             t.target = GL_TEXTURE_2D;
             width = plain->Level(0).Desc().Width;
@@ -516,13 +525,23 @@ Texture* Executor::TextureOf(const Device& device, uint64_t id, bool upload)
             t.target = GL_TEXTURE_CUBE_MAP;
             width = height = cube->Face(0, 0).Desc().Width;
             usage = cube->Usage();
+        } else if (const auto* box = dynamic_cast<const IDirect3DVolumeTexture9*>(object)) {
+            t.target = GL_TEXTURE_3D;
+            width = box->LevelDesc(0).Width;
+            height = box->LevelDesc(0).Height;
+            depth = box->LevelDesc(0).Depth;
+            usage = box->Usage();
         }
         t.renderTarget = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
         glGenTextures(1, &t.name);
         glBindTexture(t.target, t.name);
         bound_[0] = ~0u;  // unit 0 holds another texture now
-        glTexStorage2D(t.target, GLsizei(object->GetLevelCount()), t.format.internal, GLsizei(width),
-                       GLsizei(height));
+        if (t.target == GL_TEXTURE_3D)
+            glTexStorage3D(t.target, GLsizei(object->GetLevelCount()), t.format.internal, GLsizei(width),
+                           GLsizei(height), GLsizei(depth));
+        else
+            glTexStorage2D(t.target, GLsizei(object->GetLevelCount()), t.format.internal, GLsizei(width),
+                           GLsizei(height));
         glTexParameteriv(t.target, GL_TEXTURE_SWIZZLE_RGBA, t.format.swizzle.data());
         glTexParameteri(t.target, GL_TEXTURE_MAX_LEVEL, GLint(object->GetLevelCount()) - 1);
         t.versions.assign(object->GetLevelCount() * (t.target == GL_TEXTURE_CUBE_MAP ? 6 : 1), ~0ull);
@@ -535,6 +554,10 @@ Texture* Executor::TextureOf(const Device& device, uint64_t id, bool upload)
 void Executor::Upload(const IDirect3DBaseTexture9& object, Texture& t)
 {
     const uint32_t levels = object.GetLevelCount();
+    if (t.target == GL_TEXTURE_3D) {
+        UploadVolume(static_cast<const IDirect3DVolumeTexture9&>(object), t);
+        return;
+    }
     const uint32_t faces = t.target == GL_TEXTURE_CUBE_MAP ? 6 : 1;
     bool bound = false;
     for (uint32_t face = 0; face < faces; ++face) {
@@ -562,6 +585,25 @@ void Executor::Upload(const IDirect3DBaseTexture9& object, Texture& t)
                 glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             }
         }
+    }
+}
+
+void Executor::UploadVolume(const IDirect3DVolumeTexture9& object, Texture& t)
+{
+    const uint32_t pixelBytes = std::max(LayoutOf(object.Format()).bytesPerBlock, 1u);
+    for (uint32_t level = 0; level < object.GetLevelCount(); ++level) {
+        uint64_t& version = t.versions[level];
+        if (version == object.LevelVersion(level)) continue;
+        version = object.LevelVersion(level);
+        glBindTexture(t.target, t.name);
+        bound_[0] = ~0u;  // unit 0 holds another texture now
+        const D3DVOLUME_DESC& desc = object.LevelDesc(level);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(object.RowPitch(level) / pixelBytes));
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, GLint(object.SlicePitch(level) / std::max(object.RowPitch(level), 1u)));
+        glTexSubImage3D(t.target, GLint(level), 0, 0, 0, GLsizei(desc.Width), GLsizei(desc.Height),
+                        GLsizei(desc.Depth), t.format.format, t.format.type, object.LevelBytes(level).data());
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
     }
 }
 
@@ -961,7 +1003,7 @@ void Executor::ApplySamplers(const Device& device)
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(min));
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(s[SS_MIPMAPLODBIAS]));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(s[SS_MAXMIPLEVEL]));
-        const bool anisotropic = s[SS_MINFILTER] == D3DTEXF_ANISOTROPIC;
+        const bool anisotropic = anisotropy_ && s[SS_MINFILTER] == D3DTEXF_ANISOTROPIC;
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? float(std::max(s[SS_MAXANISOTROPY], 1u))
                                                                             : 1.0f);
         glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT, s[SS_SRGBTEXTURE] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);

@@ -545,3 +545,57 @@ TEST_F(GlExecutor, TheLitWorldDrawsTheSamePictureWhenMadeASecondTime)
     EXPECT_EQ(Pixel(pictures[1], 80, 2, 2), 0xFF203040u);
     EXPECT_NE(Pixel(pictures[1], 80, 40, 30), 0xFF203040u);
 }
+
+// A volume texture (the colour mapping of post-processing) is sampled at the texel its
+// three coordinates name: each of the 2 x 2 x 2 texels in its own colour.
+TEST_F(GlExecutor, VolumeTexturesAreSampledAtTheirCoordinates)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({16, 16, D3DFMT_A8R8G8B8, 0}), S_OK);
+    const auto code = CompileShader(R"(
+sampler3D volume : register(s0);
+float4 depth : register(c0);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex3D(volume, float3(uv, depth.x)); }
+)",
+                                    "ps_3_0", nullptr);
+    ComPtr<IDirect3DPixelShader9> shader;
+    ASSERT_EQ(device.CreatePixelShader(code, shader.Receive()), S_OK);
+    ComPtr<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(device.CreateVolumeTexture(2, 2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, volume.Receive()), S_OK);
+    // Texel (x, y, z): red x, green y, blue z, each 0x20 or 0xE0.
+    const auto texel = [](uint32_t x, uint32_t y, uint32_t z) {
+        return 0xFF000000u | (x ? 0xE0u : 0x20u) << 16 | (y ? 0xE0u : 0x20u) << 8 | (z ? 0xE0u : 0x20u);
+    };
+    D3DLOCKED_BOX locked;
+    ASSERT_EQ(volume->LockBox(0, &locked, 0), S_OK);
+    for (uint32_t z = 0; z < 2; ++z)
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x) {
+                const uint32_t value = texel(x, y, z);
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + z * uint32_t(locked.SlicePitch) +
+                                y * uint32_t(locked.RowPitch) + x * 4,
+                            &value, 4);
+            }
+    ASSERT_EQ(volume->UnlockBox(0), S_OK);
+
+    const float quad[4][6] = {{-0.5f, -0.5f, 0, 1, 0, 0}, {15.5f, -0.5f, 0, 1, 1, 0},
+                              {-0.5f, 15.5f, 0, 1, 0, 1}, {15.5f, 15.5f, 0, 1, 1, 1}};
+    for (uint32_t z = 0; z < 2; ++z) {
+        ASSERT_EQ(device.BeginScene(), S_OK);
+        device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device.SetVertexShader(nullptr);
+        device.SetPixelShader(shader.Get());
+        device.SetTexture(0, volume.Get());
+        device.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        const float depth[4] = {z ? 0.75f : 0.25f, 0, 0, 0};
+        device.SetPixelShaderConstantF(0, depth, 1);
+        device.SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1);
+        ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]), S_OK);
+        ASSERT_EQ(device.EndScene(), S_OK);
+        const auto read = ReadBack(device);
+        for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}})
+            EXPECT_EQ(Pixel(read, 16, 3 + 8 * x, 3 + 8 * y), texel(x, y, z)) << x << ", " << y << ", " << z;
+    }
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
