@@ -328,6 +328,9 @@ private:
     // The same vertices through the bound pixel shader (image passes): a vertex stage
     // made for that shader hands it the texture coordinates and the colour.
     void DrawUserPrimitiveShaded(const Device& device, const Record& r);
+    // The same vertices through the bound vertex and pixel shaders, read as the bound
+    // vertex declaration's stream 0.
+    void DrawUserPrimitiveThroughShaders(const Device& device, const Record& r);
     Program* PretransformedProgramOf(const Device& device);
     bool MakeFixedProgram();
     void ApplyScissor();
@@ -1177,6 +1180,7 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 {
     const std::vector<uint8_t>& bytes = device.StreamBytes();
     if ((fvf_ & D3DFVF_XYZRHW) != 0 && vertexShader_ == 0 && pixelShader_ != 0) return DrawUserPrimitiveShaded(device, r);
+    if (vertexShader_ != 0 && pixelShader_ != 0) return DrawUserPrimitiveThroughShaders(device, r);
     // Only pre-transformed vertices with a colour are drawn this way.
     const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
     if ((fvf_ & D3DFVF_XYZRHW) == 0 || (fvf_ & D3DFVF_DIFFUSE) == 0 || vertexShader_ != 0 || pixelShader_ != 0 ||
@@ -1219,6 +1223,47 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
     glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
     glVertexBindingDivisor(0, 0);
     inputDirty_ = true;  // the next shader draw sets its own inputs again
+    const Primitive p = PrimitiveOf(r.a, r.b);
+    glDrawArrays(p.mode, 0, GLsizei(p.vertices));
+    ++counters.draws;
+}
+
+void Executor::DrawUserPrimitiveThroughShaders(const Device& device, const Record& r)
+{
+    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    BindFramebuffer(device);
+    if (!complete_ || uint64_t(r.d) + r.e > bytes.size() || r.c == 0 || !MakeFixedProgram()) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (program_ == nullptr) {
+        program_ = ProgramOf(device);
+        if (program_ == nullptr) {
+            ++counters.skippedDraws;
+            return;
+        }
+        glUseProgram(program_->name);
+        vertexDirty_ = pixelDirty_ = true;
+    }
+    uint32_t instances = 0;
+    if (!ApplyVertexInput(device, instances)) {
+        ++counters.skippedDraws;
+        return;
+    }
+    if (viewportDirty_) {
+        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+        viewportDirty_ = false;
+        vertexDirty_ = true;
+    }
+    if (statesDirty_) ApplyStates();
+    ApplySamplers(device);
+    ApplyConstants(*program_);
+    ApplyScissor();
+    // The vertices stand in for stream 0 for this draw only.
+    glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
+    glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
+    glVertexBindingDivisor(0, 0);
+    inputDirty_ = true;
     const Primitive p = PrimitiveOf(r.a, r.b);
     glDrawArrays(p.mode, 0, GLsizei(p.vertices));
     ++counters.draws;
