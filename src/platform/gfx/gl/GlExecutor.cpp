@@ -331,6 +331,9 @@ private:
     // The same vertices through the bound vertex and pixel shaders, read as the bound
     // vertex declaration's stream 0.
     void DrawUserPrimitiveThroughShaders(const Device& device, const Record& r);
+    // Everything a draw through the bound shaders needs before its call: false when it
+    // cannot be drawn.
+    bool PrepareShaderDraw(const Device& device, uint32_t& instances);
     Program* PretransformedProgramOf(const Device& device);
     bool MakeFixedProgram();
     void ApplyScissor();
@@ -1030,27 +1033,17 @@ void Executor::ApplyConstants(const Program& program)
                     -kHalfPixel * 2.0f / float(std::max(viewport_.Height, 1u)));
 }
 
-void Executor::Draw(const Device& device, const Record& r)
+bool Executor::PrepareShaderDraw(const Device& device, uint32_t& instances)
 {
     BindFramebuffer(device);
-    if (!complete_ || vertexShader_ == 0 || pixelShader_ == 0) {
-        ++counters.skippedDraws;
-        return;
-    }
+    if (!complete_ || vertexShader_ == 0 || pixelShader_ == 0) return false;
     if (program_ == nullptr) {
         program_ = ProgramOf(device);
-        if (program_ == nullptr) {
-            ++counters.skippedDraws;
-            return;
-        }
+        if (program_ == nullptr) return false;
         glUseProgram(program_->name);
         vertexDirty_ = pixelDirty_ = true;
     }
-    uint32_t instances = 0;
-    if (!ApplyVertexInput(device, instances)) {
-        ++counters.skippedDraws;
-        return;
-    }
+    if (!ApplyVertexInput(device, instances)) return false;
     if (viewportDirty_) {
         glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
         viewportDirty_ = false;
@@ -1060,6 +1053,16 @@ void Executor::Draw(const Device& device, const Record& r)
     ApplySamplers(device);
     ApplyConstants(*program_);
     ApplyScissor();
+    return true;
+}
+
+void Executor::Draw(const Device& device, const Record& r)
+{
+    uint32_t instances = 0;
+    if (!PrepareShaderDraw(device, instances)) {
+        ++counters.skippedDraws;
+        return;
+    }
     if (r.command == Command::DrawPrimitive) {
         const Primitive p = PrimitiveOf(r.a, r.c);
         if (instances > 1) glDrawArraysInstanced(p.mode, GLint(r.b), GLsizei(p.vertices), GLsizei(instances));
@@ -1231,34 +1234,11 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 void Executor::DrawUserPrimitiveThroughShaders(const Device& device, const Record& r)
 {
     const std::vector<uint8_t>& bytes = device.StreamBytes();
-    BindFramebuffer(device);
-    if (!complete_ || uint64_t(r.d) + r.e > bytes.size() || r.c == 0 || !MakeFixedProgram()) {
-        ++counters.skippedDraws;
-        return;
-    }
-    if (program_ == nullptr) {
-        program_ = ProgramOf(device);
-        if (program_ == nullptr) {
-            ++counters.skippedDraws;
-            return;
-        }
-        glUseProgram(program_->name);
-        vertexDirty_ = pixelDirty_ = true;
-    }
     uint32_t instances = 0;
-    if (!ApplyVertexInput(device, instances)) {
+    if (uint64_t(r.d) + r.e > bytes.size() || r.c == 0 || !MakeFixedProgram() || !PrepareShaderDraw(device, instances)) {
         ++counters.skippedDraws;
         return;
     }
-    if (viewportDirty_) {
-        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-        viewportDirty_ = false;
-        vertexDirty_ = true;
-    }
-    if (statesDirty_) ApplyStates();
-    ApplySamplers(device);
-    ApplyConstants(*program_);
-    ApplyScissor();
     // The vertices stand in for stream 0 for this draw only.
     glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
     glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
