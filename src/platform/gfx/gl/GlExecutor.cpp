@@ -329,6 +329,12 @@ private:
     // The same vertices through the bound pixel shader (image passes): a vertex stage
     // made for that shader hands it the texture coordinates and the colour.
     void DrawUserPrimitiveShaded(const Device& device, const Record& r);
+    // The same vertices through the bound vertex and pixel shaders, read as the bound
+    // vertex declaration's stream 0.
+    void DrawUserPrimitiveThroughShaders(const Device& device, const Record& r);
+    // Everything a draw through the bound shaders needs before its call: false when it
+    // cannot be drawn.
+    bool PrepareShaderDraw(const Device& device, uint32_t& instances);
     Program* PretransformedProgramOf(const Device& device);
     bool MakeFixedProgram();
     void ApplyScissor();
@@ -1069,27 +1075,17 @@ void Executor::ApplyConstants(const Program& program)
                     -kHalfPixel * 2.0f / float(std::max(viewport_.Height, 1u)));
 }
 
-void Executor::Draw(const Device& device, const Record& r)
+bool Executor::PrepareShaderDraw(const Device& device, uint32_t& instances)
 {
     BindFramebuffer(device);
-    if (!complete_ || vertexShader_ == 0 || pixelShader_ == 0) {
-        ++counters.skippedDraws;
-        return;
-    }
+    if (!complete_ || vertexShader_ == 0 || pixelShader_ == 0) return false;
     if (program_ == nullptr) {
         program_ = ProgramOf(device);
-        if (program_ == nullptr) {
-            ++counters.skippedDraws;
-            return;
-        }
+        if (program_ == nullptr) return false;
         glUseProgram(program_->name);
         vertexDirty_ = pixelDirty_ = true;
     }
-    uint32_t instances = 0;
-    if (!ApplyVertexInput(device, instances)) {
-        ++counters.skippedDraws;
-        return;
-    }
+    if (!ApplyVertexInput(device, instances)) return false;
     if (viewportDirty_) {
         glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
         viewportDirty_ = false;
@@ -1099,6 +1095,16 @@ void Executor::Draw(const Device& device, const Record& r)
     ApplySamplers(device);
     ApplyConstants(*program_);
     ApplyScissor();
+    return true;
+}
+
+void Executor::Draw(const Device& device, const Record& r)
+{
+    uint32_t instances = 0;
+    if (!PrepareShaderDraw(device, instances)) {
+        ++counters.skippedDraws;
+        return;
+    }
     if (r.command == Command::DrawPrimitive) {
         const Primitive p = PrimitiveOf(r.a, r.c);
         if (instances > 1) glDrawArraysInstanced(p.mode, GLint(r.b), GLsizei(p.vertices), GLsizei(instances));
@@ -1219,6 +1225,7 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 {
     const std::vector<uint8_t>& bytes = device.StreamBytes();
     if ((fvf_ & D3DFVF_XYZRHW) != 0 && vertexShader_ == 0 && pixelShader_ != 0) return DrawUserPrimitiveShaded(device, r);
+    if (vertexShader_ != 0 && pixelShader_ != 0) return DrawUserPrimitiveThroughShaders(device, r);
     // Only pre-transformed vertices with a colour are drawn this way.
     const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
     if ((fvf_ & D3DFVF_XYZRHW) == 0 || (fvf_ & D3DFVF_DIFFUSE) == 0 || vertexShader_ != 0 || pixelShader_ != 0 ||
@@ -1261,6 +1268,24 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
     glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
     glVertexBindingDivisor(0, 0);
     inputDirty_ = true;  // the next shader draw sets its own inputs again
+    const Primitive p = PrimitiveOf(r.a, r.b);
+    glDrawArrays(p.mode, 0, GLsizei(p.vertices));
+    ++counters.draws;
+}
+
+void Executor::DrawUserPrimitiveThroughShaders(const Device& device, const Record& r)
+{
+    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    uint32_t instances = 0;
+    if (uint64_t(r.d) + r.e > bytes.size() || r.c == 0 || !MakeFixedProgram() || !PrepareShaderDraw(device, instances)) {
+        ++counters.skippedDraws;
+        return;
+    }
+    // The vertices stand in for stream 0 for this draw only.
+    glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
+    glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
+    glVertexBindingDivisor(0, 0);
+    inputDirty_ = true;
     const Primitive p = PrimitiveOf(r.a, r.b);
     glDrawArrays(p.mode, 0, GLsizei(p.vertices));
     ++counters.draws;

@@ -305,6 +305,43 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF000000u);
 }
 
+// Vertices from user memory go through the bound shaders as the declaration's stream 0,
+// for that draw only: the next draw reads the bound vertex buffer again.
+TEST_F(GlExecutor, UserMemoryVerticesDrawThroughTheBoundShaders)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    const auto vsCode = CompileShader("float4 main(float3 pos : POSITION) : POSITION { return float4(pos, 1.0); }",
+                                      "vs_3_0", nullptr);
+    const auto green = CompileShader("float4 main() : COLOR0 { return float4(0, 1, 0, 1); }", "ps_3_0", nullptr);
+    const auto red = CompileShader("float4 main() : COLOR0 { return float4(1, 0, 0, 1); }", "ps_3_0", nullptr);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> greenPs, redPs;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(green, greenPs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(red, redPs.Receive()), S_OK);
+    QuarterQuad quad(device);  // the top-left quarter, from its vertex buffer
+
+    // The bottom-right quarter, from user memory, after the quad's buffer was bound.
+    quad.Draw(vs.Get(), redPs.Get());
+    const float corner[] = {0, 0, 0.5f, 1, 0, 0.5f, 0, -1, 0.5f, 1, 0, 0.5f, 1, -1, 0.5f, 0, -1, 0.5f};
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.SetPixelShader(greenPs.Get());
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, corner, 12), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    ASSERT_EQ(device.Present(), S_OK);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 32, 24, 8), 0xFF000000u);
+
+    // The buffer's quad draws again after the user-memory draw.
+    quad.Draw(vs.Get(), greenPs.Get());
+    const auto again = ReadBack(device);
+    EXPECT_EQ(Pixel(again, 32, 8, 8), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(again, 32, 24, 24), 0xFF000000u);
+}
+
 // Draws a texture over the whole render target.
 class TexturedQuad {
 public:
