@@ -55,11 +55,13 @@ def textures():
         f"{TEX}/moss.dds": dds(8, 8, argb_level(8, 8, 0xFF4A6A34), ARGB, levels=4),
         f"{TEX}/sky_diffuse.dds": dds(4, 4, argb_level(4, 4, 0xFF404860), ARGB, faces=6),
         f"{TEX}/sky_specular.dds": dds(4, 4, argb_level(4, 4, 0xFF8090B0), ARGB, faces=6),
-        # The colour mapping: 4 x 4 x 4, red along x, green along y, blue along z, each
-        # mapped onto itself (B, G, R, A bytes).
-        f"{TEX}/grade.dds": dds(4, 4, lambda level, face: bytes(
-            v for b in range(4) for g in range(4) for r in range(4) for v in (b * 85, g * 85, r * 85, 255)),
-            ARGB, depth=4),
+        # The colour mapping: 16 x 16 x 16, red along x, green along y, blue along z, each
+        # texel holding the colour at its centre, so that filtering maps a colour onto
+        # itself (B, G, R, A bytes).
+        f"{TEX}/grade.dds": dds(16, 16, lambda level, face: bytes(
+            v for b in range(16) for g in range(16) for r in range(16)
+            for v in (round((b + 0.5) * 255 / 16), round((g + 0.5) * 255 / 16), round((r + 0.5) * 255 / 16), 255)),
+            ARGB, depth=16),
         # The ground blend mask: luminance the blend, alpha the coverage.
         "Art/Textures/masks/mask.dds": dds(8, 8, lambda level, face: bytes((x * 32) & 0xFF for x in range(128)), A8L8),
     }
