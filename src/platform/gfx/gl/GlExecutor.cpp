@@ -338,6 +338,8 @@ private:
     Program* PretransformedProgramOf(const Device& device);
     bool MakeFixedProgram();
     void ApplyScissor();
+    // The recorded viewport, when it changed (the half-pixel offset follows it).
+    void ApplyViewport();
     void ApplyStates();
     void ApplySamplers(const Device& device);
     bool ApplyVertexInput(const Device& device, uint32_t& instances);
@@ -914,6 +916,14 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
     }
 }
 
+void Executor::ApplyViewport()
+{
+    if (!viewportDirty_) return;
+    glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+    viewportDirty_ = false;
+    vertexDirty_ = true;  // the half-pixel offset follows the viewport
+}
+
 void Executor::ApplyStates()
 {
     const auto& s = states_;
@@ -1086,11 +1096,7 @@ bool Executor::PrepareShaderDraw(const Device& device, uint32_t& instances)
         vertexDirty_ = pixelDirty_ = true;
     }
     if (!ApplyVertexInput(device, instances)) return false;
-    if (viewportDirty_) {
-        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-        viewportDirty_ = false;
-        vertexDirty_ = true;  // the half-pixel offset follows the viewport
-    }
+    ApplyViewport();
     if (statesDirty_) ApplyStates();
     ApplySamplers(device);
     ApplyConstants(*program_);
@@ -1238,11 +1244,7 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
         ++counters.skippedDraws;
         return;
     }
-    if (viewportDirty_) {
-        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-        viewportDirty_ = false;
-        vertexDirty_ = true;
-    }
+    ApplyViewport();
     if (statesDirty_) ApplyStates();
     ApplySamplers(device);
     ApplyScissor();
@@ -1370,11 +1372,7 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
         ++counters.skippedDraws;
         return;
     }
-    if (viewportDirty_) {
-        glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
-        viewportDirty_ = false;
-        vertexDirty_ = true;
-    }
+    ApplyViewport();
     if (statesDirty_) ApplyStates();
     ApplySamplers(device);
     glUseProgram(program->name);
