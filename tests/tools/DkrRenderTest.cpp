@@ -999,6 +999,7 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     const Case cases[] = {
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png"},
         {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png"},
+        {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png"},
     };
     std::map<std::string, Platform::PngImage> pictures;
     for (const Case& c : cases) {
@@ -1031,4 +1032,15 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_LT(sum(side), sum(top) - 60);
     EXPECT_LT(sum(decal), sum(ground) - 40);
     EXPECT_GT(decal[0], decal[1]);
+
+    // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
+    const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];
+    ASSERT_EQ(outdoor.width, 800u);
+    const auto outside = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &outdoor.rgba[(size_t(y) * outdoor.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const auto grass = outside(400, 400), fence = outside(300, 100);
+    EXPECT_GT(grass[1], grass[0] + 15);
+    EXPECT_GT(fence[0], fence[1] + 50);
 }

@@ -248,6 +248,40 @@ def area_tile_meshes():
     }
 
 
+OUTDOOR = "Art/Terrain/SampleOutdoor"
+
+
+def outdoor_tile_meshes():
+    """A tile mesh for every cell of the sample outdoor tiles (terrain/sample_outdoor.py,
+    which runs first): open ground for the grass, dirt, paths, the junction, the gate and
+    the bends, a low block for the fences and a high one for the cliffs' cells."""
+    open_ground = tile_mesh(2, 1, wall=False, facing_camera=True)
+    fence = tile_mesh(2, 1, facing_camera=True, block_height=40)
+    rock = tile_mesh(2, 1, facing_camera=True, block_height=120)
+    files = {}
+    for tile in sorted((ROOT / OUTDOOR).glob("*.tdt")):
+        name = tile.stem
+        mesh = fence if name.startswith("fence") else rock if name.startswith("cliff") else open_ground
+        if name.startswith(("cliff", "bend")):
+            for column in range(1, 4):
+                for row in range(1, 4):
+                    files[f"{OUTDOOR}/{name}_c{column}r{row}.tgt"] = mesh
+        else:
+            files[f"{OUTDOOR}/{name}.tgt"] = mesh
+    return files
+
+
+def outdoor_materials_list():
+    """The ground materials of the sample outdoor master: moss on the grass, the brown
+    ground on the dirt."""
+    return text_file([
+        "version 5",
+        f'1 0 "{TEX}/moss.mat"',
+        f'"SampleGrass" 1 0 "{TEX}/moss.mat"',
+        f'"SampleDirt" 1 0 "{TEX}/ground.mat"',
+    ])
+
+
 def materials_list():
     """The ground materials of the sample masters (master_file in terrain/sample_area.py):
     plain ground by default; the floor mixes ground and moss, each with the grass layer,
@@ -406,6 +440,8 @@ def main():
     files.update(doodads())
     files.update(area_tile_meshes())
     files["Metadata/Terrain/Sample/area_materials.txt"] = materials_list()
+    files.update(outdoor_tile_meshes())
+    files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
