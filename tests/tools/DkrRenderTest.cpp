@@ -919,6 +919,11 @@ TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
         EXPECT_NE(line.find("\"world\": "), std::string::npos) << line;
     }
     EXPECT_EQ(entries, draws);
+    // The materials' textures are listed too: the ground's (the floor mixes ground and
+    // moss) and the walls' roof material.
+    for (const char* texture : {"Art/Textures/Sample/ground.dds", "Art/Textures/Sample/moss.dds",
+                                "Art/Textures/Sample/roof.dds"})
+        EXPECT_NE(list.find(std::string("\"") + texture + "\""), std::string::npos) << texture;
 
     Platform::PngImage image;
     std::string error;
