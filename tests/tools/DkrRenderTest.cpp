@@ -1022,12 +1022,13 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     // What the dungeon must show whatever the golden files say: the floor's brown ground
     // and green moss in their own colours (the post-processing hands them on unchanged),
     // a wall block's red top above its shaded side, and a dark red decal on the floor.
-    const Platform::PngImage& dungeon = pictures["area-sample-dungeon.png"];
-    ASSERT_EQ(dungeon.width, 320u);
-    const auto at = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &dungeon.rgba[(size_t(y) * dungeon.width + x) * 4];
+    const auto colourAt = [](const Platform::PngImage& image, uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
+    const Platform::PngImage& dungeon = pictures["area-sample-dungeon.png"];
+    ASSERT_EQ(dungeon.width, 320u);
+    const auto at = [&](uint32_t x, uint32_t y) { return colourAt(dungeon, x, y); };
     const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
     const auto ground = at(110, 90), moss = at(10, 110), top = at(260, 110), side = at(220, 120), decal = at(135, 130);
     EXPECT_TRUE(ground[0] > ground[1] && ground[1] > ground[2] && sum(ground) > 200) << ground[0] << "," << ground[1];
@@ -1041,11 +1042,7 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
     const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];
     ASSERT_EQ(outdoor.width, 800u);
-    const auto outside = [&](uint32_t x, uint32_t y) {
-        const uint8_t* p = &outdoor.rgba[(size_t(y) * outdoor.width + x) * 4];
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    const auto grass = outside(400, 400), fence = outside(300, 100);
+    const auto grass = colourAt(outdoor, 400, 400), fence = colourAt(outdoor, 300, 100);
     EXPECT_GT(grass[1], grass[0] + 15);
     EXPECT_GT(fence[0], fence[1] + 50);
 }
