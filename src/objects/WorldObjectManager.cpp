@@ -124,6 +124,16 @@ void WorldObjectManager::WalkAwake(const std::function<void(GameObject&)>& visit
     }
 }
 
+void WorldObjectManager::WalkAsleep(const std::function<void(GameObject&)>& visit)
+{
+    for (auto at = asleep_.begin(); at != asleep_.end();) {
+        const uint32_t id = at->first;
+        GameObject& object = *at->second;
+        if (!object.PendingRemoval()) visit(object);
+        at = asleep_.upper_bound(id);
+    }
+}
+
 void WorldObjectManager::Tick(float elapsed)
 {
     ForEachAwake([&](GameObject& object) {
