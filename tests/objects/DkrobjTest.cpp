@@ -44,7 +44,7 @@ protected:
             {L"Metadata/Bad.ot", L"version 2 extends \"Metadata/Worse\""},
             {L"Metadata/Worse.ot", L"version 3"},
             {L"Metadata/Gate.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true "
-                                  L"_string0 = \"x\" on_construction_complete = \"Delete(_string0);\" } Portal { }"},
+                                  L"_string0 = \"x\" on_construction_complete = \"DetachAllContainingText(_string0);\" } Portal { }"},
             {L"Metadata/Script.ot", L"version 2 extends \"nothing\" BaseEvents { on_child_created = \"_string0();\" }"},
             {L"Metadata/Gate.otc", L"version 2 extends \"nothing\" Portal { face_camera = true }"},
             {L"Metadata/Odd.ot", L"version 2 extends \"nothing\" Door { }"},
@@ -112,7 +112,7 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
     const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Gate"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Positioned\r\n{\r\n}\r\nBaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n"
-                          "\ton_construction_complete = \"Delete(_string0);\"\r\n}\r\n"
+                          "\ton_construction_complete = \"DetachAllContainingText(_string0);\"\r\n}\r\n"
                           "Portal\r\n{\r\n\tface_camera = \"true\"\r\n}\r\n");
 
     struct Case {
@@ -138,13 +138,13 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
 
 TEST_F(Dkrobj, VorkListsStatementsAndStopsAtTheFirstError)
 {
-    RunResult run = RunDkrobj(dir_.Path(), {"vork", "--string", "zero", "--string", "one",
+    RunResult run = RunDkrobj(dir_.Path(), {"vork", "--string", "zero", "--string", "Inverted",
                                             "Delete(); parent.SpawnObject(\"a, b\", _string1);"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     char parent[16];
     std::snprintf(parent, sizeof parent, "%08x", Game::ParentKey());
     EXPECT_EQ(run.output, "target=self function=Delete args=0\ntarget=" + std::string(parent) +
-                              " function=SpawnObject args=2 \"a, b\" \"one\"\n");
+                              " function=SpawnObject args=2 \"a, b\" \"Inverted\"\n");
     run = RunDkrobj(dir_.Path(), {"vork", "Rotate180(); parent.PlayAnimation(Idle);"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "target=self function=Rotate180 args=0\n"
