@@ -165,3 +165,35 @@ TEST_F(Dkrobj, LinewalkAndWindow)
     EXPECT_EQ(RunDkrobj(dir_.Path(), {"window", "200", "200", "x", "0"}).exitCode, 2);
     EXPECT_EQ(RunDkrobj(dir_.Path(), {"linewalk", "0", "0", "5"}).exitCode, 2);
 }
+
+TEST_F(Dkrobj, VorkCompilesAsAScriptOfTheOwnerType)
+{
+    TestSupport::WriteFileBytes(dir_ / "Metadata" / "Switch.ot",
+                                TextFile(L"version 2 extends \"nothing\" Transitionable { num_states = 3 }"));
+    TestSupport::WriteFileBytes(dir_ / "Metadata" / "Switch.otc", TextFile(L"version 2 extends \"nothing\""));
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+    };
+    const std::string script = "Rotate180(); Transition();";
+    const Case cases[] = {
+        {{"vork", "--owner", "Metadata/Switch", script}, 0,
+         "target=self function=Rotate180 args=0\ntarget=self function=Transition args=0\n"},
+        // Without an owner the script belongs to a type without components.
+        {{"vork", script}, 1, "target=self function=Rotate180 args=0\nTransition: Type is not transitionable.\n"},
+        {{"vork", "--owner", "Metadata/Gate", "--pack", "Content.dskp", script}, 1,
+         "target=self function=Rotate180 args=0\nTransition: Type is not transitionable.\n"},
+        {{"vork", "--owner", "Metadata/Nowhere", script}, 1,
+         "\"Metadata/Nowhere\": Error: Metadata/Nowhere.ot is non-virtual and does not have a physical file\n"},
+        {{"vork", "--owner", "Metadata/Switch", "--pack", "Missing.dskp", script}, 1, "dkrobj: no pack at Missing.dskp\n"},
+        {{"vork", "--pack", "Content.dskp", script}, 2, ""},
+        {{"vork", "--owner", "Metadata/Switch", "--owner", "Metadata/Gate", script}, 2, ""},
+        {{"vork", "--owner", "Metadata/Switch"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunDkrobj(dir_.Path(), c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[1];
+        if (c.exitCode != 2) EXPECT_EQ(run.output, c.output) << c.arguments[1];
+    }
+}
