@@ -23,6 +23,7 @@
 #include "objects/vork/ScriptArguments.h"
 #include "objects/vork/ScriptFunctionSupport.h"
 #include "objects/vork/ScriptFunctionTables.h"
+#include "objects/vork/TargetableSwitches.h"
 
 #include <gtest/gtest.h>
 
@@ -687,6 +688,38 @@ TEST_F(ScriptFunctions, MeshSegmentsOnATargetFailOnlyWhenRun)
     // The error ends the script.
     EXPECT_TRUE(recorder.lines.empty());
     EXPECT_THROW(Run(shown, L"HideMeshSegments(arm, leg);"), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string>& Switches()
+{
+    static std::vector<std::string> switches;
+    return switches;
+}
+
+void RecordSwitch(Game::Component& component, Game::TargetableSwitch which, bool on)
+{
+    Switches().push_back(std::string(which == Game::TargetableSwitch::Targetable ? "targetable " : "highlight ") +
+                         (on ? "on" : "off") + (dynamic_cast<RecordingComponent*>(&component) ? "" : " elsewhere"));
+}
+
+TEST_F(ScriptFunctions, TargetableSwitchesReachTheInstalledSetter)
+{
+    const RecordingFactory targetable(otc_, "Targetable");
+    Game::GameObject& object = At(Local("Chest", L"", L"Targetable { }"), 5, 5);
+    Game::GameObject& plain = At(Local("Plain", L""), 6, 6);
+    const std::wstring script = L"EnableTargetable(); DisableTargetable(); EnableHighlighting(); DisableHighlighting();";
+    Switches().clear();
+    Run(object, script);  // nothing installed: nothing happens
+    EXPECT_TRUE(Switches().empty());
+    Game::InstalledTargetableSwitchSetter() = RecordSwitch;
+    Run(object, script);
+    Run(plain, script);  // no Targetable component
+    Game::InstalledTargetableSwitchSetter() = nullptr;
+    EXPECT_EQ(Switches(), (Lines{"targetable on", "targetable off", "highlight on", "highlight off"}));
 }
 
 }  // namespace

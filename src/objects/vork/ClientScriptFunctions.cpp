@@ -17,6 +17,7 @@
 #include "objects/vork/AreaDifficulty.h"
 #include "objects/vork/ScriptArguments.h"
 #include "objects/vork/ScriptFunctionSupport.h"
+#include "objects/vork/TargetableSwitches.h"
 
 #include <cmath>
 #include <optional>
@@ -29,6 +30,12 @@ AnimatedVisualHooks& InstalledAnimatedVisualHooks()
 {
     static AnimatedVisualHooks hooks;
     return hooks;
+}
+
+TargetableSwitchSetter& InstalledTargetableSwitchSetter()
+{
+    static TargetableSwitchSetter setter = nullptr;
+    return setter;
 }
 
 namespace {
@@ -156,9 +163,13 @@ void Rotate180(GameObject& target)
     positioned->PlaceAt(positioned->Position(), positioned->Drawn());
 }
 
-// The targetable and highlight switches belong to the client's Targetable component;
-// the statements are checked here and change nothing until it exists.
-void TargetableSwitch(GameObject&) {}
+template <TargetableSwitch Which, bool On> void SetTargetableSwitch(GameObject& target)
+{
+    const int32_t index = target.Type().FindComponentByText("Targetable");
+    Component* targetable = ComponentAtIndex(target, index);
+    if (const TargetableSwitchSetter set = InstalledTargetableSwitchSetter(); set != nullptr && targetable != nullptr)
+        set(*targetable, Which, On);
+}
 
 // ---- Text --------------------------------------------------------------------------
 
@@ -310,10 +321,18 @@ const std::vector<ScriptFunction>& ClientScriptFunctions()
         {L"ShowAllMeshSegments", AllMeshSegments<true>, AllMeshSegmentsIndirect<true>},
         {L"Rotate180", NoArguments("Rotate180 takes no arguments", Rotate180),
          NoArguments("Rotate180 takes no arguments", Rotate180)},
-        {L"EnableTargetable", NoArguments("EnableTargetable takes no arguments", TargetableSwitch), nullptr},
-        {L"DisableTargetable", NoArguments("DisableTargetable takes no arguments", TargetableSwitch), nullptr},
-        {L"EnableHighlighting", NoArguments("EnableHighlighting takes no arguments", TargetableSwitch), nullptr},
-        {L"DisableHighlighting", NoArguments("DisableHighlighting takes no arguments", TargetableSwitch), nullptr},
+        {L"EnableTargetable",
+         NoArguments("EnableTargetable takes no arguments", SetTargetableSwitch<TargetableSwitch::Targetable, true>),
+         nullptr},
+        {L"DisableTargetable",
+         NoArguments("DisableTargetable takes no arguments", SetTargetableSwitch<TargetableSwitch::Targetable, false>),
+         nullptr},
+        {L"EnableHighlighting",
+         NoArguments("EnableHighlighting takes no arguments", SetTargetableSwitch<TargetableSwitch::Highlighting, true>),
+         nullptr},
+        {L"DisableHighlighting",
+         NoArguments("DisableHighlighting takes no arguments", SetTargetableSwitch<TargetableSwitch::Highlighting, false>),
+         nullptr},
         {L"RemoveEffects", NoArguments("RemoveEffects takes no arguments", RemoveEffects),
          NoArguments("RemoveEffects takes no arguments", RemoveEffects)},
         {L"ShowTutorialText", ShowTutorialText, ShowTutorialText},
