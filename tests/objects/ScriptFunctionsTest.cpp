@@ -1,9 +1,12 @@
 // The script functions of object types: their argument readers, the checks their
 // creators make when a type loads, and what their bound calls do to world objects.
+#include "ActorTestSupport.h"
 #include "BarePlayer.h"
 #include "ScriptFixture.h"
 #include "WorldFixture.h"
 #include "AnimationFixture.h"
+#include "actions/ActionTable.h"
+#include "actions/NameIds.h"
 #include "app/Random.h"
 #include "app/Strings.h"
 #include "data/CharacterTables.h"
@@ -720,6 +723,68 @@ TEST_F(ScriptFunctions, TargetableSwitchesReachTheInstalledSetter)
     Run(plain, script);  // no Targetable component
     Game::InstalledTargetableSwitchSetter() = nullptr;
     EXPECT_EQ(Switches(), (Lines{"targetable on", "targetable off", "highlight on", "highlight off"}));
+}
+
+}  // namespace
+
+namespace {
+
+// An actor whose action table tells which skill it was asked for and makes no action.
+class AskedActionTable : public Actions::ActionTable {
+public:
+    uint16_t FindSkillByActionType(uint16_t actionType) const override
+    {
+        return actionType == Actions::NameId16("Known") ? 0x0123 : 0;
+    }
+    std::unique_ptr<Actions::Action> CreateActionForSkill(uint16_t skillId, const Game::ActorComponentCache&) override
+    {
+        asked.push_back(skillId);
+        return nullptr;
+    }
+    std::vector<uint16_t> asked;
+};
+
+struct ActorBodyHolder {
+    TestActors::ScriptedBody body;
+};
+
+class AskingActor : public ActorBodyHolder, public Game::Actor {
+public:
+    AskingActor(Game::ObjectInstance& owner, Game::ActorType& type) : Actor(owner, type, body) {}
+    Actions::ActionTable& GetActionTable() override { return table; }
+    AskedActionTable table;
+};
+
+struct AskingActorType : Game::ActorType {
+    explicit AskingActorType(Game::ObjectType& owner) : ActorType(owner)
+    {
+        stances = std::make_shared<TestActors::FixedStances>();
+        static_cast<TestActors::FixedStances&>(const_cast<Game::ActorStances&>(*stances)).stances.push_back({L"default", {}});
+    }
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override
+    {
+        return std::make_unique<AskingActor>(owner, *this);
+    }
+    void GetRequiredComponents(std::vector<std::string>&) const override {}
+};
+
+TEST_F(ScriptFunctions, DoActionAsksTheActorForTheSkillOfTheAction)
+{
+    ot_.Emplace<Game::SimpleComponentFactory<AskingActorType>>();
+    Game::GameObject& object = At(Local("Totem", L"Actor { }"), 5, 5);
+    Game::GameObject& other = At(Local("Stone", L""), 6, 6);
+    other.SetAssociation(Game::ParentKey(), object);
+    auto& actor = *Game::FindComponentAs<AskingActor>(object, "Actor");
+    // The body finds the object itself, the target of the action.
+    actor.body.objectId = object.Id();
+    actor.body.objects[object.Id()] = &object;
+    actor.body.positions[&object] = {5, 5};
+    const uint16_t sequence = actor.NextSequence();
+    Run(object, L"DoAction(Known); DoAction(Unknown);");
+    Run(other, L"parent.DoAction(Known); DoAction(Known);");  // the second: no actor
+    EXPECT_EQ(actor.table.asked, (std::vector<uint16_t>{0x0123, 0, 0x0123}));
+    // Each call takes a sequence number.
+    EXPECT_EQ(actor.NextSequence(), sequence + 3);
 }
 
 }  // namespace
