@@ -788,3 +788,62 @@ TEST_F(ScriptFunctions, DoActionAsksTheActorForTheSkillOfTheAction)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScriptFunctions, EffectsPlayTheirAnimationWhereTheTargetStands)
+{
+    for (const char* name : {"Metadata/Effects/Effect", "Metadata/Effects/PermanentEffect"}) {
+        Write(std::string(name) + ".ot", L"version 2 extends \"nothing\" Positioned { } Animated { }");
+        Write(std::string(name) + ".otc", L"version 2 extends \"nothing\"");
+    }
+    Game::GameObject& target = At(Local("Caster", L""), 30, 40);
+    Positioned(target).SetRotation(2.0f);
+    Run(target, L"SpawnEffect(" + P("A.ao") + L", run); SpawnPermanentEffect(" + P("A.ao") + L", walk);");
+    std::vector<std::pair<std::wstring, int32_t>> made;
+    for (uint32_t id = 1; id < 64; ++id) {
+        Game::GameObject* object = world_.GetObjectManager().Find(Game::ClientObjectManager::ClientIdBit | id);
+        if (object == nullptr || object == &target) continue;
+        EXPECT_EQ(Positioned(*object).Position(), (Utility::Point{30, 40}));
+        EXPECT_EQ(Positioned(*object).Rotation(), 2.0f);
+        made.emplace_back(object->TypeHandle()->Name(), Controller(*object).CurrentIndex());
+    }
+    EXPECT_EQ(made, (std::vector<std::pair<std::wstring, int32_t>>{{L"Metadata/Effects/Effect", 2},
+                                                                    {L"Metadata/Effects/PermanentEffect", 1}}));
+    EXPECT_EQ(LoadOutcome(L"SpawnEffect(" + P("A.ao") + L", jump);", &target.Type()),
+              "runtime: " + ScriptText(P("A.ao")) + " doesn't have an animation jump");
+}
+
+TEST_F(ScriptFunctions, TreeFunctionsReachTheDirectAttachmentsInMapOrder)
+{
+    WriteAo("Child", L"");
+    WriteAo("Holder", L"AttachedAnimatedObject { attached_object = \"0 " + P("Child.ao") + L"\" attached_object = \"1 " +
+                          P("Child.ao") + L"\" }");
+    Game::GameObject& object =
+        At(Local("Holder", L"Animated { animated_object = \"" + P("Holder.ao") + L"\" }"), 5, 5);
+    Game::AnimatedObject& shown = *Game::GetAnimatedComponent(object)->GetAnimatedObject();
+    const auto& attachments =
+        Game::FindComponentAs<Game::AttachedAnimatedObject>(shown, "AttachedAnimatedObject")->Attachments();
+    ASSERT_EQ(attachments.size(), 2u);
+    const auto controllers = [&] {
+        std::vector<Game::AnimationController*> all{Game::GetAnimationControllerComponent(shown)};
+        for (const auto& [key, attachment] : attachments)
+            all.push_back(Game::GetAnimationControllerComponent(*attachment.child));
+        return all;
+    };
+    Run(object, L"PlayAnimationTreeByIndex(1); GoToAnimationTreeEnd();");
+    for (auto* controller : controllers()) {
+        EXPECT_EQ(controller->CurrentIndex(), 1);
+        EXPECT_FLOAT_EQ(controller->Time(), 1.5f);
+    }
+    Run(object, L"PauseAnimationTree();");
+    for (auto* controller : controllers()) EXPECT_EQ(controller->Speed(), 0.0f);
+    // Only the first attachment of the type in map order plays.
+    Run(object, L"PlayAnimationAttachedByIndex(" + P("Child.ao") + L", 2);");
+    const auto all = controllers();
+    EXPECT_EQ(all[0]->CurrentIndex(), 1);
+    EXPECT_EQ(all[1]->CurrentIndex(), 2);
+    EXPECT_EQ(all[2]->CurrentIndex(), 1);
+}
+
+}  // namespace
