@@ -13,6 +13,7 @@
 #include "data/MonsterVarieties.h"
 #include "data/TableFixtures.h"
 #include "objects/Animated.h"
+#include "objects/Monster.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "objects/GameObjectRegister.h"
 #include "objects/NPC.h"
@@ -844,6 +845,68 @@ TEST_F(ScriptFunctions, TreeFunctionsReachTheDirectAttachmentsInMapOrder)
     EXPECT_EQ(all[0]->CurrentIndex(), 1);
     EXPECT_EQ(all[1]->CurrentIndex(), 2);
     EXPECT_EQ(all[2]->CurrentIndex(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Monsters of a variety the test chooses, without the components a real monster needs.
+Data::RowRef<Data::MonsterVarieties_Row>& ChosenVariety()
+{
+    static Data::RowRef<Data::MonsterVarieties_Row> variety;
+    return variety;
+}
+
+struct ChosenMonsterType : Game::MonsterComponentType {
+    explicit ChosenMonsterType(Game::ObjectType& owner) : MonsterComponentType(owner) { variety = ChosenVariety(); }
+    void GetRequiredComponents(std::vector<std::string>&) const override {}
+    void OnLoaded(const std::wstring&) override {}
+};
+
+TEST_F(ScriptFunctions, MonsterVarietiesTransitionAndSound)
+{
+    Data::Testing::Tables tables{Resource::GetDefaultResourceManager()};
+    Data::TableWriter rows(228);
+    for (const wchar_t* id : {L"Rat", L"Cat"}) {
+        const uint32_t r = rows.AddRow();
+        rows.String(r, 0, id);
+        for (uint32_t at : {4u, 172u, 196u, 204u, 212u}) rows.Ref(r, at, Data::NoRowIndex);
+        for (uint32_t at : {40u, 92u, 100u, 148u, 160u}) rows.RefList(r, at, {});
+    }
+    const auto varieties = tables.Put<Data::MonsterVarieties_Row>(rows);
+    ot_.Emplace<Game::SimpleComponentFactory<ChosenMonsterType>>();
+    const std::wstring blocks = L"Positioned { } Monster { } Transitionable { num_states = 3 on_transition = \"Mark(up);\" }";
+    ChosenVariety() = varieties->RowAt(0);
+    const auto rat = Local("Rat", blocks);
+    ChosenVariety() = varieties->RowAt(1);
+    const auto cat = Local("Cat", blocks);
+    ChosenVariety() = {};
+
+    Game::GameObject& runner = At(Local("Runner", L""), 30, 30);
+    Game::GameObject& awake = At(rat, 31, 30);
+    Game::GameObject& asleep = At(rat, 32, 30, false);
+    At(cat, 33, 30);
+    const auto up = [](const Game::GameObject& object) { return "up@" + std::to_string(object.Id()); };
+    Marks().clear();
+    Run(runner, L"TransitionAllOfMonsterVariety(Rat);");  // awake monsters only
+    EXPECT_EQ(Marks(), (Lines{up(awake)}));
+    Marks().clear();
+    Run(runner, L"TransitionAllOfMonsterVariety(Rat, 2);");  // in reach, awake or asleep
+    EXPECT_EQ(Marks(), (Lines{up(awake), up(asleep)}));
+
+    ScriptEventRecorder recorder(world_);
+    Run(runner, L"PlayAudioOnAllOfMonsterVariety(250, 2, Rat, roar.ogg);");
+    ASSERT_EQ(recorder.sounds.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const RequestedSound& sound = recorder.sounds[i];
+        EXPECT_EQ(sound.path, L"roar.ogg");
+        EXPECT_EQ(sound.delay, 250u);
+        EXPECT_EQ(sound.gain, 2.0f);
+        ASSERT_TRUE(sound.points.has_value());
+        // Awake first, then asleep.
+        EXPECT_EQ(sound.points->position[0], i == 0 ? 31.0f : 32.0f);
+    }
 }
 
 }  // namespace
