@@ -114,13 +114,7 @@ protected:
         otc_.Emplace<Game::SimpleComponentFactory<Game::ObjectSpawnerType>>();
         reg_.SetSecondary(L"otc", &otc_);
         // Types named by scripts load through the default register.
-        std::wistringstream none;
-        register_ = Resource::GetOrLoad<Game::GameObjectRegister>(
-            Resource::GetDefaultResourceManager(), Game::GameObjectRegister::DefaultPath, [&] {
-                return std::make_unique<Game::GameObjectRegister>(Game::GameObjectRegister::DefaultPath,
-                                                                  &Resource::GetDefaultResourceManager(),
-                                                                  std::vector<Game::RegisterRows>{}, none);
-            });
+        register_ = DefaultGameObjectRegister();
         previousPrimary_ = register_->PrimaryRegistry();
         previousSecondary_ = register_->SecondaryRegistry();
         register_->SetPrimary(L"ot", &ot_);

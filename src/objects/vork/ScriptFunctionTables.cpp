@@ -163,36 +163,23 @@ VorkCall PlayAnimationType(ObjectType*, const Arguments& arguments)
     };
 }
 
-// The "Animated" index of the owner type; no error when it has none.
-template <bool Tree> VorkCall GoToAnimationEnd(ObjectType* owner, const Arguments& arguments)
+// Acts on the controller of the object the target shows and, for a tree, on those of
+// its directly attached objects. The owner type's "Animated" index is taken (no error
+// when it has none).
+template <bool Tree> VorkMaker OnShownControllers(std::string message, void (*act)(AnimationController*))
 {
-    RequireArgumentCount(arguments, {0},
-                         Tree ? "GoToAnimationTreeEnd takes no arguments" : "GoToAnimationEnd takes no arguments");
-    const OwnerComponent animated = OwnerComponent::Find(owner, AnimatedType::ComponentName);
-    return [animated](GameObject& target) {
-        auto* component = animated.As<Animated>(target);
-        AnimatedObject* object = component ? component->GetAnimatedObject() : nullptr;
-        if (object == nullptr) return;
-        EndAnimation(GetAnimationControllerComponent(*object));
-        if (!Tree) return;
-        if (const AttachedAnimatedObject* attached = Attachments(*object))
-            for (const auto& child : Children(*attached)) EndAnimation(GetAnimationControllerComponent(*child));
-    };
-}
-
-template <bool Tree> VorkCall PauseAnimation(ObjectType* owner, const Arguments& arguments)
-{
-    RequireArgumentCount(arguments, {0},
-                         Tree ? "PauseAnimationTree takes no arguments" : "PauseAnimation takes no arguments");
-    const OwnerComponent animated = OwnerComponent::Find(owner, AnimatedType::ComponentName);
-    return [animated](GameObject& target) {
-        auto* component = animated.As<Animated>(target);
-        AnimatedObject* object = component ? component->GetAnimatedObject() : nullptr;
-        if (object == nullptr) return;
-        PauseController(GetAnimationControllerComponent(*object));
-        if (!Tree) return;
-        if (const AttachedAnimatedObject* attached = Attachments(*object))
-            for (const auto& child : Children(*attached)) PauseController(GetAnimationControllerComponent(*child));
+    return [message = std::move(message), act](ObjectType* owner, const Arguments& arguments) -> VorkCall {
+        RequireArgumentCount(arguments, {0}, message);
+        const OwnerComponent animated = OwnerComponent::Find(owner, AnimatedType::ComponentName);
+        return [animated, act](GameObject& target) {
+            auto* component = animated.As<Animated>(target);
+            AnimatedObject* object = component ? component->GetAnimatedObject() : nullptr;
+            if (object == nullptr) return;
+            act(GetAnimationControllerComponent(*object));
+            if (!Tree) return;
+            if (const AttachedAnimatedObject* attached = Attachments(*object))
+                for (const auto& child : Children(*attached)) act(GetAnimationControllerComponent(*child));
+        };
     };
 }
 
@@ -523,8 +510,9 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"SpawnObject", SpawnObject, SpawnObject},
         {L"SpawnPermanentEffect", SpawnEffect<true>, SpawnEffect<true>},
         {L"SpawnEffect", SpawnEffect<false>, SpawnEffect<false>},
-        {L"GoToAnimationEnd", GoToAnimationEnd<false>, nullptr},
-        {L"GoToAnimationTreeEnd", GoToAnimationEnd<true>, nullptr},
+        {L"GoToAnimationEnd", OnShownControllers<false>("GoToAnimationEnd takes no arguments", EndAnimation), nullptr},
+        {L"GoToAnimationTreeEnd", OnShownControllers<true>("GoToAnimationTreeEnd takes no arguments", EndAnimation),
+         nullptr},
         {L"PlayAnimationByIndex", PlayAnimationByIndex, PlayAnimationByIndex},
         {L"TransitionAllOfType", TransitionAllOfType<false>, nullptr},
         {L"UntransitionAllOfType", TransitionAllOfType<true>, nullptr},
@@ -532,8 +520,9 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"DetachAll", NoArguments("DetachAll takes no arguments", DetachAll),
          NoArguments("DetachAll takes no arguments", DetachAll)},
         {L"DetachAllOfType", DetachAllOfType, DetachAllOfType},
-        {L"PauseAnimation", PauseAnimation<false>, nullptr},
-        {L"PauseAnimationTree", PauseAnimation<true>, nullptr},
+        {L"PauseAnimation", OnShownControllers<false>("PauseAnimation takes no arguments", PauseController), nullptr},
+        {L"PauseAnimationTree", OnShownControllers<true>("PauseAnimationTree takes no arguments", PauseController),
+         nullptr},
         {L"FaceNearestPlayer", NoArguments("FaceNearestPlayer takes no arguments", FaceNearestPlayer), nullptr},
         {L"Transition", Transition, nullptr},
         {L"DeleteAllOfType", DeleteAllOfType, nullptr},
