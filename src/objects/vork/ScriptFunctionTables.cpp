@@ -115,24 +115,17 @@ uint32_t AnimationIndex(const Arguments& arguments, const std::string& name)
     return *index;
 }
 
-VorkCall PlayAnimationByIndex(ObjectType*, const Arguments& arguments)
+// Plays the index on the object the target shows and, for a tree, on its directly
+// attached objects.
+template <bool Tree> VorkCall PlayAnimationByIndex(ObjectType*, const Arguments& arguments)
 {
-    const auto index = static_cast<int32_t>(AnimationIndex(arguments, "PlayAnimationByIndex"));
+    const auto index = static_cast<int32_t>(
+        AnimationIndex(arguments, Tree ? "PlayAnimationTreeByIndex" : "PlayAnimationByIndex"));
     return [index](GameObject& target) {
         const AnimatedObject* object = ShownObject(target);
         if (object == nullptr) return;
         if (AnimationController* controller = GetAnimationControllerComponent(*object)) controller->Play(1.0f, false, index);
-    };
-}
-
-VorkCall PlayAnimationTreeByIndex(ObjectType*, const Arguments& arguments)
-{
-    const auto index = static_cast<int32_t>(AnimationIndex(arguments, "PlayAnimationTreeByIndex"));
-    return [index](GameObject& target) {
-        const AnimatedObject* object = ShownObject(target);
-        if (object == nullptr) return;
-        if (AnimationController* controller = GetAnimationControllerComponent(*object)) controller->Play(1.0f, false, index);
-        const AttachedAnimatedObject* attached = Attachments(*object);
+        const AttachedAnimatedObject* attached = Tree ? Attachments(*object) : nullptr;
         if (attached == nullptr) return;
         for (const auto& child : Children(*attached))
             if (AnimationController* controller = GetAnimationControllerComponent(*child))
@@ -513,7 +506,7 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"GoToAnimationEnd", OnShownControllers<false>("GoToAnimationEnd takes no arguments", EndAnimation), nullptr},
         {L"GoToAnimationTreeEnd", OnShownControllers<true>("GoToAnimationTreeEnd takes no arguments", EndAnimation),
          nullptr},
-        {L"PlayAnimationByIndex", PlayAnimationByIndex, PlayAnimationByIndex},
+        {L"PlayAnimationByIndex", PlayAnimationByIndex<false>, PlayAnimationByIndex<false>},
         {L"TransitionAllOfType", TransitionAllOfType<false>, nullptr},
         {L"UntransitionAllOfType", TransitionAllOfType<true>, nullptr},
         {L"DoAction", DoAction, DoActionIndirect},
@@ -526,7 +519,7 @@ const std::vector<ScriptFunction>& SharedScriptFunctions()
         {L"FaceNearestPlayer", NoArguments("FaceNearestPlayer takes no arguments", FaceNearestPlayer), nullptr},
         {L"Transition", Transition, nullptr},
         {L"DeleteAllOfType", DeleteAllOfType, nullptr},
-        {L"PlayAnimationTreeByIndex", PlayAnimationTreeByIndex, PlayAnimationTreeByIndex},
+        {L"PlayAnimationTreeByIndex", PlayAnimationByIndex<true>, PlayAnimationByIndex<true>},
         {L"PlayAnimationType", PlayAnimationType, PlayAnimationType},
         {L"DetachAllContainingText", DetachAllContainingText, DetachAllContainingText},
         {L"HideNPCMarker", NpcMarker<false>, NpcMarker<false>},
