@@ -53,7 +53,7 @@ struct TimedEffect {
     bool fade = false;
 };
 
-// A sound's place and velocity, in render units.
+// A sound's place and velocity, in world units (the height as the object's z).
 struct AudioPoints {
     float position[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
