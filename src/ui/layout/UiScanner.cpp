@@ -4,7 +4,7 @@
 #include "file/FileAccess.h"
 
 #include <array>
-#include <iostream>
+#include <ostream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -127,9 +127,9 @@ UiScanner::UiScanner(const std::wstring& fileName, std::wstring_view text, std::
 
 void UiScanner::Message(const char* text) const
 {
-    std::ostream& out = messages_ ? *messages_ : std::cerr;
-    out << text;
-    out.flush();
+    if (!messages_) return;
+    *messages_ << text;
+    messages_->flush();
 }
 
 void UiScanner::Start()

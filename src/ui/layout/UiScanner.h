@@ -99,7 +99,7 @@ public:
     static constexpr int32_t kEndOfText = 0x10000;
 
     // Opens the path as a content file. The scanner's own messages (a bad byte-order
-    // mark, a token over the limit) go to `messages`, standard error by default.
+    // mark, a token over the limit) go to `messages`; null keeps them quiet.
     explicit UiScanner(const std::wstring& path, std::ostream* messages = nullptr);
     // Scans text already in memory, named `fileName` in error lines.
     UiScanner(const std::wstring& fileName, std::wstring_view text, std::ostream* messages = nullptr);
