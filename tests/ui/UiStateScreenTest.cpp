@@ -25,7 +25,7 @@ TEST(UiStateScreen, IsWhatTheStatesGetOnceInstalledAndRoutesIntoItsRoot)
     EXPECT_FALSE(loading.LayoutLoaded());
     {
         UiTest::ContentFolder folder;
-        folder.Text("Metadata/UI/LoadingState/LoadingScreen.ui", "");
+        folder.WideText("Metadata/UI/LoadingState/LoadingScreen.ui", "<DEFINITIONS>");
         EXPECT_TRUE(screen->LoadLayout(L"Metadata\\UI\\LoadingState\\LoadingScreen.ui"));
         EXPECT_TRUE(screen->Root().IsLayoutLoaded(App::LoadingState::kLayout));
     }

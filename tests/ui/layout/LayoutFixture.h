@@ -56,6 +56,7 @@ protected:
         }
     }
 
+public:
     UI::Control* Find(const std::string& path) { return root_.FindChildByPath(std::wstring(path.begin(), path.end())); }
 
     ContentFolder folder_;
