@@ -103,8 +103,9 @@ void UiParser::Parse()
 
 void UiParser::Next()
 {
-    last_ = std::move(lookahead_);
-    lookahead_ = scanner_.NextToken();
+    // The two records trade places so that their text storage is reused.
+    std::swap(last_, lookahead_);
+    scanner_.NextToken(lookahead_);
     ++errorDistance_;
 }
 

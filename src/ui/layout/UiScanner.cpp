@@ -231,6 +231,13 @@ void UiScanner::Append(int32_t c)
 
 UiTokenRecord UiScanner::NextToken()
 {
+    UiTokenRecord token;
+    NextToken(token);
+    return token;
+}
+
+void UiScanner::NextToken(UiTokenRecord& token)
+{
     // White space and comments.
     for (;;) {
         while (ch_ == '\t' || ch_ == '\n' || ch_ == '\r' || ch_ == ' ') NextChar();
@@ -272,7 +279,6 @@ UiTokenRecord UiScanner::NextToken()
         }
     }
 
-    UiTokenRecord token;
     token.position = static_cast<uint32_t>(pos_);
     token.line = line_;
     token.column = column_;
@@ -345,8 +351,7 @@ UiTokenRecord UiScanner::NextToken()
         token.kind = UiToken::Invalid;
         buffer_.clear();
     }
-    token.text = buffer_;
-    return token;
+    token.text.assign(buffer_);
 }
 
 }  // namespace UI

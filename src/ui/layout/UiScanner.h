@@ -109,6 +109,8 @@ public:
     const std::wstring& FileName() const { return fileName_; }
     // The next token; the end-of-file token again and again at the end of the text.
     UiTokenRecord NextToken();
+    // The same into a record whose text storage is reused.
+    void NextToken(UiTokenRecord& token);
 
 private:
     void Start();
