@@ -7,6 +7,9 @@
 
 namespace LayoutCommands {
 
+// Shortest decimals that read back as the same float; no negative zero.
+std::string Number(float value);
+
 // A missing file is bad usage (exit 2); a layout that fails prints the error lines as
 // thrown and exits 1.
 int Check(const std::string& file);
