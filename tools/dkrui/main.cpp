@@ -23,7 +23,18 @@
 //                                            shadow, richtext, frames; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
-// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
+//   dkrui check FILE                         ok, or the layout's error lines as thrown
+//   dkrui dump FILE [--screen WxH]           per control in tree order after one update:
+//                                            FULLNAME | TYPE | X Y W H | VEFCH | TEXT
+//                                            (in the parent, units; visible, enabled,
+//                                            focus-accepting, clip, mouse-enabled as 1/0;
+//                                            TEXT - without a text interface)
+//   dkrui render FILE --png OUT [--screen WxH]
+//                                            one frame of the layout as the game draws it
+//                                            (1920 x 1080 by default; layouts load after
+//                                            the content's Metadata/UI/Common/Constants.ui)
+// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
+// (a layout file that is not there included).
 //
 // Script lines (# starts a comment line):
 //   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, NAME "" for none,
@@ -52,6 +63,7 @@
 #include "Resource/Exception.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "LayoutCommands.h"
 #include "Scenes.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
@@ -92,7 +104,10 @@ constexpr const char* kUsage =
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]";
+    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]\n"
+    "       dkrui check FILE [--pack PACK]\n"
+    "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
+    "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]";
 
 struct UsageError {};
 
@@ -135,14 +150,7 @@ int64_t ParseInteger(const std::string& token, int64_t low, int64_t high)
     return value;
 }
 
-// Shortest decimals that read back as the same float; no negative zero.
-std::string Number(float value)
-{
-    if (value == 0.0f) value = 0.0f;
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+using LayoutCommands::Number;
 
 int32_t AnchorMode(const std::string& token)
 {
@@ -527,6 +535,19 @@ int Layout(const Words& words)
     return result;
 }
 
+// A WxH option (1 to 4096 each) into width and height, when it is given.
+void SizeOption(const Words& words, const char* option, uint32_t& width, uint32_t& height)
+{
+    const auto found = words.options.find(option);
+    if (found == words.options.end()) return;
+    const size_t x = found->second.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
+    const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
+    if (!w || !h) throw UsageError{};
+    width = uint32_t(*w);
+    height = uint32_t(*h);
+}
+
 int Scene(const Words& words)
 {
     const auto& names = UiScenes::Names();
@@ -535,14 +556,7 @@ int Scene(const Words& words)
         std::find(names.begin(), names.end(), words.positional[0]) == names.end())
         throw UsageError{};
     uint32_t width = 320, height = 240;
-    if (const auto found = words.options.find("--size"); found != words.options.end()) {
-        const size_t x = found->second.find('x');
-        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
-        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
-        if (!w || !h) throw UsageError{};
-        width = uint32_t(*w);
-        height = uint32_t(*h);
-    }
+    SizeOption(words, "--size", width, height);
     const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
     if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
@@ -555,6 +569,20 @@ int Scene(const Words& words)
     return 0;
 }
 
+// check, dump and render: the file, the screen size and the picture.
+int LayoutCommand(const std::string& command, const Words& words)
+{
+    if (words.positional.size() != 1) throw UsageError{};
+    uint32_t width = 1920, height = 1080;
+    SizeOption(words, "--screen", width, height);
+    const std::string& file = words.positional[0];
+    if (command == "check") return LayoutCommands::Check(file);
+    if (command == "dump") return LayoutCommands::Dump(file, width, height);
+    const auto png = words.options.find("--png");
+    if (png == words.options.end()) throw UsageError{};
+    return LayoutCommands::Render(file, png->second, width, height);
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -564,6 +592,8 @@ int Run(const std::vector<std::string>& args)
                                          : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
                                          : command == "markup" ? std::set<std::string>{"--pack", "--size", "--colour"}
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
+                                         : command == "dump"   ? std::set<std::string>{"--pack", "--screen"}
+                                         : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -572,7 +602,8 @@ int Run(const std::vector<std::string>& args)
         std::error_code error;
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
-    static const std::set<std::string> commands{"settings", "font", "image", "tree", "scene", "markup", "layout"};
+    static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
+                                                "markup",   "layout", "check", "dump", "render"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -582,6 +613,7 @@ int Run(const std::vector<std::string>& args)
     if (command == "scene") return Scene(words);
     if (command == "markup") return Markup(words);
     if (command == "layout") return Layout(words);
+    if (command == "check" || command == "dump" || command == "render") return LayoutCommand(command, words);
     return RunTree(words.positional[0]);
 }
 
