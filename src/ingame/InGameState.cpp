@@ -2,15 +2,22 @@
 #include "ingame/InGameState.h"
 
 #include "Resource/ResourceManager.h"
+#include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/Text.h"
+#include "renderer/terrain/Minimap.h"
+#include "settings/GameConfig.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace States {
 
@@ -18,6 +25,29 @@ namespace {
 
 using Utility::LogLevel;
 using Utility::LogMessage;
+
+// The Positioned component of a world object; null for objects that have another kind.
+const Game::Positioned* PositionedOf(const Game::GameObject* object)
+{
+    return object != nullptr ? dynamic_cast<const Game::Positioned*>(&object->GetPositioned()) : nullptr;
+}
+
+// Current life x 100 / maximum, 100 for an object without a life pool.
+float LifePercent(const Game::GameObject& object)
+{
+    Game::Life* life = Game::GetLifeComponent(object);
+    if (life == nullptr || life->LifeOf().Maximum() <= 0) return 100.0f;
+    return static_cast<float>(life->LifeOf().Current()) * 100.0f / static_cast<float>(life->LifeOf().Maximum());
+}
+
+bool ScreenShakeSetting()
+{
+    try {
+        return Settings::GameConfig::Instance().GetScreenShake();
+    } catch (const std::exception&) {
+        return true;   // without a settings file the default holds
+    }
+}
 
 }  // namespace
 
@@ -34,40 +64,137 @@ InGameState::~InGameState()
 void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
                                     std::unique_ptr<Network::LoginSession> login)
 {
-    EndSession();
+    LogMessage(L"Got Instance Details from login server", 0x2103, LogLevel::Info);
     // What the last area used and this one does not is collected once the player stands
     // in this one.
     Resource::StartResourceGeneration();
-    login_ = std::move(login);
-    world_ = std::make_unique<InGame::ClientWorld>();
-    world_->SetDevice(renderer_.GetDevice());
-    world_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
-    session_ = std::make_unique<Network::InstanceSession>(*world_, ticket.addresses, ticket.ticket, characterName,
-                                                          ticket.keyBlock);
-    session_->EnteredInstance.AddFixed([this] {
-        LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
-        ShowWorld();
-        Resource::CollectGarbage(garbageGenerations_);
-        Network::SendTestingStatus(L"EnteredInstance");
-    });
+    if (login) login_ = std::move(login);
+    characterName_ = characterName;
+    // The session refers to its world: the old pending session goes first.
+    pendingSession_.reset();
+    pendingWorld_ = std::make_unique<InGame::ClientWorld>();
+    pendingWorld_->SetDevice(renderer_.GetDevice());
+    pendingWorld_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
+    LogMessage(L"Just before calling client instance session", 0x2104, LogLevel::Debug);
+    pendingSession_ = std::make_unique<Network::InstanceSession>(*pendingWorld_, ticket.addresses, ticket.ticket,
+                                                                 characterName, ticket.keyBlock);
+    pendingSession_->EnteredInstance.Add(this, &InGameState::OnEnteredInstance);
 }
 
 void InGameState::Update(uint64_t now, uint32_t elapsed)
 {
-    if (!session_) return;
     try {
-        session_->Tick(now, elapsed);
+        if (login_) login_->Tick(now, elapsed);
     } catch (const std::exception& error) {
-        ReturnToPreGame(Platform::WideFromUtf8(error.what()));
-        return;
+        // The login link only matters for the way back to character selection.
+        LogMessage(L"Login session: " + Platform::WideFromUtf8(error.what()), 0x2105, LogLevel::Warn);
+        login_.reset();
     }
-    if (session_->GetState() == Network::InstanceSession::Failed) ReturnToPreGame(session_->ErrorText());
+    try {
+        if (pendingSession_) UpdateWithInstance(now, elapsed);
+        else if (session_) UpdateWithoutInstance(now, elapsed);
+    } catch (const std::exception& error) {
+        // A message from a server that could not be taken ends the play session.
+        ReturnToPreGame(Platform::WideFromUtf8(error.what()));
+    }
 }
 
-void InGameState::ShowWorld()
+void InGameState::UpdateWithInstance(uint64_t now, uint32_t elapsed)
+{
+    pendingSession_->Tick(now, elapsed);
+    // The pending session may have named the player and become the current one.
+    if (session_ && pendingSession_) session_->Tick(now, elapsed);
+    if (pendingSession_ && pendingSession_->GetState() == Network::InstanceSession::Failed)
+        ReturnToPreGame(pendingSession_->ErrorText());
+}
+
+void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
+{
+    const float seconds = static_cast<float>(elapsed) * 0.001f;
+    camera_.shakeEnabled = ScreenShakeSetting();
+    session_->Tick(now, elapsed);
+    if (!session_) return;
+    const uint32_t state = session_->GetState();
+    if (state == Network::InstanceSession::Failed) {
+        ReturnToPreGame(session_->ErrorText());
+        return;
+    }
+    if (state != Network::InstanceSession::InGame) return;
+    if (world_->LocalPlayer() != nullptr) PlayFrame(seconds);
+    else uiClock_ += seconds;
+    latency_.Sample(now, session_->RoundTripMs());
+}
+
+void InGameState::PlayFrame(float seconds)
+{
+    ++playedFrames_;
+    Game::GameObject& player = *world_->LocalPlayer();
+    const Game::Positioned* positioned = PositionedOf(&player);
+    InGame::ClientTileMap* map = world_->GetClientTileMap();
+    if (positioned != nullptr && map != nullptr) {
+        const Utility::PointF at = positioned->Drawn();
+        const float ground = map->GetHeightAt(at.x, at.y);
+        follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
+    }
+    world_->UpdatePlayerSurroundings(seconds, player, LifePercent(player));
+    switch (lifeMode_) {
+    case Alive:
+        if (minimap_ && positioned != nullptr) {
+            // 250 render units a tile; a 7 x 7 square of tiles around the player.
+            const int32_t tx = static_cast<int32_t>(positioned->Drawn().x * 0.004f);
+            const int32_t ty = static_cast<int32_t>(positioned->Drawn().y * 0.004f);
+            minimap_->MarkExplored(tx - 3, ty - 3, tx + 3, ty + 3);
+        }
+        break;
+    case JustDied:
+        deathTimer_ -= seconds;
+        if (deathTimer_ <= 0) {
+            lifeMode_ = Dead;
+            deathTimer_ = kDeathDelaySeconds;
+        }
+        break;
+    default: break;
+    }
+    uiClock_ += seconds;
+    follow_.ApplyZoomRate(seconds);
+}
+
+void InGameState::OnEnteredInstance()
+{
+    ++instancesEntered_;
+    minimap_.reset();
+    HideWorld();
+    pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
+    // The old session refers to the old world: it goes first.
+    session_ = std::move(pendingSession_);
+    world_ = std::move(pendingWorld_);
+    SubscribeToSession();
+    lifeMode_ = Alive;
+    deathTimer_ = kDeathDelaySeconds;
+    LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
+    PlaceCamera();
+    CreateMinimap();
+    Resource::CollectGarbage(garbageGenerations_);
+    Network::SendTestingStatus(L"EnteredInstance");
+}
+
+void InGameState::SubscribeToSession()
+{
+    session_->InstanceTransfer.AddFixed(
+        [this](const Network::InstanceTicket& ticket, const std::wstring& name, const Data::RowRef<Data::WorldAreas_Row>&) {
+            ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
+        });
+    session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+}
+
+void InGameState::OnLocalPlayerDied()
+{
+    lifeMode_ = JustDied;
+}
+
+void InGameState::PlaceCamera()
 {
     Renderer::Scene& scene = renderer_.GetScene();
-    HideWorld();
     const Renderer::CameraSettings& planes = world_->Environment().camera;
     camera_.nearPlane = planes.nearClip;
     camera_.farPlane = planes.farClip;
@@ -80,12 +207,86 @@ void InGameState::ShowWorld()
     camera_.SetViewport(size.width, size.height);
     scene.SetCamera(&camera_);
     scene.SetWorld(world_.get());
-    const Game::GameObject* player = world_->LocalPlayer();
-    const auto* positioned = player != nullptr ? dynamic_cast<const Game::Positioned*>(&player->GetPositioned()) : nullptr;
+    const Game::Positioned* positioned = PositionedOf(world_->LocalPlayer());
     if (positioned == nullptr || world_->GetClientTileMap() == nullptr) return;
     const Utility::PointF at = positioned->Drawn();
-    const float height = -world_->GetClientTileMap()->GetHeightAt(at.x, at.y);
-    camera_.Update({at.x, at.y, height}, InGame::kDefaultCameraOffset, 0.0f);
+    follow_.height = -world_->GetClientTileMap()->GetHeightAt(at.x, at.y);
+    camera_.Update({at.x, at.y, follow_.height}, InGame::kDefaultCameraOffset, 0.0f);
+}
+
+void InGameState::CreateMinimap()
+{
+    InGame::ClientTileMap* map = world_->GetClientTileMap();
+    const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
+    if (map == nullptr || !area) return;
+    // Each folder on the way is made in turn; one that exists already is no failure.
+    const std::wstring folder = Renderer::MinimapStateFolder();
+    for (size_t slash = folder.find(L'/', 1); slash != std::wstring::npos; slash = folder.find(L'/', slash + 1))
+        Platform::MakeDirectory(folder.substr(0, slash));
+    Platform::MakeDirectory(folder);
+    minimapPath_ = folder + L"/" + Renderer::MinimapStateFileName(std::wstring(area->Id), area->IsTown, world_->AreaSeed());
+    minimap_ = std::make_unique<Renderer::Minimap>(*map, minimapPath_, Animation::GetMinimapLoaders());
+    if (deviceState_ < 1 || device_ == nullptr) return;
+    try {
+        minimap_->OnDeviceCreated(*device_);
+        if (deviceState_ == 2) minimap_->OnDeviceReset(*device_, screenWidth_, screenHeight_);
+    } catch (const std::exception& error) {
+        // The map is drawn without its device data; the explored state is still kept.
+        LogMessage(L"Minimap: " + Platform::WideFromUtf8(error.what()), 0x2106, LogLevel::Crit);
+    }
+}
+
+App::HRESULT InGameState::OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    deviceState_ = 1;
+    device_ = &device;
+    screenWidth_ = backBuffer.width;
+    screenHeight_ = backBuffer.height;
+    if (minimap_) minimap_->OnDeviceCreated(device);
+    return 0;
+}
+
+App::HRESULT InGameState::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    deviceState_ = 2;
+    device_ = &device;
+    screenWidth_ = backBuffer.width;
+    screenHeight_ = backBuffer.height;
+    camera_.SetViewport(backBuffer.width, backBuffer.height);
+    if (minimap_) minimap_->OnDeviceReset(device, backBuffer.width, backBuffer.height);
+    return 0;
+}
+
+void InGameState::OnDeviceLost()
+{
+    deviceState_ = 1;
+    if (minimap_) minimap_->OnDeviceLost();
+}
+
+void InGameState::OnDeviceDestroyed()
+{
+    deviceState_ = 0;
+    device_ = nullptr;
+    if (minimap_) minimap_->ReleaseDeviceObjects();
+}
+
+void InGameState::OnEnter()
+{
+    follow_.height = 0;
+    instancesEntered_ = 0;
+}
+
+void InGameState::OnExit()
+{
+    if (session_ && session_->GetState() != Network::InstanceSession::Connecting) {
+        try {
+            session_->Leave();
+        } catch (const std::exception& error) {
+            LogMessage(L"Leaving the instance: " + Platform::WideFromUtf8(error.what()), 0x2107, LogLevel::Warn);
+        }
+    }
+    login_.reset();
+    EndSession();
 }
 
 void InGameState::HideWorld()
@@ -98,19 +299,25 @@ void InGameState::HideWorld()
 void InGameState::EndSession()
 {
     HideWorld();
+    // Deleting the minimap saves what the player explored.
+    minimap_.reset();
     session_.reset();
     world_.reset();
+    pendingSession_.reset();
+    pendingWorld_.reset();
     login_.reset();
 }
 
 void InGameState::ReturnToPreGame(const std::wstring& error)
 {
     LogMessage(L"Left the instance: " + error, 0x2102, LogLevel::Warn);
-    EndSession();
     App::GameStateManager& manager = *App::GameStateManager::Instance();
     const App::GameStatePtr preGame = manager.GetState(kPreGameStateName);
+    // Popping runs OnExit, which ends the play session; a state that is not on the stack
+    // ends it here.
+    if (preGame) App::PopStates(manager.StackSize(), manager);
+    EndSession();
     if (!preGame) return;
-    App::PopStates(manager.StackSize(), manager);
     App::PushState(manager, preGame);
 }
 

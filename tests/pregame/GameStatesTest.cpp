@@ -21,12 +21,14 @@
 #include "objects/registries/ClientComponentFactories.h"
 #include "platform/Text.h"
 #include "renderer/Renderer.h"
+#include "renderer/terrain/Minimap.h"
 #include "settings/GameConfig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -145,6 +147,8 @@ protected:
         objects_ = Game::RegisterObjectTypes();
         client_ = Game::InstallClientComponentFactories();
 
+        // The minimap's explored files go into the fixture's folder.
+        setenv("DUSKREACH_DOCUMENTS", (Dir() / "documents").c_str(), 1);
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
         inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
         App::RegisterState(manager_, preGame_);
@@ -157,6 +161,7 @@ protected:
         preGame_.reset();
         inGame_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
+        unsetenv("DUSKREACH_DOCUMENTS");
     }
 
     // The LOGIN settings as a file holds them (an empty value is left out), read back
@@ -257,8 +262,10 @@ TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnThe
         EXPECT_EQ(manager_.StackSize(), 1u);
         EXPECT_EQ(preGame_->Login(), nullptr);
         EXPECT_NE(inGame_->Login(), nullptr);
-        ASSERT_NE(inGame_->Session(), nullptr);
-        EXPECT_EQ(inGame_->Session()->Ticket(), 1u);
+        // The session connects beside the (still empty) current one until the server names the player.
+        EXPECT_EQ(inGame_->Session(), nullptr);
+        ASSERT_NE(inGame_->PendingSession(), nullptr);
+        EXPECT_EQ(inGame_->PendingSession()->Ticket(), 1u);
     }
 }
 
@@ -345,4 +352,112 @@ TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithI
     EXPECT_TRUE(OnTop(preGame_));
     EXPECT_EQ(inGame_->Session(), nullptr);
     EXPECT_EQ(inGame_->World(), nullptr);
+    EXPECT_EQ(inGame_->PendingSession(), nullptr);
+    EXPECT_EQ(inGame_->PendingWorld(), nullptr);
+}
+
+namespace {
+
+std::array<uint8_t, 64> NextAreaKeys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0xA5 ^ (i * 11));
+    return keys;
+}
+
+}  // namespace
+
+// The current area's server sends the next area's ticket: the new session connects
+// beside the old one, which keeps its world moving while the play itself stands still,
+// and takes over once the new server names the player. A next area whose server cannot
+// be reached ends the play with that session's error, though the old one was fine.
+TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePlayer)
+{
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable);
+        manager_.ExitAll();
+        preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        App::RegisterState(manager_, preGame_);
+        Master master;
+        TestPeers::InstanceServerState nextServer;
+        nextServer.expectedName = u"Bo";
+        nextServer.expectedTicket = 2;
+        nextServer.keyBlock = NextAreaKeys();
+        // Nothing listens at port 1.
+        std::optional<LoopbackPeer> next;
+        if (reachable)
+            next.emplace(TestPeers::Script{
+                InstanceScripts::AwaitLogin(nextServer, {TestPeers::AreaMessage(kAreaHash, 8, 0, {}, {})}),
+                // The player is named only after a while, so that frames pass with both sessions.
+                InstanceScripts::AwaitTerrainHashes(nextServer, {TestPeers::CreatePlayerObject(11, 64, 64, {}),
+                                                                 TestPeers::LocalPlayerMessage(11)},
+                                                    0, 700),
+                LoginScripts::AwaitClose(10000, true)});
+        const uint16_t nextPort = reachable ? next->Port() : uint16_t{1};
+        TestPeers::InstanceServerState firstServer;
+        firstServer.expectedName = u"Bo";
+        firstServer.keyBlock = InstanceKeys();
+        LoopbackPeer first({InstanceScripts::AwaitLogin(firstServer, {TestPeers::AreaMessage(kAreaHash, 7, 0, {}, {})}),
+                            InstanceScripts::AwaitTerrainHashes(firstServer, {TestPeers::CreatePlayerObject(9, 96, 96, {}),
+                                                                              TestPeers::LocalPlayerMessage(9)}),
+                            InstanceScripts::AwaitPing(true),
+                            LoginScripts::Send({TestPeers::InstanceTransfer(2, kAreaHash, nextPort, NextAreaKeys())}),
+                            LoginScripts::AwaitClose(10000, true)});
+        TestPeers::LoginServerState server;
+        LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                            LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Bo", u"Standard"}}, 0)}),
+                            LoginScripts::Await(server, 8, {Ticket(first.Port())})});
+        Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
+        LogCapture log;
+        const auto left = [&] {
+            return std::any_of(log.lines.begin(), log.lines.end(),
+                               [](const std::wstring& line) { return line.rfind(L"Left the instance", 0) == 0; });
+        };
+        App::SwitchState(preGame_, manager_);
+        ASSERT_TRUE(RunUntil([&] { return inGame_->InstancesEntered() == 1 || left(); }));
+        ASSERT_NE(inGame_->Session(), nullptr);
+        EXPECT_EQ(inGame_->World()->AreaSeed(), 7u);
+        EXPECT_EQ(inGame_->PendingSession(), nullptr);
+        ASSERT_TRUE(RunUntil([&] { return inGame_->PendingSession() != nullptr || left(); }));
+        ASSERT_NE(inGame_->Session(), nullptr);
+        const uint64_t played = inGame_->PlayedFrames();
+        const double startClock = inGame_->World()->Clock();
+        double lastClock = startClock;
+        const bool ended = RunUntil([&] {
+            if (inGame_->PendingSession() == nullptr) return true;
+            // Only the sessions tick: the play stands still, the old world moves on.
+            EXPECT_EQ(inGame_->PlayedFrames(), played);
+            EXPECT_EQ(inGame_->Session()->GetState(), Network::InstanceSession::InGame);
+            lastClock = inGame_->World()->Clock();
+            return false;
+        });
+        ASSERT_TRUE(ended);
+        if (reachable) {
+            EXPECT_GT(lastClock, startClock + 0.1);
+            EXPECT_EQ(inGame_->InstancesEntered(), 2u);
+            ASSERT_NE(inGame_->Session(), nullptr);
+            EXPECT_EQ(inGame_->World()->AreaSeed(), 8u);
+            EXPECT_EQ(Renderer::GetRenderer().GetScene().GetWorld(), static_cast<Renderer::SceneWorld*>(inGame_->World()));
+            ASSERT_TRUE(RunUntil([&] { return inGame_->PlayedFrames() > played; }));
+            // Leaving the state leaves the session.
+            manager_.ExitAll();
+            EXPECT_EQ(next->Finish(), "");
+            // Leaving saved what the player explored of the 8 x 8 area, a bit a tile, in the
+            // file named by the area and its seed.
+            const std::filesystem::path explored = Dir() / "documents" / "My Games" / "Duskreach" / "Minimap" /
+                                                   Renderer::MinimapStateFileName(L"Shore", false, 8);
+            ASSERT_TRUE(std::filesystem::exists(explored));
+            EXPECT_EQ(std::filesystem::file_size(explored), 8u);
+        } else {
+            EXPECT_TRUE(OnTop(preGame_));
+            EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
+        }
+        EXPECT_EQ(first.Finish(), "");
+        EXPECT_EQ(login.Finish(), "");
+        EXPECT_EQ(inGame_->Session(), nullptr);
+        EXPECT_EQ(inGame_->PendingSession(), nullptr);
+        std::vector<std::string> statuses{"AtLoginScreen \"\"", "AtCharacterSelect \"\"", "EnteredInstance \"\""};
+        statuses.push_back(reachable ? "EnteredInstance \"\"" : "AtLoginScreen \"\"");
+        EXPECT_EQ(master.Statuses(), statuses);
+    }
 }
