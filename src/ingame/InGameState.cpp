@@ -4,6 +4,8 @@
 #include "Resource/ResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
+#include "audio/AudioDevice.h"
+#include "data/DataTable.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
@@ -134,8 +136,11 @@ void InGameState::PlayFrame(float seconds)
     if (positioned != nullptr && map != nullptr) {
         const Utility::PointF at = positioned->Drawn();
         const float ground = map->GetHeightAt(at.x, at.y);
-        follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
+        const InGame::ListenerPlacement ear = follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
+        Audio::GetAudioDevice().SetListener({ear.position.x, ear.position.y, ear.position.z},
+                                            {ear.velocity.x, ear.velocity.y, ear.velocity.z}, {0, 0, -1, 1, 1, 0});
     }
+    PickGroundPoint();
     world_->UpdatePlayerSurroundings(seconds, player, LifePercent(player));
     switch (lifeMode_) {
     case Alive:
@@ -147,6 +152,7 @@ void InGameState::PlayFrame(float seconds)
         }
         break;
     case JustDied:
+        ClearPresses();
         deathTimer_ -= seconds;
         if (deathTimer_ <= 0) {
             lifeMode_ = Dead;
@@ -156,14 +162,23 @@ void InGameState::PlayFrame(float seconds)
     default: break;
     }
     uiClock_ += seconds;
+    voice_.PlayOneShots(Audio::GetAudioDevice());
+    DropReleasedPresses();
     follow_.ApplyZoomRate(seconds);
+    // The camera has moved.
+    PickGroundPoint();
+    UpdateHoveredEntity();
 }
 
 void InGameState::OnEnteredInstance()
 {
     ++instancesEntered_;
+    SetHoveredEntity(nullptr);
+    interactionTarget_ = nullptr;
+    UnwatchPlayer();
     minimap_.reset();
     HideWorld();
+    ClearPresses();
     pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
     // The old session refers to the old world: it goes first.
     session_ = std::move(pendingSession_);
@@ -171,6 +186,28 @@ void InGameState::OnEnteredInstance()
     SubscribeToSession();
     lifeMode_ = Alive;
     deathTimer_ = kDeathDelaySeconds;
+    WatchPlayer();
+    if (!voiceTable_) {
+        try {
+            voiceTable_ = Data::GetTable<Data::CharacterAudioEvents_Row>(Resource::GetDefaultResourceManager());
+        } catch (const std::exception& error) {
+            LogMessage(L"No voice lines: " + Platform::WideFromUtf8(error.what()), 0x2108, LogLevel::Crit);
+        }
+        voice_.SetTable(voiceTable_ ? voiceTable_.Get() : nullptr, uiClock_);
+    }
+    // The flags the character has on entering say nothing.
+    if (watchedPlayer_ != nullptr) {
+        if (instancesEntered_ == 1)
+            for (uint32_t set = 1; set <= Game::Player::FlagSets; ++set) {
+                InGame::QuestFlagBlock block{};
+                const Data::QuestFlagSet flags = watchedPlayer_->FlagSet(set);
+                std::copy_n(flags.begin(), block.size(), block.begin());
+                voice_.StoreQuestFlags(set, block);
+            }
+        OnQuestFlagsChanged();
+        // A new character hears its first lines at once.
+        if (instancesEntered_ < 2 && watchedPlayer_->Level() <= 5) voice_.ForgetTimes();
+    }
     LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
     PlaceCamera();
     CreateMinimap();
@@ -185,11 +222,14 @@ void InGameState::SubscribeToSession()
             ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+    session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
 }
 
 void InGameState::OnLocalPlayerDied()
 {
+    voice_.StopVoice();
     lifeMode_ = JustDied;
+    ClearPresses();
 }
 
 void InGameState::PlaceCamera()
@@ -286,6 +326,10 @@ void InGameState::OnExit()
         }
     }
     login_.reset();
+    ClearPresses();
+    // The listener goes back to the origin, facing into the screen.
+    Audio::GetAudioDevice().SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
+    SetHoveredEntity(nullptr);
     EndSession();
 }
 
@@ -298,6 +342,10 @@ void InGameState::HideWorld()
 
 void InGameState::EndSession()
 {
+    // The player's components go with the world.
+    UnwatchPlayer();
+    hovered_ = nullptr;
+    interactionTarget_ = nullptr;
     HideWorld();
     // Deleting the minimap saves what the player explored.
     minimap_.reset();

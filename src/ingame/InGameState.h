@@ -11,6 +11,11 @@
 #include "app/GameState.h"
 #include "ingame/CameraFollow.h"
 #include "ingame/NetworkSamples.h"
+#include "ingame/PressedActions.h"
+#include "ingame/Targets.h"
+#include "ingame/VoiceLines.h"
+#include "objects/Actor.h"
+#include "objects/Player.h"
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
@@ -36,7 +41,7 @@ namespace States {
 // The action type of the local player's move to a ground point.
 inline const uint16_t MoveActionId = Actions::NameId16("Move");
 
-class InGameState : public App::GameState {
+class InGameState : public App::GameState, private Game::PlayerListener, private Game::ActorListener {
 public:
     // Generations a resource may stay unused before an area entry collects it.
     static constexpr uint32_t kDefaultGarbageGenerations = 3;
@@ -69,6 +74,10 @@ public:
     void OnDeviceLost() override;
     void OnDeviceDestroyed() override;
     void OnEnter() override;
+    // Mouse messages (as the game-view frame would hand them on), F1 and losing the
+    // application's activation.
+    bool HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
+                       Platform::LPARAM lParam) override;
     // Leaves the session, lets the scene go, saves the minimap and ends both pairs.
     void OnExit() override;
 
@@ -91,6 +100,24 @@ public:
     // Seconds of the in-game clock: the voice lines' time base.
     double UiClock() const { return uiClock_; }
 
+    // Input and picking.
+    Utility::CallbackList<> HoveredEntityChanged;
+    Game::GameObject* HoveredEntity() const { return hovered_; }
+    // Refused while an item is carried (except to clear it).
+    void SetHoveredEntity(Game::GameObject* entity);
+    const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }
+    const std::vector<InGame::PressedAction>& PressedActions() const { return presses_; }
+    int32_t CapturedButton() const { return capturedButton_; }
+    bool ShowNetworkGraph() const { return showNetworkGraph_; }
+    // Appends a press and performs it when the player's actor is free.
+    void BeginPressedAction(const InGame::PressedAction& press);
+    // Decides and performs the newest press.
+    void PerformPressedAction();
+
+    // Voice lines.
+    void PlayCharacterAudioEvent(std::wstring_view id);
+    InGame::VoiceLines& Voice() { return voice_; }
+
 private:
     void UpdateWithInstance(uint64_t now, uint32_t elapsed);
     void UpdateWithoutInstance(uint64_t now, uint32_t elapsed);
@@ -107,6 +134,25 @@ private:
     void HideWorld();
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
+
+    // Input (InGameInput.cpp).
+    void OnMouseDown(int32_t button);
+    void OnMouseUp(int32_t button);
+    void PickGroundPoint();
+    void UpdateHoveredEntity();
+    void DropReleasedPresses();
+    bool ActorFree() const;
+    InGame::DecisionContext DecisionContextNow();
+    void ClearPresses();
+    void OnIdle() override;
+
+    // Voice lines.
+    void WatchPlayer();
+    void UnwatchPlayer();
+    uint32_t ClassNumber() const;
+    uint32_t Difficulty() const;
+    void OnLevelChanged(int32_t level) override;
+    void OnQuestFlagsChanged() override;
 
     // Its scene shows the world; the world fades the screen through it.
     Renderer::RenderSystem& renderer_;
@@ -134,6 +180,23 @@ private:
     uint32_t screenHeight_ = 0;
     uint64_t playedFrames_ = 0;
     double uiClock_ = 0;
+
+    // Input and picking.
+    int32_t cursorX_ = 0, cursorY_ = 0;
+    uint32_t buttonsDown_ = 0;   // mouse buttons held, by their press numbers
+    Platform::D3DXVECTOR2 groundPoint_{0, 0};
+    InGame::CursorRay cursorRay_;
+    Game::GameObject* hovered_ = nullptr;
+    Game::GameObject* interactionTarget_ = nullptr;
+    int32_t capturedButton_ = InGame::kKeyButton;
+    bool showNetworkGraph_ = false;
+    std::vector<InGame::PressedAction> presses_;
+
+    // Voice lines; the table outlives them.
+    Data::TableHandle<Data::CharacterAudioEvents_Row> voiceTable_;
+    InGame::VoiceLines voice_;
+    Game::Player* watchedPlayer_ = nullptr;
+    Game::Actor* watchedActor_ = nullptr;
 };
 
 }  // namespace States

@@ -2,6 +2,12 @@
 #include "ingame/Targets.h"
 
 #include "Mesh/RayBox.h"
+#include "objects/Actor.h"
+#include "objects/GameObject.h"
+#include "objects/Life.h"
+#include "objects/NPC.h"
+#include "objects/Player.h"
+#include "objects/components/StatelessComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +17,36 @@ namespace InGame {
 
 using Platform::D3DXVECTOR2;
 using Platform::D3DXVECTOR3;
+
+namespace {
+
+TargetableLookup g_targetable = nullptr;
+
+}  // namespace
+
+void SetTargetableLookup(TargetableLookup lookup)
+{
+    g_targetable = lookup;
+}
+
+TargetFacts FactsOf(const Game::GameObject& object)
+{
+    TargetFacts facts;
+    if (Game::Life* life = Game::GetLifeComponent(object)) {
+        facts.hasLife = true;
+        facts.life = life->LifeOf().Current();
+        facts.corpseUsable = life->CorpseUsable();
+    }
+    facts.player = object.GetComponent(Game::PlayerComponentType::ComponentName) != nullptr;
+    facts.portal = object.GetComponent(Game::ComponentNames::Portal) != nullptr;
+    facts.worldItem = object.GetComponent(Game::ComponentNames::WorldItem) != nullptr;
+    facts.hasActor = object.GetComponent(Game::ActorType::ComponentName) != nullptr;
+    facts.actorTeam = object.Team();
+    if (const auto* npc = dynamic_cast<const Game::NPC*>(object.GetComponent(Game::NpcComponentType::ComponentName)))
+        facts.interactiveNpc = npc->Talkable();
+    if (g_targetable != nullptr) g_targetable(object, facts);
+    return facts;
+}
 
 bool IsFilteredWhiteItem(const TargetFacts& e, const HoverSettings& settings)
 {

@@ -9,6 +9,7 @@
 #include "TestingMasterPeer.h"
 #include "app/CommandLine.h"
 #include "app/Log.h"
+#include "audio/AudioDevice.h"
 #include "app/ProgramOptions.h"
 #include "file/SettingsFile.h"
 #include "ingame/ClientWorld.h"
@@ -17,9 +18,11 @@
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
 #include "objects/TestComponents.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "renderer/Renderer.h"
 #include "renderer/terrain/Minimap.h"
 #include "settings/GameConfig.h"
@@ -439,8 +442,38 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             EXPECT_EQ(inGame_->World()->AreaSeed(), 8u);
             EXPECT_EQ(Renderer::GetRenderer().GetScene().GetWorld(), static_cast<Renderer::SceneWorld*>(inGame_->World()));
             ASSERT_TRUE(RunUntil([&] { return inGame_->PlayedFrames() > played; }));
-            // Leaving the state leaves the session.
+            // The camera looks at the new area's player from the default offset, and the
+            // listener stands 4.5 m over the ground under the player, 100 units a metre.
+            const auto* at = dynamic_cast<const Game::Positioned*>(&inGame_->World()->LocalPlayer()->GetPositioned());
+            ASSERT_NE(at, nullptr);
+            const float ground = inGame_->World()->GetClientTileMap()->GetHeightAt(at->Drawn().x, at->Drawn().y);
+            EXPECT_NEAR(inGame_->Camera().Eye().x, at->Drawn().x - 462.0f, 1e-2);
+            EXPECT_NEAR(inGame_->Camera().Eye().y, at->Drawn().y - 462.0f, 1e-2);
+            EXPECT_NEAR(inGame_->Camera().Eye().z, -ground - 981.75f, 1e-2);
+            const Audio::AudioDevice& audio = Audio::GetAudioDevice();
+            EXPECT_NEAR(audio.ListenerPosition()[0], at->Drawn().x * 0.01f, 1e-3);
+            EXPECT_NEAR(audio.ListenerPosition()[1], at->Drawn().y * 0.01f, 1e-3);
+            EXPECT_NEAR(audio.ListenerPosition()[2], ground * 0.01f + 4.5f, 1e-3);
+            EXPECT_EQ(audio.ListenerOrientation(), (std::array<float, 6>{0, 0, -1, 1, 1, 0}));
+            // A press is held until its button goes up or the application loses activation;
+            // F1 toggles the network graph and is not taken.
+            inGame_->HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, (300 << 16) | 400);
+            EXPECT_TRUE(inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0));
+            EXPECT_EQ(inGame_->CapturedButton(), 2);
+            ASSERT_EQ(inGame_->PressedActions().size(), 1u);
+            EXPECT_EQ(inGame_->PressedActions()[0].button, 2);
+            EXPECT_EQ(inGame_->PressedActions()[0].actionKey, 30);
+            inGame_->HandleMessage(nullptr, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, 0);
+            EXPECT_EQ(inGame_->PressedActions().size(), 1u);   // one captured button at a time
+            inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
+            EXPECT_TRUE(inGame_->PressedActions().empty());
+            EXPECT_EQ(inGame_->CapturedButton(), 32);
+            EXPECT_FALSE(inGame_->HandleMessage(nullptr, Platform::WM_KEYDOWN, Platform::VK_F1, 0));
+            EXPECT_TRUE(inGame_->ShowNetworkGraph());
+            // Leaving the state leaves the session; the listener goes back to the origin.
             manager_.ExitAll();
+            EXPECT_EQ(audio.ListenerPosition(), (std::array<float, 3>{0, 0, 0}));
+            EXPECT_EQ(audio.ListenerOrientation(), (std::array<float, 6>{0, 0, -1, 0, 1, 0}));
             EXPECT_EQ(next->Finish(), "");
             // Leaving saved what the player explored of the 8 x 8 area, a bit a tile, in the
             // file named by the area and its seed.
