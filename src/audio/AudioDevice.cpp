@@ -361,11 +361,21 @@ void AudioDevice::Render(std::span<int16_t> samples)
     alcRenderSamplesSOFT(device_, samples.data(), ALCsizei(samples.size() / 2));
 }
 
+namespace {
+AudioDevice* g_process = nullptr;
+}  // namespace
+
 AudioDevice& GetAudioDevice()
 {
     if (g_override) return *g_override;
     static AudioDevice device(ProcessAudioOptions());
+    g_process = &device;
     return device;
+}
+
+AudioDevice* ExistingAudioDevice()
+{
+    return g_override != nullptr ? g_override : g_process;
 }
 
 void AudioDevice::MakeCurrent()

@@ -173,6 +173,8 @@ private:
 // The process's device, created on first use with ProcessAudioOptions (a closed device
 // with "--nosound"); never null. An override in force is returned instead.
 AudioDevice& GetAudioDevice();
+// The device GetAudioDevice gives once it has been made; null before (nothing is opened).
+AudioDevice* ExistingAudioDevice();
 // Makes GetAudioDevice return `device` while the object lives (tests, tools).
 class ScopedAudioDevice {
 public:

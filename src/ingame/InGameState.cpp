@@ -137,8 +137,9 @@ void InGameState::PlayFrame(float seconds)
         const Utility::PointF at = positioned->Drawn();
         const float ground = map->GetHeightAt(at.x, at.y);
         const InGame::ListenerPlacement ear = follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
-        Audio::GetAudioDevice().SetListener({ear.position.x, ear.position.y, ear.position.z},
-                                            {ear.velocity.x, ear.velocity.y, ear.velocity.z}, {0, 0, -1, 1, 1, 0});
+        if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice())
+            audio->SetListener({ear.position.x, ear.position.y, ear.position.z},
+                               {ear.velocity.x, ear.velocity.y, ear.velocity.z}, {0, 0, -1, 1, 1, 0});
     }
     PickGroundPoint();
     world_->UpdatePlayerSurroundings(seconds, player, LifePercent(player));
@@ -162,7 +163,7 @@ void InGameState::PlayFrame(float seconds)
     default: break;
     }
     uiClock_ += seconds;
-    voice_.PlayOneShots(Audio::GetAudioDevice());
+    if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) voice_.PlayOneShots(*audio);
     DropReleasedPresses();
     follow_.ApplyZoomRate(seconds);
     // The camera has moved.
@@ -328,7 +329,7 @@ void InGameState::OnExit()
     login_.reset();
     ClearPresses();
     // The listener goes back to the origin, facing into the screen.
-    Audio::GetAudioDevice().SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
+    if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) audio->SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
     SetHoveredEntity(nullptr);
     EndSession();
 }

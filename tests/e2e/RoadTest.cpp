@@ -147,7 +147,9 @@ TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameS
                                            "remove object=8" + chunk,
                                            "ping" + chunk,
                                            "disconnect reason=3" + chunk,
-                                           "await-close"};
+                                           // Frames drawn on OpenGL under the sanitizers are slow: a
+                                           // keep-alive may leave before the end is read.
+                                           gl ? "await-close drop=yes" : "await-close"};
     RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), play),
                  gl ? std::vector<std::wstring>{L"DUSKREACH_PLATFORM=gl"} : std::vector<std::wstring>{});
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
@@ -195,6 +197,22 @@ INSTANTIATE_TEST_SUITE_P(E2e, Road, ::testing::Values("", " chunk=1", "gl"),
                              if (info.param == "gl") return std::string("OnOpenGl");
                              return info.param.empty() ? std::string("WholeMessages") : std::string("EveryByte");
                          });
+
+// Closed by a signal while in the area, the client ends at once: it leaves no explored
+// file behind (that is written when the play session ends in the game).
+TEST(RoadE2e, ASignalInTheAreaEndsTheClientWithoutAnExploredFile)
+{
+    RoadRun road(LoopbackRoad::LoginRoad(), Joined(LoopbackRoad::InstanceRoad(kSeed), {"ping", "ping", "await-close"}));
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered the instance", kStepMs)) << road->Report();
+    const auto client = road->CloseClient(kStepMs);
+    EXPECT_TRUE(client.finished);
+    const std::filesystem::path minimaps = road.Documents() / "My Games" / "Duskreach" / "Minimap";
+    const bool empty = !std::filesystem::exists(minimaps) || std::filesystem::is_empty(minimaps);
+    EXPECT_TRUE(empty) << road->Report();
+    for (const Program peer : {Program::Master, Program::Login, Program::Instance})
+        EXPECT_TRUE(road->Finish(peer, kStepMs).finished) << road->Report();
+}
 
 // More bytes than the receive ring holds, as 241s of the player between keep-alives:
 // the ring wraps and every message still comes whole. A keep-alive left unanswered is

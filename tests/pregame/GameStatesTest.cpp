@@ -376,6 +376,11 @@ std::array<uint8_t, 64> NextAreaKeys()
 // be reached ends the play with that session's error, though the old one was fine.
 TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePlayer)
 {
+    // A closed device: the listener is remembered, nothing is heard.
+    Audio::AudioDeviceOptions silent;
+    silent.noSound = true;
+    Audio::AudioDevice audioDevice(silent);
+    const Audio::ScopedAudioDevice scopedAudio(audioDevice);
     for (const bool reachable : {true, false}) {
         SCOPED_TRACE(reachable);
         manager_.ExitAll();
@@ -450,7 +455,7 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             EXPECT_NEAR(inGame_->Camera().Eye().x, at->Drawn().x - 462.0f, 1e-2);
             EXPECT_NEAR(inGame_->Camera().Eye().y, at->Drawn().y - 462.0f, 1e-2);
             EXPECT_NEAR(inGame_->Camera().Eye().z, -ground - 981.75f, 1e-2);
-            const Audio::AudioDevice& audio = Audio::GetAudioDevice();
+            const Audio::AudioDevice& audio = audioDevice;
             EXPECT_NEAR(audio.ListenerPosition()[0], at->Drawn().x * 0.01f, 1e-3);
             EXPECT_NEAR(audio.ListenerPosition()[1], at->Drawn().y * 0.01f, 1e-3);
             EXPECT_NEAR(audio.ListenerPosition()[2], ground * 0.01f + 4.5f, 1e-3);
