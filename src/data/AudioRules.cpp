@@ -35,7 +35,7 @@ std::optional<CharacterAudioLine> CharacterAudioEventGate::Play(const CharacterA
     // A line in progress holds back everything but quest-flag events.
     if (linePlaying && row.QuestFlag == NoQuestFlag) return std::nullopt;
     const auto it = lastPlayed_.find(row.Id);
-    if (it != lastPlayed_.end() && now <= it->second + row.MinInterval / 1000.0) return std::nullopt;
+    if (it != lastPlayed_.end() && now < it->second + row.MinInterval / 1000.0) return std::nullopt;
     lastPlayed_.insert_or_assign(std::wstring(row.Id), now);
     return CharacterAudioLine{CharacterAudioFor(row, classNumber), row.StartDelay / 1000.0};
 }

@@ -33,7 +33,7 @@ public:
     CharacterAudioEventGate(const DataTable<CharacterAudioEvents_Row>& table, double now);
 
     // Nothing when a line is still playing and the row is not a quest-flag event, or
-    // when the event played no more than MinInterval ago; otherwise records `now` for the
+    // when the event played less than MinInterval ago; otherwise records `now` for the
     // event and returns the line for the class.
     std::optional<CharacterAudioLine> Play(const CharacterAudioEvents_Row& row, uint32_t classNumber, double now,
                                            bool linePlaying);

@@ -141,7 +141,7 @@ void InGameState::ClearPresses()
 void InGameState::OnMouseDown(int32_t button)
 {
     if (!session_ || capturedButton_ != InGame::kKeyButton) return;
-    if (world_->LocalPlayer() == nullptr) return;
+    if (actionBlock_ >= 2 || blockingObject_ != -1 || world_->LocalPlayer() == nullptr) return;
     capturedButton_ = button;
     BeginPressedAction({button, InGame::kMouseActionKey, nullptr});
 }

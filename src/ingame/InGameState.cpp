@@ -224,6 +224,23 @@ void InGameState::SubscribeToSession()
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
     session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
+    // What the server opens blocks the mouse's actions until it closes.
+    actionBlock_ = 0;
+    blockingObject_ = -1;
+    session_->NpcInteractionStarted.AddFixed(
+        [this](Game::GameObject* const&, const Data::RowRef<Data::NPCTalk_Row>& talk) { actionBlock_ = talk ? 2 : 1; });
+    session_->NpcInteractionEnded.AddFixed([this] { actionBlock_ = 0; });
+    session_->RewardChoiceOffered.AddFixed([this](const uint32_t&) { actionBlock_ = 2; });
+    session_->PurchaseListReceived.AddFixed([this](const std::vector<uint32_t>&) { actionBlock_ = 2; });
+    session_->TradeRequestUpdated.AddFixed([this](const Network::TradeRequestRecord& trade) {
+        // The third word names the other player; 0 is a sale to an NPC.
+        if (trade.value2 == 0) actionBlock_ = 2;
+        if (trade.flags & 1) blockingObject_ = trade.value2;
+        else if (trade.value2 == blockingObject_) blockingObject_ = -1;
+    });
+    session_->TradeEnded.AddFixed([this](const uint32_t& other, const uint8_t&) {
+        if (other == blockingObject_) blockingObject_ = -1;
+    });
 }
 
 void InGameState::OnLocalPlayerDied()

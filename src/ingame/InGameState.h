@@ -109,6 +109,12 @@ public:
     const std::vector<InGame::PressedAction>& PressedActions() const { return presses_; }
     int32_t CapturedButton() const { return capturedButton_; }
     bool ShowNetworkGraph() const { return showNetworkGraph_; }
+    // 0 no interaction, 1 an NPC without dialogue, 2 a dialogue or a window the server
+    // opened: mouse presses start nothing at 2.
+    int32_t ActionBlockLevel() const { return actionBlock_; }
+    // The other player of a trade the local player asked for or accepted; -1 none. Mouse
+    // presses start nothing while it is set.
+    int64_t BlockingObjectId() const { return blockingObject_; }
     // Appends a press and performs it when the player's actor is free.
     void BeginPressedAction(const InGame::PressedAction& press);
     // Decides and performs the newest press.
@@ -190,6 +196,8 @@ private:
     Game::GameObject* interactionTarget_ = nullptr;
     int32_t capturedButton_ = InGame::kKeyButton;
     bool showNetworkGraph_ = false;
+    int32_t actionBlock_ = 0;
+    int64_t blockingObject_ = -1;
     std::vector<InGame::PressedAction> presses_;
 
     // Voice lines; the table outlives them.

@@ -68,9 +68,8 @@ TEST(VoiceLines, TheClassColumnElseTheDefaultAfterTheCooldown)
                                {L"Twice", L"", L"second.ogg", Data::NoQuestFlag, 0, 0},
                                {L"Silent", L"", L"", Data::NoQuestFlag, 0, 5000}});
     Recorded voice(*table, 10.0);
-    // Every row first waits its cooldown from the time the table was taken; exactly at
-    // its end the row is still held back.
-    voice.lines.PlayEvent(L"InvFull", 2, 15.0);
+    // Every row first waits its cooldown from the time the table was taken.
+    voice.lines.PlayEvent(L"InvFull", 2, 14.9);
     EXPECT_TRUE(voice.started.empty());
     voice.lines.PlayEvent(L"InvFull", 2, 15.5);
     EXPECT_EQ(voice.started, std::vector<std::wstring>{L"dex.ogg"});
@@ -79,20 +78,18 @@ TEST(VoiceLines, TheClassColumnElseTheDefaultAfterTheCooldown)
     voice.lines.PlayEvent(L"InvFull", 1, 20.0);
     voice.lines.PlayEvent(L"InvFull", 1, 20.6);
     EXPECT_EQ(voice.started, (std::vector<std::wstring>{L"dex.ogg", L"any.ogg"}));
-    // Rows of one Id share its time: of two rows met at the same moment only the first
-    // plays.
+    // Every row of the Id, in table order: the second line replaces the first.
     voice.lines.PlayEvent(L"Twice", 0, 11.0);
-    EXPECT_EQ(voice.started.back(), L"first.ogg");
-    EXPECT_EQ(voice.started.size(), 3u);
+    EXPECT_EQ(voice.started, (std::vector<std::wstring>{L"dex.ogg", L"any.ogg", L"first.ogg", L"second.ogg"}));
     // Ids compare exactly; a row with no file counts as played and says nothing.
     voice.lines.PlayEvent(L"invfull", 2, 100.0);
     voice.lines.PlayEvent(L"Silent", 2, 100.0);
-    EXPECT_EQ(voice.started.size(), 3u);
+    EXPECT_EQ(voice.started.size(), 4u);
     // Forgetting the times lets every row play at once.
     voice.lines.ForgetTimes();
     voice.lines.PlayEvent(L"InvFull", 2, 20.7);
     EXPECT_EQ(voice.started.back(), L"dex.ogg");
-    EXPECT_EQ(voice.started.size(), 4u);
+    EXPECT_EQ(voice.started.size(), 5u);
 }
 
 TEST(VoiceLines, LevelLinesExistOnlyForTheirLevels)

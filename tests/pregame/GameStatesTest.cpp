@@ -15,6 +15,7 @@
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
 #include "network/LoginSession.h"
+#include "network/SharedRecords.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -475,6 +476,42 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             EXPECT_EQ(inGame_->CapturedButton(), 32);
             EXPECT_FALSE(inGame_->HandleMessage(nullptr, Platform::WM_KEYDOWN, Platform::VK_F1, 0));
             EXPECT_TRUE(inGame_->ShowNetworkGraph());
+            // A window the server opens, or a trade the player asked for, keeps the mouse from
+            // starting actions until it closes.
+            Network::InstanceSession& session = *inGame_->Session();
+            const auto pressWorks = [&] {
+                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0);
+                const bool pressed = !inGame_->PressedActions().empty();
+                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONUP, 0, 0);
+                inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
+                return pressed;
+            };
+            Network::TradeRequestRecord asked;
+            asked.value2 = 77;
+            asked.flags = 1;
+            Network::TradeRequestRecord sale;
+            const struct {
+                const char* event;
+                std::function<void()> raise;
+                int32_t level;
+                int64_t blocking;
+            } events[] = {
+                {"an NPC without dialogue", [&] { session.NpcInteractionStarted.Invoke(nullptr, {}); }, 1, -1},
+                {"the reward window", [&] { session.RewardChoiceOffered.Invoke(3); }, 2, -1},
+                {"the interaction ended", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+                {"the purchase window", [&] { session.PurchaseListReceived.Invoke({1, 2}); }, 2, -1},
+                {"the interaction ended again", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+                {"a trade the player asked for", [&] { session.TradeRequestUpdated.Invoke(asked); }, 0, 77},
+                {"another player's trade ended", [&] { session.TradeEnded.Invoke(78, 1); }, 0, 77},
+                {"that trade ended", [&] { session.TradeEnded.Invoke(77, 1); }, 0, -1},
+                {"a sale to an NPC", [&] { session.TradeRequestUpdated.Invoke(sale); }, 2, -1},
+            };
+            for (const auto& e : events) {
+                e.raise();
+                EXPECT_EQ(inGame_->ActionBlockLevel(), e.level) << e.event;
+                EXPECT_EQ(inGame_->BlockingObjectId(), e.blocking) << e.event;
+                EXPECT_EQ(pressWorks(), e.level < 2 && e.blocking == -1) << e.event;
+            }
             // Leaving the state leaves the session; the listener goes back to the origin.
             manager_.ExitAll();
             EXPECT_EQ(audio.ListenerPosition(), (std::array<float, 3>{0, 0, 0}));
