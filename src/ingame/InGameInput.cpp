@@ -11,10 +11,13 @@
 #include "objects/CorpseSearch.h"
 #include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "objects/components/ObjectMagicProperties.h"
+#include "objects/components/StatelessComponents.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "settings/GameConfig.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace States {
@@ -369,6 +372,51 @@ void InGameState::OnQuestFlagsChanged()
     std::copy_n(flags.begin(), std::min(block.size(), flags.size()), block.begin());
     if (session_ && lifeMode_ == Alive) voice_.QuestFlagsChanged(d, block, ClassNumber(), uiClock_);
     else voice_.StoreQuestFlags(d, block);
+}
+
+void InGameState::OnObjectAdded(Game::GameObject& object)
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    Game::Life* life = Game::GetLifeComponent(object);
+    if (player == nullptr || life == nullptr || &object == player) return;
+    const auto* magic = dynamic_cast<const Game::ObjectMagicProperties*>(
+        object.GetComponent(Game::ComponentNames::ObjectMagicProperties));
+    // A rare monster of another team.
+    if (magic == nullptr || magic->Rarity() != 2 || (object.Team() & 0x7F) == (player->Team() & 0x7F)) return;
+    life->AddListener(this);
+    watchedMonsters_.push_back(life);
+}
+
+void InGameState::OnObjectRemoved(Game::GameObject& object)
+{
+    if (Game::Life* life = Game::GetLifeComponent(object)) {
+        const auto watched = std::find(watchedMonsters_.begin(), watchedMonsters_.end(), life);
+        if (watched != watchedMonsters_.end()) {
+            life->RemoveListener(this);
+            watchedMonsters_.erase(watched);
+        }
+    }
+    if (&object == hovered_) SetHoveredEntity(nullptr);
+    if (&object == interactionTarget_) interactionTarget_ = nullptr;
+}
+
+void InGameState::OnDeath(Game::Life& life, uint32_t)
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (player == nullptr || !session_ || !session_->Party().members.empty()) return;
+    const auto* monster = dynamic_cast<const Game::Positioned*>(&life.Object().GetPositioned());
+    const auto* self = dynamic_cast<const Game::Positioned*>(&player->GetPositioned());
+    if (monster == nullptr || self == nullptr) return;
+    const int64_t dx = int64_t{monster->Position().x} - self->Position().x;
+    const int64_t dy = int64_t{monster->Position().y} - self->Position().y;
+    // Within 115 world units.
+    if (dx * dx + dy * dy <= 13225) PlayCharacterAudioEvent(L"KillRare");
+}
+
+void InGameState::UnwatchMonsters()
+{
+    for (Game::Life* life : watchedMonsters_) life->RemoveListener(this);
+    watchedMonsters_.clear();
 }
 
 }  // namespace States

@@ -177,6 +177,8 @@ void InGameState::OnEnteredInstance()
     SetHoveredEntity(nullptr);
     interactionTarget_ = nullptr;
     UnwatchPlayer();
+    UnwatchMonsters();
+    if (world_) world_->GetObjectManager().RemoveListener(this);
     minimap_.reset();
     HideWorld();
     ClearPresses();
@@ -185,6 +187,7 @@ void InGameState::OnEnteredInstance()
     session_ = std::move(pendingSession_);
     world_ = std::move(pendingWorld_);
     SubscribeToSession();
+    world_->GetObjectManager().AddListener(this);
     lifeMode_ = Alive;
     deathTimer_ = kDeathDelaySeconds;
     WatchPlayer();
@@ -360,8 +363,10 @@ void InGameState::HideWorld()
 
 void InGameState::EndSession()
 {
-    // The player's components go with the world.
+    // The player's and the monsters' components go with the world.
     UnwatchPlayer();
+    UnwatchMonsters();
+    if (world_) world_->GetObjectManager().RemoveListener(this);
     hovered_ = nullptr;
     interactionTarget_ = nullptr;
     HideWorld();

@@ -15,7 +15,9 @@
 #include "ingame/Targets.h"
 #include "ingame/VoiceLines.h"
 #include "objects/Actor.h"
+#include "objects/Life.h"
 #include "objects/Player.h"
+#include "objects/WorldObjectManager.h"
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
@@ -41,7 +43,11 @@ namespace States {
 // The action type of the local player's move to a ground point.
 inline const uint16_t MoveActionId = Actions::NameId16("Move");
 
-class InGameState : public App::GameState, private Game::PlayerListener, private Game::ActorListener {
+class InGameState : public App::GameState,
+                    private Game::WorldObjectListener,
+                    private Game::LifeListener,
+                    private Game::ActorListener,
+                    private Game::PlayerListener {
 public:
     // Generations a resource may stay unused before an area entry collects it.
     static constexpr uint32_t kDefaultGarbageGenerations = 3;
@@ -158,6 +164,14 @@ private:
     uint32_t ClassNumber() const;
     uint32_t Difficulty() const;
     void OnLevelChanged(int32_t level) override;
+    // The world's objects: labels are not built; rare hostile monsters are watched for
+    // the kill line; a removed object stops being hovered or the interaction target.
+    void OnObjectAdded(Game::GameObject& object) override;
+    void OnObjectRemoved(Game::GameObject& object) override;
+    void OnObjectWake(Game::GameObject&) override {}
+    void OnObjectSleep(Game::GameObject&) override {}
+    void OnDeath(Game::Life& life, uint32_t killer) override;
+    void UnwatchMonsters();
     void OnQuestFlagsChanged() override;
 
     // Its scene shows the world; the world fades the screen through it.
@@ -204,6 +218,7 @@ private:
     Data::TableHandle<Data::CharacterAudioEvents_Row> voiceTable_;
     InGame::VoiceLines voice_;
     Game::Player* watchedPlayer_ = nullptr;
+    std::vector<Game::Life*> watchedMonsters_;
     Game::Actor* watchedActor_ = nullptr;
 };
 

@@ -408,9 +408,11 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         firstServer.keyBlock = InstanceKeys();
         LoopbackPeer first({InstanceScripts::AwaitLogin(firstServer, {TestPeers::AreaMessage(kAreaHash, 7, 0, {}, {})}),
                             InstanceScripts::AwaitTerrainHashes(firstServer, {TestPeers::CreatePlayerObject(9, 96, 96, {}),
+                                                                              TestPeers::CreatePlayerObject(10, 90, 90, {}),
                                                                               TestPeers::LocalPlayerMessage(9)}),
                             InstanceScripts::AwaitPing(true),
-                            LoginScripts::Send({TestPeers::InstanceTransfer(2, kAreaHash, nextPort, NextAreaKeys())}),
+                            LoginScripts::Send({TestPeers::RemoveObject(10),
+                                                TestPeers::InstanceTransfer(2, kAreaHash, nextPort, NextAreaKeys())}),
                             LoginScripts::AwaitClose(10000, true)});
         TestPeers::LoginServerState server;
         LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
@@ -427,7 +429,13 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         ASSERT_NE(inGame_->Session(), nullptr);
         EXPECT_EQ(inGame_->World()->AreaSeed(), 7u);
         EXPECT_EQ(inGame_->PendingSession(), nullptr);
+        // The hovered object stops being hovered when the server removes it.
+        Game::GameObject* other = inGame_->World()->GetObjectManager().Find(10);
+        ASSERT_NE(other, nullptr);
+        inGame_->SetHoveredEntity(other);
+        EXPECT_EQ(inGame_->HoveredEntity(), other);
         ASSERT_TRUE(RunUntil([&] { return inGame_->PendingSession() != nullptr || left(); }));
+        EXPECT_EQ(inGame_->HoveredEntity(), nullptr);
         ASSERT_NE(inGame_->Session(), nullptr);
         const uint64_t played = inGame_->PlayedFrames();
         const double startClock = inGame_->World()->Clock();
