@@ -25,6 +25,7 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLayers)
@@ -35,6 +36,13 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
     File::SetProcessPack(pack.get());
     TestSupport::TempDir documents;
     setenv("DUSKREACH_DOCUMENTS", documents.Path().c_str(), 1);
+    // The shader programs' disk cache is made in the working folder: a folder of the test's
+    // own until the test ends, however it ends.
+    struct WorkingFolder {
+        std::filesystem::path before = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(before); }
+    } working;
+    std::filesystem::current_path(documents.Path());
     {
         const auto objectTypes = Game::RegisterObjectTypes();
         const auto clientComponents = Game::InstallClientComponentFactories();
