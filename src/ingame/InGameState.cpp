@@ -5,6 +5,7 @@
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "audio/AudioDevice.h"
+#include "audio/SoundResources.h"
 #include "data/DataTable.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
@@ -41,6 +42,10 @@ float LifePercent(const Game::GameObject& object)
     if (life == nullptr || life->LifeOf().Maximum() <= 0) return 100.0f;
     return static_cast<float>(life->LifeOf().Current()) * 100.0f / static_cast<float>(life->LifeOf().Maximum());
 }
+
+constexpr const wchar_t* kSkillGemUpSound = L"Audio/Sound Effects/Misc/Skill_Gem_Up.ogg";
+// The action key that takes a screenshot.
+constexpr int32_t kScreenshotAction = 27;
 
 bool ScreenShakeSetting()
 {
@@ -227,6 +232,24 @@ void InGameState::SubscribeToSession()
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
     session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
+    // Several gems ready in one frame give one sound.
+    session_->GemLevelReady.AddFixed([this](const Items::Item* const&, const uint32_t&, const uint32_t&) {
+        try {
+            voice_.QueueOneShot(Audio::GetSoundResource(kSkillGemUpSound, Resource::GetDefaultResourceManager()));
+        } catch (const std::exception& error) {
+            LogMessage(L"Skill gem sound: " + Platform::WideFromUtf8(error.what()), 0x2109, LogLevel::Crit);
+        }
+    });
+    // The "/bug" notice names the screenshot key.
+    session_->ScreenshotKeyQuery.AddFixed([](std::wstring* const& answer) {
+        if (answer == nullptr) return;
+        try {
+            std::wstring name;
+            if (Settings::GameConfig::Instance().GetActionKeyShortName(kScreenshotAction, name)) *answer = name;
+        } catch (const std::exception&) {
+            // Without settings the session's own default stays.
+        }
+    });
     // What the server opens blocks the mouse's actions until it closes.
     actionBlock_ = 0;
     blockingObject_ = -1;
