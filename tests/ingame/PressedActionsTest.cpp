@@ -27,7 +27,7 @@ struct FixedStats : Stats::StatLookup {
     }
 };
 
-struct SkillSpec {
+struct SkillValues {
     std::vector<uint32_t> types;
     std::map<uint32_t, int32_t> stats;
     int32_t cost = 0;
@@ -37,14 +37,14 @@ struct SkillSpec {
 // Skills keep a pointer to their stats: both live as long as the holder.
 struct SkillHolder {
     std::vector<std::unique_ptr<FixedStats>> stats;
-    std::shared_ptr<const Actions::Skill> Make(const SkillSpec& spec)
+    std::shared_ptr<const Actions::Skill> Make(const SkillValues& values)
     {
         auto skill = std::make_shared<Actions::Skill>();
-        skill->activeSkillTypes = spec.types;
-        skill->hasRow = spec.hasRow;
-        skill->manaCost = spec.cost;
+        skill->activeSkillTypes = values.types;
+        skill->hasRow = values.hasRow;
+        skill->manaCost = values.cost;
         stats.push_back(std::make_unique<FixedStats>());
-        stats.back()->values = spec.stats;
+        stats.back()->values = values.stats;
         skill->stats = stats.back().get();
         return skill;
     }
@@ -322,7 +322,7 @@ TEST(PressedActions, ExpectedCostsAndTheLinesOfAnEmptyPool)
 {
     SkillHolder skills;
     const struct {
-        SkillSpec spec;
+        SkillValues skill;
         int64_t cost;
         bool fromLife;
     } cases[] = {
@@ -337,9 +337,9 @@ TEST(PressedActions, ExpectedCostsAndTheLinesOfAnEmptyPool)
         {{{17}, {{249, -50}}, 10}, -5, false},
     };
     for (const auto& c : cases) {
-        const InGame::ExpectedCost cost = InGame::ExpectSkillCost(*skills.Make(c.spec));
-        EXPECT_EQ(cost.cost, c.cost) << c.spec.cost;
-        EXPECT_EQ(cost.fromLife, c.fromLife) << c.spec.cost;
+        const InGame::ExpectedCost cost = InGame::ExpectSkillCost(*skills.Make(c.skill));
+        EXPECT_EQ(cost.cost, c.cost) << c.skill.cost;
+        EXPECT_EQ(cost.fromLife, c.fromLife) << c.skill.cost;
     }
     EXPECT_STREQ(InGame::CostVoiceLine({8, false}, 100, 5), L"NoMana");
     EXPECT_STREQ(InGame::CostVoiceLine({5, false}, 0, 5), L"");
