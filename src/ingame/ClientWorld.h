@@ -23,6 +23,7 @@
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
 #include "terrain/CritterSet.h"
+#include "ingame/CameraFollow.h"
 #include "ingame/ClientTileMap.h"
 #include "ingame/Decoration.h"
 #include "terrain/TileMap.h"
@@ -37,10 +38,6 @@ class ParticleEffectInstance;
 #include <vector>
 
 namespace InGame {
-
-// The in-game camera's eye offset from the point it looks at, at zoom 1 (render units);
-// the camera is made with it.
-inline const Platform::D3DXVECTOR3 kDefaultCameraOffset{-462.0f, -462.0f, -981.75f};
 
 // The player light's colour factor and cone factor for a smoothed life percent.
 struct PlayerLightFactors {
