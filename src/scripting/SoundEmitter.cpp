@@ -85,8 +85,11 @@ void SoundEmitter::Tick(float elapsed)
     if (countdown_ > 0.0f) return;
     const float gain = settings_.volume + RandomLerp(-settings_.volumeVariance, settings_.volumeVariance);
     const float pitch = 1.0f + RandomLerp(settings_.minPitch, settings_.maxPitch);
-    Audio::PlaySoundPositioned(*group_, classification_.data(), *device_, position_, 0, gain, pitch);
+    // As PlaySoundPositioned plays it, with the choice kept for whoever watches.
+    const Audio::SoundHandle sound = group_->Choose(classification_);
+    if (sound) device_->PlayPositioned(sound, position_, 0, gain, pitch);
     countdown_ = RandomLerp(settings_.minDelay, settings_.maxDelay);
+    if (onPlay) onPlay({gain, pitch, sound});
 }
 
 SoundEmitter* GetSoundEmitterComponent(const ObjectInstance& object)

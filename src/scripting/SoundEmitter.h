@@ -8,6 +8,7 @@
 #include "audio/SoundResources.h"
 #include "objects/types/ObjectType.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,15 @@ public:
     // The terrain's settings: the group (replacing the held one) and the six numbers;
     // a new wait is drawn.
     void Configure(const SoundEmitterSettings& settings);
+
+    // What the last tick played (the sound null when the group chose none).
+    struct Play {
+        float gain;
+        float pitch;
+        Audio::SoundHandle sound;
+    };
+    // Told of every play, once the device was asked to play it and the next wait drawn.
+    std::function<void(const Play&)> onPlay;
 
     float Countdown() const { return countdown_; }
     const Resource::Handle<Audio::SoundGroup>& Group() const { return group_; }

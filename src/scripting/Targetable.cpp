@@ -7,6 +7,13 @@
 
 namespace Game {
 
+float HighlightAlpha(int32_t current, int32_t maximum)
+{
+    // In 64 bits: current x 100 must not wrap for large pools.
+    const int64_t percent = current > maximum ? 100 : maximum == 0 ? 0 : int64_t{current} * 100 / maximum;
+    return static_cast<float>(percent) * (1.0f / 90.0f) + 0.1f;
+}
+
 std::unique_ptr<Component> TargetableType::CreateInstance(ObjectInstance& owner)
 {
     return std::make_unique<Targetable>(owner, *this);
@@ -67,14 +74,7 @@ void Targetable::UpdateHighlightColour()
     const auto* npc = FindComponentAs<NPC>(Owner(), NpcComponentType::ComponentName);
     if (!(npc != nullptr && npc->Talkable()) && type_->attackable) {
         float alpha = 1.0f;
-        if (life_ != nullptr) {
-            const LifePool& pool = life_->LifeOf();
-            // In 64 bits: current x 100 must not wrap for large pools.
-            const int64_t percent = pool.Current() > pool.Maximum() ? 100
-                                    : pool.Maximum() == 0           ? 0
-                                                                    : int64_t{pool.Current()} * 100 / pool.Maximum();
-            alpha = static_cast<float>(percent) * (1.0f / 90.0f) + 0.1f;
-        }
+        if (life_ != nullptr) alpha = HighlightAlpha(life_->LifeOf().Current(), life_->LifeOf().Maximum());
         colour = sameFaction ? Platform::D3DXVECTOR4{0.0f, 0.5f, 0.0f, alpha}
                              : Platform::D3DXVECTOR4{0.6f, 0.0f, 0.0f, alpha};
     }

@@ -13,6 +13,10 @@
 
 namespace Game {
 
+// The enemy outline's alpha: life percent / 90 + 0.1, the percent 100 above the
+// maximum and 0 for a maximum of 0.
+float HighlightAlpha(int32_t current, int32_t maximum);
+
 class TargetableType : public ComponentType {
 public:
     static constexpr char ComponentName[] = "Targetable";
