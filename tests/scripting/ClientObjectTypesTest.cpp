@@ -296,6 +296,8 @@ protected:
         for (const char* name : {"hum_01.ogg", "hum_02.ogg"})
             WriteFileBytes(Dir() / "Audio" / name, Tools::EncodeToneOgg({440, 22050, 1, 0.1, 0.5}));
     }
+    // The emitters keep the device until their objects go.
+    ~Emitters() override { world_.GetObjectManager().Clear(); }
 
     Game::SoundEmitter& MakeEmitter(const std::wstring& settings)
     {
