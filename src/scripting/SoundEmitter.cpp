@@ -74,8 +74,9 @@ void SoundEmitter::Configure(const SoundEmitterSettings& settings)
 void SoundEmitter::Tick(float elapsed)
 {
     if (!enabled || !group_) return;
-    const auto& object = static_cast<const GameObject&>(Owner());
-    if (const auto* positioned = dynamic_cast<const Positioned*>(&object.GetPositioned())) {
+    // An emitter outside a world (a tool's) stays where it is.
+    const auto* object = dynamic_cast<const GameObject*>(&Owner());
+    if (const auto* positioned = object != nullptr ? dynamic_cast<const Positioned*>(&object->GetPositioned()) : nullptr) {
         position_.position[0] = positioned->Drawn().x * 0.01f;
         position_.position[1] = positioned->Drawn().y * 0.01f;
         // Heights grow upward for the listener, as the animation sounds place theirs.
