@@ -187,6 +187,7 @@ void Render::OnCreated()
         OnPositionChanged(Object(), at.x, at.y);
     }
     if (animated_ != nullptr && animated_->GetAnimatedObject() != nullptr) OnAnimatedObjectAttached(*animated_);
+    if (registered_) return;
     if (Positioned* positioned = GetPositioned()) {
         positioned->AddListener(this);
         positionedListened_ = positioned;

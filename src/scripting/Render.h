@@ -87,7 +87,8 @@ public:
     ~Render() override;
 
     // The rare monster's light, the area transition's label, the first placement and
-    // the animated object already shown; then listens to the player and the position.
+    // the animated object already shown; then listens to the position (once, however
+    // often it runs).
     void OnCreated() override;
 
     // The per-frame step: facing, height, light, selection centre, world transform.

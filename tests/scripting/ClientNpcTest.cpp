@@ -71,7 +71,6 @@ protected:
     Game::GameObject& MakeNpc(const std::string& name, const std::wstring& npcSettings = L"")
     {
         auto& object = Make(Type(name, L"NPC { " + npcSettings + L" }\r\n", L"Render { }\r\nClientNPC { }\r\n"));
-        for (uint32_t i = 0; i < object.ComponentCount(); ++i) object.GetComponent(i).OnCreated();
         return object;
     }
     template <class T> static T& Of(const Game::GameObject& object, const char* name)

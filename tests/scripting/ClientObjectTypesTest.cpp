@@ -13,6 +13,11 @@
 #include "data/WorldAreas.h"
 #include "objects/ClientActor.h"
 #include "objects/Positioned.h"
+#include "objects/Life.h"
+#include "objects/components/AreaTransition.h"
+#include "objects/components/ObjectMagicProperties.h"
+#include "network/SocketStream.h"
+#include "support/MemoryStream.h"
 #include "renderer/CullingQuadtree.h"
 #include "renderer/Scene.h"
 #include "scripting/ClientPortal.h"
@@ -83,11 +88,14 @@ TEST(ClientTypeRegistration, UnregisteringLeavesNoSecondaryAndNoPortalOrActorInO
 TEST_F(ClientTypes, FacingEasesAtFiveTimesTheNewDifferenceAndAHalfTurnGoesPositive)
 {
     auto& object = Make(Type("turner", L"", L"Render { }\r\n"));
-    object.GetComponent(0u);
     auto& render = Component<Game::Render>(object, "Render");
     auto& positioned = PositionedOf(object);
+    // A placement snaps the facing to the object's rotation.
+    positioned.SetRotation(-0.5f);
     ASSERT_TRUE(positioned.PlaceAt({10, 10}, {100.0f, 100.0f}));
-    render.OnCreated();
+    EXPECT_NEAR(render.Facing(), 2.0f * Pi - 0.5f, 1e-5f);
+    positioned.SetRotation(0.0f);
+    ASSERT_TRUE(positioned.PlaceAt({11, 10}, {110.0f, 100.0f}));
     EXPECT_EQ(render.Facing(), 0.0f);
 
     // Exactly pi: the positive way, a tenth of a second at 5 pi per second.
@@ -122,21 +130,20 @@ TEST_F(ClientTypes, SelectionHeightIsHalfTheScaledModelUnlessOverridden)
 {
     struct Case {
         const wchar_t* settings;
-        float instanceScale;
+        int scalePercent;
         float height;
     };
     // The body spans 6 in z.
-    const Case cases[] = {{L"", 1.0f, 3.0f}, {L"", 2.0f, 6.0f}, {L"selection_height_override = 0.0", 2.0f, 0.0f},
-                          {L"selection_height_override = 42.5", 1.0f, 42.5f}};
+    const Case cases[] = {{L"", 100, 3.0f}, {L"", 200, 6.0f}, {L"selection_height_override = 0.0", 200, 0.0f},
+                          {L"selection_height_override = 42.5", 100, 42.5f}};
     int made = 0;
     for (const Case& c : cases) {
-        auto& object = Make(Type("sel" + std::to_string(made++), L"", std::wstring(L"Render { ") + c.settings + L" }\r\n"));
+        auto& object = Make(Type("sel" + std::to_string(made++), L"Positioned { scale = " + std::to_wstring(c.scalePercent) + L" }\r\n",
+                                 std::wstring(L"Render { ") + c.settings + L" }\r\n"));
         auto& positioned = PositionedOf(object);
-        positioned.SetScale(c.instanceScale);
         ASSERT_TRUE(positioned.PlaceAt({46, 23}, {500.0f, 250.0f}));
         auto& render = Component<Game::Render>(object, "Render");
-        render.OnCreated();
-        EXPECT_FLOAT_EQ(render.SelectionHeight(), c.height) << c.settings << c.instanceScale;
+        EXPECT_FLOAT_EQ(render.SelectionHeight(), c.height) << c.settings << c.scalePercent;
         EXPECT_FLOAT_EQ(render.SelectionHalfX(), 0.5f * 250.0f / 23.0f);
         render.Update(0.0f);
         EXPECT_FLOAT_EQ(render.SelectionCentre().z, render.CurrentHeight() - c.height);
@@ -150,7 +157,7 @@ TEST_F(ClientTypes, TheSceneGetsTheShownObjectAtTheDrawnPlace)
     ASSERT_TRUE(positioned.PlaceAt({20, 30}, {217.0f, 331.0f}));
     positioned.SetHeight(3, -40.0f);
     auto& render = Component<Game::Render>(object, "Render");
-    render.OnCreated();
+    render.Update(0.0f);
     Renderer::Scene scene;
     Renderer::CullingQuadtree tree{100, -1000, -1000, 2000, 2000};
     render.AddToScene(tree, scene, nullptr);
@@ -246,13 +253,17 @@ TEST(PortalLabel, OwnersGetTheirPossessive)
 
 // The sample content's tables (its pack as the process's pack); the test's own files
 // are read from the disk.
-class Portals : public ClientObjectFixture {
+class SampleTables : public ClientObjectFixture {
 protected:
-    Portals() : pack_(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
+    SampleTables() : pack_(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
     {
         File::SetProcessPack(pack_.get());
     }
-    ~Portals() override { File::SetProcessPack(nullptr); }
+    ~SampleTables() override
+    {
+        world_.GetObjectManager().Clear();
+        File::SetProcessPack(nullptr);
+    }
 
     static std::wstring AreaName(uint32_t index)
     {
@@ -262,13 +273,12 @@ protected:
     std::unique_ptr<File::PackFile> pack_;
 };
 
-TEST_F(Portals, OpeningLabelsAndClosingKeepsTheLabel)
+TEST_F(SampleTables, OpeningAPortalLabelsItAndClosingKeepsTheLabel)
 {
     auto& object = Make(Type("tp", L"Portal { }\r\n", L"Render { }\r\nTargetable { }\r\n"));
     auto& portal = Component<Game::ClientPortal>(object, "Portal");
     auto& target = Component<Game::Targetable>(object, "Targetable");
     auto& render = Component<Game::Render>(object, "Render");
-    for (uint32_t i = 0; i < object.ComponentCount(); ++i) object.GetComponent(i).OnCreated();
     EXPECT_FALSE(portal.Destination());
     EXPECT_FALSE(target.targetable);
     auto* controller = Game::GetShownAnimationController(object);
@@ -287,6 +297,77 @@ TEST_F(Portals, OpeningLabelsAndClosingKeepsTheLabel)
     EXPECT_EQ(controller->CurrentIndex(), controller->FindAnimation("townportalclose"));
     EXPECT_EQ(controller->Time(), 0.0f);
     EXPECT_EQ(render.DisplayText(), AreaName(0));
+}
+
+// A world whose current area is a row of the sample areas.
+class AreaWorld : public Game::World {
+public:
+    Data::RowRef<Data::WorldAreas_Row> AreaRow() const override { return area; }
+    Data::RowRef<Data::WorldAreas_Row> area;
+};
+
+TEST_F(SampleTables, AreaTransitionsNameTheirAreaAndRawIdsStay)
+{
+    const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+    ASSERT_GT(areas->RowCount(), 0u);
+    const auto target = areas->RowAt(0);
+    AreaWorld world;
+    world.SetTileMap(&map_);
+    const auto type = Type("transition", L"AreaTransition { }\r\n", L"Render { }\r\n");
+    struct Case {
+        std::wstring id;
+        bool currentArea;
+        std::wstring label;
+    };
+    // An area of the current difficulty (the area itself) or no current area: its name
+    // alone; an id that names no area stays as it is.
+    const Case cases[] = {{std::wstring(target->Id), true, std::wstring(target->Name)},
+                          {std::wstring(target->Id), false, std::wstring(target->Name)},
+                          {L"NoSuchArea", true, L"NoSuchArea"}};
+    for (const Case& c : cases) {
+        world.area = c.currentArea ? target : Data::RowRef<Data::WorldAreas_Row>();
+        auto& object = Game::GameObject::CreateLocal(world, type);
+        auto out = TestSupport::WriteStream();
+        out->WriteWideString(c.id);
+        Component<Game::AreaTransition>(object, "AreaTransition").ReadFull(*TestSupport::StreamOf(TestSupport::Written(*out)));
+        // As creation from the server runs it, after the state was read.
+        auto& render = Component<Game::Render>(object, "Render");
+        render.OnCreated();
+        EXPECT_EQ(render.DisplayText(), c.label) << c.currentArea;
+    }
+    world.GetObjectManager().Clear();
+}
+
+TEST_F(SampleTables, OnlyLivingRareMonstersCarryALightAndLoseItWhenTheyDie)
+{
+    struct Case {
+        const wchar_t* render;
+        uint8_t rarity;
+        bool light;
+    };
+    const Case cases[] = {{L"has_light = true", 0, false}, {L"has_light = true", 1, false},
+                          {L"has_light = true", 2, true},  {L"has_light = true", 3, true},
+                          {L"", 2, false}};
+    int made = 0;
+    for (const Case& c : cases) {
+        auto& object = Make(Type("monster" + std::to_string(made++), L"Stats { }\r\nLife { }\r\nObjectMagicProperties { }\r\n",
+                                 std::wstring(L"Render { ") + c.render + L" }\r\n"));
+        auto& life = Component<Game::Life>(object, "Life");
+        life.LifeOf().SetFromServer(40, 0, 0);
+        // Rarity, then a short stream: the rest of the mods stay as they are.
+        const std::vector<uint8_t> mods{c.rarity, 0, 0, 0, 0};
+        Component<Game::ObjectMagicProperties>(object, "ObjectMagicProperties").ReadFull(*TestSupport::StreamOf(mods));
+        auto& render = Component<Game::Render>(object, "Render");
+        render.OnCreated();
+        EXPECT_EQ(render.Light() != nullptr, c.light) << int(c.rarity);
+        if (!c.light) continue;
+        Renderer::Scene scene;
+        Renderer::CullingQuadtree tree{100, -1000, -1000, 4000, 4000};
+        render.AddToScene(tree, scene, nullptr);
+        life.Kill(0);
+        EXPECT_EQ(render.Light(), nullptr);
+        render.RemoveFromScene();
+    }
 }
 
 class Emitters : public ClientObjectFixture {
