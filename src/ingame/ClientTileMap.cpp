@@ -1,6 +1,7 @@
 // The client tile map's drawing data, focus and roof fading.
 #include "ingame/ClientTileMap.h"
 
+#include "objects/GameObject.h"
 #include "scripting/SoundEmitter.h"
 
 #include "animation/GraphicsResourceManager.h"

@@ -118,10 +118,15 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     : WorldComponent(owner), type_(&type), displayText_(type.displayText)
 {
     Platform::D3DXMatrixIdentity(&world_);
+    // Positioned comes first in every world object, so it exists already.
+    positioned_ = type_->positionedIndex < 0 || type_->positionedIndex >= int32_t(owner.ComponentCount())
+                      ? nullptr
+                      : dynamic_cast<Positioned*>(&owner.GetComponent(static_cast<uint32_t>(type_->positionedIndex)));
     life_ = GetLifeComponent(owner);
     if (life_ != nullptr) life_->AddListener(this);
     animated_ = GetAnimated();
     if (animated_ != nullptr) animated_->AddListener(this);
+    FindShownRender();
 }
 
 Render::~Render()
@@ -140,8 +145,7 @@ GameObject& Render::Object() const
 
 Positioned* Render::GetPositioned() const
 {
-    if (type_->positionedIndex < 0) return nullptr;
-    return dynamic_cast<Positioned*>(&Owner().GetComponent(static_cast<uint32_t>(type_->positionedIndex)));
+    return positioned_;
 }
 
 Animated* Render::GetAnimated() const
@@ -152,9 +156,15 @@ Animated* Render::GetAnimated() const
 
 Animation::AnimatedRender* Render::ShownRender() const
 {
-    if (animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return nullptr;
-    return FindComponentAs<Animation::AnimatedRender>(*animated_->GetAnimatedObject(),
-                                                      Animation::ComponentNames::AnimatedRender);
+    return shown_;
+}
+
+void Render::FindShownRender()
+{
+    shown_ = nullptr;
+    if (animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    shown_ = FindComponentAs<Animation::AnimatedRender>(*animated_->GetAnimatedObject(),
+                                                        Animation::ComponentNames::AnimatedRender);
 }
 
 void Render::OnCreated()
@@ -216,6 +226,7 @@ float Render::TargetHeight() const
 
 void Render::OnAnimatedObjectAttached(Animated&)
 {
+    FindShownRender();
     const Positioned* positioned = GetPositioned();
     const float half = (static_cast<float>(positioned != nullptr ? positioned->SizeLessOne() : 0) + 0.5f) * 250.0f / 23.0f;
     selectionHalf_[0] = half;
@@ -238,6 +249,7 @@ void Render::OnAnimatedObjectDetached(Animated&)
 {
     if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();
     ListenToController(false);
+    shown_ = nullptr;
 }
 
 void Render::ListenToController(bool listen)

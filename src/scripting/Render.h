@@ -143,6 +143,8 @@ private:
     Positioned* GetPositioned() const;
     Animated* GetAnimated() const;
     Animation::AnimatedRender* ShownRender() const;
+    // The AnimatedRender of the object the Animated component shows, kept while shown.
+    void FindShownRender();
     float TargetHeight() const;
     void ApplyWorldTransform();
     void DropLight();
@@ -162,6 +164,8 @@ private:
     Renderer::CullingQuadtree* tree_ = nullptr;
     Renderer::Scene* scene_ = nullptr;
     Renderer::DecalGrid* decals_ = nullptr;
+    Positioned* positioned_ = nullptr;
+    Animation::AnimatedRender* shown_ = nullptr;
     Life* life_ = nullptr;
     Animated* animated_ = nullptr;
     Positioned* positionedListened_ = nullptr;
