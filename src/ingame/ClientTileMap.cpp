@@ -198,6 +198,11 @@ void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra&
     }
 }
 
+void ClientTileMap::DisturbGround(float x, float y)
+{
+    doodads_->DisturbGrass(x, y);
+}
+
 bool ClientTileMap::SpawnObjectAt(float renderX, float renderY, const std::wstring& typePath, float rotation)
 {
     if (!(renderX >= 0.0f) || !(renderY >= 0.0f)) return false;

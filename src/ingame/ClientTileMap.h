@@ -52,6 +52,8 @@ public:
     // the centre of the point, keeps the tile's settings for it and configures its
     // SoundEmitter component with them.
     void AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra) override;
+    // The ground doodads' grass bends around the point.
+    void DisturbGround(float x, float y) override;
 
     struct SoundEmitterSettings {
         Utility::Point at;

@@ -14,6 +14,7 @@
 #include "objects/components/ObjectMagicProperties.h"
 #include "objects/types/ComponentLookup.h"
 #include "renderer/Scene.h"
+#include "terrain/TileMap.h"
 
 #include <cmath>
 #include <numbers>
@@ -361,6 +362,14 @@ void Render::DropLight()
 void Render::OnDeath(Life&, uint32_t)
 {
     DropLight();
+}
+
+void Render::OnAnimationEvent(const AnimationEventBase& event)
+{
+    // Kind 1: the sound events of the shown object.
+    if (event.kind != 1 || positioned_ == nullptr) return;
+    if (Terrain::TileMap* map = Object().GetWorld().GetTileMap())
+        map->DisturbGround(positioned_->Drawn().x, positioned_->Drawn().y);
 }
 
 void Render::SetHighlightColour(const Platform::D3DXVECTOR4& colour)

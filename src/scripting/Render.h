@@ -136,6 +136,9 @@ private:
     void OnAnimatedObjectAttached(Animated& animated) override;
     void OnAnimatedObjectDetached(Animated& animated) override;
     void OnAnimatedTick(float elapsed) override { Update(elapsed); }
+    // AnimationController: a sound event (a footstep) disturbs the ground cover at the
+    // object.
+    void OnAnimationEvent(const AnimationEventBase& event) override;
     // Positioned: a placement snaps facing and height.
     void OnPositionChanged(GameObject& object, int32_t x, int32_t y) override;
 

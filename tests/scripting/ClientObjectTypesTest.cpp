@@ -491,3 +491,39 @@ TEST_F(Emitters, WithoutAGroupNothingPlaysAndNothingIsDrawn)
 }
 
 }  // namespace
+
+namespace {
+
+// A map that notes where the ground was disturbed.
+class DisturbedMap : public Terrain::TileMap {
+public:
+    DisturbedMap() : Terrain::TileMap(4, 4) {}
+    void DisturbGround(float x, float y) override { points.push_back({x, y}); }
+    std::vector<std::pair<float, float>> points;
+};
+
+TEST_F(ClientTypes, SoundEventsOfTheShownObjectDisturbTheGroundAtTheObject)
+{
+    // A body whose idle animation sounds at 0.1 s (a group that finds no file: the event
+    // still happens) and names "step" at 0.3 s.
+    const std::wstring stepper = WriteAo("stepper", L"version 1 1\r\n\"Idle\" loop 1000 1 \"step\" 300 0 0 0\r\n", L"");
+    WriteAoc("stepper", L"AnimatedRender { } SoundEvents { animation = \"Idle\" 0.1 = \"" + Path("none.ogg") + L"\" }");
+    const std::string path = Narrow(Path("walker"));
+    Write(path + ".ot", L"version 2\r\nextends \"nothing\"\r\nAnimated { animated_object = \"" + stepper + L"\" }\r\n");
+    Write(path + ".otc", L"version 2\r\nextends \"nothing\"\r\nRender { }\r\n");
+    DisturbedMap map;
+    world_.SetTileMap(&map);
+    auto& object = Make(Game::GetGameObjectType(Path("walker"), resources_, reg_));
+    ASSERT_TRUE(PositionedOf(object).PlaceAt({20, 30}, {217.0f, 331.0f}));
+    auto* controller = Game::GetShownAnimationController(object);
+    controller->Play(1.0f, false, controller->FindAnimation("Idle"));
+    controller->Advance(0.2f);
+    EXPECT_EQ(map.points, (std::vector<std::pair<float, float>>{{217.0f, 331.0f}}));
+    // The named event is no sound.
+    controller->Advance(0.2f);
+    EXPECT_EQ(map.points.size(), 1u);
+    world_.GetObjectManager().Clear();
+    world_.SetTileMap(&map_);
+}
+
+}  // namespace
