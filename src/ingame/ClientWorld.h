@@ -257,6 +257,22 @@ private:
     void UpdateEnvironmentParticles();
     void MoveEnvironmentParticles(float seconds, const Game::GameObject& player);
     void ClearEnvironmentParticles();
+    // Awake objects' Render components are in the attached scene (ClientWorldObjects.cpp).
+    class ObjectScene : public Game::WorldObjectListener {
+    public:
+        explicit ObjectScene(ClientWorld& world);
+        ~ObjectScene() override;
+        void OnObjectAdded(Game::GameObject&) override {}
+        void OnObjectRemoved(Game::GameObject&) override {}
+        void OnObjectWake(Game::GameObject& object) override;
+        void OnObjectSleep(Game::GameObject& object) override;
+
+    private:
+        ClientWorld& world_;
+    };
+    // Every awake object not flagged for removal, into or out of the scene.
+    void WakeObjectsInScene();
+    void SleepObjectsInScene();
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -294,6 +310,7 @@ private:
     std::vector<std::unique_ptr<Audio::StreamedSound>> oneShots_;
     std::unique_ptr<ObjectMessages> objectMessages_;
     Network::MessageDispatcher* handlers_ = nullptr;
+    ObjectScene objectScene_{*this};
 };
 
 }  // namespace InGame
