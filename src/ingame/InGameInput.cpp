@@ -15,6 +15,8 @@
 #include "objects/components/StatelessComponents.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "scripting/Render.h"
+#include "scripting/Targetable.h"
 #include "settings/GameConfig.h"
 
 #include <algorithm>
@@ -179,7 +181,33 @@ void InGameState::PickGroundPoint()
 void InGameState::SetHoveredEntity(Game::GameObject* entity)
 {
     if (entity == hovered_) return;
+    Game::GameObject* previous = hovered_;
     hovered_ = entity;
+    ApplyHoveredEntity(previous);
+}
+
+namespace {
+
+bool SameFaction(const Game::GameObject& object, const Game::GameObject* player)
+{
+    return player != nullptr && (object.Team() & 0x7f) == (player->Team() & 0x7f);
+}
+
+}  // namespace
+
+void InGameState::ApplyHoveredEntity(Game::GameObject* previous)
+{
+    if (previous != nullptr) {
+        if (Game::Targetable* targetable = Game::GetTargetableComponent(*previous)) targetable->hovered = false;
+        if (Game::Render* render = Game::GetRenderComponent(*previous)) render->ClearHighlight();
+    }
+    if (hovered_ != nullptr) {
+        if (Game::Targetable* targetable = Game::GetTargetableComponent(*hovered_)) {
+            targetable->hovered = true;
+            targetable->sameFaction = SameFaction(*hovered_, world_ ? world_->LocalPlayer() : nullptr);
+            targetable->UpdateHighlightColour();
+        }
+    }
     HoveredEntityChanged.Invoke();
 }
 
@@ -214,7 +242,19 @@ void InGameState::UpdateHoveredEntity()
         const bool keyNotHeld = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
         if (!InGame::IsValidHoverTarget(&facts, hovered_ == player, false, keyNotHeld, settings)) hovered_ = nullptr;
     }
-    if (hovered_ != previous) HoveredEntityChanged.Invoke();
+    if (hovered_ != previous) {
+        ApplyHoveredEntity(previous);
+    } else if (hovered_ != nullptr) {
+        // The hovered object may have changed sides.
+        Game::Targetable* targetable = Game::GetTargetableComponent(*hovered_);
+        if (targetable != nullptr && targetable->highlight && targetable->hovered) {
+            const bool same = SameFaction(*hovered_, player);
+            if (same != targetable->sameFaction) {
+                targetable->sameFaction = same;
+                targetable->UpdateHighlightColour();
+            }
+        }
+    }
 }
 
 void InGameState::DropReleasedPresses()

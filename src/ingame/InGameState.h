@@ -152,6 +152,9 @@ private:
     void OnMouseUp(int32_t button);
     void PickGroundPoint();
     void UpdateHoveredEntity();
+    // The marks and outline of the object that stops being hovered and of the one that
+    // starts, then the hovered-entity event.
+    void ApplyHoveredEntity(Game::GameObject* previous);
     void DropReleasedPresses();
     bool ActorFree() const;
     InGame::DecisionContext DecisionContextNow();

@@ -8,6 +8,8 @@
 #include "objects/NPC.h"
 #include "objects/Player.h"
 #include "objects/components/StatelessComponents.h"
+#include "scripting/Render.h"
+#include "scripting/Targetable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +19,6 @@ namespace InGame {
 
 using Platform::D3DXVECTOR2;
 using Platform::D3DXVECTOR3;
-
-namespace {
-
-TargetableLookup g_targetable = nullptr;
-
-}  // namespace
-
-void SetTargetableLookup(TargetableLookup lookup)
-{
-    g_targetable = lookup;
-}
 
 TargetFacts FactsOf(const Game::GameObject& object)
 {
@@ -44,7 +35,12 @@ TargetFacts FactsOf(const Game::GameObject& object)
     facts.actorTeam = object.Team();
     if (const auto* npc = dynamic_cast<const Game::NPC*>(object.GetComponent(Game::NpcComponentType::ComponentName)))
         facts.interactiveNpc = npc->Talkable();
-    if (g_targetable != nullptr) g_targetable(object, facts);
+    if (const Game::Targetable* targetable = Game::GetTargetableComponent(object)) facts.targetable = targetable->targetable;
+    if (const Game::Render* render = Game::GetRenderComponent(object)) {
+        facts.hasBox = true;
+        facts.box.centre = render->SelectionCentre();
+        facts.box.half = {render->SelectionHalfX(), render->SelectionHalfY(), render->SelectionHeight()};
+    }
     return facts;
 }
 

@@ -42,11 +42,6 @@ struct TargetFacts {
     bool interactiveNpc = false;    // an NPC component whose interaction byte is set
 };
 
-// What an object's Targetable and Render components say of it: the targetable byte and
-// the box. Until those components are installed no lookup is set and nothing is
-// targetable.
-using TargetableLookup = void (*)(const Game::GameObject& object, TargetFacts& facts);
-void SetTargetableLookup(TargetableLookup lookup);
 // The facts of an object from its components (and the lookup above).
 TargetFacts FactsOf(const Game::GameObject& object);
 

@@ -37,6 +37,12 @@ ClientObjectTypeRegistry::ClientObjectTypeRegistry(ComponentRegistry* ot)
     Emplace<SimpleComponentFactory<ObjectSpawnerType>>();
     if (ot != nullptr) Emplace<ForeignFactory<ClientActorType>>(*ot);
     Emplace<SimpleComponentFactory<SoundEmitterType>>();
+    InstalledTargetableSwitchSetter() = SetTargetableSwitch;
+}
+
+ClientObjectTypeRegistry::~ClientObjectTypeRegistry()
+{
+    InstalledTargetableSwitchSetter() = nullptr;
 }
 
 ClientObjectTypeRegistration::ClientObjectTypeRegistration(TypeRegister& reg)

@@ -88,4 +88,14 @@ Targetable* GetTargetableComponent(const ObjectInstance& object)
     return FindComponentAs<Targetable>(object, TargetableType::ComponentName);
 }
 
+void SetTargetableSwitch(Component& component, TargetableSwitch which, bool on)
+{
+    auto* targetable = dynamic_cast<Targetable*>(&component);
+    if (targetable == nullptr) return;
+    if (which == TargetableSwitch::Targetable)
+        targetable->targetable = on;
+    else
+        targetable->highlight = on;
+}
+
 }  // namespace Game

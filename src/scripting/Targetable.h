@@ -6,6 +6,7 @@
 #include "objects/Chest.h"
 #include "objects/Life.h"
 #include "objects/types/ObjectType.h"
+#include "objects/vork/TargetableSwitches.h"
 
 #include <memory>
 #include <string>
@@ -65,5 +66,9 @@ private:
 
 // The object's Targetable component, or null.
 Targetable* GetTargetableComponent(const ObjectInstance& object);
+
+// What object scripts switch: the targetable or the highlight switch of a Targetable
+// component; another component is left alone.
+void SetTargetableSwitch(Component& targetable, TargetableSwitch which, bool on);
 
 }  // namespace Game

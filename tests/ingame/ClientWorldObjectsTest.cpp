@@ -4,12 +4,14 @@
 
 #include "audio/AudioTesting.h"
 #include "ingame/ClientWorld.h"
+#include "ingame/Targets.h"
 #include "objects/Positioned.h"
 #include "objects/WorldObjectManager.h"
 #include "renderer/CullingQuadtree.h"
 #include "renderer/Scene.h"
 #include "scripting/Render.h"
 #include "scripting/SoundEmitter.h"
+#include "scripting/Targetable.h"
 
 using namespace TestSupport;
 
@@ -101,3 +103,39 @@ TEST_F(ClientWorldObjects, TheTerrainsEmittersTakeTheirSettingsAndABadGroupLeave
 }
 
 }  // namespace
+
+// Hovering reads whether an object may be picked from its Targetable component and its
+// box from its Render component; object scripts switch the Targetable's switches through
+// the setter the client registry installs.
+TEST_F(ClientWorldObjects, HoverFactsComeFromTargetableAndRenderAndScriptsSwitchThem)
+{
+    auto& object = MakeAt(Type("picked", L"", L"Render { }\r\nTargetable { }\r\n"), 30, 30);
+    auto& plain = MakeAt(Type("unpicked", L"", L""), 31, 30);
+    EXPECT_FALSE(InGame::FactsOf(plain).targetable);
+    EXPECT_FALSE(InGame::FactsOf(plain).hasBox);
+
+    const InGame::TargetFacts facts = InGame::FactsOf(object);
+    const Game::Render& render = *Game::GetRenderComponent(object);
+    EXPECT_TRUE(facts.targetable);
+    ASSERT_TRUE(facts.hasBox);
+    // Size 0: half extents of half a unit; the model spans 6 units, so half of it is 3.
+    EXPECT_FLOAT_EQ(facts.box.half.x, 0.5f * 250.0f / 23.0f);
+    EXPECT_FLOAT_EQ(facts.box.half.y, 0.5f * 250.0f / 23.0f);
+    EXPECT_FLOAT_EQ(facts.box.half.z, 3.0f);
+    EXPECT_EQ(facts.box.centre, render.SelectionCentre());
+
+    const Game::TargetableSwitchSetter set = Game::InstalledTargetableSwitchSetter();
+    ASSERT_NE(set, nullptr);
+    Game::Targetable& targetable = *Game::GetTargetableComponent(object);
+    set(targetable, Game::TargetableSwitch::Targetable, false);
+    EXPECT_FALSE(InGame::FactsOf(object).targetable);
+    set(targetable, Game::TargetableSwitch::Highlighting, false);
+    EXPECT_FALSE(targetable.highlight);
+    set(targetable, Game::TargetableSwitch::Targetable, true);
+    set(targetable, Game::TargetableSwitch::Highlighting, true);
+    EXPECT_TRUE(InGame::FactsOf(object).targetable);
+    EXPECT_TRUE(targetable.highlight);
+    // Any other component is left alone.
+    set(*Game::GetRenderComponent(object), Game::TargetableSwitch::Targetable, false);
+    EXPECT_TRUE(targetable.targetable);
+}
