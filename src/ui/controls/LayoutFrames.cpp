@@ -1,0 +1,74 @@
+// The vertical and horizontal flows.
+#include "ui/controls/LayoutFrames.h"
+
+#include "ui/ControlTypes.h"
+
+namespace UI {
+
+namespace {
+
+// A child's margin in pixels; only frames have one.
+Insets MarginPixels(Control& child)
+{
+    if (!child.IsOfType(kFrameTypeId)) return {};
+    const Insets m = static_cast<Frame&>(child).GetMargin();
+    const PointF s = child.GetScale();
+    return {m.left * s.x, m.top * s.y, m.right * s.x, m.bottom * s.y};
+}
+
+// Moves a child to the cursor (pixels) plus its margin; an anchored child keeps its x.
+void Place(Control& child, PointF cursor, const Insets& margin)
+{
+    const PointF at = child.ToUnits(cursor.x + margin.left, cursor.y + margin.top);
+    child.SetPosition(at.x, at.y);
+}
+
+bool SizesItself(Frame& frame)
+{
+    const AutoSizeInterface::Flags flags = frame.GetAutoSize();
+    return flags.width || flags.height;
+}
+
+}  // namespace
+
+bool VerticalLayout::LayOut()
+{
+    const PointF scale = GetScale();
+    const Insets padding = GetPadding();
+    PointF cursor{padding.left * scale.x, padding.top * scale.y};
+    for (int32_t i = 0; i < Children().Count(); ++i) {
+        Control& child = *Children().At(i);
+        if (!child.IsVisible()) continue;
+        const Insets margin = MarginPixels(child);
+        Place(child, cursor, margin);
+        const PointF size = child.ToPixels(child.GetWidth(), child.GetHeight());
+        cursor.y += size.y + margin.top + margin.bottom;
+    }
+    return SizesItself(*this);
+}
+
+bool HorizontalLayout::LayOut()
+{
+    const PointF scale = GetScale();
+    const Insets padding = GetPadding();
+    const PointF start{padding.left * scale.x, padding.top * scale.y};
+    const float limit = (GetWidth() - padding.right) * scale.x;
+    const bool autoWidth = GetAutoSize().width;
+    PointF cursor = start;
+    for (int32_t i = 0; i < Children().Count(); ++i) {
+        Control& child = *Children().At(i);
+        if (!child.IsVisible()) continue;
+        const Insets margin = MarginPixels(child);
+        Place(child, cursor, margin);
+        const PointF size = child.ToPixels(child.GetWidth(), child.GetHeight());
+        if (!autoWidth && cursor.x + size.x > limit) {
+            cursor.x = start.x;
+            cursor.y += size.y + margin.top + margin.bottom;
+        } else {
+            cursor.x += size.x + margin.left + margin.right;
+        }
+    }
+    return SizesItself(*this);
+}
+
+}  // namespace UI

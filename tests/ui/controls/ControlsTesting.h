@@ -1,0 +1,92 @@
+// What the standard control tests share: the UI harness with the skin constants the
+// controls read (fonts, colours, the item height), and a loopback audio device for the
+// click sounds.
+#pragma once
+
+#include "audio/AudioDevice.h"
+#include "audio/SoundResources.h"
+#include "support/ui/UiHarness.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/layout/UiConstants.h"
+
+#include <AL/al.h>
+#include <gtest/gtest.h>
+
+namespace ControlsTest {
+
+inline constexpr const wchar_t* kFace = L"DejaVu Sans";
+
+// The skin constants as a screen's layout defines them.
+inline void DefineSkin()
+{
+    UI::ClearUiConstants();
+    UI::DefineTextConstant(L"$buttonFontName", kFace);
+    UI::DefineNumberConstant(L"$buttonFontSize", 14);
+    UI::DefineColourConstant(L"$buttonTextColour", 0xFFF0E0C0u);
+    UI::DefineColourConstant(L"$buttonTextGlowColour", 0x80000000u);
+    UI::DefineTextConstant(L"$fontName", kFace);
+    UI::DefineNumberConstant(L"$globalFontSizeNormal", 12);
+    UI::DefineColourConstant(L"$globalBackgroundColour", 0xE0202030u);
+    UI::DefineColourConstant(L"$globalTextColour", 0xFFE0E0E0u);
+    UI::DefineColourConstant(L"$globalTitleTextColour", 0xFFFFD060u);
+    UI::DefineNumberConstant(L"$buttonHeight", 28);
+}
+
+class ControlsFixture : public ::testing::Test {
+protected:
+    ControlsFixture() { DefineSkin(); }
+    ~ControlsFixture() override { UI::ClearUiConstants(); }
+
+    // A control added under the root frame at scale 1 (units are pixels).
+    template <class T, class... Args> T& Add(const std::wstring& name, float x, float y, float w, float h, Args&&... args)
+    {
+        T& control = ui.Add<T>(L"", name, x, y, w, h, std::forward<Args>(args)...);
+        control.SetScaleMode(UI::kScaleNone);
+        return control;
+    }
+
+    UiTest::UiHarness ui;
+    UiTest::UiDriver input{ui};
+};
+
+// The fixture with a loopback audio device in force; the button sounds are loaded for
+// it and let go with it.
+class SoundFixture : public ControlsFixture {
+protected:
+    SoundFixture() { UI::DiscardUnheldButtonSounds(); }
+    ~SoundFixture() override
+    {
+        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
+        UI::DiscardUnheldButtonSounds();
+    }
+
+    // The pool sources now playing the sound's buffer.
+    int PlayingWith(const Resource::Handle<Audio::SoundResource>& sound)
+    {
+        if (!sound) return 0;
+        int count = 0;
+        for (uint32_t i = 0; i < device_.SourceCount(); ++i) {
+            ALint buffer = 0, state = 0;
+            alGetSourcei(device_.SourceAt(i), AL_BUFFER, &buffer);
+            alGetSourcei(device_.SourceAt(i), AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING && static_cast<uint32_t>(buffer) == sound->Buffer().BufferName()) ++count;
+        }
+        return count;
+    }
+    int PlayingAny()
+    {
+        int count = 0;
+        for (uint32_t i = 0; i < device_.SourceCount(); ++i) {
+            ALint state = 0;
+            alGetSourcei(device_.SourceAt(i), AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING) ++count;
+        }
+        return count;
+    }
+
+    Audio::AudioDevice device_{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice use_{device_};
+};
+
+}  // namespace ControlsTest
