@@ -9,9 +9,9 @@
 namespace {
 
 using ControlsTest::ControlsFixture;
-using ControlsTest::SoundFixture;
 
-class Buttons : public SoundFixture {
+
+class Buttons : public ControlsFixture {
 protected:
     UI::Button& MakeButton(const std::wstring& name = L"ok")
     {

@@ -33,10 +33,21 @@ inline void DefineSkin()
     UI::DefineNumberConstant(L"$buttonHeight", 28);
 }
 
+// The harness with the skin defined and a loopback audio device in force: the button
+// sounds are loaded for it and let go with it.
 class ControlsFixture : public ::testing::Test {
 protected:
-    ControlsFixture() { DefineSkin(); }
-    ~ControlsFixture() override { UI::ClearUiConstants(); }
+    ControlsFixture()
+    {
+        DefineSkin();
+        UI::DiscardUnheldButtonSounds();
+    }
+    ~ControlsFixture() override
+    {
+        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
+        UI::DiscardUnheldButtonSounds();
+        UI::ClearUiConstants();
+    }
 
     // A control added under the root frame at scale 1 (units are pixels).
     template <class T, class... Args> T& Add(const std::wstring& name, float x, float y, float w, float h, Args&&... args)
@@ -46,20 +57,10 @@ protected:
         return control;
     }
 
+    Audio::AudioDevice device_{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice use_{device_};
     UiTest::UiHarness ui;
     UiTest::UiDriver input{ui};
-};
-
-// The fixture with a loopback audio device in force; the button sounds are loaded for
-// it and let go with it.
-class SoundFixture : public ControlsFixture {
-protected:
-    SoundFixture() { UI::DiscardUnheldButtonSounds(); }
-    ~SoundFixture() override
-    {
-        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
-        UI::DiscardUnheldButtonSounds();
-    }
 
     // The pool sources now playing the sound's buffer.
     int PlayingWith(const Resource::Handle<Audio::SoundResource>& sound)
@@ -84,9 +85,6 @@ protected:
         }
         return count;
     }
-
-    Audio::AudioDevice device_{Audio::AudioDeviceOptions{.loopback = true}};
-    Audio::ScopedAudioDevice use_{device_};
 };
 
 }  // namespace ControlsTest
