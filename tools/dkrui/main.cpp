@@ -18,6 +18,10 @@
 //   dkrui layout TEXT --width W [--size N]   the markup laid out in DejaVu Sans: per line
 //                                            line START LENGTH WIDTH, then size W H
 //                                            (pixels; width 0: no wrapping)
+//   dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...
+//                                            a layout frame (padding L T R B) with one
+//                                            frame per CHILD W,H,ML,MT,MR,MB[,hidden],
+//                                            laid out: child I X Y per visible child
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
 //                                            shadow, richtext, frames; 320 x 240 by default) three frames
@@ -53,6 +57,7 @@
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "Scenes.h"
+#include "Flow.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
@@ -92,7 +97,8 @@ constexpr const char* kUsage =
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]";
+    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]\n"
+    "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
 
@@ -558,6 +564,13 @@ int Scene(const Words& words)
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
+    if (args[0] == "flow") {
+        try {
+            return UiFlow::Run(args);
+        } catch (const std::invalid_argument&) {
+            throw UsageError{};
+        }
+    }
     const std::string& command = args[0];
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
