@@ -1,6 +1,10 @@
 // The UI fixture scenes.
 #include "Scenes.h"
 
+#include "ControlGallery.h"
+#include "audio/AudioDevice.h"
+#include "ui/layout/UiConstants.h"
+
 #include "animation/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "platform/Fonts.h"
@@ -201,7 +205,11 @@ ContentFonts::~ContentFonts()
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"images", "fonts", "shadow", "richtext", "frames"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list{"images", "fonts", "shadow", "richtext", "frames"};
+        for (const std::string& family : UiGallery::Families()) list.push_back("controls-" + family);
+        return list;
+    }();
     return names;
 }
 
@@ -214,12 +222,23 @@ void Draw(Device& device, const std::string& name, int frames)
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
-    // The frames scene is a control tree laid out at 320 x 240 units.
-    if (name == "frames") ui.SetBaseResolution(320, 240);
+    // The frames and control scenes are control trees laid out at 320 x 240 units.
+    const bool controls = name.starts_with("controls-");
+    if (name == "frames" || controls) ui.SetBaseResolution(320, 240);
     Check(ui.OnDeviceReset(device, back), "sprite batch reset");
     std::unique_ptr<UI::UIRoot> root;
     if (name == "frames") {
         root = BuildFrames(device);
+    } else if (controls) {
+        // The buttons' click sounds load for a closed device: the scene is silent.
+        Audio::SetAudioFlags(true, false);
+        root = std::make_unique<UI::UIRoot>();
+        Check(root->OnScreenResized(&device), "screen resize");
+        root->GetRootFrame()->SetBackgroundColour(0xFF101418u);
+        UI::ClearUiConstants();
+        UiGallery::DefineSkin();
+        UiGallery::AddFamily(*root, *root->GetRootFrame(), name.substr(9), 0, 0);
+        UiGallery::Settle(*root);
     }
     // The scenes are laid out for 320 x 240 and scaled to the back buffer.
     UI::DrawContext context{{0, 0}, {float(back.width) / 320.0f, float(back.height) / 240.0f}, &ui.GetSpriteBatch()};
