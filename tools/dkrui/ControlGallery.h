@@ -2,7 +2,7 @@
 // control scenes of `dkrui scene` draw and what bench_ui_draw records.
 #pragma once
 
-#include "ui/Control.h"
+#include "ui/Frame.h"
 #include "ui/UIRoot.h"
 
 #include <string>

@@ -8,7 +8,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "ui/Frame.h"
-#include "ui/PropertyInterfaces.h"
+#include "ui/ControlInterfaces.h"
 
 #include <array>
 #include <string>

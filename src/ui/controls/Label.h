@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/Frame.h"
-#include "ui/PropertyInterfaces.h"
+#include "ui/ControlInterfaces.h"
 #include "ui/text/MarkupFormatter.h"
 #include "ui/text/RichTextLayout.h"
 

@@ -5,7 +5,7 @@
 
 #include "ui/Control.h"
 #include "ui/ImageReference.h"
-#include "ui/PropertyInterfaces.h"
+#include "ui/ControlInterfaces.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/Frame.h"
-#include "ui/PropertyInterfaces.h"
+#include "ui/ControlInterfaces.h"
 
 #include <string>
 
@@ -51,8 +51,8 @@ private:
     };
     struct Mode final : PercentageDisplayModeInterface {
         explicit Mode(ProgressBar& bar) : bar_(bar) {}
-        int32_t GetDisplayMode() const override { return bar_.GetDisplayMode(); }
-        void SetDisplayMode(int32_t mode) override { bar_.SetDisplayMode(mode); }
+        int32_t GetPercentageDisplayMode() const override { return bar_.GetDisplayMode(); }
+        void SetPercentageDisplayMode(int32_t mode) override { bar_.SetDisplayMode(mode); }
         ProgressBar& bar_;
     };
     struct Colour final : BarColourInterface {

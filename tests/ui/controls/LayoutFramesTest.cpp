@@ -163,7 +163,7 @@ TEST_F(Progress, TheLabelGoesJustRightOrLeftOfTheBar)
         float x;
     };
     for (const Case c : {Case{1, true, 101}, Case{2, true, -31}, Case{0, false, -31}, Case{7, false, -31}}) {
-        bar.GetPercentageDisplayModeInterface()->SetDisplayMode(c.mode);
+        bar.GetPercentageDisplayModeInterface()->SetPercentageDisplayMode(c.mode);
         EXPECT_EQ(bar.GetDisplayMode(), c.mode);
         EXPECT_EQ(label.IsVisible(), c.visible) << c.mode;
         EXPECT_EQ(label.GetX(), c.x) << c.mode;
