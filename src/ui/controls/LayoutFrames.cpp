@@ -16,11 +16,19 @@ Insets MarginPixels(Control& child)
     return {m.left * s.x, m.top * s.y, m.right * s.x, m.bottom * s.y};
 }
 
+// A placed child's size and margin in pixels.
+struct Placed {
+    PointF size;
+    Insets margin;
+};
+
 // Moves a child to the cursor (pixels) plus its margin; an anchored child keeps its x.
-void Place(Control& child, PointF cursor, const Insets& margin)
+Placed Place(Control& child, PointF cursor)
 {
+    const Insets margin = MarginPixels(child);
     const PointF at = child.ToUnits(cursor.x + margin.left, cursor.y + margin.top);
     child.SetPosition(at.x, at.y);
+    return {child.ToPixels(child.GetWidth(), child.GetHeight()), margin};
 }
 
 bool SizesItself(Frame& frame)
@@ -39,9 +47,7 @@ bool VerticalLayout::LayOut()
     for (int32_t i = 0; i < Children().Count(); ++i) {
         Control& child = *Children().At(i);
         if (!child.IsVisible()) continue;
-        const Insets margin = MarginPixels(child);
-        Place(child, cursor, margin);
-        const PointF size = child.ToPixels(child.GetWidth(), child.GetHeight());
+        const auto [size, margin] = Place(child, cursor);
         cursor.y += size.y + margin.top + margin.bottom;
     }
     return SizesItself(*this);
@@ -58,9 +64,7 @@ bool HorizontalLayout::LayOut()
     for (int32_t i = 0; i < Children().Count(); ++i) {
         Control& child = *Children().At(i);
         if (!child.IsVisible()) continue;
-        const Insets margin = MarginPixels(child);
-        Place(child, cursor, margin);
-        const PointF size = child.ToPixels(child.GetWidth(), child.GetHeight());
+        const auto [size, margin] = Place(child, cursor);
         if (!autoWidth && cursor.x + size.x > limit) {
             cursor.x = start.x;
             cursor.y += size.y + margin.top + margin.bottom;
