@@ -199,3 +199,39 @@ TEST_F(Buttons, ACloneKeepsItsSettingsAndCaptionButNotItsSubscribers)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Buttons, APulseSwingsTheBrightnessAndClearingItKeepsTheLastValue)
+{
+    UI::Button& button = MakeButton();
+    button.pulse = true;
+    for (int i = 0; i < 5; ++i) {
+        input.Tick(130);
+        const float now = ui.Root().Clock();
+        EXPECT_NEAR(button.GetBrightness(), std::fabs(std::sin(2.2f * now)) * 0.4f + 0.6f, 1e-5f) << now;
+        EXPECT_GE(button.GetBrightness(), 0.6f);
+    }
+    button.pulse = false;
+    const float last = button.GetBrightness();
+    input.Tick(500);
+    EXPECT_EQ(button.GetBrightness(), last);
+}
+
+TEST_F(Buttons, AButtonSizedToItsCaptionAddsTheLabelPadding)
+{
+    UI::Button& button = MakeButton();
+    button.SetText(L"Trade");
+    button.label_padding = {10, 4, 10, 6};
+    button.SetAutoSize(true, true);
+    ui.DrawFrame();
+    UI::AdvancedLabel& label = *button.Label();
+    EXPECT_GT(label.GetWidth(), 0.0f);
+    EXPECT_EQ(button.GetWidth(), label.GetWidth() + 20);
+    EXPECT_EQ(button.GetHeight(), label.GetHeight() + 10);
+    EXPECT_FALSE(label.GetAutoSpan().width) << "the label sizes its own width";
+    button.SetAutoSize(false, false);
+    EXPECT_TRUE(label.GetAutoSpan().width) << "now it spans the button";
+}
+
+}  // namespace
