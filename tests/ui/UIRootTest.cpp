@@ -334,7 +334,7 @@ TEST(UIRoot, LayoutsLoadOncePerPathWhateverTheSeparators)
 {
     UiTest::UiHarness ui;
     UiTest::ContentFolder folder;
-    folder.Text("Metadata/UI/Test/Screen.ui", "");
+    folder.WideText("Metadata/UI/Test/Screen.ui", "<DEFINITIONS>");
     UI::UIRoot& root = ui.Root();
     EXPECT_THROW(root.LoadLayout(L"Metadata/UI/Test/Missing.ui"), std::runtime_error);
     EXPECT_FALSE(root.IsLayoutLoaded(L"Metadata/UI/Test/Missing.ui"));

@@ -21,11 +21,19 @@ TEST(UiStateScreen, IsWhatTheStatesGetOnceInstalledAndRoutesIntoItsRoot)
     EXPECT_EQ(screen->Root().GetRootFrame()->GetSize(), (UI::PointF{1920, 1080}));
 
     // No layout file: the state carries on without its screen.
+    {
+        UiTest::ContentFolder empty;
+        loading.OnEnter();
+        EXPECT_FALSE(loading.LayoutLoaded());
+    }
+    // The sample content's loading screen.
     loading.OnEnter();
-    EXPECT_FALSE(loading.LayoutLoaded());
+    EXPECT_TRUE(loading.LayoutLoaded());
+    EXPECT_TRUE(screen->HasControl({L"loadingScreenBackground", L"loadingPanel"}));
+    screen->Reset();
     {
         UiTest::ContentFolder folder;
-        folder.Text("Metadata/UI/LoadingState/LoadingScreen.ui", "");
+        folder.WideText("Metadata/UI/LoadingState/LoadingScreen.ui", "<DEFINITIONS>");
         EXPECT_TRUE(screen->LoadLayout(L"Metadata\\UI\\LoadingState\\LoadingScreen.ui"));
         EXPECT_TRUE(screen->Root().IsLayoutLoaded(App::LoadingState::kLayout));
     }

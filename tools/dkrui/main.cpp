@@ -27,7 +27,18 @@
 //                                            shadow, richtext, frames; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
-// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage.
+//   dkrui check FILE                         ok, or the layout's error lines as thrown
+//   dkrui dump FILE [--screen WxH]           per control in tree order after one update:
+//                                            FULLNAME | TYPE | X Y W H | VEFCH | TEXT
+//                                            (in the parent, units; visible, enabled,
+//                                            focus-accepting, clip, mouse-enabled as 1/0;
+//                                            TEXT - without a text interface)
+//   dkrui render FILE --png OUT [--screen WxH]
+//                                            one frame of the layout as the game draws it
+//                                            (1920 x 1080 by default; layouts load after
+//                                            the content's Metadata/UI/Common/Constants.ui)
+// Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
+// (a layout file that is not there included).
 //
 // Script lines (# starts a comment line):
 //   new PARENT NAME TYPE X Y W H   PARENT "-" for the root frame, NAME "" for none,
@@ -56,6 +67,7 @@
 #include "Resource/Exception.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "LayoutCommands.h"
 #include "Scenes.h"
 #include "Flow.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -98,6 +110,9 @@ constexpr const char* kUsage =
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
     "       dkrui scene images|fonts|shadow|richtext|frames|controls-FAMILY [--size WxH] --screenshot FILE [--pack PACK]\n"
+    "       dkrui check FILE [--pack PACK]\n"
+    "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
+    "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -561,6 +576,27 @@ int Scene(const Words& words)
     return 0;
 }
 
+// check, dump and render: the file, the screen size and the picture.
+int LayoutCommand(const std::string& command, const Words& words)
+{
+    if (words.positional.size() != 1) throw UsageError{};
+    uint32_t width = 1920, height = 1080;
+    if (const auto found = words.options.find("--screen"); found != words.options.end()) {
+        const size_t x = found->second.find('x');
+        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
+        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
+        if (!w || !h) throw UsageError{};
+        width = uint32_t(*w);
+        height = uint32_t(*h);
+    }
+    const std::string& file = words.positional[0];
+    if (command == "check") return LayoutCommands::Check(file);
+    if (command == "dump") return LayoutCommands::Dump(file, width, height);
+    const auto png = words.options.find("--png");
+    if (png == words.options.end()) throw UsageError{};
+    return LayoutCommands::Render(file, png->second, width, height);
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -577,6 +613,8 @@ int Run(const std::vector<std::string>& args)
                                          : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
                                          : command == "markup" ? std::set<std::string>{"--pack", "--size", "--colour"}
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
+                                         : command == "dump"   ? std::set<std::string>{"--pack", "--screen"}
+                                         : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -585,7 +623,8 @@ int Run(const std::vector<std::string>& args)
         std::error_code error;
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
-    static const std::set<std::string> commands{"settings", "font", "image", "tree", "scene", "markup", "layout"};
+    static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
+                                                "markup",   "layout", "check", "dump", "render"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -595,6 +634,7 @@ int Run(const std::vector<std::string>& args)
     if (command == "scene") return Scene(words);
     if (command == "markup") return Markup(words);
     if (command == "layout") return Layout(words);
+    if (command == "check" || command == "dump" || command == "render") return LayoutCommand(command, words);
     return RunTree(words.positional[0]);
 }
 

@@ -1,11 +1,9 @@
-// Loading a ".ui" layout file into a control.
-//
-// Not built yet: the layout language. The file is opened as the scanner opens it (a
-// file that cannot be opened fails the load), but nothing in it is read yet, so no
-// control is created.
-#include "file/Exceptions.h"
-#include "file/FileAccess.h"
+// Loading a ".ui" layout file into a control: the scanner and the parser run over the
+// file; any recorded error empties the control and fails the load with every error line.
+#include "app/Strings.h"
 #include "ui/Control.h"
+#include "ui/ControlTypes.h"
+#include "ui/layout/UiParser.h"
 
 #include <stdexcept>
 
@@ -13,11 +11,21 @@ namespace UI {
 
 void Control::LoadUiFile(const std::wstring& path)
 {
-    try {
-        const auto stream = File::OpenFileStream(path);
-        if (!stream) throw std::runtime_error("Failed to initialise scanner.");
-    } catch (const File::FileNotFound&) {
-        throw std::runtime_error("Failed to initialise scanner.");
+    UiScanner scanner(path, UiLoadMessageStream());
+    if (!scanner.IsReady()) throw std::runtime_error("Failed to initialise scanner.");
+    bool failed = false;
+    std::wstring failure;
+    {
+        // The parser, and with it the load's templates, ends before the frame is emptied.
+        UiParser parser(*this, scanner, nullptr);
+        parser.Parse();
+        failed = parser.Errors().count > 0;
+        for (const std::wstring& line : parser.Errors().lines) failure += line + L"\n";
+    }
+    if (failed) {
+        // A failed load leaves the control without children, earlier ones included.
+        Children().DeleteAllOfType(kAnyControlType, true);
+        throw std::runtime_error(Utility::NarrowString(failure));
     }
 }
 

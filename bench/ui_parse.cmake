@@ -1,0 +1,2 @@
+target_link_libraries(bench_ui_parse PRIVATE dkr_ui)
+target_compile_definitions(bench_ui_parse PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

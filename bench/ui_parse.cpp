@@ -1,0 +1,174 @@
+// Layout loading: the sample gallery repeated to 1 MiB of UTF-16 text (each copy's
+// top-level ids and templates renamed, so every copy loads) read by LoadUiFile into a
+// frame, against a plain tokenizer that reads the same file and takes its tokens. The
+// load adds the keyword table, the grammar, the controls and their properties to the
+// reading and tokenizing. Prints the ratio at the end; the goal is at most 4x.
+#include "file/FileAccess.h"
+#include "platform/Text.h"
+#include "ui/Frame.h"
+#include "ui/ImageReference.h"
+#include "ui/UIManager.h"
+#include "ui/layout/UiConstants.h"
+#include "ui/layout/UiParser.h"
+
+#include "BenchRatio.h"
+#include "WorkFolder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <string>
+
+namespace {
+
+constexpr size_t kTargetBytes = 1 << 20;
+const std::filesystem::path kUi = std::filesystem::path(DKR_SOURCE_DIR) / "content/files/Metadata/UI";
+
+// A sample layout's text after its byte-order mark, its includes and its marker.
+std::wstring Body(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) text.push_back(wchar_t(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8));
+    const size_t marker = text.find(L"<DEFINITIONS>");
+    return marker == std::wstring::npos ? std::wstring() : text.substr(marker + 13);
+}
+
+struct Setup {
+    std::unique_ptr<Bench::WorkFolder> folder;
+    size_t bytes = 0;
+};
+
+Setup& GetSetup()
+{
+    static Setup setup = [] {
+        Setup s;
+        s.folder = std::make_unique<Bench::WorkFolder>("dkr-bench-ui-parse-");
+        UI::UIManager& manager = UI::GetUIManager();
+        manager.SetBaseResolution(1920, 1080);
+        manager.SetScreenSize(1920, 1080);
+        manager.UpdateScale();
+        UI::SetUiLoadMessageStream(nullptr);
+        // The sample images the gallery names.
+        const std::wstring sheet = L"Art/2DArt/UIImages/SampleAtlas.dds";
+        UI::RegisterImageDefinition(L"Art/2DArt/UIImages/Background1", sheet, 0, 0, 64, 64);
+        for (const wchar_t* part : {L"TopLeft", L"Top", L"TopRight", L"Left", L"Right", L"BottomLeft", L"Bottom",
+                                    L"BottomRight"})
+            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Borders/Border2") + part, sheet, 0, 0, 16, 16);
+        const std::wstring gallery = Body(kUi / "Test/Gallery.ui");
+        std::wstring text = L"<DEFINITIONS>\n" + Body(kUi / "Common/Constants.ui");
+        const std::wregex names(L"\\b(panel|positions|frames|states|footer)\\b");
+        for (int copy = 0; text.size() * 2 < kTargetBytes; ++copy)
+            text += std::regex_replace(gallery, names, L"$&_" + std::to_wstring(copy));
+        const auto file = Bench::TextFile(text);
+        std::ofstream(std::filesystem::current_path() / "Bench.ui", std::ios::binary)
+            .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+        s.bytes = file.size();
+        return s;
+    }();
+    return setup;
+}
+
+// Loads the file into a fresh frame; returns the controls made, or -1 on failure.
+int64_t LoadOnce()
+{
+    UI::ClearUiConstants();
+    UI::Frame frame;
+    try {
+        frame.LoadUiFile(L"Bench.ui");
+    } catch (const std::exception& error) {
+        std::printf("the load failed: %s\n", error.what());
+        return -1;
+    }
+    int64_t count = 0;
+    std::function<void(const UI::Control&)> walk = [&](const UI::Control& c) {
+        for (const UI::Control* child : c.Children().List()) {
+            ++count;
+            walk(*child);
+        }
+    };
+    walk(frame);
+    return count;
+}
+
+void LoadGallery(benchmark::State& state)
+{
+    GetSetup();
+    for (auto _ : state) benchmark::DoNotOptimize(LoadOnce());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSetup().bytes));
+}
+BENCHMARK(LoadGallery)->Unit(benchmark::kMillisecond);
+
+bool IsWordChar(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' || c == L'.';
+}
+
+// Reads the file as the loader does and cuts it into words, numbers, strings and
+// single punctuation marks, skipping white space and comments; each token's text is kept.
+size_t PlainTokenize()
+{
+    const auto stream = File::OpenFileStream(L"Bench.ui");
+    std::wstring text{std::istreambuf_iterator<wchar_t>(*stream), std::istreambuf_iterator<wchar_t>()};
+    size_t tokens = 0, i = 0;
+    std::wstring token;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L' ' || c == L'\t' || c == L'\r' || c == L'\n') {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        if (c == L'/' && i + 1 < text.size() && text[i + 1] == L'/') {
+            while (i < text.size() && text[i] != L'\n') ++i;
+            continue;
+        }
+        if (c == L'/' && i + 1 < text.size() && text[i + 1] == L'*') {
+            const size_t end = text.find(L"*/", i + 2);
+            i = end == std::wstring::npos ? text.size() : end + 2;
+            continue;
+        }
+        if (c == L'"') {
+            ++i;
+            while (i < text.size() && !(text[i] == L'"' && text[i - 1] != L'\\')) ++i;
+            ++i;
+        } else if (IsWordChar(c)) {
+            while (i < text.size() && IsWordChar(text[i])) ++i;
+        } else {
+            ++i;
+        }
+        token.assign(text, start, i - start);
+        benchmark::DoNotOptimize(token.data());
+        ++tokens;
+    }
+    return tokens;
+}
+
+void PlainTokenizer(benchmark::State& state)
+{
+    GetSetup();
+    for (auto _ : state) benchmark::DoNotOptimize(PlainTokenize());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(GetSetup().bytes));
+}
+BENCHMARK(PlainTokenizer)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // The repeated gallery must load before its time means anything.
+    GetSetup();
+    const int64_t controls = LoadOnce();
+    if (controls <= 0) return 1;
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    char text[96];
+    std::snprintf(text, sizeof text, "loading %zu bytes of layout (%lld controls)", GetSetup().bytes,
+                  static_cast<long long>(controls));
+    return Bench::CompareRuns(reporter, "LoadGallery", "PlainTokenizer", text, 4.0) ? 0 : 1;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_ui_layout PRIVATE dkr_ui)

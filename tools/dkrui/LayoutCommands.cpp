@@ -1,0 +1,167 @@
+// The layout commands of dkrui.
+#include "LayoutCommands.h"
+
+#include "Scenes.h"
+#include "animation/GraphicsResourceManager.h"
+#include "file/Exceptions.h"
+#include "file/FileAccess.h"
+#include "platform/Device.h"
+#include "platform/Text.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
+#include "ui/ControlInterfaces.h"
+#include "ui/Frame.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+namespace LayoutCommands {
+
+namespace {
+
+constexpr const wchar_t* kSettings = L"Metadata/UI/UISettings.xml";
+constexpr const wchar_t* kConstants = L"Metadata/UI/Common/Constants.ui";
+
+// A file that is not there: bad usage.
+struct Missing {};
+
+std::string Number(float value)
+{
+    if (value == 0.0f) value = 0.0f;
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+void RequireFile(const std::wstring& path)
+{
+    try {
+        File::OpenFileStream(path);
+    } catch (const File::FileNotFound&) {
+        throw Missing{};
+    }
+}
+
+// The UI settings at the screen size, a root, the constants, then the layout.
+std::unique_ptr<UI::UIRoot> Load(const std::string& file, uint32_t width, uint32_t height)
+{
+    const std::wstring path = Platform::WideFromUtf8(file);
+    RequireFile(path);
+    UI::UIManager& manager = UI::GetUIManager();
+    const int result = manager.LoadUISettings(kSettings);
+    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
+    manager.SetScreenSize(width, height);
+    manager.UpdateScale();
+    auto root = std::make_unique<UI::UIRoot>();
+    {
+        UI::Frame constants;
+        constants.LoadUiFile(kConstants);
+    }
+    root->LoadLayout(path);
+    return root;
+}
+
+// The error lines as thrown, each ending its line.
+int Failed(const std::exception& error)
+{
+    std::string text = error.what();
+    if (text.empty() || text.back() != '\n') text += '\n';
+    std::cout.flush();
+    std::cout << text;
+    return 1;
+}
+
+void DumpTree(const UI::Control& control)
+{
+    for (UI::Control* child : control.Children().List()) {
+        UI::TextInterface* text = child->GetTextInterface();
+        const std::string type = Platform::Utf8FromWide(child->GetTypeName());
+        std::cout << Platform::Utf8FromWide(child->GetFullName()) << " | " << (type.empty() ? "-" : type) << " | "
+                  << Number(child->GetX()) << " " << Number(child->GetY()) << " " << Number(child->GetWidth()) << " "
+                  << Number(child->GetHeight()) << " | " << child->IsVisible() << child->IsEnabled()
+                  << child->AcceptsFocus() << child->GetClip() << child->IsMouseEnabled() << " | "
+                  << (text ? Platform::Utf8FromWide(text->GetText()) : std::string("-")) << "\n";
+        DumpTree(*child);
+    }
+}
+
+void Check(Platform::HRESULT result, const char* what)
+{
+    if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+}  // namespace
+
+int Check(const std::string& file)
+{
+    try {
+        Load(file, 1920, 1080);
+        std::cout << "ok\n";
+        return 0;
+    } catch (const Missing&) {
+        std::cerr << "error: no file " << file << "\n";
+        return 2;
+    } catch (const std::exception& error) {
+        return Failed(error);
+    }
+}
+
+int Dump(const std::string& file, uint32_t width, uint32_t height)
+{
+    try {
+        const auto root = Load(file, width, height);
+        root->Update(0);
+        DumpTree(*root->GetRootFrame());
+        return 0;
+    } catch (const Missing&) {
+        std::cerr << "error: no file " << file << "\n";
+        return 2;
+    } catch (const std::exception& error) {
+        return Failed(error);
+    }
+}
+
+int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height)
+{
+    std::unique_ptr<UI::UIRoot> root;
+    try {
+        root = Load(file, width, height);
+    } catch (const Missing&) {
+        std::cerr << "error: no file " << file << "\n";
+        return 2;
+    } catch (const std::exception& error) {
+        return Failed(error);
+    }
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Platform::Device device;
+    Check(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
+    const UiScenes::ContentFonts fonts;
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+    root->Update(0);
+    Check(device.BeginScene(), "BeginScene");
+    Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+    // Screens draw with sRGB writes on, as the game's states do.
+    device.SetRenderState(Platform::D3DRS_SRGBWRITEENABLE, 1);
+    root->Render();
+    Check(device.EndScene(), "EndScene");
+    Check(device.Present(), "Present");
+    root.reset();
+    ui.OnDeviceLost();
+    ui.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
+}  // namespace LayoutCommands
