@@ -127,6 +127,16 @@ int Dump(const std::string& file, uint32_t width, uint32_t height)
 
 int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height)
 {
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Platform::Device device;
+    Check(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
+    const UiScenes::ContentFonts fonts;
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    // The layout loads with the device there, as screens load: fonts are loaded when
+    // controls measure their text.
     std::unique_ptr<UI::UIRoot> root;
     try {
         root = Load(file, width, height);
@@ -136,14 +146,6 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
     } catch (const std::exception& error) {
         return Failed(error);
     }
-    Platform::Gl::UsePlatformFromEnvironmentOrExit();
-    Platform::Device device;
-    Check(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
-    const UiScenes::ContentFonts fonts;
-    UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    resources.OnDeviceCreated(device);
-    resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     root->Update(0);

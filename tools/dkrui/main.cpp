@@ -65,6 +65,7 @@
 //   int16 NAME     -> int16 N | missing
 // A bad line prints "error: line N: TEXT" and exits 1; bad usage exits 2.
 #include "Resource/Exception.h"
+#include "audio/AudioDevice.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "LayoutCommands.h"
@@ -600,6 +601,8 @@ int LayoutCommand(const std::string& command, const Words& words)
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
+    // The buttons' click sounds load for a closed device: the tool plays nothing.
+    Audio::SetAudioFlags(true, false);
     if (args[0] == "flow") {
         try {
             return UiFlow::Run(args);

@@ -51,7 +51,13 @@ void DiscardUnheldButtonSounds()
 
 Resource::Handle<Audio::SoundResource> LoadButtonSound(const std::wstring& path)
 {
-    return Audio::GetSoundResource(path, ButtonSoundManager());
+    // The loader has reported a failure through the error callback; a button without
+    // its click is still a button.
+    try {
+        return Audio::GetSoundResource(path, ButtonSoundManager());
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 void PlayClickSound(const Resource::Handle<Audio::SoundResource>& sound)

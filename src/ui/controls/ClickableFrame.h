@@ -35,7 +35,7 @@ Resource::ResourceManager& ButtonSoundManager();
 // the audio device then in force (tests and tools that change devices).
 void DiscardUnheldButtonSounds();
 // A sound of the button family's manager; a file that cannot be read is reported through
-// the error callback and the replacement sound comes back.
+// the error callback and no sound comes back (the button stays silent).
 Resource::Handle<Audio::SoundResource> LoadButtonSound(const std::wstring& path);
 // Plays a sound at the listener; nothing for an empty handle or a closed device.
 void PlayClickSound(const Resource::Handle<Audio::SoundResource>& sound);

@@ -5,6 +5,7 @@
 #include "ui/ControlTypes.h"
 
 #include "ControlsTesting.h"
+#include "Resource/Exception.h"
 
 namespace {
 
@@ -232,6 +233,24 @@ TEST_F(Buttons, AButtonSizedToItsCaptionAddsTheLabelPadding)
     EXPECT_FALSE(label.GetAutoSpan().width) << "the label sizes its own width";
     button.SetAutoSize(false, false);
     EXPECT_TRUE(label.GetAutoSpan().width) << "now it spans the button";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Buttons, AMissingClickFileIsReportedAndLeavesNoSound)
+{
+    static std::vector<std::string> reported;
+    reported.clear();
+    const ErrorCallbackFunction saved = ErrorCallback;
+    ErrorCallback = [](const std::exception& error) { reported.emplace_back(error.what()); };
+    const auto sound = UI::LoadButtonSound(L"Audio/Sound Effects/UI/absent.ogg");
+    ErrorCallback = saved;
+    EXPECT_FALSE(sound);
+    UI::PlayClickSound(sound);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_NE(reported[0].find("absent.ogg"), std::string::npos) << reported[0];
 }
 
 }  // namespace
