@@ -2,7 +2,6 @@
 #include "LayoutCommands.h"
 
 #include "Scenes.h"
-#include "animation/GraphicsResourceManager.h"
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
 #include "platform/Device.h"
@@ -13,21 +12,17 @@
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
+#include "platform/Window.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/CheckBox.h"
 
 #include <charconv>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
 namespace LayoutCommands {
-
-namespace {
-
-constexpr const wchar_t* kSettings = L"Metadata/UI/UISettings.xml";
-constexpr const wchar_t* kConstants = L"Metadata/UI/Common/Constants.ui";
-
-// A file that is not there: bad usage.
-struct Missing {};
 
 std::string Number(float value)
 {
@@ -36,6 +31,14 @@ std::string Number(float value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
+
+namespace {
+
+constexpr const wchar_t* kSettings = L"Metadata/UI/UISettings.xml";
+constexpr const wchar_t* kConstants = L"Metadata/UI/Common/Constants.ui";
+
+// A file that is not there: bad usage.
+struct Missing {};
 
 void RequireFile(const std::wstring& path)
 {
@@ -94,49 +97,37 @@ void Check(Platform::HRESULT result, const char* what)
     if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
 }
 
-}  // namespace
 
-int Check(const std::string& file)
-{
-    try {
-        Load(file, 1920, 1080);
-        std::cout << "ok\n";
-        return 0;
-    } catch (const Missing&) {
-        std::cerr << "error: no file " << file << "\n";
-        return 2;
-    } catch (const std::exception& error) {
-        return Failed(error);
-    }
-}
-
-int Dump(const std::string& file, uint32_t width, uint32_t height)
-{
-    try {
-        const auto root = Load(file, width, height);
-        root->Update(0);
-        DumpTree(*root->GetRootFrame());
-        return 0;
-    } catch (const Missing&) {
-        std::cerr << "error: no file " << file << "\n";
-        return 2;
-    } catch (const std::exception& error) {
-        return Failed(error);
-    }
-}
-
-int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height)
+// One frame of the loaded layout on the device DUSKREACH_PLATFORM chooses, saved as a PNG.
+int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t width, uint32_t height)
 {
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
     Platform::Device device;
     Check(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
-    const UiScenes::ContentFonts fonts;
-    UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    resources.OnDeviceCreated(device);
-    resources.OnDeviceReset(device);
-    // The layout loads with the device there, as screens load: fonts are loaded when
-    // controls measure their text.
+    {
+        const UiScenes::DeviceScope scope(device);
+        // The layout loaded before the device was there: its controls measure again now
+        // that their fonts are loaded, as after a device reset.
+        Check(root->OnScreenResized(&device), "screen resize");
+        root->Update(0);
+        Check(device.BeginScene(), "BeginScene");
+        Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+        // Screens draw with sRGB writes on, as the game's states do.
+        device.SetRenderState(Platform::D3DRS_SRGBWRITEENABLE, 1);
+        root->Render();
+        Check(device.EndScene(), "EndScene");
+        Check(device.Present(), "Present");
+        root.reset();
+    }
+    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
+// Loads the layout and hands the root on; the exit status of a load that fails.
+int WithLayout(const std::string& file, uint32_t width, uint32_t height,
+               const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then)
+{
     std::unique_ptr<UI::UIRoot> root;
     try {
         root = Load(file, width, height);
@@ -146,24 +137,74 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
     } catch (const std::exception& error) {
         return Failed(error);
     }
-    Check(ui.OnDeviceCreated(device), "sprite batch creation");
-    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
-    root->Update(0);
-    Check(device.BeginScene(), "BeginScene");
-    Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
-    // Screens draw with sRGB writes on, as the game's states do.
-    device.SetRenderState(Platform::D3DRS_SRGBWRITEENABLE, 1);
-    root->Render();
-    Check(device.EndScene(), "EndScene");
-    Check(device.Present(), "Present");
-    root.reset();
-    ui.OnDeviceLost();
-    ui.OnDeviceDestroyed();
-    resources.OnDeviceLost();
-    resources.OnDeviceDestroyed();
-    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(png))))
-        throw std::runtime_error("cannot save " + png);
-    return 0;
+    return then(root);
+}
+
+}  // namespace
+
+int Check(const std::string& file)
+{
+    return WithLayout(file, 1920, 1080, [](std::unique_ptr<UI::UIRoot>&) {
+        std::cout << "ok\n";
+        return 0;
+    });
+}
+
+int Dump(const std::string& file, uint32_t width, uint32_t height)
+{
+    return WithLayout(file, width, height, [](std::unique_ptr<UI::UIRoot>& root) {
+        root->Update(0);
+        DumpTree(*root->GetRootFrame());
+        return 0;
+    });
+}
+
+int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height)
+{
+    return WithLayout(file, width, height, [&](std::unique_ptr<UI::UIRoot>& root) { return Draw(root, png, width, height); });
+}
+
+namespace {
+
+void PrintChecked(const UI::Control& control)
+{
+    for (UI::Control* child : control.Children().List()) {
+        if (child->IsOfType(UI::kCheckBoxTypeId))
+            std::cout << "checked " << Platform::Utf8FromWide(child->GetFullName()) << " "
+                      << static_cast<const UI::CheckBox*>(child)->checked << "\n";
+        PrintChecked(*child);
+    }
+}
+
+// Moves onto the control's centre, then presses and releases the left button there.
+void ClickOn(UI::UIRoot& root, const std::string& path)
+{
+    UI::Control* control = root.GetRootFrame()->FindChildByPath(Platform::WideFromUtf8(path));
+    if (!control) throw std::runtime_error("no control " + path);
+    const UI::RectF rect = control->GetScreenRect();
+    const Platform::LPARAM at =
+        Platform::PackPoint(int((rect.left + rect.right) * 0.5f), int((rect.top + rect.bottom) * 0.5f));
+    root.HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, at);
+    const UI::Control* hover = root.GetHover();
+    if (!hover || (hover != control && !hover->IsDescendantOf(control)))
+        throw std::runtime_error("the click on " + path + " reaches " +
+                                 (hover ? Platform::Utf8FromWide(hover->GetFullName()) : std::string("nothing")));
+    root.HandleMessage(nullptr, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, at);
+    root.HandleMessage(nullptr, Platform::WM_LBUTTONUP, 0, at);
+    root.Update(16);
+}
+
+}  // namespace
+
+int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height)
+{
+    return WithLayout(file, width, height, [&](std::unique_ptr<UI::UIRoot>& root) {
+        root->Update(0);
+        for (const std::string& path : paths) ClickOn(*root, path);
+        DumpTree(*root->GetRootFrame());
+        PrintChecked(*root->GetRootFrame());
+        return 0;
+    });
 }
 
 }  // namespace LayoutCommands

@@ -213,19 +213,36 @@ const std::vector<std::string>& Names()
     return names;
 }
 
-void Draw(Device& device, const std::string& name, int frames)
+DeviceScope::DeviceScope(Device& device, const std::function<void()>& beforeReset)
 {
-    const ContentFonts fonts;
     UI::UIManager& ui = UI::GetUIManager();
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    const SurfaceDescription back = device.BackBuffer();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    if (beforeReset) beforeReset();
+    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+}
+
+DeviceScope::~DeviceScope()
+{
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    ui.OnDeviceLost();
+    ui.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+}
+
+void Draw(Device& device, const std::string& name, int frames)
+{
+    UI::UIManager& ui = UI::GetUIManager();
+    const SurfaceDescription back = device.BackBuffer();
     // The frames and control scenes are control trees laid out at 320 x 240 units.
     const bool controls = name.starts_with("controls-");
-    if (name == "frames" || controls) ui.SetBaseResolution(320, 240);
-    Check(ui.OnDeviceReset(device, back), "sprite batch reset");
+    const DeviceScope scope(device, [&] {
+        if (name == "frames" || controls) ui.SetBaseResolution(320, 240);
+    });
     std::unique_ptr<UI::UIRoot> root;
     if (name == "frames") {
         root = BuildFrames(device);
@@ -261,11 +278,6 @@ void Draw(Device& device, const std::string& name, int frames)
         Check(device.EndScene(), "EndScene");
         Check(device.Present(), "Present");
     }
-    root.reset();
-    ui.OnDeviceLost();
-    ui.OnDeviceDestroyed();
-    resources.OnDeviceLost();
-    resources.OnDeviceDestroyed();
 }
 
 }  // namespace UiScenes

@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 #include "platform/Fonts.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,20 @@ public:
 
 private:
     std::vector<Platform::FontHandle> handles_;
+};
+
+// While it lives: the content's fonts, the graphics resources and the UI manager's device
+// parts for the device (`beforeReset` runs between the UI manager's creation and reset).
+// Throws std::runtime_error when the UI manager refuses the device.
+class DeviceScope {
+public:
+    explicit DeviceScope(Platform::Device& device, const std::function<void()>& beforeReset = {});
+    ~DeviceScope();
+    DeviceScope(const DeviceScope&) = delete;
+    DeviceScope& operator=(const DeviceScope&) = delete;
+
+private:
+    ContentFonts fonts_;
 };
 
 const std::vector<std::string>& Names();

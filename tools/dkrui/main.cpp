@@ -157,14 +157,7 @@ int64_t ParseInteger(const std::string& token, int64_t low, int64_t high)
     return value;
 }
 
-// Shortest decimals that read back as the same float; no negative zero.
-std::string Number(float value)
-{
-    if (value == 0.0f) value = 0.0f;
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
+using LayoutCommands::Number;
 
 int32_t AnchorMode(const std::string& token)
 {
@@ -549,6 +542,19 @@ int Layout(const Words& words)
     return result;
 }
 
+// A WxH option (1 to 4096 each) into width and height, when it is given.
+void SizeOption(const Words& words, const char* option, uint32_t& width, uint32_t& height)
+{
+    const auto found = words.options.find(option);
+    if (found == words.options.end()) return;
+    const size_t x = found->second.find('x');
+    const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
+    const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
+    if (!w || !h) throw UsageError{};
+    width = uint32_t(*w);
+    height = uint32_t(*h);
+}
+
 int Scene(const Words& words)
 {
     const auto& names = UiScenes::Names();
@@ -557,14 +563,7 @@ int Scene(const Words& words)
         std::find(names.begin(), names.end(), words.positional[0]) == names.end())
         throw UsageError{};
     uint32_t width = 320, height = 240;
-    if (const auto found = words.options.find("--size"); found != words.options.end()) {
-        const size_t x = found->second.find('x');
-        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
-        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
-        if (!w || !h) throw UsageError{};
-        width = uint32_t(*w);
-        height = uint32_t(*h);
-    }
+    SizeOption(words, "--size", width, height);
     const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
     if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
@@ -582,14 +581,7 @@ int LayoutCommand(const std::string& command, const Words& words)
 {
     if (words.positional.size() != 1) throw UsageError{};
     uint32_t width = 1920, height = 1080;
-    if (const auto found = words.options.find("--screen"); found != words.options.end()) {
-        const size_t x = found->second.find('x');
-        const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(0, x), 1, 4096);
-        const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(found->second.substr(x + 1), 1, 4096);
-        if (!w || !h) throw UsageError{};
-        width = uint32_t(*w);
-        height = uint32_t(*h);
-    }
+    SizeOption(words, "--screen", width, height);
     const std::string& file = words.positional[0];
     if (command == "check") return LayoutCommands::Check(file);
     if (command == "dump") return LayoutCommands::Dump(file, width, height);

@@ -235,12 +235,11 @@ void UiParser::ConstantDefinition()
         const bool size = lookahead_.kind == UiToken::Size;
         Next();
         Expect(UiToken::LeftParen);
-        const float a = Expression();
-        Expect(UiToken::Comma);
-        const float b = Expression();
+        float pair[2] = {};
+        Expressions(pair);
         Expect(UiToken::RightParen);
-        if (size) DefineSizeConstant(name, a, b);
-        else DefinePointConstant(name, a, b);
+        if (size) DefineSizeConstant(name, pair[0], pair[1]);
+        else DefinePointConstant(name, pair[0], pair[1]);
         break;
     }
     case UiToken::True:
@@ -265,30 +264,20 @@ void UiParser::ImageDefAssignment(const std::wstring& sheet)
 {
     const bool named = Expect(UiToken::Ident);
     const std::wstring name = named ? last_.text : std::wstring();
-    float x = 0, y = 0, width = 0, height = 0;
+    // x, y, width, height
+    float region[4] = {};
     if (lookahead_.kind == UiToken::Equals) {
         Next();
         if (lookahead_.kind == UiToken::BySize) {
             Next();
             Expect(UiToken::LeftParen);
-            x = Expression();
-            Expect(UiToken::Comma);
-            y = Expression();
-            Expect(UiToken::Comma);
-            width = Expression();
-            Expect(UiToken::Comma);
-            height = Expression();
+            Expressions(region);
             Expect(UiToken::RightParen);
         } else if (StartsExpression()) {
-            x = Expression();
-            Expect(UiToken::Comma);
-            y = Expression();
-            Expect(UiToken::Comma);
-            const float x2 = Expression();
-            Expect(UiToken::Comma);
-            const float y2 = Expression();
-            width = x2 - x + 1.0f;
-            height = y2 - y + 1.0f;
+            // The corners, both inclusive.
+            Expressions(region);
+            region[2] = region[2] - region[0] + 1.0f;
+            region[3] = region[3] - region[1] + 1.0f;
         } else {
             SyntaxError(L"invalid ImageDefAssignment");
         }
@@ -298,7 +287,9 @@ void UiParser::ImageDefAssignment(const std::wstring& sheet)
     const auto sixteen = [](float value) {
         return static_cast<uint16_t>(static_cast<uint32_t>(Utility::CheckedFloatToInt<int32_t>(value)) & 0xFFFFu);
     };
-    if (named) RegisterImageDefinition(name, sheet, sixteen(x), sixteen(y), sixteen(width), sixteen(height));
+    if (named)
+        RegisterImageDefinition(name, sheet, sixteen(region[0]), sixteen(region[1]), sixteen(region[2]),
+                                sixteen(region[3]));
 }
 
 // --- controls ---
@@ -445,6 +436,14 @@ bool UiParser::StartsExpression() const
     case UiToken::Minus:
     case UiToken::Dollar: return true;
     default: return false;
+    }
+}
+
+void UiParser::Expressions(std::span<float> values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) Expect(UiToken::Comma);
+        values[i] = Expression();
     }
 }
 

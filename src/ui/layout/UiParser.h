@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ public:
 
     // Value productions.
     float Expression();
+    // Expressions separated by ",", one per value.
+    void Expressions(std::span<float> values);
     // An expression with an optional "px" or "%"; the flag is set by "%".
     float NumericValue(bool& percent);
     std::wstring StringValue();

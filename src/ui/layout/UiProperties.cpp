@@ -382,10 +382,7 @@ void ReadExpression(PropertyStatement& s)
 
 void ReadFourExpressions(PropertyStatement& s)
 {
-    for (size_t i = 0; i < 4; ++i) {
-        if (i > 0) s.parser.Expect(T::Comma);
-        s.value.numbers[i] = s.parser.Expression();
-    }
+    s.parser.Expressions(s.value.numbers);
 }
 
 void ReadString(PropertyStatement& s)

@@ -33,18 +33,8 @@ std::vector<UI::UiTokenRecord> Scan(std::wstring_view text, std::ostream* messag
     return tokens;
 }
 
-std::string Describe(const std::vector<UI::UiTokenRecord>& tokens)
-{
-    std::ostringstream out;
-    for (const auto& t : tokens) {
-        out << static_cast<int>(t.kind) << ":";
-        for (const wchar_t c : t.text) out << (c < 128 ? char(c) : '?');
-        out << "@" << t.line << "," << t.column << " ";
-    }
-    return out.str();
-}
-
-std::string Describe(const std::vector<Expected>& tokens)
+// Kind, text (ASCII, else "?"), line and column of each token, scanned or expected.
+template <class Token> std::string Describe(const std::vector<Token>& tokens)
 {
     std::ostringstream out;
     for (const auto& t : tokens) {
