@@ -2,7 +2,6 @@
 #include "Scenes.h"
 
 #include "ControlGallery.h"
-#include "audio/AudioDevice.h"
 #include "ui/layout/UiConstants.h"
 
 #include "animation/GraphicsResourceManager.h"
@@ -247,8 +246,6 @@ void Draw(Device& device, const std::string& name, int frames)
     if (name == "frames") {
         root = BuildFrames(device);
     } else if (controls) {
-        // The buttons' click sounds load for a closed device: the scene is silent.
-        Audio::SetAudioFlags(true, false);
         root = std::make_unique<UI::UIRoot>();
         Check(root->OnScreenResized(&device), "screen resize");
         root->GetRootFrame()->SetBackgroundColour(0xFF101418u);

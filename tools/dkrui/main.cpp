@@ -33,6 +33,9 @@
 //                                            (in the parent, units; visible, enabled,
 //                                            focus-accepting, clip, mouse-enabled as 1/0;
 //                                            TEXT - without a text interface)
+//   dkrui click FILE PATH... [--screen WxH]  clicks each path in turn (left button at
+//                                            its centre), then the dump, then per check
+//                                            box and radio button: checked FULLNAME 1|0
 //   dkrui render FILE --png OUT [--screen WxH]
 //                                            one frame of the layout as the game draws it
 //                                            (1920 x 1080 by default; layouts load after
@@ -114,6 +117,7 @@ constexpr const char* kUsage =
     "       dkrui check FILE [--pack PACK]\n"
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
+    "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -579,12 +583,14 @@ int Scene(const Words& words)
 // check, dump and render: the file, the screen size and the picture.
 int LayoutCommand(const std::string& command, const Words& words)
 {
-    if (words.positional.size() != 1) throw UsageError{};
+    if (command == "click" ? words.positional.size() < 2 : words.positional.size() != 1) throw UsageError{};
     uint32_t width = 1920, height = 1080;
     SizeOption(words, "--screen", width, height);
     const std::string& file = words.positional[0];
     if (command == "check") return LayoutCommands::Check(file);
     if (command == "dump") return LayoutCommands::Dump(file, width, height);
+    if (command == "click")
+        return LayoutCommands::Click(file, {words.positional.begin() + 1, words.positional.end()}, width, height);
     const auto png = words.options.find("--png");
     if (png == words.options.end()) throw UsageError{};
     return LayoutCommands::Render(file, png->second, width, height);
@@ -608,7 +614,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
                                          : command == "markup" ? std::set<std::string>{"--pack", "--size", "--colour"}
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
-                                         : command == "dump"   ? std::set<std::string>{"--pack", "--screen"}
+                                         : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
@@ -619,7 +625,7 @@ int Run(const std::vector<std::string>& args)
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
-                                                "markup",   "layout", "check", "dump", "render"};
+                                                "markup",   "layout", "check", "dump", "render", "click"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -629,7 +635,8 @@ int Run(const std::vector<std::string>& args)
     if (command == "scene") return Scene(words);
     if (command == "markup") return Markup(words);
     if (command == "layout") return Layout(words);
-    if (command == "check" || command == "dump" || command == "render") return LayoutCommand(command, words);
+    if (command == "check" || command == "dump" || command == "render" || command == "click")
+        return LayoutCommand(command, words);
     return RunTree(words.positional[0]);
 }
 
