@@ -1,18 +1,17 @@
-// Drawing the standard controls: one frame of the control gallery (the nine families of
-// the control scenes in a 3 x 3 grid, 960 x 720) recorded through UIRoot::Render on the
-// headless device, against writing the same quads into an array (each quad's six
-// vertices with snapped corners and premultiplied colours, what the batch must do at
-// the least). Prints the ratio of the two times at the end; the goal is at most 3x.
+// Drawing a screen: one frame of the sample gallery layout (Metadata/UI/Test/Gallery.ui:
+// bordered panels, frames in every background mode, the standard controls) recorded
+// through UIRoot::Render on the headless device at 1920 x 1080, against writing the same
+// quads into an array (each quad's six vertices with snapped corners and premultiplied
+// colours, what the batch must do at the least). Prints the ratio of the two times at
+// the end; the goal is at most 3x.
 #include "animation/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
-#include "ui/layout/UiConstants.h"
 
 #include "BenchRatio.h"
-#include "ControlGallery.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kWidth = 960, kHeight = 720;
+constexpr uint32_t kWidth = 1920, kHeight = 1080;
 
 // One quad as the frame drew it: two corners, their texture coordinates and a colour.
 struct Quad {
@@ -96,16 +95,12 @@ Scene& GetScene()
         resources.OnDeviceCreated(scene.device);
         resources.OnDeviceReset(scene.device);
         ui.OnDeviceCreated(scene.device);
-        ui.SetBaseResolution(kWidth, kHeight);
         ui.OnDeviceReset(scene.device, scene.device.BackBuffer());
         scene.root = std::make_unique<UI::UIRoot>();
         scene.root->OnScreenResized(&scene.device);
-        UiGallery::DefineSkin();
-        const auto& families = UiGallery::Families();
-        for (size_t i = 0; i < families.size(); ++i)
-            UiGallery::AddFamily(*scene.root, *scene.root->GetRootFrame(), families[i], float(i % 3) * 320,
-                                 float(i / 3) * 240);
-        UiGallery::Settle(*scene.root);
+        if (!scene.root->LoadLayout(L"Metadata/UI/Test/Gallery.ui")) return false;
+        scene.root->Update(0);
+        scene.root->Update(16);
         Record(scene);
         Record(scene);
         CollectQuads(scene);
@@ -165,25 +160,35 @@ BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
+// The controls hold sounds of the button family's manager and fonts and textures of the
+// graphics resources: they go before those do at exit.
+void TearDown(Scene& scene)
 {
-    Scene& scene = GetScene();
-    // Every triangle of the frame must be among the quads before the times mean anything.
-    if (scene.quads.empty() || scene.quads.size() * 2 != scene.triangles) {
-        std::printf("the frame's %u triangles are not %zu quads\n", scene.triangles, scene.quads.size());
-        return 1;
-    }
-    Bench::TimeReporter reporter;
-    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
-    char text[96];
-    std::snprintf(text, sizeof text, "a gallery frame of %zu quads recorded", scene.quads.size());
-    const bool met = Bench::CompareRuns(reporter, "RecordFrame", "WriteQuads", text, 3.0);
-    // The controls hold sounds of the button family's manager and fonts and textures of
-    // the graphics resources: they go before those do at exit.
     scene.root.reset();
     UI::GetUIManager().OnDeviceLost();
     UI::GetUIManager().OnDeviceDestroyed();
     Animation::GetGraphicsResourceManager().OnDeviceLost();
     Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+}
+
+int main(int argc, char** argv)
+{
+    Scene& scene = GetScene();
+    // The quads must carry (nearly) every triangle of the frame before the times mean
+    // anything: only a draw of an odd number of triangles leaves one out.
+    if (scene.quads.empty() || double(scene.quads.size()) * 2 < double(scene.triangles) * 0.99) {
+        std::printf("the frame's %u triangles are not %zu quads\n", scene.triangles, scene.quads.size());
+        TearDown(scene);
+        return 1;
+    }
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) {
+        TearDown(scene);
+        return 1;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "a frame of the gallery layout (%zu quads) recorded", scene.quads.size());
+    const bool met = Bench::CompareRuns(reporter, "RecordFrame", "WriteQuads", text, 3.0);
+    TearDown(scene);
     return met ? 0 : 1;
 }
