@@ -12,6 +12,7 @@
 #include "animation/Lights.h"
 #include "animation/ParticleEffects.h"
 #include "animation/ScreenShake.h"
+#include "animation/ScriptVisuals.h"
 #include "animation/SkinMesh.h"
 #include "animation/SoundEvents.h"
 
@@ -32,6 +33,16 @@ ClientAnimatedObjectTypeRegistry::ClientAnimatedObjectTypeRegistry()
     Emplace<ClientTypeFactory<DecalEventsType>>();
     Emplace<ClientTypeFactory<EffectPackType>>();
     Emplace<ClientTypeFactory<ScreenShakeType>>();
+}
+
+void ClientAnimatedObjectTypeRegistration::InstallScriptVisuals()
+{
+    Game::InstalledAnimatedVisualHooks() = ScriptVisualHooks();
+}
+
+ClientAnimatedObjectTypeRegistration::~ClientAnimatedObjectTypeRegistration()
+{
+    Game::InstalledAnimatedVisualHooks() = {};
 }
 
 std::unique_ptr<ClientAnimatedObjectTypeRegistration> RegisterClientAnimatedObjectTypes()

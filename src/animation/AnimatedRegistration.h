@@ -20,12 +20,17 @@ public:
 class ClientAnimatedObjectTypeRegistration : public Game::FileKindRegistration<ClientAnimatedObjectTypeRegistry> {
 public:
     ClientAnimatedObjectTypeRegistration() : ClientAnimatedObjectTypeRegistration(Game::GetAnimatedObjectRegister()) {}
+    // Also takes the script functions' operations on these components away again.
+    ~ClientAnimatedObjectTypeRegistration();
 
 private:
     explicit ClientAnimatedObjectTypeRegistration(Game::AnimatedObjectRegisterHandle handle)
         : FileKindRegistration(handle, *handle, Game::FileKindSlot::Secondary, L"aoc")
     {
+        InstallScriptVisuals();
     }
+    // Gives the script functions the operations on these components that they use.
+    static void InstallScriptVisuals();
 };
 
 std::unique_ptr<ClientAnimatedObjectTypeRegistration> RegisterClientAnimatedObjectTypes();

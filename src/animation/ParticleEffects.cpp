@@ -100,6 +100,13 @@ void ParticleEffects::UpdateAndDrop(List& list, float dt, const D3DXMATRIX& worl
     }
 }
 
+void ParticleEffects::EndContinuousEffects()
+{
+    for (const auto& effect : continuous_)
+        if (effect) host_->RemoveParticleEffect(*effect);
+    continuous_.clear();
+}
+
 void ParticleEffects::Update(float dt)
 {
     const D3DXMATRIX world = host_->WorldTransform();

@@ -81,6 +81,10 @@ public:
     // Flies from the bone towards a world point that stays fixed in the object's space.
     void SpawnAtBone(int32_t bone, Resource::Handle<ParticleEffect> effect, const D3DXVECTOR3& worldTarget);
 
+    // Takes the continuous effects out of the renderer and destroys them; the list is
+    // empty after.
+    void EndContinuousEffects();
+
     const std::vector<std::unique_ptr<ParticleEffectInstance>>& ContinuousEffects() const { return continuous_; }
     const std::vector<EventEffect>& EventEffects() const { return eventEffects_; }
     const std::vector<PackEffect>& PackEffects() const { return packEffects_; }

@@ -500,7 +500,7 @@ void ClientWorld::OnEnvironmentChanged(uint32_t index)
     PlayAreaMusic(row, corrupted);
 }
 
-void ClientWorld::OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,
+void ClientWorld::OnTextAudioRequested(const std::wstring& speaker, const std::wstring& id,
                                        const std::optional<Game::AudioPoints>& points, uint32_t delayMs, float volume)
 {
     if (!textAudio_) {
@@ -523,8 +523,7 @@ void ClientWorld::OnTextAudioRequested(Game::GameObject* const& speaker, const s
             Utility::LogMessage(L"No such NPCTextAudio found: " + id, 586, Utility::LogLevel::Crit);
         return;
     }
-    (void)speaker;
-    if (!row->Text.empty()) speechLineEvent.Invoke(std::wstring(), std::wstring(row->Text), 0u);
+    if (!row->Text.empty()) speechLineEvent.Invoke(speaker, std::wstring(row->Text), 0u);
     if (!row->Audio.empty()) audioRequested.Invoke(std::wstring(row->Audio), points, delayMs, volume);
 }
 

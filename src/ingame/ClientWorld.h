@@ -239,7 +239,7 @@ private:
     void OnEnvironmentChanged(uint32_t index);
     void OnAudioRequested(const std::wstring& path, const std::optional<Game::AudioPoints>& points, uint32_t delayMs,
                           float volume);
-    void OnTextAudioRequested(Game::GameObject* const& speaker, const std::wstring& id,
+    void OnTextAudioRequested(const std::wstring& speaker, const std::wstring& id,
                               const std::optional<Game::AudioPoints>& points, uint32_t delayMs, float volume);
     void UpdateDirectionalLight();
     void UpdatePlayerLight();

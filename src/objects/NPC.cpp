@@ -57,6 +57,14 @@ void NPC::ReadFull(Network::SocketStream& stream)
     Read(stream);
 }
 
+void NPC::SetMarkerEnabled(bool enabled)
+{
+    if (markerEnabled_ == enabled) return;
+    markerEnabled_ = enabled;
+    markerChanged.Invoke(this);
+    SetChanged(true);
+}
+
 void NPC::ReadDelta(Network::SocketStream& stream)
 {
     const bool wasTalkable = talkable_;

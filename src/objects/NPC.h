@@ -50,6 +50,9 @@ public:
     NpcComponentType& Type() const { return *type_; }
     bool Talkable() const { return talkable_; }
     bool MarkerEnabled() const { return markerEnabled_; }
+    // The scripts' switch: a change sets the flag, tells markerChanged and marks the
+    // component changed; the same value does nothing.
+    void SetMarkerEnabled(bool enabled);
 
     // Fired when markerEnabled changes, and when talkable goes from true to false.
     Utility::CallbackList<NPC*> markerChanged;

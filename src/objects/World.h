@@ -53,7 +53,7 @@ struct TimedEffect {
     bool fade = false;
 };
 
-// A sound's place and velocity, in render units.
+// A sound's place and velocity, in world units (the height as the object's z).
 struct AudioPoints {
     float position[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
@@ -117,7 +117,7 @@ public:
     // A sound file or folder, where it plays (none: everywhere), delay in ms, volume.
     Utility::CallbackList<std::wstring, std::optional<AudioPoints>, uint32_t, float> audioRequested;
     // An NPCTextAudio line: speaker, id, where, delay in ms, volume.
-    Utility::CallbackList<GameObject*, std::wstring, std::optional<AudioPoints>, uint32_t, float> textAudioRequested;
+    Utility::CallbackList<std::wstring, std::wstring, std::optional<AudioPoints>, uint32_t, float> textAudioRequested;
     Utility::CallbackList<TimedEffect> timedEffectExpired;
     Utility::CallbackList<bool> corruptionChanged;
     // The server's choice of environment (an Environments row index; all bits set: none).

@@ -112,16 +112,30 @@ void WorldObjectManager::DoSleep(GameObject& object)
     object.asleepEvent.Invoke(&object);
 }
 
-void WorldObjectManager::WalkAwake(const std::function<void(GameObject&)>& visit)
+namespace {
+
+// Steps by id rather than by iterator: the visit may erase any entry, the current one
+// included.
+void WalkById(const std::map<uint32_t, GameObject*>& objects, const std::function<void(GameObject&)>& visit)
 {
-    // Step by id rather than by iterator: the visit may erase any entry, the current
-    // one included.
-    for (auto at = awake_.begin(); at != awake_.end();) {
+    for (auto at = objects.begin(); at != objects.end();) {
         const uint32_t id = at->first;
         GameObject& object = *at->second;
         if (!object.PendingRemoval()) visit(object);
-        at = awake_.upper_bound(id);
+        at = objects.upper_bound(id);
     }
+}
+
+}  // namespace
+
+void WorldObjectManager::WalkAwake(const std::function<void(GameObject&)>& visit)
+{
+    WalkById(awake_, visit);
+}
+
+void WorldObjectManager::WalkAsleep(const std::function<void(GameObject&)>& visit)
+{
+    WalkById(asleep_, visit);
 }
 
 void WorldObjectManager::Tick(float elapsed)

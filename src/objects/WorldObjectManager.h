@@ -71,6 +71,13 @@ public:
         FlushPending();
     }
 
+    // The same walk over the asleep objects; no flush follows.
+    template <class Visit> void ForEachAsleep(Visit&& visit)
+    {
+        Iteration iteration(*this);
+        WalkAsleep(visit);
+    }
+
     int32_t Depth() const { return depth_; }
     bool IsAwake(uint32_t id) const { return awake_.count(id) != 0; }
     bool IsAsleep(uint32_t id) const { return asleep_.count(id) != 0; }
@@ -102,6 +109,7 @@ private:
     // Visits the awake objects not pending removal in id order; safe against the
     // visitor destroying or sleeping any object.
     void WalkAwake(const std::function<void(GameObject&)>& visit);
+    void WalkAsleep(const std::function<void(GameObject&)>& visit);
     // Moves an awake object to the asleep set and tells everyone.
     void DoSleep(GameObject& object);
     // Called by a game object's destruction: an object that is still awake is put to

@@ -11,6 +11,7 @@
 #include "animation/Lights.h"
 #include "animation/ParticleEffects.h"
 #include "animation/SkinMesh.h"
+#include "objects/vork/AnimatedVisualHooks.h"
 #include "Mesh/MeshWriters.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "platform/Bytes.h"
@@ -680,6 +681,77 @@ TEST_F(Trails, GroupsThatCannotFormARibbonBuildNone)
         render_->RemoveFromScene();
         EXPECT_FALSE(trail.HasTrail()) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// What object scripts do to these components, through the operations the client's
+// registration installs for them.
+TEST_F(AnimatedScene, ScriptsShowAndHideSegmentsOfTheFirstSkinnedMesh)
+{
+    const Game::AnimatedVisualHooks hooks = Game::InstalledAnimatedVisualHooks();
+    ASSERT_NE(hooks.setSegment, nullptr);
+    const std::wstring skin = WriteSkinned("body.sm", {L"plain.mat", L"plain.mat", L"plain.mat"});
+    auto& object = Make("segments", L"AnimatedRender { } " + Controller() + L"SkinMesh { skin = \"" + skin + L"\" }");
+    auto& bare = Make("bare", L"AnimatedRender { } " + Controller() + L"SkinMesh { }");
+    const auto& type = types_[0]->Type();
+    EXPECT_TRUE(hooks.holdsSkin(type.GetComponentType(static_cast<uint32_t>(type.FindComponent(ComponentNames::SkinMesh)))));
+    const auto& bareType = types_[1]->Type();
+    EXPECT_FALSE(
+        hooks.holdsSkin(bareType.GetComponentType(static_cast<uint32_t>(bareType.FindComponent(ComponentNames::SkinMesh)))));
+
+    AnimatedRender& render = Render(object);
+    SkinMesh& mesh = Get<SkinMesh>(object, ComponentNames::SkinMesh);
+    render.AddToScene(tree_, scene_);
+    const Resource::Handle<Mesh::SkinnedMeshData> handle = mesh.States().front().mesh;
+    using Bits = std::vector<bool>;
+    struct Step {
+        const char* name;
+        std::function<bool()> change;
+        bool result;
+        Bits bits;
+        size_t drawCalls;
+    };
+    const Step steps[] = {
+        {"hide b", [&] { return hooks.setSegment(mesh, L"b", false); }, true, {true, false, true}, 2},
+        {"no such segment", [&] { return hooks.setSegment(mesh, L"B", false); }, false, {true, false, true}, 2},
+        {"hide all", [&] { return hooks.setAllSegments(mesh, false), true; }, true, {false, false, false}, 0},
+        {"show c", [&] { return hooks.setSegment(mesh, L"c", true); }, true, {false, false, true}, 1},
+        {"show all", [&] { return hooks.setAllSegments(mesh, true), true; }, true, {true, true, true}, 1},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(step.change(), step.result) << step.name;
+        EXPECT_EQ(*mesh.FindMeshState(handle), step.bits) << step.name;
+        EXPECT_EQ(render.FirstPassDrawCalls().size(), step.drawCalls) << step.name;
+    }
+    // A component without meshes has no segments.
+    EXPECT_FALSE(hooks.setSegment(Get<SkinMesh>(bare, ComponentNames::SkinMesh), L"a", false));
+}
+
+TEST_F(Particles, ScriptsRemoveTheContinuousEffectsAndForgetTheRest)
+{
+    auto& object = Make("removed", L"continuous_effect = \"" + Effect("glow.pet") + L"\" animation = \"Attack\" "
+                                   L"0.3 = \"" + Effect("burst.pet") + L"\"");
+    ParticleEffectsComponent& component = Component(object);
+    AnimatedRender& render = Render(object);
+    render.AddToScene(tree_, scene_);
+    auto& controller = Get<Game::AnimationController>(object, Game::AnimationControllerType::ComponentName);
+    ASSERT_TRUE(controller.PlayByName("Attack", 1.0f));
+    controller.Advance(0.4f);
+    ASSERT_EQ(component.Effects().EventEffects().size(), 1u);
+    ASSERT_EQ(render.ParticleDrawCalls().size(), 1u);
+    ASSERT_EQ(render.ParticleEntries().size(), 1u);
+
+    Game::InstalledAnimatedVisualHooks().removeEffects(object);
+    EXPECT_TRUE(component.Effects().ContinuousEffects().empty());
+    EXPECT_TRUE(render.ParticleDrawCalls().empty());
+    EXPECT_TRUE(render.ParticleEntries().empty());
+    // The event effect runs on undrawn until its particles die.
+    EXPECT_EQ(component.Effects().EventEffects().size(), 1u);
+    for (int step = 0; step < 40 && !component.Effects().EventEffects().empty(); ++step) component.Advance(0.05f);
+    EXPECT_TRUE(component.Effects().EventEffects().empty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ protected:
             {L"Metadata/Bad.ot", L"version 2 extends \"Metadata/Worse\""},
             {L"Metadata/Worse.ot", L"version 3"},
             {L"Metadata/Gate.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true "
-                                  L"_string0 = \"x\" on_construction_complete = \"Delete(_string0);\" } Portal { }"},
+                                  L"_string0 = \"x\" on_construction_complete = \"DetachAllContainingText(_string0);\" } Portal { }"},
             {L"Metadata/Script.ot", L"version 2 extends \"nothing\" BaseEvents { on_child_created = \"_string0();\" }"},
             {L"Metadata/Gate.otc", L"version 2 extends \"nothing\" Portal { face_camera = true }"},
             {L"Metadata/Odd.ot", L"version 2 extends \"nothing\" Door { }"},
@@ -112,7 +112,7 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
     const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Gate"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "Positioned\r\n{\r\n}\r\nBaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n"
-                          "\ton_construction_complete = \"Delete(_string0);\"\r\n}\r\n"
+                          "\ton_construction_complete = \"DetachAllContainingText(_string0);\"\r\n}\r\n"
                           "Portal\r\n{\r\n\tface_camera = \"true\"\r\n}\r\n");
 
     struct Case {
@@ -138,13 +138,13 @@ TEST_F(Dkrobj, ShowLoadsThroughTheGamesRegistries)
 
 TEST_F(Dkrobj, VorkListsStatementsAndStopsAtTheFirstError)
 {
-    RunResult run = RunDkrobj(dir_.Path(), {"vork", "--string", "zero", "--string", "one",
+    RunResult run = RunDkrobj(dir_.Path(), {"vork", "--string", "zero", "--string", "Inverted",
                                             "Delete(); parent.SpawnObject(\"a, b\", _string1);"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
     char parent[16];
     std::snprintf(parent, sizeof parent, "%08x", Game::ParentKey());
     EXPECT_EQ(run.output, "target=self function=Delete args=0\ntarget=" + std::string(parent) +
-                              " function=SpawnObject args=2 \"a, b\" \"one\"\n");
+                              " function=SpawnObject args=2 \"a, b\" \"Inverted\"\n");
     run = RunDkrobj(dir_.Path(), {"vork", "Rotate180(); parent.PlayAnimation(Idle);"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "target=self function=Rotate180 args=0\n"
@@ -164,4 +164,36 @@ TEST_F(Dkrobj, LinewalkAndWindow)
     EXPECT_EQ(run.output, "93 108 93 108\n");
     EXPECT_EQ(RunDkrobj(dir_.Path(), {"window", "200", "200", "x", "0"}).exitCode, 2);
     EXPECT_EQ(RunDkrobj(dir_.Path(), {"linewalk", "0", "0", "5"}).exitCode, 2);
+}
+
+TEST_F(Dkrobj, VorkCompilesAsAScriptOfTheOwnerType)
+{
+    TestSupport::WriteFileBytes(dir_ / "Metadata" / "Switch.ot",
+                                TextFile(L"version 2 extends \"nothing\" Transitionable { num_states = 3 }"));
+    TestSupport::WriteFileBytes(dir_ / "Metadata" / "Switch.otc", TextFile(L"version 2 extends \"nothing\""));
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string output;
+    };
+    const std::string script = "Rotate180(); Transition();";
+    const Case cases[] = {
+        {{"vork", "--owner", "Metadata/Switch", script}, 0,
+         "target=self function=Rotate180 args=0\ntarget=self function=Transition args=0\n"},
+        // Without an owner the script belongs to a type without components.
+        {{"vork", script}, 1, "target=self function=Rotate180 args=0\nTransition: Type is not transitionable.\n"},
+        {{"vork", "--owner", "Metadata/Gate", "--pack", "Content.dskp", script}, 1,
+         "target=self function=Rotate180 args=0\nTransition: Type is not transitionable.\n"},
+        {{"vork", "--owner", "Metadata/Nowhere", script}, 1,
+         "\"Metadata/Nowhere\": Error: Metadata/Nowhere.ot is non-virtual and does not have a physical file\n"},
+        {{"vork", "--owner", "Metadata/Switch", "--pack", "Missing.dskp", script}, 1, "dkrobj: no pack at Missing.dskp\n"},
+        {{"vork", "--pack", "Content.dskp", script}, 2, ""},
+        {{"vork", "--owner", "Metadata/Switch", "--owner", "Metadata/Gate", script}, 2, ""},
+        {{"vork", "--owner", "Metadata/Switch"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunDkrobj(dir_.Path(), c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[1];
+        if (c.exitCode != 2) EXPECT_EQ(run.output, c.output) << c.arguments[1];
+    }
 }

@@ -8,6 +8,7 @@
 #include "objects/Positioned.h"
 #include "objects/components/ProximityTrigger.h"
 #include "objects/components/Transitionable.h"
+#include "objects/vork/ScriptArguments.h"
 #include "objects/types/Vork.h"
 #include "ScriptFixture.h"
 #include "WorldFixture.h"
@@ -164,14 +165,14 @@ TEST_F(EventComponents, TransitionableKeysAreCheckedWhileLoading)
             << Platform::Utf8FromWide(key);
 }
 
-TEST_F(EventComponents, ParseUnsignedArgument)
+TEST_F(EventComponents, ParseScriptDecimal)
 {
-    EXPECT_EQ(Game::ParseUnsignedArgument(L"42"), 42u);
-    EXPECT_EQ(Game::ParseUnsignedArgument(L"7x"), 7u);
-    EXPECT_EQ(Game::ParseUnsignedArgument(L"4294967295"), 4294967295u);
-    EXPECT_THROW(Game::ParseUnsignedArgument(L"4294967296"), std::out_of_range);
-    EXPECT_THROW(Game::ParseUnsignedArgument(L"x7"), std::invalid_argument);
-    EXPECT_THROW(Game::ParseUnsignedArgument(L""), std::invalid_argument);
+    EXPECT_EQ(Game::ParseScriptDecimal(L"42"), 42u);
+    EXPECT_EQ(Game::ParseScriptDecimal(L"7x"), 7u);
+    EXPECT_EQ(Game::ParseScriptDecimal(L"4294967295"), 4294967295u);
+    EXPECT_THROW(Game::ParseScriptDecimal(L"4294967296"), std::out_of_range);
+    EXPECT_THROW(Game::ParseScriptDecimal(L"x7"), std::invalid_argument);
+    EXPECT_THROW(Game::ParseScriptDecimal(L""), std::invalid_argument);
 }
 
 TEST_F(EventComponents, ProximityTriggerFiresOnTheCircleAndOnlyOnce)

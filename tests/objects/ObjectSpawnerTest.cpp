@@ -53,13 +53,7 @@ protected:
     {
         otc_.Emplace<Game::SimpleComponentFactory<Game::ObjectSpawnerType>>();
         reg_.SetSecondary(L"otc", &otc_);
-        std::wistringstream none;
-        register_ = Resource::GetOrLoad<Game::GameObjectRegister>(
-            Resource::GetDefaultResourceManager(), Game::GameObjectRegister::DefaultPath, [&] {
-                return std::make_unique<Game::GameObjectRegister>(Game::GameObjectRegister::DefaultPath,
-                                                                  &Resource::GetDefaultResourceManager(),
-                                                                  std::vector<Game::RegisterRows>{}, none);
-            });
+        register_ = DefaultGameObjectRegister();
         previous_ = register_->PrimaryRegistry();
         register_->SetPrimary(L"ot", &ot_);
         register_->Add(L"Metadata/Pieces/Rock", L"");

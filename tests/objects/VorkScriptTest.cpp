@@ -105,8 +105,8 @@ TEST_F(VorkScripts, GameTablesAndTheirArgumentChecks)
     Game::MergeScriptFunctions(client);
 
     // Ten arguments, quoted commas and white space everywhere compile.
-    EXPECT_EQ(Compile(L"Delete(1,2,3,4,5,6,7,8,9,10);").size(), 1u);
-    EXPECT_EQ(Compile(L" parent . Delete ( \"a, b\" , c ) ;\r\n\tDelete( ,) ;").size(), 2u);
+    EXPECT_EQ(Compile(L"HideMeshSegments(1,2,3,4,5,6,7,8,9,10);").size(), 1u);
+    EXPECT_EQ(Compile(L" parent . HideMeshSegments ( \"a, b\" , c ) ;\r\n\tHideMeshSegments( ,) ;").size(), 2u);
     const std::pair<std::wstring, std::string> cases[] = {
         {L"parent.PlayAnimation(Idle);", "VORKParseError: Function PlayAnimation can not be called indirectly."},
         {L"StartBlocking(x);", "StartBlocking takes no arguments"},

@@ -4,13 +4,28 @@
 
 #include "TestComponents.h"
 #include "objects/GameObject.h"
+#include "objects/GameObjectRegister.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/World.h"
 #include "terrain/TileMap.h"
 
+#include <sstream>
 #include <string>
 
 namespace TestObjects {
+
+// The game object register of the default resource manager, made without rows when no
+// test has made it yet: types named by paths load through it.
+inline Resource::Handle<Game::GameObjectRegister> DefaultGameObjectRegister()
+{
+    std::wistringstream none;
+    return Resource::GetOrLoad<Game::GameObjectRegister>(
+        Resource::GetDefaultResourceManager(), Game::GameObjectRegister::DefaultPath, [&] {
+            return std::make_unique<Game::GameObjectRegister>(Game::GameObjectRegister::DefaultPath,
+                                                              &Resource::GetDefaultResourceManager(),
+                                                              std::vector<Game::RegisterRows>{}, none);
+        });
+}
 
 class WorldFixture : public ObjectFilesFixture {
 public:

@@ -919,6 +919,11 @@ TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
         EXPECT_NE(line.find("\"world\": "), std::string::npos) << line;
     }
     EXPECT_EQ(entries, draws);
+    // The materials' textures are listed too: the ground's (the floor mixes ground and
+    // moss) and the walls' roof material.
+    for (const char* texture : {"Art/Textures/Sample/ground.dds", "Art/Textures/Sample/moss.dds",
+                                "Art/Textures/Sample/roof.dds"})
+        EXPECT_NE(list.find(std::string("\"") + texture + "\""), std::string::npos) << texture;
 
     Platform::PngImage image;
     std::string error;
@@ -982,4 +987,62 @@ TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
         EXPECT_GT(sum(at(trail, x, y)), sum(at(posed, x, y)) + 60) << x << "," << y;
     for (const auto& [x, y] : {std::pair(40u, 200u), std::pair(150u, 100u), std::pair(10u, 10u)})
         EXPECT_EQ(at(trail, x, y), at(posed, x, y)) << x << "," << y;
+}
+
+// Areas of the content pack drawn by the frame on OpenGL as the in-game camera sees them
+// from the start match their golden pictures.
+TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
+{
+    ShaderContentFolder folder;
+    const std::string pack = ContentPack().string();
+    struct Case {
+        const char* area;
+        const char* seed;
+        const char* size;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png"},
+        {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png"},
+        {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png"},
+    };
+    std::map<std::string, Platform::PngImage> pictures;
+    for (const Case& c : cases) {
+        const auto file = (folder.dir / c.golden).string();
+        const auto drawn = RunOnPlatform("gl", {"frame", "--area", c.area, "--seed", c.seed, "--pack", pack, "--size",
+                                                c.size, "--screenshot", file},
+                                         folder.dir.Path());
+        ASSERT_EQ(drawn.status, 0) << c.golden << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
+        EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << c.golden;
+        std::string error;
+        EXPECT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), pictures[c.golden], error)) << error;
+    }
+
+    // What the dungeon must show whatever the golden files say: the floor's brown ground
+    // and green moss in their own colours (the post-processing hands them on unchanged),
+    // a wall block's red top above its shaded side, and a dark red decal on the floor.
+    const auto colourAt = [](const Platform::PngImage& image, uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const Platform::PngImage& dungeon = pictures["area-sample-dungeon.png"];
+    ASSERT_EQ(dungeon.width, 320u);
+    const auto at = [&](uint32_t x, uint32_t y) { return colourAt(dungeon, x, y); };
+    const auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+    const auto ground = at(110, 90), moss = at(10, 110), top = at(260, 110), side = at(220, 120), decal = at(135, 130);
+    EXPECT_TRUE(ground[0] > ground[1] && ground[1] > ground[2] && sum(ground) > 200) << ground[0] << "," << ground[1];
+    EXPECT_GT(moss[1], moss[0] + 15);
+    EXPECT_GT(moss[1], moss[2] + 15);
+    EXPECT_GT(top[0], top[1] + 50);
+    EXPECT_LT(sum(side), sum(top) - 60);
+    EXPECT_LT(sum(decal), sum(ground) - 40);
+    EXPECT_GT(decal[0], decal[1]);
+
+    // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
+    const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];
+    ASSERT_EQ(outdoor.width, 800u);
+    const auto grass = colourAt(outdoor, 400, 400), fence = colourAt(outdoor, 300, 100);
+    EXPECT_GT(grass[1], grass[0] + 15);
+    EXPECT_GT(fence[0], fence[1] + 50);
 }

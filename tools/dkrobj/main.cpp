@@ -8,9 +8,12 @@
 //       so Positioned comes first. With --raw every component name and key is accepted
 //       (PRIMARY and SECONDARY name the file kinds then), so the output is what the
 //       files say. A file the reader refuses prints the reader's message, exit 1.
-//   dkrobj vork [--string TEXT]... SCRIPT
+//   dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT
 //       Compiles SCRIPT against the script functions start-up registers, the TEXTs
-//       being the temporary strings 0, 1, ...; one line per statement.
+//       being the temporary strings 0, 1, ...; one line per statement. The script is
+//       compiled as a script of the type at PATH, loaded as show loads it (from PACK,
+//       else from the disk below the current folder); without --owner, of a type
+//       without components.
 //   dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]
 //       Walks the line at speed 1 and prints every step, then the step count and times.
 //   dkrobj window W H X Y
@@ -38,6 +41,7 @@
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -49,7 +53,7 @@ namespace {
 int Usage()
 {
     std::cerr << "usage: dkrobj show [--raw] PACK PATH [PRIMARY SECONDARY]\n"
-                 "       dkrobj vork [--string TEXT]... SCRIPT\n"
+                 "       dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT\n"
                  "       dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]\n"
                  "       dkrobj window W H X Y\n"
                  "  PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default\n"
@@ -81,9 +85,10 @@ void ShowRaw(const std::wstring& path, const std::wstring& primary, const std::w
     Print(text.str());
 }
 
-void ShowRegistered(const std::wstring& path)
+// Loads the type at PATH through the registries start-up fills and hands it over while
+// they still exist.
+void WithRegisteredType(const std::wstring& path, const std::function<void(Game::ObjectType&)>& use)
 {
-    std::wostringstream text;
     // Any case of the ending: the animated type's reader refuses all but ".ao".
     if (path.size() >= 3 && path[path.size() - 3] == L'.' && (path[path.size() - 2] | 0x20) == L'a' &&
         (path[path.size() - 1] | 0x20) == L'o') {
@@ -92,16 +97,22 @@ void ShowRegistered(const std::wstring& path)
         Animation::ClientAnimatedObjectTypeRegistry aoc;
         reg.SetPrimary(L"ao", &ao);
         reg.SetSecondary(L"aoc", &aoc);
-        const Game::AnimatedObjectType type(path, reg);
-        Game::WriteObjectTypeSettings(text, type);
+        Game::AnimatedObjectType type(path, reg);
+        use(type);
     } else {
         Game::TypeRegister reg;
         Game::ObjectTypeRegistration ot(reg);
         const Game::ClientComponentFactories client(ot.Registry());
         const Game::ClientObjectTypeRegistration otc(reg);
-        const Game::GameObjectType type(path, reg);
-        Game::WriteObjectTypeSettings(text, type);
+        Game::GameObjectType type(path, reg);
+        use(type);
     }
+}
+
+void ShowRegistered(const std::wstring& path)
+{
+    std::wostringstream text;
+    WithRegisteredType(path, [&](const Game::ObjectType& type) { Game::WriteObjectTypeSettings(text, type); });
     Print(text.str());
 }
 
@@ -155,36 +166,66 @@ std::vector<Game::ScriptFunction> Noting(const std::vector<Game::ScriptFunction>
 int Vork(const std::vector<std::string>& args)
 {
     std::vector<std::wstring> strings;
+    std::optional<std::wstring> ownerPath;
+    std::optional<std::string> packPath;
     size_t at = 0;
-    while (at < args.size() && args[at] == "--string") {
+    while (at < args.size() && args[at].starts_with("--")) {
         if (at + 1 >= args.size()) return Usage();
-        strings.push_back(Platform::WideFromUtf8(args[at + 1]));
+        const std::string& option = args[at];
+        const std::string& value = args[at + 1];
+        if (option == "--string")
+            strings.push_back(Platform::WideFromUtf8(value));
+        else if (option == "--owner" && !ownerPath)
+            ownerPath = Platform::WideFromUtf8(value);
+        else if (option == "--pack" && !packPath)
+            packPath = value;
+        else
+            return Usage();
         at += 2;
     }
-    if (at + 1 != args.size()) return Usage();
-    std::vector<Made> made;
-    Game::MergeScriptFunctions(Noting(Game::SharedScriptFunctions(), made));
-    Game::MergeScriptFunctions(Noting(Game::ClientScriptFunctions(), made));
-    Game::VorkTemporaryStrings() = strings;
-    Game::VorkScript script;
-    std::string error;
-    try {
-        Game::ParseVorkScript(Platform::WideFromUtf8(args[at]), nullptr, script);
-    } catch (const std::exception& failure) {
-        error = failure.what();
+    if (at + 1 != args.size() || (packPath && !ownerPath)) return Usage();
+    if (packPath && !File::PathExists(Platform::WideFromUtf8(*packPath))) {
+        std::cerr << "dkrobj: no pack at " << *packPath << "\n";
+        return 1;
     }
-    for (size_t i = 0; i < script.size() && i < made.size(); ++i) {
-        char target[16];
-        std::snprintf(target, sizeof target, "%08x", script[i].targetKey);
-        std::cout << "target=" << (script[i].targetKey == 0 ? std::string("self") : std::string(target))
-                  << " function=" << Platform::Utf8FromWide(made[i].name) << " args=" << made[i].arguments.size();
-        for (const auto& argument : made[i].arguments) std::cout << " \"" << Platform::Utf8FromWide(argument) << "\"";
-        std::cout << "\n";
+    std::optional<Tools::ProcessPackScope> pack;
+    if (packPath) pack.emplace(Platform::WideFromUtf8(*packPath));
+    const std::wstring text = Platform::WideFromUtf8(args[at]);
+    int result = 0;
+    const auto compile = [&](Game::ObjectType& owner) {
+        // Merged after the owner loaded: its own scripts are not listed.
+        std::vector<Made> made;
+        Game::MergeScriptFunctions(Noting(Game::SharedScriptFunctions(), made));
+        Game::MergeScriptFunctions(Noting(Game::ClientScriptFunctions(), made));
+        Game::VorkTemporaryStrings() = strings;
+        Game::VorkScript script;
+        std::string error;
+        try {
+            Game::ParseVorkScript(text, &owner, script);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        for (size_t i = 0; i < script.size() && i < made.size(); ++i) {
+            char target[16];
+            std::snprintf(target, sizeof target, "%08x", script[i].targetKey);
+            std::cout << "target=" << (script[i].targetKey == 0 ? std::string("self") : std::string(target))
+                      << " function=" << Platform::Utf8FromWide(made[i].name) << " args=" << made[i].arguments.size();
+            for (const auto& argument : made[i].arguments)
+                std::cout << " \"" << Platform::Utf8FromWide(argument) << "\"";
+            std::cout << "\n";
+        }
+        if (error.empty()) return;
+        std::cout.flush();
+        std::cerr << error << "\n";
+        result = 1;
+    };
+    if (ownerPath) {
+        WithRegisteredType(*ownerPath, compile);
+    } else {
+        Game::ObjectType bare(L"");
+        compile(bare);
     }
-    if (error.empty()) return 0;
-    std::cout.flush();
-    std::cerr << error << "\n";
-    return 1;
+    return result;
 }
 
 std::string Number(double value)

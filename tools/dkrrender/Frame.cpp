@@ -17,6 +17,7 @@
 #include "objects/registries/ClientComponentFactories.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Material.h"
 #include "renderer/Screenshot.h"
 
 #include <array>
@@ -139,10 +140,17 @@ std::vector<DrawnCall> DrawnCalls(Renderer::RenderSystem& renderer, Renderer::Re
             if (const Renderer::ShaderProgram* program = description->PassProgram(false))
                 call.program = Utf8FromWide(program->Name());
         }
+        const auto addTexture = [&](const Renderer::TextureParameter& texture) {
+            if (texture.texture) call.textures.push_back(Utf8FromWide(texture.texture->Path()));
+        };
         drawCall->ForEachSlot([&](const Renderer::ParameterSlot& slot) {
             const Renderer::ShaderParameter* parameter = slot.Parameter();
             if (const auto* texture = dynamic_cast<const Renderer::TextureParameter*>(parameter)) {
-                if (texture->texture) call.textures.push_back(Utf8FromWide(texture->texture->Path()));
+                addTexture(*texture);
+            } else if (const auto* material = dynamic_cast<const Materials::Material*>(parameter)) {
+                // A material slot (the ground's and the tile meshes' materials) binds its own.
+                for (const Renderer::TextureParameter& texture : material->colourTextures) addTexture(texture);
+                for (const Renderer::TextureParameter& texture : material->normalGlossTextures) addTexture(texture);
             } else if (const auto* matrix = dynamic_cast<const Renderer::MatrixParameter*>(parameter);
                        matrix != nullptr && slot.Id() == Renderer::WORLD_TRANSFORM && !call.world) {
                 call.world = matrix->value;

@@ -55,12 +55,12 @@ def textures():
         f"{TEX}/moss.dds": dds(8, 8, argb_level(8, 8, 0xFF4A6A34), ARGB, levels=4),
         f"{TEX}/sky_diffuse.dds": dds(4, 4, argb_level(4, 4, 0xFF404860), ARGB, faces=6),
         f"{TEX}/sky_specular.dds": dds(4, 4, argb_level(4, 4, 0xFF8090B0), ARGB, faces=6),
-        # The colour mapping: 16 x 16 x 16, red along x, green along y, blue along z, each
-        # texel holding the colour at its centre, so that filtering maps a colour onto
-        # itself (B, G, R, A bytes).
+        # The colour mapping: 16 x 16 x 16, red along x, green along y, blue along z, texel
+        # k of an axis holding k / 15: the identity, as the post-processing effect looks it
+        # up between the first and last texels' centres (B, G, R, A bytes).
         f"{TEX}/grade.dds": dds(16, 16, lambda level, face: bytes(
             v for b in range(16) for g in range(16) for r in range(16)
-            for v in (round((b + 0.5) * 255 / 16), round((g + 0.5) * 255 / 16), round((r + 0.5) * 255 / 16), 255)),
+            for v in (b * 17, g * 17, r * 17, 255)),
             ARGB, depth=16),
         # The ground blend mask: luminance the blend, alpha the coverage.
         "Art/Textures/masks/mask.dds": dds(8, 8, lambda level, face: bytes((x * 32) & 0xFF for x in range(128)), A8L8),
@@ -92,8 +92,10 @@ def environment():
         "true { true 2.3561945 5.4977875 1 0.95 0.85 1.2 1 0 1000 }",
         "true { true 1 1 1 0.7 0.62831855 }",
         "{ 0.5 3 0.3 }",
-        f'{{ "{TEX}/sky_diffuse.dds" 0.8 "{TEX}/sky_specular.dds" 0.6 }}',
-        "true { 0 2500 0.1 0.1 0.15 }",
+        f'{{ "{TEX}/sky_diffuse.dds" 0.8 "{TEX}/sky_specular.dds" 0.05 }}',
+        # Fog from 1500 to 4000 render units: the in-game camera's ground (about 1200
+        # away at the middle of the picture) keeps its colours.
+        "true { 1500 4000 0.1 0.1 0.15 }",
         "0.005",
         '""',
         "0",
@@ -119,14 +121,44 @@ def quad_vertices(size, count_per_side=1):
     return out
 
 
+def block_vertices(height):
+    """A 250 x 250 block standing `height` high (up is -z): its top and four sides, 4
+    vertices each (position, normal, tangent, uv: 48 bytes), and the 30 indices that wind
+    each face clockwise seen from outside, the way the in-game camera draws fronts."""
+    top = -height
+    faces = [
+        (((0, 0, top), (250, 0, top), (250, 250, top), (0, 250, top)), (0, 0, -1)),
+        (((0, 0, 0), (250, 0, 0), (250, 0, top), (0, 0, top)), (0, -1, 0)),
+        (((250, 250, 0), (0, 250, 0), (0, 250, top), (250, 250, top)), (0, 1, 0)),
+        (((0, 250, 0), (0, 0, 0), (0, 0, top), (0, 250, top)), (-1, 0, 0)),
+        (((250, 0, 0), (250, 250, 0), (250, 250, top), (250, 0, top)), (1, 0, 0)),
+    ]
+    vertices, indices = b"", []
+    for n, (corners, normal) in enumerate(faces):
+        edge = [corners[1][i] - corners[0][i] for i in range(3)]
+        length = sum(e * e for e in edge) ** 0.5
+        for corner, uv in zip(corners, ((0, 0), (1, 0), (1, 1), (0, 1))):
+            vertices += struct.pack("<3f3f4f2f", *corner, *normal, *(e / length for e in edge), 1, *uv)
+        # Front: (b - a) x (c - a) along the outward normal.
+        a, b, c = corners[0], corners[2], corners[1]
+        u = [b[i] - a[i] for i in range(3)]
+        v = [c[i] - a[i] for i in range(3)]
+        cross = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+        outward = sum(cross[i] * normal[i] for i in range(3)) > 0
+        indices += [4 * n + i for i in ((0, 2, 1, 0, 3, 2) if outward else (0, 1, 2, 0, 2, 3))]
+    return vertices, indices
+
+
 def light(kind, colour, position, rng, shadows):
     return struct.pack("<II3f3f3fB", kind, colour, *position, 0, 0, 1, rng, 0.5, 0.8, shadows)
 
 
-def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True, wall=True, facing_camera=False):
+def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True, wall=True, facing_camera=False,
+              block_height=0):
     """A tile: an optional wall block (normal part, one material) and a ground square.
     Facing the camera, the squares' triangles wind clockwise seen from above (up is -z),
-    the way the in-game camera draws their fronts; else the other way round."""
+    the way the in-game camera draws their fronts; else the other way round. With a block
+    height the wall is a block standing that high; else a flat square."""
     square = (0, 2, 1, 0, 3, 2) if facing_camera else (0, 1, 2, 0, 2, 3)
     ground_size = {1: 40, 2: 48, 3: 56}[ground_format]
     pool = ""
@@ -140,9 +172,12 @@ def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True
         return offsets[text]
 
     normal_vertices = quad_vertices(48) if wall else b""
-    normal_triangles = 2 if wall else 0
+    normal_indices = list(square)
+    if wall and block_height:
+        normal_vertices, normal_indices = block_vertices(block_height)
+    normal_triangles = len(normal_indices) // 3 if wall else 0
     header = struct.pack("<B", version) + box(0, 250, 0, 250, -100, 0)
-    header += struct.pack("<HIIHII", 1 if wall else 0, 4 if wall else 0, normal_triangles, 1, 4, 2)
+    header += struct.pack("<HIIHII", 1 if wall else 0, len(normal_vertices) // 48, normal_triangles, 1, 4, 2)
     header += struct.pack("<I" if version == 2 else "<B", ground_format) + struct.pack("<B", len(lights))
 
     def segment(start, count, material, mask):
@@ -154,8 +189,8 @@ def tile_mesh(version, ground_format, lights=(), masked=False, with_strings=True
 
     body = b""
     if wall:
-        body += segment(0, 6, f"wall:{TEX}/roof.mat", None)
-    body += normal_vertices + struct.pack("<6H", *square) * (1 if wall else 0)
+        body += segment(0, len(normal_indices), f"wall:{TEX}/roof.mat", None)
+        body += normal_vertices + struct.pack(f"<{len(normal_indices)}H", *normal_indices)
     body += segment(0, 6, None, "Art/Textures/masks/mask.dds" if masked else None)
     body += quad_vertices(ground_size) + struct.pack("<6H", *square)
     body += b"".join(lights)
@@ -200,7 +235,7 @@ def area_tile_meshes():
     for the wall, ring and corner pieces and the pillar."""
     area = f"{TERRAIN}/Area"
     open_ground = tile_mesh(2, 1, wall=False, facing_camera=True)
-    walled = tile_mesh(2, 1, facing_camera=True)
+    walled = tile_mesh(2, 1, facing_camera=True, block_height=100)
     return {
         f"{area}/floor.tgt": open_ground,
         f"{area}/slab_c1r1.tgt": open_ground,
@@ -211,6 +246,40 @@ def area_tile_meshes():
         f"{area}/corner.tgt": walled,
         f"{area}/pillar.tgt": walled,
     }
+
+
+OUTDOOR = "Art/Terrain/SampleOutdoor"
+
+
+def outdoor_tile_meshes():
+    """A tile mesh for every cell of the sample outdoor tiles (terrain/sample_outdoor.py,
+    which runs first): open ground for the grass, dirt, paths, the junction, the gate and
+    the bends, a low block for the fences and a high one for the cliffs' cells."""
+    open_ground = tile_mesh(2, 1, wall=False, facing_camera=True)
+    fence = tile_mesh(2, 1, facing_camera=True, block_height=40)
+    rock = tile_mesh(2, 1, facing_camera=True, block_height=120)
+    files = {}
+    for tile in sorted((ROOT / OUTDOOR).glob("*.tdt")):
+        name = tile.stem
+        mesh = fence if name.startswith("fence") else rock if name.startswith("cliff") else open_ground
+        if name.startswith(("cliff", "bend")):
+            for column in range(1, 4):
+                for row in range(1, 4):
+                    files[f"{OUTDOOR}/{name}_c{column}r{row}.tgt"] = mesh
+        else:
+            files[f"{OUTDOOR}/{name}.tgt"] = mesh
+    return files
+
+
+def outdoor_materials_list():
+    """The ground materials of the sample outdoor master: moss on the grass, the brown
+    ground on the dirt."""
+    return text_file([
+        "version 5",
+        f'1 0 "{TEX}/moss.mat"',
+        f'"SampleGrass" 1 0 "{TEX}/moss.mat"',
+        f'"SampleDirt" 1 0 "{TEX}/ground.mat"',
+    ])
 
 
 def materials_list():
@@ -371,6 +440,8 @@ def main():
     files.update(doodads())
     files.update(area_tile_meshes())
     files["Metadata/Terrain/Sample/area_materials.txt"] = materials_list()
+    files.update(outdoor_tile_meshes())
+    files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)

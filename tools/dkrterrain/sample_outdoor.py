@@ -185,7 +185,9 @@ def main():
         f"{FOLDER}/outdoor.gft": ["version 2", '"default"', f'1 "{ART}/grass.tdt"', '"SampleGrass"',
                                   f'1 "{ART}/grass.tdt"', '"SampleDirt"', f'1 "{ART}/dirt.tdt"'],
         f"{FOLDER}/outdoor.tsi": ["version 3", "OuterBufferSize 0", "StoreyHeight 16", 'TileSet "outdoor_tiles.tst"',
-                                  'FillTiles "outdoor.gft"'],
+                                  'FillTiles "outdoor.gft"',
+                                  # Written by dkrrender/sample_render.py.
+                                  'MaterialsList "outdoor_materials.txt"'],
         f"{FOLDER}/grass.gt": ['SampleGrass 1 1 1 1 0 "Grass"'],
         f"{FOLDER}/dirt.gt": ['SampleDirt 1 1 1 1 0 "Dirt"'],
         # name, ground A, ground B, height step, size, centred flag.

@@ -2,6 +2,13 @@
 // scene into the quarter-size bloom texture, and the final composition of scene,
 // bloom and shimmer through the optional colour mapping, with or without the fade
 // towards black.
+//
+// The scene and bloom textures hold sRGB-encoded colours (the layers and the blur write
+// with sRGB writes on): their samplers decode, so that the passes work on linear colours
+// and the final pass's sRGB write encodes them once. The shimmer texture holds offsets,
+// written and read as they are; the colour mapping is looked up with linear colours and
+// read as stored. Every sampler says how it reads: a sampler state an effect leaves out
+// keeps what the last draw on that sampler set.
 
 texture source_texture;
 texture bloom_texture;
@@ -21,6 +28,7 @@ sampler2D SourceSampler = sampler_state
     MagFilter = Linear;
     AddressU = Clamp;
     AddressV = Clamp;
+    SRGBTexture = true;
 };
 
 sampler2D BloomSampler = sampler_state
@@ -30,6 +38,7 @@ sampler2D BloomSampler = sampler_state
     MagFilter = Linear;
     AddressU = Clamp;
     AddressV = Clamp;
+    SRGBTexture = true;
 };
 
 sampler2D ShimmerSampler = sampler_state
@@ -39,6 +48,7 @@ sampler2D ShimmerSampler = sampler_state
     MagFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
+    SRGBTexture = false;
 };
 
 sampler3D TransformSampler = sampler_state
@@ -49,6 +59,7 @@ sampler3D TransformSampler = sampler_state
     AddressU = Clamp;
     AddressV = Clamp;
     AddressW = Clamp;
+    SRGBTexture = false;
 };
 
 // The average of the 4 x 4 texels under a quarter-size texel, less the threshold.
@@ -71,8 +82,10 @@ float4 Compose(float2 uv)
         at += (shimmer.rg - 0.5) * shimmer.a * 0.05;
     }
     float3 colour = saturate(tex2D(SourceSampler, at).rgb + tex2D(BloomSampler, at).rgb);
+    // The mapping holds 16 x 16 x 16 texels, the first and last of each axis at 0 and 1:
+    // looked up between the texels' centres.
     if (post_transform_enable > 0.5)
-        colour = tex3D(TransformSampler, colour).rgb;
+        colour = tex3D(TransformSampler, colour * (15.0 / 16.0) + 0.5 / 16.0).rgb;
     return float4(colour, 1);
 }
 

@@ -15,21 +15,6 @@
 
 namespace Game {
 
-uint32_t ParseUnsignedArgument(const std::wstring& argument)
-{
-    const std::string text = Utility::NarrowString(argument);
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    if (at < text.size() && text[at] == '+') ++at;
-    if (at >= text.size() || text[at] < '0' || text[at] > '9') throw std::invalid_argument("invalid stol argument");
-    uint64_t value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        value = value * 10 + static_cast<uint64_t>(text[at] - '0');
-        if (value > std::numeric_limits<uint32_t>::max()) throw std::out_of_range("stol argument out of range");
-    }
-    return static_cast<uint32_t>(value);
-}
-
 namespace {
 
 // The state number after a numbered key's prefix: its decimal digits, 0 when there
@@ -171,6 +156,16 @@ void Transitionable::Transition()
     transitioning_ = true;
     dirty_ = true;
     RunTransitionScripts();
+}
+
+void Transitionable::Untransition()
+{
+    if (state_ < 2) return;
+    --state_;
+    dirty_ = true;
+    GameObject& object = Object();
+    RunVorkScript(type_->onUntransition, object);
+    RunVorkScript(type_->onUntransitionTo[state_ - 1u], object);
 }
 
 void Transitionable::OnCreated()

@@ -16,11 +16,6 @@ namespace Game {
 class GameObject;
 class Player;
 
-// A script argument read as an unsigned decimal number: std::invalid_argument
-// "invalid stol argument" when it does not start with a digit, std::out_of_range
-// "stol argument out of range" past 32 bits.
-uint32_t ParseUnsignedArgument(const std::wstring& argument);
-
 class TransitionableType : public ComponentType {
 public:
     static constexpr char ComponentName[] = "Transitionable";
@@ -71,6 +66,9 @@ public:
     // One step up as the script functions make it: state + 1, transitioning and dirty
     // set, then the transition scripts. Nothing at the last state.
     void Transition();
+    // One step down as the script functions make it: state - 1 and dirty set, then
+    // onUntransition and the untransition-to script of the new state. Nothing at state 1.
+    void Untransition();
     // onTransition, then the transition-to script of the present state.
     void RunTransitionScripts();
 

@@ -1,6 +1,7 @@
 // The OpenGL executor on Mesa without a display: what it draws, read back.
 #include "support/TestSupport.h"
 
+#include "Resource/TextureResource.h"
 #include "Scenes.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
@@ -8,6 +9,7 @@
 #include "platform/gfx/Png.h"
 #include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/PostProcessingPass.h"
 #include "renderer/Screenshot.h"
 
 #include <gtest/gtest.h>
@@ -634,5 +636,60 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex3D(volume, float3(uv, de
         for (const auto& [x, y] : {std::pair{0u, 0u}, std::pair{1u, 0u}, std::pair{0u, 1u}, std::pair{1u, 1u}})
             EXPECT_EQ(Pixel(read, 16, 3 + 8 * x, 3 + 8 * y), texel(x, y, z)) << x << ", " << y << ", " << z;
     }
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
+}
+
+// The post-processing pass hands the scene on in the colours it was drawn in: the scene
+// texture holds sRGB bytes (the layers draw with sRGB writes on), the pass reads it
+// decoded and writes once encoded, and the colour mapping is read as stored whatever the
+// last draw on its sampler left. Through the sample's identity mapping, and without one,
+// a colour below the bloom's threshold comes out as it went in (encoded twice it comes
+// out lighter, through a decoded mapping darker). Every sampler reading
+// sRGB beforehand stands for the draws of a frame.
+TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
+{
+    TestSupport::TempDir dir;
+    const auto content = TestSupport::SourceDir() / "content/files";
+    std::filesystem::copy(content / "Shaders", dir / "Shaders", std::filesystem::copy_options::recursive);
+    std::filesystem::create_directories(dir / "Art/Textures/Sample");
+    std::filesystem::copy_file(content / "Art/Textures/Sample/grade.dds", dir / "Art/Textures/Sample/grade.dds");
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
+
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    Settings::DisplaySettings settings;
+    Renderer::PostProcessingPass pass;
+    pass.SetDisplaySettings(&settings);
+    ASSERT_EQ(pass.LoadEffect(device), S_OK);
+    ASSERT_EQ(pass.OnDeviceReset(device, device.BackBuffer()), S_OK);
+    Resource::ResourceManager textures;
+    const Resource::Handle<Resource::TextureResource> grade(textures.Add(std::make_unique<Resource::TextureResource>(
+        L"Art/Textures/Sample/grade.dds", &textures, Resource::TextureKind::Volume)));
+    grade->Load(device);
+    ASSERT_NE(grade->Texture(), nullptr);
+
+    for (const bool mapped : {false, true}) {
+        for (const uint32_t colour : {0xFF6B5A3Cu, 0xFF4A6A34u, 0xFF102040u}) {
+            pass.SetSettings(Renderer::PostProcessingSettings{},
+                             mapped ? Renderer::PostTransform{true, grade} : Renderer::PostTransform{});
+            for (uint32_t unit = 0; unit < 16; ++unit) device.SetSamplerState(unit, D3DSAMP_SRGBTEXTURE, 1);
+            ASSERT_EQ(device.BeginScene(), S_OK);
+            pass.clearColour = colour;   // a clear stores its bytes as they are
+            ASSERT_EQ(pass.BeginScene(device), S_OK);
+            ASSERT_EQ(pass.EndScene(device), S_OK);
+            ASSERT_EQ(pass.Run(device), S_OK);
+            ASSERT_EQ(device.EndScene(), S_OK);
+            const uint32_t drawn = Pixel(ReadBack(device), 32, 16, 16);
+            for (const uint32_t shift : {0u, 8u, 16u}) {
+                const int want = int((colour >> shift) & 0xFF), got = int((drawn >> shift) & 0xFF);
+                // 16 steps along linear colours: the darkest colours lose a little.
+                EXPECT_NEAR(got, want, 4) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
+                                          << shift;
+            }
+        }
+    }
+    pass.OnDeviceLost();
+    std::filesystem::current_path(previous);
     EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
 }
