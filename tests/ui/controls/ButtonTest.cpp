@@ -158,7 +158,7 @@ TEST_F(Buttons, TheCaptionIsShownLowerCasedInTheLabel)
     EXPECT_EQ(button.Label()->GetWidth(), button.GetWidth());
     EXPECT_GT(button.Label()->GetHeight(), 0.0f);
     EXPECT_EQ(button.GetFont().FaceName(), ControlsTest::kFace);
-    EXPECT_EQ(button.GetForegroundColour(), 0xFFF0E0C0u);
+    EXPECT_EQ(button.GetForegroundColour(), 0xFFECE2CCu) << "$buttonTextColour";
 }
 
 TEST_F(Buttons, TypeIdsNamesAndArt)

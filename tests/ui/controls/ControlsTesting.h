@@ -17,20 +17,12 @@ namespace ControlsTest {
 
 inline constexpr const wchar_t* kFace = L"DejaVu Sans";
 
-// The skin constants as a screen's layout defines them.
+// The skin the controls read: the sample content's constants, as screens include them.
 inline void DefineSkin()
 {
     UI::ClearUiConstants();
-    UI::DefineTextConstant(L"$buttonFontName", kFace);
-    UI::DefineNumberConstant(L"$buttonFontSize", 14);
-    UI::DefineColourConstant(L"$buttonTextColour", 0xFFF0E0C0u);
-    UI::DefineColourConstant(L"$buttonTextGlowColour", 0x80000000u);
-    UI::DefineTextConstant(L"$fontName", kFace);
-    UI::DefineNumberConstant(L"$globalFontSizeNormal", 12);
-    UI::DefineColourConstant(L"$globalBackgroundColour", 0xE0202030u);
-    UI::DefineColourConstant(L"$globalTextColour", 0xFFE0E0E0u);
-    UI::DefineColourConstant(L"$globalTitleTextColour", 0xFFFFD060u);
-    UI::DefineNumberConstant(L"$buttonHeight", 28);
+    UI::Frame constants;
+    constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
 }
 
 // The harness with the skin defined and a loopback audio device in force: the button
@@ -39,8 +31,8 @@ class ControlsFixture : public ::testing::Test {
 protected:
     ControlsFixture()
     {
-        DefineSkin();
         UI::DiscardUnheldButtonSounds();
+        DefineSkin();
     }
     ~ControlsFixture() override
     {

@@ -30,10 +30,10 @@ TEST_F(Menus, ItemsShareTheWidestWidthAndAnEmptyTitleTakesNoRoom)
     EXPECT_FALSE(menu.TitleLabel()->IsVisible());
     // Stacked from the top: the hidden title takes no room.
     EXPECT_EQ(invite->button->GetY(), 0.0f);
-    EXPECT_FLOAT_EQ(whisper->button->GetY(), 28.0f);
-    EXPECT_FLOAT_EQ(menu.Layout()->GetHeight(), 56.0f);
+    EXPECT_FLOAT_EQ(whisper->button->GetY(), 32.0f) << "$buttonHeight";
+    EXPECT_FLOAT_EQ(menu.Layout()->GetHeight(), 64.0f);
     EXPECT_FLOAT_EQ(menu.Layout()->GetWidth(), wider + 34);
-    EXPECT_FLOAT_EQ(menu.GetHeight(), 56.0f) << "the menu follows its layout";
+    EXPECT_FLOAT_EQ(menu.GetHeight(), 64.0f) << "the menu follows its layout";
 
     EXPECT_TRUE(menu.RemoveItem(invite));
     EXPECT_FALSE(menu.RemoveItem(invite));
@@ -86,7 +86,7 @@ TEST_F(Menus, APopupIsATooltipBoxThatWrapsInsideItsPadding)
     EXPECT_EQ(popup.GetTypeIds().back(), UI::kPopupTypeId);
     EXPECT_TRUE(popup.IsOfType(UI::kAdvancedLabelTypeId));
     EXPECT_EQ(popup.GetForegroundColour(), 0xFFFFFFFFu);
-    EXPECT_EQ(popup.GetBackgroundColour(), 0xE0202030u);
+    EXPECT_EQ(popup.GetBackgroundColour(), 0xE0121218u) << "$globalBackgroundColour";
     EXPECT_EQ(popup.GetPadding(), (UI::Insets{4, 2, 4, 2}));
     EXPECT_EQ(popup.GetFont().FaceName(), ControlsTest::kFace);
     popup.SetMaxWidth(175);
