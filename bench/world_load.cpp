@@ -13,6 +13,7 @@
 
 #include "AreaFrame.h"
 #include "ContentPack.h"
+#include "SampleDungeon.h"
 #include "Resource/ResourceManager.h"
 #include "app/Log.h"
 #include "data/DataTable.h"
@@ -56,17 +57,7 @@ double LoadIntoWorld(const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t se
     return ms;
 }
 
-// The content pack, a quiet log, the object types the area's objects are made of (as
-// the client registers them) and the sample dungeon's row.
-struct SampleDungeon {
-    const Bench::ContentPack pack{DKR_CONTENT_PACK};
-    const Bench::ScopedQuietLog quiet;
-    const std::unique_ptr<Game::ObjectTypeRegistration> objectTypes = Game::RegisterObjectTypes();
-    const std::unique_ptr<Game::ClientComponentFactories> clientComponents = Game::InstallClientComponentFactories();
-    const std::unique_ptr<Game::AnimatedObjectTypeRegistration> animatedTypes = Game::RegisterAnimatedObjectTypes();
-    const Data::RowRef<Data::WorldAreas_Row> area =
-        Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager())->FindById(L"SampleDungeon");
-};
+using Bench::SampleDungeon;
 
 void BM_WorldLoad(benchmark::State& state)
 {
@@ -94,24 +85,8 @@ void BM_WorldLoad(benchmark::State& state)
 void BM_HeadlessFrame(benchmark::State& state)
 {
     const SampleDungeon sample;
-    std::vector<double> frames;
-    {
-        Platform::Device device;
-        if (Platform::Failed(device.Reset(Platform::SurfaceDescription{800, 600, Platform::D3DFMT_A8R8G8B8, 0}))) {
-            state.SkipWithError("device reset failed");
-            return;
-        }
-        Scenes::AreaFrame area(device, sample.area, 1);
-        area.Frame().SettlePrograms();
-        for (auto _ : state) {
-            for (int frame = 0; frame < 200; ++frame) {
-                const Clock::time_point start = Clock::now();
-                area.Frame().DrawFrame(1.0f / 60.0f);
-                frames.push_back(Ms(Clock::now() - start));
-            }
-        }
-        benchmark::DoNotOptimize(area.Frame().Renderer().DrawsThisFrame());
-    }
+    const std::vector<double> frames = Bench::SampleFrames(state, sample, 1, [](Scenes::AreaFrame&, uint32_t) {});
+    if (frames.empty()) return;
     state.counters["frame_p50_ms"] = Bench::Percentile(frames, 0.5);
     state.counters["frame_p95_ms"] = Bench::Percentile(frames, 0.95);
 }

@@ -1,1 +1,1 @@
-target_link_libraries(fuzz_object_type_file PRIVATE dkr_objects dkr_animation)
+target_link_libraries(fuzz_object_type_file PRIVATE dkr_objects dkr_animation dkr_scripting)

@@ -2,7 +2,8 @@
 // that accepts every component and key (so settings and literals are reached), once
 // with the game's "ot" registry and its client factories, and once with the client
 // trigger (so the real setters, scripts and refusal paths are reached), and once with
-// the client file's registry of animated objects. Parents
+// the client file's registry of animated objects, and once with the client object
+// types' "otc" registry (Render, Targetable, SoundEmitter, ...). Parents
 // resolve to virtual types of a small register; every other outcome must be the
 // reader's error.
 #include "Resource/Exception.h"
@@ -14,6 +15,7 @@
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/vork/ScriptFunctionTables.h"
 #include "platform/Text.h"
+#include "scripting/ClientObjectTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static Game::ClientComponentFactories client(strict);
     static Game::ComponentRegistry trigger;
     static Animation::ClientAnimatedObjectTypeRegistry animated;
+    // Without the "ot" registry: its client Portal and Actor stay out of "strict".
+    static Game::ClientObjectTypeRegistry otc;
     static Game::TypeRegister reg;
     static const bool ready = [] {
         trigger.Emplace<Game::SimpleComponentFactory<Game::ProximityTriggerType>>();
@@ -47,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Game::ComponentRegistry* registry : {static_cast<const Game::ComponentRegistry*>(&recorder),
                                                      static_cast<const Game::ComponentRegistry*>(&strict),
                                                      static_cast<const Game::ComponentRegistry*>(&trigger),
-                                                     static_cast<const Game::ComponentRegistry*>(&animated)}) {
+                                                     static_cast<const Game::ComponentRegistry*>(&animated),
+                                                     static_cast<const Game::ComponentRegistry*>(&otc)}) {
         std::wistringstream stream(text);
         Game::ObjectType type(L"Metadata/Fuzz");
         try {

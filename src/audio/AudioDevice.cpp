@@ -317,6 +317,20 @@ void AudioDevice::ApplyStreamGain(int kind, float gain)
         if (int(stream->Kind()) == kind) stream->SetGain(gain);
 }
 
+void AudioDevice::SetListener(const std::array<float, 3>& position, const std::array<float, 3>& velocity,
+                              const std::array<float, 6>& orientation)
+{
+    listenerPosition_ = position;
+    listenerVelocity_ = velocity;
+    listenerOrientation_ = orientation;
+    if (!IsOpen()) return;
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    MakeCurrent();
+    alListenerfv(AL_POSITION, position.data());
+    alListenerfv(AL_VELOCITY, velocity.data());
+    alListenerfv(AL_ORIENTATION, orientation.data());
+}
+
 void AudioDevice::SetMusicVolume(float volume)
 {
     musicVolume_ = volume;
@@ -347,11 +361,21 @@ void AudioDevice::Render(std::span<int16_t> samples)
     alcRenderSamplesSOFT(device_, samples.data(), ALCsizei(samples.size() / 2));
 }
 
+namespace {
+AudioDevice* g_process = nullptr;
+}  // namespace
+
 AudioDevice& GetAudioDevice()
 {
     if (g_override) return *g_override;
     static AudioDevice device(ProcessAudioOptions());
+    g_process = &device;
     return device;
+}
+
+AudioDevice* ExistingAudioDevice()
+{
+    return g_override != nullptr ? g_override : g_process;
 }
 
 void AudioDevice::MakeCurrent()

@@ -4,6 +4,8 @@
 // thread that refills them.
 #pragma once
 
+#include <array>
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -101,6 +103,14 @@ public:
     // and ended ones let go of them.
     void Update(float elapsedSeconds);
 
+    // The listener's position, velocity and orientation (at, then up), as OpenAL takes
+    // them; remembered for tests, set while open.
+    void SetListener(const std::array<float, 3>& position, const std::array<float, 3>& velocity,
+                     const std::array<float, 6>& orientation);
+    const std::array<float, 3>& ListenerPosition() const { return listenerPosition_; }
+    const std::array<float, 3>& ListenerVelocity() const { return listenerVelocity_; }
+    const std::array<float, 6>& ListenerOrientation() const { return listenerOrientation_; }
+
     void SetMusicVolume(float volume);
     void SetEffectsVolume(float volume);
     void SetDialogueVolume(float volume);
@@ -136,6 +146,9 @@ private:
                    float pitch, bool looping);
     void ApplyStreamGain(int kind, float gain);
 
+    std::array<float, 3> listenerPosition_{0, 0, 0};
+    std::array<float, 3> listenerVelocity_{0, 0, 0};
+    std::array<float, 6> listenerOrientation_{0, 0, -1, 0, 1, 0};
     uint32_t sourceCount_ = 0;
     std::vector<uint32_t> sourceNames_;
     std::vector<SourceSlot> slots_;
@@ -160,6 +173,8 @@ private:
 // The process's device, created on first use with ProcessAudioOptions (a closed device
 // with "--nosound"); never null. An override in force is returned instead.
 AudioDevice& GetAudioDevice();
+// The device GetAudioDevice gives once it has been made; null before (nothing is opened).
+AudioDevice* ExistingAudioDevice();
 // Makes GetAudioDevice return `device` while the object lives (tests, tools).
 class ScopedAudioDevice {
 public:

@@ -327,4 +327,12 @@ int StreamedSound::QueuedBuffers() const
     return queued;
 }
 
+bool StreamedSound::IsSourcePlaying() const
+{
+    if (!DeviceOpen() || source_ == 0) return false;
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
 }  // namespace Audio

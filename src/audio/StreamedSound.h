@@ -81,6 +81,8 @@ public:
     FadeState Fade();
     // Buffers queued on the source (finished ones included), 0 while closed.
     int QueuedBuffers() const;
+    // Whether the source is playing now; false while the device is closed.
+    bool IsSourcePlaying() const;
 
 private:
     // Opens the file, and with the device open the decoder, source and buffers; false

@@ -37,6 +37,8 @@ public:
     // event and returns the line for the class.
     std::optional<CharacterAudioLine> Play(const CharacterAudioEvents_Row& row, uint32_t classNumber, double now,
                                            bool linePlaying);
+    // Every event may play at once (a new character's first area).
+    void Forget() { lastPlayed_.clear(); }
 
 private:
     std::map<std::wstring, double, std::less<>> lastPlayed_;

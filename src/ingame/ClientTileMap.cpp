@@ -1,6 +1,9 @@
 // The client tile map's drawing data, focus and roof fading.
 #include "ingame/ClientTileMap.h"
 
+#include "objects/GameObject.h"
+#include "scripting/SoundEmitter.h"
+
 #include "animation/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
@@ -181,7 +184,23 @@ void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra&
     Terrain::MapObjectPose pose;
     pose.x = (static_cast<float>(at.x) + 0.5f) * 250.0f / 23.0f;
     pose.y = (static_cast<float>(at.y) + 0.5f) * 250.0f / 23.0f;
-    objectFactory->CreateObject(SoundEmitterTypePath, Resource::ResourceHandle(), std::wstring(), pose, true);
+    Terrain::TileObject* made =
+        objectFactory->CreateObject(SoundEmitterTypePath, Resource::ResourceHandle(), std::wstring(), pose, true);
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(made);
+    Game::SoundEmitter* emitter = positioned != nullptr ? Game::GetSoundEmitterComponent(positioned->Object()) : nullptr;
+    if (emitter == nullptr) return;
+    const float* v = extra.values;
+    // A group that cannot be loaded was reported by its getter; the emitter stays
+    // silent rather than the area failing to load.
+    try {
+        emitter->Configure({extra.name, v[0], v[1], v[2], v[3], v[4], v[5]});
+    } catch (const std::exception&) {
+    }
+}
+
+void ClientTileMap::DisturbGround(float x, float y)
+{
+    doodads_->DisturbGrass(x, y);
 }
 
 bool ClientTileMap::SpawnObjectAt(float renderX, float renderY, const std::wstring& typePath, float rotation)

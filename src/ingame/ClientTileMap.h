@@ -49,9 +49,11 @@ public:
     void RemoveObject(Terrain::TileObject& object) override;
     void MoveObject(Terrain::TileObject& object) override;
     // Makes a sound emitter object through the map's object factory, placed exactly at
-    // the centre of the point, and keeps the tile's settings for it. The emitter
-    // component that would play them is not built yet.
+    // the centre of the point, keeps the tile's settings for it and configures its
+    // SoundEmitter component with them.
     void AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra) override;
+    // The ground doodads' grass bends around the point.
+    void DisturbGround(float x, float y) override;
 
     struct SoundEmitterSettings {
         Utility::Point at;

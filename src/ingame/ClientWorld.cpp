@@ -337,11 +337,13 @@ void ClientWorld::Activate(Renderer::CullingQuadtree& geometry, Renderer::Cullin
     for (auto& feature : settings_->globalEffects) scene.AddEffectFeature(*feature);
     scene.postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
     if (tileMap_) tileMap_->Activate(geometry, scene, device_);
+    WakeObjectsInScene();
 }
 
 void ClientWorld::Deactivate(Renderer::CullingQuadtree&, Renderer::CullingQuadtree&, Renderer::Scene& scene)
 {
     if (tileMap_) tileMap_->Deactivate();
+    SleepObjectsInScene();
     if (sun_) {
         scene.SetDirectionalLight(nullptr);
         sun_.reset();

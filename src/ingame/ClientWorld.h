@@ -23,6 +23,7 @@
 #include "objects/messages/ObjectMessageHandler.h"
 #include "objects/pathing/ActiveWindow.h"
 #include "terrain/CritterSet.h"
+#include "ingame/CameraFollow.h"
 #include "ingame/ClientTileMap.h"
 #include "ingame/Decoration.h"
 #include "terrain/TileMap.h"
@@ -37,10 +38,6 @@ class ParticleEffectInstance;
 #include <vector>
 
 namespace InGame {
-
-// The in-game camera's eye offset from the point it looks at, at zoom 1 (render units);
-// the camera is made with it.
-inline const Platform::D3DXVECTOR3 kDefaultCameraOffset{-462.0f, -462.0f, -981.75f};
 
 // The player light's colour factor and cone factor for a smoothed life percent.
 struct PlayerLightFactors {
@@ -260,6 +257,22 @@ private:
     void UpdateEnvironmentParticles();
     void MoveEnvironmentParticles(float seconds, const Game::GameObject& player);
     void ClearEnvironmentParticles();
+    // Awake objects' Render components are in the attached scene (ClientWorldObjects.cpp).
+    class ObjectScene : public Game::WorldObjectListener {
+    public:
+        explicit ObjectScene(ClientWorld& world);
+        ~ObjectScene() override;
+        void OnObjectAdded(Game::GameObject&) override {}
+        void OnObjectRemoved(Game::GameObject&) override {}
+        void OnObjectWake(Game::GameObject& object) override;
+        void OnObjectSleep(Game::GameObject& object) override;
+
+    private:
+        ClientWorld& world_;
+    };
+    // Every awake object not flagged for removal, into or out of the scene.
+    void WakeObjectsInScene();
+    void SleepObjectsInScene();
     void Fade(float seconds, bool towardsVisible) const
     {
         if (fader_) fader_(seconds, towardsVisible);
@@ -297,6 +310,7 @@ private:
     std::vector<std::unique_ptr<Audio::StreamedSound>> oneShots_;
     std::unique_ptr<ObjectMessages> objectMessages_;
     Network::MessageDispatcher* handlers_ = nullptr;
+    ObjectScene objectScene_{*this};
 };
 
 }  // namespace InGame

@@ -2,15 +2,25 @@
 #include "ingame/InGameState.h"
 
 #include "Resource/ResourceManager.h"
+#include "animation/GraphicsResources.h"
 #include "app/Log.h"
+#include "audio/AudioDevice.h"
+#include "audio/SoundResources.h"
+#include "data/DataTable.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "platform/Files.h"
+#include "platform/System.h"
 #include "platform/Text.h"
+#include "renderer/terrain/Minimap.h"
+#include "settings/GameConfig.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace States {
 
@@ -18,6 +28,33 @@ namespace {
 
 using Utility::LogLevel;
 using Utility::LogMessage;
+
+// The Positioned component of a world object; null for objects that have another kind.
+const Game::Positioned* PositionedOf(const Game::GameObject* object)
+{
+    return object != nullptr ? dynamic_cast<const Game::Positioned*>(&object->GetPositioned()) : nullptr;
+}
+
+// Current life x 100 / maximum, 100 for an object without a life pool.
+float LifePercent(const Game::GameObject& object)
+{
+    Game::Life* life = Game::GetLifeComponent(object);
+    if (life == nullptr || life->LifeOf().Maximum() <= 0) return 100.0f;
+    return static_cast<float>(life->LifeOf().Current()) * 100.0f / static_cast<float>(life->LifeOf().Maximum());
+}
+
+constexpr const wchar_t* kSkillGemUpSound = L"Audio/Sound Effects/Misc/Skill_Gem_Up.ogg";
+// The action key that takes a screenshot.
+constexpr int32_t kScreenshotAction = 27;
+
+bool ScreenShakeSetting()
+{
+    try {
+        return Settings::GameConfig::Instance().GetScreenShake();
+    } catch (const std::exception&) {
+        return true;   // without a settings file the default holds
+    }
+}
 
 }  // namespace
 
@@ -34,40 +71,214 @@ InGameState::~InGameState()
 void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
                                     std::unique_ptr<Network::LoginSession> login)
 {
-    EndSession();
+    LogMessage(L"Got Instance Details from login server", 0x2103, LogLevel::Info);
     // What the last area used and this one does not is collected once the player stands
     // in this one.
     Resource::StartResourceGeneration();
-    login_ = std::move(login);
-    world_ = std::make_unique<InGame::ClientWorld>();
-    world_->SetDevice(renderer_.GetDevice());
-    world_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
-    session_ = std::make_unique<Network::InstanceSession>(*world_, ticket.addresses, ticket.ticket, characterName,
-                                                          ticket.keyBlock);
-    session_->EnteredInstance.AddFixed([this] {
-        LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
-        ShowWorld();
-        Resource::CollectGarbage(garbageGenerations_);
-        Network::SendTestingStatus(L"EnteredInstance");
-    });
+    if (login) login_ = std::move(login);
+    characterName_ = characterName;
+    // The session refers to its world: the old pending session goes first.
+    pendingSession_.reset();
+    pendingWorld_ = std::make_unique<InGame::ClientWorld>();
+    pendingWorld_->SetDevice(renderer_.GetDevice());
+    pendingWorld_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
+    LogMessage(L"Just before calling client instance session", 0x2104, LogLevel::Debug);
+    pendingSession_ = std::make_unique<Network::InstanceSession>(*pendingWorld_, ticket.addresses, ticket.ticket,
+                                                                 characterName, ticket.keyBlock);
+    pendingSession_->EnteredInstance.Add(this, &InGameState::OnEnteredInstance);
 }
 
 void InGameState::Update(uint64_t now, uint32_t elapsed)
 {
-    if (!session_) return;
     try {
-        session_->Tick(now, elapsed);
+        if (login_) login_->Tick(now, elapsed);
     } catch (const std::exception& error) {
-        ReturnToPreGame(Platform::WideFromUtf8(error.what()));
-        return;
+        // The login link only matters for the way back to character selection.
+        LogMessage(L"Login session: " + Platform::WideFromUtf8(error.what()), 0x2105, LogLevel::Warn);
+        login_.reset();
     }
-    if (session_->GetState() == Network::InstanceSession::Failed) ReturnToPreGame(session_->ErrorText());
+    try {
+        if (pendingSession_) UpdateWithInstance(now, elapsed);
+        else if (session_) UpdateWithoutInstance(now, elapsed);
+    } catch (const std::exception& error) {
+        // A message from a server that could not be taken ends the play session.
+        ReturnToPreGame(Platform::WideFromUtf8(error.what()));
+    }
 }
 
-void InGameState::ShowWorld()
+void InGameState::UpdateWithInstance(uint64_t now, uint32_t elapsed)
+{
+    pendingSession_->Tick(now, elapsed);
+    // The pending session may have named the player and become the current one.
+    if (session_ && pendingSession_) session_->Tick(now, elapsed);
+    if (pendingSession_ && pendingSession_->GetState() == Network::InstanceSession::Failed)
+        ReturnToPreGame(pendingSession_->ErrorText());
+}
+
+void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
+{
+    const float seconds = static_cast<float>(elapsed) * 0.001f;
+    camera_.shakeEnabled = ScreenShakeSetting();
+    session_->Tick(now, elapsed);
+    if (!session_) return;
+    const uint32_t state = session_->GetState();
+    if (state == Network::InstanceSession::Failed) {
+        ReturnToPreGame(session_->ErrorText());
+        return;
+    }
+    if (state != Network::InstanceSession::InGame) return;
+    if (world_->LocalPlayer() != nullptr) PlayFrame(seconds);
+    else uiClock_ += seconds;
+    latency_.Sample(now, session_->RoundTripMs());
+}
+
+void InGameState::PlayFrame(float seconds)
+{
+    ++playedFrames_;
+    Game::GameObject& player = *world_->LocalPlayer();
+    const Game::Positioned* positioned = PositionedOf(&player);
+    InGame::ClientTileMap* map = world_->GetClientTileMap();
+    if (positioned != nullptr && map != nullptr) {
+        const Utility::PointF at = positioned->Drawn();
+        const float ground = map->GetHeightAt(at.x, at.y);
+        const InGame::ListenerPlacement ear = follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
+        if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice())
+            audio->SetListener({ear.position.x, ear.position.y, ear.position.z},
+                               {ear.velocity.x, ear.velocity.y, ear.velocity.z}, {0, 0, -1, 1, 1, 0});
+    }
+    PickGroundPoint();
+    world_->UpdatePlayerSurroundings(seconds, player, LifePercent(player));
+    switch (lifeMode_) {
+    case Alive:
+        if (minimap_ && positioned != nullptr) {
+            // 250 render units a tile; a 7 x 7 square of tiles around the player.
+            const int32_t tx = static_cast<int32_t>(positioned->Drawn().x * 0.004f);
+            const int32_t ty = static_cast<int32_t>(positioned->Drawn().y * 0.004f);
+            minimap_->MarkExplored(tx - 3, ty - 3, tx + 3, ty + 3);
+        }
+        break;
+    case JustDied:
+        ClearPresses();
+        deathTimer_ -= seconds;
+        if (deathTimer_ <= 0) {
+            lifeMode_ = Dead;
+            deathTimer_ = kDeathDelaySeconds;
+        }
+        break;
+    default: break;
+    }
+    uiClock_ += seconds;
+    if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) voice_.PlayOneShots(*audio);
+    DropReleasedPresses();
+    follow_.ApplyZoomRate(seconds);
+    // The camera has moved.
+    PickGroundPoint();
+    UpdateHoveredEntity();
+}
+
+void InGameState::OnEnteredInstance()
+{
+    ++instancesEntered_;
+    SetHoveredEntity(nullptr);
+    interactionTarget_ = nullptr;
+    UnwatchPlayer();
+    UnwatchMonsters();
+    if (world_) world_->GetObjectManager().RemoveListener(this);
+    minimap_.reset();
+    HideWorld();
+    ClearPresses();
+    pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
+    // The old session refers to the old world: it goes first.
+    session_ = std::move(pendingSession_);
+    world_ = std::move(pendingWorld_);
+    SubscribeToSession();
+    world_->GetObjectManager().AddListener(this);
+    lifeMode_ = Alive;
+    deathTimer_ = kDeathDelaySeconds;
+    WatchPlayer();
+    if (!voiceTable_) {
+        try {
+            voiceTable_ = Data::GetTable<Data::CharacterAudioEvents_Row>(Resource::GetDefaultResourceManager());
+        } catch (const std::exception& error) {
+            LogMessage(L"No voice lines: " + Platform::WideFromUtf8(error.what()), 0x2108, LogLevel::Crit);
+        }
+        voice_.SetTable(voiceTable_ ? voiceTable_.Get() : nullptr, uiClock_);
+    }
+    // The flags the character has on entering say nothing.
+    if (watchedPlayer_ != nullptr) {
+        if (instancesEntered_ == 1)
+            for (uint32_t set = 1; set <= Game::Player::FlagSets; ++set) {
+                InGame::QuestFlagBlock block{};
+                const Data::QuestFlagSet flags = watchedPlayer_->FlagSet(set);
+                std::copy_n(flags.begin(), block.size(), block.begin());
+                voice_.StoreQuestFlags(set, block);
+            }
+        OnQuestFlagsChanged();
+        // A new character hears its first lines at once.
+        if (instancesEntered_ < 2 && watchedPlayer_->Level() <= 5) voice_.ForgetTimes();
+    }
+    LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
+    PlaceCamera();
+    CreateMinimap();
+    Resource::CollectGarbage(garbageGenerations_);
+    Network::SendTestingStatus(L"EnteredInstance");
+}
+
+void InGameState::SubscribeToSession()
+{
+    session_->InstanceTransfer.AddFixed(
+        [this](const Network::InstanceTicket& ticket, const std::wstring& name, const Data::RowRef<Data::WorldAreas_Row>&) {
+            ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
+        });
+    session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+    session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
+    // Several gems ready in one frame give one sound.
+    session_->GemLevelReady.AddFixed([this](const Items::Item* const&, const uint32_t&, const uint32_t&) {
+        try {
+            voice_.QueueOneShot(Audio::GetSoundResource(kSkillGemUpSound, Resource::GetDefaultResourceManager()));
+        } catch (const std::exception& error) {
+            LogMessage(L"Skill gem sound: " + Platform::WideFromUtf8(error.what()), 0x2109, LogLevel::Crit);
+        }
+    });
+    // The "/bug" notice names the screenshot key.
+    session_->ScreenshotKeyQuery.AddFixed([](std::wstring* const& answer) {
+        if (answer == nullptr) return;
+        try {
+            std::wstring name;
+            if (Settings::GameConfig::Instance().GetActionKeyShortName(kScreenshotAction, name)) *answer = name;
+        } catch (const std::exception&) {
+            // Without settings the session's own default stays.
+        }
+    });
+    // What the server opens blocks the mouse's actions until it closes.
+    actionBlock_ = 0;
+    blockingObject_ = -1;
+    session_->NpcInteractionStarted.AddFixed(
+        [this](Game::GameObject* const&, const Data::RowRef<Data::NPCTalk_Row>& talk) { actionBlock_ = talk ? 2 : 1; });
+    session_->NpcInteractionEnded.AddFixed([this] { actionBlock_ = 0; });
+    session_->RewardChoiceOffered.AddFixed([this](const uint32_t&) { actionBlock_ = 2; });
+    session_->PurchaseListReceived.AddFixed([this](const std::vector<uint32_t>&) { actionBlock_ = 2; });
+    session_->TradeRequestUpdated.AddFixed([this](const Network::TradeRequestRecord& trade) {
+        // The third word names the other player; 0 is a sale to an NPC.
+        if (trade.value2 == 0) actionBlock_ = 2;
+        if (trade.flags & 1) blockingObject_ = trade.value2;
+        else if (trade.value2 == blockingObject_) blockingObject_ = -1;
+    });
+    session_->TradeEnded.AddFixed([this](const uint32_t& other, const uint8_t&) {
+        if (other == blockingObject_) blockingObject_ = -1;
+    });
+}
+
+void InGameState::OnLocalPlayerDied()
+{
+    voice_.StopVoice();
+    lifeMode_ = JustDied;
+    ClearPresses();
+}
+
+void InGameState::PlaceCamera()
 {
     Renderer::Scene& scene = renderer_.GetScene();
-    HideWorld();
     const Renderer::CameraSettings& planes = world_->Environment().camera;
     camera_.nearPlane = planes.nearClip;
     camera_.farPlane = planes.farClip;
@@ -80,12 +291,90 @@ void InGameState::ShowWorld()
     camera_.SetViewport(size.width, size.height);
     scene.SetCamera(&camera_);
     scene.SetWorld(world_.get());
-    const Game::GameObject* player = world_->LocalPlayer();
-    const auto* positioned = player != nullptr ? dynamic_cast<const Game::Positioned*>(&player->GetPositioned()) : nullptr;
+    const Game::Positioned* positioned = PositionedOf(world_->LocalPlayer());
     if (positioned == nullptr || world_->GetClientTileMap() == nullptr) return;
     const Utility::PointF at = positioned->Drawn();
-    const float height = -world_->GetClientTileMap()->GetHeightAt(at.x, at.y);
-    camera_.Update({at.x, at.y, height}, InGame::kDefaultCameraOffset, 0.0f);
+    follow_.height = -world_->GetClientTileMap()->GetHeightAt(at.x, at.y);
+    camera_.Update({at.x, at.y, follow_.height}, InGame::kDefaultCameraOffset, 0.0f);
+}
+
+void InGameState::CreateMinimap()
+{
+    InGame::ClientTileMap* map = world_->GetClientTileMap();
+    const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
+    if (map == nullptr || !area) return;
+    // Each folder on the way is made in turn; one that exists already is no failure.
+    const std::wstring folder = Renderer::MinimapStateFolder();
+    for (size_t slash = folder.find(L'/', 1); slash != std::wstring::npos; slash = folder.find(L'/', slash + 1))
+        Platform::MakeDirectory(folder.substr(0, slash));
+    Platform::MakeDirectory(folder);
+    minimapPath_ = folder + L"/" + Renderer::MinimapStateFileName(std::wstring(area->Id), area->IsTown, world_->AreaSeed());
+    minimap_ = std::make_unique<Renderer::Minimap>(*map, minimapPath_, Animation::GetMinimapLoaders());
+    if (deviceState_ < 1 || device_ == nullptr) return;
+    try {
+        minimap_->OnDeviceCreated(*device_);
+        if (deviceState_ == 2) minimap_->OnDeviceReset(*device_, screenWidth_, screenHeight_);
+    } catch (const std::exception& error) {
+        // The map is drawn without its device data; the explored state is still kept.
+        LogMessage(L"Minimap: " + Platform::WideFromUtf8(error.what()), 0x2106, LogLevel::Crit);
+    }
+}
+
+App::HRESULT InGameState::OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    deviceState_ = 1;
+    device_ = &device;
+    screenWidth_ = backBuffer.width;
+    screenHeight_ = backBuffer.height;
+    if (minimap_) minimap_->OnDeviceCreated(device);
+    return 0;
+}
+
+App::HRESULT InGameState::OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
+{
+    deviceState_ = 2;
+    device_ = &device;
+    screenWidth_ = backBuffer.width;
+    screenHeight_ = backBuffer.height;
+    camera_.SetViewport(backBuffer.width, backBuffer.height);
+    if (minimap_) minimap_->OnDeviceReset(device, backBuffer.width, backBuffer.height);
+    return 0;
+}
+
+void InGameState::OnDeviceLost()
+{
+    deviceState_ = 1;
+    if (minimap_) minimap_->OnDeviceLost();
+}
+
+void InGameState::OnDeviceDestroyed()
+{
+    deviceState_ = 0;
+    device_ = nullptr;
+    if (minimap_) minimap_->ReleaseDeviceObjects();
+}
+
+void InGameState::OnEnter()
+{
+    follow_.height = 0;
+    instancesEntered_ = 0;
+}
+
+void InGameState::OnExit()
+{
+    if (session_ && session_->GetState() != Network::InstanceSession::Connecting) {
+        try {
+            session_->Leave();
+        } catch (const std::exception& error) {
+            LogMessage(L"Leaving the instance: " + Platform::WideFromUtf8(error.what()), 0x2107, LogLevel::Warn);
+        }
+    }
+    login_.reset();
+    ClearPresses();
+    // The listener goes back to the origin, facing into the screen.
+    if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) audio->SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
+    SetHoveredEntity(nullptr);
+    EndSession();
 }
 
 void InGameState::HideWorld()
@@ -97,20 +386,32 @@ void InGameState::HideWorld()
 
 void InGameState::EndSession()
 {
+    // The player's and the monsters' components go with the world.
+    UnwatchPlayer();
+    UnwatchMonsters();
+    if (world_) world_->GetObjectManager().RemoveListener(this);
+    hovered_ = nullptr;
+    interactionTarget_ = nullptr;
     HideWorld();
+    // Deleting the minimap saves what the player explored.
+    minimap_.reset();
     session_.reset();
     world_.reset();
+    pendingSession_.reset();
+    pendingWorld_.reset();
     login_.reset();
 }
 
 void InGameState::ReturnToPreGame(const std::wstring& error)
 {
     LogMessage(L"Left the instance: " + error, 0x2102, LogLevel::Warn);
-    EndSession();
     App::GameStateManager& manager = *App::GameStateManager::Instance();
     const App::GameStatePtr preGame = manager.GetState(kPreGameStateName);
+    // Popping runs OnExit, which ends the play session; a state that is not on the stack
+    // ends it here.
+    if (preGame) App::PopStates(manager.StackSize(), manager);
+    EndSession();
     if (!preGame) return;
-    App::PopStates(manager.StackSize(), manager);
     App::PushState(manager, preGame);
 }
 

@@ -1,20 +1,30 @@
-// The in-game state that owns one play session: the client world and the instance
-// session made from the login server's ticket, and the login session it keeps. Not
-// built yet: there is no input, in-game UI or minimap; the state starts a resource
-// generation for the area, ticks the session, hands its world and camera to the
-// renderer's scene and collects the resources older than the garbage-generation count
-// once the player stands in the area, and goes back to the pre-game state when the
-// session fails.
+// The in-game state that owns one play session: the login session it keeps, the client
+// world and instance session of the current area and, during an area change, a pending
+// world and session beside them, swapped in once the new server names the player; the
+// camera that follows the player, the minimap and its explored file, the latency samples,
+// the held presses and the character's voice lines. Not built yet: the in-game UI and its
+// root (the voice lines' clock advances where the root would be updated), the network
+// graph's drawing, the key handlers of the HUD.
 #pragma once
 
 #include "actions/NameIds.h"
 #include "app/GameState.h"
+#include "ingame/CameraFollow.h"
+#include "ingame/NetworkSamples.h"
+#include "ingame/PressedActions.h"
+#include "ingame/Targets.h"
+#include "ingame/VoiceLines.h"
+#include "objects/Actor.h"
+#include "objects/Life.h"
+#include "objects/Player.h"
+#include "objects/WorldObjectManager.h"
 #include "renderer/Camera.h"
 #include "renderer/Renderer.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace InGame {
 class ClientWorld;
@@ -24,17 +34,28 @@ class InstanceSession;
 class LoginSession;
 struct InstanceTicket;
 }
+namespace Renderer {
+class Minimap;
+}
 
 namespace States {
 
 // The action type of the local player's move to a ground point.
 inline const uint16_t MoveActionId = Actions::NameId16("Move");
 
-class InGameState : public App::GameState {
+class InGameState : public App::GameState,
+                    private Game::WorldObjectListener,
+                    private Game::LifeListener,
+                    private Game::ActorListener,
+                    private Game::PlayerListener {
 public:
-    static constexpr uint32_t kDefaultGarbageGenerations = 2;
+    // Generations a resource may stay unused before an area entry collects it.
+    static constexpr uint32_t kDefaultGarbageGenerations = 3;
     // The state that a failed session returns to.
     static constexpr const wchar_t* kPreGameStateName = L"PreGameState";
+    // Life modes.
+    enum LifeMode : int32_t { Alive = 0, JustDied = 1, Dead = 2 };
+    static constexpr float kDeathDelaySeconds = 2.5f;
 
     explicit InGameState(Renderer::RenderSystem& renderer);
     ~InGameState() override;
@@ -44,38 +65,161 @@ public:
     // Whether one in-game panel fills both panel positions (the 3D frame is then not drawn).
     bool OnePanelFillsScreen() const { return false; }
 
-    // A new resource generation, a new client world and an instance session that
-    // connects to the ticket's server as `characterName`; the login session is kept while the state plays. An earlier
-    // session and world end first.
+    // A new resource generation and a pending client world and instance session that
+    // connect to the ticket's server as `characterName`, replacing an earlier pending
+    // pair; the current ones keep running until the new server names the player. A
+    // login session given here is kept while the state plays (null keeps the one held).
     void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
                            std::unique_ptr<Network::LoginSession> login);
 
-    // Ticks the instance session. When it has failed (or a message from the server could
-    // not be taken), the error is logged, the session, the world and the login session
-    // end, and the pre-game state replaces every state.
+    // The login session, then the pending session (and the current one beside it) while
+    // one connects, else the current session and what the frame does in its state.
     void Update(uint64_t now, uint32_t elapsed) override;
+    App::HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer) override;
+    App::HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer) override;
+    void OnDeviceLost() override;
+    void OnDeviceDestroyed() override;
+    void OnEnter() override;
+    // Mouse messages (as the game-view frame would hand them on), F1 and losing the
+    // application's activation.
+    bool HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
+                       Platform::LPARAM lParam) override;
+    // Leaves the session, lets the scene go, saves the minimap and ends both pairs.
+    void OnExit() override;
 
     Network::InstanceSession* Session() const { return session_.get(); }
     InGame::ClientWorld* World() const { return world_.get(); }
+    Network::InstanceSession* PendingSession() const { return pendingSession_.get(); }
+    InGame::ClientWorld* PendingWorld() const { return pendingWorld_.get(); }
     Network::LoginSession* Login() const { return login_.get(); }
     Renderer::PerspectiveCamera& Camera() { return camera_; }
+    InGame::CameraFollow& Follow() { return follow_; }
+    Renderer::Minimap* Minimap() const { return minimap_.get(); }
+    const std::wstring& MinimapPath() const { return minimapPath_; }
+    const InGame::NetworkSamples& Latency() const { return latency_; }
+    int32_t GetLifeMode() const { return lifeMode_; }
+    float DeathTimer() const { return deathTimer_; }
+    uint32_t InstancesEntered() const { return instancesEntered_; }
+    // Frames that went past the connecting, failed and connected states of the current
+    // session into the play of the area (the player's surroundings, the camera, the clock).
+    uint64_t PlayedFrames() const { return playedFrames_; }
+    // Seconds of the in-game clock: the voice lines' time base.
+    double UiClock() const { return uiClock_; }
+
+    // Input and picking.
+    Utility::CallbackList<> HoveredEntityChanged;
+    Game::GameObject* HoveredEntity() const { return hovered_; }
+    // Refused while an item is carried (except to clear it).
+    void SetHoveredEntity(Game::GameObject* entity);
+    const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }
+    const std::vector<InGame::PressedAction>& PressedActions() const { return presses_; }
+    int32_t CapturedButton() const { return capturedButton_; }
+    bool ShowNetworkGraph() const { return showNetworkGraph_; }
+    // 0 no interaction, 1 an NPC without dialogue, 2 a dialogue or a window the server
+    // opened: mouse presses start nothing at 2.
+    int32_t ActionBlockLevel() const { return actionBlock_; }
+    // The other player of a trade the local player asked for or accepted; -1 none. Mouse
+    // presses start nothing while it is set.
+    int64_t BlockingObjectId() const { return blockingObject_; }
+    // Appends a press and performs it when the player's actor is free.
+    void BeginPressedAction(const InGame::PressedAction& press);
+    // Decides and performs the newest press.
+    void PerformPressedAction();
+
+    // Voice lines.
+    void PlayCharacterAudioEvent(std::wstring_view id);
+    InGame::VoiceLines& Voice() { return voice_; }
 
 private:
-    // The player stands in the area: the camera takes the environment's planes, the
-    // scene the camera and the world, and the camera is placed on the player at once.
-    void ShowWorld();
+    void UpdateWithInstance(uint64_t now, uint32_t elapsed);
+    void UpdateWithoutInstance(uint64_t now, uint32_t elapsed);
+    // The frame of an area the player stands in.
+    void PlayFrame(float seconds);
+    // The pending session named the player: it and its world become the current ones.
+    void OnEnteredInstance();
+    void SubscribeToSession();
+    void OnLocalPlayerDied();
+    // The camera follows the player at once, without smoothing.
+    void PlaceCamera();
+    void CreateMinimap();
     // The scene lets go of the camera and this state's world.
     void HideWorld();
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
 
+    // Input (InGameInput.cpp).
+    void OnMouseDown(int32_t button);
+    void OnMouseUp(int32_t button);
+    void PickGroundPoint();
+    void UpdateHoveredEntity();
+    void DropReleasedPresses();
+    bool ActorFree() const;
+    InGame::DecisionContext DecisionContextNow();
+    void ClearPresses();
+    void OnIdle() override;
+
+    // Voice lines.
+    void WatchPlayer();
+    void UnwatchPlayer();
+    uint32_t ClassNumber() const;
+    uint32_t Difficulty() const;
+    void OnLevelChanged(int32_t level) override;
+    // The world's objects: labels are not built; rare hostile monsters are watched for
+    // the kill line; a removed object stops being hovered or the interaction target.
+    void OnObjectAdded(Game::GameObject& object) override;
+    void OnObjectRemoved(Game::GameObject& object) override;
+    void OnObjectWake(Game::GameObject&) override {}
+    void OnObjectSleep(Game::GameObject&) override {}
+    void OnDeath(Game::Life& life, uint32_t killer) override;
+    void UnwatchMonsters();
+    void OnQuestFlagsChanged() override;
+
     // Its scene shows the world; the world fades the screen through it.
     Renderer::RenderSystem& renderer_;
     uint32_t garbageGenerations_ = kDefaultGarbageGenerations;
     Renderer::PerspectiveCamera camera_;
+    InGame::CameraFollow follow_;
+    std::wstring characterName_;
     std::unique_ptr<Network::LoginSession> login_;
-    std::unique_ptr<InGame::ClientWorld> world_;       // outlives the session that refers to it
+    // Each world outlives the session that refers to it.
+    std::unique_ptr<InGame::ClientWorld> world_;
     std::unique_ptr<Network::InstanceSession> session_;
+    std::unique_ptr<InGame::ClientWorld> pendingWorld_;
+    std::unique_ptr<Network::InstanceSession> pendingSession_;
+    // Refers to the current world's tile map.
+    std::unique_ptr<Renderer::Minimap> minimap_;
+    std::wstring minimapPath_;
+    InGame::NetworkSamples latency_;
+    int32_t lifeMode_ = Alive;
+    float deathTimer_ = kDeathDelaySeconds;
+    uint32_t instancesEntered_ = 0;
+    // 0 no device, 1 created or lost, 2 reset.
+    int32_t deviceState_ = 0;
+    Platform::Device* device_ = nullptr;
+    uint32_t screenWidth_ = 0;
+    uint32_t screenHeight_ = 0;
+    uint64_t playedFrames_ = 0;
+    double uiClock_ = 0;
+
+    // Input and picking.
+    int32_t cursorX_ = 0, cursorY_ = 0;
+    uint32_t buttonsDown_ = 0;   // mouse buttons held, by their press numbers
+    Platform::D3DXVECTOR2 groundPoint_{0, 0};
+    InGame::CursorRay cursorRay_;
+    Game::GameObject* hovered_ = nullptr;
+    Game::GameObject* interactionTarget_ = nullptr;
+    int32_t capturedButton_ = InGame::kKeyButton;
+    bool showNetworkGraph_ = false;
+    int32_t actionBlock_ = 0;
+    int64_t blockingObject_ = -1;
+    std::vector<InGame::PressedAction> presses_;
+
+    // Voice lines; the table outlives them.
+    Data::TableHandle<Data::CharacterAudioEvents_Row> voiceTable_;
+    InGame::VoiceLines voice_;
+    Game::Player* watchedPlayer_ = nullptr;
+    std::vector<Game::Life*> watchedMonsters_;
+    Game::Actor* watchedActor_ = nullptr;
 };
 
 }  // namespace States

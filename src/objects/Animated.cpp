@@ -7,6 +7,7 @@
 #include "network/SocketStream.h"
 #include "objects/GameObject.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Game {
@@ -125,6 +126,12 @@ void Animated::ListenTo(AnimatedObject& object)
 {
     if (!type_->HasScripts()) return;
     if (AnimationController* controller = GetAnimationControllerComponent(object)) controller->AddListener(&runner_);
+}
+
+void Animated::RemoveListener(AnimatedListener* listener)
+{
+    const auto at = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (at != listeners_.end()) listeners_.erase(at);
 }
 
 template <class Call> void Animated::Tell(Call&& call)

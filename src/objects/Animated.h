@@ -82,6 +82,8 @@ public:
     std::unique_ptr<AnimatedObject> TakeAnimatedObject();
 
     void AddListener(AnimatedListener* listener) { listeners_.push_back(listener); }
+    // Erases the first equal entry.
+    void RemoveListener(AnimatedListener* listener);
 
     AnimatedType& Type() const { return *type_; }
     AnimatedObject* GetAnimatedObject() const { return object_.get(); }

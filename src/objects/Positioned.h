@@ -175,6 +175,9 @@ public:
     const LineWalk& Walk() const { return walk_; }
     uint32_t WalkLayer() const { return walkLayer_; }
     float InterpolationRate() const { return rate_; }
+    // The drawn movement of the running interpolation (z NoZ while flat).
+    Utility::PointF MovementDelta() const { return delta_; }
+    float MovementDeltaZ() const { return deltaZ_; }
 
 private:
     // Re-files a static object whose animated object changed, so its hull follows.

@@ -6,15 +6,37 @@
 #include "objects/components/ProximityTrigger.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/vork/ScriptFunctionTables.h"
+#include "scripting/ClientNPC.h"
+#include "scripting/ClientPortal.h"
+#include "scripting/ClientWorldItem.h"
+#include "scripting/Render.h"
+#include "scripting/SoundEmitter.h"
+#include "scripting/Targetable.h"
 
 namespace Game {
 
-ClientObjectTypeRegistry::ClientObjectTypeRegistry()
+namespace {
+
+// A factory owned by the "otc" registry that enters itself into another registry.
+template <class Type> class ForeignFactory : public SimpleComponentFactory<Type> {
+public:
+    ForeignFactory(ComponentRegistry&, ComponentRegistry& target) : SimpleComponentFactory<Type>(target) {}
+};
+
+}  // namespace
+
+ClientObjectTypeRegistry::ClientObjectTypeRegistry(ComponentRegistry* ot)
 {
+    Emplace<SimpleComponentFactory<TargetableType>>();
+    Emplace<SimpleComponentFactory<RenderType>>();
+    Emplace<SimpleComponentFactory<ClientNpcType>>();
+    Emplace<SimpleComponentFactory<ClientWorldItemType>>();
     Emplace<SimpleComponentFactory<ProximityTriggerType>>();
     Emplace<SimpleComponentFactory<BaseEventsType>>();
+    if (ot != nullptr) Emplace<ForeignFactory<ClientPortalType>>(*ot);
     Emplace<SimpleComponentFactory<ObjectSpawnerType>>();
-    Emplace<SimpleComponentFactory<ClientActorType>>();
+    if (ot != nullptr) Emplace<ForeignFactory<ClientActorType>>(*ot);
+    Emplace<SimpleComponentFactory<SoundEmitterType>>();
 }
 
 ClientObjectTypeRegistration::ClientObjectTypeRegistration(TypeRegister& reg)

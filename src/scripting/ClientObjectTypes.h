@@ -10,10 +10,17 @@
 
 namespace Game {
 
-// "ProximityTrigger", "BaseEvents", "ObjectSpawner" and the client "Actor".
+// The eight "otc" names: "Targetable", "Render", "ClientNPC", "ClientWorldItem",
+// "ProximityTrigger", "BaseEvents", "ObjectSpawner" and "SoundEmitter". The client
+// "Portal" and "Actor" factories it owns go into the "ot" registry instead, under the
+// very name strings of the factories they replace; destroying the registry erases
+// those two names there as well.
 class ClientObjectTypeRegistry : public ComponentRegistry {
 public:
-    ClientObjectTypeRegistry();
+    // Without the "ot" registry only the eight names are registered.
+    explicit ClientObjectTypeRegistry(ComponentRegistry* ot = nullptr);
+    ClientObjectTypeRegistry(const ClientObjectTypeRegistry&) = delete;
+    ClientObjectTypeRegistry& operator=(const ClientObjectTypeRegistry&) = delete;
 };
 
 // Makes the "otc" registry the register's secondary file kind and merges the client

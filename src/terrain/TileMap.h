@@ -225,6 +225,9 @@ public:
                                  const GenerationParameters& parameters);
     // A tile's sound emitter at a world point; the base map has none.
     virtual void AddSoundEmitter(Utility::Point at, const TileExtra& extra);
+    // Something sounded on the ground at a render point (a footstep): the client's map
+    // bends its ground cover there; the base map has none.
+    virtual void DisturbGround(float x, float y) { (void)x, (void)y; }
 
     // The tile hash the client reports: cells x outer, y inner.
     uint32_t ComputeTileHash() const;

@@ -26,6 +26,10 @@ constexpr int kClockSlackMs = 50;
 
 // The seed the instance server gives.
 constexpr const char* kSeed = "7";
+// The explored-state file of SampleDungeon at that seed: the lower-case hexadecimal
+// SHA-256 of "production\0", "tags/0.10.0\0", the area id in UTF-16LE and the seed as a
+// little-endian 32-bit value (`sha256sum` of those bytes).
+constexpr const char* kExploredFile = "23a91b23abb7cecac85f3f2fd2aa27fde924f27a2d95fbf379d2d3f92ccecfc9";
 // The text of backend error 3 in the sample content.
 constexpr const char* kServersFull = "The servers are full. Please try again later.";
 
@@ -48,6 +52,19 @@ std::string ToolHashes()
     return "hashes " + tile[1].str() + " " + doodad[1].str();
 }
 
+// The explored-state file's size for the area and seed, from the renderer tool:
+// "explored-bytes E" of its minimap command; 0 when the tool failed.
+uintmax_t ToolExploredBytes()
+{
+    TestSupport::TempDir out;
+    const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
+                                             {"minimap", "--pack", (TestSupport::BuildDir() / "Content.dskp").string(),
+                                              "--area", "SampleDungeon", "--seed", kSeed, "--out", out.Path().string()});
+    std::smatch bytes;
+    if (run.status != 0 || !std::regex_search(run.out, bytes, std::regex("explored-bytes (\\d+)"))) return 0;
+    return std::stoull(bytes[1].str());
+}
+
 // The "ping N" lines of the instance server: milliseconds since the previous keep-alive.
 // The client times them by its own millisecond clock, so a gap may look a little short.
 std::vector<int> PingGaps(const std::string& output)
@@ -61,22 +78,27 @@ std::vector<int> PingGaps(const std::string& output)
 
 class RoadRun {
 public:
-    RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance)
-        : road_(Options(temp_.Path(), login, instance))
+    RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
+            const std::vector<std::wstring>& environment = {})
+        : road_(Options(temp_.Path(), login, instance, environment))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
     LoopbackRoad::Road* operator->() { return &road_; }
+    // The client's documents folder.
+    std::filesystem::path Documents() const { return temp_.Path() / "documents"; }
 
 private:
     static LoopbackRoad::Options Options(const std::filesystem::path& work, const std::vector<std::string>& login,
-                                         const std::vector<std::string>& instance)
+                                         const std::vector<std::string>& instance,
+                                         const std::vector<std::wstring>& environment)
     {
         LoopbackRoad::Options options;
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
         options.instanceScript = LoopbackRoad::ScriptText(instance);
+        options.clientEnvironment = environment;
         return options;
     }
 
@@ -111,20 +133,25 @@ void CloseAndExpectCleanEnds(LoopbackRoad::Road& road)
 
 }  // namespace
 
-// The whole road, once with every message whole and once with every byte sent alone.
+// The whole road, once with every message whole, once with every byte sent alone and
+// once drawn on OpenGL ("gl").
 class Road : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameState)
 {
-    const std::string chunk = GetParam();
+    const bool gl = GetParam() == "gl";
+    const std::string chunk = gl ? std::string() : GetParam();
     // Object 8 is made, changed and removed beside the player before the server ends.
     const std::vector<std::string> play = {"create object=8 x=300 y=300 stats=3:30" + chunk,
                                            "stats object=8 stats=3:33" + chunk,
                                            "remove object=8" + chunk,
                                            "ping" + chunk,
                                            "disconnect reason=3" + chunk,
-                                           "await-close"};
-    RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), play));
+                                           // Frames drawn on OpenGL under the sanitizers are slow: a
+                                           // keep-alive may leave before the end is read.
+                                           gl ? "await-close drop=yes" : "await-close"};
+    RoadRun road(LoopbackRoad::LoginRoad(chunk), Joined(LoopbackRoad::InstanceRoad(kSeed, chunk), play),
+                 gl ? std::vector<std::wstring>{L"DUSKREACH_PLATFORM=gl"} : std::vector<std::wstring>{});
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, kServersFull, kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Entered PreGameState", kStepMs, 2)) << road->Report();
@@ -153,13 +180,39 @@ TEST_P(Road, LogsInPlaysTheSelectedCharacterEntersTheAreaAndReturnsToThePreGameS
 
     const std::string log = road->Output(Program::Client);
     EXPECT_EQ(LoopbackRoad::Count(log, std::string("Left the instance: ") + kServersFull), 1u) << log;
+    // Leaving the area saved what the player explored of it: one file in the minimap
+    // folder, one bit a tile of the area, named by the area and its seed.
+    const std::filesystem::path minimaps = road.Documents() / "My Games" / "Duskreach" / "Minimap";
+    std::vector<std::filesystem::path> files;
+    if (std::filesystem::is_directory(minimaps))
+        for (const auto& entry : std::filesystem::directory_iterator(minimaps)) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u) << road->Report();
+    EXPECT_EQ(files[0].filename().string(), kExploredFile);
+    EXPECT_EQ(std::filesystem::file_size(files[0]), ToolExploredBytes());
     CloseAndExpectCleanEnds(*road);
 }
 
-INSTANTIATE_TEST_SUITE_P(E2e, Road, ::testing::Values("", " chunk=1"),
+INSTANTIATE_TEST_SUITE_P(E2e, Road, ::testing::Values("", " chunk=1", "gl"),
                          [](const ::testing::TestParamInfo<std::string>& info) {
+                             if (info.param == "gl") return std::string("OnOpenGl");
                              return info.param.empty() ? std::string("WholeMessages") : std::string("EveryByte");
                          });
+
+// Closed by a signal while in the area, the client ends at once: it leaves no explored
+// file behind (that is written when the play session ends in the game).
+TEST(RoadE2e, ASignalInTheAreaEndsTheClientWithoutAnExploredFile)
+{
+    RoadRun road(LoopbackRoad::LoginRoad(), Joined(LoopbackRoad::InstanceRoad(kSeed), {"ping", "ping", "await-close"}));
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Entered the instance", kStepMs)) << road->Report();
+    const auto client = road->CloseClient(kStepMs);
+    EXPECT_TRUE(client.finished);
+    const std::filesystem::path minimaps = road.Documents() / "My Games" / "Duskreach" / "Minimap";
+    const bool empty = !std::filesystem::exists(minimaps) || std::filesystem::is_empty(minimaps);
+    EXPECT_TRUE(empty) << road->Report();
+    for (const Program peer : {Program::Master, Program::Login, Program::Instance})
+        EXPECT_TRUE(road->Finish(peer, kStepMs).finished) << road->Report();
+}
 
 // More bytes than the receive ring holds, as 241s of the player between keep-alives:
 // the ring wraps and every message still comes whole. A keep-alive left unanswered is

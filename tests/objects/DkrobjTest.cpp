@@ -1,3 +1,4 @@
+#include "app/Random.h"
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "objects/VorkScript.h"
@@ -196,4 +197,89 @@ TEST_F(Dkrobj, VorkCompilesAsAScriptOfTheOwnerType)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments[1];
         if (c.exitCode != 2) EXPECT_EQ(run.output, c.output) << c.arguments[1];
     }
+}
+
+TEST_F(Dkrobj, EmitterPlaysOnItsDelayAndEndsWithTheRandomState)
+{
+    // Files are found, not decoded.
+    for (const char* name : {"hum_01.ogg", "hum_02.ogg"})
+        TestSupport::WriteFileBytes(dir_.Path() / "root" / "Audio" / name, {'O', 'g', 'g', 'S'});
+    const RunResult run = RunDkrobj(dir_.Path(), {"emitter", "delay=5.0", "sound_group=Audio/hum_$(#).oggSG", "--root",
+                                                  "root", "--seed", "77", "--dt", "0.5", "--frames", "25"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // One draw for the first wait; per play the gain, the pitch, the sound and the next wait.
+    uint32_t state = 77;
+    for (int draw = 0; draw < 1 + 2 * 4; ++draw) Utility::RandomStep(state);
+    std::istringstream lines(run.output);
+    std::string line;
+    std::vector<std::string> got;
+    while (std::getline(lines, line)) got.push_back(line);
+    ASSERT_EQ(got.size(), 3u) << run.output;
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string head = "play " + std::to_string(10 * (i + 1)) + " gain 1.000000 pitch 1.000000 sound ";
+        EXPECT_EQ(got[i].substr(0, head.size()), head);
+        const std::string sound = got[i].substr(std::min(head.size(), got[i].size()));
+        EXPECT_TRUE(sound == "Audio/hum_01.ogg" || sound == "Audio/hum_02.ogg") << sound;
+    }
+    EXPECT_EQ(got[2], "random " + std::to_string(state));
+
+    // Without a group nothing plays and nothing is drawn after the first wait.
+    state = 5;
+    Utility::RandomStep(state);
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"emitter", "delay=1.0", "--root", "root", "--seed", "5", "--dt", "1.0", "--frames", "9"}).output,
+              "random " + std::to_string(state) + "\n");
+}
+
+TEST_F(Dkrobj, EmitterRefusesWhatItCannotTakeAndLabelNamesThePortal)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string output;
+    };
+    const std::vector<std::string> tail{"--root", ".", "--seed", "1", "--dt", "0.5", "--frames", "2"};
+    const auto with = [&](std::vector<std::string> head) {
+        head.insert(head.begin(), "emitter");
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const Case cases[] = {
+        {with({"Delay=5.0"}), 1, "error: Delay = 5.0 is not a SoundEmitter setting\n"},
+        {with({"delay=5"}), 1, "error: delay = 5 is not a SoundEmitter setting\n"},
+        {with({"delay=5.x"}), 1, "error: delay = 5.x is not a number\n"},
+        {with({"volume"}), 2, ""},
+        {{"emitter", "delay=1.0", "--root", ".", "--seed", "1", "--dt", "0.5"}, 2, ""},
+        {{"emitter", "--root", ".", "--seed", "x", "--dt", "0.5", "--frames", "2"}, 2, ""},
+        {{"emitter", "--root", ".", "--seed", "1", "--dt", "-1", "--frames", "2"}, 2, ""},
+        {{"emitter", "--root", "nowhere", "--seed", "1", "--dt", "0.5", "--frames", "2"}, 1, "error: no folder nowhere\n"},
+        {{"label", "Ross", "Wilds"}, 0, "Ross' Portal - Wilds\n"},
+        {{"label", "Max", "Wilds"}, 0, "Max's Portal - Wilds\n"},
+        {{"label", "BOSS", "Wilds"}, 0, "BOSS's Portal - Wilds\n"},
+        {{"label", "", "Wilds"}, 0, "Wilds\n"},
+        {{"label", "Ross"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = RunDkrobj(dir_.Path(), c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args[1];
+        if (c.exitCode != 2) EXPECT_EQ(run.output, c.output) << c.args[1];
+    }
+    const RunResult bad = RunDkrobj(dir_.Path(), with({"sound_group=Audio/$(bad).oggSG"}));
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.output.find("error: \"Audio/$(bad).ogg\": Unrecognized pseudo variable name\n"), std::string::npos)
+        << bad.output;
+}
+
+TEST_F(Dkrobj, ShowWritesTheClientBlocksBack)
+{
+    TestSupport::WriteFileBytes(dir_.Path() / "Metadata" / "Lamp.ot", TextFile(L"version 2 extends \"nothing\" Animated { }"));
+    TestSupport::WriteFileBytes(
+        dir_.Path() / "Metadata" / "Lamp.otc",
+        TextFile(L"version 2 extends \"nothing\" Render { display_text = \"Lamp\" height_offset = 3 "
+                 L"dampen_height = false } Targetable { no_highlight = true } SoundEmitter { min_delay = 2.5 delay = 4.0 }"));
+    const RunResult run = RunDkrobj(dir_.Path(), {"show", "Content.dskp", "Metadata/Lamp"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output, "Positioned\r\n{\r\n}\r\nAnimated\r\n{\r\n}\r\n"
+                          "Render\r\n{\r\n\tdisplay_text = \"Lamp\"\r\n\theight_offset = \"3\"\r\n\tdampen_height = \"false\"\r\n}\r\n"
+                          "Targetable\r\n{\r\n\tno_highlight = \"true\"\r\n}\r\n"
+                          "SoundEmitter\r\n{\r\n\tmin_delay = \"2.5\"\r\n\tdelay = \"4\"\r\n}\r\n");
 }

@@ -9,24 +9,30 @@
 #include "TestingMasterPeer.h"
 #include "app/CommandLine.h"
 #include "app/Log.h"
+#include "audio/AudioDevice.h"
 #include "app/ProgramOptions.h"
 #include "file/SettingsFile.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
 #include "network/LoginSession.h"
+#include "network/SharedRecords.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
 #include "objects/TestComponents.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "platform/Text.h"
+#include "platform/Window.h"
 #include "renderer/Renderer.h"
+#include "renderer/terrain/Minimap.h"
 #include "settings/GameConfig.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -145,6 +151,8 @@ protected:
         objects_ = Game::RegisterObjectTypes();
         client_ = Game::InstallClientComponentFactories();
 
+        // The minimap's explored files go into the fixture's folder.
+        setenv("DUSKREACH_DOCUMENTS", (Dir() / "documents").c_str(), 1);
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
         inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
         App::RegisterState(manager_, preGame_);
@@ -157,6 +165,7 @@ protected:
         preGame_.reset();
         inGame_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
+        unsetenv("DUSKREACH_DOCUMENTS");
     }
 
     // The LOGIN settings as a file holds them (an empty value is left out), read back
@@ -257,8 +266,10 @@ TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnThe
         EXPECT_EQ(manager_.StackSize(), 1u);
         EXPECT_EQ(preGame_->Login(), nullptr);
         EXPECT_NE(inGame_->Login(), nullptr);
-        ASSERT_NE(inGame_->Session(), nullptr);
-        EXPECT_EQ(inGame_->Session()->Ticket(), 1u);
+        // The session connects beside the (still empty) current one until the server names the player.
+        EXPECT_EQ(inGame_->Session(), nullptr);
+        ASSERT_NE(inGame_->PendingSession(), nullptr);
+        EXPECT_EQ(inGame_->PendingSession()->Ticket(), 1u);
     }
 }
 
@@ -345,4 +356,191 @@ TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithI
     EXPECT_TRUE(OnTop(preGame_));
     EXPECT_EQ(inGame_->Session(), nullptr);
     EXPECT_EQ(inGame_->World(), nullptr);
+    EXPECT_EQ(inGame_->PendingSession(), nullptr);
+    EXPECT_EQ(inGame_->PendingWorld(), nullptr);
+}
+
+namespace {
+
+std::array<uint8_t, 64> NextAreaKeys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0xA5 ^ (i * 11));
+    return keys;
+}
+
+}  // namespace
+
+// The current area's server sends the next area's ticket: the new session connects
+// beside the old one, which keeps its world moving while the play itself stands still,
+// and takes over once the new server names the player. A next area whose server cannot
+// be reached ends the play with that session's error, though the old one was fine.
+TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePlayer)
+{
+    // A closed device: the listener is remembered, nothing is heard.
+    Audio::AudioDeviceOptions silent;
+    silent.noSound = true;
+    Audio::AudioDevice audioDevice(silent);
+    const Audio::ScopedAudioDevice scopedAudio(audioDevice);
+    for (const bool reachable : {true, false}) {
+        SCOPED_TRACE(reachable);
+        manager_.ExitAll();
+        preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        App::RegisterState(manager_, preGame_);
+        Master master;
+        TestPeers::InstanceServerState nextServer;
+        nextServer.expectedName = u"Bo";
+        nextServer.expectedTicket = 2;
+        nextServer.keyBlock = NextAreaKeys();
+        // Nothing listens at port 1.
+        std::optional<LoopbackPeer> next;
+        if (reachable)
+            next.emplace(TestPeers::Script{
+                InstanceScripts::AwaitLogin(nextServer, {TestPeers::AreaMessage(kAreaHash, 8, 0, {}, {})}),
+                // The player is named only after a while, so that frames pass with both sessions.
+                InstanceScripts::AwaitTerrainHashes(nextServer, {TestPeers::CreatePlayerObject(11, 64, 64, {}),
+                                                                 TestPeers::LocalPlayerMessage(11)},
+                                                    0, 700),
+                LoginScripts::AwaitClose(10000, true)});
+        const uint16_t nextPort = reachable ? next->Port() : uint16_t{1};
+        TestPeers::InstanceServerState firstServer;
+        firstServer.expectedName = u"Bo";
+        firstServer.keyBlock = InstanceKeys();
+        LoopbackPeer first({InstanceScripts::AwaitLogin(firstServer, {TestPeers::AreaMessage(kAreaHash, 7, 0, {}, {})}),
+                            InstanceScripts::AwaitTerrainHashes(firstServer, {TestPeers::CreatePlayerObject(9, 96, 96, {}),
+                                                                              TestPeers::CreatePlayerObject(10, 90, 90, {}),
+                                                                              TestPeers::LocalPlayerMessage(9)}),
+                            InstanceScripts::AwaitPing(true),
+                            LoginScripts::Send({TestPeers::RemoveObject(10),
+                                                TestPeers::InstanceTransfer(2, kAreaHash, nextPort, NextAreaKeys())}),
+                            LoginScripts::AwaitClose(10000, true)});
+        TestPeers::LoginServerState server;
+        LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                            LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Bo", u"Standard"}}, 0)}),
+                            LoginScripts::Await(server, 8, {Ticket(first.Port())})});
+        Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
+        LogCapture log;
+        const auto left = [&] {
+            return std::any_of(log.lines.begin(), log.lines.end(),
+                               [](const std::wstring& line) { return line.rfind(L"Left the instance", 0) == 0; });
+        };
+        App::SwitchState(preGame_, manager_);
+        ASSERT_TRUE(RunUntil([&] { return inGame_->InstancesEntered() == 1 || left(); }));
+        ASSERT_NE(inGame_->Session(), nullptr);
+        EXPECT_EQ(inGame_->World()->AreaSeed(), 7u);
+        EXPECT_EQ(inGame_->PendingSession(), nullptr);
+        // The hovered object stops being hovered when the server removes it.
+        Game::GameObject* other = inGame_->World()->GetObjectManager().Find(10);
+        ASSERT_NE(other, nullptr);
+        inGame_->SetHoveredEntity(other);
+        EXPECT_EQ(inGame_->HoveredEntity(), other);
+        ASSERT_TRUE(RunUntil([&] { return inGame_->PendingSession() != nullptr || left(); }));
+        EXPECT_EQ(inGame_->HoveredEntity(), nullptr);
+        ASSERT_NE(inGame_->Session(), nullptr);
+        const uint64_t played = inGame_->PlayedFrames();
+        const double startClock = inGame_->World()->Clock();
+        double lastClock = startClock;
+        const bool ended = RunUntil([&] {
+            if (inGame_->PendingSession() == nullptr) return true;
+            // Only the sessions tick: the play stands still, the old world moves on.
+            EXPECT_EQ(inGame_->PlayedFrames(), played);
+            EXPECT_EQ(inGame_->Session()->GetState(), Network::InstanceSession::InGame);
+            lastClock = inGame_->World()->Clock();
+            return false;
+        });
+        ASSERT_TRUE(ended);
+        if (reachable) {
+            EXPECT_GT(lastClock, startClock + 0.1);
+            EXPECT_EQ(inGame_->InstancesEntered(), 2u);
+            ASSERT_NE(inGame_->Session(), nullptr);
+            EXPECT_EQ(inGame_->World()->AreaSeed(), 8u);
+            EXPECT_EQ(Renderer::GetRenderer().GetScene().GetWorld(), static_cast<Renderer::SceneWorld*>(inGame_->World()));
+            ASSERT_TRUE(RunUntil([&] { return inGame_->PlayedFrames() > played; }));
+            // The camera looks at the new area's player from the default offset, and the
+            // listener stands 4.5 m over the ground under the player, 100 units a metre.
+            const auto* at = dynamic_cast<const Game::Positioned*>(&inGame_->World()->LocalPlayer()->GetPositioned());
+            ASSERT_NE(at, nullptr);
+            const float ground = inGame_->World()->GetClientTileMap()->GetHeightAt(at->Drawn().x, at->Drawn().y);
+            EXPECT_NEAR(inGame_->Camera().Eye().x, at->Drawn().x - 462.0f, 1e-2);
+            EXPECT_NEAR(inGame_->Camera().Eye().y, at->Drawn().y - 462.0f, 1e-2);
+            EXPECT_NEAR(inGame_->Camera().Eye().z, -ground - 981.75f, 1e-2);
+            const Audio::AudioDevice& audio = audioDevice;
+            EXPECT_NEAR(audio.ListenerPosition()[0], at->Drawn().x * 0.01f, 1e-3);
+            EXPECT_NEAR(audio.ListenerPosition()[1], at->Drawn().y * 0.01f, 1e-3);
+            EXPECT_NEAR(audio.ListenerPosition()[2], ground * 0.01f + 4.5f, 1e-3);
+            EXPECT_EQ(audio.ListenerOrientation(), (std::array<float, 6>{0, 0, -1, 1, 1, 0}));
+            // A press is held until its button goes up or the application loses activation;
+            // F1 toggles the network graph and is not taken.
+            inGame_->HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, (300 << 16) | 400);
+            EXPECT_TRUE(inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0));
+            EXPECT_EQ(inGame_->CapturedButton(), 2);
+            ASSERT_EQ(inGame_->PressedActions().size(), 1u);
+            EXPECT_EQ(inGame_->PressedActions()[0].button, 2);
+            EXPECT_EQ(inGame_->PressedActions()[0].actionKey, 30);
+            inGame_->HandleMessage(nullptr, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, 0);
+            EXPECT_EQ(inGame_->PressedActions().size(), 1u);   // one captured button at a time
+            inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
+            EXPECT_TRUE(inGame_->PressedActions().empty());
+            EXPECT_EQ(inGame_->CapturedButton(), 32);
+            EXPECT_FALSE(inGame_->HandleMessage(nullptr, Platform::WM_KEYDOWN, Platform::VK_F1, 0));
+            EXPECT_TRUE(inGame_->ShowNetworkGraph());
+            // A window the server opens, or a trade the player asked for, keeps the mouse from
+            // starting actions until it closes.
+            Network::InstanceSession& session = *inGame_->Session();
+            const auto pressWorks = [&] {
+                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONDOWN, Platform::MK_RBUTTON, 0);
+                const bool pressed = !inGame_->PressedActions().empty();
+                inGame_->HandleMessage(nullptr, Platform::WM_RBUTTONUP, 0, 0);
+                inGame_->HandleMessage(nullptr, Platform::WM_ACTIVATEAPP, 0, 0);
+                return pressed;
+            };
+            Network::TradeRequestRecord asked;
+            asked.value2 = 77;
+            asked.flags = 1;
+            Network::TradeRequestRecord sale;
+            const struct {
+                const char* event;
+                std::function<void()> raise;
+                int32_t level;
+                int64_t blocking;
+            } events[] = {
+                {"an NPC without dialogue", [&] { session.NpcInteractionStarted.Invoke(nullptr, {}); }, 1, -1},
+                {"the reward window", [&] { session.RewardChoiceOffered.Invoke(3); }, 2, -1},
+                {"the interaction ended", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+                {"the purchase window", [&] { session.PurchaseListReceived.Invoke({1, 2}); }, 2, -1},
+                {"the interaction ended again", [&] { session.NpcInteractionEnded.Invoke(); }, 0, -1},
+                {"a trade the player asked for", [&] { session.TradeRequestUpdated.Invoke(asked); }, 0, 77},
+                {"another player's trade ended", [&] { session.TradeEnded.Invoke(78, 1); }, 0, 77},
+                {"that trade ended", [&] { session.TradeEnded.Invoke(77, 1); }, 0, -1},
+                {"a sale to an NPC", [&] { session.TradeRequestUpdated.Invoke(sale); }, 2, -1},
+            };
+            for (const auto& e : events) {
+                e.raise();
+                EXPECT_EQ(inGame_->ActionBlockLevel(), e.level) << e.event;
+                EXPECT_EQ(inGame_->BlockingObjectId(), e.blocking) << e.event;
+                EXPECT_EQ(pressWorks(), e.level < 2 && e.blocking == -1) << e.event;
+            }
+            // Leaving the state leaves the session; the listener goes back to the origin.
+            manager_.ExitAll();
+            EXPECT_EQ(audio.ListenerPosition(), (std::array<float, 3>{0, 0, 0}));
+            EXPECT_EQ(audio.ListenerOrientation(), (std::array<float, 6>{0, 0, -1, 0, 1, 0}));
+            EXPECT_EQ(next->Finish(), "");
+            // Leaving saved what the player explored of the 8 x 8 area, a bit a tile, in the
+            // file named by the area and its seed.
+            const std::filesystem::path explored = Dir() / "documents" / "My Games" / "Duskreach" / "Minimap" /
+                                                   Renderer::MinimapStateFileName(L"Shore", false, 8);
+            ASSERT_TRUE(std::filesystem::exists(explored));
+            EXPECT_EQ(std::filesystem::file_size(explored), 8u);
+        } else {
+            EXPECT_TRUE(OnTop(preGame_));
+            EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
+        }
+        EXPECT_EQ(first.Finish(), "");
+        EXPECT_EQ(login.Finish(), "");
+        EXPECT_EQ(inGame_->Session(), nullptr);
+        EXPECT_EQ(inGame_->PendingSession(), nullptr);
+        std::vector<std::string> statuses{"AtLoginScreen \"\"", "AtCharacterSelect \"\"", "EnteredInstance \"\""};
+        statuses.push_back(reachable ? "EnteredInstance \"\"" : "AtLoginScreen \"\"");
+        EXPECT_EQ(master.Statuses(), statuses);
+    }
 }

@@ -1046,3 +1046,41 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_GT(grass[1], grass[0] + 15);
     EXPECT_GT(fence[0], fence[1] + 50);
 }
+
+// The in-game camera settled on a player: at zoom 1 the eye stands at the default
+// offset from the player; at zoom 0 the offset shrinks to 60 percent across and 30
+// percent down and the point looked at drops 75 units.
+TEST(DkrRender, CameraStandsAtTheZoomedOffsetFromThePlayer)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"camera", "--zoom", "0", "--player", "0", "0", "0"}, "eye -277.2 -277.2 -369.525 target 0 0 -75\n"},
+        {{"camera", "--player", "1000", "500", "-78.125", "--zoom", "1"},
+         "eye 538 38 -1059.88 target 1000 500 -78.125\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunProgram(Tool(), c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    const std::vector<std::vector<std::string>> bad = {
+        {"camera"},
+        {"camera", "--zoom", "0.5"},
+        {"camera", "--player", "0", "0", "0"},
+        {"camera", "--zoom", "1.5", "--player", "0", "0", "0"},
+        {"camera", "--zoom", "-0.1", "--player", "0", "0", "0"},
+        {"camera", "--zoom", "nan", "--player", "0", "0", "0"},
+        {"camera", "--zoom", "0", "--player", "0", "0"},
+        {"camera", "--zoom", "0", "--player", "0", "x", "0"},
+        {"camera", "--zoom", "0", "--zoom", "1", "--player", "0", "0", "0"},
+        {"camera", "--zoom", "0", "--player", "0", "0", "0", "extra"},
+    };
+    for (const auto& args : bad) {
+        const auto run = RunProgram(Tool(), args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_NE(run.err.find("usage: dkrrender"), std::string::npos);
+        EXPECT_EQ(run.out, "");
+    }
+}

@@ -18,6 +18,13 @@
 //       Walks the line at speed 1 and prints every step, then the step count and times.
 //   dkrobj window W H X Y
 //       The active window of a player at world (X, Y) of a W x H-cell map.
+//   dkrobj emitter KEY=VALUE... --root DIR --seed S --dt SECONDS --frames N
+//       A SoundEmitter type from the keys in order (a value with a decimal point is a
+//       number, "sound_group" a text; groups are found below DIR), the random state S,
+//       one emitter ticked N times by SECONDS: a line per play, then the random state.
+//   dkrobj label OWNER AREA
+//       The label of an open portal of OWNER leading to AREA.
+#include "Emitter.h"
 #include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
@@ -56,6 +63,8 @@ int Usage()
                  "       dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT\n"
                  "       dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]\n"
                  "       dkrobj window W H X Y\n"
+                 "       dkrobj emitter KEY=VALUE... --root DIR --seed S --dt SECONDS --frames N\n"
+                 "       dkrobj label OWNER AREA\n"
                  "  PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default\n"
                  "  (\"ao\" and \"aoc\" for animated objects; \"-\" as SECONDARY reads no secondary file)\n";
     return 2;
@@ -292,6 +301,8 @@ int main(int argc, char** argv)
         if (verb == "vork") return Vork(args);
         if (verb == "linewalk") return Linewalk(args);
         if (verb == "window") return Window(args);
+        if (verb == "emitter") return Tools::EmitterCommand(args, Usage);
+        if (verb == "label") return Tools::LabelCommand(args, Usage);
         return Usage();
     } catch (const Resource::Exception& error) {
         // The reader's own message, under the name of the type that failed.

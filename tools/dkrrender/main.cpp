@@ -52,8 +52,12 @@
 //       "cache hits H misses M", "layer L draws N" for L = 1..9, "cells visible V", "decals N",
 //       "critters N"; DIR/drawcalls.json lists the last frame's draws (layer, program, textures,
 //       world transform); exit 1 when the area does not load or a program fails
+//   dkrrender camera --zoom Z --player X Y Z
+//       "eye X Y Z target X Y Z" (%.6g): the in-game camera settled on a player at render
+//       position (X, Y) and render height Z (up is -z) at zoom Z (0 closest, 1 farthest)
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "AnimScenes.h"
+#include "CameraCommand.h"
 #include "Frame.h"
 #include "MinimapCommands.h"
 #include "Scenes.h"
@@ -112,7 +116,8 @@ constexpr const char* kUsage =
     "       | minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
     "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH\n"
     "       | frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]\n"
-    "         [--screenshot FILE]";
+    "         [--screenshot FILE]\n"
+    "       | camera --zoom Z --player X Y Z";
 
 struct Usage {};
 struct ContentError {
@@ -764,7 +769,11 @@ int main(int argc, char** argv)
         if (args[0] == "ground") return Ground(args);
         if (MinimapCommands::Handles(args[0])) return MinimapCommands::Run(args);
         if (args[0] == "frame") return DkrRender::Frame(args);
+        if (args[0] == "camera") return DkrRender::Camera(args);
         throw Usage{};
+    } catch (const DkrRender::CameraUsage&) {
+        std::cerr << kUsage << "\n";
+        return 2;
     } catch (const DkrRender::FrameUsage&) {
         std::cerr << kUsage << "\n";
         return 2;

@@ -88,6 +88,16 @@ Bytes DisconnectReason(uint8_t reason)
     return ByteWriter().U8(15).U8(reason);
 }
 
+Bytes InstanceTransfer(uint32_t ticket, uint32_t areaHash, uint16_t port, const std::array<uint8_t, 64>& keyBlock)
+{
+    ByteWriter w;
+    w.U8(16).U32(ticket).U32(0).U32(areaHash).U8(1);
+    // The address record as the login server's ticket holds it.
+    w.U8(2).U8(0).U16(port).U8(127).U8(0).U8(0).U8(1);
+    for (int i = 0; i < 20; ++i) w.U8(0);
+    return w.Raw(keyBlock.data(), keyBlock.size());
+}
+
 namespace InstanceScripts {
 
 ScriptStep AwaitLogin(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk, int delayMs)

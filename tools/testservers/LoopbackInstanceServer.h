@@ -45,6 +45,9 @@ Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStat
 Bytes PlayerStatsDelta(uint32_t objectId, const PeerStats& stats);
 Bytes RemoveObject(uint32_t objectId);
 Bytes DisconnectReason(uint8_t reason);
+// 16: the next area's ticket, its server at 127.0.0.1:`port` and the key block of that
+// connection.
+Bytes InstanceTransfer(uint32_t ticket, uint32_t areaHash, uint16_t port, const std::array<uint8_t, 64>& keyBlock);
 
 namespace InstanceScripts {
 

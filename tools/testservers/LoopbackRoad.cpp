@@ -202,10 +202,12 @@ bool Road::StartClient(uint16_t loginPort, uint16_t masterPort)
                                        L"127.0.0.1:" + std::to_wstring(masterPort)});
     auto& process = processes_[Index(Program::Client)];
     clientStartedAt_ = std::chrono::steady_clock::now();
+    std::vector<std::wstring> environment{L"DUSKREACH_DOCUMENTS=" + Wide(options_.work / "documents")};
+    environment.insert(environment.end(), options_.clientEnvironment.begin(), options_.clientEnvironment.end());
     process = std::make_unique<Platform::ChildProcess>(
         Wide(fs::absolute(options_.programs / "duskreach")), arguments,
-        Platform::ChildProcess::Options{Wide(folder), {L"DUSKREACH_DOCUMENTS=" + Wide(options_.work / "documents")},
-                                        Wide(options_.work / "client.out"), Wide(ErrorFile(Program::Client))});
+        Platform::ChildProcess::Options{Wide(folder), environment, Wide(options_.work / "client.out"),
+                                        Wide(ErrorFile(Program::Client))});
     if (!process->Started()) error_ = "the client did not start";
     return process->Started();
 }

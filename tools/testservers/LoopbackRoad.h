@@ -50,6 +50,8 @@ struct Options {
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;
     std::vector<std::wstring> clientArguments = {L"--nopatch", L"--nopreload"};
+    // "NAME=VALUE" entries added to the client's environment (DUSKREACH_PLATFORM=gl).
+    std::vector<std::wstring> clientEnvironment;
 };
 
 // The programs of the road.

@@ -38,9 +38,10 @@ public:
     // destination the world was told for this object.
     void OnCreated() override;
 
-    // The row of that index in Data/WorldAreas.dat; the name is not used.
-    void SetDestination(uint32_t areaIndex, const std::wstring& areaName);
-    void ClearDestination() { destination_ = {}; }
+    // The world opens and closes portals: the row of that index in Data/WorldAreas.dat
+    // (the owner's name is for the client's label), and none.
+    virtual void SetDestination(uint32_t areaIndex, const std::wstring& ownerName);
+    virtual void ClearDestination() { destination_ = {}; }
     const Data::RowRef<Data::WorldAreas_Row>& Destination() const { return destination_; }
     PortalType& Type() const { return *type_; }
 

@@ -10,6 +10,7 @@
 #include "objects/VorkScript.h"
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Game {
@@ -49,7 +50,19 @@ private:
     Resource::ResourceHandle holder_;
     TypeRegister* register_;
     FileKindSlot slot_;
-    RegistryType registry_;
+    // A registry that takes the register's primary registry is given it: a secondary
+    // kind may put factories of its own into the primary one.
+    static RegistryType MakeRegistry(const TypeRegister& reg)
+    {
+        if constexpr (std::is_constructible_v<RegistryType, ComponentRegistry*>)
+            // The register lends its registries to loaders read-only; start-up is their
+            // one writer.
+            return RegistryType(const_cast<ComponentRegistry*>(reg.PrimaryRegistry()));
+        else
+            return RegistryType();
+    }
+
+    RegistryType registry_ = MakeRegistry(*register_);
 };
 
 }  // namespace Game

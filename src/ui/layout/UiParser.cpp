@@ -54,10 +54,12 @@ const wchar_t* const kNestingTooDeep = L"Nesting too deep.";
 // The digits of an integer token as a 32-bit integer; beyond it the value saturates.
 int32_t IntegerText(const std::wstring& text)
 {
-    const std::string digits = Utility::NarrowString(text);
-    int32_t value = 0;
-    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    return result.ec == std::errc::result_out_of_range ? std::numeric_limits<int32_t>::max() : value;
+    int64_t value = 0;
+    for (const wchar_t digit : text) {
+        value = value * 10 + (digit - L'0');
+        if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 
 #include "file/FileAccess.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <stdexcept>
-#include <unordered_map>
+#include <span>
 
 namespace UI {
 
@@ -38,12 +39,16 @@ constexpr PunctuationRow kPunctuation[] = {
 
 constexpr std::wstring_view kDefinitions = L"<DEFINITIONS>";
 
-const std::unordered_map<std::wstring_view, UiToken>& KeywordTable()
+// The keywords by length; identifiers are short, so a length's few rows are compared.
+constexpr size_t kLongestKeyword = 32;
+static_assert(std::ranges::all_of(kKeywords, [](const KeywordRow& row) { return row.text.size() <= kLongestKeyword; }));
+
+const std::array<std::vector<KeywordRow>, kLongestKeyword + 1>& KeywordTable()
 {
-    static const std::unordered_map<std::wstring_view, UiToken> table = [] {
-        std::unordered_map<std::wstring_view, UiToken> map;
-        for (const KeywordRow& row : kKeywords) map.emplace(row.text, row.kind);
-        return map;
+    static const auto table = [] {
+        std::array<std::vector<KeywordRow>, kLongestKeyword + 1> byLength;
+        for (const KeywordRow& row : kKeywords) byLength[row.text.size()].push_back(row);
+        return byLength;
     }();
     return table;
 }
@@ -84,9 +89,10 @@ std::wstring_view UiTokenSpelling(UiToken kind)
 
 UiToken UiKeywordKind(std::wstring_view text)
 {
-    const auto& table = KeywordTable();
-    const auto found = table.find(text);
-    return found == table.end() ? UiToken::Ident : found->second;
+    if (text.empty() || text.size() > kLongestKeyword) return UiToken::Ident;
+    for (const KeywordRow& row : KeywordTable()[text.size()])
+        if (row.text.front() == text.front() && row.text == text) return row.kind;
+    return UiToken::Ident;
 }
 
 std::vector<std::wstring_view> UiKeywordTexts()
@@ -106,16 +112,12 @@ UiScanner::UiScanner(const std::wstring& path, std::ostream* messages) : fileNam
         return;
     }
     if (!stream) return;
-    // Read in windows; a stream that fails part way delivers what it had.
-    constexpr std::streamsize kWindow = 65536;
-    std::wstreambuf* buffer = stream->rdbuf();
-    for (;;) {
-        const size_t old = units_.size();
-        units_.resize(old + static_cast<size_t>(kWindow));
-        const std::streamsize got = buffer->sgetn(units_.data() + old, kWindow);
-        units_.resize(old + static_cast<size_t>(got > 0 ? got : 0));
-        if (got < kWindow) break;
-    }
+    // The stream's UTF-16LE units after its byte-order mark, read in place (an odd last
+    // byte is no unit).
+    const std::span<const uint8_t> bytes = stream->Bytes();
+    units_.resize(bytes.size() / 2);
+    for (size_t i = 0; i < units_.size(); ++i)
+        units_[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     Start();
 }
 

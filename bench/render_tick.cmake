@@ -1,0 +1,1 @@
+target_link_libraries(bench_render_tick PRIVATE dkr_scripting dkr_animation dkr_objects)

@@ -1,0 +1,422 @@
+// The in-game state's input: mouse messages, the ground point and the hovered object
+// under the cursor, held presses turned into the player's actions, and the voice lines
+// of the player's events.
+#include "ingame/InGameState.h"
+
+#include "Resource/ResourceManager.h"
+#include "app/Log.h"
+#include "audio/AudioDevice.h"
+#include "ingame/ClientWorld.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/CorpseSearch.h"
+#include "objects/Life.h"
+#include "objects/Positioned.h"
+#include "objects/components/ObjectMagicProperties.h"
+#include "objects/components/StatelessComponents.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "settings/GameConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace States {
+
+namespace {
+
+using Utility::LogLevel;
+using Utility::LogMessage;
+
+// The action key that shows ground items while held.
+constexpr int32_t kHighlightAction = 13;
+// The action key that keeps the player in place while held.
+constexpr int32_t kAttackInPlaceAction = 10;
+
+int32_t ButtonOf(uint32_t message)
+{
+    switch (message) {
+    case Platform::WM_LBUTTONDOWN:
+    case Platform::WM_LBUTTONUP: return InGame::kLeftButton;
+    case Platform::WM_RBUTTONDOWN:
+    case Platform::WM_RBUTTONUP: return InGame::kRightButton;
+    case Platform::WM_MBUTTONDOWN:
+    case Platform::WM_MBUTTONUP: return InGame::kMiddleButton;
+    default: return 0;
+    }
+}
+
+// The action key's virtual key when it is bound and held.
+bool ActionKeyHeld(int32_t action, bool* bound = nullptr)
+{
+    int32_t code = 0;
+    bool isBound = false;
+    try {
+        isBound = Settings::GameConfig::Instance().GetActionKey(action, code) && code != 0;
+    } catch (const std::exception&) {
+        isBound = false;
+    }
+    if (bound != nullptr) *bound = isBound;
+    return isBound && Platform::GetKeyState(static_cast<Platform::WPARAM>(code)) < 0;
+}
+
+InGame::HoverSettings CurrentHoverSettings()
+{
+    InGame::HoverSettings settings;
+    try {
+        const Settings::GameConfig& config = Settings::GameConfig::Instance();
+        settings.keyPickup = config.GetKeyPickup();
+        settings.alwaysHighlight = config.GetAlwaysHighlight();
+        settings.filterWhiteItems = config.GetFilterWhiteItems();
+    } catch (const std::exception&) {
+        // Without settings the defaults (all off) hold.
+    }
+    settings.highlightKeyHeld = ActionKeyHeld(kHighlightAction, &settings.highlightKeyBound);
+    return settings;
+}
+
+bool InTown(const InGame::ClientWorld& world)
+{
+    const Game::CurrentArea* area = world.GetCurrentArea();
+    return area != nullptr && area->isTown;
+}
+
+// Render units to world units, truncated.
+Utility::Point WorldPoint(const Platform::D3DXVECTOR2& ground)
+{
+    const auto truncated = [](float v) {
+        const float t = std::trunc(v * 0.092f);
+        return std::isfinite(t) && std::abs(t) < 2e9f ? static_cast<int32_t>(t) : 0;
+    };
+    return {truncated(ground.x), truncated(ground.y)};
+}
+
+}  // namespace
+
+bool InGameState::HandleMessage(Platform::Window*, uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)
+{
+    switch (message) {
+    case Platform::WM_ACTIVATEAPP:
+        if (wParam == 0) {
+            ClearPresses();
+            SetHoveredEntity(nullptr);
+        }
+        return false;
+    case Platform::WM_KEYDOWN:
+        if (wParam == Platform::VK_F1) showNetworkGraph_ = !showNetworkGraph_;
+        return false;
+    case Platform::WM_MOUSEMOVE:
+        cursorX_ = static_cast<int16_t>(lParam & 0xFFFF);
+        cursorY_ = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        return true;
+    case Platform::WM_LBUTTONDOWN:
+    case Platform::WM_RBUTTONDOWN:
+    case Platform::WM_MBUTTONDOWN:
+        buttonsDown_ |= static_cast<uint32_t>(ButtonOf(message));
+        OnMouseDown(ButtonOf(message));
+        return true;
+    case Platform::WM_LBUTTONUP:
+    case Platform::WM_RBUTTONUP:
+    case Platform::WM_MBUTTONUP:
+        buttonsDown_ &= ~static_cast<uint32_t>(ButtonOf(message));
+        OnMouseUp(ButtonOf(message));
+        return true;
+    case Platform::WM_MOUSEWHEEL: {
+        bool wheelZoom = true;
+        try {
+            wheelZoom = Settings::GameConfig::Instance().GetMouseWheelZoom();
+        } catch (const std::exception&) {
+        }
+        // Lines are minus the delta in notches: turning away from the user zooms in.
+        const int16_t delta = static_cast<int16_t>((wParam >> 16) & 0xFFFF);
+        if (wheelZoom) follow_.ApplyWheel(-static_cast<float>(delta) / Platform::WHEEL_DELTA);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void InGameState::ClearPresses()
+{
+    presses_.clear();
+    capturedButton_ = InGame::kKeyButton;
+}
+
+void InGameState::OnMouseDown(int32_t button)
+{
+    if (!session_ || capturedButton_ != InGame::kKeyButton) return;
+    if (actionBlock_ >= 2 || blockingObject_ != -1 || world_->LocalPlayer() == nullptr) return;
+    capturedButton_ = button;
+    BeginPressedAction({button, InGame::kMouseActionKey, nullptr});
+}
+
+void InGameState::OnMouseUp(int32_t button)
+{
+    if (button != capturedButton_) return;
+    capturedButton_ = InGame::kKeyButton;
+    PickGroundPoint();
+    UpdateHoveredEntity();
+    DropReleasedPresses();
+}
+
+void InGameState::PickGroundPoint()
+{
+    const Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    const auto* positioned = player != nullptr ? dynamic_cast<const Game::Positioned*>(&player->GetPositioned()) : nullptr;
+    InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
+    if (positioned == nullptr || map == nullptr) {
+        groundPoint_ = {0, 0};
+    } else {
+        const auto [origin, direction] =
+            camera_.ScreenToWorldRay(static_cast<float>(cursorX_), static_cast<float>(cursorY_));
+        cursorRay_ = {origin, direction};
+        const float planeHeight = map->GetHeightAt(positioned->Drawn().x, positioned->Drawn().y);
+        groundPoint_ =
+            InGame::PickGroundPoint(cursorRay_, planeHeight, [map](float x, float y) { return map->GetHeightAt(x, y); });
+    }
+    if (session_) session_->SetCursorGroundPosition(groundPoint_.x, groundPoint_.y);
+}
+
+void InGameState::SetHoveredEntity(Game::GameObject* entity)
+{
+    if (entity == hovered_) return;
+    hovered_ = entity;
+    HoveredEntityChanged.Invoke();
+}
+
+void InGameState::UpdateHoveredEntity()
+{
+    Game::GameObject* previous = hovered_;
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
+    const bool inside = cursorX_ >= 0 && cursorY_ >= 0 && static_cast<uint32_t>(cursorX_) < camera_.viewportWidth &&
+                        static_cast<uint32_t>(cursorY_) < camera_.viewportHeight;
+    const InGame::HoverSettings settings = CurrentHoverSettings();
+    if (!inside || player == nullptr || map == nullptr) {
+        hovered_ = nullptr;
+    } else if (presses_.empty()) {
+        const bool keyNotHeld = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
+        const bool keyHeld = settings.keyPickup && !keyNotHeld;
+        // Corpses are offered only with corpse targeting and a corpse skill on the bar, which
+        // is not built.
+        InGame::HoverSearch search(cursorRay_, InTown(*world_), false, keyNotHeld, keyHeld, settings);
+        InGame::ForEachHoverTile(groundPoint_.x, groundPoint_.y, map->Width(), map->Height(), [&](int32_t x, int32_t y) {
+            for (int kind = 0; kind < 2; ++kind)
+                for (Terrain::TileObject* filed : map->Bucket(x, y, static_cast<Terrain::BucketKind>(kind))) {
+                    auto* placed = dynamic_cast<Game::Positioned*>(filed);
+                    if (placed == nullptr) continue;
+                    Game::GameObject& object = placed->Object();
+                    search.Offer(&object, InGame::FactsOf(object), &object == player);
+                }
+        });
+        hovered_ = search.Best();
+    } else if (hovered_ != nullptr) {
+        const InGame::TargetFacts facts = InGame::FactsOf(*hovered_);
+        const bool keyNotHeld = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
+        if (!InGame::IsValidHoverTarget(&facts, hovered_ == player, false, keyNotHeld, settings)) hovered_ = nullptr;
+    }
+    if (hovered_ != previous) HoveredEntityChanged.Invoke();
+}
+
+void InGameState::DropReleasedPresses()
+{
+    InGame::DropReleasedPresses(presses_, [this](const InGame::PressedAction& press) {
+        if (press.button == InGame::kKeyButton) return ActionKeyHeld(press.actionKey);
+        return (buttonsDown_ & static_cast<uint32_t>(press.button)) != 0;
+    });
+}
+
+bool InGameState::ActorFree() const
+{
+    const Game::Actor* actor = session_ ? session_->LocalActor() : nullptr;
+    return actor != nullptr && (actor->Flags() & (Game::ActorFlag::Committed | Game::ActorFlag::Interrupted)) == 0;
+}
+
+void InGameState::BeginPressedAction(const InGame::PressedAction& press)
+{
+    if (world_ && InTown(*world_) && press.skill &&
+        ((press.actionKey >= InGame::kFirstBoundSkillKey && press.actionKey <= InGame::kLastBoundSkillKey) ||
+         (press.button != InGame::kKeyButton && press.button != InGame::kLeftButton && hovered_ == nullptr)))
+        PlayCharacterAudioEvent(L"SkillTown");
+    presses_.push_back(press);
+    if (ActorFree()) PerformPressedAction();
+}
+
+InGame::DecisionContext InGameState::DecisionContextNow()
+{
+    InGame::DecisionContext context;
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    context.ready = session_ != nullptr && player != nullptr;
+    if (!context.ready) return context;
+    context.town = InTown(*world_);
+    context.localTeam = player->Team();
+    context.hovered = hovered_;
+    if (hovered_ != nullptr) context.hoveredFacts = InGame::FactsOf(*hovered_);
+    const InGame::HoverSettings settings = CurrentHoverSettings();
+    context.itemsNeedHighlightKey = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
+    const Utility::Point at = WorldPoint(groundPoint_);
+    context.nearestCorpse = [this, at]() -> std::pair<Game::GameObject*, InGame::TargetFacts> {
+        InGame::ClientTileMap* map = world_->GetClientTileMap();
+        Game::GameObject* corpse = map != nullptr ? Game::FindCorpseNear(*map, at) : nullptr;
+        return {corpse, corpse != nullptr ? InGame::FactsOf(*corpse) : InGame::TargetFacts{}};
+    };
+    return context;
+}
+
+void InGameState::PerformPressedAction()
+{
+    if (lifeMode_ != Alive || presses_.empty() || !session_) return;
+    const bool attackInPlace = ActionKeyHeld(kAttackInPlaceAction);
+    uint8_t flags = attackInPlace ? 1 : 0;
+    if (Platform::GetKeyState(Platform::VK_CONTROL) < 0) flags |= 4;
+    try {
+        if (Settings::GameConfig::Instance().GetAutoEquip()) flags |= 8;
+    } catch (const std::exception&) {
+    }
+    const InGame::PressedAction press = presses_.back();
+    const InGame::ActionDecision decision = DecideAction(DecisionContextNow(), press.skill, press.button, attackInPlace);
+    if (decision.kind == InGame::ActionKind::Nothing) return;
+    if (decision.target != hovered_) SetHoveredEntity(decision.target);
+    Game::GameObject* player = world_->LocalPlayer();
+    if (decision.skill && decision.kind != InGame::ActionKind::Move && decision.kind != InGame::ActionKind::Interact) {
+        const InGame::ExpectedCost cost = InGame::ExpectSkillCost(*decision.skill);
+        Game::Life* life = Game::GetLifeComponent(*player);
+        const int32_t current = life != nullptr ? life->LifeOf().Current() : 0;
+        const int32_t mana = life != nullptr ? life->Mana().Current() : 0;
+        if (const std::wstring_view line = InGame::CostVoiceLine(cost, current, mana); !line.empty())
+            PlayCharacterAudioEvent(line);
+    }
+    const Utility::Point at = WorldPoint(groundPoint_);
+    switch (decision.kind) {
+    case InGame::ActionKind::Move:
+        if (Game::Actor* actor = session_->LocalActor()) {
+            uint16_t sequence = 0;
+            if (actor->StartActionAtLocation(MoveActionId & 0x3FFF, at, false, sequence))
+                session_->LocalActionStarted.Invoke();
+        }
+        break;
+    case InGame::ActionKind::Interact:
+        if (decision.target != nullptr) {
+            session_->StartInteraction(*decision.target);
+            interactionTarget_ = decision.target;
+        }
+        break;
+    case InGame::ActionKind::SkillAtPoint:
+        session_->StartSkillAtLocation(decision.skill ? decision.skill->id : 0,
+                                       {static_cast<float>(at.x), static_cast<float>(at.y)}, flags);
+        break;
+    case InGame::ActionKind::SkillOnTarget:
+        if (decision.target != nullptr) session_->StartSkill(decision.skill ? decision.skill->id : 0, decision.target->Id(), flags);
+        break;
+    case InGame::ActionKind::SkillOnSelf:
+        if (decision.skill) session_->StartSkill(decision.skill->id, player->Id(), flags);
+        break;
+    default: break;
+    }
+}
+
+void InGameState::OnIdle()
+{
+    PerformPressedAction();
+}
+
+void InGameState::PlayCharacterAudioEvent(std::wstring_view id)
+{
+    if (!session_ || lifeMode_ != Alive) return;
+    voice_.PlayEvent(id, ClassNumber(), uiClock_);
+}
+
+void InGameState::WatchPlayer()
+{
+    UnwatchPlayer();
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (player == nullptr) return;
+    watchedPlayer_ = dynamic_cast<Game::Player*>(player->GetComponent(Game::PlayerComponentType::ComponentName));
+    if (watchedPlayer_ != nullptr) watchedPlayer_->AddListener(this);
+    watchedActor_ = session_ ? session_->LocalActor() : nullptr;
+    if (watchedActor_ != nullptr) watchedActor_->AddListener(this);
+}
+
+void InGameState::UnwatchPlayer()
+{
+    if (watchedPlayer_ != nullptr) watchedPlayer_->RemoveListener(this);
+    if (watchedActor_ != nullptr) watchedActor_->RemoveListener(this);
+    watchedPlayer_ = nullptr;
+    watchedActor_ = nullptr;
+}
+
+uint32_t InGameState::ClassNumber() const
+{
+    // The Player component keeps no class index yet: every class hears the default file.
+    return 7;
+}
+
+uint32_t InGameState::Difficulty() const
+{
+    const Game::CurrentArea* area = world_ ? world_->GetCurrentArea() : nullptr;
+    return area != nullptr ? area->difficultyIndex : 1;
+}
+
+void InGameState::OnLevelChanged(int32_t level)
+{
+    if (!session_ || lifeMode_ != Alive || level < 0) return;
+    voice_.PlayLevelUp(static_cast<uint32_t>(level), ClassNumber(), uiClock_);
+}
+
+void InGameState::OnQuestFlagsChanged()
+{
+    if (watchedPlayer_ == nullptr) return;
+    const uint32_t d = Difficulty();
+    if (d < 1 || d > Game::Player::FlagSets) return;
+    InGame::QuestFlagBlock block{};
+    const Data::QuestFlagSet flags = watchedPlayer_->FlagSet(d);
+    std::copy_n(flags.begin(), std::min(block.size(), flags.size()), block.begin());
+    if (session_ && lifeMode_ == Alive) voice_.QuestFlagsChanged(d, block, ClassNumber(), uiClock_);
+    else voice_.StoreQuestFlags(d, block);
+}
+
+void InGameState::OnObjectAdded(Game::GameObject& object)
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    Game::Life* life = Game::GetLifeComponent(object);
+    if (player == nullptr || life == nullptr || &object == player) return;
+    const auto* magic = dynamic_cast<const Game::ObjectMagicProperties*>(
+        object.GetComponent(Game::ComponentNames::ObjectMagicProperties));
+    // A rare monster of another team.
+    if (magic == nullptr || magic->Rarity() != 2 || (object.Team() & 0x7F) == (player->Team() & 0x7F)) return;
+    life->AddListener(this);
+    watchedMonsters_.push_back(life);
+}
+
+void InGameState::OnObjectRemoved(Game::GameObject& object)
+{
+    if (Game::Life* life = Game::GetLifeComponent(object)) {
+        const auto watched = std::find(watchedMonsters_.begin(), watchedMonsters_.end(), life);
+        if (watched != watchedMonsters_.end()) {
+            life->RemoveListener(this);
+            watchedMonsters_.erase(watched);
+        }
+    }
+    if (&object == hovered_) SetHoveredEntity(nullptr);
+    if (&object == interactionTarget_) interactionTarget_ = nullptr;
+}
+
+void InGameState::OnDeath(Game::Life& life, uint32_t)
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (player == nullptr || !session_ || !session_->Party().members.empty()) return;
+    const auto* monster = dynamic_cast<const Game::Positioned*>(&life.Object().GetPositioned());
+    const auto* self = dynamic_cast<const Game::Positioned*>(&player->GetPositioned());
+    if (monster == nullptr || self == nullptr) return;
+    const int64_t dx = int64_t{monster->Position().x} - self->Position().x;
+    const int64_t dy = int64_t{monster->Position().y} - self->Position().y;
+    // Within 115 world units.
+    if (dx * dx + dy * dy <= 13225) PlayCharacterAudioEvent(L"KillRare");
+}
+
+void InGameState::UnwatchMonsters()
+{
+    for (Game::Life* life : watchedMonsters_) life->RemoveListener(this);
+    watchedMonsters_.clear();
+}
+
+}  // namespace States

@@ -1,0 +1,390 @@
+// The Render component and its type.
+#include "scripting/Render.h"
+
+#include "animation/ParticleEffect.h"
+#include "data/MonsterVarieties.h"
+#include "data/WorldAreas.h"
+#include "objects/Actor.h"
+#include "objects/Chest.h"
+#include "objects/GameObject.h"
+#include "objects/Monster.h"
+#include "objects/Player.h"
+#include "objects/World.h"
+#include "objects/components/AreaTransition.h"
+#include "objects/components/ObjectMagicProperties.h"
+#include "objects/types/ComponentLookup.h"
+#include "renderer/Scene.h"
+#include "terrain/TileMap.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace Game {
+
+namespace {
+
+constexpr float Pi = std::numbers::pi_v<float>;
+constexpr float LightDepth = -400.0f;
+constexpr float LightRange = 600.0f;
+
+}  // namespace
+
+std::unique_ptr<Component> RenderType::CreateInstance(ObjectInstance& owner)
+{
+    return std::make_unique<Render>(owner, *this);
+}
+
+bool RenderType::SetBool(const std::string& key, bool value)
+{
+    bool* target = key == "has_light"               ? &hasLight
+                   : key == "dampen_height"         ? &dampenHeight
+                   : key == "tilt_to_target"        ? &tiltToTarget
+                   : key == "fade_arrows"           ? &fadeArrows
+                   : key == "allow_attached_arrows" ? &allowAttachedArrows
+                                                    : nullptr;
+    if (target == nullptr) return false;
+    *target = value;
+    return true;
+}
+
+bool RenderType::SetFloat(const std::string& key, float value)
+{
+    float* target = key == "r"                           ? &colour[0]
+                    : key == "g"                         ? &colour[1]
+                    : key == "b"                         ? &colour[2]
+                    : key == "a"                         ? &colour[3]
+                    : key == "height_offset"             ? &heightOffset
+                    : key == "selection_height_override" ? &selectionHeightOverride
+                                                         : nullptr;
+    if (target == nullptr) return false;
+    *target = value;
+    return true;
+}
+
+bool RenderType::SetString(const std::string& key, const std::wstring& value)
+{
+    std::wstring* target = key == "display_text" ? &displayText
+                           : key == "main_hand"  ? &mainHand
+                           : key == "off_hand"   ? &offHand
+                           : key == "segments"   ? &segments
+                                                 : nullptr;
+    if (target == nullptr) return false;
+    *target = value;
+    return true;
+}
+
+bool RenderType::SetInt(const std::string& key, int32_t value)
+{
+    if (key != "height_offset") return false;
+    heightOffset = static_cast<float>(value);
+    return true;
+}
+
+void RenderType::GetRequiredComponents(std::vector<std::string>& names) const
+{
+    names.emplace_back("Positioned");
+    names.emplace_back("Animated");
+}
+
+void RenderType::Finalise()
+{
+    positionedIndex = owner_->FindComponentByText("Positioned");
+    animatedIndex = owner_->FindComponentByText("Animated");
+    if (const auto* actor = FindComponentTypeAs<ActorType>(*owner_, "Actor"); actor != nullptr && actor->bloodType) {
+        bloodEffects_.clear();
+        const Data::BloodTypes_Row& blood = *actor->bloodType;
+        for (const std::wstring_view path :
+             {blood.SmallHitEffect, blood.MediumHitEffect, blood.LargeHitEffect, blood.CriticalHitEffect})
+            if (!path.empty()) bloodEffects_.push_back(Animation::GetParticleEffect(std::wstring(path)));
+    }
+    if (const auto* monster = FindComponentTypeAs<MonsterComponentType>(*owner_, "Monster");
+        monster != nullptr && monster->variety) {
+        const Data::MonsterVarieties_Row& variety = *monster->variety;
+        displayText = variety.Name;
+        mainHand = variety.MainHand;
+        offHand = variety.OffHand;
+        if (!variety.Segments.empty()) segments = segments.empty() ? std::wstring(variety.Segments)
+                                                                   : segments + L";" + std::wstring(variety.Segments);
+        lightColour[0] = Data::PermilleFraction(variety.Permille1);
+        lightColour[1] = Data::PermilleFraction(variety.Permille2);
+        lightColour[2] = Data::PermilleFraction(variety.Permille3);
+    }
+    if (const auto* chest = FindComponentTypeAs<ChestComponentType>(*owner_, "Chest");
+        chest != nullptr && chest->fromTable)
+        displayText = chest->label;
+    if (const auto* player = FindComponentTypeAs<PlayerComponentType>(*owner_, "Player")) displayText = player->className;
+}
+
+Render::Render(ObjectInstance& owner, RenderType& type)
+    : WorldComponent(owner), type_(&type), displayText_(type.displayText)
+{
+    Platform::D3DXMatrixIdentity(&world_);
+    // Positioned comes first in every world object, so it exists already.
+    positioned_ = type_->positionedIndex < 0 || type_->positionedIndex >= int32_t(owner.ComponentCount())
+                      ? nullptr
+                      : dynamic_cast<Positioned*>(&owner.GetComponent(static_cast<uint32_t>(type_->positionedIndex)));
+    life_ = GetLifeComponent(owner);
+    if (life_ != nullptr) life_->AddListener(this);
+    animated_ = GetAnimated();
+    if (animated_ != nullptr) animated_->AddListener(this);
+    FindShownRender();
+}
+
+Render::~Render()
+{
+    RemoveFromScene();
+    ListenToController(false);
+    if (positionedListened_ != nullptr) positionedListened_->RemoveListener(this);
+    if (animated_ != nullptr) animated_->RemoveListener(this);
+    if (life_ != nullptr) life_->RemoveListener(this);
+}
+
+GameObject& Render::Object() const
+{
+    return static_cast<GameObject&>(Owner());
+}
+
+Positioned* Render::GetPositioned() const
+{
+    return positioned_;
+}
+
+Animated* Render::GetAnimated() const
+{
+    if (type_->animatedIndex < 0) return nullptr;
+    return dynamic_cast<Animated*>(&Owner().GetComponent(static_cast<uint32_t>(type_->animatedIndex)));
+}
+
+Animation::AnimatedRender* Render::ShownRender() const
+{
+    return shown_;
+}
+
+void Render::FindShownRender()
+{
+    shown_ = nullptr;
+    if (animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    shown_ = FindComponentAs<Animation::AnimatedRender>(*animated_->GetAnimatedObject(),
+                                                        Animation::ComponentNames::AnimatedRender);
+}
+
+void Render::OnCreated()
+{
+    if (type_->hasLight && life_ != nullptr && life_->IsAlive())
+        if (const auto* properties = GetObjectMagicPropertiesComponent(Object());
+            properties != nullptr && properties->Rarity() != 0 && properties->Rarity() != 1) {
+            const Positioned* positioned = GetPositioned();
+            const Utility::PointF at = positioned != nullptr ? positioned->Drawn() : Utility::PointF{};
+            const auto& c = type_->lightColour;
+            if (light_ && scene_ != nullptr) scene_->RemoveDrawable(*light_);
+            light_ = std::make_unique<Renderer::SpotLight>(Platform::D3DXVECTOR3{at.x, at.y, LightDepth},
+                                                           Platform::D3DXVECTOR3{0.0f, 0.0f, 1.0f},
+                                                           Platform::D3DXVECTOR3{c[0], c[1], c[2]}, LightRange,
+                                                           Pi / 8.0f, Pi / 7.0f, false);
+        }
+    if (const auto* transition = FindComponentAs<AreaTransition>(Owner(), ComponentNames::AreaTransition)) {
+        const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+        const auto target = areas->FindById(transition->TargetArea());
+        if (!target) {
+            displayText_ = transition->TargetArea();
+        } else {
+            // Without a current area there is no difficulty to differ from.
+            const auto current = Object().GetWorld().AreaRow();
+            displayText_ = current ? Data::AreaTransitionLabel(*target, current.Get()) : std::wstring(target->Name);
+        }
+    }
+    if (Positioned* positioned = GetPositioned()) {
+        const Utility::Point at = positioned->Position();
+        OnPositionChanged(Object(), at.x, at.y);
+    }
+    if (animated_ != nullptr && animated_->GetAnimatedObject() != nullptr) OnAnimatedObjectAttached(*animated_);
+    if (registered_) return;
+    if (Positioned* positioned = GetPositioned()) {
+        positioned->AddListener(this);
+        positionedListened_ = positioned;
+    }
+    registered_ = true;
+}
+
+void Render::OnPositionChanged(GameObject&, int32_t, int32_t)
+{
+    const Positioned* positioned = GetPositioned();
+    if (positioned == nullptr) return;
+    facing_ = positioned->Rotation();
+    lastTarget_ = facing_;
+    height_ = TargetHeight();
+    if (facing_ < 0.0f) facing_ += 2.0f * Pi;
+}
+
+float Render::TargetHeight() const
+{
+    const Positioned* positioned = GetPositioned();
+    float h = positioned != nullptr ? positioned->GetZ() : 0.0f;
+    h -= type_->heightOffset;
+    h -= extraHeightOffset;
+    return h;
+}
+
+void Render::OnAnimatedObjectAttached(Animated&)
+{
+    FindShownRender();
+    const Positioned* positioned = GetPositioned();
+    const float half = (static_cast<float>(positioned != nullptr ? positioned->SizeLessOne() : 0) + 0.5f) * 250.0f / 23.0f;
+    selectionHalf_[0] = half;
+    selectionHalf_[1] = half;
+    Animation::AnimatedRender* render = ShownRender();
+    if (type_->selectionHeightOverride != RenderType::Unset) {
+        selectionHeight_ = type_->selectionHeightOverride;
+    } else if (render != nullptr) {
+        const Animation::Bounds& box = render->ModelBounds();
+        const float scale = positioned != nullptr ? positioned->Type().Scale() * positioned->Scale() : 1.0f;
+        selectionHeight_ = 0.5f * (box[5] - box[2]) * scale;
+    } else {
+        selectionHeight_ = 0.0f;
+    }
+    if (render != nullptr && InScene()) render->AddToScene(*tree_, *scene_, decals_);
+    ListenToController(true);
+}
+
+void Render::OnAnimatedObjectDetached(Animated&)
+{
+    if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();
+    ListenToController(false);
+    shown_ = nullptr;
+}
+
+void Render::ListenToController(bool listen)
+{
+    if (controller_ != nullptr) {
+        controller_->RemoveListener(this);
+        controller_ = nullptr;
+    }
+    if (!listen || animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    controller_ = GetAnimationControllerComponent(*animated_->GetAnimatedObject());
+    if (controller_ != nullptr) controller_->AddListener(this);
+}
+
+void Render::Update(float elapsed)
+{
+    const Positioned* positioned = GetPositioned();
+    if (positioned == nullptr) return;
+    const float target = positioned->Rotation();
+    float diff = target - facing_ + 2.0f * Pi;
+    while (diff > Pi) diff -= 2.0f * Pi;
+    if (target != lastTarget_) {
+        lastTarget_ = target;
+        turnSpeed_ = std::fabs(diff * TurnRate);
+    }
+    const float step = std::fmin(turnSpeed_ * elapsed, std::fabs(diff));
+    facing_ += diff >= 0.0f ? step : -step;
+    if (facing_ >= 2.0f * Pi)
+        facing_ -= 2.0f * Pi;
+    else if (facing_ < 0.0f)
+        facing_ += 2.0f * Pi;
+
+    float h = TargetHeight();
+    if (type_->dampenHeight) h = height_ + (h - height_) * std::fmin(HeightRate * elapsed, 1.0f);
+    height_ = h;
+
+    const Utility::PointF at = positioned->Drawn();
+    if (light_) {
+        const auto& c = type_->lightColour;
+        light_->Set({at.x, at.y, height_ + LightDepth}, {0.0f, 0.0f, 1.0f}, {c[0], c[1], c[2]}, LightRange, Pi / 9.0f,
+                    Pi / 6.0f);
+    }
+    selectionCentre_ = {at.x, at.y, height_ - selectionHeight_};
+    ApplyWorldTransform();
+}
+
+void Render::ApplyWorldTransform()
+{
+    const Positioned* positioned = GetPositioned();
+    if (positioned == nullptr) return;
+    const float s = positioned->Type().Scale() * positioned->Scale();
+    Platform::D3DXMATRIX scaling;
+    Platform::D3DXMatrixScaling(&scaling, scaleX * s, scaleY * s, s);
+    if ((positioned->Flags() & Positioned::Flipped) != 0) scaling.m[0][0] = -scaling.m[0][0];
+    Platform::D3DXMATRIX turn;
+    if (useRotation)
+        Platform::D3DXMatrixRotationQuaternion(&turn, &rotation);
+    else
+        Platform::D3DXMatrixRotationZ(&turn, facing_);
+    float pitch = 0.0f;
+    if (tilt != 0.0f) {
+        pitch = tilt;
+    } else if (type_->tiltToTarget && positioned->InterpolationRate() != 0.0f) {
+        const Utility::PointF delta = positioned->MovementDelta();
+        const float dz = positioned->MovementDeltaZ() == NoZ ? 0.0f : positioned->MovementDeltaZ();
+        const float flat = std::sqrt(delta.x * delta.x + delta.y * delta.y);
+        pitch = flat != 0.0f ? -std::atan(dz / flat) : 0.0f;
+    }
+    if (pitch != 0.0f) {
+        Platform::D3DXMATRIX tiltMatrix;
+        Platform::D3DXMatrixRotationX(&tiltMatrix, pitch);
+        Platform::D3DXMatrixMultiply(&turn, &tiltMatrix, &turn);
+    }
+    const Utility::PointF at = positioned->Drawn();
+    Platform::D3DXMATRIX translation;
+    Platform::D3DXMatrixTranslation(&translation, at.x, at.y, height_);
+    Platform::D3DXMatrixMultiply(&world_, &scaling, &turn);
+    Platform::D3DXMatrixMultiply(&world_, &world_, &translation);
+    if (Animation::AnimatedRender* render = ShownRender()) render->SetWorldTransform(world_);
+}
+
+void Render::AddToScene(Renderer::CullingQuadtree& tree, Renderer::Scene& scene, Renderer::DecalGrid* decals)
+{
+    if (InScene()) RemoveFromScene();
+    tree_ = &tree;
+    scene_ = &scene;
+    decals_ = decals;
+    ApplyWorldTransform();
+    if (light_) scene.AddDrawable(*light_);
+    if (Animation::AnimatedRender* render = ShownRender()) render->AddToScene(tree, scene, decals);
+}
+
+void Render::RemoveFromScene()
+{
+    if (!InScene()) return;
+    if (light_) scene_->RemoveDrawable(*light_);
+    if (Animation::AnimatedRender* render = ShownRender()) render->RemoveFromScene();
+    tree_ = nullptr;
+    scene_ = nullptr;
+    decals_ = nullptr;
+}
+
+void Render::DropLight()
+{
+    if (!light_) return;
+    if (scene_ != nullptr) scene_->RemoveDrawable(*light_);
+    light_.reset();
+}
+
+void Render::OnDeath(Life&, uint32_t)
+{
+    DropLight();
+}
+
+void Render::OnAnimationEvent(const AnimationEventBase& event)
+{
+    // Kind 1: the sound events of the shown object.
+    if (event.kind != 1 || positioned_ == nullptr) return;
+    if (Terrain::TileMap* map = Object().GetWorld().GetTileMap())
+        map->DisturbGround(positioned_->Drawn().x, positioned_->Drawn().y);
+}
+
+void Render::SetHighlightColour(const Platform::D3DXVECTOR4& colour)
+{
+    if (Animation::AnimatedRender* render = ShownRender()) render->SetOutline(colour);
+}
+
+void Render::ClearHighlight()
+{
+    if (Animation::AnimatedRender* render = ShownRender()) render->ClearOutline();
+}
+
+Render* GetRenderComponent(const ObjectInstance& object)
+{
+    return FindComponentAs<Render>(object, RenderType::ComponentName);
+}
+
+}  // namespace Game

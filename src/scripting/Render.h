@@ -1,0 +1,182 @@
+// The Render component of world objects: it owns the object's world transform (eased
+// facing and height, scale, tilt), feeds it to the shown animated object's
+// AnimatedRender and takes that into and out of the scene; it keeps the name label, the
+// selection box and the spot light of rare monsters.
+#pragma once
+
+#include "animation/AnimatedRender.h"
+#include "objects/Animated.h"
+#include "objects/AnimationController.h"
+#include "objects/Life.h"
+#include "objects/Positioned.h"
+#include "objects/types/ObjectType.h"
+#include "platform/gfx/D3DXMath.h"
+#include "renderer/Light.h"
+
+#include <limits>
+#include <memory>
+#include <string>
+
+namespace Renderer {
+class CullingQuadtree;
+class DecalGrid;
+class Scene;
+}  // namespace Renderer
+
+namespace Animation {
+class ParticleEffect;
+}
+
+namespace Game {
+
+class GameObject;
+
+class RenderType : public ComponentType {
+public:
+    static constexpr char ComponentName[] = "Render";
+    static constexpr float Unset = std::numeric_limits<float>::infinity();
+
+    explicit RenderType(ObjectType& owner) : owner_(&owner) {}
+    std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
+    bool SetBool(const std::string& key, bool value) override;
+    bool SetFloat(const std::string& key, float value) override;
+    bool SetString(const std::string& key, const std::wstring& value) override;
+    // "height_offset" also as an integer.
+    bool SetInt(const std::string& key, int32_t value) override;
+    void GetRequiredComponents(std::vector<std::string>& names) const override;
+    // Finds the siblings and takes what the actor's blood, the monster's variety, a
+    // chest's row and a player's class give the type (later ones overwrite).
+    void Finalise() override;
+
+    ObjectType& Owner() const { return *owner_; }
+
+    bool hasLight = false;
+    bool dampenHeight = true;
+    bool tiltToTarget = false;
+    bool fadeArrows = false;
+    bool allowAttachedArrows = true;
+    std::wstring displayText;
+    std::wstring mainHand;
+    std::wstring offHand;
+    std::wstring segments;
+    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float heightOffset = 0.0f;
+    float selectionHeightOverride = Unset;
+    // From the monster variety's thousandths columns; 0 without a variety.
+    float lightColour[3] = {0.0f, 0.0f, 0.0f};
+    int32_t positionedIndex = -1;
+    int32_t animatedIndex = -1;
+
+private:
+    ObjectType* owner_;
+    // The actor's blood effects, kept loaded while the type lives.
+    std::vector<Resource::Handle<Animation::ParticleEffect>> bloodEffects_;
+};
+
+class Render : public WorldComponent,
+               private LifeListener,
+               private AnimatedListener,
+               private PositionListener,
+               private AnimationControllerListener {
+public:
+    // Turns reach a new target facing in a fifth of a second.
+    static constexpr float TurnRate = 5.0f;
+    static constexpr float HeightRate = 18.0f;
+
+    Render(ObjectInstance& owner, RenderType& type);
+    ~Render() override;
+
+    // The rare monster's light, the area transition's label, the first placement and
+    // the animated object already shown; then listens to the position (once, however
+    // often it runs).
+    void OnCreated() override;
+
+    // The per-frame step: facing, height, light, selection centre, world transform.
+    void Update(float elapsed);
+
+    // Remembers the scene, applies the transform, adds the light and the shown
+    // object's AnimatedRender; Remove takes both out and forgets the scene.
+    void AddToScene(Renderer::CullingQuadtree& tree, Renderer::Scene& scene, Renderer::DecalGrid* decals);
+    void RemoveFromScene();
+    bool InScene() const { return tree_ != nullptr; }
+
+    // The outline of the shown object (hover highlighting).
+    void SetHighlightColour(const Platform::D3DXVECTOR4& colour);
+    void ClearHighlight();
+
+    const std::wstring& DisplayText() const { return displayText_; }
+    void SetDisplayText(std::wstring text) { displayText_ = std::move(text); }
+    bool hovered = false;
+
+    float Facing() const { return facing_; }
+    float TurnSpeed() const { return turnSpeed_; }
+    float CurrentHeight() const { return height_; }
+    float SelectionHalfX() const { return selectionHalf_[0]; }
+    float SelectionHalfY() const { return selectionHalf_[1]; }
+    float SelectionHeight() const { return selectionHeight_; }
+    const Platform::D3DXVECTOR3& SelectionCentre() const { return selectionCentre_; }
+    const Renderer::SpotLight* Light() const { return light_.get(); }
+    const Platform::D3DXMATRIX& WorldTransform() const { return world_; }
+
+    // Set by skill visuals and other callers.
+    float extraHeightOffset = 0.0f;
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    float tilt = 0.0f;
+    // Replaces the facing rotation while set.
+    bool useRotation = false;
+    Platform::D3DXQUATERNION rotation{0.0f, 0.0f, 0.0f, 1.0f};
+
+    RenderType& Type() const { return *type_; }
+
+private:
+    // Life: the light goes with the monster's death.
+    void OnDeath(Life& life, uint32_t killer) override;
+    // Animated: a new object shown, the old one going, and the frame's update.
+    void OnAnimatedObjectAttached(Animated& animated) override;
+    void OnAnimatedObjectDetached(Animated& animated) override;
+    void OnAnimatedTick(float elapsed) override { Update(elapsed); }
+    // AnimationController: a sound event (a footstep) disturbs the ground cover at the
+    // object.
+    void OnAnimationEvent(const AnimationEventBase& event) override;
+    // Positioned: a placement snaps facing and height.
+    void OnPositionChanged(GameObject& object, int32_t x, int32_t y) override;
+
+    GameObject& Object() const;
+    Positioned* GetPositioned() const;
+    Animated* GetAnimated() const;
+    Animation::AnimatedRender* ShownRender() const;
+    // The AnimatedRender of the object the Animated component shows, kept while shown.
+    void FindShownRender();
+    float TargetHeight() const;
+    void ApplyWorldTransform();
+    void DropLight();
+    void ListenToController(bool listen);
+
+    RenderType* type_;
+    std::unique_ptr<Renderer::SpotLight> light_;
+    std::wstring displayText_;
+    float selectionHalf_[2] = {0.0f, 0.0f};
+    float selectionHeight_ = 0.0f;
+    Platform::D3DXVECTOR3 selectionCentre_{0.0f, 0.0f, 0.0f};
+    float facing_ = 0.0f;
+    float lastTarget_ = 0.0f;
+    float turnSpeed_ = 0.0f;
+    float height_ = 0.0f;
+    Platform::D3DXMATRIX world_;
+    Renderer::CullingQuadtree* tree_ = nullptr;
+    Renderer::Scene* scene_ = nullptr;
+    Renderer::DecalGrid* decals_ = nullptr;
+    Positioned* positioned_ = nullptr;
+    Animation::AnimatedRender* shown_ = nullptr;
+    Life* life_ = nullptr;
+    Animated* animated_ = nullptr;
+    Positioned* positionedListened_ = nullptr;
+    AnimationController* controller_ = nullptr;
+    bool registered_ = false;
+};
+
+// The object's Render component, or null.
+Render* GetRenderComponent(const ObjectInstance& object);
+
+}  // namespace Game

@@ -1,0 +1,130 @@
+// The in-game camera's follow step, zoom and listener, and the latency samples.
+#include "ingame/CameraFollow.h"
+#include "ingame/NetworkSamples.h"
+#include "renderer/Camera.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Platform::D3DXVECTOR3;
+
+void ExpectNear(const D3DXVECTOR3& actual, const D3DXVECTOR3& expected, float tolerance = 1e-3f)
+{
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+}  // namespace
+
+TEST(CameraFollow, ZoomScalesTheOffsetAndLowersTheFocus)
+{
+    const struct {
+        float zoom;
+        D3DXVECTOR3 offset;
+        float drop;
+    } cases[] = {
+        {1.0f, {-462.0f, -462.0f, -981.75f}, 0.0f},
+        {0.0f, {-277.2f, -277.2f, -294.525f}, 75.0f},
+        {0.5f, {-369.6f, -369.6f, -638.1375f}, 37.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        ExpectNear(InGame::ZoomedCameraOffset(c.zoom), c.offset);
+        EXPECT_FLOAT_EQ(InGame::ZoomedFocusDrop(c.zoom), c.drop);
+        // Settled on a player at (100, 200) on ground 8 units up, the camera looks at the
+        // lowered focus from the zoomed offset.
+        Renderer::PerspectiveCamera camera(InGame::kDefaultCameraOffset);
+        InGame::CameraFollow follow;
+        follow.zoom = follow.targetZoom = c.zoom;
+        follow.Step(camera, 100, 200, 8, 0.1f, false);
+        ExpectNear(follow.focus, {100, 200, -8 - c.drop});
+        ExpectNear(camera.Eye(), follow.focus + c.offset);
+    }
+}
+
+TEST(CameraFollow, HeightSmoothsZoomAndGlideMoveAtTheirRates)
+{
+    Renderer::PerspectiveCamera camera(InGame::kDefaultCameraOffset);
+    InGame::CameraFollow follow;
+    // Frames of 0.1 s or longer snap the height; shorter ones close that share of the gap.
+    follow.Step(camera, 0, 0, 10, 0.05f, false);
+    EXPECT_FLOAT_EQ(follow.height, -5.0f);
+    follow.Step(camera, 0, 0, 10, 0.1f, false);
+    EXPECT_FLOAT_EQ(follow.height, -10.0f);
+
+    // From farthest to closest at 1.4 a second takes about 0.71 s.
+    follow.targetZoom = 0;
+    for (int frame = 0; frame < 7; ++frame) follow.Step(camera, 0, 0, 10, 0.1f, false);
+    EXPECT_NEAR(follow.zoom, 0.02f, 1e-5f);
+    follow.Step(camera, 0, 0, 10, 0.1f, false);
+    EXPECT_EQ(follow.zoom, 0.0f);
+
+    // A gliding focus covers at most 2000 units a second and never overshoots.
+    follow.zoom = follow.targetZoom = 1;
+    follow.focus = {0, 0, -10};
+    follow.Step(camera, 3000, 4000, 10, 0.5f, true);
+    ExpectNear(follow.focus, {600, 800, -10});
+    follow.Step(camera, 3000, 4000, 10, 5.0f, true);
+    ExpectNear(follow.focus, {3000, 4000, -10});
+}
+
+TEST(CameraFollow, TheListenerStandsOverTheTargetAndMovesWithIt)
+{
+    Renderer::PerspectiveCamera camera(InGame::kDefaultCameraOffset);
+    InGame::CameraFollow follow;
+    InGame::ListenerPlacement at = follow.Step(camera, 1000, 2000, 50, 0.1f, false);
+    ExpectNear(at.position, {10, 20, 5});
+    // The 20-second step after an effect set the player down leaves distance / 20.
+    at = follow.Step(camera, 3000, 2000, 50, 20.0f, false);
+    ExpectNear(at.position, {30, 20, 5});
+    ExpectNear(at.velocity, {1, 0, 0});
+    // A frame without time keeps still instead of dividing by zero.
+    at = follow.Step(camera, 3100, 2000, 50, 0.0f, false);
+    ExpectNear(at.velocity, {0, 0, 0});
+}
+
+TEST(CameraFollow, ZoomKeysAndWheelStayWithinTheRange)
+{
+    InGame::CameraFollow follow;
+    const struct {
+        float rate, seconds, wheel, before, after;
+    } cases[] = {
+        {-InGame::kZoomKeyRate, 0.5f, 0, 1.0f, 0.625f},
+        {-InGame::kZoomKeyRate, 2.0f, 0, 1.0f, 0.0f},
+        {InGame::kZoomKeyRate, 1.0f, 0, 0.5f, 1.0f},
+        // Turning the wheel away from the user gives negative lines: closer.
+        {0, 0, -1, 1.0f, 0.8f},
+        {0, 0, -10, 0.3f, 0.0f},
+        {0, 0, 3, 0.9f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        follow.targetZoom = c.before;
+        follow.zoomRate = c.rate;
+        follow.ApplyZoomRate(c.seconds);
+        follow.ApplyWheel(c.wheel);
+        EXPECT_FLOAT_EQ(follow.targetZoom, c.after) << c.rate << " " << c.wheel;
+    }
+}
+
+TEST(NetworkSamples, OneSampleEvery250MsHoweverLongTheFrames)
+{
+    InGame::NetworkSamples samples;
+    // A one-second frame adds one sample, not four.
+    EXPECT_TRUE(samples.Sample(1000, 40));
+    EXPECT_FALSE(samples.Sample(1100, 41));
+    EXPECT_FALSE(samples.Sample(1249, 42));
+    EXPECT_TRUE(samples.Sample(1250, 43));
+    EXPECT_TRUE(samples.Sample(2250, 44));
+    const auto& values = samples.Samples();
+    EXPECT_EQ(values[InGame::NetworkSamples::kCount - 3], 40.0f);
+    EXPECT_EQ(values[InGame::NetworkSamples::kCount - 2], 43.0f);
+    EXPECT_EQ(values[InGame::NetworkSamples::kCount - 1], 44.0f);
+    EXPECT_EQ(values[0], 0.0f);
+    EXPECT_EQ(samples.LastSampleTime(), 2250u);
+    // The oldest falls out at the front after 80 more.
+    for (uint64_t i = 1; i <= InGame::NetworkSamples::kCount; ++i) samples.Sample(2250 + 250 * i, uint32_t(i));
+    EXPECT_EQ(values.front(), 1.0f);
+    EXPECT_EQ(values.back(), 80.0f);
+}
