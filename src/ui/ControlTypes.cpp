@@ -3,6 +3,12 @@
 
 #include "app/Strings.h"
 #include "ui/Frame.h"
+#include "ui/controls/CheckBox.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Picture.h"
+#include "ui/controls/Popup.h"
+#include "ui/controls/ProgressBar.h"
 
 #include <stdexcept>
 
@@ -40,6 +46,16 @@ template <class T> std::unique_ptr<Control> Make()
     return std::make_unique<T>();
 }
 
+std::unique_ptr<Control> MakeButton()
+{
+    return std::make_unique<Button>(true);
+}
+
+std::unique_ptr<Control> MakeImageButton()
+{
+    return std::make_unique<Button>(false);
+}
+
 // The types NewControl makes; the standard controls add their rows as they are built.
 struct Creatable {
     int32_t typeId;
@@ -47,6 +63,15 @@ struct Creatable {
 };
 constexpr Creatable kCreatable[] = {
     {kFrameTypeId, &Make<Frame>},
+    {kButtonTypeId, &MakeButton},
+    {kImageButtonTypeId, &MakeImageButton},
+    {kCheckBoxTypeId, &Make<CheckBox>},
+    {kPictureTypeId, &Make<Picture>},
+    {kLabelTypeId, &Make<Label>},
+    {kAdvancedLabelTypeId, &Make<AdvancedLabel>},
+    {kRadioButtonTypeId, &Make<RadioButton>},
+    {kProgressBarTypeId, &Make<ProgressBar>},
+    {kPopupTypeId, &Make<Popup>},
 };
 
 }  // namespace

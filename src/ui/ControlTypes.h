@@ -13,9 +13,17 @@ class Control;
 
 // Ids of the classes built so far; later classes add theirs under the table's names.
 constexpr int32_t kButtonTypeId = 0;
+constexpr int32_t kImageButtonTypeId = 1;
+constexpr int32_t kCheckBoxTypeId = 2;
 constexpr int32_t kFrameTypeId = 5;
+constexpr int32_t kCollapsableFrameTypeId = 6;
+constexpr int32_t kPictureTypeId = 8;
 constexpr int32_t kLabelTypeId = 9;
+constexpr int32_t kAdvancedLabelTypeId = 10;
 constexpr int32_t kRadioButtonTypeId = 12;
+constexpr int32_t kProgressBarTypeId = 17;
+constexpr int32_t kPopupTypeId = 18;
+constexpr int32_t kContextMenuTypeId = 19;
 // The id of no name in the table, which selects every control type.
 constexpr int32_t kAnyControlType = 35;
 

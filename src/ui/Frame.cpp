@@ -381,7 +381,8 @@ void LayoutFrame::OnScaleChanged()
 PointF MeasureText(uint32_t format, const FontDescription& font, float maxWidth, const std::wstring& text)
 {
     Platform::ID3DXFont* object = font.LoadedFont();
-    if (!object) return {};
+    // No text takes no room (the font's measure leaves the width of the box as it was).
+    if (!object || text.empty()) return {};
     const bool wrap = (format & Platform::DT_WORDBREAK) != 0;
     if (wrap && maxWidth <= 0.0f) return {};
     const float scale = font.Scale();

@@ -140,6 +140,12 @@ public:
 
     AutoSizeInterface::Flags AutoSizePending() const { return autoSizePending_; }
     AutoSizeInterface::Flags AutoSpanPending() const { return autoSpanPending_; }
+    AutoSizeInterface::Flags GetAutoSize() const { return autoSizeFlags_; }
+    AutoSizeInterface::Flags GetAutoSpan() const { return autoSpanFlags_; }
+    // The auto sizes become pending again (a text or font change of a sized control).
+    void MarkAutoSizePending() { autoSizePending_ = autoSizeFlags_; }
+    // Nothing pending: a control that sized itself another way.
+    void ClearAutoSizePending() { autoSizePending_ = {}; }
 
 protected:
     Frame(const Frame& source);

@@ -39,10 +39,13 @@ public:
 protected:
     SizedControl() = default;
     SizedControl(const SizedControl& source) = default;
-
-private:
     // OnResized on the control, then OnChildResized on its parent.
     void NotifyResized();
+    // The stored size, clamped to the limits, without telling anyone.
+    void StoreWidth(float width) { width_ = width < minWidth_ ? minWidth_ : width > maxWidth_ ? maxWidth_ : width; }
+    void StoreHeight(float height) { height_ = height < minHeight_ ? minHeight_ : height > maxHeight_ ? maxHeight_ : height; }
+
+private:
     // Stores new minimums (or maximums) for the axes given and moves the size into them.
     void ChangeLimits(bool minimum, const float* width, const float* height);
 

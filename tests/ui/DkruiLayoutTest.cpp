@@ -71,7 +71,8 @@ TEST(DkruiGallery, ChecksAndDumpsAsItsGoldenSays)
 }
 
 // The gallery drawn on OpenGL matches its golden picture: three bordered panels over
-// a dark screen (positions, frames and their images, flags) and a footer strip.
+// a dark screen (positions, frames and their images, flags with the standard controls)
+// and a footer strip.
 TEST(DkruiGallery, RendersAsItsGoldenPicture)
 {
     TestSupport::TempDir dir;

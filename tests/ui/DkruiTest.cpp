@@ -334,7 +334,9 @@ TEST(DkruiScenes, MatchTheirGoldenPictures)
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"images", "fonts", "shadow", "richtext"}) {
+    for (const std::string scene : {"images", "fonts", "shadow", "richtext", "controls-buttons", "controls-labels",
+                                    "controls-menus", "controls-pictures", "controls-layouts", "controls-progress",
+                                    "controls-folding", "controls-checkboxes", "controls-palette"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
                                                    {"scene", scene, "--screenshot", file},
@@ -347,10 +349,11 @@ TEST(DkruiScenes, MatchTheirGoldenPictures)
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
-    EXPECT_EQ(TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui", {"scene", "nothing",
-                                                                                      "--screenshot", "x.png"})
-                  .status,
-              2);
+    for (const std::string scene : {"nothing", "controls-nothing"})
+        EXPECT_EQ(TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
+                                          {"scene", scene, "--screenshot", "x.png"})
+                      .status,
+                  2);
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
+#include "platform/Window.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/CheckBox.h"
 
 #include <charconv>
 #include <functional>
@@ -103,6 +106,9 @@ int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t wid
     Check(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
     {
         const UiScenes::DeviceScope scope(device);
+        // The layout loaded before the device was there: its controls measure again now
+        // that their fonts are loaded, as after a device reset.
+        Check(root->OnScreenResized(&device), "screen resize");
         root->Update(0);
         Check(device.BeginScene(), "BeginScene");
         Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
@@ -156,6 +162,49 @@ int Dump(const std::string& file, uint32_t width, uint32_t height)
 int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height)
 {
     return WithLayout(file, width, height, [&](std::unique_ptr<UI::UIRoot>& root) { return Draw(root, png, width, height); });
+}
+
+namespace {
+
+void PrintChecked(const UI::Control& control)
+{
+    for (UI::Control* child : control.Children().List()) {
+        if (child->IsOfType(UI::kCheckBoxTypeId))
+            std::cout << "checked " << Platform::Utf8FromWide(child->GetFullName()) << " "
+                      << static_cast<const UI::CheckBox*>(child)->checked << "\n";
+        PrintChecked(*child);
+    }
+}
+
+// Moves onto the control's centre, then presses and releases the left button there.
+void ClickOn(UI::UIRoot& root, const std::string& path)
+{
+    UI::Control* control = root.GetRootFrame()->FindChildByPath(Platform::WideFromUtf8(path));
+    if (!control) throw std::runtime_error("no control " + path);
+    const UI::RectF rect = control->GetScreenRect();
+    const Platform::LPARAM at =
+        Platform::PackPoint(int((rect.left + rect.right) * 0.5f), int((rect.top + rect.bottom) * 0.5f));
+    root.HandleMessage(nullptr, Platform::WM_MOUSEMOVE, 0, at);
+    const UI::Control* hover = root.GetHover();
+    if (!hover || (hover != control && !hover->IsDescendantOf(control)))
+        throw std::runtime_error("the click on " + path + " reaches " +
+                                 (hover ? Platform::Utf8FromWide(hover->GetFullName()) : std::string("nothing")));
+    root.HandleMessage(nullptr, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, at);
+    root.HandleMessage(nullptr, Platform::WM_LBUTTONUP, 0, at);
+    root.Update(16);
+}
+
+}  // namespace
+
+int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height)
+{
+    return WithLayout(file, width, height, [&](std::unique_ptr<UI::UIRoot>& root) {
+        root->Update(0);
+        for (const std::string& path : paths) ClickOn(*root, path);
+        DumpTree(*root->GetRootFrame());
+        PrintChecked(*root->GetRootFrame());
+        return 0;
+    });
 }
 
 }  // namespace LayoutCommands

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace LayoutCommands {
 
@@ -18,5 +19,11 @@ int Check(const std::string& file);
 int Dump(const std::string& file, uint32_t width, uint32_t height);
 // Draws one frame of the layout on the device DUSKREACH_PLATFORM chooses and saves it.
 int Render(const std::string& file, const std::string& png, uint32_t width, uint32_t height);
+
+// Clicks each path in turn with the left button at the control's centre, through the
+// root as the window's messages arrive; then the dump, then "checked FULLNAME 1|0" for
+// every check box and radio button in tree order. A path that names no control, or a
+// point where another control takes the click, fails (exit 1).
+int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height);
 
 }  // namespace LayoutCommands

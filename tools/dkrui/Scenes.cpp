@@ -1,6 +1,9 @@
 // The UI fixture scenes.
 #include "Scenes.h"
 
+#include "ControlGallery.h"
+#include "ui/layout/UiConstants.h"
+
 #include "animation/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "platform/Fonts.h"
@@ -201,7 +204,11 @@ ContentFonts::~ContentFonts()
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"images", "fonts", "shadow", "richtext", "frames"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list{"images", "fonts", "shadow", "richtext", "frames"};
+        for (const std::string& family : UiGallery::Families()) list.push_back("controls-" + family);
+        return list;
+    }();
     return names;
 }
 
@@ -230,13 +237,22 @@ void Draw(Device& device, const std::string& name, int frames)
 {
     UI::UIManager& ui = UI::GetUIManager();
     const SurfaceDescription back = device.BackBuffer();
-    // The frames scene is a control tree laid out at 320 x 240 units.
+    // The frames and control scenes are control trees laid out at 320 x 240 units.
+    const bool controls = name.starts_with("controls-");
     const DeviceScope scope(device, [&] {
-        if (name == "frames") ui.SetBaseResolution(320, 240);
+        if (name == "frames" || controls) ui.SetBaseResolution(320, 240);
     });
     std::unique_ptr<UI::UIRoot> root;
     if (name == "frames") {
         root = BuildFrames(device);
+    } else if (controls) {
+        root = std::make_unique<UI::UIRoot>();
+        Check(root->OnScreenResized(&device), "screen resize");
+        root->GetRootFrame()->SetBackgroundColour(0xFF101418u);
+        UI::ClearUiConstants();
+        UiGallery::DefineSkin();
+        UiGallery::AddFamily(*root, *root->GetRootFrame(), name.substr(9), 0, 0);
+        UiGallery::Settle(*root);
     }
     // The scenes are laid out for 320 x 240 and scaled to the back buffer.
     UI::DrawContext context{{0, 0}, {float(back.width) / 320.0f, float(back.height) / 240.0f}, &ui.GetSpriteBatch()};

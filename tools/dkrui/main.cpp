@@ -18,6 +18,10 @@
 //   dkrui layout TEXT --width W [--size N]   the markup laid out in DejaVu Sans: per line
 //                                            line START LENGTH WIDTH, then size W H
 //                                            (pixels; width 0: no wrapping)
+//   dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...
+//                                            a layout frame (padding L T R B) with one
+//                                            frame per CHILD W,H,ML,MT,MR,MB[,hidden],
+//                                            laid out: child I X Y per visible child
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
 //                                            shadow, richtext, frames; 320 x 240 by default) three frames
@@ -29,6 +33,9 @@
 //                                            (in the parent, units; visible, enabled,
 //                                            focus-accepting, clip, mouse-enabled as 1/0;
 //                                            TEXT - without a text interface)
+//   dkrui click FILE PATH... [--screen WxH]  clicks each path in turn (left button at
+//                                            its centre), then the dump, then per check
+//                                            box and radio button: checked FULLNAME 1|0
 //   dkrui render FILE --png OUT [--screen WxH]
 //                                            one frame of the layout as the game draws it
 //                                            (1920 x 1080 by default; layouts load after
@@ -61,10 +68,12 @@
 //   int16 NAME     -> int16 N | missing
 // A bad line prints "error: line N: TEXT" and exits 1; bad usage exits 2.
 #include "Resource/Exception.h"
+#include "audio/AudioDevice.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "LayoutCommands.h"
 #include "Scenes.h"
+#include "Flow.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
@@ -104,10 +113,12 @@ constexpr const char* kUsage =
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
     "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext|frames [--size WxH] --screenshot FILE [--pack PACK]\n"
+    "       dkrui scene images|fonts|shadow|richtext|frames|controls-FAMILY [--size WxH] --screenshot FILE [--pack PACK]\n"
     "       dkrui check FILE [--pack PACK]\n"
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
-    "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]";
+    "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
+    "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
+    "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
 
@@ -572,12 +583,14 @@ int Scene(const Words& words)
 // check, dump and render: the file, the screen size and the picture.
 int LayoutCommand(const std::string& command, const Words& words)
 {
-    if (words.positional.size() != 1) throw UsageError{};
+    if (command == "click" ? words.positional.size() < 2 : words.positional.size() != 1) throw UsageError{};
     uint32_t width = 1920, height = 1080;
     SizeOption(words, "--screen", width, height);
     const std::string& file = words.positional[0];
     if (command == "check") return LayoutCommands::Check(file);
     if (command == "dump") return LayoutCommands::Dump(file, width, height);
+    if (command == "click")
+        return LayoutCommands::Click(file, {words.positional.begin() + 1, words.positional.end()}, width, height);
     const auto png = words.options.find("--png");
     if (png == words.options.end()) throw UsageError{};
     return LayoutCommands::Render(file, png->second, width, height);
@@ -586,13 +599,22 @@ int LayoutCommand(const std::string& command, const Words& words)
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
+    // The buttons' click sounds load for a closed device: the tool plays nothing.
+    Audio::SetAudioFlags(true, false);
+    if (args[0] == "flow") {
+        try {
+            return UiFlow::Run(args);
+        } catch (const std::invalid_argument&) {
+            throw UsageError{};
+        }
+    }
     const std::string& command = args[0];
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
                                          : command == "scene"  ? std::set<std::string>{"--pack", "--size", "--screenshot"}
                                          : command == "markup" ? std::set<std::string>{"--pack", "--size", "--colour"}
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
-                                         : command == "dump"   ? std::set<std::string>{"--pack", "--screen"}
+                                         : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
@@ -603,7 +625,7 @@ int Run(const std::vector<std::string>& args)
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
-                                                "markup",   "layout", "check", "dump", "render"};
+                                                "markup",   "layout", "check", "dump", "render", "click"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -613,7 +635,8 @@ int Run(const std::vector<std::string>& args)
     if (command == "scene") return Scene(words);
     if (command == "markup") return Markup(words);
     if (command == "layout") return Layout(words);
-    if (command == "check" || command == "dump" || command == "render") return LayoutCommand(command, words);
+    if (command == "check" || command == "dump" || command == "render" || command == "click")
+        return LayoutCommand(command, words);
     return RunTree(words.positional[0]);
 }
 

@@ -38,6 +38,10 @@ IMAGES += [
     ("SliderLeftButton", 12, 16), ("SliderRightButton", 12, 16), ("SliderTrack", 16, 16), ("SliderButton", 12, 20),
     ("TabLabelLeft", 12, 28), ("TabLabelMiddle", 32, 28), ("TabLabelRight", 12, 28), ("TabFadeBottom", 32, 8),
 ]
+# Named without the art folder, as the radio buttons ask for them.
+BARE = {"imgRadioButtonBox", "imgRadioButtonCheck"}
+# Images added later are packed after the others, so no earlier region moves.
+LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24)]
 
 
 def colour(name: str) -> int:
@@ -47,12 +51,15 @@ def colour(name: str) -> int:
 
 
 def pack():
-    """Rows of regions, tallest first, one texel apart; (name, x, y, w, h) in list order."""
+    """Rows of regions, tallest first, one texel apart, then the later ones in list order;
+    (name, x, y, w, h) in list order."""
     order = sorted(range(len(IMAGES)), key=lambda i: (-IMAGES[i][2], i))
+    order += list(range(len(IMAGES), len(IMAGES) + len(LATER)))
+    images = IMAGES + LATER
     placed = {}
     x = y = row = 0
     for i in order:
-        name, w, h = IMAGES[i]
+        name, w, h = images[i]
         if x + w > SIZE:
             x, y, row = 0, y + row + 1, 0
         if y + h > SIZE:
@@ -60,7 +67,7 @@ def pack():
         placed[i] = (name, x, y, w, h)
         x += w + 1
         row = max(row, h)
-    return [placed[i] for i in range(len(IMAGES))]
+    return [placed[i] for i in range(len(images))]
 
 
 def dds(pixels) -> bytes:
@@ -78,7 +85,8 @@ def main() -> None:
         c = colour(name)
         for row in range(y, y + h):
             pixels[row * SIZE + x:row * SIZE + x + w] = [c] * w
-        lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+        full = name if name in BARE else PREFIX + name
+        lines.append(f'"{full}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
     (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
     (ROOT / ATLAS).write_bytes(dds(pixels))
     text = "\r\n".join(lines) + "\r\n"

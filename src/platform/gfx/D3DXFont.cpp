@@ -303,7 +303,12 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
 {
     size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
     if (rect == nullptr) return 0;
-    if ((format & DT_CALCRECT) == 0) textCalls_.push_back({text.substr(0, length), *rect, format, colour});
+    if ((format & DT_CALCRECT) == 0) {
+        // The log keeps the latest calls only: a font draws every frame for as long as the
+        // program runs.
+        if (textCalls_.size() >= kTextCallsKept) textCalls_.erase(textCalls_.begin(), textCalls_.begin() + kTextCallsKept / 2);
+        textCalls_.push_back({text.substr(0, length), *rect, format, colour});
+    }
     if (length == 0) return 0;
 
     // Code points (a surrogate pair is one) with their glyphs.

@@ -88,6 +88,9 @@ public:
     // font's own.
     int32_t DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
                       uint32_t colour);
+    // The drawing calls, oldest first: at most the last kTextCallsKept (the older half is
+    // dropped when the log is full).
+    static constexpr size_t kTextCallsKept = 4096;
     const std::vector<TextCall>& TextCalls() const { return textCalls_; }
     // Textures of the glyph atlas made so far.
     size_t AtlasPages() const;

@@ -7,6 +7,9 @@
 #include "ui/ControlTypes.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Picture.h"
+#include "ui/controls/Popup.h"
 #include "ui/layout/UiParser.h"
 
 #include <array>
@@ -532,20 +535,19 @@ const PropertyRow kProperties[] = {
     {T::DropdownBackgroundColour, kType, nullptr, L"ComboBox", ReadColour, nullptr},
     {T::ComboMode, kType, nullptr, L"ComboBox", ReadWordOf<kComboModes>, nullptr},
     {T::TextfieldMargin, kType, nullptr, L"ComboBox", ReadExpression, nullptr},
-    // The Button control adds these (the images by name through SetButtonImage).
-    {T::DrawMode, kType, nullptr, L"Button", ReadWordOf<kDrawModes>, nullptr},
-    {T::NormalImage, kType, nullptr, L"Button", ReadString, nullptr},
-    {T::HoverImage, kType, nullptr, L"Button", ReadString, nullptr},
-    {T::PressedImage, kType, nullptr, L"Button", ReadString, nullptr},
-    // The Picture control adds this (SetImageByName, sized to the image).
-    {T::Source, kType, nullptr, L"Picture", ReadString, nullptr},
+    // Buttons (and image buttons, whose type name is the same): the images by name.
+    {T::DrawMode, kType, nullptr, L"Button", ReadWordOf<kDrawModes>, ApplyWord<[](S& s, int32_t m) { static_cast<Button&>(s.control).draw_mode = m; }>},
+    {T::NormalImage, kType, nullptr, L"Button", ReadString, [](S& s) { static_cast<Button&>(s.control).SetButtonImage(s.value.text, kButtonNormal); }},
+    {T::HoverImage, kType, nullptr, L"Button", ReadString, [](S& s) { static_cast<Button&>(s.control).SetButtonImage(s.value.text, kButtonHover); }},
+    {T::PressedImage, kType, nullptr, L"Button", ReadString, [](S& s) { static_cast<Button&>(s.control).SetButtonImage(s.value.text, kButtonPressed); }},
+    // Pictures: the image by name, shown at its size.
+    {T::Source, kType, nullptr, L"Picture", ReadString, [](S& s) { static_cast<Picture&>(s.control).SetImageByName(s.value.text, true); }},
     // The TextBox and AdvancedTextBox controls add these (password_char's text is empty
     // when nothing is to change).
     {T::Mode, kType, nullptr, L"TextBox", ReadWordOf<kTextBoxModes>, nullptr},
     {T::PasswordChar, kType, nullptr, L"TextBox", ReadPasswordChar, nullptr},
     {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, nullptr},
-    // The Popup control adds this.
-    {T::DescriptionText, kType, nullptr, L"Popup", ReadString, nullptr},
+    {T::DescriptionText, kType, nullptr, L"Popup", ReadString, [](S& s) { static_cast<Popup&>(s.control).SetDescriptionText(s.value.text); }},
 };
 
 static_assert(std::size(kProperties) == 59);

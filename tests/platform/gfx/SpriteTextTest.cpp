@@ -240,3 +240,19 @@ TEST(D3DXSprite, TheStreamDropsOldFramesVertices)
     EXPECT_FLOAT_EQ(first.x, 10.5f);  // the last frame's quads at x = 11
     EXPECT_FLOAT_EQ(first.y, -0.5f);
 }
+
+namespace {
+
+TEST_F(SansFont, TheLogOfDrawingCallsKeepsOnlyTheLatest)
+{
+    RECT box{0, 0, 200, 40};
+    for (size_t i = 0; i < ID3DXFont::kTextCallsKept + 10; ++i) {
+        font_->DrawTextW(nullptr, std::to_wstring(i), -1, &box, DT_NOCLIP, 0xFFFFFFFFu);
+        device_.ClearStream();
+    }
+    EXPECT_LE(font_->TextCalls().size(), ID3DXFont::kTextCallsKept);
+    EXPECT_GE(font_->TextCalls().size(), ID3DXFont::kTextCallsKept / 2);
+    EXPECT_EQ(font_->TextCalls().back().text, std::to_wstring(ID3DXFont::kTextCallsKept + 9));
+}
+
+}  // namespace

@@ -183,6 +183,22 @@ bool UiDriver::Click(const std::wstring& path, int32_t button)
     return true;
 }
 
+bool UiDriver::Press(const std::wstring& path, int32_t button)
+{
+    const UI::Control& control = ui_.Find(path);
+    const Platform::Point at = CentreOf(control);
+    if (!Hits(control, at)) return false;
+    const ButtonMessages m = MessagesOf(button);
+    Post(m.down, m.flag, at);
+    return true;
+}
+
+void UiDriver::ReleaseAt(int x, int y, int32_t button)
+{
+    Post(Platform::WM_MOUSEMOVE, MessagesOf(button).flag, {x, y});
+    Post(MessagesOf(button).up, 0, {x, y});
+}
+
 bool UiDriver::DoubleClick(const std::wstring& path)
 {
     const UI::Control& control = ui_.Find(path);

@@ -93,6 +93,10 @@ public:
     // checking the hit as MoveTo does: an overlay fails the test and nothing is clicked.
     bool Click(const std::wstring& path, int32_t button = UI::kMouseLeft);
     void ClickAt(int x, int y, int32_t button = UI::kMouseLeft);
+    // The halves of a click: a press on the control's centre (checked as Click does),
+    // and a move to (x, y) with the button held followed by its release there.
+    bool Press(const std::wstring& path, int32_t button = UI::kMouseLeft);
+    void ReleaseAt(int x, int y, int32_t button = UI::kMouseLeft);
     // Press, release, double click and release, as the system sends a double click.
     bool DoubleClick(const std::wstring& path);
     // Wheel notches over the control (positive: away from the user).

@@ -1,0 +1,86 @@
+// The control family layouts through dkrui: clicking check boxes and radio buttons, and
+// each layout drawn on the OpenGL backend against its golden picture.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kControlsContent = TestSupport::SourceDir() / "content/files";
+const std::string kBoxes = "Metadata/UI/Test/Controls/CheckBoxes.ui";
+
+TestSupport::ProgramRun RunDkrui(const std::vector<std::string>& args)
+{
+    return TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui", args, kControlsContent);
+}
+
+// The "checked" lines of a click run.
+std::string Checked(const std::string& out)
+{
+    std::string lines;
+    for (size_t at = out.find("checked "); at != std::string::npos; at = out.find("checked ", at + 1))
+        lines += out.substr(at, out.find('\n', at) + 1 - at);
+    return lines;
+}
+
+TEST(DkruiClick, ClicksTogglesBoxesAndKeepsOneRadioButtonOfAGroup)
+{
+    struct Case {
+        std::vector<std::string> paths;
+        std::string checked;
+    };
+    const Case cases[] = {
+        {{"boxes.second"}, "01000"},
+        {{"boxes.second", "boxes.second"}, "00000"},
+        {{"boxes.group.a", "boxes.group.c"}, "00001"},
+        {{"boxes.group.b", "boxes.group.b", "boxes.first"}, "10010"},
+    };
+    const char* names[] = {"first", "second", "group.a", "group.b", "group.c"};
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"click", kBoxes};
+        args.insert(args.end(), c.paths.begin(), c.paths.end());
+        const TestSupport::ProgramRun run = RunDkrui(args);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        std::string expected;
+        for (size_t i = 0; i < 5; ++i)
+            expected += std::string("checked root.boxes.") + names[i] + " " + c.checked[i] + "\n";
+        EXPECT_EQ(Checked(run.out), expected) << c.paths.back();
+        EXPECT_NE(run.out.find("root.boxes.group.b | RadioButton | 120 16 24 24 |"), std::string::npos) << run.out;
+    }
+}
+
+TEST(DkruiClick, MissingControlsFailAndBadUsageIsRefused)
+{
+    const TestSupport::ProgramRun missing = RunDkrui({"click", kBoxes, "boxes.nothing"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: no control boxes.nothing\n");
+    EXPECT_EQ(RunDkrui({"click", kBoxes}).status, 2);
+    EXPECT_EQ(RunDkrui({"click", "Metadata/UI/Test/Controls/Absent.ui", "x"}).status, 2);
+}
+
+TEST(DkruiControlLayouts, MatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string family : {"Buttons", "Labels", "Pictures", "Progress", "CheckBoxes", "Popups"}) {
+        std::string lower = family;
+        for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+        const auto file = (dir / (lower + ".png")).string();
+        const auto drawn = RunDkrui({"render", "Metadata/UI/Test/Controls/" + family + ".ui", "--png", file, "--screen", "960x540"});
+        ASSERT_EQ(drawn.status, 0) << family << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("ui-layout-controls-" + lower + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << family << ": " << compared.err;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+}
+
+}  // namespace

@@ -1,0 +1,195 @@
+// Labels and rich labels: tabs, sizing to the text, wrapping, change events, alignment
+// flags and tooltip ranges.
+#include "ui/controls/Label.h"
+#include "ui/ControlTypes.h"
+
+#include "ControlsTesting.h"
+
+namespace {
+
+using ControlsTest::ControlsFixture;
+
+class Labels : public ControlsFixture {
+protected:
+    UI::Label& MakeLabel(const std::wstring& name = L"text")
+    {
+        auto& label = Add<UI::Label>(name, 10, 10, 0, 0);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        return label;
+    }
+    UI::AdvancedLabel& MakeRich(float width, const std::wstring& name = L"rich")
+    {
+        auto& label = Add<UI::AdvancedLabel>(name, 10, 10, width, 0);
+        label.SetAutoSize(false, true);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        label.SetWidth(width);
+        return label;
+    }
+    // The height of one line of the label's font.
+    float LineHeight(const UI::Label& label) { return UI::MeasureText(0, label.GetFont(), 0, L"X").y; }
+};
+
+TEST_F(Labels, TabsBecomeSpacesUnlessExpansionIsOff)
+{
+    UI::Label& label = MakeLabel();
+    label.SetText(L"a\tb");
+    EXPECT_EQ(label.GetDisplayText(), L"a    b");
+    EXPECT_EQ(label.GetText(), L"a\tb");
+    label.SetTabSize(2);
+    label.SetText(L"\tx\t");
+    EXPECT_EQ(label.GetDisplayText(), L"  x  ");
+    label.SetExpandTabs(false);
+    label.SetText(L"c\td");
+    EXPECT_EQ(label.GetDisplayText(), L"c\td");
+}
+
+TEST_F(Labels, SizesToOneLineWithoutAMaximumAndWrapsAtTheMaximumWidth)
+{
+    UI::Label& label = MakeLabel();
+    const std::wstring text = L"a label long enough to need several lines at one hundred";
+    label.SetText(text);
+    const float line = LineHeight(label);
+    ASSERT_GT(line, 0.0f);
+    EXPECT_EQ(label.GetHeight(), line) << "no maximum width: one line";
+    EXPECT_EQ(label.GetWidth(), UI::MeasureText(0, label.GetFont(), 0, text).x);
+    EXPECT_GT(label.GetWidth(), 100.0f);
+
+    label.SetMaxWidth(100);
+    label.ClearText();
+    label.SetText(text);
+    EXPECT_LE(label.GetWidth(), 100.0f);
+    EXPECT_GE(label.GetHeight(), 3 * line) << "wrapped at 100";
+    EXPECT_EQ(label.GetSize(), UI::MeasureText(0x10, label.GetFont(), 100, text));
+
+    label.SetPadding(5, 3, 5, 3);
+    label.ClearText();
+    label.SetText(text);
+    const UI::PointF inner = UI::MeasureText(0x10, label.GetFont(), 90, text);
+    EXPECT_EQ(label.GetSize(), (UI::PointF{inner.x + 10, inner.y + 6})) << "wrapped at 100 less the padding";
+}
+
+TEST_F(Labels, TheSameTextTwiceRaisesOneChange)
+{
+    UI::Label& label = MakeLabel();
+    UI::AdvancedLabel& rich = MakeRich(200);
+    int plain = 0, marked = 0;
+    label.TextChanged.AddFixed([&](UI::Control*) { ++plain; });
+    rich.TextChanged.AddFixed([&](UI::Control*) { ++marked; });
+    for (int i = 0; i < 2; ++i) {
+        label.GetTextInterface()->SetText(L"hello");
+        rich.GetTextInterface()->SetText(L"<colour:rgb(255,0,0)>{hello}");
+    }
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(marked, 1);
+    EXPECT_EQ(rich.GetPlainText(), L"hello");
+    EXPECT_EQ(rich.GetTextInterface()->GetText(), L"<colour:rgb(255,0,0)>{hello}");
+}
+
+TEST_F(Labels, AlignmentsGiveTheirFormatFlags)
+{
+    const std::pair<int32_t, uint32_t> cases[] = {{0, 0x10}, {1, 0x11}, {2, 0x12}, {3, 0x14}, {4, 0x15},
+                                                  {5, 0x16}, {6, 0x18}, {7, 0x19}, {8, 0x1A}, {9, 0x10}, {-1, 0x10}};
+    UI::Label& label = MakeLabel();
+    int changes = 0;
+    label.TextAlignChanged.AddFixed([&](UI::Control*) { ++changes; });
+    for (const auto& [align, flags] : cases) {
+        label.GetTextAlignInterface()->SetTextAlign(align);
+        EXPECT_EQ(label.GetFormatFlags(), flags) << align;
+        EXPECT_EQ(label.GetTextAlignInterface()->GetTextAlign(), align);
+    }
+    EXPECT_EQ(changes, static_cast<int>(std::size(cases)));
+}
+
+TEST_F(Labels, ARichLabelWrapsToItsWidthAndHasNoLinesWhenTooNarrow)
+{
+    UI::AdvancedLabel& rich = MakeRich(120);
+    rich.SetText(L"one two three four five six seven eight nine ten");
+    EXPECT_GT(rich.GetLineCount(), 2);
+    for (const UI::LayoutLine& line : rich.Lines()) EXPECT_LE(line.width, 120);
+    EXPECT_EQ(rich.GetHeight(), rich.MeasuredSize().y);
+    EXPECT_FLOAT_EQ(rich.MeasuredSize().y, static_cast<float>(rich.GetLinesHeight(rich.GetLineCount())));
+
+    rich.SetPadding(70, 0, 60, 0);
+    EXPECT_EQ(rich.GetLineCount(), 0) << "narrower than its padding";
+    rich.SetPadding(0, 0, 0, 0);
+    rich.SetWidth(0);
+    EXPECT_EQ(rich.GetLineCount(), 0) << "no width";
+}
+
+TEST_F(Labels, ATooltipRangeOverAWrappedStretchGetsAFramePerLine)
+{
+    UI::AdvancedLabel& rich = MakeRich(150);
+    rich.SetText(L"alpha beta gamma delta epsilon zeta");
+    ASSERT_GE(rich.GetLineCount(), 2);
+    const UI::LayoutLine first = rich.Lines()[0];
+    // From two characters before the end of the first line to three after it.
+    const int32_t start = first.start + first.count - 3;
+    auto* tooltip = new UI::Frame();
+    rich.AddTooltipRange(start, 6, tooltip);
+    const std::vector<UI::Control*> frames = rich.RangeFrames(tooltip);
+    ASSERT_EQ(frames.size(), 2u);
+    const UI::Control* top = frames[0]->GetY() < frames[1]->GetY() ? frames[0] : frames[1];
+    const UI::Control* bottom = top == frames[0] ? frames[1] : frames[0];
+    EXPECT_EQ(top->GetY(), 0.0f);
+    EXPECT_FLOAT_EQ(top->GetX() + top->GetWidth(), static_cast<float>(first.width)) << "to the end of the line";
+    EXPECT_EQ(bottom->GetX(), 0.0f) << "from the start of the next";
+    EXPECT_FLOAT_EQ(bottom->GetY(), static_cast<float>(first.height));
+    EXPECT_GT(bottom->GetWidth(), 0.0f);
+    EXPECT_EQ(top->GetTooltipPart(0), tooltip);
+    EXPECT_EQ(bottom->GetTooltipPart(0), tooltip);
+
+    // A range inside one line: one frame.
+    auto* other = new UI::Frame();
+    rich.AddTooltipRange(0, 5, other);
+    EXPECT_EQ(rich.RangeFrames(other).size(), 1u);
+    EXPECT_EQ(rich.GetTooltipRangeCount(), 2);
+
+    // A second range for the same tooltip; removing the tooltip removes both of its ranges.
+    rich.AddTooltipRange(6, 4, tooltip);
+    EXPECT_EQ(rich.GetTooltipRangeCount(), 3);
+    rich.RemoveTooltipRanges(tooltip);
+    EXPECT_EQ(rich.GetTooltipRangeCount(), 1);
+    EXPECT_TRUE(rich.RangeFrames(tooltip).empty());
+    EXPECT_EQ(rich.RangeFrameCount(), 1u);
+    delete tooltip;
+
+    // A copy keeps the ranges but has no text and so no frames.
+    auto copy = rich.Clone();
+    auto& clone = static_cast<UI::AdvancedLabel&>(*copy);
+    EXPECT_EQ(clone.GetText(), L"");
+    EXPECT_EQ(clone.GetTooltipRangeCount(), 1);
+    EXPECT_EQ(clone.RangeFrameCount(), 0u);
+    EXPECT_EQ(clone.Children().Count(), 0) << "the source's range frames are not copied";
+    clone.ClearTooltipRanges();
+
+    // New text drops the ranges (the owned tooltip goes with them).
+    rich.SetText(L"other text");
+    EXPECT_EQ(rich.GetTooltipRangeCount(), 0);
+    EXPECT_EQ(rich.Children().Count(), 0);
+}
+
+TEST_F(Labels, TypeIdsAndDisabledLabelsLoseTheirColour)
+{
+    auto label = UI::NewControl(UI::kLabelTypeId);
+    auto rich = UI::NewControl(UI::kAdvancedLabelTypeId);
+    EXPECT_EQ(label->GetTypeName(), L"Label");
+    EXPECT_EQ(rich->GetTypeName(), L"AdvancedLabel");
+    EXPECT_FALSE(rich->IsOfType(UI::kLabelTypeId)) << "siblings, not one derived from the other";
+    for (UI::Control* control : {label.get(), rich.get()}) {
+        control->SetEnabled(false);
+        EXPECT_EQ(control->GetSaturation(), 0.0f);
+        control->SetEnabled(true);
+        EXPECT_EQ(control->GetSaturation(), 1.0f);
+    }
+}
+
+TEST_F(Labels, OverlongRichTextKeepsThePreviousText)
+{
+    UI::AdvancedLabel& rich = MakeRich(200);
+    rich.SetText(L"kept");
+    rich.SetText(std::wstring(70000, L'x'));
+    EXPECT_EQ(rich.GetText(), L"kept");
+    EXPECT_EQ(rich.GetPlainText(), L"kept");
+}
+
+}  // namespace
