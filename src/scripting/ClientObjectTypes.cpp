@@ -37,7 +37,7 @@ ClientObjectTypeRegistry::ClientObjectTypeRegistry(ComponentRegistry* ot)
     Emplace<SimpleComponentFactory<ObjectSpawnerType>>();
     if (ot != nullptr) Emplace<ForeignFactory<ClientActorType>>(*ot);
     Emplace<SimpleComponentFactory<SoundEmitterType>>();
-    InstalledTargetableSwitchSetter() = SetTargetableSwitch;
+    InstalledTargetableSwitchSetter() = ApplyTargetableSwitch;
 }
 
 ClientObjectTypeRegistry::~ClientObjectTypeRegistry()

@@ -88,7 +88,7 @@ Targetable* GetTargetableComponent(const ObjectInstance& object)
     return FindComponentAs<Targetable>(object, TargetableType::ComponentName);
 }
 
-void SetTargetableSwitch(Component& component, TargetableSwitch which, bool on)
+void ApplyTargetableSwitch(Component& component, TargetableSwitch which, bool on)
 {
     auto* targetable = dynamic_cast<Targetable*>(&component);
     if (targetable == nullptr) return;

@@ -69,6 +69,6 @@ Targetable* GetTargetableComponent(const ObjectInstance& object);
 
 // What object scripts switch: the targetable or the highlight switch of a Targetable
 // component; another component is left alone.
-void SetTargetableSwitch(Component& targetable, TargetableSwitch which, bool on);
+void ApplyTargetableSwitch(Component& targetable, TargetableSwitch which, bool on);
 
 }  // namespace Game
