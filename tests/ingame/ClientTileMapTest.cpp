@@ -3,6 +3,7 @@
 #include "data/WorldAreas.h"
 #include "file/PackFile.h"
 #include "ingame/ClientWorld.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/TestComponents.h"
 #include "renderer/CullingQuadtree.h"
@@ -226,6 +227,8 @@ protected:
     SamplePack pack_;
     Platform::Device device_;
     Game::ObjectTypeRegistration types_;
+    // The sample dungeon's critters show animated objects.
+    Game::AnimatedObjectTypeRegistration animatedTypes_;
     std::unique_ptr<InGame::ClientWorld> world_ = std::make_unique<InGame::ClientWorld>();
 };
 

@@ -924,6 +924,17 @@ TEST(DkrRender, FrameReportsTheAreaTheProgramsAndTheDraws)
     for (const char* texture : {"Art/Textures/Sample/ground.dds", "Art/Textures/Sample/moss.dds",
                                 "Art/Textures/Sample/roof.dds"})
         EXPECT_NE(list.find(std::string("\"") + texture + "\""), std::string::npos) << texture;
+    // The critters are drawn: their mesh's draws are placed objects (each its own world
+    // transform) in the opaque layer, no more of them than critters were placed.
+    long long critterDraws = 0;
+    for (const std::string& line : Lines(list)) {
+        if (line.find("\"Art/Models/Sample/Critters/beetle.dds\"") == std::string::npos) continue;
+        ++critterDraws;
+        EXPECT_TRUE(line.starts_with("  {\"layer\": 1, ")) << line;
+        EXPECT_EQ(line.find("\"world\": null"), std::string::npos) << line;
+    }
+    EXPECT_GT(critterDraws, 0);
+    EXPECT_LE(critterDraws, NumberAfter(lines[15], "critters "));
 
     Platform::PngImage image;
     std::string error;
@@ -1021,7 +1032,8 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
 
     // What the dungeon must show whatever the golden files say: the floor's brown ground
     // and green moss in their own colours (the post-processing hands them on unchanged),
-    // a wall block's red top above its shaded side, and a dark red decal on the floor.
+    // a wall block's red top above its shaded side, a dark red decal and a critter on the
+    // floor.
     const auto colourAt = [](const Platform::PngImage& image, uint32_t x, uint32_t y) {
         const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
         return std::array<int, 3>{p[0], p[1], p[2]};
@@ -1038,6 +1050,11 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_LT(sum(side), sum(top) - 60);
     EXPECT_LT(sum(decal), sum(ground) - 40);
     EXPECT_GT(decal[0], decal[1]);
+    // A critter (a low dark blue-black box) on the far floor, darker and bluer than the
+    // floor around it.
+    const auto beetle = at(219, 14), floor = at(219, 5);
+    EXPECT_GT(beetle[2], beetle[0] + 10) << beetle[0] << "," << beetle[1] << "," << beetle[2];
+    EXPECT_LT(sum(beetle), sum(floor) - 80);
 
     // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
     const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];

@@ -10,6 +10,7 @@
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "Resource/TextureResource.h"
+#include "animation/AnimatedRegistration.h"
 #include "app/Log.h"
 #include "data/DataTable.h"
 #include "objects/AnimatedObjectType.h"
@@ -19,6 +20,7 @@
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Material.h"
 #include "renderer/Screenshot.h"
+#include "scripting/ClientObjectTypes.h"
 
 #include <array>
 #include <cstdio>
@@ -221,7 +223,9 @@ int Frame(const std::vector<std::string>& args)
     // The object types of the area's objects, as the client registers them.
     const auto objectTypes = Game::RegisterObjectTypes();
     const auto clientComponents = Game::InstallClientComponentFactories();
+    const auto clientObjectTypes = Game::RegisterClientObjectTypes();
     const auto animatedTypes = Game::RegisterAnimatedObjectTypes();
+    const auto clientAnimatedTypes = Animation::RegisterClientAnimatedObjectTypes();
     const auto areas = Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager());
     const auto area = areas->FindById(WideFromUtf8(options.area));
     if (!area) {

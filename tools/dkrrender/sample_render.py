@@ -216,16 +216,19 @@ def tile_meshes():
     }
 
 
-def fixed_mesh(material):
-    """A version 2 fixed mesh: one crossed pair of quads (4 triangles, 8 vertices)."""
-    vertices = b""
-    for x, y, z in ((-5, 0, 0), (5, 0, 0), (5, 0, -20), (-5, 0, -20), (0, -5, 0), (0, 5, 0), (0, 5, -20), (0, -5, -20)):
-        vertices += struct.pack("<3f3f4f2f", x, y, z, 0, 0, -1, 1, 0, 0, 1, (x + 5) / 10, -z / 20)
-    indices = struct.pack("<12H", 0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7)
-    pool = "tuft\0" + material + "\0"
-    out = struct.pack("<BIIHBHB", 2, 4, 8, 1, 0, 0, 0) + box(-5, 5, -5, 5, -20, 0)
-    out += struct.pack("<III", 0, 5, 0)
-    out += indices + vertices
+def fixed_mesh(material, name="tuft", vertices=None, indices=None, bounds=(-5, 5, -5, 5, -20, 0)):
+    """A version 2 fixed mesh of one segment; by default one crossed pair of quads (4
+    triangles, 8 vertices). Vertices are 48 bytes: position, normal, tangent, uv."""
+    if vertices is None:
+        vertices = b""
+        for x, y, z in ((-5, 0, 0), (5, 0, 0), (5, 0, -20), (-5, 0, -20), (0, -5, 0), (0, 5, 0), (0, 5, -20),
+                        (0, -5, -20)):
+            vertices += struct.pack("<3f3f4f2f", x, y, z, 0, 0, -1, 1, 0, 0, 1, (x + 5) / 10, -z / 20)
+        indices = [0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7]
+    pool = name + "\0" + material + "\0"
+    out = struct.pack("<BIIHBHB", 2, len(indices) // 3, len(vertices) // 48, 1, 0, 0, 0) + box(*bounds)
+    out += struct.pack("<III", 0, len(name) + 1, 0)
+    out += struct.pack(f"<{len(indices)}H", *indices) + vertices
     out += struct.pack("<I", len(pool)) + pool.encode("utf-16-le")
     return out
 
@@ -321,10 +324,10 @@ def png(width, height, rgba_rows):
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def figure_box(x0, x1, y0, y1, z0, z1, bone):
-    """A box (up is -z, z0 above z1) as 24 skinned vertices (format 4: position, normal,
-    tangent, uv, four bone indices, three weights) following one bone, and 36 indices."""
-    faces = [
+def box_faces(x0, x1, y0, y1, z0, z1):
+    """The six faces of a box (up is -z, z0 above z1), each as four corners and the
+    outward normal; the indices (0, 2, 1, 0, 3, 2) of a face's corners draw its front."""
+    return [
         (((x0, y0, z0), (x1, y0, z0), (x1, y1, z0), (x0, y1, z0)), (0, 0, -1)),
         (((x0, y0, z1), (x1, y0, z1), (x1, y0, z0), (x0, y0, z0)), (0, -1, 0)),
         (((x1, y1, z1), (x0, y1, z1), (x0, y1, z0), (x1, y1, z0)), (0, 1, 0)),
@@ -332,15 +335,24 @@ def figure_box(x0, x1, y0, y1, z0, z1, bone):
         (((x1, y0, z1), (x1, y1, z1), (x1, y1, z0), (x1, y0, z0)), (1, 0, 0)),
         (((x0, y1, z1), (x1, y1, z1), (x1, y0, z1), (x0, y0, z1)), (0, 0, 1)),
     ]
+
+
+def box_vertices(x0, x1, y0, y1, z0, z1, extra=lambda: b""):
+    """A box as 24 vertices (position, normal, tangent, uv, then `extra()`) and 36 indices."""
     vertices, indices = b"", []
-    for n, (corners, normal) in enumerate(faces):
+    for n, (corners, normal) in enumerate(box_faces(x0, x1, y0, y1, z0, z1)):
         edge = [corners[1][i] - corners[0][i] for i in range(3)]
         length = sum(e * e for e in edge) ** 0.5
         for corner, uv in zip(corners, ((0, 0), (1, 0), (1, 1), (0, 1))):
-            vertices += struct.pack("<3f3f4f2f4B3f", *corner, *normal, *(e / length for e in edge), 1, *uv,
-                                    bone, 0, 0, 0, 1, 0, 0)
+            vertices += struct.pack("<3f3f4f2f", *corner, *normal, *(e / length for e in edge), 1, *uv) + extra()
         indices += [4 * n + i for i in (0, 2, 1, 0, 3, 2)]
     return vertices, indices
+
+
+def figure_box(x0, x1, y0, y1, z0, z1, bone):
+    """A box (up is -z, z0 above z1) as 24 skinned vertices (format 4: position, normal,
+    tangent, uv, four bone indices, three weights) following one bone, and 36 indices."""
+    return box_vertices(x0, x1, y0, y1, z0, z1, lambda: struct.pack("<4B3f", bone, 0, 0, 0, 1, 0, 0))
 
 
 # The figure's bones: name, parent's local translation (x, y, z); up is -z, the feet at 0.
@@ -426,6 +438,24 @@ def figure():
     }
 
 
+BEETLE = "Art/Models/Sample/Critters"
+
+
+def beetle():
+    """The sample dungeon's critter: a low dark box, 50 long, 34 wide and 16 high, as a
+    fixed mesh with a plain material, shown by an animated object without animations."""
+    vertices, indices = box_vertices(-25, 25, -17, 17, -16, 0)
+    return {
+        f"{BEETLE}/beetle.ao": text_file(["version 2", 'extends "nothing"']),
+        f"{BEETLE}/beetle.aoc": text_file([
+            "version 2", 'extends "nothing"', "AnimatedRender { }",
+            f'FixedMesh {{ fixed_mesh = "{BEETLE}/beetle.fmt" }}']),
+        f"{BEETLE}/beetle.fmt": fixed_mesh(f"{BEETLE}/beetle.mat", "shell", vertices, indices, (-25, 25, -17, 17, -16, 0)),
+        f"{BEETLE}/beetle.mat": text_file(["Version 3", f'ColourTexture "{BEETLE}/beetle.dds"']),
+        f"{BEETLE}/beetle.dds": dds(4, 4, argb_level(4, 4, 0xFF1C1C2C), ARGB, levels=3),
+    }
+
+
 def main():
     files = {}
     files.update(textures())
@@ -443,6 +473,7 @@ def main():
     files.update(outdoor_tile_meshes())
     files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
+    files.update(beetle())
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)

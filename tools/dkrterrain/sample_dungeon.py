@@ -122,8 +122,10 @@ def main() -> None:
         "Default",
         f'1 "{CRITTER}" 60 1 3',
     ])
-    files[f"{CRITTER}.ot"] = object_type([("Positioned", [])])
-    files[f"{CRITTER}.otc"] = object_type([])
+    # A drawn object: its animated object (written by tools/dkrrender/sample_render.py).
+    files[f"{CRITTER}.ot"] = object_type([("Positioned", []),
+                                          ("Animated", ['animated_object = "Art/Models/Sample/Critters/beetle.ao"'])])
+    files[f"{CRITTER}.otc"] = object_type([("Render", [])])
     # Nodes: x y, edge count and indices, type, orientation, descriptions, exist %,
     # height, void. Edges: ends, internal points, exist %, chirality, edge type,
     # branching factor and %, extra door %, fuzzy %, impenetrability, impenetrable,
