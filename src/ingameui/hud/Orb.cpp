@@ -8,8 +8,7 @@
 
 namespace UI {
 
-Orb::Orb(const wchar_t* background, const wchar_t* content, const wchar_t* foreground, const wchar_t* reserved,
-         const wchar_t* trim)
+Orb::Orb(const OrbArt& art)
 {
     SetKeyboardEnabled(false);
     auto popup = std::make_unique<Popup>();
@@ -20,11 +19,11 @@ Orb::Orb(const wchar_t* background, const wchar_t* content, const wchar_t* foreg
     popup_->SetBackgroundColour(0);
     popup_->Resized.Add(this, &Orb::PlacePopup);
 
-    background_ = GetImageReference(background);
-    content_ = GetImageReference(content);
-    foreground_ = GetImageReference(foreground);
-    reserved_ = GetImageReference(reserved);
-    trim_ = GetImageReference(trim);
+    background_ = GetImageReference(art.background);
+    content_ = GetImageReference(art.content);
+    foreground_ = GetImageReference(art.foreground);
+    reserved_ = GetImageReference(art.reserved);
+    trim_ = GetImageReference(art.trim);
     SetSize(foreground_.Width(), foreground_.Height());
 }
 
@@ -103,33 +102,40 @@ void Orb::PlacePopup(Control*)
     if (popup_->GetY() != y) popup_->SetY(y);
 }
 
-LifeOrb::LifeOrb()
-    : Orb(L"Art/2DArt/UIImages/HUD/OrbLifeBackground", L"Art/2DArt/UIImages/HUD/OrbLifeContent",
-          L"Art/2DArt/UIImages/HUD/OrbLifeForeground", L"Art/2DArt/UIImages/HUD/OrbReservedLife",
-          L"Art/2DArt/UIImages/HUD/OrbReservedTrim")
+void Orb::ShowPool(const Game::LifePool& pool, const std::function<std::wstring(const OrbReservation&)>& text)
 {
+    const OrbReservation r = ComputeOrbReservation(pool.Maximum(), pool.ReservedFlat(), pool.ReservedPercent());
+    ShowPool(r, pool.Maximum(), pool.Current(), text(r));
 }
+
+namespace {
+
+constexpr OrbArt LifeArt{L"Art/2DArt/UIImages/HUD/OrbLifeBackground", L"Art/2DArt/UIImages/HUD/OrbLifeContent",
+                         L"Art/2DArt/UIImages/HUD/OrbLifeForeground", L"Art/2DArt/UIImages/HUD/OrbReservedLife",
+                         L"Art/2DArt/UIImages/HUD/OrbReservedTrim"};
+constexpr OrbArt ManaArt{L"Art/2DArt/UIImages/HUD/OrbManaBackground", L"Art/2DArt/UIImages/HUD/OrbManaContent",
+                         L"Art/2DArt/UIImages/HUD/OrbManaForeground", L"Art/2DArt/UIImages/HUD/OrbReserved",
+                         L"Art/2DArt/UIImages/HUD/OrbReservedTrim"};
+
+}  // namespace
+
+LifeOrb::LifeOrb() : Orb(LifeArt) {}
 
 void LifeOrb::OnPoolsChanged(Game::Life& life)
 {
     const Game::LifePool& pool = life.LifeOf();
-    const OrbReservation r = ComputeOrbReservation(pool.Maximum(), pool.ReservedFlat(), pool.ReservedPercent());
-    ShowPool(r, pool.Maximum(), pool.Current(),
-             OrbLifeText(r, pool.Maximum(), pool.Current(), life.EnergyShield().Current(), life.EnergyShield().Maximum()));
+    const Game::LifePool& shield = life.EnergyShield();
+    ShowPool(pool, [&](const OrbReservation& r) {
+        return OrbLifeText(r, pool.Maximum(), pool.Current(), shield.Current(), shield.Maximum());
+    });
 }
 
-ManaOrb::ManaOrb()
-    : Orb(L"Art/2DArt/UIImages/HUD/OrbManaBackground", L"Art/2DArt/UIImages/HUD/OrbManaContent",
-          L"Art/2DArt/UIImages/HUD/OrbManaForeground", L"Art/2DArt/UIImages/HUD/OrbReserved",
-          L"Art/2DArt/UIImages/HUD/OrbReservedTrim")
-{
-}
+ManaOrb::ManaOrb() : Orb(ManaArt) {}
 
 void ManaOrb::OnPoolsChanged(Game::Life& life)
 {
     const Game::LifePool& pool = life.Mana();
-    const OrbReservation r = ComputeOrbReservation(pool.Maximum(), pool.ReservedFlat(), pool.ReservedPercent());
-    ShowPool(r, pool.Maximum(), pool.Current(), OrbManaText(r, pool.Maximum(), pool.Current()));
+    ShowPool(pool, [&](const OrbReservation& r) { return OrbManaText(r, pool.Maximum(), pool.Current()); });
 }
 
 }  // namespace UI

@@ -9,11 +9,21 @@
 #include "ui/Geometry.h"
 #include "ui/ImageReference.h"
 
+#include <functional>
 #include <string>
 
 namespace UI {
 
 class Popup;
+
+// The art names of an orb's five images.
+struct OrbArt {
+    const wchar_t* background;
+    const wchar_t* content;
+    const wchar_t* foreground;
+    const wchar_t* reserved;
+    const wchar_t* trim;
+};
 
 class Orb : public Frame, public Game::LifeListener {
 public:
@@ -43,8 +53,10 @@ public:
 protected:
     // Loads the five images by name (throws Resource::Exception for a missing one) and
     // takes the foreground's size.
-    Orb(const wchar_t* background, const wchar_t* content, const wchar_t* foreground, const wchar_t* reserved,
-        const wchar_t* trim);
+    explicit Orb(const OrbArt& art);
+
+    // The pool's reservation, then its numbers with the text the subclass makes of them.
+    void ShowPool(const Game::LifePool& pool, const std::function<std::wstring(const OrbReservation&)>& text);
 
 private:
     // The popup's lower edge 15 pixels above the orb.
