@@ -1,6 +1,8 @@
 // Label and AdvancedLabel: plain and rich text, measured, wrapped, aligned and drawn.
 #include "ui/controls/Label.h"
 
+#include "app/MathHelpers.h"
+
 #include "ui/ControlTypes.h"
 #include "ui/controls/ClickableFrame.h"
 
@@ -312,7 +314,8 @@ bool AdvancedLabel::MeasureLines()
     if (richText_.plain_text.empty()) return false;
     const PointF scale = GetScale();
     const float pixels = (width - p.left - p.right) * scale.x + 0.5f;
-    const uint32_t wrap = pixels >= 4294967295.0f ? 0xFFFFFFFFu : pixels <= 0.0f ? 0u : static_cast<uint32_t>(pixels);
+    // A width or scale that is not a number (a label not yet under a screen) wraps at 0.
+    const uint32_t wrap = Utility::CheckedFloatToInt<uint32_t>(pixels);
     richText_.layout.BreakLines(lines_, richText_.plain_text, wrap);
     const AutoSizeInterface::Flags flags = GetAutoSize();
     if (!(flags.width && flags.height)) {

@@ -1,0 +1,82 @@
+// The HUD tool, run as a person runs it: its lines, exit status and errors.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+TestSupport::ProgramRun Dkrhud(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrhud" / "dkrhud";
+    return TestSupport::RunProgram(program, args);
+}
+
+}  // namespace
+
+TEST(Dkrhud, PrintsOneLinePerQuery)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"orb", "101", "0", "50", "40", "200", "100"}, "orb 51 50 51 "},
+        {{"orb", "100", "0", "0", "50", "200", "100"}, "orb 0 100 0 0 0.5 100 - - -\n"},
+        {{"orb", "100", "0", "50", "10", "315", "120"}, "orb 50 50 50 0.5 0.2 283.5 195 154.5 120\n"},
+        {{"timer", "59.5", "0.2", "125", "inf"}, "timer 1:00\ntimer 0:01\ntimer 2:06\ntimer none\n"},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.args[0];
+    }
+}
+
+TEST(Dkrhud, ReadsALevelTableFromAFile)
+{
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "dkrhud_levels.txt";
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += std::to_string(i * 1000) + "\n";
+    TestSupport::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+    const TestSupport::ProgramRun run = Dkrhud({"exp", "1500", "1005", "99500", "--levels", file.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "exp 2 1000 2000 50\nexp 2 1000 2000 <1\nexp 100 99000 0 0\n");
+
+    // A table one line short is refused by name.
+    text = text.substr(0, text.rfind('\n', text.size() - 2) + 1);
+    TestSupport::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
+    const TestSupport::ProgramRun shortRun = Dkrhud({"exp", "1500", "--levels", file.string()});
+    EXPECT_EQ(shortRun.status, 1);
+    EXPECT_EQ(shortRun.err, "error: " + file.string() + "\n");
+}
+
+TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"orb", "100", "x", "0", "0", "10", "10"}, 1, "error: x\n"},
+        {{"orb", "100", "0", "0", "0", "nan", "10"}, 1, "error: nan\n"},
+        {{"timer", "1:00"}, 1, "error: 1:00\n"},
+        {{"exp", "-5", "--levels", "none.txt"}, 1, "error: -5\n"},
+        {{"orb", "100"}, 2, ""},
+        {{"timer"}, 2, ""},
+        {{"exp", "--levels"}, 2, ""},
+        {{"colour"}, 2, ""},
+        {{}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        EXPECT_EQ(run.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+        if (c.status == 1) EXPECT_EQ(run.err, c.err);
+        else EXPECT_NE(run.err.find("usage: dkrhud"), std::string::npos);
+        EXPECT_TRUE(run.out.empty());
+    }
+}

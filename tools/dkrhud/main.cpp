@@ -1,0 +1,195 @@
+// dkrhud: the heads-up display's numbers, one line per query.
+//   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
+//   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
+//   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
+#include "ingameui/hud/HudMath.h"
+#include "items/CharacterTables.h"
+#include "platform/Text.h"
+#include "support/ToolArgs.h"
+#include "support/ToolPack.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
+    "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
+    "       dkrhud timer SECONDS...\n";
+
+// A malformed argument: reported as "error: ARG", exit 1.
+struct BadArgument {
+    std::string argument;
+};
+
+std::string Shortest(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    return Platform::Utf8FromWide(text);
+}
+
+int32_t Int32(const std::string& text)
+{
+    const auto value = Tools::WholeNumber(text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    if (!value) throw BadArgument{text};
+    return static_cast<int32_t>(*value);
+}
+
+uint32_t UInt32(const std::string& text)
+{
+    const auto value = Tools::WholeNumber(text, 0, std::numeric_limits<uint32_t>::max());
+    if (!value) throw BadArgument{text};
+    return static_cast<uint32_t>(*value);
+}
+
+// A decimal number ("inf" and "-inf" included); NaN and other words are refused.
+float Real(const std::string& text)
+{
+    if (text == "inf" || text == "+inf") return std::numeric_limits<float>::infinity();
+    if (text == "-inf") return -std::numeric_limits<float>::infinity();
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || std::isnan(value))
+        throw BadArgument{text};
+    return value;
+}
+
+int Orb(const std::vector<std::string>& args)
+{
+    if (args.size() != 7) {
+        std::cerr << Usage;
+        return 2;
+    }
+    const int32_t maximum = Int32(args[1]);
+    const int32_t flat = Int32(args[2]);
+    const int32_t percent = Int32(args[3]);
+    const int32_t current = Int32(args[4]);
+    const float height = Real(args[5]);
+    const float trimWidth = Real(args[6]);
+    if (!std::isfinite(height) || height < 0.0f) throw BadArgument{args[5]};
+    if (!std::isfinite(trimWidth) || trimWidth < 0.0f) throw BadArgument{args[6]};
+    const UI::OrbReservation r = UI::ComputeOrbReservation(maximum, flat, percent);
+    const UI::OrbGeometry g = UI::ComputeOrbGeometry(r, maximum, current, height, trimWidth);
+    std::cout << "orb " << r.percentAmount << ' ' << r.unreserved << ' ' << r.total << ' '
+              << Shortest(g.reservedFraction) << ' ' << Shortest(g.fillFraction) << ' ' << Shortest(g.contentOffset);
+    if (g.reservedFraction > 0.0f)
+        std::cout << ' ' << Shortest(g.trimX) << ' ' << Shortest(g.trimY) << ' ' << Shortest(g.trimWidth) << '\n';
+    else
+        std::cout << " - - -\n";
+    return 0;
+}
+
+// 100 thresholds, one a line, rising.
+Data::ExperienceThresholds ReadLevels(const std::string& path)
+{
+    std::ifstream in(path);
+    if (!in) throw BadArgument{path};
+    Data::ExperienceThresholds table{};
+    std::string line;
+    size_t count = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (count == table.size()) throw BadArgument{path};
+        const auto value = Tools::WholeNumber(line, 0, std::numeric_limits<uint32_t>::max());
+        if (!value) throw BadArgument{path};
+        table[count] = static_cast<uint32_t>(*value);
+        if (count > 0 && table[count] < table[count - 1]) throw BadArgument{path};
+        ++count;
+    }
+    if (count != table.size()) throw BadArgument{path};
+    return table;
+}
+
+int Exp(const std::vector<std::string>& args)
+{
+    std::vector<uint32_t> totals;
+    std::optional<std::string> levels;
+    std::string pack;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--levels" || args[i] == "--pack") {
+            if (i + 1 == args.size()) {
+                std::cerr << Usage;
+                return 2;
+            }
+            if (args[i] == "--levels")
+                levels = args[i + 1];
+            else
+                pack = args[i + 1];
+            ++i;
+        } else {
+            totals.push_back(UInt32(args[i]));
+        }
+    }
+    if (totals.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    Data::ExperienceThresholds table{};
+    if (levels) {
+        table = ReadLevels(*levels);
+    } else {
+        // The sample content's table, from the pack or the files on disk.
+        const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
+        table = Items::CharacterExperienceTable();
+    }
+    for (const uint32_t total : totals) {
+        const UI::ExperienceProgress p = UI::ComputeExperienceProgress(table, total);
+        std::cout << "exp " << p.level << ' ' << p.levelStart << ' ' << p.nextLevel << ' ' << Utf8(p.percentText) << '\n';
+    }
+    return 0;
+}
+
+int Timer(const std::vector<std::string>& args)
+{
+    if (args.size() < 2) {
+        std::cerr << Usage;
+        return 2;
+    }
+    std::vector<float> values;
+    for (size_t i = 1; i < args.size(); ++i) values.push_back(Real(args[i]));
+    for (const float value : values) {
+        const std::wstring text = UI::BuffTimerText(value);
+        std::cout << "timer " << (text.empty() ? std::string("none") : Utf8(text)) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    try {
+        if (args[0] == "orb") return Orb(args);
+        if (args[0] == "exp") return Exp(args);
+        if (args[0] == "timer") return Timer(args);
+        std::cerr << Usage;
+        return 2;
+    } catch (const BadArgument& bad) {
+        std::cerr << "error: " << bad.argument << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << '\n';
+        return 1;
+    }
+}
