@@ -1,7 +1,9 @@
 // The Render component and its type.
 #include "scripting/Render.h"
 
+#include "animation/GraphicsResources.h"
 #include "animation/ParticleEffect.h"
+#include "animation/SkinMesh.h"
 #include "data/MonsterVarieties.h"
 #include "data/WorldAreas.h"
 #include "objects/Actor.h"
@@ -90,6 +92,8 @@ void RenderType::Finalise()
 {
     positionedIndex = owner_->FindComponentByText("Positioned");
     animatedIndex = owner_->FindComponentByText("Animated");
+    segmentGroups.clear();
+    AppendSegmentGroups(segmentGroups, segments);
     if (const auto* actor = FindComponentTypeAs<ActorType>(*owner_, "Actor"); actor != nullptr && actor->bloodType) {
         bloodEffects_.clear();
         const Data::BloodTypes_Row& blood = *actor->bloodType;
@@ -103,8 +107,7 @@ void RenderType::Finalise()
         displayText = variety.Name;
         mainHand = variety.MainHand;
         offHand = variety.OffHand;
-        if (!variety.Segments.empty()) segments = segments.empty() ? std::wstring(variety.Segments)
-                                                                   : segments + L";" + std::wstring(variety.Segments);
+        AppendSegmentGroups(segmentGroups, variety.Segments);
         lightColour[0] = Data::PermilleFraction(variety.Permille1);
         lightColour[1] = Data::PermilleFraction(variety.Permille2);
         lightColour[2] = Data::PermilleFraction(variety.Permille3);
@@ -113,6 +116,10 @@ void RenderType::Finalise()
         chest != nullptr && chest->fromTable)
         displayText = chest->label;
     if (const auto* player = FindComponentTypeAs<PlayerComponentType>(*owner_, "Player")) displayText = player->className;
+    for (auto& group : extraMeshes)
+        for (ExtraMeshAlternative& alternative : group)
+            if (!alternative.mesh && !alternative.file.empty())
+                alternative.mesh = Animation::GetSkinnedMeshData(alternative.file);
 }
 
 Render::Render(ObjectInstance& owner, RenderType& type)
@@ -128,6 +135,93 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     animated_ = GetAnimated();
     if (animated_ != nullptr) animated_->AddListener(this);
     FindShownRender();
+    ApplySegmentChoice();
+}
+
+Animation::SkinMesh* Render::ShownSkinMesh() const
+{
+    if (animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return nullptr;
+    return FindComponentAs<Animation::SkinMesh>(*animated_->GetAnimatedObject(), Animation::ComponentNames::SkinMesh);
+}
+
+namespace {
+
+const std::vector<Mesh::SkinnedSegment>* SegmentsOf(const Animation::SkinMesh::MeshState& state)
+{
+    if (!state.mesh || !state.mesh->rawData) return nullptr;
+    return &state.mesh->rawData->segments;
+}
+
+}  // namespace
+
+void Render::ApplySegmentChoice()
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return;
+    if (!skin->States().empty())
+        if (const auto* body = SegmentsOf(skin->States().front())) hideCounters_ = SegmentHideCounters(body->size());
+    if (type_->segmentGroups.empty() && type_->extraMeshes.empty()) return;
+    const SegmentChoice choice = ChooseSegments(type_->segmentGroups, type_->extraMeshes, type_->extraMeshChance);
+    if (!type_->segmentGroups.empty()) {
+        // The bits first, then apply: applying runs the object's change wrapper.
+        std::vector<std::pair<Resource::Handle<Mesh::SkinnedMeshData>, std::vector<bool>>> masks;
+        for (const auto& state : skin->States())
+            if (const auto* segments = SegmentsOf(state))
+                masks.emplace_back(state.mesh, ChosenSegmentMask(*segments, choice.chosen));
+        for (const auto& [mesh, mask] : masks) skin->SetVisibleSegments(mesh, mask);
+    }
+    for (size_t group = 0; group < choice.extras.size(); ++group) {
+        const int32_t picked = choice.extras[group];
+        if (picked < 0) continue;
+        const auto& mesh = type_->extraMeshes[group][static_cast<size_t>(picked)].mesh;
+        if (mesh) skin->AddMesh(mesh);
+    }
+}
+
+void Render::ApplyItemBody(const std::wstring& meshFile, std::wstring_view hiddenSegments, bool add)
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return;
+    const std::vector<std::wstring> names = SplitHiddenSegments(hiddenSegments);
+    const std::vector<Mesh::SkinnedSegment> none;
+    const auto* body = skin->States().empty() ? nullptr : SegmentsOf(skin->States().front());
+    const Resource::Handle<Mesh::SkinnedMeshData> bodyMesh = skin->States().empty() ? Resource::Handle<Mesh::SkinnedMeshData>()
+                                                                                   : skin->States().front().mesh;
+    // Counted before the mesh changes, so a bad name leaves the body as it was.
+    hideCounters_.Apply(body != nullptr ? *body : none, names, add);
+    if (!meshFile.empty()) {
+        const Resource::Handle<Mesh::SkinnedMeshData> mesh = Animation::GetSkinnedMeshData(meshFile);
+        if (add) {
+            skin->AddMesh(mesh);
+        } else {
+            // The latest state of that mesh: an item may show the body's own file.
+            const auto& states = skin->States();
+            for (auto it = states.rbegin(); it != states.rend(); ++it)
+                if (it->mesh.Get() == mesh.Get()) {
+                    skin->RemoveMesh(*it);
+                    break;
+                }
+        }
+    }
+    if (bodyMesh) skin->SetVisibleSegments(bodyMesh, hideCounters_.VisibleMask());
+}
+
+bool Render::HideSegmentByName(const std::wstring& name)
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return false;
+    for (const auto& state : skin->States()) {
+        const auto* segments = SegmentsOf(state);
+        if (segments == nullptr) continue;
+        const size_t index = Mesh::FindSegmentByName(*segments, name);
+        if (index >= segments->size()) continue;
+        std::vector<bool> mask(segments->size(), true);
+        mask[index] = false;
+        const Resource::Handle<Mesh::SkinnedMeshData> mesh = state.mesh;
+        skin->SetVisibleSegments(mesh, mask);
+        return true;
+    }
+    return false;
 }
 
 Render::~Render()

@@ -12,6 +12,7 @@
 #include "objects/types/ObjectType.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
+#include "scripting/BodySegments.h"
 
 #include <limits>
 #include <memory>
@@ -25,6 +26,7 @@ class Scene;
 
 namespace Animation {
 class ParticleEffect;
+class SkinMesh;
 }
 
 namespace Game {
@@ -58,7 +60,12 @@ public:
     std::wstring displayText;
     std::wstring mainHand;
     std::wstring offHand;
+    // The "segments" key text as given; its groups and the monster variety's make
+    // segmentGroups at Finalise.
     std::wstring segments;
+    SegmentGroups segmentGroups;
+    ExtraMeshGroups extraMeshes;
+    int32_t extraMeshChance = 0;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float heightOffset = 0.0f;
     float selectionHeightOverride = Unset;
@@ -129,6 +136,15 @@ public:
 
     RenderType& Type() const { return *type_; }
 
+    // Adds (or removes) an item's body mesh to the shown object's "SkinMesh" and counts
+    // its hidden segments up (or down) on the body model, the first mesh; a segment shows
+    // while its counter is 0. A name the body lacks raises std::runtime_error.
+    void ApplyItemBody(const std::wstring& meshFile, std::wstring_view hiddenSegments, bool add);
+    // Hides the segment of that exact name in the first mesh that has one, showing that
+    // mesh's others; false when no mesh has it.
+    bool HideSegmentByName(const std::wstring& name);
+    const SegmentHideCounters& HideCounters() const { return hideCounters_; }
+
 private:
     // Life: the light goes with the monster's death.
     void OnDeath(Life& life, uint32_t killer) override;
@@ -152,6 +168,9 @@ private:
     void ApplyWorldTransform();
     void DropLight();
     void ListenToController(bool listen);
+    Animation::SkinMesh* ShownSkinMesh() const;
+    // The type's segment choice and extra meshes, once, at construction.
+    void ApplySegmentChoice();
 
     RenderType* type_;
     std::unique_ptr<Renderer::SpotLight> light_;
@@ -174,6 +193,7 @@ private:
     Positioned* positionedListened_ = nullptr;
     AnimationController* controller_ = nullptr;
     bool registered_ = false;
+    SegmentHideCounters hideCounters_;
 };
 
 // The object's Render component, or null.
