@@ -3,7 +3,10 @@
 
 #include "animation/GraphicsResources.h"
 #include "animation/ParticleEffect.h"
+#include "animation/ClientAnimationController.h"
+#include "animation/EffectPack.h"
 #include "animation/SkinMesh.h"
+#include "objects/AttachedAnimatedObject.h"
 #include "data/MonsterVarieties.h"
 #include "data/WorldAreas.h"
 #include "objects/Actor.h"
@@ -136,6 +139,136 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     if (animated_ != nullptr) animated_->AddListener(this);
     FindShownRender();
     ApplySegmentChoice();
+    inventories_ = FindComponentAs<Inventories>(owner, InventoriesType::ComponentName);
+    if (inventories_ != nullptr) inventories_->AddListener(this);
+    if (!type_->mainHand.empty()) AttachToBone(type_->mainHand, "R_Weapon");
+    if (!type_->offHand.empty()) AttachToBone(type_->offHand, "L_Weapon");
+}
+
+std::shared_ptr<AnimatedObject> SharedRefList::At(const SharedRefList& list, uint32_t hand)
+{
+    const size_t index = size_t{hand} * 2;
+    return index < list.entries.size() ? list.entries[index].lock() : nullptr;
+}
+
+namespace {
+
+// The shown object's attachment component and the bone's index in its skeleton (the
+// bone count when the skeleton lacks it, 0 without a skeleton).
+AttachedAnimatedObject* AttachmentsOf(AnimatedObject* shown, const std::string& bone, int32_t& point)
+{
+    point = 0;
+    if (shown == nullptr) return nullptr;
+    if (const auto* controller = FindComponentAs<Animation::ClientAnimationController>(
+            *shown, Animation::ClientAnimationControllerType::ComponentName);
+        controller != nullptr)
+        point = static_cast<int32_t>(controller->Skeleton().FindBone(bone));
+    return FindComponentAs<AttachedAnimatedObject>(*shown, AttachedAnimatedObjectType::ComponentName);
+}
+
+}  // namespace
+
+void Render::AttachToBone(const std::wstring& file, const std::string& bone)
+{
+    int32_t point = 0;
+    AttachedAnimatedObject* attachments =
+        AttachmentsOf(animated_ != nullptr ? animated_->GetAnimatedObject() : nullptr, bone, point);
+    if (attachments != nullptr) attachments->AttachFromFile(file, point, true, 1);
+}
+
+void Render::AttachEquipment(const std::string& bone, uint32_t index, const std::wstring& file,
+                             std::wstring_view effectPack)
+{
+    int32_t point = 0;
+    AttachedAnimatedObject* attachments =
+        AttachmentsOf(animated_ != nullptr ? animated_->GetAnimatedObject() : nullptr, bone, point);
+    if (attachments == nullptr) return;
+    const std::shared_ptr<AnimatedObject> child = attachments->AttachFromFile(file, point, true, 1);
+    if (equipment_.entries.size() <= index) equipment_.entries.resize(size_t{index} + 1);
+    equipment_.entries[index] = child;
+    if (effectPack.empty()) return;
+    if (auto* pack = FindComponentAs<Animation::EffectPack>(*child, Animation::EffectPackType::ComponentName))
+        Animation::EffectPack::Apply(*pack, Animation::GetEffectPack(std::wstring(effectPack)));
+}
+
+void Render::DetachEquipment(uint32_t index)
+{
+    if (index >= equipment_.entries.size()) return;
+    const std::shared_ptr<AnimatedObject> child = equipment_.entries[index].lock();
+    equipment_.entries[index].reset();
+    if (!child || animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    auto* attachments = FindComponentAs<AttachedAnimatedObject>(*animated_->GetAnimatedObject(),
+                                                                AttachedAnimatedObjectType::ComponentName);
+    if (attachments != nullptr && attachments->IsAttached(child)) attachments->Detach(child);
+}
+
+namespace {
+
+std::string Narrow(std::wstring_view text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void Render::Equip(const VisibleEquipmentSlot& slot)
+{
+    const uint32_t kind = slot.slotIndex;
+    const int32_t itemClass = slot.extra;
+    const std::wstring_view bone = EquipmentBone(kind);
+    if (!bone.empty()) {
+        const std::wstring_view pack = slot.effect ? EffectPackForClass(*slot.effect, itemClass) : std::wstring_view{};
+        if (slot.identity && !slot.identity->Text24.empty())
+            AttachEquipment(Narrow(bone), kind * 2, std::wstring(slot.identity->Text24), pack);
+        if (slot.secondIdentity && !slot.secondIdentity->Text24.empty())
+            AttachEquipment(Narrow(bone), kind * 2 + 1, std::wstring(slot.secondIdentity->Text24), pack);
+    }
+    if (slot.effect && !slot.effect->Text52.empty()) {
+        const HitEffectHand hand = HitEffectHandFor(kind, itemClass);
+        if (hand == HitEffectHand::Main) mainHandHit_ = Animation::GetParticleEffect(std::wstring(slot.effect->Text52));
+        if (hand == HitEffectHand::Off) offHandHit_ = Animation::GetParticleEffect(std::wstring(slot.effect->Text52));
+    }
+    ApplyClassBodies(slot, true);
+}
+
+void Render::Unequip(const VisibleEquipmentSlot& slot)
+{
+    const uint32_t kind = slot.slotIndex;
+    if (!EquipmentBone(kind).empty()) {
+        if (slot.identity && !slot.identity->Text24.empty()) DetachEquipment(kind * 2);
+        if (slot.secondIdentity && !slot.secondIdentity->Text24.empty()) DetachEquipment(kind * 2 + 1);
+    }
+    if (slot.effect) {
+        const HitEffectHand hand = HitEffectHandFor(kind, slot.extra);
+        if (hand == HitEffectHand::Main) mainHandHit_ = {};
+        if (hand == HitEffectHand::Off) offHandHit_ = {};
+    }
+    ApplyClassBodies(slot, false);
+}
+
+void Render::ApplyClassBodies(const VisibleEquipmentSlot& slot, bool add)
+{
+    const auto* player = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    if (player == nullptr) return;
+    const int32_t characterClass = player->Type().characterClass;
+    for (const auto* row : {slot.identity.Get(), slot.secondIdentity.Get()}) {
+        if (row == nullptr) continue;
+        const std::wstring_view mesh = ClassBodyMesh(*row, characterClass);
+        if (!mesh.empty()) ApplyItemBody(std::wstring(mesh), ClassHiddenSegments(*row, characterClass), add);
+    }
+}
+
+void Render::ApplyAllSlots(bool equip)
+{
+    if (inventories_ == nullptr) return;
+    for (uint32_t i = 0; i < Inventories::SlotCount; ++i) {
+        const VisibleEquipmentSlot& slot = inventories_->Slot(i);
+        if (!slot.identity) continue;
+        if (equip)
+            Equip(slot);
+        else
+            Unequip(slot);
+    }
 }
 
 Animation::SkinMesh* Render::ShownSkinMesh() const
@@ -231,6 +364,7 @@ Render::~Render()
     if (positionedListened_ != nullptr) positionedListened_->RemoveListener(this);
     if (animated_ != nullptr) animated_->RemoveListener(this);
     if (life_ != nullptr) life_->RemoveListener(this);
+    if (inventories_ != nullptr) inventories_->RemoveListener(this);
 }
 
 GameObject& Render::Object() const
@@ -338,10 +472,12 @@ void Render::OnAnimatedObjectAttached(Animated&)
     }
     if (render != nullptr && InScene()) render->AddToScene(*tree_, *scene_, decals_);
     ListenToController(true);
+    ApplyAllSlots(true);
 }
 
 void Render::OnAnimatedObjectDetached(Animated&)
 {
+    ApplyAllSlots(false);
     if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();
     ListenToController(false);
     shown_ = nullptr;

@@ -9,6 +9,7 @@
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "objects/components/Inventories.h"
 #include "objects/types/ObjectType.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
@@ -32,6 +33,17 @@ class SkinMesh;
 namespace Game {
 
 class GameObject;
+class AnimatedObject;
+
+// Objects attached as equipment: the first visual of slot kind k at 2k, the second at
+// 2k + 1. Entries do not keep their objects alive: the attachment does.
+struct SharedRefList {
+    std::vector<std::weak_ptr<AnimatedObject>> entries;
+
+    // The first visual of hand 0 ("R_Weapon") or 1 ("L_Weapon"): empty when the list is
+    // shorter or the object is gone.
+    static std::shared_ptr<AnimatedObject> At(const SharedRefList& list, uint32_t hand);
+};
 
 class RenderType : public ComponentType {
 public:
@@ -84,7 +96,8 @@ class Render : public WorldComponent,
                private LifeListener,
                private AnimatedListener,
                private PositionListener,
-               private AnimationControllerListener {
+               private AnimationControllerListener,
+               private VisibleEquipmentListener {
 public:
     // Turns reach a new target facing in a fifth of a second.
     static constexpr float TurnRate = 5.0f;
@@ -145,6 +158,20 @@ public:
     bool HideSegmentByName(const std::wstring& name);
     const SegmentHideCounters& HideCounters() const { return hideCounters_; }
 
+    // Attaches the file to the named bone of the shown object's skeleton (copying the
+    // transform, taking over effects); the object is not kept.
+    void AttachToBone(const std::wstring& file, const std::string& bone);
+    // The same, kept at the list index; a non-empty effect pack is applied to it.
+    void AttachEquipment(const std::string& bone, uint32_t index, const std::wstring& file, std::wstring_view effectPack);
+    // Detaches and forgets the object at the index, if any.
+    void DetachEquipment(uint32_t index);
+    const SharedRefList& Equipment() const { return equipment_; }
+    // The item's weapon, hit effect and body looks; and their removal.
+    void Equip(const VisibleEquipmentSlot& slot);
+    void Unequip(const VisibleEquipmentSlot& slot);
+    const Resource::Handle<Animation::ParticleEffect>& MainHandHitEffect() const { return mainHandHit_; }
+    const Resource::Handle<Animation::ParticleEffect>& OffHandHitEffect() const { return offHandHit_; }
+
 private:
     // Life: the light goes with the monster's death.
     void OnDeath(Life& life, uint32_t killer) override;
@@ -157,6 +184,13 @@ private:
     void OnAnimationEvent(const AnimationEventBase& event) override;
     // Positioned: a placement snaps facing and height.
     void OnPositionChanged(GameObject& object, int32_t x, int32_t y) override;
+    // Inventories: the slots' visuals follow what is equipped.
+    void OnSlotSet(const VisibleEquipmentSlot& slot) override { Equip(slot); }
+    void OnSlotCleared(const VisibleEquipmentSlot& old) override { Unequip(old); }
+    // Every shown slot equipped (or unequipped) again.
+    void ApplyAllSlots(bool equip);
+    // The item rows' body meshes and hidden segments for the player's class.
+    void ApplyClassBodies(const VisibleEquipmentSlot& slot, bool add);
 
     GameObject& Object() const;
     Positioned* GetPositioned() const;
@@ -194,6 +228,10 @@ private:
     AnimationController* controller_ = nullptr;
     bool registered_ = false;
     SegmentHideCounters hideCounters_;
+    SharedRefList equipment_;
+    Resource::Handle<Animation::ParticleEffect> mainHandHit_;
+    Resource::Handle<Animation::ParticleEffect> offHandHit_;
+    Inventories* inventories_ = nullptr;
 };
 
 // The object's Render component, or null.

@@ -4,6 +4,10 @@
 
 #include "animation/SkinMesh.h"
 #include "app/Random.h"
+#include "data/DataTable.h"
+#include "data/TableWriter.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "ItemVisualFixture.h"
 #include "scripting/Render.h"
 
 #include <stdexcept>
@@ -105,6 +109,65 @@ TEST_F(RenderSegments, HidingByNameShowsTheMeshesOtherSegments)
     EXPECT_EQ(Visible(render), (std::vector<bool>{true, false, true}));
     EXPECT_FALSE(render.HideSegmentByName(L"B"));
     EXPECT_EQ(Visible(render), (std::vector<bool>{true, false, true}));
+}
+
+TEST_F(RenderSegments, EquippedWeaponsAreAttachedUntilTheirSlotEmpties)
+{
+    TestObjects::RegisterItemVisualTables();
+    WriteAo("sword", BodyMetadata, L"", L"");
+    WriteAoc("sword", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + Path("body.fmt") + L"\" }");
+    Resource::ResourceManager own;
+    Data::TableWriter identities(84);
+    for (const wchar_t* file : {L"", L"sword.ao"}) {
+        const uint32_t r = identities.AddRow();
+        identities.Ref(r, 12, Data::NoRowIndex);
+        identities.String(r, 24, *file == 0 ? std::wstring() : Path("sword.ao"));
+    }
+    const auto table = Data::GetTableFromBytes<Data::ItemVisualIdentity_Row>(own, identities.Bytes());
+    const Data::RowRef<Data::ItemVisualIdentity_Row> plain(table, &table->Rows()[0]);
+    const Data::RowRef<Data::ItemVisualIdentity_Row> sword(table, &table->Rows()[1]);
+
+    Game::Render& render = Made(L"");
+    const auto& attached = Get<Game::AttachedAnimatedObject>(*Game::GetAnimatedComponent(render.Owner())->GetAnimatedObject(),
+                                                             Game::AttachedAnimatedObjectType::ComponentName);
+    EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 0), nullptr);
+    const struct {
+        uint32_t kind;
+        Data::RowRef<Data::ItemVisualIdentity_Row> first, second;
+        std::vector<uint32_t> entries;
+    } cases[] = {
+        {0, sword, {}, {0}},            // main hand: entry 0
+        {1, plain, sword, {3}},         // off hand, only the second visual has an object
+        {6, sword, sword, {12, 13}},    // back: both visuals
+        {2, sword, {}, {}},             // body armour attaches nothing
+    };
+    for (const auto& c : cases) {
+        Game::VisibleEquipmentSlot slot;
+        slot.slotIndex = c.kind;
+        slot.present = true;
+        slot.identity = c.first;
+        slot.secondIdentity = c.second;
+        const size_t before = attached.Attachments().size();
+        render.Equip(slot);
+        EXPECT_EQ(attached.Attachments().size(), before + c.entries.size()) << c.kind;
+        for (const uint32_t entry : c.entries) {
+            ASSERT_LT(entry, render.Equipment().entries.size());
+            const auto child = render.Equipment().entries[entry].lock();
+            ASSERT_NE(child, nullptr) << entry;
+            EXPECT_TRUE(attached.IsAttached(child));
+        }
+        render.Unequip(slot);
+        EXPECT_EQ(attached.Attachments().size(), before) << c.kind;
+        for (const uint32_t entry : c.entries) EXPECT_EQ(render.Equipment().entries[entry].lock(), nullptr) << entry;
+    }
+    // The hands' first visuals answer through the list.
+    Game::VisibleEquipmentSlot left;
+    left.slotIndex = 1;
+    left.identity = sword;
+    render.Equip(left);
+    EXPECT_NE(Game::SharedRefList::At(render.Equipment(), 1), nullptr);
+    EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 0), nullptr);
+    EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 9), nullptr);
 }
 
 }  // namespace
