@@ -6,6 +6,7 @@
 #include "animation/ClientAnimationController.h"
 #include "animation/EffectPack.h"
 #include "animation/SkinMesh.h"
+#include "animation/SoundEvents.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "data/MonsterVarieties.h"
 #include "data/WorldAreas.h"
@@ -141,6 +142,8 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     ApplySegmentChoice();
     inventories_ = FindComponentAs<Inventories>(owner, InventoriesType::ComponentName);
     if (inventories_ != nullptr) inventories_->AddListener(this);
+    actor_ = FindComponentAs<Actor>(owner, ActorType::ComponentName);
+    if (actor_ != nullptr) actor_->AddListener(this);
     if (!type_->mainHand.empty()) AttachToBone(type_->mainHand, "R_Weapon");
     if (!type_->offHand.empty()) AttachToBone(type_->offHand, "L_Weapon");
 }
@@ -365,6 +368,18 @@ Render::~Render()
     if (animated_ != nullptr) animated_->RemoveListener(this);
     if (life_ != nullptr) life_->RemoveListener(this);
     if (inventories_ != nullptr) inventories_->RemoveListener(this);
+    if (actor_ != nullptr) actor_->RemoveListener(this);
+}
+
+void Render::OnArmourSurfaceChanged()
+{
+    if (actor_ == nullptr || animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    auto* sounds = FindComponentAs<Animation::SoundEvents>(*animated_->GetAnimatedObject(),
+                                                           Animation::SoundEventsType::ComponentName);
+    if (sounds == nullptr) return;
+    const uint32_t armour = actor_->ArmourSurfaceType();
+    const auto category = Audio::SoundCategory::TargetMaterial;
+    sounds->Classification()[static_cast<size_t>(category)] = armour == 0 ? Audio::SoundCategoryWildcard(category) : armour - 1;
 }
 
 GameObject& Render::Object() const
@@ -473,6 +488,7 @@ void Render::OnAnimatedObjectAttached(Animated&)
     if (render != nullptr && InScene()) render->AddToScene(*tree_, *scene_, decals_);
     ListenToController(true);
     ApplyAllSlots(true);
+    OnArmourSurfaceChanged();
 }
 
 void Render::OnAnimatedObjectDetached(Animated&)

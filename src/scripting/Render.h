@@ -5,6 +5,7 @@
 #pragma once
 
 #include "animation/AnimatedRender.h"
+#include "objects/Actor.h"
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
@@ -97,7 +98,8 @@ class Render : public WorldComponent,
                private AnimatedListener,
                private PositionListener,
                private AnimationControllerListener,
-               private VisibleEquipmentListener {
+               private VisibleEquipmentListener,
+               private ActorListener {
 public:
     // Turns reach a new target facing in a fifth of a second.
     static constexpr float TurnRate = 5.0f;
@@ -169,6 +171,9 @@ public:
     // The item's weapon, hit effect and body looks; and their removal.
     void Equip(const VisibleEquipmentSlot& slot);
     void Unequip(const VisibleEquipmentSlot& slot);
+    // Writes the actor's armour class - 1 into the shown object's sound classification
+    // (no armour leaves the armour value unset); nothing without Actor or SoundEvents.
+    void OnArmourSurfaceChanged() override;
     const Resource::Handle<Animation::ParticleEffect>& MainHandHitEffect() const { return mainHandHit_; }
     const Resource::Handle<Animation::ParticleEffect>& OffHandHitEffect() const { return offHandHit_; }
 
@@ -232,6 +237,7 @@ private:
     Resource::Handle<Animation::ParticleEffect> mainHandHit_;
     Resource::Handle<Animation::ParticleEffect> offHandHit_;
     Inventories* inventories_ = nullptr;
+    Actor* actor_ = nullptr;
 };
 
 // The object's Render component, or null.

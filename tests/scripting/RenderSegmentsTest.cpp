@@ -3,11 +3,13 @@
 #include "ClientObjectFixture.h"
 
 #include "animation/SkinMesh.h"
+#include "animation/SoundEvents.h"
 #include "app/Random.h"
 #include "data/DataTable.h"
 #include "data/TableWriter.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "ItemVisualFixture.h"
+#include "file/PackFile.h"
 #include "scripting/Render.h"
 
 #include <stdexcept>
@@ -168,6 +170,37 @@ TEST_F(RenderSegments, EquippedWeaponsAreAttachedUntilTheirSlotEmpties)
     EXPECT_NE(Game::SharedRefList::At(render.Equipment(), 1), nullptr);
     EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 0), nullptr);
     EXPECT_EQ(Game::SharedRefList::At(render.Equipment(), 9), nullptr);
+}
+
+TEST_F(RenderSegments, TheArmourClassReachesTheSoundClassificationAndNoArmourIsUnset)
+{
+    // The actor's tables come from the sample pack.
+    const auto pack = File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false);
+    File::SetProcessPack(pack.get());
+    struct Unset {
+        Game::World& world;
+        ~Unset()
+        {
+            world.GetObjectManager().Clear();
+            File::SetProcessPack(nullptr);
+        }
+    } unsetPack{world_};
+    WriteAoc("skinned", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
+                            L"\" } SoundEvents { } SkinMesh { skin = \"" + Path("skin.sm") + L"\" }");
+    auto& object = Make(Type("armoured", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n"));
+    auto& actor = Get<Game::Actor>(object, Game::ActorType::ComponentName);
+    const auto& sounds = Get<Animation::SoundEvents>(*Game::GetAnimatedComponent(object)->GetAnimatedObject(),
+                                                     Animation::SoundEventsType::ComponentName);
+    const size_t armour = static_cast<size_t>(Audio::SoundCategory::TargetMaterial);
+    const uint32_t unset = Audio::SoundCategoryWildcard(Audio::SoundCategory::TargetMaterial);
+    const struct {
+        uint32_t armourClass;
+        uint32_t value;
+    } cases[] = {{3, 2}, {1, 0}, {0, unset}, {2, 1}};
+    for (const auto& c : cases) {
+        actor.OnItemPlaced(2, c.armourClass);
+        EXPECT_EQ(sounds.Classification()[armour], c.value) << c.armourClass;
+    }
 }
 
 }  // namespace
