@@ -43,6 +43,8 @@ public:
     // The character experience table; read from the default manager's tables when the
     // first player type is finalised unless set before.
     const Data::ExperienceThresholds* thresholds = nullptr;
+    // The character class number (0 to 6) whose body meshes equipped items show.
+    int32_t characterClass = 0;
 
 private:
     ObjectType* owner_;

@@ -1,7 +1,13 @@
 // The Render component and its type.
 #include "scripting/Render.h"
 
+#include "animation/GraphicsResources.h"
 #include "animation/ParticleEffect.h"
+#include "animation/ClientAnimationController.h"
+#include "animation/EffectPack.h"
+#include "animation/SkinMesh.h"
+#include "animation/SoundEvents.h"
+#include "objects/AttachedAnimatedObject.h"
 #include "data/MonsterVarieties.h"
 #include "data/WorldAreas.h"
 #include "objects/Actor.h"
@@ -90,6 +96,8 @@ void RenderType::Finalise()
 {
     positionedIndex = owner_->FindComponentByText("Positioned");
     animatedIndex = owner_->FindComponentByText("Animated");
+    segmentGroups.clear();
+    AppendSegmentGroups(segmentGroups, segments);
     if (const auto* actor = FindComponentTypeAs<ActorType>(*owner_, "Actor"); actor != nullptr && actor->bloodType) {
         bloodEffects_.clear();
         const Data::BloodTypes_Row& blood = *actor->bloodType;
@@ -103,8 +111,7 @@ void RenderType::Finalise()
         displayText = variety.Name;
         mainHand = variety.MainHand;
         offHand = variety.OffHand;
-        if (!variety.Segments.empty()) segments = segments.empty() ? std::wstring(variety.Segments)
-                                                                   : segments + L";" + std::wstring(variety.Segments);
+        AppendSegmentGroups(segmentGroups, variety.Segments);
         lightColour[0] = Data::PermilleFraction(variety.Permille1);
         lightColour[1] = Data::PermilleFraction(variety.Permille2);
         lightColour[2] = Data::PermilleFraction(variety.Permille3);
@@ -113,6 +120,10 @@ void RenderType::Finalise()
         chest != nullptr && chest->fromTable)
         displayText = chest->label;
     if (const auto* player = FindComponentTypeAs<PlayerComponentType>(*owner_, "Player")) displayText = player->className;
+    for (auto& group : extraMeshes)
+        for (ExtraMeshAlternative& alternative : group)
+            if (!alternative.mesh && !alternative.file.empty())
+                alternative.mesh = Animation::GetSkinnedMeshData(alternative.file);
 }
 
 Render::Render(ObjectInstance& owner, RenderType& type)
@@ -128,6 +139,225 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     animated_ = GetAnimated();
     if (animated_ != nullptr) animated_->AddListener(this);
     FindShownRender();
+    ApplySegmentChoice();
+    inventories_ = FindComponentAs<Inventories>(owner, InventoriesType::ComponentName);
+    if (inventories_ != nullptr) inventories_->AddListener(this);
+    actor_ = FindComponentAs<Actor>(owner, ActorType::ComponentName);
+    if (actor_ != nullptr) actor_->AddListener(this);
+    if (!type_->mainHand.empty()) AttachToBone(type_->mainHand, "R_Weapon");
+    if (!type_->offHand.empty()) AttachToBone(type_->offHand, "L_Weapon");
+}
+
+std::shared_ptr<AnimatedObject> SharedRefList::At(const SharedRefList& list, uint32_t hand)
+{
+    const size_t index = size_t{hand} * 2;
+    return index < list.entries.size() ? list.entries[index].lock() : nullptr;
+}
+
+namespace {
+
+// The shown object's attachment component and the bone's index in its skeleton (the
+// bone count when the skeleton lacks it, 0 without a skeleton).
+AttachedAnimatedObject* AttachmentsOf(AnimatedObject* shown, const std::string& bone, int32_t& point)
+{
+    point = 0;
+    if (shown == nullptr) return nullptr;
+    if (const auto* controller = FindComponentAs<Animation::ClientAnimationController>(
+            *shown, Animation::ClientAnimationControllerType::ComponentName);
+        controller != nullptr)
+        point = static_cast<int32_t>(controller->Skeleton().FindBone(bone));
+    return FindComponentAs<AttachedAnimatedObject>(*shown, AttachedAnimatedObjectType::ComponentName);
+}
+
+}  // namespace
+
+void Render::AttachToBone(const std::wstring& file, const std::string& bone)
+{
+    int32_t point = 0;
+    AttachedAnimatedObject* attachments =
+        AttachmentsOf(animated_ != nullptr ? animated_->GetAnimatedObject() : nullptr, bone, point);
+    if (attachments != nullptr) attachments->AttachFromFile(file, point, true, 1);
+}
+
+void Render::AttachEquipment(const std::string& bone, uint32_t index, const std::wstring& file,
+                             std::wstring_view effectPack)
+{
+    int32_t point = 0;
+    AttachedAnimatedObject* attachments =
+        AttachmentsOf(animated_ != nullptr ? animated_->GetAnimatedObject() : nullptr, bone, point);
+    if (attachments == nullptr) return;
+    const std::shared_ptr<AnimatedObject> child = attachments->AttachFromFile(file, point, true, 1);
+    if (equipment_.entries.size() <= index) equipment_.entries.resize(size_t{index} + 1);
+    equipment_.entries[index] = child;
+    if (effectPack.empty()) return;
+    if (auto* pack = FindComponentAs<Animation::EffectPack>(*child, Animation::EffectPackType::ComponentName))
+        Animation::EffectPack::Apply(*pack, Animation::GetEffectPack(std::wstring(effectPack)));
+}
+
+void Render::DetachEquipment(uint32_t index)
+{
+    if (index >= equipment_.entries.size()) return;
+    const std::shared_ptr<AnimatedObject> child = equipment_.entries[index].lock();
+    equipment_.entries[index].reset();
+    if (!child || animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    auto* attachments = FindComponentAs<AttachedAnimatedObject>(*animated_->GetAnimatedObject(),
+                                                                AttachedAnimatedObjectType::ComponentName);
+    if (attachments != nullptr && attachments->IsAttached(child)) attachments->Detach(child);
+}
+
+namespace {
+
+std::string Narrow(std::wstring_view text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+void Render::Equip(const VisibleEquipmentSlot& slot)
+{
+    const uint32_t kind = slot.slotIndex;
+    const int32_t itemClass = slot.extra;
+    const std::wstring_view bone = EquipmentBone(kind);
+    if (!bone.empty()) {
+        const std::wstring_view pack = slot.effect ? EffectPackForClass(*slot.effect, itemClass) : std::wstring_view{};
+        if (slot.identity && !slot.identity->Text24.empty())
+            AttachEquipment(Narrow(bone), kind * 2, std::wstring(slot.identity->Text24), pack);
+        if (slot.secondIdentity && !slot.secondIdentity->Text24.empty())
+            AttachEquipment(Narrow(bone), kind * 2 + 1, std::wstring(slot.secondIdentity->Text24), pack);
+    }
+    if (slot.effect && !slot.effect->Text52.empty()) {
+        const HitEffectHand hand = HitEffectHandFor(kind, itemClass);
+        if (hand == HitEffectHand::Main) mainHandHit_ = Animation::GetParticleEffect(std::wstring(slot.effect->Text52));
+        if (hand == HitEffectHand::Off) offHandHit_ = Animation::GetParticleEffect(std::wstring(slot.effect->Text52));
+    }
+    ApplyClassBodies(slot, true);
+}
+
+void Render::Unequip(const VisibleEquipmentSlot& slot)
+{
+    const uint32_t kind = slot.slotIndex;
+    if (!EquipmentBone(kind).empty()) {
+        if (slot.identity && !slot.identity->Text24.empty()) DetachEquipment(kind * 2);
+        if (slot.secondIdentity && !slot.secondIdentity->Text24.empty()) DetachEquipment(kind * 2 + 1);
+    }
+    if (slot.effect) {
+        const HitEffectHand hand = HitEffectHandFor(kind, slot.extra);
+        if (hand == HitEffectHand::Main) mainHandHit_ = {};
+        if (hand == HitEffectHand::Off) offHandHit_ = {};
+    }
+    ApplyClassBodies(slot, false);
+}
+
+void Render::ApplyClassBodies(const VisibleEquipmentSlot& slot, bool add)
+{
+    const auto* player = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    if (player == nullptr) return;
+    const int32_t characterClass = player->Type().characterClass;
+    for (const auto* row : {slot.identity.Get(), slot.secondIdentity.Get()}) {
+        if (row == nullptr) continue;
+        const std::wstring_view mesh = ClassBodyMesh(*row, characterClass);
+        if (!mesh.empty()) ApplyItemBody(std::wstring(mesh), ClassHiddenSegments(*row, characterClass), add);
+    }
+}
+
+void Render::ApplyAllSlots(bool equip)
+{
+    if (inventories_ == nullptr) return;
+    for (uint32_t i = 0; i < Inventories::SlotCount; ++i) {
+        const VisibleEquipmentSlot& slot = inventories_->Slot(i);
+        if (!slot.identity) continue;
+        if (equip)
+            Equip(slot);
+        else
+            Unequip(slot);
+    }
+}
+
+Animation::SkinMesh* Render::ShownSkinMesh() const
+{
+    if (animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return nullptr;
+    return FindComponentAs<Animation::SkinMesh>(*animated_->GetAnimatedObject(), Animation::ComponentNames::SkinMesh);
+}
+
+namespace {
+
+const std::vector<Mesh::SkinnedSegment>* SegmentsOf(const Animation::SkinMesh::MeshState& state)
+{
+    if (!state.mesh || !state.mesh->rawData) return nullptr;
+    return &state.mesh->rawData->segments;
+}
+
+}  // namespace
+
+void Render::ApplySegmentChoice()
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return;
+    if (!skin->States().empty())
+        if (const auto* body = SegmentsOf(skin->States().front())) hideCounters_ = SegmentHideCounters(body->size());
+    if (type_->segmentGroups.empty() && type_->extraMeshes.empty()) return;
+    const SegmentChoice choice = ChooseSegments(type_->segmentGroups, type_->extraMeshes, type_->extraMeshChance);
+    if (!type_->segmentGroups.empty()) {
+        // The bits first, then apply: applying runs the object's change wrapper.
+        std::vector<std::pair<Resource::Handle<Mesh::SkinnedMeshData>, std::vector<bool>>> masks;
+        for (const auto& state : skin->States())
+            if (const auto* segments = SegmentsOf(state))
+                masks.emplace_back(state.mesh, ChosenSegmentMask(*segments, choice.chosen));
+        for (const auto& [mesh, mask] : masks) skin->SetVisibleSegments(mesh, mask);
+    }
+    for (size_t group = 0; group < choice.extras.size(); ++group) {
+        const int32_t picked = choice.extras[group];
+        if (picked < 0) continue;
+        const auto& mesh = type_->extraMeshes[group][static_cast<size_t>(picked)].mesh;
+        if (mesh) skin->AddMesh(mesh);
+    }
+}
+
+void Render::ApplyItemBody(const std::wstring& meshFile, std::wstring_view hiddenSegments, bool add)
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return;
+    const std::vector<std::wstring> names = SplitHiddenSegments(hiddenSegments);
+    const std::vector<Mesh::SkinnedSegment> none;
+    const auto* body = skin->States().empty() ? nullptr : SegmentsOf(skin->States().front());
+    const Resource::Handle<Mesh::SkinnedMeshData> bodyMesh = skin->States().empty() ? Resource::Handle<Mesh::SkinnedMeshData>()
+                                                                                   : skin->States().front().mesh;
+    // Counted before the mesh changes, so a bad name leaves the body as it was.
+    hideCounters_.Apply(body != nullptr ? *body : none, names, add);
+    if (!meshFile.empty()) {
+        const Resource::Handle<Mesh::SkinnedMeshData> mesh = Animation::GetSkinnedMeshData(meshFile);
+        if (add) {
+            skin->AddMesh(mesh);
+        } else {
+            // The latest state of that mesh: an item may show the body's own file.
+            const auto& states = skin->States();
+            for (auto it = states.rbegin(); it != states.rend(); ++it)
+                if (it->mesh.Get() == mesh.Get()) {
+                    skin->RemoveMesh(*it);
+                    break;
+                }
+        }
+    }
+    if (bodyMesh) skin->SetVisibleSegments(bodyMesh, hideCounters_.VisibleMask());
+}
+
+bool Render::HideSegmentByName(const std::wstring& name)
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr) return false;
+    for (const auto& state : skin->States()) {
+        const auto* segments = SegmentsOf(state);
+        if (segments == nullptr) continue;
+        const size_t index = Mesh::FindSegmentByName(*segments, name);
+        if (index >= segments->size()) continue;
+        std::vector<bool> mask(segments->size(), true);
+        mask[index] = false;
+        const Resource::Handle<Mesh::SkinnedMeshData> mesh = state.mesh;
+        skin->SetVisibleSegments(mesh, mask);
+        return true;
+    }
+    return false;
 }
 
 Render::~Render()
@@ -137,6 +367,19 @@ Render::~Render()
     if (positionedListened_ != nullptr) positionedListened_->RemoveListener(this);
     if (animated_ != nullptr) animated_->RemoveListener(this);
     if (life_ != nullptr) life_->RemoveListener(this);
+    if (inventories_ != nullptr) inventories_->RemoveListener(this);
+    if (actor_ != nullptr) actor_->RemoveListener(this);
+}
+
+void Render::OnArmourSurfaceChanged()
+{
+    if (actor_ == nullptr || animated_ == nullptr || animated_->GetAnimatedObject() == nullptr) return;
+    auto* sounds = FindComponentAs<Animation::SoundEvents>(*animated_->GetAnimatedObject(),
+                                                           Animation::SoundEventsType::ComponentName);
+    if (sounds == nullptr) return;
+    const uint32_t armour = actor_->ArmourSurfaceType();
+    const auto category = Audio::SoundCategory::TargetMaterial;
+    sounds->Classification()[static_cast<size_t>(category)] = armour == 0 ? Audio::SoundCategoryWildcard(category) : armour - 1;
 }
 
 GameObject& Render::Object() const
@@ -244,10 +487,13 @@ void Render::OnAnimatedObjectAttached(Animated&)
     }
     if (render != nullptr && InScene()) render->AddToScene(*tree_, *scene_, decals_);
     ListenToController(true);
+    ApplyAllSlots(true);
+    OnArmourSurfaceChanged();
 }
 
 void Render::OnAnimatedObjectDetached(Animated&)
 {
+    ApplyAllSlots(false);
     if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();
     ListenToController(false);
     shown_ = nullptr;

@@ -5,13 +5,16 @@
 #pragma once
 
 #include "animation/AnimatedRender.h"
+#include "objects/Actor.h"
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
 #include "objects/Positioned.h"
+#include "objects/components/Inventories.h"
 #include "objects/types/ObjectType.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
+#include "scripting/BodySegments.h"
 
 #include <limits>
 #include <memory>
@@ -25,11 +28,23 @@ class Scene;
 
 namespace Animation {
 class ParticleEffect;
+class SkinMesh;
 }
 
 namespace Game {
 
 class GameObject;
+class AnimatedObject;
+
+// Objects attached as equipment: the first visual of slot kind k at 2k, the second at
+// 2k + 1. Entries do not keep their objects alive: the attachment does.
+struct SharedRefList {
+    std::vector<std::weak_ptr<AnimatedObject>> entries;
+
+    // The first visual of hand 0 ("R_Weapon") or 1 ("L_Weapon"): empty when the list is
+    // shorter or the object is gone.
+    static std::shared_ptr<AnimatedObject> At(const SharedRefList& list, uint32_t hand);
+};
 
 class RenderType : public ComponentType {
 public:
@@ -58,7 +73,12 @@ public:
     std::wstring displayText;
     std::wstring mainHand;
     std::wstring offHand;
+    // The "segments" key text as given; its groups and the monster variety's make
+    // segmentGroups at Finalise.
     std::wstring segments;
+    SegmentGroups segmentGroups;
+    ExtraMeshGroups extraMeshes;
+    int32_t extraMeshChance = 0;
     float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float heightOffset = 0.0f;
     float selectionHeightOverride = Unset;
@@ -77,7 +97,9 @@ class Render : public WorldComponent,
                private LifeListener,
                private AnimatedListener,
                private PositionListener,
-               private AnimationControllerListener {
+               private AnimationControllerListener,
+               private VisibleEquipmentListener,
+               private ActorListener {
 public:
     // Turns reach a new target facing in a fifth of a second.
     static constexpr float TurnRate = 5.0f;
@@ -129,6 +151,32 @@ public:
 
     RenderType& Type() const { return *type_; }
 
+    // Adds (or removes) an item's body mesh to the shown object's "SkinMesh" and counts
+    // its hidden segments up (or down) on the body model, the first mesh; a segment shows
+    // while its counter is 0. A name the body lacks raises std::runtime_error.
+    void ApplyItemBody(const std::wstring& meshFile, std::wstring_view hiddenSegments, bool add);
+    // Hides the segment of that exact name in the first mesh that has one, showing that
+    // mesh's others; false when no mesh has it.
+    bool HideSegmentByName(const std::wstring& name);
+    const SegmentHideCounters& HideCounters() const { return hideCounters_; }
+
+    // Attaches the file to the named bone of the shown object's skeleton (copying the
+    // transform, taking over effects); the object is not kept.
+    void AttachToBone(const std::wstring& file, const std::string& bone);
+    // The same, kept at the list index; a non-empty effect pack is applied to it.
+    void AttachEquipment(const std::string& bone, uint32_t index, const std::wstring& file, std::wstring_view effectPack);
+    // Detaches and forgets the object at the index, if any.
+    void DetachEquipment(uint32_t index);
+    const SharedRefList& Equipment() const { return equipment_; }
+    // The item's weapon, hit effect and body looks; and their removal.
+    void Equip(const VisibleEquipmentSlot& slot);
+    void Unequip(const VisibleEquipmentSlot& slot);
+    // Writes the actor's armour class - 1 into the shown object's sound classification
+    // (no armour leaves the armour value unset); nothing without Actor or SoundEvents.
+    void OnArmourSurfaceChanged() override;
+    const Resource::Handle<Animation::ParticleEffect>& MainHandHitEffect() const { return mainHandHit_; }
+    const Resource::Handle<Animation::ParticleEffect>& OffHandHitEffect() const { return offHandHit_; }
+
 private:
     // Life: the light goes with the monster's death.
     void OnDeath(Life& life, uint32_t killer) override;
@@ -141,6 +189,13 @@ private:
     void OnAnimationEvent(const AnimationEventBase& event) override;
     // Positioned: a placement snaps facing and height.
     void OnPositionChanged(GameObject& object, int32_t x, int32_t y) override;
+    // Inventories: the slots' visuals follow what is equipped.
+    void OnSlotSet(const VisibleEquipmentSlot& slot) override { Equip(slot); }
+    void OnSlotCleared(const VisibleEquipmentSlot& old) override { Unequip(old); }
+    // Every shown slot equipped (or unequipped) again.
+    void ApplyAllSlots(bool equip);
+    // The item rows' body meshes and hidden segments for the player's class.
+    void ApplyClassBodies(const VisibleEquipmentSlot& slot, bool add);
 
     GameObject& Object() const;
     Positioned* GetPositioned() const;
@@ -152,6 +207,9 @@ private:
     void ApplyWorldTransform();
     void DropLight();
     void ListenToController(bool listen);
+    Animation::SkinMesh* ShownSkinMesh() const;
+    // The type's segment choice and extra meshes, once, at construction.
+    void ApplySegmentChoice();
 
     RenderType* type_;
     std::unique_ptr<Renderer::SpotLight> light_;
@@ -174,6 +232,12 @@ private:
     Positioned* positionedListened_ = nullptr;
     AnimationController* controller_ = nullptr;
     bool registered_ = false;
+    SegmentHideCounters hideCounters_;
+    SharedRefList equipment_;
+    Resource::Handle<Animation::ParticleEffect> mainHandHit_;
+    Resource::Handle<Animation::ParticleEffect> offHandHit_;
+    Inventories* inventories_ = nullptr;
+    Actor* actor_ = nullptr;
 };
 
 // The object's Render component, or null.

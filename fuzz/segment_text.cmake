@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_segment_text PRIVATE dkr_scripting)
