@@ -11,6 +11,7 @@
 #include "ui/controls/ProgressBar.h"
 #include "ui/controls/ScrollableFrame.h"
 #include "ui/controls/Scrollbar.h"
+#include "ui/controls/Slider.h"
 #include "ui/controls/TextBox.h"
 
 #include <stdexcept>
@@ -76,6 +77,7 @@ constexpr Creatable kCreatable[] = {
     {kScrollbarTypeId, &Make<Scrollbar>},
     {kScrollableFrameTypeId, &Make<ScrollableFrame>},
     {kTextBoxTypeId, &Make<TextBox>},
+    {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
 };

@@ -3,6 +3,7 @@
 #include "ui/controls/ScrollableFrame.h"
 
 #include "ui/ControlTypes.h"
+#include "ui/controls/Truncate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +12,6 @@
 namespace UI {
 
 namespace {
-
-int32_t Truncate(double value)
-{
-    if (!(value == value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 // Position over (range - page) times range; 0 when range - page is 0.
 float ScrollValue(const Scrollbar& bar)
@@ -255,9 +248,9 @@ void ScrollableFrame::UpdateScrollbars()
     if (horizontal_->IsVisible()) {
         int32_t maximum = 0, page = 0;
         if (columns_ == 0) {
-            maximum = std::max(0, Truncate(unitWidth - width + (vertical_->IsVisible() ? vertical_->GetWidth() : 0.0f)));
-            page = Truncate(width);
-            if (page > maximum && maximum > 0) page = Truncate(static_cast<float>(maximum) * 0.9f);
+            maximum = std::max(0, TruncateToInt(unitWidth - width + (vertical_->IsVisible() ? vertical_->GetWidth() : 0.0f)));
+            page = TruncateToInt(width);
+            if (page > maximum && maximum > 0) page = TruncateToInt(static_cast<float>(maximum) * 0.9f);
         } else {
             float sum = 0.0f;
             for (int32_t i = 0; i < columns_; ++i) {
@@ -265,7 +258,7 @@ void ScrollableFrame::UpdateScrollbars()
                 sum += r.right - r.left;
             }
             const float average = sum / static_cast<float>(columns_);
-            page = Truncate(width / average);
+            page = TruncateToInt(width / average);
             maximum = columns_;
         }
         PositionScrollbar(*horizontal_, true);
@@ -280,14 +273,14 @@ void ScrollableFrame::UpdateScrollbars()
     if (vertical_->IsVisible()) {
         int32_t maximum = 0, page = 0, endPage = 0;
         if (rows_ == 0) {
-            maximum = std::max(0, Truncate(unitHeight - height + (horizontal_->IsVisible() ? horizontal_->GetHeight() : 0.0f)));
-            page = Truncate(height);
-            if (page > maximum && maximum > 0) page = Truncate(static_cast<float>(maximum) * 0.9f);
+            maximum = std::max(0, TruncateToInt(unitHeight - height + (horizontal_->IsVisible() ? horizontal_->GetHeight() : 0.0f)));
+            page = TruncateToInt(height);
+            if (page > maximum && maximum > 0) page = TruncateToInt(static_cast<float>(maximum) * 0.9f);
             endPage = page;
         } else {
             const RectF last = cells.GetCellRect(0, static_cast<uint32_t>(rows_ - 1));
             const float average = last.bottom / static_cast<float>(rows_);
-            page = endPage = Truncate(height / average);
+            page = endPage = TruncateToInt(height / average);
             const float target = last.bottom - height;
             for (int32_t i = rows_ - 1; i >= 1; --i) {
                 if (target >= cells.GetCellRect(0, static_cast<uint32_t>(i)).top) {

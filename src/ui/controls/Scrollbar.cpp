@@ -3,6 +3,7 @@
 
 #include "platform/Dxut.h"
 #include "ui/ControlTypes.h"
+#include "ui/controls/Truncate.h"
 #include "ui/DrawHelpers.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
@@ -23,15 +24,6 @@ constexpr const wchar_t* kDownArt = L"Art/2DArt/UIImages/ScrollbarDown";
 constexpr const wchar_t* kCompactUpArt = L"Art/2DArt/UIImages/CompactScrollbarUp";
 constexpr const wchar_t* kCompactDownArt = L"Art/2DArt/UIImages/CompactScrollbarDown";
 constexpr const wchar_t* kCompactEndArt = L"Art/2DArt/UIImages/CompactScrollbarEnd";
-
-// Truncation toward zero that saturates instead of overflowing.
-int32_t TruncateToInt(double value)
-{
-    if (!(value == value)) return 0;
-    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
 
 int32_t Narrow(int64_t value)
 {
