@@ -9,6 +9,10 @@
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
+#include "ui/controls/ScrollableFrame.h"
+#include "ui/controls/Scrollbar.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/TextBox.h"
 
 #include <stdexcept>
 
@@ -70,6 +74,10 @@ constexpr Creatable kCreatable[] = {
     {kLabelTypeId, &Make<Label>},
     {kAdvancedLabelTypeId, &Make<AdvancedLabel>},
     {kRadioButtonTypeId, &Make<RadioButton>},
+    {kScrollbarTypeId, &Make<Scrollbar>},
+    {kScrollableFrameTypeId, &Make<ScrollableFrame>},
+    {kTextBoxTypeId, &Make<TextBox>},
+    {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
 };

@@ -10,6 +10,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "ui/controls/TextBox.h"
 #include "ui/layout/UiParser.h"
 
 #include <array>
@@ -544,8 +545,8 @@ const PropertyRow kProperties[] = {
     {T::Source, kType, nullptr, L"Picture", ReadString, [](S& s) { static_cast<Picture&>(s.control).SetImageByName(s.value.text, true); }},
     // The TextBox and AdvancedTextBox controls add these (password_char's text is empty
     // when nothing is to change).
-    {T::Mode, kType, nullptr, L"TextBox", ReadWordOf<kTextBoxModes>, nullptr},
-    {T::PasswordChar, kType, nullptr, L"TextBox", ReadPasswordChar, nullptr},
+    {T::Mode, kType, nullptr, L"TextBox", ReadWordOf<kTextBoxModes>, ApplyWord<[](S& s, int32_t m) { static_cast<TextBox&>(s.control).SetMode(m); }>},
+    {T::PasswordChar, kType, nullptr, L"TextBox", ReadPasswordChar, [](S& s) { if (!s.value.text.empty()) static_cast<TextBox&>(s.control).SetPasswordCharacter(s.value.text[0]); }},
     {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, nullptr},
     {T::DescriptionText, kType, nullptr, L"Popup", ReadString, [](S& s) { static_cast<Popup&>(s.control).SetDescriptionText(s.value.text); }},
 };

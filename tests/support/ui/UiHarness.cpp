@@ -199,6 +199,18 @@ void UiDriver::ReleaseAt(int x, int y, int32_t button)
     Post(MessagesOf(button).up, 0, {x, y});
 }
 
+void UiDriver::PressAt(int x, int y, int32_t button)
+{
+    const ButtonMessages m = MessagesOf(button);
+    Post(Platform::WM_MOUSEMOVE, 0, {x, y});
+    Post(m.down, m.flag, {x, y});
+}
+
+void UiDriver::DragTo(int x, int y)
+{
+    Post(Platform::WM_MOUSEMOVE, Platform::MK_LBUTTON, {x, y});
+}
+
 bool UiDriver::DoubleClick(const std::wstring& path)
 {
     const UI::Control& control = ui_.Find(path);

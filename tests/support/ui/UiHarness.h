@@ -97,6 +97,9 @@ public:
     // and a move to (x, y) with the button held followed by its release there.
     bool Press(const std::wstring& path, int32_t button = UI::kMouseLeft);
     void ReleaseAt(int x, int y, int32_t button = UI::kMouseLeft);
+    // A press at a point and a move with the left button held (the halves of a drag).
+    void PressAt(int x, int y, int32_t button = UI::kMouseLeft);
+    void DragTo(int x, int y);
     // Press, release, double click and release, as the system sends a double click.
     bool DoubleClick(const std::wstring& path);
     // Wheel notches over the control (positive: away from the user).
