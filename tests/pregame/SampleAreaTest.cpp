@@ -4,6 +4,7 @@
 #include "AreaFrame.h"
 #include "FrameRenderer.h"
 #include "LoopbackInstanceServer.h"
+#include "LoopbackLoginServer.h"
 #include "support/TestSupport.h"
 
 #include "Resource/ResourceManager.h"

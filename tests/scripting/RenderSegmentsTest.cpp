@@ -14,6 +14,8 @@
 
 #include <stdexcept>
 
+using namespace TestSupport;
+
 namespace {
 
 class RenderSegments : public TestSupport::ClientObjectFixture {
