@@ -3,6 +3,7 @@
 #include "ui/controls/TabContainer.h"
 #include "ui/controls/TabButton.h"
 #include "ui/UIRoot.h"
+#include "ui/layout/UiConstants.h"
 
 #include "ControlsTesting.h"
 
@@ -267,6 +268,30 @@ TEST_F(TabContainers, DraggingATabOverItsNeighbourSwapsThem)
     input.Tick(16);
     EXPECT_EQ(tabs.Tabs()[1].name, L"One") << "without dragging on, nothing moves";
     input.ReleaseAt(0, again.y);
+}
+
+TEST_F(TabContainers, RenamingKeepsTheListAndTheButtonInStep)
+{
+    tabs.AddTab(L"One");
+    tabs.AddTab(L"Two");
+    input.Tick(16);
+    UI::TabButton& button = *tabs.Tabs()[1].button;
+    const float labelBefore = button.Label()->GetWidth(), before = button.GetWidth();
+    EXPECT_EQ(before, labelBefore + 50.0f);
+    tabs.SetTabName(1, L"Two and a much longer name");
+    input.Tick(16);
+    EXPECT_EQ(tabs.Tabs()[1].name, L"Two and a much longer name");
+    EXPECT_EQ(button.Label()->GetText(), L"Two and a much longer name");
+    EXPECT_EQ(tabs.List()->Items()[1]->GetText(), L"Two and a much longer name");
+    EXPECT_GT(button.Label()->GetWidth(), labelBefore);
+    EXPECT_EQ(button.GetWidth() - before, button.Label()->GetWidth() - labelBefore) << "wider by the label's growth";
+    EXPECT_EQ(button.GetX(), tabs.Tabs()[0].button->GetWidth()) << "laid out again";
+
+    tabs.SetTabColour(1, 0xFF0000FFu);
+    EXPECT_EQ(button.tab_colour, 0xFF0000FFu);
+    EXPECT_EQ(tabs.Tabs()[1].page->GetBorder()->tint, 0xFF0000FFu);
+    tabs.SetTabColour(1, 0);
+    EXPECT_EQ(button.tab_colour, UI::GetConstantColour(L"$defaultTabColour").second) << "0 is the default colour";
 }
 
 TEST_F(TabContainers, LayoutsMakeItButItReportsAFrame)
