@@ -306,6 +306,14 @@ TEST_F(TabContainers, LayoutsMakeItButItReportsAFrame)
     EXPECT_NE(tabs.FindChildByPath(L"buttons_container.fade_bar"), nullptr);
     EXPECT_NE(tabs.FindChildByPath(L"pages_container"), nullptr);
     EXPECT_NE(tabs.FindChildByPath(L"scroll_right_button"), nullptr);
+
+    // The copy is a frame's: the parts come along as plain controls and the source keeps working.
+    std::unique_ptr<UI::Control> copy = tabs.Clone();
+    EXPECT_EQ(dynamic_cast<UI::TabContainerItemPopup*>(copy.get()), nullptr);
+    EXPECT_NE(copy->FindChildByPath(L"buttons_container.fade_bar"), nullptr);
+    copy.reset();
+    tabs.AddTab(L"Two");
+    EXPECT_EQ(tabs.GetTabCount(), 2);
 }
 
 }  // namespace
