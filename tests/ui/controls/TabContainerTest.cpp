@@ -270,6 +270,32 @@ TEST_F(TabContainers, DraggingATabOverItsNeighbourSwapsThem)
     input.ReleaseAt(0, again.y);
 }
 
+TEST_F(TabContainers, SwapsAtTheStripsEdgeWaitBetweenSteps)
+{
+    tabs.drag_enabled = true;
+    for (const wchar_t* name : {L"One", L"Two", L"Three"}) tabs.AddTab(name);
+    tabs.SetSize(150.0f, 300.0f);
+    input.Tick(16);
+    ASSERT_TRUE(tabs.IsOverflowing());
+    events.clear();
+    const Platform::Point first = Centre(*tabs.Tabs()[0].button);
+    input.PressAt(first.x, first.y);
+    const int right = int(tabs.GetScreenRect().right) - 1;
+    input.DragTo(right, first.y);
+    input.Tick(16);
+    EXPECT_EQ(events.back(), "swapped 0 1");
+    const UI::TabButton& dragged = *tabs.Tabs()[1].button;
+    EXPECT_LT(dragged.GetX() + dragged.GetWidth() + tabs.ScrollOffset(), tabs.ButtonsContainer()->GetWidth())
+        << "scrolled to the moved tab";
+    input.Tick(16);
+    EXPECT_EQ(events.back(), "swapped 0 1") << "the next step at the edge waits";
+    input.Tick(250);
+    EXPECT_EQ(events.back(), "swapped 1 2");
+    EXPECT_EQ(tabs.Tabs()[2].name, L"One");
+    EXPECT_EQ(tabs.GetSelectedTab(), 2) << "the selection moved with the tab";
+    input.ReleaseAt(right, first.y);
+}
+
 TEST_F(TabContainers, RenamingKeepsTheListAndTheButtonInStep)
 {
     tabs.AddTab(L"One");
