@@ -331,7 +331,6 @@ void DefineSkin()
     UI::DefineColourConstant(L"$defaultTabColour", 0xFFF0E4C8u);
     UI::DefineColourConstant(L"$tabNameColourLight", 0xFFFAECC8u);
     UI::DefineColourConstant(L"$tabNameColourDark", 0xFF101010u);
-    UI::DefineColourConstant(L"$inputTextColour", 0xFFF0F0ECu);
 }
 
 void AddFamily(UI::UIRoot& root, UI::Control& parent, const std::string& family, float x, float y)
