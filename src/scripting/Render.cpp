@@ -369,6 +369,7 @@ Render::~Render()
     if (life_ != nullptr) life_->RemoveListener(this);
     if (inventories_ != nullptr) inventories_->RemoveListener(this);
     if (actor_ != nullptr) actor_->RemoveListener(this);
+    if (player_ != nullptr) player_->RemoveListener(this);
 }
 
 void Render::OnArmourSurfaceChanged()
@@ -445,6 +446,12 @@ void Render::OnCreated()
     if (Positioned* positioned = GetPositioned()) {
         positioned->AddListener(this);
         positionedListened_ = positioned;
+    }
+    // After the first state: the level it brought is no level-up.
+    player_ = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    if (player_ != nullptr) {
+        level_ = player_->Level();
+        player_->AddListener(this);
     }
     registered_ = true;
 }

@@ -9,6 +9,7 @@
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
+#include "objects/Player.h"
 #include "objects/Positioned.h"
 #include "objects/components/Inventories.h"
 #include "objects/types/ObjectType.h"
@@ -99,7 +100,8 @@ class Render : public WorldComponent,
                private PositionListener,
                private AnimationControllerListener,
                private VisibleEquipmentListener,
-               private ActorListener {
+               private ActorListener,
+               private PlayerListener {
 public:
     // Turns reach a new target facing in a fifth of a second.
     static constexpr float TurnRate = 5.0f;
@@ -176,6 +178,10 @@ public:
     void OnArmourSurfaceChanged() override;
     const Resource::Handle<Animation::ParticleEffect>& MainHandHitEffect() const { return mainHandHit_; }
     const Resource::Handle<Animation::ParticleEffect>& OffHandHitEffect() const { return offHandHit_; }
+    // The level-up flourish: MiscAnimated row 7 attached to the shown object, and the
+    // stereo sound for the local player's character, the sound at the object for
+    // everybody else's. A sound that cannot be loaded is reported and left out.
+    void OnLevelUp();
 
 private:
     // Life: the light goes with the monster's death.
@@ -192,6 +198,9 @@ private:
     // Inventories: the slots' visuals follow what is equipped.
     void OnSlotSet(const VisibleEquipmentSlot& slot) override { Equip(slot); }
     void OnSlotCleared(const VisibleEquipmentSlot& old) override { Unequip(old); }
+    // Player: a level reached after creation (the level read with the object's first
+    // state is none) is a level-up.
+    void OnLevelChanged(int32_t level) override;
     // Every shown slot equipped (or unequipped) again.
     void ApplyAllSlots(bool equip);
     // The item rows' body meshes and hidden segments for the player's class.
@@ -238,6 +247,8 @@ private:
     Resource::Handle<Animation::ParticleEffect> offHandHit_;
     Inventories* inventories_ = nullptr;
     Actor* actor_ = nullptr;
+    Player* player_ = nullptr;
+    int32_t level_ = 0;
 };
 
 // The object's Render component, or null.
