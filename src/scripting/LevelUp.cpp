@@ -43,9 +43,9 @@ void Render::OnLevelUp()
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     try {
         if (actor_ != nullptr && actor_->LocallyControlled()) {
-            Audio::GetAudioDevice().PlayUnpositioned(GetStereoLevelUpSound(manager));
+            Audio::GetAudioDevice().PlayUnpositioned(GetLevelUpSound(LevelUpSound::Stereo, manager));
         } else if (auto* sounds = FindComponentAs<Animation::SoundEvents>(*shown, Animation::SoundEventsType::ComponentName)) {
-            Animation::PlaySoundAtObject(*sounds, GetLevelUpSound(manager));
+            Animation::PlaySoundAtObject(*sounds, GetLevelUpSound(LevelUpSound::AtObject, manager));
         }
     } catch (const std::exception&) {
         // Reported by the getter; the level-up shows without its sound.

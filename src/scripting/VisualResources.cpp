@@ -1,36 +1,45 @@
 // The fixed-name sounds of object visuals.
 #include "scripting/VisualResources.h"
 
+#include <array>
+#include <string>
+
 namespace Game {
 
-Resource::Handle<Audio::SoundResource> GetStereoLevelUpSound(Resource::ResourceManager& manager)
+namespace {
+
+constexpr std::array<std::wstring_view, 2> LevelUpSoundPaths = {
+    L"Audio/Sound Effects/StereoLevelUp.ogg",
+    L"Audio/Sound Effects/levelup.ogg",
+};
+
+constexpr std::array<std::wstring_view, 4> HitSoundGroupNames = {
+    L"Audio/Sound Effects/WeaponImpacts/$(weapon)/$(armour)_$(hit_success)_$(#).oggSG",
+    L"Audio/Sound Effects/WeaponImpacts/ExtraGoreMicro/Hit_$(#).oggSG",
+    L"Audio/Sound Effects/Elemental/Lightning$(#).oggSG",
+    L"Audio/Sound Effects/Elemental/Chaos_Damage_0$(#).oggSG",
+};
+
+}  // namespace
+
+std::wstring_view LevelUpSoundPath(LevelUpSound sound)
 {
-    return Audio::GetSoundResource(StereoLevelUpSoundPath, manager);
+    return LevelUpSoundPaths.at(static_cast<size_t>(sound));
 }
 
-Resource::Handle<Audio::SoundResource> GetLevelUpSound(Resource::ResourceManager& manager)
+Resource::Handle<Audio::SoundResource> GetLevelUpSound(LevelUpSound sound, Resource::ResourceManager& manager)
 {
-    return Audio::GetSoundResource(LevelUpSoundPath, manager);
+    return Audio::GetSoundResource(std::wstring(LevelUpSoundPath(sound)), manager);
 }
 
-Resource::Handle<Audio::SoundGroup> GetWeaponImpactSounds(Resource::ResourceManager& manager)
+std::wstring_view HitSoundGroupName(HitSoundGroup group)
 {
-    return Audio::GetSoundGroup(WeaponImpactSoundGroupName, manager);
+    return HitSoundGroupNames.at(static_cast<size_t>(group));
 }
 
-Resource::Handle<Audio::SoundGroup> GetExtraGoreSounds(Resource::ResourceManager& manager)
+Resource::Handle<Audio::SoundGroup> GetHitSoundGroup(HitSoundGroup group, Resource::ResourceManager& manager)
 {
-    return Audio::GetSoundGroup(ExtraGoreSoundGroupName, manager);
-}
-
-Resource::Handle<Audio::SoundGroup> GetLightningSounds(Resource::ResourceManager& manager)
-{
-    return Audio::GetSoundGroup(LightningSoundGroupName, manager);
-}
-
-Resource::Handle<Audio::SoundGroup> GetChaosDamageSounds(Resource::ResourceManager& manager)
-{
-    return Audio::GetSoundGroup(ChaosDamageSoundGroupName, manager);
+    return Audio::GetSoundGroup(std::wstring(HitSoundGroupName(group)), manager);
 }
 
 }  // namespace Game

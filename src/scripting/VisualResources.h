@@ -9,24 +9,20 @@
 #include "Resource/ResourceManager.h"
 #include "audio/SoundResources.h"
 
+#include <string_view>
+
 namespace Game {
 
-inline constexpr wchar_t StereoLevelUpSoundPath[] = L"Audio/Sound Effects/StereoLevelUp.ogg";
-inline constexpr wchar_t LevelUpSoundPath[] = L"Audio/Sound Effects/levelup.ogg";
-inline constexpr wchar_t WeaponImpactSoundGroupName[] =
-    L"Audio/Sound Effects/WeaponImpacts/$(weapon)/$(armour)_$(hit_success)_$(#).oggSG";
-inline constexpr wchar_t ExtraGoreSoundGroupName[] = L"Audio/Sound Effects/WeaponImpacts/ExtraGoreMicro/Hit_$(#).oggSG";
-inline constexpr wchar_t LightningSoundGroupName[] = L"Audio/Sound Effects/Elemental/Lightning$(#).oggSG";
-inline constexpr wchar_t ChaosDamageSoundGroupName[] = L"Audio/Sound Effects/Elemental/Chaos_Damage_0$(#).oggSG";
+// The local player's level-up sound is played without position, everybody else's at
+// the object.
+enum class LevelUpSound { Stereo, AtObject };
+std::wstring_view LevelUpSoundPath(LevelUpSound sound);
+Resource::Handle<Audio::SoundResource> GetLevelUpSound(LevelUpSound sound, Resource::ResourceManager& manager);
 
-// The local player's level-up sound, played without position.
-Resource::Handle<Audio::SoundResource> GetStereoLevelUpSound(Resource::ResourceManager& manager);
-// Everybody else's, played at the object.
-Resource::Handle<Audio::SoundResource> GetLevelUpSound(Resource::ResourceManager& manager);
-// A hit's impact sounds by weapon, armour and hit success.
-Resource::Handle<Audio::SoundGroup> GetWeaponImpactSounds(Resource::ResourceManager& manager);
-Resource::Handle<Audio::SoundGroup> GetExtraGoreSounds(Resource::ResourceManager& manager);
-Resource::Handle<Audio::SoundGroup> GetLightningSounds(Resource::ResourceManager& manager);
-Resource::Handle<Audio::SoundGroup> GetChaosDamageSounds(Resource::ResourceManager& manager);
+// A hit's impact sounds by weapon, armour and hit success; the extra gore of a hit; the
+// lightning and chaos damage sounds.
+enum class HitSoundGroup { WeaponImpact, ExtraGore, Lightning, ChaosDamage };
+std::wstring_view HitSoundGroupName(HitSoundGroup group);
+Resource::Handle<Audio::SoundGroup> GetHitSoundGroup(HitSoundGroup group, Resource::ResourceManager& manager);
 
 }  // namespace Game

@@ -115,13 +115,14 @@ TEST_F(LevelUp, TheLocalPlayerHearsItInStereoAndEverybodyElseAtTheCharacter)
 TEST(VisualResources, TheSameGroupTwiceLoadsOnceWithTwoReferences)
 {
     Resource::ResourceManager manager;
-    const auto first = Game::GetLightningSounds(manager);
+    const auto first = Game::GetHitSoundGroup(Game::HitSoundGroup::Lightning, manager);
     const size_t loaded = manager.ResourceCount();
-    const auto second = Game::GetLightningSounds(manager);
+    const auto second = Game::GetHitSoundGroup(Game::HitSoundGroup::Lightning, manager);
     EXPECT_EQ(first.Get(), second.Get());
     EXPECT_EQ(first->References(), 2);
     EXPECT_EQ(manager.ResourceCount(), loaded);
-    EXPECT_EQ(first->Name(), Game::LightningSoundGroupName);
+    EXPECT_EQ(first->Name(), L"Audio/Sound Effects/Elemental/Lightning$(#).oggSG");
+    EXPECT_NE(Game::GetHitSoundGroup(Game::HitSoundGroup::ChaosDamage, manager).Get(), first.Get());
 }
 
 }  // namespace
