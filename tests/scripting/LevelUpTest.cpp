@@ -6,6 +6,8 @@
 #include "audio/AudioDevice.h"
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
+#include "network/SocketStream.h"
+#include "support/MemoryStream.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "scripting/Render.h"
 #include "scripting/VisualResources.h"
@@ -110,6 +112,28 @@ TEST_F(LevelUp, TheLocalPlayerHearsItInStereoAndEverybodyElseAtTheCharacter)
         player.SetExperience(400);
         EXPECT_EQ(attached.Attachments().size(), 2u);
     }
+}
+
+TEST_F(LevelUp, TheLevelAnObjectArrivesWithIsNoLevelUp)
+{
+    const auto type = Type("arriving", L"Player { }\r\n", L"Render { }\r\n");
+    // The state of a level 3 character as the server sends it.
+    Game::GameObject& source = Make(type);
+    Get<Game::Player>(source, Game::PlayerComponentType::ComponentName).SetExperience(400);
+    auto out = TestSupport::WriteStream();
+    out->WriteU32(77);
+    out->WriteU8(0);
+    for (uint32_t i = 0; i < source.Type().NetworkedComponentCount(); ++i) source.GetNetworkedComponent(i).WriteFull(*out);
+    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+    Game::GameObject& arrived = Game::GameObject::CreateFromStream(world_, type, *in);
+
+    auto& player = Get<Game::Player>(arrived, Game::PlayerComponentType::ComponentName);
+    EXPECT_EQ(player.Level(), 3);
+    const auto& attached = Get<Game::AttachedAnimatedObject>(*Game::GetAnimatedComponent(arrived)->GetAnimatedObject(),
+                                                             Game::AttachedAnimatedObjectType::ComponentName);
+    EXPECT_TRUE(attached.Attachments().empty());
+    player.SetExperience(900);
+    EXPECT_EQ(attached.Attachments().size(), 1u);
 }
 
 TEST(VisualResources, TheSameGroupTwiceLoadsOnceWithTwoReferences)
