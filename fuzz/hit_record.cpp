@@ -27,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     blood.SmallHitEffect = L"s";
     blood.MediumHitEffect = L"m";
     blood.LargeHitEffect = L"l";
+    blood.SmallHitEffect2 = L"s2";
+    blood.MediumHitEffect2 = L"m2";
+    blood.LargeHitEffect2 = L"l2";
     Game::HitTargetState bleeding = target;
     bleeding.blood = &blood;
     const Game::HitReaction reaction = Game::PlanHitReaction(*hit, bleeding, (size & 1) != 0);
