@@ -148,7 +148,7 @@ void BuffVisuals::Update(float elapsed, const Life* life, AnimatedObject* shown,
     AttachedAnimatedObject* parent = AttachmentsOf(shown);
     for (Entry& entry : entries_) {
         if (entry.buff) {
-            const size_t charges = ChargesOf(life, *entry.buff);
+            const size_t charges = std::min<size_t>(ChargesOf(life, *entry.buff), MaxOrbs);
             while (entry.orbs.size() < charges && shown != nullptr && parent != nullptr) AddOrb(entry, *shown, selectionHeight);
             while (entry.orbs.size() > charges) {
                 FinishOrb(parent, *entry.orbs.back());

@@ -52,6 +52,8 @@ public:
     // A removed buff's orbs finish this long after it goes, each the step after the
     // one before.
     static constexpr float FirstFade = 0.05f, FadeStep = 0.15f;
+    // Charge counts come from the server: a buff shows at most this many orbs.
+    static constexpr size_t MaxOrbs = 100;
 
     struct Entry {
         // The buff's id in Life; none once it has gone.

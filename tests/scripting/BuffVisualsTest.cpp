@@ -134,10 +134,17 @@ TEST_F(BuffOrbs, ChargesFallingFromThreeToOneFinishTheLastTwoAtOnce)
     ASSERT_EQ(Orbs().size(), 1u);
     EXPECT_EQ(Orbs()[0]->object.get(), first);
     EXPECT_EQ(Finishing(), 2u);
-    // Charges coming back add orbs again.
+    // Charges coming back add orbs again; a count beyond reason adds no more than the
+    // limit, and a negative one none.
     BuffOf(7).value2 = 2;
     render_->Update(0.01f);
     EXPECT_EQ(Orbs().size(), 2u);
+    BuffOf(7).value2 = 0x7FFFFFFF;
+    render_->Update(0.01f);
+    EXPECT_EQ(Orbs().size(), Game::BuffVisuals::MaxOrbs);
+    BuffOf(7).value2 = 0xFFFFFFFF;
+    render_->Update(0.01f);
+    EXPECT_TRUE(Orbs().empty());
 }
 
 TEST_F(BuffOrbs, ARemovedBuffsOrbsFinishOneAfterAnother)

@@ -3,6 +3,8 @@
 // object with a skeleton.
 #include "ClientObjectFixture.h"
 
+#include "animation/ParticleEffects.h"
+#include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "objects/Life.h"
@@ -241,6 +243,11 @@ protected:
     HitOnTarget() : pack_(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
     {
         File::SetProcessPack(pack_.get());
+        // A body with bones to bleed from.
+        WriteSkeleton(Narrow(Path("rig.ast")));
+        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
+        WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
+                               L"\" } BoneGroups { } ParticleEffects { }");
         const auto type = Type("fighter", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n");
         attacker_ = &Make(type);
         target_ = &Make(type);
@@ -296,6 +303,47 @@ TEST_F(HitOnTarget, TheTargetHearsTheHitAndIsStunned)
     EXPECT_EQ(stuns.told.size(), 1u);
     ActorOf(*target_).RemoveListener(&stuns);
     ActorOf(*target_).hitReceivedEvent.Remove(&received, &HitCounter::OnHit);
+}
+
+TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
+{
+    Resource::ResourceManager own;
+    Data::TableWriter rows(44);
+    const uint32_t r = rows.AddRow();
+    for (const uint32_t column : {4u, 8u, 12u, 16u})
+        rows.String(r, column, L"Metadata/Particles/elemental_damages/blood_impacts/blood1_impact.pet");
+    const auto table = Data::GetTableFromBytes<Data::BloodTypes_Row>(own, rows.Bytes());
+    ActorOf(*target_).Type().bloodType = Data::RowRef<Data::BloodTypes_Row>(table, &table->Rows()[0]);
+    struct Reset {
+        Game::ActorType& type;
+        ~Reset() { type.bloodType = {}; }
+    } reset{ActorOf(*target_).Type()};
+    Game::GetLifeComponent(*target_)->EnergyShield().SetFromServer(50, 0, 0);
+    const auto& effects =
+        Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
+                                                 Animation::ComponentNames::ParticleEffects)
+            .Effects();
+    const struct {
+        int32_t physical, chaos;
+        uint16_t flags;
+        size_t effects;
+    } cases[] = {
+        {40, 0, 0, 0},
+        {60, 0, 0, 1},
+        {0, 1000, 0x10, 1},
+        {60, 0, 0x21, 3},
+    };
+    size_t before = 0;
+    for (const auto& c : cases) {
+        Game::HitDetails hit;
+        hit.physical = c.physical;
+        hit.chaos = c.chaos;
+        hit.flags = c.flags;
+        Game::HitRecord record = Record(*target_, hit);
+        ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr);
+        EXPECT_EQ(effects.BoneEffects().size() - before, c.effects) << c.physical << " " << c.chaos;
+        before = effects.BoneEffects().size();
+    }
 }
 
 TEST_F(HitOnTarget, AnActorCannotStunOrKnockBackItself)
