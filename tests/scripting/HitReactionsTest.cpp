@@ -4,6 +4,7 @@
 #include "ClientObjectFixture.h"
 
 #include "animation/ParticleEffects.h"
+#include "animation/SoundEvents.h"
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "objects/AttachedAnimatedObject.h"
@@ -247,7 +248,7 @@ protected:
         WriteSkeleton(Narrow(Path("rig.ast")));
         body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
         WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
-                               L"\" } BoneGroups { } ParticleEffects { }");
+                               L"\" } BoneGroups { } ParticleEffects { } SoundEvents { }");
         const auto type = Type("fighter", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n");
         attacker_ = &Make(type);
         target_ = &Make(type);
@@ -323,18 +324,27 @@ TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
         Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
                                                  Animation::ComponentNames::ParticleEffects)
             .Effects();
+    // The impact sound classifies the target's sounds by the attacker's weapon first.
+    auto& key = Get<Animation::SoundEvents>(*Game::GetAnimatedComponent(*target_)->GetAnimatedObject(),
+                                            Animation::SoundEventsType::ComponentName)
+                    .Classification();
+    const size_t weapon = static_cast<size_t>(Audio::SoundCategory::WeaponKind);
+    const uint32_t attackerWeapon = ActorOf(*attacker_).MainHandValue() - 1;
     const struct {
         int32_t physical, chaos;
         uint16_t flags;
         size_t effects;
+        bool impact;
     } cases[] = {
-        {40, 0, 0, 0},
-        {60, 0, 0, 1},
-        {0, 1000, 0x10, 1},
-        {60, 0, 0x21, 3},
+        {40, 0, 0, 0, false},
+        {60, 0, 0, 1, true},
+        {60, 0, 0x80, 1, false},
+        {0, 1000, 0x10, 1, false},
+        {60, 0, 0x21, 3, true},
     };
     size_t before = 0;
     for (const auto& c : cases) {
+        key[weapon] = 99;
         Game::HitDetails hit;
         hit.physical = c.physical;
         hit.chaos = c.chaos;
@@ -342,6 +352,7 @@ TEST_F(HitOnTarget, OnlyWhatGetsThroughTheShieldBleedsButChaosAlwaysShows)
         Game::HitRecord record = Record(*target_, hit);
         ActorOf(*attacker_).hitEvent.Invoke(&record, nullptr);
         EXPECT_EQ(effects.BoneEffects().size() - before, c.effects) << c.physical << " " << c.chaos;
+        EXPECT_EQ(key[weapon], c.impact ? attackerWeapon : 99u) << c.physical << " " << c.flags;
         before = effects.BoneEffects().size();
     }
 }
