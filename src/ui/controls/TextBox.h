@@ -157,7 +157,7 @@ private:
         TextBox& box_;
     };
 
-    void HandleCharacter(KeyEvent& event);
+    friend class TextBoxEditing;
     // The area the text is drawn in: the inner border rectangle less the inset.
     RectF TextArea() const;
 

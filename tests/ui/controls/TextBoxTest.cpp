@@ -4,50 +4,17 @@
 #include "ui/ControlTypes.h"
 
 #include "ControlsTesting.h"
-#include "platform/Clipboard.h"
 
 #include <vector>
 
 namespace {
 
 using ControlsTest::ControlsFixture;
-
-std::u16string Units(const std::wstring& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-void PutOnClipboard(const std::wstring& text)
-{
-    ASSERT_TRUE(Platform::OpenClipboard(nullptr));
-    Platform::EmptyClipboard();
-    Platform::SetClipboardText(Units(text));
-    Platform::CloseClipboard();
-}
-
-std::wstring Clipboard()
-{
-    if (!Platform::OpenClipboard(nullptr)) return L"<closed>";
-    const auto units = Platform::GetClipboardText();
-    Platform::CloseClipboard();
-    return units ? std::wstring(units->begin(), units->end()) : L"<empty>";
-}
-
-// One step of a key table: typed text, or a key with its modifiers.
-struct Step {
-    std::wstring text;
-    Platform::WPARAM key = 0;
-    bool shift = false;
-    bool ctrl = false;
-};
-Step Typed(const std::wstring& text)
-{
-    return {text};
-}
-Step Press(Platform::WPARAM key, bool shift = false, bool ctrl = false)
-{
-    return {L"", key, shift, ctrl};
-}
+using ControlsTest::Clipboard;
+using ControlsTest::Press;
+using ControlsTest::PutOnClipboard;
+using ControlsTest::Step;
+using ControlsTest::Typed;
 
 class TextBoxes : public ControlsFixture {
 protected:
@@ -57,20 +24,7 @@ protected:
         ui.Root().SetFocus(&box);
         PutOnClipboard(L"");
     }
-    void Run(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps) {
-            if (!step.text.empty()) {
-                input.Type(step.text);
-                continue;
-            }
-            if (step.ctrl) input.KeyDown(Platform::VK_CONTROL);
-            if (step.shift) input.KeyDown(Platform::VK_SHIFT);
-            input.Key(step.key);
-            if (step.shift) input.KeyUp(Platform::VK_SHIFT);
-            if (step.ctrl) input.KeyUp(Platform::VK_CONTROL);
-        }
-    }
+    void Run(const std::vector<Step>& steps) { ControlsTest::RunSteps(input, steps); }
 
     UI::TextBox& box = Add<UI::TextBox>(L"box", 100, 100, 200, 24);
 };
