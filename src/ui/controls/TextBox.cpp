@@ -115,10 +115,23 @@ void TextBox::RaiseChange(Utility::CallbackList<Control*, TextChangeEvent*>& lis
     list.Invoke(this, &event);
 }
 
+void TextBox::KeepPositionsInText()
+{
+    const int32_t length = TextLength();
+    caret_ = std::clamp(caret_, 0, length);
+    anchor_ = std::clamp(anchor_, 0, length);
+    first_visible_ = std::clamp(first_visible_, 0, length);
+}
+
 bool TextBox::RemoveCharacters(int32_t index, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (!buffer_.RemoveChar(index)) return false;
+        if (!buffer_.RemoveChar(index)) {
+            KeepPositionsInText();
+            return false;
+        }
+    // An owner's removal may leave the caret past the shorter text.
+    KeepPositionsInText();
     OnTextChanged();
     RaiseChange(Removed, 1, index, count);
     return true;
@@ -127,6 +140,7 @@ bool TextBox::RemoveCharacters(int32_t index, int32_t count)
 bool TextBox::RemoveCharacter(int32_t index)
 {
     if (!buffer_.RemoveChar(index)) return false;
+    KeepPositionsInText();
     OnTextChanged();
     RaiseChange(Removed, 1, index, 1);
     return true;

@@ -119,6 +119,8 @@ protected:
                      int32_t count);
     bool ShiftHeld() const;
     bool CtrlHeld() const;
+    // Caret, anchor and scroll back inside the text.
+    void KeepPositionsInText();
 
     TextEditBuffer buffer_;
     int32_t caret_ = 0;

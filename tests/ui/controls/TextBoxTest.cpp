@@ -208,6 +208,20 @@ TEST_F(TextBoxes, CaretShowsAtOnceThenBlinks)
     EXPECT_FALSE(box.IsCaretShown());
 }
 
+TEST_F(TextBoxes, AnOwnersRemovalKeepsCaretAndAnchorInsideTheText)
+{
+    box.SetText(L"abcdef");
+    box.SelectAll();
+    EXPECT_TRUE(box.RemoveCharacters(0, 4));
+    EXPECT_EQ(box.GetText(), L"ef");
+    EXPECT_EQ(box.Caret(), 2);
+    EXPECT_EQ(box.Anchor(), 0);
+    box.SetCaretPosition(2);
+    EXPECT_FALSE(box.RemoveCharacters(1, 5)) << "only one character after index 1";
+    EXPECT_EQ(box.GetText(), L"e");
+    EXPECT_EQ(box.Caret(), 1);
+}
+
 TEST_F(TextBoxes, NewControlAndClone)
 {
     ASSERT_NE(dynamic_cast<UI::TextBox*>(UI::NewControl(UI::kTextBoxTypeId).get()), nullptr);
