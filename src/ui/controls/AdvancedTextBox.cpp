@@ -8,7 +8,6 @@
 #include "ui/DrawHelpers.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
-#include "ui/controls/TextEditKeys.h"
 #include "ui/layout/UiConstants.h"
 
 #include <algorithm>
@@ -24,13 +23,13 @@ AdvancedTextBox::AdvancedTextBox()
     SetAcceptsFocus(true);
     SetMouseEnabled(true);
     SetKeyboardEnabled(true);
-    SetForegroundColour(TextEditKeys::ColourConstant(L"$inputTextColour"));
-    SetPixelBorderColour(TextEditKeys::ColourConstant(L"$globalBorderColour"));
+    SetForegroundColour(TextEditing::ColourConstant(L"$inputTextColour"));
+    SetPixelBorderColour(TextEditing::ColourConstant(L"$globalBorderColour"));
     SetTextAlign(kMiddleLeft);
     blink_period_ = static_cast<float>(Platform::GetCaretBlinkTime()) * 0.001f;
-    selection_box_colour_ = TextEditKeys::ColourConstant(L"$selectedInputTextBackgroundColour");
-    selected_text_colour_ = TextEditKeys::ColourConstant(L"$selectedInputTextColour");
-    caret_colour_ = TextEditKeys::ColourConstant(L"$caretColour");
+    selection_box_colour_ = TextEditing::ColourConstant(L"$selectedInputTextBackgroundColour");
+    selected_text_colour_ = TextEditing::ColourConstant(L"$selectedInputTextColour");
+    caret_colour_ = TextEditing::ColourConstant(L"$caretColour");
     text_inset_ = static_cast<int32_t>(static_cast<float>(GetUIManager().ScreenHeight()) * 0.003125f);
 }
 
@@ -186,7 +185,7 @@ void AdvancedTextBox::MoveCaretRight()
 
 bool AdvancedTextBox::IsAcceptedCharacter(wchar_t character) const
 {
-    return TextEditKeys::IsAcceptedCharacter(character, mode, allow_white_space);
+    return TextEditing::IsAcceptedCharacter(character, mode, allow_white_space);
 }
 
 std::wstring AdvancedTextBox::FilterText(const std::wstring& text) const
@@ -263,13 +262,13 @@ void AdvancedTextBox::CopySelection()
 {
     if (mode == kTextBoxPassword || anchor_ == caret_) return;
     const std::wstring plain = GetPlainText();
-    TextEditKeys::CopyToClipboard(plain, std::min(anchor_, caret_), std::max(anchor_, caret_));
+    TextEditing::CopyToClipboard(plain, std::min(anchor_, caret_), std::max(anchor_, caret_));
 }
 
 void AdvancedTextBox::Paste()
 {
     DeleteSelection();
-    TextEditKeys::WithClipboardText([this](const std::wstring& text) {
+    TextEditing::WithClipboardText([this](const std::wstring& text) {
         const std::wstring filtered = FilterText(text);
         const auto count = static_cast<int32_t>(std::min<size_t>(filtered.size(), RichText::kMaxLength));
         if (InsertText(count, caret_, filtered)) SetCaretPosition(std::min(PlainLength(), caret_ + count));
@@ -281,47 +280,17 @@ void AdvancedTextBox::Paste()
 
 bool AdvancedTextBox::ShiftHeld() const
 {
-    return Platform::GetKeyState(TextEditKeys::kShiftKey) < 0;
+    return Platform::GetKeyState(TextEditing::kShiftKey) < 0;
 }
 
 bool AdvancedTextBox::CtrlHeld() const
 {
-    return Platform::GetKeyState(TextEditKeys::kCtrlKey) < 0;
+    return Platform::GetKeyState(TextEditing::kCtrlKey) < 0;
 }
-
-// What the shared key tables drive in a rich text box.
-class AdvancedTextBoxEditing {
-public:
-    explicit AdvancedTextBoxEditing(AdvancedTextBox& box) : box_(box) {}
-    int32_t Caret() const { return box_.caret_; }
-    int32_t Anchor() const { return box_.anchor_; }
-    void SetAnchor(int32_t anchor) { box_.anchor_ = anchor; }
-    int32_t TextEnd() const { return box_.PlainLength(); }
-    void SetCaretPosition(int32_t index) { box_.SetCaretPosition(index); }
-    void StepCaretLeft() { box_.MoveCaretLeft(); }
-    void MoveCaretRight() { box_.MoveCaretRight(); }
-    int32_t PreviousStop(int32_t position) const { return box_.Rich().PreviousWordStop(position); }
-    int32_t NextStop(int32_t position) const { return box_.Rich().NextWordStop(position); }
-    void DeleteSelection() { box_.DeleteSelection(); }
-    void RemoveAtCaret() { box_.RemoveCharacters(box_.caret_, 1); }
-    void SelectAll() { box_.SelectAll(); }
-    void CopySelection() { box_.CopySelection(); }
-    void Paste() { box_.Paste(); }
-    bool IsAcceptedCharacter(wchar_t character) const { return box_.IsAcceptedCharacter(character); }
-    void InsertCharacter(int32_t index, wchar_t character) { box_.InsertCharacter(index, character); }
-    void RestartBlink() { box_.RestartBlink(); }
-    bool ShiftHeld() const { return box_.ShiftHeld(); }
-    bool CtrlHeld() const { return box_.CtrlHeld(); }
-    void RaiseKeyDown(KeyEvent& event) { box_.KeyDown.Invoke(&box_, &event); }
-
-private:
-    AdvancedTextBox& box_;
-};
 
 void AdvancedTextBox::OnKeyDown(KeyEvent& event)
 {
-    AdvancedTextBoxEditing editing(*this);
-    TextEditKeys::HandleKey(editing, event);
+    TextEditing::HandleKey(*this, event);
 }
 
 // --- mouse ---

@@ -86,36 +86,18 @@ protected:
     AdvancedTextBox(const AdvancedTextBox& source);
 
 private:
-    friend class AdvancedTextBoxEditing;
-    class Text final : public TextInterface {
-    public:
-        explicit Text(AdvancedTextBox& box) : box_(box) {}
-        std::wstring GetText() const override { return box_.GetText(); }
-        void SetText(const std::wstring& text) override { box_.SetText(text); }
-
-    private:
-        AdvancedTextBox& box_;
-    };
-    class CaretColours final : public CaretColourInterface {
-    public:
-        explicit CaretColours(AdvancedTextBox& box) : box_(box) {}
-        uint32_t GetCaretColour() const override { return box_.caret_colour_; }
-        void SetCaretColour(uint32_t colour) override { box_.caret_colour_ = colour; }
-        uint32_t GetSelectionBoxColour() const override { return box_.selection_box_colour_; }
-        void SetSelectionBoxColour(uint32_t colour) override { box_.selection_box_colour_ = colour; }
-
-    private:
-        AdvancedTextBox& box_;
-    };
-    class SelectionColour final : public SelectionColourInterface {
-    public:
-        explicit SelectionColour(AdvancedTextBox& box) : box_(box) {}
-        uint32_t GetSelectionColour() const override { return box_.selected_text_colour_; }
-        void SetSelectionColour(uint32_t colour) override { box_.selected_text_colour_ = colour; }
-
-    private:
-        AdvancedTextBox& box_;
-    };
+    template <class> friend class TextEditing::CaretColours;
+    template <class> friend class TextEditing::SelectionColour;
+    template <class Box> friend void TextEditing::HandleKey(Box&, KeyEvent&);
+    template <class Box> friend void TextEditing::HandleCharacter(Box&, KeyEvent&);
+    // What the key tables drive besides the operations above.
+    void SetAnchor(int32_t anchor) { anchor_ = anchor; }
+    int32_t TextEnd() { return PlainLength(); }
+    void StepCaretLeft() { MoveCaretLeft(); }
+    int32_t PreviousStop(int32_t position) { return Rich().PreviousWordStop(position); }
+    int32_t NextStop(int32_t position) { return Rich().NextWordStop(position); }
+    void RemoveAtCaret() { RemoveCharacters(caret_, 1); }
+    void RaiseKeyDown(KeyEvent& event) { KeyDown.Invoke(this, &event); }
 
     // The laid-out line's x of a position; false when the text cannot be laid out.
     bool XOf(int32_t position, bool trailing, int32_t& x);
@@ -140,9 +122,9 @@ private:
     void KeepPositionsInText();
     void ForwardFromRange(MouseEvent& event, void (AdvancedTextBox::*handler)(MouseEvent&));
 
-    Text textInterface_{*this};
-    CaretColours caretInterface_{*this};
-    SelectionColour selectionInterface_{*this};
+    ForwardText<AdvancedTextBox> textInterface_{*this};
+    TextEditing::CaretColours<AdvancedTextBox> caretInterface_{*this};
+    TextEditing::SelectionColour<AdvancedTextBox> selectionInterface_{*this};
     bool selecting_ = false;
     bool caret_shown_ = true;
     float next_blink_time_ = 0.0f;

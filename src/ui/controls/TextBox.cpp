@@ -1,7 +1,6 @@
 // The single-line text box: caret and anchor, scrolling by whole characters, the key
 // and character tables, filters, clipboard, password rules and the caret blink.
 #include "ui/controls/TextBox.h"
-#include "ui/controls/TextEditKeys.h"
 
 #include "platform/Clipboard.h"
 #include "platform/Dxut.h"
@@ -24,12 +23,12 @@ constexpr uint32_t kVCentre = 4;
 TextBox::TextBox()
 {
     AddTypeId(kTextBoxTypeId);
-    selection_box_colour_ = TextEditKeys::ColourConstant(L"$selectedInputTextBackgroundColour");
-    selected_text_colour_ = TextEditKeys::ColourConstant(L"$selectedInputTextColour");
-    caret_colour_ = TextEditKeys::ColourConstant(L"$caretColour");
-    SetForegroundColour(TextEditKeys::ColourConstant(L"$inputTextColour"));
+    selection_box_colour_ = TextEditing::ColourConstant(L"$selectedInputTextBackgroundColour");
+    selected_text_colour_ = TextEditing::ColourConstant(L"$selectedInputTextColour");
+    caret_colour_ = TextEditing::ColourConstant(L"$caretColour");
+    SetForegroundColour(TextEditing::ColourConstant(L"$inputTextColour"));
     SetBackgroundColour(0);
-    SetPixelBorderColour(TextEditKeys::ColourConstant(L"$globalBorderColour"));
+    SetPixelBorderColour(TextEditing::ColourConstant(L"$globalBorderColour"));
     SetTabStop(true);
     SetAcceptsFocus(true);
     SetMouseEnabled(true);
@@ -168,7 +167,7 @@ bool TextBox::InsertText(int32_t index, const std::wstring& text)
 
 bool TextBox::IsAcceptedCharacter(wchar_t character) const
 {
-    return TextEditKeys::IsAcceptedCharacter(character, mode, allow_white_space);
+    return TextEditing::IsAcceptedCharacter(character, mode, allow_white_space);
 }
 
 std::wstring TextBox::FilterText(const std::wstring& text) const
@@ -252,13 +251,13 @@ void TextBox::DeleteSelection()
 void TextBox::CopySelection()
 {
     if (mode == kTextBoxPassword || anchor_ == caret_) return;
-    TextEditKeys::CopyToClipboard(GetText(), std::min(anchor_, caret_), std::max(anchor_, caret_));
+    TextEditing::CopyToClipboard(GetText(), std::min(anchor_, caret_), std::max(anchor_, caret_));
 }
 
 void TextBox::Paste()
 {
     DeleteSelection();
-    TextEditKeys::WithClipboardText([this](const std::wstring& text) {
+    TextEditing::WithClipboardText([this](const std::wstring& text) {
         const std::wstring filtered = FilterText(text);
         if (InsertText(caret_, filtered))
             SetCaretPosition(std::min(TextLength(), caret_ + static_cast<int32_t>(filtered.size())));
@@ -270,57 +269,31 @@ void TextBox::Paste()
 
 bool TextBox::ShiftHeld() const
 {
-    return Platform::GetKeyState(TextEditKeys::kShiftKey) < 0;
+    return Platform::GetKeyState(TextEditing::kShiftKey) < 0;
 }
 
 bool TextBox::CtrlHeld() const
 {
-    return Platform::GetKeyState(TextEditKeys::kCtrlKey) < 0;
+    return Platform::GetKeyState(TextEditing::kCtrlKey) < 0;
 }
 
-// What the shared key tables drive in a text box.
-class TextBoxEditing {
-public:
-    explicit TextBoxEditing(TextBox& box) : box_(box) {}
-    int32_t Caret() const { return box_.caret_; }
-    int32_t Anchor() const { return box_.anchor_; }
-    void SetAnchor(int32_t anchor) { box_.anchor_ = anchor; }
-    int32_t TextEnd() const { return box_.TextLength(); }
-    void SetCaretPosition(int32_t index) { box_.SetCaretPosition(index); }
-    void StepCaretLeft() { box_.SetCaretPosition(box_.caret_ - 1); }
-    void MoveCaretRight() { box_.MoveCaretRight(); }
-    int32_t PreviousStop(int32_t position) const
-    {
-        int32_t stop = position;
-        box_.buffer_.PreviousWordStop(position, stop);
-        return stop;
-    }
-    int32_t NextStop(int32_t position) const
-    {
-        int32_t stop = position;
-        box_.buffer_.NextWordStop(position, stop);
-        return stop;
-    }
-    void DeleteSelection() { box_.DeleteSelection(); }
-    void RemoveAtCaret() { box_.RemoveCharacter(box_.caret_); }
-    void SelectAll() { box_.SelectAll(); }
-    void CopySelection() { box_.CopySelection(); }
-    void Paste() { box_.Paste(); }
-    bool IsAcceptedCharacter(wchar_t character) const { return box_.IsAcceptedCharacter(character); }
-    void InsertCharacter(int32_t index, wchar_t character) { box_.InsertCharacter(index, character); }
-    void RestartBlink() { box_.RestartBlink(); }
-    bool ShiftHeld() const { return box_.ShiftHeld(); }
-    bool CtrlHeld() const { return box_.CtrlHeld(); }
-    void RaiseKeyDown(KeyEvent& event) { box_.KeyDown.Invoke(&box_, &event); }
+int32_t TextBox::PreviousStop(int32_t position) const
+{
+    int32_t stop = position;
+    buffer_.PreviousWordStop(position, stop);
+    return stop;
+}
 
-private:
-    TextBox& box_;
-};
+int32_t TextBox::NextStop(int32_t position) const
+{
+    int32_t stop = position;
+    buffer_.NextWordStop(position, stop);
+    return stop;
+}
 
 void TextBox::OnKeyDown(KeyEvent& event)
 {
-    TextBoxEditing editing(*this);
-    TextEditKeys::HandleKey(editing, event);
+    TextEditing::HandleKey(*this, event);
 }
 
 // --- mouse ---

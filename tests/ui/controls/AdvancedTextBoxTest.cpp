@@ -18,15 +18,8 @@ using ControlsTest::PutOnClipboard;
 using ControlsTest::Step;
 using ControlsTest::Typed;
 
-class AdvancedTextBoxes : public ControlsFixture {
+class AdvancedTextBoxes : public ControlsTest::TextEntryFixture<UI::AdvancedTextBox> {
 protected:
-    AdvancedTextBoxes()
-    {
-        box.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
-        ui.Root().SetFocus(&box);
-        PutOnClipboard(L"");
-    }
-    void Run(const std::vector<Step>& steps) { ControlsTest::RunSteps(input, steps); }
     // The window x of the caret edge before `index`.
     int WindowX(int32_t index)
     {
@@ -34,8 +27,6 @@ protected:
         EXPECT_TRUE(box.GetCharacterX(index, false, x, true));
         return static_cast<int>(box.GetScreenPosition().x + x + 0.5f);
     }
-
-    UI::AdvancedTextBox& box = Add<UI::AdvancedTextBox>(L"box", 100, 100, 200, 24);
 };
 
 TEST_F(AdvancedTextBoxes, KeyTable)

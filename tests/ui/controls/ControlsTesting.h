@@ -130,4 +130,19 @@ inline void RunSteps(UiTest::UiDriver& input, const std::vector<Step>& steps)
     }
 }
 
+// A box of type Box at (100, 100), 200 x 24, in DejaVu Sans 14 with the focus, over an
+// emptied clipboard, and the key table steps run through the window.
+template <class Box> class TextEntryFixture : public ControlsFixture {
+protected:
+    TextEntryFixture()
+    {
+        box.SetFont(UI::FontDescription(kFace, false, false, 14, 1.0f, false));
+        ui.Root().SetFocus(&box);
+        PutOnClipboard(L"");
+    }
+    void Run(const std::vector<Step>& steps) { RunSteps(input, steps); }
+
+    Box& box = Add<Box>(L"box", 100, 100, 200, 24);
+};
+
 }  // namespace ControlsTest

@@ -16,18 +16,7 @@ using ControlsTest::PutOnClipboard;
 using ControlsTest::Step;
 using ControlsTest::Typed;
 
-class TextBoxes : public ControlsFixture {
-protected:
-    TextBoxes()
-    {
-        box.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
-        ui.Root().SetFocus(&box);
-        PutOnClipboard(L"");
-    }
-    void Run(const std::vector<Step>& steps) { ControlsTest::RunSteps(input, steps); }
-
-    UI::TextBox& box = Add<UI::TextBox>(L"box", 100, 100, 200, 24);
-};
+using TextBoxes = ControlsTest::TextEntryFixture<UI::TextBox>;
 
 TEST_F(TextBoxes, KeyTable)
 {

@@ -1,9 +1,10 @@
 // What both text boxes share: the key and character tables (a box supplies its caret,
 // anchor and editing operations; the tables decide what each key and typed character
-// does), the character filter and the clipboard text.
+// does), the character filter, the clipboard text and the colour interfaces.
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "ui/ControlInterfaces.h"
 #include "ui/InputEvents.h"
 #include "ui/layout/UiConstants.h"
 
@@ -13,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace UI::TextEditKeys {
+namespace UI::TextEditing {
 
 inline constexpr int32_t kBackspaceKey = 8;
 inline constexpr int32_t kShiftKey = 16;
@@ -70,6 +71,29 @@ template <class Use> void WithClipboardText(Use&& use)
     }
     Platform::CloseClipboard();
 }
+
+// The caret and selection box colours, and the selected text colour, of a box's
+// caret_colour_, selection_box_colour_ and selected_text_colour_.
+template <class Box> class CaretColours final : public CaretColourInterface {
+public:
+    explicit CaretColours(Box& box) : box_(box) {}
+    uint32_t GetCaretColour() const override { return box_.caret_colour_; }
+    void SetCaretColour(uint32_t colour) override { box_.caret_colour_ = colour; }
+    uint32_t GetSelectionBoxColour() const override { return box_.selection_box_colour_; }
+    void SetSelectionBoxColour(uint32_t colour) override { box_.selection_box_colour_ = colour; }
+
+private:
+    Box& box_;
+};
+template <class Box> class SelectionColour final : public SelectionColourInterface {
+public:
+    explicit SelectionColour(Box& box) : box_(box) {}
+    uint32_t GetSelectionColour() const override { return box_.selected_text_colour_; }
+    void SetSelectionColour(uint32_t colour) override { box_.selected_text_colour_ = colour; }
+
+private:
+    Box& box_;
+};
 
 // Box needs: Caret(), Anchor(), SetAnchor(i), TextEnd(), SetCaretPosition(i),
 // StepCaretLeft(), MoveCaretRight(), PreviousStop(i), NextStop(i), DeleteSelection(),
@@ -165,4 +189,4 @@ template <class Box> void HandleKey(Box& box, KeyEvent& event)
     event.handled = true;
 }
 
-}  // namespace UI::TextEditKeys
+}  // namespace UI::TextEditing
