@@ -54,6 +54,8 @@ AdvancedTextBox::AdvancedTextBox(const AdvancedTextBox& source)
 {
     // The label part starts without text: the positions copied must not point past it.
     KeepPositionsInText();
+    // The label placed the copied ranges its own way: ours forward the mouse to the box.
+    PlaceTooltipRanges();
 }
 
 AdvancedTextBox::~AdvancedTextBox()
@@ -135,9 +137,9 @@ void AdvancedTextBox::SetCaretPosition(int32_t index)
             if (XOf(position, false, leading) && leading < target) ++position;
             first_visible_ = std::clamp(position, 0, length);
         }
-        const float scroll = first_visible_ < 1 ? 0.0f : -float(ScrollX()) / GetScale().x;
-        SetClientOrigin({scroll, GetClientOrigin().y});
     }
+    const float scroll = first_visible_ < 1 ? 0.0f : -float(ScrollX()) / GetScale().x;
+    SetClientOrigin({scroll, GetClientOrigin().y});
     OnCaretMoved();
     RestartBlink();
 }
