@@ -3,6 +3,7 @@
 
 #include "app/Strings.h"
 #include "ui/Frame.h"
+#include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -77,6 +78,7 @@ constexpr Creatable kCreatable[] = {
     {kScrollbarTypeId, &Make<Scrollbar>},
     {kScrollableFrameTypeId, &Make<ScrollableFrame>},
     {kTextBoxTypeId, &Make<TextBox>},
+    {kAdvancedTextBoxTypeId, &Make<AdvancedTextBox>},
     {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},

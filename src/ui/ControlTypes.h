@@ -25,6 +25,7 @@ constexpr int32_t kRadioButtonTypeId = 12;
 constexpr int32_t kScrollbarTypeId = 13;
 constexpr int32_t kSliderTypeId = 14;
 constexpr int32_t kTextBoxTypeId = 15;
+constexpr int32_t kAdvancedTextBoxTypeId = 16;
 constexpr int32_t kProgressBarTypeId = 17;
 constexpr int32_t kPopupTypeId = 18;
 constexpr int32_t kContextMenuTypeId = 19;

@@ -2,7 +2,11 @@
 // it, after the content's UI settings and its Constants.ui.
 #pragma once
 
+#include "ui/UIRoot.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,5 +29,10 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
 // every check box and radio button in tree order. A path that names no control, or a
 // point where another control takes the click, fails (exit 1).
 int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height);
+
+// Loads the layout at the screen size and hands the root on; the exit status of a load
+// that fails (a missing file 2, a layout error 1 with its lines).
+int WithLayout(const std::string& file, uint32_t width, uint32_t height,
+               const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then);
 
 }  // namespace LayoutCommands

@@ -40,6 +40,19 @@
 //                                            one frame of the layout as the game draws it
 //                                            (1920 x 1080 by default; layouts load after
 //                                            the content's Metadata/UI/Common/Constants.ui)
+//   dkrui type LAYOUT PATH TEXT [--keys K,...]
+//                                            TEXT typed into the text box PATH, then each
+//                                            key K (Home, End, Left, Right, Delete,
+//                                            Backspace with Shift+ / Ctrl+, Ctrl+A/C/X/V,
+//                                            or one character): text VALUE, then
+//                                            caret N sel A B
+//   dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]...
+//                                            keys PageUp, PageDown, Home, End, Left,
+//                                            Right, Up, Down: value V
+//   dkrui scroll LAYOUT PATH [--wheel N]...  the wheel, an update: scroll POSITION
+//                                            MAXIMUM PAGE STEP of the vertical bar
+//                                            (--wheel N: N notches toward the user at
+//                                            PATH's centre; layouts at 1920 x 1080)
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
 // (a layout file that is not there included).
 //
@@ -74,6 +87,7 @@
 #include "LayoutCommands.h"
 #include "Scenes.h"
 #include "Flow.h"
+#include "EditCommands.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
@@ -118,6 +132,9 @@ constexpr const char* kUsage =
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
     "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
+    "       dkrui type LAYOUT PATH TEXT [--keys K,...] [--pack PACK]\n"
+    "       dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]... [--pack PACK]\n"
+    "       dkrui scroll LAYOUT PATH [--wheel N]... [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -596,6 +613,27 @@ int LayoutCommand(const std::string& command, const Words& words)
     return LayoutCommands::Render(file, png->second, width, height);
 }
 
+// type, slider and scroll read their own words (--wheel repeats); --pack as everywhere.
+int EditCommand(std::vector<std::string> args)
+{
+    std::string pack;
+    if (const auto at = std::find(args.begin(), args.end(), "--pack"); at != args.end()) {
+        if (at + 1 == args.end()) throw UsageError{};
+        pack = *(at + 1);
+        args.erase(at, at + 2);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
+    }
+    const Tools::ProcessPackScope opened(Wide(pack));
+    try {
+        if (args[0] == "type") return EditCommands::Type(args);
+        if (args[0] == "slider") return EditCommands::Slider(args);
+        return EditCommands::Scroll(args);
+    } catch (const EditCommands::Usage&) {
+        throw UsageError{};
+    }
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -608,6 +646,7 @@ int Run(const std::vector<std::string>& args)
             throw UsageError{};
         }
     }
+    if (args[0] == "type" || args[0] == "slider" || args[0] == "scroll") return EditCommand(args);
     const std::string& command = args[0];
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}

@@ -10,6 +10,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/TextBox.h"
 #include "ui/layout/UiParser.h"
 
@@ -547,7 +548,7 @@ const PropertyRow kProperties[] = {
     // when nothing is to change).
     {T::Mode, kType, nullptr, L"TextBox", ReadWordOf<kTextBoxModes>, ApplyWord<[](S& s, int32_t m) { static_cast<TextBox&>(s.control).SetMode(m); }>},
     {T::PasswordChar, kType, nullptr, L"TextBox", ReadPasswordChar, [](S& s) { if (!s.value.text.empty()) static_cast<TextBox&>(s.control).SetPasswordCharacter(s.value.text[0]); }},
-    {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, nullptr},
+    {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, [](S& s) { static_cast<AdvancedTextBox&>(s.control).SetTextInset(s.value.codes[0]); }},
     {T::DescriptionText, kType, nullptr, L"Popup", ReadString, [](S& s) { static_cast<Popup&>(s.control).SetDescriptionText(s.value.text); }},
 };
 
