@@ -5,6 +5,7 @@
 #include "ui/Frame.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
@@ -80,6 +81,7 @@ constexpr Creatable kCreatable[] = {
     {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
+    {kComboBoxTypeId, &Make<ComboBox>},
 };
 
 }  // namespace
