@@ -7,6 +7,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
@@ -82,6 +83,7 @@ constexpr Creatable kCreatable[] = {
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
     {kComboBoxTypeId, &Make<ComboBox>},
+    {kListBoxTypeId, &Make<ListBox>},
 };
 
 }  // namespace

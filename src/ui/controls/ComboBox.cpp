@@ -17,41 +17,41 @@ namespace UI {
 
 namespace {
 
-constexpr int32_t kEnterKey = 13;
-constexpr int32_t kEscapeKey = 27;
-constexpr int32_t kUpKey = 38;
-constexpr int32_t kDownKey = 40;
+constexpr int32_t kComboEnterKey = 13;
+constexpr int32_t kComboEscapeKey = 27;
+constexpr int32_t kComboUpKey = 38;
+constexpr int32_t kComboDownKey = 40;
 // The list's rows start this far below its top; the rows' text this far from its left.
-constexpr int32_t kRowTopGap = 10;
-constexpr int32_t kRowLeft = 20;
+constexpr int32_t kComboRowTopGap = 10;
+constexpr int32_t kComboRowLeft = 20;
 // The chosen text's gap from the side it is aligned to (list mode).
-constexpr float kTextSideGap = 10.0f;
+constexpr float kComboTextSideGap = 10.0f;
 
-uint32_t Colour(const wchar_t* name)
+uint32_t ComboColour(const wchar_t* name)
 {
     return GetConstantColour(name).second;
 }
 
-uint16_t FontSizeConstant(const wchar_t* name)
+uint16_t ComboFontSize(const wchar_t* name)
 {
     const float* value = FindNumberConstant(name);
     if (!value || !(*value > 0.0f)) return 0;
     return *value >= 65535.0f ? uint16_t(65535) : static_cast<uint16_t>(*value);
 }
 
-bool Holds(const IntRect& rect, PointF point)
+bool InIntRect(const IntRect& rect, PointF point)
 {
     return point.x >= static_cast<float>(rect.left) && point.x < static_cast<float>(rect.right) &&
            point.y >= static_cast<float>(rect.top) && point.y < static_cast<float>(rect.bottom);
 }
 
-RectF ToRectF(const IntRect& rect)
+RectF IntRectF(const IntRect& rect)
 {
     return {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right),
             static_cast<float>(rect.bottom)};
 }
 
-wchar_t Upper(wchar_t c)
+wchar_t AsciiUpper(wchar_t c)
 {
     return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
 }
@@ -72,14 +72,14 @@ ComboBox::ComboBox() : Button(false)
     release_sound_ = LoadButtonSound(L"Audio/Sound Effects/UI/click_05_down.ogg");
     open_press_sound_ = LoadButtonSound(L"Audio/Sound Effects/UI/click_05_up.ogg");
     list_press_sound_ = LoadButtonSound(L"Audio/Sound Effects/UI/click_01_up.ogg");
-    highlight_background_colour = Colour(L"$selectedInputTextBackgroundColour");
-    highlight_text_colour = Colour(L"$selectedInputTextColour");
+    highlight_background_colour = ComboColour(L"$selectedInputTextBackgroundColour");
+    highlight_text_colour = ComboColour(L"$selectedInputTextColour");
     scrollbar_width_ = static_cast<float>(GetUIManager().ScreenHeight()) / 32.0f;
-    SetBackgroundColour(Colour(L"$globalBackgroundColour"));
-    SetForegroundColour(Colour(L"$inputTextColour"));
-    SetPixelBorderColour(Colour(L"$globalBorderColour"));
+    SetBackgroundColour(ComboColour(L"$globalBackgroundColour"));
+    SetForegroundColour(ComboColour(L"$inputTextColour"));
+    SetPixelBorderColour(ComboColour(L"$globalBorderColour"));
     SetFont(FontDescription(GetConstantText(L"$fontName").second, false, false,
-                            FontSizeConstant(L"$globalFontSizeNormal"), 1.0f, false));
+                            ComboFontSize(L"$globalFontSizeNormal"), 1.0f, false));
 
     auto button = std::make_unique<ButtonBase>(true);
     button->SetName(L"button");
@@ -343,7 +343,7 @@ void ComboBox::OnAnchored()
         list_rect_.bottom = 0;
     }
     row_area_ = list_rect_;
-    row_area_.top += kRowTopGap;
+    row_area_.top += kComboRowTopGap;
 
     scrollbar_width_ = scrollbar_->GetWidth();
     const float barX = static_cast<float>(static_cast<int32_t>(w)) - scrollbar_width_;
@@ -360,7 +360,7 @@ void ComboBox::OnAnchored()
     scrollbar_->SetVisible(open_ && static_cast<int64_t>(items.size()) > scrollbar_->page);
 
     list_rect_.left = 0;
-    row_area_.left = kRowLeft;
+    row_area_.left = kComboRowLeft;
     list_rect_.right = row_area_.right =
         static_cast<int32_t>(scrollbar_->IsVisible() ? w - scrollbar_width_ : w);
 
@@ -414,15 +414,15 @@ void ComboBox::DrawBorder(const DrawContext& context)
 {
     if (open_)
         FillRect(dropdown_background_colour != 0 ? dropdown_background_colour : GetBackgroundColour(),
-                 ToRectF(list_rect_), context);
+                 IntRectF(list_rect_), context);
     if (mode_ != kComboList) return;
-    FillRect(GetBackgroundColour(), ToRectF(text_rect_), context);
+    FillRect(GetBackgroundColour(), IntRectF(text_rect_), context);
     const std::wstring text = GetSelectedText();
     if (text.empty()) return;
     const int32_t align = GetTextAlignInterface()->GetTextAlign();
-    RectF rect = ToRectF(text_rect_);
-    if (align % 3 == 0) rect.left += kTextSideGap;
-    if (align % 3 == 2) rect.right -= kTextSideGap;
+    RectF rect = IntRectF(text_rect_);
+    if (align % 3 == 0) rect.left += kComboTextSideGap;
+    if (align % 3 == 2) rect.right -= kComboTextSideGap;
     const uint32_t format = (TextFormatFlags(align) & ~Platform::DT_WORDBREAK) | Platform::DT_SINGLELINE;
     DrawText(context, GetFont(), text, -1, rect, format, GetForegroundColour(), 0, 0);
 }
@@ -434,7 +434,7 @@ void ComboBox::DrawForeground(const DrawContext& context)
         for (size_t i = 0; i < items.size(); ++i) {
             const ComboBoxItem& item = items[i];
             if (!item.visible) continue;
-            const RectF row = ToRectF(item.row);
+            const RectF row = IntRectF(item.row);
             uint32_t colour = GetForegroundColour();
             if (static_cast<int32_t>(i) == highlighted_index_) {
                 const float textRight = row.left + MeasureText(0, GetFont(), 0.0f, item.text).x;
@@ -472,7 +472,7 @@ bool ComboBox::InBox(PointF local) const
 
 bool ComboBox::InList(PointF local) const
 {
-    return Holds(list_rect_, local);
+    return InIntRect(list_rect_, local);
 }
 
 int32_t ComboBox::RowAt(PointF local)
@@ -480,7 +480,7 @@ int32_t ComboBox::RowAt(PointF local)
     PlaceRows();
     const int32_t first = scrollbar_ ? std::max(scrollbar_->position, 0) : 0;
     for (size_t i = static_cast<size_t>(first); i < items.size(); ++i)
-        if (items[i].visible && Holds(items[i].row, local)) return static_cast<int32_t>(i);
+        if (items[i].visible && InIntRect(items[i].row, local)) return static_cast<int32_t>(i);
     return -1;
 }
 
@@ -493,7 +493,7 @@ void ComboBox::OnMouseDown(MouseEvent& event)
 {
     if (event.button != kMouseLeft || !IsShownOnScreen()) return;
     const PointF local = event.local;
-    const bool onButton = Holds(button_rect_, local);
+    const bool onButton = InIntRect(button_rect_, local);
     if (open_) PlayClickSound(list_press_sound_);
     else if (mode_ == kComboList || onButton) PlayClickSound(open_press_sound_);
     UIRoot* root = GetRoot();
@@ -616,13 +616,13 @@ void ComboBox::MoveHighlight(int32_t index)
 
 void ComboBox::TypeAhead(wchar_t character)
 {
-    const wchar_t wanted = Upper(character);
+    const wchar_t wanted = AsciiUpper(character);
     const int32_t count = static_cast<int32_t>(items.size());
     if (highlighted_index_ < 0) highlighted_index_ = 0;
     const int32_t from = highlighted_index_;
     auto matches = [&](int32_t i) {
         const std::wstring& text = items[static_cast<size_t>(i)].text;
-        return !text.empty() && Upper(text[0]) == wanted;
+        return !text.empty() && AsciiUpper(text[0]) == wanted;
     };
     for (int32_t i = from + 1; i < count; ++i)
         if (matches(i)) return MoveHighlight(i);
@@ -635,7 +635,7 @@ void ComboBox::OnKeyDown(KeyEvent& event)
     // Enter and Escape arrive with their characters, the arrows without one; any other
     // character searches the open list.
     switch (event.key) {
-    case kEnterKey:
+    case kComboEnterKey:
         if (!open_) return;
         event.handled = true;
         open_ = false;
@@ -643,21 +643,21 @@ void ComboBox::OnKeyDown(KeyEvent& event)
         OnSelectionChanged();
         DropFocusIfHeld();
         return;
-    case kEscapeKey:
+    case kComboEscapeKey:
         if (!open_) return;
         highlighted_index_ = selected_index_;
         event.handled = true;
         DropFocusIfHeld();
         return;
-    case kUpKey:
-    case kDownKey: {
+    case kComboUpKey:
+    case kComboDownKey: {
         if (event.character != 0) break;
         event.handled = true;
         if (!open_) {
             open_ = true;
         } else {
             const int32_t count = static_cast<int32_t>(items.size());
-            const int32_t next = std::clamp(highlighted_index_ + (event.key == kUpKey ? -1 : 1), count > 0 ? 0 : -1,
+            const int32_t next = std::clamp(highlighted_index_ + (event.key == kComboUpKey ? -1 : 1), count > 0 ? 0 : -1,
                                             count - 1);
             MoveHighlight(next);
         }
