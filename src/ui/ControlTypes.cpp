@@ -6,6 +6,7 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlListBox.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/ListBox.h"
 #include "ui/controls/Picture.h"
@@ -84,6 +85,7 @@ constexpr Creatable kCreatable[] = {
     {kPopupTypeId, &Make<Popup>},
     {kComboBoxTypeId, &Make<ComboBox>},
     {kListBoxTypeId, &Make<ListBox>},
+    {kControlListBoxTypeId, &Make<ControlListBox>},
 };
 
 }  // namespace
