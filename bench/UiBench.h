@@ -2,6 +2,8 @@
 // choosing points, and the UI manager at 1920 x 1080 and scale 1.
 #pragma once
 
+#include "animation/GraphicsResourceManager.h"
+#include "platform/Device.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
@@ -28,6 +30,31 @@ inline void UseFullHdScreen()
     manager.SetBaseResolution(1920, 1080);
     manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
     manager.UpdateScale();
+}
+
+// The content's UI settings (from the working folder) and the device reset to the size,
+// with the graphics resources and the UI manager's device parts made for it, as the game
+// starts them; false when the settings do not load.
+inline bool StartUiDevice(Platform::Device& device, uint32_t width, uint32_t height)
+{
+    UI::UIManager& ui = UI::GetUIManager();
+    if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return false;
+    device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0});
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    ui.OnDeviceCreated(device);
+    ui.OnDeviceReset(device, device.BackBuffer());
+    return true;
+}
+
+// The device parts again, after every control that holds fonts or textures has gone.
+inline void StopUiDevice()
+{
+    UI::GetUIManager().OnDeviceLost();
+    UI::GetUIManager().OnDeviceDestroyed();
+    Animation::GetGraphicsResourceManager().OnDeviceLost();
+    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
 }
 
 // Where frames go: x in [0, maxX), y in [0, maxY), the size between the minimums and maximums.

@@ -4,7 +4,6 @@
 // drawing the same frames from an array: the background, the selection bar and the text
 // of the same visible rows at the same places. Prints the ratio of the two times; the
 // goal is at most 2x.
-#include "animation/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "platform/gfx/D3DXFont.h"
@@ -14,6 +13,7 @@
 #include "ui/controls/ListBox.h"
 
 #include "BenchRatio.h"
+#include "UiBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,14 +44,7 @@ Scene& GetScene()
     static const bool made = [] {
         std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
         Audio::SetAudioFlags(true, false);
-        UI::UIManager& ui = UI::GetUIManager();
-        if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return false;
-        scene.device.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0});
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(scene.device);
-        resources.OnDeviceReset(scene.device);
-        ui.OnDeviceCreated(scene.device);
-        ui.OnDeviceReset(scene.device, scene.device.BackBuffer());
+        if (!Bench::StartUiDevice(scene.device, kWidth, kHeight)) return false;
         scene.root = std::make_unique<UI::UIRoot>();
         scene.root->OnScreenResized(&scene.device);
         auto list = std::make_unique<UI::ListBox>();
@@ -159,10 +152,7 @@ void TearDown(Scene& scene)
     scene.root.reset();
     scene.background = {};
     scene.selection = {};
-    UI::GetUIManager().OnDeviceLost();
-    UI::GetUIManager().OnDeviceDestroyed();
-    Animation::GetGraphicsResourceManager().OnDeviceLost();
-    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+    Bench::StopUiDevice();
 }
 
 int main(int argc, char** argv)

@@ -4,7 +4,6 @@
 // quads into an array (each quad's six vertices with snapped corners and premultiplied
 // colours, what the batch must do at the least). Prints the ratio of the two times at
 // the end; the goal is at most 3x.
-#include "animation/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/SpriteBatch.h"
@@ -12,6 +11,7 @@
 #include "ui/UIRoot.h"
 
 #include "BenchRatio.h"
+#include "UiBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,14 +88,7 @@ Scene& GetScene()
     static const bool made = [] {
         std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
         Audio::SetAudioFlags(true, false);
-        UI::UIManager& ui = UI::GetUIManager();
-        if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return false;
-        scene.device.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0});
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(scene.device);
-        resources.OnDeviceReset(scene.device);
-        ui.OnDeviceCreated(scene.device);
-        ui.OnDeviceReset(scene.device, scene.device.BackBuffer());
+        if (!Bench::StartUiDevice(scene.device, kWidth, kHeight)) return false;
         scene.root = std::make_unique<UI::UIRoot>();
         scene.root->OnScreenResized(&scene.device);
         if (!scene.root->LoadLayout(L"Metadata/UI/Test/Gallery.ui")) return false;
@@ -165,10 +158,7 @@ BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
 void TearDown(Scene& scene)
 {
     scene.root.reset();
-    UI::GetUIManager().OnDeviceLost();
-    UI::GetUIManager().OnDeviceDestroyed();
-    Animation::GetGraphicsResourceManager().OnDeviceLost();
-    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+    Bench::StopUiDevice();
 }
 
 int main(int argc, char** argv)

@@ -167,11 +167,7 @@ CaretColourInterface* ComboBox::GetCaretColourInterface()
 
 void ComboBox::SetScrollRange()
 {
-    if (!scrollbar_) return;
-    scrollbar_->minimum = 0;
-    scrollbar_->maximum = static_cast<int32_t>(items.size());
-    scrollbar_->Clamp();
-    scrollbar_->UpdateThumb();
+    if (scrollbar_) scrollbar_->SetRange(0, static_cast<int32_t>(items.size()));
 }
 
 int32_t ComboBox::AddItem(const std::wstring& text, int32_t value)

@@ -67,11 +67,7 @@ std::unique_ptr<Control> ListBox::Clone() const
 
 void ListBox::SetScrollRange()
 {
-    if (!scrollbar_) return;
-    scrollbar_->minimum = 0;
-    scrollbar_->maximum = static_cast<int32_t>(items.size());
-    scrollbar_->Clamp();
-    scrollbar_->UpdateThumb();
+    if (scrollbar_) scrollbar_->SetRange(0, static_cast<int32_t>(items.size()));
 }
 
 bool ListBox::AddItem(const std::wstring& text, int32_t value)
