@@ -3,12 +3,15 @@
 #pragma once
 
 #include "animation/GraphicsResourceManager.h"
+#include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace Bench {
@@ -32,23 +35,29 @@ inline void UseFullHdScreen()
     manager.UpdateScale();
 }
 
-// The content's UI settings (from the working folder) and the device reset to the size,
-// with the graphics resources and the UI manager's device parts made for it, as the game
-// starts them; false when the settings do not load.
-inline bool StartUiDevice(Platform::Device& device, uint32_t width, uint32_t height)
+// The UI as the game starts it, from the sample content of the source tree (the working
+// folder moves there): sounds for a closed audio device, the UI settings, the device reset
+// to the size with the graphics resources and the UI manager's device parts made for it,
+// and a root that knows the screen. Null when the settings do not load.
+inline std::unique_ptr<UI::UIRoot> StartUiScreen(Platform::Device& device, const std::filesystem::path& sourceDir,
+                                                 uint32_t width, uint32_t height)
 {
+    std::filesystem::current_path(sourceDir / "content/files");
+    Audio::SetAudioFlags(true, false);
     UI::UIManager& ui = UI::GetUIManager();
-    if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return false;
+    if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return nullptr;
     device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0});
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     ui.OnDeviceCreated(device);
     ui.OnDeviceReset(device, device.BackBuffer());
-    return true;
+    auto root = std::make_unique<UI::UIRoot>();
+    root->OnScreenResized(&device);
+    return root;
 }
 
-// The device parts again, after every control that holds fonts or textures has gone.
+// The device parts go again, after every control that holds fonts or textures has gone.
 inline void StopUiDevice()
 {
     UI::GetUIManager().OnDeviceLost();

@@ -4,7 +4,6 @@
 // drawing the same frames from an array: the background, the selection bar and the text
 // of the same visible rows at the same places. Prints the ratio of the two times; the
 // goal is at most 2x.
-#include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "platform/gfx/D3DXFont.h"
 #include "ui/DrawHelpers.h"
@@ -18,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,11 +40,8 @@ Scene& GetScene()
 {
     static Scene scene;
     static const bool made = [] {
-        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
-        Audio::SetAudioFlags(true, false);
-        if (!Bench::StartUiDevice(scene.device, kWidth, kHeight)) return false;
-        scene.root = std::make_unique<UI::UIRoot>();
-        scene.root->OnScreenResized(&scene.device);
+        scene.root = Bench::StartUiScreen(scene.device, DKR_SOURCE_DIR, kWidth, kHeight);
+        if (!scene.root) return false;
         auto list = std::make_unique<UI::ListBox>();
         list->SetScaleMode(UI::kScaleNone);
         list->SetPosition(200.0f, 100.0f);
@@ -112,14 +107,12 @@ void DrawRowsFromArray(benchmark::State& state)
     UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
     UI::DrawContext context{{0.0f, 0.0f}, {1.0f, 1.0f}, &batch};
     const UI::PointF position = list.GetScreenPosition();
-    const UI::PointF scale{list.GetWidth() / static_cast<float>(s.background.Width()),
-                           list.GetHeight() / static_cast<float>(s.background.Height())};
     int64_t frames = 0;
     for (auto _ : state) {
         for (int32_t first = 1; first <= end; ++first) {
             Frame(s, [&] {
                 batch.Begin();
-                UI::DrawImage({}, s.background, {0.0f, 0.0f}, context, position, scale, 0.0f, false, false);
+                UI::DrawImageSized(s.background, context, position.x, position.y, list.GetWidth(), list.GetHeight());
                 float top = static_cast<float>(text.top);
                 for (int32_t row = first; row < first + page; ++row) {
                     const UI::RectF rect{static_cast<float>(text.left), top, static_cast<float>(text.right),

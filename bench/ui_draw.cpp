@@ -4,7 +4,6 @@
 // quads into an array (each quad's six vertices with snapped corners and premultiplied
 // colours, what the batch must do at the least). Prints the ratio of the two times at
 // the end; the goal is at most 3x.
-#include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
@@ -18,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -86,11 +84,8 @@ Scene& GetScene()
 {
     static Scene scene;
     static const bool made = [] {
-        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
-        Audio::SetAudioFlags(true, false);
-        if (!Bench::StartUiDevice(scene.device, kWidth, kHeight)) return false;
-        scene.root = std::make_unique<UI::UIRoot>();
-        scene.root->OnScreenResized(&scene.device);
+        scene.root = Bench::StartUiScreen(scene.device, DKR_SOURCE_DIR, kWidth, kHeight);
+        if (!scene.root) return false;
         if (!scene.root->LoadLayout(L"Metadata/UI/Test/Gallery.ui")) return false;
         scene.root->Update(0);
         scene.root->Update(16);

@@ -17,11 +17,6 @@ namespace {
 constexpr int32_t kListUpKey = 38;
 constexpr int32_t kListDownKey = 40;
 
-float ListImageDimension(uint16_t value)
-{
-    return value == 0 ? 1.0f : static_cast<float>(value);
-}
-
 }  // namespace
 
 ListBox::ListBox()
@@ -134,9 +129,7 @@ void ListBox::DrawBorder(const DrawContext& context)
     DrawContext absolute = context;
     absolute.origin = {0.0f, 0.0f};
     const PointF screen = GetScreenPosition();
-    const PointF scale{GetWidth() / ListImageDimension(background_image_.Width()),
-                       GetHeight() / ListImageDimension(background_image_.Height())};
-    DrawImage({}, background_image_, {0.0f, 0.0f}, absolute, screen, scale, 0.0f, false, false);
+    DrawImageSized(background_image_, absolute, screen.x, screen.y, GetWidth(), GetHeight());
     drawn_rows_ = 0;
     const uint16_t size = GetFont().PointSize();
     if (!GetFont().LoadedFont() || items.empty() || !scrollbar_) return;
