@@ -2,6 +2,7 @@
 // keys and type-ahead, mouse choices, combo mode's text field, and the layout and
 // clone paths.
 #include "ui/controls/ComboBox.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/TextBox.h"
 
 #include "ControlsTesting.h"
@@ -285,6 +286,36 @@ TEST_F(ComboBoxes, MadeByTypeAndCloned)
     EXPECT_EQ(clone.DropButton(), clone.FindChildByPath(L"button")) << "the clone's own children";
     EXPECT_EQ(clone.ListScrollbar(), clone.FindChildByPath(L"scrollbar"));
     EXPECT_EQ(clone.TextField(), clone.FindChildByPath(L"textField"));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample layout's combo boxes and list box: each property reaches its control.
+TEST_F(ComboBoxes, LayoutPropertiesReachTheControls)
+{
+    UI::Frame& target = ui.Add<UI::Frame>(L"", L"target", 0, 0, 1920, 1080);
+    target.LoadUiFile(L"Metadata/UI/Test/Controls/Lists.ui");
+    auto* down = dynamic_cast<UI::ComboBox*>(target.FindChildByPath(L"lists.opensDown"));
+    auto* up = dynamic_cast<UI::ComboBox*>(target.FindChildByPath(L"lists.opensUp"));
+    auto* typed = dynamic_cast<UI::ComboBox*>(target.FindChildByPath(L"lists.typed"));
+    auto* names = dynamic_cast<UI::ListBox*>(target.FindChildByPath(L"lists.names"));
+    ASSERT_TRUE(down && up && typed && names);
+    EXPECT_EQ(down->GetTextAlignInterface()->GetTextAlign(), 4);
+    EXPECT_EQ(down->GetMode(), UI::kComboList);
+    EXPECT_FALSE(down->TextField()->IsVisible());
+    EXPECT_EQ(up->GetDropHeight(), -60);
+    EXPECT_EQ(up->dropdown_background_colour, 0xF5141E3Cu);
+    EXPECT_EQ(up->ListRect().top, -20) << "no items yet: 20 high, above";
+    EXPECT_EQ(typed->GetMode(), UI::kComboCombo);
+    EXPECT_TRUE(typed->TextField()->IsVisible());
+    // The margin 4 and one screen pixel, 1.5 units at the harness's scale of 2/3, rounded.
+    ASSERT_FLOAT_EQ(typed->GetScale().x, 720.0f / 1080.0f);
+    EXPECT_EQ(typed->TextRect().left, 6);
+    EXPECT_EQ(typed->TextField()->GetX(), 6.0f);
+    EXPECT_EQ(names->ScrollbarWidth(), 24);
+    EXPECT_EQ(names->SelectionTextColour(), 0xFFFFFFFFu);
 }
 
 }  // namespace
