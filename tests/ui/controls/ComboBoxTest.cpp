@@ -288,10 +288,6 @@ TEST_F(ComboBoxes, MadeByTypeAndCloned)
     EXPECT_EQ(clone.TextField(), clone.FindChildByPath(L"textField"));
 }
 
-}  // namespace
-
-namespace {
-
 // The sample layout's combo boxes and list box: each property reaches its control.
 TEST_F(ComboBoxes, LayoutPropertiesReachTheControls)
 {
