@@ -6,7 +6,10 @@
 #include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlListBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
@@ -82,6 +85,9 @@ constexpr Creatable kCreatable[] = {
     {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
+    {kComboBoxTypeId, &Make<ComboBox>},
+    {kListBoxTypeId, &Make<ListBox>},
+    {kControlListBoxTypeId, &Make<ControlListBox>},
 };
 
 }  // namespace

@@ -124,7 +124,6 @@ int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t wid
     return 0;
 }
 
-
 }  // namespace
 
 int WithLayout(const std::string& file, uint32_t width, uint32_t height,

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace UI {
+class UIRoot;
+}
+
 namespace LayoutCommands {
 
 // Shortest decimals that read back as the same float; no negative zero.
@@ -30,8 +34,8 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
 // point where another control takes the click, fails (exit 1).
 int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height);
 
-// Loads the layout at the screen size and hands the root on; the exit status of a load
-// that fails (a missing file 2, a layout error 1 with its lines).
+// Loads the layout as check does (a missing file exits 2, a failing layout prints its
+// errors and exits 1) and hands the root on; its exit status otherwise.
 int WithLayout(const std::string& file, uint32_t width, uint32_t height,
                const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then);
 

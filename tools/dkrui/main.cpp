@@ -53,6 +53,15 @@
 //                                            MAXIMUM PAGE STEP of the vertical bar
 //                                            (--wheel N: N notches toward the user at
 //                                            PATH's centre; layouts at 1920 x 1080)
+//   dkrui combo FILE PATH --items T,... [--keys K,...]
+//                                            fills the combo box at PATH (focused, at
+//                                            1920 x 1080), opens it with Down: list TOP
+//                                            BOTTOM page P scrollbar 1|0; then each key
+//                                            (Up, Down, Enter or one character typed):
+//                                            highlight H selected S open 1|0
+//   dkrui list FILE PATH --items T,... [--keys K,...]
+//                                            fills the list box at PATH, then each key
+//                                            (Up, Down): list page P position S current C
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
 // (a layout file that is not there included).
 //
@@ -85,6 +94,7 @@
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "LayoutCommands.h"
+#include "ListCommands.h"
 #include "Scenes.h"
 #include "Flow.h"
 #include "EditCommands.h"
@@ -135,6 +145,7 @@ constexpr const char* kUsage =
     "       dkrui type LAYOUT PATH TEXT [--keys K,...] [--pack PACK]\n"
     "       dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]... [--pack PACK]\n"
     "       dkrui scroll LAYOUT PATH [--wheel N]... [--pack PACK]\n"
+    "       dkrui combo|list FILE PATH --items T,... [--keys K,...] [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -634,6 +645,24 @@ int EditCommand(std::vector<std::string> args)
     }
 }
 
+// combo and list: the file, the path, the items and the keys.
+int ListCommand(const std::string& command, const Words& words)
+{
+    const auto items = words.options.find("--items");
+    if (words.positional.size() != 2 || items == words.options.end()) throw UsageError{};
+    std::vector<std::wstring> texts;
+    for (const std::string& item : ListCommands::SplitCommas(items->second)) texts.push_back(Wide(item));
+    const auto keys = words.options.find("--keys");
+    const std::vector<std::string> sent = keys == words.options.end() ? std::vector<std::string>{}
+                                                                      : ListCommands::SplitCommas(keys->second);
+    try {
+        return command == "combo" ? ListCommands::Combo(words.positional[0], words.positional[1], texts, sent)
+                                  : ListCommands::List(words.positional[0], words.positional[1], texts, sent);
+    } catch (const ListCommands::BadKey&) {
+        throw UsageError{};
+    }
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -655,6 +684,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
                                          : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
+                                         : command == "combo" || command == "list" ? std::set<std::string>{"--pack", "--items", "--keys"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -664,7 +694,8 @@ int Run(const std::vector<std::string>& args)
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
-                                                "markup",   "layout", "check", "dump", "render", "click"};
+                                                "markup",   "layout", "check", "dump", "render", "click",
+                                                "combo",    "list"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -676,6 +707,7 @@ int Run(const std::vector<std::string>& args)
     if (command == "layout") return Layout(words);
     if (command == "check" || command == "dump" || command == "render" || command == "click")
         return LayoutCommand(command, words);
+    if (command == "combo" || command == "list") return ListCommand(command, words);
     return RunTree(words.positional[0]);
 }
 
