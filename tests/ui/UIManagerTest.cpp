@@ -18,7 +18,13 @@ constexpr const char* kSettings = "Metadata/UI/UISettings.xml";
 
 struct ManagerReset {
     ManagerReset() { UI::GetUIManager().Reset(); UI::ClearImageDefinitions(); }
-    ~ManagerReset() { UI::GetUIManager().Reset(); UI::ClearImageDefinitions(); }
+    // Textures the test let go leave the cache too: their files go with the test's folder.
+    ~ManagerReset()
+    {
+        UI::GetUIManager().Reset();
+        UI::ClearImageDefinitions();
+        Resource::CollectGarbage(0);
+    }
 };
 
 std::string Settings(const std::string& children)
