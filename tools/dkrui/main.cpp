@@ -630,20 +630,6 @@ int LayoutCommand(const std::string& command, const Words& words)
     return LayoutCommands::Render(file, png->second, width, height);
 }
 
-// The names of a comma-separated list, each non-empty.
-std::vector<std::string> NameList(const std::string& list)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    for (size_t comma = list.find(','); ; comma = list.find(',', start)) {
-        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (name.empty()) throw UsageError{};
-        names.push_back(name);
-        if (comma == std::string::npos) return names;
-        start = comma + 1;
-    }
-}
-
 int TabsCommand(const Words& words)
 {
     const auto add = words.options.find("--add");
@@ -654,7 +640,9 @@ int TabsCommand(const Words& words)
         if (!value) throw UsageError{};
         alignment = int32_t(*value);
     }
-    return LayoutCommands::Tabs(words.positional[0], words.positional[1], NameList(add->second), alignment);
+    const std::vector<std::string> names = ListCommands::SplitCommas(add->second);
+    if (names.empty() || std::find(names.begin(), names.end(), "") != names.end()) throw UsageError{};
+    return LayoutCommands::Tabs(words.positional[0], words.positional[1], names, alignment);
 }
 
 // type, slider and scroll read their own words (--wheel repeats); --pack as everywhere.
