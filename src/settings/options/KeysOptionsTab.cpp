@@ -269,6 +269,8 @@ void KeysOptionsTab::OnRowKeyUp(UI::Control* row, UI::KeyEvent* event)
     rows_[static_cast<size_t>(index)].row->SetBackgroundColour(kRowChangedBackground);
     codes_[static_cast<size_t>(index)] = event->key;
     config_.SetActionKeys(CollectBindings());
+    // A write that changed nothing raises no event: the rows are coloured again here.
+    FillBindings(config_.GetActionKeys());
 }
 
 void KeysOptionsTab::OnRowFocusLost(UI::Control* row)

@@ -13,6 +13,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
 
+#include <AL/al.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,6 +21,13 @@
 #include <string>
 
 namespace OptionsTesting {
+
+inline int SourcePlaying(uint32_t source)
+{
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING ? 1 : 0;
+}
 
 // The settings object of a fresh documents folder while it lives.
 class DocumentsScope {
