@@ -28,6 +28,10 @@ constexpr int32_t kTextBoxTypeId = 15;
 constexpr int32_t kProgressBarTypeId = 17;
 constexpr int32_t kPopupTypeId = 18;
 constexpr int32_t kContextMenuTypeId = 19;
+constexpr int32_t kTableRowTypeId = 26;
+constexpr int32_t kTableTypeId = 27;
+// Layouts make the tab container by this id, but it reports itself as a Frame.
+constexpr int32_t kTabContainerItemPopupTypeId = 30;
 // The id of no name in the table, which selects every control type.
 constexpr int32_t kAnyControlType = 35;
 
