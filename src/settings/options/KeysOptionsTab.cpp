@@ -6,7 +6,7 @@
 #include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
-#include "ui/controls/LayoutFrames.h"
+#include "ui/controls/Table.h"
 
 #include <algorithm>
 
@@ -48,21 +48,28 @@ KeysOptionsTab::KeysOptionsTab(float width, float height) : config_(GameConfig::
     title->SetForegroundColour(ConstantColour(L"$globalTitleTextColour"));
     title->SetPosition(15.0f, reset_->GetY() + reset_->GetHeight() * 0.5f - title->GetHeight() * 0.5f);
 
-    auto table = std::make_unique<UI::VerticalLayout>();
+    auto table = std::make_unique<UI::Table>();
     table->SetName(L"bindings");
     table->SetPosition(15.0f, reset_->GetY() + reset_->GetHeight() + 15.0f);
     table->SetSize(width - 30.0f, height - 15.0f - buttonHeight - 15.0f - 15.0f - 5.0f);
+    table->row_height = buttonHeight;
     table->SetFont(ConstantFont(L"$fontName", L"$globalFontSizeNormal"));
-    table->SetBackgroundImage(UI::GetImageReference(L"Art/2DArt/UIImages/Background1"));
-    table->SetBackgroundDisplayType(UI::kBackgroundTile);
     table->SetBorder(UI::MakeFrameBorder(
         {L"Art/2DArt/UIImages/Borders/Border2TopLeft", L"Art/2DArt/UIImages/Borders/Border2Top",
          L"Art/2DArt/UIImages/Borders/Border2TopRight", L"Art/2DArt/UIImages/Borders/Border2Left",
          L"Art/2DArt/UIImages/Borders/Border2Right", L"Art/2DArt/UIImages/Borders/Border2BottomLeft",
          L"Art/2DArt/UIImages/Borders/Border2Bottom", L"Art/2DArt/UIImages/Borders/Border2BottomRight"}));
     table->SetBorderPosition(UI::kBorderOutside);
-    table->SetClip(true);
+    table->SetBackgroundImage(UI::GetImageReference(L"Art/2DArt/UIImages/Background1"));
+    table->SetBackgroundDisplayType(UI::kBackgroundTile);
+    table->horizontal_policy = UI::kScrollbarOff;
+    table->vertical_policy = UI::kScrollbarAsNeeded;
+    table->SetAutoSize(false, false);
     table_ = AddChild(*this, std::move(table));
+    table_->ColumnHeadersFrame()->SetVisible(false);
+    descriptionColumn_ = table_->AddColumn(L"Description", kDescriptionColumnWidth);
+    keyColumn_ = table_->AddColumn(L"Key", width - kDescriptionColumnWidth);
+    table_->LayoutHeader();
 
     config_.SettingChanged.Add(this, &KeysOptionsTab::OnSettingChanged);
 }
@@ -80,37 +87,22 @@ void KeysOptionsTab::Refresh()
 
 void KeysOptionsTab::AddRow(int32_t action, const std::wstring& keyName)
 {
-    const float height = ConstantNumber(L"$buttonHeight");
-    auto row = std::make_unique<UI::Frame>();
-    row->SetSize(width_ - 30.0f, height);
-    row->SetPropagateProperties(false);
+    UI::TableRow* row = table_->AddRow();
+    const int32_t index = row->GetIndex();
+    for (UI::Frame* cell : row->Cells()) cell->SetMouseEnabled(false);
+
+    UI::AdvancedLabel* description =
+        table_->SetCellText(descriptionColumn_, index, ActionKeyDescriptions[static_cast<size_t>(action)]);
+    description->SetMouseEnabled(false);
+    description->SetForegroundColour(ConstantColour(L"$globalTextColour"));
+    description->SetHorizontalAnchor(UI::kAnchorInsideLeft, kCellInset);
+    description->CentreVertically();
+
     BindingRow made;
-
-    const auto cell = [&](float x, float w) {
-        UI::Frame* frame = AddNew<UI::Frame>(*row);
-        frame->SetPosition(x, 0.0f);
-        frame->SetSize(w, height);
-        frame->SetMouseEnabled(false);
-        frame->SetPropagateProperties(false);
-        return frame;
-    };
-    UI::Frame* descriptionCell = cell(0.0f, kDescriptionColumnWidth);
-    UI::Frame* keyCell = cell(kDescriptionColumnWidth, width_ - kDescriptionColumnWidth);
-
-    made.description = AddNew<UI::AdvancedLabel>(*descriptionCell);
-    made.description->SetFont(ConstantFont(L"$fontName", L"$globalFontSizeNormal"));
-    made.description->SetAutoSize(true, true);
-    made.description->SetMouseEnabled(false);
-    made.description->SetText(ActionKeyDescriptions[static_cast<size_t>(action)]);
-    made.description->SetForegroundColour(ConstantColour(L"$globalTextColour"));
-    made.description->SetHorizontalAnchor(UI::kAnchorInsideLeft, kCellInset);
-    made.description->CentreVertically();
-
-    made.key = AddNew<UI::AdvancedLabel>(*keyCell);
-    made.key->SetFont(ConstantFont(L"$fontNameSmallcaps", L"$globalFontSizeNormal"));
-    made.key->SetAutoSize(true, true);
+    made.row = row;
+    made.key = table_->SetCellText(keyColumn_, index, keyName);
     made.key->SetMouseEnabled(false);
-    made.key->SetText(keyName);
+    made.key->SetFont(ConstantFont(L"$fontNameSmallcaps", L"$globalFontSizeNormal"));
     made.key->CentreVertically();
 
     made.prompt = AddNew<UI::AdvancedLabel>(*made.key);
@@ -132,16 +124,14 @@ void KeysOptionsTab::AddRow(int32_t action, const std::wstring& keyName)
     row->KeyDown.Add(this, &KeysOptionsTab::OnRowKeyDown);
     row->KeyUp.Add(this, &KeysOptionsTab::OnRowKeyUp);
     row->FocusLost.Add(this, &KeysOptionsTab::OnRowFocusLost);
-    made.row = AddChild(*table_, std::move(row));
     rows_.push_back(made);
 }
 
 void KeysOptionsTab::RemoveLastRow()
 {
-    UI::Frame* row = rows_.back().row;
     rows_.pop_back();
     codes_.pop_back();
-    table_->Children().Delete(row);
+    table_->RemoveRow(static_cast<int32_t>(rows_.size()));
 }
 
 void KeysOptionsTab::FillBindings(const std::vector<ActionKeyBinding>& bindings)

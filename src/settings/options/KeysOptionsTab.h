@@ -14,7 +14,8 @@
 namespace UI {
 class AdvancedLabel;
 class Button;
-class VerticalLayout;
+class Table;
+class TableRow;
 }
 
 namespace Settings {
@@ -44,7 +45,8 @@ public:
     void OnResetKeys(UI::Control* = nullptr);
 
     int32_t RowCount() const { return static_cast<int32_t>(rows_.size()); }
-    UI::Frame* Row(int32_t index) const { return rows_.at(static_cast<size_t>(index)).row; }
+    UI::TableRow* Row(int32_t index) const { return rows_.at(static_cast<size_t>(index)).row; }
+    UI::Table* Table() const { return table_; }
     UI::AdvancedLabel* KeyLabel(int32_t index) const { return rows_.at(static_cast<size_t>(index)).key; }
     UI::AdvancedLabel* Prompt(int32_t index) const { return rows_.at(static_cast<size_t>(index)).prompt; }
     int32_t RowKeyCode(int32_t index) const { return codes_.at(static_cast<size_t>(index)); }
@@ -52,8 +54,7 @@ public:
 
 private:
     struct BindingRow {
-        UI::Frame* row = nullptr;
-        UI::AdvancedLabel* description = nullptr;
+        UI::TableRow* row = nullptr;
         UI::AdvancedLabel* key = nullptr;
         UI::AdvancedLabel* prompt = nullptr;
     };
@@ -72,7 +73,9 @@ private:
     GameConfig& config_;
     float width_;
     UI::Button* reset_ = nullptr;
-    UI::VerticalLayout* table_ = nullptr;
+    UI::Table* table_ = nullptr;
+    int32_t descriptionColumn_ = -1;
+    int32_t keyColumn_ = -1;
     std::vector<BindingRow> rows_;
     std::wstring captureText_;
     std::vector<int32_t> codes_;

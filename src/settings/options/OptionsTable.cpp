@@ -3,27 +3,27 @@
 
 #include "settings/options/OptionsUi.h"
 #include "ui/controls/Label.h"
-#include "ui/controls/LayoutFrames.h"
-#include "ui/ControlTypes.h"
+
+#include <algorithm>
 
 namespace Settings {
 
 namespace {
 
-constexpr int32_t kDescriptionCell = 0;
-constexpr int32_t kVariablesCell = 1;
+constexpr const wchar_t* kDescription = L"Description";
+constexpr const wchar_t* kVariables = L"Variables";
 
 UI::FontDescription RowFont()
 {
     return ConstantFont(L"$fontName", L"$globalFontSizeNormal");
 }
 
-UI::Frame* Cell(const OptionsTable& table, int32_t row, int32_t column)
+UI::Frame* Cell(const OptionsTable& table, int32_t row, const wchar_t* column)
 {
-    if (row < 0 || row >= table.Children().Count()) return nullptr;
-    UI::Control* rowFrame = table.Children().At(row);
-    if (column >= rowFrame->Children().Count()) return nullptr;
-    return static_cast<UI::Frame*>(rowFrame->Children().At(column));
+    const int32_t index = table.FindColumn(column);
+    if (row < 0 || static_cast<size_t>(row) >= table.Rows().size() || index < 0) return nullptr;
+    const std::vector<UI::Frame*>& cells = table.Rows()[static_cast<size_t>(row)]->Cells();
+    return static_cast<size_t>(index) < cells.size() ? cells[static_cast<size_t>(index)] : nullptr;
 }
 
 }  // namespace
@@ -35,61 +35,54 @@ float OptionButtonHeight()
 
 OptionsTable* BuildOptionsTable(UI::Frame& tab)
 {
-    auto table = std::make_unique<UI::VerticalLayout>();
-    table->SetName(L"OptionsTable");
+    const float rowHeight = OptionButtonHeight() + 10.0f;
+    OptionsTable* table = AddNew<UI::Table>(tab);
+    if (table->GetName() != L"OptionsTable") table->SetName(L"OptionsTable");
+    table->row_height = rowHeight;
+    table->ColumnHeadersFrame()->SetVisible(false);
+    table->LayoutHeader();
     table->SetFont(RowFont());
     table->SetForegroundColour(ConstantColour(L"$globalTextColour"));
+    table->horizontal_policy = UI::kScrollbarOff;
+    table->vertical_policy = UI::kScrollbarAsNeeded;
+    table->SetAutoSize(false, false);
+    table->SetAutoSpan(true, true);
     table->SetMargin(kOptionInset, kOptionInset, kOptionInset, kOptionInset);
-    table->SetPosition(kOptionInset, kOptionInset);
-    table->SetAutoSize(false, true);
-    table->SetWidth(kDescriptionWidth + kVariablesWidth);
     table->SetBorder(UI::MakeFrameBorder(
         {L"Art/2DArt/UIImages/Borders/Border2TopLeft", L"Art/2DArt/UIImages/Borders/Border2Top",
          L"Art/2DArt/UIImages/Borders/Border2TopRight", L"Art/2DArt/UIImages/Borders/Border2Left",
          L"Art/2DArt/UIImages/Borders/Border2Right", L"Art/2DArt/UIImages/Borders/Border2BottomLeft",
          L"Art/2DArt/UIImages/Borders/Border2Bottom", L"Art/2DArt/UIImages/Borders/Border2BottomRight"}));
     table->SetBorderPosition(UI::kBorderOutside);
-    return AddChild(tab, std::move(table));
+    table->AddColumn(kDescription, kDescriptionWidth);
+    table->AddColumn(kVariables, kVariablesWidth);
+    table->Columns()[static_cast<size_t>(table->FindColumn(kDescription))].alignment = UI::kTableAlignNone;
+    table->LayoutHeader();
+    table->UpdateBodyHeight();
+    return table;
 }
 
 int32_t AddOptionRow(OptionsTable& table)
 {
-    const float height = OptionButtonHeight() + 10.0f;
-    auto row = std::make_unique<UI::Frame>();
-    row->SetSize(kDescriptionWidth + kVariablesWidth, height);
-    row->SetPropagateProperties(false);
-    float x = 0.0f;
-    for (const float width : {kDescriptionWidth, kVariablesWidth}) {
-        UI::Frame* cell = AddNew<UI::Frame>(*row);
-        cell->SetPosition(x, 0.0f);
-        cell->SetSize(width, height);
-        cell->SetPropagateProperties(false);
-        x += width;
-    }
-    const int32_t index = table.Children().Count();
-    table.Children().Append(row.release());
-    return index;
+    UI::TableRow* row = table.AddRow();
+    const std::vector<UI::TableRow*>& rows = table.Rows();
+    const auto found = std::find(rows.begin(), rows.end(), row);
+    return found == rows.end() ? -1 : static_cast<int32_t>(found - rows.begin());
 }
 
 int32_t OptionRowCount(const OptionsTable& table)
 {
-    return table.Children().Count();
+    return static_cast<int32_t>(table.Rows().size());
 }
 
 UI::AdvancedLabel* SetOptionDescription(OptionsTable& table, const std::wstring& text, int32_t row, uint32_t colour)
 {
-    UI::Frame* cell = Cell(table, row, kDescriptionCell);
-    if (!cell) return nullptr;
-    cell->Children().DeleteAllOfType(UI::kAnyControlType, true);
-    auto label = std::make_unique<UI::AdvancedLabel>();
-    label->SetFont(RowFont());
-    label->SetAutoSize(true, true);
-    label->SetText(text);
+    if (!Cell(table, row, kDescription)) return nullptr;
+    UI::AdvancedLabel* label = table.SetCellText(table.FindColumn(kDescription), row, text);
     label->SetForegroundColour(colour);
-    UI::AdvancedLabel* placed = AddChild(*cell, std::move(label));
-    placed->SetHorizontalAnchor(UI::kAnchorInsideLeft, kOptionInset);
-    placed->CentreVertically();
-    return placed;
+    label->SetHorizontalAnchor(UI::kAnchorInsideLeft, kOptionInset);
+    label->CentreVertically();
+    return label;
 }
 
 UI::AdvancedLabel* SetOptionDescription(OptionsTable& table, const std::wstring& text, int32_t row)
@@ -99,8 +92,9 @@ UI::AdvancedLabel* SetOptionDescription(OptionsTable& table, const std::wstring&
 
 UI::Control* PlaceOptionControlBase(OptionsTable& table, std::unique_ptr<UI::Control> control, int32_t row)
 {
-    UI::Frame* cell = Cell(table, row, kVariablesCell);
+    UI::Frame* cell = Cell(table, row, kVariables);
     if (!cell) return nullptr;
+    cell->SetPropagateProperties(false);
     UI::Control* placed = AddChild(*cell, std::move(control));
     placed->SetFont(RowFont());
     placed->CentreVertically();
@@ -109,14 +103,13 @@ UI::Control* PlaceOptionControlBase(OptionsTable& table, std::unique_ptr<UI::Con
 
 UI::Control* OptionControl(const OptionsTable& table, int32_t row)
 {
-    UI::Frame* cell = Cell(table, row, kVariablesCell);
+    UI::Frame* cell = Cell(table, row, kVariables);
     return cell && cell->Children().Count() > 0 ? cell->Children().At(0) : nullptr;
 }
 
 UI::AdvancedLabel* OptionDescription(const OptionsTable& table, int32_t row)
 {
-    UI::Frame* cell = Cell(table, row, kDescriptionCell);
-    return cell && cell->Children().Count() > 0 ? static_cast<UI::AdvancedLabel*>(cell->Children().At(0)) : nullptr;
+    return Cell(table, row, kDescription) ? table.GetCellLabel(row, table.FindColumn(kDescription)) : nullptr;
 }
 
 }  // namespace Settings

@@ -3,7 +3,7 @@
 // wide), rows "$buttonHeight" + 10 high, controls 427 wide.
 #pragma once
 
-#include "ui/Frame.h"
+#include "ui/controls/Table.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,8 +15,7 @@ class AdvancedLabel;
 
 namespace Settings {
 
-// The table grows with the rows; the stand-in keeps each row as a frame of two cells.
-using OptionsTable = UI::Frame;
+using OptionsTable = UI::Table;
 
 inline constexpr float kDescriptionWidth = 427.0f;
 inline constexpr float kVariablesWidth = 437.0f;

@@ -4,6 +4,7 @@
 
 #include "settings/options/KeysOptionsTab.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Table.h"
 
 namespace {
 
