@@ -12,6 +12,7 @@
 #include "ui/controls/ScrollableFrame.h"
 #include "ui/controls/Scrollbar.h"
 #include "ui/controls/Slider.h"
+#include "ui/controls/TabContainer.h"
 #include "ui/controls/TextBox.h"
 
 #include <stdexcept>
@@ -80,6 +81,7 @@ constexpr Creatable kCreatable[] = {
     {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
+    {kTabContainerItemPopupTypeId, &Make<TabContainerItemPopup>},
 };
 
 }  // namespace

@@ -208,3 +208,34 @@ int Click(const std::string& file, const std::vector<std::string>& paths, uint32
 }
 
 }  // namespace LayoutCommands
+
+namespace LayoutCommands {
+
+int WithFocusedControl(const std::string& file, const std::string& path,
+                       const std::function<int(UI::UIRoot&, UI::Control&)>& then)
+{
+    Platform::Device device;
+    Check(device.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
+    return WithLayout(file, 1920, 1080, [&](std::unique_ptr<UI::UIRoot>& root) {
+        int result = 0;
+        {
+            const UiScenes::DeviceScope scope(device);
+            // Text measures now that the fonts are there, as after a device reset.
+            Check(root->OnScreenResized(&device), "screen resize");
+            try {
+                UI::Control* control = root->GetRootFrame()->FindChildByPath(Platform::WideFromUtf8(path));
+                if (!control) throw std::runtime_error("no control " + path);
+                root->SetFocus(control);
+                root->Update(0);
+                result = then(*root, *control);
+            } catch (...) {
+                root.reset();
+                throw;
+            }
+            root.reset();
+        }
+        return result;
+    });
+}
+
+}  // namespace LayoutCommands

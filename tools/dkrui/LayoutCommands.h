@@ -3,8 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace UI {
+class Control;
+class UIRoot;
+}  // namespace UI
 
 namespace LayoutCommands {
 
@@ -25,5 +31,20 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
 // every check box and radio button in tree order. A path that names no control, or a
 // point where another control takes the click, fails (exit 1).
 int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height);
+
+}  // namespace LayoutCommands
+
+namespace LayoutCommands {
+
+// The control commands' start: the layout at 1920 x 1080 (scale 1) with the content's
+// fonts measuring text, the control at PATH focused and one update run; then `then`. A
+// layout that fails exits as check does; a path that names no control throws.
+int WithFocusedControl(const std::string& file, const std::string& path,
+                       const std::function<int(UI::UIRoot&, UI::Control&)>& then);
+
+// dkrui tabs: adds the tabs (aligned 0 left, 1 centre, 2 right) to the tab container at
+// PATH, updates, then "tab I X W" per button (x in the button strip) and
+// "overflow 1|0 selected S".
+int Tabs(const std::string& file, const std::string& path, const std::vector<std::string>& names, int32_t alignment);
 
 }  // namespace LayoutCommands

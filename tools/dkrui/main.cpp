@@ -40,6 +40,11 @@
 //                                            one frame of the layout as the game draws it
 //                                            (1920 x 1080 by default; layouts load after
 //                                            the content's Metadata/UI/Common/Constants.ui)
+//   dkrui tabs FILE PATH --add NAME,... [--align 0|1|2]
+//                                            adds the tabs to the tab container at PATH
+//                                            (focused, after one update; 1920 x 1080) and
+//                                            prints tab I X W per button (x in the button
+//                                            strip), then overflow 1|0 selected S
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
 // (a layout file that is not there included).
 //
@@ -118,6 +123,7 @@ constexpr const char* kUsage =
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
     "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
+    "       dkrui tabs FILE PATH --add NAME,... [--align 0|1|2] [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -596,6 +602,33 @@ int LayoutCommand(const std::string& command, const Words& words)
     return LayoutCommands::Render(file, png->second, width, height);
 }
 
+// The names of a comma-separated list, each non-empty.
+std::vector<std::string> NameList(const std::string& list)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    for (size_t comma = list.find(','); ; comma = list.find(',', start)) {
+        const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (name.empty()) throw UsageError{};
+        names.push_back(name);
+        if (comma == std::string::npos) return names;
+        start = comma + 1;
+    }
+}
+
+int TabsCommand(const Words& words)
+{
+    const auto add = words.options.find("--add");
+    if (words.positional.size() != 2 || add == words.options.end()) throw UsageError{};
+    int32_t alignment = 0;
+    if (const auto align = words.options.find("--align"); align != words.options.end()) {
+        const auto value = Tools::WholeNumber(align->second, 0, 2);
+        if (!value) throw UsageError{};
+        alignment = int32_t(*value);
+    }
+    return LayoutCommands::Tabs(words.positional[0], words.positional[1], NameList(add->second), alignment);
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -616,6 +649,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
                                          : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
+                                         : command == "tabs"   ? std::set<std::string>{"--pack", "--add", "--align"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -625,7 +659,8 @@ int Run(const std::vector<std::string>& args)
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
-                                                "markup",   "layout", "check", "dump", "render", "click"};
+                                                "markup",   "layout", "check", "dump", "render", "click",
+                                                "tabs"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -637,6 +672,7 @@ int Run(const std::vector<std::string>& args)
     if (command == "layout") return Layout(words);
     if (command == "check" || command == "dump" || command == "render" || command == "click")
         return LayoutCommand(command, words);
+    if (command == "tabs") return TabsCommand(words);
     return RunTree(words.positional[0]);
 }
 

@@ -9,24 +9,19 @@
 
 namespace UI {
 
-namespace {
-
-// The global UI font: "$fontName" at "$globalFontSizeNormal".
-FontDescription GlobalFont()
+FontDescription GlobalUiFont()
 {
     const float* size = FindNumberConstant(L"$globalFontSizeNormal");
     const uint16_t points = size && *size > 0.0f ? static_cast<uint16_t>(std::min(*size, 65535.0f)) : uint16_t(0);
     return FontDescription(GetConstantText(L"$fontName").second, false, false, points, 1.0f, false);
 }
 
-}  // namespace
-
 // --- Popup ---
 
 Popup::Popup()
 {
     AddTypeId(kPopupTypeId);
-    SetFont(GlobalFont());
+    SetFont(GlobalUiFont());
     SetBackgroundColour(GetConstantColour(L"$globalBackgroundColour").second);
     SetForegroundColour(0xFFFFFFFFu);
     SetPadding(4.0f, 2.0f, 4.0f, 2.0f);
@@ -62,7 +57,7 @@ ContextMenu::ContextMenu(const std::wstring& title)
     layout_->Children().Append(label.release());
     titleLabel_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     titleLabel_->SetText(title);
-    titleLabel_->SetFont(GlobalFont());
+    titleLabel_->SetFont(GlobalUiFont());
     titleLabel_->SetForegroundColour(GetConstantColour(L"$globalTitleTextColour").second);
     titleLabel_->ClearText();
     titleLabel_->SetText(title);

@@ -14,6 +14,9 @@ namespace UI {
 class Button;
 class VerticalLayout;
 
+// The global UI font: "$fontName" at "$globalFontSizeNormal" (size 0 when missing).
+FontDescription GlobalUiFont();
+
 class Popup : public AdvancedLabel {
 public:
     Popup();

@@ -1,0 +1,183 @@
+// Tab buttons (name colours for contrast, sizing to the name and the images) and the tab
+// list (fitting, highlight and choice).
+#include "ui/controls/TabButton.h"
+#include "ui/controls/LayoutFrames.h"
+#include "ui/layout/UiConstants.h"
+
+#include "ControlsTesting.h"
+
+#include <cmath>
+
+namespace {
+
+using ControlsTest::ControlsFixture;
+
+uint32_t Constant(const wchar_t* name)
+{
+    return UI::GetConstantColour(name).second;
+}
+
+UI::ImageReference Region(const std::wstring& name, uint16_t width, uint16_t height)
+{
+    UI::RegisterImageDefinition(name, L"Art/2DArt/UIImages/SampleAtlas.dds", 0, 0, width, height);
+    return UI::ImageReference::FromDefinition(*UI::FindImageDefinition(name));
+}
+
+class TabButtons : public ControlsFixture {
+protected:
+    UI::TabButton button{Region(L"testTabLeft", 12, 30), Region(L"testTabMiddle", 32, 32),
+                         Region(L"testTabRight", 12, 30)};
+};
+
+TEST_F(TabButtons, NameColoursContrastWithTheTabColour)
+{
+    struct Case {
+        const char* what;
+        uint32_t colour;
+        float lightness;
+        bool lightNames;
+    };
+    const Case cases[] = {
+        {"white", 0xFFFFFFFFu, 1.0f, false},
+        {"black", 0xFF000000u, 0.0f, true},
+        {"pure green", 0xFF00FF00u, 0.831f, false},
+        {"pure blue", 0xFF0000FFu, 0.261f, true},
+        {"alpha is ignored", 0x00FFFFFFu, 1.0f, false},
+    };
+    ASSERT_NE(Constant(L"$tabNameColourLight"), Constant(L"$tabNameColourDark"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(UI::PerceivedLightness(c.colour), c.lightness, 0.001f);
+        button.tab_colour = c.colour;
+        button.SetSelected(false);
+        EXPECT_EQ(button.Label()->GetForegroundColour(),
+                  Constant(c.lightNames ? L"$tabNameColourLight" : L"$tabNameColourDark"));
+        const UI::TextStyle& style = button.Label()->OwnFormatter().BaseStyle();
+        EXPECT_EQ(style.outlineColour,
+                  Constant(c.lightNames ? L"$tabNameOutlineColourLight" : L"$tabNameOutlineColourDark"));
+        EXPECT_EQ(style.shadowColour, Constant(c.lightNames ? L"$tabNameGlowColourLight" : L"$tabNameGlowColourDark"));
+    }
+}
+
+TEST_F(TabButtons, SizeFollowsTheNameAndTheImages)
+{
+    EXPECT_EQ(button.GetHeight(), 32.0f);
+    EXPECT_EQ(button.GetMaxHeight(), 32.0f);
+    EXPECT_EQ(button.GetMinWidth(), 56.0f);
+    button.Label()->SetWidth(70.0f);
+    EXPECT_EQ(button.GetWidth(), 120.0f);
+    button.Label()->SetWidth(4.0f);
+    EXPECT_EQ(button.GetWidth(), 56.0f) << "never narrower than the three images";
+    EXPECT_EQ(button.Label()->GetY(), 32.0f * 0.55f - button.Label()->GetHeight() * 0.5f);
+    EXPECT_EQ(button.Label()->GetAnchorMode(), UI::kAnchorCentre);
+}
+
+TEST_F(TabButtons, SelectionSetsTheBrightness)
+{
+    button.inactive_brightness = 0.65f;
+    button.SetSelected(false);
+    EXPECT_EQ(button.GetBrightness(), 0.65f);
+    button.SetSelected(true);
+    EXPECT_EQ(button.GetBrightness(), 1.0f);
+    int lost = 0;
+    button.CaptureLost.AddFixed([&](UI::TabButton* sender) { lost += sender == &button; });
+    button.OnCaptureLost();
+    EXPECT_EQ(lost, 1);
+}
+
+class TabLists : public ControlsFixture {
+protected:
+    TabLists()
+    {
+        list.SetMaxHeight(300.0f);
+        for (const wchar_t* name : {L"One", L"Two", L"Three"}) list.AddItem(name);
+        input.Tick(16);
+    }
+    bool Lit(size_t item) const
+    {
+        return list.Items()[item]->GetBackgroundColour() == Constant(L"$selectedInputTextBackgroundColour");
+    }
+    Platform::Point Centre(size_t item) const
+    {
+        const UI::RectF r = list.Items()[item]->GetScreenRect();
+        return {int((r.left + r.right) * 0.5f), int((r.top + r.bottom) * 0.5f)};
+    }
+
+    // At the screen's own scale, as the list's items are.
+    UI::TabList& list = ui.Add<UI::TabList>(L"", L"list", 100, 100, 100, 100);
+};
+
+TEST_F(TabLists, FitsTheLayoutUpToTheMaximumHeight)
+{
+    struct Case {
+        float layoutHeight;
+        float height;
+        bool bar;
+    };
+    for (const Case& c : {Case{450.0f, 300.0f, true}, Case{200.0f, 200.0f, false}}) {
+        SCOPED_TRACE(c.layoutHeight);
+        list.Layout()->SetAutoSize(false, false);
+        list.Layout()->SetSize(150.0f, c.layoutHeight);
+        EXPECT_EQ(list.GetHeight(), c.height);
+        EXPECT_EQ(list.GetWidth(), 150.0f + (c.bar ? list.VerticalBar()->GetWidth() : 0.0f));
+    }
+}
+
+TEST_F(TabLists, ItemsStackInsideThePadding)
+{
+    ASSERT_EQ(list.Items().size(), 3u);
+    EXPECT_EQ(list.Items()[0]->GetY(), 20.0f);
+    EXPECT_EQ(list.Items()[1]->GetY(), list.Items()[0]->GetY() + list.Items()[0]->GetHeight());
+    EXPECT_EQ(list.GetCellRect(0, 1).top, list.Items()[1]->GetY());
+    EXPECT_EQ(list.GetCellRect(0, 3).bottom, 0.0f);
+    EXPECT_GE(list.Layout()->GetWidth(), 120.0f);
+    list.SwapItems(0, 1);
+    EXPECT_EQ(list.Items()[0]->GetText(), L"Two");
+    EXPECT_EQ(list.Layout()->Children().At(0), list.Items()[0]);
+}
+
+TEST_F(TabLists, HoverAndSelectionHighlight)
+{
+    list.SetSelectedIndex(1);
+    const Platform::Point over = Centre(2);
+    input.MoveTo(over.x, over.y);
+    EXPECT_TRUE(Lit(1));
+    EXPECT_TRUE(Lit(2));
+    EXPECT_FALSE(Lit(0));
+    input.MoveTo(5, 5);
+    EXPECT_TRUE(Lit(1));
+    EXPECT_FALSE(Lit(2)) << "leaving the list leaves only the selected item lit";
+}
+
+TEST_F(TabLists, AClickChoosesAndHides)
+{
+    std::vector<int32_t> chosen;
+    int downs = 0;
+    list.ItemChosen.AddFixed([&](int32_t index) { chosen.push_back(index); });
+    list.MouseDown.AddFixed([&](UI::Control*, UI::MouseEvent*) { ++downs; });
+    const Platform::Point at = Centre(2);
+    input.PressAt(at.x, at.y, UI::kMouseRight);
+    input.ReleaseAt(at.x, at.y, UI::kMouseRight);
+    EXPECT_EQ(downs, 1);
+    EXPECT_TRUE(chosen.empty());
+    EXPECT_TRUE(list.IsVisible());
+    input.PressAt(at.x, at.y);
+    input.ReleaseAt(at.x, at.y);
+    EXPECT_EQ(chosen, std::vector<int32_t>{2});
+    EXPECT_EQ(list.GetSelectedIndex(), 2);
+    EXPECT_FALSE(list.IsVisible());
+}
+
+TEST_F(TabLists, RemovingTheSelectedItemFallsBackToTheFirst)
+{
+    list.SetSelectedIndex(2);
+    list.RemoveItem(2);
+    EXPECT_EQ(list.GetSelectedIndex(), 0);
+    EXPECT_TRUE(Lit(0));
+    list.RemoveAllItems();
+    EXPECT_EQ(list.GetSelectedIndex(), -1);
+    EXPECT_EQ(list.Layout()->Children().Count(), 0);
+    EXPECT_EQ(list.RowCount(), 0);
+}
+
+}  // namespace
