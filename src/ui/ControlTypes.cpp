@@ -5,7 +5,9 @@
 #include "ui/Frame.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
@@ -82,6 +84,8 @@ constexpr Creatable kCreatable[] = {
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
     {kTabContainerItemPopupTypeId, &Make<TabContainerItemPopup>},
+    {kComboBoxTypeId, &Make<ComboBox>},
+    {kListBoxTypeId, &Make<ListBox>},
 };
 
 }  // namespace

@@ -60,6 +60,12 @@ public:
     int32_t TextLength() const { return buffer_.TextLength(); }
 
     void SetCaretPosition(int32_t index);
+    // The caret after the last character, with no selection.
+    void MoveCaretToEnd()
+    {
+        SetCaretPosition(TextLength());
+        anchor_ = caret_;
+    }
     void SelectAll();
     void MoveCaretRight();
     void DeleteSelection();
