@@ -2,6 +2,7 @@
 #include "settings/options/OptionsPanel.h"
 
 #include "settings/GameConfig.h"
+#include "settings/options/GraphicsOptionsTab.h"
 #include "settings/options/KeysOptionsTab.h"
 #include "settings/options/OptionsDialogs.h"
 #include "settings/options/OptionsUi.h"
@@ -11,6 +12,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/LayoutFrames.h"
 #include "ui/controls/Popup.h"
+#include "ui/controls/TabContainer.h"
 
 #include <algorithm>
 
@@ -24,8 +26,6 @@ constexpr const wchar_t* kDefaultsTip = L"Click to reset all settings to their d
 constexpr float kButtonWidth = 255.0f;
 constexpr float kButtonHeight = 58.0f;
 constexpr float kButtonGap = 48.0f;
-// The height of the tab buttons above the pages.
-constexpr float kTabButtonHeight = 40.0f;
 
 UI::Popup* MakeTip(const std::wstring& text)
 {
@@ -99,40 +99,42 @@ OptionsPanel::~OptionsPanel()
 {
     config_.SettingChanged.Remove(this, &OptionsPanel::OnSettingChanged);
     layout_->Resized.Remove(this, &OptionsPanel::OnLayoutResized);
+    tabs_->TabSelected.Remove(this, &OptionsPanel::OnTabSelected);
     // The dialog may outlive the panel in the root frame: its answers then reach nobody.
     *alive_ = nullptr;
 }
 
 UI::Frame* OptionsPanel::AddPage(const std::wstring& name, int32_t& index)
 {
-    UI::Frame* page = AddNew<UI::Frame>(*tabs_);
-    page->SetName(name);
-    page->SetPosition(0.0f, kTabButtonHeight);
-    page->SetSize(kTabWidth, kTabHeight - kTabButtonHeight);
+    UI::Frame* page = tabs_->AddTab(name);
+    const std::vector<UI::TabEntry>& list = tabs_->Tabs();
+    const auto found = std::find_if(list.begin(), list.end(), [&](const UI::TabEntry& tab) { return tab.page == page; });
+    index = found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
     page->SetPropagateProperties(false);
-    index = tabs_->Children().IndexOf(page);
     return page;
 }
 
-void OptionsPanel::BuildTabs(const GraphicsSource&)
+void OptionsPanel::BuildTabs(const GraphicsSource& graphics)
 {
-    // The pages stand in a plain frame until the tab container control is in.
-    auto tabs = std::make_unique<UI::Frame>();
-    tabs->SetName(L"options_tab_container");
-    tabs->SetFont(ConstantFont(L"$fontNameSmallcaps", L"$globalFontSizeNormal"));
-    tabs->SetForegroundColour(ConstantColour(L"$globalLabelTextColour"));
-    tabs->SetSize(kTabWidth, kTabHeight);
+    auto tabs = std::make_unique<UI::TabContainerItemPopup>();
     tabs_ = AddChild(*layout_, std::move(tabs));
+    tabs_->SetName(L"options_tab_container");
+    tabs_->SetFont(ConstantFont(L"$fontNameSmallcaps", L"$globalFontSizeNormal"));
+    tabs_->SetForegroundColour(ConstantColour(L"$globalLabelTextColour"));
+    tabs_->SetSize(kTabWidth, kTabHeight);
     tabs_->SetHorizontalAnchor(UI::kAnchorCentre, 0.0f);
+    tabs_->tab_alignment = UI::kTabsCentre;
+    tabs_->Layout();
 
-    AddPage(L"Graphics", graphicsIndex_);
+    UI::Frame* graphicsPage = AddPage(L"Graphics", graphicsIndex_);
+    graphics_ = AddNew<GraphicsOptionsTab>(*graphicsPage, graphics);
     UI::Frame* sound = AddPage(L"Sound", soundIndex_);
     sound_ = AddNew<SoundOptionsTab>(*sound);
     UI::Frame* ui = AddPage(L"UI", uiIndex_);
     ui_ = AddNew<UIOptionsTab>(*ui);
     UI::Frame* keys = AddPage(L"Keys", keysIndex_);
     keys_ = AddNew<KeysOptionsTab>(*keys, keys->GetWidth(), keys->GetHeight());
-    SelectTab(0);
+    tabs_->TabSelected.Add(this, &OptionsPanel::OnTabSelected);
 }
 
 void OptionsPanel::BuildButtonBar()
@@ -185,10 +187,15 @@ void OptionsPanel::OnLayoutResized(UI::Control*)
 
 void OptionsPanel::SelectTab(int32_t index)
 {
-    if (index < 0 || index >= tabs_->Children().Count()) return;
-    selected_ = index;
-    for (int32_t i = 0; i < tabs_->Children().Count(); ++i) tabs_->Children().At(i)->SetVisible(i == index);
-    RefreshTab(index);
+    if (index == tabs_->GetSelectedTab())
+        RefreshTab(index);
+    else
+        tabs_->SelectTab(index);
+}
+
+int32_t OptionsPanel::SelectedTab() const
+{
+    return tabs_->GetSelectedTab();
 }
 
 void OptionsPanel::TakeBaseline()
@@ -225,7 +232,9 @@ bool OptionsPanel::DiffersFromDefaults() const
 void OptionsPanel::RefreshTab(int32_t index)
 {
     if (index < 0) return;
-    if (index == soundIndex_)
+    if (index == graphicsIndex_)
+        graphics_->Refresh();
+    else if (index == soundIndex_)
         sound_->Refresh();
     else if (index == uiIndex_)
         ui_->Refresh();
@@ -286,7 +295,7 @@ void OptionsPanel::OnVisibilityChanged()
         GetRoot()->GetRootFrame()->Children().Append(ownedDialog_.release());
     if (IsVisible()) {
         TakeBaseline();
-        RefreshTab(selected_);
+        RefreshTab(tabs_->GetSelectedTab());
         UpdateButtons();
     } else if (save_->IsEnabled()) {
         if (UI::Control* parent = dialog_->GetParent()) parent->Children().MoveToBack(dialog_);

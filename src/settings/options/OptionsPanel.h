@@ -18,6 +18,7 @@
 
 namespace UI {
 class Button;
+class TabContainerItemPopup;
 class VerticalLayout;
 }
 
@@ -63,9 +64,10 @@ public:
     void OnVisibilityChanged() override;
     void OnScreenResized(UI::ScreenSize size) override;
 
-    // Shows the page of that index (the order Graphics, Sound, UI, Keys).
+    // Selects the page of that index (the order Graphics, Sound, UI, Keys), as its tab
+    // button does; the page already shown is refreshed again.
     void SelectTab(int32_t index);
-    int32_t SelectedTab() const { return selected_; }
+    int32_t SelectedTab() const;
     int32_t GraphicsIndex() const { return graphicsIndex_; }
     int32_t SoundIndex() const { return soundIndex_; }
     int32_t UiIndex() const { return uiIndex_; }
@@ -74,7 +76,7 @@ public:
     UI::Button* SaveButton() const { return save_; }
     UI::Button* CloseCancelButton() const { return close_; }
     UI::Button* DefaultsButton() const { return defaults_; }
-    UI::Frame* TabContainer() const { return tabs_; }
+    UI::TabContainerItemPopup* TabContainer() const { return tabs_; }
     GraphicsOptionsTab* Graphics() const { return graphics_; }
     SoundOptionsTab* Sound() const { return sound_; }
     UIOptionsTab* Ui() const { return ui_; }
@@ -86,6 +88,7 @@ private:
     void BuildTabs(const GraphicsSource& graphics);
     void BuildButtonBar();
     UI::Frame* AddPage(const std::wstring& name, int32_t& index);
+    void OnTabSelected(const int32_t& index, UI::Frame* const&) { RefreshTab(index); }
     void TakeBaseline();
     void OnSettingChanged(const std::wstring&, const std::wstring&) { UpdateButtons(); }
     void OnLayoutResized(UI::Control*);
@@ -93,7 +96,7 @@ private:
     GameConfig& config_;
     UI::VerticalLayout* layout_ = nullptr;
     UI::Frame* buttonBar_ = nullptr;
-    UI::Frame* tabs_ = nullptr;
+    UI::TabContainerItemPopup* tabs_ = nullptr;
     GraphicsOptionsTab* graphics_ = nullptr;
     SoundOptionsTab* sound_ = nullptr;
     UIOptionsTab* ui_ = nullptr;
@@ -102,7 +105,6 @@ private:
     int32_t soundIndex_ = -1;
     int32_t uiIndex_ = -1;
     int32_t keysIndex_ = -1;
-    int32_t selected_ = 0;
     UI::Button* save_ = nullptr;
     UI::Button* close_ = nullptr;
     UI::Button* defaults_ = nullptr;

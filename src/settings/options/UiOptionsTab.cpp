@@ -4,6 +4,7 @@
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsUi.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/Slider.h"
 
@@ -94,10 +95,14 @@ UIOptionsTab::UIOptionsTab() : config_(GameConfig::Instance())
             mapAlpha_->ValueChanged.Add(this, &UIOptionsTab::OnSliderChanged);
         }
         if (i == kBoxesBeforeCombo) {
-            // The corpse-targeting combo box takes this row once the combo box control
-            // is in; its choices are kept in the maps meanwhile.
             const int32_t row = AddOptionRow(*table_);
             SetOptionDescription(*table_, L"Corpse Targeting", row);
+            auto combo = std::make_unique<UI::ComboBox>();
+            combo->SetName(L"corpse_targeting");
+            combo->SetSize(kOptionControlWidth, buttonHeight);
+            combo->SetDropHeight(244);
+            corpseTargeting_ = PlaceOptionControl(*table_, std::move(combo), row);
+            corpseTargeting_->SelectionChanged.Add(this, &UIOptionsTab::OnCorpseTargetingChanged);
         }
         const BoxRow& spec = kBoxes[i];
         const int32_t row = AddOptionRow(*table_);
@@ -164,15 +169,30 @@ void UIOptionsTab::FillCorpseTargetingChoices()
 {
     std::wstring keyName;
     if (!config_.GetActionKeyName(kCorpseTargetingAction, keyName)) keyName.clear();
-    corpseTexts_.clear();
+    corpseTargeting_->Clear();
     AddCorpseTargetingChoice(L"Always Enabled", 0, L"always");
     AddCorpseTargetingChoice(L"When key held (" + keyName + L")", 1, L"key");
+    const auto chosen = corpseChoiceByText_.find(config_.GetCorpseTargetingText());
+    if (chosen != corpseChoiceByText_.end()) corpseTargeting_->SetSelectedIndex(chosen->second);
+}
+
+std::vector<std::wstring> UIOptionsTab::CorpseChoiceTexts() const
+{
+    std::vector<std::wstring> texts;
+    for (const UI::ComboBoxItem& item : corpseTargeting_->items) texts.push_back(item.text);
+    return texts;
+}
+
+void UIOptionsTab::OnCorpseTargetingChanged()
+{
+    const auto value = corpseValueByItem_.find(corpseTargeting_->GetSelectedIndex());
+    config_.SetCorpseTargeting(value != corpseValueByItem_.end() && value->second == 1 ? CorpseTargetingMode::Key
+                                                                                        : CorpseTargetingMode::Always);
 }
 
 void UIOptionsTab::AddCorpseTargetingChoice(const std::wstring& label, int32_t value, const std::wstring& settingText)
 {
-    const auto item = static_cast<int32_t>(corpseTexts_.size());
-    corpseTexts_.push_back(label);
+    const int32_t item = corpseTargeting_->AddItem(label, value);
     corpseChoiceByText_[settingText] = item;
     corpseValueByItem_[item] = value;
 }

@@ -13,6 +13,7 @@
 
 namespace UI {
 class CheckBox;
+class ComboBox;
 class Slider;
 }
 
@@ -35,22 +36,24 @@ public:
     OptionsTable* Table() const { return table_; }
     UI::CheckBox* Box(size_t index) const { return boxes_.at(index); }
     UI::Slider* MapTransparencySlider() const { return mapAlpha_; }
+    UI::ComboBox* CorpseTargetingBox() const { return corpseTargeting_; }
     // The texts of the corpse-targeting choices, in item order.
-    const std::vector<std::wstring>& CorpseChoiceTexts() const { return corpseTexts_; }
+    std::vector<std::wstring> CorpseChoiceTexts() const;
 
 private:
     void OnSettingChanged(const std::wstring& category, const std::wstring& key);
     void OnBoxChanged();
     void OnSliderChanged();
+    void OnCorpseTargetingChanged();
     void AddCorpseTargetingChoice(const std::wstring& label, int32_t value, const std::wstring& settingText);
 
     GameConfig& config_;
     std::map<std::wstring, int32_t> corpseChoiceByText_;
     std::map<int32_t, int32_t> corpseValueByItem_;
-    std::vector<std::wstring> corpseTexts_;
     OptionsTable* table_ = nullptr;
     std::array<UI::CheckBox*, kBoxCount> boxes_{};
     UI::Slider* mapAlpha_ = nullptr;
+    UI::ComboBox* corpseTargeting_ = nullptr;
 };
 
 }  // namespace Settings
