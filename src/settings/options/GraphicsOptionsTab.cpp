@@ -295,6 +295,10 @@ void GraphicsOptionsTab::Update(float now, float elapsed)
 
 void GraphicsOptionsTab::Revert()
 {
+    // A revert while the settings are still being applied (Escape on "Applying") ends
+    // that too: nothing is applied behind a hidden question.
+    pending_.reset();
+    wait_ = true;
     config_.RestoreFrom(snapshot_);
     RequestDisplaySettings(config_.GetDisplaySettings(), false);
     apply_->SetEnabled(false);

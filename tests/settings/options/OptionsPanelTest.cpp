@@ -9,6 +9,8 @@
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/Slider.h"
+#include "ui/controls/TabButton.h"
+#include "ui/controls/TabContainer.h"
 
 #include <filesystem>
 
@@ -201,6 +203,13 @@ TEST_F(OptionsPanelTest, TheTabsAreInTheirOrderAndSelectingOneRefreshesIt)
     EXPECT_EQ(panel_->Keys()->RowCount(), Settings::kActionCount);
     EXPECT_TRUE(panel_->Keys()->IsShownOnScreen());
     EXPECT_FALSE(panel_->Ui()->IsShownOnScreen());
+
+    // The tab buttons switch pages as a person clicks them.
+    ui.Root().Update(16);
+    Click(*panel_->TabContainer()->Tabs().at(size_t(panel_->UiIndex())).button);
+    EXPECT_EQ(panel_->SelectedTab(), panel_->UiIndex());
+    EXPECT_TRUE(panel_->Ui()->IsShownOnScreen());
+    EXPECT_FALSE(panel_->Keys()->IsShownOnScreen());
 }
 
 }  // namespace

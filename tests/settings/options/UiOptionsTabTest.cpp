@@ -4,6 +4,7 @@
 
 #include "settings/options/UiOptionsTab.h"
 #include "ui/controls/CheckBox.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Slider.h"
 
 namespace {
@@ -83,6 +84,24 @@ TEST_F(UiTabTest, CorpseChoicesNameTheBoundKey)
     EXPECT_EQ(tab->CorpseChoiceTexts().at(1), L"When key held (Not Set)");
     Config().SetActionKeys({{15, 999}});
     EXPECT_EQ(tab->CorpseChoiceTexts().at(1), L"When key held ()");
+}
+
+TEST_F(UiTabTest, TheCorpseChoiceWritesItsSettingAndKeepsItThroughARename)
+{
+    UI::ComboBox& box = *tab->CorpseTargetingBox();
+    EXPECT_EQ(box.GetDropHeight(), 244);
+    box.SetSelectedIndex(0);
+    box.OnSelectionChanged();
+    EXPECT_EQ(Stored(L"UI", L"corpse_targeting"), L"always");
+    box.SetSelectedIndex(1);
+    box.OnSelectionChanged();
+    EXPECT_EQ(Stored(L"UI", L"corpse_targeting"), L"key");
+    Config().SetActionKeys({{15, 'B'}});
+    EXPECT_EQ(box.GetSelectedText(), L"When key held (B)");
+    // A stored text of neither kind shows "Always Enabled".
+    Config().GetConfigFile().SetString(L"UI", L"corpse_targeting", L"sometimes");
+    tab->Refresh();
+    EXPECT_EQ(box.GetSelectedIndex(), 0);
 }
 
 }  // namespace
