@@ -22,6 +22,8 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Slider.h"
+#include "ui/controls/TabButton.h"
+#include "ui/controls/TabContainer.h"
 #include "ui/controls/Table.h"
 #include "ui/layout/UiConstants.h"
 
@@ -229,7 +231,11 @@ void RunLine(PanelSession& session, const std::vector<std::string>& words)
         expect(1);
         const int32_t index = TabIndex(panel, words[1]);
         if (index < 0) throw BadLine{};
-        panel.SelectTab(index);
+        // The tab's button, clicked; the page already shown is only refreshed.
+        if (index == panel.SelectedTab())
+            panel.SelectTab(index);
+        else if (!session.Click(*panel.TabContainer()->Tabs().at(static_cast<size_t>(index)).button))
+            throw BadLine{};
         session.Pump();
     } else if (command == "row") {
         expect(1);

@@ -7,6 +7,7 @@
 #include "settings/GameConfig.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
+#include "settings/options/OptionsUi.h"
 #include "support/TestSupport.h"
 #include "support/ui/UiHarness.h"
 #include "ui/ControlTypes.h"
