@@ -260,13 +260,7 @@ void GraphicsOptionsTab::RequestDisplaySettings(const DisplaySettings& settings,
 
 void GraphicsOptionsTab::CreateKeepDialog()
 {
-    auto dialog = std::make_unique<KeepDisplaySettingsDialog>();
-    keepDialog_ = dialog.get();
-    if (UI::UIRoot* root = GetRoot(); root && root->GetRootFrame())
-        root->GetRootFrame()->Children().Append(dialog.release());
-    else
-        ownedDialog_ = std::move(dialog);
-    keepDialog_->SetVisible(false);
+    keepDialog_ = MakeRootDialog(*this, ownedDialog_);
     // Keeping needs nothing: the new settings simply stay.
     keepDialog_->Kept.AddFixed([] {});
     keepDialog_->Reverted.AddFixed([alive = alive_] {

@@ -54,11 +54,7 @@ KeysOptionsTab::KeysOptionsTab(float width, float height) : config_(GameConfig::
     table->SetSize(width - 30.0f, height - 15.0f - buttonHeight - 15.0f - 15.0f - 5.0f);
     table->row_height = buttonHeight;
     table->SetFont(ConstantFont(L"$fontName", L"$globalFontSizeNormal"));
-    table->SetBorder(UI::MakeFrameBorder(
-        {L"Art/2DArt/UIImages/Borders/Border2TopLeft", L"Art/2DArt/UIImages/Borders/Border2Top",
-         L"Art/2DArt/UIImages/Borders/Border2TopRight", L"Art/2DArt/UIImages/Borders/Border2Left",
-         L"Art/2DArt/UIImages/Borders/Border2Right", L"Art/2DArt/UIImages/Borders/Border2BottomLeft",
-         L"Art/2DArt/UIImages/Borders/Border2Bottom", L"Art/2DArt/UIImages/Borders/Border2BottomRight"}));
+    table->SetBorder(UI::MakeFrameBorder(BorderNames(L"Border2")));
     table->SetBorderPosition(UI::kBorderOutside);
     table->SetBackgroundImage(UI::GetImageReference(L"Art/2DArt/UIImages/Background1"));
     table->SetBackgroundDisplayType(UI::kBackgroundTile);

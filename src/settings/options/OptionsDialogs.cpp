@@ -23,13 +23,6 @@ UI::Button* MakeButton(UI::Frame& body, const std::wstring& text, float width)
     return AddChild(body, std::move(button));
 }
 
-std::array<std::wstring, 8> BorderNames(const std::wstring& stem)
-{
-    const std::wstring prefix = L"Art/2DArt/UIImages/Borders/" + stem;
-    return {prefix + L"TopLeft",    prefix + L"Top",        prefix + L"TopRight", prefix + L"Left",
-            prefix + L"Right",      prefix + L"BottomLeft", prefix + L"Bottom",   prefix + L"BottomRight"};
-}
-
 }  // namespace
 
 OptionsDialog::OptionsDialog(float bodyWidth, float bodyHeight, const std::array<std::wstring, 8>& border)

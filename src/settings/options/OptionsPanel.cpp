@@ -144,11 +144,9 @@ void OptionsPanel::BuildButtonBar()
     bar->SetBackgroundImage(UI::GetImageReference(L"Art/2DArt/UIImages/ButtonFrame"));
     bar->SetSize(static_cast<float>(bar->GetBackgroundImage().Width()),
                  static_cast<float>(bar->GetBackgroundImage().Height()));
-    UI::FrameBorder border = UI::MakeFrameBorder(
-        {L"Art/2DArt/UIImages/Borders/Border3TopLeft", L"", L"Art/2DArt/UIImages/Borders/Border3TopRight",
-         L"Art/2DArt/UIImages/Borders/Border3Left", L"Art/2DArt/UIImages/Borders/Border3Right",
-         L"Art/2DArt/UIImages/Borders/Border3BottomLeft", L"Art/2DArt/UIImages/Borders/Border3Bottom",
-         L"Art/2DArt/UIImages/Borders/Border3BottomRight"});
+    std::array<std::wstring, 8> pieces = BorderNames(L"Border3");
+    pieces[1].clear();   // no top piece
+    UI::FrameBorder border = UI::MakeFrameBorder(pieces);
     border.tint = ConstantColour(L"$defaultTabColour");
     bar->SetMargin(border.LeftEdge(), 0.0f, border.RightEdge(), border.BottomEdge());
     bar->SetBorder(border);
@@ -276,13 +274,7 @@ void OptionsPanel::OnVisibilityChanged()
 {
     UI::InGamePanel::OnVisibilityChanged();
     if (!dialog_) {
-        auto dialog = std::make_unique<DiscardChangesDialog>();
-        dialog_ = dialog.get();
-        if (UI::UIRoot* root = GetRoot(); root && root->GetRootFrame())
-            root->GetRootFrame()->Children().Append(dialog.release());
-        else
-            ownedDialog_ = std::move(dialog);
-        dialog_->SetVisible(false);
+        dialog_ = MakeRootDialog(*this, ownedDialog_);
         dialog_->SaveButton()->Clicked.AddFixed([alive = alive_](UI::Control*) {
             if (*alive) (*alive)->Save();
         });
@@ -291,8 +283,7 @@ void OptionsPanel::OnVisibilityChanged()
         });
     }
     // A dialog made before the panel joined a root moves to the root frame once it has one.
-    if (ownedDialog_ && GetRoot() && GetRoot()->GetRootFrame())
-        GetRoot()->GetRootFrame()->Children().Append(ownedDialog_.release());
+    AdoptIntoRoot(*this, ownedDialog_);
     if (IsVisible()) {
         TakeBaseline();
         RefreshTab(tabs_->GetSelectedTab());

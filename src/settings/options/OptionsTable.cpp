@@ -48,11 +48,7 @@ OptionsTable* BuildOptionsTable(UI::Frame& tab)
     table->SetAutoSize(false, false);
     table->SetAutoSpan(true, true);
     table->SetMargin(kOptionInset, kOptionInset, kOptionInset, kOptionInset);
-    table->SetBorder(UI::MakeFrameBorder(
-        {L"Art/2DArt/UIImages/Borders/Border2TopLeft", L"Art/2DArt/UIImages/Borders/Border2Top",
-         L"Art/2DArt/UIImages/Borders/Border2TopRight", L"Art/2DArt/UIImages/Borders/Border2Left",
-         L"Art/2DArt/UIImages/Borders/Border2Right", L"Art/2DArt/UIImages/Borders/Border2BottomLeft",
-         L"Art/2DArt/UIImages/Borders/Border2Bottom", L"Art/2DArt/UIImages/Borders/Border2BottomRight"}));
+    table->SetBorder(UI::MakeFrameBorder(BorderNames(L"Border2")));
     table->SetBorderPosition(UI::kBorderOutside);
     table->AddColumn(kDescription, kDescriptionWidth);
     table->AddColumn(kVariables, kVariablesWidth);

@@ -1,7 +1,6 @@
 // Constants and children for the options panel.
 #include "settings/options/OptionsUi.h"
 
-#include "ui/Frame.h"
 #include "ui/UIRoot.h"
 #include "ui/layout/UiConstants.h"
 
@@ -26,11 +25,17 @@ UI::FontDescription ConstantFont(const std::wstring& face, const std::wstring& s
                                false);
 }
 
-UI::Control* AddToRootFrame(const UI::Control& member, std::unique_ptr<UI::Control> control)
+std::array<std::wstring, 8> BorderNames(const std::wstring& stem)
+{
+    const std::wstring prefix = L"Art/2DArt/UIImages/Borders/" + stem;
+    return {prefix + L"TopLeft",    prefix + L"Top",        prefix + L"TopRight", prefix + L"Left",
+            prefix + L"Right",      prefix + L"BottomLeft", prefix + L"Bottom",   prefix + L"BottomRight"};
+}
+
+UI::Frame* RootFrameOf(const UI::Control& member)
 {
     UI::UIRoot* root = member.GetRoot();
-    if (!root || !root->GetRootFrame()) return nullptr;
-    return AddChild(*root->GetRootFrame(), std::move(control));
+    return root ? root->GetRootFrame() : nullptr;
 }
 
 }  // namespace Settings

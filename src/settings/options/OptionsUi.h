@@ -2,9 +2,10 @@
 // panel reads them (a missing one counts as 0) and children added in code.
 #pragma once
 
-#include "ui/Control.h"
+#include "ui/Frame.h"
 #include "ui/FontDescription.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,8 +36,30 @@ T* AddNew(UI::Control& parent, Args&&... args)
     return AddChild(parent, std::make_unique<T>(std::forward<Args>(args)...));
 }
 
-// Adds the control as the last child of the root frame of the control's root; the
-// control is destroyed when there is no root.
-UI::Control* AddToRootFrame(const UI::Control& member, std::unique_ptr<UI::Control> control);
+// The eight pieces of a border of the sample art: "Art/2DArt/UIImages/Borders/" + stem +
+// TopLeft, Top, TopRight, Left, Right, BottomLeft, Bottom, BottomRight.
+std::array<std::wstring, 8> BorderNames(const std::wstring& stem);
+
+// The root frame of the control's root; null outside a root.
+UI::Frame* RootFrameOf(const UI::Control& member);
+
+// Moves a dialog kept by its maker into the member's root frame, which then owns it.
+template <class T>
+void AdoptIntoRoot(const UI::Control& member, std::unique_ptr<T>& owned)
+{
+    if (UI::Frame* frame = RootFrameOf(member); frame && owned) frame->Children().Append(owned.release());
+}
+
+// A dialog for the member's root frame, hidden and drawn over what is there; until the
+// member is in a root, `owned` keeps it.
+template <class T>
+T* MakeRootDialog(const UI::Control& member, std::unique_ptr<T>& owned)
+{
+    owned = std::make_unique<T>();
+    T* made = owned.get();
+    AdoptIntoRoot(member, owned);
+    made->SetVisible(false);
+    return made;
+}
 
 }  // namespace Settings
