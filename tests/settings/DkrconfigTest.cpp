@@ -255,3 +255,28 @@ TEST(DkrconfigWalk, ABadLineStopsTheWalkAndBadUsageIsRefused)
     EXPECT_EQ(Dkrconfig({"render", "Audio", "--png", (dir / "a.png").string()}).status, 2);
     EXPECT_EQ(Dkrconfig({"render", "UI"}).status, 2);
 }
+
+TEST(DkrconfigWalk, ResetKeysAndDefaultsPutTheDefaultsBackWithoutSaving)
+{
+    TestSupport::TempDir docs, dir;
+    const Result run = Walk(docs, dir,
+                            "tab Keys\n"
+                            "row 3\n"
+                            "down 71\n"
+                            "up 71\n"
+                            "dump\n"
+                            "reset-keys\n"
+                            "dump\n"
+                            "tab Graphics\n"
+                            "tick vsync\n"
+                            "tick screen_shake\n"
+                            "defaults\n"
+                            "dump\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_EQ(Starting(lines, "bind 3 "), (std::vector<std::string>{"bind 3 71 G", "bind 3 52 4", "bind 3 52 4"}));
+    EXPECT_EQ(Starting(lines, "button "),
+              (std::vector<std::string>{"button cancel save on", "button close save off", "button close save off"}));
+    EXPECT_TRUE(Has(lines, "| use_flask_in_slot4=52"));
+    EXPECT_TRUE(Has(lines, "| screen_shake=true"));
+}
