@@ -11,6 +11,8 @@
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
+#include "ui/controls/TabContainer.h"
+#include "ui/controls/Table.h"
 #include "ui/controls/TimerControl.h"
 #include "ui/layout/UiConstants.h"
 
@@ -261,12 +263,56 @@ void Palette(UI::Control& at)
     timer.SetBackgroundColour(0xFFFF00FFu);  // never drawn
 }
 
+// A centred tab container with a tinted tab, one that overflows, and a table with a
+// right-aligned column and a hidden row.
+void Tabs(UI::Control& at)
+{
+    auto& tabs = Add<UI::TabContainerItemPopup>(at, 10, 8, 300, 96);
+    tabs.tab_alignment = UI::kTabsCentre;
+    for (const wchar_t* name : {L"Stash", L"Shop", L"Quests"}) {
+        UI::Frame* page = tabs.AddTab(name);
+        auto& label = Add<UI::Label>(*page, 20, 16, 200, 20);
+        label.SetFont(Font(12));
+        label.SetForegroundColour(0xFFF0F0F0u);
+        label.SetText(std::wstring(L"The ") + name + L" page");
+    }
+    // Without the fade bar (as the world panel's act tabs show them), dimmer inactive tabs.
+    tabs.FadeBar()->SetVisible(false);
+    tabs.SetInactiveTabBrightness(false);
+    tabs.SetTabColour(2, 0xFF203070u);
+    tabs.SelectTab(1);
+    auto& narrow = Add<UI::TabContainerItemPopup>(at, 10, 108, 150, 40);
+    for (const wchar_t* name : {L"Act One", L"Act Two", L"Act Three"}) narrow.AddTab(name);
+
+    auto& table = Add<UI::Table>(at, 10, 152, 300, 82);
+    table.SetFont(Font(12));
+    table.SetForegroundColour(0xFFE0E0E0u);
+    table.SetBackgroundColour(0xFF202838u);
+    table.row_height = 18;
+    table.header_height = 20;
+    table.ColumnHeadersFrame()->SetBackgroundColour(0xFF405070u);
+    table.LayoutHeader();
+    table.AddColumn(L"Name", 180);
+    table.AddColumn(L"Value", 118);
+    table.Columns()[1].alignment = UI::kTableAlignRight;
+    table.LayoutHeader();
+    table.UpdateBodyHeight();
+    const std::pair<const wchar_t*, const wchar_t*> rows[] = {
+        {L"Strength", L"32"}, {L"Hidden", L"0"}, {L"Dexterity", L"14"}, {L"Intelligence", L"21"}};
+    for (const auto& [name, value] : rows) {
+        const int32_t row = table.AddRow()->GetIndex();
+        table.SetCellText(0, row, name);
+        table.SetCellText(1, row, value);
+    }
+    table.HideRow(1);
+}
+
 }  // namespace
 
 const std::vector<std::string>& Families()
 {
     static const std::vector<std::string> families{"buttons", "labels",  "menus",      "pictures", "layouts",
-                                                   "progress", "folding", "checkboxes", "palette"};
+                                                   "progress", "folding", "checkboxes", "palette",  "tabs"};
     return families;
 }
 
@@ -282,6 +328,10 @@ void DefineSkin()
     UI::DefineColourConstant(L"$globalTextColour", 0xFFE0E0E0u);
     UI::DefineColourConstant(L"$globalTitleTextColour", 0xFFFFD060u);
     UI::DefineNumberConstant(L"$buttonHeight", 28);
+    UI::DefineColourConstant(L"$defaultTabColour", 0xFFF0E4C8u);
+    UI::DefineColourConstant(L"$tabNameColourLight", 0xFFFAECC8u);
+    UI::DefineColourConstant(L"$tabNameColourDark", 0xFF101010u);
+    UI::DefineColourConstant(L"$inputTextColour", 0xFFF0F0ECu);
 }
 
 void AddFamily(UI::UIRoot& root, UI::Control& parent, const std::string& family, float x, float y)
@@ -296,6 +346,7 @@ void AddFamily(UI::UIRoot& root, UI::Control& parent, const std::string& family,
     else if (family == "folding") Folding(panel);
     else if (family == "checkboxes") CheckBoxes(panel);
     else if (family == "palette") Palette(panel);
+    else if (family == "tabs") Tabs(panel);
     else throw std::invalid_argument("no control family " + family);
 }
 

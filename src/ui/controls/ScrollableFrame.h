@@ -16,6 +16,16 @@ public:
     virtual RectF GetCellRect(uint32_t column, uint32_t row) const = 0;
 };
 
+// A cell layout answered by its owner's own GetCellRect (controls that embed one).
+template <class Owner> class OwnerCellLayout final : public CellLayout {
+public:
+    explicit OwnerCellLayout(const Owner& owner) : owner_(owner) {}
+    RectF GetCellRect(uint32_t column, uint32_t row) const override { return owner_.GetCellRect(column, row); }
+
+private:
+    const Owner& owner_;
+};
+
 // Cells of one size.
 class UniformCellLayout final : public CellLayout {
 public:

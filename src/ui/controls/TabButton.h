@@ -84,20 +84,11 @@ public:
     float item_padding = 20.0f;
 
 private:
-    class ItemLayout final : public CellLayout {
-    public:
-        explicit ItemLayout(const TabList& list) : list_(list) {}
-        RectF GetCellRect(uint32_t column, uint32_t row) const override { return list_.GetCellRect(column, row); }
-
-    private:
-        const TabList& list_;
-    };
-
     // The item under the pointer, or -1 when the pointer is outside the shown items.
     int32_t ItemAt(const MouseEvent& event) const;
     void Select(int32_t index);
 
-    ItemLayout itemLayout_{*this};
+    OwnerCellLayout<TabList> itemLayout_{*this};
     std::vector<UI::Label*> items_;
     VerticalLayout* layout_ = nullptr;
     int32_t selected_item_ = -1;

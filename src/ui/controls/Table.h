@@ -119,21 +119,12 @@ protected:
     Table(const Table& source);
 
 private:
-    class RowLayout final : public CellLayout {
-    public:
-        explicit RowLayout(const Table& table) : table_(table) {}
-        RectF GetCellRect(uint32_t column, uint32_t row) const override { return table_.GetCellRect(column, row); }
-
-    private:
-        const Table& table_;
-    };
-
     TableRow& Row(int32_t index) const;
     const TableColumn& Column(int32_t index) const;
     // The column's alignment as the anchor of every child of the row's cell.
     void AlignCell(const TableRow& row, const TableColumn& column, bool skipNone) const;
 
-    RowLayout rowLayout_{*this};
+    OwnerCellLayout<Table> rowLayout_{*this};
     Frame* columnHeadersFrame_ = nullptr;
     Frame* bodyFrame_ = nullptr;
     TableRow* headerRow_ = nullptr;

@@ -1,12 +1,18 @@
-// Tab buttons (name colours for contrast, sizing to the name and the images) and the tab
-// list (fitting, highlight and choice).
+// Tab buttons (name colours for contrast, sizing to the name and the images, drawing),
+// the tab list (fitting, highlight and choice) and a table's column borders.
 #include "ui/controls/TabButton.h"
+#include "ui/controls/Table.h"
 #include "ui/controls/LayoutFrames.h"
 #include "ui/layout/UiConstants.h"
 
 #include "ControlsTesting.h"
+#include "ui/SpriteBatch.h"
+#include "ui/UIManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <set>
 
 namespace {
 
@@ -178,6 +184,99 @@ TEST_F(TabLists, RemovingTheSelectedItemFallsBackToTheFirst)
     EXPECT_EQ(list.GetSelectedIndex(), -1);
     EXPECT_EQ(list.Layout()->Children().Count(), 0);
     EXPECT_EQ(list.RowCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What a tab button and a table's column borders put into the UI's sprite batch.
+class TabDrawing : public ControlsFixture {
+protected:
+    TabDrawing() { EXPECT_EQ(batch_.Begin(), Platform::S_OK); }
+    ~TabDrawing() override { batch_.End(); }
+    struct Quad {
+        float left, right, top, bottom;
+        uint32_t colour;
+    };
+    // Each quad drawn by `draw`, as the pixel span of its corners.
+    template <class Draw> std::vector<Quad> Drawn(Draw&& draw)
+    {
+        const int32_t first = batch_.VertexCount();
+        draw();
+        std::vector<Quad> quads;
+        const int32_t count = batch_.VertexCount() - first;
+        if (count <= 0) return quads;
+        std::vector<UI::BatchVertex> v(static_cast<size_t>(count));
+        std::memcpy(v.data(), batch_.GetVertexBuffer()->Bytes().data() + size_t(first) * sizeof(UI::BatchVertex),
+                    v.size() * sizeof(UI::BatchVertex));
+        for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+            Quad q{v[i].x, v[i].x, v[i].y, v[i].y, v[i].colour};
+            for (size_t k = 1; k < 6; ++k) {
+                q.left = std::min(q.left, v[i + k].x);
+                q.right = std::max(q.right, v[i + k].x);
+                q.top = std::min(q.top, v[i + k].y);
+                q.bottom = std::max(q.bottom, v[i + k].y);
+            }
+            quads.push_back(q);
+        }
+        return quads;
+    }
+
+    UI::SpriteBatch& batch_ = UI::GetUIManager().GetSpriteBatch();
+    UI::DrawContext context_{{0, 0}, {1, 1}, &batch_};
+    UI::ImageReference left_ = Region(L"testDrawLeft", 12, 28);
+    UI::ImageReference middle_ = Region(L"testDrawMiddle", 32, 28);
+    UI::ImageReference right_ = Region(L"testDrawRight", 12, 28);
+};
+
+TEST_F(TabDrawing, CapsAtTheEndsAndTheMiddleTiledBetweenInTheTabColour)
+{
+    UI::TabButton button(left_, middle_, right_);
+    button.SetWidth(100.0f);
+    button.tab_colour = 0xFF2040C0u;
+    const std::vector<Quad> capped = Drawn([&] { button.DrawBorder(context_); });
+    ASSERT_GE(capped.size(), 4u);
+    EXPECT_EQ(capped[0].left, -0.5f);
+    EXPECT_EQ(capped[0].right, 11.5f);
+    EXPECT_EQ(capped[1].left, 87.5f);
+    EXPECT_EQ(capped[1].right, 99.5f);
+    EXPECT_EQ(capped[2].left, 11.5f);
+    EXPECT_EQ(capped.back().right, 87.5f) << "the middle tiles stop at the right cap";
+    batch_.PushState(0xFF2040C0u);
+    const std::vector<Quad> tinted = Drawn([&] { UI::DrawImageAt(context_, middle_, 0.0f, 0.0f); });
+    batch_.PopState();
+    ASSERT_EQ(tinted.size(), 1u);
+    for (const Quad& q : capped) EXPECT_EQ(q.colour, tinted[0].colour) << "drawn in the tab colour";
+
+    button.SetImages({}, middle_, {});
+    const std::vector<Quad> bare = Drawn([&] { button.DrawBorder(context_); });
+    ASSERT_FALSE(bare.empty());
+    EXPECT_EQ(bare.front().left, -0.5f) << "without caps the middle covers the whole width";
+    EXPECT_EQ(bare.back().right, 99.5f);
+    EXPECT_EQ(batch_.Tint(), 0xFFFFFFFFu) << "the tint is popped again";
+}
+
+TEST_F(TabDrawing, ColumnBordersSpanEachColumnAndTheLastToTheTableWidth)
+{
+    UI::Table table;
+    table.SetSize(300.0f, 80.0f);
+    table.AddColumn(L"Name", 100.0f);
+    table.AddColumn(L"Value", 50.0f);
+    table.column_border.images[3] = left_;
+    table.column_border.images[4] = right_;
+    EXPECT_TRUE(Drawn([&] { table.DrawBorder(context_); }).empty()) << "no column borders unless asked";
+    table.draw_column_borders = true;
+    std::set<float> lefts, rights, bottoms;
+    for (const Quad& q : Drawn([&] { table.DrawBorder(context_); })) {
+        lefts.insert(q.left);
+        rights.insert(q.right);
+        bottoms.insert(q.bottom);
+    }
+    EXPECT_TRUE(lefts.contains(-0.5f) && lefts.contains(99.5f)) << "left edges at 0 and 100";
+    EXPECT_TRUE(rights.contains(99.5f) && rights.contains(299.5f)) << "right edges at 100 and the table's width";
+    EXPECT_FALSE(rights.contains(149.5f)) << "the last column is not cut at its own width";
+    EXPECT_EQ(*bottoms.rbegin(), 79.5f);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ui/controls/TabContainer.h"
 #include "ui/controls/TabButton.h"
 #include "ui/UIRoot.h"
+#include "ui/layout/UiConstants.h"
 
 #include "ControlsTesting.h"
 
@@ -269,6 +270,56 @@ TEST_F(TabContainers, DraggingATabOverItsNeighbourSwapsThem)
     input.ReleaseAt(0, again.y);
 }
 
+TEST_F(TabContainers, SwapsAtTheStripsEdgeWaitBetweenSteps)
+{
+    tabs.drag_enabled = true;
+    for (const wchar_t* name : {L"One", L"Two", L"Three"}) tabs.AddTab(name);
+    tabs.SetSize(150.0f, 300.0f);
+    input.Tick(16);
+    ASSERT_TRUE(tabs.IsOverflowing());
+    events.clear();
+    const Platform::Point first = Centre(*tabs.Tabs()[0].button);
+    input.PressAt(first.x, first.y);
+    const int right = int(tabs.GetScreenRect().right) - 1;
+    input.DragTo(right, first.y);
+    input.Tick(16);
+    EXPECT_EQ(events.back(), "swapped 0 1");
+    const UI::TabButton& dragged = *tabs.Tabs()[1].button;
+    EXPECT_LT(dragged.GetX() + dragged.GetWidth() + tabs.ScrollOffset(), tabs.ButtonsContainer()->GetWidth())
+        << "scrolled to the moved tab";
+    input.Tick(16);
+    EXPECT_EQ(events.back(), "swapped 0 1") << "the next step at the edge waits";
+    input.Tick(250);
+    EXPECT_EQ(events.back(), "swapped 1 2");
+    EXPECT_EQ(tabs.Tabs()[2].name, L"One");
+    EXPECT_EQ(tabs.GetSelectedTab(), 2) << "the selection moved with the tab";
+    input.ReleaseAt(right, first.y);
+}
+
+TEST_F(TabContainers, RenamingKeepsTheListAndTheButtonInStep)
+{
+    tabs.AddTab(L"One");
+    tabs.AddTab(L"Two");
+    input.Tick(16);
+    UI::TabButton& button = *tabs.Tabs()[1].button;
+    const float labelBefore = button.Label()->GetWidth(), before = button.GetWidth();
+    EXPECT_EQ(before, labelBefore + 50.0f);
+    tabs.SetTabName(1, L"Two and a much longer name");
+    input.Tick(16);
+    EXPECT_EQ(tabs.Tabs()[1].name, L"Two and a much longer name");
+    EXPECT_EQ(button.Label()->GetText(), L"Two and a much longer name");
+    EXPECT_EQ(tabs.List()->Items()[1]->GetText(), L"Two and a much longer name");
+    EXPECT_GT(button.Label()->GetWidth(), labelBefore);
+    EXPECT_EQ(button.GetWidth() - before, button.Label()->GetWidth() - labelBefore) << "wider by the label's growth";
+    EXPECT_EQ(button.GetX(), tabs.Tabs()[0].button->GetWidth()) << "laid out again";
+
+    tabs.SetTabColour(1, 0xFF0000FFu);
+    EXPECT_EQ(button.tab_colour, 0xFF0000FFu);
+    EXPECT_EQ(tabs.Tabs()[1].page->GetBorder()->tint, 0xFF0000FFu);
+    tabs.SetTabColour(1, 0);
+    EXPECT_EQ(button.tab_colour, UI::GetConstantColour(L"$defaultTabColour").second) << "0 is the default colour";
+}
+
 TEST_F(TabContainers, LayoutsMakeItButItReportsAFrame)
 {
     const std::unique_ptr<UI::Control> made = UI::NewControl(UI::kTabContainerItemPopupTypeId);
@@ -281,6 +332,14 @@ TEST_F(TabContainers, LayoutsMakeItButItReportsAFrame)
     EXPECT_NE(tabs.FindChildByPath(L"buttons_container.fade_bar"), nullptr);
     EXPECT_NE(tabs.FindChildByPath(L"pages_container"), nullptr);
     EXPECT_NE(tabs.FindChildByPath(L"scroll_right_button"), nullptr);
+
+    // The copy is a frame's: the parts come along as plain controls and the source keeps working.
+    std::unique_ptr<UI::Control> copy = tabs.Clone();
+    EXPECT_EQ(dynamic_cast<UI::TabContainerItemPopup*>(copy.get()), nullptr);
+    EXPECT_NE(copy->FindChildByPath(L"buttons_container.fade_bar"), nullptr);
+    copy.reset();
+    tabs.AddTab(L"Two");
+    EXPECT_EQ(tabs.GetTabCount(), 2);
 }
 
 }  // namespace
