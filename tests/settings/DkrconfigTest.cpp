@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -279,4 +281,32 @@ TEST(DkrconfigWalk, ResetKeysAndDefaultsPutTheDefaultsBackWithoutSaving)
               (std::vector<std::string>{"button cancel save on", "button close save off", "button close save off"}));
     EXPECT_TRUE(Has(lines, "| use_flask_in_slot4=52"));
     EXPECT_TRUE(Has(lines, "| screen_shake=true"));
+}
+
+// Each page of the options panel drawn on OpenGL from the sample content matches its
+// golden picture: the panel's title bar, the tab strip with that page's tab selected,
+// the page's options table (or the key bindings), and the Save and Close buttons.
+TEST(DkrconfigRender, EachPageMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrconfig" / "dkrconfig";
+    for (const std::string page : {"Graphics", "Sound", "UI", "Keys"}) {
+        std::string name = page;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string file = (dir / (name + ".png")).string();
+        const Result drawn =
+            TestSupport::RunProgram(program, {"render", page, "--png", file}, TestSupport::SourceDir() / "content/files");
+        ASSERT_EQ(drawn.status, 0) << page << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("options-" + name + ".png");
+        const Result compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                        {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << page << compared.err;
+    }
+    if (before)
+        setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else
+        unsetenv("DUSKREACH_PLATFORM");
 }

@@ -86,6 +86,20 @@ TEST_F(GraphicsTabTest, OffersWhatTheDeviceCanDo)
     EXPECT_EQ(Texts(*tab->TextureQualityBox()), (std::vector<std::wstring>{L"Medium", L"High"}));
 }
 
+TEST_F(GraphicsTabTest, TheBoxesShowTheSettingsInEffect)
+{
+    for (const bool on : {true, false}) {
+        graphics.applied.vsync = on;
+        graphics.applied.postProcessing = on;
+        Config().SetScreenShake(on);
+        tab->Refresh();
+        EXPECT_EQ(tab->VSyncBox()->checked, on);
+        EXPECT_EQ(tab->PostProcessingBox()->checked, on);
+        EXPECT_EQ(tab->ScreenShakeBox()->checked, on);
+        EXPECT_FALSE(tab->ApplyButton()->IsEnabled());
+    }
+}
+
 TEST_F(GraphicsTabTest, AResolutionTheDeviceDoesNotListIsShownOnceAsCustom)
 {
     graphics.applied.width = 1024;
