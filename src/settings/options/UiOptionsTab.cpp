@@ -104,17 +104,17 @@ UIOptionsTab::UIOptionsTab() : config_(GameConfig::Instance())
             corpseTargeting_ = PlaceOptionControl(*table_, std::move(combo), row);
             corpseTargeting_->SelectionChanged.Add(this, &UIOptionsTab::OnCorpseTargetingChanged);
         }
-        const BoxRow& spec = kBoxes[i];
+        const BoxRow& entry = kBoxes[i];
         const int32_t row = AddOptionRow(*table_);
-        SetOptionDescription(*table_, spec.description, row);
+        SetOptionDescription(*table_, entry.description, row);
         auto box = std::make_unique<UI::CheckBox>();
-        box->SetName(spec.name);
-        box->SetSize(spec.wide ? kOptionControlWidth : buttonHeight, buttonHeight);
+        box->SetName(entry.name);
+        box->SetSize(entry.wide ? kOptionControlWidth : buttonHeight, buttonHeight);
         UI::CheckBox* placed = PlaceOptionControl(*table_, std::move(box), row);
-        if (spec.tooltip) {
+        if (entry.tooltip) {
             auto tip = std::make_unique<UI::Popup>();
             tip->SetWidth(600.0f);
-            tip->SetText(spec.tooltip);
+            tip->SetText(entry.tooltip);
             placed->SetTooltipPart(0, tip.release());
         }
         placed->CheckedChanged.Add(this, &UIOptionsTab::OnBoxChanged);
