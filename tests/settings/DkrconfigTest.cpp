@@ -310,3 +310,14 @@ TEST(DkrconfigRender, EachPageMatchesItsGoldenPicture)
     else
         unsetenv("DUSKREACH_PLATFORM");
 }
+
+TEST(DkrconfigWalk, RowsBelowTheVisiblePartAreScrolledIntoViewFirst)
+{
+    TestSupport::TempDir docs, dir;
+    const Result run = Walk(docs, dir, "tab Keys\nrow 28\ndown 75\nup 75\nrow 0\ndown 76\nup 76\ndump\n");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    EXPECT_TRUE(Has(lines, "bind 28 75 K"));
+    EXPECT_TRUE(Has(lines, "bind 0 76 L"));
+    EXPECT_TRUE(Has(lines, "bind 21 0 Not Set")) << "L was the ladder panel's";
+}

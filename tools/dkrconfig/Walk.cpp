@@ -24,6 +24,7 @@
 #include "ui/controls/Slider.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabContainer.h"
+#include "ui/controls/Scrollbar.h"
 #include "ui/controls/Table.h"
 #include "ui/layout/UiConstants.h"
 
@@ -242,6 +243,12 @@ void RunLine(PanelSession& session, const std::vector<std::string>& words)
         Settings::KeysOptionsTab& keys = *panel.Keys();
         const auto row = static_cast<int32_t>(Number(words[1], 0, std::max(keys.RowCount() - 1, 0)));
         if (row >= keys.RowCount()) throw BadLine{};
+        // A row below the table's visible part is scrolled into view first, as by its bar.
+        if (UI::Scrollbar* bar = keys.Table()->VerticalBar(); bar && bar->IsVisible()) {
+            bar->ScrollIntoView(row);
+            keys.Table()->ApplyScrollOffset();
+            session.Pump();
+        }
         if (!session.Click(*keys.Row(row))) throw BadLine{};
     } else if (command == "down" || command == "up") {
         expect(1);
