@@ -4,7 +4,13 @@
 //                                     the file as it is left on disk
 //   dkrconfig set DOCS KEY VALUE...   calls the setters and saves, printing the events
 //   dkrconfig defaults                the file a first start writes
-// Exit 0; 1 when the settings folder cannot be written; 2 on bad usage.
+//   dkrconfig walk DOCS SCRIPT        the options panel on DOCS driven by a line script
+//                                     (tab, row, down, up, slider, tick, save, close,
+//                                     defaults, reset-keys, dump), then the file on disk
+//   dkrconfig render TAB --png FILE   a picture of the options panel showing that page
+// Exit 0; 1 when the settings folder cannot be written or a script line fails; 2 on bad
+// usage.
+#include "Walk.h"
 #include "support/ToolArgs.h"
 #include "app/Strings.h"
 #include "file/FileAccess.h"
@@ -15,6 +21,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -29,7 +37,9 @@ using Settings::GameConfig;
 constexpr const char* kUsage =
     "usage: dkrconfig show DOCS\n"
     "       dkrconfig set DOCS KEY VALUE...\n"
-    "       dkrconfig defaults\n";
+    "       dkrconfig defaults\n"
+    "       dkrconfig walk DOCS SCRIPT\n"
+    "       dkrconfig render TAB --png FILE\n";
 
 struct UsageError {
     std::string text;
@@ -210,6 +220,14 @@ GameConfig& StartUp(const std::string& docs)
     return GameConfig::Instance();
 }
 
+// An empty folder of its own for this run, under the system's temporary folder.
+std::string FreshFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "dkrconfig-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}
+
 // The file's lines as they are on disk; a stored digest is never shown.
 void PrintFile(const std::wstring& path)
 {
@@ -324,9 +342,28 @@ int main(int argc, char** argv)
         if (args.size() == 2 && args[0] == "show") return Show(args[1]);
         if (args.size() >= 2 && args[0] == "set") return Set(args[1], Words(args.begin() + 2, args.end()));
         if (args.size() == 1 && args[0] == "defaults") return Defaults();
+        if (args.size() == 3 && args[0] == "walk") {
+            const std::string docs = args[1];
+            return ConfigWalk::Walk([&]() -> GameConfig& { return StartUp(docs); }, args[2], PrintFile);
+        }
+        if (args.size() == 4 && args[0] == "render" && args[2] == "--png") {
+            // The picture's settings are the defaults of a fresh folder, never the user's.
+            struct Removed {
+                std::string folder = FreshFolder();
+                ~Removed() { std::filesystem::remove_all(folder); }
+            } docs;
+            return ConfigWalk::Render([&]() -> GameConfig& { return StartUp(docs.folder); }, args[1], args[3]);
+        }
         throw UsageError{"unknown command"};
     } catch (const UsageError& error) {
         std::cerr << "dkrconfig: " << error.text << "\n" << kUsage;
         return 2;
+    } catch (const std::invalid_argument& error) {
+        std::cerr << "dkrconfig: " << error.what() << "\n" << kUsage;
+        return 2;
+    } catch (const std::exception& error) {
+        std::cout.flush();
+        std::cerr << "error: " << error.what() << "\n";
+        return 1;
     }
 }

@@ -43,6 +43,13 @@ BARE = {"imgRadioButtonBox", "imgRadioButtonCheck", "imgListBoxMain", "imgListBo
 # Images added later are packed after the others, so no earlier region moves.
 LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgListBoxMain", 32, 32),
          ("imgListBoxSelection", 32, 16)]
+# Art of the options panel and its questions, named after regions of the atlas above:
+# (name under the prefix, the region it shows).
+ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop", "TabFadeBottom"),
+           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1")]
+for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
+    ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
+                (f"Borders/LoadingScreenBorder{piece}", f"Borders/Border2{piece}")]
 
 
 def colour(name: str) -> int:
@@ -88,6 +95,10 @@ def main() -> None:
             pixels[row * SIZE + x:row * SIZE + x + w] = [c] * w
         full = name if name in BARE else PREFIX + name
         lines.append(f'"{full}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+    bounds = {name: (x, y, w, h) for name, x, y, w, h in regions}
+    for name, source in ALIASES:
+        x, y, w, h = bounds[source]
+        lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
     (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
     (ROOT / ATLAS).write_bytes(dds(pixels))
     text = "\r\n".join(lines) + "\r\n"
