@@ -267,6 +267,8 @@ public:
     const std::vector<Game::GameObject*>& AreaPortals() const { return areaPortals_; }
     // The area's NPCs whose marker is on, kept up as their markers change.
     const std::vector<Game::NPC*>& FlaggedNpcs() const { return flaggedNpcs_; }
+    // The world the session fills (the HUD reaches the local player and its events here).
+    InGame::ClientWorld& World() const { return world_; }
     // The stream once connected (null before), for the UI's own messages.
     SocketStream* Stream() const { return stream_.get(); }
     // What the ticket and key block hold now (both zero once connected).

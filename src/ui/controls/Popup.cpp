@@ -9,17 +9,12 @@
 
 namespace UI {
 
-namespace {
-
-// The global UI font: "$fontName" at "$globalFontSizeNormal".
 FontDescription GlobalFont()
 {
     const float* size = FindNumberConstant(L"$globalFontSizeNormal");
     const uint16_t points = size && *size > 0.0f ? static_cast<uint16_t>(std::min(*size, 65535.0f)) : uint16_t(0);
     return FontDescription(GetConstantText(L"$fontName").second, false, false, points, 1.0f, false);
 }
-
-}  // namespace
 
 // --- Popup ---
 

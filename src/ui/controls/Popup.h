@@ -14,6 +14,10 @@ namespace UI {
 class Button;
 class VerticalLayout;
 
+// The global UI font: "$fontName" at "$globalFontSizeNormal" (no face or size while the
+// constants are missing).
+FontDescription GlobalFont();
+
 class Popup : public AdvancedLabel {
 public:
     Popup();

@@ -1,0 +1,1 @@
+target_link_libraries(bench_hud_frame PRIVATE dkr_hud)
