@@ -4,14 +4,11 @@
 #include "BenchRatio.h"
 #include "UiBench.h"
 
+#include "SampleFlasks.h"
+
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/Orb.h"
-#include "items/ItemComponentRegistry.h"
-#include "items/ItemComponentTypes.h"
-#include "objects/types/ComponentLookup.h"
-#include "items/ItemRegistration.h"
-#include "network/instance/InstanceSession.h"
 #include "settings/GameConfig.h"
 #include "ui/ImageReference.h"
 #include "ui/layout/UiConstants.h"
@@ -33,40 +30,9 @@ public:
     void Update(float, float) override {}
 };
 
-// The local player's five flasks, in a session of its own.
-struct Flasks {
-    Flasks()
-    {
-        Items::InventoryGrid::Header header;
-        header.kind = UI::FlaskBar::FlaskInventoryKind;
-        header.width = 5;
-        header.height = 1;
-        auto grid = std::make_shared<Items::InventoryGrid>(header);
-        const Items::ItemComponentKind kinds[] = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Charges,
-                                                  Items::ItemComponentKind::Flask};
-        auto& manager = Resource::GetDefaultResourceManager();
-        auto built = Items::BuildItemObjectType(L"Metadata/Items/Flasks/BenchFlask", kinds);
-        auto* base = Game::FindComponentTypeAs<Items::BaseType>(*built, "Base");
-        base->xSize = base->ySize = 1;
-        type = Items::ItemObjectTypeHandle(
-            manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(built))));
-        for (uint32_t slot = 0; slot < 5; ++slot) {
-            auto placement = std::make_shared<Items::PlacedItem>();
-            placement->item = std::make_shared<Items::Item>(type);
-            placement->itemId = slot + 1;
-            placement->PlaceAt(static_cast<int32_t>(slot), 0);
-            grid->PlaceItem(placement);
-        }
-        session.Inventories(0).ApplyAdd(40, grid, 0, 0);
-    }
-    InGame::ClientWorld world;
-    Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Bench",
-                                     Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
-    Items::ItemObjectTypeHandle type;
-};
 
 struct Hud {
-    Hud(bool quiet, Flasks& flasks, Settings::GameConfig& config)
+    Hud(bool quiet, HudScenes::SampleFlasks& flasks, Settings::GameConfig& config)
     {
         UI::Frame& top = *root.GetRootFrame();
         auto add = [&](std::unique_ptr<UI::Control> control, float x, float y) -> UI::Control& {
@@ -120,7 +86,7 @@ struct Scene {
     }
     std::filesystem::path configPath = std::filesystem::temp_directory_path() / "bench-hud-frame-config.ini";
     Settings::GameConfig config{configPath.wstring()};
-    Flasks flasks;
+    HudScenes::SampleFlasks flasks{0, 1, 2, 3, 4};
     Hud full{false, flasks, config};
     Hud quiet{true, flasks, config};
 };

@@ -3,15 +3,12 @@
 // 1920 x 1080 layout scaled to the back buffer.
 #include "HudScenes.h"
 
+#include "SampleFlasks.h"
+
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/Orb.h"
-#include "items/ItemComponentRegistry.h"
-#include "items/ItemComponentTypes.h"
-#include "objects/types/ComponentLookup.h"
-#include "items/ItemRegistration.h"
-#include "network/instance/InstanceSession.h"
 #include "settings/GameConfig.h"
 #include "ui/ControlTypes.h"
 #include "ui/ImageReference.h"
@@ -82,38 +79,6 @@ template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int3
     orb.ShowPool(r, 1000, current, L"");
 }
 
-// The session the flask bar shows: a flask inventory of five slots with flasks in the
-// first and third.
-struct FlaskSession {
-    FlaskSession()
-    {
-        Items::InventoryGrid::Header header;
-        header.kind = UI::FlaskBar::FlaskInventoryKind;
-        header.width = 5;
-        header.height = 1;
-        auto grid = std::make_shared<Items::InventoryGrid>(header);
-        const Items::ItemComponentKind kinds[] = {Items::ItemComponentKind::Base, Items::ItemComponentKind::Flask};
-        auto& manager = Resource::GetDefaultResourceManager();
-        auto built = Items::BuildItemObjectType(L"Metadata/Items/Flasks/SceneFlask", kinds);
-        auto* base = Game::FindComponentTypeAs<Items::BaseType>(*built, "Base");
-        base->xSize = base->ySize = 1;
-        type = Items::ItemObjectTypeHandle(
-            manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(built))));
-        for (const int32_t slot : {0, 2}) {
-            auto placement = std::make_shared<Items::PlacedItem>();
-            placement->item = std::make_shared<Items::Item>(type);
-            placement->itemId = static_cast<uint32_t>(slot + 1);
-            placement->PlaceAt(slot, 0);
-            grid->PlaceItem(placement);
-        }
-        session.Inventories(0).ApplyAdd(40, grid, 0, 0);
-    }
-
-    InGame::ClientWorld world;
-    Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Scene",
-                                     Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
-    Items::ItemObjectTypeHandle type;
-};
 
 }  // namespace
 
@@ -135,7 +100,7 @@ void Draw(Device& device, const std::string& name)
     DefineHudArt();
     DefineSkin();
     {
-        std::unique_ptr<FlaskSession> flasks;
+        std::unique_ptr<SampleFlasks> flasks;
         // Default key names, from settings that are never written.
         const auto configPath = std::filesystem::temp_directory_path() / "dkrhud-scene-config.ini";
         std::unique_ptr<Settings::GameConfig> config;
@@ -153,7 +118,7 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 800, 600, 0, 30, 600);
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
         } else {
-            flasks = std::make_unique<FlaskSession>();
+            flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
             AddOrb<UI::LifeOrb>(top, 20, 750, 0, 20, 700);
             AddOrb<UI::ManaOrb>(top, 1585, 750, 0, 0, 400);
