@@ -12,6 +12,7 @@
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/UiDevice.h"
+#include "HudTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -107,19 +108,9 @@ protected:
         bar_.Icons().at(icon)->OnMouseDown(event);
     }
 
-    // A square texture file of the size in the test's folder.
     void WriteTexture(Platform::Device& device, const std::string& path, uint32_t size)
     {
-        Platform::ComPtr<Platform::IDirect3DTexture9> texture;
-        ASSERT_EQ(device.CreateTexture(size, size, 1, 0, Platform::D3DFMT_A8R8G8B8, Platform::D3DPOOL_MANAGED,
-                                       texture.Receive()),
-                  Platform::S_OK);
-        Platform::ComPtr<Platform::ID3DXBuffer> dds;
-        ASSERT_EQ(Platform::D3DXSaveTextureToFileInMemory(dds.Receive(), Platform::D3DXIFF_DDS, texture.Get(), nullptr),
-                  Platform::S_OK);
-        const auto* bytes = static_cast<const uint8_t*>(dds->GetBufferPointer());
-        std::filesystem::create_directories((Dir() / path).parent_path());
-        TestSupport::WriteFileBytes(Dir() / path, {bytes, bytes + dds->GetBufferSize()});
+        HudTest::WriteTexture(device, Dir() / path, size, size);
     }
 
     Data::TableHandle<Data::BuffDefinitions_Row> buffs_;
