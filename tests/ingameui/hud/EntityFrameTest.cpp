@@ -7,6 +7,8 @@
 #include "HudTextures.h"
 #include "BarePlayer.h"
 #include "StatsTableFixture.h"
+#include "WorldFixture.h"
+#include "ui/UiDevice.h"
 #include "TableFixtures.h"
 #include "items/ModSet.h"
 #include "objects/Life.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -26,24 +29,30 @@ namespace {
 // The art's widths: every rarity's pieces alike, so the layout does not depend on it.
 constexpr uint16_t kLeft = 40, kRepeat = 10, kMiddle = 30, kRight = 36, kHeight = 60;
 
+// The frame's art on one sheet, and the UI at its base resolution.
+void RegisterArt()
+{
+    UI::GetUIManager().SetBaseResolution(1920, 1080);
+    UI::GetUIManager().SetScreenSize(1920, 1080);
+    UI::GetUIManager().UpdateScale();
+    const std::wstring hud = L"Art/2DArt/UIImages/HUD/";
+    for (const wchar_t* rarity : {L"Normal", L"Magic", L"Rare", L"Unique"}) {
+        const std::wstring frame = hud + L"EntityFrame" + rarity;
+        UI::RegisterImageDefinition(frame + L"Left", L"Art/Hud.dds", 0, 0, kLeft, kHeight);
+        UI::RegisterImageDefinition(frame + L"Repeat", L"Art/Hud.dds", 0, 0, kRepeat, kHeight);
+        UI::RegisterImageDefinition(frame + L"Middle", L"Art/Hud.dds", 0, 0, kMiddle, kHeight);
+        UI::RegisterImageDefinition(frame + L"Right", L"Art/Hud.dds", 0, 0, kRight, kHeight);
+    }
+    UI::RegisterImageDefinition(hud + L"EntityLifeBar", L"Art/Hud.dds", 0, 0, 100, 12);
+    UI::RegisterImageDefinition(hud + L"EntityShieldBar", L"Art/Hud.dds", 0, 0, 100, 12);
+}
+
 class EntityFrames : public TestSupport::ClientObjectFixture {
 protected:
     EntityFrames()
     {
-        UI::GetUIManager().SetBaseResolution(1920, 1080);
-        UI::GetUIManager().SetScreenSize(1920, 1080);
-        UI::GetUIManager().UpdateScale();
         HudTest::WriteTexture(device_, Dir() / "Art/Hud.dds", 256, 256);
-        const std::wstring hud = L"Art/2DArt/UIImages/HUD/";
-        for (const wchar_t* rarity : {L"Normal", L"Magic", L"Rare", L"Unique"}) {
-            const std::wstring frame = hud + L"EntityFrame" + rarity;
-            UI::RegisterImageDefinition(frame + L"Left", L"Art/Hud.dds", 0, 0, kLeft, kHeight);
-            UI::RegisterImageDefinition(frame + L"Repeat", L"Art/Hud.dds", 0, 0, kRepeat, kHeight);
-            UI::RegisterImageDefinition(frame + L"Middle", L"Art/Hud.dds", 0, 0, kMiddle, kHeight);
-            UI::RegisterImageDefinition(frame + L"Right", L"Art/Hud.dds", 0, 0, kRight, kHeight);
-        }
-        UI::RegisterImageDefinition(hud + L"EntityLifeBar", L"Art/Hud.dds", 0, 0, 100, 12);
-        UI::RegisterImageDefinition(hud + L"EntityShieldBar", L"Art/Hud.dds", 0, 0, 100, 12);
+        RegisterArt();
 
         TestObjects::RegisterStatsTable();
         Data::TableWriter buffs(75);
@@ -247,4 +256,83 @@ TEST_F(EntityFrames, ATargetThatGoesAwayLeavesTheFrame)
     EXPECT_EQ(frame.GetEntity(), nullptr);
     EXPECT_EQ(frame.NameLabel().GetText(), L"");
     world_.GetObjectManager().RemoveListener(&frame);
+}
+
+namespace {
+
+// The frame drawn on a device: which quads each draw holds and the blending it ran with.
+class EntityFrameDrawing : public ::testing::Test, public TestObjects::WorldFixture {
+protected:
+    struct Quad {
+        float left, right;
+        bool additive;
+    };
+
+    EntityFrameDrawing()
+    {
+        RegisterArt();
+        HudTest::WriteTexture(on_.device, Dir() / "Art/Hud.dds", 256, 256);
+        TestObjects::RegisterStatsTable();
+        tables_.Get<Data::BuffDefinitions_Row>();
+    }
+    ~EntityFrameDrawing() override { world_.GetObjectManager().Clear(); }
+
+    // The textured quads that drawing the frame sends, in order.
+    std::vector<Quad> Draw(UI::EntityFrame& frame)
+    {
+        on_.device.ClearStream();
+        EXPECT_EQ(on_.batch.Begin(), Platform::S_OK);
+        frame.DrawBorder(context_);
+        on_.batch.End();
+        std::vector<Quad> quads;
+        uint32_t stride = 0, destination = 0;
+        for (const Platform::Record& r : on_.device.Stream()) {
+            if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+            if (r.command == Platform::Command::SetRenderState && r.a == Platform::D3DRS_DESTBLEND) destination = r.b;
+            if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+            const auto v = on_.Vertices(r.b, size_t(r.c) * 3);
+            for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+                float left = v[i].x, right = v[i].x;
+                for (size_t k = i; k < i + 6; ++k) {
+                    left = std::min(left, v[k].x);
+                    right = std::max(right, v[k].x);
+                }
+                // The batch puts pixel centres on texel centres: half a pixel to the left.
+                quads.push_back({left + 0.5f, right + 0.5f, destination == Platform::D3DBLEND_ONE});
+            }
+        }
+        EXPECT_EQ(on_.device.RenderState(Platform::D3DRS_DESTBLEND), Platform::D3DBLEND_INVSRCALPHA);
+        return quads;
+    }
+
+    Data::Testing::Tables tables_{Resource::GetDefaultResourceManager()};
+    UiTest::BatchOnDevice on_;
+    UI::DrawContext context_{{0, 0}, {1, 1}, &on_.batch};
+};
+
+}  // namespace
+
+TEST_F(EntityFrameDrawing, LifeThenShieldAddedOverItThenTheArt)
+{
+    UI::EntityFrame frame;
+    EXPECT_TRUE(Draw(frame).empty());  // nothing without a target
+
+    Game::GameObject& target = Make(Type("Metadata/Target", L"Stats { stat_248 = 100 stat_250 = 40 }\r\nLife { }"));
+    Game::Life& life = *Game::GetLifeComponent(target);
+    life.LifeOf().SetCurrent(50);
+    life.EnergyShield().SetCurrent(40);
+    frame.SetEntity(&target);
+    // Without a measured name there are no repeat tiles: the bars are 172 wide at most.
+    const std::vector<Quad> quads = Draw(frame);
+    ASSERT_EQ(quads.size(), 5u);
+    const auto expect = [&](size_t i, float left, float right, bool additive) {
+        EXPECT_FLOAT_EQ(quads[i].left, left) << i;
+        EXPECT_FLOAT_EQ(quads[i].right, right) << i;
+        EXPECT_EQ(quads[i].additive, additive) << i;
+    };
+    expect(0, 54.0f, 54.0f + 86.0f, false);   // life at half
+    expect(1, 54.0f, 54.0f + 172.0f, true);   // shield full, added
+    expect(2, 0.0f, kLeft, false);            // left piece
+    expect(3, kLeft, kLeft + kMiddle, false);  // middle piece
+    expect(4, kLeft + kMiddle, kLeft + kMiddle + kRight, false);
 }
