@@ -3,6 +3,8 @@
 #include "ingameui/hud/BuffBar.h"
 
 #include "app/Log.h"
+#include "file/Exceptions.h"
+#include "support/ReportedErrors.h"
 #include "network/instance/SessionFixture.h"
 #include "objects/Life.h"
 #include "ui/ImageReference.h"
@@ -242,4 +244,24 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
     for (const wchar_t* path : {L"/etc/passwd", L"C:\\Windows\\win.ini", L"Art/../../x.dds", L"\\\\host\\share\\x.dds"})
         EXPECT_FALSE(UI::IsBuffIconPathAllowed(path)) << path;
     EXPECT_TRUE(UI::IsBuffIconPathAllowed(L"Art/2DArt/BuffIcons/Haste.dds"));
+}
+
+TEST_F(BuffBars, AnIconTextureThatFailsToLoadLeavesTheRowWhole)
+{
+    UiTest::BatchOnDevice gpu;
+    WriteTexture(gpu.device, "Art/Hud.dds", 128);
+    WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
+    TestSupport::ReportedErrors errors;
+    Add(1, Plain, 10.0f);
+    bar_.SetSession(session_.get());
+    // The failure is reported and propagates, and the row is neither held nor half built.
+    EXPECT_THROW(Add(2, Cancellable, 10.0f), File::FileNotFound);
+    EXPECT_EQ(errors.texts().size(), 1u);
+    EXPECT_EQ(bar_.Row().LayoutLockCount(), 0);
+    EXPECT_EQ(bar_.Row().Children().Count(), static_cast<int32_t>(bar_.Icons().size()));
+
+    WriteTexture(gpu.device, "Art/Icons/Cancel.dds", 32);
+    bar_.Rebuild();
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{1, 2}));
+    EXPECT_TRUE(bar_.IsVisible());
 }

@@ -5,6 +5,7 @@
 
 #include "ClientObjectFixture.h"
 #include "HudTextures.h"
+#include "network/instance/SessionFixture.h"
 #include "BarePlayer.h"
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
@@ -335,4 +336,44 @@ TEST_F(EntityFrameDrawing, LifeThenShieldAddedOverItThenTheArt)
     expect(2, 0.0f, kLeft, false);            // left piece
     expect(3, kLeft, kLeft + kMiddle, false);  // middle piece
     expect(4, kLeft + kMiddle, kLeft + kMiddle + kRight, false);
+}
+
+namespace {
+
+class EntityFrameSessions : public TestSessions::Sessions {
+protected:
+    EntityFrameSessions()
+    {
+        RegisterArt();
+        TestObjects::RegisterStatsTable();
+        areaTables_.Get<Data::BuffDefinitions_Row>();
+        Write("Metadata/Mob.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { } Life { }");
+    }
+    Game::GameObject& Mob()
+    {
+        Game::GameObject& mob = Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Mob", resources_, reg_));
+        world_.GetObjectManager().FlushPending();
+        return mob;
+    }
+};
+
+}  // namespace
+
+TEST_F(EntityFrameSessions, FollowTheBoundSessionsObjects)
+{
+    UI::EntityFrame frame;
+    frame.SetSession(session_.get());
+    Game::GameObject& first = Mob();
+    frame.SetEntity(&first);
+    first.RequestRemoval();
+    world_.GetObjectManager().FlushPending();
+    EXPECT_EQ(frame.GetEntity(), nullptr);
+
+    // Another session (or none) lets the target go.
+    Game::GameObject& second = Mob();
+    frame.SetEntity(&second);
+    frame.SetSession(nullptr);
+    EXPECT_EQ(frame.GetEntity(), nullptr);
+    EXPECT_EQ(frame.NameLabel().GetText(), L"");
+    frame.SetEntity(nullptr);
 }
