@@ -216,6 +216,8 @@ public:
     const KnownPlayerRecord* FindPlayerByCharacterName(const std::wstring& name) const;
     // The 32-bit value of the local player's Player state after its name; 0 without.
     uint32_t LocalPlayerValue() const;
+    // The world the session fills.
+    InGame::ClientWorld& World() const { return world_; }
 
     // Start an action on the local actor at once; the server hears of it through the
     // predicted action report. Each raises event 8 (StartInteraction only when the
@@ -267,8 +269,6 @@ public:
     const std::vector<Game::GameObject*>& AreaPortals() const { return areaPortals_; }
     // The area's NPCs whose marker is on, kept up as their markers change.
     const std::vector<Game::NPC*>& FlaggedNpcs() const { return flaggedNpcs_; }
-    // The world the session fills (the HUD reaches the local player and its events here).
-    InGame::ClientWorld& World() const { return world_; }
     // The stream once connected (null before), for the UI's own messages.
     SocketStream* Stream() const { return stream_.get(); }
     // What the ticket and key block hold now (both zero once connected).
