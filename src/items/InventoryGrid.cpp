@@ -27,6 +27,12 @@ bool InventoryGrid::PlaceItem(const PlacedItemHandle& placement)
     return true;
 }
 
+void InventoryGrid::RemoveListener(InventoryGridListener* listener)
+{
+    const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
+    if (found != listeners_.end()) listeners_.erase(found);
+}
+
 void InventoryGrid::RemoveItem(uint32_t itemId)
 {
     const auto found = items_.find(itemId);

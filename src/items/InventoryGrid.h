@@ -75,6 +75,8 @@ public:
     const std::map<uint32_t, PlacedItemHandle>& Placements() const { return items_; }
     uint32_t ChangeWord() const { return changeWord_; }
     void AddListener(InventoryGridListener* listener) { listeners_.push_back(listener); }
+    // Takes one registration of the listener out; nothing when it is not registered.
+    void RemoveListener(InventoryGridListener* listener);
 
 private:
     Header header_;

@@ -14,9 +14,15 @@ std::unique_ptr<Component> RenderItemType::CreateInstance(ObjectInstance& owner)
 
 bool RenderItemType::SetString(const std::string& key, const std::wstring& value)
 {
-    if (key != "drop_sound") return false;
-    dropSound = Audio::GetSoundResource(value, Resource::GetDefaultResourceManager());
+    Audio::SoundHandle* sound = key == "drop_sound" ? &dropSound : key == "use_sound" ? &useSound : nullptr;
+    if (sound == nullptr) return false;
+    *sound = Audio::GetSoundResource(value, Resource::GetDefaultResourceManager());
     return true;
+}
+
+RenderItem* GetRenderItemComponent(const ObjectInstance& object)
+{
+    return FindComponentAs<RenderItem>(object, RenderItemType::ComponentName);
 }
 
 std::unique_ptr<Component> ClientWorldItemType::CreateInstance(ObjectInstance& owner)
@@ -73,7 +79,7 @@ void ClientWorldItem::OnAnimationEvent(const AnimationEventBase& event)
         return;
     const auto* worldItem = FindComponentAs<WorldItem>(Owner(), WorldItemType::ComponentName);
     const Items::Item* item = worldItem != nullptr ? worldItem->Item() : nullptr;
-    const auto* render = item != nullptr ? FindComponentAs<RenderItem>(*item, RenderItemType::ComponentName) : nullptr;
+    const auto* render = item != nullptr ? GetRenderItemComponent(*item) : nullptr;
     if (render == nullptr || !render->dropSound) return;
     const Audio::SoundHandle sound = render->dropSound;
     if (auto* sounds = Animation::GetSoundEventsComponent(controller_->Owner())) Animation::PlaySoundAtObject(*sounds, sound);

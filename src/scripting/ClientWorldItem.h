@@ -24,17 +24,29 @@ public:
 
     explicit RenderItemType(ObjectType&) {}
     std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
-    // "drop_sound": the sound file, from the default resource manager.
+    // "drop_sound" and "use_sound": sound files, from the default resource manager.
     bool SetString(const std::string& key, const std::wstring& value) override;
 
     Audio::SoundHandle dropSound;
+    Audio::SoundHandle useSound;
 };
 
 class RenderItem : public Component {
 public:
-    RenderItem(ObjectInstance& owner, const RenderItemType& type) : Component(owner), dropSound(type.dropSound) {}
+    RenderItem(ObjectInstance& owner, const RenderItemType& type)
+        : Component(owner), dropSound(type.dropSound), type_(&type)
+    {
+    }
+    // The type's use sound (a new reference); empty when the type has none.
+    Audio::SoundHandle GetUseSound() const { return type_->useSound; }
     Audio::SoundHandle dropSound;
+
+private:
+    const RenderItemType* type_;
 };
+
+// The object's RenderItem component, or null.
+RenderItem* GetRenderItemComponent(const ObjectInstance& object);
 
 class ClientWorldItemType : public ComponentType {
 public:

@@ -3,6 +3,7 @@
 
 #include "animation/GraphicsResources.h"
 #include "app/MathHelpers.h"
+#include "ui/Frame.h"
 
 #include <utility>
 
@@ -57,6 +58,21 @@ void FontDescription::CopyFrom(const FontDescription& other)
 {
     if (this == &other) return;
     *this = other;
+}
+
+void FontDescription::ShrinkToFit(uint16_t minimumSize, const std::wstring& text, float width)
+{
+    uint32_t minimum = minimumSize;
+    if (!fixed_ && float(minimum) * scale_ < float(kMinimumScaledSize)) {
+        // The scale is at least kMinimumScale, so the quotient is finite and small.
+        minimum = Utility::CheckedFloatToInt<uint32_t>(float(kMinimumScaledSize) / scale_);
+    }
+    while (pointSize_ > minimum) {
+        if (MeasureText(0, *this, 0.0f, text).x <= width) return;
+        --pointSize_;
+        ComputeScaledSize();
+        Acquire();
+    }
 }
 
 }  // namespace UI

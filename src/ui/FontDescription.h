@@ -48,6 +48,11 @@ public:
     void SetScale(float scale);
     // Copies everything and shares the other's font.
     void CopyFrom(const FontDescription& other);
+    // Lowers the point size one step at a time, taking the font of each size, until the
+    // text measures no wider than `width` (units) or the size reaches the minimum. Unless
+    // the size is fixed, the minimum is first raised so that it scales to at least 11
+    // pixels. A size already at or below the minimum is left alone.
+    void ShrinkToFit(uint16_t minimumSize, const std::wstring& text, float width);
 
 private:
     void ComputeScaledSize();

@@ -91,6 +91,15 @@ ImageReference ImageReference::FromDefinition(const ImageDefinition& definition)
     return image;
 }
 
+ImageReference ImageReference::FromTexture(Resource::Handle<Resource::TextureResource> texture)
+{
+    ImageReference image;
+    image.texture_ = std::move(texture);
+    image.width_ = image.TextureWidth();
+    image.height_ = image.TextureHeight();
+    return image;
+}
+
 Platform::IDirect3DBaseTexture9* ImageReference::DeviceTexture() const
 {
     return texture_ ? texture_->Texture() : nullptr;

@@ -40,6 +40,9 @@ public:
     ImageReference() = default;
     // The definition's region in the texture of its sheet (loaded on first use).
     static ImageReference FromDefinition(const ImageDefinition& definition);
+    // The whole of a texture (taken over): region (0, 0) and the texture's size, or a
+    // zero size while the texture is not loaded.
+    static ImageReference FromTexture(Resource::Handle<Resource::TextureResource> texture);
 
     uint16_t X() const { return x_; }
     uint16_t Y() const { return y_; }

@@ -2,12 +2,16 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
+//   dkrhud scene orbs|bottom-bar [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+#include "HudScenes.h"
 #include "ingameui/hud/HudMath.h"
+#include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,7 +28,8 @@ namespace {
 constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
-    "       dkrhud timer SECONDS...\n";
+    "       dkrhud timer SECONDS...\n"
+    "       dkrhud scene orbs|bottom-bar [--size WxH] --screenshot FILE\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -170,6 +175,42 @@ int Timer(const std::vector<std::string>& args)
     return 0;
 }
 
+// A HUD scene drawn by the platform's device (the gl backend for pictures) and saved.
+int Scene(const std::vector<std::string>& args)
+{
+    std::string name, screenshot;
+    uint32_t width = 960, height = 540;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if ((args[i] == "--screenshot" || args[i] == "--size") && i + 1 == args.size()) {
+            std::cerr << Usage;
+            return 2;
+        }
+        if (args[i] == "--screenshot") {
+            screenshot = args[++i];
+        } else if (args[i] == "--size") {
+            const std::string& size = args[++i];
+            const size_t x = size.find('x');
+            const auto w = x == std::string::npos ? std::nullopt : Tools::WholeNumber(size.substr(0, x), 1, 4096);
+            const auto h = x == std::string::npos ? std::nullopt : Tools::WholeNumber(size.substr(x + 1), 1, 4096);
+            if (!w || !h) throw BadArgument{size};
+            width = static_cast<uint32_t>(*w);
+            height = static_cast<uint32_t>(*h);
+        } else if (name.empty()) {
+            name = args[i];
+        } else {
+            std::cerr << Usage;
+            return 2;
+        }
+    }
+    const auto& names = HudScenes::Names();
+    if (screenshot.empty() || std::find(names.begin(), names.end(), name) == names.end()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    Tools::DrawUiScreenshot(width, height, [&](Platform::Device& device) { HudScenes::Draw(device, name); }, screenshot);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -183,6 +224,7 @@ int main(int argc, char** argv)
         if (args[0] == "orb") return Orb(args);
         if (args[0] == "exp") return Exp(args);
         if (args[0] == "timer") return Timer(args);
+        if (args[0] == "scene") return Scene(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -98,6 +98,7 @@
 #include "audio/AudioDevice.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/UiScreenshot.h"
 #include "LayoutCommands.h"
 #include "ListCommands.h"
 #include "Scenes.h"
@@ -602,15 +603,9 @@ int Scene(const Words& words)
         throw UsageError{};
     uint32_t width = 320, height = 240;
     SizeOption(words, "--size", width, height);
-    const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
-    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
-    Platform::Gl::UsePlatformFromEnvironmentOrExit();
-    Platform::Device device;
-    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
-        throw std::runtime_error("device reset failed");
-    UiScenes::Draw(device, words.positional[0], 3);
-    if (Platform::Failed(Renderer::SaveBackBuffer(device, Wide(screenshot->second))))
-        throw std::runtime_error("cannot save " + screenshot->second);
+    Tools::DrawUiScreenshot(
+        width, height, [&](Platform::Device& device) { UiScenes::Draw(device, words.positional[0], 3); },
+        screenshot->second);
     return 0;
 }
 

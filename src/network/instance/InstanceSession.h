@@ -216,6 +216,8 @@ public:
     const KnownPlayerRecord* FindPlayerByCharacterName(const std::wstring& name) const;
     // The 32-bit value of the local player's Player state after its name; 0 without.
     uint32_t LocalPlayerValue() const;
+    // The world the session fills.
+    InGame::ClientWorld& World() const { return world_; }
 
     // Start an action on the local actor at once; the server hears of it through the
     // predicted action report. Each raises event 8 (StartInteraction only when the

@@ -48,6 +48,13 @@ std::shared_ptr<Items::InventoryGrid> InventorySet::FindInventory(uint32_t inven
     return entry ? entry->grid : nullptr;
 }
 
+uint32_t InventorySet::InventoryOfKind(uint32_t kind) const
+{
+    for (const Entry& entry : entries_)
+        if (entry.grid && entry.grid->Kind() == kind) return entry.inventoryId;
+    return 0;
+}
+
 std::shared_ptr<Items::InventoryGrid> InventorySet::GetInventoryBySlot(uint32_t slot) const
 {
     if (slot >= SlotCount) return nullptr;

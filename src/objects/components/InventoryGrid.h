@@ -71,6 +71,9 @@ public:
 
     void SetOwner(GameObject* owner) { owner_ = owner; }
     uint32_t SlotInventory(uint32_t slot) const { return slot < SlotCount ? slotTable_[slot] : 0; }
+    // The id of the set's first inventory of that kind (11 the flasks, 12 the cursor); 0
+    // when it has none.
+    uint32_t InventoryOfKind(uint32_t kind) const;
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,4 +80,31 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
         else EXPECT_NE(run.err.find("usage: dkrhud"), std::string::npos);
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// The scenes drawn by the gl backend match their golden pictures: the orbs at three fills
+// and the bottom bar of orbs, flask bar and experience bar.
+TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string scene : {"orbs", "bottom-bar"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
+                                                   {"scene", scene, "--screenshot", file},
+                                                   TestSupport::SourceDir() / "content/files");
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + scene + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << scene << ": " << compared.err;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"scene", "nothing", "--screenshot", "x.png"},
+          std::vector<std::string>{"scene", "orbs"}, std::vector<std::string>{"scene", "orbs", "--screenshot"}})
+        EXPECT_EQ(Dkrhud(args).status, 2) << args.size();
 }

@@ -1,0 +1,86 @@
+// What the HUD widget tests share: a session over a stream without a socket (its sent
+// messages deciphered), a loopback audio device, the UI manager at a known screen, the
+// HUD art defined, and the local player's inventories filled with test items.
+#pragma once
+
+#include "ItemTypeFixture.h"
+#include "audio/AudioDevice.h"
+#include "network/instance/SessionFixture.h"
+#include "ToneFile.h"
+#include "ui/ImageReference.h"
+#include "ui/UIManager.h"
+#include "ui/layout/UiConstants.h"
+
+#include <AL/al.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HudTest {
+
+class HudFixture : public TestSessions::Sessions {
+protected:
+    HudFixture()
+    {
+        UI::GetUIManager().SetBaseResolution(1920, 1080);
+        UI::GetUIManager().SetScreenSize(1920, 1080);
+        UI::GetUIManager().UpdateScale();
+        const std::wstring hud = L"Art/2DArt/UIImages/HUD/";
+        UI::RegisterImageDefinition(hud + L"ExperienceBarMarker", L"Art/Hud.dds", 0, 0, 4, 8);
+        UI::RegisterImageDefinition(hud + L"ExperienceBarFill", L"Art/Hud.dds", 0, 8, 32, 12);
+        Sent();  // the login
+    }
+    ~HudFixture() override
+    {
+        UI::ClearImageDefinitions();
+        UI::ClearUiConstants();
+        UI::GetUIManager().Reset();
+    }
+
+    // An inventory of the kind in the session's own set.
+    std::shared_ptr<Items::InventoryGrid> AddInventory(uint32_t id, uint32_t kind, uint32_t width, uint32_t height)
+    {
+        Items::InventoryGrid::Header header;
+        header.kind = kind;
+        header.width = width;
+        header.height = height;
+        auto grid = std::make_shared<Items::InventoryGrid>(header);
+        session_->Inventories(0).ApplyAdd(id, grid, 0, 0);
+        return grid;
+    }
+    // A new item of the type at the cell.
+    std::shared_ptr<Items::Item> Place(Items::InventoryGrid& grid, const Items::ItemObjectTypeHandle& type,
+                                       uint32_t itemId, int32_t x, int32_t y)
+    {
+        auto placement = std::make_shared<Items::PlacedItem>();
+        placement->item = std::make_shared<Items::Item>(type);
+        placement->itemId = itemId;
+        placement->PlaceAt(x, y);
+        EXPECT_TRUE(grid.PlaceItem(placement));
+        return placement->item;
+    }
+    // A short tone in the test's folder, as a sound file of the content.
+    void WriteSound(const std::string& path)
+    {
+        TestSupport::WriteFileBytes(Dir() / path, Tools::EncodeToneOgg({440, 22050, 1, 0.5, 0.5}));
+    }
+
+    // The pool sources now playing.
+    int Playing() const
+    {
+        int count = 0;
+        for (uint32_t i = 0; i < audio_.SourceCount(); ++i) {
+            ALint state = 0;
+            alGetSourcei(audio_.SourceAt(i), AL_SOURCE_STATE, &state);
+            count += state == AL_PLAYING;
+        }
+        return count;
+    }
+
+    Audio::AudioDevice audio_{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice useAudio_{audio_};
+    Items::Testing::ItemTypes types_;
+};
+
+}  // namespace HudTest

@@ -1,0 +1,157 @@
+// The HUD fixture scenes of `dkrhud scene`: the widgets drawn by a UI root from the
+// sample HUD art (Art/2DArt/UIImages/SampleHud.dds, written by sample_hud_art.py) on a
+// 1920 x 1080 layout scaled to the back buffer.
+#include "HudScenes.h"
+
+#include "SampleFlasks.h"
+
+#include "animation/GraphicsResourceManager.h"
+#include "ingameui/hud/ExperienceBar.h"
+#include "ingameui/hud/FlaskBar.h"
+#include "ingameui/hud/Orb.h"
+#include "settings/GameConfig.h"
+#include "ui/ControlTypes.h"
+#include "ui/ImageReference.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+#include "ui/layout/UiConstants.h"
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+namespace HudScenes {
+
+namespace {
+
+using namespace Platform;
+
+void Check(HRESULT result, const char* what)
+{
+    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+// The regions of the sample HUD atlas, as sample_hud_art.py lays them out.
+void DefineHudArt()
+{
+    const std::wstring hud = L"Art/2DArt/UIImages/HUD/";
+    const std::wstring atlas = L"Art/2DArt/UIImages/SampleHud.dds";
+    struct Region {
+        const wchar_t* name;
+        uint16_t x, y, w, h;
+    };
+    const Region regions[] = {
+        {L"OrbLifeBackground", 0, 0, 315, 315},   {L"OrbManaBackground", 0, 0, 315, 315},
+        {L"OrbLifeContent", 316, 0, 315, 315},    {L"OrbManaContent", 632, 0, 315, 315},
+        {L"OrbReservedLife", 0, 316, 315, 315},   {L"OrbReserved", 0, 316, 315, 315},
+        {L"OrbLifeForeground", 316, 316, 315, 315}, {L"OrbManaForeground", 316, 316, 315, 315},
+        {L"OrbReservedTrim", 632, 316, 315, 10},  {L"ExperienceBarFill", 632, 332, 32, 12},
+        {L"ExperienceBarMarker", 672, 332, 4, 16},
+    };
+    for (const Region& r : regions) UI::RegisterImageDefinition(hud + r.name, atlas, r.x, r.y, r.w, r.h);
+}
+
+void DefineSkin()
+{
+    UI::ClearUiConstants();
+    UI::DefineTextConstant(L"$fontName", L"DejaVu Sans");
+    UI::DefineNumberConstant(L"$globalFontSizeNormal", 22);
+    UI::DefineColourConstant(L"$globalTextColour", 0xFFC8B496u);
+    UI::DefineColourConstant(L"$globalBackgroundColour", 0xE0202030u);
+    UI::DefineNumberConstant(L"$flaskBarSquareSize", 64);
+    UI::DefineNumberConstant(L"$numberOfExpBarSections", 10);
+}
+
+template <class T> T& Add(UI::Control& parent, std::unique_ptr<T> control, float x, float y)
+{
+    T& added = *control;
+    added.SetPosition(x, y);
+    parent.Children().Append(control.release());
+    return added;
+}
+
+// A pool of 1000 with this much reserved and current.
+template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int32_t flat, int32_t percent, int32_t current)
+{
+    auto& orb = Add(parent, std::make_unique<OrbType>(), x, y);
+    const UI::OrbReservation r = UI::ComputeOrbReservation(1000, flat, percent);
+    orb.ShowPool(r, 1000, current, L"");
+}
+
+
+}  // namespace
+
+const std::vector<std::string>& Names()
+{
+    static const std::vector<std::string> names{"orbs", "bottom-bar"};
+    return names;
+}
+
+void Draw(Device& device, const std::string& name)
+{
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    ui.SetBaseResolution(1920, 1080);
+    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+    DefineHudArt();
+    DefineSkin();
+    {
+        std::unique_ptr<SampleFlasks> flasks;
+        // Default key names, from settings that are never written.
+        const auto configPath = std::filesystem::temp_directory_path() / "dkrhud-scene-config.ini";
+        std::unique_ptr<Settings::GameConfig> config;
+
+        UI::UIRoot root;
+        Check(root.OnScreenResized(&device), "screen resize");
+        UI::Frame& top = *root.GetRootFrame();
+        top.SetBackgroundColour(0xFF303848u);
+        if (name == "orbs") {
+            // Life above, mana below: a quarter full; 60 % with 30 % reserved; full with 50 flat reserved.
+            AddOrb<UI::LifeOrb>(top, 100, 100, 0, 0, 250);
+            AddOrb<UI::LifeOrb>(top, 800, 100, 0, 30, 600);
+            AddOrb<UI::LifeOrb>(top, 1500, 100, 50, 0, 1000);
+            AddOrb<UI::ManaOrb>(top, 100, 600, 0, 0, 250);
+            AddOrb<UI::ManaOrb>(top, 800, 600, 0, 30, 600);
+            AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
+        } else {
+            flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
+            config = std::make_unique<Settings::GameConfig>(configPath.wstring());
+            AddOrb<UI::LifeOrb>(top, 20, 750, 0, 20, 700);
+            AddOrb<UI::ManaOrb>(top, 1585, 750, 0, 0, 400);
+            auto& bar = Add(top, std::make_unique<UI::ExperienceBar>(), 0, 1050);
+            bar.SetFillImage(UI::ExperienceBar::FillArt);
+            // Level L from (L - 1) x 1000: halfway through level 2.
+            Data::ExperienceThresholds levels{};
+            for (uint32_t level = 0; level < levels.size(); ++level) levels[level] = level * 1000;
+            bar.SetExperienceTable(levels);
+            bar.SetExperience(1500);
+            auto& flaskBar = Add(top, std::make_unique<UI::FlaskBar>(), 400, 960);
+            flaskBar.SetBackgroundColour(0xFF504030u);
+            flaskBar.SetConfig(config.get());
+            flaskBar.SetSession(&flasks->session);
+        }
+        root.Update(0);
+        for (int frame = 0; frame < 3; ++frame) {
+            Check(device.BeginScene(), "BeginScene");
+            Check(device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+            root.Render();
+            Check(device.EndScene(), "EndScene");
+            Check(device.Present(), "Present");
+        }
+        top.Children().DeleteAllOfType(UI::kAnyControlType, true);
+        config.reset();
+        std::error_code ignored;
+        std::filesystem::remove(configPath, ignored);
+    }
+    UI::ClearImageDefinitions();
+    ui.OnDeviceLost();
+    ui.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+}
+
+}  // namespace HudScenes

@@ -1,0 +1,18 @@
+// The HUD fixture scenes of `dkrhud scene`: "orbs" (the life and mana orbs at three
+// fills) and "bottom-bar" (both orbs, the flask bar and the experience bar), drawn by a
+// UI root on a 1920 x 1080 layout scaled to the back buffer.
+#pragma once
+
+#include "platform/Device.h"
+
+#include <string>
+#include <vector>
+
+namespace HudScenes {
+
+const std::vector<std::string>& Names();
+// Draws the scene three times (each a frame and a Present); the UI settings must be
+// loaded. Throws std::runtime_error when a device call or the content fails.
+void Draw(Platform::Device& device, const std::string& name);
+
+}  // namespace HudScenes

@@ -1,0 +1,115 @@
+#!/usr/bin/env python3
+"""Writes the sample heads-up display art: one DXT1 DDS atlas of 1024 x 1024 texels,
+Art/2DArt/UIImages/SampleHud.dds, holding the orb layers (discs of 315 texels, the size
+the orb's trim circle is made for), the reserved trim, the experience bar's fill and
+marker, and a flask cell. `dkrhud scene` names the regions (HudArt in main.cpp). Run from
+the repository root; the output is committed."""
+import struct
+from pathlib import Path
+
+ROOT = Path("content/files")
+ATLAS = "Art/2DArt/UIImages/SampleHud.dds"
+SIZE = 1024
+DISC = 315
+
+# (x, y, w, h, painter) regions; a painter gives the ARGB colour of a texel (u, v) of the
+# region, alpha 0 or 255.
+CLEAR = 0x00000000
+
+
+def disc(inner, outer, rim_width=0, rim=0):
+    """A disc of the inner colour fading to the outer colour at its edge, with a rim."""
+    r = DISC / 2.0
+
+    def paint(u, v):
+        dx, dy = u + 0.5 - r, v + 0.5 - r
+        d = (dx * dx + dy * dy) ** 0.5
+        if d > r:
+            return CLEAR
+        if rim_width and d > r - rim_width:
+            return rim
+        return inner if (v // 16 + u // 16) % 2 == 0 or d < r * 0.55 else outer
+    return paint
+
+
+def ring(colour, width):
+    r = DISC / 2.0
+
+    def paint(u, v):
+        dx, dy = u + 0.5 - r, v + 0.5 - r
+        d = (dx * dx + dy * dy) ** 0.5
+        return colour if r - width < d <= r else CLEAR
+    return paint
+
+
+def flat(colour):
+    return lambda u, v: colour
+
+
+def stripes(a, b, period):
+    return lambda u, v: a if (u // period) % 2 == 0 else b
+
+
+REGIONS = [
+    (0, 0, DISC, DISC, disc(0xFF281E1C, 0xFF201818)),                       # orb background
+    (316, 0, DISC, DISC, disc(0xFFC02020, 0xFF901010)),                     # life content
+    (632, 0, DISC, DISC, disc(0xFF2040D0, 0xFF1830A0)),                     # mana content
+    (0, 316, DISC, DISC, disc(0xFF707070, 0xFF585858)),                     # reserved layer
+    (316, 316, DISC, DISC, ring(0xFFC8A060, 12)),                           # orb foreground
+    (632, 316, DISC, 10, stripes(0xFFF0E0A0, 0xFFB09050, 8)),               # reserved trim
+    (632, 332, 32, 12, stripes(0xFF40B040, 0xFF309030, 4)),                 # experience fill
+    (672, 332, 4, 16, flat(0xFFF0F0F0)),                                    # experience marker
+    (632, 352, 64, 64, flat(0xFF304050)),                                   # flask cell
+]
+
+
+def rgb565(argb):
+    r, g, b = (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
+
+
+def image():
+    texels = [[CLEAR] * SIZE for _ in range(SIZE)]
+    for x, y, w, h, paint in REGIONS:
+        for v in range(h):
+            row = texels[y + v]
+            for u in range(w):
+                row[x + u] = paint(u, v)
+    return texels
+
+
+def block(texels, bx, by):
+    """One DXT1 block in its three-colour mode (colour 0 <= colour 1), index 3 clear."""
+    colours = []
+    for v in range(4):
+        for u in range(4):
+            c = texels[by + v][bx + u]
+            if c >> 24 and rgb565(c) not in colours:
+                colours.append(rgb565(c))
+    colours.sort()
+    c0 = colours[0] if colours else 0
+    c1 = colours[-1] if colours else 0
+    bits = 0
+    for i in range(16):
+        c = texels[by + i // 4][bx + i % 4]
+        if not c >> 24:
+            index = 3
+        else:
+            index = 0 if abs(rgb565(c) - c0) <= abs(rgb565(c) - c1) else 1
+        bits |= index << (2 * i)
+    return struct.pack("<HHI", c0, c1, bits)
+
+
+def write():
+    texels = image()
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, SIZE, SIZE, SIZE * SIZE // 2, 0, 1)
+    pixel_format = struct.pack("<II4s20x", 32, 0x4, b"DXT1")
+    caps = struct.pack("<I16x", 0x1000)
+    blocks = b"".join(block(texels, bx, by) for by in range(0, SIZE, 4) for bx in range(0, SIZE, 4))
+    path = ROOT / ATLAS
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(header + pixel_format + caps + blocks)
+
+
+if __name__ == "__main__":
+    write()
