@@ -33,6 +33,7 @@
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
 #include "skillvisuals/Presentation.h"
+#include "skillvisuals/RainOfArrowsVisuals.h"
 
 namespace Skills {
 
@@ -117,7 +118,6 @@ DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
 DKR_PRESENTATION_CLASS_(ClientPoisonArrow, Actions::PoisonArrow)
 DKR_PRESENTATION_CLASS_(ClientFreezingPulse, Actions::FreezingPulse)
 DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
-DKR_PRESENTATION_CLASS_(ClientRainOfArrows, Actions::RainOfArrows)
 DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
 DKR_PRESENTATION_CLASS_(ClientLightningArrow, Actions::LightningArrow)
 DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
