@@ -16,6 +16,8 @@
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
 #include "scripting/BodySegments.h"
+#include "scripting/BuffVisuals.h"
+#include "scripting/HitReactions.h"
 
 #include <limits>
 #include <memory>
@@ -29,6 +31,7 @@ class Scene;
 
 namespace Animation {
 class ParticleEffect;
+class ParticleEffects;
 class SkinMesh;
 }
 
@@ -36,6 +39,7 @@ namespace Game {
 
 class GameObject;
 class AnimatedObject;
+class AttachedAnimatedObject;
 
 // Objects attached as equipment: the first visual of slot kind k at 2k, the second at
 // 2k + 1. Entries do not keep their objects alive: the attachment does.
@@ -183,7 +187,29 @@ public:
     // everybody else's. A sound that cannot be loaded is reported and left out.
     void OnLevelUp();
 
+    // The buffs' effect packs and charge orbs.
+    const BuffVisuals& Buffs() const { return buffs_; }
+    // The reaction on the target of a hit this object's actor dealt (its hit event).
+    // Self-stuns and self-knockbacks raise std::runtime_error.
+    void OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource);
+    // Nothing for bone -1 or without particle effects.
+    static void SpawnAtHitBone(int32_t bone, Animation::ParticleEffects* effects,
+                               const Resource::Handle<Animation::ParticleEffect>& effect,
+                               const Platform::D3DXVECTOR3& point);
+    // An arrow that landed in the object sticks at its nearest bone, unless the type
+    // allows none, the object is squashed (x scale other than 1) or has no skeleton.
+    void AttachArrow(const std::shared_ptr<AnimatedObject>& arrow);
+    void DetachMatchingArrows(const ObjectType& type);
+    void DetachAllArrows();
+    const StuckArrows& Arrows() const { return arrows_; }
+
 private:
+    // Life: the buffs' looks.
+    void OnBuffAdded(Life& life, const BuffEntry& entry) override;
+    void OnBuffRemoved(Life& life, const BuffEntry& entry) override;
+    void OnBuffReplaced(Life& life, const BuffEntry& entry) override;
+    AnimatedObject* ShownObject() const;
+    AttachedAnimatedObject* ShownAttachments() const;
     // Life: the light goes with the monster's death.
     void OnDeath(Life& life, uint32_t killer) override;
     // Animated: a new object shown, the old one going, and the frame's update.
@@ -249,6 +275,8 @@ private:
     Actor* actor_ = nullptr;
     Player* player_ = nullptr;
     int32_t level_ = 0;
+    BuffVisuals buffs_;
+    StuckArrows arrows_;
 };
 
 // The object's Render component, or null.
