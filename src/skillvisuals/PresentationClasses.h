@@ -33,6 +33,7 @@
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
 #include "skillvisuals/Presentation.h"
+#include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
 
 namespace Skills {
@@ -122,7 +123,6 @@ DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
 DKR_PRESENTATION_CLASS_(ClientLightningArrow, Actions::LightningArrow)
 DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
 DKR_PRESENTATION_CLASS_(ClientShadowProjectiles, Actions::ShadowProjectiles)
-DKR_PRESENTATION_CLASS_(ClientIceShot, Actions::IceShot)
 DKR_PRESENTATION_CLASS_(ClientArcticBreath, Actions::ArcticBreath)
 DKR_PRESENTATION_CLASS_(ClientFireball, Actions::Fireball)
 DKR_PRESENTATION_CLASS_(ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon)

@@ -1,0 +1,32 @@
+// What the projectile skills show beyond the shared flight: the ice shot's explosion.
+#pragma once
+
+#include "actions/projectiles/ArrowVariants.h"
+#include "app/MathHelpers.h"
+#include "skillvisuals/Presentation.h"
+
+#include <cstdint>
+
+namespace Skills {
+
+// The ice shot explosion's art size in world units (300 render units, truncated).
+inline constexpr int32_t IceShotEffectBaseSize = 27;
+// The explosion's MiscAnimated row.
+inline constexpr uint32_t IceShotExplosionRow = 106;
+// The explosion's scale: ((s216 x 22 + 2200) / 100, integer division) / 27.
+float IceShotExplosionScale(int32_t areaIncrease);
+// 3 pi - atan2(launch x - hit x, launch y - hit y), reduced below 2 pi: the explosion
+// faces along the shot.
+float IceShotExplosionFacing(Utility::Point launch, Utility::Point hit);
+
+class ClientIceShot : public Presentation<ClientIceShot, Actions::IceShot> {
+public:
+    static constexpr const char* ClassName = "ClientIceShot";
+    using Presentation::Presentation;
+
+    // The hits first, then the explosion where the projectile is; nothing to show once
+    // the projectile object is gone.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+}  // namespace Skills
