@@ -6,9 +6,30 @@
 #include "scripting/Render.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 
+#include "skillvisuals/SkillVisualRegistration.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace Skills {
+
+namespace {
+
+const Game::Positioned* PositionedOf(const Game::GameObject* object)
+{
+    return object != nullptr ? dynamic_cast<const Game::Positioned*>(&object->GetPositioned()) : nullptr;
+}
+
+// An effect object of the row at the point, its Render scaled on both axes.
+Game::GameObject& ShowBurst(const Actions::Action& action, uint32_t row, Utility::Point at, float scale)
+{
+    Game::GameObject& burst = SpawnEffectObject(action, row);
+    PlaceAtWorldPoint(burst, at);
+    if (Game::Render* render = Game::GetRenderComponent(burst)) render->scaleX = render->scaleY = scale;
+    return burst;
+}
+
+}  // namespace
 
 float IceShotExplosionScale(int32_t areaIncrease)
 {
@@ -26,17 +47,28 @@ float IceShotExplosionFacing(Utility::Point launch, Utility::Point hit)
 void ClientIceShot::OnProjectileHit(Game::GameObject* target, bool continues)
 {
     IceShot::OnProjectileHit(target, continues);
-    const auto* projectile =
-        projectileObject != nullptr ? dynamic_cast<const Game::Positioned*>(&projectileObject->GetPositioned()) : nullptr;
+    const Game::Positioned* projectile = PositionedOf(projectileObject);
     if (projectile == nullptr) return;
     const Utility::Point at = projectile->Position();
-    Game::GameObject& explosion = SpawnEffectObject(*this, IceShotExplosionRow);
-    PlaceAtWorldPoint(explosion, at);
+    Game::GameObject& explosion =
+        ShowBurst(*this, IceShotExplosionRow, at, IceShotExplosionScale(Stat(AreaIncreaseStat)));
     if (auto* place = dynamic_cast<Game::Positioned*>(&explosion.GetPositioned()))
         place->SetRotation(IceShotExplosionFacing(launchPosition, at));
-    if (Game::Render* render = Game::GetRenderComponent(explosion)) {
-        render->scaleX = render->scaleY = IceShotExplosionScale(Stat(AreaIncreaseStat));
-    }
+}
+
+float LightningArrowBurstScale(int32_t areaIncrease)
+{
+    const int64_t radius = std::max<int64_t>((int64_t{areaIncrease} + 100) * 16 / 100, 0);
+    return static_cast<float>(radius) / static_cast<float>(LightningArrowEffectBaseSize);
+}
+
+void ClientLightningArrow::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    LightningArrow::OnProjectileHit(target, continues);
+    const Game::Positioned* at = PositionedOf(target);
+    if (at == nullptr) at = PositionedOf(projectileObject);
+    if (at == nullptr) return;
+    ShowBurst(*this, LightningArrowBurstRow, at->Position(), LightningArrowBurstScale(Stat(AreaIncreaseStat)));
 }
 
 }  // namespace Skills

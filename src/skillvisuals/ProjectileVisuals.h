@@ -1,4 +1,5 @@
-// What the projectile skills show beyond the shared flight: the ice shot's explosion.
+// What the projectile skills show beyond the shared flight: the ice shot's explosion and
+// the lightning arrow's burst.
 #pragma once
 
 #include "actions/projectiles/ArrowVariants.h"
@@ -26,6 +27,22 @@ public:
 
     // The hits first, then the explosion where the projectile is; nothing to show once
     // the projectile object is gone.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// The lightning arrow burst's MiscAnimated row.
+inline constexpr uint32_t LightningArrowBurstRow = 80;
+// The burst's scale: ((s216 + 100) x 16 / 100, integer division) / 29; an increase below
+// -100 gives no size rather than a wrapped one.
+float LightningArrowBurstScale(int32_t areaIncrease);
+
+class ClientLightningArrow : public Presentation<ClientLightningArrow, Actions::LightningArrow> {
+public:
+    static constexpr const char* ClassName = "ClientLightningArrow";
+    using Presentation::Presentation;
+
+    // The hits first, then a burst at the object hit, else where the projectile is; on
+    // every hit, whether the arrow flies on or not.
     void OnProjectileHit(Game::GameObject* target, bool continues) override;
 };
 

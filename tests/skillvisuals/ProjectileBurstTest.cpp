@@ -1,5 +1,5 @@
-// The ice shot's explosion: its scale by the area increase, its facing along the shot and
-// where it stands.
+// The bursts projectile hits leave: the ice shot's explosion (scale, facing, place) and the
+// lightning arrow's burst.
 #include "SkillVisualFixture.h"
 #include "objects/Positioned.h"
 #include "scripting/Render.h"
@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,7 +38,55 @@ TEST(IceShotExplosion, ScalesWithTheAreaAndFacesAlongTheShot)
 class IceShot : public SkillVisualTests::SkillVisualFixture {
 protected:
     IceShot() : SkillVisualFixture(110) {}
+
+    // The scale both Render axes of the one new effect object have, and where it stands.
+    std::pair<float, Point> NewBurst(const std::vector<Game::GameObject*>& before)
+    {
+        for (Game::GameObject* effect : Effects())
+            if (std::find(before.begin(), before.end(), effect) == before.end()) {
+                const Game::Render* render = Game::GetRenderComponent(*effect);
+                EXPECT_NE(render, nullptr);
+                if (render == nullptr) return {};
+                EXPECT_EQ(render->scaleX, render->scaleY);
+                return {render->scaleX, dynamic_cast<const Game::Positioned&>(effect->GetPositioned()).Position()};
+            }
+        ADD_FAILURE() << "no new effect object";
+        return {};
+    }
 };
+
+TEST(LightningArrowBurst, ScalesWithTheArea)
+{
+    struct Case {
+        int32_t area;
+        float scale;
+    };
+    for (const Case& c : {Case{0, 16.0f / 29.0f}, Case{100, 32.0f / 29.0f}, Case{-100, 0.0f}, Case{-1000, 0.0f}})
+        EXPECT_FLOAT_EQ(Skills::LightningArrowBurstScale(c.area), c.scale) << c.area;
+}
+
+TEST_F(IceShot, TheLightningArrowBurstsAtTheObjectHitElseAtTheProjectileOnEveryHit)
+{
+    Stats::SortedStatList stats;
+    stats.Set(Skills::AreaIncreaseStat, 100);
+    Skills::ClientLightningArrow arrow(Caster(), nullptr, Actions::NameId16("LightningArrow"));
+    arrow.statsOverride = &stats;
+    Game::GameObject& projectile = Skills::SpawnEffectObject(arrow, 1);
+    Skills::PlaceAtWorldPoint(projectile, {60, 20});
+    arrow.projectileObject = &projectile;
+    struct Case {
+        Game::GameObject* hit;
+        bool continues;
+        Point at;
+    };
+    for (const Case& c : {Case{caster_, true, {40, 40}}, Case{caster_, false, {40, 40}}, Case{nullptr, false, {60, 20}}}) {
+        const auto before = Effects();
+        arrow.OnProjectileHit(c.hit, c.continues);
+        const auto [scale, at] = NewBurst(before);
+        EXPECT_FLOAT_EQ(scale, 32.0f / 29.0f);
+        EXPECT_EQ(at, c.at);
+    }
+}
 
 TEST_F(IceShot, TheHitLeavesAnExplosionWhereTheProjectileIsAndNothingOnceItIsGone)
 {
