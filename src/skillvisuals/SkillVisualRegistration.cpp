@@ -78,7 +78,8 @@ constexpr std::array<SkillVisualRow, 86> Rows = {{
     DKR_ROW_("EnduringCry", 0, ClientEnduringCry, (MakeNamed<ClientEnduringCry, "EnduringCry">)),
     DKR_ROW_("FlickerStrike", 0, ClientFlickerStrike, Make<ClientFlickerStrike>),
     DKR_ROW_("IceNova", 0, ClientIceNova, Make<ClientIceNova>),
-    DKR_ROW_("IceSpear", 0, ClientIceSpear, Make<ClientIceSpear>),
+    // The client lets the ice spear fly on through what it hits, as the freezing pulse does.
+    DKR_ROW_("IceSpear", 0, ClientIceSpear, MakePassingThrough<ClientIceSpear>),
     DKR_ROW_("PoisonArrow", 0, ClientPoisonArrow, (MakeWeapon<ClientPoisonArrow, "PoisonArrow">)),
     DKR_ROW_("RaiseSpectre", 0, ClientRaiseSpectre, Make<ClientRaiseSpectre>),
     DKR_ROW_("ShieldCharge", 0, ClientShieldCharge, Make<ClientShieldCharge>),

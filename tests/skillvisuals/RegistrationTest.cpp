@@ -114,6 +114,20 @@ TEST_F(SkillVisuals, RowsWithoutAPresentationKeepTheSharedFactory)
     }
 }
 
+TEST_F(SkillVisuals, IceSpearAndFreezingPulseFlyOnThroughWhatTheyHit)
+{
+    struct Case {
+        const char* name;
+        uint8_t flags;
+    };
+    for (const Case& c : {Case{"IceSpear", 5}, Case{"FreezingPulse", 5}, Case{"Fireball", 1}, Case{"ArcticBreath", 1}}) {
+        const auto made = Create(c.name, Sword);
+        const auto* projectile = dynamic_cast<const Actions::ProjectileAction*>(made.get());
+        ASSERT_NE(projectile, nullptr) << c.name;
+        EXPECT_EQ(projectile->hitFlags, c.flags) << c.name;
+    }
+}
+
 TEST_F(SkillVisuals, CopiesKeepThePresentationClass)
 {
     // Ongoing copies are clones; a clone of the shared class would lose what is shown.
