@@ -3,6 +3,7 @@
 
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
+#include "objects/pathing/LineWalk.h"
 #include "scripting/Render.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 
@@ -69,6 +70,36 @@ void ClientLightningArrow::OnProjectileHit(Game::GameObject* target, bool contin
     if (at == nullptr) at = PositionedOf(projectileObject);
     if (at == nullptr) return;
     ShowBurst(*this, LightningArrowBurstRow, at->Position(), LightningArrowBurstScale(Stat(AreaIncreaseStat)));
+}
+
+float FireballBlastScale(int32_t baseRadius, int32_t areaIncrease)
+{
+    if (baseRadius <= 0) return 0.0f;
+    const int64_t radius = std::max<int64_t>(int64_t{baseRadius} * (int64_t{areaIncrease} + 100) / 100, 0);
+    return static_cast<float>(radius) / static_cast<float>(baseRadius);
+}
+
+void ClientFireball::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    Fireball::OnProjectileHit(target, continues);
+    if (Stat(LookVariantStat) != DragonFireballVariant) return;
+    const Game::Positioned* projectile = PositionedOf(projectileObject);
+    const Game::Positioned* at = PositionedOf(target);
+    if (at == nullptr) at = projectile;
+    if (at == nullptr) return;
+    Game::GameObject& blast = SpawnEffectObject(*this, FireballBlastRow);
+    PlaceAtWorldPoint(blast, at->Position());
+    auto* place = dynamic_cast<Game::Positioned*>(&blast.GetPositioned());
+    if (place == nullptr) return;
+    place->SetScale(FireballBlastScale(visualValue, Stat(AreaIncreaseStat)));
+    if (projectile != nullptr) {
+        // Without a height of its own the projectile flies at the terrain's.
+        const float z = projectile->GetZ();
+        const int32_t height = projectile->Height() != Game::NoHeight
+                                   ? projectile->Height()
+                                   : Utility::CheckedFloatToInt<int32_t>(z * -Game::HeightUnitsPerSpaceUnit);
+        place->SetHeight(height, z);
+    }
 }
 
 }  // namespace Skills

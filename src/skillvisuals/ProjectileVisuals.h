@@ -3,6 +3,7 @@
 #pragma once
 
 #include "actions/projectiles/ArrowVariants.h"
+#include "actions/projectiles/SpellProjectile.h"
 #include "app/MathHelpers.h"
 #include "skillvisuals/Presentation.h"
 
@@ -43,6 +44,23 @@ public:
 
     // The hits first, then a burst at the object hit, else where the projectile is; on
     // every hit, whether the arrow flies on or not.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// The dragon fireball's blast: MiscAnimated row 116, shown only for look variant 2.
+inline constexpr uint32_t FireballBlastRow = 116;
+inline constexpr int32_t DragonFireballVariant = 2;
+// The blast's scale r / base, r = base x (s216 + 100) / 100 (integer division); none for a
+// base or a radius of 0 or less.
+float FireballBlastScale(int32_t baseRadius, int32_t areaIncrease);
+
+class ClientFireball : public Presentation<ClientFireball, Actions::Fireball> {
+public:
+    static constexpr const char* ClassName = "ClientFireball";
+    using Presentation::Presentation;
+
+    // The hits first; the dragon variant then leaves a blast at the object hit, else at the
+    // projectile, at the projectile's height.
     void OnProjectileHit(Game::GameObject* target, bool continues) override;
 };
 

@@ -35,9 +35,9 @@ TEST(IceShotExplosion, ScalesWithTheAreaAndFacesAlongTheShot)
     }
 }
 
-class IceShot : public SkillVisualTests::SkillVisualFixture {
+class ProjectileHits : public SkillVisualTests::SkillVisualFixture {
 protected:
-    IceShot() : SkillVisualFixture(110) {}
+    ProjectileHits() : SkillVisualFixture(120) {}
 
     // The scale both Render axes of the one new effect object have, and where it stands.
     std::pair<float, Point> NewBurst(const std::vector<Game::GameObject*>& before)
@@ -65,7 +65,7 @@ TEST(LightningArrowBurst, ScalesWithTheArea)
         EXPECT_FLOAT_EQ(Skills::LightningArrowBurstScale(c.area), c.scale) << c.area;
 }
 
-TEST_F(IceShot, TheLightningArrowBurstsAtTheObjectHitElseAtTheProjectileOnEveryHit)
+TEST_F(ProjectileHits, TheLightningArrowBurstsAtTheObjectHitElseAtTheProjectileOnEveryHit)
 {
     Stats::SortedStatList stats;
     stats.Set(Skills::AreaIncreaseStat, 100);
@@ -88,7 +88,7 @@ TEST_F(IceShot, TheLightningArrowBurstsAtTheObjectHitElseAtTheProjectileOnEveryH
     }
 }
 
-TEST_F(IceShot, TheHitLeavesAnExplosionWhereTheProjectileIsAndNothingOnceItIsGone)
+TEST_F(ProjectileHits, TheHitLeavesAnExplosionWhereTheProjectileIsAndNothingOnceItIsGone)
 {
     Stats::SortedStatList stats;
     stats.Set(Skills::AreaIncreaseStat, 50);
@@ -114,6 +114,52 @@ TEST_F(IceShot, TheHitLeavesAnExplosionWhereTheProjectileIsAndNothingOnceItIsGon
     shot.projectileObject = nullptr;
     shot.OnProjectileHit(nullptr, false);
     EXPECT_EQ(Effects().size(), 2u);
+}
+
+TEST(FireballBlast, ScalesWithTheAreaOverTheBaseRadius)
+{
+    struct Case {
+        int32_t base, area;
+        float scale;
+    };
+    for (const Case& c : {Case{8, 0, 1.0f}, Case{8, 50, 12.0f / 8.0f}, Case{8, 10, 8.0f / 8.0f}, Case{0, 50, 0.0f},
+                          Case{8, -300, 0.0f}})
+        EXPECT_FLOAT_EQ(Skills::FireballBlastScale(c.base, c.area), c.scale) << c.base << ' ' << c.area;
+}
+
+TEST_F(ProjectileHits, OnlyTheDragonFireballLeavesABlastAtTheProjectilesHeight)
+{
+    struct Case {
+        int32_t look;
+        Game::GameObject* hit;
+        size_t blasts;
+        Point at;
+    };
+    for (const Case& c : {Case{0, nullptr, 0, {}}, Case{1, caster_, 0, {}}, Case{2, caster_, 1, {40, 40}},
+                          Case{2, nullptr, 1, {70, 30}}}) {
+        SCOPED_TRACE("look " + std::to_string(c.look));
+        Stats::SortedStatList stats;
+        stats.Set(Skills::LookVariantStat, c.look);
+        stats.Set(Skills::AreaIncreaseStat, 50);
+        Skills::ClientFireball fireball(Caster(), nullptr);
+        fireball.statsOverride = &stats;
+        Game::GameObject& projectile = Skills::SpawnEffectObject(fireball, 1);
+        Skills::PlaceAtWorldPoint(projectile, {70, 30});
+        dynamic_cast<Game::Positioned&>(projectile.GetPositioned()).SetHeight(12, -93.75f);
+        fireball.projectileObject = &projectile;
+        const auto before = Effects();
+        fireball.OnProjectileHit(c.hit, false);
+        const auto after = Effects();
+        ASSERT_EQ(after.size(), before.size() + c.blasts);
+        for (Game::GameObject* effect : after) {
+            if (std::find(before.begin(), before.end(), effect) != before.end()) continue;
+            const auto& place = dynamic_cast<const Game::Positioned&>(effect->GetPositioned());
+            EXPECT_EQ(place.Position(), c.at);
+            EXPECT_FLOAT_EQ(place.Scale(), 12.0f / 8.0f);
+            EXPECT_EQ(place.Height(), 12);
+            EXPECT_FLOAT_EQ(place.Z(), -93.75f);
+        }
+    }
 }
 
 }  // namespace
