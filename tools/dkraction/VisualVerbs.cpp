@@ -53,30 +53,19 @@ int Which(const Args& args)
     const int side = Actions::ActionFactoryRegistry::SideFor(mainHand);
     uint16_t carried = type;
     if (factory != nullptr) {
-        ScratchFolder folder("which");
-        folder.Write("Metadata/ToolActor.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
-        Game::ObjectTypeRegistry ot;
-        Game::TypeRegister reg;
-        reg.SetPrimary(L"ot", &ot);
-        Resource::ResourceManager resources;
-        Game::World world;
+        ToolActorWorld scene("which");
         {
-            Game::GameObject& object =
-                Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/ToolActor", resources, reg));
-            ToolActorType actorType(object.Type());
-            Game::ClientActor actor(object, actorType);
+            Game::ClientActor& actor = scene.Actor();
             actor.GetActionTable().SetWeaponKinds(mainHand, Actions::WeaponKind::Nothing);
             Actions::Skill skill;
             skill.actionType = type;
             const std::unique_ptr<Actions::Action> made = Actions::CreateActionFromRegistry(type, actor, &skill);
             if (made == nullptr) {
                 std::cerr << "error: the factory of " << name << " made no action\n";
-                world.GetObjectManager().Clear();
                 return 1;
             }
             carried = made->typeId;
         }
-        world.GetObjectManager().Clear();
     }
     const char* presentation = Skills::PresentationClassOf(factory);
     char id[8];
