@@ -102,4 +102,27 @@ void ClientFireball::OnProjectileHit(Game::GameObject* target, bool continues)
     }
 }
 
+float ArcticBreathFrostScale(int32_t areaIncrease)
+{
+    const int64_t radius = std::max<int64_t>(2 * (int64_t{areaIncrease} * 7 + 700) / 100, 0);
+    return static_cast<float>(radius) / 14.0f;
+}
+
+void ClientArcticBreath::Fire(const Game::AnimationEventBase& event)
+{
+    ArcticBreath::Fire(event);
+    if (Game::GameObject* caster = actor->Components().object) PlaySoundGroupAtObject(*caster, ArcticBreathSound, 1);
+}
+
+void ClientArcticBreath::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    if (const Game::Positioned* projectile = PositionedOf(projectileObject); projectile != nullptr && !continues) {
+        Game::GameObject& frost = SpawnEffectObject(*this, ArcticBreathFrostRow);
+        PlaceAtWorldPoint(frost, projectile->Position());
+        if (auto* place = dynamic_cast<Game::Positioned*>(&frost.GetPositioned()))
+            place->SetScale(ArcticBreathFrostScale(Stat(AreaIncreaseStat)));
+    }
+    ArcticBreath::OnProjectileHit(target, continues);
+}
+
 }  // namespace Skills

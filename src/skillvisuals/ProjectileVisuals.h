@@ -3,6 +3,7 @@
 #pragma once
 
 #include "actions/projectiles/ArrowVariants.h"
+#include "actions/projectiles/ProjectileSpells.h"
 #include "actions/projectiles/SpellProjectile.h"
 #include "app/MathHelpers.h"
 #include "skillvisuals/Presentation.h"
@@ -61,6 +62,23 @@ public:
 
     // The hits first; the dragon variant then leaves a blast at the object hit, else at the
     // projectile, at the projectile's height.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// The arctic breath's frost at the end of a flight: MiscAnimated row 109, Positioned scale
+// r / 14 with r = 2 x (s216 x 7 + 700) / 100 (integer arithmetic, none below 0).
+inline constexpr uint32_t ArcticBreathFrostRow = 109;
+float ArcticBreathFrostScale(int32_t areaIncrease);
+inline constexpr const wchar_t* ArcticBreathSound = L"Audio/Sound Effects/Skills/Arctic_Breath/Start_$(#).oggSG";
+
+class ClientArcticBreath : public Presentation<ClientArcticBreath, Actions::ArcticBreath> {
+public:
+    static constexpr const char* ClassName = "ClientArcticBreath";
+    using Presentation::Presentation;
+
+    // The shared volley, then the breath's sound at the caster.
+    void Fire(const Game::AnimationEventBase& event) override;
+    // Where the projectile stops (it does not fly on), the frost; then the hits.
     void OnProjectileHit(Game::GameObject* target, bool continues) override;
 };
 

@@ -162,4 +162,30 @@ TEST_F(ProjectileHits, OnlyTheDragonFireballLeavesABlastAtTheProjectilesHeight)
     }
 }
 
+TEST_F(ProjectileHits, TheArcticBreathLeavesFrostOnlyWhereItStops)
+{
+    EXPECT_FLOAT_EQ(Skills::ArcticBreathFrostScale(0), 1.0f);
+    EXPECT_FLOAT_EQ(Skills::ArcticBreathFrostScale(50), 21.0f / 14.0f);
+    EXPECT_FLOAT_EQ(Skills::ArcticBreathFrostScale(-200), 0.0f);
+    Stats::SortedStatList stats;
+    stats.Set(Skills::AreaIncreaseStat, 50);
+    Skills::ClientArcticBreath breath(Caster(), nullptr);
+    breath.statsOverride = &stats;
+    Game::GameObject& projectile = Skills::SpawnEffectObject(breath, 1);
+    Skills::PlaceAtWorldPoint(projectile, {20, 60});
+    breath.projectileObject = &projectile;
+    auto before = Effects();
+    breath.OnProjectileHit(caster_, true);
+    EXPECT_EQ(Effects().size(), before.size());
+    breath.OnProjectileHit(caster_, false);
+    const auto after = Effects();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    for (Game::GameObject* effect : after)
+        if (std::find(before.begin(), before.end(), effect) == before.end()) {
+            const auto& place = dynamic_cast<const Game::Positioned&>(effect->GetPositioned());
+            EXPECT_EQ(place.Position(), (Point{20, 60}));
+            EXPECT_FLOAT_EQ(place.Scale(), 21.0f / 14.0f);
+        }
+}
+
 }  // namespace
