@@ -58,18 +58,9 @@ int Make(const Args& args)
     const Actions::ActionFactory factory =
         registry.Find(type, *side == 1 ? Actions::WeaponKind::Bow : Actions::WeaponKind::Nothing);
 
-    ScratchFolder folder("make");
-    folder.Write("Metadata/ToolActor.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
-    Game::ObjectTypeRegistry ot;
-    Game::TypeRegister reg;
-    reg.SetPrimary(L"ot", &ot);
-    Resource::ResourceManager resources;
-    Game::World world;
+    ToolActorWorld scene("make");
     {
-        Game::GameObject& object =
-            Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/ToolActor", resources, reg));
-        ToolActorType actorType(object.Type());
-        Game::ClientActor actor(object, actorType);
+        Game::ClientActor& actor = scene.Actor();
         auto skill = std::make_shared<Actions::Skill>();
         skill->actionType = type;
         const std::unique_ptr<Actions::Action> made = factory(actor, skill.get());
@@ -92,7 +83,6 @@ int Make(const Args& args)
                   << " side_flag=" << Value(sideFlag) << " firing=" << Value(firing)
                   << " base_radius=" << Value(baseRadius) << '\n';
     }
-    world.GetObjectManager().Clear();
     return 0;
 }
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "objects/Actor.h"
+#include "objects/ClientActor.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/World.h"
 #include "platform/Text.h"
 
 #include <chrono>
@@ -55,6 +59,40 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path previous_;
+};
+
+// A fresh actor in a world of its own, its object type written to a scratch folder: what
+// the verbs that make actions through the registry act with.
+class ToolActorWorld {
+public:
+    explicit ToolActorWorld(const std::string& name) : folder_(name)
+    {
+        folder_.Write("Metadata/ToolActor.ot", L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\n");
+        reg_.SetPrimary(L"ot", &ot_);
+        Game::GameObject& object =
+            Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/ToolActor", resources_, reg_));
+        actorType_ = std::make_unique<ToolActorType>(object.Type());
+        actor_ = std::make_unique<Game::ClientActor>(object, *actorType_);
+    }
+    ~ToolActorWorld()
+    {
+        actor_.reset();
+        actorType_.reset();
+        world_.GetObjectManager().Clear();
+    }
+    ToolActorWorld(const ToolActorWorld&) = delete;
+    ToolActorWorld& operator=(const ToolActorWorld&) = delete;
+
+    Game::ClientActor& Actor() { return *actor_; }
+
+private:
+    ScratchFolder folder_;
+    Game::ObjectTypeRegistry ot_;
+    Game::TypeRegister reg_;
+    Resource::ResourceManager resources_;
+    Game::World world_;
+    std::unique_ptr<ToolActorType> actorType_;
+    std::unique_ptr<Game::ClientActor> actor_;
 };
 
 }  // namespace DkrAction

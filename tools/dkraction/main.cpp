@@ -69,6 +69,13 @@
 //       (TX, TY) with sequence id SEQ and REPEATS repeats left: one "TIME X Y" per strike
 //       (TIME in seconds, three decimals). STAT=VALUE: 216 area, 367 length and 625
 //       spacing (milliseconds).
+//   dkraction which NAME KIND
+//       For an actor whose main-hand weapon is of item kind KIND, after start-up's
+//       registrations (shared, then the presentation classes): "NAME side S id 0xHHHH
+//       class CLASS", S the weapon side, HHHH the type the made action carries and CLASS
+//       its presentation class ("shared" for a shared class, "none" without a factory).
+//   dkraction names
+//       "names N": the number of action names start-up registers.
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -263,6 +270,8 @@ constexpr Verb kVerbs[] = {
     {"flicker", DkrAction::Flicker},
     {"frostwall", DkrAction::FrostWallVerb},
     {"storm", DkrAction::StormVerb},
+    {"which", DkrAction::Which},
+    {"names", DkrAction::Names},
 };
 
 }  // namespace

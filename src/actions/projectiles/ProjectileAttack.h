@@ -126,7 +126,7 @@ public:
 };
 
 #define DKR_WEAPON_PROJECTILE_CLASS_(name)                                \
-    class name final : public WeaponProjectileClass<name> {               \
+    class name : public WeaponProjectileClass<name> {                     \
     public:                                                               \
         static constexpr const char* ClassName = #name;                   \
         using WeaponProjectileClass::WeaponProjectileClass;               \

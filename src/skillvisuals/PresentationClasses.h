@@ -1,0 +1,133 @@
+// The client presentation classes of every registered skill, each a subclass of its
+// shared class. Classes whose own presentation is not built yet are bare subclasses:
+// they behave exactly as their shared class.
+#pragma once
+
+#include "actions/Curse.h"
+#include "actions/attacks/BladeFlurry.h"
+#include "actions/attacks/Cleave.h"
+#include "actions/attacks/FlickerStrike.h"
+#include "actions/attacks/LeapSlam.h"
+#include "actions/attacks/LightningStrike.h"
+#include "actions/attacks/RainOfArrows.h"
+#include "actions/attacks/ShieldCharge.h"
+#include "actions/attacks/StrikeAction.h"
+#include "actions/lasting/Arc.h"
+#include "actions/lasting/Charges.h"
+#include "actions/lasting/FrostWall.h"
+#include "actions/lasting/LastingSpells.h"
+#include "actions/lasting/LightningWarp.h"
+#include "actions/monsters/Departures.h"
+#include "actions/monsters/DeruruHook.h"
+#include "actions/monsters/MonsterSpells.h"
+#include "actions/monsters/StanceBound.h"
+#include "actions/monsters/Storms.h"
+#include "actions/monsters/ZombieBossExtract.h"
+#include "actions/projectiles/ArrowVariants.h"
+#include "actions/projectiles/ProjectileAttack.h"
+#include "actions/projectiles/ProjectileSpells.h"
+#include "actions/projectiles/SpellProjectile.h"
+#include "actions/spells/AreaHitSpells.h"
+#include "actions/spells/BuffSpells.h"
+#include "actions/spells/Bursts.h"
+#include "actions/spells/CheckedSpells.h"
+#include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/Presentation.h"
+#include "skillvisuals/ProjectileVisuals.h"
+#include "skillvisuals/RainOfArrowsVisuals.h"
+
+namespace Skills {
+
+#define DKR_PRESENTATION_CLASS_(name, shared)                  \
+    class name : public Presentation<name, shared> {           \
+    public:                                                    \
+        static constexpr const char* ClassName = #name;        \
+        using Presentation::Presentation;                      \
+    };
+
+// Attacks.
+DKR_PRESENTATION_CLASS_(ClientLeapSlam, Actions::LeapSlam)
+DKR_PRESENTATION_CLASS_(ClientFlickerStrike, Actions::FlickerStrike)
+DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
+DKR_PRESENTATION_CLASS_(ClientInfernalBlow, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientGlacialHammer, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientViperStrike, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientHeavyStrike, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientConversionStrike, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientLightningStrike, Actions::LightningStrike)
+DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
+DKR_PRESENTATION_CLASS_(ClientCleave, Actions::Cleave)
+DKR_PRESENTATION_CLASS_(ClientDoubleStrike, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientDualStrike, Actions::MeleeStrike)
+DKR_PRESENTATION_CLASS_(ClientSweep, Actions::Sweep)
+DKR_PRESENTATION_CLASS_(ClientBladeFlurry, Actions::BladeFlurry)
+DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
+
+// Spells.
+DKR_PRESENTATION_CLASS_(ClientZombieBossExtract, Actions::ZombieBossExtract)
+DKR_PRESENTATION_CLASS_(ClientBloodRage, Actions::ImmortalCall)
+DKR_PRESENTATION_CLASS_(ClientColdSnap, Actions::ColdSnap)
+DKR_PRESENTATION_CLASS_(ClientEnduringCry, Actions::EnduringCry)
+DKR_PRESENTATION_CLASS_(ClientIceNova, Actions::IceNova)
+DKR_PRESENTATION_CLASS_(ClientRaiseSpectre, Actions::RaiseSpectre)
+DKR_PRESENTATION_CLASS_(ClientFrostWall, Actions::FrostWall)
+DKR_PRESENTATION_CLASS_(ClientShockNova, Actions::ShockNova)
+DKR_PRESENTATION_CLASS_(ClientPhaseRun, Actions::PhaseRun)
+DKR_PRESENTATION_CLASS_(ClientIncaBossExplosion, Actions::IncaBossExplosion)
+DKR_PRESENTATION_CLASS_(ClientIncaBossLaser, Actions::IncaBossLaser)
+DKR_PRESENTATION_CLASS_(ClientIncaBossTravel, Actions::IncaBossTravel)
+DKR_PRESENTATION_CLASS_(ClientIncaBossRocks, Actions::IncaBossRocks)
+DKR_PRESENTATION_CLASS_(ClientLightningWarp, Actions::LightningWarp)
+DKR_PRESENTATION_CLASS_(ClientRaiseSkeleton, Actions::RaiseSkeleton)
+DKR_PRESENTATION_CLASS_(ClientFireStorm, Actions::FireStorm)
+DKR_PRESENTATION_CLASS_(ClientImmortalCall, Actions::ImmortalCall)
+DKR_PRESENTATION_CLASS_(ClientDischarge, Actions::Discharge)
+DKR_PRESENTATION_CLASS_(ClientLightningShield, Actions::LightningShield)
+DKR_PRESENTATION_CLASS_(ClientFireShield, Actions::FireShield)
+DKR_PRESENTATION_CLASS_(ClientRighteousFire, Actions::RighteousFire)
+DKR_PRESENTATION_CLASS_(ClientTotemEarthquake, Actions::TotemEarthquake)
+DKR_PRESENTATION_CLASS_(ClientMineFreeze, Actions::MineFreeze)
+DKR_PRESENTATION_CLASS_(ClientTrapGroundFire, Actions::TrapGroundFire)
+DKR_PRESENTATION_CLASS_(ClientTrapGroundPoison, Actions::TrapGroundPoison)
+DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
+DKR_PRESENTATION_CLASS_(ClientTrapConvert, Actions::TrapConvert)
+DKR_PRESENTATION_CLASS_(ClientReviveSkeleton, Actions::ReviveSkeleton)
+DKR_PRESENTATION_CLASS_(ClientPortalEscape, Actions::PortalEscape)
+DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
+DKR_PRESENTATION_CLASS_(ClientIceShield, Actions::IceShield)
+DKR_PRESENTATION_CLASS_(ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse)
+DKR_PRESENTATION_CLASS_(ClientSuicideExplosion, Actions::SuicideExplosion)
+DKR_PRESENTATION_CLASS_(ClientSerethFireForm, Actions::SerethFireForm)
+DKR_PRESENTATION_CLASS_(ClientSerethIceForm, Actions::SerethIceForm)
+DKR_PRESENTATION_CLASS_(ClientDance, Actions::Dance)
+
+// Curses.
+DKR_PRESENTATION_CLASS_(ClientTemporalChains, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientElementalWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientFireWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientColdWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientLightningWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientDrainEssence, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientPunishment, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientEnfeeble, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientCriticalWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
+DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
+
+// Projectiles.
+DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
+DKR_PRESENTATION_CLASS_(ClientPoisonArrow, Actions::PoisonArrow)
+DKR_PRESENTATION_CLASS_(ClientFreezingPulse, Actions::FreezingPulse)
+DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
+DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
+DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
+DKR_PRESENTATION_CLASS_(ClientShadowProjectiles, Actions::ShadowProjectiles)
+DKR_PRESENTATION_CLASS_(ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon)
+DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
+DKR_PRESENTATION_CLASS_(ClientMelee, Actions::RangedAttack)
+DKR_PRESENTATION_CLASS_(ClientFrenzy, Actions::RangedFrenzy)
+DKR_PRESENTATION_CLASS_(ClientPunctureProjectile, ClientMelee)
+
+#undef DKR_PRESENTATION_CLASS_
+
+}  // namespace Skills

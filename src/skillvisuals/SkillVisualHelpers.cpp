@@ -1,0 +1,63 @@
+// The shared tools of the presentation classes.
+#include "skillvisuals/SkillVisualHelpers.h"
+
+#include "Resource/ResourceManager.h"
+#include "actions/Action.h"
+#include "animation/SoundEvents.h"
+#include "app/Random.h"
+#include "audio/SoundResources.h"
+#include "objects/Actor.h"
+#include "objects/Animated.h"
+#include "objects/AnimationController.h"
+#include "objects/GameObject.h"
+#include "objects/Positioned.h"
+#include "objects/types/ObjectInstance.h"
+
+namespace Skills {
+
+float FacingFromDraw(uint32_t draw)
+{
+    return Game::ReduceRotation(static_cast<float>(draw) * Game::TwoPi / 1024.0f);
+}
+
+void RandomFacing(Game::GameObject& object)
+{
+    const float facing = FacingFromDraw(Utility::RandomBelow(1024));
+    if (auto* place = dynamic_cast<Game::Positioned*>(&object.GetPositioned())) place->SetRotation(facing);
+}
+
+Game::GameObject& SpawnEffectObject(const Actions::Action& action, uint32_t row)
+{
+    const Game::GameObjectTypeHandle type = Game::GetEffectObjectType(Resource::GetDefaultResourceManager());
+    const Game::AnimatedObjectTypeHandle shown = Game::GetMiscAnimatedObjectType(row);
+    Game::GameObject& effect = Game::GameObject::CreateLocal(action.actor->Components().object->GetWorld(), type);
+    if (Game::Animated* animated = Game::GetAnimatedComponent(effect)) animated->SetAnimatedObject(shown, false);
+    return effect;
+}
+
+void PlaceAtWorldPoint(Game::GameObject& object, Utility::Point point)
+{
+    if (auto* place = dynamic_cast<Game::Positioned*>(&object.GetPositioned())) place->SetPositionCentred(point, 0);
+}
+
+Game::AnimationController* ShownController(Game::GameObject& object)
+{
+    return Game::GetShownAnimationController(object);
+}
+
+void PlayNamedAnimation(Game::AnimationController& controller, std::string_view name, float speed)
+{
+    controller.Play(speed, false, controller.FindAnimation(name));
+}
+
+void PlaySoundGroupAtObject(Game::GameObject& object, const std::wstring& group, int32_t priority)
+{
+    Game::Animated* animated = Game::GetAnimatedComponent(object);
+    Game::AnimatedObject* shown = animated ? animated->GetAnimatedObject() : nullptr;
+    Animation::SoundEvents* sounds = shown ? Animation::GetSoundEventsComponent(*shown) : nullptr;
+    if (sounds == nullptr) return;
+    const auto handle = Audio::GetSoundGroup(group, Resource::GetDefaultResourceManager());
+    Animation::PlayClassifiedSound(*sounds, handle, priority);
+}
+
+}  // namespace Skills
