@@ -5,6 +5,7 @@
 
 #include "animation/ParticleEffects.h"
 #include "animation/SoundEvents.h"
+#include "audio/AudioDevice.h"
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
 #include "objects/AttachedAnimatedObject.h"
@@ -271,6 +272,10 @@ protected:
         return record;
     }
 
+    // The impact sounds load their buffers on a device of their own, whatever the
+    // process's audio driver is.
+    Audio::AudioDevice audio_{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice useAudio_{audio_};
     decltype(File::PackFile::Open(L"", false)) pack_;
     Game::GameObject* attacker_ = nullptr;
     Game::GameObject* target_ = nullptr;
