@@ -4,6 +4,7 @@
 // arrangement from pass to pass and follows one member, its anchor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
