@@ -153,7 +153,7 @@ protected:
     TextNotices()
     {
         for (const wchar_t* name : {L"Normal", L"Down", L"Hover"})
-            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Buttons/CloseButton") + name, L"Art/Hud.dds", 0,
+            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Buttons/CloseButton") + name, L"Art/2DArt/UIImages/SampleHud.dds", 0,
                                         0, 24, 20);
     }
     ~TextNotices() override { UI::ClearImageDefinitions(); }

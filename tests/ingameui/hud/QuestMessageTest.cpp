@@ -2,6 +2,7 @@
 // pending messages wins, and the font that fits a long message.
 #include "ingameui/hud/QuestMessage.h"
 
+#include "Resource/ResourceManager.h"
 #include "support/ui/UiHarness.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/Label.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -17,6 +19,10 @@ class Banners : public ::testing::Test {
 protected:
     Banners()
     {
+        // Textures that earlier tests left waiting for a device would load with this one.
+        UI::ClearImageDefinitions();
+        Resource::CollectGarbage(0);
+        ui = std::make_unique<UiTest::UiHarness>();
         UI::DefineTextConstant(L"$buttonFontName", L"DejaVu Sans");
         UI::DefineNumberConstant(L"$globalFontSizeLarge", 40.0f);
         UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/QuestMessageBackgroundHalf", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 400, 116);
@@ -24,9 +30,17 @@ protected:
         banner->anchorHeight = 810.0f;
     }
 
+    ~Banners() override
+    {
+        banner.reset();
+        ui.reset();
+        UI::ClearImageDefinitions();
+        Resource::CollectGarbage(0);
+    }
+
     std::wstring Shown() { return banner->MessageLabel().GetText(); }
 
-    UiTest::UiHarness ui;
+    std::unique_ptr<UiTest::UiHarness> ui;
     std::unique_ptr<UI::QuestMessage> banner;
 };
 
