@@ -2,7 +2,7 @@
 // follows its anchor, what a pass drops, and a pass that cannot settle.
 #include "ingameui/hud/LabelLayout.h"
 
-#include "app/Log.h"
+#include "support/LogLines.h"
 #include "ui/Frame.h"
 
 #include <gtest/gtest.h>
@@ -52,17 +52,6 @@ struct Labels {
             layout.UpdateLabelOf(control.get(), *control);
         }
     }
-};
-
-class LogLines : public Utility::LogSink {
-public:
-    LogLines() : LogSink("test", 1) { Utility::SetCurrentLog(this); }
-    ~LogLines() override { Utility::SetCurrentLog(nullptr); }
-    void Write(const Utility::LogStamp& stamp, std::wstring_view text) override
-    {
-        if (stamp.level == Utility::LogLevel::Warn) lines.emplace_back(text);
-    }
-    std::vector<std::wstring> lines;
 };
 
 // A control whose size is not a number, as a sized control would never report.
@@ -173,7 +162,7 @@ TEST(LabelLayout, APassThatCannotSettleStopsAfterItsRoundsWithOneWarning)
     first.SetPosition(0, 0);
     second.SetPosition(10, 5);
     UI::LabelLayout layout;
-    LogLines log;
+    TestSupport::LogLines log;
     layout.UpdateLabelOf(&first, first);
     layout.UpdateLabelOf(&second, second);
     layout.Layout();
