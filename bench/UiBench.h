@@ -2,11 +2,16 @@
 // choosing points, and the UI manager at 1920 x 1080 and scale 1.
 #pragma once
 
+#include "animation/GraphicsResourceManager.h"
+#include "audio/AudioDevice.h"
+#include "platform/Device.h"
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace Bench {
@@ -28,6 +33,37 @@ inline void UseFullHdScreen()
     manager.SetBaseResolution(1920, 1080);
     manager.SetScreenSize(manager.BaseWidth(), manager.BaseHeight());
     manager.UpdateScale();
+}
+
+// The UI as the game starts it, from the sample content of the source tree (the working
+// folder moves there): sounds for a closed audio device, the UI settings, the device reset
+// to the size with the graphics resources and the UI manager's device parts made for it,
+// and a root that knows the screen. Null when the settings do not load.
+inline std::unique_ptr<UI::UIRoot> StartUiScreen(Platform::Device& device, const std::filesystem::path& sourceDir,
+                                                 uint32_t width, uint32_t height)
+{
+    std::filesystem::current_path(sourceDir / "content/files");
+    Audio::SetAudioFlags(true, false);
+    UI::UIManager& ui = UI::GetUIManager();
+    if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return nullptr;
+    device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0});
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    ui.OnDeviceCreated(device);
+    ui.OnDeviceReset(device, device.BackBuffer());
+    auto root = std::make_unique<UI::UIRoot>();
+    root->OnScreenResized(&device);
+    return root;
+}
+
+// The device parts go again, after every control that holds fonts or textures has gone.
+inline void StopUiDevice()
+{
+    UI::GetUIManager().OnDeviceLost();
+    UI::GetUIManager().OnDeviceDestroyed();
+    Animation::GetGraphicsResourceManager().OnDeviceLost();
+    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
 }
 
 // Where frames go: x in [0, maxX), y in [0, maxY), the size between the minimums and maximums.

@@ -4,21 +4,19 @@
 // quads into an array (each quad's six vertices with snapped corners and premultiplied
 // colours, what the batch must do at the least). Prints the ratio of the two times at
 // the end; the goal is at most 3x.
-#include "animation/GraphicsResourceManager.h"
-#include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 
 #include "BenchRatio.h"
+#include "UiBench.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -86,18 +84,8 @@ Scene& GetScene()
 {
     static Scene scene;
     static const bool made = [] {
-        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
-        Audio::SetAudioFlags(true, false);
-        UI::UIManager& ui = UI::GetUIManager();
-        if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return false;
-        scene.device.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0});
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(scene.device);
-        resources.OnDeviceReset(scene.device);
-        ui.OnDeviceCreated(scene.device);
-        ui.OnDeviceReset(scene.device, scene.device.BackBuffer());
-        scene.root = std::make_unique<UI::UIRoot>();
-        scene.root->OnScreenResized(&scene.device);
+        scene.root = Bench::StartUiScreen(scene.device, DKR_SOURCE_DIR, kWidth, kHeight);
+        if (!scene.root) return false;
         if (!scene.root->LoadLayout(L"Metadata/UI/Test/Gallery.ui")) return false;
         scene.root->Update(0);
         scene.root->Update(16);
@@ -165,10 +153,7 @@ BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
 void TearDown(Scene& scene)
 {
     scene.root.reset();
-    UI::GetUIManager().OnDeviceLost();
-    UI::GetUIManager().OnDeviceDestroyed();
-    Animation::GetGraphicsResourceManager().OnDeviceLost();
-    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+    Bench::StopUiDevice();
 }
 
 int main(int argc, char** argv)

@@ -298,6 +298,20 @@ void PostClick(Window* window, int x, int y)
     PostMouse(window, WM_LBUTTONUP, 0, x, y);
 }
 
+void PostTypedCharacter(Window* window, wchar_t character)
+{
+    for (const bool shift : {false, true}) {
+        for (WPARAM key = 0x08; key < 0xE0; ++key) {
+            if (KeyCharacter(key, shift, false) != static_cast<uint16_t>(character)) continue;
+            // Both are queued together, as a quick key press arrives.
+            PostKey(window, key, true, shift);
+            PostKey(window, key, false, shift);
+            return;
+        }
+    }
+    if (window) PostMessage(window, WM_CHAR, static_cast<WPARAM>(character), 1);
+}
+
 void SetMainWindow(Window* window)
 {
     g_mainWindow.store(window);

@@ -234,6 +234,9 @@ LPARAM PackPoint(int x, int y);
 void PostMouse(Window* window, uint32_t message, WPARAM wParam, int x, int y);
 // A left click: a move, a press and a release at (x, y).
 void PostClick(Window* window, int x, int y);
+// Types one character: a press and release of the key that types it (with Shift when it
+// needs that), or a bare WM_CHAR for a character no key types.
+void PostTypedCharacter(Window* window, wchar_t character);
 
 // The size of the primary screen (headless: 1920 x 1080).
 constexpr int kPrimaryScreenWidth = 1920;

@@ -3,9 +3,13 @@
 
 #include "app/Strings.h"
 #include "ui/Frame.h"
+#include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/ComboBox.h"
+#include "ui/controls/ControlListBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/ListBox.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
@@ -77,9 +81,13 @@ constexpr Creatable kCreatable[] = {
     {kScrollbarTypeId, &Make<Scrollbar>},
     {kScrollableFrameTypeId, &Make<ScrollableFrame>},
     {kTextBoxTypeId, &Make<TextBox>},
+    {kAdvancedTextBoxTypeId, &Make<AdvancedTextBox>},
     {kSliderTypeId, &Make<Slider>},
     {kProgressBarTypeId, &Make<ProgressBar>},
     {kPopupTypeId, &Make<Popup>},
+    {kComboBoxTypeId, &Make<ComboBox>},
+    {kListBoxTypeId, &Make<ListBox>},
+    {kControlListBoxTypeId, &Make<ControlListBox>},
 };
 
 }  // namespace

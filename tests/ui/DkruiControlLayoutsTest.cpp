@@ -1,5 +1,6 @@
-// The control family layouts through dkrui: clicking check boxes and radio buttons, and
-// each layout drawn on the OpenGL backend against its golden picture.
+// The control family layouts through dkrui: clicking check boxes and radio buttons,
+// driving combo and list boxes by keys, and each layout drawn on the OpenGL backend
+// against its golden picture.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,71 @@ TEST(DkruiControlLayouts, MatchTheirGoldenPictures)
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
+}
+
+// dkrui combo and list: the sample layout's combo boxes and list box filled and driven
+// by keys.
+const std::string kLists = "Metadata/UI/Test/Controls/Lists.ui";
+
+TEST(DkruiCombo, OpensFillsAndFollowsTheKeys)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        // Three rows of 16 and the 20 of the margins, below the box; type-ahead wraps.
+        {{"lists.opensDown", "--items", "Apple,banana,Blueberry", "--keys", "b,b,b"},
+         "list 28 96 page 3 scrollbar 0\nhighlight 1 selected 0 open 1\n"},
+        // Enter commits and drops the focus: the Up after it reaches nothing.
+        {{"lists.opensDown", "--items", "Apple,banana,Blueberry", "--keys", "Down,Down,Enter,Up"},
+         "list 28 96 page 3 scrollbar 0\nhighlight 2 selected 2 open 0\n"},
+        // A negative drop height opens above; ten rows need the scroll bar.
+        {{"lists.opensUp", "--items", "1,2,3,4,5,6,7,8,9,10", "--keys", "Up"},
+         "list -60 0 page 3 scrollbar 1\nhighlight 0 selected 0 open 1\n"},
+        // Combo mode: the same list through the text field's forwarded keys.
+        {{"lists.typed", "--items", "North,South", "--keys", "Down,Enter"},
+         "list 28 80 page 2 scrollbar 0\nhighlight 1 selected 1 open 0\n"},
+        {{"lists.opensDown", "--items", ""}, "list 28 48 page 0 scrollbar 0\nhighlight -1 selected -1 open 1\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"combo", kLists};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const TestSupport::ProgramRun run = RunDkrui(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args.back();
+    }
+}
+
+TEST(DkruiList, MovesTheCurrentRowAndScrollsItIntoView)
+{
+    const TestSupport::ProgramRun run =
+        RunDkrui({"list", kLists, "lists.names", "--items", "a,b,c,d,e,f,g,h", "--keys", "Down,Down,Down,Down,Down,Down,Down,Up"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "list page 5 position 2 current 5\n");
+    EXPECT_EQ(RunDkrui({"list", kLists, "lists.names", "--items", ""}).out, "list page 5 position 0 current -1\n");
+}
+
+TEST(DkruiLists, RefuseBadUsageAndMissingControls)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"list", kLists, "lists.names"}, 2, ""},
+        {{"list", kLists, "lists.names", "--items", "a", "--keys", "Enter"}, 2, ""},
+        {{"combo", kLists, "lists.opensDown", "--items", "a", "--keys", "Left"}, 2, ""},
+        {{"combo", "Metadata/UI/Test/Controls/Absent.ui", "x", "--items", "a"}, 2, "error: no file Metadata/UI/Test/Controls/Absent.ui\n"},
+        {{"list", kLists, "lists.nothing", "--items", "a"}, 1, "error: no list box lists.nothing\n"},
+        {{"combo", kLists, "lists.names", "--items", "a"}, 1, "error: no combo box lists.names\n"},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = RunDkrui(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[2];
+        if (!c.err.empty()) EXPECT_EQ(run.err, c.err) << c.args[2];
+    }
 }
 
 }  // namespace

@@ -336,7 +336,8 @@ TEST(DkruiScenes, MatchTheirGoldenPictures)
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string scene : {"images", "fonts", "shadow", "richtext", "controls-buttons", "controls-labels",
                                     "controls-menus", "controls-pictures", "controls-layouts", "controls-progress",
-                                    "controls-folding", "controls-checkboxes", "controls-palette"}) {
+                                    "controls-folding", "controls-checkboxes", "controls-palette",
+                                    "controls-textboxes"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrui/dkrui",
                                                    {"scene", scene, "--screenshot", file},

@@ -7,9 +7,7 @@
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "ingameui/hud/HudMath.h"
-#include "platform/gfx/gl/GlExecutor.h"
-#include "renderer/Screenshot.h"
-#include "ui/UIManager.h"
+#include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
@@ -213,15 +211,7 @@ int Scene(const std::vector<std::string>& args)
         std::cerr << Usage;
         return 2;
     }
-    const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
-    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
-    Platform::Gl::UsePlatformFromEnvironmentOrExit();
-    Platform::Device device;
-    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
-        throw std::runtime_error("device reset failed");
-    HudScenes::Draw(device, name);
-    if (Platform::Failed(Renderer::SaveBackBuffer(device, Platform::WideFromUtf8(screenshot))))
-        throw std::runtime_error("cannot save " + screenshot);
+    Tools::DrawUiScreenshot(width, height, [&](Platform::Device& device) { HudScenes::Draw(device, name); }, screenshot);
     return 0;
 }
 

@@ -12,6 +12,10 @@
 #include "ui/controls/Popup.h"
 #include "ui/controls/ProgressBar.h"
 #include "ui/controls/TimerControl.h"
+#include "ui/controls/AdvancedTextBox.h"
+#include "ui/controls/ScrollableFrame.h"
+#include "ui/controls/Slider.h"
+#include "ui/controls/TextBox.h"
 #include "ui/layout/UiConstants.h"
 
 #include <stdexcept>
@@ -49,6 +53,9 @@ UI::Frame& Panel(UI::Control& parent, float x, float y, float w, float h)
 struct Pending {
     UI::Control* press = nullptr;
     UI::Control* menuOwner = nullptr;
+    // Scrolled by this many steps once its bars are laid out.
+    UI::ScrollableFrame* scrolled = nullptr;
+    int32_t scrollSteps = 0;
 };
 Pending g_pending;
 
@@ -261,12 +268,61 @@ void Palette(UI::Control& at)
     timer.SetBackgroundColour(0xFFFF00FFu);  // never drawn
 }
 
+// Text boxes with a selection (focused, with its caret), scrolled to the end of a long
+// line and an empty password box with its placeholder; a rich box with a selection; a
+// slider; a frame of coloured rows scrolled part of the way down.
+void TextBoxes(UI::UIRoot& root, UI::Control& at)
+{
+    // The input skin: text, selection box, selected text and caret colours.
+    UI::DefineColourConstant(L"$inputTextColour", 0xFFE8E8E8u);
+    UI::DefineColourConstant(L"$selectedInputTextBackgroundColour", 0xFF3060C0u);
+    UI::DefineColourConstant(L"$selectedInputTextColour", 0xFFFFFFFFu);
+    UI::DefineColourConstant(L"$caretColour", 0xFFFFD060u);
+    UI::DefineNumberConstant(L"$defaultScrollIncrement", 10);
+    auto box = [&](float y, float height) -> UI::Frame& {
+        auto& frame = Add<UI::Frame>(at, 12, y, 196, height);
+        frame.SetBackgroundColour(0xFF1A2030u);
+        return frame;
+    };
+    auto& selected = Add<UI::TextBox>(box(12, 26), 0, 0, 196, 26);
+    selected.SetFont(Font(14));
+    selected.SetText(L"Selected words here");
+    selected.SetCaretPosition(14);
+    root.SetFocus(&selected);
+    auto& scrolled = Add<UI::TextBox>(box(46, 26), 0, 0, 196, 26);
+    scrolled.SetFont(Font(14));
+    scrolled.SetText(L"A line too long for its box, shown from its end");
+    UI::KeyEvent end;
+    end.key = 35;  // End: the caret at the end, nothing selected
+    scrolled.OnKeyDown(end);
+    auto& password = Add<UI::TextBox>(box(80, 26), 0, 0, 196, 26);
+    password.SetFont(Font(14));
+    password.SetMode(UI::kTextBoxPassword);
+    auto& rich = Add<UI::AdvancedTextBox>(box(114, 30), 0, 0, 196, 30);
+    rich.SetFont(Font(14));
+    rich.SetText(L"Rich <colour:rgb(255,110,80)>{red} and <b>{bold}");
+    rich.SelectAll();
+    rich.SetCaretPosition(8);
+    auto& slider = Add<UI::Slider>(at, 12, 160, 196, 20);
+    slider.SetRange(0, 100);
+    slider.SetValue(30, false);
+    auto& frame = Add<UI::ScrollableFrame>(at, 220, 12, 88, 216);
+    frame.SetBackgroundColour(0xFF1A2030u);
+    const uint32_t colours[] = {0xFFC05050u, 0xFF50C050u, 0xFF5050C0u, 0xFFC0C050u, 0xFFC050C0u};
+    for (int i = 0; i < 10; ++i) {
+        auto& row = Add<UI::Frame>(frame, 4, 4.0f + 40.0f * float(i), 60, 36);
+        row.SetBackgroundColour(colours[i % 5]);
+    }
+    g_pending.scrolled = &frame;
+    g_pending.scrollSteps = 1;
+}
+
 }  // namespace
 
 const std::vector<std::string>& Families()
 {
     static const std::vector<std::string> families{"buttons", "labels",  "menus",      "pictures", "layouts",
-                                                   "progress", "folding", "checkboxes", "palette"};
+                                                   "progress", "folding", "checkboxes", "palette", "textboxes"};
     return families;
 }
 
@@ -296,6 +352,7 @@ void AddFamily(UI::UIRoot& root, UI::Control& parent, const std::string& family,
     else if (family == "folding") Folding(panel);
     else if (family == "checkboxes") CheckBoxes(panel);
     else if (family == "palette") Palette(panel);
+    else if (family == "textboxes") TextBoxes(root, panel);
     else throw std::invalid_argument("no control family " + family);
 }
 
@@ -312,6 +369,8 @@ void Settle(UI::UIRoot& root)
         const UI::RectF r = owner->GetScreenRect();
         owner->ShowContextMenu({r.left + 10, r.bottom + 4}, true);
     }
+    if (UI::ScrollableFrame* frame = g_pending.scrolled)
+        if (UI::Scrollbar* bar = frame->VerticalBar()) bar->ScrollBy(g_pending.scrollSteps);
     g_pending = {};
     root.Update(16);
     root.Update(16);

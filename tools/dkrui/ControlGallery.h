@@ -10,7 +10,7 @@
 
 namespace UiGallery {
 
-// buttons, labels, menus, pictures, layouts, progress, folding, checkboxes, palette.
+// buttons, labels, menus, pictures, layouts, progress, folding, checkboxes, palette, textboxes.
 const std::vector<std::string>& Families();
 // The UI constants the controls' skins read: fonts, text and background colours and the
 // menu item height.

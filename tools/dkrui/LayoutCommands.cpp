@@ -124,7 +124,8 @@ int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t wid
     return 0;
 }
 
-// Loads the layout and hands the root on; the exit status of a load that fails.
+}  // namespace
+
 int WithLayout(const std::string& file, uint32_t width, uint32_t height,
                const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then)
 {
@@ -139,8 +140,6 @@ int WithLayout(const std::string& file, uint32_t width, uint32_t height,
     }
     return then(root);
 }
-
-}  // namespace
 
 int Check(const std::string& file)
 {

@@ -2,9 +2,17 @@
 // it, after the content's UI settings and its Constants.ui.
 #pragma once
 
+#include "ui/UIRoot.h"
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace UI {
+class UIRoot;
+}
 
 namespace LayoutCommands {
 
@@ -25,5 +33,10 @@ int Render(const std::string& file, const std::string& png, uint32_t width, uint
 // every check box and radio button in tree order. A path that names no control, or a
 // point where another control takes the click, fails (exit 1).
 int Click(const std::string& file, const std::vector<std::string>& paths, uint32_t width, uint32_t height);
+
+// Loads the layout as check does (a missing file exits 2, a failing layout prints its
+// errors and exits 1) and hands the root on; its exit status otherwise.
+int WithLayout(const std::string& file, uint32_t width, uint32_t height,
+               const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then);
 
 }  // namespace LayoutCommands

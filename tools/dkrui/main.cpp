@@ -40,6 +40,28 @@
 //                                            one frame of the layout as the game draws it
 //                                            (1920 x 1080 by default; layouts load after
 //                                            the content's Metadata/UI/Common/Constants.ui)
+//   dkrui type LAYOUT PATH TEXT [--keys K,...]
+//                                            TEXT typed into the text box PATH, then each
+//                                            key K (Home, End, Left, Right, Delete,
+//                                            Backspace with Shift+ / Ctrl+, Ctrl+A/C/X/V,
+//                                            or one character): text VALUE, then
+//                                            caret N sel A B
+//   dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]...
+//                                            keys PageUp, PageDown, Home, End, Left,
+//                                            Right, Up, Down: value V
+//   dkrui scroll LAYOUT PATH [--wheel N]...  the wheel, an update: scroll POSITION
+//                                            MAXIMUM PAGE STEP of the vertical bar
+//                                            (--wheel N: N notches toward the user at
+//                                            PATH's centre; layouts at 1920 x 1080)
+//   dkrui combo FILE PATH --items T,... [--keys K,...]
+//                                            fills the combo box at PATH (focused, at
+//                                            1920 x 1080), opens it with Down: list TOP
+//                                            BOTTOM page P scrollbar 1|0; then each key
+//                                            (Up, Down, Enter or one character typed):
+//                                            highlight H selected S open 1|0
+//   dkrui list FILE PATH --items T,... [--keys K,...]
+//                                            fills the list box at PATH, then each key
+//                                            (Up, Down): list page P position S current C
 // Exit 0 on success, 1 on a failure (a settings result other than 0), 2 on bad usage
 // (a layout file that is not there included).
 //
@@ -71,9 +93,12 @@
 #include "audio/AudioDevice.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/UiScreenshot.h"
 #include "LayoutCommands.h"
+#include "ListCommands.h"
 #include "Scenes.h"
 #include "Flow.h"
+#include "EditCommands.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
@@ -118,6 +143,10 @@ constexpr const char* kUsage =
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
     "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
+    "       dkrui type LAYOUT PATH TEXT [--keys K,...] [--pack PACK]\n"
+    "       dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]... [--pack PACK]\n"
+    "       dkrui scroll LAYOUT PATH [--wheel N]... [--pack PACK]\n"
+    "       dkrui combo|list FILE PATH --items T,... [--keys K,...] [--pack PACK]\n"
     "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
 
 struct UsageError {};
@@ -568,15 +597,9 @@ int Scene(const Words& words)
         throw UsageError{};
     uint32_t width = 320, height = 240;
     SizeOption(words, "--size", width, height);
-    const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
-    if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
-    Platform::Gl::UsePlatformFromEnvironmentOrExit();
-    Platform::Device device;
-    if (Platform::Failed(device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
-        throw std::runtime_error("device reset failed");
-    UiScenes::Draw(device, words.positional[0], 3);
-    if (Platform::Failed(Renderer::SaveBackBuffer(device, Wide(screenshot->second))))
-        throw std::runtime_error("cannot save " + screenshot->second);
+    Tools::DrawUiScreenshot(
+        width, height, [&](Platform::Device& device) { UiScenes::Draw(device, words.positional[0], 3); },
+        screenshot->second);
     return 0;
 }
 
@@ -596,6 +619,45 @@ int LayoutCommand(const std::string& command, const Words& words)
     return LayoutCommands::Render(file, png->second, width, height);
 }
 
+// type, slider and scroll read their own words (--wheel repeats); --pack as everywhere.
+int EditCommand(std::vector<std::string> args)
+{
+    std::string pack;
+    if (const auto at = std::find(args.begin(), args.end(), "--pack"); at != args.end()) {
+        if (at + 1 == args.end()) throw UsageError{};
+        pack = *(at + 1);
+        args.erase(at, at + 2);
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
+    }
+    const Tools::ProcessPackScope opened(Wide(pack));
+    try {
+        if (args[0] == "type") return EditCommands::Type(args);
+        if (args[0] == "slider") return EditCommands::Slider(args);
+        return EditCommands::Scroll(args);
+    } catch (const EditCommands::Usage&) {
+        throw UsageError{};
+    }
+}
+
+// combo and list: the file, the path, the items and the keys.
+int ListCommand(const std::string& command, const Words& words)
+{
+    const auto items = words.options.find("--items");
+    if (words.positional.size() != 2 || items == words.options.end()) throw UsageError{};
+    std::vector<std::wstring> texts;
+    for (const std::string& item : ListCommands::SplitCommas(items->second)) texts.push_back(Wide(item));
+    const auto keys = words.options.find("--keys");
+    const std::vector<std::string> sent = keys == words.options.end() ? std::vector<std::string>{}
+                                                                      : ListCommands::SplitCommas(keys->second);
+    try {
+        return command == "combo" ? ListCommands::Combo(words.positional[0], words.positional[1], texts, sent)
+                                  : ListCommands::List(words.positional[0], words.positional[1], texts, sent);
+    } catch (const ListCommands::BadKey&) {
+        throw UsageError{};
+    }
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -608,6 +670,7 @@ int Run(const std::vector<std::string>& args)
             throw UsageError{};
         }
     }
+    if (args[0] == "type" || args[0] == "slider" || args[0] == "scroll") return EditCommand(args);
     const std::string& command = args[0];
     const std::set<std::string> valued = command == "settings" ? std::set<std::string>{"--pack", "--backbuffer"}
                                          : command == "image"  ? std::set<std::string>{"--pack", "--settings"}
@@ -616,6 +679,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "layout" ? std::set<std::string>{"--pack", "--size", "--width"}
                                          : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
+                                         : command == "combo" || command == "list" ? std::set<std::string>{"--pack", "--items", "--keys"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
     std::string pack;
@@ -625,7 +689,8 @@ int Run(const std::vector<std::string>& args)
         if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
-                                                "markup",   "layout", "check", "dump", "render", "click"};
+                                                "markup",   "layout", "check", "dump", "render", "click",
+                                                "combo",    "list"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -637,6 +702,7 @@ int Run(const std::vector<std::string>& args)
     if (command == "layout") return Layout(words);
     if (command == "check" || command == "dump" || command == "render" || command == "click")
         return LayoutCommand(command, words);
+    if (command == "combo" || command == "list") return ListCommand(command, words);
     return RunTree(words.positional[0]);
 }
 

@@ -39,9 +39,10 @@ IMAGES += [
     ("TabLabelLeft", 12, 28), ("TabLabelMiddle", 32, 28), ("TabLabelRight", 12, 28), ("TabFadeBottom", 32, 8),
 ]
 # Named without the art folder, as the radio buttons ask for them.
-BARE = {"imgRadioButtonBox", "imgRadioButtonCheck"}
+BARE = {"imgRadioButtonBox", "imgRadioButtonCheck", "imgListBoxMain", "imgListBoxSelection"}
 # Images added later are packed after the others, so no earlier region moves.
-LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24)]
+LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgListBoxMain", 32, 32),
+         ("imgListBoxSelection", 32, 16)]
 
 
 def colour(name: str) -> int:

@@ -181,6 +181,61 @@ bool RichText::Rebuild()
     return true;
 }
 
+int32_t RichText::PreviousWordStop(int32_t position)
+{
+    if (dirty && !Rebuild()) return 0;
+    const auto& segments = layout.Segments();
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+        const ShapedSegment& segment = *it;
+        if (int64_t{segment.start} >= position) continue;
+        const auto count = static_cast<int32_t>(std::min<size_t>(segment.length, segment.logical.size()));
+        // The segment's first character is not tested: it has no attribute before it here.
+        for (int32_t i = std::min(position - static_cast<int32_t>(segment.start) - 1, count - 1); i >= 1; --i) {
+            const auto& attributes = segment.logical;
+            if (attributes[size_t(i)].wordStop || (!attributes[size_t(i)].whiteSpace && attributes[size_t(i - 1)].whiteSpace))
+                return static_cast<int32_t>(segment.start) + i;
+        }
+    }
+    return 0;
+}
+
+int32_t RichText::NextWordStop(int32_t position)
+{
+    if (dirty && !Rebuild()) return static_cast<int32_t>(plain_text.size());
+    const auto& segments = layout.Segments();
+    for (size_t s = 0; s < segments.size(); ++s) {
+        const ShapedSegment& segment = segments[s];
+        const auto count = static_cast<int32_t>(std::min<size_t>(segment.length, segment.logical.size()));
+        const int64_t start = segment.start;
+        if (start + count <= position) continue;
+        int64_t from = position - start + 1;
+        if (position < start || from >= count) from = 0;
+        for (auto i = static_cast<int32_t>(from); i < count; ++i) {
+            const auto& attribute = segment.logical[size_t(i)];
+            if (attribute.wordStop) return static_cast<int32_t>(start) + i;
+            // The character after a segment's last is the next segment's first; past
+            // the end of the text it counts as not white space.
+            bool nextWhite = false;
+            if (i + 1 < count) nextWhite = segment.logical[size_t(i + 1)].whiteSpace;
+            else if (s + 1 < segments.size() && !segments[s + 1].logical.empty())
+                nextWhite = segments[s + 1].logical[0].whiteSpace;
+            if (attribute.whiteSpace && !nextWhite) return static_cast<int32_t>(start) + i + 1;
+        }
+    }
+    return static_cast<int32_t>(plain_text.size());
+}
+
+int32_t RichText::RemoveCharacters(int32_t index, int32_t count)
+{
+    int32_t removed = 0;
+    while (removed < count && !markup_text.empty() && index >= 0 && size_t(index) < markup_text.size()) {
+        markup_text.erase(size_t(index), 1);
+        dirty = true;
+        ++removed;
+    }
+    return removed;
+}
+
 // --- AdvancedLabel ---
 
 namespace {
@@ -554,16 +609,24 @@ std::vector<Control*> AdvancedLabel::RangeFrames(Control* tooltip) const
 
 void AdvancedLabel::AddRangeFrame(const TooltipRange& range, PointF from, PointF to)
 {
-    auto frame = std::make_unique<Frame>();
-    frame->SetMouseEnabled(rangeFramesMouseEnabled_);
     const PointF position = ToUnits(from.x, from.y);
     const PointF size = ToUnits(to.x - from.x, to.y - from.y);
-    frame->SetPosition(position.x, position.y);
-    frame->SetSize(size.x, size.y);
+    AddRangeFrameAt(range, {position.x, position.y, position.x + size.x, position.y + size.y});
+}
+
+Control* AdvancedLabel::AddRangeFrameAt(const TooltipRange& range, const RectF& rect)
+{
+    auto frame = std::make_unique<Frame>();
+    frame->SetMouseEnabled(rangeFramesMouseEnabled_);
+    // The rectangle is in the label's units: the frame measures in them too.
+    frame->SetScaleMode(GetScaleMode());
+    frame->SetPosition(rect.left, rect.top);
+    frame->SetSize(rect.right - rect.left, rect.bottom - rect.top);
     Control* added = frame.release();
     Children().Append(added);
     added->SetTooltipPart(0, range.tooltip);
     rangeFrames_.emplace(range.tooltip, added);
+    return added;
 }
 
 void AdvancedLabel::PlaceTooltipRanges()

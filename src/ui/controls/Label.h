@@ -124,6 +124,12 @@ struct RichText {
     // Parses and shapes the markup; false leaves it dirty. An empty text clears the
     // plain text and layout and stays dirty.
     bool Rebuild();
+    // Word stops of the shaped plain text around a position: the previous one (0 when
+    // none) and the next one (the plain length when none).
+    int32_t PreviousWordStop(int32_t position);
+    int32_t NextWordStop(int32_t position);
+    // Removes up to `count` characters of the markup at `index`; the count removed.
+    int32_t RemoveCharacters(int32_t index, int32_t count);
 };
 
 // A stretch [first, end) of the plain text and the control it shows as a tooltip.
@@ -201,13 +207,27 @@ protected:
     // Removes the range frames and forgets the ranges; each tooltip control is deleted
     // unless keepUnowned and it is not owned by its parent.
     void DiscardTooltipRanges(bool keepUnowned);
+    // For single-line editors of the text: the text itself, its lines and measured
+    // size, the ranges and their frames.
+    RichText& Rich() { return richText_; }
+    std::vector<LayoutLine>& MutableLines() { return lines_; }
+    void SetMeasuredSize(float width, float height)
+    {
+        measuredWidth_ = width;
+        measuredHeight_ = height;
+    }
+    void SetNeedsMeasure(bool needs) { needsMeasure_ = needs; }
+    const std::vector<TooltipRange>& TooltipRanges() const { return tooltipRanges_; }
+    void RemoveRangeFrames();
+    // A range frame at `rect` (units) showing the range's tooltip.
+    Control* AddRangeFrameAt(const TooltipRange& range, const RectF& rect);
+    // Sizes to the text, measures the lines and places the ranges again.
+    void MeasureNow();
 
 private:
-    void RemoveRangeFrames();
     void AddRangeFrame(const TooltipRange& range, PointF from, PointF to);
     void RebuildStyle();
     float FormatterScale() const;
-    void MeasureNow();
 
     ForwardText<AdvancedLabel> textInterface_{*this};
     ForwardTextAlign<AdvancedLabel> alignInterface_{*this};

@@ -182,10 +182,7 @@ void ScrollableFrame::SetItemCounts(int32_t columns, int32_t rows)
 
 void ScrollableFrame::SetBarRange(Scrollbar& bar, int32_t maximum, int32_t page, int32_t endPage)
 {
-    bar.minimum = 0;
-    bar.maximum = maximum;
-    bar.Clamp();
-    bar.UpdateThumb();
+    bar.SetRange(0, maximum);
     bar.page = page;
     bar.end_page = endPage != 0 ? endPage : page;
     bar.Clamp();

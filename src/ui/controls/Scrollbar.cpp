@@ -171,6 +171,14 @@ void Scrollbar::SetPageSize(int32_t pageSize, int32_t endPageSize)
     UpdateThumb();
 }
 
+void Scrollbar::SetRange(int32_t minimumValue, int32_t maximumValue)
+{
+    minimum = minimumValue;
+    maximum = maximumValue;
+    Clamp();
+    UpdateThumb();
+}
+
 void Scrollbar::Raise(int32_t before)
 {
     ScrollEvent event;

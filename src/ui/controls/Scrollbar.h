@@ -64,6 +64,8 @@ public:
     void SetPosition(int32_t value);
     // An end page of 0 takes the page; the position is clamped again; no event.
     void SetPageSize(int32_t pageSize, int32_t endPageSize);
+    // A new range; the position is clamped and the thumb placed again; no event.
+    void SetRange(int32_t minimumValue, int32_t maximumValue);
     // Moves by steps x step, clamps, raises the scroll event (also when nothing moved).
     void ScrollBy(int32_t steps);
     // Scrolls the least that shows the index (compared unsigned: -1 is the last unit).

@@ -11,41 +11,24 @@
 #include "ui/layout/UiConstants.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace UI {
 
 namespace {
 
-constexpr int32_t kBackspaceKey = 8;
-constexpr int32_t kCtrlKey = 17;
-constexpr int32_t kEndKey = 35;
-constexpr int32_t kHomeKey = 36;
-constexpr int32_t kLeftKey = 37;
-constexpr int32_t kRightKey = 39;
-constexpr int32_t kDeleteKey = 46;
-constexpr int32_t kF2Key = 0x71;
-constexpr int32_t kF11Key = 0x7A;
-constexpr int32_t kShiftKey = 16;
 constexpr uint32_t kVCentre = 4;
-
-uint32_t ColourConstant(const wchar_t* name)
-{
-    const uint32_t* colour = FindColourConstant(name);
-    return colour ? *colour : 0u;
-}
 
 }  // namespace
 
 TextBox::TextBox()
 {
     AddTypeId(kTextBoxTypeId);
-    selection_box_colour_ = ColourConstant(L"$selectedInputTextBackgroundColour");
-    selected_text_colour_ = ColourConstant(L"$selectedInputTextColour");
-    caret_colour_ = ColourConstant(L"$caretColour");
-    SetForegroundColour(ColourConstant(L"$inputTextColour"));
+    selection_box_colour_ = TextEditing::ColourConstant(L"$selectedInputTextBackgroundColour");
+    selected_text_colour_ = TextEditing::ColourConstant(L"$selectedInputTextColour");
+    caret_colour_ = TextEditing::ColourConstant(L"$caretColour");
+    SetForegroundColour(TextEditing::ColourConstant(L"$inputTextColour"));
     SetBackgroundColour(0);
-    SetPixelBorderColour(ColourConstant(L"$globalBorderColour"));
+    SetPixelBorderColour(TextEditing::ColourConstant(L"$globalBorderColour"));
     SetTabStop(true);
     SetAcceptsFocus(true);
     SetMouseEnabled(true);
@@ -131,10 +114,23 @@ void TextBox::RaiseChange(Utility::CallbackList<Control*, TextChangeEvent*>& lis
     list.Invoke(this, &event);
 }
 
+void TextBox::KeepPositionsInText()
+{
+    const int32_t length = TextLength();
+    caret_ = std::clamp(caret_, 0, length);
+    anchor_ = std::clamp(anchor_, 0, length);
+    first_visible_ = std::clamp(first_visible_, 0, length);
+}
+
 bool TextBox::RemoveCharacters(int32_t index, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (!buffer_.RemoveChar(index)) return false;
+        if (!buffer_.RemoveChar(index)) {
+            KeepPositionsInText();
+            return false;
+        }
+    // An owner's removal may leave the caret past the shorter text.
+    KeepPositionsInText();
     OnTextChanged();
     RaiseChange(Removed, 1, index, count);
     return true;
@@ -143,6 +139,7 @@ bool TextBox::RemoveCharacters(int32_t index, int32_t count)
 bool TextBox::RemoveCharacter(int32_t index)
 {
     if (!buffer_.RemoveChar(index)) return false;
+    KeepPositionsInText();
     OnTextChanged();
     RaiseChange(Removed, 1, index, 1);
     return true;
@@ -170,10 +167,7 @@ bool TextBox::InsertText(int32_t index, const std::wstring& text)
 
 bool TextBox::IsAcceptedCharacter(wchar_t character) const
 {
-    if (character == 0 || std::iswcntrl(static_cast<wint_t>(character))) return false;
-    if (!allow_white_space && std::iswspace(static_cast<wint_t>(character))) return false;
-    if (mode == kTextBoxNumeric && (character < L'0' || character > L'9')) return false;
-    return true;
+    return TextEditing::IsAcceptedCharacter(character, mode, allow_white_space);
 }
 
 std::wstring TextBox::FilterText(const std::wstring& text) const
@@ -257,146 +251,49 @@ void TextBox::DeleteSelection()
 void TextBox::CopySelection()
 {
     if (mode == kTextBoxPassword || anchor_ == caret_) return;
-    if (!Platform::OpenClipboard(nullptr)) return;
-    Platform::EmptyClipboard();
-    const int32_t start = std::min(anchor_, caret_), end = std::max(anchor_, caret_);
-    const std::wstring text = GetText();
-    std::u16string units;
-    for (int32_t i = start; i < end && i < static_cast<int32_t>(text.size()); ++i)
-        units.push_back(static_cast<char16_t>(text[static_cast<size_t>(i)]));
-    Platform::SetClipboardText(units);
-    Platform::CloseClipboard();
+    TextEditing::CopyToClipboard(GetText(), std::min(anchor_, caret_), std::max(anchor_, caret_));
 }
 
 void TextBox::Paste()
 {
     DeleteSelection();
-    if (!Platform::OpenClipboard(nullptr)) return;
-    if (const auto units = Platform::GetClipboardText()) {
-        std::wstring text;
-        for (char16_t unit : *units) {
-            if (unit == 0) break;
-            text.push_back(static_cast<wchar_t>(unit));
-        }
+    TextEditing::WithClipboardText([this](const std::wstring& text) {
         const std::wstring filtered = FilterText(text);
         if (InsertText(caret_, filtered))
             SetCaretPosition(std::min(TextLength(), caret_ + static_cast<int32_t>(filtered.size())));
         anchor_ = caret_;
-    }
-    Platform::CloseClipboard();
+    });
 }
 
 // --- keys ---
 
 bool TextBox::ShiftHeld() const
 {
-    return Platform::GetKeyState(kShiftKey) < 0;
+    return Platform::GetKeyState(TextEditing::kShiftKey) < 0;
 }
 
 bool TextBox::CtrlHeld() const
 {
-    return Platform::GetKeyState(kCtrlKey) < 0;
+    return Platform::GetKeyState(TextEditing::kCtrlKey) < 0;
+}
+
+int32_t TextBox::PreviousStop(int32_t position) const
+{
+    int32_t stop = position;
+    buffer_.PreviousWordStop(position, stop);
+    return stop;
+}
+
+int32_t TextBox::NextStop(int32_t position) const
+{
+    int32_t stop = position;
+    buffer_.NextWordStop(position, stop);
+    return stop;
 }
 
 void TextBox::OnKeyDown(KeyEvent& event)
 {
-    const int32_t key = event.key;
-    const bool shift = event.shift || ShiftHeld(), ctrl = event.ctrl || CtrlHeld();
-    if (key >= kF2Key && key <= kF11Key) {
-        event.handled = false;
-        return;
-    }
-    switch (key) {
-    case kBackspaceKey:
-        if (anchor_ != caret_) {
-            DeleteSelection();
-        } else if (caret_ > 0) {
-            SetCaretPosition(caret_ - 1);
-            anchor_ = caret_;
-            RemoveCharacter(caret_);
-        }
-        RestartBlink();
-        event.handled = true;
-        return;
-    case kCtrlKey:
-        event.handled = true;
-        return;
-    case kEndKey:
-    case kHomeKey:
-        SetCaretPosition(key == kEndKey ? TextLength() : 0);
-        if (!shift) anchor_ = caret_;
-        event.handled = true;
-        return;
-    case kLeftKey:
-        if (ctrl) {
-            buffer_.PreviousWordStop(caret_, caret_);
-            SetCaretPosition(caret_);
-        } else if (caret_ > 0) {
-            SetCaretPosition(caret_ - 1);
-        }
-        if (!shift) anchor_ = caret_;
-        event.handled = true;
-        return;
-    case kRightKey:
-        if (ctrl) {
-            buffer_.NextWordStop(caret_, caret_);
-            SetCaretPosition(caret_);
-        } else {
-            MoveCaretRight();
-        }
-        if (!shift) anchor_ = caret_;
-        event.handled = true;
-        return;
-    case kDeleteKey:
-        if (anchor_ != caret_) {
-            DeleteSelection();
-        } else {
-            anchor_ = caret_;
-            RemoveCharacter(caret_);
-        }
-        RestartBlink();
-        event.handled = true;
-        return;
-    default:
-        break;
-    }
-    KeyDown.Invoke(this, &event);
-    HandleCharacter(event);
-}
-
-void TextBox::HandleCharacter(KeyEvent& event)
-{
-    const wchar_t character = static_cast<wchar_t>(event.character);
-    const bool ctrl = event.ctrl || CtrlHeld();
-    switch (character) {
-    case 0: return;
-    case 1: SelectAll(); return;
-    case 3:
-        if (ctrl) CopySelection();
-        event.handled = true;
-        return;
-    case 22:
-        if (ctrl) Paste();
-        event.handled = true;
-        return;
-    case 24:
-        if (ctrl) {
-            CopySelection();
-            DeleteSelection();
-        }
-        event.handled = true;
-        return;
-    default:
-        break;
-    }
-    if (character < 30) return;
-    event.handled = true;
-    if (!IsAcceptedCharacter(character)) return;
-    if (anchor_ != caret_) DeleteSelection();
-    InsertCharacter(caret_, character);
-    MoveCaretRight();
-    anchor_ = caret_;
-    RestartBlink();
+    TextEditing::HandleKey(*this, event);
 }
 
 // --- mouse ---

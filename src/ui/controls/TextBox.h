@@ -7,6 +7,8 @@
 
 #include "ui/ControlInterfaces.h"
 #include "ui/Frame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/TextEditing.h"
 #include "ui/text/TextEditBuffer.h"
 
 #include "app/CallbackList.h"
@@ -60,6 +62,12 @@ public:
     int32_t TextLength() const { return buffer_.TextLength(); }
 
     void SetCaretPosition(int32_t index);
+    // The caret after the last character, with no selection.
+    void MoveCaretToEnd()
+    {
+        SetCaretPosition(TextLength());
+        anchor_ = caret_;
+    }
     void SelectAll();
     void MoveCaretRight();
     void DeleteSelection();
@@ -119,6 +127,8 @@ protected:
                      int32_t count);
     bool ShiftHeld() const;
     bool CtrlHeld() const;
+    // Caret, anchor and scroll back inside the text.
+    void KeepPositionsInText();
 
     TextEditBuffer buffer_;
     int32_t caret_ = 0;
@@ -127,43 +137,24 @@ protected:
     bool selecting_ = false;
 
 private:
-    class Text final : public TextInterface {
-    public:
-        explicit Text(TextBox& box) : box_(box) {}
-        std::wstring GetText() const override { return box_.GetText(); }
-        void SetText(const std::wstring& text) override { box_.SetText(text); }
-
-    private:
-        TextBox& box_;
-    };
-    class CaretColours final : public CaretColourInterface {
-    public:
-        explicit CaretColours(TextBox& box) : box_(box) {}
-        uint32_t GetCaretColour() const override { return box_.caret_colour_; }
-        void SetCaretColour(uint32_t colour) override { box_.caret_colour_ = colour; }
-        uint32_t GetSelectionBoxColour() const override { return box_.selection_box_colour_; }
-        void SetSelectionBoxColour(uint32_t colour) override { box_.selection_box_colour_ = colour; }
-
-    private:
-        TextBox& box_;
-    };
-    class SelectionColour final : public SelectionColourInterface {
-    public:
-        explicit SelectionColour(TextBox& box) : box_(box) {}
-        uint32_t GetSelectionColour() const override { return box_.selected_text_colour_; }
-        void SetSelectionColour(uint32_t colour) override { box_.selected_text_colour_ = colour; }
-
-    private:
-        TextBox& box_;
-    };
-
-    void HandleCharacter(KeyEvent& event);
+    template <class> friend class TextEditing::CaretColours;
+    template <class> friend class TextEditing::SelectionColour;
+    template <class Box> friend void TextEditing::HandleKey(Box&, KeyEvent&);
+    template <class Box> friend void TextEditing::HandleCharacter(Box&, KeyEvent&);
+    // What the key tables drive besides the operations above.
+    void SetAnchor(int32_t anchor) { anchor_ = anchor; }
+    int32_t TextEnd() const { return TextLength(); }
+    void StepCaretLeft() { SetCaretPosition(caret_ - 1); }
+    int32_t PreviousStop(int32_t position) const;
+    int32_t NextStop(int32_t position) const;
+    void RemoveAtCaret() { RemoveCharacter(caret_); }
+    void RaiseKeyDown(KeyEvent& event) { KeyDown.Invoke(this, &event); }
     // The area the text is drawn in: the inner border rectangle less the inset.
     RectF TextArea() const;
 
-    Text textInterface_{*this};
-    CaretColours caretInterface_{*this};
-    SelectionColour selectionInterface_{*this};
+    ForwardText<TextBox> textInterface_{*this};
+    TextEditing::CaretColours<TextBox> caretInterface_{*this};
+    TextEditing::SelectionColour<TextBox> selectionInterface_{*this};
     FontDescription placeholder_font_;
     bool caret_shown_ = true;
     double next_blink_time_ = 0.0;

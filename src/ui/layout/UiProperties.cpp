@@ -8,8 +8,10 @@
 #include "ui/Frame.h"
 #include "ui/UIManager.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/TextBox.h"
 #include "ui/layout/UiParser.h"
 
@@ -530,12 +532,12 @@ const PropertyRow kProperties[] = {
     {T::PercentageStringDisplayMode, kInterface, DKR_HAS(PercentageDisplayModeInterface), nullptr, ReadWordOf<kDisplayModes>, ApplyWord<[](S& s, int32_t m) { s.control.GetPercentageDisplayModeInterface()->SetPercentageDisplayMode(m); }>},
     {T::PsdMode, kInterface, DKR_HAS(PercentageDisplayModeInterface), nullptr, ReadWordOf<kDisplayModes>, ApplyWord<[](S& s, int32_t m) { s.control.GetPercentageDisplayModeInterface()->SetPercentageDisplayMode(m); }>},
     {T::BarColour, kInterface, DKR_HAS(BarColourInterface), nullptr, ReadColour, [](S& s) { s.control.GetBarColourInterface()->SetBarColour(s.value.colour); }},
-    // The ComboBox control adds these operations (drop height and text field margin
-    // then re-run its layout; the mode shows or hides its text field).
-    {T::DropHeight, kType, nullptr, L"ComboBox", ReadExpression, nullptr},
-    {T::DropdownBackgroundColour, kType, nullptr, L"ComboBox", ReadColour, nullptr},
-    {T::ComboMode, kType, nullptr, L"ComboBox", ReadWordOf<kComboModes>, nullptr},
-    {T::TextfieldMargin, kType, nullptr, L"ComboBox", ReadExpression, nullptr},
+    // Combo boxes: drop height, text field margin and mode re-run the layout (the mode
+    // shows or hides the text field).
+    {T::DropHeight, kType, nullptr, L"ComboBox", ReadExpression, [](S& s) { static_cast<ComboBox&>(s.control).SetDropHeight(Truncated(s.value.numbers[0])); }},
+    {T::DropdownBackgroundColour, kType, nullptr, L"ComboBox", ReadColour, [](S& s) { static_cast<ComboBox&>(s.control).dropdown_background_colour = s.value.colour; }},
+    {T::ComboMode, kType, nullptr, L"ComboBox", ReadWordOf<kComboModes>, ApplyWord<[](S& s, int32_t m) { static_cast<ComboBox&>(s.control).SetMode(m); }>},
+    {T::TextfieldMargin, kType, nullptr, L"ComboBox", ReadExpression, [](S& s) { static_cast<ComboBox&>(s.control).SetTextFieldMargin(s.value.numbers[0]); }},
     // Buttons (and image buttons, whose type name is the same): the images by name.
     {T::DrawMode, kType, nullptr, L"Button", ReadWordOf<kDrawModes>, ApplyWord<[](S& s, int32_t m) { static_cast<Button&>(s.control).draw_mode = m; }>},
     {T::NormalImage, kType, nullptr, L"Button", ReadString, [](S& s) { static_cast<Button&>(s.control).SetButtonImage(s.value.text, kButtonNormal); }},
@@ -547,7 +549,7 @@ const PropertyRow kProperties[] = {
     // when nothing is to change).
     {T::Mode, kType, nullptr, L"TextBox", ReadWordOf<kTextBoxModes>, ApplyWord<[](S& s, int32_t m) { static_cast<TextBox&>(s.control).SetMode(m); }>},
     {T::PasswordChar, kType, nullptr, L"TextBox", ReadPasswordChar, [](S& s) { if (!s.value.text.empty()) static_cast<TextBox&>(s.control).SetPasswordCharacter(s.value.text[0]); }},
-    {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, nullptr},
+    {T::TextMargin, kType, nullptr, L"AdvancedTextBox", ReadInteger, [](S& s) { static_cast<AdvancedTextBox&>(s.control).SetTextInset(s.value.codes[0]); }},
     {T::DescriptionText, kType, nullptr, L"Popup", ReadString, [](S& s) { static_cast<Popup&>(s.control).SetDescriptionText(s.value.text); }},
 };
 

@@ -256,19 +256,8 @@ void UiDriver::Key(Platform::WPARAM key, bool shift)
 void UiDriver::Type(const std::wstring& text)
 {
     for (const wchar_t c : text) {
-        bool typed = false;
-        for (const bool shift : {false, true}) {
-            for (Platform::WPARAM key = 0x08; key < 0xE0 && !typed; ++key) {
-                if (Platform::KeyCharacter(key, shift, false) != static_cast<uint16_t>(c)) continue;
-                Key(key, shift);
-                typed = true;
-            }
-            if (typed) break;
-        }
-        if (!typed) {
-            Platform::PostMessage(&ui_.Window(), Platform::WM_CHAR, static_cast<Platform::WPARAM>(c), 1);
-            ui_.Pump();
-        }
+        Platform::PostTypedCharacter(&ui_.Window(), c);
+        ui_.Pump();
     }
 }
 

@@ -9,9 +9,14 @@
 #include "ui/ControlTypes.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
+#include "platform/Clipboard.h"
+#include "platform/Window.h"
 
 #include <AL/al.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace ControlsTest {
 
@@ -77,6 +82,67 @@ protected:
         }
         return count;
     }
+};
+
+// The clipboard's text, set and read as the text boxes see it.
+inline void PutOnClipboard(const std::wstring& text)
+{
+    ASSERT_TRUE(Platform::OpenClipboard(nullptr));
+    Platform::EmptyClipboard();
+    Platform::SetClipboardText(std::u16string(text.begin(), text.end()));
+    Platform::CloseClipboard();
+}
+inline std::wstring Clipboard()
+{
+    if (!Platform::OpenClipboard(nullptr)) return L"<closed>";
+    const auto units = Platform::GetClipboardText();
+    Platform::CloseClipboard();
+    return units ? std::wstring(units->begin(), units->end()) : L"<empty>";
+}
+
+// One step of a key table: typed text, or a key with its modifiers.
+struct Step {
+    std::wstring text;
+    Platform::WPARAM key = 0;
+    bool shift = false;
+    bool ctrl = false;
+};
+inline Step Typed(const std::wstring& text)
+{
+    return {text};
+}
+inline Step Press(Platform::WPARAM key, bool shift = false, bool ctrl = false)
+{
+    return {L"", key, shift, ctrl};
+}
+inline void RunSteps(UiTest::UiDriver& input, const std::vector<Step>& steps)
+{
+    for (const Step& step : steps) {
+        if (!step.text.empty()) {
+            input.Type(step.text);
+            continue;
+        }
+        if (step.ctrl) input.KeyDown(Platform::VK_CONTROL);
+        if (step.shift) input.KeyDown(Platform::VK_SHIFT);
+        input.Key(step.key);
+        if (step.shift) input.KeyUp(Platform::VK_SHIFT);
+        if (step.ctrl) input.KeyUp(Platform::VK_CONTROL);
+    }
+}
+
+// A box of type Box at (100, 100), 200 x 24, in DejaVu Sans 14 with the focus, over an
+// emptied clipboard, and the key table steps run through the window.
+template <class Box> class TextEntryFixture : public ControlsFixture {
+protected:
+    TextEntryFixture()
+    {
+        box.SetFont(UI::FontDescription(kFace, false, false, 14, 1.0f, false));
+        ui.Root().SetFocus(&box);
+        PutOnClipboard(L"");
+    }
+    void Run(const std::vector<Step>& steps) { RunSteps(input, steps); }
+
+    Box& box = Add<Box>(L"box", 100, 100, 200, 24);
 };
 
 }  // namespace ControlsTest

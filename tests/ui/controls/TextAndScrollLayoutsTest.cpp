@@ -1,4 +1,5 @@
 // Text boxes, scroll bars and scrollable frames made from layout statements.
+#include "ui/controls/AdvancedTextBox.h"
 #include "ui/controls/ScrollableFrame.h"
 #include "ui/controls/Scrollbar.h"
 #include "ui/controls/TextBox.h"
@@ -74,6 +75,19 @@ TEST_F(TextAndScrollLayouts, ScrollControlsAreMadeByNameAndTextPropertiesRefused
     for (const auto& c : refused) {
         UI::Frame other;
         EXPECT_NE(Load(other, c.body).find(c.error), std::string::npos) << c.body;
+    }
+}
+
+TEST_F(TextAndScrollLayouts, TextMarginSetsTheRichBoxInsetAndOnlyThere)
+{
+    UI::Frame target;
+    ASSERT_EQ(Load(target, "begin AdvancedTextBox id = rich; text_margin = 12; end"), "");
+    auto* rich = dynamic_cast<UI::AdvancedTextBox*>(target.FindChildByPath(L"rich"));
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->GetTextInset(), 12);
+    for (const char* body : {"begin TextBox text_margin = 3; end", "begin AdvancedTextBox mode = password; end"}) {
+        UI::Frame other;
+        EXPECT_NE(Load(other, body).find("property."), std::string::npos) << body;
     }
 }
 

@@ -4,76 +4,19 @@
 #include "ui/ControlTypes.h"
 
 #include "ControlsTesting.h"
-#include "platform/Clipboard.h"
 
 #include <vector>
 
 namespace {
 
 using ControlsTest::ControlsFixture;
+using ControlsTest::Clipboard;
+using ControlsTest::Press;
+using ControlsTest::PutOnClipboard;
+using ControlsTest::Step;
+using ControlsTest::Typed;
 
-std::u16string Units(const std::wstring& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
-void PutOnClipboard(const std::wstring& text)
-{
-    ASSERT_TRUE(Platform::OpenClipboard(nullptr));
-    Platform::EmptyClipboard();
-    Platform::SetClipboardText(Units(text));
-    Platform::CloseClipboard();
-}
-
-std::wstring Clipboard()
-{
-    if (!Platform::OpenClipboard(nullptr)) return L"<closed>";
-    const auto units = Platform::GetClipboardText();
-    Platform::CloseClipboard();
-    return units ? std::wstring(units->begin(), units->end()) : L"<empty>";
-}
-
-// One step of a key table: typed text, or a key with its modifiers.
-struct Step {
-    std::wstring text;
-    Platform::WPARAM key = 0;
-    bool shift = false;
-    bool ctrl = false;
-};
-Step Typed(const std::wstring& text)
-{
-    return {text};
-}
-Step Press(Platform::WPARAM key, bool shift = false, bool ctrl = false)
-{
-    return {L"", key, shift, ctrl};
-}
-
-class TextBoxes : public ControlsFixture {
-protected:
-    TextBoxes()
-    {
-        box.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
-        ui.Root().SetFocus(&box);
-        PutOnClipboard(L"");
-    }
-    void Run(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps) {
-            if (!step.text.empty()) {
-                input.Type(step.text);
-                continue;
-            }
-            if (step.ctrl) input.KeyDown(Platform::VK_CONTROL);
-            if (step.shift) input.KeyDown(Platform::VK_SHIFT);
-            input.Key(step.key);
-            if (step.shift) input.KeyUp(Platform::VK_SHIFT);
-            if (step.ctrl) input.KeyUp(Platform::VK_CONTROL);
-        }
-    }
-
-    UI::TextBox& box = Add<UI::TextBox>(L"box", 100, 100, 200, 24);
-};
+using TextBoxes = ControlsTest::TextEntryFixture<UI::TextBox>;
 
 TEST_F(TextBoxes, KeyTable)
 {
@@ -252,6 +195,20 @@ TEST_F(TextBoxes, CaretShowsAtOnceThenBlinks)
     EXPECT_TRUE(box.IsCaretShown());
     box.Update(10.6f, 0.0f);
     EXPECT_FALSE(box.IsCaretShown());
+}
+
+TEST_F(TextBoxes, AnOwnersRemovalKeepsCaretAndAnchorInsideTheText)
+{
+    box.SetText(L"abcdef");
+    box.SelectAll();
+    EXPECT_TRUE(box.RemoveCharacters(0, 4));
+    EXPECT_EQ(box.GetText(), L"ef");
+    EXPECT_EQ(box.Caret(), 2);
+    EXPECT_EQ(box.Anchor(), 0);
+    box.SetCaretPosition(2);
+    EXPECT_FALSE(box.RemoveCharacters(1, 5)) << "only one character after index 1";
+    EXPECT_EQ(box.GetText(), L"e");
+    EXPECT_EQ(box.Caret(), 1);
 }
 
 TEST_F(TextBoxes, NewControlAndClone)

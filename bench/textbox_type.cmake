@@ -1,0 +1,1 @@
+target_link_libraries(bench_textbox_type PRIVATE dkr_ui)

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_text_box PRIVATE dkr_ui)
