@@ -3,7 +3,9 @@
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
 //   dkrhud scene orbs|bottom-bar [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 #include "HudScenes.h"
+#include "LabelScript.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,8 @@ constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
     "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar [--size WxH] --screenshot FILE\n";
+    "       dkrhud scene orbs|bottom-bar [--size WxH] --screenshot FILE\n"
+    "       dkrhud labels SCRIPT\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -211,6 +215,25 @@ int Scene(const std::vector<std::string>& args)
     return 0;
 }
 
+int Labels(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) {
+        std::cerr << Usage;
+        return 2;
+    }
+    std::ifstream script(args[1], std::ios::binary);
+    if (!script) throw BadArgument{args[1]};
+    std::ostringstream out;
+    try {
+        HudTool::RunLabelScript(script, out);
+    } catch (const HudTool::LabelScriptError& error) {
+        std::cout << out.str();
+        throw;
+    }
+    std::cout << out.str();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -225,6 +248,7 @@ int main(int argc, char** argv)
         if (args[0] == "exp") return Exp(args);
         if (args[0] == "timer") return Timer(args);
         if (args[0] == "scene") return Scene(args);
+        if (args[0] == "labels") return Labels(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -14,6 +14,7 @@
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace UI {
@@ -108,7 +109,8 @@ float EntityPoolFraction(int32_t current, int32_t maximum)
     if (current > maximum) percent = 100;
     // 64 bits: a huge pool does not wrap when multiplied.
     else if (maximum != 0) percent = static_cast<int32_t>(int64_t{current} * 100 / maximum);
-    return static_cast<float>(percent) * 0.01f;
+    // A pool below zero (or a negative maximum) draws an empty bar, never a negative width.
+    return static_cast<float>(std::max(percent, 0)) * 0.01f;
 }
 
 float EntityFrameRepeatCount(float nameWidth, float repeatWidth, float middleWidth)

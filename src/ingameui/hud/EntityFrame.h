@@ -39,7 +39,8 @@ EntityFrameTexts BuildEntityFrameTexts(const Game::GameObject& target);
 // lightning, chaos): above 0 resists, below 0 is vulnerable.
 std::wstring ResistanceLines(const Game::StatsComponent& stats);
 // A pool's share shown by a bar, in hundredths: full when current exceeds the maximum,
-// empty for a maximum of 0.
+// empty for a maximum of 0 and never below empty. Every HUD pool bar (target, party and
+// minion frames) takes its width from it.
 float EntityPoolFraction(int32_t current, int32_t maximum);
 // The repeat tiles on each side of the middle piece for a name of width w: 2 while the
 // name fits 4 tiles and the middle, else the fewest from 3 on that hold it.

@@ -108,3 +108,44 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
           std::vector<std::string>{"scene", "orbs"}, std::vector<std::string>{"scene", "orbs", "--screenshot"}})
         EXPECT_EQ(Dkrhud(args).status, 2) << args.size();
 }
+
+// The label script: positions after each pass in order of first submission, the group
+// count (a group none of whose labels was submitted is gone), and a bad line named with
+// its number.
+TEST(Dkrhud, LaysOutLabelScripts)
+{
+    TestSupport::TempDir dir;
+    struct Case {
+        std::string script;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {"# two labels, the second pushed below\nput a 0 0 100 20\nput b 10 5 100 20\nlayout\n"
+         "put a 5 0 100 20\nput b 0 0 100 20\nlayout\nremove a\nput c 300 0 10 10\nlayout\n",
+         0,
+         "pos a 0 0\npos b 10 20\ngroups 1\npos a 5 0\npos b 15 20\ngroups 1\npos b 15 20\npos c 300 0\ngroups 1\n",
+         ""},
+        // Taller than wide: just left is nearer than just above.
+        {"put a 0 0 1.5 2.25\nput b 0 0 1.5 2.25\nlayout\nlayout\n", 0,
+         "pos a 0 0\npos b -1.5 0\ngroups 1\npos a 0 0\npos b -1.5 0\ngroups 0\n", ""},
+        {"put a 0 0 10 10\nlayout\nput b 1 x 10 10\n", 1, "pos a 0 0\ngroups 1\n", "error: line 3: put b 1 x 10 10\n"},
+        {"put a 0 0 -1 10\n", 1, "", "error: line 1: put a 0 0 -1 10\n"},
+        {"put a 0 0 nan 10\n", 1, "", "error: line 1: put a 0 0 nan 10\n"},
+        {"remove a\n", 1, "", "error: line 1: remove a\n"},
+        {"\n# nothing\nlayout now\n", 1, "", "error: line 3: layout now\n"},
+    };
+    for (const Case& c : cases) {
+        const auto file = dir / "labels.txt";
+        TestSupport::WriteFileBytes(file, std::vector<uint8_t>(c.script.begin(), c.script.end()));
+        const TestSupport::ProgramRun run = Dkrhud({"labels", file.string()});
+        EXPECT_EQ(run.status, c.status) << c.script;
+        EXPECT_EQ(run.out, c.out) << c.script;
+        EXPECT_EQ(run.err, c.err) << c.script;
+    }
+    EXPECT_EQ(Dkrhud({"labels"}).status, 2);
+    EXPECT_EQ(Dkrhud({"labels", "a", "b"}).status, 2);
+    const TestSupport::ProgramRun missing = Dkrhud({"labels", (dir / "none.txt").string()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "error: " + (dir / "none.txt").string() + "\n");
+}

@@ -203,7 +203,7 @@ TEST_F(EntityFrames, BarsShowThePoolsInHundredths)
         int32_t current, maximum;
         float fraction;
     } cases[] = {{50, 100, 0.5f}, {1, 3, 0.33f}, {150, 100, 1.0f}, {0, 0, 0.0f}, {5, 0, 1.0f}, {-3, 0, 0.0f},
-                 {2000000000, 2100000000, 0.95f}};
+                 {2000000000, 2100000000, 0.95f}, {50, 101, 0.49f}, {-50, 100, 0.0f}, {-5, -10, 1.0f}};
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(UI::EntityPoolFraction(c.current, c.maximum), c.fraction) << c.current << "/" << c.maximum;
 

@@ -1,0 +1,1 @@
+target_link_libraries(bench_label_layout PRIVATE dkr_hud)
