@@ -73,20 +73,36 @@ TEST(DkruiGallery, ChecksAndDumpsAsItsGoldenSays)
 // The gallery drawn on OpenGL matches its golden picture: three bordered panels over
 // a dark screen (positions, frames and their images, flags with the standard controls)
 // and a footer strip.
-TEST(DkruiGallery, RendersAsItsGoldenPicture)
+// A command that saves a picture on OpenGL, compared with its golden.
+void ExpectGoldenPicture(std::vector<std::string> args, const std::string& golden)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    const auto file = (dir.Path() / "gallery.png").string();
-    const auto drawn = Dkrui({"render", kGallery, "--png", file});
+    const auto file = (dir.Path() / "drawn.png").string();
+    args.insert(args.end(), {"--png", file});
+    const auto drawn = Dkrui(args);
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
     const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", file, (TestSupport::SourceDir() / "tests/golden/ui-gallery.png").string()});
+                                                  {"compare", file, (TestSupport::SourceDir() / "tests/golden" / golden).string()});
     EXPECT_EQ(compared.out, "same\n") << compared.err;
+}
+
+TEST(DkruiGallery, RendersAsItsGoldenPicture)
+{
+    ExpectGoldenPicture({"render", kGallery}, "ui-gallery.png");
+}
+
+// The gallery used end to end: tabs added to its tab container and each clicked (the last
+// one selected, the others dimmed under the fade), every text box clicked and typed into
+// (the combo box's field too), then drawn.
+TEST(DkruiGallery, WalkedThroughMatchesItsGoldenPicture)
+{
+    ExpectGoldenPicture({"walk", kGallery}, "ui-gallery-walk.png");
+    EXPECT_EQ(Dkrui({"walk", kGallery}).status, 2);
 }
 
 TEST_F(DkruiLayouts, FailuresPrintTheErrorLinesAndBadUsageExits2)

@@ -54,6 +54,12 @@ protected:
     std::filesystem::path previous_;
 };
 
+// Images laid over other art: black, clear along the top row and darkest along the bottom.
+bool IsShade(const std::wstring& name)
+{
+    return name.ends_with(L"TabFadeBottom");
+}
+
 TEST_F(SampleArt, EveryControlImageIsOneFlatRegionOfTheAtlas)
 {
     ASSERT_EQ(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"), 0);
@@ -74,6 +80,11 @@ TEST_F(SampleArt, EveryControlImageIsOneFlatRegionOfTheAtlas)
             return value;
         };
         const uint32_t colour = texel(image.X(), image.Y());
+        if (IsShade(name)) {
+            EXPECT_EQ(colour, 0u);
+            EXPECT_EQ(texel(image.X() + image.Width() - 1u, image.Y() + image.Height() - 1u), 0xC0000000u);
+            continue;
+        }
         EXPECT_EQ(colour >> 24, 0xFFu);
         EXPECT_EQ(texel(image.X() + image.Width() - 1u, image.Y() + image.Height() - 1u), colour);
         colours.insert(colour);

@@ -97,9 +97,10 @@ void Check(Platform::HRESULT result, const char* what)
     if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
 }
 
+}  // namespace
 
-// One frame of the loaded layout on the device DUSKREACH_PLATFORM chooses, saved as a PNG.
-int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t width, uint32_t height)
+int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t width, uint32_t height,
+         const std::function<void()>& before)
 {
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
     Platform::Device device;
@@ -109,6 +110,7 @@ int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t wid
         // The layout loaded before the device was there: its controls measure again now
         // that their fonts are loaded, as after a device reset.
         Check(root->OnScreenResized(&device), "screen resize");
+        if (before) before();
         root->Update(0);
         Check(device.BeginScene(), "BeginScene");
         Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
@@ -123,8 +125,6 @@ int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t wid
         throw std::runtime_error("cannot save " + png);
     return 0;
 }
-
-}  // namespace
 
 int WithLayout(const std::string& file, uint32_t width, uint32_t height,
                const std::function<int(std::unique_ptr<UI::UIRoot>&)>& then)

@@ -55,4 +55,13 @@ int WithFocusedControl(const std::string& file, const std::string& path,
 // "overflow 1|0 selected S".
 int Tabs(const std::string& file, const std::string& path, const std::vector<std::string>& names, int32_t alignment);
 
+// One frame of the loaded layout on the device DUSKREACH_PLATFORM chooses, saved as a PNG;
+// BEFORE (if any) runs once the controls have their fonts, before the frame's update.
+int Draw(std::unique_ptr<UI::UIRoot>& root, const std::string& png, uint32_t width, uint32_t height,
+         const std::function<void()>& before = {});
+
+// dkrui walk: three tabs in every tab container, every tab clicked, every text box clicked
+// and typed into, then the screen saved as a PNG.
+int Walk(const std::string& file, const std::string& png);
+
 }  // namespace LayoutCommands

@@ -45,6 +45,9 @@
 //                                            (focused, after one update; 1920 x 1080) and
 //                                            prints tab I X W per button (x in the button
 //                                            strip), then overflow 1|0 selected S
+//   dkrui walk FILE --png OUT                three tabs in every tab container, every tab
+//                                            clicked, every text box clicked and typed
+//                                            into, then the screen (1920 x 1080) saved
 //   dkrui type LAYOUT PATH TEXT [--keys K,...]
 //                                            TEXT typed into the text box PATH, then each
 //                                            key K (Home, End, Left, Right, Delete,
@@ -149,6 +152,7 @@ constexpr const char* kUsage =
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
     "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
     "       dkrui tabs FILE PATH --add NAME,... [--align 0|1|2] [--pack PACK]\n"
+    "       dkrui walk FILE --png OUT [--pack PACK]\n"
     "       dkrui type LAYOUT PATH TEXT [--keys K,...] [--pack PACK]\n"
     "       dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]... [--pack PACK]\n"
     "       dkrui scroll LAYOUT PATH [--wheel N]... [--pack PACK]\n"
@@ -701,6 +705,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "dump" || command == "click" ? std::set<std::string>{"--pack", "--screen"}
                                          : command == "render" ? std::set<std::string>{"--pack", "--screen", "--png"}
                                          : command == "tabs"   ? std::set<std::string>{"--pack", "--add", "--align"}
+                                         : command == "walk"   ? std::set<std::string>{"--pack", "--png"}
                                          : command == "combo" || command == "list" ? std::set<std::string>{"--pack", "--items", "--keys"}
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font");
@@ -712,7 +717,7 @@ int Run(const std::vector<std::string>& args)
     }
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
                                                 "markup",   "layout", "check", "dump", "render", "click",
-                                                "tabs",     "combo",  "list"};
+                                                "tabs",     "combo",  "list", "walk"};
     if (!commands.contains(command)) throw UsageError{};
     if (command == "tree" && words.positional.size() != 1) throw UsageError{};
     const Tools::ProcessPackScope opened(Wide(pack));
@@ -725,6 +730,11 @@ int Run(const std::vector<std::string>& args)
     if (command == "check" || command == "dump" || command == "render" || command == "click")
         return LayoutCommand(command, words);
     if (command == "tabs") return TabsCommand(words);
+    if (command == "walk") {
+        const auto png = words.options.find("--png");
+        if (words.positional.size() != 1 || png == words.options.end()) throw UsageError{};
+        return LayoutCommands::Walk(words.positional[0], png->second);
+    }
     if (command == "combo" || command == "list") return ListCommand(command, words);
     return RunTree(words.positional[0]);
 }

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the sample user interface art: one A8R8G8B8 DDS atlas,
 Art/2DArt/UIImages/SampleAtlas.dds, holding every image the standard controls ask for
-as a region of one flat colour, and the image definition file that names each region,
-Metadata/UI/ImageDefinitions.txt (UTF-16LE with a byte-order mark: a quoted name, the
-quoted atlas path and the inclusive bounds left, top, right, bottom). Run from the
-repository root; the output is committed."""
+as a region of one flat colour (shades as a ramp of black opacity), and the image
+definition file that names each region, Metadata/UI/ImageDefinitions.txt (UTF-16LE with
+a byte-order mark: a quoted name, the quoted atlas path and the inclusive bounds left,
+top, right, bottom). Run from the repository root; the output is committed."""
 import hashlib
 import struct
 from pathlib import Path
@@ -38,6 +38,8 @@ IMAGES += [
     ("SliderLeftButton", 12, 16), ("SliderRightButton", 12, 16), ("SliderTrack", 16, 16), ("SliderButton", 12, 20),
     ("TabLabelLeft", 12, 28), ("TabLabelMiddle", 32, 28), ("TabLabelRight", 12, 28), ("TabFadeBottom", 32, 8),
 ]
+# Shades laid over other art: black, clear at the top and darker toward the bottom.
+SHADES = {"TabFadeBottom"}
 # Named without the art folder, as the radio buttons ask for them.
 BARE = {"imgRadioButtonBox", "imgRadioButtonCheck", "imgListBoxMain", "imgListBoxSelection"}
 # Images added later are packed after the others, so no earlier region moves.
@@ -56,6 +58,11 @@ def colour(name: str) -> int:
     """An opaque colour of the name's own, the same on every run."""
     digest = hashlib.sha256(name.encode("utf-8")).digest()
     return 0xFF000000 | (0x40 + digest[0] % 0xA0) << 16 | (0x40 + digest[1] % 0xA0) << 8 | (0x40 + digest[2] % 0xA0)
+
+
+def shade(row: int, height: int) -> int:
+    """Black whose opacity grows from clear at the top row to 0xC0 at the bottom one."""
+    return (0xC0 * row // max(height - 1, 1)) << 24
 
 
 def pack():
@@ -90,8 +97,8 @@ def main() -> None:
     pixels = [0] * (SIZE * SIZE)
     lines = []
     for name, x, y, w, h in regions:
-        c = colour(name)
         for row in range(y, y + h):
+            c = shade(row - y, h) if name in SHADES else colour(name)
             pixels[row * SIZE + x:row * SIZE + x + w] = [c] * w
         full = name if name in BARE else PREFIX + name
         lines.append(f'"{full}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')

@@ -41,7 +41,7 @@ ClosablePopup::ClosablePopup(const std::wstring& text)
     auto label = std::make_unique<Label>();
     label_ = label.get();
     Children().Append(label.release());
-    const FontDescription font = GlobalFont();
+    const FontDescription font = GlobalUiFont();
     label_->SetFont(font);
     const PointF size = MeasureText(label_->GetFormatFlags() & ~0x10u, font, 0.0f, shown);
     if (size.x > kMaxTextWidth) {
