@@ -52,11 +52,15 @@ bool Cancellable(const Data::BuffDefinitions_Row& d) { return d.Bytes8[1] != 0; 
 bool ShowsStackCount(const Data::BuffDefinitions_Row& d) { return d.Bytes35[0] != 0; }
 bool ShownDespiteInstanceFlag(const Data::BuffDefinitions_Row& d) { return d.Bytes66[1] != 0; }
 
-void ShowTimer(Label& timer, float remaining)
+// The timer shows whole seconds: it is formatted again only when they change.
+void ShowTimer(BuffIcon& icon, float remaining)
 {
+    const double seconds = std::isinf(remaining) && remaining > 0.0f ? -1.0 : std::trunc(double(remaining));
+    if (seconds == icon.shownSeconds) return;
+    icon.shownSeconds = seconds;
     const std::wstring text = BuffTimerText(remaining);
-    timer.SetVisible(!text.empty());
-    if (!text.empty()) timer.SetText(text);
+    icon.TimerLabel().SetVisible(!text.empty());
+    if (!text.empty()) icon.TimerLabel().SetText(text);
 }
 
 }  // namespace
@@ -206,7 +210,7 @@ void BuffBar::AddIcon(const Game::BuffEntry& entry, float remaining)
     const bool stacks = ShowsStackCount(definition);
     icon->NumberFrame().SetVisible(stacks);
     if (stacks) icon->NumberLabel().SetText(std::to_wstring(entry.buff->value2));
-    ShowTimer(icon->TimerLabel(), remaining);
+    ShowTimer(*icon, remaining);
     icon->Tooltip().SetText(std::wstring(definition.Name) + L":\n" + std::wstring(definition.Text4));
     icons_.push_back(icon);
     row_->UnlockLayout();
@@ -241,13 +245,15 @@ void BuffBar::Update(float now, float elapsed)
             }
         if (icon == nullptr) continue;
         icon->remaining = life->CombinedBuffValue(entry);
-        ShowTimer(icon->TimerLabel(), icon->remaining);
+        ShowTimer(*icon, icon->remaining);
         const bool stacks = ShowsStackCount(*entry.buff->definition);
         icon->NumberFrame().SetVisible(stacks);
         // The count is signed on the wire: sign-extended, as the plate has always shown it.
-        if (stacks)
-            icon->NumberLabel().SetText(
-                FormatUInt64(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(entry.buff->value2)))));
+        const int32_t count = static_cast<int32_t>(entry.buff->value2);
+        if (stacks && count != icon->shownCount) {
+            icon->shownCount = count;
+            icon->NumberLabel().SetText(FormatUInt64(static_cast<uint64_t>(static_cast<int64_t>(count))));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <string>
 
 namespace Network {
@@ -40,6 +41,10 @@ public:
     bool cancellable = false;
     uint32_t buffId = 0;
     float remaining = 0.0f;  // seconds; +infinity for a buff that does not expire
+    // What the timer and the stack number last showed (whole seconds, -1 for no timer), so
+    // a frame that changes neither formats nothing.
+    double shownSeconds = std::numeric_limits<double>::quiet_NaN();
+    int32_t shownCount = std::numeric_limits<int32_t>::min();
 
 private:
     // Keeps the number in the middle of its plate.
