@@ -9,6 +9,7 @@
 #include "network/SocketStream.h"
 #include "support/MemoryStream.h"
 #include "objects/AttachedAnimatedObject.h"
+#include "objects/types/ComponentLookup.h"
 #include "scripting/Render.h"
 #include "scripting/VisualResources.h"
 
