@@ -2,7 +2,7 @@
 // their timers and stack numbers, the cancel request and the icon paths it accepts.
 #include "ingameui/hud/BuffBar.h"
 
-#include "app/Log.h"
+#include "ingame/CapturedLog.h"
 #include "file/Exceptions.h"
 #include "support/ReportedErrors.h"
 #include "network/instance/SessionFixture.h"
@@ -41,15 +41,6 @@ const Definition Definitions[] = {
     {L"flagged", 0, 0, 0, 0, 0, L"Art/Icons/Flagged.dds"},
     {L"flagged_shown", 0, 0, 0, 1, 0, L"Art/Icons/Shown.dds"},
     {L"outside", 0, 0, 0, 0, 0, L"../../Secrets/Key.dds"},
-};
-
-// Collects the lines written to the log while it is the current one.
-class LogLines : public Utility::LogSink {
-public:
-    LogLines() : LogSink("test", 1) { Utility::SetCurrentLog(this); }
-    ~LogLines() override { Utility::SetCurrentLog(nullptr); }
-    void Write(const Utility::LogStamp&, std::wstring_view text) override { lines.emplace_back(text); }
-    std::vector<std::wstring> lines;
 };
 
 class BuffBars : public TestSessions::Sessions {
@@ -229,7 +220,7 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
     UiTest::BatchOnDevice gpu;
     WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
     WriteTexture(gpu.device, "Art/Hud.dds", 128);
-    LogLines log;
+    InGameTesting::CapturedLog log;
     Add(1, Outside, 10.0f);
     Add(2, Plain, 10.0f);
     bar_.SetSession(session_.get());
@@ -240,7 +231,8 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
     // A 32 x 32 icon is drawn 64 x 64.
     EXPECT_EQ(bar_.Icons()[1]->IconPicture().GetSize(), (UI::PointF{64.0f, 64.0f}));
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(L"../../Secrets/Key.dds"), std::wstring::npos);
+    EXPECT_EQ(log.lines[0].rfind("WARN ", 0), 0u);
+    EXPECT_NE(log.lines[0].find("../../Secrets/Key.dds"), std::string::npos);
     for (const wchar_t* path : {L"/etc/passwd", L"C:\\Windows\\win.ini", L"Art/../../x.dds", L"\\\\host\\share\\x.dds"})
         EXPECT_FALSE(UI::IsBuffIconPathAllowed(path)) << path;
     EXPECT_TRUE(UI::IsBuffIconPathAllowed(L"Art/2DArt/BuffIcons/Haste.dds"));
