@@ -531,6 +531,12 @@ bool Actor::Interrupt(float duration, uint32_t kind)
     return true;
 }
 
+void Actor::InterruptNotifying(float duration, GameObject* attacker)
+{
+    if (duration > 0.0f) Interrupt(duration, ActorKind::Block);
+    Tell([&](ActorListener& l) { l.OnStunned(duration, attacker); });
+}
+
 void Actor::Block(float duration, int32_t value)
 {
     if (duration > 0.0f) Interrupt(duration, ActorKind::Block);

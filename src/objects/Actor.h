@@ -104,6 +104,8 @@ public:
     virtual void OnActionEnding(Actions::Action& action) { (void)action; }
     virtual void OnStanceChanged(uint16_t stance) { (void)stance; }
     virtual void OnServerFlagChanged(bool set) { (void)set; }
+    // A hit stunned the actor through its notifying stun.
+    virtual void OnStunned(float duration, GameObject* attacker) { (void)duration, (void)attacker; }
 };
 
 // The stances of an actor animation file as the actor sees them: per stance a name,
@@ -276,6 +278,9 @@ public:
     void CompleteAction();
     void EndCurrentAction();
     bool Interrupt(float duration, uint32_t kind);
+    // Interrupts with animation kind 33 when the duration is positive, then
+    // tells the listeners.
+    void InterruptNotifying(float duration, GameObject* attacker);
     void ResetActions();
     void MoveIntoRange();
     void StartNextAction();
@@ -369,6 +374,8 @@ public:
 
     // Hit record, stat set to use.
     Utility::CallbackList<const HitRecord*, const Stats::StatLookup*> hitEvent;
+    // Raised on the target when another actor's hit lands on it.
+    Utility::CallbackList<const HitRecord*> hitReceivedEvent;
     // The second of the actor's lists: actions waiting for the server's word (a town
     // portal's cast) listen here. Nothing raises it yet.
     Utility::CallbackList<> signalEvent;

@@ -72,6 +72,11 @@ public:
         return data_->stances.at(stance)->kinds.at(kind).animationIndices;
     }
     float MovementSpeed(uint32_t stance) const override { return data_->stances.at(stance)->movementSpeed; }
+    const StanceAnimation* KindRecord(uint32_t stance, uint32_t kind) const
+    {
+        if (stance >= data_->stances.size() || kind >= AnimationKindCount) return nullptr;
+        return &data_->stances[stance]->kinds[kind];
+    }
 
 private:
     ActorAnimationDataHandle data_;
@@ -98,6 +103,12 @@ const std::vector<int32_t>* Actor::KindClips(uint32_t kind) const
     const ActorStances* stances = type_->stances.get();
     if (!stances || kind >= ActorKind::Count || stance_ >= stances->StanceCount()) return nullptr;
     return &stances->Clips(stance_, kind);
+}
+
+const StanceAnimation* StanceKindRecord(const ActorStances* stances, uint32_t stance, uint32_t kind)
+{
+    const auto* file = dynamic_cast<const FileStances*>(stances);
+    return file != nullptr ? file->KindRecord(stance, kind) : nullptr;
 }
 
 uint32_t Actor::ChoosePosition(uint32_t kind, uint32_t seed)

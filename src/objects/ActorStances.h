@@ -14,10 +14,15 @@
 namespace Game {
 
 class ActorStances;
+struct StanceAnimation;
 
 // The stances of the actor animation file at the path, loaded through the manager
 // (read once per path and shared).
 std::shared_ptr<const ActorStances> LoadActorStances(const std::wstring& path, Resource::ResourceManager& manager);
+
+// The whole record of a kind in a stance of stances loaded from a file (item animation
+// slot, effect); null for other stances and out of range.
+const StanceAnimation* StanceKindRecord(const ActorStances* stances, uint32_t stance, uint32_t kind);
 
 // The stance name part of an item class id; empty for classes without one and for
 // ids outside the item class list.

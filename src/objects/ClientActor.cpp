@@ -4,6 +4,7 @@
 #include "network/SocketStream.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
+#include "objects/World.h"
 
 #include <algorithm>
 
@@ -46,7 +47,9 @@ struct EventEnd {
 }  // namespace
 
 ClientActor::ClientActor(GameObject& object, ActorType& type)
-    : ObjectBoundActor(object, type), table_(&object, this, type.mainHandUnarmedType, type.offHandUnarmedType)
+    : ObjectBoundActor(object, type),
+      table_(&object, this, type.mainHandUnarmedType, type.offHandUnarmedType),
+      manager_(&object.GetWorld().GetObjectManager())
 {
 }
 

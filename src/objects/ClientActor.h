@@ -1,6 +1,8 @@
 // The client's actor: the shared actor bound to its world object, with the skill table
 // the server fills and the reading of the server's actor state (skills, the current
-// action and its hit events, the end of an action, the server's flag and keyed list).
+// action and its hit events, the end of an action, the server's flag and keyed list),
+// and what plays along with its animations: the item animation of an equipment slot
+// and the kind's effect, attached or left in the world.
 #pragma once
 
 #include "actions/ActionTable.h"
@@ -8,6 +10,7 @@
 #include "objects/ObjectActorBody.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -28,9 +31,36 @@ inline constexpr uint32_t KeyedEntries = 1u << 9;
 inline constexpr uint32_t AbortAll = 1u << 10;
 }  // namespace ActorStateBit
 
+class AnimatedObject;
+class WorldObjectManager;
+
+// The first equipment visual of a slot kind (0 "MainHand" to 6 "Back") of an object,
+// as its Render component keeps them. That component lives in a library above this
+// one, which installs the getter while its types are registered; until then (null)
+// actors play no item animations.
+using EquipmentVisualGetter = std::shared_ptr<AnimatedObject> (*)(GameObject& object, uint32_t slotKind);
+EquipmentVisualGetter& InstalledEquipmentVisualGetter();
+
 class ClientActor : public ObjectBoundActor {
 public:
     ClientActor(GameObject& object, ActorType& type);
+    // Stops listening to the detached effects it still lists; they stay in the world.
+    ~ClientActor() override;
+
+    // The kind's animation; unless the kind (idle or run) was already playing one of its
+    // clips, then the item animation of the kind's slot and the kind's effect: attached
+    // to the shown object, or detached as an effect object at the actor, listed while
+    // the actor has a current action.
+    void PlayAnimation(uint32_t kind, float speed, uint32_t position) override;
+    // The action was cut off: its detached effects are removed, at once outside a walk
+    // of the object manager, else when the walk is done.
+    void OnActionCancelled() override;
+    // The action ended: its detached effects are let go and play on.
+    void OnActionEnded() override;
+    // Ids of the detached effects of the current action, in creation order. Ids, not
+    // pointers: an effect destroyed elsewhere leaves the list through its destroyed
+    // event, and a stale id finds nothing.
+    const std::vector<uint32_t>& EffectObjects() const { return effects_; }
 
     // Fills the table with the type's innate skills.
     void OnCreated() override;
@@ -55,9 +85,20 @@ private:
     // fields read into it; an unknown or unusable skill's fields are read into a
     // scratch action, and null is given.
     std::unique_ptr<Actions::Action> ReadCurrentAction(Network::SocketStream& stream, uint16_t skillId);
+    // Whether the controller plays one of the kind's clips now.
+    bool PlayingKind(uint32_t kind) const;
+    void PlayItemAnimation(uint32_t slot, float speed);
+    // The effect object made for a detached effect; null when none could be made.
+    GameObject* SpawnDetachedEffect(const AnimatedObjectTypeHandle& type, int32_t animation, float speed);
+    void OnEffectDestroyed(GameObject* effect);
+    // Unsubscribes from every listed effect and empties the list.
+    void ForgetEffects();
 
     Actions::ActionTable table_;
     std::vector<std::pair<uint32_t, uint16_t>> keyed_;
+    // The manager owns the effects and outlives every object it holds.
+    WorldObjectManager* manager_;
+    std::vector<uint32_t> effects_;
 };
 
 }  // namespace Game

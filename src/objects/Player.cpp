@@ -65,6 +65,7 @@ bool ApplyCharacterClass(PlayerComponentType& type, const Data::RowRef<Data::Cha
     if (auto* animated = FindComponentTypeAs<AnimatedType>(owner, AnimatedType::ComponentName))
         animated->SetString("animated_object", std::wstring(row->AnimatedObject));
     type.className = row->Name;
+    type.characterClass = row->ClassIndex;
     if (StatsType* stats = FindStatsType(owner)) {
         AddBaseStat(*stats, 124, row->Stat124);
         AddBaseStat(*stats, 128, row->Stat128);

@@ -23,6 +23,13 @@ public:
     ForeignFactory(ComponentRegistry&, ComponentRegistry& target) : SimpleComponentFactory<Type>(target) {}
 };
 
+// The first visual of a slot kind as the object's Render keeps it.
+std::shared_ptr<AnimatedObject> EquipmentVisualOf(GameObject& object, uint32_t slotKind)
+{
+    const Render* render = GetRenderComponent(object);
+    return render != nullptr ? SharedRefList::At(render->Equipment(), slotKind) : nullptr;
+}
+
 }  // namespace
 
 ClientObjectTypeRegistry::ClientObjectTypeRegistry(ComponentRegistry* ot)
@@ -38,11 +45,13 @@ ClientObjectTypeRegistry::ClientObjectTypeRegistry(ComponentRegistry* ot)
     if (ot != nullptr) Emplace<ForeignFactory<ClientActorType>>(*ot);
     Emplace<SimpleComponentFactory<SoundEmitterType>>();
     InstalledTargetableSwitchSetter() = ApplyTargetableSwitch;
+    InstalledEquipmentVisualGetter() = EquipmentVisualOf;
 }
 
 ClientObjectTypeRegistry::~ClientObjectTypeRegistry()
 {
     InstalledTargetableSwitchSetter() = nullptr;
+    InstalledEquipmentVisualGetter() = nullptr;
 }
 
 ClientObjectTypeRegistration::ClientObjectTypeRegistration(TypeRegister& reg)

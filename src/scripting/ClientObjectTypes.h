@@ -18,8 +18,8 @@ namespace Game {
 class ClientObjectTypeRegistry : public ComponentRegistry {
 public:
     // Without the "ot" registry only the eight names are registered.
-    // The registry also installs the object scripts' Targetable switches, and takes them
-    // away when it goes.
+    // The registry also installs the object scripts' Targetable switches and the client
+    // actor's equipment visual getter, and takes them away when it goes.
     explicit ClientObjectTypeRegistry(ComponentRegistry* ot = nullptr);
     ~ClientObjectTypeRegistry() override;
     ClientObjectTypeRegistry(const ClientObjectTypeRegistry&) = delete;

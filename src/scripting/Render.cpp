@@ -144,6 +144,7 @@ Render::Render(ObjectInstance& owner, RenderType& type)
     if (inventories_ != nullptr) inventories_->AddListener(this);
     actor_ = FindComponentAs<Actor>(owner, ActorType::ComponentName);
     if (actor_ != nullptr) actor_->AddListener(this);
+    if (actor_ != nullptr) actor_->hitEvent.Add(this, &Render::OnHitDealt);
     if (!type_->mainHand.empty()) AttachToBone(type_->mainHand, "R_Weapon");
     if (!type_->offHand.empty()) AttachToBone(type_->offHand, "L_Weapon");
 }
@@ -364,11 +365,15 @@ Render::~Render()
 {
     RemoveFromScene();
     ListenToController(false);
+    buffs_.Clear(ShownObject());
+    DetachAllArrows();
     if (positionedListened_ != nullptr) positionedListened_->RemoveListener(this);
     if (animated_ != nullptr) animated_->RemoveListener(this);
     if (life_ != nullptr) life_->RemoveListener(this);
     if (inventories_ != nullptr) inventories_->RemoveListener(this);
     if (actor_ != nullptr) actor_->RemoveListener(this);
+    if (player_ != nullptr) player_->RemoveListener(this);
+    if (actor_ != nullptr) actor_->hitEvent.Remove(this, &Render::OnHitDealt);
 }
 
 void Render::OnArmourSurfaceChanged()
@@ -446,6 +451,12 @@ void Render::OnCreated()
         positioned->AddListener(this);
         positionedListened_ = positioned;
     }
+    // After the first state: the level it brought is no level-up.
+    player_ = FindComponentAs<Player>(Owner(), PlayerComponentType::ComponentName);
+    if (player_ != nullptr) {
+        level_ = player_->Level();
+        player_->AddListener(this);
+    }
     registered_ = true;
 }
 
@@ -489,11 +500,15 @@ void Render::OnAnimatedObjectAttached(Animated&)
     ListenToController(true);
     ApplyAllSlots(true);
     OnArmourSurfaceChanged();
+    if (registered_ && life_ != nullptr)
+        for (const BuffEntry& entry : life_->Buffs()) OnBuffAdded(*life_, entry);
 }
 
 void Render::OnAnimatedObjectDetached(Animated&)
 {
     ApplyAllSlots(false);
+    buffs_.Clear(ShownObject());
+    DetachAllArrows();
     if (Animation::AnimatedRender* render = ShownRender(); render != nullptr && InScene()) render->RemoveFromScene();
     ListenToController(false);
     shown_ = nullptr;
@@ -527,6 +542,9 @@ void Render::Update(float elapsed)
         facing_ -= 2.0f * Pi;
     else if (facing_ < 0.0f)
         facing_ += 2.0f * Pi;
+
+    buffs_.Update(elapsed, life_, ShownObject(), facing_, selectionHeight_);
+    if (type_->fadeArrows) arrows_.Fade(ShownAttachments(), elapsed);
 
     float h = TargetHeight();
     if (type_->dampenHeight) h = height_ + (h - height_) * std::fmin(HeightRate * elapsed, 1.0f);

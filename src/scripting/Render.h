@@ -9,12 +9,15 @@
 #include "objects/Animated.h"
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
+#include "objects/Player.h"
 #include "objects/Positioned.h"
 #include "objects/components/Inventories.h"
 #include "objects/types/ObjectType.h"
 #include "platform/gfx/D3DXMath.h"
 #include "renderer/Light.h"
 #include "scripting/BodySegments.h"
+#include "scripting/BuffVisuals.h"
+#include "scripting/HitReactions.h"
 
 #include <limits>
 #include <memory>
@@ -28,6 +31,7 @@ class Scene;
 
 namespace Animation {
 class ParticleEffect;
+class ParticleEffects;
 class SkinMesh;
 }
 
@@ -35,6 +39,7 @@ namespace Game {
 
 class GameObject;
 class AnimatedObject;
+class AttachedAnimatedObject;
 
 // Objects attached as equipment: the first visual of slot kind k at 2k, the second at
 // 2k + 1. Entries do not keep their objects alive: the attachment does.
@@ -99,7 +104,8 @@ class Render : public WorldComponent,
                private PositionListener,
                private AnimationControllerListener,
                private VisibleEquipmentListener,
-               private ActorListener {
+               private ActorListener,
+               private PlayerListener {
 public:
     // Turns reach a new target facing in a fifth of a second.
     static constexpr float TurnRate = 5.0f;
@@ -176,8 +182,34 @@ public:
     void OnArmourSurfaceChanged() override;
     const Resource::Handle<Animation::ParticleEffect>& MainHandHitEffect() const { return mainHandHit_; }
     const Resource::Handle<Animation::ParticleEffect>& OffHandHitEffect() const { return offHandHit_; }
+    // The level-up flourish: MiscAnimated row 7 attached to the shown object, and the
+    // stereo sound for the local player's character, the sound at the object for
+    // everybody else's. A sound that cannot be loaded is reported and left out.
+    void OnLevelUp();
+
+    // The buffs' effect packs and charge orbs.
+    const BuffVisuals& Buffs() const { return buffs_; }
+    // The reaction on the target of a hit this object's actor dealt (its hit event).
+    // Self-stuns and self-knockbacks raise std::runtime_error.
+    void OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSource);
+    // Nothing for bone -1 or without particle effects.
+    static void SpawnAtHitBone(int32_t bone, Animation::ParticleEffects* effects,
+                               const Resource::Handle<Animation::ParticleEffect>& effect,
+                               const Platform::D3DXVECTOR3& point);
+    // An arrow that landed in the object sticks at its nearest bone, unless the type
+    // allows none, the object is squashed (x scale other than 1) or has no skeleton.
+    void AttachArrow(const std::shared_ptr<AnimatedObject>& arrow);
+    void DetachMatchingArrows(const ObjectType& type);
+    void DetachAllArrows();
+    const StuckArrows& Arrows() const { return arrows_; }
 
 private:
+    // Life: the buffs' looks.
+    void OnBuffAdded(Life& life, const BuffEntry& entry) override;
+    void OnBuffRemoved(Life& life, const BuffEntry& entry) override;
+    void OnBuffReplaced(Life& life, const BuffEntry& entry) override;
+    AnimatedObject* ShownObject() const;
+    AttachedAnimatedObject* ShownAttachments() const;
     // Life: the light goes with the monster's death.
     void OnDeath(Life& life, uint32_t killer) override;
     // Animated: a new object shown, the old one going, and the frame's update.
@@ -192,6 +224,9 @@ private:
     // Inventories: the slots' visuals follow what is equipped.
     void OnSlotSet(const VisibleEquipmentSlot& slot) override { Equip(slot); }
     void OnSlotCleared(const VisibleEquipmentSlot& old) override { Unequip(old); }
+    // Player: a level reached after creation (the level read with the object's first
+    // state is none) is a level-up.
+    void OnLevelChanged(int32_t level) override;
     // Every shown slot equipped (or unequipped) again.
     void ApplyAllSlots(bool equip);
     // The item rows' body meshes and hidden segments for the player's class.
@@ -238,6 +273,10 @@ private:
     Resource::Handle<Animation::ParticleEffect> offHandHit_;
     Inventories* inventories_ = nullptr;
     Actor* actor_ = nullptr;
+    Player* player_ = nullptr;
+    int32_t level_ = 0;
+    BuffVisuals buffs_;
+    StuckArrows arrows_;
 };
 
 // The object's Render component, or null.

@@ -1,3 +1,4 @@
+#include "Mesh/MeshWriters.h"
 #include "app/Random.h"
 #include "data/TableWriter.h"
 #include "file/PackFile.h"
@@ -282,4 +283,104 @@ TEST_F(Dkrobj, ShowWritesTheClientBlocksBack)
                           "Render\r\n{\r\n\tdisplay_text = \"Lamp\"\r\n\theight_offset = \"3\"\r\n\tdampen_height = \"false\"\r\n}\r\n"
                           "Targetable\r\n{\r\n\tno_highlight = \"true\"\r\n}\r\n"
                           "SoundEmitter\r\n{\r\n\tmin_delay = \"2.5\"\r\n\tdelay = \"4\"\r\n}\r\n");
+}
+
+namespace {
+
+// A skinned body with the segments a, b, c and d, and two more meshes, below root/.
+class DkrobjSegments : public Dkrobj {
+protected:
+    DkrobjSegments()
+    {
+        MeshTest::SkinnedRawFile raw;
+        raw.triangles = 8;
+        raw.segments = {{L"a", 0}, {L"b", 2}, {L"c", 4}, {L"d", 6}};
+        const auto root = dir_.Path() / "root";
+        TestSupport::WriteFileBytes(root / "plain.mat", TextFile(L"Version 3\r\n"));
+        TestSupport::WriteFileBytes(root / "body.sm.raw", raw.Write());
+        for (const char* name : {"body.sm", "hat.sm", "cape.sm"})
+            TestSupport::WriteFileBytes(root / name, TextFile(L"version 3 SkinnedMeshData \"body.sm.raw\" Materials 4 "
+                                                              L"MaterialFile \"plain.mat\" MaterialFile \"plain.mat\" "
+                                                              L"MaterialFile \"plain.mat\" MaterialFile \"plain.mat\""));
+    }
+    RunResult Segments(const std::string& text, uint32_t seed, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args{"segments", "--mesh", "body.sm", "--text", text, "--root", "root", "--seed",
+                                      std::to_string(seed)};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunDkrobj(dir_.Path(), args);
+    }
+};
+
+}  // namespace
+
+TEST_F(DkrobjSegments, OneNameOfEachGroupShowsAndTheDrawsAreReplayed)
+{
+    for (const uint32_t seed : {1u, 2u, 3u, 99u}) {
+        SCOPED_TRACE(seed);
+        // One draw per group in order: {a, b} then {c}, which needs none.
+        Utility::SetRandomState(seed);
+        const bool a = Utility::RandomBelow(2) == 0;
+        const uint32_t state = Utility::GetRandomState();
+        const RunResult run = Segments(" a , , b ! c !", seed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, std::string("visible ") + (a ? "a" : "b") + ",c\nrandom " + std::to_string(state) + "\n");
+    }
+    // No groups: every segment shows and nothing is drawn.
+    EXPECT_EQ(Segments("", 5).output, "visible a,b,c,d\nrandom 5\n");
+    // Groups naming nothing the mesh has hide all of it.
+    Utility::SetRandomState(5);
+    Utility::RandomBelow(2);
+    EXPECT_EQ(Segments("x,y", 5).output, "visible -\nrandom " + std::to_string(Utility::GetRandomState()) + "\n");
+}
+
+TEST_F(DkrobjSegments, ExtraMeshGroupsDrawAHundredEvenWithoutACandidate)
+{
+    // Group 0 needs a chosen; group 1 offers the cape only with z, which no group has,
+    // and the hat without conditions.
+    const std::string extra = "hat.sm a & cape.sm~z ! hat.sm";
+    const struct {
+        uint32_t seed;
+        int32_t chance;
+    } cases[] = {{1, 100}, {2, 100}, {7, 50}, {3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seed);
+        Utility::SetRandomState(c.seed);
+        const bool a = Utility::RandomBelow(2) == 0;
+        std::string expected = std::string("visible ") + (a ? "a" : "b") + ",c\n";
+        // Group 0: the hundred always, then one of its single candidate (no draw) when a was chosen.
+        const bool first = Utility::RandomBelow(100) < uint32_t(c.chance) && a;
+        expected += std::string("extra 0 ") + (first ? "hat.sm" : "none") + "\n";
+        const bool second = Utility::RandomBelow(100) < uint32_t(c.chance);
+        expected += std::string("extra 1 ") + (second ? "hat.sm" : "none") + "\n";
+        expected += "random " + std::to_string(Utility::GetRandomState()) + "\n";
+        const RunResult run = Segments("a,b!c", c.seed, {"--extra", extra, "--chance", std::to_string(c.chance)});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, expected);
+    }
+}
+
+TEST_F(DkrobjSegments, BadFilesFailAndBadUsageIsRefused)
+{
+    const RunResult missing = RunDkrobj(dir_.Path(), {"segments", "--mesh", "none.sm", "--text", "a", "--root", "root",
+                                                      "--seed", "1"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.output.find("error: \"none.sm\": Error: File not found: none.sm\n"), std::string::npos)
+        << missing.output;
+    const RunResult badExtra = Segments("a", 1, {"--extra", "gone.sm", "--chance", "50"});
+    EXPECT_EQ(badExtra.exitCode, 1);
+    EXPECT_NE(badExtra.output.find("error: \"gone.sm\": Error: File not found: gone.sm\n"), std::string::npos)
+        << badExtra.output;
+    EXPECT_EQ(RunDkrobj(dir_.Path(), {"segments", "--mesh", "body.sm", "--text", "a", "--root", "nowhere", "--seed", "1"}).output,
+              "error: no folder nowhere\n");
+    const std::vector<std::vector<std::string>> usages = {
+        {"segments", "--mesh", "body.sm", "--text", "a", "--root", "root"},
+        {"segments", "--mesh", "body.sm", "--text", "a", "--root", "root", "--seed", "x"},
+        {"segments", "--mesh", "body.sm", "--text", "a", "--root", "root", "--seed", "1", "--extra", "hat.sm"},
+        {"segments", "--mesh", "body.sm", "--text", "a", "--root", "root", "--seed", "1", "--chance", "5"},
+        {"segments", "--mesh", "body.sm", "--text", "a", "--root", "root", "--seed", "1", "--extra", "hat.sm", "--chance", "5%"},
+        {"segments", "--mesh", "body.sm", "--text", "a", "--text", "b", "--root", "root", "--seed", "1"},
+        {"segments", "--mesh", "body.sm", "--text"},
+    };
+    for (const auto& args : usages) EXPECT_EQ(RunDkrobj(dir_.Path(), args).exitCode, 2) << args.size();
 }

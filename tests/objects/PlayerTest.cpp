@@ -3,6 +3,8 @@
 #include "objects/BaseEvents.h"
 #include "objects/Player.h"
 #include "items/CharacterTables.h"
+#include "TableFixtures.h"
+#include "data/TableWriter.h"
 #include "ActorTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -253,3 +255,37 @@ TEST_F(Players, RefusedOrdersBecomeTheWashedUpActionUntilCleared)
 }
 
 }  // namespace
+
+TEST(CharacterClassRow, GivesThePlayerTypeItsNameAndClassNumber)
+{
+    Data::TableWriter classes(100);
+    const struct {
+        const wchar_t* name;
+        int32_t classIndex;
+    } rows[] = {{L"Warden", 0}, {L"Seer", 4}};
+    for (const auto& row : rows) {
+        const uint32_t r = classes.AddRow();
+        classes.String(r, 0, std::wstring(L"Metadata/Characters/") + row.name);
+        classes.String(r, 4, row.name);
+        classes.I32(r, 44, row.classIndex);
+        classes.RefList(r, 60, {});
+        classes.Ref(r, 72, Data::NoRowIndex);
+        classes.Ref(r, 80, Data::NoRowIndex);
+    }
+    // The tables the class rows refer to are empty ones of the default manager.
+    Data::Testing::Tables tables(Resource::GetDefaultResourceManager());
+    const auto table = tables.Put<Data::Characters_Row>(classes);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        Game::ObjectType owner(L"Metadata/Characters/Any");
+        Game::PlayerComponentType type(owner);
+        type.characterClass = 6;
+        EXPECT_TRUE(Game::ApplyCharacterClass(type, Data::RowRef<Data::Characters_Row>(table, &table->Rows()[i])));
+        EXPECT_EQ(type.className, rows[i].name);
+        // The body columns of equipped items follow this number; class 0 is a class too.
+        EXPECT_EQ(type.characterClass, rows[i].classIndex);
+    }
+    Game::ObjectType owner(L"Metadata/Characters/Any");
+    Game::PlayerComponentType untouched(owner);
+    EXPECT_FALSE(Game::ApplyCharacterClass(untouched, {}));
+    EXPECT_EQ(untouched.characterClass, 0);
+}

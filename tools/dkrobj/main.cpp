@@ -24,7 +24,13 @@
 //       one emitter ticked N times by SECONDS: a line per play, then the random state.
 //   dkrobj label OWNER AREA
 //       The label of an open portal of OWNER leading to AREA.
+//   dkrobj segments --mesh FILE --text TEXT [--extra TEXT --chance C] --root DIR --seed S
+//       A Render type with that segment text (and extra meshes and their chance, as a
+//       monster variety row gives them), files below DIR, the random state S: the
+//       visible segments of the skinned mesh FILE in segment order ("-" for none), the
+//       pick of each extra-mesh group ("none" when it drew none), the random state.
 #include "Emitter.h"
+#include "Segments.h"
 #include "support/ToolPack.h"
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
@@ -65,6 +71,7 @@ int Usage()
                  "       dkrobj window W H X Y\n"
                  "       dkrobj emitter KEY=VALUE... --root DIR --seed S --dt SECONDS --frames N\n"
                  "       dkrobj label OWNER AREA\n"
+                 "       dkrobj segments --mesh FILE --text TEXT [--extra TEXT --chance C] --root DIR --seed S\n"
                  "  PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default\n"
                  "  (\"ao\" and \"aoc\" for animated objects; \"-\" as SECONDARY reads no secondary file)\n";
     return 2;
@@ -303,6 +310,7 @@ int main(int argc, char** argv)
         if (verb == "window") return Window(args);
         if (verb == "emitter") return Tools::EmitterCommand(args, Usage);
         if (verb == "label") return Tools::LabelCommand(args, Usage);
+        if (verb == "segments") return Tools::SegmentsCommand(args, Usage);
         return Usage();
     } catch (const Resource::Exception& error) {
         // The reader's own message, under the name of the type that failed.

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_hit_record PRIVATE dkr_scripting)
