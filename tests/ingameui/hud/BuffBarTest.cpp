@@ -105,6 +105,12 @@ protected:
     {
         HudTest::WriteTexture(device, Dir() / path, size, size);
     }
+    // The sheet of the icon frame art and a 32 x 32 icon of the plain buff.
+    void WriteArt(Platform::Device& device)
+    {
+        WriteTexture(device, "Art/Hud.dds", 128);
+        WriteTexture(device, "Art/Icons/Plain.dds", 32);
+    }
 
     Data::TableHandle<Data::BuffDefinitions_Row> buffs_;
     Game::Life* life_ = nullptr;
@@ -218,8 +224,7 @@ TEST_F(BuffBars, ARightClickOnACancellableBuffAsksTheServerToEndIt)
 TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
 {
     UiTest::BatchOnDevice gpu;
-    WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
-    WriteTexture(gpu.device, "Art/Hud.dds", 128);
+    WriteArt(gpu.device);
     InGameTesting::CapturedLog log;
     Add(1, Outside, 10.0f);
     Add(2, Plain, 10.0f);
@@ -241,8 +246,7 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
 TEST_F(BuffBars, AnIconTextureThatFailsToLoadLeavesTheRowWhole)
 {
     UiTest::BatchOnDevice gpu;
-    WriteTexture(gpu.device, "Art/Hud.dds", 128);
-    WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
+    WriteArt(gpu.device);
     TestSupport::ReportedErrors errors;
     Add(1, Plain, 10.0f);
     bar_.SetSession(session_.get());
