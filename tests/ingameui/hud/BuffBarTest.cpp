@@ -2,7 +2,7 @@
 // their timers and stack numbers, the cancel request and the icon paths it accepts.
 #include "ingameui/hud/BuffBar.h"
 
-#include "support/LogLines.h"
+#include "ingame/CapturedLog.h"
 #include "file/Exceptions.h"
 #include "support/ReportedErrors.h"
 #include "network/instance/SessionFixture.h"
@@ -104,6 +104,12 @@ protected:
     void WriteTexture(Platform::Device& device, const std::string& path, uint32_t size)
     {
         HudTest::WriteTexture(device, Dir() / path, size, size);
+    }
+    // The sheet of the icon frame art and a 32 x 32 icon of the plain buff.
+    void WriteArt(Platform::Device& device)
+    {
+        WriteTexture(device, "Art/Hud.dds", 128);
+        WriteTexture(device, "Art/Icons/Plain.dds", 32);
     }
 
     Data::TableHandle<Data::BuffDefinitions_Row> buffs_;
@@ -218,9 +224,8 @@ TEST_F(BuffBars, ARightClickOnACancellableBuffAsksTheServerToEndIt)
 TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
 {
     UiTest::BatchOnDevice gpu;
-    WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
-    WriteTexture(gpu.device, "Art/Hud.dds", 128);
-    TestSupport::LogLines log;
+    WriteArt(gpu.device);
+    InGameTesting::CapturedLog log;
     Add(1, Outside, 10.0f);
     Add(2, Plain, 10.0f);
     bar_.SetSession(session_.get());
@@ -231,7 +236,8 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
     // A 32 x 32 icon is drawn 64 x 64.
     EXPECT_EQ(bar_.Icons()[1]->IconPicture().GetSize(), (UI::PointF{64.0f, 64.0f}));
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(L"../../Secrets/Key.dds"), std::wstring::npos);
+    EXPECT_EQ(log.lines[0].rfind("WARN ", 0), 0u);
+    EXPECT_NE(log.lines[0].find("../../Secrets/Key.dds"), std::string::npos);
     for (const wchar_t* path : {L"/etc/passwd", L"C:\\Windows\\win.ini", L"Art/../../x.dds", L"\\\\host\\share\\x.dds"})
         EXPECT_FALSE(UI::IsBuffIconPathAllowed(path)) << path;
     EXPECT_TRUE(UI::IsBuffIconPathAllowed(L"Art/2DArt/BuffIcons/Haste.dds"));
@@ -240,8 +246,7 @@ TEST_F(BuffBars, IconPathsOutsideTheContentAreRefusedWithOneLogLine)
 TEST_F(BuffBars, AnIconTextureThatFailsToLoadLeavesTheRowWhole)
 {
     UiTest::BatchOnDevice gpu;
-    WriteTexture(gpu.device, "Art/Hud.dds", 128);
-    WriteTexture(gpu.device, "Art/Icons/Plain.dds", 32);
+    WriteArt(gpu.device);
     TestSupport::ReportedErrors errors;
     Add(1, Plain, 10.0f);
     bar_.SetSession(session_.get());

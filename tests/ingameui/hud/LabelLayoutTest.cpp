@@ -2,7 +2,7 @@
 // follows its anchor, what a pass drops, and a pass that cannot settle.
 #include "ingameui/hud/LabelLayout.h"
 
-#include "support/LogLines.h"
+#include "ingame/CapturedLog.h"
 #include "ui/Frame.h"
 
 #include <gtest/gtest.h>
@@ -162,13 +162,13 @@ TEST(LabelLayout, APassThatCannotSettleStopsAfterItsRoundsWithOneWarning)
     first.SetPosition(0, 0);
     second.SetPosition(10, 5);
     UI::LabelLayout layout;
-    TestSupport::LogLines log;
+    InGameTesting::CapturedLog log;
     layout.UpdateLabelOf(&first, first);
     layout.UpdateLabelOf(&second, second);
     layout.Layout();
     EXPECT_EQ(layout.LastSettleRounds(), UI::LabelLayout::kMaxSettleRounds);
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find(L"1000"), std::wstring::npos);
+    EXPECT_NE(log.lines[0].find("1000"), std::string::npos);
 
     // The next frame with one of them left settles at once and warns no more.
     layout.RemoveLabelOf(&second);

@@ -1,6 +1,10 @@
 // The orbs as widgets: their art and size, the popup over them, and the pool numbers
 // turned into text and layer cuts.
 #include "ingameui/hud/Orb.h"
+#include "StatsTableFixture.h"
+#include "TableFixtures.h"
+#include "WorldFixture.h"
+#include "objects/Life.h"
 #include "Resource/Exception.h"
 #include "ui/UIManager.h"
 #include "ui/controls/Popup.h"
@@ -100,4 +104,58 @@ TEST(OrbArt, AMissingImageStopsTheOrbWithTheResourceError)
         }
     }
     UI::ClearImageDefinitions();
+}
+
+namespace {
+
+// Orbs bound to objects with a real Life component.
+class OrbBindings : public Orbs, public TestObjects::WorldFixture {
+protected:
+    OrbBindings()
+    {
+        TestObjects::RegisterStatsTable();
+        tables_.Get<Data::BuffDefinitions_Row>();
+        type_ = Type("Metadata/Pools", L"Stats { stat_248 = 100 stat_249 = 60 }\r\nLife { }");
+    }
+    ~OrbBindings() override { world_.GetObjectManager().Clear(); }
+
+    // Sets the life pool and lets the component tell its listeners, as a server update does.
+    static void SetLife(Game::GameObject& object, int32_t current)
+    {
+        Game::Life& life = *Game::GetLifeComponent(object);
+        life.LifeOf().SetCurrent(current);
+        life.MarkPoolsChanged();
+        life.Tick(0.0f);
+    }
+
+    Data::Testing::Tables tables_{Resource::GetDefaultResourceManager()};
+    Game::GameObjectTypeHandle type_;
+};
+
+}  // namespace
+
+TEST_F(OrbBindings, FollowTheBoundLifeAndMoveWithTheBinding)
+{
+    Game::GameObject& first = Make(type_);
+    Game::GameObject& second = Make(type_);
+    SetLife(first, 40);
+    SetLife(second, 70);
+    UI::LifeOrb orb;
+    orb.SetEntity(&first);
+    EXPECT_EQ(orb.DisplayedCurrent(), 40u);  // refreshed at once
+    EXPECT_NE(orb.GetPopup().GetText().find(L"Life: 40 / 100"), std::wstring::npos);
+    SetLife(first, 30);
+    EXPECT_EQ(orb.DisplayedCurrent(), 30u);
+
+    // Rebinding moves the listener: the first object's changes no longer reach the orb.
+    orb.SetEntity(&second);
+    EXPECT_EQ(orb.DisplayedCurrent(), 70u);
+    SetLife(first, 10);
+    EXPECT_EQ(orb.DisplayedCurrent(), 70u);
+    SetLife(second, 55);
+    EXPECT_EQ(orb.DisplayedCurrent(), 55u);
+
+    orb.SetEntity(nullptr);
+    SetLife(second, 5);
+    EXPECT_EQ(orb.DisplayedCurrent(), 55u);
 }
