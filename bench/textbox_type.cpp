@@ -3,11 +3,11 @@
 // UTF-16 string and shaping the whole line after each, the least a box must do. Prints
 // the ratio of the two times at the end; the goal is at most 3x.
 #include "BenchRatio.h"
+#include "UiBench.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
-#include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/TextBox.h"
 #include "ui/text/TextEditBuffer.h"
@@ -36,10 +36,7 @@ struct Setup {
         Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
-        UI::UIManager& manager = UI::GetUIManager();
-        manager.SetBaseResolution(1920, 1080);
-        manager.SetScreenSize(1920, 1080);
-        manager.UpdateScale();
+        Bench::UseFullHdScreen();
         root = std::make_unique<UI::UIRoot>();
         for (int i = 0; i < kCharacters; ++i) text.push_back(wchar_t(L"the quick grey wolf "[i % 20]));
     }
