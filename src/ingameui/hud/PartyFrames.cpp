@@ -23,24 +23,24 @@ namespace UI {
 
 namespace {
 
-constexpr uint32_t kBarShade = 0xC8000000u;
-constexpr float kBarLeft = 163.0f, kBarTop = 61.0f, kBarWidth = 160.0f;
-constexpr float kNameCentreY = 23.5f;
-constexpr float kFrameGap = 5.0f;
+constexpr uint32_t kPartyBarShade = 0xC8000000u;
+constexpr float kPartyBarLeft = 163.0f, kPartyBarTop = 61.0f, kPartyBarWidth = 160.0f;
+constexpr float kPartyNameCentreY = 23.5f;
+constexpr float kPartyFrameGap = 5.0f;
 
-Game::Player* PlayerOf(Game::GameObject& object)
+Game::Player* PartyPlayerOf(Game::GameObject& object)
 {
     return Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
 }
 
 // The team of the player's object; -1 for a player outside a game object.
-int32_t TeamOf(const Game::Player& player)
+int32_t PartyTeamOf(const Game::Player& player)
 {
     const auto* object = dynamic_cast<const Game::GameObject*>(&player.Owner());
     return object != nullptr ? TeamNumber(*object) : -1;
 }
 
-uint16_t ConstantSize(const wchar_t* name)
+uint16_t PartyConstantSize(const wchar_t* name)
 {
     return static_cast<uint16_t>(std::max<int16_t>(GetConstantInt16(name).second, 0));
 }
@@ -56,7 +56,7 @@ int32_t TeamNumber(const Game::GameObject& object)
 
 PartyMemberFrame::PartyMemberFrame(Game::Player& player) : player_(&player)
 {
-    SetFont(FontDescription(GetConstantText(L"$fontName").second, false, false, ConstantSize(L"$globalFontSizeSmall"),
+    SetFont(FontDescription(GetConstantText(L"$fontName").second, false, false, PartyConstantSize(L"$globalFontSizeSmall"),
                             1.0f, false));
     SetForegroundColour(GetConstantColour(L"$globalTextColour").second);
     if (Game::Life* life = Game::GetLifeComponent(player.Owner())) {
@@ -90,7 +90,7 @@ PartyMemberFrame::PartyMemberFrame(Game::Player& player) : player_(&player)
     font.ShrinkToFit(kMinimumNameSize, player.Name(), GetWidth() - kNameLeft);
     name_->SetFont(font);
     name_->SetX(kNameLeft);
-    name_->SetY(kNameCentreY - static_cast<float>(name_->GetFont().PointSize()) / 2.0f);
+    name_->SetY(kPartyNameCentreY - static_cast<float>(name_->GetFont().PointSize()) / 2.0f);
 }
 
 PartyMemberFrame::~PartyMemberFrame()
@@ -106,13 +106,13 @@ void PartyMemberFrame::OnPoolsChanged(Game::Life& life)
 
 void PartyMemberFrame::DrawBorder(const DrawContext& context)
 {
-    FillRect(kBarShade, {148.0f, 57.0f, 337.0f, 97.0f}, context);
-    DrawImageSized(lifeFill_, context, kBarLeft, kBarTop, lifeFraction_ * kBarWidth, lifeFill_.Height());
+    FillRect(kPartyBarShade, {148.0f, 57.0f, 337.0f, 97.0f}, context);
+    DrawImageSized(lifeFill_, context, kPartyBarLeft, kPartyBarTop, lifeFraction_ * kPartyBarWidth, lifeFill_.Height());
     if (context.batch != nullptr) {
         context.batch->Flush();
         context.batch->SetBlendMode(kBlendAdditive);
     }
-    DrawImageSized(shieldFill_, context, kBarLeft, kBarTop, shieldFraction_ * kBarWidth, shieldFill_.Height());
+    DrawImageSized(shieldFill_, context, kPartyBarLeft, kPartyBarTop, shieldFraction_ * kPartyBarWidth, shieldFill_.Height());
     if (context.batch != nullptr) {
         context.batch->Flush();
         context.batch->SetBlendMode(kBlendNormal);
@@ -172,7 +172,7 @@ void PartyFramesPanel::SetPlayerMenu(PlayerContextMenu* menu)
 Game::Player* PartyFramesPanel::LocalPlayer() const
 {
     Game::GameObject* local = session_ != nullptr ? session_->World().LocalPlayer() : nullptr;
-    return local != nullptr ? PlayerOf(*local) : nullptr;
+    return local != nullptr ? PartyPlayerOf(*local) : nullptr;
 }
 
 int32_t PartyFramesPanel::LocalTeam() const
@@ -193,7 +193,7 @@ void PartyFramesPanel::AddFrame(Game::Player& player)
 {
     if (session_ == nullptr || &player == LocalPlayer() || FrameOf(player) != nullptr) return;
     if (teamMode_) {
-        if (TeamOf(player) != LocalTeam()) return;
+        if (PartyTeamOf(player) != LocalTeam()) return;
     } else {
         const auto& players = session_->AreaPlayers();
         const bool member = std::any_of(players.begin(), players.end(), [&](const auto& entry) {
@@ -202,7 +202,7 @@ void PartyFramesPanel::AddFrame(Game::Player& player)
         if (!member) return;
     }
     auto frame = std::make_unique<PartyMemberFrame>(player);
-    frame->SetMargin(0.0f, 0.0f, 0.0f, kFrameGap);
+    frame->SetMargin(0.0f, 0.0f, 0.0f, kPartyFrameGap);
     frame->SetPlayerMenu(menu_);
     frames_->LockLayout();
     frames_->Children().Append(frame.release());
@@ -258,23 +258,23 @@ void PartyFramesPanel::Update(float now, float elapsed)
     std::vector<Control*> leaving;
     for (Control* child : frames_->Children().List())
         if (auto* frame = dynamic_cast<PartyMemberFrame*>(child); frame != nullptr &&
-                                                                  TeamOf(frame->Record()) != team)
+                                                                  PartyTeamOf(frame->Record()) != team)
             leaving.push_back(child);
     for (Control* child : leaving) frames_->Children().Delete(child);
     const std::vector<Network::InstanceSession::AreaPlayer> players = session_->AreaPlayers();
     for (const auto& entry : players)
-        if (TeamOf(*entry.player) == team) AddFrame(*entry.player);
+        if (PartyTeamOf(*entry.player) == team) AddFrame(*entry.player);
     frames_->UnlockLayout();
 }
 
 void PartyFramesPanel::OnObjectAdded(Game::GameObject& object)
 {
-    if (Game::Player* player = PlayerOf(object)) AddFrame(*player);
+    if (Game::Player* player = PartyPlayerOf(object)) AddFrame(*player);
 }
 
 void PartyFramesPanel::OnObjectRemoved(Game::GameObject& object)
 {
-    if (Game::Player* player = PlayerOf(object)) RemoveFrame(*player);
+    if (Game::Player* player = PartyPlayerOf(object)) RemoveFrame(*player);
 }
 
 }  // namespace UI
