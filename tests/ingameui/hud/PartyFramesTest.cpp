@@ -5,6 +5,7 @@
 
 #include "BarePlayer.h"
 #include "HudFixture.h"
+#include "HudTextures.h"
 #include "StatsTableFixture.h"
 #include "TableFixtures.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -37,7 +38,7 @@ protected:
         tables_.Get<Data::BuffDefinitions_Row>();
         ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
         Write("Metadata/Member.ot",
-              L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { stat_248 = 101 } Life { } "
+              L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { stat_248 = 101 stat_250 = 40 } Life { } "
               L"Player { }");
         // Read while the test's folder is the current one: the harness moves to the content.
         memberType_ = Game::GetGameObjectType(L"Metadata/Member", resources_, reg_);
@@ -156,12 +157,13 @@ TEST_F(PartyFrames, BarsFollowTheMembersPoolsInWholePercent)
     Game::GameObject& mira = Join(L"Mira", 1);
     Game::Life& life = *Game::GetLifeComponent(mira);
     life.LifeOf().SetCurrent(50);
+    life.EnergyShield().SetCurrent(0);
     SetParty({L"Mira"});
     panel_->SetSession(session_.get());
     UI::PartyMemberFrame* frame = panel_->FrameOf(PlayerOf(mira));
     ASSERT_NE(frame, nullptr);
     EXPECT_FLOAT_EQ(frame->LifeFraction(), 0.49f);
-    EXPECT_FLOAT_EQ(frame->ShieldFraction(), 0.0f);  // no shield: a maximum of 0
+    EXPECT_FLOAT_EQ(frame->ShieldFraction(), 0.0f);
     life.LifeOf().SetCurrent(101);
     life.MarkPoolsChanged();
     life.Tick(0.0f);
@@ -251,4 +253,37 @@ TEST_F(PartyFrames, InTeamModeTheLocalTeamIsShownAndFollowedEachUpdate)
     anna.SetTeam(1);
     panel_->Update(2.0f, 0.016f);
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"Mira", L"Orin"}));
+}
+
+TEST_F(PartyFrames, DrawTheBarsUnderTheArtWithTheShieldAdded)
+{
+    Game::GameObject& mira = Join(L"Mira", 1);
+    Game::Life& life = *Game::GetLifeComponent(mira);
+    life.LifeOf().SetCurrent(50);
+    life.EnergyShield().SetCurrent(20);
+    SetParty({L"Mira"});
+    panel_->SetSession(session_.get());
+    UI::PartyMemberFrame& frame = *panel_->FrameOf(PlayerOf(mira));
+    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+    ui_->Device().ClearStream();
+    ui_->Device().BeginScene();
+    ASSERT_EQ(batch.Begin(), Platform::S_OK);
+    frame.DrawBorder(UI::DrawContext{{0, 0}, {1, 1}, &batch});
+    batch.End();
+    ui_->Device().EndScene();
+    const std::vector<HudTest::DrawnQuad> quads = HudTest::DrawnQuads(ui_->Device(), batch);
+    ASSERT_EQ(quads.size(), 4u);
+    const struct {
+        float left, right;
+        bool additive;
+    } expected[] = {{163.0f, 163.0f + 0.49f * 160.0f, false},  // life 50 of 101: 49 percent
+                    {163.0f, 163.0f + 80.0f, true},            // half the shield, added over it
+                    {0.0f, 400.0f, false},                     // the background
+                    {0.0f, 140.0f, false}};                    // the class icon
+    for (size_t i = 0; i < quads.size(); ++i) {
+        // The batch lands on whole pixels.
+        EXPECT_NEAR(quads[i].left, expected[i].left, 0.5f) << i;
+        EXPECT_NEAR(quads[i].right, expected[i].right, 0.5f) << i;
+        EXPECT_EQ(quads[i].additive, expected[i].additive) << i;
+    }
 }
