@@ -17,6 +17,8 @@
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "support/ui/UiHarness.h"
+#include "ui/UIRoot.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +48,7 @@ protected:
         UI::GetUIManager().SetBaseResolution(1920, 1080);
         UI::GetUIManager().SetScreenSize(1920, 1080);
         UI::GetUIManager().UpdateScale();
-        const std::wstring art = L"Art/2DArt/UIImages/";
-        UI::RegisterImageDefinition(art + L"GemLevelupButtonNormal", L"Art/Hud.dds", 0, 0, 40, 40);
-        UI::RegisterImageDefinition(art + L"GemLevelupButtonHover", L"Art/Hud.dds", 0, 0, 40, 40);
-        UI::RegisterImageDefinition(art + L"GemLevelupBackground", L"Art/Hud.dds", 0, 0, 60, 100);
-        UI::RegisterImageDefinition(art + L"HUD/BgSkillLevel", L"Art/Hud.dds", 0, 0, 330, 80);
-        UI::RegisterImageDefinition(art + L"HUD/BgSkillLeveled", L"Art/Hud.dds", 0, 0, 340, 90);
-        UI::RegisterImageDefinition(art + L"HUD/SkillLevelBar", L"Art/Hud.dds", 0, 0, 8, 16);
+        RegisterArt();
         ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
         Write("Metadata/Gemmer.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Stats { } Player { }");
         Game::GameObject& local = EnterGame(L"Metadata/Gemmer");
@@ -68,6 +64,16 @@ protected:
         UI::GetUIManager().Reset();
     }
 
+    static void RegisterArt()
+    {
+        const std::wstring art = L"Art/2DArt/UIImages/";
+        UI::RegisterImageDefinition(art + L"GemLevelupButtonNormal", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 40, 40);
+        UI::RegisterImageDefinition(art + L"GemLevelupButtonHover", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 40, 40);
+        UI::RegisterImageDefinition(art + L"GemLevelupBackground", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 60, 100);
+        UI::RegisterImageDefinition(art + L"HUD/BgSkillLevel", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 330, 80);
+        UI::RegisterImageDefinition(art + L"HUD/BgSkillLeveled", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 340, 90);
+        UI::RegisterImageDefinition(art + L"HUD/SkillLevelBar", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 8, 16);
+    }
     // Attribute 0 (stat 584) and 2 (stat 587) of the local player.
     void SetAttribute(Stats::StatId stat, int32_t value)
     {
@@ -348,4 +354,33 @@ TEST_F(GemLists, ButtonsPutMetRequirementsFirstThenTheLargerShare)
     row.OnLevelChanged(2);
     row.Update(2.0f, 0.016f);
     EXPECT_TRUE(row.Buttons().empty());
+}
+
+TEST_F(GemLists, OverTheWorldViewTheProgressBarShowsItsOwnTooltip)
+{
+    // The session's files are read: the harness may move to the content folder.
+    UiTest::UiHarness ui;
+    RegisterArt();
+    SetStrength(20);
+    Equip(kInventory, 1, Holder({2400}));
+    auto& list = ui.Add<UI::GemLevelUpNoticeList>(L"", L"gems", 100, 100, 10, 10);
+    list.SetPlayer(session_.get());
+    ASSERT_EQ(list.Notices().size(), 1u);
+    const UI::Frame& bar = list.Notices()[0]->Bar();
+    // The world's frame lies over everything and takes the mouse.
+    auto& world = ui.Add<UI::Frame>(L"", L"world_overlay_frame", 0, 0, 1920, 1080);
+    world.SetMouseEnabled(true);
+
+    UiTest::UiDriver input(ui);
+    const Platform::Point centre = input.CentreOf(bar);
+    input.MoveTo(centre.x, centre.y);
+    ASSERT_EQ(ui.Root().GetHover(), &world);
+    input.Tick(16);
+    EXPECT_EQ(ui.Root().GetTooltipOwner(), &bar);
+    input.Tick(16);  // still inside: it stays
+    EXPECT_EQ(ui.Root().GetTooltipOwner(), &bar);
+    input.MoveTo(centre.x + 400, centre.y);
+    input.Tick(16);
+    EXPECT_NE(ui.Root().GetTooltipOwner(), &bar);
+    list.SetPlayer(nullptr);
 }
