@@ -7,6 +7,7 @@
 #include "HudTextures.h"
 #include "network/instance/SessionFixture.h"
 #include "BarePlayer.h"
+#include "PlayerState.h"
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
 #include "ui/UiDevice.h"
@@ -169,18 +170,9 @@ TEST_F(EntityFrames, NameTheTargetInItsRaritysColourWithItsLines)
 TEST_F(EntityFrames, NamePlayersWithTheirLevelAndMarkTheDead)
 {
     Game::GameObject& hero = Make(Type("hero", L"Stats { stat_248 = 50 }\r\nLife { }\r\nPlayer { }\r\n", L""));
-    auto out = TestSupport::WriteStream();
-    out->WriteWideString(L"Ayla");
-    out->WriteU8(7);
-    out->WriteU32(0);
-    out->WriteI32(1);
-    for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(0);
-    out->WriteU8(0);
-    out->WriteU32(0);
-    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
     auto* player = Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
     ASSERT_NE(player, nullptr);
-    player->ReadFull(*in);
+    TestObjects::ReadPlayerState(*player, L"Ayla");
     const std::wstring level = std::to_wstring(player->Level());
 
     UI::EntityFrame frame;

@@ -4,6 +4,7 @@
 #include "ingameui/hud/HudResources.h"
 
 #include "BarePlayer.h"
+#include "PlayerState.h"
 #include "HudFixture.h"
 #include "HudTextures.h"
 #include "StatsTableFixture.h"
@@ -69,16 +70,7 @@ protected:
     {
         Game::GameObject& object = Game::GameObject::CreateLocal(world_, memberType_);
         object.SetTeam(team);
-        auto out = TestSupport::WriteStream();
-        out->WriteWideString(name);
-        out->WriteU8(0);
-        out->WriteU32(0);
-        out->WriteI32(1);
-        for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(0);
-        out->WriteU8(0);
-        out->WriteU32(0);
-        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
-        PlayerOf(object).ReadFull(*in);
+        TestObjects::ReadPlayerState(PlayerOf(object), name, 0);
         world_.GetObjectManager().FlushPending();
         return object;
     }
