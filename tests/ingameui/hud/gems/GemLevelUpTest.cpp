@@ -306,7 +306,9 @@ TEST_F(GemLists, ButtonsPutMetRequirementsFirstThenTheLargerShare)
     const struct {
         uint32_t a, b;
         bool aFirst;
-    } shares[] = {{kReadyAtFive, kReadyAtTen, true}, {kReadyAtTen, kReadyAtFive, false}, {2400, 2400, false}};
+    } shares[] = {{kReadyAtFive, kReadyAtTen, true}, {kReadyAtTen, kReadyAtFive, false}, {2400, 2400, false},
+                  // No experience is no share (not a division by zero).
+                  {0, 2400, false}, {2400, 0, true}, {0, 0, false}};
     for (const auto& s : shares)
         EXPECT_EQ(UI::CompareGemProgress(*content_.Gem(s.a)->Get<Items::SkillGem>(),
                                          *content_.Gem(s.b)->Get<Items::SkillGem>()),
@@ -383,4 +385,31 @@ TEST_F(GemLists, OverTheWorldViewTheProgressBarShowsItsOwnTooltip)
     input.Tick(16);
     EXPECT_NE(ui.Root().GetTooltipOwner(), &bar);
     list.SetPlayer(nullptr);
+}
+
+TEST_F(GemLists, AListThatGoesLeavesNoListenerOnTheInventoriesAndAnEmptyLevelAnEmptyBar)
+{
+    SetStrength(20);
+    auto grid = Equip(kInventory, 1, Holder({2400}));
+    {
+        UI::GemLevelUpNoticeList notices;
+        UI::GemLevelUpButtonList buttons;
+        notices.SetPlayer(session_.get());
+        buttons.SetPlayer(session_.get());
+    }
+    // The inventory tells no list that is gone.
+    Place(*grid, Holder({kReadyAtFive}), 41, 1);
+    grid->RemoveItem(41);
+
+    // A level whose start and threshold agree (no table gives one) shows an empty bar.
+    auto holder = Holder({2400});
+    auto& gem = *GemAt(*holder, 0)->Get<Items::SkillGem>();
+    gem.currentThreshold = gem.nextThreshold = gem.experience = 2500 - 1;
+    Equip(kInventory + 1, 2, holder, 42);
+    UI::GemLevelUpNoticeList list;
+    list.SetPlayer(session_.get());
+    const auto notices = list.Notices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[1]->Fill().GetWidth(), 0.0f);
+    EXPECT_EQ(TooltipText(notices[1]->Bar()), L"This Ember gem is nearly ready to level up (0/0)");
 }
