@@ -44,13 +44,25 @@ TEST(Dkrstats, DescribesThroughThePacksFilesInTheirOrder)
 
 TEST(Dkrstats, DescribesAnAreasMapModifiers)
 {
-    // A modifier of 0 gives no line; a flag gives its line for 1.
-    const Result run = Dkrstats({"describe", "--pack", Pack(), "Metadata/map_stat_descriptions.txt",
-                                 "map_monster_life_+%=30", "map_monster_damage_+%=0", "map_item_quantity_+%=15",
-                                 "map_monsters_are_hasted=1", "map_players_cannot_regenerate_life=1"});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Monsters have 30% more Life\n15% increased Quantity of Items found in this Area\n"
-                       "Monsters move and attack faster\nPlayers cannot Regenerate Life\n");
+    // Each line names its range: a value outside every range gives no line.
+    struct Case {
+        std::vector<std::string> stats;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"stat_280=3", "stat_281=20", "stat_282=1"},
+         "Area is inhabited by 3 additional packs of Monsters\nMonsters have 20 additional Life\n"
+         "Area has patches of burning ground\n"},
+        {{"stat_282=-1", "stat_281=0"}, "Area is unnaturally calm\n"},
+        {{"stat_282=2", "stat_280=0"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"describe", "--pack", Pack(), "Metadata/map_stat_descriptions.txt"};
+        args.insert(args.end(), c.stats.begin(), c.stats.end());
+        const Result run = Dkrstats(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.stats.front();
+    }
 }
 
 TEST(Dkrstats, DescribeReadsFilesFromTheDiskAndNamesLoadErrors)
