@@ -118,18 +118,18 @@ def main() -> None:
 # the same definitions file after the first atlas's names. (name under the prefix, x, y,
 # w, h).
 PANEL_ATLAS = "Art/2DArt/UIImages/SamplePanels.dds"
-PANEL_SIZE = (1024, 256)
+PANEL_SIZE = (1024, 208)
 PANEL_IMAGES = [
-    ("PanelTitleBar", 0, 0, 954, 92), ("PanelTitleBarOverhang", 0, 92, 954, 12), ("PanelBottom", 0, 104, 954, 28),
-    ("WindowTitlebarCenterpiece", 0, 132, 304, 120), ("PanelFiller", 304, 132, 64, 64),
-    ("WindowTitlebarMiddle", 368, 132, 32, 48), ("WindowTitlebarLeft", 400, 132, 48, 48),
-    ("WindowTitlebarRight", 448, 132, 48, 48), ("Buttons/CloseButtonNormal", 496, 132, 32, 32),
-    ("Buttons/CloseButtonDown", 528, 132, 32, 32), ("Buttons/CloseButtonHover", 560, 132, 32, 32),
-    ("IconCharacterPanel", 592, 132, 40, 40), ("IconInventoryPanel", 632, 132, 40, 40),
-    ("IconPurchasesPanel", 672, 132, 40, 40), ("IconSocialPanel", 712, 132, 40, 40),
-    ("IconStashPanel", 752, 132, 40, 40), ("IconWorldPanel", 792, 132, 40, 40),
-    ("IconMapDeviceWindow", 832, 132, 40, 40), ("CharacterPanel/CharacterBackdrop", 304, 200, 300, 52),
-    ("InventoryPanel/UpperBackground", 608, 180, 300, 72),
+    ("PanelTitleBar", 0, 0, 954, 64), ("PanelTitleBarOverhang", 0, 64, 954, 8), ("PanelBottom", 0, 72, 954, 16),
+    ("WindowTitlebarCenterpiece", 0, 88, 304, 120), ("PanelFiller", 304, 88, 64, 64),
+    ("WindowTitlebarMiddle", 368, 88, 32, 48), ("WindowTitlebarLeft", 400, 88, 48, 48),
+    ("WindowTitlebarRight", 448, 88, 48, 48), ("Buttons/CloseButtonNormal", 496, 88, 32, 32),
+    ("Buttons/CloseButtonDown", 528, 88, 32, 32), ("Buttons/CloseButtonHover", 560, 88, 32, 32),
+    ("IconCharacterPanel", 592, 88, 28, 28), ("IconInventoryPanel", 620, 88, 28, 28),
+    ("IconPurchasesPanel", 648, 88, 28, 28), ("IconSocialPanel", 676, 88, 28, 28),
+    ("IconStashPanel", 704, 88, 28, 28), ("IconWorldPanel", 732, 88, 28, 28),
+    ("IconMapDeviceWindow", 760, 88, 28, 28), ("CharacterPanel/CharacterBackdrop", 304, 156, 300, 52),
+    ("InventoryPanel/UpperBackground", 608, 136, 300, 72),
 ]
 
 
