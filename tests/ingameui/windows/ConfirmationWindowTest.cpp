@@ -4,8 +4,7 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 
 #include "support/TestSupport.h"
-#include "support/ui/UiHarness.h"
-#include "ui/ControlTypes.h"
+#include "WindowsFixture.h"
 #include "ui/SizedControl.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
@@ -27,21 +26,13 @@ float Bottom(const UI::Control& control)
     return control.GetY() + control.GetHeight();
 }
 
-class ConfirmationTest : public ::testing::Test {
+class ConfirmationTest : public WindowsTest::Fixture {
 protected:
     ConfirmationTest()
     {
-        UI::ClearUiConstants();
-        UI::Frame constants;
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
         window = Adopt(std::make_unique<UI::ConfirmationWindow>());
         waiting = Adopt(std::make_unique<UI::WaitingForTradeWindow>());
         ui.Root().Update(16);
-    }
-    ~ConfirmationTest() override
-    {
-        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
-        UI::ClearUiConstants();
     }
     template <class T>
     T* Adopt(std::unique_ptr<T> made)
@@ -54,11 +45,8 @@ protected:
     }
     void Click(const UI::Control& control)
     {
-        ui.Root().Update(16);
         ASSERT_TRUE(control.IsShownOnScreen());
-        const Platform::Point at = input.CentreOf(control);
-        input.ClickAt(at.x, at.y);
-        ui.Pump();
+        Fixture::Click(control);
     }
     void Escape(UI::Control& target)
     {
@@ -68,8 +56,6 @@ protected:
     }
     std::wstring Text(const UI::Control* control) { return const_cast<UI::Control*>(control)->GetTextInterface()->GetText(); }
 
-    UiTest::UiHarness ui;
-    UiTest::UiDriver input{ui};
     UI::ConfirmationWindow* window = nullptr;
     UI::WaitingForTradeWindow* waiting = nullptr;
     std::vector<std::string> ran;
