@@ -135,12 +135,18 @@ TermsOfUseWindow::TermsOfUseWindow() : UI::InGameWindow(L"Terms of use", L"", tr
 
     SetSize(panel_->GetX() + panel_->GetWidth() + kGap, panel_->GetY() + panel_->GetHeight() + kGap);
 
-    if (UI::Button* close = CloseButton()) {
+    if (UI::ButtonBase* close = CloseButton()) {
         close->SetTooltipPart(0, MakeTip(kCloseTip));
         close->Clicked.AddFixed([this](UI::Control*) { Disagreed.Invoke(); });
     }
 }
 
 TermsOfUseWindow::~TermsOfUseWindow() = default;
+
+float TermsOfUseWindow::ContentTop() const
+{
+    const UI::Frame* bar = TitleBar();
+    return bar ? bar->GetY() + bar->GetHeight() : 0.0f;
+}
 
 }  // namespace States

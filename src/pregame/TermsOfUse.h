@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/CallbackList.h"
-#include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/InGameWindow.h"
 #include "ui/Frame.h"
 
 #include <memory>
@@ -75,6 +75,8 @@ public:
     void OnKeyDown(UI::KeyEvent& event) override { event.handled = true; }
     void OnKeyUp(UI::KeyEvent& event) override { event.handled = true; }
 
+    // Where the content starts: under the title bar.
+    float ContentTop() const;
     TermsOfUsePanel& Panel() const { return *panel_; }
     UI::Label& NoticeLabel() const { return *notice_; }
 
