@@ -1,6 +1,7 @@
 // The map view of the HUD.
 #include "ingameui/hud/MinimapView.h"
 
+#include "ingameui/hud/PartyFrames.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Life.h"
 #include "objects/NPC.h"
@@ -28,11 +29,6 @@ Renderer::MinimapMarker MarkerOf(const Game::GameObject& object, int32_t kind)
     const Utility::Point at = positioned.Position();
     // The cached height is kept negated, as is the terrain's that stands in for it.
     return {float(at.x), float(at.y), -positioned.GetZ(), kind};
-}
-
-uint8_t TeamOf(const Game::GameObject& object)
-{
-    return object.Team() & 0x7f;
 }
 
 }  // namespace
@@ -93,7 +89,7 @@ void MinimapView::CollectMarkers(float& x, float& y, float& height)
     x = markers_.front().x;
     y = markers_.front().y;
     height = markers_.front().height;
-    const uint8_t team = TeamOf(*local);
+    const int32_t team = TeamNumber(*local);
 
     for (const Network::InstanceSession::AreaPlayer& entry : session->AreaPlayers()) {
         if (entry.player == nullptr || (world.partyOnlyArea && !entry.inMyParty)) continue;
@@ -101,7 +97,7 @@ void MinimapView::CollectMarkers(float& x, float& y, float& height)
         if (&object == local) continue;
         const Game::Life* life = Game::GetLifeComponent(object);
         if (life == nullptr || !life->IsAlive()) continue;
-        markers_.push_back(MarkerOf(object, TeamOf(object) == team ? kTeamMateMarker : kOtherTeamMarker));
+        markers_.push_back(MarkerOf(object, TeamNumber(object) == team ? kTeamMateMarker : kOtherTeamMarker));
     }
     for (const Game::NPC* npc : session->FlaggedNpcs())
         if (npc != nullptr) markers_.push_back(MarkerOf(static_cast<const Game::GameObject&>(npc->Owner()), kNpcMarker));
