@@ -115,18 +115,8 @@ DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
 
 // Projectiles.
-DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
-DKR_PRESENTATION_CLASS_(ClientPoisonArrow, Actions::PoisonArrow)
-DKR_PRESENTATION_CLASS_(ClientFreezingPulse, Actions::FreezingPulse)
 DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
-DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
-DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
-DKR_PRESENTATION_CLASS_(ClientShadowProjectiles, Actions::ShadowProjectiles)
-DKR_PRESENTATION_CLASS_(ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon)
 DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
-DKR_PRESENTATION_CLASS_(ClientMelee, Actions::RangedAttack)
-DKR_PRESENTATION_CLASS_(ClientFrenzy, Actions::RangedFrenzy)
-DKR_PRESENTATION_CLASS_(ClientPunctureProjectile, ClientMelee)
 
 #undef DKR_PRESENTATION_CLASS_
 

@@ -1,0 +1,243 @@
+// Arrows from a bow: the arrow held on the bow, the trail behind it, arrows stuck in what
+// they struck; and what the other projectile skills leave on the object they hit.
+#include "SkillVisualFixture.h"
+#include "actions/ActionTable.h"
+#include "animation/BoneGroupTrail.h"
+#include "animation/FixedMesh.h"
+#include "animation/ParticleEffects.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "scripting/Render.h"
+#include "skillvisuals/ProjectileVisuals.h"
+#include "skillvisuals/SkillVisualRegistration.h"
+#include "stats/SortedStatList.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Actions::WeaponKind::Bow;
+using Actions::WeaponKind::Wand;
+
+const Actions::WeaponProjectileMember& Member(std::string_view name)
+{
+    for (const Actions::WeaponProjectileMember& member : Actions::WeaponProjectileMembers)
+        if (member.name == name) return member;
+    throw std::logic_error("no member");
+}
+
+// An archer and a target with skeletons, the archer's main-hand weapon a fixed mesh on
+// its "R_Weapon" bone, and arrows whose art has a trail.
+class BowArrows : public SkillVisualTests::SkillVisualFixture {
+protected:
+    BowArrows() : SkillVisualFixture(120)
+    {
+        const std::wstring weapon = body_;
+        WriteSkeleton(Narrow(Path("rig.ast")));
+        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
+        WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
+                               L"\" } BoneGroups { } ParticleEffects { } SoundEvents { }");
+        const auto fighter = Type("fighter", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n");
+        archer_ = &Make(fighter);
+        target_ = &Make(fighter);
+        Place(*archer_, {40, 60});
+        Place(*target_, {60, 60});
+        // A thing with a skeleton but without Life.
+        post_ = &Make(Type("post", L"", L"Render { }\r\n"));
+        Place(*post_, {50, 70});
+        Game::GetRenderComponent(*archer_)->AttachEquipment("R_Weapon", 0, weapon, L"");
+
+        body_ = WriteAo("arrowart", L"version 1 1\r\n\"fly\" loop 1000 0\r\n", L"");
+        WriteAoc("arrowart", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + Path("body.fmt") +
+                                 L"\" } BoneGroups { } BoneGroupTrail { }");
+        arrowType_ = Type("arrow", L"", L"Render { }\r\n");
+    }
+
+    static void Place(Game::GameObject& object, Utility::Point at)
+    {
+        dynamic_cast<Game::Positioned&>(object.GetPositioned()).PlaceAt(at, Game::CentredDrawnPosition(at));
+    }
+    Game::Actor& ActorOf(const Game::GameObject& object) const
+    {
+        return *Game::FindComponentAs<Game::Actor>(object, Game::ActorType::ComponentName);
+    }
+    void Wield(uint32_t mainHand) { ActorOf(*archer_).GetActionTable().SetWeaponKinds(mainHand, 38); }
+    Animation::FixedMesh& HeldArrow() const
+    {
+        const auto weapon = Game::SharedRefList::At(Game::GetRenderComponent(*archer_)->Equipment(), 0);
+        if (!weapon) throw std::logic_error("no weapon");
+        return Get<Animation::FixedMesh>(*weapon, Animation::ComponentNames::FixedMesh);
+    }
+    // A flying arrow of the action, at the archer.
+    Game::GameObject& Arrow(Actions::ProjectileAction& action)
+    {
+        Game::GameObject& arrow = Make(arrowType_);
+        Place(arrow, {40, 60});
+        action.AttachProjectileObject(arrow);
+        return arrow;
+    }
+    static Animation::BoneGroupTrail& TrailOf(const Game::GameObject& arrow)
+    {
+        return Get<Animation::BoneGroupTrail>(*Game::GetAnimatedComponent(arrow)->GetAnimatedObject(),
+                                              Animation::ComponentNames::BoneGroupTrail);
+    }
+    size_t ParticlesOn(const Game::GameObject& object) const
+    {
+        return Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(object)->GetAnimatedObject(),
+                                                        Animation::ComponentNames::ParticleEffects)
+            .Effects()
+            .BoneEffects()
+            .size();
+    }
+    static Game::AnimationEvent Event(const char* name)
+    {
+        Game::AnimationEvent event;
+        event.kind = 0;
+        event.name = name;
+        event.id = Actions::EventNameId16(name);
+        return event;
+    }
+
+    Game::GameObject* archer_ = nullptr;
+    Game::GameObject* target_ = nullptr;
+    Game::GameObject* post_ = nullptr;
+    Game::GameObjectTypeHandle arrowType_;
+};
+
+TEST_F(BowArrows, TheBowHoldsItsArrowFromArrowAppearUntilContactAndAWandNeverTouchesIt)
+{
+    struct Case {
+        uint32_t weapon;
+        const char* event;
+        bool before, after;
+    };
+    const Case cases[] = {
+        {Bow, "arrow_appear", false, true},
+        {Bow, "contact", true, false},
+        {Bow, "footstep", false, false},
+        {Wand, "arrow_appear", false, false},
+        {Wand, "contact", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.event) + (c.weapon == Bow ? " bow" : " wand"));
+        Wield(c.weapon);
+        Skills::ClientPoisonArrow shot(ActorOf(*archer_), nullptr, Member("PoisonArrow"));
+        EXPECT_EQ(shot.firedFromBow, c.weapon == Bow);
+        HeldArrow().SetVisible(c.before);
+        shot.DoAnimationEvent(Event(c.event));
+        EXPECT_EQ(HeldArrow().IsVisible(0), c.after);
+    }
+}
+
+TEST_F(BowArrows, ABowArrowTrailsUntilItStopsAndLingersAQuarterSecondAWandShotHasNone)
+{
+    for (const uint32_t weapon : {Bow, Wand}) {
+        SCOPED_TRACE(weapon == Bow ? "bow" : "wand");
+        Wield(weapon);
+        Skills::ClientBurningArrow shot(ActorOf(*archer_), nullptr, Member("BurningArrow"));
+        const std::unique_ptr<Actions::ProjectileAction> flying = shot.Clone();
+        ASSERT_NE(dynamic_cast<Skills::ClientBurningArrow*>(flying.get()), nullptr);
+        Game::GameObject& arrow = Arrow(*flying);
+        flying->LaunchProjectile({80, 60}, Game::NoHeight, 5.0f, 1);
+        const Animation::BoneGroupTrail& trail = TrailOf(arrow);
+        EXPECT_EQ(trail.RecordingGroup(), weapon == Bow ? 0 : -1);
+        EXPECT_FLOAT_EQ(trail.FadeTime().value, weapon == Bow ? Skills::ArrowTrailLingerSeconds : 0.0f);
+        flying->OnProjectileFinished(false);
+        EXPECT_EQ(trail.RecordingGroup(), -1);
+        EXPECT_FLOAT_EQ(trail.FadeTime().value, weapon == Bow ? Skills::ArrowTrailLingerSeconds : 0.0f);
+    }
+}
+
+TEST_F(BowArrows, AnArrowStaysInItsTargetOnlyWhileTheShooterStillHoldsABow)
+{
+    struct Case {
+        const char* name;
+        uint32_t atShot, atLanding;
+        bool continues;
+        bool onTarget;
+        size_t stuck;
+    };
+    const Case cases[] = {
+        {"Melee", Bow, Bow, false, true, 1},
+        {"Frenzy", Bow, Bow, false, true, 1},
+        {"Puncture", Bow, Bow, false, true, 1},
+        // Switched to a wand before the arrow arrived.
+        {"Melee", Bow, Wand, false, true, 0},
+        {"Melee", Wand, Wand, false, true, 0},
+        // Flying on, or ending on nothing.
+        {"Melee", Bow, Bow, true, true, 0},
+        {"Melee", Bow, Bow, false, false, 0},
+        // Poison arrows never stick.
+        {"PoisonArrow", Bow, Bow, false, true, 0},
+    };
+    const Game::Render& targetRender = *Game::GetRenderComponent(*target_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.continues ? " flying on" : "") + (c.onTarget ? "" : " on nothing"));
+        Wield(c.atShot);
+        std::unique_ptr<Actions::Action> shot;
+        const std::string_view name = c.name;
+        if (name == "Melee") shot = std::make_unique<Skills::ClientMelee>(ActorOf(*archer_), nullptr, Member("Melee"));
+        if (name == "Frenzy") shot = std::make_unique<Skills::ClientFrenzy>(ActorOf(*archer_), nullptr, Member("Frenzy"));
+        if (name == "Puncture")
+            shot = std::make_unique<Skills::ClientPunctureProjectile>(ActorOf(*archer_), nullptr, Member("Puncture"));
+        if (name == "PoisonArrow")
+            shot = std::make_unique<Skills::ClientPoisonArrow>(ActorOf(*archer_), nullptr, Member("PoisonArrow"));
+        const auto flying = static_cast<Actions::ProjectileAction&>(*shot).Clone();
+        const uint32_t arrowId = Arrow(*flying).Id();
+        if (c.onTarget) flying->stopTarget = &dynamic_cast<const Game::Positioned&>(target_->GetPositioned());
+        Wield(c.atLanding);
+        const size_t before = targetRender.Arrows().Arrows().size();
+        flying->OnProjectileFinished(c.continues);
+        EXPECT_EQ(targetRender.Arrows().Arrows().size() - before, c.stuck);
+        // A stuck arrow's world object goes; the arrow now belongs to the target.
+        EXPECT_EQ(flying->projectileObject == nullptr, c.stuck == 1);
+        const Game::GameObject* arrow = world_.GetObjectManager().Find(arrowId);
+        EXPECT_EQ(arrow == nullptr || arrow->PendingRemoval(), c.stuck == 1);
+    }
+}
+
+TEST_F(BowArrows, HitParticlesLandOnTheNearestBoneAfterOrBeforeTheHitsAsEachSkillSays)
+{
+    Stats::SortedStatList stats;
+    struct Case {
+        const char* name;
+        Game::GameObject* hit;
+        bool continues;
+        int32_t stat806;
+        size_t particles;
+    };
+    // The post has a skeleton but no Life: a power shot shows nothing there.
+    const Case cases[] = {
+        {"PowerShot", target_, false, 0, 1},      {"PowerShot", post_, false, 0, 0},
+        {"PowerShot", nullptr, false, 0, 0},      {"Snake", target_, false, 2, 1},
+        {"Snake", target_, false, 1, 0},          {"IceSpear", target_, true, 0, 1},
+        {"IceSpear", target_, false, 0, 0},       {"FreezingPulse", target_, false, 0, 1},
+        {"ShadowProjectiles", target_, false, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stats.Set(Actions::AttackStat::MonsterProjectile, c.stat806);
+        std::unique_ptr<Actions::ProjectileAction> shot;
+        const std::string_view name = c.name;
+        Game::Actor& archer = ActorOf(*archer_);
+        if (name == "PowerShot") shot = std::make_unique<Skills::ClientPowerShot>(archer, nullptr, Member("PowerShot"));
+        if (name == "Snake")
+            shot = std::make_unique<Skills::ClientMonsterProjectileWeapon>(archer, nullptr,
+                                                                           Member("MonsterProjectileWeapon"));
+        if (name == "IceSpear") shot = std::make_unique<Skills::ClientIceSpear>(archer, nullptr);
+        if (name == "FreezingPulse") shot = std::make_unique<Skills::ClientFreezingPulse>(archer, nullptr);
+        if (name == "ShadowProjectiles") shot = std::make_unique<Skills::ClientShadowProjectiles>(archer, nullptr);
+        shot->statsOverride = &stats;
+        const Game::GameObject& watched = c.hit != nullptr ? *c.hit : *target_;
+        const size_t before = ParticlesOn(watched);
+        const uint8_t strikes = shot->strikeIndex;
+        shot->OnProjectileHit(c.hit, c.continues);
+        EXPECT_EQ(ParticlesOn(watched) - before, c.particles);
+        // The hits are applied whatever is shown.
+        EXPECT_EQ(shot->strikeIndex, static_cast<uint8_t>(strikes + 1));
+    }
+}
+
+}  // namespace
