@@ -32,6 +32,7 @@
 #include "actions/spells/Bursts.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/FuseArrowVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
@@ -115,7 +116,6 @@ DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
 
 // Projectiles.
-DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
 DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
 
 #undef DKR_PRESENTATION_CLASS_

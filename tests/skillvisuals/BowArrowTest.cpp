@@ -1,5 +1,6 @@
 // Arrows from a bow: the arrow held on the bow, the trail behind it, arrows stuck in what
-// they struck; and what the other projectile skills leave on the object they hit.
+// they struck, the fuse arrow's bursts; and what the other projectile skills leave on the
+// object they hit.
 #include "SkillVisualFixture.h"
 #include "actions/ActionTable.h"
 #include "animation/BoneGroupTrail.h"
@@ -7,14 +8,19 @@
 #include "animation/ParticleEffects.h"
 #include "objects/AttachedAnimatedObject.h"
 #include "scripting/Render.h"
+#include "skillvisuals/FuseArrowVisuals.h"
 #include "skillvisuals/ProjectileVisuals.h"
+#include "skillvisuals/SkillVisualHelpers.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 #include "stats/SortedStatList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -238,6 +244,146 @@ TEST_F(BowArrows, HitParticlesLandOnTheNearestBoneAfterOrBeforeTheHitsAsEachSkil
         // The hits are applied whatever is shown.
         EXPECT_EQ(shot->strikeIndex, static_cast<uint8_t>(strikes + 1));
     }
+}
+
+// Fuse arrows over a buff table that knows the fuse orb, with R = (s216 + 100) x (s558 x
+// charges + 15) / 100 at s216 = 50, s558 = 5: 30 for one charge, 45 for three.
+class FuseArrows : public BowArrows {
+protected:
+    FuseArrows()
+    {
+        Data::TableWriter buffs(75);
+        buffs.String(buffs.AddRow(), 0, L"some_other_buff");
+        buffs.String(buffs.AddRow(), 0, Skills::FuseOrbBuff);
+        buffs_ = Data::GetTableFromBytes<Data::BuffDefinitions_Row>(Resource::GetDefaultResourceManager(), buffs.Bytes());
+        stats_.Set(Skills::AreaIncreaseStat, 50);
+        stats_.Set(Actions::ArrowStat::FuseRadiusPerOrb, 5);
+        stats_.Set(Actions::ArrowStat::FuseMilliseconds, 500);
+        Wield(Bow);
+        shot_ = std::make_unique<Skills::ClientFuseArrow>(ActorOf(*archer_), nullptr);
+        shot_->statsOverride = &stats_;
+        life_ = Game::GetLifeComponent(*target_);
+        life_->LifeOf().SetFromServer(100, 0, 0);
+    }
+
+    std::vector<Game::GameObject*> EffectObjects()
+    {
+        std::vector<Game::GameObject*> found;
+        for (Game::GameObject* object : Effects())
+            if (&object->Type() == &effectType_->Type()) found.push_back(object);
+        return found;
+    }
+    // The Render scale and place of each effect object made since `before`.
+    std::vector<std::pair<float, Utility::Point>> BurstsSince(const std::vector<Game::GameObject*>& before)
+    {
+        std::vector<std::pair<float, Utility::Point>> bursts;
+        for (Game::GameObject* effect : EffectObjects())
+            if (std::find(before.begin(), before.end(), effect) == before.end())
+                bursts.emplace_back(Game::GetRenderComponent(*effect)->scaleX,
+                                    dynamic_cast<const Game::Positioned&>(effect->GetPositioned()).Position());
+        return bursts;
+    }
+    std::unique_ptr<Game::Buff> Orb(uint32_t charges)
+    {
+        return std::make_unique<Game::Buff>(Data::RowRef<Data::BuffDefinitions_Row>(buffs_, &buffs_->Rows()[1]), 5.0f,
+                                            charges, uint16_t(0), uint16_t(0), uint16_t(0), nullptr,
+                                            Game::BuffReservation{}, std::vector<int32_t>{});
+    }
+    Skills::ClientFuseArrow* Watcher(size_t index) const
+    {
+        const auto& background = ActorOf(*archer_).BackgroundActions();
+        return index < background.size() ? dynamic_cast<Skills::ClientFuseArrow*>(background[index].get()) : nullptr;
+    }
+    size_t Watchers() const { return ActorOf(*archer_).BackgroundActionCount(); }
+    void StickFuseArrowInTarget()
+    {
+        Game::GetRenderComponent(*target_)->AttachArrow(std::make_shared<Game::AnimatedObject>(
+            Game::AsObjectType(Game::GetMiscAnimatedObjectType(Skills::FuseArrowLookRow))));
+    }
+    size_t StuckInTarget() const { return Game::GetRenderComponent(*target_)->Arrows().Arrows().size(); }
+
+    Data::TableHandle<Data::BuffDefinitions_Row> buffs_;
+    Stats::SortedStatList stats_;
+    std::unique_ptr<Skills::ClientFuseArrow> shot_;
+    Game::Life* life_ = nullptr;
+    const Utility::Point targetAt_{60, 60};
+};
+
+TEST_F(FuseArrows, AKillBurstsAtOnceWithOneCharge)
+{
+    life_->LifeOf().SetFromServer(0, 0, 0);
+    const auto before = EffectObjects();
+    const uint8_t strikes = shot_->strikeIndex;
+    shot_->OnProjectileHit(target_, false);
+    EXPECT_EQ(BurstsSince(before), (std::vector<std::pair<float, Utility::Point>>{{30.0f / 15.0f, targetAt_}}));
+    EXPECT_EQ(shot_->strikeIndex, static_cast<uint8_t>(strikes + 1));
+}
+
+TEST_F(FuseArrows, ARemovedOrbOfThreeChargesBurstsWiderAndALaterDeathBurstsNoMore)
+{
+    shot_->OnProjectileHit(target_, false);
+    ASSERT_EQ(Watchers(), 1u);
+    Skills::ClientFuseArrow& watcher = *Watcher(0);
+    EXPECT_EQ(watcher.target, target_);
+    EXPECT_FLOAT_EQ(watcher.orbWait, Skills::FuseOrbWaitSeconds);
+    // The orb came in time.
+    life_->AddBuff(7, Orb(3));
+    EXPECT_EQ(watcher.orbWait, 0.0f);
+    const auto before = EffectObjects();
+    life_->RemoveBuff(7);
+    EXPECT_EQ(BurstsSince(before), (std::vector<std::pair<float, Utility::Point>>{{45.0f / 15.0f, targetAt_}}));
+    EXPECT_EQ(watcher.done, 1);
+    life_->Kill(0);
+    EXPECT_EQ(BurstsSince(before).size(), 1u);
+    // A watcher that has burst goes at its next update.
+    watcher.Update(0.0f);
+    EXPECT_EQ(Watchers(), 0u);
+}
+
+TEST_F(FuseArrows, WithoutItsOrbInTimeTheTargetQuietlyLosesItsFuseArrows)
+{
+    StickFuseArrowInTarget();
+    ASSERT_EQ(StuckInTarget(), 1u);
+    shot_->OnProjectileHit(target_, false);
+    const auto before = EffectObjects();
+    Watcher(0)->Update(0.2f);
+    EXPECT_EQ(StuckInTarget(), 1u);
+    ASSERT_EQ(Watchers(), 1u);
+    Watcher(0)->Update(0.11f);
+    EXPECT_EQ(StuckInTarget(), 0u);
+    EXPECT_EQ(Watchers(), 0u);
+    EXPECT_TRUE(BurstsSince(before).empty());
+}
+
+TEST_F(FuseArrows, AnArrowOnTheGroundBurstsWhenItsFuseBurnsDownAndAStruckOneSticks)
+{
+    // On the ground: the arrow lies there until the fuse of 500 ms burns down.
+    const auto flying = shot_->Clone();
+    Game::GameObject& arrow = Arrow(*flying);
+    Place(arrow, {70, 30});
+    const uint32_t arrowId = arrow.Id();
+    flying->OnProjectileFinished(false);
+    ASSERT_EQ(Watchers(), 1u);
+    Skills::ClientFuseArrow& watcher = *Watcher(0);
+    EXPECT_EQ(watcher.groundArrow, &arrow);
+    const auto before = EffectObjects();
+    watcher.Update(0.3f);
+    EXPECT_TRUE(BurstsSince(before).empty());
+    // The burst and the watcher's end come in the same update.
+    watcher.Update(0.25f);
+    EXPECT_EQ(Watchers(), 0u);
+    EXPECT_EQ(BurstsSince(before), (std::vector<std::pair<float, Utility::Point>>{{30.0f / 15.0f, {70, 30}}}));
+    const Game::GameObject* lying = world_.GetObjectManager().Find(arrowId);
+    EXPECT_TRUE(lying == nullptr || lying->PendingRemoval());
+
+    // In a living target: the arrow sticks and no ground fuse starts.
+    const auto second = shot_->Clone();
+    Arrow(*second);
+    second->stopTarget = &dynamic_cast<const Game::Positioned&>(target_->GetPositioned());
+    const size_t stuck = StuckInTarget();
+    second->OnProjectileFinished(false);
+    EXPECT_EQ(StuckInTarget(), stuck + 1);
+    EXPECT_EQ(Watchers(), 0u);
 }
 
 }  // namespace
