@@ -86,7 +86,7 @@ void ClientFuseArrow::Detonate()
         Game::GameObject& arrow = *groundArrow;
         arrow.destroyedEvent.Remove(this, &ClientFuseArrow::OnGroundArrowGone);
         groundArrow = nullptr;
-        if (!arrow.PendingRemoval()) arrow.RequestRemoval();
+        Actions::DiscardObject(arrow);
     }
     done = 1;
 }

@@ -33,6 +33,7 @@
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
 #include "skillvisuals/FuseArrowVisuals.h"
+#include "skillvisuals/LightningVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
@@ -114,9 +115,6 @@ DKR_PRESENTATION_CLASS_(ClientEnfeeble, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientCriticalWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
-
-// Projectiles.
-DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
 
 #undef DKR_PRESENTATION_CLASS_
 
