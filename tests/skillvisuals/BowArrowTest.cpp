@@ -55,7 +55,8 @@ protected:
         Place(*post_, {50, 70});
         Game::GetRenderComponent(*archer_)->AttachEquipment("R_Weapon", 0, weapon, L"");
 
-        body_ = WriteAo("arrowart", L"version 1 1\r\n\"fly\" loop 1000 0\r\n", L"");
+        body_ = WriteAo("arrowart", L"version 1 1\r\n\"fly\" loop 1000 0\r\n", L"default_animation = \"fly\"",
+                        L"AttachedAnimatedObject { }\r\n");
         WriteAoc("arrowart", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + Path("body.fmt") +
                                  L"\" } BoneGroups { } BoneGroupTrail { }");
         arrowType_ = Type("arrow", L"", L"Render { }\r\n");
@@ -104,6 +105,24 @@ protected:
         event.name = name;
         event.id = Actions::EventNameId16(name);
         return event;
+    }
+
+    std::vector<Game::GameObject*> EffectObjects()
+    {
+        std::vector<Game::GameObject*> found;
+        for (Game::GameObject* object : Effects())
+            if (&object->Type() == &effectType_->Type()) found.push_back(object);
+        return found;
+    }
+    // The Render scale and place of each effect object made since `before`.
+    std::vector<std::pair<float, Utility::Point>> BurstsSince(const std::vector<Game::GameObject*>& before)
+    {
+        std::vector<std::pair<float, Utility::Point>> bursts;
+        for (Game::GameObject* effect : EffectObjects())
+            if (std::find(before.begin(), before.end(), effect) == before.end())
+                bursts.emplace_back(Game::GetRenderComponent(*effect)->scaleX,
+                                    dynamic_cast<const Game::Positioned&>(effect->GetPositioned()).Position());
+        return bursts;
     }
 
     Game::GameObject* archer_ = nullptr;
@@ -246,6 +265,40 @@ TEST_F(BowArrows, HitParticlesLandOnTheNearestBoneAfterOrBeforeTheHitsAsEachSkil
     }
 }
 
+TEST_F(BowArrows, TheUndyingPulseCarriesItsLookAndAShadowThatHitsNothingFizzlesWhereItIs)
+{
+    Stats::SortedStatList stats;
+    for (const int32_t look : {0, 1}) {
+        stats.Set(Skills::LookVariantStat, look);
+        Skills::ClientFreezingPulse pulse(ActorOf(*archer_), nullptr);
+        pulse.statsOverride = &stats;
+        Game::GameObject& flying = Arrow(pulse);
+        pulse.LaunchProjectile({80, 60}, Game::NoHeight, 5.0f, 1);
+        const auto& attached = Get<Game::AttachedAnimatedObject>(*Game::GetAnimatedComponent(flying)->GetAnimatedObject(),
+                                                                 Game::AttachedAnimatedObjectType::ComponentName);
+        EXPECT_EQ(attached.Attachments().size(), look == 1 ? 1u : 0u) << look;
+        pulse.FinishProjectile(true);
+    }
+
+    Skills::ClientShadowProjectiles shadow(ActorOf(*archer_), nullptr);
+    Game::GameObject& flying = Arrow(shadow);
+    Place(flying, {44, 66});
+    dynamic_cast<Game::Positioned&>(flying.GetPositioned()).SetHeight(-20, 156.25f);
+    const auto before = EffectObjects();
+    shadow.OnProjectileHit(nullptr, false);
+    const auto fizzles = BurstsSince(before);
+    ASSERT_EQ(fizzles.size(), 1u);
+    EXPECT_EQ(fizzles[0].second, (Utility::Point{44, 66}));
+    Game::GameObject* made = nullptr;
+    for (Game::GameObject* effect : EffectObjects())
+        if (std::find(before.begin(), before.end(), effect) == before.end()) made = effect;
+    const auto& fizzle = dynamic_cast<const Game::Positioned&>(made->GetPositioned());
+    EXPECT_EQ(fizzle.Height(), -20);
+    EXPECT_FLOAT_EQ(fizzle.Z(), 156.25f);
+    // The projectile's art runs to its last moment.
+    EXPECT_NEAR(shadow.ProjectileController()->Time(), 0.999f, 1e-5f);
+}
+
 // Fuse arrows over a buff table that knows the fuse orb, with R = (s216 + 100) x (s558 x
 // charges + 15) / 100 at s216 = 50, s558 = 5: 30 for one charge, 45 for three.
 class FuseArrows : public BowArrows {
@@ -266,23 +319,6 @@ protected:
         life_->LifeOf().SetFromServer(100, 0, 0);
     }
 
-    std::vector<Game::GameObject*> EffectObjects()
-    {
-        std::vector<Game::GameObject*> found;
-        for (Game::GameObject* object : Effects())
-            if (&object->Type() == &effectType_->Type()) found.push_back(object);
-        return found;
-    }
-    // The Render scale and place of each effect object made since `before`.
-    std::vector<std::pair<float, Utility::Point>> BurstsSince(const std::vector<Game::GameObject*>& before)
-    {
-        std::vector<std::pair<float, Utility::Point>> bursts;
-        for (Game::GameObject* effect : EffectObjects())
-            if (std::find(before.begin(), before.end(), effect) == before.end())
-                bursts.emplace_back(Game::GetRenderComponent(*effect)->scaleX,
-                                    dynamic_cast<const Game::Positioned&>(effect->GetPositioned()).Position());
-        return bursts;
-    }
     std::unique_ptr<Game::Buff> Orb(uint32_t charges)
     {
         return std::make_unique<Game::Buff>(Data::RowRef<Data::BuffDefinitions_Row>(buffs_, &buffs_->Rows()[1]), 5.0f,
