@@ -8,6 +8,7 @@
 #include "objects/Life.h"
 #include "objects/Positioned.h"
 #include "objects/pathing/LineWalk.h"
+#include "objects/types/ComponentLookup.h"
 #include "scripting/Render.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 #include "skillvisuals/SkillVisualRegistration.h"
