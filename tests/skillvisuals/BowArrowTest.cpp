@@ -41,10 +41,7 @@ protected:
     BowArrows() : SkillVisualFixture(120)
     {
         const std::wstring weapon = body_;
-        WriteSkeleton(Narrow(Path("rig.ast")));
-        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
-        WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
-                               L"\" } BoneGroups { } ParticleEffects { } SoundEvents { }");
+        UseRiggedBody(L"BoneGroups { } ParticleEffects { } SoundEvents { }");
         const auto fighter = Type("fighter", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n");
         archer_ = &Make(fighter);
         target_ = &Make(fighter);
