@@ -32,6 +32,8 @@
 #include "actions/spells/Bursts.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/FuseArrowVisuals.h"
+#include "skillvisuals/LightningVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
@@ -113,20 +115,6 @@ DKR_PRESENTATION_CLASS_(ClientEnfeeble, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientCriticalWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
 DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
-
-// Projectiles.
-DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
-DKR_PRESENTATION_CLASS_(ClientPoisonArrow, Actions::PoisonArrow)
-DKR_PRESENTATION_CLASS_(ClientFreezingPulse, Actions::FreezingPulse)
-DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
-DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
-DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
-DKR_PRESENTATION_CLASS_(ClientShadowProjectiles, Actions::ShadowProjectiles)
-DKR_PRESENTATION_CLASS_(ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon)
-DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
-DKR_PRESENTATION_CLASS_(ClientMelee, Actions::RangedAttack)
-DKR_PRESENTATION_CLASS_(ClientFrenzy, Actions::RangedFrenzy)
-DKR_PRESENTATION_CLASS_(ClientPunctureProjectile, ClientMelee)
 
 #undef DKR_PRESENTATION_CLASS_
 

@@ -42,6 +42,16 @@ protected:
         Resource::CollectGarbage(0);
     }
 
+    // Makes the body one with bones ("rig.ast"), attachment points and the client
+    // components `aoc` gives besides its skeleton; later types show it.
+    void UseRiggedBody(const std::wstring& aoc)
+    {
+        WriteSkeleton(Narrow(Path("rig.ast")));
+        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
+        WriteAoc("rigged",
+                 L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") + L"\" } " + aoc);
+    }
+
     // NAME.ot holds an Animated showing the body and `ot`; NAME.otc holds `otc`.
     Game::GameObjectTypeHandle Type(const std::string& name, const std::wstring& ot, const std::wstring& otc)
     {

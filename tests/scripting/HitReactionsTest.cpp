@@ -246,10 +246,7 @@ protected:
     {
         File::SetProcessPack(pack_.get());
         // A body with bones to bleed from.
-        WriteSkeleton(Narrow(Path("rig.ast")));
-        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
-        WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
-                               L"\" } BoneGroups { } ParticleEffects { } SoundEvents { }");
+        UseRiggedBody(L"BoneGroups { } ParticleEffects { } SoundEvents { }");
         const auto type = Type("fighter", L"Pathfinding { } Stats { } Life { } Actor { }\r\n", L"Render { }\r\n");
         attacker_ = &Make(type);
         target_ = &Make(type);
@@ -386,10 +383,7 @@ class StuckArrowsOnABody : public ClientObjectFixture {
 protected:
     StuckArrowsOnABody()
     {
-        WriteSkeleton(Narrow(Path("rig.ast")));
-        body_ = WriteAo("rigged", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
-        WriteAoc("rigged", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("rig.ast") +
-                               L"\" } FixedMesh { fixed_mesh = \"" + Path("body.fmt") + L"\" }");
+        UseRiggedBody(L"FixedMesh { fixed_mesh = \"" + Path("body.fmt") + L"\" }");
         arrow_ = WriteAo("arrow", BodyMetadata, L"", L"");
         WriteAoc("arrow", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + Path("body.fmt") + L"\" }");
     }

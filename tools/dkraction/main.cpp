@@ -76,6 +76,12 @@
 //       its presentation class ("shared" for a shared class, "none" without a factory).
 //   dkraction names
 //       "names N": the number of action names start-up registers.
+//   dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]
+//       An armed rain of arrows (area increase A, look B) lands at (X, Y) on an open area
+//       of the sample content (PACK, else the files of the current folder), the
+//       generator's state set to S before the landing: "arrows N radius R", then per
+//       arrow "arrow I row W world X Y rotation ROT offset T" (T the drawn start offset
+//       of its fall, ROT and T with six decimals).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -112,7 +118,8 @@ int Usage()
                  "       dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n"
                  "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n"
                  "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n"
-                 "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n";
+                 "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n"
+                 "       dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]\n";
     return 2;
 }
 
@@ -272,6 +279,7 @@ constexpr Verb kVerbs[] = {
     {"storm", DkrAction::StormVerb},
     {"which", DkrAction::Which},
     {"names", DkrAction::Names},
+    {"rain", DkrAction::Rain},
 };
 
 }  // namespace
