@@ -258,8 +258,8 @@ void GemListBinding::OnGemReady(const Items::Item* gem, uint32_t inventoryId, ui
 
 // ---- a notice
 
-GemLevelUpNotice::GemLevelUpNotice(GemLevelUpNoticeList* list, Network::InstanceSession* session, const GemSlot& slot)
-    : list_(list), session_(session), slot_(slot)
+GemLevelUpNotice::GemLevelUpNotice(Network::InstanceSession* session, const GemSlot& slot)
+    : session_(session), slot_(slot)
 {
     auto icon = std::make_unique<Picture>();
     icon_ = icon.get();
@@ -402,7 +402,7 @@ GemLevelUpNotice& GemLevelUpNoticeList::AddNotice(const GemSlot& slot)
 {
     for (GemLevelUpNotice* notice : Notices())
         if (notice->Slot().gem == slot.gem) return *notice;
-    auto notice = std::make_unique<GemLevelUpNotice>(this, Session(), slot);
+    auto notice = std::make_unique<GemLevelUpNotice>(Session(), slot);
     GemLevelUpNotice& added = *notice;
     added.SetMargin(0.0f, 0.0f, 0.0f, kGemNoticeGap);
     Children().Append(notice.release());

@@ -118,7 +118,7 @@ class GemLevelUpNotice : public Frame {
 public:
     static constexpr float kBarWidth = 186.0f;
 
-    GemLevelUpNotice(GemLevelUpNoticeList* list, Network::InstanceSession* session, const GemSlot& slot);
+    GemLevelUpNotice(Network::InstanceSession* session, const GemSlot& slot);
     std::unique_ptr<Control> Clone() const override { return nullptr; }
 
     // Reads the gem again and lays the strip out in its mode.
@@ -138,7 +138,6 @@ public:
 private:
     void OnButtonMouseDown(Control* sender, MouseEvent* event);
 
-    GemLevelUpNoticeList* list_;
     Network::InstanceSession* session_;
     GemSlot slot_;
     Picture* icon_ = nullptr;
