@@ -380,7 +380,14 @@ void InGameState::CreateUi()
     ui_.reset();
     auto root = std::make_unique<UI::UIRoot>();
     if (device_ != nullptr) root->OnScreenResized(device_);
-    if (!root->LoadLayout(UI::InGameUI::LayoutPath)) {
+    bool loaded = false;
+    try {
+        loaded = root->LoadLayout(UI::InGameUI::LayoutPath);
+    } catch (const std::exception& error) {
+        LogMessage(L"The in-game layout: " + Platform::WideFromUtf8(error.what()), 0x210A, LogLevel::Crit);
+        root->Reset();
+    }
+    if (!loaded) {
         LogMessage(std::wstring(L"The in-game layout did not load: ") + UI::InGameUI::LayoutPath, 0x210A, LogLevel::Crit);
         uiRoot_ = std::move(root);
         return;
