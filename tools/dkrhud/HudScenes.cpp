@@ -4,6 +4,7 @@
 #include "HudScenes.h"
 
 #include "SampleFlasks.h"
+#include "SlotScript.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -84,12 +85,16 @@ template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int3
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "stash"};
     return names;
 }
 
 void Draw(Device& device, const std::string& name)
 {
+    if (name == "stash") {
+        HudTool::DrawStashScene(device);
+        return;
+    }
     UI::UIManager& ui = UI::GetUIManager();
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);

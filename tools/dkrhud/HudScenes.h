@@ -1,6 +1,7 @@
 // The HUD fixture scenes of `dkrhud scene`: "orbs" (the life and mana orbs at three
 // fills) and "bottom-bar" (both orbs, the flask bar and the experience bar), drawn by a
-// UI root on a 1920 x 1080 layout scaled to the back buffer.
+// UI root on a 1920 x 1080 layout scaled to the back buffer; "stash" (the in-game UI with
+// the stash open and the inventory beside it, over the sample in-game layout).
 #pragma once
 
 #include "platform/Device.h"
