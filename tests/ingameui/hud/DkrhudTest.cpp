@@ -82,15 +82,16 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
     }
 }
 
-// The scenes drawn by the gl backend match their golden pictures: the orbs at three fills
-// and the bottom bar of orbs, flask bar and experience bar.
+// The scenes drawn by the gl backend match their golden pictures: the orbs at three fills,
+// the bottom bar of orbs, flask bar and experience bar, and the play scene (item labels
+// moved apart, two party frames, the large map's area block and modifiers, two notices).
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"orbs", "bottom-bar"}) {
+    for (const std::string scene : {"orbs", "bottom-bar", "play"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},
