@@ -4,6 +4,7 @@
 
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
@@ -72,7 +73,13 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
 
 std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
 {
-    auto made = std::make_unique<Frame>();
+    std::unique_ptr<Frame> made;
+    if (window == HudWindow::Confirmation)
+        made = std::make_unique<ConfirmationWindow>();
+    else if (window == HudWindow::WaitingForTrade)
+        made = std::make_unique<WaitingForTradeWindow>();
+    else
+        made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
     return made;
 }

@@ -73,7 +73,8 @@ public:
 
     // A panel with the title, icon, placement and decoration of its kind.
     virtual std::unique_ptr<InGamePanel> MakePanel(HudPanel panel);
-    // A plain frame named for the window.
+    // The window of its class where it has landed (the confirmation and waiting-for-trade
+    // windows), else a plain frame; named for the window.
     virtual std::unique_ptr<Frame> MakeWindow(HudWindow window);
     virtual std::unique_ptr<ChatWindow> MakeChatWindow();
     virtual std::unique_ptr<NpcDialoguePanel> MakeNpcDialoguePanel();

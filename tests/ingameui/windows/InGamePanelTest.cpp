@@ -4,8 +4,7 @@
 #include "ingameui/windows/InGamePanel.h"
 
 #include "Resource/Exception.h"
-#include "support/ui/UiHarness.h"
-#include "ui/ControlTypes.h"
+#include "WindowsFixture.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
@@ -30,19 +29,8 @@ float Constant(const wchar_t* name)
     return value ? *value : 0.0f;
 }
 
-class PanelBaseTest : public ::testing::Test {
+class PanelBaseTest : public WindowsTest::Fixture {
 protected:
-    PanelBaseTest()
-    {
-        UI::ClearUiConstants();
-        UI::Frame constants;
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-    }
-    ~PanelBaseTest() override
-    {
-        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
-        UI::ClearUiConstants();
-    }
     UI::InGamePanel& Add(PanelPlacement placement, const std::wstring& title, const std::wstring& icon,
                          bool undecorated, bool closeButton, const std::wstring& upper = {})
     {
@@ -52,15 +40,6 @@ protected:
         added.SetVisible(true);
         return added;
     }
-    void Click(const UI::Control& control)
-    {
-        const Platform::Point at = input.CentreOf(control);
-        input.ClickAt(at.x, at.y);
-        ui.Pump();
-    }
-
-    UiTest::UiHarness ui;
-    UiTest::UiDriver input{ui};
 };
 
 TEST_F(PanelBaseTest, SidePanelsTakeTheFullHeightAtTheirEdgeAndFullScreenPanelsTheScreen)

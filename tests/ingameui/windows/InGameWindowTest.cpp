@@ -2,8 +2,7 @@
 // piece above the top edge and centred on a resize, the title shrunk to fit, Escape.
 #include "ingameui/windows/InGameWindow.h"
 
-#include "support/ui/UiHarness.h"
-#include "ui/ControlTypes.h"
+#include "WindowsFixture.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
@@ -13,23 +12,7 @@
 
 namespace {
 
-class WindowBaseTest : public ::testing::Test {
-protected:
-    WindowBaseTest()
-    {
-        UI::ClearUiConstants();
-        UI::Frame constants;
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-    }
-    ~WindowBaseTest() override
-    {
-        ui.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
-        UI::ClearUiConstants();
-    }
-
-    UiTest::UiHarness ui;
-    UiTest::UiDriver input{ui};
-};
+class WindowBaseTest : public WindowsTest::Fixture {};
 
 TEST_F(WindowBaseTest, EachFlagAddsItsPartInTheFixedOrder)
 {
