@@ -58,6 +58,12 @@ std::wstring_view CharacterClassPath(uint32_t classIndex)
     return classIndex < Paths.size() ? Paths[classIndex] : std::wstring_view();
 }
 
+std::wstring_view ClassAttributeSuffix(uint32_t classIndex)
+{
+    const std::wstring_view path = CharacterClassPath(classIndex);
+    return path.substr(path.rfind(L'/') + 1);
+}
+
 std::wstring CharacterClassText(const Data::DataTable<Data::Characters_Row>& table, uint32_t classIndex)
 {
     const std::wstring_view path = CharacterClassPath(classIndex);

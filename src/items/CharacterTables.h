@@ -28,6 +28,9 @@ uint32_t LevelFromExperience(uint32_t experience);
 
 // The metadata path of a character class (0 to 6); empty for other indexes.
 std::wstring_view CharacterClassPath(uint32_t classIndex);
+// The class word of a class (0 to 6), the last part of its path: "StrDexInt", "Str", ...;
+// empty for other indexes.
+std::wstring_view ClassAttributeSuffix(uint32_t classIndex);
 // The portrait text (byte 40) of the class's Characters row; empty when the class or
 // its row is missing.
 std::wstring CharacterClassText(const Data::DataTable<Data::Characters_Row>& table, uint32_t classIndex);

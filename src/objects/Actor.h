@@ -380,6 +380,21 @@ public:
     // portal's cast) listen here. Nothing raises it yet.
     Utility::CallbackList<> signalEvent;
 
+    // The actor's minions as {object id, id of the skill that made it}, in order of
+    // arrival, and the event told of each arrival and departure (skill id 0: the object
+    // is no longer a minion). Only AddMinion and RemoveMinion fill the list: no server
+    // message announces minions yet.
+    struct MinionEntry {
+        uint32_t objectId = 0;
+        uint16_t skillId = 0;
+    };
+    const std::vector<MinionEntry>& Minions() const { return minions_; }
+    // An object already listed keeps its entry and nothing is told; skill id 0 removes.
+    void AddMinion(uint32_t objectId, uint16_t skillId);
+    // Tells the event only when the object was listed.
+    void RemoveMinion(uint32_t objectId);
+    Utility::CallbackList<uint32_t, uint16_t> minionEvent;
+
     static const uint16_t MoveType;
     static const uint16_t MeleeType;
     static const uint16_t RemoveCollidabilityEvent;
@@ -422,6 +437,7 @@ private:
     std::vector<std::unique_ptr<Actions::Action>> retired_;
     bool walkingBackground_ = false;
     std::vector<ActorListener*> listeners_;
+    std::vector<MinionEntry> minions_;
     std::map<HitKey, HitRecord> pendingHits_;
     uint32_t flags_ = 0;
     uint16_t nextSequence_ = 1;

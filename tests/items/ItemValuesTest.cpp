@@ -125,6 +125,13 @@ TEST(CharacterTables, LevelFromExperienceAtBothEnds)
     for (const auto& [experience, level] : cases) EXPECT_EQ(LevelFromExperience(table, experience), level) << experience;
 }
 
+TEST(CharacterTables, ClassWordsAreTheLastPartOfTheClassPaths)
+{
+    const std::pair<uint32_t, std::wstring_view> cases[] = {{0, L"StrDexInt"}, {1, L"Str"}, {3, L"Int"},
+                                                            {6, L"DexInt"},    {7, L""},    {0xFFFFFFFFu, L""}};
+    for (const auto& [index, word] : cases) EXPECT_EQ(ClassAttributeSuffix(index), word) << index;
+}
+
 TEST(CharacterTables, ClassNamesAndExperienceSkipRowsOutsideTheTables)
 {
     Data::Testing::Tables tables;

@@ -42,6 +42,17 @@ TEST(Dkrstats, DescribesThroughThePacksFilesInTheirOrder)
                        "7 Accuracy Rating with both weapons\n");
 }
 
+TEST(Dkrstats, DescribesAnAreasMapModifiers)
+{
+    // A modifier of 0 gives no line; a flag gives its line for 1.
+    const Result run = Dkrstats({"describe", "--pack", Pack(), "Metadata/map_stat_descriptions.txt",
+                                 "map_monster_life_+%=30", "map_monster_damage_+%=0", "map_item_quantity_+%=15",
+                                 "map_monsters_are_hasted=1", "map_players_cannot_regenerate_life=1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Monsters have 30% more Life\n15% increased Quantity of Items found in this Area\n"
+                       "Monsters move and attack faster\nPlayers cannot Regenerate Life\n");
+}
+
 TEST(Dkrstats, DescribeReadsFilesFromTheDiskAndNamesLoadErrors)
 {
     TestSupport::TempDir dir;

@@ -3,7 +3,9 @@
 // 1920 x 1080 layout scaled to the back buffer.
 #include "HudScenes.h"
 
+#include "PlayScene.h"
 #include "SampleFlasks.h"
+#include "SlotScript.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -87,12 +89,16 @@ template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int3
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "confirmation"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash"};
     return names;
 }
 
 void Draw(Device& device, const std::string& name)
 {
+    if (name == "stash") {
+        HudTool::DrawStashScene(device);
+        return;
+    }
     UI::UIManager& ui = UI::GetUIManager();
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
@@ -104,6 +110,7 @@ void Draw(Device& device, const std::string& name)
     DefineSkin();
     {
         std::unique_ptr<SampleFlasks> flasks;
+        std::shared_ptr<PlayScene> play;
         // Default key names, from settings that are never written.
         const auto configPath = std::filesystem::temp_directory_path() / "dkrhud-scene-config.ini";
         std::unique_ptr<Settings::GameConfig> config;
@@ -124,6 +131,8 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 100, 600, 0, 0, 250);
             AddOrb<UI::ManaOrb>(top, 800, 600, 0, 30, 600);
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
+        } else if (name == "play") {
+            play = BuildPlayScene(top);
         } else if (name == "confirmation") {
             // The in-game layout and its owner; the shared confirmation window asks its
             // question over the dimmed backdrop, the action on the right.
@@ -153,6 +162,14 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
+        if (play) {
+            // Two seconds of UI time: the notices rise into place; the labels are laid out
+            // once their texts are measured.
+            for (int frame = 0; frame < 20; ++frame) {
+                root.Update(100);
+                LayOutPlaySceneLabels(*play);
+            }
+        }
         for (int frame = 0; frame < 3; ++frame) {
             Check(device.BeginScene(), "BeginScene");
             Check(device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");

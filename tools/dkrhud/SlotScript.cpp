@@ -162,4 +162,40 @@ void RunSlotScript(const SlotScreen& screen, std::istream& script, std::ostream&
     }
 }
 
+void DrawStashScene(Platform::Device& device)
+{
+    Audio::SetAudioFlags(true, false);
+    UI::UIManager& manager = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    const auto check = [](Platform::HRESULT result, const char* what) {
+        if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+    };
+    check(manager.OnDeviceCreated(device), "sprite batch creation");
+    check(manager.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+    {
+        UI::UIRoot root;
+        root.OnScreenResized(&device);
+        if (!root.LoadLayout(UI::InGameUI::LayoutPath))
+            throw std::runtime_error("the layout Metadata/UI/InGameState/InGameState.ui does not load");
+        HudTest::StubPanels parts;
+        HudTest::StubState state;
+        UI::InGameUI ui(state, root, parts);
+        ui.OpenPanel(ui.Panel(UI::HudPanel::Stash), false);
+        root.Update(0);
+        for (int frame = 0; frame < 3; ++frame) {
+            check(device.BeginScene(), "BeginScene");
+            check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0), "Clear");
+            root.Render();
+            check(device.EndScene(), "EndScene");
+            check(device.Present(), "Present");
+        }
+    }
+    manager.OnDeviceLost();
+    manager.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+}
+
 }  // namespace HudTool

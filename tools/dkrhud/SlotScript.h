@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <iosfwd>
 
+namespace Platform {
+class Device;
+}
+
 namespace HudTool {
 
 struct SlotScreen {
@@ -18,5 +22,9 @@ struct SlotScreen {
 // Runs in the content folder (the UI settings and the in-game layout are read from it).
 // A bad line throws LabelScriptError ("line N: TEXT") after the lines before it printed.
 void RunSlotScript(const SlotScreen& screen, std::istream& script, std::ostream& out);
+
+// The scene "stash" of `dkrhud scene`: the in-game UI over the stub parts on the device's
+// screen with the stash open and the inventory beside it, drawn three times.
+void DrawStashScene(Platform::Device& device);
 
 }  // namespace HudTool

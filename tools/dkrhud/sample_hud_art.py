@@ -50,6 +50,32 @@ def stripes(a, b, period):
     return lambda u, v: a if (u // period) % 2 == 0 else b
 
 
+def checker(a, b, period):
+    return lambda u, v: a if (u // period + v // period) % 2 == 0 else b
+
+
+def framed(inside, rim, width):
+    """A fill with a rim of the given width along the region's edges."""
+    def paint(u, v):
+        return inside
+    paint.rim = (rim, width)
+    return paint
+
+
+def windowed(inside, rim, width, window):
+    """A framed fill with a clear window (left, top, right, bottom) the bars show through."""
+    left, top, right, bottom = window
+
+    def paint(u, v):
+        return CLEAR if left <= u < right and top <= v < bottom else inside
+    paint.rim = (rim, width)
+    return paint
+
+
+def cross(colour, ground):
+    return lambda u, v: colour if abs(u - v) < 3 or abs(u + v - 23) < 3 else ground
+
+
 REGIONS = [
     (0, 0, DISC, DISC, disc(0xFF281E1C, 0xFF201818)),                       # orb background
     (316, 0, DISC, DISC, disc(0xFFC02020, 0xFF901010)),                     # life content
@@ -60,6 +86,15 @@ REGIONS = [
     (632, 332, 32, 12, stripes(0xFF40B040, 0xFF309030, 4)),                 # experience fill
     (672, 332, 4, 16, flat(0xFFF0F0F0)),                                    # experience marker
     (632, 352, 64, 64, flat(0xFF304050)),                                   # flask cell
+    # The play scene's panels, from row 640 down.
+    (0, 640, 400, 100, windowed(0xFF282430, 0xFFC8A060, 3, (148, 57, 337, 97))),  # party member frame
+    (400, 640, 160, 30, stripes(0xFFC02020, 0xFFA01818, 6)),                # party life fill
+    (560, 640, 160, 30, stripes(0xFF60A0E0, 0xFF4080C0, 6)),                # party shield fill
+    (720, 640, 140, 96, checker(0xFF806040, 0xFF604830, 12)),               # class icon
+    (860, 640, 24, 24, cross(0xFFE0D0C0, 0xFF802020)),                      # close button
+    (0, 744, 300, 250, checker(0xFF1C2A1C, 0xFF243424, 25)),                # corner map ground
+    (300, 744, 300, 250, framed(CLEAR, 0xFFC8A060, 6)),                     # corner map rim
+    (600, 744, 420, 230, framed(0xFF202028, 0xFF807050, 3)),                # map information frame
 ]
 
 
@@ -71,10 +106,12 @@ def rgb565(argb):
 def image():
     texels = [[CLEAR] * SIZE for _ in range(SIZE)]
     for x, y, w, h, paint in REGIONS:
+        rim, width = getattr(paint, "rim", (None, 0))
         for v in range(h):
             row = texels[y + v]
             for u in range(w):
-                row[x + u] = paint(u, v)
+                edge = width and (u < width or v < width or u >= w - width or v >= h - width)
+                row[x + u] = rim if edge else paint(u, v)
     return texels
 
 

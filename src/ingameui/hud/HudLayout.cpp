@@ -2,6 +2,8 @@
 // and the HUD bar leave free, the camera centred on it, and the orbs' value texts.
 #include "ingameui/hud/InGameUI.h"
 
+#include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/Orb.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/InGamePanel.h"
@@ -70,7 +72,11 @@ void InGameUI::LayoutPass()
     PlaceAnchoredControls(layoutEntries_, area);
     if (Renderer::PerspectiveCamera* camera = state_.ViewCamera())
         camera->SetViewOffset(std::trunc(area.x), std::trunc(area.width));
-    // The corner view's rule for a PvP match comes with the corner map's views.
+    // A PvP match's timer takes the corner while a panel is open.
+    if (Window(HudWindow::PvPMatchTimer)->IsVisible() && (leftPanel_ != nullptr || rightPanel_ != nullptr))
+        cornerMap_->CornerView().SetVisible(false);
+    else
+        ApplyCornerMapSettings();
     UpdateDescriptionPanelLine();
 }
 

@@ -4,6 +4,11 @@
 
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/BuffBar.h"
+#include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/hud/MinimapView.h"
+#include "ingameui/hud/MinionFrames.h"
+#include "ingameui/hud/PartyFrames.h"
 #include "ingameui/hud/EntityFrame.h"
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
@@ -13,8 +18,10 @@
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/social/PlayerContextMenu.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "network/instance/InstanceSession.h"
+#include "app/Log.h"
 #include "platform/Text.h"
 #include "settings/GameConfig.h"
 #include "ui/ImageReference.h"
@@ -137,22 +144,34 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     world->SetSize(base.x, base.y);
     worldFrame_ = Adopt(rootFrame, std::move(world));
 
-    Frame* cornerMap = MakeWindow(HudWindow::CornerMap, rootFrame, false);
+    cornerMap_ = Adopt(rootFrame, std::make_unique<CornerMap>());
+    CornerMap* cornerMap = cornerMap_;
+    cornerMap->SetName(HudWindowName(HudWindow::CornerMap));
+    windows_[size_t(HudWindow::CornerMap)] = cornerMap;
     cornerMap->SetPosition(0, 0);
     cornerMap->SetSize(ScreenSizeIn(*cornerMap));
+    cornerMap->OverlayView().SetVisible(false);
+    cornerMap->OverlayView().VisibilityChanged.AddFixed([this](Control*) { ApplyCornerMapSettings(); });
+    ApplyCornerMapSettings();
 
-    Frame* gemList = MakeWindow(HudWindow::GemLevelUpList, rootFrame, false);
+    gemLevelUpList_ = Adopt(rootFrame, std::make_unique<GemLevelUpNoticeList>());
+    Frame* gemList = gemLevelUpList_;
+    gemList->SetName(HudWindowName(HudWindow::GemLevelUpList));
+    windows_[size_t(HudWindow::GemLevelUpList)] = gemList;
     gemList->SetHorizontalAnchor(kAnchorInsideRight, 10.0f);
-    // Under the corner view (the corner map stands in for it until its views come).
     gemList->Resized.AddFixed([gemList, cornerMap](Control*) {
-        gemList->SetY(cornerMap->GetY() + cornerMap->GetHeight() + 5.0f);
+        const MinimapView& corner = cornerMap->CornerView();
+        gemList->SetY(corner.GetY() + corner.GetHeight() + 5.0f);
     });
 
     Frame* labels = MakeWindow(HudWindow::WorldLabels, rootFrame, false);
     labels->SetPosition(0, 0);
     labels->SetSize(ScreenSizeIn(*labels));
 
-    Frame* party = MakeWindow(HudWindow::PartyFrames, rootFrame, false);
+    partyFrames_ = Adopt(rootFrame, std::make_unique<PartyFramesPanel>());
+    Frame* party = partyFrames_;
+    party->SetName(HudWindowName(HudWindow::PartyFrames));
+    windows_[size_t(HudWindow::PartyFrames)] = party;
     party->SetY(228.0f);
     party->SetHorizontalAnchor(kAnchorInsideLeft, 0.0f);
 
@@ -161,7 +180,10 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     row->SetPadding(10, 10, 0, 0);
     row->SetAutoSize(true, true);
     topLeftRow_ = Adopt(rootFrame, std::move(row));
-    Frame* minions = MakeWindow(HudWindow::MinionFrames, *topLeftRow_, false);
+    minionFrames_ = Adopt(*topLeftRow_, std::make_unique<MinionFramesPanel>());
+    Frame* minions = minionFrames_;
+    minions->SetName(HudWindowName(HudWindow::MinionFrames));
+    windows_[size_t(HudWindow::MinionFrames)] = minions;
     minions->SetMargin(0, 0, 0, 0);
     {
         auto divider = std::make_unique<Frame>();
@@ -326,8 +348,13 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     gameCursor_->SetName(L"GameCursor");
     root.SetCursorControl(gameCursor_);
 
-    playerContextMenu_ = parts_.MakeWindow(HudWindow::PlayerContextMenu);
-    if (playerContextMenu_->GetName().empty()) playerContextMenu_->SetName(HudWindowName(HudWindow::PlayerContextMenu));
+    {
+        auto menu = std::make_unique<PlayerContextMenu>(nullptr);
+        menu->SetName(HudWindowName(HudWindow::PlayerContextMenu));
+        partyFrames_->SetPlayerMenu(menu.get());
+        playerMenu_ = menu.get();
+        playerContextMenu_ = std::move(menu);
+    }
     playerContextMenu_->SetOwnedByParent(false);
     windows_[size_t(HudWindow::PlayerContextMenu)] = playerContextMenu_.get();
 
@@ -441,6 +468,19 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     session_ = session;
     world_ = world;
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
+    if (session_ != nullptr) {
+        try {
+            cornerMap_->SetArea(session);
+        } catch (const std::exception& error) {
+            Utility::LogMessage(L"Corner map: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
+        }
+    } else {
+        cornerMap_->SetArea(nullptr);
+    }
+    partyFrames_->SetSession(session);
+    minionFrames_->SetSession(session);
+    gemLevelUpList_->SetPlayer(session);
+    playerMenu_->SetSession(session);
     lifeOrb_->SetEntity(player);
     manaOrb_->SetEntity(player);
     flaskBar_->SetSession(session);
@@ -460,7 +500,9 @@ void InGameUI::OnSettingChanged(const std::wstring& category, const std::wstring
 
 void InGameUI::ApplyCornerMapSettings()
 {
-    // The corner map's views and alpha come with its own widget.
+    if (cornerMap_ == nullptr) return;
+    const bool show = SettingOn([] { return Settings::GameConfig::Instance().GetShowCornerMap(); });
+    cornerMap_->CornerView().SetVisible(show && !cornerMap_->OverlayView().IsVisible());
 }
 
 }  // namespace UI

@@ -33,6 +33,11 @@ class AdvancedLabel;
 class BuffBar;
 class ChatWindow;
 class ClickableFrame;
+class CornerMap;
+class GemLevelUpNoticeList;
+class MinionFramesPanel;
+class PartyFramesPanel;
+class PlayerContextMenu;
 class Control;
 class EntityFrame;
 class ExperienceBar;
@@ -154,6 +159,7 @@ public:
     QuestMessage* GetQuestMessage() const { return questMessage_; }
     NotificationStack* GetNotificationStack() const { return notificationStack_; }
     GameCursor* GetGameCursor() const { return gameCursor_; }
+    CornerMap* GetCornerMap() const { return cornerMap_; }
     ChatWindow* GetChatWindow() const { return chatWindow_; }
     NpcDialoguePanel* GetNpcDialoguePanel() const { return npcDialogue_; }
     InGamePanel* Panel(HudPanel panel) const { return panels_[size_t(panel)]; }
@@ -240,6 +246,11 @@ private:
     std::vector<Control*> windows_ = std::vector<Control*>(kHudWindowCount, nullptr);
     // The context menu has no parent: the owner deletes it.
     std::unique_ptr<Control> playerContextMenu_;
+    PlayerContextMenu* playerMenu_ = nullptr;
+    CornerMap* cornerMap_ = nullptr;
+    GemLevelUpNoticeList* gemLevelUpList_ = nullptr;
+    PartyFramesPanel* partyFrames_ = nullptr;
+    MinionFramesPanel* minionFrames_ = nullptr;
 
     Frame* animationLayer_ = nullptr;
     Frame* worldFrame_ = nullptr;

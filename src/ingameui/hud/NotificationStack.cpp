@@ -81,8 +81,12 @@ void ClosablePopup::GetText(std::wstring& text) const { text = label_->GetText()
 
 void ClosablePopup::CentreChildren(Control*)
 {
-    label_->CentreVertically();
-    close_->CentreVertically();
+    // Centred on the taller of the two, which is the height the popup sizes itself to:
+    // centring on a height not yet grown to them would lift both above the popup's top,
+    // and the popup, sizing itself to what now lies below its top, would shrink further.
+    const float height = std::max(label_->GetHeight(), close_->GetHeight());
+    label_->SetY((height - label_->GetHeight()) / 2.0f);
+    close_->SetY((height - close_->GetHeight()) / 2.0f);
 }
 
 // --- NotificationStack ---

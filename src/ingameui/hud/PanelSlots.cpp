@@ -2,7 +2,9 @@
 // modal window over its backdrop, and the ends of NPC and vendor interactions.
 #include "ingameui/hud/InGameUI.h"
 
+#include "ingameui/hud/CornerMap.h"
 #include "ingameui/hud/GameCursor.h"
+#include "ingameui/hud/MinimapView.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/InGamePanel.h"
@@ -72,7 +74,8 @@ void InGameUI::OpenPanel(InGamePanel* panel, bool autoOpened)
         Window(HudWindow::MapReceptacle)->SetVisible(false);
     }
     if (placement == PanelPlacement::FullScreen) {
-        // The large map view stays shown but is not drawn (it comes with the corner map).
+        // The large map view stays shown but is not drawn.
+        cornerMap_->OverlayView().SetDrawSuppressed(true);
         Window(HudWindow::MapReceptacle)->SetVisible(false);
     }
     if (placement == PanelPlacement::FullScreen || (leftPanel_ != nullptr && rightPanel_ != nullptr)) {
@@ -104,6 +107,7 @@ void InGameUI::ClosePanel(InGamePanel* panel, bool onlyIfAutoOpened)
         return;
     }
     panel->SetVisible(false);
+    if (panel->Placement() == PanelPlacement::FullScreen) cornerMap_->OverlayView().SetDrawSuppressed(false);
     if (panel == Panel(HudPanel::Stash)) {
         InGamePanel* other = left ? rightPanel_ : leftPanel_;
         if (other != nullptr && other != panel) ClosePanel(other, true);
@@ -160,8 +164,8 @@ void InGameUI::OnMenuButtonClicked(Control* button)
         TogglePanel(Panel(HudPanel::World));
     } else if (is(L"inventoryButton")) TogglePanel(Panel(HudPanel::Inventory));
     else if (is(L"worldButton")) TogglePanel(Panel(HudPanel::World));
-    // The map button shows and hides the corner map's large view, which comes with it;
-    // the ladder button does nothing.
+    else if (is(L"mapButton")) cornerMap_->OverlayView().SetVisible(!cornerMap_->OverlayView().IsVisible());
+    // The ladder button does nothing.
 }
 
 void InGameUI::OnWindowShown(HudWindow window)

@@ -249,6 +249,9 @@ public:
     const std::map<std::wstring, std::pair<bool, bool>>& Friends() const { return friends_; }
     const std::map<std::wstring, KnownPlayerRecord>& KnownPlayers() const { return knownPlayers_; }
     const std::array<uint8_t, 16>& StatusRecord() const { return statusRecord_; }
+    // The league the playing character belongs to (empty until the owner sets it).
+    const std::wstring& LeagueName() const { return leagueName_; }
+    void SetLeagueName(std::wstring name) { leagueName_ = std::move(name); }
     void SetCursorGroundPosition(float x, float y) { cursorGroundPosition_ = {x, y}; }
     // The cursor's ground point in whole world units, as predicted actions without a
     // target send it.
@@ -349,6 +352,7 @@ private:
     std::vector<Game::GameObjectTypeHandle> derivedTypes_;
     std::vector<AreaPlayer> areaPlayers_;
     std::vector<Game::GameObject*> areaPortals_;
+    std::wstring leagueName_;
     // Every NPC of the area whose marker changes the session hears, and those flagged.
     std::vector<Game::NPC*> areaNpcs_;
     std::vector<Game::NPC*> flaggedNpcs_;

@@ -43,6 +43,8 @@ public:
     virtual void SetDestination(uint32_t areaIndex, const std::wstring& ownerName);
     virtual void ClearDestination() { destination_ = {}; }
     const Data::RowRef<Data::WorldAreas_Row>& Destination() const { return destination_; }
+    // Open: the portal leads somewhere (the map shows only open portals).
+    bool IsActive() const { return static_cast<bool>(destination_); }
     PortalType& Type() const { return *type_; }
 
 private:

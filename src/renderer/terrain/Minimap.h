@@ -44,13 +44,23 @@ std::wstring MinimapStateFolder();
 // for a town, else the seed).
 std::wstring MinimapStateFileName(const std::wstring& areaId, bool town, uint32_t seed);
 
-class Minimap {
+// What the HUD's map views draw with: the minimap (or, in tests, a recorder of the calls).
+class MinimapDrawer {
+public:
+    virtual ~MinimapDrawer() = default;
+    virtual void SetAlpha(float value) = 0;
+    // The map centred on a render position at a screen point, then the markers.
+    virtual void Draw(float x, float y, float height, float screenX, float screenY, float zoom,
+                      std::span<const MinimapMarker> markers) = 0;
+};
+
+class Minimap : public MinimapDrawer {
 public:
     // Sizes itself from the layout (which must outlive it) and reads the explored state
     // of the path (empty: none is kept).
     Minimap(const TileLayoutView& layout, std::wstring exploredPath, MinimapLoaders loaders);
     // Saves the explored state, then lets everything go.
-    ~Minimap();
+    ~Minimap() override;
     Minimap(const Minimap&) = delete;
     Minimap& operator=(const Minimap&) = delete;
 
@@ -69,7 +79,8 @@ public:
     void MarkExplored(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY);
     // The map centred on a render position at a screen point, then the markers.
     void Draw(float x, float y, float height, float screenX, float screenY, float zoom,
-              std::span<const MinimapMarker> markers);
+              std::span<const MinimapMarker> markers) override;
+    void SetAlpha(float value) override { alpha = value; }
     void UploadVisibility();
 
     void LoadExploredState();

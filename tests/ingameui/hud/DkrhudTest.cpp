@@ -83,15 +83,17 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 }
 
 // The scenes drawn by the gl backend match their golden pictures: the orbs at three fills,
-// the bottom bar of orbs, flask bar and experience bar, and the confirmation window
-// centred over the in-game UI's dimmed backdrop.
+// the bottom bar of orbs, flask bar and experience bar, the play scene (item labels
+// moved apart, two party frames, the large map's area block and modifiers, two notices),
+// the confirmation window centred over the in-game UI's dimmed backdrop, and the stash
+// open with its companion inventory.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"orbs", "bottom-bar", "confirmation"}) {
+    for (const std::string scene : {"orbs", "bottom-bar", "play", "confirmation", "stash"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},

@@ -7,6 +7,7 @@
 #include "HudTextures.h"
 #include "network/instance/SessionFixture.h"
 #include "BarePlayer.h"
+#include "PlayerState.h"
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
 #include "ui/UiDevice.h"
@@ -169,18 +170,9 @@ TEST_F(EntityFrames, NameTheTargetInItsRaritysColourWithItsLines)
 TEST_F(EntityFrames, NamePlayersWithTheirLevelAndMarkTheDead)
 {
     Game::GameObject& hero = Make(Type("hero", L"Stats { stat_248 = 50 }\r\nLife { }\r\nPlayer { }\r\n", L""));
-    auto out = TestSupport::WriteStream();
-    out->WriteWideString(L"Ayla");
-    out->WriteU8(7);
-    out->WriteU32(0);
-    out->WriteI32(1);
-    for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(0);
-    out->WriteU8(0);
-    out->WriteU32(0);
-    auto in = TestSupport::StreamOf(TestSupport::Written(*out));
     auto* player = Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName);
     ASSERT_NE(player, nullptr);
-    player->ReadFull(*in);
+    TestObjects::ReadPlayerState(*player, L"Ayla");
     const std::wstring level = std::to_wstring(player->Level());
 
     UI::EntityFrame frame;
@@ -264,10 +256,7 @@ namespace {
 // The frame drawn on a device: which quads each draw holds and the blending it ran with.
 class EntityFrameDrawing : public ::testing::Test, public TestObjects::WorldFixture {
 protected:
-    struct Quad {
-        float left, right;
-        bool additive;
-    };
+    using Quad = HudTest::DrawnQuad;
 
     EntityFrameDrawing()
     {
@@ -285,25 +274,8 @@ protected:
         EXPECT_EQ(on_.batch.Begin(), Platform::S_OK);
         frame.DrawBorder(context_);
         on_.batch.End();
-        std::vector<Quad> quads;
-        uint32_t stride = 0, destination = 0;
-        for (const Platform::Record& r : on_.device.Stream()) {
-            if (r.command == Platform::Command::SetStreamSource) stride = r.c;
-            if (r.command == Platform::Command::SetRenderState && r.a == Platform::D3DRS_DESTBLEND) destination = r.b;
-            if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
-            const auto v = on_.Vertices(r.b, size_t(r.c) * 3);
-            for (size_t i = 0; i + 6 <= v.size(); i += 6) {
-                float left = v[i].x, right = v[i].x;
-                for (size_t k = i; k < i + 6; ++k) {
-                    left = std::min(left, v[k].x);
-                    right = std::max(right, v[k].x);
-                }
-                // The batch puts pixel centres on texel centres: half a pixel to the left.
-                quads.push_back({left + 0.5f, right + 0.5f, destination == Platform::D3DBLEND_ONE});
-            }
-        }
         EXPECT_EQ(on_.device.RenderState(Platform::D3DRS_DESTBLEND), Platform::D3DBLEND_INVSRCALPHA);
-        return quads;
+        return HudTest::DrawnQuads(on_.device, on_.batch);
     }
 
     Data::Testing::Tables tables_{Resource::GetDefaultResourceManager()};

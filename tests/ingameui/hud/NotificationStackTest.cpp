@@ -4,12 +4,14 @@
 
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
+#include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,4 +187,26 @@ TEST_F(TextNotices, TheCloseButtonStartsTheFadeAndLongTextsAreCut)
     stack.Update(2.3f, 0.3f);
     ASSERT_EQ(stack.Entries().size(), 1u);
     EXPECT_EQ(stack.Entries()[0].popup, long_);
+}
+
+// A text notice is as high as the taller of its text and its close button, both centred
+// in it, from its first frame on; the next notice starts below it.
+TEST_F(TextNotices, APopupTakesItsTallerPartsHeightWithBothCentred)
+{
+    stack.Update(2.0f, 0.1f);
+    stack.AddTextNotification(L"Player joined the party");
+    stack.AddTextNotification(L"Another player joined the party");
+    UI::UpdateControlTree(stack, 2.1f, 0.1f);
+    auto* first = dynamic_cast<UI::ClosablePopup*>(stack.Entries().at(0).popup);
+    auto* second = dynamic_cast<UI::ClosablePopup*>(stack.Entries().at(1).popup);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    for (UI::ClosablePopup* popup : {first, second}) {
+        const float height = std::max(popup->TextLabel().GetHeight(), popup->CloseButton().GetHeight());
+        EXPECT_GT(height, 0.0f);
+        EXPECT_FLOAT_EQ(popup->GetHeight(), height);
+        for (UI::Frame* part : {static_cast<UI::Frame*>(&popup->TextLabel()), static_cast<UI::Frame*>(&popup->CloseButton())})
+            EXPECT_FLOAT_EQ(part->GetY(), (height - part->GetHeight()) / 2.0f);
+    }
+    EXPECT_GE(second->GetY(), first->GetY() + first->GetHeight());
 }

@@ -1,0 +1,215 @@
+// The play scene: everything the widgets read comes from the sample content (the party
+// member type, the world areas, the stats and the map modifier descriptions).
+#include "PlayScene.h"
+
+#include "data/WorldAreas.h"
+#include "ingame/ClientWorld.h"
+#include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/LabelLayout.h"
+#include "ingameui/hud/MinimapView.h"
+#include "ingameui/hud/NotificationStack.h"
+#include "ingameui/hud/PartyFrames.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/Life.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Player.h"
+#include "objects/types/ComponentLookup.h"
+#include "stats/SortedStatList.h"
+#include "ui/ControlTypes.h"
+#include "ui/ImageReference.h"
+#include "ui/controls/Label.h"
+#include "ui/layout/UiConstants.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace HudScenes {
+
+namespace {
+
+void DefinePlayArt()
+{
+    const std::wstring atlas = L"Art/2DArt/UIImages/SampleHud.dds";
+    struct Region {
+        const wchar_t* name;
+        uint16_t x, y, w, h;
+    };
+    const Region regions[] = {
+        {L"HUD/LocalPlayerBackground", 0, 640, 400, 100},
+        {L"HUD/LocalPlayerLifeFill", 400, 640, 160, 30},
+        {L"HUD/LocalPlayerEnergyShieldFill", 560, 640, 160, 30},
+        {L"Social/IconStrDexInt", 720, 640, 140, 96},
+        {L"Buttons/CloseButtonNormal", 860, 640, 24, 24},
+        {L"Buttons/CloseButtonDown", 860, 640, 24, 24},
+        {L"Buttons/CloseButtonHover", 860, 640, 24, 24},
+        {L"Map/CornerMapBackground", 0, 744, 300, 250},
+        {L"Map/CornerMapForeground", 300, 744, 300, 250},
+        {L"Map/MapInfoFrame", 600, 744, 420, 230},
+    };
+    for (const Region& r : regions)
+        UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + r.name, atlas, r.x, r.y, r.w, r.h);
+    UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
+    UI::DefineNumberConstant(L"$globalFontSizeSmall", 20);
+    UI::DefineColourConstant(L"$globalLabelTextColour", 0xFFE8DCC0u);
+}
+
+// Everything the widgets are bound to: a world with the local player and two party
+// members, and its session.
+struct PlayWorld {
+    PlayWorld()
+    {
+        const Game::GameObjectTypeHandle type =
+            Game::GetGameObjectType(L"Metadata/Sample/PartyMember", Resource::GetDefaultResourceManager(), reg);
+        const struct {
+            const wchar_t* name;
+            int32_t life, shield;
+        } members[] = {{L"Hero", 200, 80}, {L"Aria", 150, 80}, {L"Brannoch the Unyielding", 60, 20}};
+        for (const auto& m : members) {
+            Game::GameObject& object = Game::GameObject::CreateLocal(world, type);
+            object.SetTeam(1);
+            Name(object, m.name);
+            Game::Life& life = *Game::GetLifeComponent(object);
+            life.LifeOf().SetFromServer(m.life, 0, 0);
+            life.EnergyShield().SetFromServer(m.shield, 0, 0);
+            world.GetObjectManager().FlushPending();
+            if (players.empty()) static_cast<Game::World&>(world).SetLocalPlayer(&object);
+            players.push_back(&object);
+        }
+        for (const wchar_t* name : {L"Aria", L"Brannoch the Unyielding"}) {
+            known.push_back({});
+            known.back().characterName = name;
+        }
+        for (const Network::KnownPlayerRecord& record : known)
+            party.members.push_back({Network::PartyRelation::Member, &record});
+        session.SetParty(party);
+        session.SetLeagueName(L"Hardcore");
+
+        // The first area that is not a town, with two of the sample map modifiers.
+        const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+        Data::RowRef<Data::WorldAreas_Row> field;
+        for (uint32_t i = 0; i < areas->RowCount() && !field; ++i)
+            if (!areas->RowAt(i)->IsTown) field = areas->RowAt(i);
+        Stats::SortedStatList modifiers;
+        modifiers.Set(280, 4);
+        modifiers.Set(282, 1);
+        const InGame::TerrainGenerator generator = InGame::GetTerrainGenerator();
+        InGame::SetTerrainGenerator(nullptr);
+        world.LoadArea(field, 1, modifiers);
+        InGame::SetTerrainGenerator(generator);
+    }
+
+    // The player's state as the server sends it, with this name.
+    static void Name(Game::GameObject& object, const std::wstring& name)
+    {
+        auto out = Network::SocketStream::InMemory();
+        out->WriteWideString(name);
+        out->WriteU8(0);
+        out->WriteU32(0);
+        out->WriteI32(1);
+        for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes + 1; ++i) out->WriteU8(0);
+        const auto waiting = out->SendBuffer();
+        auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(waiting.begin(), waiting.end()));
+        Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+    }
+
+    Game::TypeRegister reg;
+    Game::ObjectTypeRegistration objectTypes{reg};
+    InGame::ClientWorld world;
+    Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Hero",
+                                     Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
+    std::vector<Game::GameObject*> players;
+    std::vector<Network::KnownPlayerRecord> known;
+    Network::PartyRecord party;
+};
+
+}  // namespace
+
+struct PlayScene {
+    explicit PlayScene(UI::Frame& top)
+    {
+        try {
+            AddWidgets(top);
+        } catch (...) {
+            // The widgets made before the failure refer to the scene's world: they go first.
+            top.Children().DeleteAllOfType(UI::kAnyControlType, true);
+            throw;
+        }
+    }
+
+    void AddWidgets(UI::Frame& top)
+    {
+        auto add = [&top](auto control, float x, float y) {
+            auto* added = control.get();
+            added->SetPosition(x, y);
+            top.Children().Append(control.release());
+            return added;
+        };
+
+        // Item labels dropped on one spot, moved apart by the label layout.
+        const struct {
+            const wchar_t* text;
+            float x, y;
+        } drops[] = {{L"Rusted Sword", 820, 520}, {L"Scroll of Wisdom", 840, 525}, {L"Iron Ring", 830, 510},
+                     {L"Gold Coins", 860, 530}, {L"Glass Flask", 800, 515}};
+        for (const auto& drop : drops) {
+            auto label = std::make_unique<UI::AdvancedLabel>();
+            label->SetAutoSize(true, true);
+            label->SetFont(UI::FontDescription(L"DejaVu Sans", false, false, 22, 1.0f, false));
+            label->SetForegroundColour(0xFFF0E8D8u);
+            label->SetBackgroundColour(0xE0303848u);
+            label->SetText(drop.text);
+            labels.push_back(add(std::move(label), drop.x, drop.y));
+        }
+
+        auto* partyFrames = add(std::make_unique<UI::PartyFramesPanel>(), 10, 228);
+        partyFrames->SetSession(&world.session);
+        // The frames show the pools from the members' next pool change: told now.
+        for (Game::GameObject* player : world.players) {
+            const auto* record = Game::FindComponentAs<Game::Player>(*player, Game::PlayerComponentType::ComponentName);
+            if (UI::PartyMemberFrame* frame = partyFrames->FrameOf(*record))
+                frame->OnPoolsChanged(*Game::GetLifeComponent(*player));
+        }
+
+        corner = add(std::make_unique<UI::CornerMap>(), 0, 0);
+        corner->SetSize(1920.0f, 1080.0f);
+        corner->OverlayView().SetSize(900.0f, 700.0f);
+        corner->OverlayView().SetBackgroundColour(0x60000000u);
+        corner->SetArea(&world.session);
+        // The large map is open: the HUD hides the corner one meanwhile.
+        corner->CornerView().SetVisible(false);
+
+        notices = add(std::make_unique<UI::NotificationStack>(), 1360, 700);
+        notices->SetSize(540.0f, 300.0f);
+        notices->AddTextNotification(L"Aria has joined the party.");
+        notices->AddTextNotification(L"Brannoch the Unyielding has joined the party.");
+    }
+
+    // One pass of the labels over their current places.
+    void LayOutLabels()
+    {
+
+        for (UI::Control* label : labels) layout.UpdateLabelOf(label, *label);
+        layout.Layout();
+    }
+
+    PlayWorld world;
+    UI::LabelLayout layout;
+    std::vector<UI::Control*> labels;
+    UI::CornerMap* corner = nullptr;
+    UI::NotificationStack* notices = nullptr;
+};
+
+std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top)
+{
+    DefinePlayArt();
+    return std::make_shared<PlayScene>(top);
+}
+
+void LayOutPlaySceneLabels(PlayScene& scene)
+{
+    scene.LayOutLabels();
+}
+
+}  // namespace HudScenes

@@ -1,0 +1,22 @@
+// The play scene of `dkrhud scene play`: the HUD as it stands in a field area, with the
+// labels of items on the ground moved apart, the party frames of two members, the corner
+// map with the large map's area block and modifiers, and two text notices.
+#pragma once
+
+#include <memory>
+
+namespace UI {
+class Frame;
+}
+
+namespace HudScenes {
+
+struct PlayScene;
+
+// Defines the scene's art and constants over the sample ones and fills the frame; what
+// the widgets show lives as long as the returned object.
+std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top);
+// One pass of the label layout over the labels as they now stand.
+void LayOutPlaySceneLabels(PlayScene& scene);
+
+}  // namespace HudScenes
