@@ -18,6 +18,8 @@
 #include "scripting/Render.h"
 #include "scripting/Targetable.h"
 #include "settings/GameConfig.h"
+#include "ui/Frame.h"
+#include "ui/UIRoot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,8 +96,19 @@ Utility::Point WorldPoint(const Platform::D3DXVECTOR2& ground)
 
 }  // namespace
 
-bool InGameState::HandleMessage(Platform::Window*, uint32_t message, Platform::WPARAM wParam, Platform::LPARAM lParam)
+bool InGameState::HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
+                                Platform::LPARAM lParam)
 {
+    // The UI sees every message first. A click on one of its controls stays there; the
+    // world frame under everything hands the world's clicks on to the state.
+    if (uiRoot_ && ui_) {
+        const bool handled = uiRoot_->HandleMessage(window, message, wParam, lParam);
+        const UI::Control* hover = uiRoot_->GetHover();
+        const UI::Control* world = ui_->WorldFrame();
+        const bool mouse = message >= Platform::WM_MOUSEMOVE && message <= Platform::WM_MOUSEWHEEL;
+        if (handled && mouse && message != Platform::WM_MOUSEMOVE && hover != nullptr && hover != world)
+            return true;
+    }
     switch (message) {
     case Platform::WM_ACTIVATEAPP:
         if (wParam == 0) {

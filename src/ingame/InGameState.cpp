@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "renderer/terrain/Minimap.h"
 #include "settings/GameConfig.h"
+#include "ui/UIRoot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +98,7 @@ void InGameState::Update(uint64_t now, uint32_t elapsed)
         LogMessage(L"Login session: " + Platform::WideFromUtf8(error.what()), 0x2105, LogLevel::Warn);
         login_.reset();
     }
+    if (uiRoot_) uiRoot_->Update(elapsed);
     try {
         if (pendingSession_) UpdateWithInstance(now, elapsed);
         else if (session_) UpdateWithoutInstance(now, elapsed);
@@ -188,6 +190,8 @@ void InGameState::OnEnteredInstance()
     HideWorld();
     ClearPresses();
     pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
+    if (ui_) ui_->BindPlayer(nullptr, nullptr);
+    openTradeId_ = -1;
     // The old session refers to the old world: it goes first.
     session_ = std::move(pendingSession_);
     world_ = std::move(pendingWorld_);
@@ -218,6 +222,7 @@ void InGameState::OnEnteredInstance()
         if (instancesEntered_ < 2 && watchedPlayer_->Level() <= 5) voice_.ForgetTimes();
     }
     LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
+    if (ui_) ui_->BindPlayer(session_.get(), world_.get());
     PlaceCamera();
     CreateMinimap();
     Resource::CollectGarbage(garbageGenerations_);
@@ -263,9 +268,13 @@ void InGameState::SubscribeToSession()
         if (trade.value2 == 0) actionBlock_ = 2;
         if (trade.flags & 1) blockingObject_ = trade.value2;
         else if (trade.value2 == blockingObject_) blockingObject_ = -1;
+        // The trade the player has open: the last update with bit 0 set.
+        if (trade.flags & 1) openTradeId_ = trade.value2;
+        else if (trade.value2 == openTradeId_) openTradeId_ = -1;
     });
     session_->TradeEnded.AddFixed([this](const uint32_t& other, const uint8_t&) {
         if (other == blockingObject_) blockingObject_ = -1;
+        if (other == openTradeId_) openTradeId_ = -1;
     });
 }
 
@@ -274,6 +283,10 @@ void InGameState::OnLocalPlayerDied()
     voice_.StopVoice();
     lifeMode_ = JustDied;
     ClearPresses();
+    if (ui_) {
+        ui_->CloseSidePanels();
+        ui_->DeathScreen()->SetVisible(true);
+    }
 }
 
 void InGameState::PlaceCamera()
@@ -338,6 +351,7 @@ App::HRESULT InGameState::OnDeviceReset(Platform::Device& device, const Platform
     screenHeight_ = backBuffer.height;
     camera_.SetViewport(backBuffer.width, backBuffer.height);
     if (minimap_) minimap_->OnDeviceReset(device, backBuffer.width, backBuffer.height);
+    if (uiRoot_) uiRoot_->OnScreenResized(&device);
     return 0;
 }
 
@@ -358,6 +372,41 @@ void InGameState::OnEnter()
 {
     follow_.height = 0;
     instancesEntered_ = 0;
+    CreateUi();
+}
+
+void InGameState::CreateUi()
+{
+    ui_.reset();
+    auto root = std::make_unique<UI::UIRoot>();
+    if (device_ != nullptr) root->OnScreenResized(device_);
+    bool loaded = false;
+    try {
+        loaded = root->LoadLayout(UI::InGameUI::LayoutPath);
+    } catch (const std::exception& error) {
+        LogMessage(L"The in-game layout: " + Platform::WideFromUtf8(error.what()), 0x210A, LogLevel::Crit);
+        root->Reset();
+    }
+    if (!loaded) {
+        LogMessage(std::wstring(L"The in-game layout did not load: ") + UI::InGameUI::LayoutPath, 0x210A, LogLevel::Crit);
+        uiRoot_ = std::move(root);
+        return;
+    }
+    if (!hudParts_) hudParts_ = std::make_unique<UI::GameHudParts>();
+    try {
+        ui_ = std::make_unique<UI::InGameUI>(static_cast<UI::InGameStateLink&>(*this), *root, *hudParts_);
+    } catch (const std::exception& error) {
+        // What was built so far is bound to the failed UI: it all goes.
+        LogMessage(L"No in-game UI: " + Platform::WideFromUtf8(error.what()), 0x210B, LogLevel::Crit);
+        root->Reset();
+    }
+    uiRoot_ = std::move(root);
+    if (ui_ && session_) ui_->BindPlayer(session_.get(), world_.get());
+}
+
+void InGameState::Render(Platform::Device&, double, double)
+{
+    if (uiRoot_) uiRoot_->Render();
 }
 
 void InGameState::OnExit()
@@ -375,6 +424,8 @@ void InGameState::OnExit()
     if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) audio->SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
     SetHoveredEntity(nullptr);
     EndSession();
+    ui_.reset();
+    uiRoot_.reset();
 }
 
 void InGameState::HideWorld()
@@ -386,6 +437,9 @@ void InGameState::HideWorld()
 
 void InGameState::EndSession()
 {
+    // The UI's widgets listen to the session and its world: they let go first.
+    if (ui_) ui_->BindPlayer(nullptr, nullptr);
+    openTradeId_ = -1;
     // The player's and the monsters' components go with the world.
     UnwatchPlayer();
     UnwatchMonsters();

@@ -2,13 +2,13 @@
 // world and instance session of the current area and, during an area change, a pending
 // world and session beside them, swapped in once the new server names the player; the
 // camera that follows the player, the minimap and its explored file, the latency samples,
-// the held presses and the character's voice lines. Not built yet: the in-game UI and its
-// root (the voice lines' clock advances where the root would be updated), the network
-// graph's drawing, the key handlers of the HUD.
+// the held presses and the character's voice lines, and the in-game UI over its own UI
+// root. Not built yet: the network graph's drawing, the key handlers of the HUD.
 #pragma once
 
 #include "actions/NameIds.h"
 #include "app/GameState.h"
+#include "ingameui/hud/InGameUI.h"
 #include "ingame/CameraFollow.h"
 #include "ingame/NetworkSamples.h"
 #include "ingame/PressedActions.h"
@@ -37,6 +37,9 @@ struct InstanceTicket;
 namespace Renderer {
 class Minimap;
 }
+namespace UI {
+class UIRoot;
+}
 
 namespace States {
 
@@ -47,7 +50,8 @@ class InGameState : public App::GameState,
                     private Game::WorldObjectListener,
                     private Game::LifeListener,
                     private Game::ActorListener,
-                    private Game::PlayerListener {
+                    private Game::PlayerListener,
+                    private UI::InGameStateLink {
 public:
     // Generations a resource may stay unused before an area entry collects it.
     static constexpr uint32_t kDefaultGarbageGenerations = 3;
@@ -63,7 +67,14 @@ public:
     void SetGarbageGenerations(uint32_t generations) { garbageGenerations_ = generations; }
     uint32_t GarbageGenerations() const { return garbageGenerations_; }
     // Whether one in-game panel fills both panel positions (the 3D frame is then not drawn).
-    bool OnePanelFillsScreen() const { return false; }
+    bool OnePanelFillsScreen() const { return ui_ != nullptr && ui_->OnePanelFillsScreen(); }
+    // The in-game UI and its root, made on entering the state; null when the layout did
+    // not load or lacks a control the UI needs (logged).
+    UI::InGameUI* Ui() const { return ui_.get(); }
+    UI::UIRoot* UiRoot() const { return uiRoot_.get(); }
+    // The trade id of the last trade update that the local player has open (flag bit 0),
+    // 0 being the sale to an NPC; -1 when none.
+    int64_t OpenTradeId() const { return openTradeId_; }
 
     // A new resource generation and a pending client world and instance session that
     // connect to the ticket's server as `characterName`, replacing an earlier pending
@@ -80,6 +91,7 @@ public:
     void OnDeviceLost() override;
     void OnDeviceDestroyed() override;
     void OnEnter() override;
+    void Render(Platform::Device& device, double time, double elapsed) override;
     // Mouse messages (as the game-view frame would hand them on), F1 and losing the
     // application's activation.
     bool HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
@@ -97,7 +109,7 @@ public:
     Renderer::Minimap* Minimap() const { return minimap_.get(); }
     const std::wstring& MinimapPath() const { return minimapPath_; }
     const InGame::NetworkSamples& Latency() const { return latency_; }
-    int32_t GetLifeMode() const { return lifeMode_; }
+    int32_t GetLifeMode() const override { return lifeMode_; }
     float DeathTimer() const { return deathTimer_; }
     uint32_t InstancesEntered() const { return instancesEntered_; }
     // Frames that went past the connecting, failed and connected states of the current
@@ -108,7 +120,7 @@ public:
 
     // Input and picking.
     Utility::CallbackList<> HoveredEntityChanged;
-    Game::GameObject* HoveredEntity() const { return hovered_; }
+    Game::GameObject* HoveredEntity() const override { return hovered_; }
     // Refused while an item is carried (except to clear it).
     void SetHoveredEntity(Game::GameObject* entity);
     const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }
@@ -131,6 +143,9 @@ public:
     InGame::VoiceLines& Voice() { return voice_; }
 
 private:
+    Renderer::PerspectiveCamera* ViewCamera() override { return &camera_; }
+    // Loads the in-game layout into a new root and builds the UI over it.
+    void CreateUi();
     void UpdateWithInstance(uint64_t now, uint32_t elapsed);
     void UpdateWithoutInstance(uint64_t now, uint32_t elapsed);
     // The frame of an area the player stands in.
@@ -216,6 +231,12 @@ private:
     int32_t actionBlock_ = 0;
     int64_t blockingObject_ = -1;
     std::vector<InGame::PressedAction> presses_;
+
+    // The UI's root outlives the UI, which keeps pointers into its tree.
+    std::unique_ptr<UI::UIRoot> uiRoot_;
+    std::unique_ptr<UI::GameHudParts> hudParts_;
+    std::unique_ptr<UI::InGameUI> ui_;
+    int64_t openTradeId_ = -1;
 
     // Voice lines; the table outlives them.
     Data::TableHandle<Data::CharacterAudioEvents_Row> voiceTable_;

@@ -5,12 +5,16 @@
 
 #include "PlayScene.h"
 #include "SampleFlasks.h"
+#include "SlotScript.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
+#include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/Orb.h"
+#include "ingameui/windows/ConfirmationWindow.h"
 #include "settings/GameConfig.h"
+#include "support/ui/StubPanels.h"
 #include "ui/ControlTypes.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
@@ -85,12 +89,16 @@ template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int3
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash"};
     return names;
 }
 
 void Draw(Device& device, const std::string& name)
 {
+    if (name == "stash") {
+        HudTool::DrawStashScene(device);
+        return;
+    }
     UI::UIManager& ui = UI::GetUIManager();
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
@@ -109,6 +117,10 @@ void Draw(Device& device, const std::string& name)
 
         UI::UIRoot root;
         Check(root.OnScreenResized(&device), "screen resize");
+        // The in-game UI of the confirmation scene, over its stub parts.
+        std::unique_ptr<HudTest::StubPanels> parts;
+        std::unique_ptr<HudTest::StubState> state;
+        std::unique_ptr<UI::InGameUI> inGame;
         UI::Frame& top = *root.GetRootFrame();
         top.SetBackgroundColour(0xFF303848u);
         if (name == "orbs") {
@@ -121,6 +133,17 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
         } else if (name == "play") {
             play = BuildPlayScene(top);
+        } else if (name == "confirmation") {
+            // The in-game layout and its owner; the shared confirmation window asks its
+            // question over the dimmed backdrop, the action on the right.
+            if (!root.LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("the in-game layout does not load");
+            parts = std::make_unique<HudTest::StubPanels>();
+            state = std::make_unique<HudTest::StubState>();
+            inGame = std::make_unique<UI::InGameUI>(*state, root, *parts);
+            root.GetRootFrame()->SetBackgroundColour(0xFF70A0D0u);
+            auto* window = static_cast<UI::ConfirmationWindow*>(inGame->Window(UI::HudWindow::Confirmation));
+            window->Show(L"Destroy Item", L"Are you sure you want to destroy the item on your cursor?", L"Destroy",
+                         L"Keep", false, nullptr);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -154,7 +177,8 @@ void Draw(Device& device, const std::string& name)
             Check(device.EndScene(), "EndScene");
             Check(device.Present(), "Present");
         }
-        top.Children().DeleteAllOfType(UI::kAnyControlType, true);
+        inGame.reset();
+        root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
         config.reset();
         std::error_code ignored;
         std::filesystem::remove(configPath, ignored);

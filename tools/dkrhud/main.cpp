@@ -2,10 +2,12 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
+//   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
 #include "HudScenes.h"
 #include "LabelScript.h"
+#include "SlotScript.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
@@ -32,8 +34,9 @@ constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
     "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar|play [--size WxH] --screenshot FILE\n"
-    "       dkrhud labels SCRIPT\n";
+    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE\n"
+    "       dkrhud labels SCRIPT\n"
+    "       dkrhud slots --screen W H --base BW BH SCRIPT\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -234,6 +237,49 @@ int Labels(const std::vector<std::string>& args)
     return 0;
 }
 
+int Slots(const std::vector<std::string>& args)
+{
+    HudTool::SlotScreen screen;
+    std::string path;
+    bool haveScreen = false, haveBase = false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--screen" || args[i] == "--base") {
+            if (i + 2 >= args.size()) {
+                std::cerr << Usage;
+                return 2;
+            }
+            const auto w = Tools::WholeNumber(args[i + 1], 1, 16384);
+            const auto h = Tools::WholeNumber(args[i + 2], 1, 16384);
+            if (!w) throw BadArgument{args[i + 1]};
+            if (!h) throw BadArgument{args[i + 2]};
+            (args[i] == "--screen" ? screen.width : screen.baseWidth) = static_cast<uint32_t>(*w);
+            (args[i] == "--screen" ? screen.height : screen.baseHeight) = static_cast<uint32_t>(*h);
+            (args[i] == "--screen" ? haveScreen : haveBase) = true;
+            i += 2;
+        } else if (path.empty()) {
+            path = args[i];
+        } else {
+            std::cerr << Usage;
+            return 2;
+        }
+    }
+    if (!haveScreen || !haveBase || path.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    std::ifstream script(path, std::ios::binary);
+    if (!script) throw BadArgument{path};
+    std::ostringstream out;
+    try {
+        HudTool::RunSlotScript(screen, script, out);
+    } catch (const HudTool::LabelScriptError&) {
+        std::cout << out.str();
+        throw;
+    }
+    std::cout << out.str();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,6 +295,7 @@ int main(int argc, char** argv)
         if (args[0] == "timer") return Timer(args);
         if (args[0] == "scene") return Scene(args);
         if (args[0] == "labels") return Labels(args);
+        if (args[0] == "slots") return Slots(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -83,15 +83,17 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 }
 
 // The scenes drawn by the gl backend match their golden pictures: the orbs at three fills,
-// the bottom bar of orbs, flask bar and experience bar, and the play scene (item labels
-// moved apart, two party frames, the large map's area block and modifiers, two notices).
+// the bottom bar of orbs, flask bar and experience bar, the play scene (item labels
+// moved apart, two party frames, the large map's area block and modifiers, two notices),
+// the confirmation window centred over the in-game UI's dimmed backdrop, and the stash
+// open with its companion inventory.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"orbs", "bottom-bar", "play"}) {
+    for (const std::string scene : {"orbs", "bottom-bar", "play", "confirmation", "stash"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},
@@ -149,4 +151,73 @@ TEST(Dkrhud, LaysOutLabelScripts)
     const TestSupport::ProgramRun missing = Dkrhud({"labels", (dir / "none.txt").string()});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: " + (dir / "none.txt").string() + "\n");
+}
+
+// The slot script over the sample in-game layout: the slots (a companion starred), the
+// free area, the requests each line sent and the vendor windows shown; a bad line named.
+TEST(Dkrhud, RunsSlotScripts)
+{
+    TestSupport::TempDir dir;
+    struct Case {
+        std::vector<std::string> screen;
+        std::string script;
+        int status;
+        std::string out, err;
+    };
+    const std::vector<std::string> wide{"--screen", "2560", "1080", "--base", "1920", "1080"};
+    const std::vector<std::string> small{"--base", "1920", "1080", "--screen", "1280", "720"};
+    const Case cases[] = {
+        {wide,
+         "open Stash\nshow Trade\ntrade 7\nopen PassiveSkill\nclose PassiveSkill\nhide Trade\ndead 1\nopen Inventory\n"
+         "open Options\nbogus x\nopen World\n",
+         1,
+         "L=Stash R=Inventory* free=986.00 588.00 875.00 sent=- win=-\n"
+         "L=- R=Inventory* free=0.00 1574.00 875.00 sent=- win=Trade\n"
+         "L=- R=Inventory* free=0.00 1574.00 875.00 sent=- win=Trade\n"
+         "L=PassiveSkill R=PassiveSkill free=0.00 2560.00 875.00 sent=70:7,70:7 win=Trade\n"
+         "L=- R=- free=0.00 2560.00 875.00 sent=- win=Trade\n"
+         "L=- R=- free=0.00 2560.00 875.00 sent=- win=-\n"
+         "L=- R=- free=0.00 2560.00 875.00 sent=- win=-\n"
+         "L=- R=- free=0.00 2560.00 875.00 sent=- win=-\n"
+         "L=Options R=- free=986.00 1574.00 875.00 sent=- win=-\n",
+         "error: line 10: bogus x\n"},
+        // A UI scale of 2/3: 136 pixels kept for the HUD bar.
+        {small,
+         "toggle Character\ntoggle Character\nshow Sell\ncloseside\nhide Sell\n# done\n\nshow MapReceptacle\nopen Stash\n", 0,
+         "L=Character R=- free=657.33 622.67 584.00 sent=- win=-\n"
+         "L=- R=- free=0.00 1280.00 584.00 sent=- win=-\n"
+         "L=- R=Inventory* free=0.00 622.67 584.00 sent=- win=Sell\n"
+         "L=- R=- free=0.00 1280.00 584.00 sent=70:0 win=Sell\n"
+         "L=- R=- free=0.00 1280.00 584.00 sent=- win=-\n"
+         "L=- R=Inventory* free=0.00 622.67 584.00 sent=- win=MapReceptacle\n"
+         "L=Stash R=Inventory* free=657.33 -34.67 584.00 sent=- win=-\n",
+         ""},
+        {small, "open Nowhere\n", 1, "", "error: line 1: open Nowhere\n"},
+        {small, "open\n", 1, "", "error: line 1: open\n"},
+        {small, "closeside now\n", 1, "", "error: line 1: closeside now\n"},
+        {small, "dead 3\n", 1, "", "error: line 1: dead 3\n"},
+        {small, "trade -2\n", 1, "", "error: line 1: trade -2\n"},
+        {small, "show Stash\n", 1, "", "error: line 1: show Stash\n"},
+    };
+    const auto content = TestSupport::SourceDir() / "content/files";
+    for (const Case& c : cases) {
+        const auto file = dir / "slots.txt";
+        TestSupport::WriteFileBytes(file, std::vector<uint8_t>(c.script.begin(), c.script.end()));
+        std::vector<std::string> args{"slots"};
+        args.insert(args.end(), c.screen.begin(), c.screen.end());
+        args.push_back(file.string());
+        const TestSupport::ProgramRun run =
+            TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud", args, content);
+        EXPECT_EQ(run.status, c.status) << c.script;
+        EXPECT_EQ(run.out, c.out) << c.script;
+        EXPECT_EQ(run.err, c.err) << c.script;
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"slots"}, std::vector<std::string>{"slots", "--screen", "1280", "720", "x.txt"},
+          std::vector<std::string>{"slots", "--screen", "1280", "720", "--base", "1920"},
+          std::vector<std::string>{"slots", "--screen", "1", "1", "--base", "1", "1", "a", "b"}})
+        EXPECT_EQ(Dkrhud(args).status, 2) << args.size();
+    const TestSupport::ProgramRun zero = Dkrhud({"slots", "--screen", "0", "720", "--base", "1920", "1080", "x.txt"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err, "error: 0\n");
 }

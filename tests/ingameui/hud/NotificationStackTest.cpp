@@ -154,6 +154,8 @@ class TextNotices : public Notices {
 protected:
     TextNotices()
     {
+        // The content's own close button art, read by an earlier test, would win.
+        UI::ClearImageDefinitions();
         for (const wchar_t* name : {L"Normal", L"Down", L"Hover"})
             UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Buttons/CloseButton") + name, L"Art/2DArt/UIImages/SampleHud.dds", 0,
                                         0, 24, 20);

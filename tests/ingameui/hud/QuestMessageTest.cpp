@@ -23,6 +23,8 @@ protected:
         UI::ClearImageDefinitions();
         Resource::CollectGarbage(0);
         ui = std::make_unique<UiTest::UiHarness>();
+        // Constants an earlier test loaded would win over the ones defined here.
+        UI::ClearUiConstants();
         UI::DefineTextConstant(L"$buttonFontName", L"DejaVu Sans");
         UI::DefineNumberConstant(L"$globalFontSizeLarge", 40.0f);
         UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/QuestMessageBackgroundHalf", L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 400, 116);

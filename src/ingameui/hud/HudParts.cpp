@@ -1,0 +1,124 @@
+// The HUD owner's default parts: the panels of their kinds and plain frames for the
+// windows whose classes come later.
+#include "ingameui/hud/HudParts.h"
+
+#include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/social/ChatWindow.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "ingameui/windows/InGamePanel.h"
+#include "settings/options/GraphicsSource.h"
+#include "settings/options/OptionsPanel.h"
+
+#include <array>
+
+namespace UI {
+
+namespace {
+
+struct PanelKind {
+    const wchar_t* name;
+    const wchar_t* title;
+    const wchar_t* icon;
+    PanelPlacement placement;
+    bool undecorated;
+    const wchar_t* upperArt;
+};
+
+// In HudPanel's order.
+constexpr std::array<PanelKind, kHudPanelCount> kPanels{{
+    {L"OptionsPanel", L"Options", L"Art/2DArt/UIImages/IconOptionsPanel", PanelPlacement::Left, false, L""},
+    {L"MicrotransactionPanel", L"Microtransactions", L"Art/2DArt/UIImages/IconPurchasesPanel", PanelPlacement::Left,
+     false, L""},
+    {L"SocialPanel", L"Social", L"Art/2DArt/UIImages/IconSocialPanel", PanelPlacement::Left, false, L""},
+    {L"WorldPanel", L"World", L"Art/2DArt/UIImages/IconWorldPanel", PanelPlacement::Left, false, L""},
+    {L"CharacterPanel", L"Character", L"Art/2DArt/UIImages/IconCharacterPanel", PanelPlacement::Left, false,
+     L"Art/2DArt/UIImages/CharacterPanel/CharacterBackdrop"},
+    {L"PassiveSkillPanel", L"Skills", L"", PanelPlacement::FullScreen, true, L""},
+    {L"InventoryPanel", L"Inventory", L"Art/2DArt/UIImages/IconInventoryPanel", PanelPlacement::Right, false,
+     L"Art/2DArt/UIImages/InventoryPanel/UpperBackground"},
+    {L"StashPanel", L"Stash", L"Art/2DArt/UIImages/IconStashPanel", PanelPlacement::Left, false, L""},
+}};
+
+constexpr std::array<const wchar_t*, kHudWindowCount> kWindowNames{
+    L"MapReceptacleWindow", L"RewardWindow",      L"PurchaseWindow",     L"SellWindow",        L"TradeWindow",
+    L"StashTabEditWindow",  L"TickDialog",        L"InstanceManagerWindow", L"WaitingForTradeWindow",
+    L"ConfirmationWindow",  L"ReportWindow",      L"VoteWindow",         L"skullWindow",       L"quitTimerWindow",
+    L"PvPMatchTimer",       L"MatchmakingWindow", L"PvPMatchList",       L"PvPRoundAnnouncer", L"TutorialTooltip",
+    L"SkillsBar",           L"SkillSlotChooser",  L"ShieldOrbOverlay",   L"WorldLabels",       L"GemLevelUpList",
+    L"CornerMap",           L"MinionFrames",      L"PartyFrames",        L"PlayerContextMenu",
+};
+
+}  // namespace
+
+const wchar_t* HudPanelName(HudPanel panel)
+{
+    return kPanels[size_t(panel)].name;
+}
+
+const wchar_t* HudWindowName(HudWindow window)
+{
+    return kWindowNames[size_t(window)];
+}
+
+HudParts::~HudParts() = default;
+
+std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
+{
+    const PanelKind& kind = kPanels[size_t(panel)];
+    auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
+                                              kind.upperArt);
+    made->SetName(kind.name);
+    return made;
+}
+
+std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
+{
+    std::unique_ptr<Frame> made;
+    if (window == HudWindow::Confirmation)
+        made = std::make_unique<ConfirmationWindow>();
+    else if (window == HudWindow::WaitingForTrade)
+        made = std::make_unique<WaitingForTradeWindow>();
+    else
+        made = std::make_unique<Frame>();
+    made->SetName(HudWindowName(window));
+    return made;
+}
+
+std::unique_ptr<ChatWindow> HudParts::MakeChatWindow()
+{
+    return std::make_unique<ChatWindow>();
+}
+
+std::unique_ptr<NpcDialoguePanel> HudParts::MakeNpcDialoguePanel()
+{
+    return std::make_unique<NpcDialoguePanel>();
+}
+
+void HudParts::CloseOffer(Frame& window)
+{
+    window.SetVisible(false);
+}
+
+int64_t HudParts::TradeValue(const Frame&) const
+{
+    return -1;
+}
+
+void HudParts::CancelStashTabEdit(Frame& window)
+{
+    window.SetVisible(false);
+}
+
+void HudParts::ShowAreaTab(InGamePanel&, int32_t) {}
+
+void HudParts::UpdateActTabs(InGamePanel&, int32_t) {}
+
+std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
+{
+    if (panel != HudPanel::Options) return HudParts::MakePanel(panel);
+    auto options = std::make_unique<Settings::OptionsPanel>(Settings::GraphicsSource::FromRenderer());
+    options->SetName(HudPanelName(panel));
+    return options;
+}
+
+}  // namespace UI

@@ -1,0 +1,266 @@
+// The owner of the in-game interface. Made by the in-game state once its layout
+// ("Metadata/UI/InGameState/InGameState.ui") is in the state's UI root: it finds the HUD
+// bar, its menu buttons and the death screen there, creates every other widget, panel and
+// window in one fixed order under the root, places the floating ones in the screen area
+// that the side panels and the HUD bar leave free, keeps at most one panel on each side
+// and one modal window over a dimmed backdrop. The controls belong to the root's tree; the
+// owner keeps plain pointers to them.
+#pragma once
+
+#include "ingameui/hud/HudParts.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Game {
+class GameObject;
+}
+namespace InGame {
+class ClientWorld;
+}
+namespace Network {
+class InstanceSession;
+}
+namespace Renderer {
+class PerspectiveCamera;
+}
+
+namespace UI {
+
+class AdvancedLabel;
+class BuffBar;
+class ChatWindow;
+class ClickableFrame;
+class CornerMap;
+class GemLevelUpNoticeList;
+class MinionFramesPanel;
+class PartyFramesPanel;
+class PlayerContextMenu;
+class Control;
+class EntityFrame;
+class ExperienceBar;
+class FlaskBar;
+class Frame;
+class GameCursor;
+class HorizontalLayout;
+class InGamePanel;
+class LifeOrb;
+class ManaOrb;
+class NotificationStack;
+class NpcDialoguePanel;
+class Picture;
+class QuestMessage;
+class UIRoot;
+class VerticalLayout;
+
+// What the owner reads of the in-game state: the death phase (0 alive, 1 just died,
+// 2 dead), the object under the cursor and the camera the free area centres.
+class InGameStateLink {
+public:
+    virtual ~InGameStateLink() = default;
+    virtual int32_t GetLifeMode() const = 0;
+    virtual Game::GameObject* HoveredEntity() const = 0;
+    // Null while there is none.
+    virtual Renderer::PerspectiveCamera* ViewCamera() = 0;
+};
+
+// A required control missing from the in-game layout: the owner cannot be built.
+class MissingHudControl : public std::exception {
+public:
+    explicit MissingHudControl(std::wstring name);
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::wstring& Name() const { return name_; }
+
+private:
+    std::wstring name_;
+    std::string message_;
+};
+
+class InGameUI {
+public:
+    static constexpr const wchar_t* LayoutPath = L"Metadata/UI/InGameState/InGameState.ui";
+    // The HUD bar's height at the base resolution, kept out of the free area.
+    static constexpr float kHudReserve = 205.0f;
+
+    struct LayoutEntry {
+        Control* control = nullptr;
+        int32_t horizontalAnchor = 0;  // 0 none, 1 left, 3 right, 5 centre
+        int32_t verticalAnchor = 0;    // 0 none, 5 centre
+        bool stretch = false;
+    };
+    struct Area {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+
+    // The layout must be loaded into `root`; throws MissingHudControl naming the first
+    // control it lacks. `parts` outlives the owner.
+    InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts);
+    ~InGameUI();
+    InGameUI(const InGameUI&) = delete;
+    InGameUI& operator=(const InGameUI&) = delete;
+
+    // Hands the session to the widgets that show it (null unbinds), closing the stash,
+    // the world panel and both slots first. The session's own events are not bound yet.
+    void BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world);
+    Network::InstanceSession* Session() const { return session_; }
+
+    // Layout.
+    void AddToLayout(Control* control, int32_t horizontalAnchor, int32_t verticalAnchor, bool stretch = false);
+    void Layout();
+    static void PlaceAnchoredControls(const std::vector<LayoutEntry>& entries, const Area& area);
+    void RefreshOrbTexts();
+    void PlaceChatWindow();
+    void UpdateDescriptionPanelLine();
+    const Area& FreeArea() const { return freeArea_; }
+    const std::vector<LayoutEntry>& LayoutEntries() const { return layoutEntries_; }
+    // Passes run so far (one a call of Layout).
+    uint64_t LayoutPasses() const { return layoutPasses_; }
+    // The screen line above which ground item descriptions stand (pixels).
+    float DescriptionPanelBottom() const { return descriptionPanelBottom_; }
+
+    // Panel slots.
+    void OpenPanel(InGamePanel* panel, bool autoOpened);
+    void ClosePanel(InGamePanel* panel, bool onlyIfAutoOpened);
+    void TogglePanel(InGamePanel* panel);
+    void CloseSidePanels();
+    void OnMenuButtonClicked(Control* button);
+    void OnModalWindowVisibility(Control* window);
+    void EndNpcInteraction();
+    bool IsNpcDialogueShown() const;
+    void CloseInteractionWindows();
+    InGamePanel* LeftPanel() const { return leftPanel_; }
+    InGamePanel* RightPanel() const { return rightPanel_; }
+    bool LeftPanelAutoOpened() const { return leftPanelAutoOpened_; }
+    bool RightPanelAutoOpened() const { return rightPanelAutoOpened_; }
+    Control* CurrentModalWindow() const { return currentModalWindow_; }
+    // One panel holds both slots.
+    bool OnePanelFillsScreen() const { return leftPanel_ != nullptr && leftPanel_ == rightPanel_; }
+    // The area of the last advanced quest, shown by the quest button.
+    int32_t lastQuestArea = 0;
+
+    // The controls.
+    Frame* Hud() const { return hud_; }
+    Frame* HudLeft() const { return hudLeft_; }
+    Frame* HudRight() const { return hudRight_; }
+    Control* MenuButton(const std::wstring& name) const;
+    Control* AvailablePointsButton() const { return availablePointsButton_; }
+    Control* QuestStateChangedButton() const { return questStateChangedButton_; }
+    Control* ChatButton() const { return chatButton_; }
+    Control* DeathScreen() const { return deathScreen_; }
+    Control* RespawnButton() const { return respawn_; }
+    LifeOrb* GetLifeOrb() const { return lifeOrb_; }
+    ManaOrb* GetManaOrb() const { return manaOrb_; }
+    FlaskBar* GetFlaskBar() const { return flaskBar_; }
+    ExperienceBar* GetExperienceBar() const { return experienceBar_; }
+    EntityFrame* GetTargetFrame() const { return targetFrame_; }
+    BuffBar* GetBuffBar() const { return buffBar_; }
+    QuestMessage* GetQuestMessage() const { return questMessage_; }
+    NotificationStack* GetNotificationStack() const { return notificationStack_; }
+    GameCursor* GetGameCursor() const { return gameCursor_; }
+    CornerMap* GetCornerMap() const { return cornerMap_; }
+    ChatWindow* GetChatWindow() const { return chatWindow_; }
+    NpcDialoguePanel* GetNpcDialoguePanel() const { return npcDialogue_; }
+    InGamePanel* Panel(HudPanel panel) const { return panels_[size_t(panel)]; }
+    Control* Window(HudWindow window) const { return windows_[size_t(window)]; }
+    Frame* AnimationLayer() const { return animationLayer_; }
+    Frame* WorldFrame() const { return worldFrame_; }
+    HorizontalLayout* TopLeftRow() const { return topLeftRow_; }
+    Frame* BuffDivider() const { return buffDivider_; }
+    VerticalLayout* CentreColumn() const { return centreColumn_; }
+    Frame* DimBackdrop() const { return dimBackdrop_; }
+    AdvancedLabel* MessageLabel() const { return messageLabel_; }
+    Picture* SpectatingPicture() const { return spectatingPicture_; }
+    Picture* WarmupPicture() const { return warmupPicture_; }
+
+private:
+    Control& Require(Control& parent, const std::wstring& path);
+    template <class T>
+    T* Adopt(Control& parent, std::unique_ptr<T> control);
+    Frame* MakeWindow(HudWindow window, Control& parent, bool hidden);
+    void BuildPanels(Frame& root);
+    void BindWindowRules();
+    void OnLayoutControlVisibility(Control* control);
+    void LayoutPass();
+    void OnLayoutControlResized(Control*) { Layout(); }
+    void OnWindowShown(HudWindow window);
+    void OnWindowHidden(HudWindow window);
+    void OnChatBackgroundRaised();
+    void OnChatBackgroundLowered();
+    void OnSettingChanged(const std::wstring& category, const std::wstring& key);
+    void ApplyCornerMapSettings();
+    // Hides the reward or purchase window through its close when it is visible.
+    void CloseOffer(HudWindow window);
+    int64_t TradeValue() const;
+    void SendValue70(uint32_t value);
+    bool IsWindowVisible(HudWindow window) const;
+    InGamePanel* PanelOf(Control* control) const;
+    static bool SettingOn(bool (*getter)());
+
+    InGameStateLink& state_;
+    UIRoot& root_;
+    HudParts& parts_;
+    Network::InstanceSession* session_ = nullptr;
+    InGame::ClientWorld* world_ = nullptr;
+
+    InGamePanel* leftPanel_ = nullptr;
+    InGamePanel* rightPanel_ = nullptr;
+    bool leftPanelAutoOpened_ = false;
+    bool rightPanelAutoOpened_ = false;
+    Control* currentModalWindow_ = nullptr;
+    Control* lastStashPanel_ = nullptr;
+    std::vector<LayoutEntry> layoutEntries_;
+    Area freeArea_;
+    uint64_t layoutPasses_ = 0;
+    // A pass asked for while one runs waits for it; a pass that moved something runs
+    // once more, at most this many times in all.
+    static constexpr int kLayoutRounds = 4;
+    bool layoutRunning_ = false;
+    bool layoutAgain_ = false;
+    float descriptionPanelBottom_ = 0.0f;
+    bool settingsBound_ = false;
+
+    Frame* hud_ = nullptr;
+    Frame* hudLeft_ = nullptr;
+    Frame* hudRight_ = nullptr;
+    std::vector<std::pair<std::wstring, Control*>> menuButtons_;
+    Control* chatButton_ = nullptr;
+    Control* availablePointsButton_ = nullptr;
+    Control* questStateChangedButton_ = nullptr;
+    Control* deathScreen_ = nullptr;
+    Control* respawn_ = nullptr;
+
+    LifeOrb* lifeOrb_ = nullptr;
+    ManaOrb* manaOrb_ = nullptr;
+    FlaskBar* flaskBar_ = nullptr;
+    ExperienceBar* experienceBar_ = nullptr;
+    EntityFrame* targetFrame_ = nullptr;
+    BuffBar* buffBar_ = nullptr;
+    QuestMessage* questMessage_ = nullptr;
+    NotificationStack* notificationStack_ = nullptr;
+    GameCursor* gameCursor_ = nullptr;
+    ChatWindow* chatWindow_ = nullptr;
+    NpcDialoguePanel* npcDialogue_ = nullptr;
+    std::vector<InGamePanel*> panels_ = std::vector<InGamePanel*>(kHudPanelCount, nullptr);
+    std::vector<Control*> windows_ = std::vector<Control*>(kHudWindowCount, nullptr);
+    // The context menu has no parent: the owner deletes it.
+    std::unique_ptr<Control> playerContextMenu_;
+    PlayerContextMenu* playerMenu_ = nullptr;
+    CornerMap* cornerMap_ = nullptr;
+    GemLevelUpNoticeList* gemLevelUpList_ = nullptr;
+    PartyFramesPanel* partyFrames_ = nullptr;
+    MinionFramesPanel* minionFrames_ = nullptr;
+
+    Frame* animationLayer_ = nullptr;
+    Frame* worldFrame_ = nullptr;
+    HorizontalLayout* topLeftRow_ = nullptr;
+    Frame* buffDivider_ = nullptr;
+    VerticalLayout* centreColumn_ = nullptr;
+    Frame* dimBackdrop_ = nullptr;
+    AdvancedLabel* messageLabel_ = nullptr;
+    Picture* spectatingPicture_ = nullptr;
+    Picture* warmupPicture_ = nullptr;
+};
+
+}  // namespace UI

@@ -1,0 +1,36 @@
+// The in-game UI in a test: the UI harness's headless window and root with the sample
+// in-game layout loaded, the owner built over StubPanels and a recording session bound.
+//
+//   HudTest::HudHarness hud;
+//   hud.ui->OpenPanel(hud.Panel(UI::HudPanel::Stash), false);
+//   EXPECT_EQ(hud.session.TakeRequests(), ...);
+#pragma once
+
+#include "StubPanels.h"
+#include "ingameui/hud/InGameUI.h"
+#include "ingameui/windows/InGamePanel.h"
+#include "support/ui/UiHarness.h"
+
+#include <memory>
+
+namespace HudTest {
+
+class HudHarness {
+public:
+    // `build` false loads the layout and leaves the owner to the test.
+    explicit HudHarness(bool build = true);
+    ~HudHarness();
+
+    void Build();
+    UI::InGamePanel* Panel(UI::HudPanel panel) const { return ui->Panel(panel); }
+    UI::Control* Window(UI::HudWindow window) const { return ui->Window(window); }
+    UI::Frame& Root() { return harness.RootFrame(); }
+
+    UiTest::UiHarness harness;
+    StubPanels parts;
+    StubState state;
+    RecordingSession session;
+    std::unique_ptr<UI::InGameUI> ui;
+};
+
+}  // namespace HudTest

@@ -1,0 +1,134 @@
+// The HUD owner's test parts and the recording session.
+#include "StubPanels.h"
+
+#include "LoopbackPeer.h"
+
+#include <array>
+
+namespace HudTest {
+
+namespace {
+
+std::array<uint8_t, 64> KeyBlock()
+{
+    std::array<uint8_t, 64> bytes{};
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 1);
+    return bytes;
+}
+
+constexpr wchar_t kCharacter[] = L"Hero";
+// The login goes in plain: id, name (count and units), ticket.
+constexpr size_t kPlainLogin = 1 + 2 + 2 * (std::size(kCharacter) - 1) + 4;
+
+}  // namespace
+
+void RecordingChatWindow::SelectChannel(int32_t channel)
+{
+    calls.push_back(L"channel " + std::to_wstring(channel));
+    ChatWindow::SelectChannel(channel);
+}
+
+void RecordingChatWindow::OpenInput()
+{
+    calls.push_back(L"open");
+    ChatWindow::OpenInput();
+}
+
+void RecordingChatWindow::CloseInput()
+{
+    calls.push_back(L"close");
+    ChatWindow::CloseInput();
+}
+
+void RecordingChatWindow::SubmitInput()
+{
+    calls.push_back(L"submit");
+    ChatWindow::SubmitInput();
+}
+
+std::unique_ptr<UI::Frame> StubPanels::MakeWindow(UI::HudWindow window)
+{
+    std::unique_ptr<UI::Frame> made = HudParts::MakeWindow(window);
+    // Windows big enough to be seen and placed.
+    switch (window) {
+    case UI::HudWindow::MapReceptacle:
+    case UI::HudWindow::Reward:
+    case UI::HudWindow::Purchase:
+    case UI::HudWindow::Sell:
+    case UI::HudWindow::Trade: made->SetSize(600, 400); break;
+    case UI::HudWindow::InstanceManager:
+    case UI::HudWindow::WaitingForTrade:
+    case UI::HudWindow::Confirmation:
+    case UI::HudWindow::Report: made->SetSize(700, 200); break;
+    case UI::HudWindow::GemLevelUpList: made->SetSize(200, 60); break;
+    default: break;
+    }
+    return made;
+}
+
+std::unique_ptr<UI::ChatWindow> StubPanels::MakeChatWindow()
+{
+    auto made = std::make_unique<RecordingChatWindow>();
+    chat = made.get();
+    return made;
+}
+
+std::unique_ptr<UI::NpcDialoguePanel> StubPanels::MakeNpcDialoguePanel()
+{
+    auto made = std::make_unique<RecordingNpcDialogue>();
+    npc = made.get();
+    return made;
+}
+
+void StubPanels::CloseOffer(UI::Frame& window)
+{
+    closedOffers.push_back(window.GetName());
+    HudParts::CloseOffer(window);
+}
+
+struct RecordingSession::Cipher {
+    TestPeers::PeerCipher cipher{KeyBlock()};
+};
+
+RecordingSession::RecordingSession() : cipher_(std::make_unique<Cipher>())
+{
+    auto stream = Network::SocketStream::InMemory();
+    peer_ = stream->Peer();
+    session_ = std::make_unique<Network::InstanceSession>(world_, std::move(stream), 0x01020304u, kCharacter,
+                                                          Network::SessionKeyBlock(KeyBlock()));
+    // The login is not a request of the HUD's.
+    if (peer_->sent.size() > kPlainLogin)
+        cipher_->cipher.Decrypt(peer_->sent.data() + kPlainLogin, peer_->sent.size() - kPlainLogin);
+    read_ = peer_->sent.size();
+}
+
+RecordingSession::~RecordingSession()
+{
+    session_.reset();
+}
+
+std::vector<std::string> RecordingSession::TakeRequests()
+{
+    std::vector<uint8_t> bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());
+    read_ = peer_->sent.size();
+    cipher_->cipher.Decrypt(bytes.data(), bytes.size());
+    std::vector<std::string> requests;
+    for (size_t at = 0; at < bytes.size();) {
+        const uint8_t id = bytes[at++];
+        if (id == 70 && at + 4 <= bytes.size()) {
+            const uint32_t value = uint32_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                   uint32_t(bytes[at + 2]) << 8 | uint32_t(bytes[at + 3]);
+            at += 4;
+            requests.push_back("70:" + std::to_string(value));
+        } else if (id == 46) {
+            requests.push_back("46");
+        } else {
+            // A request the HUD's rules do not make: its fields are not known here.
+            requests.push_back("?" + std::to_string(id));
+            break;
+        }
+    }
+    return requests;
+}
+
+}  // namespace HudTest

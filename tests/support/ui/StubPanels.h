@@ -1,0 +1,84 @@
+// The HUD owner's parts for tests and tools: real in-game panels, and recording doubles
+// of the chat window, the NPC dialogue, the player menu and the windows whose classes
+// come later (closing an offer is recorded and hides it; the trade value is set by hand).
+// RecordingSession is an instance session over a stream without a socket whose requests
+// are read back as text.
+#pragma once
+
+#include "ingame/ClientWorld.h"
+#include "ingameui/hud/HudParts.h"
+#include "ingameui/hud/InGameUI.h"
+#include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/social/ChatWindow.h"
+#include "network/SocketStream.h"
+#include "network/instance/InstanceSession.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace HudTest {
+
+class RecordingChatWindow : public UI::ChatWindow {
+public:
+    void SelectChannel(int32_t channel) override;
+    void OpenInput() override;
+    void CloseInput() override;
+    void SubmitInput() override;
+    // "channel 1", "open", "close", "submit" in call order.
+    std::vector<std::wstring> calls;
+};
+
+class RecordingNpcDialogue : public UI::NpcDialoguePanel {
+public:
+    void StopVoice() override { ++voicesStopped; }
+    int voicesStopped = 0;
+};
+
+class StubPanels : public UI::HudParts {
+public:
+    std::unique_ptr<UI::Frame> MakeWindow(UI::HudWindow window) override;
+    std::unique_ptr<UI::ChatWindow> MakeChatWindow() override;
+    std::unique_ptr<UI::NpcDialoguePanel> MakeNpcDialoguePanel() override;
+    void CloseOffer(UI::Frame& window) override;
+    int64_t TradeValue(const UI::Frame&) const override { return tradeValue; }
+    void ShowAreaTab(UI::InGamePanel&, int32_t area) override { areaTabs.push_back(area); }
+
+    RecordingChatWindow* chat = nullptr;
+    RecordingNpcDialogue* npc = nullptr;
+    int64_t tradeValue = -1;
+    // The control names of the windows closed through CloseOffer, in order.
+    std::vector<std::wstring> closedOffers;
+    std::vector<int32_t> areaTabs;
+};
+
+// The in-game state as the owner reads it, set by hand.
+class StubState : public UI::InGameStateLink {
+public:
+    int32_t GetLifeMode() const override { return lifeMode; }
+    Game::GameObject* HoveredEntity() const override { return hovered; }
+    Renderer::PerspectiveCamera* ViewCamera() override { return camera; }
+
+    int32_t lifeMode = 0;
+    Game::GameObject* hovered = nullptr;
+    Renderer::PerspectiveCamera* camera = nullptr;
+};
+
+class RecordingSession {
+public:
+    RecordingSession();
+    ~RecordingSession();
+    Network::InstanceSession& Session() { return *session_; }
+    // The requests sent since the last call: "70:<value>" or the message id, in order.
+    std::vector<std::string> TakeRequests();
+
+private:
+    struct Cipher;
+    InGame::ClientWorld world_;
+    Network::MemoryPeer* peer_ = nullptr;
+    std::unique_ptr<Network::InstanceSession> session_;
+    std::unique_ptr<Cipher> cipher_;
+    size_t read_ = 0;
+};
+
+}  // namespace HudTest

@@ -1,0 +1,30 @@
+// The slot script of `dkrhud slots`: the in-game UI built headless over the stub parts
+// and a recording session, its panels opened and closed and its vendor windows shown and
+// hidden line by line, with the slots, the free area, the requests sent and the windows
+// shown printed after every line.
+#pragma once
+
+#include "LabelScript.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+namespace Platform {
+class Device;
+}
+
+namespace HudTool {
+
+struct SlotScreen {
+    uint32_t width = 0, height = 0, baseWidth = 0, baseHeight = 0;
+};
+
+// Runs in the content folder (the UI settings and the in-game layout are read from it).
+// A bad line throws LabelScriptError ("line N: TEXT") after the lines before it printed.
+void RunSlotScript(const SlotScreen& screen, std::istream& script, std::ostream& out);
+
+// The scene "stash" of `dkrhud scene`: the in-game UI over the stub parts on the device's
+// screen with the stash open and the inventory beside it, drawn three times.
+void DrawStashScene(Platform::Device& device);
+
+}  // namespace HudTool
