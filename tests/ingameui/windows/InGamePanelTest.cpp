@@ -7,9 +7,15 @@
 #include "WindowsFixture.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
+#include "ui/SpriteBatch.h"
+#include "ui/UIManager.h"
 #include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -31,6 +37,45 @@ float Constant(const wchar_t* name)
 
 class PanelBaseTest : public WindowsTest::Fixture {
 protected:
+    // The rectangles (units of a panel's scale) of the quads with an area that one frame
+    // draws, in drawing order. The batch's vertices are read back after the frame, so a
+    // frame whose vertices wrapped around the batch's buffer is drawn again.
+    std::vector<UI::RectF> DrawnQuads(float scale)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            ui.DrawFrame();
+            const auto& bytes = UI::GetUIManager().GetSpriteBatch().GetVertexBuffer()->Bytes();
+            std::vector<UI::RectF> quads;
+            uint32_t stride = 0, next = 0;
+            bool wrapped = false;
+            for (const Platform::Record& r : ui.Device().LastFrame()) {
+                if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+                if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+                wrapped = wrapped || r.b < next;
+                next = r.b + r.c * 3;
+                std::vector<UI::BatchVertex> v(size_t(r.c) * 3);
+                std::memcpy(v.data(), bytes.data() + size_t(r.b) * sizeof(UI::BatchVertex),
+                            v.size() * sizeof(UI::BatchVertex));
+                for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+                    UI::RectF q{v[i].x, v[i].y, v[i].x, v[i].y};
+                    for (size_t k = i; k < i + 6; ++k) {
+                        q.left = std::min(q.left, v[k].x);
+                        q.top = std::min(q.top, v[k].y);
+                        q.right = std::max(q.right, v[k].x);
+                        q.bottom = std::max(q.bottom, v[k].y);
+                    }
+                    // The batch puts pixel centres on texel centres: half a pixel up and left.
+                    if (q.right > q.left && q.bottom > q.top)
+                        quads.push_back({(q.left + 0.5f) / scale, (q.top + 0.5f) / scale, (q.right + 0.5f) / scale,
+                                         (q.bottom + 0.5f) / scale});
+                }
+            }
+            if (!wrapped) return quads;
+        }
+        ADD_FAILURE() << "every frame wrapped around the batch's buffer";
+        return {};
+    }
+
     UI::InGamePanel& Add(PanelPlacement placement, const std::wstring& title, const std::wstring& icon,
                          bool undecorated, bool closeButton, const std::wstring& upper = {})
     {
@@ -100,6 +145,53 @@ TEST_F(PanelBaseTest, TheContentFillsTheBorderBetweenTheTitlePiecesAndTheBottomA
             EXPECT_FLOAT_EQ(panel.TitleLabel()->GetWidth(), panel.GetWidth());
             EXPECT_FLOAT_EQ(panel.TitleLabel()->GetHeight(), Constant(L"$panelTitleLabelHeight"));
             EXPECT_FLOAT_EQ(panel.TitleLabel()->GetY(), Constant(L"$panelTitleLabelOffsetY"));
+        }
+        panel.SetVisible(false);
+    }
+}
+
+TEST_F(PanelBaseTest, TheIconIsDrawnCentredAt17WithTheTitleBarOnlyAndTheOverhangOverTheContent)
+{
+    const UI::ImageReference icon = UI::GetImageReference(kIcon);
+    const float bar = Height(L"Art/2DArt/UIImages/PanelTitleBar");
+    const float overhang = Height(L"Art/2DArt/UIImages/PanelTitleBarOverhang");
+    const float scale = float(UiTest::UiHarness::kHeight) / 1080.0f;
+    // Within a pixel: the batch snaps corners to pixels.
+    const auto near = [scale](const UI::RectF& q, float left, float top, float width, float height) {
+        const float e = 1.0f / scale;
+        return std::abs(q.left - left) < e && std::abs(q.top - top) < e && std::abs(q.right - left - width) < e &&
+               std::abs(q.bottom - top - height) < e;
+    };
+    for (const wchar_t* title : {L"Options", L""}) {
+        UI::InGamePanel& panel = Add(PanelPlacement::Left, title, kIcon, false, true);
+        // A plain fill instead of the tiled filler keeps the frame's quads few.
+        panel.SetBackgroundImage({});
+        panel.SetBackgroundColour(0xFF202020u);
+        // Something in the content frame, under the overhang's place.
+        auto filler = std::make_unique<UI::Frame>();
+        filler->SetSize(400.0f, 100.0f);
+        filler->SetBackgroundColour(0xFF808080u);
+        panel.ContentFrame()->Children().Append(filler.release());
+        const std::vector<UI::RectF> quads = DrawnQuads(scale);
+        ASSERT_FALSE(quads.empty());
+        const float iconLeft = 16.0f + (panel.GetWidth() - 32.0f) * 0.5f - icon.Width() * 0.5f;
+        const auto iconAt = std::find_if(quads.begin(), quads.end(), [&](const UI::RectF& q) {
+            return near(q, iconLeft, 17.0f, icon.Width(), icon.Height());
+        });
+        EXPECT_EQ(iconAt != quads.end(), *title != 0) << "the icon goes with the title bar";
+        const auto barAt = std::find_if(quads.begin(), quads.end(), [&](const UI::RectF& q) {
+            return near(q, 16.0f, 16.0f, panel.GetWidth() - 32.0f, bar);
+        });
+        EXPECT_EQ(barAt != quads.end(), *title != 0);
+        const auto overhangAt = std::find_if(quads.begin(), quads.end(), [&](const UI::RectF& q) {
+            return near(q, 16.0f, 16.0f + bar, panel.GetWidth() - 32.0f, overhang);
+        });
+        if (*title) {
+            // The bar, then the icon over it; the overhang last, over the content's top edge.
+            EXPECT_LT(barAt, iconAt);
+            EXPECT_EQ(overhangAt, quads.end() - 1);
+        } else {
+            EXPECT_EQ(overhangAt, quads.end());
         }
         panel.SetVisible(false);
     }
