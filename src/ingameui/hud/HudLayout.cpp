@@ -13,6 +13,7 @@
 #include "ui/UIRoot.h"
 #include "ui/controls/Popup.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace UI {
@@ -105,7 +106,9 @@ void InGameUI::PlaceAnchoredControls(const std::vector<LayoutEntry>& entries, co
         } else {
             control.SetY(uy);
         }
-        if (entry.stretch) control.SetWidth(area.width / scale.x);
+        // Two side panels may be wider than the screen together: nothing is left, and a
+        // width below nothing would be clamped and so differ again on every pass.
+        if (entry.stretch) control.SetWidth(std::max(area.width, 0.0f) / scale.x);
     }
 }
 

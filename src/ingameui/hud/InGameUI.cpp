@@ -151,6 +151,7 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     cornerMap->SetPosition(0, 0);
     cornerMap->SetSize(ScreenSizeIn(*cornerMap));
     cornerMap->OverlayView().SetVisible(false);
+    ReadCornerMapSetting();
     cornerMap->OverlayView().VisibilityChanged.AddFixed([this](Control*) { ApplyCornerMapSettings(); });
     ApplyCornerMapSettings();
 
@@ -495,14 +496,21 @@ void InGameUI::OnSettingChanged(const std::wstring& category, const std::wstring
 {
     if (category != L"UI") return;
     if (key == L"show_life_levels") RefreshOrbTexts();
-    else if (key == L"show_corner_map" || key == L"minimap_alpha") ApplyCornerMapSettings();
+    else if (key == L"show_corner_map" || key == L"minimap_alpha") {
+        ReadCornerMapSetting();
+        ApplyCornerMapSettings();
+    }
+}
+
+void InGameUI::ReadCornerMapSetting()
+{
+    showCornerMap_ = SettingOn([] { return Settings::GameConfig::Instance().GetShowCornerMap(); });
 }
 
 void InGameUI::ApplyCornerMapSettings()
 {
     if (cornerMap_ == nullptr) return;
-    const bool show = SettingOn([] { return Settings::GameConfig::Instance().GetShowCornerMap(); });
-    cornerMap_->CornerView().SetVisible(show && !cornerMap_->OverlayView().IsVisible());
+    cornerMap_->CornerView().SetVisible(showCornerMap_ && !cornerMap_->OverlayView().IsVisible());
 }
 
 }  // namespace UI

@@ -190,6 +190,9 @@ private:
     void OnChatBackgroundLowered();
     void OnSettingChanged(const std::wstring& category, const std::wstring& key);
     void ApplyCornerMapSettings();
+    // The setting "show_corner_map", read when it changes: every layout pass applies it.
+    void ReadCornerMapSetting();
+    bool showCornerMap_ = false;
     // Hides the reward or purchase window through its close when it is visible.
     void CloseOffer(HudWindow window);
     int64_t TradeValue() const;

@@ -4,6 +4,8 @@
 #include "ingameui/hud/EntityFrame.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/BuffBar.h"
+#include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/Orb.h"
@@ -245,6 +247,17 @@ TEST_F(InGameUITest, APassThatMovesNothingStartsNoOther)
     Ui().Layout();
     EXPECT_FLOAT_EQ(control.GetWidth() * control.GetScale().x, Ui().FreeArea().width);
     EXPECT_EQ(Ui().LayoutPasses() - passes, 2u);
+
+    // Two side panels wider than the screen leave nothing: the stretched controls are 0
+    // wide once, and a pass then finds them in place.
+    Screen(1920, 1080, 1920, 1080);
+    Ui().OpenPanel(P(HudPanel::Character), false);
+    Ui().OpenPanel(P(HudPanel::Inventory), false);
+    ASSERT_LT(Ui().FreeArea().width, 0);
+    EXPECT_EQ(W(HudWindow::CornerMap)->GetWidth(), 0);
+    passes = Ui().LayoutPasses();
+    Ui().Layout();
+    EXPECT_EQ(Ui().LayoutPasses() - passes, 1u);
 }
 
 struct OrbTextCase {
@@ -436,6 +449,48 @@ TEST_F(InGameUITest, TheChatComesAboveThePanelsWhileItsBackgroundIsUp)
     EXPECT_EQ(IndexOf(&chat), hud.Root().Children().Count() - 2);
     chat.CloseInput();
     EXPECT_EQ(IndexOf(&chat), IndexOf(P(HudPanel::Stash)) + 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InGameUITest, TheCornerViewFollowsItsSettingAndGivesWayToTheLargeMap)
+{
+    UI::CornerMap& map = *Ui().GetCornerMap();
+    Settings::GameConfig::Instance().SetShowCornerMap(true);
+    EXPECT_TRUE(map.CornerView().IsVisible());
+    EXPECT_FALSE(map.OverlayView().IsVisible());
+    Ui().OnMenuButtonClicked(Ui().MenuButton(L"mapButton"));
+    EXPECT_TRUE(map.OverlayView().IsVisible());
+    EXPECT_FALSE(map.CornerView().IsVisible());
+    // Under a full-screen panel the large view stays shown but is not drawn.
+    Ui().OpenPanel(P(HudPanel::PassiveSkill), false);
+    EXPECT_TRUE(map.OverlayView().IsVisible());
+    EXPECT_TRUE(map.OverlayView().IsDrawSuppressed());
+    Ui().ClosePanel(P(HudPanel::PassiveSkill), false);
+    EXPECT_FALSE(map.OverlayView().IsDrawSuppressed());
+    Ui().OnMenuButtonClicked(Ui().MenuButton(L"mapButton"));
+    EXPECT_TRUE(map.CornerView().IsVisible());
+    Settings::GameConfig::Instance().SetShowCornerMap(false);
+    EXPECT_FALSE(map.CornerView().IsVisible());
+}
+
+TEST_F(InGameUITest, ClosingTheInteractionWindowsEndsTheSaleAndClosesTheStash)
+{
+    Ui().OpenPanel(P(HudPanel::Stash), false);
+    W(HudWindow::Reward)->SetVisible(true);
+    hud.parts.closedOffers.clear();
+    Ui().CloseInteractionWindows();
+    EXPECT_EQ(hud.parts.closedOffers, std::vector<std::wstring>({L"RewardWindow"}));
+    EXPECT_FALSE(P(HudPanel::Stash)->IsVisible());
+    EXPECT_FALSE(P(HudPanel::Inventory)->IsVisible());
+
+    W(HudWindow::Sell)->SetVisible(true);
+    hud.session.TakeRequests();
+    Ui().CloseInteractionWindows();
+    EXPECT_FALSE(W(HudWindow::Sell)->IsVisible());
+    EXPECT_EQ(hud.session.TakeRequests(), Requests({"70:0"}));
 }
 
 }  // namespace
