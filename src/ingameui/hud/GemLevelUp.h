@@ -128,7 +128,6 @@ public:
     void Update(float now, float elapsed) override;
 
     const GemSlot& Slot() const { return slot_; }
-    GemLevelUpNoticeList* List() const { return list_; }
     bool Ready() const { return ready_; }
     Picture& Icon() const { return *icon_; }
     ButtonBase& LevelUpButton() const { return *button_; }
