@@ -69,8 +69,8 @@ public:
     // connect to the ticket's server as `characterName`, replacing an earlier pending
     // pair; the current ones keep running until the new server names the player. A
     // login session given here is kept while the state plays (null keeps the one held).
-    void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
-                           std::unique_ptr<Network::LoginSession> login);
+    virtual void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
+                                   std::unique_ptr<Network::LoginSession> login);
 
     // The login session, then the pending session (and the current one beside it) while
     // one connects, else the current session and what the frame does in its state.
