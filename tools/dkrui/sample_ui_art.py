@@ -108,8 +108,56 @@ def main() -> None:
         lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
     (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
     (ROOT / ATLAS).write_bytes(dds(pixels))
+    lines += panel_atlas()
     text = "\r\n".join(lines) + "\r\n"
     (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+# The panel and window art of the in-game interface, too wide for the atlas above: a
+# second atlas of flat regions, DXT1 (every region starts on a 4-texel block), named in
+# the same definitions file after the first atlas's names. (name under the prefix, x, y,
+# w, h).
+PANEL_ATLAS = "Art/2DArt/UIImages/SamplePanels.dds"
+PANEL_SIZE = (1024, 208)
+PANEL_IMAGES = [
+    ("PanelTitleBar", 0, 0, 954, 64), ("PanelTitleBarOverhang", 0, 64, 954, 8), ("PanelBottom", 0, 72, 954, 16),
+    ("WindowTitlebarCenterpiece", 0, 88, 304, 120), ("PanelFiller", 304, 88, 64, 64),
+    ("WindowTitlebarMiddle", 368, 88, 32, 48), ("WindowTitlebarLeft", 400, 88, 48, 48),
+    ("WindowTitlebarRight", 448, 88, 48, 48), ("Buttons/CloseButtonNormal", 496, 88, 32, 32),
+    ("Buttons/CloseButtonDown", 528, 88, 32, 32), ("Buttons/CloseButtonHover", 560, 88, 32, 32),
+    ("IconCharacterPanel", 592, 88, 28, 28), ("IconInventoryPanel", 620, 88, 28, 28),
+    ("IconPurchasesPanel", 648, 88, 28, 28), ("IconSocialPanel", 676, 88, 28, 28),
+    ("IconStashPanel", 704, 88, 28, 28), ("IconWorldPanel", 732, 88, 28, 28),
+    ("IconMapDeviceWindow", 760, 88, 28, 28), ("CharacterPanel/CharacterBackdrop", 304, 156, 300, 52),
+    ("InventoryPanel/UpperBackground", 608, 136, 300, 72),
+]
+
+
+def rgb565(argb: int) -> int:
+    r, g, b = (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
+
+
+def panel_atlas() -> list:
+    """Writes the DXT1 atlas: each 4 x 4 block one flat colour (index 0), or clear (index
+    3 of the three-colour mode) outside every region; the definition lines come back."""
+    width, height = PANEL_SIZE
+    cells = {}
+    lines = []
+    for name, x, y, w, h in PANEL_IMAGES:
+        for by in range(y // 4, (y + h + 3) // 4):
+            for bx in range(x // 4, (x + w + 3) // 4):
+                cells[(bx, by)] = rgb565(colour(name))
+        lines.append(f'"{PREFIX}{name}" "{PANEL_ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+    blocks = []
+    for by in range(height // 4):
+        for bx in range(width // 4):
+            c = cells.get((bx, by))
+            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
+    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
+    (ROOT / PANEL_ATLAS).write_bytes(header + b"".join(blocks))
+    return lines
 
 
 if __name__ == "__main__":

@@ -1,10 +1,9 @@
-// The in-game panel and window bases.
+// The in-game panel base.
 #include "ingameui/windows/InGamePanel.h"
 
+#include "ui/UIManager.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
-#include "ui/controls/Picture.h"
-#include "ui/controls/Popup.h"
 #include "ui/layout/UiConstants.h"
 
 #include <memory>
@@ -13,86 +12,103 @@ namespace UI {
 
 namespace {
 
-constexpr float kCloseSize = 36.0f;
+constexpr float kIconTop = 17.0f;
 
-template <class T>
-T* AddChild(Control& parent, std::unique_ptr<T> child)
+float NumberConstant(const wchar_t* name)
 {
-    T* added = child.get();
-    parent.Children().Append(child.release());
-    return added;
+    const float* value = FindNumberConstant(name);
+    return value ? *value : 0.0f;
 }
 
-FontDescription TitleFont()
+// The screen's size in units of a control: its pixels over the control's scale (the
+// pixels themselves before the first device reset gives a scale).
+PointF ScreenInUnits(const Control& control)
 {
-    const float* size = FindNumberConstant(L"$globalFontSizeLarge");
-    return FontDescription(GetConstantText(L"$fontNameSmallcaps").second, false, false,
-                           static_cast<uint16_t>(size ? static_cast<int32_t>(*size) : 0), 1.0f, false);
-}
-
-uint32_t TitleColour()
-{
-    const uint32_t* colour = FindColourConstant(L"$globalTitleTextColour");
-    return colour ? *colour : 0xFFFFFFFFu;
-}
-
-Button* MakeCloseButton(Frame& titleBar, float right)
-{
-    auto button = std::make_unique<Button>(true);
-    button->SetName(L"close_button");
-    button->SetText(L"x");
-    button->SetSize(kCloseSize, kCloseSize);
-    button->SetPosition(right - kCloseSize - 7.0f, (titleBar.GetHeight() - kCloseSize) * 0.5f);
-    return AddChild(titleBar, std::move(button));
-}
-
-Label* MakeTitle(Frame& titleBar, const std::wstring& text, float x)
-{
-    auto label = std::make_unique<Label>();
-    label->SetName(L"title");
-    label->SetFont(TitleFont());
-    label->SetForegroundColour(TitleColour());
-    label->SetText(text);
-    label->SetPosition(x, 0.0f);
-    label->SetSize(titleBar.GetWidth() - 2.0f * x, titleBar.GetHeight());
-    label->SetTextAlign(4);
-    return AddChild(titleBar, std::move(label));
+    const UIManager& manager = GetUIManager();
+    const PointF scale = control.GetScale();
+    const float width = static_cast<float>(manager.ScreenWidth());
+    const float height = static_cast<float>(manager.ScreenHeight());
+    return {scale.x > 0.0f ? width / scale.x : width, scale.y > 0.0f ? height / scale.y : height};
 }
 
 }  // namespace
 
-InGamePanel::InGamePanel(const std::wstring& title, const std::wstring& iconArt)
+InGamePanel::InGamePanel(PanelPlacement placement, std::wstring title, std::wstring iconArt, bool undecorated,
+                         bool withCloseButton, const std::wstring& upperArt, const std::wstring& bottomArt)
+    : placement_(placement)
 {
-    SetSize(kWidth, kHeight);
-    SetBackgroundColour(0xF0101014u);
+    SetAutoSize(false, false);
+    SetVisible(false);
     SetAcceptsFocus(false);
+    SetTabGroup(true);
+    SetMouseEnabled(true);
 
-    auto bar = std::make_unique<Frame>();
-    bar->SetName(L"title_bar");
-    bar->SetSize(kWidth, kTitleBarHeight);
-    bar->SetBackgroundColour(0xFF1E1A16u);
-    titleBar_ = AddChild(*this, std::move(bar));
+    SetHeight(ScreenInUnits(*this).y);
+    const float closeOffsetX = NumberConstant(L"$panelCloseButtonOffsetX");
+    const float closeOffsetY = NumberConstant(L"$panelCloseButtonOffsetY");
+    if (withCloseButton) {
+        auto button = MakeInGameCloseButton();
+        closeButton_ = button.get();
+        Children().Append(button.release());
+        closeButton_->Clicked.Add(this, &InGamePanel::OnCloseClicked);
+    }
 
-    auto icon = std::make_unique<Picture>();
-    icon->SetName(L"icon");
-    icon->SetImageByName(iconArt, true);
-    icon->SetPosition(8.0f, (kTitleBarHeight - icon->GetHeight()) * 0.5f);
-    icon_ = AddChild(*titleBar_, std::move(icon));
+    if (placement_ == PanelPlacement::FullScreen) {
+        SetScaleMode(kScaleBoth);
+        const PointF screen = ScreenInUnits(*this);
+        SetSize(screen.x, screen.y);
+    } else {
+        SetScaleMode(kScaleY);
+        SetWidth(kSideWidth);
+        SetHorizontalAnchor(placement_ == PanelPlacement::Left ? kAnchorInsideLeft : kAnchorInsideRight,
+                            GetAnchorOffset());
+    }
+    const float width = GetWidth();
+    const float height = GetHeight();
+    if (closeButton_ && placement_ != PanelPlacement::FullScreen)
+        closeButton_->SetPosition(width - closeOffsetX - closeButton_->GetWidth(), closeOffsetY);
 
-    titleLabel_ = MakeTitle(*titleBar_, title, kTitleBarHeight + 8.0f);
-    closeButton_ = MakeCloseButton(*titleBar_, kWidth);
-    closeButton_->Clicked.Add(this, &InGamePanel::OnCloseClicked);
+    auto label = std::make_unique<AdvancedLabel>();
+    label->SetName(L"title");
+    titleLabel_ = label.get();
+    Children().Append(label.release());
+    titleLabel_->SetVisible(false);
+    titleLabel_->SetAutoSize(false, false);
+    titleLabel_->SetForegroundColour(0xFF000000u);
+    titleLabel_->SetTextAlign(4);
+    SetFittedTitle(*titleLabel_, title, kTitleFitWidth);
 
-    auto body = std::make_unique<Frame>();
-    body->SetName(L"body");
-    body->SetPosition(0.0f, kTitleBarHeight);
-    body->SetSize(kWidth, kHeight - kTitleBarHeight);
-    body_ = AddChild(*this, std::move(body));
+    if (undecorated) return;
+
+    if (!iconArt.empty()) iconImage_ = GetImageReference(iconArt);
+    if (!upperArt.empty()) upperImage_ = GetImageReference(upperArt);
+    bottomImage_ = GetImageReference(bottomArt.empty() ? UiArt(L"PanelBottom") : bottomArt);
+    SetBorder(MakeInGameBorder());
+    if (!title.empty()) {
+        titleBarImage_ = GetImageReference(UiArt(L"PanelTitleBar"));
+        titleBarOverhangImage_ = GetImageReference(UiArt(L"PanelTitleBarOverhang"));
+        titleLabel_->SetVisible(true);
+        titleLabel_->SetSize(width, NumberConstant(L"$panelTitleLabelHeight"));
+        titleLabel_->SetY(NumberConstant(L"$panelTitleLabelOffsetY"));
+    }
+    SetBackgroundDisplayType(kBackgroundTile);
+    SetBackgroundImage(GetImageReference(UiArt(L"PanelFiller")));
+
+    const FrameBorder& border = *GetBorder();
+    const float overhang = upperImage_.Texture() ? 0.0f : titleBarOverhangImage_.Height();
+    const float top = border.TopEdge() + titleBarImage_.Height() + upperImage_.Height() + overhang;
+    auto content = std::make_unique<Frame>();
+    content->SetName(L"content");
+    contentFrame_ = content.get();
+    Children().Append(content.release());
+    contentFrame_->SetPosition(border.LeftEdge(), top);
+    contentFrame_->SetSize(width - border.LeftEdge() - border.RightEdge(),
+                           height - border.BottomEdge() - bottomImage_.Height() - top);
 }
 
 InGamePanel::~InGamePanel()
 {
-    closeButton_->Clicked.Remove(this, &InGamePanel::OnCloseClicked);
+    if (closeButton_) closeButton_->Clicked.Remove(this, &InGamePanel::OnCloseClicked);
 }
 
 void InGamePanel::Close()
@@ -100,44 +116,31 @@ void InGamePanel::Close()
     CloseListeners.Invoke(this);
 }
 
-InGameWindow::InGameWindow(const std::wstring& title, const std::wstring& subtitle, bool titleBar, bool closeButton,
-                           bool border, bool background)
+void InGamePanel::DrawBackground(const DrawContext& context)
 {
-    SetSize(600.0f, 400.0f);
-    if (background) SetBackgroundColour(0xF0101014u);
-    if (border) SetPixelBorderColour(GetConstantColour(L"$globalBorderColour").second);
-    if (titleBar) {
-        auto bar = std::make_unique<Frame>();
-        bar->SetName(L"title_bar");
-        bar->SetSize(GetWidth(), kTitleBarHeight);
-        bar->SetBackgroundColour(0xFF1E1A16u);
-        titleBar_ = AddChild(*this, std::move(bar));
-        titleLabel_ = MakeTitle(*titleBar_, subtitle.empty() ? title : title + L" - " + subtitle, 10.0f);
+    Frame::DrawBackground(context);
+    const FrameBorder* border = GetBorder();
+    const float left = border ? border->LeftEdge() : 0.0f;
+    const float right = border ? border->RightEdge() : 0.0f;
+    const float top = border ? border->TopEdge() : 0.0f;
+    const float bottom = border ? border->BottomEdge() : 0.0f;
+    if (titleBarImage_.Texture()) {
+        DrawImageAt(context, titleBarImage_, left, top);
+        if (iconImage_.Texture())
+            DrawImageAt(context, iconImage_, left + (GetWidth() - left - right) * 0.5f - iconImage_.Width() * 0.5f,
+                        kIconTop);
     }
-    if (closeButton) {
-        Frame& holder = titleBar_ ? *titleBar_ : static_cast<Frame&>(*this);
-        closeButton_ = MakeCloseButton(holder, GetWidth());
-        auto tip = std::make_unique<Popup>();
-        tip->SetText(L"Close");
-        closeButton_->SetTooltipPart(0, tip.release());
-    }
+    if (upperImage_.Texture()) DrawImageAt(context, upperImage_, left, top + titleBarImage_.Height());
+    if (bottomImage_.Texture()) DrawImageAt(context, bottomImage_, left, GetHeight() - bottom - bottomImage_.Height());
 }
 
-InGameWindow::~InGameWindow() = default;
-
-float InGameWindow::ContentTop() const
+void InGamePanel::DrawForeground(const DrawContext& context)
 {
-    return titleBar_ ? titleBar_->GetY() + titleBar_->GetHeight() : 0.0f;
-}
-
-void InGameWindow::OnResized()
-{
-    Frame::OnResized();
-    if (titleBar_) {
-        titleBar_->SetWidth(GetWidth());
-        titleLabel_->SetWidth(GetWidth() - 20.0f);
+    if (titleBarImage_.Texture() && titleBarOverhangImage_.Texture()) {
+        const FrameBorder* border = GetBorder();
+        DrawImageAt(context, titleBarOverhangImage_, border ? border->LeftEdge() : 0.0f,
+                    (border ? border->TopEdge() : 0.0f) + titleBarImage_.Height());
     }
-    if (closeButton_) closeButton_->SetX(GetWidth() - kCloseSize - 7.0f);
 }
 
 }  // namespace UI

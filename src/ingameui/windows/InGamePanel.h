@@ -1,40 +1,59 @@
-// The bases of the in-game panels and windows. InGamePanel is a frame with a title bar
-// (icon, title and close button) over a body frame that holds the panel's content;
-// Close, which the close button calls, fires the close listeners, and the panel's owner
-// hides it from there. InGameWindow is the smaller frame of the game's windows: an
-// optional title bar with its close button, border and background. Neither keeps a
-// place on the screen of its own yet: the HUD owner's panel slots place them.
+// InGamePanel: the base of the large in-game panels that take the left or the right half
+// of the play area, or the whole screen, while the game goes on behind them (character,
+// inventory, options, passive skills, social, stash, world ...). Its constructor builds
+// the decoration: the tiled filler, the Border2 border, the title bar with its centred
+// icon and title, an optional upper art piece under it, the bottom art, a close button
+// and the content frame in which the derived panel places its controls. The panel is
+// made hidden; its owner shows and hides it and reads its placement. A click on the
+// close button calls Close, which only fires the close listeners.
 #pragma once
 
+#include "ingameui/windows/InGameWindow.h"
 #include "ui/Frame.h"
 
+#include <cstdint>
 #include <string>
 
 namespace UI {
 
-class Button;
-class Label;
-class Picture;
+class AdvancedLabel;
+class ButtonBase;
+
+// Which side a panel takes: Left and FullScreen take the left slot, Right and FullScreen
+// the right one.
+enum class PanelPlacement : int32_t { Left = 0, Right = 1, FullScreen = 2 };
 
 class InGamePanel : public Frame {
 public:
-    static constexpr float kWidth = 960.0f;
-    static constexpr float kHeight = 1080.0f;
-    static constexpr float kTitleBarHeight = 50.0f;
+    static constexpr float kSideWidth = 986.0f;
+    // The title is shrunk to fit this width.
+    static constexpr float kTitleFitWidth = 242.0f;
 
-    // The base's further arguments (0, 0, 1 and two empty texts for every panel built so
-    // far) choose features no panel uses yet.
-    InGamePanel(const std::wstring& title, const std::wstring& iconArt);
+    // Art names are image names of the UI image definitions; an empty upperArt gives none
+    // and an empty bottomArt the standard PanelBottom. An undecorated panel gets no
+    // border, background, title bar or content frame (its title label exists but stays
+    // hidden). Missing art throws Resource::Exception.
+    InGamePanel(PanelPlacement placement, std::wstring title, std::wstring iconArt, bool undecorated,
+                bool withCloseButton, const std::wstring& upperArt = {}, const std::wstring& bottomArt = {});
     ~InGamePanel() override;
 
-    // Fires the close listeners; the panel itself stays as it is.
+    void DrawBackground(const DrawContext& context) override;
+    void DrawForeground(const DrawContext& context) override;
+
+    // Fires the close listeners in order; the panel itself stays as it is.
     virtual void Close();
 
-    Frame* TitleBar() const { return titleBar_; }
-    Frame* Body() const { return body_; }
-    Button* CloseButton() const { return closeButton_; }
-    Label* TitleLabel() const { return titleLabel_; }
-    Picture* Icon() const { return icon_; }
+    PanelPlacement Placement() const { return placement_; }
+    // Null for an undecorated panel.
+    Frame* ContentFrame() const { return contentFrame_; }
+    AdvancedLabel* TitleLabel() const { return titleLabel_; }
+    // Null for a panel built without one.
+    ButtonBase* CloseButton() const { return closeButton_; }
+    const ImageReference& IconImage() const { return iconImage_; }
+    const ImageReference& TitleBarImage() const { return titleBarImage_; }
+    const ImageReference& TitleBarOverhangImage() const { return titleBarOverhangImage_; }
+    const ImageReference& UpperImage() const { return upperImage_; }
+    const ImageReference& BottomImage() const { return bottomImage_; }
 
     // Raised by Close with the panel.
     Event CloseListeners;
@@ -42,35 +61,15 @@ public:
 private:
     void OnCloseClicked(Control*) { Close(); }
 
-    Frame* titleBar_ = nullptr;
-    Frame* body_ = nullptr;
-    Button* closeButton_ = nullptr;
-    Label* titleLabel_ = nullptr;
-    Picture* icon_ = nullptr;
-};
-
-class InGameWindow : public Frame {
-public:
-    static constexpr float kTitleBarHeight = 40.0f;
-
-    // `subtitle` is shown beside the title; each flag adds its part.
-    InGameWindow(const std::wstring& title, const std::wstring& subtitle, bool titleBar, bool closeButton,
-                 bool border, bool background);
-    ~InGameWindow() override;
-
-    // Null when the window was made without them.
-    Frame* TitleBar() const { return titleBar_; }
-    Button* CloseButton() const { return closeButton_; }
-    Label* TitleLabel() const { return titleLabel_; }
-    // Where a window places its content: under the title bar's bottom edge.
-    float ContentTop() const;
-
-    void OnResized() override;
-
-private:
-    Frame* titleBar_ = nullptr;
-    Button* closeButton_ = nullptr;
-    Label* titleLabel_ = nullptr;
+    PanelPlacement placement_;
+    ImageReference iconImage_;
+    ImageReference titleBarImage_;
+    ImageReference titleBarOverhangImage_;
+    ImageReference upperImage_;
+    ImageReference bottomImage_;
+    Frame* contentFrame_ = nullptr;
+    AdvancedLabel* titleLabel_ = nullptr;
+    ButtonBase* closeButton_ = nullptr;
 };
 
 }  // namespace UI

@@ -55,7 +55,7 @@ std::unique_ptr<File::SettingsFile> OptionsPanel::CopyEditableSettings(const Fil
 }
 
 OptionsPanel::OptionsPanel(const GraphicsSource& graphics)
-    : UI::InGamePanel(L"Options", L"Art/2DArt/UIImages/IconOptionsPanel"),
+    : UI::InGamePanel(UI::PanelPlacement::Left, L"Options", L"Art/2DArt/UIImages/IconOptionsPanel", false, true),
       config_(GameConfig::Instance()),
       baseline_(std::make_unique<File::SettingsFile>()),
       alive_(std::make_shared<OptionsPanel*>(this))
@@ -67,7 +67,7 @@ OptionsPanel::OptionsPanel(const GraphicsSource& graphics)
     layout->SetName(L"content");
     layout->SetPropagateProperties(false);
     layout->SetAutoSize(true, true);
-    layout_ = AddChild(*Body(), std::move(layout));
+    layout_ = AddChild(*ContentFrame(), std::move(layout));
     layout_->SetHorizontalAnchor(UI::kAnchorCentre, 0.0f);
     layout_->Resized.Add(this, &OptionsPanel::OnLayoutResized);
     layout_->LockLayout();

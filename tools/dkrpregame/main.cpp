@@ -1,0 +1,115 @@
+// dkrpregame: the pre-game screens' numbers, one line per query.
+//   dkrpregame countdown EPOCH...     the open-beta countdown at each time (seconds since 1970, UTC)
+//   dkrpregame launch HOUR DAY...     the UTC time of each hour and day of January 2013
+//   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
+#include "ingameui/hud/MessageList.h"
+#include "pregame/OpenBetaCountdown.h"
+#include "support/ToolArgs.h"
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: dkrpregame countdown EPOCH...\n"
+    "       dkrpregame launch HOUR DAY...\n"
+    "       dkrpregame fade MS...\n";
+
+// A malformed argument: reported as "error: ARG", exit 1.
+struct BadArgument {
+    std::string argument;
+};
+
+long long Whole(const std::string& text, long long low, long long high)
+{
+    const auto value = Tools::WholeNumber(text, low, high);
+    if (!value) throw BadArgument{text};
+    return *value;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+std::string Shortest(float value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+int Countdown(const std::vector<std::string>& values)
+{
+    for (const std::string& value : values) {
+        const int64_t now = Whole(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        if (!States::IsOpenBetaCountdownShown(now)) {
+            std::cout << "countdown hidden\n";
+            continue;
+        }
+        const States::Duration left = States::SplitDuration(States::OpenBetaSecondsLeft(now));
+        std::cout << "countdown";
+        for (const uint32_t field : {left.days, left.hours, left.minutes, left.seconds})
+            std::cout << ' ' << Narrow(States::CountdownField(field));
+        std::cout << '\n';
+    }
+    return 0;
+}
+
+int Launch(const std::vector<std::string>& values)
+{
+    for (size_t i = 0; i + 1 < values.size(); i += 2) {
+        const auto hour = static_cast<int32_t>(Whole(values[i], INT32_MIN, INT32_MAX));
+        const auto day = static_cast<int32_t>(Whole(values[i + 1], INT32_MIN, INT32_MAX));
+        std::cout << "launch " << States::MakeLaunchTime(hour, day) << '\n';
+    }
+    return 0;
+}
+
+// Ages beyond half the tick counter's range read as times before the line was added.
+int Fade(const std::vector<std::string>& values)
+{
+    for (const std::string& value : values) {
+        const auto age = static_cast<uint32_t>(Whole(value, 0, INT32_MAX));
+        uint32_t ticks = 0;
+        UI::MessageList log;
+        log.SetTickSource([&ticks] { return ticks; });
+        log.AddMessage(L"> line");
+        ticks = age;
+        log.Update(0.0f, 0.0f);
+        if (log.Entries().empty()) std::cout << "fade " << age << " removed\n";
+        else std::cout << "fade " << age << ' ' << Shortest(log.Entries().front().line->GetOpacity()) << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2) {
+        std::cerr << Usage;
+        return 2;
+    }
+    const std::vector<std::string> values(args.begin() + 1, args.end());
+    try {
+        if (args[0] == "countdown") return Countdown(values);
+        if (args[0] == "launch" && values.size() % 2 == 0) return Launch(values);
+        if (args[0] == "fade") return Fade(values);
+        std::cerr << Usage;
+        return 2;
+    } catch (const BadArgument& bad) {
+        std::cerr << "error: " << bad.argument << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << '\n';
+        return 1;
+    }
+}
