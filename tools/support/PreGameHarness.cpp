@@ -9,6 +9,7 @@
 #include "settings/options/GraphicsSource.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
+#include "ui/layout/UiConstants.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -144,6 +145,8 @@ PreGameHarness::~PreGameHarness()
     resources.OnDeviceDestroyed();
     for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
     Settings::GameConfig::DropInstance();
+    // The pre-game layout's constants go with it.
+    UI::ClearUiConstants();
     if (hadDocuments_)
         setenv("DUSKREACH_DOCUMENTS", previousDocuments_.c_str(), 1);
     else
