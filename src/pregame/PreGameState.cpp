@@ -21,6 +21,8 @@
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
+#include <algorithm>
+
 namespace States {
 
 const std::wstring MenuAmbientAboveDeck = L"Audio/Sound Effects/Ambient/login_above_deck_longer.ogg";
@@ -164,7 +166,10 @@ void PreGameState::CreateAreas()
     log_ = log.get();
     visibleArea_->Children().Append(log.release());
     log_->SetSize(kLogWidth, 0.0f);
-    log_->SetPosition(log_->GetAnchorMode() == UI::kAnchorNone ? kLogX : log_->GetX(), kLogY);
+    // The lines stack upwards from just above the bottom of the screen: the layouts'
+    // height decides where that is.
+    const float logY = std::min(kLogY, visibleArea_->GetHeight() - kLogBottomMargin);
+    log_->SetPosition(log_->GetAnchorMode() == UI::kAnchorNone ? kLogX : log_->GetX(), logY);
     log_->SetFont(Settings::ConstantFont(L"$fontName", L"$globalFontSizeSmall"));
 
     auto label = std::make_unique<UI::Label>();
@@ -413,6 +418,7 @@ void PreGameState::LayoutAreas(UI::Control*)
         visibleArea_->SetHorizontalAnchor(UI::kAnchorInsideRight, visibleArea_->GetAnchorOffset());
         visibleArea_->SetSize((screen - panel) / visibleArea_->GetScale().x, visibleArea_->GetHeight());
     }
+    inputBlocker_->SetSize(root.GetSize());
     for (UI::Frame* area : {firstArea_, secondArea_}) {
         area->SetHorizontalAnchor(visibleArea_->GetAnchorMode(), area->GetAnchorOffset());
         area->SetSize(visibleArea_->GetSize());

@@ -91,6 +91,8 @@ public:
     static constexpr float kLogWidth = 502.0f;
     static constexpr float kLogX = 10.0f;
     static constexpr float kLogY = 1590.0f;
+    // The log's lowest line ends this far above the bottom of a shorter layout.
+    static constexpr float kLogBottomMargin = 10.0f;
     static constexpr uint32_t kBlockerColour = 0xC8000000;
     static constexpr uint32_t kWarningColour = 0xFFFF0000;
     static constexpr float kAmbientFadeSeconds = 3.0f;

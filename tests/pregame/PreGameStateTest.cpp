@@ -106,7 +106,9 @@ TEST_F(PreGame, EnteringBuildsTheAreasLogAndPanelAndPushesTheLoginScreen)
     EXPECT_EQ(State().InputBlocker()->GetBackgroundColour(), 0xC8000000u);
     EXPECT_EQ(State().MessageLog()->GetParent(), State().VisibleArea());
     EXPECT_EQ(State().MessageLog()->GetWidth(), 502.0f);
-    EXPECT_EQ(State().MessageLog()->GetPosition(), (UI::PointF{10.0f, 1590.0f}));
+    // 1590 lies below the sample layouts' 1080 units: the log ends 10 above their bottom.
+    EXPECT_EQ(State().MessageLog()->GetPosition(), (UI::PointF{10.0f, 1070.0f}));
+    EXPECT_EQ(State().InputBlocker()->GetSize(), State().Root().GetRootFrame()->GetSize());
     EXPECT_EQ(State().OceanLabel()->GetText(), L"");
     EXPECT_EQ(H().Backdrop().calls, (std::vector<std::string>{"resize 1280x720", "create 1280x720"}));
 
