@@ -133,14 +133,20 @@ void PreGameState::CreateAreas()
         root.Children().Append(panel.release());
         options_->SetVisible(false);
         options_->CloseListeners.Add(this, &PreGameState::CloseOptionsPanel);
-        std::vector<Audio::SoundHandle>& samples = options_->Sound()->SampleSounds();
-        samples.clear();
-        LoadDirectorySounds(MenuVocalTestSounds, samples);
     } catch (const std::exception& error) {
         // Without its art the panel cannot be built: the screens go on without options.
         Report(L"Cannot build the options panel", error);
-        if (options_) root.Children().Delete(options_);
         options_ = nullptr;
+    }
+    if (options_) {
+        std::vector<Audio::SoundHandle>& samples = options_->Sound()->SampleSounds();
+        samples.clear();
+        try {
+            LoadDirectorySounds(MenuVocalTestSounds, samples);
+        } catch (const std::exception& error) {
+            // Sounds that cannot be made (no audio device) leave the panel without samples.
+            Report(L"No vocal test sounds", error);
+        }
     }
 
     UI::UIManager& manager = UI::GetUIManager();

@@ -352,6 +352,8 @@ TEST(MenuSounds, AFolderGivesItsOwnFilesInRecordOrder)
     const std::unique_ptr<File::PackFile> pack =
         File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false);
     File::SetProcessPack(pack.get());
+    Audio::AudioDevice device{Audio::AudioDeviceOptions{.loopback = true}};
+    const Audio::ScopedAudioDevice use{device};
     std::vector<std::wstring> listed;
     File::ListDirectory(States::MenuVocalTestSounds, listed);
     std::vector<Audio::SoundHandle> sounds;
@@ -369,5 +371,8 @@ TEST(MenuSounds, AFolderGivesItsOwnFilesInRecordOrder)
     const auto first = Data::GetMusicTable(manager);
     const auto second = Data::GetMusicTable(manager);
     EXPECT_EQ(first.Get(), second.Get());
+    // The sounds go before the device does.
+    sounds.clear();
+    Resource::CollectGarbage(0);
     File::SetProcessPack(nullptr);
 }
