@@ -269,24 +269,30 @@ void PreGameState::StartMenuAudio()
     }
 }
 
+namespace {
+
+// One loop fades out while the other fades in and plays.
+void CrossFade(Audio::StreamedSound* from, Audio::StreamedSound* to, float seconds)
+{
+    if (from) from->FadeOut(seconds);
+    if (to) {
+        to->FadeIn(seconds);
+        to->Play(1.0f);
+    }
+}
+
+}  // namespace
+
 void PreGameState::DescendToHold()
 {
     backdrop_->Descend();
-    if (aboveDeck_) aboveDeck_->FadeOut(kAmbientFadeSeconds);
-    if (belowDeck_) {
-        belowDeck_->FadeIn(kAmbientFadeSeconds);
-        belowDeck_->Play(1.0f);
-    }
+    CrossFade(aboveDeck_.get(), belowDeck_.get(), kAmbientFadeSeconds);
 }
 
 void PreGameState::AscendToDeck()
 {
     backdrop_->Ascend();
-    if (belowDeck_) belowDeck_->FadeOut(kAmbientFadeSeconds);
-    if (aboveDeck_) {
-        aboveDeck_->FadeIn(kAmbientFadeSeconds);
-        aboveDeck_->Play(1.0f);
-    }
+    CrossFade(belowDeck_.get(), aboveDeck_.get(), kAmbientFadeSeconds);
 }
 
 void PreGameState::WireOverlays()
