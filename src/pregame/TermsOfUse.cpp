@@ -2,6 +2,7 @@
 #include "pregame/TermsOfUse.h"
 
 #include "ingameui/hud/InvitationNotice.h"
+#include "settings/options/OptionsUi.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LayoutFrames.h"
@@ -17,25 +18,11 @@ constexpr wchar_t kDisagreeTip[] = L"You will still be able to agree later on if
 constexpr wchar_t kCloseTip[] = L"Decide later";
 constexpr float kGap = 10.0f;
 
-template <class T> T* AppendChild(UI::Control& parent, std::unique_ptr<T> child)
-{
-    T* added = child.get();
-    parent.Children().Append(child.release());
-    return added;
-}
-
 UI::Popup* MakeTip(const std::wstring& text)
 {
     auto tip = std::make_unique<UI::Popup>();
     tip->SetText(text);
     return tip.release();
-}
-
-UI::FontDescription ConstantFont(const wchar_t* sizeName)
-{
-    const int16_t size = UI::GetConstantInt16(sizeName).second;
-    return UI::FontDescription(UI::GetConstantText(L"$fontName").second, false, false,
-                               static_cast<uint16_t>(size > 0 ? size : 0), 1.0f, false);
 }
 
 // A callback that fires another event, holding nothing but that event.
@@ -53,11 +40,11 @@ TermsOfUsePanel::TermsOfUsePanel()
     SetPropagateProperties(false);
     SetAutoSize(true, true);
 
-    content_ = AppendChild(*this, std::make_unique<UI::VerticalLayout>());
+    content_ = Settings::AddChild(*this, std::make_unique<UI::VerticalLayout>());
     content_->LockLayout();
     content_->SetAutoSize(true, true);
 
-    textFrame_ = AppendChild(*content_, std::make_unique<UI::ScrollableFrame>());
+    textFrame_ = Settings::AddChild(*content_, std::make_unique<UI::ScrollableFrame>());
     textFrame_->SetMouseEnabled(true);
     textFrame_->SetBackgroundColour(kTextBackground);
     textFrame_->SetSize(kTextWidth, kTextHeight);
@@ -66,15 +53,15 @@ TermsOfUsePanel::TermsOfUsePanel()
     textFrame_->VerticalBar()->SetVisible(true);
     textFrame_->UpdateScrollbars();
 
-    text_ = AppendChild(*textFrame_, std::make_unique<UI::AdvancedLabel>());
-    text_->SetFont(ConstantFont(L"$globalFontSizeMediumNormal"));
+    text_ = Settings::AddChild(*textFrame_, std::make_unique<UI::AdvancedLabel>());
+    text_->SetFont(Settings::ConstantFont(L"$fontName", L"$globalFontSizeMediumNormal"));
     // The text wraps beside the scroll bar and grows downwards.
     text_->SetAutoSize(false, true);
     text_->SetWidth(kTextWidth - textFrame_->VerticalBar()->GetWidth());
     textFrame_->default_cell_layout.cell_width = textFrame_->GetWidth();
     textFrame_->default_cell_layout.cell_height = static_cast<float>(text_->GetFont().PointSize());
 
-    buttons_ = AppendChild(*content_, std::make_unique<UI::InvitationNotice>(L"I Agree", L"I Disagree"));
+    buttons_ = Settings::AddChild(*content_, std::make_unique<UI::InvitationNotice>(L"I Agree", L"I Disagree"));
     buttons_->SetHorizontalAnchor(UI::kAnchorCentre, 0.0f);
     Forward(buttons_->Accepted, Agreed);
     Forward(buttons_->Declined, Disagreed);
@@ -121,13 +108,13 @@ TermsOfUseWindow::TermsOfUseWindow() : UI::InGameWindow(L"Terms of use", L"", tr
 {
     SetMouseEnabled(true);
 
-    notice_ = AppendChild(*this, std::make_unique<UI::Label>());
-    notice_->SetFont(ConstantFont(L"$globalFontSizeNormal"));
+    notice_ = Settings::AddChild(*this, std::make_unique<UI::Label>());
+    notice_->SetFont(Settings::ConstantFont(L"$fontName", L"$globalFontSizeNormal"));
     notice_->SetForegroundColour(UI::GetConstantColour(L"$globalLabelTextColour").second);
     notice_->SetText(Notice);
     notice_->SetPosition(kGap, ContentTop() + 11.0f + kGap);
 
-    panel_ = AppendChild(*this, std::make_unique<TermsOfUsePanel>());
+    panel_ = Settings::AddChild(*this, std::make_unique<TermsOfUsePanel>());
     panel_->SetPosition(kGap, notice_->GetY() + notice_->GetHeight() + kGap);
     Children().MoveToFront(panel_);
     Forward(panel_->Agreed, Agreed);
