@@ -108,6 +108,8 @@ public:
 
     // Input and picking.
     Utility::CallbackList<> HoveredEntityChanged;
+    // A play session ended with this error on the way back to the pre-game state.
+    Utility::CallbackList<std::wstring> ReturnedWithError;
     Game::GameObject* HoveredEntity() const { return hovered_; }
     // Refused while an item is carried (except to clear it).
     void SetHoveredEntity(Game::GameObject* entity);

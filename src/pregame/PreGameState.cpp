@@ -86,6 +86,7 @@ PreGameState::~PreGameState()
     if (listeningToSettings_) Settings::GameConfig::Instance().SettingChanged.Remove(this, &PreGameState::OnSettingChanged);
     StopListeningToLoginSession();
     ReleaseLoginSessionFromScreens();
+    if (const auto inGame = inGame_.lock()) inGame->ReturnedWithError.Remove(this, &PreGameState::AddMessage);
 }
 
 void PreGameState::SetBackdrop(std::shared_ptr<PreGameBackdrop> backdrop)
@@ -101,6 +102,13 @@ void PreGameState::OnEnter()
         Settings::GameConfig::Instance().SettingChanged.Add(this, &PreGameState::OnSettingChanged);
         listeningToSettings_ = true;
     }
+    // The in-game state hands the player back with its error as a log line.
+    if (inGame_.expired())
+        if (const auto inGame = std::dynamic_pointer_cast<InGameState>(
+                App::GameStateManager::Instance()->GetState(kInGameStateName))) {
+            inGame->ReturnedWithError.Add(this, &PreGameState::AddMessage);
+            inGame_ = inGame;
+        }
     backdrop_->Create(screenWidth_, screenHeight_);
     LoadLayout();
     StartMenuAudio();

@@ -35,6 +35,8 @@ class MessageList;
 
 namespace States {
 
+class InGameState;
+
 // The menu ambient loops: the deck the login screen stands on, and the hold the
 // character selection descends into.
 extern const std::wstring MenuAmbientAboveDeck;
@@ -177,6 +179,8 @@ private:
     std::unique_ptr<PendingTicket> pendingTicket_;
     // The screens the session was handed to.
     std::vector<std::weak_ptr<PreGameOverlay>> sessionHolders_;
+    // The in-game state whose errors come back as log lines.
+    std::weak_ptr<InGameState> inGame_;
     std::shared_ptr<PreGameBackdrop> backdrop_;
     UI::UIRoot root_;
     App::GameStatePtr loginScreen_;

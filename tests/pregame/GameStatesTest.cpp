@@ -378,6 +378,8 @@ TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithI
     manager_.Update(now_, 5);
     EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
     EXPECT_TRUE(AtLoginScreen());
+    // The error comes back as the pre-game state's log line.
+    EXPECT_EQ(preGame_->MessageQueue(), std::vector<std::wstring>{L"> Failed to connect to instance"});
     EXPECT_EQ(inGame_->Session(), nullptr);
     EXPECT_EQ(inGame_->World(), nullptr);
     EXPECT_EQ(inGame_->PendingSession(), nullptr);
