@@ -458,6 +458,8 @@ void InGameState::EndSession()
 
 void InGameState::ReturnToPreGame(const std::wstring& error)
 {
+    // The text may belong to the session that ends below.
+    const std::wstring text = error;
     LogMessage(L"Left the instance: " + error, 0x2102, LogLevel::Warn);
     App::GameStateManager& manager = *App::GameStateManager::Instance();
     const App::GameStatePtr preGame = manager.GetState(kPreGameStateName);
@@ -466,6 +468,7 @@ void InGameState::ReturnToPreGame(const std::wstring& error)
     if (preGame) App::PopStates(manager.StackSize(), manager);
     EndSession();
     if (!preGame) return;
+    ReturnedWithError.Invoke(text);
     App::PushState(manager, preGame);
 }
 

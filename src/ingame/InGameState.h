@@ -80,8 +80,8 @@ public:
     // connect to the ticket's server as `characterName`, replacing an earlier pending
     // pair; the current ones keep running until the new server names the player. A
     // login session given here is kept while the state plays (null keeps the one held).
-    void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
-                           std::unique_ptr<Network::LoginSession> login);
+    virtual void ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
+                                   std::unique_ptr<Network::LoginSession> login);
 
     // The login session, then the pending session (and the current one beside it) while
     // one connects, else the current session and what the frame does in its state.
@@ -120,6 +120,8 @@ public:
 
     // Input and picking.
     Utility::CallbackList<> HoveredEntityChanged;
+    // A play session ended with this error on the way back to the pre-game state.
+    Utility::CallbackList<std::wstring> ReturnedWithError;
     Game::GameObject* HoveredEntity() const override { return hovered_; }
     // Refused while an item is carried (except to clear it).
     void SetHoveredEntity(Game::GameObject* entity);

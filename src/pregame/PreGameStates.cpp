@@ -5,7 +5,6 @@
 #include "app/Log.h"
 #include "data/BackendErrors.h"
 #include "data/CharacterTables.h"
-#include "ingame/InGameState.h"
 #include "network/LoginSession.h"
 #include "network/MessageShapes.h"
 #include "network/TestingMaster.h"
@@ -40,35 +39,50 @@ bool DigestFromSetting(const std::wstring& text, Network::PasswordDigest& digest
 
 }  // namespace
 
-PreGameState::PreGameState(Renderer::RenderSystem& renderer)
-    : GameState(L"PreGameState", true, true, true), renderer_(renderer), port_(Network::LoginSession::kDefaultPort)
+LoginState::LoginState() : PreGameOverlay(L"LoginState", false, false, false) {}
+
+LoginState::~LoginState()
 {
+    Subscribe(session_, false);
+    passwordDigest_.fill(0);
 }
 
-PreGameState::~PreGameState()
+void LoginState::Subscribe(Network::LoginSession* session, bool add)
 {
-    ReleaseLogin();
+    if (!session) return;
+    if (add) {
+        session->ConnectResult.Add(this, &LoginState::OnConnectResult);
+        session->LoginResult.Add(this, &LoginState::OnLoginResult);
+        session->CharacterListReceived.Add(this, &LoginState::OnCharacterList);
+        session->PlayCharacterResult.Add(this, &LoginState::OnPlayCharacterResult);
+        session->Disconnected.Add(this, &LoginState::OnDisconnected);
+    } else {
+        session->ConnectResult.Remove(this, &LoginState::OnConnectResult);
+        session->LoginResult.Remove(this, &LoginState::OnLoginResult);
+        session->CharacterListReceived.Remove(this, &LoginState::OnCharacterList);
+        session->PlayCharacterResult.Remove(this, &LoginState::OnPlayCharacterResult);
+        session->Disconnected.Remove(this, &LoginState::OnDisconnected);
+    }
 }
 
-void PreGameState::SetAutoLogin(const Settings::GameConfig* config, std::wstring port)
+void LoginState::SetLoginSession(Network::LoginSession* session)
 {
-    config_ = config;
-    port_ = std::move(port);
+    Subscribe(session_, false);
+    PreGameOverlay::SetLoginSession(session);
+    Subscribe(session_, true);
 }
 
-void PreGameState::OnEnter()
+void LoginState::OnEnter()
 {
-    Info(L"Entered PreGameState", 0x2001);
-    // The login screen stands in this state's place until it is built.
     Network::SendTestingStatus(L"AtLoginScreen");
     if (loginTried_) return;
     loginTried_ = true;
     StartAutoLogin();
 }
 
-void PreGameState::StartAutoLogin()
+void LoginState::StartAutoLogin()
 {
-    if (!config_) return;
+    if (!config_ || !session_) return;
     const std::wstring username = config_->GetUsername();
     const std::wstring hashedPassword = config_->GetHashedPassword();
     const std::wstring gateway = config_->GetGateway();
@@ -103,50 +117,23 @@ void PreGameState::StartAutoLogin()
         return;
     }
     accountName_ = username;
-    login_ = std::make_unique<Network::LoginSession>();
-    login_->ConnectResult.Add(this, &PreGameState::OnConnectResult);
-    login_->LoginResult.Add(this, &PreGameState::OnLoginResult);
-    login_->CharacterListReceived.Add(this, &PreGameState::OnCharacterList);
-    login_->PlayCharacterResult.Add(this, &PreGameState::OnPlayCharacterResult);
-    login_->InstanceTicketReceived.Add(this, &PreGameState::OnInstanceTicket);
-    login_->Disconnected.Add(this, &PreGameState::OnDisconnected);
     Info(L"Connecting to login server... (gateway " + gateway + L", " + host + L" port " + port_ + L")", 0x2005);
-    login_->ConnectAsync(host, port_);
+    session_->ConnectAsync(host, port_);
 }
 
-void PreGameState::Update(uint64_t now, uint32_t elapsed)
-{
-    ++frames_;
-    if (!login_) return;
-    try {
-        login_->Tick(now, elapsed);
-    } catch (const std::exception& error) {
-        LogMessage(L"Login failed: " + Platform::WideFromUtf8(error.what()), 0x2006, LogLevel::Crit);
-        ReleaseLogin();
-        return;
-    }
-    if (ticket_) {
-        Ticket ticket = std::move(*ticket_);
-        ticket_.reset();
-        EnterGame(std::move(ticket));
-    } else if (loginEnded_) {
-        ReleaseLogin();
-    }
-}
-
-void PreGameState::OnConnectResult(std::wstring text, bool connected)
+void LoginState::OnConnectResult(std::wstring text, bool connected)
 {
     Info(text, 0x2007);
     if (!connected) {
-        loginEnded_ = true;
+        passwordDigest_.fill(0);
         return;
     }
     Info(L"Authenticating user...", 0x2008);
-    login_->SendLogin(accountName_, passwordDigest_);
+    session_->SendLogin(accountName_, passwordDigest_);
     passwordDigest_.fill(0);
 }
 
-void PreGameState::OnLoginResult(uint8_t code)
+void LoginState::OnLoginResult(uint8_t code)
 {
     if (code != 0) {
         LogMessage(L"Login failed: " + Data::GetBackendErrorText(code), 0x2009, LogLevel::Warn);
@@ -154,14 +141,14 @@ void PreGameState::OnLoginResult(uint8_t code)
         return;
     }
     // The character selection opens: it tells the server, which sends the lists.
-    Network::SocketStream* stream = login_->Stream();
+    Network::SocketStream* stream = session_->Stream();
     Network::IdOnlyMessage(Network::IdOnlyMessage::kCharacterSelectionOpened).Write(*stream);
     stream->Send(false);
     Info(L"Logged in as " + accountName_, 0x200A);
     Network::SendTestingStatus(L"AtCharacterSelect");
 }
 
-void PreGameState::OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex)
+void LoginState::OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex)
 {
     if (characterPlayed_) return;
     if (characters.empty()) {
@@ -171,62 +158,40 @@ void PreGameState::OnCharacterList(std::vector<Network::CharacterEntry> characte
     const Network::CharacterEntry& chosen = characters[selectIndex < characters.size() ? selectIndex : 0];
     characterPlayed_ = true;
     Info(L"Playing " + chosen.name, 0x200C);
-    login_->SendPlayCharacter(chosen.name);
+    session_->SendPlayCharacter(chosen.name);
 }
 
-void PreGameState::OnPlayCharacterResult(uint8_t code)
+void LoginState::OnPlayCharacterResult(uint8_t code)
 {
     LogMessage(L"Unable to play the character: " + Data::GetBackendErrorText(code), 0x200D, LogLevel::Warn);
 }
 
-void PreGameState::OnInstanceTicket(Network::InstanceTicket ticket, std::wstring characterName,
-                                    Data::RowRef<Data::WorldAreas_Row>)
-{
-    // The switch waits until the session's frame has ended.
-    ticket_ = Ticket{std::move(ticket), std::move(characterName)};
-}
-
-void PreGameState::OnDisconnected(uint8_t code)
+void LoginState::OnDisconnected(uint8_t code)
 {
     LogMessage(L"Disconnected from login server: " + Data::GetBackendErrorText(code), 0x200E, LogLevel::Warn);
-    loginEnded_ = true;
 }
 
-std::unique_ptr<Network::LoginSession> PreGameState::ReleaseLogin()
+SelectCharacterState::SelectCharacterState() : PreGameOverlay(L"SelectCharacterState", false, false, false) {}
+
+void SelectCharacterState::OnEnter()
 {
-    if (!login_) return nullptr;
-    login_->ConnectResult.Remove(this, &PreGameState::OnConnectResult);
-    login_->LoginResult.Remove(this, &PreGameState::OnLoginResult);
-    login_->CharacterListReceived.Remove(this, &PreGameState::OnCharacterList);
-    login_->PlayCharacterResult.Remove(this, &PreGameState::OnPlayCharacterResult);
-    login_->InstanceTicketReceived.Remove(this, &PreGameState::OnInstanceTicket);
-    login_->Disconnected.Remove(this, &PreGameState::OnDisconnected);
-    passwordDigest_.fill(0);
-    return std::move(login_);
+    if (auto* preGame = dynamic_cast<PreGameState*>(
+            App::GameStateManager::Instance()->GetState(PreGameState::kName).get()))
+        preGame->DescendToHold();
 }
 
-void PreGameState::EnterGame(Ticket ticket)
+void SelectCharacterState::OnExit()
 {
-    App::GameStateManager& manager = *App::GameStateManager::Instance();
-    const App::GameStatePtr state = manager.GetState(kInGameStateName);
-    auto* inGame = dynamic_cast<InGameState*>(state.get());
-    if (!inGame) {
-        LogMessage(L"No in-game state to play in", 0x200F, LogLevel::Crit);
-        ReleaseLogin();
-        return;
-    }
-    inGame->ConnectToInstance(ticket.ticket, ticket.characterName, ReleaseLogin());
-    App::PopStates(manager.StackSize(), manager);
-    App::PushState(manager, state);
+    if (auto* preGame = dynamic_cast<PreGameState*>(
+            App::GameStateManager::Instance()->GetState(PreGameState::kName).get()))
+        preGame->AscendToDeck();
 }
 
 EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
 AreaLoadingState::AreaLoadingState() : GameState(L"AreaLoadingState", false, true, true) {}
-LoginState::LoginState() : GameState(L"LoginState", false, false, false) {}
-CreateAccountState::CreateAccountState() : GameState(L"CreateAccountState", false, false, true) {}
-SelectCharacterState::SelectCharacterState() : GameState(L"SelectCharacterState", false, false, false) {}
-CreateCharacterState::CreateCharacterState() : GameState(L"CreateCharacterState", false, false, false) {}
-DeleteCharacterState::DeleteCharacterState() : GameState(L"DeleteCharacterState", false, false, false) {}
-ChangePasswordState::ChangePasswordState() : GameState(L"ChangePasswordState", false, false, false) {}
+CreateAccountState::CreateAccountState() : PreGameOverlay(L"CreateAccountState", false, false, true) {}
+CreateCharacterState::CreateCharacterState() : PreGameOverlay(L"CreateCharacterState", false, false, false) {}
+DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(L"DeleteCharacterState", false, false, false) {}
+ChangePasswordState::ChangePasswordState() : PreGameOverlay(L"ChangePasswordState", false, false, false) {}
 
 }  // namespace States

@@ -1,10 +1,12 @@
 // The game states before play: the pre-game state that owns the login screens, and
-// the login, account, character and loading screens. Not built yet: no screen has its
-// UI, 3D login scene or message of the day; each state has its name, its blocking flags
-// and the settings that start-up hands it.
+// the login, account, character and loading screens. Not built yet: the screens above
+// the pre-game state have no UI of their own and the login screen no message of the
+// day; each has its name, its blocking flags, the settings that start-up hands it, and
+// the shared UI root, area and login session the pre-game state gives it.
 #pragma once
 
 #include "app/GameState.h"
+#include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
 #include "network/LoginMessages.h"
 #include "renderer/Renderer.h"
@@ -23,60 +25,6 @@ class GameConfig;
 
 namespace States {
 
-// The pre-game state. Until the login screens are built it logs in by itself, once per
-// run, from the LOGIN settings (username, hashed_password, gateway): it connects to the
-// gateway's login server, logs in, opens the character selection, plays the character
-// the server selects (else the first) and, on the instance ticket, hands the ticket and
-// the login session to the in-game state, which replaces every state. It does not yet
-// show any screen or take any input: the login, character and account screens are
-// what will drive the login session.
-class PreGameState : public App::GameState {
-public:
-    static constexpr const wchar_t* kInGameStateName = L"InGameState";
-
-    explicit PreGameState(Renderer::RenderSystem& renderer);
-    ~PreGameState() override;
-
-    // The settings the login reads (when they are read, on the first entry) and the
-    // login server's port. Without settings the state does not log in.
-    void SetAutoLogin(const Settings::GameConfig* config, std::wstring port);
-    void OnEnter() override;
-    void Update(uint64_t now, uint32_t elapsed) override;
-    uint64_t Frames() const { return frames_; }
-    // The login session while the state holds one.
-    Network::LoginSession* Login() const { return login_.get(); }
-
-private:
-    struct Ticket {
-        Network::InstanceTicket ticket;
-        std::wstring characterName;
-    };
-
-    void StartAutoLogin();
-    void OnConnectResult(std::wstring text, bool connected);
-    void OnLoginResult(uint8_t code);
-    void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
-    void OnPlayCharacterResult(uint8_t code);
-    void OnInstanceTicket(Network::InstanceTicket ticket, std::wstring characterName,
-                          Data::RowRef<Data::WorldAreas_Row> area);
-    void OnDisconnected(uint8_t code);
-    // Unsubscribes from the login session and hands it over.
-    std::unique_ptr<Network::LoginSession> ReleaseLogin();
-    void EnterGame(Ticket ticket);
-
-    [[maybe_unused]] Renderer::RenderSystem& renderer_;  // not drawn with yet: the state draws nothing
-    uint64_t frames_ = 0;
-    const Settings::GameConfig* config_ = nullptr;
-    std::wstring port_;
-    bool loginTried_ = false;
-    std::unique_ptr<Network::LoginSession> login_;
-    std::wstring accountName_;
-    Network::PasswordDigest passwordDigest_{};
-    bool characterPlayed_ = false;
-    bool loginEnded_ = false;
-    std::optional<Ticket> ticket_;
-};
-
 class EscapeState : public App::GameState {
 public:
     EscapeState();
@@ -87,19 +35,43 @@ public:
     AreaLoadingState();
 };
 
-// The login screen; it connects to the login server on its port.
-class LoginState : public App::GameState {
+// The login screen; it connects to the login server on its port. Until its screen is
+// built it logs in by itself, once per run, from the LOGIN settings (username,
+// hashed_password, gateway) over the session the pre-game state hands it: it connects
+// to the gateway's login server, logs in, opens the character selection and plays the
+// character the server selects (else the first). The pre-game state takes the ticket.
+class LoginState : public PreGameOverlay {
 public:
     static constexpr const wchar_t* kDefaultPort = L"20481";
     LoginState();
+    ~LoginState() override;
     void SetLoginPort(const std::wstring& port) { port_ = port; }
     const std::wstring& LoginPort() const { return port_; }
+    // The settings the login reads (when they are read, on the first entry). Without
+    // settings the state does not log in.
+    void SetAutoLogin(const Settings::GameConfig* config) { config_ = config; }
+
+    void SetLoginSession(Network::LoginSession* session) override;
+    void OnEnter() override;
 
 private:
+    void StartAutoLogin();
+    void Subscribe(Network::LoginSession* session, bool add);
+    void OnConnectResult(std::wstring text, bool connected);
+    void OnLoginResult(uint8_t code);
+    void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
+    void OnPlayCharacterResult(uint8_t code);
+    void OnDisconnected(uint8_t code);
+
     std::wstring port_ = kDefaultPort;
+    const Settings::GameConfig* config_ = nullptr;
+    bool loginTried_ = false;
+    std::wstring accountName_;
+    Network::PasswordDigest passwordDigest_{};
+    bool characterPlayed_ = false;
 };
 
-class CreateAccountState : public App::GameState {
+class CreateAccountState : public PreGameOverlay {
 public:
     CreateAccountState();
     void SetLoginPort(const std::wstring& port) { port_ = port; }
@@ -109,22 +81,26 @@ private:
     std::wstring port_ = LoginState::kDefaultPort;
 };
 
-class SelectCharacterState : public App::GameState {
+// The character selection; entering it takes the pre-game state's ambience down into
+// the hold, leaving brings it back up to the deck.
+class SelectCharacterState : public PreGameOverlay {
 public:
     SelectCharacterState();
+    void OnEnter() override;
+    void OnExit() override;
 };
 
-class CreateCharacterState : public App::GameState {
+class CreateCharacterState : public PreGameOverlay {
 public:
     CreateCharacterState();
 };
 
-class DeleteCharacterState : public App::GameState {
+class DeleteCharacterState : public PreGameOverlay {
 public:
     DeleteCharacterState();
 };
 
-class ChangePasswordState : public App::GameState {
+class ChangePasswordState : public PreGameOverlay {
 public:
     ChangePasswordState();
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,4 +68,28 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
     const TestSupport::ProgramRun partial = Dkrpregame({"fade", "12000", "x"});
     EXPECT_EQ(partial.status, 1);
     EXPECT_EQ(partial.out, "fade 12000 0.5\n");
+}
+
+// The pre-game root drawn on OpenGL from the sample content matches its golden picture:
+// the options panel open on the left over the dimmed screens, and the message log's three
+// lines (the last wrapping) at the bottom of the area beside it.
+TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrpregame" / "dkrpregame";
+    const std::string file = (dir / "pregame.png").string();
+    const TestSupport::ProgramRun drawn =
+        TestSupport::RunProgram(program, {"render", "--png", file}, TestSupport::SourceDir() / "content/files");
+    EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    const auto golden = TestSupport::SourceDir() / "tests/golden/pregame-root.png";
+    const TestSupport::ProgramRun compared =
+        TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender", {"compare", file, golden.string()});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    if (before)
+        setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else
+        unsetenv("DUSKREACH_PLATFORM");
 }

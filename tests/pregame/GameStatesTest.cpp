@@ -154,8 +154,10 @@ protected:
         // The minimap's explored files go into the fixture's folder.
         setenv("DUSKREACH_DOCUMENTS", (Dir() / "documents").c_str(), 1);
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        loginState_ = std::make_shared<States::LoginState>();
         inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
         App::RegisterState(manager_, preGame_);
+        App::RegisterState(manager_, loginState_);
         App::RegisterState(manager_, inGame_);
     }
     ~GameStates() override
@@ -163,6 +165,7 @@ protected:
         manager_.ExitAll();
         manager_.ClearRegistry();
         preGame_.reset();
+        loginState_.reset();
         inGame_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
         unsetenv("DUSKREACH_DOCUMENTS");
@@ -180,7 +183,8 @@ protected:
         const std::wstring path = (Dir() / "config.ini").wstring();
         ASSERT_TRUE(file.Save(path));
         config_ = std::make_unique<Settings::GameConfig>(path);
-        preGame_->SetAutoLogin(config_.get(), std::to_wstring(port));
+        loginState_->SetAutoLogin(config_.get());
+        loginState_->SetLoginPort(std::to_wstring(port));
     }
 
     // Updates the manager (about a frame a millisecond) until `done` holds or 10 s passed.
@@ -196,6 +200,14 @@ protected:
         return true;
     }
     bool OnTop(const App::GameStatePtr& state) const { return manager_.Top() == state; }
+    // Back at the login screen over the pre-game state.
+    bool AtLoginScreen() const { return manager_.StackSize() == 2 && OnTop(loginState_); }
+    // The pre-game state's login session has no connection and is not making one.
+    bool LoginIdle() const
+    {
+        const Network::LoginSession* session = preGame_->Login();
+        return session && session->State() == Network::LoginSession::kNotConnected;
+    }
 
     Data::Testing::Tables tables_;
     InGame::TerrainGenerator previousTerrain_ = nullptr;
@@ -203,6 +215,7 @@ protected:
     std::unique_ptr<Game::ClientComponentFactories> client_;
     App::GameStateManager& manager_ = *App::GameStateManager::Instance();
     std::shared_ptr<States::PreGameState> preGame_;
+    std::shared_ptr<States::LoginState> loginState_;
     std::shared_ptr<States::InGameState> inGame_;
     std::unique_ptr<Settings::GameConfig> config_;
     uint64_t now_ = 100000;
@@ -230,13 +243,21 @@ TEST_F(GameStates, AMissingOrMalformedSettingIsOneLineAndNoLogin)
         SCOPED_TRACE(Platform::Utf8FromWide(c.line));
         manager_.ExitAll();
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
+        App::RegisterState(manager_, loginState_);
         Settings(c.username, c.hashedPassword, c.gateway, 1);
         LogCapture log;
         App::SwitchState(preGame_, manager_);
         manager_.Update(now_, 5);
-        EXPECT_EQ(log.lines, (std::vector<std::wstring>{L"Entered PreGameState", c.line}));
-        EXPECT_EQ(preGame_->Login(), nullptr);
+        // The login's own lines; the screens' missing content may add reports of its own.
+        std::vector<std::wstring> login;
+        for (const std::wstring& line : log.lines)
+            if (line == L"Entered PreGameState" || line.rfind(L"No automatic", 0) == 0 || line.rfind(L"Connecting", 0) == 0)
+                login.push_back(line);
+        EXPECT_EQ(login, (std::vector<std::wstring>{L"Entered PreGameState", c.line}));
+        EXPECT_TRUE(LoginIdle());
+        EXPECT_EQ(preGame_->Login()->Stream(), nullptr);
     }
 }
 
@@ -250,7 +271,9 @@ TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnThe
         SCOPED_TRACE(c.selectIndex);
         manager_.ExitAll();
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
+        App::RegisterState(manager_, loginState_);
         TestPeers::LoginServerState server;
         const Bytes characters = TestPeers::CharacterList({{u"Ann", u"Standard"}, {u"Bo", u"Standard"}}, c.selectIndex);
         // Nothing listens at port 1: the in-game state's session fails to connect later.
@@ -260,12 +283,13 @@ TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnThe
         Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
         App::SwitchState(preGame_, manager_);
         ASSERT_NE(preGame_->Login(), nullptr);
+        Network::LoginSession* session = preGame_->Login();
         ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
         EXPECT_EQ(login.Finish(), "");
         EXPECT_EQ(server.requested, std::vector<std::u16string>{c.played});
         EXPECT_EQ(manager_.StackSize(), 1u);
         EXPECT_EQ(preGame_->Login(), nullptr);
-        EXPECT_NE(inGame_->Login(), nullptr);
+        EXPECT_EQ(inGame_->Login(), session);
         // The session connects beside the (still empty) current one until the server names the player.
         EXPECT_EQ(inGame_->Session(), nullptr);
         ASSERT_NE(inGame_->PendingSession(), nullptr);
@@ -298,10 +322,10 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     // Standing in the area, the scene shows the state's world through its camera; the
     // failed session takes both away again.
     Renderer::Scene& scene = Renderer::GetRenderer().GetScene();
-    ASSERT_TRUE(RunUntil([&] { return scene.GetWorld() != nullptr || OnTop(preGame_); }));
+    ASSERT_TRUE(RunUntil([&] { return scene.GetWorld() != nullptr || AtLoginScreen(); }));
     EXPECT_EQ(scene.GetWorld(), static_cast<Renderer::SceneWorld*>(inGame_->World()));
     EXPECT_EQ(scene.GetCamera(), &inGame_->Camera());
-    ASSERT_TRUE(RunUntil([&] { return OnTop(preGame_); }));
+    ASSERT_TRUE(RunUntil([&] { return AtLoginScreen(); }));
     EXPECT_EQ(scene.GetWorld(), nullptr);
     EXPECT_EQ(scene.GetCamera(), nullptr);
     EXPECT_EQ(login.Finish(), "");
@@ -309,10 +333,11 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     EXPECT_TRUE(log.Has(L"Left the instance: Error code 4"));
     EXPECT_EQ(inGame_->Session(), nullptr);
     EXPECT_EQ(inGame_->Login(), nullptr);
-    // Back at the pre-game state it does not log in again.
-    EXPECT_EQ(preGame_->Login(), nullptr);
+    // Back at the pre-game state it does not log in again: its new session stays idle.
+    EXPECT_TRUE(LoginIdle());
     for (int frame = 0; frame < 5; ++frame) manager_.Update(now_ += 5, 5);
-    EXPECT_EQ(preGame_->Login(), nullptr);
+    EXPECT_TRUE(LoginIdle());
+    EXPECT_EQ(preGame_->Login()->Stream(), nullptr);
     for (const std::wstring& line : log.lines) EXPECT_EQ(line.find(kSecretDigest), std::wstring::npos) << line;
     EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "AtCharacterSelect \"\"",
                                                            "EnteredInstance \"\"", "AtLoginScreen \"\""}));
@@ -326,11 +351,11 @@ TEST_F(GameStates, ARefusedLoginReportsFailedAuthenticationAndStays)
     Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
     LogCapture log;
     App::SwitchState(preGame_, manager_);
-    ASSERT_TRUE(RunUntil([&] { return preGame_->Login() == nullptr; }));   // the server closes after the result
+    // The server closes after the result: the close's line goes to the message log.
+    ASSERT_TRUE(RunUntil([&] { return log.Has(L"Login failed: Error code 3") && !preGame_->MessageQueue().empty(); }));
     EXPECT_EQ(login.Finish(), "");
-    EXPECT_TRUE(log.Has(L"Login failed: Error code 3"));
     EXPECT_TRUE(server.requested.empty());
-    EXPECT_TRUE(OnTop(preGame_));
+    EXPECT_TRUE(AtLoginScreen());
     EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "FailedAuthentication \"\""}));
 }
 
@@ -339,9 +364,9 @@ TEST_F(GameStates, AnUnreachableLoginServerEndsTheLogin)
     Settings(L"tester", kSecretDigest, L"Loopback", 1);
     LogCapture log;
     App::SwitchState(preGame_, manager_);
-    ASSERT_TRUE(RunUntil([&] { return preGame_->Login() == nullptr; }));
-    EXPECT_TRUE(log.Has(L"Unable to connect to login server."));
-    EXPECT_TRUE(OnTop(preGame_));
+    ASSERT_TRUE(RunUntil([&] { return log.Has(L"Unable to connect to login server."); }));
+    EXPECT_TRUE(LoginIdle());
+    EXPECT_TRUE(AtLoginScreen());
 }
 
 TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithItsError)
@@ -352,8 +377,9 @@ TEST_F(GameStates, AnInstanceSessionThatFailsAtOnceReturnsToThePreGameStateWithI
     LogCapture log;
     manager_.Update(now_, 5);
     EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
-    EXPECT_EQ(manager_.StackSize(), 1u);
-    EXPECT_TRUE(OnTop(preGame_));
+    EXPECT_TRUE(AtLoginScreen());
+    // The error comes back as the pre-game state's log line.
+    EXPECT_EQ(preGame_->MessageQueue(), std::vector<std::wstring>{L"> Failed to connect to instance"});
     EXPECT_EQ(inGame_->Session(), nullptr);
     EXPECT_EQ(inGame_->World(), nullptr);
     EXPECT_EQ(inGame_->PendingSession(), nullptr);
@@ -386,7 +412,9 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         SCOPED_TRACE(reachable);
         manager_.ExitAll();
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
+        loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
+        App::RegisterState(manager_, loginState_);
         Master master;
         TestPeers::InstanceServerState nextServer;
         nextServer.expectedName = u"Bo";
@@ -532,7 +560,7 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             ASSERT_TRUE(std::filesystem::exists(explored));
             EXPECT_EQ(std::filesystem::file_size(explored), 8u);
         } else {
-            EXPECT_TRUE(OnTop(preGame_));
+            EXPECT_TRUE(AtLoginScreen());
             EXPECT_TRUE(log.Has(L"Left the instance: Failed to connect to instance"));
         }
         EXPECT_EQ(first.Finish(), "");

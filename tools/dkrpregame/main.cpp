@@ -2,8 +2,14 @@
 //   dkrpregame countdown EPOCH...     the open-beta countdown at each time (seconds since 1970, UTC)
 //   dkrpregame launch HOUR DAY...     the UTC time of each hour and day of January 2013
 //   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
+//   dkrpregame render --png FILE      a picture of the pre-game screens with log lines and the
+//                                     options panel open (run in the content folder)
 #include "ingameui/hud/MessageList.h"
 #include "pregame/OpenBetaCountdown.h"
+#include "platform/Text.h"
+#include "platform/gfx/gl/GlExecutor.h"
+#include "renderer/Screenshot.h"
+#include "support/PreGameHarness.h"
 #include "support/ToolArgs.h"
 
 #include <charconv>
@@ -19,7 +25,8 @@ namespace {
 constexpr const char* Usage =
     "usage: dkrpregame countdown EPOCH...\n"
     "       dkrpregame launch HOUR DAY...\n"
-    "       dkrpregame fade MS...\n";
+    "       dkrpregame fade MS...\n"
+    "       dkrpregame render --png FILE\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -89,6 +96,26 @@ int Fade(const std::vector<std::string>& values)
     return 0;
 }
 
+// The pre-game root at 1280 x 720: three log lines (one wrapping), then the options panel
+// opened over the screens.
+int Render(const std::string& png)
+{
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Tools::PreGameHarness harness;
+    harness.Enter();
+    States::PreGameState& state = harness.PreGame();
+    state.AddMessage(L"Unable to connect to login server.");
+    state.AddMessage(L"Connected to login server.");
+    state.AddMessage(L"The account name or password is not correct. Check them and try again, or create a new account.");
+    harness.Frame();
+    state.ToggleOptionsPanel();
+    harness.Run(100);
+    harness.Draw();
+    if (Platform::Failed(Renderer::SaveBackBuffer(harness.Device(), Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -103,6 +130,7 @@ int main(int argc, char** argv)
         if (args[0] == "countdown") return Countdown(values);
         if (args[0] == "launch" && values.size() % 2 == 0) return Launch(values);
         if (args[0] == "fade") return Fade(values);
+        if (args[0] == "render" && args.size() == 3 && args[1] == "--png") return Render(args[2]);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -294,7 +294,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
         static_cast<States::LoginState&>(*states.login).SetLoginPort(loginPort);
         static_cast<States::CreateAccountState&>(*states.createAccount).SetLoginPort(loginPort);
     }
-    static_cast<States::PreGameState&>(*states.preGame).SetAutoLogin(&config, loginPort);
+    static_cast<States::LoginState&>(*states.login).SetAutoLogin(&config);
     if (line.IsSet(Options::GarbageGenerations)) {
         const int32_t generations = line.GetInt(Options::GarbageGenerations);
         if (generations < 1) throw std::runtime_error("Must set a garbage generations to 1 or higher");
