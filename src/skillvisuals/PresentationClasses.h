@@ -37,6 +37,7 @@
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
 #include "skillvisuals/ScheduleVisuals.h"
+#include "skillvisuals/ShieldVisuals.h"
 #include "skillvisuals/SpellVisuals.h"
 
 namespace Skills {
@@ -67,15 +68,9 @@ DKR_PRESENTATION_CLASS_(ClientBladeFlurry, Actions::BladeFlurry)
 DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
 
 // Spells.
-DKR_PRESENTATION_CLASS_(ClientBloodRage, Actions::ImmortalCall)
-DKR_PRESENTATION_CLASS_(ClientPhaseRun, Actions::PhaseRun)
 DKR_PRESENTATION_CLASS_(ClientLightningWarp, Actions::LightningWarp)
-DKR_PRESENTATION_CLASS_(ClientLightningShield, Actions::LightningShield)
-DKR_PRESENTATION_CLASS_(ClientFireShield, Actions::FireShield)
-DKR_PRESENTATION_CLASS_(ClientRighteousFire, Actions::RighteousFire)
 DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
 DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
-DKR_PRESENTATION_CLASS_(ClientIceShield, Actions::IceShield)
 DKR_PRESENTATION_CLASS_(ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse)
 DKR_PRESENTATION_CLASS_(ClientDance, Actions::Dance)
 
