@@ -38,6 +38,7 @@
 #include "skillvisuals/RainOfArrowsVisuals.h"
 #include "skillvisuals/ScheduleVisuals.h"
 #include "skillvisuals/ShieldVisuals.h"
+#include "skillvisuals/WarpVisuals.h"
 #include "skillvisuals/SpellVisuals.h"
 
 namespace Skills {
@@ -68,7 +69,6 @@ DKR_PRESENTATION_CLASS_(ClientBladeFlurry, Actions::BladeFlurry)
 DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
 
 // Spells.
-DKR_PRESENTATION_CLASS_(ClientLightningWarp, Actions::LightningWarp)
 DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
 DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
 DKR_PRESENTATION_CLASS_(ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse)
