@@ -3,6 +3,7 @@
 
 #include "Resource/Exception.h"
 #include "animation/GraphicsResources.h"
+#include "objects/types/ComponentLookup.h"
 
 namespace Animation {
 
@@ -85,6 +86,12 @@ void ClientAnimationController::OnSpeedRestored(const Game::AnimationPlayState& 
 void ClientAnimationController::OnTimeSet(const Game::AnimationPlayState& state)
 {
     SetPosition(state.time);
+}
+
+ClientAnimationController* GetClientAnimationControllerComponent(const Game::ObjectInstance* object)
+{
+    if (object == nullptr) return nullptr;
+    return Game::FindComponentAs<ClientAnimationController>(*object, ClientAnimationControllerType::ComponentName);
 }
 
 }  // namespace Animation

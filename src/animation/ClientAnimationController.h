@@ -74,4 +74,7 @@ private:
     Game::AnimationController* source_ = nullptr;
 };
 
+// The animated object's "ClientAnimationController", or null (also for null).
+ClientAnimationController* GetClientAnimationControllerComponent(const Game::ObjectInstance* object);
+
 }  // namespace Animation

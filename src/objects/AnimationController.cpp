@@ -162,11 +162,16 @@ void AnimationController::NotifySpeedRestored()
     Tell([&](AnimationControllerListener& l) { l.OnSpeedRestored(state_); });
 }
 
-void AnimationController::HoldAtFirstFrame()
+void AnimationController::Pause()
 {
     state_.storedSpeed = state_.speed;
     state_.speed = 0.0f;
     NotifySpeedRestored();
+}
+
+void AnimationController::HoldAtFirstFrame()
+{
+    Pause();
     state_.index = -1;
     state_.speed = 0.0f;
 }

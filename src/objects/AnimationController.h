@@ -97,6 +97,9 @@ public:
         state_.time = 0.0f;
     }
     void RestoreSpeed();
+    // Keeps the speed as the stored speed, stops the clock (speed 0) and tells the
+    // listeners; RestoreSpeed resumes.
+    void Pause();
     // The listeners see the current clip paused at its first frame (stored speed = the
     // speed, speed 0), while the controller itself then runs nothing until the next
     // Play: it neither advances nor completes (a closed container's lid).

@@ -31,13 +31,6 @@ constexpr float ImpactHeight = 150.0f;
 // A critical hit by a player shakes the camera.
 constexpr float CriticalShakeFrequency = 35.0f, CriticalShakeAmplitude = 12.0f, CriticalShakeSeconds = 0.2f;
 
-Animation::ClientAnimationController* SkeletonOf(AnimatedObject* object)
-{
-    if (object == nullptr) return nullptr;
-    return FindComponentAs<Animation::ClientAnimationController>(
-        *object, Animation::ClientAnimationControllerType::ComponentName);
-}
-
 void PlayGroup(Animation::SoundEvents* sounds, std::wstring_view group)
 {
     if (sounds == nullptr || group.empty()) return;
@@ -129,7 +122,8 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
         point = {at.x, at.y, positioned->GetZ() - ImpactHeight};
     }
     int32_t bone = -1;
-    if (const auto* skeleton = SkeletonOf(shown); skeleton != nullptr && targetRender != nullptr)
+    const auto* skeleton = Animation::GetClientAnimationControllerComponent(shown);
+    if (skeleton != nullptr && targetRender != nullptr)
         bone = skeleton->FindNearestBone(point, targetRender->GetWorldTransform());
     auto* particles = FindComponentAs<Animation::ParticleEffectsComponent>(*shown, Animation::ComponentNames::ParticleEffects);
     Animation::ParticleEffects* effects = particles != nullptr ? &particles->Effects() : nullptr;
@@ -174,7 +168,7 @@ void Render::AttachArrow(const std::shared_ptr<AnimatedObject>& arrow)
 {
     if (!arrow || !type_->allowAttachedArrows || scaleX != 1.0f) return;
     AnimatedObject* shown = ShownObject();
-    const Animation::ClientAnimationController* skeleton = SkeletonOf(shown);
+    const Animation::ClientAnimationController* skeleton = Animation::GetClientAnimationControllerComponent(shown);
     AttachedAnimatedObject* attachments = ShownAttachments();
     if (skeleton == nullptr || attachments == nullptr) return;
     Platform::D3DXMATRIX arrowWorld;

@@ -3,6 +3,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "actions/Action.h"
+#include "animation/ClientAnimationController.h"
 #include "animation/SoundEvents.h"
 #include "app/Random.h"
 #include "audio/SoundResources.h"
@@ -43,6 +44,18 @@ void PlaceAtWorldPoint(Game::GameObject& object, Utility::Point point)
 Game::AnimationController* ShownController(Game::GameObject& object)
 {
     return Game::GetShownAnimationController(object);
+}
+
+Platform::D3DXVECTOR3 RootBoneAnchor(const Game::GameObject& object,
+                                     const Animation::ClientAnimationController& skeleton)
+{
+    Platform::D3DXVECTOR3 anchor{0.0f, 0.0f, 0.0f};
+    if (const auto* place = dynamic_cast<const Game::Positioned*>(&object.GetPositioned())) {
+        anchor = {place->Drawn().x, place->Drawn().y, place->GetZ()};
+    }
+    if (skeleton.Skeleton().Bones().empty()) return anchor;
+    const Platform::D3DXMATRIX root = skeleton.GetBoneTransform(0);
+    return {anchor.x + root.m[3][0], anchor.y + root.m[3][1], anchor.z + root.m[3][2]};
 }
 
 void PlayNamedAnimation(Game::AnimationController& controller, std::string_view name, float speed)

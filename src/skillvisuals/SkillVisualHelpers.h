@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/MathHelpers.h"
+#include "platform/gfx/D3DXMath.h"
 
 #include <cstdint>
 #include <string>
@@ -10,6 +11,9 @@
 
 namespace Actions {
 class Action;
+}
+namespace Animation {
+class ClientAnimationController;
 }
 namespace Game {
 class AnimationController;
@@ -33,6 +37,12 @@ void PlaceAtWorldPoint(Game::GameObject& object, Utility::Point point);
 
 // The animation controller of the animated object the object shows; null without one.
 Game::AnimationController* ShownController(Game::GameObject& object);
+// Where an effect rides on an object: its drawn position and effective height (its own,
+// else the ground's) plus the translation of the skeleton's root bone in the current pose;
+// the object's facing is not applied. A skeleton without bones adds nothing.
+Platform::D3DXVECTOR3 RootBoneAnchor(const Game::GameObject& object,
+                                     const Animation::ClientAnimationController& skeleton);
+
 // Plays the named animation unblended; a name the controller lacks raises the
 // controller's invalid-index error.
 void PlayNamedAnimation(Game::AnimationController& controller, std::string_view name, float speed = 1.0f);

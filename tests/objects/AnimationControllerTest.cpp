@@ -162,6 +162,32 @@ TEST_F(Controllers, SetTimeFindsTheNextEventAndRestoreSpeed)
     EXPECT_EQ(controller.Speed(), 0.5f);
 }
 
+TEST_F(Controllers, PauseStopsTheClockUntilTheSpeedIsRestored)
+{
+    const auto object = Make();
+    auto& controller = ControllerOf(*object);
+    struct SpeedRecorder : ControllerRecorder {
+        void OnSpeedRestored(const Game::AnimationPlayState& state) override { speeds.push_back(state.speed); }
+        std::vector<float> speeds;
+    } recorder;
+    controller.AddListener(&recorder);
+    controller.SetTime(0.1f);
+    controller.SetSpeed(1.5f);
+    controller.Pause();
+    EXPECT_EQ(controller.Speed(), 0.0f);
+    EXPECT_EQ(controller.State().storedSpeed, 1.5f);
+    EXPECT_EQ(recorder.speeds, (std::vector<float>{0.0f}));
+    // Paused, the clock passes no event.
+    recorder.calls.clear();
+    controller.Advance(2.0f);
+    EXPECT_FLOAT_EQ(controller.Time(), 0.1f);
+    EXPECT_TRUE(recorder.calls.empty());
+    controller.RestoreSpeed();
+    EXPECT_EQ(recorder.speeds, (std::vector<float>{0.0f, 1.5f}));
+    controller.Advance(0.1f);
+    EXPECT_EQ(recorder.calls, Calls{"event a"});
+}
+
 TEST_F(Controllers, RandomisedStartIsOneOf256Points)
 {
     Utility::SetRandomState(12345);

@@ -1,7 +1,9 @@
 // The shared presentation tools: effect objects spawned, placed and turned, animations
 // played by name.
 #include "SkillVisualFixture.h"
+#include "Resource/ResourceManager.h"
 #include "actions/Action.h"
+#include "animation/ClientAnimationController.h"
 #include "app/Random.h"
 #include "objects/AnimationController.h"
 #include "objects/Positioned.h"
@@ -62,6 +64,50 @@ TEST_F(Helpers, FacingsStayBelowAFullTurn)
         Skills::RandomFacing(effect);
         EXPECT_EQ(dynamic_cast<const Game::Positioned&>(effect.GetPositioned()).Rotation(), Skills::FacingFromDraw(draw));
     }
+}
+
+TEST_F(Helpers, AnEffectRidesOnTheRootBoneAboveTheObjectsHeight)
+{
+    // A body whose root bone stands at (3, 4, 5) in its pose.
+    TestSupport::SkeletonFile rig = TestSupport::Rig();
+    rig.bones[0].x = 3.0f, rig.bones[0].y = 4.0f, rig.bones[0].z = 5.0f;
+    WriteSkeleton(Narrow(Path("anchor.ast")), rig);
+    body_ = WriteAo("anchored", L"version 1 2\r\n\"Idle\" loop 1000 0\r\n\"Attack\" once 2000 0\r\n", L"");
+    WriteAoc("anchored", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("anchor.ast") + L"\" }");
+    Game::GameObject& object = Make(Type("anchored", L"", L""));
+    auto& place = dynamic_cast<Game::Positioned&>(object.GetPositioned());
+    place.PlaceAt({0, 0}, Game::CentredDrawnPosition({0, 0}));
+    const auto* skeleton =
+        Animation::GetClientAnimationControllerComponent(Game::GetAnimatedComponent(object)->GetAnimatedObject());
+    ASSERT_NE(skeleton, nullptr);
+
+    // On the ground the ground's height counts; the object's own height once it has one.
+    const float ground = place.GetZ();
+    Platform::D3DXVECTOR3 anchor = Skills::RootBoneAnchor(object, *skeleton);
+    EXPECT_FLOAT_EQ(anchor.x, 5.4347825f + 3.0f);
+    EXPECT_FLOAT_EQ(anchor.y, 5.4347825f + 4.0f);
+    EXPECT_FLOAT_EQ(anchor.z, ground + 5.0f);
+    place.SetHeight(-100, 781.25f);
+    anchor = Skills::RootBoneAnchor(object, *skeleton);
+    EXPECT_FLOAT_EQ(anchor.z, 786.25f);
+    // The object's facing does not turn the bone's offset.
+    place.SetRotation(1.5f);
+    EXPECT_FLOAT_EQ(Skills::RootBoneAnchor(object, *skeleton).x, 5.4347825f + 3.0f);
+}
+
+TEST_F(Helpers, AHeldBuffTableComesBackWithOneMoreReferenceAndIsNotReadAgain)
+{
+    Data::TableWriter buffs(75);
+    buffs.String(buffs.AddRow(), 0, L"held_only_here");
+    const auto held = Data::GetTableFromBytes<Data::BuffDefinitions_Row>(Resource::GetDefaultResourceManager(), buffs.Bytes());
+    Resource::StartResourceGeneration();
+    const auto again = Data::GetBuffDefinitionsTable(Resource::GetDefaultResourceManager());
+    EXPECT_EQ(again.Get(), held.Get());
+    EXPECT_EQ(held->References(), 2);
+    EXPECT_EQ(held->Generation(), Resource::CurrentResourceGeneration());
+    // The sample pack's file was not read over it.
+    EXPECT_EQ(again->Rows().size(), 1u);
+    EXPECT_TRUE(again->FindById(L"held_only_here"));
 }
 
 }  // namespace

@@ -69,10 +69,7 @@ void EndAnimation(AnimationController* controller)
 
 void PauseController(AnimationController* controller)
 {
-    if (controller == nullptr) return;
-    controller->SetStoredSpeed(controller->Speed());
-    controller->SetSpeed(0.0f);
-    controller->NotifySpeedRestored();
+    if (controller != nullptr) controller->Pause();
 }
 
 template <class T> T* Find(const GameObject& object) { return FindComponentAs<T>(object, T::ComponentName); }
