@@ -55,10 +55,15 @@ void SetRenderFactors(Game::GameObject& object, float x, float y)
     }
 }
 
-uint32_t ShownMiscAnimatedRow(const Game::GameObject& object)
+Game::AnimatedObject* ShownAnimated(const Game::GameObject& object)
 {
     const Game::Animated* animated = Game::GetAnimatedComponent(object);
-    const Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    return animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+}
+
+uint32_t ShownMiscAnimatedRow(const Game::GameObject& object)
+{
+    const Game::AnimatedObject* shown = ShownAnimated(object);
     if (shown == nullptr) return 0;
     const std::wstring& file = shown->TypeHandle()->Name();
     const auto table = Data::GetMiscAnimatedTable(Resource::GetDefaultResourceManager());

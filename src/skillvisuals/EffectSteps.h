@@ -11,6 +11,7 @@ namespace Actions {
 class Action;
 }
 namespace Game {
+class AnimatedObject;
 class GameObject;
 class Positioned;
 }
@@ -36,6 +37,9 @@ void PlaceAtCaster(Game::GameObject& object, const Actions::Action& action);
 void PlaceAtCasterDrawn(Game::GameObject& object, const Actions::Action& action);
 // Sets both Render scale factors; nothing without a Render.
 void SetRenderFactors(Game::GameObject& object, float x, float y);
+
+// The animated object the object shows; null without one.
+Game::AnimatedObject* ShownAnimated(const Game::GameObject& object);
 
 // The first row of "Data/MiscAnimated.dat" whose animated object file is the one the
 // object shows; 0 when it shows none or one of no row.

@@ -71,7 +71,6 @@ DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
 // Spells.
 DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
 DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
-DKR_PRESENTATION_CLASS_(ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse)
 DKR_PRESENTATION_CLASS_(ClientDance, Actions::Dance)
 
 // Projectiles.

@@ -20,13 +20,7 @@ namespace Skills {
 
 namespace {
 
-Game::AnimatedObject* ShownBy(const Game::GameObject& object)
-{
-    const Game::Animated* animated = Game::GetAnimatedComponent(object);
-    return animated != nullptr ? animated->GetAnimatedObject() : nullptr;
-}
-
-Game::AnimatedObject* CasterShown(const Actions::Action& action) { return ShownBy(CasterOf(action)); }
+Game::AnimatedObject* CasterShown(const Actions::Action& action) { return ShownAnimated(CasterOf(action)); }
 
 Game::AttachedAnimatedObject* AttachmentsOfObject(Game::AnimatedObject* shown)
 {
@@ -62,7 +56,7 @@ Game::AttachedAnimatedObject* AttachmentsOfAnimated(Game::AnimatedObject& object
 
 Game::AttachedAnimatedObject* CasterAttachmentsOf(const Game::GameObject& object)
 {
-    return AttachmentsOfObject(ShownBy(object));
+    return AttachmentsOfObject(ShownAnimated(object));
 }
 
 Game::AttachedAnimatedObject* CasterAttachments(const Actions::Action& action)
@@ -157,8 +151,7 @@ void ClientIceShield::AttachLook()
     if (Stat(LookVariantStat) == 1) {
         int32_t root = -2;
         if (Game::AnimatedObject* shown = CasterShown(*this))
-            if (const auto* controller = Game::FindComponentAs<Animation::ClientAnimationController>(
-                    *shown, Animation::ClientAnimationControllerType::ComponentName))
+            if (const auto* controller = Animation::GetClientAnimationControllerComponent(shown))
                 root = static_cast<int32_t>(controller->Skeleton().FindBone("root"));
         LastingLook::AttachLook(108, root, nullptr, true);
         return;

@@ -3,7 +3,9 @@
 
 #include "actions/RepeatingAction.h"
 #include "actions/attacks/LeapSlam.h"
+#include "animation/ClientAnimationController.h"
 #include "animation/EffectPack.h"
+#include "objects/CorpseSearch.h"
 #include "objects/Animated.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
@@ -194,6 +196,25 @@ void ClientTrapConvert::OnCast(const Game::AnimationEventBase& event)
 {
     ShowAtCaster(*this, 92);
     TrapConvert::OnCast(event);
+}
+
+void ClientTotemConsumeCorpse::OnCast(const Game::AnimationEventBase& event)
+{
+    TotemConsumeCorpse::OnCast(event);
+    if (target == nullptr || !Game::IsUsableCorpse(*target)) return;
+    Utility::PointF drawn = PlaceOf(*target).Drawn();
+    if (const auto* controller = Animation::GetClientAnimationControllerComponent(ShownAnimated(*target))) {
+        const Platform::D3DXVECTOR3 anchor = RootBoneAnchor(*target, *controller);
+        drawn = {anchor.x, anchor.y};
+    }
+    const Utility::Point at{Utility::CheckedFloatToInt<int32_t>(drawn.x * Game::WorldUnitsPerSpaceUnit),
+                            Utility::CheckedFloatToInt<int32_t>(drawn.y * Game::WorldUnitsPerSpaceUnit)};
+    for (const uint32_t row : {115u, 118u}) {
+        Game::GameObject& effect = SpawnEffectObject(*this, row);
+        RandomFacing(effect);
+        if (row == 118) PlaceOf(effect).SetScale(1.35f);
+        PlaceOf(effect).SetPosition(at, 0, drawn);
+    }
 }
 
 void ClientPortalEscape::OnAnimationEvent(const Game::AnimationEventBase& event)

@@ -77,6 +77,17 @@ DKR_SPELL_CAST_CLASS_(ClientTrapConvert, Actions::TrapConvert)
 
 #undef DKR_SPELL_CAST_CLASS_
 
+// The corpse the totem consumes sinks under two effects at its root bone.
+class ClientTotemConsumeCorpse : public Presentation<ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse> {
+public:
+    static constexpr const char* ClassName = "ClientTotemConsumeCorpse";
+    using Presentation::Presentation;
+
+    // The shared cast; then, when the target is a usable corpse, rows 115 and 118 (scale
+    // 1.35), each randomly turned, where its root bone is.
+    void OnCast(const Game::AnimationEventBase& event) override;
+};
+
 // The explosion only forwards to the shared cast.
 class ClientSuicideExplosion : public Presentation<ClientSuicideExplosion, Actions::SuicideExplosion> {
 public:

@@ -202,3 +202,33 @@ TEST_F(SpellVisuals, ThePortalShowsItsOpeningAndItsBlastFacingAsTheCasterDoesAnd
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SpellVisuals, TheTotemShowsTheCorpseSinkingOnlyForAUsableCorpse)
+{
+    // Without a maximum life both lie dead; only the first may be used. The aim lies away
+    // from every corpse: the shared cast would take one near it in place of the target.
+    for (const bool usable : {true, false}) {
+        Game::GameObject& corpse = TestSupport::ClientObjectFixture::Make(
+            Type(usable ? "corpse" : "keptcorpse",
+                 usable ? L"Stats { } Life { }\r\n" : L"Stats { } Life { corpse_usable = false }\r\n", L"Render { }\r\n"));
+        Skills::PlaceOf(corpse).SetPosition({50, 60}, 0, {545.0f, 655.0f});
+        auto totem = Make("TotemConsumeCorpse", {90, 2});
+        totem->SetTargetObject(&corpse);
+        const auto shown = Cast(*totem);
+        ASSERT_EQ(shown.size(), usable ? 2u : 0u);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_EQ(shown[i].row, i == 0 ? 115u : 118u);
+            EXPECT_EQ(shown[i].scale, i == 0 ? 1.0f : 1.35f);
+            EXPECT_EQ(shown[i].at, (Point{50, 60}));
+            EXPECT_EQ(shown[i].drawn.x, 545.0f);
+            EXPECT_EQ(shown[i].drawn.y, 655.0f);
+            EXPECT_LT(shown[i].facing, Game::TwoPi);
+        }
+        totem->SetTargetObject(nullptr);
+    }
+    Caster().ResetActions();
+}
+
+}  // namespace
