@@ -32,6 +32,7 @@
 #include "actions/spells/Bursts.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/AttackVisuals.h"
 #include "skillvisuals/CurseVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
@@ -51,22 +52,8 @@ namespace Skills {
     };
 
 // Attacks.
-DKR_PRESENTATION_CLASS_(ClientLeapSlam, Actions::LeapSlam)
-DKR_PRESENTATION_CLASS_(ClientFlickerStrike, Actions::FlickerStrike)
 DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
-DKR_PRESENTATION_CLASS_(ClientInfernalBlow, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientGlacialHammer, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientViperStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientHeavyStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientConversionStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientLightningStrike, Actions::LightningStrike)
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
-DKR_PRESENTATION_CLASS_(ClientCleave, Actions::Cleave)
-DKR_PRESENTATION_CLASS_(ClientDoubleStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientDualStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientSweep, Actions::Sweep)
-DKR_PRESENTATION_CLASS_(ClientBladeFlurry, Actions::BladeFlurry)
-DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
 
 // Spells.
 DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
