@@ -39,6 +39,7 @@
 #include "skillvisuals/RainOfArrowsVisuals.h"
 #include "skillvisuals/ScheduleVisuals.h"
 #include "skillvisuals/ShieldVisuals.h"
+#include "skillvisuals/TrapVisuals.h"
 #include "skillvisuals/WarpVisuals.h"
 #include "skillvisuals/SpellVisuals.h"
 
@@ -56,9 +57,7 @@ DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
 
 // Spells.
-DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
 DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
-DKR_PRESENTATION_CLASS_(ClientDance, Actions::Dance)
 
 // Projectiles.
 DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
