@@ -32,6 +32,7 @@
 #include "actions/spells/Bursts.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/ArcVisuals.h"
 #include "skillvisuals/AttackVisuals.h"
 #include "skillvisuals/CurseVisuals.h"
 #include "skillvisuals/Presentation.h"
@@ -57,7 +58,6 @@ DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
 
 // Spells.
-DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
 
 // Projectiles.
 DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
