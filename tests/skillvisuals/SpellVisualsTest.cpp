@@ -6,6 +6,9 @@
 #include "skillvisuals/SkillVisualHelpers.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 #include "skillvisuals/SpellVisuals.h"
+#include "actions/attacks/LeapSlam.h"
+#include "animation/EffectPack.h"
+#include "objects/Animated.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +232,43 @@ TEST_F(SpellVisuals, TheTotemShowsTheCorpseSinkingOnlyForAUsableCorpse)
         totem->SetTargetObject(nullptr);
     }
     Caster().ResetActions();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SpellVisuals, EveryFrostWallBlockCarriesTheFrostWallPack)
+{
+    // The block (MiscObjects row 7) shows art with an EffectPack; the pack is empty.
+    const std::wstring art = WriteAo("block", L"version 1 1\r\n\"emerge\" once 500 0\r\n", L"");
+    WriteAoc("block", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + Path("body.fmt") +
+                          L"\" } BoneGroups { } ParticleEffects { } EffectPack { }");
+    Write("Metadata/Effects/StatusAilments/spells/frostwall/frostwallepk.epk", L"");
+    Write(Narrow(Path("iceblock.ot")), L"version 2\r\nextends \"nothing\"\r\nPositioned { }\r\nAnimated { animated_object = \"" +
+                                           art + L"\" }\r\n");
+    Write(Narrow(Path("iceblock.otc")), L"version 2\r\nextends \"nothing\"\r\nRender { }\r\n");
+    const auto blockType = Game::GetGameObjectType(Path("iceblock"), Actions::MiscObjectTypeManager(), reg_);
+    Data::TableWriter rows(8);
+    for (uint32_t number = 1; number <= Actions::FrostWallConstants::BlockRow; ++number) {
+        const uint32_t row = rows.AddRow();
+        rows.String(row, 0, L"Misc" + std::to_wstring(number));
+        rows.String(row, 4, Path("iceblock"));
+    }
+    const auto table = Data::GetTableFromBytes<Data::MiscObjects_Row>(Resource::GetDefaultResourceManager(), rows.Bytes());
+    // Each segment of a wall is an action of its own.
+    for (const Point start : {Point{20, 20}, Point{30, 20}}) {
+        auto wall = Make("FrostWall");
+        auto& client = dynamic_cast<Skills::ClientFrostWall&>(*wall);
+        client.StartSegment(start, 1.0f, {1, 0}, {10, 0}, 0.5f, 1);
+        ASSERT_NE(client.wallObject, nullptr);
+        const Game::Animated* animated = Game::GetAnimatedComponent(*client.wallObject);
+        ASSERT_NE(animated, nullptr);
+        const Animation::EffectPack* pack = Animation::GetEffectPackComponent(*animated->GetAnimatedObject());
+        ASSERT_NE(pack, nullptr);
+        ASSERT_EQ(pack->AppliedPacks().size(), 1u);
+        EXPECT_EQ(pack->AppliedPacks()[0].pack->Name(), Skills::FrostWallPack);
+    }
 }
 
 }  // namespace
