@@ -127,6 +127,15 @@ void ClientLeapSlam::Land()
     LeapSlam::Land();
 }
 
+void ClientShieldCharge::HitTargetOnContact()
+{
+    // The shared step applies the server's waiting hit when the target is within reach:
+    // the hit landed when it left the actor's waiting hits.
+    const size_t waiting = actor->PendingHits().size();
+    ShieldCharge::HitTargetOnContact();
+    if (target != nullptr && actor->PendingHits().size() < waiting) ShowBlowEffect(*this, *target, 129, true);
+}
+
 Utility::Point LightningFlashPoint(Utility::Point caster, Utility::Point aim)
 {
     const double dx = static_cast<double>(int64_t{aim.x} - caster.x);

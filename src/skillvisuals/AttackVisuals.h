@@ -8,6 +8,7 @@
 #include "actions/attacks/FlickerStrike.h"
 #include "actions/attacks/LeapSlam.h"
 #include "actions/attacks/LightningStrike.h"
+#include "actions/attacks/ShieldCharge.h"
 #include "actions/attacks/StrikeAction.h"
 #include "objects/AnimationController.h"
 #include "skillvisuals/Presentation.h"
@@ -142,6 +143,15 @@ public:
 
 private:
     void DropBlade();
+};
+
+// The charge's landed hit shows row 129 on its target (not on a chest that stays closed).
+class ClientShieldCharge : public Presentation<ClientShieldCharge, Actions::ShieldCharge> {
+public:
+    static constexpr const char* ClassName = "ClientShieldCharge";
+    using Presentation::Presentation;
+
+    void HitTargetOnContact() override;
 };
 
 // Row 78's point: 8 world units from the caster towards the aim (offsets truncated), the

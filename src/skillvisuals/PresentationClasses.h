@@ -54,7 +54,6 @@ namespace Skills {
     };
 
 // Attacks.
-DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
 
 // Spells.

@@ -230,7 +230,9 @@ ClientBloodRage::ClientBloodRage(const ClientBloodRage& other)
 
 ClientBloodRage::~ClientBloodRage()
 {
-    if (registered) Actions::StopWatchingOwnerLife(*actor, *this);
+    // A caster on its way out takes its Life and listeners along.
+    const Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
+    if (registered && caster != nullptr && !caster->PendingRemoval()) Actions::StopWatchingOwnerLife(*actor, *this);
 }
 
 std::unique_ptr<ClientBloodRage> ClientBloodRage::Clone() const

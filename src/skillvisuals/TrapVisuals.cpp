@@ -100,9 +100,11 @@ void ClientTrapBeartrap::Update(float elapsed)
 
 ClientDance::~ClientDance()
 {
-    if (registeredWithAnimated && actor != nullptr && actor->Components().object != nullptr)
-        if (Game::Animated* animated = Game::GetAnimatedComponent(*actor->Components().object))
-            animated->RemoveListener(this);
+    // A caster on its way out takes its components and their listeners along.
+    Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
+    if (caster == nullptr || caster->PendingRemoval()) return;
+    if (registeredWithAnimated)
+        if (Game::Animated* animated = Game::GetAnimatedComponent(*caster)) animated->RemoveListener(this);
     StopHearingController();
 }
 

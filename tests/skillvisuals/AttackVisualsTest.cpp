@@ -5,6 +5,7 @@
 #include "actions/ActionFactoryRegistry.h"
 #include "actions/ActionRegistration.h"
 #include "actions/SkillStats.h"
+#include "actions/attacks/ShieldCharge.h"
 #include "objects/Actor.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/types/ComponentLookup.h"
@@ -92,6 +93,28 @@ TEST_F(AttackVisuals, ALandedBlowShowsItsEffectOnTheTargetAndAMissNothing)
         // (the conversion strike tests its reach instead).
         const auto onChest = Blow(strike, *chest_, true);
         EXPECT_EQ(onChest.size(), c.onClosedChest ? 1u : 0u);
+    }
+}
+
+TEST_F(AttackVisuals, TheShieldChargeShowsItsHitOnlyWhenItLands)
+{
+    struct Case {
+        bool onChest;
+        bool lands;
+        size_t shown;
+    };
+    for (const Case& c : {Case{false, false, 0}, Case{false, true, 1}, Case{true, true, 0}}) {
+        auto action = Make("ShieldCharge");
+        Game::GameObject& target = c.onChest ? *chest_ : *enemy_;
+        action->SetTargetObject(&target);
+        if (c.lands) Pending(*action, target);
+        const auto before = Effects();
+        dynamic_cast<Actions::ShieldCharge&>(*action).HitTargetOnContact();
+        const auto shown = NewEffects(before);
+        ASSERT_EQ(shown.size(), c.shown);
+        if (c.shown) EXPECT_EQ(shown[0].row, 129u);
+        action->SetTargetObject(nullptr);
+        Caster().ResetActions();
     }
 }
 

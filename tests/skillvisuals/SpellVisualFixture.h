@@ -5,6 +5,7 @@
 #pragma once
 
 #include "SkillVisualFixture.h"
+#include "actions/ActionTestTables.h"
 #include "actions/Action.h"
 #include "objects/AnimationController.h"
 #include "objects/Buff.h"
@@ -65,17 +66,7 @@ protected:
             misc.String(row, 4, Path(name + ".ao"));
         }
         held_ = Data::GetTableFromBytes<Data::MiscAnimated_Row>(Resource::GetDefaultResourceManager(), misc.Bytes());
-        Data::TableWriter buffs(75);
-        for (const wchar_t* id : BuffIds) {
-            const uint32_t row = buffs.AddRow();
-            buffs.String(row, 0, id);
-            buffs.String(row, 10, id);
-            buffs.RefList(row, 18, {});
-            buffs.Ref(row, 37, Data::NoRowIndex);
-            buffs.Ref(row, 45, Data::NoRowIndex);
-            buffs.Ref(row, 54, Data::NoRowIndex);
-        }
-        buffs_ = Data::GetTableFromBytes<Data::BuffDefinitions_Row>(Resource::GetDefaultResourceManager(), buffs.Bytes());
+        buffs_ = ActionTests::HoldBuffTable(BuffIds);
     }
 
     // A buff of the definition with that Id on the object's Life, applied by the action of
