@@ -40,9 +40,9 @@
 #include "skillvisuals/RainOfArrowsVisuals.h"
 #include "skillvisuals/ScheduleVisuals.h"
 #include "skillvisuals/ShieldVisuals.h"
+#include "skillvisuals/SpellVisuals.h"
 #include "skillvisuals/TrapVisuals.h"
 #include "skillvisuals/WarpVisuals.h"
-#include "skillvisuals/SpellVisuals.h"
 
 namespace Skills {
 
