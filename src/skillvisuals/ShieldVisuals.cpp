@@ -200,7 +200,11 @@ ClientLightningShield::~ClientLightningShield()
 void ClientLightningShield::Watch(uint16_t castSequenceId)
 {
     const auto offHand = OffHandVisual(*this);
-    if (offHand == nullptr) return;
+    if (offHand == nullptr) {
+        // Nothing registered would ever end the copy: it leaves on its next update.
+        ended = 1;
+        return;
+    }
     if (Animation::EffectPack* pack = PackOf(*offHand)) {
         Animation::EffectPack::Apply(*pack, Animation::GetEffectPack(LightningShieldPack));
         packApplied = true;

@@ -137,7 +137,8 @@ public:
     using Presentation::Presentation;
     ~ClientLightningShield() override;
 
-    // Only with an off-hand visual: the pack on it, then the shared watch.
+    // Only with an off-hand visual: the pack on it, then the shared watch; without one the
+    // copy, hearing nothing, ends at once.
     void Watch(uint16_t castSequenceId) override;
     // A new or cleared off-hand visual no longer carries the pack.
     void OnSlotSet(const Game::VisibleEquipmentSlot& slot) override;

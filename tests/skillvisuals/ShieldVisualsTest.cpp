@@ -245,9 +245,11 @@ TEST_F(ShieldVisuals, TheLightningShieldNeedsAnOffHandVisualAndForgetsItsPackWhe
 {
     Skills::ClientLightningShield shield(Caster(), nullptr);
     auto& copy = Cast(shield);
-    // No off-hand visual: nothing applied, nothing registered.
+    // No off-hand visual: nothing applied, nothing registered, and the copy, which
+    // nothing would end, leaves on its next update.
     EXPECT_FALSE(copy.packApplied);
     EXPECT_EQ(copy.listening, 0);
+    EXPECT_EQ(copy.ended, 1);
     struct Case {
         uint32_t slot;
         bool cleared;
@@ -263,6 +265,9 @@ TEST_F(ShieldVisuals, TheLightningShieldNeedsAnOffHandVisualAndForgetsItsPackWhe
             copy.OnSlotSet(slot);
         EXPECT_EQ(copy.packApplied, c.keeps) << c.slot;
     }
+    copy.packApplied = false;
+    copy.Update(0.0f);
+    EXPECT_EQ(Caster().BackgroundActionCount(), 0u);
 }
 
 }  // namespace
