@@ -71,6 +71,7 @@ public:
     // corner while attached fades the roofs out, leaving it fades them back in.
     void UpdateActiveWindow(int32_t playerX, int32_t playerY);
     const Game::ActiveWindow& Window() const { return window_; }
+    const Game::ActiveWindow* GetActiveWindow() const override { return &window_; }
 
     // The doodad streamer's frame, then the roof fade (2 per second either way).
     void Update(float seconds);

@@ -279,6 +279,20 @@ private:
     StuckArrows arrows_;
 };
 
+// Where a hit shows on an object: the point 150 units above its feet, the bone of its
+// shown skeleton nearest to it (-1 without a skeleton or render) and the shown object's
+// particle effects (null without).
+struct HitBone {
+    int32_t bone = -1;
+    Animation::ParticleEffects* effects = nullptr;
+    Platform::D3DXVECTOR3 point{0.0f, 0.0f, 0.0f};
+};
+HitBone FindHitBone(const GameObject& target);
+// Starts the particle effect at the object's hit bone; without a bone or particle
+// effects nothing is shown and the file is not loaded. Load errors are reported and
+// passed on.
+void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path);
+
 // The object's Render component, or null.
 Render* GetRenderComponent(const ObjectInstance& object);
 

@@ -114,19 +114,10 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
 
     AnimatedObject* shown = animated->GetAnimatedObject();
     if (shown == nullptr) return;
-    const auto* targetRender =
-        FindComponentAs<Animation::AnimatedRender>(*shown, Animation::ComponentNames::AnimatedRender);
-    Platform::D3DXVECTOR3 point{0.0f, 0.0f, 0.0f};
-    if (const Positioned* positioned = FindComponentAs<Positioned>(*target, PositionedType::ComponentName)) {
-        const Utility::PointF at = positioned->Drawn();
-        point = {at.x, at.y, positioned->GetZ() - ImpactHeight};
-    }
-    int32_t bone = -1;
-    const auto* skeleton = Animation::GetClientAnimationControllerComponent(shown);
-    if (skeleton != nullptr && targetRender != nullptr)
-        bone = skeleton->FindNearestBone(point, targetRender->GetWorldTransform());
-    auto* particles = FindComponentAs<Animation::ParticleEffectsComponent>(*shown, Animation::ComponentNames::ParticleEffects);
-    Animation::ParticleEffects* effects = particles != nullptr ? &particles->Effects() : nullptr;
+    const HitBone at = FindHitBone(*target);
+    const int32_t bone = at.bone;
+    const Platform::D3DXVECTOR3 point = at.point;
+    Animation::ParticleEffects* effects = at.effects;
     auto* sounds = FindComponentAs<Animation::SoundEvents>(*shown, Animation::SoundEventsType::ComponentName);
     // Particle files are loaded only when there is somewhere to show them.
     const auto spawn = [&](std::wstring_view file) {
@@ -162,6 +153,33 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
         spawn(element.particle);
         PlayGroup(sounds, element.sound);
     }
+}
+
+HitBone FindHitBone(const GameObject& target)
+{
+    HitBone found;
+    if (const auto* positioned = FindComponentAs<Positioned>(target, PositionedType::ComponentName)) {
+        const Utility::PointF at = positioned->Drawn();
+        found.point = {at.x, at.y, positioned->GetZ() - ImpactHeight};
+    }
+    const Animated* animated = GetAnimatedComponent(target);
+    AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    if (shown == nullptr) return found;
+    if (auto* particles =
+            FindComponentAs<Animation::ParticleEffectsComponent>(*shown, Animation::ComponentNames::ParticleEffects))
+        found.effects = &particles->Effects();
+    const auto* render = FindComponentAs<Animation::AnimatedRender>(*shown, Animation::ComponentNames::AnimatedRender);
+    const auto* skeleton = Animation::GetClientAnimationControllerComponent(shown);
+    if (skeleton != nullptr && render != nullptr)
+        found.bone = skeleton->FindNearestBone(found.point, render->GetWorldTransform());
+    return found;
+}
+
+void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path)
+{
+    const HitBone at = FindHitBone(target);
+    if (at.bone == -1 || at.effects == nullptr) return;
+    Render::SpawnAtHitBone(at.bone, at.effects, Animation::GetParticleEffect(path), at.point);
 }
 
 void Render::AttachArrow(const std::shared_ptr<AnimatedObject>& arrow)

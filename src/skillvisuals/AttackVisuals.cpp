@@ -16,6 +16,8 @@
 #include "animation/ClientAnimationController.h"
 #include "scripting/Render.h"
 #include "skillvisuals/EffectSteps.h"
+#include "skillvisuals/LightningVisuals.h"
+#include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/ShieldVisuals.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 
@@ -174,6 +176,13 @@ void ClientLightningStrike::OnContact(const Game::AnimationEventBase& event)
     PlaceAtWorldPoint(SpawnEffectObject(*this, 78),
                       LightningFlashPoint(PlaceOf(CasterOf(*this)).Position(), targetPoint));
     DropBlade();
+}
+
+std::unique_ptr<Actions::StrikeProjectile> ClientLightningStrike::CreateStrikeProjectile()
+{
+    auto slash = std::make_unique<ClientLightningSlash>(*actor, skill.get(), mainHand, strikeLanded ? 1 : 0, target);
+    slash->SetTargetObject(target);
+    return slash;
 }
 
 uint32_t ClientGlacialHammer::HammerRow(uint32_t mainHandKind)

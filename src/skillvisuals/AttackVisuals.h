@@ -30,7 +30,6 @@ bool IsClosedChest(const Game::GameObject& object);
 // position), unless the chest test applies and the target is a closed chest.
 void ShowBlowEffect(const Actions::Action& action, Game::GameObject& target, uint32_t row, bool chestTest);
 
-inline constexpr const wchar_t* PunctureImpactSound = L"Audio/Sound Effects/Skills/rupturing_strike/Start_Impact_$(#).oggSG";
 inline constexpr const wchar_t* LightningBladePack =
     L"Metadata/Effects/StatusAilments/spells/lightning_blade/lightning_blade.epk";
 
@@ -138,6 +137,9 @@ public:
 
     void Begin() override;
     void OnContact(const Game::AnimationEventBase& event) override;
+    // The slash the strike releases is the client's, with the strike's hand and outcome
+    // and its target as the slash's origin.
+    std::unique_ptr<Actions::StrikeProjectile> CreateStrikeProjectile() override;
 
     std::shared_ptr<Game::AnimatedObject> weapon;
 

@@ -35,6 +35,8 @@
 #include "skillvisuals/ArcVisuals.h"
 #include "skillvisuals/AttackVisuals.h"
 #include "skillvisuals/CurseVisuals.h"
+#include "skillvisuals/FuseArrowVisuals.h"
+#include "skillvisuals/LightningVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
@@ -55,22 +57,6 @@ namespace Skills {
 
 // Attacks.
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
-
-// Spells.
-
-// Projectiles.
-DKR_PRESENTATION_CLASS_(ClientIceSpear, Actions::IceSpear)
-DKR_PRESENTATION_CLASS_(ClientPoisonArrow, Actions::PoisonArrow)
-DKR_PRESENTATION_CLASS_(ClientFreezingPulse, Actions::FreezingPulse)
-DKR_PRESENTATION_CLASS_(ClientFuseArrow, Actions::FuseArrow)
-DKR_PRESENTATION_CLASS_(ClientPowerShot, Actions::PowerShot)
-DKR_PRESENTATION_CLASS_(ClientBurningArrow, Actions::BurningArrow)
-DKR_PRESENTATION_CLASS_(ClientShadowProjectiles, Actions::ShadowProjectiles)
-DKR_PRESENTATION_CLASS_(ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon)
-DKR_PRESENTATION_CLASS_(ClientBallLightning, Actions::BallLightning)
-DKR_PRESENTATION_CLASS_(ClientMelee, Actions::RangedAttack)
-DKR_PRESENTATION_CLASS_(ClientFrenzy, Actions::RangedFrenzy)
-DKR_PRESENTATION_CLASS_(ClientPunctureProjectile, ClientMelee)
 
 #undef DKR_PRESENTATION_CLASS_
 

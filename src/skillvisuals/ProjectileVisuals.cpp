@@ -1,12 +1,16 @@
 // What the projectile skills show beyond the shared flight.
 #include "skillvisuals/ProjectileVisuals.h"
 
+#include "animation/SoundEvents.h"
+#include "objects/Animated.h"
+#include "objects/AttachedAnimatedObject.h"
 #include "objects/GameObject.h"
+#include "objects/Life.h"
 #include "objects/Positioned.h"
 #include "objects/pathing/LineWalk.h"
+#include "objects/types/ComponentLookup.h"
 #include "scripting/Render.h"
 #include "skillvisuals/SkillVisualHelpers.h"
-
 #include "skillvisuals/SkillVisualRegistration.h"
 
 #include <algorithm>
@@ -19,6 +23,13 @@ namespace {
 const Game::Positioned* PositionedOf(const Game::GameObject* object)
 {
     return object != nullptr ? dynamic_cast<const Game::Positioned*>(&object->GetPositioned()) : nullptr;
+}
+
+// The integer height of a projectile: its own, else the terrain's under it.
+int32_t IntegerHeight(const Game::Positioned& projectile)
+{
+    if (projectile.Height() != Game::NoHeight) return projectile.Height();
+    return Utility::CheckedFloatToInt<int32_t>(projectile.GetZ() * -Game::HeightUnitsPerSpaceUnit);
 }
 
 // An effect object of the row at the point, its Render scaled on both axes.
@@ -92,14 +103,7 @@ void ClientFireball::OnProjectileHit(Game::GameObject* target, bool continues)
     auto* place = dynamic_cast<Game::Positioned*>(&blast.GetPositioned());
     if (place == nullptr) return;
     place->SetScale(FireballBlastScale(visualValue, Stat(AreaIncreaseStat)));
-    if (projectile != nullptr) {
-        // Without a height of its own the projectile flies at the terrain's.
-        const float z = projectile->GetZ();
-        const int32_t height = projectile->Height() != Game::NoHeight
-                                   ? projectile->Height()
-                                   : Utility::CheckedFloatToInt<int32_t>(z * -Game::HeightUnitsPerSpaceUnit);
-        place->SetHeight(height, z);
-    }
+    if (projectile != nullptr) place->SetHeight(IntegerHeight(*projectile), projectile->GetZ());
 }
 
 float ArcticBreathFrostScale(int32_t areaIncrease)
@@ -123,6 +127,75 @@ void ClientArcticBreath::OnProjectileHit(Game::GameObject* target, bool continue
             place->SetScale(ArcticBreathFrostScale(Stat(AreaIncreaseStat)));
     }
     ArcticBreath::OnProjectileHit(target, continues);
+}
+
+void ClientPunctureProjectile::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    ClientMelee::OnProjectileHit(target, continues);
+    if (target != nullptr) PlaySoundGroupAtObject(*target, PunctureImpactSound, 1);
+}
+
+void ClientPowerShot::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    PowerShot::OnProjectileHit(target, continues);
+    if (target != nullptr && Game::GetLifeComponent(*target) != nullptr)
+        Game::SpawnHitParticleAtNearestBone(*target, PowerShotHitParticle);
+}
+
+void ClientMonsterProjectileWeapon::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    MonsterProjectileWeapon::OnProjectileHit(target, continues);
+    if (target != nullptr && Stat(Actions::AttackStat::MonsterProjectile) == SnakeSpineProjectile)
+        Game::SpawnHitParticleAtNearestBone(*target, SnakeSpineHitParticle);
+}
+
+void ClientIceSpear::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    if (target != nullptr && continues) Game::SpawnHitParticleAtNearestBone(*target, FrozenLanceHitParticle);
+    IceSpear::OnProjectileHit(target, continues);
+}
+
+void ClientFreezingPulse::LaunchProjectile(Utility::Point destination, int32_t height, float speed, uint32_t layer)
+{
+    FreezingPulse::LaunchProjectile(destination, height, speed, layer);
+    if (projectileObject == nullptr || Stat(LookVariantStat) != UndyingPulseVariant) return;
+    const Game::Animated* animated = Game::GetAnimatedComponent(*projectileObject);
+    Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+    auto* attached = shown != nullptr ? Game::FindComponentAs<Game::AttachedAnimatedObject>(
+                                            *shown, Game::AttachedAnimatedObjectType::ComponentName)
+                                      : nullptr;
+    if (attached == nullptr) return;
+    const Game::AnimatedObjectTypeHandle look = Game::GetMiscAnimatedObjectType(UndyingPulseRow);
+    attached->Attach(std::make_shared<Game::AnimatedObject>(Game::AsObjectType(look)), -1, nullptr, false, 0);
+}
+
+void ClientFreezingPulse::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    if (target != nullptr) Game::SpawnHitParticleAtNearestBone(*target, FrozenLanceHitParticle);
+    FreezingPulse::OnProjectileHit(target, continues);
+}
+
+void ClientShadowProjectiles::OnProjectileHit(Game::GameObject* target, bool continues)
+{
+    ShadowProjectiles::OnProjectileHit(target, continues);
+    if (target != nullptr) {
+        Game::SpawnHitParticleAtNearestBone(*target, ShadowHitParticle);
+        // A struck object without sounds ends the presentation here.
+        const Game::Animated* animated = Game::GetAnimatedComponent(*target);
+        Game::AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
+        if (shown == nullptr || Animation::GetSoundEventsComponent(*shown) == nullptr) return;
+        PlaySoundGroupAtObject(*target, ShadowImpactSound, 1);
+    } else if (const Game::Positioned* projectile = PositionedOf(projectileObject)) {
+        Game::GameObject& fizzle = SpawnEffectObject(*this, ShadowFizzleRow);
+        PlaceAtWorldPoint(fizzle, projectile->Position());
+        if (auto* place = dynamic_cast<Game::Positioned*>(&fizzle.GetPositioned())) {
+            const int32_t height = IntegerHeight(*projectile);
+            place->SetHeight(height, -Game::SpaceUnitsPerHeightUnit * static_cast<float>(height));
+        }
+    }
+    // The flight's art plays out its last moment.
+    if (Game::AnimationController* controller = ProjectileController())
+        controller->SetTime(controller->GetLength() - 0.001f);
 }
 
 }  // namespace Skills

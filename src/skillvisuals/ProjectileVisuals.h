@@ -1,11 +1,13 @@
-// What the projectile skills show beyond the shared flight: the ice shot's explosion and
-// the lightning arrow's burst.
+// What the projectile skills show beyond the shared flight: arrows on the bow, their
+// trails and stuck arrows, and what each skill leaves where its projectile strikes.
 #pragma once
 
 #include "actions/projectiles/ArrowVariants.h"
+#include "actions/projectiles/ProjectileAttack.h"
 #include "actions/projectiles/ProjectileSpells.h"
 #include "actions/projectiles/SpellProjectile.h"
 #include "app/MathHelpers.h"
+#include "skillvisuals/BowArrows.h"
 #include "skillvisuals/Presentation.h"
 
 #include <cstdint>
@@ -22,10 +24,10 @@ float IceShotExplosionScale(int32_t areaIncrease);
 // faces along the shot.
 float IceShotExplosionFacing(Utility::Point launch, Utility::Point hit);
 
-class ClientIceShot : public Presentation<ClientIceShot, Actions::IceShot> {
+class ClientIceShot : public BowArrowPresentation<ClientIceShot, Actions::IceShot> {
 public:
     static constexpr const char* ClassName = "ClientIceShot";
-    using Presentation::Presentation;
+    using BowArrowPresentation::BowArrowPresentation;
 
     // The hits first, then the explosion where the projectile is; nothing to show once
     // the projectile object is gone.
@@ -38,10 +40,10 @@ inline constexpr uint32_t LightningArrowBurstRow = 80;
 // -100 gives no size rather than a wrapped one.
 float LightningArrowBurstScale(int32_t areaIncrease);
 
-class ClientLightningArrow : public Presentation<ClientLightningArrow, Actions::LightningArrow> {
+class ClientLightningArrow : public BowArrowPresentation<ClientLightningArrow, Actions::LightningArrow> {
 public:
     static constexpr const char* ClassName = "ClientLightningArrow";
-    using Presentation::Presentation;
+    using BowArrowPresentation::BowArrowPresentation;
 
     // The hits first, then a burst at the object hit, else where the projectile is; on
     // every hit, whether the arrow flies on or not.
@@ -79,6 +81,110 @@ public:
     // The shared volley, then the breath's sound at the caster.
     void Fire(const Game::AnimationEventBase& event) override;
     // Where the projectile stops (it does not fly on), the frost; then the hits.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// Bow arrows that show nothing more.
+class ClientPoisonArrow : public BowArrowPresentation<ClientPoisonArrow, Actions::PoisonArrow> {
+public:
+    static constexpr const char* ClassName = "ClientPoisonArrow";
+    using BowArrowPresentation::BowArrowPresentation;
+};
+
+class ClientBurningArrow : public BowArrowPresentation<ClientBurningArrow, Actions::BurningArrow> {
+public:
+    static constexpr const char* ClassName = "ClientBurningArrow";
+    using BowArrowPresentation::BowArrowPresentation;
+};
+
+// The ranged default attacks: their bow arrows stay in what they struck.
+class ClientMelee : public BowArrowPresentation<ClientMelee, Actions::RangedAttack, true> {
+public:
+    static constexpr const char* ClassName = "ClientMelee";
+    using BowArrowPresentation::BowArrowPresentation;
+};
+
+class ClientFrenzy : public BowArrowPresentation<ClientFrenzy, Actions::RangedFrenzy, true> {
+public:
+    static constexpr const char* ClassName = "ClientFrenzy";
+    using BowArrowPresentation::BowArrowPresentation;
+};
+
+inline constexpr const wchar_t* PunctureImpactSound =
+    L"Audio/Sound Effects/Skills/rupturing_strike/Start_Impact_$(#).oggSG";
+
+class ClientPunctureProjectile : public Presentation<ClientPunctureProjectile, ClientMelee> {
+public:
+    static constexpr const char* ClassName = "ClientPunctureProjectile";
+    using Presentation::Presentation;
+
+    // The hits, then the impact sound at the object hit.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+inline constexpr const wchar_t* PowerShotHitParticle = L"Metadata/Particles/soul_siphon/enemy_hit.pet";
+
+class ClientPowerShot : public Presentation<ClientPowerShot, Actions::PowerShot> {
+public:
+    static constexpr const char* ClassName = "ClientPowerShot";
+    using Presentation::Presentation;
+
+    // The hits, then a particle at the nearest bone of a living object hit.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// The monster projectile kind (stat 806) of the snake spine, and its shatter.
+inline constexpr int32_t SnakeSpineProjectile = 2;
+inline constexpr const wchar_t* SnakeSpineHitParticle =
+    L"Metadata/Particles/monster_effects/act2/snake_spine/wall_shatter.pet";
+
+class ClientMonsterProjectileWeapon
+    : public Presentation<ClientMonsterProjectileWeapon, Actions::MonsterProjectileWeapon> {
+public:
+    static constexpr const char* ClassName = "ClientMonsterProjectileWeapon";
+    using Presentation::Presentation;
+
+    // The hits, then for the snake spine its shatter on the object hit.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+inline constexpr const wchar_t* FrozenLanceHitParticle = L"Metadata/Particles/frozen_lance/hit_sides.pet";
+
+class ClientIceSpear : public Presentation<ClientIceSpear, Actions::IceSpear> {
+public:
+    static constexpr const char* ClassName = "ClientIceSpear";
+    using Presentation::Presentation;
+
+    // A particle on an object the spear flies on through, then the hits.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+// The undying pulse's look (stat 356 = 1) rides on the projectile: MiscAnimated row 120.
+inline constexpr int32_t UndyingPulseVariant = 1;
+inline constexpr uint32_t UndyingPulseRow = 120;
+
+class ClientFreezingPulse : public Presentation<ClientFreezingPulse, Actions::FreezingPulse> {
+public:
+    static constexpr const char* ClassName = "ClientFreezingPulse";
+    using Presentation::Presentation;
+
+    // The shared launch; the undying look attaches its art to the projectile.
+    void LaunchProjectile(Utility::Point destination, int32_t height, float speed, uint32_t layer) override;
+    // A particle on any object hit, then the hits.
+    void OnProjectileHit(Game::GameObject* target, bool continues) override;
+};
+
+inline constexpr const wchar_t* ShadowHitParticle = L"Metadata/Particles/ninjashotgun/hit.pet";
+inline constexpr const wchar_t* ShadowImpactSound = L"Audio/Sound Effects/Skills/Ninja_Shotgun/Impact_$(#).oggSG";
+inline constexpr uint32_t ShadowFizzleRow = 95;
+
+class ClientShadowProjectiles : public Presentation<ClientShadowProjectiles, Actions::ShadowProjectiles> {
+public:
+    static constexpr const char* ClassName = "ClientShadowProjectiles";
+    using Presentation::Presentation;
+
+    // The hits; then a particle and a sound on the object hit, or a fizzle where the
+    // projectile is; then the projectile's animation runs to its last moment.
     void OnProjectileHit(Game::GameObject* target, bool continues) override;
 };
 

@@ -47,15 +47,21 @@ Game::AnimationController* ShownController(Game::GameObject& object)
 }
 
 Platform::D3DXVECTOR3 RootBoneAnchor(const Game::GameObject& object,
-                                     const Animation::ClientAnimationController& skeleton)
+                                     const Animation::ClientAnimationController* skeleton)
 {
     Platform::D3DXVECTOR3 anchor{0.0f, 0.0f, 0.0f};
     if (const auto* place = dynamic_cast<const Game::Positioned*>(&object.GetPositioned())) {
         anchor = {place->Drawn().x, place->Drawn().y, place->GetZ()};
     }
-    if (skeleton.Skeleton().Bones().empty()) return anchor;
-    const Platform::D3DXMATRIX root = skeleton.GetBoneTransform(0);
+    if (skeleton == nullptr || skeleton->Skeleton().Bones().empty()) return anchor;
+    const Platform::D3DXMATRIX root = skeleton->GetBoneTransform(0);
     return {anchor.x + root.m[3][0], anchor.y + root.m[3][1], anchor.z + root.m[3][2]};
+}
+
+Animation::ClientAnimationController* ShownSkeleton(const Game::GameObject& object)
+{
+    const Game::Animated* animated = Game::GetAnimatedComponent(object);
+    return Animation::GetClientAnimationControllerComponent(animated != nullptr ? animated->GetAnimatedObject() : nullptr);
 }
 
 void PlayNamedAnimation(Game::AnimationController& controller, std::string_view name, float speed)

@@ -39,9 +39,16 @@ void PlaceAtWorldPoint(Game::GameObject& object, Utility::Point point);
 Game::AnimationController* ShownController(Game::GameObject& object);
 // Where an effect rides on an object: its drawn position and effective height (its own,
 // else the ground's) plus the translation of the skeleton's root bone in the current pose;
-// the object's facing is not applied. A skeleton without bones adds nothing.
+// the object's facing is not applied. No skeleton, or one without bones, adds nothing.
 Platform::D3DXVECTOR3 RootBoneAnchor(const Game::GameObject& object,
-                                     const Animation::ClientAnimationController& skeleton);
+                                     const Animation::ClientAnimationController* skeleton);
+inline Platform::D3DXVECTOR3 RootBoneAnchor(const Game::GameObject& object,
+                                            const Animation::ClientAnimationController& skeleton)
+{
+    return RootBoneAnchor(object, &skeleton);
+}
+// The client animation controller of the animated object the object shows, or null.
+Animation::ClientAnimationController* ShownSkeleton(const Game::GameObject& object);
 
 // Plays the named animation unblended; a name the controller lacks raises the
 // controller's invalid-index error.

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+namespace Game {
+class ActiveWindow;
+}
+
 namespace Terrain {
 
 // World units per tile side.
@@ -288,6 +292,9 @@ public:
     virtual void MoveObject(TileObject& object);
     // Files the object again in the same cell under the kind its flags now give.
     void UpdateObjectBucket(TileObject& object);
+    // The window of cells kept awake around the local player: the client's map has one,
+    // other maps none.
+    virtual const Game::ActiveWindow* GetActiveWindow() const { return nullptr; }
 
     // Visits the cells of the rectangle (clipped to the map) row by row; for each
     // cell, the objects of the given kinds in bucket order. Stops and gives true as

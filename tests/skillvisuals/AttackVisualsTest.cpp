@@ -12,6 +12,7 @@
 #include "objects/AnimationMetadata.h"
 #include "objects/World.h"
 #include "skillvisuals/AttackVisuals.h"
+#include "skillvisuals/LightningVisuals.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 
@@ -147,6 +148,11 @@ TEST_F(AttackVisuals, TheLightningStrikeFlashesWithoutAWeaponToo)
     EXPECT_EQ(shown[0].row, 78u);
     EXPECT_EQ(shown[0].at, (Point{48, 40}));
     EXPECT_EQ(dynamic_cast<Skills::ClientLightningStrike&>(*action).weapon, nullptr);
+    // The slash it released is the client's.
+    bool clientSlash = false;
+    for (const auto& child : Caster().BackgroundActions())
+        clientSlash = clientSlash || dynamic_cast<const Skills::ClientLightningSlash*>(child.get()) != nullptr;
+    EXPECT_TRUE(clientSlash);
 }
 
 TEST_F(AttackVisuals, AFlickerStrikeWithoutAnyTargetEndsAtOnceAndLeavesTheCamera)

@@ -1,10 +1,13 @@
-// dkraction's presentation verbs, run as people run them.
+// dkraction's presentation verbs, run as people run them: which class a name makes, and a
+// rain of arrows landing on the sample content.
 #include "actions/NameIds.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,93 @@ TEST(DkractionWhich, CountsTheNamesAndRefusesBadUsage)
         EXPECT_EQ(run.status, 2) << args.size();
         EXPECT_EQ(run.out, "");
     }
+}
+
+std::string Pack() { return (TestSupport::BuildDir() / "Content.dskp").string(); }
+
+struct Arrow {
+    int index = -1, row = 0, x = 0, y = 0;
+    double rotation = -1, offset = -1;
+};
+
+std::vector<Arrow> ReadArrows(std::istringstream& out)
+{
+    std::vector<Arrow> arrows;
+    std::string word;
+    while (out >> word) {
+        Arrow a;
+        std::string row, world, rotation, offset;
+        EXPECT_EQ(word, "arrow");
+        out >> a.index >> row >> a.row >> world >> a.x >> a.y >> rotation >> a.rotation >> offset >> a.offset;
+        EXPECT_EQ(row + world + rotation + offset, "rowworldrotationoffset");
+        arrows.push_back(a);
+    }
+    return arrows;
+}
+
+TEST(DkractionRain, LandsTheVolleyOfTheAreaAroundTheTargetTheSameWayForTheSameSeed)
+{
+    struct Case {
+        const char* area;
+        const char* look;
+        size_t arrows;
+        int radius, row;
+    };
+    for (const Case& c : {Case{"0", "0", 26, 18, 55}, Case{"50", "1", 58, 27, 68}, Case{"0", "2", 26, 18, 55}}) {
+        SCOPED_TRACE(std::string("area ") + c.area + " look " + c.look);
+        const auto run = Dkraction({"rain", "--stat216", c.area, "--stat356", c.look, "--target", "92,92", "--seed",
+                                    "7", "--pack", Pack()});
+        ASSERT_EQ(run.status, 0) << run.err << run.out;
+        std::istringstream out(run.out);
+        std::string arrowsWord, radiusWord;
+        size_t count = 0;
+        int radius = 0;
+        out >> arrowsWord >> count >> radiusWord >> radius;
+        EXPECT_EQ(arrowsWord + radiusWord, "arrowsradius");
+        EXPECT_EQ(count, c.arrows);
+        EXPECT_EQ(radius, c.radius);
+        const std::vector<Arrow> arrows = ReadArrows(out);
+        ASSERT_EQ(arrows.size(), c.arrows);
+        EXPECT_EQ(arrows.front().x, 92);
+        EXPECT_EQ(arrows.front().y, 92);
+        for (size_t i = 0; i < arrows.size(); ++i) {
+            EXPECT_EQ(arrows[i].index, static_cast<int>(i));
+            EXPECT_EQ(arrows[i].row, c.row);
+            EXPECT_LE(std::hypot(arrows[i].x - 92, arrows[i].y - 92), c.radius + 1.0);
+            EXPECT_GE(arrows[i].rotation, 0.0);
+            EXPECT_LT(arrows[i].rotation, 6.2831855);
+            EXPECT_GE(arrows[i].offset, 0.0);
+            EXPECT_LT(arrows[i].offset, 0.4);
+        }
+        // The seed decides the volley.
+        const auto again = Dkraction({"rain", "--stat216", c.area, "--stat356", c.look, "--target", "92,92", "--seed",
+                                      "7", "--pack", Pack()});
+        EXPECT_EQ(again.out, run.out);
+        const auto other = Dkraction({"rain", "--stat216", c.area, "--stat356", c.look, "--target", "92,92", "--seed",
+                                      "8", "--pack", Pack()});
+        EXPECT_NE(other.out, run.out);
+    }
+}
+
+TEST(DkractionRain, RefusesBadUsage)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        {"rain"},
+        {"rain", "--stat216", "0"},
+        {"rain", "--target", "92"},
+        {"rain", "--target", "92,x"},
+        {"rain", "--target", "92,92", "--seed"},
+        {"rain", "--target", "92,92", "--seed", "-1"},
+        {"rain", "--target", "92,92", "--colour", "red"},
+    };
+    for (const auto& args : bad) {
+        const auto run = Dkraction(args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_NE(run.err.find("usage: dkraction rain"), std::string::npos);
+    }
+    // A pack that cannot be opened is a failure, not a crash.
+    const auto missing = Dkraction({"rain", "--target", "92,92", "--pack", "/nonexistent/Content.dskp"});
+    EXPECT_EQ(missing.status, 1);
 }
 
 }  // namespace

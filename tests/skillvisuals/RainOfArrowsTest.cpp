@@ -1,6 +1,8 @@
 // The rain of arrows: the spread of a volley, the armed copy the shot hands to the actor,
 // and the arrows it lands.
 #include "SkillVisualFixture.h"
+#include "animation/SoundEvents.h"
+#include "audio/AudioDevice.h"
 #include "objects/AnimationController.h"
 #include "objects/AnimationMetadata.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -113,6 +117,31 @@ TEST_F(RainOfArrows, TheRegisteredActionNeverLands)
     EXPECT_EQ(rain.childIndex, 1u);
     // Copies keep the class.
     EXPECT_NE(dynamic_cast<Skills::ClientRainOfArrows*>(rain.Clone().get()), nullptr);
+}
+
+TEST_F(RainOfArrows, OnlyTheFirstArrowSounds)
+{
+    // The arrows' art can sound; the rain's group comes from the sample pack.
+    WriteAoc("arrows", L"AnimatedRender { } SoundEvents { }");
+    Audio::AudioDevice device{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice use{device};
+    Action(0, 0);
+    Fire();
+    auto arrows = Effects();
+    ASSERT_EQ(arrows.size(), 26u);
+    std::sort(arrows.begin(), arrows.end(), [](const auto* a, const auto* b) { return a->Id() < b->Id(); });
+    std::vector<size_t> sounding;
+    for (size_t i = 0; i < arrows.size(); ++i) {
+        Game::AnimatedObject* shown = Game::GetAnimatedComponent(*arrows[i])->GetAnimatedObject();
+        Animation::SoundEvents* sounds = Animation::GetSoundEventsComponent(*shown);
+        ASSERT_NE(sounds, nullptr);
+        for (uint32_t slot = 0; slot < device.SourceCount(); ++slot)
+            if (device.SlotAt(slot).followed == &sounds->Followed() && device.SlotAt(slot).priority == 2)
+                sounding.push_back(i);
+    }
+    EXPECT_EQ(sounding, std::vector<size_t>{0});
+    // The arrows' sounds go before the device does.
+    world_.GetObjectManager().Clear();
 }
 
 }  // namespace

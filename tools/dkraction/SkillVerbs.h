@@ -34,6 +34,7 @@ int VisualsVerb(const Args& args);
 // Start-up's two registrations (the shared actions, then the presentation classes), their
 // log lines on the error stream.
 void RegisterAsStartUp();
+int Rain(const Args& args);
 
 // "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);

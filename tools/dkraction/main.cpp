@@ -85,6 +85,12 @@
 //       Casts NAME from (1472, 1472) of an open area (aimed there unless --target) and
 //       prints per effect object made, oldest first, "effect ROW world X Y render X Y
 //       scale S factors A B facing F" (six decimals).
+//   dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]
+//       An armed rain of arrows (area increase A, look B) lands at (X, Y) on an open area
+//       of the sample content (PACK, else the files of the current folder), the
+//       generator's state set to S before the landing: "arrows N radius R", then per
+//       arrow "arrow I row W world X Y rotation ROT offset T" (T the drawn start offset
+//       of its fall, ROT and T with six decimals).
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
@@ -124,7 +130,8 @@ int Usage()
                  "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n"
                  "       dkraction curse NAME --stat216 S --target X,Y\n"
                  "       dkraction laser --caster X,Y --target X,Y\n"
-                 "       dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]\n";
+                 "       dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]\n"
+                 "       dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]\n";
     return 2;
 }
 
@@ -287,6 +294,7 @@ constexpr Verb kVerbs[] = {
     {"curse", DkrAction::CurseVerb},
     {"laser", DkrAction::LaserVerb},
     {"visuals", DkrAction::VisualsVerb},
+    {"rain", DkrAction::Rain},
 };
 
 }  // namespace

@@ -65,15 +65,22 @@ void FuseArrow::AttachFuseOrb(Game::GameObject& object)
         if (entry.buff && orbBuff && entry.buff->definition == orbBuff &&
             (entry.buff->value3 != sequenceId || static_cast<int32_t>(entry.buff->value2) > 1))
             return;
-    std::unique_ptr<ProjectileAction> copy = Clone();
-    auto& orb = static_cast<FuseArrow&>(*copy);
-    orb.childIndex = static_cast<uint8_t>((static_cast<uint32_t>(childIndex) * 15u + static_cast<uint32_t>(orbCount)) & 0xffu);
-    ++orbCount;
-    orb.isChild = 1;
-    actor->AddBackgroundAction(std::move(copy));
+    FuseArrow& orb = AddWatcher();
     orb.AttachToLife(*life);
     orb.SetTargetObject(&object);
-    orb.projectileObject = nullptr;
+}
+
+FuseArrow& FuseArrow::AddWatcher()
+{
+    std::unique_ptr<ProjectileAction> copy = Clone();
+    auto& watcher = static_cast<FuseArrow&>(*copy);
+    watcher.childIndex =
+        static_cast<uint8_t>((static_cast<uint32_t>(childIndex) * 15u + static_cast<uint32_t>(orbCount)) & 0xffu);
+    ++orbCount;
+    watcher.isChild = 1;
+    watcher.projectileObject = nullptr;
+    actor->AddBackgroundAction(std::move(copy));
+    return watcher;
 }
 
 double FuseArrow::GetFuseExplosionRadius(int32_t orbs) const

@@ -31,16 +31,23 @@ public:
     // A landed arrow keeps the pose it landed in.
     void OnProjectileFinished(bool arrived) override;
 
-    void AttachToLife(Game::Life& life);
+    virtual void AttachToLife(Game::Life& life);
     // The fuse sits on the object (its position is the target point), else at the
     // point; it runs for stat 368 milliseconds.
     void SetFuseTarget(Game::GameObject* object, Utility::Point point);
     // The client explodes.
     virtual void Detonate() {}
+    // What the life the fuse sits on tells the arrow; the client's watcher acts on them.
+    virtual void OnFuseTargetDeath() {}
+    virtual void OnFuseBuffAdded(const Game::BuffEntry& entry) { (void)entry; }
+    virtual void OnFuseBuffRemoved(const Game::BuffEntry& entry) { (void)entry; }
 
     // Puts an orb of this arrow on the target's life as a child action, unless an orb
     // of the fuse buff from another volley, or a stacked one, is there already.
     void AttachFuseOrb(Game::GameObject& target);
+    // A copy of this arrow handed to the actor as a background action, its repeat index
+    // formed from this arrow's and its count of copies (which goes up).
+    FuseArrow& AddWatcher();
     // ((stat 216 + 100) x (stat 558 x orbs + 15)) x 0.01.
     double GetFuseExplosionRadius(int32_t orbs) const;
 
@@ -53,9 +60,18 @@ protected:
     FuseArrow(const FuseArrow& other);
 
 private:
-    // Registered with the life the fuse sits on; the client's subclass hears it.
-    class LifePart : public Game::LifeListener {};
-    LifePart lifePart_;
+    // Registered with the life the fuse sits on; passes what it hears to the arrow.
+    class LifePart : public Game::LifeListener {
+    public:
+        explicit LifePart(FuseArrow& owner) : owner_(owner) {}
+        void OnDeath(Game::Life&, uint32_t) override { owner_.OnFuseTargetDeath(); }
+        void OnBuffAdded(Game::Life&, const Game::BuffEntry& entry) override { owner_.OnFuseBuffAdded(entry); }
+        void OnBuffRemoved(Game::Life&, const Game::BuffEntry& entry) override { owner_.OnFuseBuffRemoved(entry); }
+
+    private:
+        FuseArrow& owner_;
+    };
+    LifePart lifePart_{*this};
 };
 
 // The base of the client's ice shot: its arrow by the golden statue flag (stat 356),

@@ -31,18 +31,6 @@ float EventElevation(const Game::AnimationEventBase& event)
     return event.kind == 0 ? static_cast<const Game::AnimationEvent&>(event).values[2] : 0.0f;
 }
 
-// Marks the object for removal; while the world is walking its objects the object is
-// also put to sleep, so that the walk's end destroys it.
-void DiscardObject(Game::GameObject& object)
-{
-    Game::WorldObjectManager& manager = object.GetWorld().GetObjectManager();
-    const uint32_t id = object.Id();
-    const bool awake = manager.IsAwake(id) && !manager.HasPendingSleep(id);
-    if (object.PendingRemoval()) return;
-    object.RequestRemoval();
-    if (manager.Depth() != 0 && awake) manager.Sleep(id);
-}
-
 // Whether the touched object is one the hit flags' bits 0 and 1 allow, as a mask.
 uint8_t QualifyingBits(const Game::GameObject& object, uint8_t projectileTeam)
 {
@@ -61,6 +49,16 @@ uint8_t QualifyingBits(const Game::GameObject& object, uint8_t projectileTeam)
 }
 
 }  // namespace
+
+void DiscardObject(Game::GameObject& object)
+{
+    Game::WorldObjectManager& manager = object.GetWorld().GetObjectManager();
+    const uint32_t id = object.Id();
+    const bool awake = manager.IsAwake(id) && !manager.HasPendingSleep(id);
+    if (object.PendingRemoval()) return;
+    object.RequestRemoval();
+    if (manager.Depth() != 0 && awake) manager.Sleep(id);
+}
 
 Data::RowRef<Data::Projectiles_Row> FindProjectileRow(const std::wstring& path)
 {

@@ -40,6 +40,10 @@ inline constexpr uint8_t Hostile = 0x01, LastingChests = 0x02, PassThrough = 0x0
 Data::RowRef<Data::Projectiles_Row> FindProjectileRow(const std::wstring& path);
 // The row's base speed (a signed 32-bit value in its four bytes).
 int32_t BaseSpeedOf(const Data::Projectiles_Row& row);
+// Marks a client-made object for removal; while the world is walking its objects the
+// object is also put to sleep, so that the walk's end destroys it. Nothing for an object
+// already marked.
+void DiscardObject(Game::GameObject& object);
 
 class ProjectileAction : public SkillAction, public Game::PositionListener {
 public:

@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Writes the sample effect content: Data/MiscAnimated.dat with 137 rows over three
+authored effects in Metadata/Effects/Sample (a plain spark for every row, the falling
+arrow of the rain of arrows for row 55 and its golden look for row 68, both playing
+"rainofarrows"), and the rain's sound group file. Run from the repository root; the
+output is committed."""
+import shutil
+import struct
+from pathlib import Path
+
+ROOT = Path("content/files")
+FOLDER = "Metadata/Effects/Sample"
+ROWS = 137
+
+# name -> (animation name, length in milliseconds)
+EFFECTS = {
+    "spark": ("play", 500),
+    "rainarrow": ("rainofarrows", 1000),
+    "goldenrainarrow": ("rainofarrows", 1000),
+}
+ROW_EFFECTS = {55: "rainarrow", 68: "goldenrainarrow"}
+
+
+def write_text(path: str, lines: list) -> None:
+    """A text file as the content reader takes it: UTF-16LE with a byte-order mark."""
+    target = ROOT / path
+    target.parent.mkdir(parents=True, exist_ok=True)
+    target.write_bytes(b"\xff\xfe" + "\r\n".join(lines + [""]).encode("utf-16-le"))
+
+
+def write_effects() -> None:
+    for name, (animation, length) in EFFECTS.items():
+        base = f"{FOLDER}/{name}"
+        write_text(base + ".amd", ["version 1 1", f'"{animation}" once {length} 0'])
+        write_text(base + ".ao", ["version 2", 'extends "nothing"',
+                                  f'AnimationController {{ metadata = "{base}.amd" default_animation = "{animation}" }}'])
+        write_text(base + ".aoc", ["version 2", 'extends "nothing"', "AnimatedRender { }"])
+
+
+def write_misc_animated() -> None:
+    """Rows of two string columns (Id, AnimatedObjectFile), then the variable data after
+    its eight 0xBB bytes."""
+    block = bytearray(b"\xbb" * 8)
+
+    def text(value: str) -> int:
+        at = len(block)
+        block.extend(value.encode("utf-16-le") + b"\0\0")
+        return at
+
+    rows = bytearray()
+    for number in range(1, ROWS + 1):
+        effect = ROW_EFFECTS.get(number, "spark")
+        rows += struct.pack("<II", text(f"SampleEffect{number}"), text(f"{FOLDER}/{effect}.ao"))
+    (ROOT / "Data" / "MiscAnimated.dat").write_bytes(struct.pack("<I", ROWS) + bytes(rows) + bytes(block))
+
+
+def write_rain_sound() -> None:
+    """The rain's group "Rain_Of_Arrows/RainOfArrows$(#).oggSG" finds its one file."""
+    sounds = ROOT / "Audio/Sound Effects"
+    target = sounds / "Skills/Rain_Of_Arrows/RainOfArrows01.ogg"
+    target.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
+
+
+def main() -> None:
+    write_effects()
+    write_misc_animated()
+    write_rain_sound()
+
+
+if __name__ == "__main__":
+    main()
