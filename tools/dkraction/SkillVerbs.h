@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ int VisualsVerb(const Args& args);
 // log lines on the error stream.
 void RegisterAsStartUp();
 int Rain(const Args& args);
+
+// "X,Y" as a world point (two 32-bit integers); none for anything else.
+std::optional<Utility::Point> ParsePoint(const std::string& text);
 
 // "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);

@@ -138,17 +138,6 @@ private:
     std::unique_ptr<Game::ClientActor> actor_;
 };
 
-// "X,Y" as a world point.
-std::optional<Utility::Point> ParsePoint(const std::string& text)
-{
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    const auto x = Tools::ParseInteger(text.substr(0, comma), INT32_MIN, INT32_MAX);
-    const auto y = Tools::ParseInteger(text.substr(comma + 1), INT32_MIN, INT32_MAX);
-    if (!x || !y) return std::nullopt;
-    return Utility::Point{static_cast<int32_t>(*x), static_cast<int32_t>(*y)};
-}
-
 struct VisualOptions {
     std::string name;
     std::optional<int32_t> stat216, stat356;
@@ -215,6 +204,16 @@ void CastAtContact(Actions::Action& action)
 }
 
 }  // namespace
+
+std::optional<Utility::Point> ParsePoint(const std::string& text)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const auto x = Tools::ParseInteger(text.substr(0, comma), INT32_MIN, INT32_MAX);
+    const auto y = Tools::ParseInteger(text.substr(comma + 1), INT32_MIN, INT32_MAX);
+    if (!x || !y) return std::nullopt;
+    return Utility::Point{static_cast<int32_t>(*x), static_cast<int32_t>(*y)};
+}
 
 int CurseVerb(const Args& args)
 {
