@@ -17,7 +17,10 @@ namespace Skills {
 
 namespace {
 
-Game::Positioned* PlaceOf(Game::GameObject& object) { return dynamic_cast<Game::Positioned*>(&object.GetPositioned()); }
+Game::Positioned* PositionedOrNull(Game::GameObject& object)
+{
+    return dynamic_cast<Game::Positioned*>(&object.GetPositioned());
+}
 
 }  // namespace
 
@@ -47,10 +50,10 @@ void ClientLightningSlash::Update(float elapsed)
     pieceTimer -= elapsed;
     if (pieceTimer > 0.0f) return;
     pieceTimer = SlashPieceSeconds;
-    const Game::Positioned* flying = PlaceOf(*projectileObject);
+    const Game::Positioned* flying = PositionedOrNull(*projectileObject);
     if (flying == nullptr) return;
     Game::GameObject& piece = SpawnEffectObject(*this, SlashPieceRows[Utility::RandomBelow(2)]);
-    if (Game::Positioned* place = PlaceOf(piece))
+    if (Game::Positioned* place = PositionedOrNull(piece))
         place->SetRotation(SlashPieceFacing(flying->Rotation(), Utility::RandomBelow(11)));
     PlaceAtWorldPoint(piece, flying->Position());
 }
@@ -63,7 +66,7 @@ void ClientLightningSlash::OnProjectileHit(Game::GameObject* target, bool contin
 
 void ClientLightningSlash::LaunchProjectile(Utility::Point destination, int32_t height, float speed, uint32_t layer)
 {
-    const Game::Positioned* flying = projectileObject != nullptr ? PlaceOf(*projectileObject) : nullptr;
+    const Game::Positioned* flying = projectileObject != nullptr ? PositionedOrNull(*projectileObject) : nullptr;
     const Terrain::TileMap* map = Map();
     const Game::ActiveWindow* window = map != nullptr ? map->GetActiveWindow() : nullptr;
     if (flying != nullptr && window != nullptr && Game::IsOutsideActiveWindow(*flying, *window)) outsideWindow = 1;
@@ -114,7 +117,7 @@ void ClientBallLightning::Update(float elapsed)
     boltTimer -= elapsed;
     if (boltTimer > 0.0f) return;
     boltTimer = BallBoltSeconds;
-    const Game::Positioned* ball = PlaceOf(*projectileObject);
+    const Game::Positioned* ball = PositionedOrNull(*projectileObject);
     if (ball == nullptr) return;
     const uint32_t distance = Utility::RandomBelow(676);
     const Utility::Point point = GroundBoltPoint(ball->Position(), distance, Utility::RandomBelow(1024));
@@ -171,7 +174,7 @@ void ClientBallLightning::PlaceBeam()
     if (target != nullptr) endPoint = RootBoneAnchor(*target, ShownSkeleton(*target));
     if (beam == nullptr) return;
     const BeamPlacement placement = PlaceBeamBetween(startPoint, endPoint);
-    if (Game::Positioned* place = PlaceOf(*beam)) {
+    if (Game::Positioned* place = PositionedOrNull(*beam)) {
         place->SetRotation(placement.facing);
         const Utility::Point world{Utility::CheckedFloatToInt<int32_t>(startPoint.x * Game::WorldUnitsPerSpaceUnit),
                                    Utility::CheckedFloatToInt<int32_t>(startPoint.y * Game::WorldUnitsPerSpaceUnit)};

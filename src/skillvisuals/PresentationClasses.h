@@ -32,11 +32,19 @@
 #include "actions/spells/Bursts.h"
 #include "actions/spells/CheckedSpells.h"
 #include "actions/spells/CorpseSpells.h"
+#include "skillvisuals/ArcVisuals.h"
+#include "skillvisuals/AttackVisuals.h"
+#include "skillvisuals/CurseVisuals.h"
 #include "skillvisuals/FuseArrowVisuals.h"
 #include "skillvisuals/LightningVisuals.h"
 #include "skillvisuals/Presentation.h"
 #include "skillvisuals/ProjectileVisuals.h"
 #include "skillvisuals/RainOfArrowsVisuals.h"
+#include "skillvisuals/ScheduleVisuals.h"
+#include "skillvisuals/ShieldVisuals.h"
+#include "skillvisuals/SpellVisuals.h"
+#include "skillvisuals/TrapVisuals.h"
+#include "skillvisuals/WarpVisuals.h"
 
 namespace Skills {
 
@@ -48,73 +56,7 @@ namespace Skills {
     };
 
 // Attacks.
-DKR_PRESENTATION_CLASS_(ClientLeapSlam, Actions::LeapSlam)
-DKR_PRESENTATION_CLASS_(ClientFlickerStrike, Actions::FlickerStrike)
-DKR_PRESENTATION_CLASS_(ClientShieldCharge, Actions::ShieldCharge)
-DKR_PRESENTATION_CLASS_(ClientInfernalBlow, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientGlacialHammer, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientViperStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientHeavyStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientConversionStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientLightningStrike, Actions::LightningStrike)
 DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
-DKR_PRESENTATION_CLASS_(ClientCleave, Actions::Cleave)
-DKR_PRESENTATION_CLASS_(ClientDoubleStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientDualStrike, Actions::MeleeStrike)
-DKR_PRESENTATION_CLASS_(ClientSweep, Actions::Sweep)
-DKR_PRESENTATION_CLASS_(ClientBladeFlurry, Actions::BladeFlurry)
-DKR_PRESENTATION_CLASS_(ClientPuncture, Actions::MeleeStrike)
-
-// Spells.
-DKR_PRESENTATION_CLASS_(ClientZombieBossExtract, Actions::ZombieBossExtract)
-DKR_PRESENTATION_CLASS_(ClientBloodRage, Actions::ImmortalCall)
-DKR_PRESENTATION_CLASS_(ClientColdSnap, Actions::ColdSnap)
-DKR_PRESENTATION_CLASS_(ClientEnduringCry, Actions::EnduringCry)
-DKR_PRESENTATION_CLASS_(ClientIceNova, Actions::IceNova)
-DKR_PRESENTATION_CLASS_(ClientRaiseSpectre, Actions::RaiseSpectre)
-DKR_PRESENTATION_CLASS_(ClientFrostWall, Actions::FrostWall)
-DKR_PRESENTATION_CLASS_(ClientShockNova, Actions::ShockNova)
-DKR_PRESENTATION_CLASS_(ClientPhaseRun, Actions::PhaseRun)
-DKR_PRESENTATION_CLASS_(ClientIncaBossExplosion, Actions::IncaBossExplosion)
-DKR_PRESENTATION_CLASS_(ClientIncaBossLaser, Actions::IncaBossLaser)
-DKR_PRESENTATION_CLASS_(ClientIncaBossTravel, Actions::IncaBossTravel)
-DKR_PRESENTATION_CLASS_(ClientIncaBossRocks, Actions::IncaBossRocks)
-DKR_PRESENTATION_CLASS_(ClientLightningWarp, Actions::LightningWarp)
-DKR_PRESENTATION_CLASS_(ClientRaiseSkeleton, Actions::RaiseSkeleton)
-DKR_PRESENTATION_CLASS_(ClientFireStorm, Actions::FireStorm)
-DKR_PRESENTATION_CLASS_(ClientImmortalCall, Actions::ImmortalCall)
-DKR_PRESENTATION_CLASS_(ClientDischarge, Actions::Discharge)
-DKR_PRESENTATION_CLASS_(ClientLightningShield, Actions::LightningShield)
-DKR_PRESENTATION_CLASS_(ClientFireShield, Actions::FireShield)
-DKR_PRESENTATION_CLASS_(ClientRighteousFire, Actions::RighteousFire)
-DKR_PRESENTATION_CLASS_(ClientTotemEarthquake, Actions::TotemEarthquake)
-DKR_PRESENTATION_CLASS_(ClientMineFreeze, Actions::MineFreeze)
-DKR_PRESENTATION_CLASS_(ClientTrapGroundFire, Actions::TrapGroundFire)
-DKR_PRESENTATION_CLASS_(ClientTrapGroundPoison, Actions::TrapGroundPoison)
-DKR_PRESENTATION_CLASS_(ClientTrapBeartrap, Actions::TrapBeartrap)
-DKR_PRESENTATION_CLASS_(ClientTrapConvert, Actions::TrapConvert)
-DKR_PRESENTATION_CLASS_(ClientReviveSkeleton, Actions::ReviveSkeleton)
-DKR_PRESENTATION_CLASS_(ClientPortalEscape, Actions::PortalEscape)
-DKR_PRESENTATION_CLASS_(ClientArc, Actions::Arc)
-DKR_PRESENTATION_CLASS_(ClientIceShield, Actions::IceShield)
-DKR_PRESENTATION_CLASS_(ClientTotemConsumeCorpse, Actions::TotemConsumeCorpse)
-DKR_PRESENTATION_CLASS_(ClientSuicideExplosion, Actions::SuicideExplosion)
-DKR_PRESENTATION_CLASS_(ClientSerethFireForm, Actions::SerethFireForm)
-DKR_PRESENTATION_CLASS_(ClientSerethIceForm, Actions::SerethIceForm)
-DKR_PRESENTATION_CLASS_(ClientDance, Actions::Dance)
-
-// Curses.
-DKR_PRESENTATION_CLASS_(ClientTemporalChains, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientElementalWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientFireWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientColdWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientLightningWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientDrainEssence, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientPunishment, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientEnfeeble, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientCriticalWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientProjectileWeakness, Actions::Curse)
-DKR_PRESENTATION_CLASS_(ClientVulnerability, Actions::Curse)
 
 #undef DKR_PRESENTATION_CLASS_
 

@@ -7,6 +7,7 @@
 #include "data/Tables.h"
 #include "objects/StatsTableFixture.h"
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +18,12 @@ inline constexpr const wchar_t* BuffRows[] = {
     L"ice_shield",        L"lightning_shield",     L"righteous_fire",       L"demon_righteous_fire",
     L"phase_run",         L"endurance_counter",    L"frenzy_counter",       L"charge_counter"};
 
-inline void RegisterTables()
+// A "Data/BuffDefinitions.dat" of one row per Id (the counters of the spendable kind),
+// held in the default manager while the handle lives.
+inline Resource::ResourceHandle HoldBuffTable(std::span<const wchar_t* const> ids)
 {
-    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    static std::vector<Resource::ResourceHandle> keep;
-    if (!keep.empty()) return;
-    TestObjects::RegisterStatsTable();
-    Data::TableWriter misc(8);
-    keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, misc.Bytes()));
     Data::TableWriter buffs(75);
-    for (const wchar_t* id : BuffRows) {
+    for (const wchar_t* id : ids) {
         const uint32_t row = buffs.AddRow();
         buffs.String(row, 0, id);
         buffs.String(row, 10, id);
@@ -37,7 +34,18 @@ inline void RegisterTables()
         // The counters are the spendable kind.
         if (std::wstring_view(id).ends_with(L"_counter")) buffs.U32(row, 31, 4);
     }
-    keep.push_back(Data::GetTableFromBytes<Data::BuffDefinitions_Row>(manager, buffs.Bytes()));
+    return Data::GetTableFromBytes<Data::BuffDefinitions_Row>(Resource::GetDefaultResourceManager(), buffs.Bytes());
+}
+
+inline void RegisterTables()
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    static std::vector<Resource::ResourceHandle> keep;
+    if (!keep.empty()) return;
+    TestObjects::RegisterStatsTable();
+    Data::TableWriter misc(8);
+    keep.push_back(Data::GetTableFromBytes<Data::MiscAnimated_Row>(manager, misc.Bytes()));
+    keep.push_back(HoldBuffTable(BuffRows));
 }
 
 }  // namespace ActionTests

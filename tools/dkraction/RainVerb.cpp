@@ -45,16 +45,6 @@ struct RainOptions {
     std::string pack;
 };
 
-std::optional<Utility::Point> ParsePoint(const std::string& text)
-{
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos) return std::nullopt;
-    const auto x = Tools::ParseInteger(text.substr(0, comma), INT32_MIN, INT32_MAX);
-    const auto y = Tools::ParseInteger(text.substr(comma + 1), INT32_MIN, INT32_MAX);
-    if (!x || !y) return std::nullopt;
-    return Utility::Point{static_cast<int32_t>(*x), static_cast<int32_t>(*y)};
-}
-
 std::optional<RainOptions> ParseRain(const Args& args)
 {
     RainOptions options;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ int FrostWallVerb(const Args& args);
 int StormVerb(const Args& args);
 int Which(const Args& args);
 int Names(const Args& args);
+int CurseVerb(const Args& args);
+int LaserVerb(const Args& args);
+int VisualsVerb(const Args& args);
+// Start-up's two registrations (the shared actions, then the presentation classes), their
+// log lines on the error stream.
+void RegisterAsStartUp();
 int Rain(const Args& args);
+
+// "X,Y" as a world point (two 32-bit integers); none for anything else.
+std::optional<Utility::Point> ParsePoint(const std::string& text);
 
 // "STAT=VALUE" with a stat id of 1 to 1234 and a 32-bit value, into the map.
 bool ParseStat(const std::string& word, std::map<int32_t, int32_t>& stats);

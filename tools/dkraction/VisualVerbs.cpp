@@ -19,8 +19,6 @@
 
 namespace DkrAction {
 
-namespace {
-
 // The registrations start-up makes: the shared ones, then the presentation classes. Their
 // log lines go to the error stream, away from the verb's answer.
 void RegisterAsStartUp()
@@ -31,8 +29,6 @@ void RegisterAsStartUp()
     Skills::SkillVisualRegistration();
     Utility::SetCurrentLog(nullptr);
 }
-
-}  // namespace
 
 int Which(const Args& args)
 {

@@ -76,6 +76,15 @@
 //       its presentation class ("shared" for a shared class, "none" without a factory).
 //   dkraction names
 //       "names N": the number of action names start-up registers.
+//   dkraction curse NAME --stat216 S --target X,Y
+//       Casts the curse in an open area: "row W radius R scale F render X Y" of its effect
+//       object (six decimals).
+//   dkraction laser --caster X,Y --target X,Y
+//       Where the boss's laser ends on an open area of 128 x 128 tiles: "end X Y".
+//   dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]
+//       Casts NAME from (1472, 1472) of an open area (aimed there unless --target) and
+//       prints per effect object made, oldest first, "effect ROW world X Y render X Y
+//       scale S factors A B facing F" (six decimals).
 //   dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]
 //       An armed rain of arrows (area increase A, look B) lands at (X, Y) on an open area
 //       of the sample content (PACK, else the files of the current folder), the
@@ -119,6 +128,9 @@ int Usage()
                  "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n"
                  "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n"
                  "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n"
+                 "       dkraction curse NAME --stat216 S --target X,Y\n"
+                 "       dkraction laser --caster X,Y --target X,Y\n"
+                 "       dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]\n"
                  "       dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]\n";
     return 2;
 }
@@ -279,6 +291,9 @@ constexpr Verb kVerbs[] = {
     {"storm", DkrAction::StormVerb},
     {"which", DkrAction::Which},
     {"names", DkrAction::Names},
+    {"curse", DkrAction::CurseVerb},
+    {"laser", DkrAction::LaserVerb},
+    {"visuals", DkrAction::VisualsVerb},
     {"rain", DkrAction::Rain},
 };
 

@@ -1,0 +1,275 @@
+// The melee attacks' effects.
+#include "skillvisuals/AttackVisuals.h"
+
+#include "actions/WieldedWeapons.h"
+#include "app/Wrapping.h"
+#include "actions/attacks/LeapSlam.h"
+#include "animation/EffectPack.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "objects/Chest.h"
+#include "objects/GameObject.h"
+#include "objects/Positioned.h"
+#include "objects/World.h"
+#include "objects/types/ComponentLookup.h"
+#include "animation/ClientAnimationController.h"
+#include "scripting/Render.h"
+#include "skillvisuals/EffectSteps.h"
+#include "skillvisuals/LightningVisuals.h"
+#include "skillvisuals/ProjectileVisuals.h"
+#include "skillvisuals/ShieldVisuals.h"
+#include "skillvisuals/SkillVisualHelpers.h"
+
+#include <cmath>
+
+namespace Skills {
+
+namespace {
+
+// The object of that id in the action's world, awake or asleep; null when gone.
+Game::GameObject* FindStruck(const Actions::Action& action, uint32_t id)
+{
+    Game::GameObject* object = CasterOf(action).GetWorld().GetObjectManager().Find(id);
+    return object != nullptr && !object->PendingRemoval() ? object : nullptr;
+}
+
+Game::AnimationController* AnimationOf(Game::AnimatedObject& object)
+{
+    return Game::FindComponentAs<Game::AnimationController>(object, Game::AnimationControllerType::ComponentName);
+}
+
+}  // namespace
+
+bool IsClosedChest(const Game::GameObject& object)
+{
+    const auto* chest = Game::FindComponentAs<Game::Chest>(object, Game::ChestComponentType::ComponentName);
+    return chest != nullptr && !chest->Type().openOnDamage;
+}
+
+void ShowBlowEffect(const Actions::Action& action, Game::GameObject& target, uint32_t row, bool chestTest)
+{
+    if (chestTest && IsClosedChest(target)) return;
+    PlaceAtWorldPoint(SpawnEffectObject(action, row), PlaceOf(target).Position());
+}
+
+void ClientConversionStrike::OnHitTarget(Game::GameObject& target, const Game::AnimationEventBase& event)
+{
+    MeleeStrike::OnHitTarget(target, event);
+    if (!strikeLanded || DistanceToTarget() > GetMaximumDistance()) return;
+    PlaceAtWorldPoint(SpawnPlaying(*this, 53, "convhit"), PlaceOf(target).Position());
+}
+
+void ClientPuncture::OnHitTarget(Game::GameObject& target, const Game::AnimationEventBase& event)
+{
+    MeleeStrike::OnHitTarget(target, event);
+    PlaySoundGroupAtObject(target, PunctureImpactSound, 1);
+}
+
+void ClientCleave::OnHitTarget(const SwingHit& entry)
+{
+    const bool landed = ApplyHit(entry.objectId);
+    if (Game::GameObject* struck = landed ? FindStruck(*this, entry.objectId) : nullptr)
+        ShowBlowEffect(*this, *struck, 125, true);
+}
+
+void ClientSweep::OnHitTarget(const SwingHit& entry)
+{
+    const bool landed = ApplyHit(entry.objectId);
+    if (Game::GameObject* struck = landed ? FindStruck(*this, entry.objectId) : nullptr)
+        ShowBlowEffect(*this, *struck, 130, true);
+}
+
+void ClientBladeFlurry::HitEntry(const Entry& entry)
+{
+    const bool landed = ApplyHit(entry.objectId);
+    if (Game::GameObject* struck = landed ? FindStruck(*this, entry.objectId) : nullptr)
+        ShowBlowEffect(*this, *struck, 131, true);
+}
+
+ClientFlickerStrike::~ClientFlickerStrike()
+{
+    if (started && actor != nullptr && actor->Components().object != nullptr)
+        actor->Components().object->GetWorld().cameraSmoothing = false;
+}
+
+void ClientFlickerStrike::Begin()
+{
+    if (target == nullptr) PickFlickerTarget();
+    if (target == nullptr) {
+        OnActionComplete();
+        return;
+    }
+    FlickerStrike::Begin();
+    CasterOf(*this).GetWorld().cameraSmoothing = true;
+    started = true;
+}
+
+void ClientFlickerStrike::OnHitTarget(Game::GameObject& target_, const Game::AnimationEventBase& event)
+{
+    FlickerStrike::OnHitTarget(target_, event);
+    if (strikeLanded) ShowBlowEffect(*this, target_, 128, true);
+}
+
+void ClientFlickerStrike::TeleportToTarget()
+{
+    PlaceAtCaster(SpawnPlaying(*this, 12, "blinkstrike_out"), *this);
+    FlickerStrike::TeleportToTarget();
+    PlaceAtCaster(SpawnPlaying(*this, 12, "blinkstrike_in"), *this);
+}
+
+void ClientLeapSlam::Land()
+{
+    const bool other = Stat(LookVariantStat) == 1;
+    const Game::GameObjectTypeHandle type = Actions::GetMiscObjectType(other ? 3 : 2);
+    Game::GameObject& landing = Game::GameObject::CreateLocal(CasterOf(*this).GetWorld(), type);
+    PlaceAtCaster(landing, *this);
+    if (Game::AnimationController* controller = ShownController(landing))
+        PlayNamedAnimation(*controller, other ? "animate" : "leapslamnova");
+    LeapSlam::Land();
+}
+
+void ClientShieldCharge::HitTargetOnContact()
+{
+    // The shared step applies the server's waiting hit when the target is within reach:
+    // the hit landed when it left the actor's waiting hits.
+    const size_t waiting = actor->PendingHits().size();
+    ShieldCharge::HitTargetOnContact();
+    if (target != nullptr && actor->PendingHits().size() < waiting) ShowBlowEffect(*this, *target, 129, true);
+}
+
+Utility::Point LightningFlashPoint(Utility::Point caster, Utility::Point aim)
+{
+    const double dx = static_cast<double>(int64_t{aim.x} - caster.x);
+    const double dy = static_cast<double>(int64_t{aim.y} - caster.y);
+    const double length = std::sqrt(dx * dx + dy * dy);
+    if (length == 0.0) return caster;
+    return {Utility::WrappingAdd(caster.x, static_cast<int32_t>(dx * 8.0 / length)),
+            Utility::WrappingAdd(caster.y, static_cast<int32_t>(dy * 8.0 / length))};
+}
+
+ClientLightningStrike::~ClientLightningStrike() { DropBlade(); }
+
+void ClientLightningStrike::DropBlade()
+{
+    if (weapon == nullptr) return;
+    if (Animation::EffectPack* pack = Animation::GetEffectPackComponent(*weapon))
+        Animation::EffectPack::Remove(*pack, Animation::GetEffectPack(LightningBladePack));
+    weapon.reset();
+}
+
+void ClientLightningStrike::Begin()
+{
+    LightningStrike::Begin();
+    const Game::Render* render = Game::GetRenderComponent(CasterOf(*this));
+    weapon = render != nullptr ? Game::SharedRefList::At(render->Equipment(), mainHand ? 0 : 1) : nullptr;
+    if (weapon == nullptr) return;
+    if (Animation::EffectPack* pack = Animation::GetEffectPackComponent(*weapon))
+        Animation::EffectPack::Apply(*pack, Animation::GetEffectPack(LightningBladePack));
+    else
+        weapon.reset();
+}
+
+void ClientLightningStrike::OnContact(const Game::AnimationEventBase& event)
+{
+    LightningStrike::OnContact(event);
+    PlaceAtWorldPoint(SpawnEffectObject(*this, 78),
+                      LightningFlashPoint(PlaceOf(CasterOf(*this)).Position(), targetPoint));
+    DropBlade();
+}
+
+std::unique_ptr<Actions::StrikeProjectile> ClientLightningStrike::CreateStrikeProjectile()
+{
+    auto slash = std::make_unique<ClientLightningSlash>(*actor, skill.get(), mainHand, strikeLanded ? 1 : 0, target);
+    slash->SetTargetObject(target);
+    return slash;
+}
+
+uint32_t ClientGlacialHammer::HammerRow(uint32_t mainHandKind)
+{
+    return mainHandKind == 15 ? 18 : mainHandKind == 18 ? 17 : 16;
+}
+
+ClientGlacialHammer::~ClientGlacialHammer() { DetachHammer(); }
+
+Game::AnimationController* ClientGlacialHammer::HammerController() const
+{
+    return hammer != nullptr ? AnimationOf(*hammer) : nullptr;
+}
+
+void ClientGlacialHammer::DetachHammer()
+{
+    if (hammer == nullptr) return;
+    if (Game::AnimationController* controller = HammerController()) controller->RemoveListener(this);
+    Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
+    if (caster != nullptr && !caster->PendingRemoval())
+        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*caster);
+            attachments != nullptr && attachments->IsAttached(hammer))
+            attachments->Detach(hammer);
+    hammer.reset();
+}
+
+void ClientGlacialHammer::Begin()
+{
+    MeleeStrike::Begin();
+    // The hammer is made for each swing, so that a factory call never loads art.
+    DetachHammer();
+    const uint32_t row = HammerRow(Actions::GetWieldedWeaponKinds(skill.get(), *actor).first);
+    hammer = std::make_shared<Game::AnimatedObject>(Game::AsObjectType(Game::GetMiscAnimatedObjectType(row)));
+    if (Game::AnimationController* controller = HammerController()) controller->AddListener(this);
+    windUp = finished = false;
+    missCountdown = 0.0f;
+    Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(CasterOf(*this));
+    if (attachments == nullptr) return;
+    int32_t bone = -1;
+    if (const auto* skeleton = Animation::GetClientAnimationControllerComponent(ShownAnimated(CasterOf(*this))))
+        bone = static_cast<int32_t>(skeleton->Skeleton().FindBone(mainHand ? "R_Weapon" : "L_Weapon"));
+    attachments->Attach(hammer, bone, nullptr, true, 1);
+    if (Game::AnimationController* controller = HammerController()) {
+        PlayNamedAnimation(*controller, "hitstart", GetAttackDurationFactor());
+        windUp = true;
+    }
+}
+
+void ClientGlacialHammer::OnAnimationComplete(Game::AnimationController& controller, int32_t)
+{
+    if (&controller != HammerController()) return;
+    if (windUp) {
+        windUp = false;
+        PlayNamedAnimation(controller, "hit", GetAttackDurationFactor());
+    } else {
+        finished = true;
+    }
+}
+
+void ClientGlacialHammer::OnContact(const Game::AnimationEventBase& event)
+{
+    strikeLanded = false;
+    MeleeStrike::OnContact(event);
+    if (strikeLanded && target != nullptr) {
+        PlaceAtWorldPoint(SpawnPlaying(*this, 63, "icehammer_explode"), PlaceOf(*target).Position());
+        finished = true;
+        return;
+    }
+    const Game::AnimationController* own = ShownController(CasterOf(*this));
+    const float left = own != nullptr ? own->GetLength() - own->Time() : 0.0f;
+    missCountdown = left * 0.25f / GetAttackDurationFactor();
+}
+
+void ClientGlacialHammer::Update(float elapsed)
+{
+    MeleeStrike::Update(elapsed);
+    if (finished) {
+        DetachHammer();
+        finished = false;
+        return;
+    }
+    if (missCountdown <= 0.0f) return;
+    missCountdown -= elapsed;
+    if (missCountdown > 0.0f) return;
+    missCountdown = 0.0f;
+    if (Game::AnimationController* controller = HammerController())
+        PlayNamedAnimation(*controller, "hitend", GetAttackDurationFactor());
+}
+
+}  // namespace Skills
