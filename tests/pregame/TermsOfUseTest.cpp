@@ -28,6 +28,9 @@ class Terms : public ::testing::Test {
 protected:
     Terms()
     {
+        // Earlier tests of this program may have left the sample constants and art defined.
+        UI::ClearImageDefinitions();
+        UI::ClearUiConstants();
         UI::RegisterImageDefinition(UI::InvitationNotice::PlateArt, L"Art/2DArt/UIImages/SampleAtlas.dds", 0, 0, 584,
                                     47);
         UI::DefineTextConstant(L"$fontName", L"DejaVu Sans");

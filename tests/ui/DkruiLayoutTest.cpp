@@ -37,6 +37,7 @@ protected:
     DkruiLayouts()
     {
         for (const char* file : {"Metadata/UI/UISettings.xml", "Metadata/UI/ImageDefinitions.txt",
+                                 "Metadata/UI/InGameState/HudImageDefinitions.txt",
                                  "Metadata/UI/Common/Constants.ui"}) {
             fs::create_directories((dir_.Path() / file).parent_path());
             fs::copy_file(kContent / file, dir_.Path() / file);

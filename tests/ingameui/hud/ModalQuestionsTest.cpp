@@ -2,7 +2,6 @@
 // question asked while a trade is awaited cancels the wait once and keeps the backdrop,
 // and answering it takes the backdrop away.
 #include "OptionsTesting.h"
-#include "audio/AudioDevice.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "support/ui/HudHarness.h"
@@ -17,10 +16,6 @@ using UI::HudWindow;
 TEST(ModalQuestions, AQuestionCancelsTheWaitOnceAndItsAnswerTakesTheBackdropAway)
 {
     OptionsTesting::DocumentsScope docs;
-    // The owner's cursor loads its sound: a device of the test's own, whatever earlier
-    // tests left current.
-    Audio::AudioDevice device{Audio::AudioDeviceOptions{.loopback = true}};
-    Audio::ScopedAudioDevice use{device};
     HudTest::HudHarness hud;
     auto* confirm = dynamic_cast<UI::ConfirmationWindow*>(hud.Window(HudWindow::Confirmation));
     auto* waiting = dynamic_cast<UI::WaitingForTradeWindow*>(hud.Window(HudWindow::WaitingForTrade));

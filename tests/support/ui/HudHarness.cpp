@@ -1,6 +1,9 @@
 // The in-game UI test harness.
 #include "support/ui/HudHarness.h"
 
+#include "ui/layout/UiConstants.h"
+#include "ui/ImageReference.h"
+
 namespace HudTest {
 
 HudHarness::HudHarness(bool build)
@@ -12,6 +15,10 @@ HudHarness::HudHarness(bool build)
 HudHarness::~HudHarness()
 {
     ui.reset();
+    // The layout's constants and the owner's art definitions go with it: later tests
+    // define their own.
+    UI::ClearImageDefinitions();
+    UI::ClearUiConstants();
 }
 
 void HudHarness::Build()

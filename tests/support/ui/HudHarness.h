@@ -7,6 +7,7 @@
 #pragma once
 
 #include "StubPanels.h"
+#include "audio/AudioDevice.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "support/ui/UiHarness.h"
@@ -26,6 +27,10 @@ public:
     UI::Control* Window(UI::HudWindow window) const { return ui->Window(window); }
     UI::Frame& Root() { return harness.RootFrame(); }
 
+    // The owner's cursor and buttons load sounds: a loopback device of the harness's own,
+    // whatever earlier tests left current, made first so it outlives them.
+    Audio::AudioDevice audio{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice useAudio{audio};
     UiTest::UiHarness harness;
     StubPanels parts;
     StubState state;
