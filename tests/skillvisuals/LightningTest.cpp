@@ -5,6 +5,7 @@
 #include "objects/pathing/ActiveWindow.h"
 #include "scripting/Render.h"
 #include "skillvisuals/LightningVisuals.h"
+#include "skillvisuals/SkillVisualHelpers.h"
 
 #include <gtest/gtest.h>
 
