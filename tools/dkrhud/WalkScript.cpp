@@ -155,6 +155,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // What the client made of the server's messages when it left the area over one.
     std::istringstream log(road.Output(Program::Client));
     for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t at = line.find("Left the instance: ");
         if (at != std::string::npos) out << "left " << line.substr(at + 19) << '\n';
     }
