@@ -5,9 +5,11 @@
 //   dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
+//   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SlotScript.h"
+#include "WalkScript.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -36,7 +39,8 @@ constexpr const char* Usage =
     "       dkrhud timer SECONDS...\n"
     "       dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE\n"
     "       dkrhud labels SCRIPT\n"
-    "       dkrhud slots --screen W H --base BW BH SCRIPT\n";
+    "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
+    "       dkrhud walk --pack PACK --script FILE [--png DIR]\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -280,6 +284,32 @@ int Slots(const std::vector<std::string>& args)
     return 0;
 }
 
+// The script is read whole before any program starts; the pack's folder holds the client
+// and the loopback servers (a build folder).
+int Walk(const std::vector<std::string>& args)
+{
+    std::string pack, path, png;
+    for (size_t i = 1; i < args.size(); i += 2) {
+        std::string* value = args[i] == "--pack" ? &pack : args[i] == "--script" ? &path : args[i] == "--png" ? &png : nullptr;
+        if (!value || i + 1 == args.size() || !value->empty()) {
+            std::cerr << Usage;
+            return 2;
+        }
+        *value = args[i + 1];
+    }
+    if (pack.empty() || path.empty()) {
+        std::cerr << Usage;
+        return 2;
+    }
+    std::ifstream script(path, std::ios::binary);
+    if (!script) throw BadArgument{path};
+    const std::vector<HudTool::WalkStep> steps = HudTool::ReadWalkScript(script);
+    if (std::filesystem::path(pack).filename() != "Content.dskp" || !std::filesystem::is_regular_file(pack))
+        throw BadArgument{pack};
+    HudTool::RunWalk(std::filesystem::absolute(pack), steps, std::cout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -296,6 +326,7 @@ int main(int argc, char** argv)
         if (args[0] == "scene") return Scene(args);
         if (args[0] == "labels") return Labels(args);
         if (args[0] == "slots") return Slots(args);
+        if (args[0] == "walk") return Walk(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

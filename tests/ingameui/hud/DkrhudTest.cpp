@@ -221,3 +221,53 @@ TEST(Dkrhud, RunsSlotScripts)
     EXPECT_EQ(zero.status, 1);
     EXPECT_EQ(zero.err, "error: 0\n");
 }
+
+// The walk: the real client in the sample area against the loopback servers. A message the
+// client cannot read, sent by the server, ends its stay in the area with the reason; the
+// statuses and the server's decoded requests come before it. Bad lines and bad usage are
+// refused before anything starts.
+TEST(Dkrhud, WalksTheAreaOverAScript)
+{
+    TestSupport::TempDir dir;
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const auto walk = [&](const std::string& text) {
+        const std::filesystem::path script = dir.Path() / "walk.txt";
+        TestSupport::WriteFileBytes(script, std::vector<uint8_t>(text.begin(), text.end()));
+        return Dkrhud({"walk", "--pack", pack, "--script", script.string()});
+    };
+
+    const TestSupport::ProgramRun run = walk("# into the area\nwait 0.5\nserver 254\nwait 0.5\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t at = 0;
+    for (const char* line : {"status AtLoginScreen\n", "status AtCharacterSelect\n", "status EnteredInstance\n",
+                             "server hashes ", "server ping 0\n",
+                             "left Unable to deserialise packet with pid 254\n"}) {
+        const size_t found = run.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
+        at = found + 1;
+    }
+
+    struct Case {
+        std::string script;
+        std::string err;
+    };
+    const Case bad[] = {
+        {"wait 1\njump 3\n", "error: line 2: jump 3\n"},
+        {"wait 61\n", "error: line 1: wait 61\n"},
+        {"server 256\n", "error: line 1: server 256\n"},
+        {"server 12 abc\n", "error: line 1: server 12 abc\n"},
+        {"click 10\n", "error: line 1: click 10\n"},
+        // Input in the area and pictures are not carried by the testing link yet.
+        {"wait 1\nkey 13\n", "error: line 2: key 13\n"},
+        {"shot start\n", "error: line 1: shot start\n"},
+    };
+    for (const Case& c : bad) {
+        const TestSupport::ProgramRun refused = walk(c.script);
+        EXPECT_EQ(refused.status, 1) << c.script;
+        EXPECT_EQ(refused.err, c.err);
+        EXPECT_EQ(refused.out, "");
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"walk", "--pack", pack}, {"walk", "--script"}, {"walk", "--pack", pack, "--pack", pack}})
+        EXPECT_EQ(Dkrhud(args).status, 2);
+}

@@ -1,0 +1,164 @@
+// The walk script: the client in the sample area against the loopback road.
+#include "WalkScript.h"
+
+#include "LoopbackRoad.h"
+#include "support/ToolArgs.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace HudTool {
+
+namespace {
+
+namespace fs = std::filesystem;
+using LoopbackRoad::Program;
+
+// Generous: the client may be built with the sanitizers and share the machine.
+constexpr uint32_t kStartMs = 30000;
+constexpr uint32_t kEnterMs = 60000;
+constexpr uint32_t kEndMs = 30000;
+
+bool IsHex(const std::string& text)
+{
+    if (text.size() % 2 != 0) return false;
+    for (const char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+std::string HexByte(uint32_t value)
+{
+    static const char digits[] = "0123456789abcdef";
+    return {digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+// A folder of its own under the system's temporary folder, removed at the end.
+class WorkFolder {
+public:
+    WorkFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "dkrhud-walk.XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a work folder");
+        path_ = pattern;
+    }
+    ~WorkFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+}  // namespace
+
+std::vector<WalkStep> ReadWalkScript(std::istream& script)
+{
+    std::vector<WalkStep> steps;
+    std::string line;
+    for (size_t number = 1; std::getline(script, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        if (w.empty() || w[0][0] == '#') continue;
+        const auto bad = [&] { return LabelScriptError("line " + std::to_string(number) + ": " + line); };
+        WalkStep step;
+        step.line = number;
+        step.text = line;
+        if (w[0] == "key" && w.size() == 2) {
+            const auto code = Tools::WholeNumber(w[1], 1, 255);
+            if (!code) throw bad();
+            step.kind = WalkStep::Kind::Key;
+            step.a = static_cast<uint32_t>(*code);
+        } else if (w[0] == "click" && w.size() == 3) {
+            const auto x = Tools::WholeNumber(w[1], 0, 16383);
+            const auto y = Tools::WholeNumber(w[2], 0, 16383);
+            if (!x || !y) throw bad();
+            step.kind = WalkStep::Kind::Click;
+            step.a = static_cast<uint32_t>(*x);
+            step.b = static_cast<uint32_t>(*y);
+        } else if (w[0] == "wait" && w.size() == 2) {
+            char* end = nullptr;
+            const double seconds = std::strtod(w[1].c_str(), &end);
+            if (end != w[1].c_str() + w[1].size() || !(seconds >= 0.0 && seconds <= 60.0)) throw bad();
+            step.kind = WalkStep::Kind::Wait;
+            step.a = static_cast<uint32_t>(seconds * 1000.0 + 0.5);
+        } else if (w[0] == "server" && (w.size() == 2 || w.size() == 3)) {
+            const auto id = Tools::WholeNumber(w[1], 0, 255);
+            if (!id || (w.size() == 3 && !IsHex(w[2]))) throw bad();
+            step.kind = WalkStep::Kind::Server;
+            step.a = static_cast<uint32_t>(*id);
+            step.hex = w.size() == 3 ? w[2] : std::string();
+        } else if (w[0] == "shot" && w.size() == 2) {
+            step.kind = WalkStep::Kind::Shot;
+        } else {
+            throw bad();
+        }
+        steps.push_back(std::move(step));
+    }
+    return steps;
+}
+
+void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostream& out)
+{
+    // Input in the area and pictures of it need the testing link to carry them at any
+    // time; it sends one key and one click at the client's start for now.
+    for (const WalkStep& step : steps)
+        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click ||
+            step.kind == WalkStep::Kind::Shot)
+            throw LabelScriptError("line " + std::to_string(step.line) + ": " + step.text);
+
+    std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7");
+    uint32_t waitMs = 0;
+    for (const WalkStep& step : steps) {
+        if (step.kind == WalkStep::Kind::Server) instance.push_back("send " + HexByte(step.a) + step.hex);
+        if (step.kind == WalkStep::Kind::Wait) waitMs += step.a;
+    }
+    // The server takes the keep-alives that come until the client closes.
+    instance.push_back("await-close within=" + std::to_string(waitMs + kEnterMs + kEndMs) + " drop=yes");
+
+    const WorkFolder work;
+    LoopbackRoad::Options options;
+    options.programs = pack.parent_path();
+    options.work = work.Path();
+    options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+    options.instanceScript = LoopbackRoad::ScriptText(instance);
+    LoopbackRoad::Road road(options);
+    if (!road.Start(kStartMs)) throw std::runtime_error(road.Error() + "\n" + road.Report());
+    if (!road.WaitFor(Program::Client, "Entered the instance", kEnterMs))
+        throw std::runtime_error("the client did not enter the area\n" + road.Report());
+    for (const WalkStep& step : steps)
+        if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
+    road.CloseClient(kEndMs);
+    road.Finish(Program::Instance, kEndMs);
+    road.Finish(Program::Master, kEndMs);
+
+    std::istringstream master(road.Output(Program::Master));
+    for (std::string line; std::getline(master, line);)
+        if (line.rfind("status ", 0) == 0) out << line.substr(0, line.find(' ', 7)) << '\n';
+    std::istringstream server(road.Output(Program::Instance));
+    for (std::string line; std::getline(server, line);)
+        if (line.rfind("listening ", 0) != 0) out << "server " << line << '\n';
+    // What the client made of the server's messages when it left the area over one.
+    std::istringstream log(road.Output(Program::Client));
+    for (std::string line; std::getline(log, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t at = line.find("Left the instance: ");
+        if (at != std::string::npos) out << "left " << line.substr(at + 19) << '\n';
+    }
+}
+
+}  // namespace HudTool
