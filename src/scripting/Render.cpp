@@ -22,7 +22,9 @@
 #include "renderer/Scene.h"
 #include "terrain/TileMap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 namespace Game {
@@ -359,6 +361,20 @@ bool Render::HideSegmentByName(const std::wstring& name)
         return true;
     }
     return false;
+}
+
+bool Render::HideLastSegments(size_t count)
+{
+    Animation::SkinMesh* skin = ShownSkinMesh();
+    if (skin == nullptr || skin->States().empty()) return false;
+    const Animation::SkinMesh::MeshState& body = skin->States().front();
+    const auto* segments = SegmentsOf(body);
+    if (segments == nullptr) return false;
+    std::vector<bool> mask(segments->size(), true);
+    std::fill(mask.end() - static_cast<std::ptrdiff_t>(std::min(count, mask.size())), mask.end(), false);
+    const Resource::Handle<Mesh::SkinnedMeshData> mesh = body.mesh;
+    skin->SetVisibleSegments(mesh, mask);
+    return true;
 }
 
 Render::~Render()

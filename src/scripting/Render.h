@@ -164,6 +164,9 @@ public:
     // Hides the segment of that exact name in the first mesh that has one, showing that
     // mesh's others; false when no mesh has it.
     bool HideSegmentByName(const std::wstring& name);
+    // Shows the body model's segments but its last `count` (all of them for 0); false
+    // without a skinned body.
+    bool HideLastSegments(size_t count);
     const SegmentHideCounters& HideCounters() const { return hideCounters_; }
 
     // Attaches the file to the named bone of the shown object's skeleton (copying the
@@ -279,19 +282,26 @@ private:
     StuckArrows arrows_;
 };
 
-// Where a hit shows on an object: the point 150 units above its feet, the bone of its
-// shown skeleton nearest to it (-1 without a skeleton or render) and the shown object's
-// particle effects (null without).
+// Where a hit shows on an object: the point it is struck from (by default 150 units
+// above its own feet), the bone of its shown skeleton nearest to that point (-1 without
+// a skeleton or render) and the shown object's particle effects (null without).
 struct HitBone {
     int32_t bone = -1;
     Animation::ParticleEffects* effects = nullptr;
     Platform::D3DXVECTOR3 point{0.0f, 0.0f, 0.0f};
 };
+// 150 units above where the object is drawn, at its height (or the ground's); the
+// origin for an object without a place.
+Platform::D3DXVECTOR3 HitPointOf(const GameObject& object);
 HitBone FindHitBone(const GameObject& target);
-// Starts the particle effect at the object's hit bone; without a bone or particle
-// effects nothing is shown and the file is not loaded. Load errors are reported and
-// passed on.
+// The bone nearest to a point elsewhere, e.g. above the one who strikes.
+HitBone FindHitBone(const GameObject& target, const Platform::D3DXVECTOR3& from);
+// Starts the particle effect at the object's hit bone, aimed at the point; without a
+// bone or particle effects nothing is shown and the file is not loaded. Load errors are
+// reported and passed on.
 void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path);
+void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path,
+                                   const Platform::D3DXVECTOR3& from);
 
 // The object's Render component, or null.
 Render* GetRenderComponent(const ObjectInstance& object);

@@ -155,13 +155,20 @@ void Render::OnHitDealt(const HitRecord* record, const Stats::StatLookup* statSo
     }
 }
 
-HitBone FindHitBone(const GameObject& target)
+Platform::D3DXVECTOR3 HitPointOf(const GameObject& object)
+{
+    const auto* positioned = FindComponentAs<Positioned>(object, PositionedType::ComponentName);
+    if (positioned == nullptr) return {0.0f, 0.0f, 0.0f};
+    const Utility::PointF at = positioned->Drawn();
+    return {at.x, at.y, positioned->GetZ() - ImpactHeight};
+}
+
+HitBone FindHitBone(const GameObject& target) { return FindHitBone(target, HitPointOf(target)); }
+
+HitBone FindHitBone(const GameObject& target, const Platform::D3DXVECTOR3& from)
 {
     HitBone found;
-    if (const auto* positioned = FindComponentAs<Positioned>(target, PositionedType::ComponentName)) {
-        const Utility::PointF at = positioned->Drawn();
-        found.point = {at.x, at.y, positioned->GetZ() - ImpactHeight};
-    }
+    found.point = from;
     const Animated* animated = GetAnimatedComponent(target);
     AnimatedObject* shown = animated != nullptr ? animated->GetAnimatedObject() : nullptr;
     if (shown == nullptr) return found;
@@ -177,7 +184,13 @@ HitBone FindHitBone(const GameObject& target)
 
 void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path)
 {
-    const HitBone at = FindHitBone(target);
+    SpawnHitParticleAtNearestBone(target, path, HitPointOf(target));
+}
+
+void SpawnHitParticleAtNearestBone(const GameObject& target, const std::wstring& path,
+                                   const Platform::D3DXVECTOR3& from)
+{
+    const HitBone at = FindHitBone(target, from);
     if (at.bone == -1 || at.effects == nullptr) return;
     Render::SpawnAtHitBone(at.bone, at.effects, Animation::GetParticleEffect(path), at.point);
 }

@@ -138,6 +138,7 @@ void ClientArc::StrikeLink(Game::GameObject& struck, Game::GameObject& from)
     listeningToTarget = true;
     CreateBoltObject();
     UpdateBeam();
+    Game::SpawnHitParticleAtNearestBone(struck, ArcEndParticle, Game::HitPointOf(from));
     PlaceAtWorldPoint(SpawnEffectObject(*this, ArcFlashRow), PlaceOf(struck).Position());
 }
 

@@ -1,6 +1,6 @@
 // Arc's bolts: each jump of the chain draws an effect object stretched and tilted between
 // two anchors lifted to their objects' root bones, re-aimed every update while the jump
-// lasts, with a flash on the object struck. A cast at the ground draws one bolt to the
+// lasts, with a flash and a particle burst on the object struck. A cast at the ground draws one bolt to the
 // point and leaves it.
 #pragma once
 
@@ -21,6 +21,8 @@ namespace Skills {
 uint32_t ArcBoltRow(int32_t lookVariant);
 float ArcBoltBaseLength(int32_t lookVariant);
 inline constexpr uint32_t ArcFlashRow = 111;
+// The burst on the struck object's bone nearest to the one the jump came from.
+inline constexpr const wchar_t* ArcEndParticle = L"Metadata/Particles/arc/end.pet";
 
 class ClientArc : public Presentation<ClientArc, Actions::Arc>, public Game::AnimatedListener {
 public:
@@ -34,7 +36,8 @@ public:
     void Update(float elapsed) override;
     // The shared cast; at the ground, one bolt from the caster to the point and a flash.
     void OnCast(const Game::AnimationEventBase& event) override;
-    // A jump: the shared strike, then the bolt from `from` to the object struck.
+    // A jump: the shared strike, then the bolt from `from` to the object struck, the
+    // burst on its bone nearest to `from` and the flash.
     void StrikeLink(Game::GameObject& struck, Game::GameObject& from) override;
     void OnAnimatedObjectAttached(Game::Animated& animated) override;
     void OnAnimatedObjectDetached(Game::Animated& animated) override;

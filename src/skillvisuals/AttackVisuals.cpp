@@ -11,6 +11,7 @@
 #include "objects/Chest.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
+#include "objects/Stats.h"
 #include "objects/World.h"
 #include "objects/types/ComponentLookup.h"
 #include "animation/ClientAnimationController.h"
@@ -129,6 +130,14 @@ void ClientLeapSlam::Land()
     LeapSlam::Land();
 }
 
+void ClientShieldCharge::PushAside(Game::Positioned& object)
+{
+    Game::GameObject& pushed = object.Object();
+    Game::SpawnHitParticleAtNearestBone(pushed, ShieldChargePushParticle, Game::HitPointOf(CasterOf(*this)));
+    PlaySoundGroupAtObject(pushed, ShieldChargePushSound, 1);
+    ShieldCharge::PushAside(object);
+}
+
 void ClientShieldCharge::HitTargetOnContact()
 {
     // The shared step applies the server's waiting hit when the target is within reach:
@@ -136,6 +145,114 @@ void ClientShieldCharge::HitTargetOnContact()
     const size_t waiting = actor->PendingHits().size();
     ShieldCharge::HitTargetOnContact();
     if (target != nullptr && actor->PendingHits().size() < waiting) ShowBlowEffect(*this, *target, 129, true);
+}
+
+ClientDeruruHook::~ClientDeruruHook()
+{
+    Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
+    if (listeningToStats && caster != nullptr)
+        if (Game::StatsComponent* stats = Game::GetStatsComponent(*caster)) stats->RemoveListener(this);
+    listeningToStats = false;
+    DropChain();
+    DropPull();
+}
+
+Game::AnimationController* ClientDeruruHook::ChainController() const
+{
+    return chain != nullptr ? AnimationOf(*chain) : nullptr;
+}
+
+void ClientDeruruHook::DropChain()
+{
+    if (chain == nullptr) return;
+    Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
+    if (caster != nullptr && !caster->PendingRemoval()) {
+        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*caster);
+            attachments != nullptr && attachments->IsAttached(chain))
+            attachments->Detach(chain);
+        if (Game::Render* render = Game::GetRenderComponent(*caster)) render->HideLastSegments(0);
+    }
+    chain.reset();
+}
+
+void ClientDeruruHook::DropPull()
+{
+    if (pull == nullptr) return;
+    if (target != nullptr && !target->PendingRemoval())
+        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
+            attachments != nullptr && attachments->IsAttached(pull))
+            attachments->Detach(pull);
+    pull.reset();
+}
+
+void ClientDeruruHook::Begin()
+{
+    DeruruHook::Begin();
+    Game::GameObject& caster = CasterOf(*this);
+    DropChain();
+    chain = std::make_shared<Game::AnimatedObject>(Game::AsObjectType(Game::GetMiscAnimatedObjectType(ChainRow)));
+    if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(caster))
+        attachments->Attach(chain, -1, nullptr, false, 0);
+    if (Game::AnimationController* controller = ChainController()) {
+        controller->SetRate(chainSpeed);
+        PlayNamedAnimation(*controller, "spellcast_chain_out", 1.0f / GetAttackDurationFactor());
+    }
+    // The first pose of the throw shows at once.
+    if (Animation::ClientAnimationController* skeleton = Animation::GetClientAnimationControllerComponent(chain.get()))
+        skeleton->Advance(0.0f);
+    if (Game::Render* render = Game::GetRenderComponent(caster)) render->HideLastSegments(HiddenBodySegments);
+    if (!listeningToStats)
+        if (Game::StatsComponent* stats = Game::GetStatsComponent(caster)) {
+            stats->AddListener(this);
+            listeningToStats = true;
+        }
+}
+
+void ClientDeruruHook::StartPullIn()
+{
+    if (Game::AnimationController* controller = ChainController()) {
+        controller->ForgetCurrent();
+        PlayNamedAnimation(*controller, "spellcast_chain_in", 1.0f / GetAttackDurationFactor());
+    }
+    DeruruHook::StartPullIn();
+}
+
+void ClientDeruruHook::SetPullInTime(float seconds)
+{
+    DeruruHook::SetPullInTime(seconds);
+    if (Game::AnimationController* controller = ChainController(); controller != nullptr && controller->CurrentIndex() != -1)
+        controller->SetTime(seconds);
+}
+
+void ClientDeruruHook::OnHookTarget(Game::GameObject& object)
+{
+    DeruruHook::OnHookTarget(object);
+    if (target == nullptr) return;
+    PlaceAtWorldPoint(SpawnEffectObject(*this, CaughtRow), PlaceOf(*target).Position());
+    DropPull();
+    Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
+    if (attachments == nullptr) return;
+    pull = std::make_shared<Game::AnimatedObject>(Game::AsObjectType(Game::GetMiscAnimatedObjectType(PullRow)));
+    attachments->Attach(pull, -1, nullptr, false, 0);
+}
+
+void ClientDeruruHook::OnHookBack()
+{
+    DeruruHook::OnHookBack();
+    if (pull == nullptr || target == nullptr) return;
+    const Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
+    if (attachments == nullptr || !attachments->IsAttached(pull)) return;
+    if (Game::AnimationController* controller = AnimationOf(*pull)) PlayNamedAnimation(*controller, "playerpull_end");
+}
+
+void ClientDeruruHook::StatChanged(const Stats::StatLookup& source, Stats::StatId statId)
+{
+    if (statId != static_cast<Stats::StatId>(SlowStat)) return;
+    chainSpeed = SlowFactor(source.GetStat(statId));
+    if (Game::AnimationController* controller = ChainController()) {
+        controller->SetRate(chainSpeed);
+        controller->NotifySpeedRestored();
+    }
 }
 
 Utility::Point LightningFlashPoint(Utility::Point caster, Utility::Point aim)

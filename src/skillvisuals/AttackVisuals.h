@@ -1,6 +1,7 @@
 // What the melee attack skills show when a blow lands: an effect object on the target
 // for most, the flicker strike's flashes, the leap's landing, the lightning blade on the
-// weapon, and the glacial hammer held in the weapon hand.
+// weapon, the glacial hammer held in the weapon hand, the shield charge's shoves and the
+// boss hook's chain.
 #pragma once
 
 #include "actions/attacks/BladeFlurry.h"
@@ -10,15 +11,18 @@
 #include "actions/attacks/LightningStrike.h"
 #include "actions/attacks/ShieldCharge.h"
 #include "actions/attacks/StrikeAction.h"
+#include "actions/monsters/DeruruHook.h"
 #include "objects/AnimationController.h"
 #include "skillvisuals/Presentation.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 namespace Game {
 class AnimatedObject;
 class GameObject;
+class Positioned;
 }
 
 namespace Skills {
@@ -147,13 +151,54 @@ private:
     void DropBlade();
 };
 
-// The charge's landed hit shows row 129 on its target (not on a chest that stays closed).
+inline constexpr const wchar_t* ShieldChargePushParticle = L"Metadata/Particles/shield_charge/push_sides.pet";
+inline constexpr const wchar_t* ShieldChargePushSound = L"Audio/Sound Effects/Skills/Shield_Charge/Push_$(#).oggSG";
+
+// The charge's landed hit shows row 129 on its target (not on a chest that stays closed);
+// a bystander shoved aside bursts on its bone nearest to the caster and sounds the push.
 class ClientShieldCharge : public Presentation<ClientShieldCharge, Actions::ShieldCharge> {
 public:
     static constexpr const char* ClassName = "ClientShieldCharge";
     using Presentation::Presentation;
 
+    void PushAside(Game::Positioned& object) override;
     void HitTargetOnContact() override;
+};
+
+// The boss's hook: a chain (row 112) thrown out from the caster and drawn back in step
+// with the hook, a flash (row 113) on what it catches and a pull (row 114) hanging on it
+// until the hook is back; the caster's last nine body segments are hidden meanwhile.
+// Stat 355 slows the chain as it slows the hook.
+class ClientDeruruHook : public Presentation<ClientDeruruHook, Actions::DeruruHook>,
+                         private Stats::StatChangeListener {
+public:
+    static constexpr const char* ClassName = "ClientDeruruHook";
+    static constexpr uint32_t ChainRow = 112, CaughtRow = 113, PullRow = 114;
+    static constexpr size_t HiddenBodySegments = 9;
+    using Presentation::Presentation;
+    // Takes the chain and the pull off again and shows the caster's whole body.
+    ~ClientDeruruHook() override;
+
+    void Begin() override;
+    // The hook comes back: "spellcast_chain_in" from the start, then the shared pull.
+    void StartPullIn() override;
+    // The chain's clip follows the pull's time.
+    void SetPullInTime(float seconds) override;
+    void OnHookTarget(Game::GameObject& object) override;
+    // "playerpull_end" on a pull still hanging on the target.
+    void OnHookBack() override;
+
+    Game::AnimationController* ChainController() const;
+
+    std::shared_ptr<Game::AnimatedObject> chain;
+    std::shared_ptr<Game::AnimatedObject> pull;
+    float chainSpeed = 1.0f;
+    bool listeningToStats = false;
+
+private:
+    void StatChanged(const Stats::StatLookup& source, Stats::StatId statId) override;
+    void DropChain();
+    void DropPull();
 };
 
 // Row 78's point: 8 world units from the caster towards the aim (offsets truncated), the

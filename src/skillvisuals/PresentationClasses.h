@@ -1,6 +1,5 @@
 // The client presentation classes of every registered skill, each a subclass of its
-// shared class. Classes whose own presentation is not built yet are bare subclasses:
-// they behave exactly as their shared class.
+// shared class, gathered for the registration.
 #pragma once
 
 #include "actions/Curse.h"
@@ -45,19 +44,3 @@
 #include "skillvisuals/SpellVisuals.h"
 #include "skillvisuals/TrapVisuals.h"
 #include "skillvisuals/WarpVisuals.h"
-
-namespace Skills {
-
-#define DKR_PRESENTATION_CLASS_(name, shared)                  \
-    class name : public Presentation<name, shared> {           \
-    public:                                                    \
-        static constexpr const char* ClassName = #name;        \
-        using Presentation::Presentation;                      \
-    };
-
-// Attacks.
-DKR_PRESENTATION_CLASS_(ClientDeruruHook, Actions::DeruruHook)
-
-#undef DKR_PRESENTATION_CLASS_
-
-}  // namespace Skills

@@ -1,5 +1,5 @@
-// Arc's bolts: stretched and tilted between their anchors, drawn at the ground, and a
-// jump that lives as long as its bolt.
+// Arc's bolts: stretched and tilted between their anchors, drawn at the ground, a jump
+// that lives as long as its bolt, and the burst on the struck bone.
 #include "SpellVisualFixture.h"
 #include "objects/Actor.h"
 #include "objects/AnimationMetadata.h"
@@ -115,6 +115,37 @@ TEST_F(ArcVisuals, AJumpLivesAsLongAsItsBoltAndFlashesWithoutBones)
     link.bolt->RequestRemoval();
     EXPECT_EQ(Caster().BackgroundActionCount(), 0u);
     arc.SetTargetObject(nullptr);
+}
+
+TEST_F(ArcVisuals, AJumpBurstsOnTheStruckBoneNearestToWhereItCameFrom)
+{
+    Game::GameObject& struck = TestSupport::ClientObjectFixture::Make(
+        TwoBoneType("twobonestruck", L"Stats { } Life { }\r\n", L"BoneGroups { } ParticleEffects { }"));
+    Skills::PlaceOf(struck).PlaceAt({60, 60}, Game::CentredDrawnPosition({60, 60}));
+    const auto casterType = Type("arcsource", L"Stats { } Life { }\r\n", L"Render { }\r\n");
+    Game::GameObject& west = TestSupport::ClientObjectFixture::Make(casterType);
+    Game::GameObject& east = TestSupport::ClientObjectFixture::Make(casterType);
+    Skills::PlaceOf(west).PlaceAt({20, 60}, Game::CentredDrawnPosition({20, 60}));
+    Skills::PlaceOf(east).PlaceAt({100, 60}, Game::CentredDrawnPosition({100, 60}));
+
+    std::vector<int32_t> expected;
+    for (Game::GameObject* from : {&west, &east}) {
+        expected.push_back(NearestBoneInWorld(struck, Game::HitPointOf(*from)));
+        // The object's own hit point would not tell the two sides apart.
+        EXPECT_EQ(Game::FindHitBone(struck, Game::HitPointOf(*from)).bone, expected.back());
+        Skills::ClientArc link(Caster(), nullptr);
+        const auto before = Effects();
+        link.StrikeLink(struck, *from);
+        // The flash is still made beside the burst.
+        const auto shown = NewEffects(before);
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[1].row, Skills::ArcFlashRow);
+        link.SetTargetObject(nullptr);
+    }
+    ASSERT_NE(expected[0], expected[1]) << "the two sides must lie nearest to different bones";
+    EXPECT_EQ(BurstBones(struck), expected);
+    // A struck object without bones shows no burst and still flashes: see
+    // AJumpLivesAsLongAsItsBoltAndFlashesWithoutBones.
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 #include "SkillVisualFixture.h"
 #include "actions/ActionTestTables.h"
 #include "actions/Action.h"
+#include "animation/AnimatedRender.h"
+#include "animation/ClientAnimationController.h"
+#include "animation/ParticleEffects.h"
+#include "animation/SkeletonWriter.h"
 #include "objects/AnimationController.h"
 #include "objects/Buff.h"
 #include "objects/Life.h"
@@ -40,7 +44,8 @@ protected:
         "explodeup",    "explodedown", "spinsheild",        "spinner_spinsheildexplode",
         "frozen_barrier", "frozen_barrierend", "bloodfrenzy_exit", "bloodfrenzy_cast", "start",
         "end",          "convhit",     "icehammer_explode", "blinkstrike_out", "blinkstrike_in",
-        "leapslamnova", "hitstart",    "hit",               "hitend",          "rainofarrows"};
+        "leapslamnova", "hitstart",    "hit",               "hitend",          "rainofarrows",
+        "spellcast_chain_out", "spellcast_chain_in", "playerpull_end"};
 
     static constexpr const wchar_t* BuffIds[] = {
         L"fire_shield",       L"ice_shield",     L"righteous_fire", L"demon_righteous_fire", L"phase_run",
@@ -78,6 +83,55 @@ protected:
         buff->definition = table->FindById(id);
         buff->value3 = sequence;
         Game::GetLifeComponent(object)->AddBuff(key, std::move(buff));
+    }
+
+    // A type whose body has two bones 100 units apart along its x axis ("root" and
+    // "R_Weapon", no animation moving them), with the body's client components `aoc`.
+    Game::GameObjectTypeHandle TwoBoneType(const std::string& name, const std::wstring& ot, const std::wstring& aoc)
+    {
+        TestSupport::SkeletonFile rig = TestSupport::Rig();
+        rig.bones[1].x = 100.0f;
+        rig.animations.clear();
+        WriteSkeleton(Narrow(Path("twobones.ast")), rig);
+        const std::wstring plain = body_;
+        body_ = WriteAo("twobones", BodyMetadata, L"", L"AttachedAnimatedObject { }\r\n");
+        WriteAoc("twobones", L"AnimatedRender { } ClientAnimationController { skeleton = \"" + Path("twobones.ast") +
+                                 L"\" } " + aoc);
+        Game::GameObjectTypeHandle type = Type(name, ot, L"Render { }\r\n");
+        body_ = plain;
+        return type;
+    }
+    // The bone of the object's shown skeleton whose place in the world lies nearest to
+    // the point: each bone's model-space origin through the object's world transform.
+    static int32_t NearestBoneInWorld(const Game::GameObject& object, const Platform::D3DXVECTOR3& point)
+    {
+        const Game::AnimatedObject* shown = Game::GetAnimatedComponent(object)->GetAnimatedObject();
+        const auto* skeleton = Animation::GetClientAnimationControllerComponent(shown);
+        const auto& world =
+            Get<Animation::AnimatedRender>(*shown, Animation::ComponentNames::AnimatedRender).GetWorldTransform();
+        int32_t nearest = -1;
+        float best = 0.0f;
+        for (uint32_t b = 0; b < skeleton->Skeleton().Bones().size(); ++b) {
+            const Platform::D3DXMATRIX bone = skeleton->GetBoneTransform(b);
+            const Platform::D3DXVECTOR3 origin{bone.m[3][0], bone.m[3][1], bone.m[3][2]};
+            Platform::D3DXVECTOR3 placed;
+            Platform::D3DXVec3TransformCoord(&placed, &origin, &world);
+            const float dx = placed.x - point.x, dy = placed.y - point.y, dz = placed.z - point.z;
+            const float distance = dx * dx + dy * dy + dz * dz;
+            if (nearest == -1 || distance < best) nearest = static_cast<int32_t>(b), best = distance;
+        }
+        return nearest;
+    }
+    // The bones of the particle bursts running on the object's shown body, oldest first.
+    static std::vector<int32_t> BurstBones(const Game::GameObject& object)
+    {
+        std::vector<int32_t> bones;
+        for (const auto& burst : Get<Animation::ParticleEffectsComponent>(*Game::GetAnimatedComponent(object)->GetAnimatedObject(),
+                                                                         Animation::ComponentNames::ParticleEffects)
+                                     .Effects()
+                                     .BoneEffects())
+            bones.push_back(burst.bone);
+        return bones;
     }
 
     // The metadata lists the animations in the order above, then "release".

@@ -2,8 +2,9 @@
 """Writes the sample effect content: Data/MiscAnimated.dat with 137 rows over three
 authored effects in Metadata/Effects/Sample (a plain spark for every row, the falling
 arrow of the rain of arrows for row 55 and its golden look for row 68, both playing
-"rainofarrows"), and the rain's sound group file. Run from the repository root; the
-output is committed."""
+"rainofarrows"), the rain's sound group file, the sound files of the shield charge's
+push and the puncture's impact, and Arc's burst on the struck bone. Run from the
+repository root; the output is committed."""
 import shutil
 import struct
 from pathlib import Path
@@ -62,10 +63,29 @@ def write_rain_sound() -> None:
     shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
 
 
+def write_skill_sounds() -> None:
+    """One file for each group "...$(#).oggSG" that a melee skill plays on its target."""
+    sounds = ROOT / "Audio/Sound Effects"
+    for name in ("Skills/Shield_Charge/Push_01.ogg", "Skills/rupturing_strike/Start_Impact_01.ogg"):
+        target = sounds / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
+
+
+def write_arc_burst() -> None:
+    """Arc's burst on the struck bone: the lightning slash's small impact."""
+    particles = ROOT / "Metadata/Particles"
+    target = particles / "arc/end.pet"
+    target.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(particles / "lightning_slash/impact_small.pet", target)
+
+
 def main() -> None:
     write_effects()
     write_misc_animated()
     write_rain_sound()
+    write_skill_sounds()
+    write_arc_burst()
 
 
 if __name__ == "__main__":

@@ -68,8 +68,7 @@ DeruruHook::DeruruHook(Game::Actor& actor_, Skill* skill_) : AttackAction(actor_
 void DeruruHook::SlowWatch::StatChanged(const Stats::StatLookup& source, Stats::StatId statId)
 {
     if (statId != static_cast<Stats::StatId>(SlowStat)) return;
-    const int32_t slow = source.GetStat(statId);
-    hook_.speedFactor = 1.0f - static_cast<float>(std::min(slow, 100)) * 0.01f;
+    hook_.speedFactor = SlowFactor(source.GetStat(statId));
 }
 
 void DeruruHook::Begin() { PlayStrike(true, GetHookAnimationKind(), ThrowSeconds); }

@@ -6,6 +6,7 @@
 #include "actions/AttackAction.h"
 #include "stats/StatLookup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     // World units a second at speed factor 1 and no attack speed bonus.
     static constexpr float HookSpeed = 0.092f * 3350.0f;
     static constexpr uint32_t SlowStat = 355;
+    // What is left of the pace under that much slowing: 1 for none, 0 from 100 on.
+    static float SlowFactor(int32_t slow) { return 1.0f - static_cast<float>(std::min(slow, 100)) * 0.01f; }
 
     DeruruHook(Game::Actor& actor, Skill* skill);
 
