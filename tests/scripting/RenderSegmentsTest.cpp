@@ -115,6 +115,22 @@ TEST_F(RenderSegments, HidingByNameShowsTheMeshesOtherSegments)
     EXPECT_EQ(Visible(render), (std::vector<bool>{true, false, true}));
 }
 
+TEST_F(RenderSegments, TheBodysLastSegmentsHideAndTheOthersShow)
+{
+    Game::Render& render = Made(L"segments = \"a\"");
+    EXPECT_EQ(Visible(render), (std::vector<bool>{true, false, false}));
+    struct Case {
+        size_t count;
+        std::vector<bool> visible;
+    };
+    // More than the body has hides them all; 0 shows them all again.
+    for (const Case& c : {Case{1, {true, true, false}}, Case{2, {true, false, false}}, Case{9, {false, false, false}},
+                          Case{0, {true, true, true}}}) {
+        EXPECT_TRUE(render.HideLastSegments(c.count));
+        EXPECT_EQ(Visible(render), c.visible) << c.count;
+    }
+}
+
 TEST_F(RenderSegments, EquippedWeaponsAreAttachedUntilTheirSlotEmpties)
 {
     TestObjects::RegisterItemVisualTables();

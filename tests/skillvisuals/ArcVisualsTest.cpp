@@ -121,12 +121,12 @@ TEST_F(ArcVisuals, AJumpBurstsOnTheStruckBoneNearestToWhereItCameFrom)
 {
     Game::GameObject& struck = TestSupport::ClientObjectFixture::Make(
         TwoBoneType("twobonestruck", L"Stats { } Life { }\r\n", L"BoneGroups { } ParticleEffects { }"));
-    Skills::PlaceOf(struck).PlaceAt({60, 60}, Game::CentredDrawnPosition({60, 60}));
+    PlaceShown(struck, {60, 60});
     const auto casterType = Type("arcsource", L"Stats { } Life { }\r\n", L"Render { }\r\n");
     Game::GameObject& west = TestSupport::ClientObjectFixture::Make(casterType);
     Game::GameObject& east = TestSupport::ClientObjectFixture::Make(casterType);
-    Skills::PlaceOf(west).PlaceAt({20, 60}, Game::CentredDrawnPosition({20, 60}));
-    Skills::PlaceOf(east).PlaceAt({100, 60}, Game::CentredDrawnPosition({100, 60}));
+    ASSERT_TRUE(Skills::PlaceOf(west).PlaceAt({20, 60}, Game::CentredDrawnPosition({20, 60})));
+    ASSERT_TRUE(Skills::PlaceOf(east).PlaceAt({88, 60}, Game::CentredDrawnPosition({88, 60})));
 
     std::vector<int32_t> expected;
     for (Game::GameObject* from : {&west, &east}) {

@@ -1,18 +1,24 @@
 // The melee attacks' effects: on a landed blow only, the chest rule, the conversion
-// strike's reach, the lightning strike's flash, the flicker strike without a target and
-// the glacial hammer's timing.
+// strike's reach, the lightning strike's flash, the flicker strike without a target, the
+// glacial hammer's timing, the shield charge's shoves, the puncture's impact sound and
+// the boss hook's chain and pull.
 #include "SpellVisualFixture.h"
 #include "actions/ActionFactoryRegistry.h"
 #include "actions/ActionRegistration.h"
 #include "actions/SkillStats.h"
 #include "actions/attacks/ShieldCharge.h"
+#include "animation/SoundEvents.h"
+#include "audio/AudioDevice.h"
 #include "objects/Actor.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/types/ComponentLookup.h"
 #include "objects/AnimationMetadata.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "objects/Stats.h"
 #include "objects/World.h"
 #include "skillvisuals/AttackVisuals.h"
 #include "skillvisuals/LightningVisuals.h"
+#include "skillvisuals/ShieldVisuals.h"
 #include "skillvisuals/SkillVisualHelpers.h"
 #include "skillvisuals/SkillVisualRegistration.h"
 
@@ -35,7 +41,12 @@ protected:
         chest_ = &TestSupport::ClientObjectFixture::Make(Type("chest", L"Stats { } Life { } Chest { }\r\n", L"Render { }\r\n"));
         Skills::PlaceOf(*chest_).PlaceAt({40, 42}, Game::CentredDrawnPosition({40, 42}));
     }
-    ~AttackVisuals() override { Caster().ResetActions(); }
+    ~AttackVisuals() override
+    {
+        Caster().ResetActions();
+        // Sounds follow the objects: they go before the device they play on.
+        world_.GetObjectManager().Clear();
+    }
 
     std::unique_ptr<Actions::Action> Make(const char* name)
     {
@@ -67,6 +78,19 @@ protected:
         return NewEffects(before);
     }
 
+    // The sounds started at the object's shown body with that priority.
+    int Sounds(const Game::GameObject& object, int32_t priority)
+    {
+        Animation::SoundEvents* sounds =
+            Animation::GetSoundEventsComponent(*Game::GetAnimatedComponent(object)->GetAnimatedObject());
+        int n = 0;
+        for (uint32_t i = 0; i < audio_.SourceCount(); ++i)
+            n += audio_.SlotAt(i).followed == &sounds->Followed() && audio_.SlotAt(i).priority == priority;
+        return n;
+    }
+
+    Audio::AudioDevice audio_{Audio::AudioDeviceOptions{.loopback = true}};
+    Audio::ScopedAudioDevice useAudio_{audio_};
     Game::GameObject* enemy_ = nullptr;
     Game::GameObject* chest_ = nullptr;
 };
@@ -202,6 +226,118 @@ TEST_F(AttackVisuals, AGlacialHammerThatMissesEndsAQuarterOfTheRemainingAnimatio
         EXPECT_FLOAT_EQ(held.Speed(), 1.0f / (1.0f + c.attackSpeed * 0.01f));
         EXPECT_EQ(hammer.missCountdown, 0.0f);
     }
+}
+
+TEST_F(AttackVisuals, AShoveBurstsOnTheBoneNearestTheCasterSoundsThePushAndStillShoves)
+{
+    // A bystander beside the charge's corridor from (40, 40) to (100, 40), facing it.
+    Game::GameObject& bystander = TestSupport::ClientObjectFixture::Make(TwoBoneType(
+        "bystander", L"Stats { } Life { }\r\n", L"BoneGroups { } ParticleEffects { } SoundEvents { }"));
+    PlaceShown(bystander, {60, 43});
+    auto action = Make("ShieldCharge");
+    auto& charge = dynamic_cast<Actions::ShieldCharge&>(*action);
+    charge.chargeStart = {40, 40};
+    charge.targetPoint = {100, 40};
+    struct Case {
+        Point caster;
+    };
+    std::vector<int32_t> expected;
+    for (const Case c : {Case{{40, 40}}, Case{{80, 40}}}) {
+        Skills::PlaceOf(*caster_).PlaceAt(c.caster, Game::CentredDrawnPosition(c.caster));
+        expected.push_back(NearestBoneInWorld(bystander, Game::HitPointOf(*caster_)));
+        const int before = Sounds(bystander, 1);
+        charge.PushAside(Skills::PlaceOf(bystander));
+        EXPECT_EQ(Sounds(bystander, 1), before + 1);
+        EXPECT_TRUE(Skills::PlaceOf(bystander).Walking());
+    }
+    ASSERT_NE(expected[0], expected[1]) << "the caster's two places must lie nearest to different bones";
+    EXPECT_EQ(BurstBones(bystander), expected);
+
+    // Nothing to burst on or sound at: the shove alone.
+    Skills::PlaceOf(*enemy_).PlaceAt({60, 42}, Game::CentredDrawnPosition({60, 42}));
+    charge.PushAside(Skills::PlaceOf(*enemy_));
+    EXPECT_TRUE(Skills::PlaceOf(*enemy_).Walking());
+}
+
+TEST_F(AttackVisuals, ThePunctureSoundsItsImpactOnTheTargetLandedOrNot)
+{
+    Game::GameObject& target = TestSupport::ClientObjectFixture::Make(
+        TwoBoneType("punctured", L"Stats { } Life { }\r\n", L"SoundEvents { }"));
+    Skills::PlaceOf(target).PlaceAt({42, 40}, Game::CentredDrawnPosition({42, 40}));
+    auto action = Make("Puncture");
+    auto& strike = dynamic_cast<Actions::StrikeAction&>(*action);
+    EXPECT_TRUE(Blow(strike, target, false).empty());
+    EXPECT_EQ(Sounds(target, 1), 1);
+    EXPECT_TRUE(Blow(strike, target, true).empty());
+    EXPECT_EQ(Sounds(target, 1), 2);
+}
+
+TEST_F(AttackVisuals, TheHookThrowsItsChainPullsWhatItCaughtAndTakesBothOffAfterwards)
+{
+    stats_.Set(Actions::SkillStat::AttackSpeedMain, 100);
+    auto action = Make("DeruruHook");
+    auto& hook = dynamic_cast<Skills::ClientDeruruHook&>(*action);
+    hook.Begin();
+    ASSERT_NE(hook.chain, nullptr);
+    const Game::AttachedAnimatedObject* onCaster = Skills::CasterAttachmentsOf(*caster_);
+    EXPECT_TRUE(onCaster->IsAttached(hook.chain));
+    Game::AnimationController& chain = *hook.ChainController();
+    EXPECT_EQ(AnimationName(chain.CurrentIndex()), "spellcast_chain_out");
+    // Twice the attack speed: the chain plays at 2, at the full pace of no slowing.
+    EXPECT_FLOAT_EQ(chain.Speed(), 2.0f);
+    EXPECT_EQ(chain.Rate(), 1.0f);
+
+    // Stat 355 of the caster slows the chain as it slows the hook.
+    auto& stats = dynamic_cast<Game::ClientStats&>(*Game::GetStatsComponent(*caster_));
+    struct Slow {
+        int32_t value;
+        float rate;
+    };
+    for (const Slow c : {Slow{40, 0.6f}, Slow{150, 0.0f}, Slow{-20, 1.2f}}) {
+        stats.StatList().Set(Actions::DeruruHook::SlowStat, c.value);
+        EXPECT_FLOAT_EQ(chain.Rate(), c.rate) << c.value;
+        EXPECT_FLOAT_EQ(hook.chainSpeed, c.rate);
+    }
+
+    // What it catches: row 113 where it stands and the pull hanging on it.
+    hook.SetTargetObject(enemy_);
+    const auto before = Effects();
+    hook.OnHookTarget(*enemy_);
+    const auto shown = NewEffects(before);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].row, 113u);
+    EXPECT_EQ(shown[0].at, (Point{42, 40}));
+    ASSERT_NE(hook.pull, nullptr);
+    Game::AttachedAnimatedObject* onEnemy = Skills::CasterAttachmentsOf(*enemy_);
+    EXPECT_TRUE(onEnemy->IsAttached(hook.pull));
+
+    // The pull back: the chain's clip starts again and follows the pull's time.
+    chain.SetTime(0.7f);
+    hook.StartPullIn();
+    EXPECT_EQ(AnimationName(chain.CurrentIndex()), "spellcast_chain_in");
+    EXPECT_EQ(chain.Time(), 0.0f);
+    EXPECT_FLOAT_EQ(chain.Speed(), 2.0f);
+    hook.SetPullInTime(0.3f);
+    EXPECT_FLOAT_EQ(chain.Time(), 0.3f);
+
+    // Back: the pull ends on the target, unless it no longer hangs there.
+    Game::AnimationController& pull = *Game::FindComponentAs<Game::AnimationController>(
+        *hook.pull, Game::AnimationControllerType::ComponentName);
+    hook.OnHookBack();
+    EXPECT_EQ(AnimationName(pull.CurrentIndex()), "playerpull_end");
+    pull.ForgetCurrent();
+    onEnemy->Detach(hook.pull);
+    hook.OnHookBack();
+    EXPECT_EQ(pull.CurrentIndex(), -1);
+    onEnemy->Attach(hook.pull, -1, nullptr, false, 0);
+
+    // Gone with the action: both come off, and the caster's stats are no longer heard.
+    const auto chainObject = hook.chain;
+    const auto pullObject = hook.pull;
+    action.reset();
+    EXPECT_FALSE(onCaster->IsAttached(chainObject));
+    EXPECT_FALSE(onEnemy->IsAttached(pullObject));
+    stats.StatList().Set(Actions::DeruruHook::SlowStat, 10);
 }
 
 }  // namespace

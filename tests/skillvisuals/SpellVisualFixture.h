@@ -101,6 +101,12 @@ protected:
         body_ = plain;
         return type;
     }
+    // Places the object and draws its body there at once.
+    static void PlaceShown(Game::GameObject& object, Utility::Point at)
+    {
+        Skills::PlaceOf(object).PlaceAt(at, Game::CentredDrawnPosition(at));
+        Game::GetRenderComponent(object)->Update(0.0f);
+    }
     // The bone of the object's shown skeleton whose place in the world lies nearest to
     // the point: each bone's model-space origin through the object's world transform.
     static int32_t NearestBoneInWorld(const Game::GameObject& object, const Platform::D3DXVECTOR3& point)
