@@ -40,6 +40,19 @@ Game::AnimationController* AnimationOf(Game::AnimatedObject& object)
     return Game::FindComponentAs<Game::AnimationController>(object, Game::AnimationControllerType::ComponentName);
 }
 
+// Whether the object is still there and still holds the attached one on its body.
+bool Holds(const Game::GameObject* holder, const std::shared_ptr<Game::AnimatedObject>& held)
+{
+    if (holder == nullptr || holder->PendingRemoval() || held == nullptr) return false;
+    const Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*holder);
+    return attachments != nullptr && attachments->IsAttached(held);
+}
+
+void DetachFrom(const Game::GameObject* holder, const std::shared_ptr<Game::AnimatedObject>& held)
+{
+    if (Holds(holder, held)) CasterAttachmentsOf(*holder)->Detach(held);
+}
+
 }  // namespace
 
 bool IsClosedChest(const Game::GameObject& object)
@@ -166,22 +179,15 @@ void ClientDeruruHook::DropChain()
 {
     if (chain == nullptr) return;
     Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
-    if (caster != nullptr && !caster->PendingRemoval()) {
-        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*caster);
-            attachments != nullptr && attachments->IsAttached(chain))
-            attachments->Detach(chain);
+    DetachFrom(caster, chain);
+    if (caster != nullptr && !caster->PendingRemoval())
         if (Game::Render* render = Game::GetRenderComponent(*caster)) render->HideLastSegments(0);
-    }
     chain.reset();
 }
 
 void ClientDeruruHook::DropPull()
 {
-    if (pull == nullptr) return;
-    if (target != nullptr && !target->PendingRemoval())
-        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
-            attachments != nullptr && attachments->IsAttached(pull))
-            attachments->Detach(pull);
+    DetachFrom(target, pull);
     pull.reset();
 }
 
@@ -239,9 +245,7 @@ void ClientDeruruHook::OnHookTarget(Game::GameObject& object)
 void ClientDeruruHook::OnHookBack()
 {
     DeruruHook::OnHookBack();
-    if (pull == nullptr || target == nullptr) return;
-    const Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*target);
-    if (attachments == nullptr || !attachments->IsAttached(pull)) return;
+    if (!Holds(target, pull)) return;
     if (Game::AnimationController* controller = AnimationOf(*pull)) PlayNamedAnimation(*controller, "playerpull_end");
 }
 
@@ -318,11 +322,7 @@ void ClientGlacialHammer::DetachHammer()
 {
     if (hammer == nullptr) return;
     if (Game::AnimationController* controller = HammerController()) controller->RemoveListener(this);
-    Game::GameObject* caster = actor != nullptr ? actor->Components().object : nullptr;
-    if (caster != nullptr && !caster->PendingRemoval())
-        if (Game::AttachedAnimatedObject* attachments = CasterAttachmentsOf(*caster);
-            attachments != nullptr && attachments->IsAttached(hammer))
-            attachments->Detach(hammer);
+    DetachFrom(actor != nullptr ? actor->Components().object : nullptr, hammer);
     hammer.reset();
 }
 
