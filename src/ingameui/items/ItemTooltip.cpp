@@ -183,6 +183,7 @@ std::shared_ptr<DeferredItemDescription> ItemTooltip::NewDescription() const
 
 const Game::InventorySet* ItemTooltip::Inventories() const
 {
+    if (costInventories_ != nullptr) return costInventories_;
     return owner_ != nullptr ? &owner_->Inventories(0) : nullptr;
 }
 

@@ -110,6 +110,10 @@ public:
     // The session's event of a changed gem: recomposes when it is this tooltip's item.
     void OnItemChanged(const Items::Item* item, uint32_t inventoryId, uint32_t itemId);
 
+    // The inventories the price block is checked against: the owner session's, unless
+    // others are given (a tool without a session).
+    void SetCostInventories(const Game::InventorySet* inventories) { costInventories_ = inventories; }
+
     Network::InstanceSession* Session() const { return owner_; }
     const Items::Item* GetItem() const { return item_; }
     uint32_t Flags() const { return flags_; }
@@ -134,6 +138,7 @@ private:
     const Game::InventorySet* Inventories() const;
 
     Network::InstanceSession* owner_;
+    const Game::InventorySet* costInventories_ = nullptr;
     Game::GameObject* playerObject_ = nullptr;
     Game::Player* player_ = nullptr;
     const Items::Item* item_;
