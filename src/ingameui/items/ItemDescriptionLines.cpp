@@ -184,15 +184,12 @@ void AddCostEntry(VerticalLayout& costLayout, const Game::InventorySet* inventor
                   const Items::CostEntry& entry)
 {
     std::wstring name;
-    std::wstring artFile;
-    if (entry.type) {
-        for (uint32_t i = 0; i < entry.type->Type().ComponentCount(); ++i)
-            if (const auto* base = dynamic_cast<const Items::BaseType*>(&entry.type->Type().GetComponentType(i))) {
-                name = base->baseItemType ? base->baseItemType->Name : base->typeName;
-                if (base->baseItemType && base->baseItemType->ItemVisualIdentity)
-                    artFile = base->baseItemType->ItemVisualIdentity->VisualFile;
-                break;
-            }
+    ItemArtHandle art;
+    if (const Items::BaseType* base = entry.type ? GetBaseComponentData(entry.type->Type()) : nullptr) {
+        name = base->baseItemType ? std::wstring(base->baseItemType->Name) : base->typeName;
+        if (base->baseItemType)
+            if (const auto identity = CopyBaseItemTypeRow(*base->baseItemType); identity && !identity->VisualFile.empty())
+                art = LoadItemVisualResource(std::wstring(identity->VisualFile), Resource::GetDefaultResourceManager());
     }
     std::vector<Game::StackTake> taken;
     const bool affordable =
@@ -213,8 +210,7 @@ void AddCostEntry(VerticalLayout& costLayout, const Game::InventorySet* inventor
     UpdateLayout(count);
 
     auto& picture = AppendChild(row, std::make_unique<Picture>());
-    // The art's resource is taken; it gives the picture no image until item art is read.
-    if (!artFile.empty()) (void)LoadItemVisualResource(artFile, Resource::GetDefaultResourceManager());
+    if (art) picture.SetImage(ImageReference::FromTexture(art->Image()), false);
     picture.SetSize(50.0f, 50.0f);
     picture.SetPosition(count.GetX() + count.GetWidth() + 5.0f, count.GetHeight() / 2.0f - 25.0f);
 

@@ -13,7 +13,7 @@ namespace {
 
 const std::filesystem::path kTooltips = TestSupport::SourceDir() / "tests/ingameui/items/tooltips";
 
-TestSupport::ProgramRun Dkritem(const std::vector<std::string>& args)
+TestSupport::ProgramRun DkritemInContent(const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
     return TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
@@ -34,7 +34,7 @@ TEST(DkritemTooltip, PrintsTheFiveSampleItemsAsTheirGoldenLineLists)
     for (const auto& c : cases) {
         std::vector<std::string> args{"tooltip", (kTooltips / (std::string(c.file) + ".txt")).string()};
         if (c.hide) args.push_back("--hide-unusable");
-        const auto run = Dkritem(args);
+        const auto run = DkritemInContent(args);
         EXPECT_EQ(run.status, 0) << c.lines << ": " << run.err;
         EXPECT_EQ(run.out, TestSupport::ReadFileText(kTooltips / (std::string(c.lines) + ".lines"))) << c.lines;
     }
@@ -51,7 +51,7 @@ TEST(DkritemTooltip, TheFiveSampleItemsMatchTheirGoldenPictures)
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string item : {"rare-unnamed", "unidentified-mirrored", "gem", "cost", "unusable"}) {
         const auto file = (dir / (item + ".png")).string();
-        const auto drawn = Dkritem({"tooltip", (kTooltips / (item + ".txt")).string(), "--screenshot", file});
+        const auto drawn = DkritemInContent({"tooltip", (kTooltips / (item + ".txt")).string(), "--screenshot", file});
         ASSERT_EQ(drawn.status, 0) << item << ": " << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / ("item-tooltip-" + item + ".png");
         const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
@@ -82,16 +82,16 @@ TEST(DkritemTooltip, ABadFileNamesItsLineAndBadUsageExitsTwo)
     };
     for (const auto& f : files) {
         TestSupport::WriteFileText(dir / "item.txt", f.text);
-        const auto run = Dkritem({"tooltip", (dir / "item.txt").string()});
+        const auto run = DkritemInContent({"tooltip", (dir / "item.txt").string()});
         EXPECT_EQ(run.status, 1) << f.text;
         EXPECT_EQ(run.err, f.error) << f.text;
         EXPECT_EQ(run.out, "") << f.text;
     }
-    EXPECT_EQ(Dkritem({"tooltip", (dir / "missing.txt").string()}).status, 1);
+    EXPECT_EQ(DkritemInContent({"tooltip", (dir / "missing.txt").string()}).status, 1);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"tooltip"}, std::vector<std::string>{"tooltip", "a", "b"},
           std::vector<std::string>{"tooltip", "a", "--loud"}, std::vector<std::string>{"tooltip", "a", "--screenshot"}})
-        EXPECT_EQ(Dkritem(args).status, 2) << args.size();
+        EXPECT_EQ(DkritemInContent(args).status, 2) << args.size();
 }
 
 }  // namespace
