@@ -6,7 +6,8 @@ namespace UI {
 
 std::wstring FormatNumber(long double value)
 {
-    wchar_t text[64] = {};
+    // Room for any long double in %Lg; the bounded call never writes past it.
+    wchar_t text[108] = {};
     const int written = std::swprintf(text, std::size(text), L"%Lg", value);
     return written > 0 ? std::wstring(text, static_cast<size_t>(written)) : std::wstring();
 }

@@ -34,6 +34,9 @@ enum class ItemComponentKind : uint8_t {
     Shield,
     Quest,
     Map,
+    // The client's component of every item type (its art and sounds), read from the
+    // item type's client file; it has no factory among the sixteen.
+    RenderItem,
 };
 
 inline constexpr std::array<std::string_view, 16> ItemComponentNames = {
@@ -43,6 +46,7 @@ inline constexpr std::array<std::string_view, 16> ItemComponentNames = {
 
 constexpr std::string_view ItemComponentName(ItemComponentKind kind)
 {
+    if (kind == ItemComponentKind::RenderItem) return "RenderItem";
     return ItemComponentNames[static_cast<size_t>(kind)];
 }
 

@@ -19,7 +19,21 @@
 //       Reads a chat record and prints text=, name=, flags=, links=N, a
 //       link=POSITION:TYPE line per link (TYPE, the item's type path, empty for no
 //       item) and digest=, the record's digest in hex.
+//   dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]
+//       Composes a shown item tooltip (not live) from a description file (format in
+//       TooltipCommand.cpp; run in the content) and prints it in order: "header ART",
+//       "name TEXT", then per line of its column "label TEXT", "xpbar FRACTION VALUE",
+//       "separator ART", "cost TEXT" and "costentry<TAB>COUNT<TAB>NAME"; "padding 0" for
+//       an empty column; a line break in a text prints as \n. With --screenshot it is also
+//       drawn at (20, 20) on a 1280 x 720 picture. A bad file: "error: line N: TEXT".
+//   dkritem group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1
+//       Plain frames of those sizes (units) placed by an item tooltip group, the
+//       comparisons to the right of the main one with --beside 1: prints "main X Y",
+//       "cmp I X Y" and "side I X Y" per frame (I from 0), "corner X Y" and
+//       "size W H", the group's size, numbers as %.2f.
 //   Errors print their text on standard error and exit 1; bad usage exits 2.
+#include "Group.h"
+#include "TooltipCommand.h"
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
 #include "file/FileAccess.h"
@@ -46,7 +60,10 @@ int Usage()
                  "       dkritem read [--pack PACK] HEX\n"
                  "       dkritem describe [--pack PACK] HEX [--level L] [--str S] [--dex D] [--int I] [--label]\n"
                  "       dkritem grid [--pack PACK] HEX\n"
-                 "       dkritem chat [--pack PACK] HEX\n";
+                 "       dkritem chat [--pack PACK] HEX\n"
+                 "       dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]\n"
+
+                 "       dkritem group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1\n";
     return 2;
 }
 
@@ -236,5 +253,10 @@ int main(int argc, char** argv)
     if (command == "describe") return Describe(args);
     if (command == "grid") return Grid(args);
     if (command == "chat") return Chat(args);
+    if (command == "tooltip") return ItemTool::Tooltip(args);
+    if (command == "group") {
+        const int code = GroupFrames(args);
+        return code < 0 ? Usage() : code;
+    }
     return Usage();
 }

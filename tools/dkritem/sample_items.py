@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the sample item content: Data/BaseItemTypes.dat with five base item types,
-the ".ot" file of each and the component table rows that complete them (the scroll's
+the ".ot" and client ".otc" files of each and the component table rows that complete them (the scroll's
 currency row, the blade's weapon and requirement rows, the cap's armour row, the
 flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the one plain look
 (key 0) that they all start with. Run from the repository root; the output is
@@ -106,6 +106,9 @@ def main() -> None:
         ot = f'version 2\r\nextends "nothing"\r\n{blocks}'
         (ROOT / (path + ".ot")).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / (path + ".ot")).write_bytes(b"\xff\xfe" + ot.encode("utf-16-le"))
+        # The client file: the item's art and sounds.
+        otc = 'version 2\r\nextends "nothing"\r\nRenderItem\r\n{\r\n}\r\n'
+        (ROOT / (path + ".otc")).write_bytes(b"\xff\xfe" + otc.encode("utf-16-le"))
     types.write("BaseItemTypes.dat")
 
     def ref(row: bytearray, at: int, target: int) -> None:

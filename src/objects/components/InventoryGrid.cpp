@@ -179,11 +179,16 @@ bool InventorySet::CanPlaceItem(const Items::Item& item, uint32_t inventoryId, i
 
 uint32_t InventorySet::CollectFromStacks(const Items::Item& item, uint32_t amount, std::vector<StackTake>& out) const
 {
+    return CollectFromStacks(item.Type(), amount, out);
+}
+
+uint32_t InventorySet::CollectFromStacks(const ObjectType& type, uint32_t amount, std::vector<StackTake>& out) const
+{
     std::vector<StackTake> records;
     uint32_t taken = 0;
     for (const Entry& entry : entries_)
         for (const auto& [itemId, placement] : entry.grid->Placements()) {
-            if (placement->item->Type().Key() != item.Type().Key()) continue;
+            if (placement->item->Type().Key() != type.Key()) continue;
             const uint32_t take = std::min(amount - taken, placement->item->StackSize());
             records.push_back({entry.inventoryId, itemId, take, 0});
             taken += take;

@@ -68,6 +68,8 @@ public:
     // Takes `amount` of the item's type from the stacks in id order; the number of
     // records, 0 (and no records) when the set holds fewer.
     uint32_t CollectFromStacks(const Items::Item& item, uint32_t amount, std::vector<StackTake>& out) const;
+    // The same for items of the type (a price's currency).
+    uint32_t CollectFromStacks(const ObjectType& type, uint32_t amount, std::vector<StackTake>& out) const;
 
     void SetOwner(GameObject* owner) { owner_ = owner; }
     uint32_t SlotInventory(uint32_t slot) const { return slot < SlotCount ? slotTable_[slot] : 0; }

@@ -1,0 +1,161 @@
+// Item tooltips: composing a rare item's tooltip against building its description alone
+// (goal: the median composition at most 4 times the median build), and a grid of 60
+// cells, each with a live tooltip that is never shown, made, updated and drawn against
+// the same grid without tooltips (goal: at most 1.2 times), since a tooltip off screen
+// lays nothing out. The sample content's cap, made rare, with the UI of the source tree.
+#include "BenchRatio.h"
+#include "UiBench.h"
+
+#include "Resource/ResourceManager.h"
+#include "ingameui/items/ItemTooltip.h"
+#include "items/Components.h"
+#include "items/Item.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/Label.h"
+#include "ui/layout/UiConstants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct Stage {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root;
+    std::unique_ptr<Items::ItemObjectTypes> types;
+    std::unique_ptr<Items::Item> item;
+    UI::Frame constants;
+
+    Stage()
+    {
+        root = Bench::StartUiScreen(device, DKR_SOURCE_DIR, 1920, 1080);
+        if (!root) throw std::runtime_error("no UI settings");
+        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+        types = std::make_unique<Items::ItemObjectTypes>();
+        item = std::make_unique<Items::Item>(
+            Items::GetItemObjectType(L"Metadata/Items/Armours/Helmets/LeatherCap", Resource::GetDefaultResourceManager()));
+        item->Get<Items::Mods>()->mods.rarity = 2;
+        item->Get<Items::Mods>()->mods.identified = true;
+        item->Get<Items::Mods>()->itemLevel = 20;
+    }
+    ~Stage()
+    {
+        root->GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+        root.reset();
+        item.reset();
+        types.reset();
+        UI::ClearUiConstants();
+        Bench::StopUiDevice();
+    }
+};
+
+Stage& GetStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+const Items::CharacterAttributes kAttributes{20, 20, 20};
+
+// The median of the iterations' times, as the run's time.
+template <class Work> void Median(benchmark::State& state, Work work)
+{
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds.push_back(took.count());
+        state.SetIterationTime(took.count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
+    state.counters["p50_us"] = seconds[seconds.size() / 2] * 1e6;
+}
+
+void BuildDescription(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    Median(state, [&] {
+        auto description = Items::BuildItemDescription(kAttributes, *stage.item, false, 30, false, nullptr);
+        benchmark::DoNotOptimize(description);
+    });
+}
+BENCHMARK(BuildDescription)->UseManualTime();
+
+void ComposeTooltip(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    auto* tooltip = new UI::ItemTooltip(nullptr, stage.item.get());
+    stage.root->GetRootFrame()->Children().Append(tooltip);
+    Median(state, [&] {
+        auto deferred = std::make_shared<UI::DeferredItemDescription>();
+        deferred->item = stage.item.get();
+        deferred->attributes = kAttributes;
+        deferred->playerLevel = 30;
+        tooltip->Compose(deferred);
+    });
+    stage.root->GetRootFrame()->Children().Delete(tooltip);
+}
+BENCHMARK(ComposeTooltip)->UseManualTime();
+
+// A grid of 60 cells with a count label each, made, updated and drawn, then taken away;
+// with tooltips each cell carries a live tooltip of the item as its tooltip part.
+void Grid(benchmark::State& state, bool tooltips)
+{
+    Stage& stage = GetStage();
+    Median(state, [&] {
+        auto* grid = new UI::Frame();
+        grid->SetSize(12 * 78.0f, 5 * 78.0f);
+        stage.root->GetRootFrame()->Children().Append(grid);
+        for (int cell = 0; cell < 60; ++cell) {
+            auto* frame = new UI::Frame();
+            frame->SetPosition(float(cell % 12) * 78.0f, float(cell / 12) * 78.0f);
+            frame->SetSize(78.0f, 78.0f);
+            frame->SetMouseEnabled(true);
+            auto* count = new UI::AdvancedLabel();
+            count->SetText(L"1");
+            frame->Children().Append(count);
+            if (tooltips)
+                frame->SetTooltipPart(1, new UI::ItemTooltip(nullptr, stage.item.get(), nullptr, UI::ItemTooltip::Live));
+            grid->Children().Append(frame);
+        }
+        stage.root->Update(16);
+        stage.root->Render();
+        stage.root->GetRootFrame()->Children().Delete(grid);
+    });
+}
+void GridWithoutTooltips(benchmark::State& state) { Grid(state, false); }
+void GridWithHiddenTooltips(benchmark::State& state) { Grid(state, true); }
+BENCHMARK(GridWithoutTooltips)->UseManualTime();
+BENCHMARK(GridWithHiddenTooltips)->UseManualTime();
+
+// The p50 counters of the runs, by name.
+class MedianReporter : public Bench::TimeReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        TimeReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (const auto found = run.counters.find("p50_us"); found != run.counters.end())
+                nanoseconds[run.benchmark_name()] = found->second.value * 1000.0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    MedianReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    const bool compose = Bench::CompareRuns(reporter, "ComposeTooltip/manual_time", "BuildDescription/manual_time",
+                                            "composing a rare item's tooltip (p50)", 4.0);
+    const bool grid = Bench::CompareRuns(reporter, "GridWithHiddenTooltips/manual_time", "GridWithoutTooltips/manual_time",
+                                         "60 grid cells with hidden live tooltips", 1.2);
+    return compose && grid ? 0 : 1;
+}

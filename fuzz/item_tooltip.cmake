@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_item_tooltip PRIVATE dkr_itemcontrols)

@@ -1,0 +1,97 @@
+// `dkritem tooltip`, run as a person runs it in the content: the five sample items' line
+// lists and pictures, the unusable warning hidden on request, and bad files and usage.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::filesystem::path kTooltips = TestSupport::SourceDir() / "tests/ingameui/items/tooltips";
+
+TestSupport::ProgramRun DkritemInContent(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
+    return TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
+}
+
+// An unnamed rare (the single-line header), an unidentified mirrored magic cap, a gem with
+// its stat lines, experience bar and next level, a price met and one of "1e+06x" unmet, and
+// an unusable cap with its warning and, on request, without.
+TEST(DkritemTooltip, PrintsTheFiveSampleItemsAsTheirGoldenLineLists)
+{
+    const struct {
+        const char* file;
+        const char* lines;
+        bool hide;
+    } cases[] = {{"rare-unnamed", "rare-unnamed", false}, {"unidentified-mirrored", "unidentified-mirrored", false},
+                 {"gem", "gem", false},                   {"cost", "cost", false},
+                 {"unusable", "unusable", false},         {"unusable", "unusable-hidden", true}};
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"tooltip", (kTooltips / (std::string(c.file) + ".txt")).string()};
+        if (c.hide) args.push_back("--hide-unusable");
+        const auto run = DkritemInContent(args);
+        EXPECT_EQ(run.status, 0) << c.lines << ": " << run.err;
+        EXPECT_EQ(run.out, TestSupport::ReadFileText(kTooltips / (std::string(c.lines) + ".lines"))) << c.lines;
+    }
+}
+
+// Drawn by the gl backend at (20, 20) over a 1280 x 720 picture: the header art in the
+// rarity's colour with the name, the lines in their tag colours, the separators, the gem's
+// bar nine tenths full, the unmet price in red.
+TEST(DkritemTooltip, TheFiveSampleItemsMatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string item : {"rare-unnamed", "unidentified-mirrored", "gem", "cost", "unusable"}) {
+        const auto file = (dir / (item + ".png")).string();
+        const auto drawn = DkritemInContent({"tooltip", (kTooltips / (item + ".txt")).string(), "--screenshot", file});
+        ASSERT_EQ(drawn.status, 0) << item << ": " << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("item-tooltip-" + item + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string(), "--tolerance", "3",
+                                                       "--fraction", "0.995"});
+        EXPECT_EQ(compared.out, "same\n") << item << ": " << compared.err;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+}
+
+TEST(DkritemTooltip, ABadFileNamesItsLineAndBadUsageExitsTwo)
+{
+    TestSupport::TempDir dir;
+    const struct {
+        const char* text;
+        const char* error;
+    } files[] = {
+        {"rarity\t2\nrarity\t7\n", "error: line 2: rarity 7 is not 0 to 6\n"},
+        {"typeline\tRing\n\nwhatever\tx\n", "error: line 3: unknown entry whatever\n"},
+        {"flag\tcursed\n", "error: line 1: unknown flag cursed\n"},
+        {"property\t0\t0\tArmour\t1\n", "error: line 1: property takes KIND PROGRESS LABEL and VKIND VTEXT pairs\n"},
+        {"secondary\t2\tnan\tExperience\n", "error: line 1: bad progress nan\n"},
+        {"requirement\tx\t0\tLevel\n", "error: line 1: bad kind x\n"},
+        {"cost\t-1\tScroll of Wisdom\t1\n", "error: line 1: bad count -1\n"},
+        {"name\ta\tb\n", "error: line 1: name takes one text\n"},
+        {"cost\t1\tNo Such Thing\t1\n", "error: no base item type named No Such Thing\n"},
+    };
+    for (const auto& f : files) {
+        TestSupport::WriteFileText(dir / "item.txt", f.text);
+        const auto run = DkritemInContent({"tooltip", (dir / "item.txt").string()});
+        EXPECT_EQ(run.status, 1) << f.text;
+        EXPECT_EQ(run.err, f.error) << f.text;
+        EXPECT_EQ(run.out, "") << f.text;
+    }
+    EXPECT_EQ(DkritemInContent({"tooltip", (dir / "missing.txt").string()}).status, 1);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"tooltip"}, std::vector<std::string>{"tooltip", "a", "b"},
+          std::vector<std::string>{"tooltip", "a", "--loud"}, std::vector<std::string>{"tooltip", "a", "--screenshot"}})
+        EXPECT_EQ(DkritemInContent(args).status, 2) << args.size();
+}
+
+}  // namespace
