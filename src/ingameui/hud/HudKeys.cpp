@@ -348,9 +348,14 @@ bool InGameUI::SwitchTabs(bool next)
 
 void InGameUI::OnKeyDownAfterFocus(UIRoot* root, KeyEvent* event)
 {
-    // Typed characters come through this list too; they are the chat's.
-    if (event == nullptr || event->handled || event->character != 0) return;
-    const int32_t key = event->key;
+    if (event == nullptr || event->handled) return;
+    // Escape, Space and Enter arrive as the characters they type (the root keeps Escape's
+    // press for its context menu); other typed characters are the chat's.
+    int32_t key = event->key;
+    if (event->character != 0) {
+        if (event->character != kEscape && event->character != kSpace && event->character != kEnter) return;
+        key = event->character;
+    }
     if ((key == kLeft || key == kRight) && SwitchTabs(key == kRight)) {
         event->handled = true;
         return;
@@ -397,7 +402,7 @@ void InGameUI::OnKeyDownAfterFocus(UIRoot* root, KeyEvent* event)
 
 void InGameUI::OnEscape(UIRoot& root)
 {
-    if (root.GetPopupOwner() != nullptr) {
+    if (root.GetPopupOwner() != nullptr || root.EscapeClosedPopup()) {
         root.SetPopupOwner(nullptr);
         return;
     }
