@@ -214,7 +214,7 @@ PVP_REGIONS = [
 ] + [
     (80 * n, 296, 80, 112, digit(n, 0xFFF0E0A0)) for n in range(10)                 # numbers 0-9
 ] + [
-    (0, 416, 672, 58, with_rim(flat(0xFF2A2A34), 0xFF605040, 2)),                   # match row
+    (0, 416, 640, 58, with_rim(flat(0xFF2A2A34), 0xFF605040, 2)),                   # match row
     (0, 480, 600, 58, with_rim(flat(0xFF3A2C1C), 0xFFC8A060, 3)),                   # title bar
     (0, 544, 600, 12, stripes(0xFFC8A060, 0xFF806030, 40)),                         # divider
     (0, 560, 512, 220, with_rim(panel(0xFF1C1418, 0xFF301C20, (63, 75, 448, 146)), 0xFFA02828, 5)),  # skull window
