@@ -2,16 +2,15 @@
 // matches of the PvP match list and as the match of the matchmaking status, rebuilt,
 // measured and laid out as the HUD shows them. Findings: a crash, a hang, an exception,
 // or a row whose name is not the name that came.
-#include "animation/GraphicsResourceManager.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/PvPLobby.h"
 #include "network/SocketStream.h"
 #include "network/instance/InstanceSession.h"
-#include "platform/Device.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "ui/ImageReference.h"
 #include "ui/UIRoot.h"
+#include "ui/controls/ControlListBox.h"
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
@@ -28,9 +27,7 @@ struct Setting {
     {
         if (auto bytes = Platform::ReadWholeFile(L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
             Platform::AddFontMemResource(*bytes);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(device);
-        resources.OnDeviceReset(device);
+        // The art's textures are never loaded: no device is handed to the resources.
         UI::DefineTextConstant(L"$fontName", L"DejaVu Sans");
         UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
         UI::DefineNumberConstant(L"$globalFontSizeNormal", 22);
@@ -53,7 +50,6 @@ struct Setting {
         session = std::make_unique<Network::InstanceSession>(world, Network::SocketStream::InMemory(), 1u, L"Hero",
                                                              Network::SessionKeyBlock(keys));
     }
-    Platform::Device device;
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session;
 };
