@@ -18,5 +18,7 @@ struct TextKind {
 
 // article, points, friend, party (NoticeTextKinds.cpp).
 std::span<const TextKind> NoticeTextKinds();
+// pvp-timer, pips, round-end, skull (PvpTextKinds.cpp).
+std::span<const TextKind> PvpTextKinds();
 
 }  // namespace HudTool

@@ -2,6 +2,10 @@
 // windows whose classes come later.
 #include "ingameui/hud/HudParts.h"
 
+#include "ingameui/hud/PvPLobby.h"
+#include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/SkullCountdownWindow.h"
+#include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
@@ -89,6 +93,18 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<ConfirmationWindow>();
     else if (window == HudWindow::WaitingForTrade)
         made = std::make_unique<WaitingForTradeWindow>();
+    else if (window == HudWindow::Skull || window == HudWindow::QuitTimer)
+        made = std::make_unique<SkullCountdownWindow>();
+    else if (window == HudWindow::PvPMatchTimer)
+        made = std::make_unique<PvPMatchTimer>();
+    else if (window == HudWindow::PvPRoundAnnouncer)
+        made = std::make_unique<PvPRoundAnnouncer>();
+    else if (window == HudWindow::PvPMatchList)
+        made = std::make_unique<PvPMatchList>();
+    else if (window == HudWindow::Matchmaking)
+        made = std::make_unique<MatchmakingWindow>();
+    else if (window == HudWindow::TutorialTooltip)
+        made = std::make_unique<TutorialTooltip>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
