@@ -199,34 +199,22 @@ void HudParts::AttachEffect(Game::GameObject& object, uint32_t row)
     }
 }
 
-void HudParts::ShowCountdown(Frame& window, const std::wstring&, uint32_t, std::function<void()> expired,
+void HudParts::ShowCountdown(Frame& window, const std::wstring& title, uint32_t seconds, std::function<void()> expired,
                              std::function<void()> cancel)
 {
-    countdowns_[&window] = Countdown{std::move(expired), std::move(cancel)};
-    window.SetVisible(true);
+    if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window))
+        countdown->Show(seconds, std::move(expired), title, std::move(cancel));
 }
 
 bool HudParts::CountdownRunning(const Frame& window) const
 {
-    return window.IsVisible() && countdowns_.contains(&window);
+    const auto* countdown = dynamic_cast<const SkullCountdownWindow*>(&window);
+    return countdown != nullptr && countdown->IsVisible() && countdown->IsRunning();
 }
 
 void HudParts::CancelCountdown(Frame& window)
 {
-    const auto found = countdowns_.find(&window);
-    if (found == countdowns_.end()) return;
-    const std::function<void()> cancel = std::move(found->second.cancel);
-    countdowns_.erase(found);
-    if (cancel) cancel();
-}
-
-void HudParts::ExpireCountdown(Frame& window)
-{
-    const auto found = countdowns_.find(&window);
-    if (found == countdowns_.end()) return;
-    const std::function<void()> expired = std::move(found->second.expired);
-    countdowns_.erase(found);
-    if (expired) expired();
+    if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window)) countdown->Cancel();
 }
 
 void HudParts::SelectAdjacentTab(Control&, bool) {}

@@ -121,16 +121,13 @@ public:
     // The animated object of "Data/MiscAnimated.dat" row `row` (1-based) attached to the
     // object; a row that cannot be loaded attaches nothing and is reported once.
     virtual void AttachEffect(Game::GameObject& object, uint32_t row);
-    // The skull and quit-timer windows: counting `seconds` down under the title, then
-    // `expired`; `cancel` is the window's cancel. Until the countdown window's class lands
-    // the plain frame is shown and the actions kept; it does not count by itself.
+    // The skull and quit-timer windows (SkullCountdownWindow): counting `seconds` down
+    // under the title, then `expired`; `cancel` is the window's cancel.
     virtual void ShowCountdown(Frame& window, const std::wstring& title, uint32_t seconds,
                                std::function<void()> expired, std::function<void()> cancel);
     virtual bool CountdownRunning(const Frame& window) const;
-    // Runs the window's cancel action (moved out first: it may start the window again).
+    // Runs the window's cancel action.
     virtual void CancelCountdown(Frame& window);
-    // Ends the countdown as its time running out does (moved out first, as the cancel).
-    virtual void ExpireCountdown(Frame& window);
     // The purchase window's, stash panel's or microtransaction panel's tab container
     // selects the previous or next tab (no wrap).
     virtual void SelectAdjacentTab(Control& owner, bool next);
@@ -143,11 +140,6 @@ public:
     virtual void SetShowAllLabels(Frame& labels, bool showAll);
 
 private:
-    struct Countdown {
-        std::function<void()> expired;
-        std::function<void()> cancel;
-    };
-    std::map<const Frame*, Countdown> countdowns_;
     bool effectWarned_ = false;
 };
 

@@ -253,6 +253,12 @@ private:
     void OnPartyJoined(const Network::PartyRecord& party);
     void OnPartyLeft(const uint32_t& reason);
     void OnPartyMemberChanged(const Network::KnownPlayerRecord* const& player, const Network::PartyRelation& type);
+    void OnMatchmakingStarted(const std::wstring& name, const uint8_t& count);
+    void OnMatchmakingEnded();
+    void OnPvpMatchesReceived(const std::vector<Network::PvpMatchRecord>& matches);
+    void OnPvpTimer(const uint8_t& type, const float& seconds, const std::vector<uint16_t>& scores,
+                    const uint16_t& value);
+    void OnPvpRound(const uint8_t& type, const uint32_t& team);
     // A known player of that character name stands on another team than the local player.
     bool IsHostilePlayer(const std::wstring& characterName) const;
     bool InTown() const;

@@ -18,6 +18,8 @@
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/PartyFrames.h"
+#include "ingameui/hud/PvPLobby.h"
+#include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
@@ -86,6 +88,11 @@ void InGameUI::SubscribeSession(Network::InstanceSession& s)
     s.PartyJoined.Add(this, &InGameUI::OnPartyJoined);
     s.PartyLeft.Add(this, &InGameUI::OnPartyLeft);
     s.PartyMemberChanged.Add(this, &InGameUI::OnPartyMemberChanged);
+    s.PvpQueueJoined.Add(this, &InGameUI::OnMatchmakingStarted);
+    s.PvpQueueCancelled.Add(this, &InGameUI::OnMatchmakingEnded);
+    s.PvpMatchListReceived.Add(this, &InGameUI::OnPvpMatchesReceived);
+    s.PvpMatchStateReceived.Add(this, &InGameUI::OnPvpTimer);
+    s.PvpMatchEvent.Add(this, &InGameUI::OnPvpRound);
 }
 
 void InGameUI::UnsubscribeSession(Network::InstanceSession& s)
@@ -111,6 +118,11 @@ void InGameUI::UnsubscribeSession(Network::InstanceSession& s)
     s.PartyJoined.Remove(this, &InGameUI::OnPartyJoined);
     s.PartyLeft.Remove(this, &InGameUI::OnPartyLeft);
     s.PartyMemberChanged.Remove(this, &InGameUI::OnPartyMemberChanged);
+    s.PvpQueueJoined.Remove(this, &InGameUI::OnMatchmakingStarted);
+    s.PvpQueueCancelled.Remove(this, &InGameUI::OnMatchmakingEnded);
+    s.PvpMatchListReceived.Remove(this, &InGameUI::OnPvpMatchesReceived);
+    s.PvpMatchStateReceived.Remove(this, &InGameUI::OnPvpTimer);
+    s.PvpMatchEvent.Remove(this, &InGameUI::OnPvpRound);
 }
 
 void InGameUI::CloseSessionWindows()
@@ -197,6 +209,11 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     partyFrames_->SetSession(session);
     gemLevelUpList_->SetPlayer(session);
     targetFrame_->SetSession(session);
+    if (auto* list = dynamic_cast<PvPMatchList*>(Window(HudWindow::PvPMatchList))) list->SetSession(session);
+    if (auto* matchmaking = dynamic_cast<MatchmakingWindow*>(Window(HudWindow::Matchmaking)))
+        matchmaking->SetSession(session);
+    if (auto* announcer = dynamic_cast<PvPRoundAnnouncer*>(Window(HudWindow::PvPRoundAnnouncer)))
+        announcer->SetSession(session);
     parts_.BindSession(session);
 
     if (session_ != nullptr) {
@@ -591,6 +608,96 @@ void InGameUI::OnPartyMemberChanged(const Network::KnownPlayerRecord* const& pla
     if (!notice) return;
     notificationStack_->AddTextNotification(notice->text);
     PlayNoticeSound(notice->sound);
+}
+
+// ---- PvP
+
+void InGameUI::OnMatchmakingStarted(const std::wstring& name, const uint8_t& count)
+{
+    if (auto* matchmaking = dynamic_cast<MatchmakingWindow*>(Window(HudWindow::Matchmaking)))
+        matchmaking->SetStatus(name, count);
+}
+
+void InGameUI::OnMatchmakingEnded()
+{
+    if (Control* matchmaking = Window(HudWindow::Matchmaking)) matchmaking->SetVisible(false);
+}
+
+void InGameUI::OnPvpMatchesReceived(const std::vector<Network::PvpMatchRecord>& matches)
+{
+    StopNpcDialogue();
+    auto* list = dynamic_cast<PvPMatchList*>(Window(HudWindow::PvPMatchList));
+    if (list == nullptr) return;
+    list->SetMatches(matches);
+    list->Rebuild();
+    list->SetVisible(true);
+}
+
+void InGameUI::OnPvpTimer(const uint8_t& type, const float& seconds, const std::vector<uint16_t>& scores,
+                          const uint16_t& value)
+{
+    auto* timer = dynamic_cast<PvPMatchTimer*>(Window(HudWindow::PvPMatchTimer));
+    auto* announcer = dynamic_cast<PvPRoundAnnouncer*>(Window(HudWindow::PvPRoundAnnouncer));
+    if (timer == nullptr || announcer == nullptr) return;
+    // The value is the rounds to win; the two scores (red, blue) are zeros when none came.
+    const uint32_t red = scores.size() >= 2 ? scores[0] : 0u, blue = scores.size() >= 2 ? scores[1] : 0u;
+    timer->roundsToWin = value;
+    timer->redWins = red;
+    timer->blueWins = blue;
+    announcer->score.roundsToWin = value;
+    announcer->score.redWins = red;
+    announcer->score.blueWins = blue;
+    warmupPicture_->SetVisible(type == 0);
+    spectatingPicture_->SetVisible(false);
+    switch (type) {
+    case 1: timer->StartTimer(seconds); break;
+    case 2:
+    case 3:
+        timer->StartTimer(seconds);
+        // Type 2 counts in with its digits (then the fight), type 3 with the sounds alone.
+        announcer->StartCountdown(seconds, type == 2);
+        break;
+    case 4:
+        timer->stopped = true;
+        timer->TimerLabel().SetForegroundColour(PvPMatchTimer::kStoppedColour);
+        break;
+    case 5:
+        timer->StopTimer();
+        announcer->ClearCountdown();
+        break;
+    default: break;
+    }
+}
+
+void InGameUI::OnPvpRound(const uint8_t& type, const uint32_t& team)
+{
+    auto* timer = dynamic_cast<PvPMatchTimer*>(Window(HudWindow::PvPMatchTimer));
+    auto* announcer = dynamic_cast<PvPRoundAnnouncer*>(Window(HudWindow::PvPRoundAnnouncer));
+    if (timer == nullptr || announcer == nullptr) return;
+    const auto winner = static_cast<int32_t>(team);
+    const std::wstring side = winner != 0 ? L"Blue" : L"Red";
+    switch (type) {
+    case 0:
+        timer->roundsToWin = team;
+        timer->redWins = timer->blueWins = timer->draws = 0;
+        timer->stopped = true;
+        timer->SetVisible(true);
+        announcer->score = PvPScore{};
+        announcer->score.roundsToWin = team;
+        break;
+    case 1:
+        announcer->ClearCountdown();
+        announcer->OnRoundEnd(winner);
+        questMessage_->ShowMessage(winner == -1 ? L"Draw" : side + L" Team gains a point", {}, 0.0f);
+        break;
+    case 2:
+        announcer->ClearCountdown();
+        announcer->OnMatchEnd(winner);
+        questMessage_->ShowMessage(winner == -1 ? L"Match ended in a draw" : side + L" Team has won the match", {},
+                                   0.0f);
+        break;
+    default: break;
+    }
 }
 
 }  // namespace UI

@@ -96,7 +96,7 @@ TEST(HudEscape, TakesTheFirstThingThatAppliesInOrder)
         {"the skull countdown is cancelled before the quit timer",
          [&](HudTest::HudHarness& h) {
              for (HudWindow window : {HudWindow::Skull, HudWindow::QuitTimer})
-                 h.parts.ShowCountdown(static_cast<UI::Frame&>(*h.Window(window)), L"", 10, {},
+                 h.parts.ShowCountdown(static_cast<UI::Frame&>(*h.Window(window)), L"", 10, [] {},
                                        [&h, window] { h.Window(window)->SetVisible(false); });
          },
          [&](HudTest::HudHarness& h) {
@@ -277,7 +277,7 @@ TEST_F(HudKeys, AWorldPressClosesTheChatInputAndIsHeldWhileTheQuitTimerCounts)
     EXPECT_FALSE(hud.parts.chat->IsInputOpen());
     EXPECT_FALSE(event.handled);
     EXPECT_TRUE(hud.ui->WorldPressed());
-    hud.parts.ShowCountdown(static_cast<UI::Frame&>(*hud.Window(HudWindow::QuitTimer)), L"Quit Timer", 5, {}, {});
+    hud.parts.ShowCountdown(static_cast<UI::Frame&>(*hud.Window(HudWindow::QuitTimer)), L"Quit Timer", 5, [] {}, [] {});
     UI::MouseEvent held;
     hud.ui->WorldFrame()->MouseDown.Invoke(hud.ui->WorldFrame(), &held);
     EXPECT_TRUE(held.handled);

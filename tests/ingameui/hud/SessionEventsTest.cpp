@@ -4,6 +4,9 @@
 #include "OptionsTesting.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/NotificationStack.h"
+#include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/QuestMessage.h"
+#include "ui/controls/Label.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "network/SockAddr.h"
 #include "platform/Text.h"
@@ -281,7 +284,11 @@ TEST_F(SessionEvents, TheQuitTimerClosesTheGameOnlyWhenAskedBeforeItStarted)
         // Asked while counting: no second timer, and the flag of its start holds.
         hud.ui->quitToDesktop = !askedFirst;
         session->QuitTimerStarted.Invoke(9u);
-        hud.parts.ExpireCountdown(window);
+        // The window counts on the root's clock.
+        hud.harness.Root().Update(4000);
+        EXPECT_TRUE(window.IsVisible());
+        EXPECT_EQ(closes(), 0);
+        hud.harness.Root().Update(1500);
         EXPECT_FALSE(window.IsVisible());
         EXPECT_EQ(closes(), askedFirst ? 1 : 0);
         hud.ui->quitToDesktop = false;
@@ -301,6 +308,51 @@ TEST_F(SessionEvents, CancellingTheQuitTimerLeavesToCharacterSelection)
     EXPECT_FALSE(hud.Window(HudWindow::QuitTimer)->IsVisible());
     PumpUntil([&] { return leave != 0xFF; });
     EXPECT_EQ(leave, 1);
+}
+
+}  // namespace SessionEventsTesting
+
+namespace SessionEventsTesting {
+
+TEST(PvpEvents, RoundsAndMatchesNameTheTeamInTheCentreTextAndTheTimerFollowsItsTypes)
+{
+    OptionsTesting::DocumentsScope docs;
+    HudTest::HudHarness hud;
+    Network::InstanceSession& session = hud.session.Session();
+    auto& timer = static_cast<UI::PvPMatchTimer&>(*hud.Window(HudWindow::PvPMatchTimer));
+    session.PvpMatchEvent.Invoke(uint8_t{0}, 3u);
+    EXPECT_TRUE(timer.IsVisible());
+    EXPECT_EQ(timer.roundsToWin, 3u);
+    struct Case {
+        uint8_t type;
+        uint32_t team;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {1, 0, L"Red Team gains a point"},
+        {1, 1, L"Blue Team gains a point"},
+        {1, 0xFFFFFFFFu, L"Draw"},
+        {2, 1, L"Blue Team has won the match"},
+        {2, 0xFFFFFFFFu, L"Match ended in a draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.text));
+        session.PvpMatchEvent.Invoke(c.type, c.team);
+        hud.harness.Root().Update(1);
+        EXPECT_EQ(hud.ui->GetQuestMessage()->MessageLabel().GetText(), c.text);
+    }
+
+    // Warm-up shows its picture; a running timer then stops with its colour.
+    session.PvpMatchStateReceived.Invoke(uint8_t{0}, 10.0f, std::vector<uint16_t>{}, uint16_t{3});
+    EXPECT_TRUE(hud.ui->WarmupPicture()->IsVisible());
+    session.PvpMatchStateReceived.Invoke(uint8_t{1}, 95.0f, std::vector<uint16_t>{2, 1}, uint16_t{3});
+    EXPECT_FALSE(hud.ui->WarmupPicture()->IsVisible());
+    EXPECT_EQ(timer.redWins, 2u);
+    EXPECT_EQ(timer.blueWins, 1u);
+    EXPECT_FALSE(timer.stopped);
+    session.PvpMatchStateReceived.Invoke(uint8_t{5}, 0.0f, std::vector<uint16_t>{}, uint16_t{3});
+    EXPECT_TRUE(timer.stopped);
+    EXPECT_EQ(timer.redWins, 0u);
 }
 
 }  // namespace SessionEventsTesting
