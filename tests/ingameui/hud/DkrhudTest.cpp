@@ -315,3 +315,53 @@ TEST(Dkrhud, PrintsThePvPAndSkullTexts)
         if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrhud text"), std::string::npos) << what;
     }
 }
+
+// The notices' texts: the entering line, the points button, friend and party notices.
+TEST(Dkrhud, PrintsTheNoticeTexts)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const std::string entering = "<outlinecolour:argb(128,0,0,0)>{Entering ";
+    const std::string party = "Audio/Sound Effects/UI/Party_Note/";
+    const Case cases[] = {
+        {{"text", "article", "The Coast"}, 0, entering + "The Coast...}\n"},
+        {{"text", "article", "Lioneye's Watch"}, 0, entering + "Lioneye's Watch...}\n"},
+        {{"text", "article", "Kings' Road"}, 0, entering + "Kings' Road...}\n"},
+        {{"text", "article", "Ma'at Ruins"}, 0, entering + "the Ma'at Ruins...}\n"},
+        {{"text", "article", "Theatre Hall"}, 0, entering + "the Theatre Hall...}\n"},
+        {{"text", "article", "Coast"}, 0, entering + "the Coast...}\n"},
+        {{"text", "points", "10", "2", "11"}, 0, "hidden\n"},
+        {{"text", "points", "10", "2", "10"}, 0, "1 passive skill point available\n"},
+        {{"text", "points", "10", "2", "0"}, 0, "11 passive skill points available\n"},
+        {{"text", "friend", "Ada", "", "ada", "0", "1", "", ""}, 0, "Ada (ada) is now online\n"},
+        {{"text", "friend", "", "Ada", "ada", "1", "0", "afk", "afk"}, 0, "Ada (ada) is now offline\n"},
+        {{"text", "friend", "", "", "ada", "1", "1", "", "away"}, 0, "ada changed status to \"away\"\n"},
+        {{"text", "friend", "Ada", "Ada", "ada", "0", "1", "", "back"},
+         0,
+         "Ada (ada) is now online\nAda (ada) changed status to \"back\"\n"},
+        {{"text", "friend", "Ada", "Ada", "ada", "1", "1", "away", ""}, 0, "none\n"},
+        {{"text", "party", "Ada", "0", "0", "0"}, 0, "Ada has become a leader of your party. | none\n"},
+        {{"text", "party", "Ada", "1", "0", "0"}, 0, "Ada has been invited to your party. | none\n"},
+        {{"text", "party", "Ada", "2", "1", "0"}, 0, "Ada has joined your party. | " + party + "Player_Joins.ogg\n"},
+        {{"text", "party", "Ada", "3", "0", "1"}, 0, "Ada has left the party. | " + party + "Declare_Hostile.ogg\n"},
+        // A town is never hostile.
+        {{"text", "party", "Ada", "3", "1", "1"}, 0, "Ada has left the party. | " + party + "Player_Leaves.ogg\n"},
+        {{"text", "party", "Ada", "3", "0", "0"}, 0, "Ada has left the party. | " + party + "Player_Leaves.ogg\n"},
+        {{"text", "article"}, 2, ""},
+        {{"text", "points", "10", "2"}, 2, ""},
+        {{"text", "points", "10", "-2", "1"}, 2, ""},
+        {{"text", "friend", "Ada", "", "ada", "0", "2", "", ""}, 2, ""},
+        {{"text", "party", "Ada", "4", "0", "0"}, 2, ""},
+        {{"text", "party", "Ada", "x", "0", "0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        const std::string what = c.args.size() > 2 ? c.args[1] + " " + c.args[2] : "";
+        EXPECT_EQ(run.status, c.status) << what << ' ' << run.err;
+        EXPECT_EQ(run.out, c.out) << what;
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrhud text"), std::string::npos) << what;
+    }
+}
