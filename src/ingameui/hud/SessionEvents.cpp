@@ -37,6 +37,7 @@
 #include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 
 namespace UI {
