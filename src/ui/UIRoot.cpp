@@ -376,6 +376,7 @@ bool UIRoot::RouteKey(uint32_t message, WPARAM wParam, LPARAM lParam)
     if (menu && !menu->IsEnabled()) menu = nullptr;
     if (IsKeyDownMessage(message)) {
         keyEvent_.key = key;
+        escapeClosedPopup_ = wParam == VK_ESCAPE && popupOwner_ != nullptr;
         if (wParam == VK_ESCAPE) {
             popupOwner_ = nullptr;
             return false;

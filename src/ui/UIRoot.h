@@ -152,6 +152,9 @@ public:
     KeyBindingTable& KeyBindings() { return keyBindings_; }
     const MouseEvent& LastMouseEvent() const { return mouseEvent_; }
     const KeyEvent& LastKeyEvent() const { return keyEvent_; }
+    // Whether the last key press was an Escape that closed the open context menu (the
+    // character it types then still reaches the handlers).
+    bool EscapeClosedPopup() const { return escapeClosedPopup_; }
     int32_t ButtonState() const { return buttonState_; }
 
 private:
@@ -184,6 +187,7 @@ private:
     int32_t buttonState_ = kMouseNone;
     KeyEvent keyEvent_;
     KeyBindingTable keyBindings_;
+    bool escapeClosedPopup_ = false;
     float clock_ = 0.0f;
 };
 

@@ -12,6 +12,8 @@
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/Orb.h"
+#include "ingameui/hud/PvPLobby.h"
+#include "ingameui/hud/PvPMatch.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "settings/GameConfig.h"
 #include "support/ui/StubPanels.h"
@@ -84,12 +86,46 @@ template <class OrbType> void AddOrb(UI::Control& parent, float x, float y, int3
     orb.ShowPool(r, 1000, current, L"");
 }
 
+// The PvP match timer 95 seconds from its end (red two wins, blue one, one draw of three
+// rounds to win) above the match list of three matches, the last too small for a party.
+void AddPvpScene(UI::Frame& top)
+{
+    UI::DefineNumberConstant(L"$globalFontSizeLarge", 40);
+    UI::DefineNumberConstant(L"$globalFontSizeMediumLarge", 28);
+    UI::DefineNumberConstant(L"$globalFontSizeSmall", 18);
+    UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
+    UI::DefineColourConstant(L"$numberColour", 0xFFF0E0A0u);
+    UI::DefineColourConstant(L"$buttonTextGlowColour", 0xFF000000u);
+    UI::DefineColourConstant(L"$globalTitleTextColour", 0xFFE8B860u);
+    UI::DefineColourConstant(L"$globalLabelTextColour", 0xFFB0A890u);
+    UI::DefineNumberConstant(L"$buttonWidth", 170);
+    UI::DefineTextConstant(L"$buttonFontName", L"DejaVu Sans");
+    UI::DefineNumberConstant(L"$buttonFontSize", 22);
+    UI::DefineColourConstant(L"$buttonTextColour", 0xFFE0D0B0u);
+    auto& timer = Add(top, std::make_unique<UI::PvPMatchTimer>(), 640, 40);
+    timer.roundsToWin = 3;
+    timer.redWins = 2;
+    timer.blueWins = 1;
+    timer.draws = 1;
+    timer.StartTimer(95.0f);
+    auto& list = Add(top, std::make_unique<UI::PvPMatchList>(), 610, 260);
+    const auto match = [](const wchar_t* name, uint32_t queued, uint16_t party, uint16_t cap) {
+        Network::PvpMatchRecord record;
+        record.name = name;
+        record.playersQueued = queued;
+        record.maxPartySize = party;
+        record.levelCap = cap;
+        return record;
+    };
+    list.SetMatches({match(L"Open Arena", 12, 6, 0), match(L"Duel of Ages", 3, 1, 40), match(L"Closed Ring", 0, 0, 0)});
+    list.Rebuild();
+}
 
 }  // namespace
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp"};
     return names;
 }
 
@@ -144,6 +180,8 @@ void Draw(Device& device, const std::string& name)
             auto* window = static_cast<UI::ConfirmationWindow*>(inGame->Window(UI::HudWindow::Confirmation));
             window->Show(L"Destroy Item", L"Are you sure you want to destroy the item on your cursor?", L"Destroy",
                          L"Keep", false, nullptr);
+        } else if (name == "pvp") {
+            AddPvpScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());

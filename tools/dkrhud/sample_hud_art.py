@@ -150,3 +150,90 @@ def write():
 
 if __name__ == "__main__":
     write()
+
+
+# The PvP displays (match timer and pips, round banner, fight banner, countdown digits),
+# the lobby windows' rows, title bar and divider, the skull window and the tutorial
+# tooltip: a second atlas, Art/2DArt/UIImages/SamplePvp.dds, named by
+# Metadata/UI/InGameState/HudImageDefinitions.txt.
+PVP_ATLAS = "Art/2DArt/UIImages/SamplePvp.dds"
+
+SEGMENTS = {0: "abcdef", 1: "bc", 2: "abged", 3: "abgcd", 4: "fgbc", 5: "afgcd", 6: "afgecd", 7: "abc",
+            8: "abcdefg", 9: "abcdfg"}
+
+
+def digit(n, colour, ground=CLEAR):
+    """A seven-segment digit in an 80 x 112 cell."""
+    lit = SEGMENTS[n]
+    t, left, right, top, mid, bottom = 12, 14, 66, 10, 56, 102
+
+    def paint(u, v):
+        horizontal = left <= u < right
+        upper = top <= v < mid
+        lower = mid <= v < bottom
+        on = (("a" in lit and horizontal and top <= v < top + t) or
+              ("g" in lit and horizontal and mid - t // 2 <= v < mid + t // 2) or
+              ("d" in lit and horizontal and bottom - t <= v < bottom) or
+              ("f" in lit and left <= u < left + t and upper) or
+              ("b" in lit and right - t <= u < right and upper) or
+              ("e" in lit and left <= u < left + t and lower) or
+              ("c" in lit and right - t <= u < right and lower))
+        return colour if on else ground
+    return paint
+
+
+def pip(inside, rim):
+    """A round pip of 52 texels with a rim."""
+    def paint(u, v):
+        d = ((u + 0.5 - 26) ** 2 + (v + 0.5 - 26) ** 2) ** 0.5
+        if d > 25:
+            return CLEAR
+        return rim if d > 20 else inside
+    return paint
+
+
+def panel(inside, inner, box):
+    """A fill with an inner box (left, top, right, bottom) of another colour."""
+    left, top, right, bottom = box
+    return lambda u, v: inner if left <= u < right and top <= v < bottom else inside
+
+
+def with_rim(paint, rim, width):
+    paint.rim = (rim, width)
+    return paint
+
+
+PVP_REGIONS = [
+    (0, 0, 640, 150, with_rim(panel(0xFF202438, 0xFF101220, (200, 70, 440, 150)), 0xFFC8A060, 4)),  # timer background
+    (648, 0, 52, 52, pip(0xFFD03020, 0xFFF0D0A0)),                                  # red win pip
+    (704, 0, 52, 52, pip(0xFF2060E0, 0xFFF0D0A0)),                                  # blue win pip
+    (760, 0, 52, 52, pip(0xFFB0B0B0, 0xFFF0D0A0)),                                  # draw pip
+    (816, 0, 52, 52, pip(0xFF303030, 0xFF807050)),                                  # empty pip
+    (0, 160, 400, 128, with_rim(stripes(0xFFB02018, 0xFF901810, 16), 0xFFF0D0A0, 6)),  # fight banner
+    (408, 160, 480, 128, with_rim(flat(0xFF403020), 0xFFC8A060, 6)),                # round banner
+] + [
+    (80 * n, 296, 80, 112, digit(n, 0xFFF0E0A0)) for n in range(10)                 # numbers 0-9
+] + [
+    (0, 416, 640, 58, with_rim(flat(0xFF2A2A34), 0xFF605040, 2)),                   # match row
+    (0, 480, 600, 58, with_rim(flat(0xFF3A2C1C), 0xFFC8A060, 3)),                   # title bar
+    (0, 544, 600, 12, stripes(0xFFC8A060, 0xFF806030, 40)),                         # divider
+    (0, 560, 512, 220, with_rim(panel(0xFF1C1418, 0xFF301C20, (63, 75, 448, 146)), 0xFFA02828, 5)),  # skull window
+    (520, 560, 400, 24, with_rim(flat(0xFF283040), 0xFFC8A060, 3)),                 # tutorial top
+    (520, 592, 400, 32, flat(0xFF202838)),                                          # tutorial middle
+    (520, 632, 400, 24, with_rim(flat(0xFF283040), 0xFFC8A060, 3)),                 # tutorial bottom
+]
+
+
+def write_atlas(atlas, regions):
+    """write() for another atlas and its regions."""
+    global ATLAS, REGIONS
+    saved = ATLAS, REGIONS
+    ATLAS, REGIONS = atlas, regions
+    try:
+        write()
+    finally:
+        ATLAS, REGIONS = saved
+
+
+if __name__ == "__main__":
+    write_atlas(PVP_ATLAS, PVP_REGIONS)

@@ -2,12 +2,27 @@
 // windows whose classes come later.
 #include "ingameui/hud/HudParts.h"
 
+#include "ingameui/hud/PvPLobby.h"
+#include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/SkullCountdownWindow.h"
+#include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
+
+#include "app/Log.h"
+#include "audio/SoundResources.h"
+#include "ingameui/hud/NotificationStack.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "platform/Text.h"
+#include "Resource/ResourceManager.h"
+#include "skillvisuals/ShieldVisuals.h"
 
 #include <array>
 
@@ -78,6 +93,18 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<ConfirmationWindow>();
     else if (window == HudWindow::WaitingForTrade)
         made = std::make_unique<WaitingForTradeWindow>();
+    else if (window == HudWindow::Skull || window == HudWindow::QuitTimer)
+        made = std::make_unique<SkullCountdownWindow>();
+    else if (window == HudWindow::PvPMatchTimer)
+        made = std::make_unique<PvPMatchTimer>();
+    else if (window == HudWindow::PvPRoundAnnouncer)
+        made = std::make_unique<PvPRoundAnnouncer>();
+    else if (window == HudWindow::PvPMatchList)
+        made = std::make_unique<PvPMatchList>();
+    else if (window == HudWindow::Matchmaking)
+        made = std::make_unique<MatchmakingWindow>();
+    else if (window == HudWindow::TutorialTooltip)
+        made = std::make_unique<TutorialTooltip>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -112,6 +139,96 @@ void HudParts::CancelStashTabEdit(Frame& window)
 void HudParts::ShowAreaTab(InGamePanel&, int32_t) {}
 
 void HudParts::UpdateActTabs(InGamePanel&, int32_t) {}
+
+void HudParts::BindSession(Network::InstanceSession*) {}
+
+void HudParts::ShowOffer(Frame& window, uint32_t)
+{
+    window.SetVisible(true);
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(const Network::TradeRequestRecord& record)
+{
+    return std::make_unique<ClosablePopup>(record.text + L" wants to trade with you.");
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakeInvitationNotice(const std::wstring& name,
+                                                                  const Network::KnownPlayerRecord*)
+{
+    return std::make_unique<ClosablePopup>(name + L" has invited you.");
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakePartyInvitation(const Network::KnownPlayerRecord& leader,
+                                                                 const Network::PartyRecord&)
+{
+    const std::wstring& name = leader.characterName.empty() ? leader.playerName : leader.characterName;
+    return std::make_unique<ClosablePopup>(name + L" has invited you to a party.");
+}
+
+Audio::SoundHandle HudParts::LoadSound(const std::wstring& path)
+{
+    try {
+        return Audio::GetSoundResource(path, Resource::GetDefaultResourceManager());
+    } catch (const std::exception& error) {
+        Utility::LogMessage(L"Sound " + path + L": " + Platform::WideFromUtf8(error.what()), 0,
+                            Utility::LogLevel::Warn);
+        return {};
+    }
+}
+
+void HudParts::PlaySound(const std::wstring& path)
+{
+    const Audio::SoundHandle sound = LoadSound(path);
+    if (sound) Audio::GetAudioDevice().PlayUnpositioned(sound);
+}
+
+void HudParts::AttachEffect(Game::GameObject& object, uint32_t row)
+{
+    Game::AttachedAnimatedObject* attachments = Skills::CasterAttachmentsOf(object);
+    if (attachments == nullptr) return;
+    try {
+        auto look = std::make_shared<Game::AnimatedObject>(Game::AsObjectType(Game::GetMiscAnimatedObjectType(row)));
+        attachments->Attach(look, -1, nullptr, false, 0);
+    } catch (const std::exception& error) {
+        // The effect is decoration: without its row the notice goes on silently after one word.
+        if (!effectWarned_)
+            Utility::LogMessage(L"Data/MiscAnimated.dat row " + std::to_wstring(row) + L": " +
+                                    Platform::WideFromUtf8(error.what()),
+                                0, Utility::LogLevel::Warn);
+        effectWarned_ = true;
+    }
+}
+
+void HudParts::ShowCountdown(Frame& window, const std::wstring& title, uint32_t seconds, std::function<void()> expired,
+                             std::function<void()> cancel)
+{
+    if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window))
+        countdown->Show(seconds, std::move(expired), title, std::move(cancel));
+}
+
+bool HudParts::CountdownRunning(const Frame& window) const
+{
+    const auto* countdown = dynamic_cast<const SkullCountdownWindow*>(&window);
+    return countdown != nullptr && countdown->IsVisible() && countdown->IsRunning();
+}
+
+void HudParts::CancelCountdown(Frame& window)
+{
+    if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window)) countdown->Cancel();
+}
+
+void HudParts::SelectAdjacentTab(Control&, bool) {}
+
+void HudParts::SetShowAllLabels(Frame&, bool) {}
+
+uint16_t HudParts::KeySkill(Frame&, int32_t)
+{
+    return 0;
+}
+
+void HudParts::DetonateMines(Frame&) {}
+
+void HudParts::UpdateSkillKeyLabels(Frame&) {}
 
 std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
 {

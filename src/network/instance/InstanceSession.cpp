@@ -900,6 +900,8 @@ void InstanceSession::AcceptTrade(uint32_t tradeState) { Send(U32Message(Id::kAc
 void InstanceSession::WithdrawTradeAccept() { Send(U16Message(Id::kWithdrawTradeAccept, 0)); }
 void InstanceSession::Vote(uint8_t choice) { Send(U8Message(Id::kVote, choice)); }
 void InstanceSession::ActivateMapDevice() { Send(IdOnlyMessage(Id::kActivateMapDevice)); }
+void InstanceSession::JoinPvpMatch(uint16_t matchIndex) { Send(U16Message(Id::kJoinPvpMatch, matchIndex)); }
+void InstanceSession::CancelMatchmaking() { Send(IdOnlyMessage(Id::kRequestPvpMatches)); }
 
 void InstanceSession::MoveItemToStashTab(uint16_t tabIndex, uint32_t itemId)
 {

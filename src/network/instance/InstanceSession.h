@@ -209,6 +209,10 @@ public:
     void ReclaimCosmeticEffect(uint32_t inventoryId, uint32_t itemId);
     void ReportPlayer(const std::wstring& text, const std::array<uint8_t, 32>& record, uint8_t kind);
     void SetStatusText(const std::wstring& text);
+    // Message 105: joins the PvP match at that index of the last list received.
+    void JoinPvpMatch(uint16_t matchIndex);
+    // Message 103 without fields: leaves the PvP queue.
+    void CancelMatchmaking();
 
     // The first known player whose account name (or character name) equals `name`,
     // A to Z compared without case; null when none.

@@ -85,15 +85,15 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // The scenes drawn by the gl backend match their golden pictures: the orbs at three fills,
 // the bottom bar of orbs, flask bar and experience bar, the play scene (item labels
 // moved apart, two party frames, the large map's area block and modifiers, two notices),
-// the confirmation window centred over the in-game UI's dimmed backdrop, and the stash
-// open with its companion inventory.
+// the confirmation window centred over the in-game UI's dimmed backdrop, the stash
+// open with its companion inventory, and the PvP timer with its pips above the match list.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"orbs", "bottom-bar", "play", "confirmation", "stash"}) {
+    for (const std::string scene : {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},
@@ -270,4 +270,98 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"walk", "--pack", pack}, {"walk", "--script"}, {"walk", "--pack", pack, "--pack", pack}})
         EXPECT_EQ(Dkrhud(args).status, 2);
+}
+
+// The PvP displays' and the skull countdown's texts, one line each; arguments that do
+// not fit are bad usage.
+TEST(Dkrhud, PrintsThePvPAndSkullTexts)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const std::string sounds = "Audio/Sound Effects/UI/PVP/";
+    const Case cases[] = {
+        {{"text", "pvp-timer", "95"}, 0, "01:35\n"},
+        {{"text", "pvp-timer", "600"}, 0, "10:00\n"},
+        {{"text", "pvp-timer", "0"}, 0, "00:00\n"},
+        {{"text", "pvp-timer", "-2.5"}, 0, "00:00\n"},
+        {{"text", "pips", "3", "0", "0", "1"}, 0, "red=EED blue=EED\n"},
+        {{"text", "pips", "3", "2", "1", "2"}, 0, "red=WW blue=WE\n"},
+        {{"text", "pips", "1", "0", "0", "9"}, 0, "red= blue=\n"},
+        {{"text", "round-end", "3", "1", "0", "0", "0", "1", "1"}, 0, sounds + "End_Win.ogg\n"},
+        {{"text", "round-end", "3", "1", "0", "0", "0", "0", "1"}, 0, sounds + "End_Lose.ogg\n"},
+        {{"text", "round-end", "3", "1", "0", "0", "0", "-1", "1"}, 0, sounds + "End_Draw.ogg\n"},
+        {{"text", "round-end", "3", "4", "2", "1", "0", "0", "0"}, 0, "none\n"},
+        {{"text", "skull", "10", "0"}, 0, "10 seconds\n"},
+        {{"text", "skull", "10", "9.5"}, 0, "1 seconds\n"},
+        {{"text", "skull", "10", "10"}, 0, "0 seconds\n"},
+        {{"text", "pvp-timer"}, 2, ""},
+        {{"text", "pvp-timer", "nan"}, 2, ""},
+        {{"text", "pips", "3", "0", "0"}, 2, ""},
+        {{"text", "pips", "3", "-1", "0", "0"}, 2, ""},
+        {{"text", "round-end", "3", "1", "0", "0", "0", "1", "x"}, 2, ""},
+        {{"text", "skull", "-10", "0"}, 2, ""},
+        {{"text", "skull", "10", "inf"}, 2, ""},
+        {{"text", "scoreboard"}, 2, ""},
+        {{"text"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        const std::string what = c.args.size() > 1 ? c.args[1] : "";
+        EXPECT_EQ(run.status, c.status) << what << ' ' << run.err;
+        EXPECT_EQ(run.out, c.out) << what;
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrhud text"), std::string::npos) << what;
+    }
+}
+
+// The notices' texts: the entering line, the points button, friend and party notices.
+TEST(Dkrhud, PrintsTheNoticeTexts)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const std::string entering = "<outlinecolour:argb(128,0,0,0)>{Entering ";
+    const std::string party = "Audio/Sound Effects/UI/Party_Note/";
+    const Case cases[] = {
+        {{"text", "article", "The Coast"}, 0, entering + "The Coast...}\n"},
+        {{"text", "article", "Lioneye's Watch"}, 0, entering + "Lioneye's Watch...}\n"},
+        {{"text", "article", "Kings' Road"}, 0, entering + "Kings' Road...}\n"},
+        {{"text", "article", "Ma'at Ruins"}, 0, entering + "the Ma'at Ruins...}\n"},
+        {{"text", "article", "Theatre Hall"}, 0, entering + "the Theatre Hall...}\n"},
+        {{"text", "article", "Coast"}, 0, entering + "the Coast...}\n"},
+        {{"text", "points", "10", "2", "11"}, 0, "hidden\n"},
+        {{"text", "points", "10", "2", "10"}, 0, "1 passive skill point available\n"},
+        {{"text", "points", "10", "2", "0"}, 0, "11 passive skill points available\n"},
+        {{"text", "friend", "Ada", "", "ada", "0", "1", "", ""}, 0, "Ada (ada) is now online\n"},
+        {{"text", "friend", "", "Ada", "ada", "1", "0", "afk", "afk"}, 0, "Ada (ada) is now offline\n"},
+        {{"text", "friend", "", "", "ada", "1", "1", "", "away"}, 0, "ada changed status to \"away\"\n"},
+        {{"text", "friend", "Ada", "Ada", "ada", "0", "1", "", "back"},
+         0,
+         "Ada (ada) is now online\nAda (ada) changed status to \"back\"\n"},
+        {{"text", "friend", "Ada", "Ada", "ada", "1", "1", "away", ""}, 0, "none\n"},
+        {{"text", "party", "Ada", "0", "0", "0"}, 0, "Ada has become a leader of your party. | none\n"},
+        {{"text", "party", "Ada", "1", "0", "0"}, 0, "Ada has been invited to your party. | none\n"},
+        {{"text", "party", "Ada", "2", "1", "0"}, 0, "Ada has joined your party. | " + party + "Player_Joins.ogg\n"},
+        {{"text", "party", "Ada", "3", "0", "1"}, 0, "Ada has left the party. | " + party + "Declare_Hostile.ogg\n"},
+        // A town is never hostile.
+        {{"text", "party", "Ada", "3", "1", "1"}, 0, "Ada has left the party. | " + party + "Player_Leaves.ogg\n"},
+        {{"text", "party", "Ada", "3", "0", "0"}, 0, "Ada has left the party. | " + party + "Player_Leaves.ogg\n"},
+        {{"text", "article"}, 2, ""},
+        {{"text", "points", "10", "2"}, 2, ""},
+        {{"text", "points", "10", "-2", "1"}, 2, ""},
+        {{"text", "friend", "Ada", "", "ada", "0", "2", "", ""}, 2, ""},
+        {{"text", "party", "Ada", "4", "0", "0"}, 2, ""},
+        {{"text", "party", "Ada", "x", "0", "0"}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        const std::string what = c.args.size() > 2 ? c.args[1] + " " + c.args[2] : "";
+        EXPECT_EQ(run.status, c.status) << what << ' ' << run.err;
+        EXPECT_EQ(run.out, c.out) << what;
+        if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrhud text"), std::string::npos) << what;
+    }
 }

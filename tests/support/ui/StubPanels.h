@@ -43,6 +43,12 @@ public:
     void CloseOffer(UI::Frame& window) override;
     int64_t TradeValue(const UI::Frame&) const override { return tradeValue; }
     void ShowAreaTab(UI::InGamePanel&, int32_t area) override { areaTabs.push_back(area); }
+    void PlaySound(const std::wstring& path) override { sounds.push_back(path); }
+    void AttachEffect(Game::GameObject&, uint32_t row) override { effects.push_back(row); }
+    void SelectAdjacentTab(UI::Control& owner, bool next) override
+    {
+        tabSwitches.push_back(owner.GetName() + (next ? L" next" : L" previous"));
+    }
 
     RecordingChatWindow* chat = nullptr;
     RecordingNpcDialogue* npc = nullptr;
@@ -50,6 +56,10 @@ public:
     // The control names of the windows closed through CloseOffer, in order.
     std::vector<std::wstring> closedOffers;
     std::vector<int32_t> areaTabs;
+    // The notices' sounds (paths), the attached effect rows and the tab switches, in order.
+    std::vector<std::wstring> sounds;
+    std::vector<uint32_t> effects;
+    std::vector<std::wstring> tabSwitches;
 };
 
 // The in-game state as the owner reads it, set by hand.
@@ -59,9 +69,19 @@ public:
     Game::GameObject* HoveredEntity() const override { return hovered; }
     Renderer::PerspectiveCamera* ViewCamera() override { return camera; }
 
+    Game::GameObject* InteractionTarget() const override { return interactionTarget; }
+    void SetCorpseTargeting(bool on) override { calls.push_back(on ? L"corpse on" : L"corpse off"); }
+    void SetZoomSpeed(float speed) override { calls.push_back(L"zoom " + std::to_wstring(speed)); }
+    void AttackInPlace() override { calls.push_back(L"attack in place"); }
+    void OpenEscapeMenu() override { calls.push_back(L"escape menu"); }
+    void TakeScreenshot() override { calls.push_back(L"screenshot"); }
+
     int32_t lifeMode = 0;
     Game::GameObject* hovered = nullptr;
+    Game::GameObject* interactionTarget = nullptr;
     Renderer::PerspectiveCamera* camera = nullptr;
+    // What the key handlers asked of the state, in order.
+    std::vector<std::wstring> calls;
 };
 
 class RecordingSession {

@@ -1,0 +1,113 @@
+// 10,000 key presses (down and up) through the in-game UI's root: its handler sets, the
+// owner's key handlers and the action key table, against one map lookup per message of
+// the same keys. The keys are the arrows (the owner's own handler pans the large map),
+// the zoom keys (bound actions) and unbound function keys. Goal: at most 4 times the
+// lookups.
+#include "BenchRatio.h"
+#include "UiBench.h"
+
+#include "ingameui/hud/InGameUI.h"
+#include "platform/Device.h"
+#include "platform/Window.h"
+#include "support/ui/StubPanels.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::filesystem::path SourceDir()
+{
+    return DKR_SOURCE_DIR;
+}
+
+// The state's zoom and the other actions do nothing here.
+class QuietState final : public UI::InGameStateLink {
+public:
+    int32_t GetLifeMode() const override { return 0; }
+    Game::GameObject* HoveredEntity() const override { return nullptr; }
+    Renderer::PerspectiveCamera* ViewCamera() override { return nullptr; }
+    void SetZoomSpeed(float speed) override { zoom = speed; }
+    float zoom = 0.0f;
+};
+
+constexpr size_t kKeys = 10000;
+
+std::vector<Platform::WPARAM> Keys()
+{
+    static constexpr Platform::WPARAM kCycle[] = {37, 38, 39, 40, 33, 34, 0x70, 0x71, 0x7A};
+    std::vector<Platform::WPARAM> keys(kKeys);
+    for (size_t i = 0; i < kKeys; ++i) keys[i] = kCycle[i % std::size(kCycle)];
+    return keys;
+}
+
+struct Stage {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root;
+    HudTest::StubPanels parts;
+    QuietState state;
+    std::unique_ptr<UI::InGameUI> ui;
+    std::vector<Platform::WPARAM> keys = Keys();
+
+    Stage()
+    {
+        root = Bench::StartUiScreen(device, SourceDir(), 1920, 1080);
+        if (!root || !root->LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("no in-game layout");
+        ui = std::make_unique<UI::InGameUI>(state, *root, parts);
+    }
+    ~Stage()
+    {
+        ui.reset();
+        root.reset();
+        Bench::StopUiDevice();
+    }
+};
+
+Stage& TheStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+void KeysThroughTheRoot(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    UI::UIRoot& root = *stage.root;
+    for (auto _ : state) {
+        for (const Platform::WPARAM key : stage.keys) {
+            benchmark::DoNotOptimize(root.HandleMessage(nullptr, Platform::WM_KEYDOWN, key, 0));
+            benchmark::DoNotOptimize(root.HandleMessage(nullptr, Platform::WM_KEYUP, key, 0));
+        }
+    }
+}
+BENCHMARK(KeysThroughTheRoot);
+
+// The same messages, each one lookup of its key in a map of the bound keys.
+void KeysInAMap(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    std::map<int32_t, int32_t> bound;
+    for (int32_t key = 0; key < 256; ++key)
+        if (stage.root->KeyBindings().Find(key) != nullptr) bound.emplace(key, key);
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (const Platform::WPARAM key : stage.keys) {
+            for (int message = 0; message < 2; ++message) {
+                const auto found = bound.find(static_cast<int32_t>(key));
+                sum += found != bound.end() ? found->second : 0;
+                benchmark::DoNotOptimize(sum);
+            }
+        }
+    }
+}
+BENCHMARK(KeysInAMap);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    return Bench::CompareRuns(reporter, "KeysThroughTheRoot", "KeysInAMap", "10,000 key presses", 4.0) ? 0 : 1;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_hud_names PRIVATE dkr_hud)

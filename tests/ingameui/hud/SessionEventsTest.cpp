@@ -1,0 +1,358 @@
+// The in-game UI bound to an instance session over TCP: the loopback instance server logs
+// the client in and sends the messages whose events open windows and give notices.
+#include "LoopbackInstanceServer.h"
+#include "OptionsTesting.h"
+#include "ingameui/hud/InGameUI.h"
+#include "ingameui/hud/NotificationStack.h"
+#include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/QuestMessage.h"
+#include "ui/controls/Label.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "network/SockAddr.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "support/ui/HudHarness.h"
+#include "ui/controls/ClickableFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace SessionEventsTesting {
+
+using TestPeers::Bytes;
+using TestPeers::ByteWriter;
+using UI::HudWindow;
+
+const std::wstring kJoins = L"Audio/Sound Effects/UI/Party_Note/Player_Joins.ogg";
+const std::wstring kLeaves = L"Audio/Sound Effects/UI/Party_Note/Player_Leaves.ogg";
+const std::wstring kInvite = L"Audio/Sound Effects/UI/Party_Note/Player_Invite.ogg";
+
+std::array<uint8_t, 64> Keys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
+    return keys;
+}
+
+// The server's messages, written field by field as the wire has them.
+Bytes KnownPlayer(std::u16string account, bool online, std::u16string character = u"", std::u16string status = u"")
+{
+    ByteWriter w;
+    w.U8(60).WideString(account).WideString(status).U8(online ? 1 : 0);
+    if (online) w.WideString(character).U32(12).U8(1).U32(0xFFFFFFFFu);
+    return w;
+}
+
+Bytes FriendEntry(uint32_t flags, std::u16string name)
+{
+    return ByteWriter().U8(87).U32Le(flags).WideString(name);
+}
+
+Bytes TradeState(uint32_t id, uint32_t flags, std::u16string name)
+{
+    return ByteWriter().U8(75).U32(id).U32(0).U32(0).U32Le(flags).WideString(name);
+}
+
+Bytes TradeEnded(uint32_t id, uint8_t success)
+{
+    return ByteWriter().U8(76).U32(id).U8(success);
+}
+
+// Party `id` with its members (character name, wire state: 0 invited, 1 member, 2 leader).
+Bytes PartyState(uint32_t id, uint8_t ownIndex, const std::vector<std::pair<std::u16string, uint8_t>>& members)
+{
+    ByteWriter w;
+    w.U8(62).U32(id).WideString(u"").U8(ownIndex).U8(static_cast<uint8_t>(members.size()));
+    for (const auto& [name, state] : members) w.WideString(name).U8(state);
+    return w;
+}
+
+Bytes PartyGone(uint32_t id)
+{
+    return ByteWriter().U8(63).U32(id);
+}
+
+std::vector<std::wstring> NoticeTexts(const UI::NotificationStack& stack)
+{
+    std::vector<std::wstring> texts;
+    for (const UI::NotificationStack::Entry& entry : stack.Entries()) {
+        std::wstring text;
+        entry.popup->GetText(text);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+// The in-game UI over the stubs, bound to a session that logs in to a loopback server.
+class SessionEvents : public ::testing::Test {
+protected:
+    SessionEvents() { server_.keyBlock = Keys(); }
+    ~SessionEvents() override
+    {
+        hud.ui->BindPlayer(nullptr, nullptr);
+        session.reset();
+        if (peer_) EXPECT_EQ(peer_->Finish(), "");
+    }
+
+    // The server sends `messages` once the client logged in, then plays `after`.
+    void Connect(std::vector<Bytes> messages, std::vector<TestPeers::ScriptStep> after = {})
+    {
+        TestPeers::Script script = {TestPeers::InstanceScripts::AwaitLogin(server_, std::move(messages))};
+        for (TestPeers::ScriptStep& step : after) script.push_back(std::move(step));
+        peer_ = std::make_unique<TestPeers::LoopbackPeer>(std::move(script));
+        session = std::make_unique<Network::InstanceSession>(
+            world, std::vector<Network::SockAddr>{Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer_->Port())},
+            server_.expectedTicket, L"Hero", Network::SessionKeyBlock(Keys()), [this] { return clock_; });
+        hud.ui->BindPlayer(session.get(), &world);
+    }
+
+    // Ticks the session until `done` holds (at most 5 seconds).
+    bool PumpUntil(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            clock_ += 5;
+            session->Tick(clock_, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    void FinishPeer()
+    {
+        EXPECT_EQ(peer_->Finish(), "");
+        peer_.reset();
+    }
+
+    OptionsTesting::DocumentsScope docs_;
+    HudTest::HudHarness hud;
+    InGame::ClientWorld world;
+    std::unique_ptr<Network::InstanceSession> session;
+
+private:
+    TestPeers::InstanceServerState server_;
+    std::unique_ptr<TestPeers::LoopbackPeer> peer_;
+    uint64_t clock_ = 1000;
+};
+
+TEST_F(SessionEvents, TradeBitsOpenTheirWindowsAndAnUnknownPlayersRequestGivesNoPopup)
+{
+    struct Case {
+        const char* name;
+        std::vector<Bytes> messages;
+        bool sell, trade, waiting;
+        std::vector<std::wstring> notices;
+    };
+    const std::vector<Case> cases = {
+        {"the vendor's sale", {TradeState(0, 1, u"")}, true, false, false, {}},
+        {"both bits: the trade", {TradeState(9, 3, u"Ada")}, false, true, false, {}},
+        {"bit 0: waiting for the answer", {TradeState(9, 1, u"Ada")}, false, false, true, {}},
+        {"bit 1 from a known player: a request",
+         {KnownPlayer(u"ada", true, u"Ada"), TradeState(9, 2, u"Ada")},
+         false, false, false, {L"Ada wants to trade with you."}},
+        {"bit 1 from a stranger: nothing", {TradeState(9, 2, u"Zed")}, false, false, false, {}},
+        {"the trade ends well", {TradeState(9, 3, u"Ada"), TradeEnded(9, 1)}, false, false, false, {}},
+        {"the sale ends", {TradeState(0, 1, u""), TradeEnded(0, 0)}, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool arrived = false;
+        const size_t expected = c.messages.size();
+        size_t seen = 0;
+        Connect(c.messages);
+        const auto count = [&](auto&&...) { arrived = ++seen == expected; };
+        session->TradeRequestUpdated.AddFixed([&](const Network::TradeRequestRecord&) { count(); });
+        session->TradeEnded.AddFixed([&](const uint32_t&, const uint8_t&) { count(); });
+        session->KnownPlayerUpdated.AddFixed([&](const Network::KnownPlayerRecord&, const Network::KnownPlayerRecord&) { count(); });
+        ASSERT_TRUE(PumpUntil([&] { return arrived; }));
+        EXPECT_EQ(hud.Window(HudWindow::Sell)->IsVisible(), c.sell);
+        EXPECT_EQ(hud.Window(HudWindow::Trade)->IsVisible(), c.trade);
+        EXPECT_EQ(hud.Window(HudWindow::WaitingForTrade)->IsVisible(), c.waiting);
+        EXPECT_EQ(NoticeTexts(*hud.ui->GetNotificationStack()), c.notices);
+        hud.ui->BindPlayer(nullptr, nullptr);
+        for (HudWindow window : {HudWindow::WaitingForTrade, HudWindow::Sell, HudWindow::Trade})
+            hud.Window(window)->SetVisible(false);
+        session.reset();
+        FinishPeer();
+    }
+}
+
+TEST_F(SessionEvents, TheWaitingWindowsCancelSendsTheOtherPlayersIdOnce)
+{
+    uint32_t cancelled = 0;
+    TestPeers::ScriptStep await70;
+    await70.expectId = 70;
+    await70.check = [&](TestPeers::PeerConnection& connection) { cancelled = connection.U32(); };
+    Connect({TradeState(0x01020304u, 1, u"Ada")}, {await70});
+    auto* waiting = dynamic_cast<UI::WaitingForTradeWindow*>(hud.Window(HudWindow::WaitingForTrade));
+    ASSERT_NE(waiting, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return waiting->IsVisible(); }));
+    waiting->Cancel();
+    waiting->Cancel();
+    PumpUntil([&] { return cancelled != 0; });
+    EXPECT_EQ(cancelled, 0x01020304u);
+    EXPECT_FALSE(waiting->IsVisible());
+}
+
+TEST_F(SessionEvents, PartyChangesGiveTheirTextsAndSoundsOnceWhenBoundTwice)
+{
+    Connect({
+        // The party names its members by character name; the known players are keyed by
+        // account name: the two are the same here.
+        KnownPlayer(u"Ada", true, u"Ada"),
+        KnownPlayer(u"Bob", true, u"Bob"),
+        PartyState(5, 0, {{u"Hero", 1}}),
+        PartyState(5, 0, {{u"Hero", 1}, {u"Ada", 0}}),
+        PartyState(5, 0, {{u"Hero", 1}, {u"Ada", 1}}),
+        PartyState(5, 0, {{u"Hero", 1}, {u"Ada", 2}}),
+        PartyState(5, 0, {{u"Hero", 1}}),
+        PartyGone(5),
+        PartyState(7, 1, {{u"Bob", 2}, {u"Hero", 0}}),
+    });
+    // The same session again: every handler goes before it is added.
+    hud.ui->BindPlayer(session.get(), &world);
+    bool invited = false;
+    session->PartyInvitationReceived.AddFixed([&](const Network::KnownPlayerRecord&, const Network::PartyRecord&) { invited = true; });
+    ASSERT_TRUE(PumpUntil([&] { return invited; }));
+    EXPECT_EQ(NoticeTexts(*hud.ui->GetNotificationStack()), (std::vector<std::wstring>{
+                                                                 L"You have joined a party.",
+                                                                 L"Ada has been invited to your party.",
+                                                                 L"Ada has joined your party.",
+                                                                 L"Ada has become a leader of your party.",
+                                                                 L"Ada has left the party.",
+                                                                 L"You have left the party.",
+                                                                 L"Bob has invited you to a party.",
+                                                             }));
+    // No area: not a town, but nobody of another team is there to be hostile.
+    EXPECT_EQ(hud.parts.sounds, (std::vector<std::wstring>{kJoins, kJoins, kLeaves, kInvite}));
+}
+
+TEST_F(SessionEvents, OnlyListedFriendsGiveOnlineAndStatusNotices)
+{
+    Connect({
+        FriendEntry(1, u"ada"),
+        KnownPlayer(u"ada", false),
+        KnownPlayer(u"ada", true, u"Ada"),
+        KnownPlayer(u"ada", true, u"Ada", u"away"),
+        KnownPlayer(u"ada", true, u"Ada", u""),
+        KnownPlayer(u"ada", false),
+        KnownPlayer(u"cy", false),
+        KnownPlayer(u"cy", true, u"Cy"),
+        FriendEntry(2, u"dee"),
+        FriendEntry(3, u"eve"),
+    });
+    std::wstring last;
+    session->FriendUpdated.AddFixed([&](const std::wstring& name, const bool&, const bool&) { last = name; });
+    ASSERT_TRUE(PumpUntil([&] { return last == L"eve"; }));
+    EXPECT_EQ(NoticeTexts(*hud.ui->GetNotificationStack()), (std::vector<std::wstring>{
+                                                                 L"Ada (ada) is now online",
+                                                                 L"Ada (ada) changed status to \"away\"",
+                                                                 L"Ada (ada) is now offline",
+                                                                 L"dee has invited you.",
+                                                             }));
+}
+
+TEST_F(SessionEvents, TheQuitTimerClosesTheGameOnlyWhenAskedBeforeItStarted)
+{
+    const auto closes = [] {
+        int found = 0;
+        Platform::Message message;
+        while (Platform::PeekMessage(message, true))
+            if (message.message == Platform::WM_CLOSE && message.wParam == 1) ++found;
+        return found;
+    };
+    // The server keeps the connection until the client closes it.
+    TestPeers::ScriptStep untilClosed;
+    untilClosed.expectId = TestPeers::ScriptStep::kClose;
+    untilClosed.dropUntilClose = true;
+    untilClosed.closeWithinMs = 30000;
+    Connect({}, {untilClosed});
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == Network::InstanceSession::Connected; }));
+    auto& window = static_cast<UI::Frame&>(*hud.Window(HudWindow::QuitTimer));
+    for (const bool askedFirst : {false, true}) {
+        SCOPED_TRACE(askedFirst);
+        Platform::ClearMessageQueue();
+        hud.ui->quitToDesktop = askedFirst;
+        session->QuitTimerStarted.Invoke(5u);
+        EXPECT_TRUE(hud.ui->QuitTimerCounting());
+        EXPECT_FALSE(hud.ui->quitToDesktop);
+        // Asked while counting: no second timer, and the flag of its start holds.
+        hud.ui->quitToDesktop = !askedFirst;
+        session->QuitTimerStarted.Invoke(9u);
+        // The window counts on the root's clock.
+        hud.harness.Root().Update(4000);
+        EXPECT_TRUE(window.IsVisible());
+        EXPECT_EQ(closes(), 0);
+        hud.harness.Root().Update(1500);
+        EXPECT_FALSE(window.IsVisible());
+        EXPECT_EQ(closes(), askedFirst ? 1 : 0);
+        hud.ui->quitToDesktop = false;
+    }
+}
+
+TEST_F(SessionEvents, CancellingTheQuitTimerLeavesToCharacterSelection)
+{
+    uint8_t leave = 0xFF;
+    TestPeers::ScriptStep await6;
+    await6.expectId = 6;
+    await6.check = [&](TestPeers::PeerConnection& connection) { leave = connection.U8(); };
+    Connect({}, {await6});
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == Network::InstanceSession::Connected; }));
+    session->QuitTimerStarted.Invoke(5u);
+    UiTest::UiDriver(hud.harness).Key(27);
+    EXPECT_FALSE(hud.Window(HudWindow::QuitTimer)->IsVisible());
+    PumpUntil([&] { return leave != 0xFF; });
+    EXPECT_EQ(leave, 1);
+}
+
+}  // namespace SessionEventsTesting
+
+namespace SessionEventsTesting {
+
+TEST(PvpEvents, RoundsAndMatchesNameTheTeamInTheCentreTextAndTheTimerFollowsItsTypes)
+{
+    OptionsTesting::DocumentsScope docs;
+    HudTest::HudHarness hud;
+    Network::InstanceSession& session = hud.session.Session();
+    auto& timer = static_cast<UI::PvPMatchTimer&>(*hud.Window(HudWindow::PvPMatchTimer));
+    session.PvpMatchEvent.Invoke(uint8_t{0}, 3u);
+    EXPECT_TRUE(timer.IsVisible());
+    EXPECT_EQ(timer.roundsToWin, 3u);
+    struct Case {
+        uint8_t type;
+        uint32_t team;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {1, 0, L"Red Team gains a point"},
+        {1, 1, L"Blue Team gains a point"},
+        {1, 0xFFFFFFFFu, L"Draw"},
+        {2, 1, L"Blue Team has won the match"},
+        {2, 0xFFFFFFFFu, L"Match ended in a draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.text));
+        session.PvpMatchEvent.Invoke(c.type, c.team);
+        hud.harness.Root().Update(1);
+        EXPECT_EQ(hud.ui->GetQuestMessage()->MessageLabel().GetText(), c.text);
+    }
+
+    // Warm-up shows its picture; a running timer then stops with its colour.
+    session.PvpMatchStateReceived.Invoke(uint8_t{0}, 10.0f, std::vector<uint16_t>{}, uint16_t{3});
+    EXPECT_TRUE(hud.ui->WarmupPicture()->IsVisible());
+    session.PvpMatchStateReceived.Invoke(uint8_t{1}, 95.0f, std::vector<uint16_t>{2, 1}, uint16_t{3});
+    EXPECT_FALSE(hud.ui->WarmupPicture()->IsVisible());
+    EXPECT_EQ(timer.redWins, 2u);
+    EXPECT_EQ(timer.blueWins, 1u);
+    EXPECT_FALSE(timer.stopped);
+    session.PvpMatchStateReceived.Invoke(uint8_t{5}, 0.0f, std::vector<uint16_t>{}, uint16_t{3});
+    EXPECT_TRUE(timer.stopped);
+    EXPECT_EQ(timer.redWins, 0u);
+}
+
+}  // namespace SessionEventsTesting

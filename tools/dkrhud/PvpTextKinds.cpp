@@ -1,0 +1,105 @@
+// `dkrhud text` kinds of the PvP displays and the skull countdown: the match timer, the
+// score pips, the round-end sound and the countdown text.
+#include "TextKinds.h"
+
+#include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/SkullCountdownWindow.h"
+#include "platform/Text.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace HudTool {
+
+namespace {
+
+// A whole decimal number in [low, high], nothing else.
+std::optional<int64_t> Whole(const std::string& text, int64_t low, int64_t high)
+{
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<uint32_t> Count(const std::string& text)
+{
+    const auto value = Whole(text, 0, std::numeric_limits<uint32_t>::max());
+    return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
+}
+
+// A finite decimal number of seconds.
+std::optional<float> Seconds(const std::string& text)
+{
+    float value = 0.0f;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> Timer(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) return std::nullopt;
+    const auto remaining = Seconds(args[0]);
+    if (!remaining) return std::nullopt;
+    return Platform::Utf8FromWide(UI::PvPTimerText(*remaining));
+}
+
+std::optional<std::string> Pips(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) return std::nullopt;
+    const auto rounds = Count(args[0]), red = Count(args[1]), blue = Count(args[2]), draws = Count(args[3]);
+    if (!rounds || !red || !blue || !draws) return std::nullopt;
+    // More pips than anyone can draw are refused rather than printed.
+    if (*rounds > 1000) return std::nullopt;
+    const UI::PvPPipRows rows = UI::PvPPips(*rounds, *red, *blue, *draws);
+    const auto letters = [](const std::vector<UI::PvPPip>& row) {
+        std::string text;
+        for (const UI::PvPPip pip : row) text += static_cast<char>(pip);
+        return text;
+    };
+    return "red=" + letters(rows.red) + " blue=" + letters(rows.blue);
+}
+
+std::optional<std::string> RoundEnd(const std::vector<std::string>& args)
+{
+    if (args.size() != 7) return std::nullopt;
+    const auto rounds = Count(args[0]), started = Count(args[1]), red = Count(args[2]), blue = Count(args[3]),
+               draws = Count(args[4]);
+    const auto winner = Whole(args[5], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    const auto team = Whole(args[6], 0, 127);
+    if (!rounds || !started || !red || !blue || !draws || !winner || !team) return std::nullopt;
+    UI::PvPScore score{*rounds, *started, *red, *blue, *draws};
+    const std::wstring sound = UI::CountRoundEnd(score, static_cast<int32_t>(*winner), static_cast<int32_t>(*team));
+    return sound.empty() ? std::string("none") : Platform::Utf8FromWide(sound);
+}
+
+std::optional<std::string> Skull(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return std::nullopt;
+    const auto seconds = Count(args[0]);
+    const auto elapsed = Seconds(args[1]);
+    if (!seconds || !elapsed) return std::nullopt;
+    return Platform::Utf8FromWide(UI::SkullCountdownText(*seconds, *elapsed));
+}
+
+constexpr std::array<TextKind, 4> kKinds{{
+    {"pvp-timer", "R", &Timer},
+    {"pips", "ROUNDS RED BLUE DRAWS", &Pips},
+    {"round-end", "ROUNDS STARTED RED BLUE DRAWS WINNER TEAM", &RoundEnd},
+    {"skull", "SECONDS T", &Skull},
+}};
+
+}  // namespace
+
+std::span<const TextKind> PvpTextKinds()
+{
+    return kKinds;
+}
+
+}  // namespace HudTool
