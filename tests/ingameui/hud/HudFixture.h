@@ -13,6 +13,7 @@
 
 #include <AL/al.h>
 
+#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,19 @@ protected:
         TestSupport::WriteFileBytes(Dir() / path, Tools::EncodeToneOgg({440, 22050, 1, 0.5, 0.5}));
     }
 
+    // The local party: these characters as its members (their records kept here).
+    void SetParty(const std::vector<std::wstring>& names)
+    {
+        Network::PartyRecord party;
+        partyRecords_.clear();
+        for (const std::wstring& name : names) {
+            partyRecords_.push_back({});
+            partyRecords_.back().characterName = name;
+            party.members.push_back({Network::PartyRelation::Member, &partyRecords_.back()});
+        }
+        session_->SetParty(party);
+    }
+
     // The pool sources now playing.
     int Playing() const
     {
@@ -81,6 +95,7 @@ protected:
     Audio::AudioDevice audio_{Audio::AudioDeviceOptions{.loopback = true}};
     Audio::ScopedAudioDevice useAudio_{audio_};
     Items::Testing::ItemTypes types_;
+    std::list<Network::KnownPlayerRecord> partyRecords_;
 };
 
 }  // namespace HudTest

@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,18 +77,6 @@ protected:
     {
         return *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
     }
-    // The party of the local player and these characters.
-    void SetParty(const std::vector<std::wstring>& names)
-    {
-        Network::PartyRecord party;
-        known_.clear();
-        for (const std::wstring& name : names) {
-            known_.push_back({});
-            known_.back().characterName = name;
-            party.members.push_back({Network::PartyRelation::Member, &known_.back()});
-        }
-        session_->SetParty(party);
-    }
     std::vector<std::wstring> Shown() const
     {
         std::vector<std::wstring> names;
@@ -103,7 +90,6 @@ protected:
     std::unique_ptr<UiTest::UiHarness> ui_;
     Game::GameObject* local_ = nullptr;
     UI::PartyFramesPanel* panel_ = nullptr;
-    std::list<Network::KnownPlayerRecord> known_;
 };
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,17 +65,6 @@ protected:
         return *Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
     }
     Game::Player& Local() { return PlayerOf(*local_); }
-    void SetParty(const std::vector<std::wstring>& names)
-    {
-        Network::PartyRecord party;
-        known_.clear();
-        for (const std::wstring& name : names) {
-            known_.push_back({});
-            known_.back().characterName = name;
-            party.members.push_back({Network::PartyRelation::Member, &known_.back()});
-        }
-        session_->SetParty(party);
-    }
 
     static std::wstring Tooltip(const UI::Control& row)
     {
@@ -87,7 +75,6 @@ protected:
     Game::GameObjectTypeHandle memberType_;
     Game::GameObject* local_ = nullptr;
     Data::ExperienceThresholds levels_{};
-    std::list<Network::KnownPlayerRecord> known_;
 };
 
 Network::PvpMatchRecord Match(std::wstring name, uint32_t queued, uint16_t party, uint16_t cap, uint8_t difficulty)
