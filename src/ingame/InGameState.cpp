@@ -191,7 +191,10 @@ void InGameState::OnEnteredInstance()
     HideWorld();
     ClearPresses();
     pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
-    if (ui_) ui_->BindPlayer(nullptr, nullptr);
+    if (ui_) {
+        ui_->BindPlayer(nullptr, nullptr);
+        ui_->SetMinimap(nullptr);
+    }
     openTradeId_ = -1;
     // The old session refers to the old world: it goes first.
     session_ = std::move(pendingSession_);
@@ -223,9 +226,13 @@ void InGameState::OnEnteredInstance()
         if (instancesEntered_ < 2 && watchedPlayer_->Level() <= 5) voice_.ForgetTimes();
     }
     LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
-    if (ui_) ui_->BindPlayer(session_.get(), world_.get());
+    if (ui_) ui_->BindPlayer(session_.get(), world_.get(), &camera_);
     PlaceCamera();
     CreateMinimap();
+    if (ui_) {
+        ui_->SetMinimap(minimap_.get());
+        if (const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow()) ui_->ShowEnteringArea(std::wstring(area->Name));
+    }
     Resource::CollectGarbage(garbageGenerations_);
     Network::SendTestingStatus(L"EnteredInstance");
 }
@@ -402,7 +409,10 @@ void InGameState::CreateUi()
         root->Reset();
     }
     uiRoot_ = std::move(root);
-    if (ui_ && session_) ui_->BindPlayer(session_.get(), world_.get());
+    if (ui_ && session_) {
+        ui_->BindPlayer(session_.get(), world_.get(), &camera_);
+        ui_->SetMinimap(minimap_.get());
+    }
 }
 
 void InGameState::Render(Platform::Device&, double, double)
@@ -439,7 +449,10 @@ void InGameState::HideWorld()
 void InGameState::EndSession()
 {
     // The UI's widgets listen to the session and its world: they let go first.
-    if (ui_) ui_->BindPlayer(nullptr, nullptr);
+    if (ui_) {
+        ui_->BindPlayer(nullptr, nullptr);
+        ui_->SetMinimap(nullptr);
+    }
     openTradeId_ = -1;
     // The player's and the monsters' components go with the world.
     UnwatchPlayer();

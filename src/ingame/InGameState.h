@@ -126,6 +126,8 @@ public:
     // A play session ended with this error on the way back to the pre-game state.
     Utility::CallbackList<std::wstring> ReturnedWithError;
     Game::GameObject* HoveredEntity() const override { return hovered_; }
+    Game::GameObject* InteractionTarget() const override { return interactionTarget_; }
+    void SetZoomSpeed(float speed) override { follow_.zoomRate = speed; }
     // Refused while an item is carried (except to clear it).
     void SetHoveredEntity(Game::GameObject* entity);
     const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }

@@ -8,9 +8,11 @@
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
 //        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
 //        print status NAME, shown A,B,..., server LINE, left TEXT
+//   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SlotScript.h"
+#include "TextKinds.h"
 #include "WalkScript.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
@@ -29,6 +31,7 @@
 #include <iostream>
 #include <limits>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,7 +45,11 @@ constexpr const char* Usage =
     "       dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE\n"
     "       dkrhud labels SCRIPT\n"
     "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
-    "       dkrhud walk --pack PACK --script FILE [--png DIR]\n";
+    "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
+    "       dkrhud text KIND ARG...\n";
+
+// The kinds of `dkrhud text`, one list a source file.
+const std::span<const HudTool::TextKind> kTextKindLists[] = {HudTool::NoticeTextKinds()};
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -312,6 +319,23 @@ int Walk(const std::vector<std::string>& args)
     return 0;
 }
 
+int Text(const std::vector<std::string>& args)
+{
+    if (args.size() >= 2)
+        for (const std::span<const HudTool::TextKind> kinds : kTextKindLists)
+            for (const HudTool::TextKind& kind : kinds) {
+                if (args[1] != kind.name) continue;
+                const std::optional<std::string> text = kind.run({args.begin() + 2, args.end()});
+                if (!text) break;
+                std::cout << *text << '\n';
+                return 0;
+            }
+    std::cerr << "usage: dkrhud text KIND ARG...\n";
+    for (const std::span<const HudTool::TextKind> kinds : kTextKindLists)
+        for (const HudTool::TextKind& kind : kinds) std::cerr << "       dkrhud text " << kind.name << ' ' << kind.usage << '\n';
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -329,6 +353,7 @@ int main(int argc, char** argv)
         if (args[0] == "labels") return Labels(args);
         if (args[0] == "slots") return Slots(args);
         if (args[0] == "walk") return Walk(args);
+        if (args[0] == "text") return Text(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

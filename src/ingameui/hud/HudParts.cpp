@@ -9,6 +9,17 @@
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
+#include "app/Log.h"
+#include "audio/SoundResources.h"
+#include "ingameui/hud/NotificationStack.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/AttachedAnimatedObject.h"
+#include "platform/Text.h"
+#include "Resource/ResourceManager.h"
+#include "skillvisuals/ShieldVisuals.h"
+
 #include <array>
 
 namespace UI {
@@ -112,6 +123,108 @@ void HudParts::CancelStashTabEdit(Frame& window)
 void HudParts::ShowAreaTab(InGamePanel&, int32_t) {}
 
 void HudParts::UpdateActTabs(InGamePanel&, int32_t) {}
+
+void HudParts::BindSession(Network::InstanceSession*) {}
+
+void HudParts::ShowOffer(Frame& window, uint32_t)
+{
+    window.SetVisible(true);
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(const Network::TradeRequestRecord& record)
+{
+    return std::make_unique<ClosablePopup>(record.text + L" wants to trade with you.");
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakeInvitationNotice(const std::wstring& name,
+                                                                  const Network::KnownPlayerRecord*)
+{
+    return std::make_unique<ClosablePopup>(name + L" has invited you.");
+}
+
+std::unique_ptr<NotificationPopup> HudParts::MakePartyInvitation(const Network::KnownPlayerRecord& leader,
+                                                                 const Network::PartyRecord&)
+{
+    const std::wstring& name = leader.characterName.empty() ? leader.playerName : leader.characterName;
+    return std::make_unique<ClosablePopup>(name + L" has invited you to a party.");
+}
+
+Audio::SoundHandle HudParts::LoadSound(const std::wstring& path)
+{
+    try {
+        return Audio::GetSoundResource(path, Resource::GetDefaultResourceManager());
+    } catch (const std::exception& error) {
+        Utility::LogMessage(L"Sound " + path + L": " + Platform::WideFromUtf8(error.what()), 0,
+                            Utility::LogLevel::Warn);
+        return {};
+    }
+}
+
+void HudParts::PlaySound(const std::wstring& path)
+{
+    const Audio::SoundHandle sound = LoadSound(path);
+    if (sound) Audio::GetAudioDevice().PlayUnpositioned(sound);
+}
+
+void HudParts::AttachEffect(Game::GameObject& object, uint32_t row)
+{
+    Game::AttachedAnimatedObject* attachments = Skills::CasterAttachmentsOf(object);
+    if (attachments == nullptr) return;
+    try {
+        auto look = std::make_shared<Game::AnimatedObject>(Game::AsObjectType(Game::GetMiscAnimatedObjectType(row)));
+        attachments->Attach(look, -1, nullptr, false, 0);
+    } catch (const std::exception& error) {
+        // The effect is decoration: without its row the notice goes on silently after one word.
+        if (!effectWarned_)
+            Utility::LogMessage(L"Data/MiscAnimated.dat row " + std::to_wstring(row) + L": " +
+                                    Platform::WideFromUtf8(error.what()),
+                                0, Utility::LogLevel::Warn);
+        effectWarned_ = true;
+    }
+}
+
+void HudParts::ShowCountdown(Frame& window, const std::wstring&, uint32_t, std::function<void()> expired,
+                             std::function<void()> cancel)
+{
+    countdowns_[&window] = Countdown{std::move(expired), std::move(cancel)};
+    window.SetVisible(true);
+}
+
+bool HudParts::CountdownRunning(const Frame& window) const
+{
+    return window.IsVisible() && countdowns_.contains(&window);
+}
+
+void HudParts::CancelCountdown(Frame& window)
+{
+    const auto found = countdowns_.find(&window);
+    if (found == countdowns_.end()) return;
+    const std::function<void()> cancel = std::move(found->second.cancel);
+    countdowns_.erase(found);
+    if (cancel) cancel();
+}
+
+void HudParts::ExpireCountdown(Frame& window)
+{
+    const auto found = countdowns_.find(&window);
+    if (found == countdowns_.end()) return;
+    const std::function<void()> expired = std::move(found->second.expired);
+    countdowns_.erase(found);
+    if (expired) expired();
+}
+
+void HudParts::SelectAdjacentTab(Control&, bool) {}
+
+void HudParts::SetShowAllLabels(Frame&, bool) {}
+
+uint16_t HudParts::KeySkill(Frame&, int32_t)
+{
+    return 0;
+}
+
+void HudParts::DetonateMines(Frame&) {}
+
+void HudParts::UpdateSkillKeyLabels(Frame&) {}
 
 std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
 {

@@ -5,13 +5,28 @@
 // world panel's tabs) go through the operations here.
 #pragma once
 
+#include "audio/AudioDevice.h"
+
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+
+namespace Game {
+class GameObject;
+}
+namespace Network {
+class InstanceSession;
+struct KnownPlayerRecord;
+struct PartyRecord;
+struct TradeRequestRecord;
+}  // namespace Network
 
 namespace UI {
 
 class ChatWindow;
+class NotificationPopup;
 class Control;
 class Frame;
 class InGamePanel;
@@ -88,6 +103,52 @@ public:
     // The world panel's area tab and act tabs: nothing yet.
     virtual void ShowAreaTab(InGamePanel& worldPanel, int32_t area);
     virtual void UpdateActTabs(InGamePanel& worldPanel, int32_t value);
+
+    // The session handed to the windows that keep one (none of the plain frames yet).
+    virtual void BindSession(Network::InstanceSession* session);
+    // Shows the reward or purchase window with the offer's value.
+    virtual void ShowOffer(Frame& window, uint32_t value);
+    // The notices of the notification stack that the social subsystem makes: a trade
+    // request, a friend's party invitation, a party's invitation from its leader.
+    virtual std::unique_ptr<NotificationPopup> MakeTradeRequestNotice(const Network::TradeRequestRecord& record);
+    virtual std::unique_ptr<NotificationPopup> MakeInvitationNotice(const std::wstring& name,
+                                                                    const Network::KnownPlayerRecord* player);
+    virtual std::unique_ptr<NotificationPopup> MakePartyInvitation(const Network::KnownPlayerRecord& leader,
+                                                                   const Network::PartyRecord& party);
+    // A notice's sound, once and relative to the listener; a missing file stays silent.
+    virtual Audio::SoundHandle LoadSound(const std::wstring& path);
+    virtual void PlaySound(const std::wstring& path);
+    // The animated object of "Data/MiscAnimated.dat" row `row` (1-based) attached to the
+    // object; a row that cannot be loaded attaches nothing and is reported once.
+    virtual void AttachEffect(Game::GameObject& object, uint32_t row);
+    // The skull and quit-timer windows: counting `seconds` down under the title, then
+    // `expired`; `cancel` is the window's cancel. Until the countdown window's class lands
+    // the plain frame is shown and the actions kept; it does not count by itself.
+    virtual void ShowCountdown(Frame& window, const std::wstring& title, uint32_t seconds,
+                               std::function<void()> expired, std::function<void()> cancel);
+    virtual bool CountdownRunning(const Frame& window) const;
+    // Runs the window's cancel action (moved out first: it may start the window again).
+    virtual void CancelCountdown(Frame& window);
+    // Ends the countdown as its time running out does (moved out first, as the cancel).
+    virtual void ExpireCountdown(Frame& window);
+    // The purchase window's, stash panel's or microtransaction panel's tab container
+    // selects the previous or next tab (no wrap).
+    virtual void SelectAdjacentTab(Control& owner, bool next);
+    // The skills bar: the skill of key slot 0-4 (0: none), detonating mines, and the key
+    // names on its slots after a rebinding.
+    virtual uint16_t KeySkill(Frame& skillsBar, int32_t slot);
+    virtual void DetonateMines(Frame& skillsBar);
+    virtual void UpdateSkillKeyLabels(Frame& skillsBar);
+    // The world labels show every label, or only the hovered and the usual ones.
+    virtual void SetShowAllLabels(Frame& labels, bool showAll);
+
+private:
+    struct Countdown {
+        std::function<void()> expired;
+        std::function<void()> cancel;
+    };
+    std::map<const Frame*, Countdown> countdowns_;
+    bool effectWarned_ = false;
 };
 
 // The game's parts: the options panel built over the renderer's settings.

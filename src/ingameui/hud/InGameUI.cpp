@@ -405,6 +405,13 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     }
     RefreshOrbTexts();
     ApplyCornerMapSettings();
+
+    if (auto* respawn = dynamic_cast<ClickableFrame*>(respawn_)) respawn->Clicked.Add(this, &InGameUI::OnRespawnClicked);
+    questStateChangedButton_->VisibilityChanged.AddFixed([this](Control* button) {
+        if (!button->IsVisible()) lastQuestArea = 0;
+    });
+    BuildKeyBindings();
+    BindRootHandlers();
 }
 
 void InGameUI::BuildPanels(Frame& root)
@@ -442,6 +449,7 @@ void InGameUI::BuildPanels(Frame& root)
 InGameUI::~InGameUI()
 {
     BindPlayer(nullptr, nullptr);
+    RemoveRootHandlers();
     if (Control* owner = playerContextMenu_->GetParent()) owner->SetContextMenu(nullptr);
     playerContextMenu_.reset();
     if (settingsBound_) {
@@ -458,48 +466,6 @@ Control* InGameUI::MenuButton(const std::wstring& name) const
     for (const auto& [buttonName, button] : menuButtons_)
         if (buttonName == name) return button;
     return nullptr;
-}
-
-void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world)
-{
-    if (InGamePanel* stash = Panel(HudPanel::Stash); stash != nullptr && stash->IsVisible()) ClosePanel(stash, false);
-    if (InGamePanel* worldPanel = Panel(HudPanel::World); worldPanel != nullptr && worldPanel->IsVisible())
-        ClosePanel(worldPanel, false);
-    CloseSidePanels();
-    session_ = session;
-    world_ = world;
-    Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
-    if (session_ != nullptr) {
-        try {
-            cornerMap_->SetArea(session);
-        } catch (const std::exception& error) {
-            Utility::LogMessage(L"Corner map: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
-        }
-    } else {
-        cornerMap_->SetArea(nullptr);
-    }
-    partyFrames_->SetSession(session);
-    minionFrames_->SetSession(session);
-    gemLevelUpList_->SetPlayer(session);
-    playerMenu_->SetSession(session);
-    lifeOrb_->SetEntity(player);
-    manaOrb_->SetEntity(player);
-    flaskBar_->SetSession(session);
-    experienceBar_->SetSession(session);
-    targetFrame_->SetSession(session);
-    buffBar_->SetSession(session);
-    gameCursor_->SetSession(session);
-    npcDialogue_->SetSession(session);
-}
-
-void InGameUI::OnSettingChanged(const std::wstring& category, const std::wstring& key)
-{
-    if (category != L"UI") return;
-    if (key == L"show_life_levels") RefreshOrbTexts();
-    else if (key == L"show_corner_map" || key == L"minimap_alpha") {
-        ReadCornerMapSetting();
-        ApplyCornerMapSettings();
-    }
 }
 
 void InGameUI::ReadCornerMapSetting()

@@ -8,8 +8,12 @@
 #pragma once
 
 #include "ingameui/hud/HudParts.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/Player.h"
+#include "ui/Control.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +28,11 @@ namespace Network {
 class InstanceSession;
 }
 namespace Renderer {
+class MinimapDrawer;
 class PerspectiveCamera;
+}
+namespace Items {
+class Item;
 }
 
 namespace UI {
@@ -64,6 +72,19 @@ public:
     virtual Game::GameObject* HoveredEntity() const = 0;
     // Null while there is none.
     virtual Renderer::PerspectiveCamera* ViewCamera() = 0;
+
+    // What the key handlers ask of the state; a state without them ignores them.
+    // The object the player last started to interact with.
+    virtual Game::GameObject* InteractionTarget() const { return nullptr; }
+    virtual void SetCorpseTargeting(bool /*on*/) {}
+    // Units a second; 0 stops the zoom.
+    virtual void SetZoomSpeed(float /*speed*/) {}
+    virtual void AttackInPlace() {}
+    // A skill of the bar used by a key (input kind 32) for the action.
+    virtual void UseSkill(uint16_t /*skill*/, int32_t /*inputKind*/, int32_t /*action*/) {}
+    // Pushes the escape menu's state.
+    virtual void OpenEscapeMenu() {}
+    virtual void TakeScreenshot() {}
 };
 
 // A required control missing from the in-game layout: the owner cannot be built.
@@ -78,7 +99,7 @@ private:
     std::string message_;
 };
 
-class InGameUI {
+class InGameUI : private Game::PlayerListener, private Actions::CharacterPassiveSkillsListener {
 public:
     static constexpr const wchar_t* LayoutPath = L"Metadata/UI/InGameState/InGameState.ui";
     // The HUD bar's height at the base resolution, kept out of the free area.
@@ -101,10 +122,41 @@ public:
     InGameUI(const InGameUI&) = delete;
     InGameUI& operator=(const InGameUI&) = delete;
 
-    // Hands the session to the widgets that show it (null unbinds), closing the stash,
-    // the world panel and both slots first. The session's own events are not bound yet.
-    void BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world);
+    // Unbinds the previous session (its events, the player's listener, the windows it
+    // filled), then binds the new one (null unbinds) and hands it to every widget.
+    void BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world,
+                    Renderer::PerspectiveCamera* camera = nullptr);
     Network::InstanceSession* Session() const { return session_; }
+    // The area's minimap for both map views (null: none); the alpha setting applied.
+    void SetMinimap(Renderer::MinimapDrawer* minimap);
+    void OnSettingChanged(const std::wstring& category, const std::wstring& key);
+    void UpdateAvailablePoints();
+    void OnQuestStatesChanged();
+    void OnRespawnClicked(Control* button);
+    // The "Entering ..." line until the state hides it; the matchmaking window hidden.
+    void ShowEnteringArea(const std::wstring& areaName);
+    // Set by the state when the window is closed during play and the quit timer is not
+    // counting; read when the quit timer runs out.
+    bool quitToDesktop = false;
+    bool QuitTimerCounting() const;
+    // The quest state rows remembered per difficulty (quest row -> state row, -1 none).
+    const std::map<uint32_t, int64_t>& QuestStates(size_t difficulty) const { return questStates_.at(difficulty); }
+    bool RefundNoteShown() const { return refundNoteShown_; }
+
+    // Keys.
+    void BuildKeyBindings();
+    void BindPanelKey(Control* button, int32_t action, InGamePanel* panel);
+    void OnCharacterBeforeFocus(UIRoot* root, KeyEvent* event);
+    void OnKeyUpBeforeFocus(UIRoot* root, KeyEvent* event);
+    void OnKeyDownAfterFocus(UIRoot* root, KeyEvent* event);
+    void OnMouseUpAfterFocus(UIRoot* root, MouseEvent* event);
+    void OnWorldMouseDown(Control* control, MouseEvent* event);
+    void OnWorldMouseUp(Control* control, MouseEvent* event);
+    void UpdateHighlight(bool keyHeld);
+    void RefreshHighlight();
+    bool WorldPressed() const { return worldPressed_; }
+    // Whether the world labels show every label (the highlight key or the setting).
+    bool ShowingAllLabels() const { return showAllLabels_; }
 
     // Layout.
     void AddToLayout(Control* control, int32_t horizontalAnchor, int32_t verticalAnchor, bool stretch = false);
@@ -175,6 +227,67 @@ public:
     Picture* WarmupPicture() const { return warmupPicture_; }
 
 private:
+    // The session's events (bound in this order, removed in the same).
+    void SubscribeSession(Network::InstanceSession& session);
+    void UnsubscribeSession(Network::InstanceSession& session);
+    void CloseSessionWindows();
+    void OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>& dialogue);
+    void OnNpcDialogueClosed();
+    void OnRewardOffered(const uint32_t& value);
+    void OnPurchaseOffered(const std::vector<uint32_t>& inventories);
+    void OnTradeState(const Network::TradeRequestRecord& record);
+    void OnTradeEnded(const uint32_t& tradeId, const uint8_t& success);
+    void OnWaypointTravelOpened();
+    void OnStashOpened();
+    void OnMapDeviceOpened();
+    void OnNoOpEvent() {}
+    void OnInstanceListReceived(const Data::RowRef<Data::WorldAreas_Row>& area,
+                                const std::vector<Network::InstanceEntry>& list);
+    void OnSocialPanelRequested();
+    void OnGemReady(const Items::Item* const& gem, const uint32_t& inventoryId, const uint32_t& itemId);
+    void OnQuitTimer(const uint32_t& seconds);
+    void OnInteractionCheck();
+    void OnPartyInvitationNotice(const std::wstring& name, const bool& flag, const bool& value);
+    void OnFriendChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);
+    void OnPartyInvitationFromPlayer(const Network::KnownPlayerRecord& leader, const Network::PartyRecord& party);
+    void OnPartyJoined(const Network::PartyRecord& party);
+    void OnPartyLeft(const uint32_t& reason);
+    void OnPartyMemberChanged(const Network::KnownPlayerRecord* const& player, const Network::PartyRelation& type);
+    // A known player of that character name stands on another team than the local player.
+    bool IsHostilePlayer(const std::wstring& characterName) const;
+    bool InTown() const;
+    void StopNpcDialogue();
+    void PlayNoticeSound(const wchar_t* path);
+    void ShowRefundNoteOnce();
+    void OnQuestButtonVisibility(Control* button);
+    void OnQuestFlagsChanged() override { OnQuestStatesChanged(); }
+    void OnAllocated(Actions::CharacterPassiveSkills&, const Actions::PassiveSkillRow&) override { UpdateAvailablePoints(); }
+    void OnUnallocated(Actions::CharacterPassiveSkills&, const Actions::PassiveSkillRow&) override
+    {
+        UpdateAvailablePoints();
+    }
+    void OnPointsChanged(Actions::CharacterPassiveSkills&) override { UpdateAvailablePoints(); }
+    // The quest map of the world's difficulty (0-2).
+    size_t QuestDifficulty() const;
+    // Each quest's current state against the remembered one; notices only when `notify`.
+    void ScanQuestStates(bool notify);
+    void ApplyMinimapAlpha();
+    Game::Player* LocalPlayerComponent() const;
+    // Keys.
+    void RemoveRootHandlers();
+    void OnChatKey();
+    void OnMapKey();
+    void OnClosePanelsKey();
+    void OnHighlightKey(bool down);
+    void OnHighlightToggleKey();
+    void OnWeaponSwapKey();
+    void OnScreenshotKey();
+    void OnSkillKey(int32_t action);
+    bool SwitchTabs(bool next);
+    void OnEscape(UIRoot& root);
+    void BindRootHandlers();
+    bool HighlightKeyHeld() const;
+
     Control& Require(Control& parent, const std::wstring& path);
     template <class T>
     T* Adopt(Control& parent, std::unique_ptr<T> control);
@@ -188,7 +301,6 @@ private:
     void OnWindowHidden(HudWindow window);
     void OnChatBackgroundRaised();
     void OnChatBackgroundLowered();
-    void OnSettingChanged(const std::wstring& category, const std::wstring& key);
     void ApplyCornerMapSettings();
     // The setting "show_corner_map", read when it changes: every layout pass applies it.
     void ReadCornerMapSetting();
@@ -203,6 +315,16 @@ private:
 
     InGameStateLink& state_;
     UIRoot& root_;
+    Renderer::PerspectiveCamera* camera_ = nullptr;
+    Renderer::MinimapDrawer* minimap_ = nullptr;
+    Game::Player* watchedPlayer_ = nullptr;
+    bool passiveListenerBound_ = false;
+    std::vector<std::map<uint32_t, int64_t>> questStates_ = std::vector<std::map<uint32_t, int64_t>>(3);
+    bool refundNoteShown_ = false;
+    bool quitAtTimerEnd_ = false;
+    bool worldPressed_ = false;
+    bool showAllLabels_ = false;
+    bool rootHandlersBound_ = false;
     HudParts& parts_;
     Network::InstanceSession* session_ = nullptr;
     InGame::ClientWorld* world_ = nullptr;

@@ -173,3 +173,16 @@ void NotificationStack::OnPopupResized(Control* popup)
 }
 
 }  // namespace UI
+
+namespace UI {
+
+void NotificationStack::Clear()
+{
+    for (const Entry& entry : entries_) {
+        entry.popup->Closed.Remove(this, &NotificationStack::OnPopupClosed);
+        Children().Delete(entry.popup);
+    }
+    entries_.clear();
+}
+
+}  // namespace UI

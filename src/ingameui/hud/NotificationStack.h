@@ -80,6 +80,8 @@ public:
     // The stack becomes the popup's parent and owner.
     void AddPopup(std::unique_ptr<NotificationPopup> popup);
     void AddTextNotification(const std::wstring& text);
+    // Every notice removed at once.
+    void Clear();
 
     void OnPopupClosed(NotificationPopup* popup);
     void OnPopupResized(Control* popup);

@@ -87,6 +87,9 @@ public:
 
     // Every item grid that exists, in the order made.
     static const std::vector<ItemContainer*>& All();
+    // The items' highlight overlay, on while the highlight key is held.
+    static void SetOverlayFlag(bool on) { overlayFlag_ = on; }
+    static bool OverlayFlag() { return overlayFlag_; }
 
 private:
     void OnItemPlaced(Items::InventoryGrid& grid, const Items::Item& item, const Items::PlacedItem& area) override;
@@ -100,6 +103,7 @@ private:
     std::shared_ptr<Items::InventoryGrid> inventory_;
     float cellSize_ = 0.0f;
     uint32_t socketRefreshes_ = 0;
+    static inline bool overlayFlag_ = false;
     std::vector<Item*> items_;
 };
 

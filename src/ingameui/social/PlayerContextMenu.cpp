@@ -1,6 +1,9 @@
 // The context menu for another player.
 #include "ingameui/social/PlayerContextMenu.h"
 
+#include "ui/Frame.h"
+#include "ui/UIRoot.h"
+
 namespace UI {
 
 PlayerContextMenu::PlayerContextMenu(Network::InstanceSession* session) : ContextMenu(L""), session_(session)
@@ -18,6 +21,16 @@ void PlayerContextMenu::SetPlayer(const std::wstring& accountName, const std::ws
     reportTarget_ = {};
     firstFlag_ = firstFlag;
     secondFlag_ = secondFlag;
+}
+
+void PlayerContextMenu::OpenAt(UIRoot& root, const std::wstring& accountName, const std::wstring& characterName,
+                               bool firstFlag, bool secondFlag)
+{
+    SetPlayer(accountName, characterName, firstFlag, secondFlag);
+    Frame* rootFrame = root.GetRootFrame();
+    if (rootFrame == nullptr) return;
+    rootFrame->SetContextMenu(this);
+    rootFrame->ShowContextMenu(root.GetMousePosition(), true);
 }
 
 }  // namespace UI

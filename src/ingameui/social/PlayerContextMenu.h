@@ -15,6 +15,8 @@ class InstanceSession;
 
 namespace UI {
 
+class UIRoot;
+
 // It lists no entries yet (whisper, invite, trade, report and the rest come with the
 // chat and social panels); it only keeps whom it was opened for.
 class PlayerContextMenu : public ContextMenu {
@@ -26,6 +28,11 @@ public:
     // An empty message text and an all-zero report target come with it.
     void SetPlayer(const std::wstring& accountName, const std::wstring& characterName, bool firstFlag,
                    bool secondFlag);
+
+    // Fills the menu as SetPlayer does, makes it the root frame's context menu and opens
+    // it at the root's mouse position, kept on the screen.
+    void OpenAt(UIRoot& root, const std::wstring& accountName, const std::wstring& characterName, bool firstFlag,
+                bool secondFlag);
 
     Network::InstanceSession* Session() const { return session_; }
     const std::wstring& AccountName() const { return accountName_; }

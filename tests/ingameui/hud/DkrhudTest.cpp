@@ -276,12 +276,13 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
          {std::vector<std::string>{"walk", "--pack", pack}, {"walk", "--script"}, {"walk", "--pack", pack, "--pack", pack}})
         EXPECT_EQ(Dkrhud(args).status, 2);
 
-    // Input through the testing master in the area: Escape closes nothing, a click on the HUD's
-    // inventory button (in the client's 1024 x 768 window) opens the inventory panel, and the
-    // controls shown after each input say so; the pictures (drawn by the gl backend) show the
-    // panel over the right of the screen where the area was.
+    // Input through the testing master in the area: the inventory key (I) opens the inventory
+    // panel, a click on the HUD's inventory button (in the client's 1024 x 768 window) closes
+    // it, and typed text reaches the same keys ("hi": its I opens it again); the controls
+    // shown after each input say so. The pictures (drawn by the gl backend) show the panel
+    // over the right of the screen where the area was.
     const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
-    TestSupport::WriteFileText(script, "wait 0.3\nkey 27\nshot area\nclick 573 636\nshot inventory\ntype Hi!\n");
+    TestSupport::WriteFileText(script, "wait 0.3\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
     const char* platform = std::getenv("DUSKREACH_PLATFORM");
     const std::string before = platform ? platform : "";
     ::setenv("DUSKREACH_PLATFORM", "gl", 1);
@@ -299,9 +300,9 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         return ("," + list + ",").find("," + name + ",") != std::string::npos;
     };
     for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
-    EXPECT_FALSE(has(shown[0], "InventoryPanel")) << shown[0];
-    EXPECT_TRUE(has(shown[1], "InventoryPanel")) << shown[1];
-    EXPECT_TRUE(has(shown[2], "InventoryPanel")) << shown[2];   // typing opens nothing else
+    EXPECT_TRUE(has(shown[0], "InventoryPanel")) << shown[0];
+    EXPECT_FALSE(has(shown[1], "InventoryPanel")) << shown[1];
+    EXPECT_TRUE(has(shown[2], "InventoryPanel")) << shown[2];
 
     // The share of the most common colour over the middle of the right half.
     const auto commonest = [&](const char* name) {

@@ -1,0 +1,596 @@
+// The owner bound to a session: the session's events turned into windows and notices, the
+// settings it follows, the passive points, the quest notices, respawn and the entering line.
+#include "ingameui/hud/InGameUI.h"
+
+#include "app/Log.h"
+#include "data/QuestTables.h"
+#include "ingame/ClientWorld.h"
+#include "ingameui/hud/BuffBar.h"
+#include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/EntityFrame.h"
+#include "ingameui/hud/ExperienceBar.h"
+#include "ingameui/hud/FlaskBar.h"
+#include "ingameui/hud/GameCursor.h"
+#include "ingameui/hud/GemLevelUp.h"
+#include "ingameui/hud/HudNoticeTexts.h"
+#include "ingameui/hud/MinimapView.h"
+#include "ingameui/hud/MinionFrames.h"
+#include "ingameui/hud/NotificationStack.h"
+#include "ingameui/hud/Orb.h"
+#include "ingameui/hud/PartyFrames.h"
+#include "ingameui/hud/QuestMessage.h"
+#include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/social/ChatWindow.h"
+#include "ingameui/social/PlayerContextMenu.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "ingameui/windows/InGamePanel.h"
+#include "items/Item.h"
+#include "items/ItemComponentTypes.h"
+#include "objects/GameObject.h"
+#include "objects/types/ComponentLookup.h"
+#include "objects/vork/AreaDifficulty.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "settings/GameConfig.h"
+#include "ui/UIRoot.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Popup.h"
+
+namespace UI {
+
+namespace {
+
+constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
+
+// A gem's colour by the attribute it asks most of: 1 red, 2 green, 3 blue; 4 white when none.
+uint32_t GemColour(const Items::Item& item)
+{
+    const auto* type = item.TypeOf<Items::SkillGemType>();
+    if (type == nullptr || !type->gem) return 4;
+    const uint32_t str = type->gem->Strength, dex = type->gem->Dexterity, intel = type->gem->Intelligence;
+    if (str == 0 && dex == 0 && intel == 0) return 4;
+    if (str >= dex && str >= intel) return 1;
+    return dex >= intel ? 2 : 3;
+}
+
+}  // namespace
+
+Game::Player* InGameUI::LocalPlayerComponent() const
+{
+    Game::GameObject* local = world_ != nullptr ? world_->LocalPlayer() : nullptr;
+    return local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName)
+                            : nullptr;
+}
+
+void InGameUI::SubscribeSession(Network::InstanceSession& s)
+{
+    s.NpcInteractionStarted.Add(this, &InGameUI::OnNpcDialogueOpened);
+    s.NpcInteractionEnded.Add(this, &InGameUI::OnNpcDialogueClosed);
+    s.RewardChoiceOffered.Add(this, &InGameUI::OnRewardOffered);
+    s.PurchaseListReceived.Add(this, &InGameUI::OnPurchaseOffered);
+    s.TradeRequestUpdated.Add(this, &InGameUI::OnTradeState);
+    s.TradeEnded.Add(this, &InGameUI::OnTradeEnded);
+    s.WorldPanelRequested.Add(this, &InGameUI::OnWaypointTravelOpened);
+    s.StashPanelRequested.Add(this, &InGameUI::OnStashOpened);
+    s.MapDevicePanelRequested.Add(this, &InGameUI::OnMapDeviceOpened);
+    s.PanelKind2Requested.Add(this, &InGameUI::OnNoOpEvent);
+    s.InstanceListReceived.Add(this, &InGameUI::OnInstanceListReceived);
+    s.SocialPanelRequested.Add(this, &InGameUI::OnSocialPanelRequested);
+    s.GemLevelReady.Add(this, &InGameUI::OnGemReady);
+    s.QuitTimerStarted.Add(this, &InGameUI::OnQuitTimer);
+    s.LocalActionStarted.Add(this, &InGameUI::OnInteractionCheck);
+    s.FriendUpdated.Add(this, &InGameUI::OnPartyInvitationNotice);
+    s.KnownPlayerUpdated.Add(this, &InGameUI::OnFriendChanged);
+    s.PartyInvitationReceived.Add(this, &InGameUI::OnPartyInvitationFromPlayer);
+    s.PartyJoined.Add(this, &InGameUI::OnPartyJoined);
+    s.PartyLeft.Add(this, &InGameUI::OnPartyLeft);
+    s.PartyMemberChanged.Add(this, &InGameUI::OnPartyMemberChanged);
+}
+
+void InGameUI::UnsubscribeSession(Network::InstanceSession& s)
+{
+    s.NpcInteractionStarted.Remove(this, &InGameUI::OnNpcDialogueOpened);
+    s.NpcInteractionEnded.Remove(this, &InGameUI::OnNpcDialogueClosed);
+    s.RewardChoiceOffered.Remove(this, &InGameUI::OnRewardOffered);
+    s.PurchaseListReceived.Remove(this, &InGameUI::OnPurchaseOffered);
+    s.TradeRequestUpdated.Remove(this, &InGameUI::OnTradeState);
+    s.TradeEnded.Remove(this, &InGameUI::OnTradeEnded);
+    s.WorldPanelRequested.Remove(this, &InGameUI::OnWaypointTravelOpened);
+    s.StashPanelRequested.Remove(this, &InGameUI::OnStashOpened);
+    s.MapDevicePanelRequested.Remove(this, &InGameUI::OnMapDeviceOpened);
+    s.PanelKind2Requested.Remove(this, &InGameUI::OnNoOpEvent);
+    s.InstanceListReceived.Remove(this, &InGameUI::OnInstanceListReceived);
+    s.SocialPanelRequested.Remove(this, &InGameUI::OnSocialPanelRequested);
+    s.GemLevelReady.Remove(this, &InGameUI::OnGemReady);
+    s.QuitTimerStarted.Remove(this, &InGameUI::OnQuitTimer);
+    s.LocalActionStarted.Remove(this, &InGameUI::OnInteractionCheck);
+    s.FriendUpdated.Remove(this, &InGameUI::OnPartyInvitationNotice);
+    s.KnownPlayerUpdated.Remove(this, &InGameUI::OnFriendChanged);
+    s.PartyInvitationReceived.Remove(this, &InGameUI::OnPartyInvitationFromPlayer);
+    s.PartyJoined.Remove(this, &InGameUI::OnPartyJoined);
+    s.PartyLeft.Remove(this, &InGameUI::OnPartyLeft);
+    s.PartyMemberChanged.Remove(this, &InGameUI::OnPartyMemberChanged);
+}
+
+void InGameUI::CloseSessionWindows()
+{
+    if (InGamePanel* stash = Panel(HudPanel::Stash); stash != nullptr && stash->IsVisible()) ClosePanel(stash, false);
+    if (InGamePanel* worldPanel = Panel(HudPanel::World); worldPanel != nullptr && worldPanel->IsVisible())
+        ClosePanel(worldPanel, false);
+    StopNpcDialogue();
+    CloseOffer(HudWindow::Reward);
+    CloseOffer(HudWindow::Purchase);
+    for (HudWindow window : {HudWindow::PvPMatchList, HudWindow::Matchmaking, HudWindow::PvPMatchTimer,
+                             HudWindow::Sell, HudWindow::Trade, HudWindow::StashTabEdit, HudWindow::Tick,
+                             HudWindow::InstanceManager, HudWindow::Skull, HudWindow::QuitTimer,
+                             HudWindow::MapReceptacle})
+        if (Control* control = Window(window)) control->SetVisible(false);
+    targetFrame_->SetVisible(false);
+    if (Control* modal = currentModalWindow_) {
+        currentModalWindow_ = nullptr;
+        modal->SetVisible(false);
+    }
+    if (Control* confirmation = Window(HudWindow::Confirmation)) confirmation->SetVisible(false);
+}
+
+void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld* world,
+                          Renderer::PerspectiveCamera* camera)
+{
+    // Every handler goes before any is added, so that binding the same session again
+    // doubles nothing, and the old world's player hears nothing more of this owner.
+    if (session_ != nullptr) {
+        UnsubscribeSession(*session_);
+        if (passiveListenerBound_ && session_->PassiveSkills() != nullptr)
+            const_cast<Actions::CharacterPassiveSkills*>(session_->PassiveSkills())->RemoveListener(this);
+        passiveListenerBound_ = false;
+        CloseSessionWindows();
+    }
+    if (watchedPlayer_ != nullptr) {
+        watchedPlayer_->RemoveListener(this);
+        watchedPlayer_ = nullptr;
+    }
+
+    session_ = session;
+    world_ = world;
+    camera_ = camera;
+    if (session_ != nullptr) {
+        try {
+            cornerMap_->SetArea(session);
+        } catch (const std::exception& error) {
+            Utility::LogMessage(L"Corner map: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
+        }
+    } else {
+        cornerMap_->SetArea(nullptr);
+    }
+    CloseSidePanels();
+
+    if (session_ != nullptr) {
+        SubscribeSession(*session_);
+        if (Game::Player* player = LocalPlayerComponent()) {
+            player->AddListener(this);
+            watchedPlayer_ = player;
+        }
+        if (session_->PassiveSkills() != nullptr) {
+            const_cast<Actions::CharacterPassiveSkills*>(session_->PassiveSkills())->AddListener(this);
+            passiveListenerBound_ = true;
+        }
+        UpdateAvailablePoints();
+        // The first bind in a difficulty only records where the quests stand.
+        const size_t difficulty = QuestDifficulty();
+        if (questStates_[difficulty].empty()) ScanQuestStates(false);
+    } else {
+        availablePointsButton_->SetVisible(false);
+    }
+
+    Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
+    playerMenu_->SetSession(session);
+    notificationStack_->Clear();
+    npcDialogue_->SetSession(session);
+    flaskBar_->SetSession(session);
+    gameCursor_->SetSession(session);
+    buffBar_->SetSession(session);
+    minionFrames_->SetSession(session);
+    experienceBar_->SetSession(session);
+    lifeOrb_->SetEntity(player);
+    manaOrb_->SetEntity(player);
+    partyFrames_->SetSession(session);
+    gemLevelUpList_->SetPlayer(session);
+    targetFrame_->SetSession(session);
+    parts_.BindSession(session);
+
+    if (session_ != nullptr) {
+        ShowRefundNoteOnce();
+        OnQuestStatesChanged();
+    }
+    RefreshHighlight();
+}
+
+size_t InGameUI::QuestDifficulty() const
+{
+    const int32_t index = world_ != nullptr ? Game::GetAreaDifficultyIndex(*world_) : 0;
+    // Rows 1-3; an area without a difficulty counts as the first.
+    return index >= 1 && index <= 3 ? size_t(index - 1) : 0;
+}
+
+void InGameUI::ShowRefundNoteOnce()
+{
+    if (refundNoteShown_ || session_ == nullptr) return;
+    const Game::Player* player = LocalPlayerComponent();
+    if (player == nullptr || player->Level() <= 7) return;
+    const Actions::CharacterPassiveSkills* passives = session_->PassiveSkills();
+    if (passives != nullptr && !passives->Allocated().empty()) return;
+    auto* window = dynamic_cast<ConfirmationWindow*>(Window(HudWindow::Confirmation));
+    if (window == nullptr) return;
+    window->Show(L"Passive Skill Refund Note",
+                 L"You've logged into a character that has had its passive skills wiped by a recent patch.\n"
+                 L"Please take care reallocating your passive skills!",
+                 L"Ok", L"", false, [] {});
+    refundNoteShown_ = true;
+}
+
+void InGameUI::SetMinimap(Renderer::MinimapDrawer* minimap)
+{
+    minimap_ = minimap;
+    cornerMap_->OverlayView().minimap = minimap;
+    cornerMap_->CornerView().minimap = minimap;
+    ApplyMinimapAlpha();
+}
+
+void InGameUI::ApplyMinimapAlpha()
+{
+    float alpha = 1.0f;
+    try {
+        alpha = Settings::GameConfig::Instance().GetMinimapAlpha();
+    } catch (const std::exception&) {
+    }
+    cornerMap_->OverlayView().alpha = alpha;
+    cornerMap_->CornerView().alpha = alpha;
+}
+
+void InGameUI::OnSettingChanged(const std::wstring& category, const std::wstring& key)
+{
+    if (category == L"ACTION_KEYS") {
+        BuildKeyBindings();
+        return;
+    }
+    if (category != L"UI") return;
+    if (key == L"minimap_alpha") ApplyMinimapAlpha();
+    else if (key == L"show_corner_map") {
+        ReadCornerMapSetting();
+        ApplyCornerMapSettings();
+    } else if (key == L"show_life_levels") RefreshOrbTexts();
+    else if (key == L"always_highlight" || key == L"always_show_sockets") RefreshHighlight();
+}
+
+void InGameUI::UpdateAvailablePoints()
+{
+    const Actions::CharacterPassiveSkills* passives = session_ != nullptr ? session_->PassiveSkills() : nullptr;
+    // Before the server sent the allocation there is nothing to count.
+    const std::optional<std::wstring> text =
+        passives != nullptr
+            ? AvailablePointsText(AvailablePassivePoints(passives->Level(), passives->BonusPoints(),
+                                                         passives->Allocated().size()))
+            : std::nullopt;
+    availablePointsButton_->SetVisible(text.has_value());
+    if (!text) return;
+    auto* popup = dynamic_cast<Popup*>(availablePointsButton_->GetTooltipPart(1));
+    if (popup == nullptr) {
+        auto made = std::make_unique<Popup>();
+        made->SetForegroundColour(kPointsTooltipColour);
+        popup = made.get();
+        availablePointsButton_->SetTooltipPart(1, made.release());
+    }
+    popup->SetText(*text);
+}
+
+void InGameUI::ScanQuestStates(bool notify)
+{
+    Game::Player* player = LocalPlayerComponent();
+    if (player == nullptr) return;
+    Data::TableHandle<Data::Quest_Row> quests;
+    Data::TableHandle<Data::QuestStates_Row> states;
+    try {
+        quests = Data::GetTable<Data::Quest_Row>(Resource::GetDefaultResourceManager());
+        states = Data::GetTable<Data::QuestStates_Row>(Resource::GetDefaultResourceManager());
+    } catch (const std::exception& error) {
+        Utility::LogMessage(L"Quest notices: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
+        return;
+    }
+    std::map<uint32_t, int64_t>& remembered = questStates_[QuestDifficulty()];
+    const Data::QuestFlagSet flags = player->CurrentFlags();
+    bool advanced = false, cleared = false;
+    std::wstring lastText;
+    for (uint32_t row = 0; row < quests->RowCount(); ++row) {
+        const Data::RowRef<Data::Quest_Row> quest = quests->RowAt(row);
+        Data::RowRef<Data::QuestStates_Row> state;
+        try {
+            state = Data::CurrentQuestState(*states, quest, flags);
+        } catch (const std::exception&) {
+            continue;  // a state naming a flag outside the set: the data's fault, the quest is skipped
+        }
+        const auto known = remembered.find(row);
+        const int64_t was = known != remembered.end() ? known->second : -1;
+        if (state && !state->Text.empty()) {
+            const int64_t now = static_cast<int64_t>(state.Index());
+            if (now == was) continue;
+            remembered[row] = now;
+            if (!notify) continue;
+            advanced = true;
+            lastText = std::wstring(state->Text);
+            if (!state->MapPins.empty() && state->MapPins[0] && state->MapPins[0]->WorldArea1)
+                lastQuestArea = static_cast<int32_t>(state->MapPins[0]->WorldArea1.Index());
+            questMessage_->ShowMessage(lastText,
+                                       parts_.LoadSound(std::wstring(state->Finished ? Data::QuestStateCompleteSound
+                                                                                     : Data::QuestStateAdvanceSound)),
+                                       0.0f);
+        } else if (was != -1) {
+            remembered[row] = -1;
+            cleared = true;
+        }
+    }
+    if (advanced) {
+        if (Panel(HudPanel::World)->IsVisible()) {
+            parts_.ShowAreaTab(*Panel(HudPanel::World), lastQuestArea);
+        } else {
+            questStateChangedButton_->SetVisible(true);
+            if (auto* popup = dynamic_cast<Popup*>(questStateChangedButton_->GetTooltipPart(1))) popup->SetText(lastText);
+        }
+    } else if (cleared) {
+        questStateChangedButton_->SetVisible(false);
+    }
+}
+
+void InGameUI::OnQuestStatesChanged()
+{
+    ScanQuestStates(true);
+}
+
+void InGameUI::OnRespawnClicked(Control* button)
+{
+    if (session_ == nullptr || button != respawn_ || !deathScreen_->IsVisible()) return;
+    deathScreen_->SetVisible(false);
+    session_->RequestRespawn();
+}
+
+void InGameUI::ShowEnteringArea(const std::wstring& areaName)
+{
+    messageLabel_->SetText(EnteringAreaText(areaName));
+    messageLabel_->SetVisible(true);
+    if (Control* matchmaking = Window(HudWindow::Matchmaking)) matchmaking->SetVisible(false);
+}
+
+// ---- the session's events
+
+bool InGameUI::InTown() const
+{
+    if (world_ == nullptr) return false;
+    const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
+    return area && area->IsTown;
+}
+
+void InGameUI::StopNpcDialogue()
+{
+    if (!npcDialogue_->IsVisible()) return;
+    npcDialogue_->StopVoice();
+    npcDialogue_->SetVisible(false);
+}
+
+void InGameUI::PlayNoticeSound(const wchar_t* path)
+{
+    if (path != nullptr) parts_.PlaySound(path);
+}
+
+void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>&)
+{
+    if (!npcDialogue_->IsVisible()) {
+        npcDialogue_->SetVisible(true);
+        CloseOffer(HudWindow::Reward);
+        CloseOffer(HudWindow::Purchase);
+        if (Control* sell = Window(HudWindow::Sell)) sell->SetVisible(false);
+    }
+    npcDialogue_->Open(npc);
+}
+
+void InGameUI::OnNpcDialogueClosed()
+{
+    npcDialogue_->Reset();
+    StopNpcDialogue();
+}
+
+void InGameUI::OnRewardOffered(const uint32_t& value)
+{
+    StopNpcDialogue();
+    parts_.ShowOffer(static_cast<Frame&>(*Window(HudWindow::Reward)), value);
+}
+
+void InGameUI::OnPurchaseOffered(const std::vector<uint32_t>& inventories)
+{
+    StopNpcDialogue();
+    parts_.ShowOffer(static_cast<Frame&>(*Window(HudWindow::Purchase)), inventories.empty() ? 0u : inventories.front());
+}
+
+void InGameUI::OnTradeState(const Network::TradeRequestRecord& record)
+{
+    if (record.requestId == 0) {
+        StopNpcDialogue();
+        Window(HudWindow::Sell)->SetVisible(true);
+    } else {
+        auto* waiting = dynamic_cast<WaitingForTradeWindow*>(Window(HudWindow::WaitingForTrade));
+        if (waiting != nullptr) {
+            waiting->ClearCallback();
+            waiting->SetVisible(false);
+        }
+        const bool waitsForAnswer = (record.flags & 1u) != 0;
+        const bool requested = (record.flags & 2u) != 0;
+        if (waitsForAnswer && requested) {
+            Window(HudWindow::Trade)->SetVisible(true);
+        } else if (waitsForAnswer) {
+            if (waiting != nullptr) {
+                const uint32_t other = record.requestId;
+                waiting->Show(L"Waiting for player to accept trade request...", L"Cancel", [this, other] {
+                    if (session_ != nullptr) session_->SendValue70(other);
+                });
+            }
+        } else if (requested) {
+            if (session_ != nullptr && session_->FindPlayerByCharacterName(record.text) != nullptr)
+                notificationStack_->AddPopup(parts_.MakeTradeRequestNotice(record));
+        }
+    }
+    RefreshOrbTexts();
+}
+
+void InGameUI::OnTradeEnded(const uint32_t&, const uint8_t& success)
+{
+    if (success != 0) {
+        if (auto* waiting = dynamic_cast<WaitingForTradeWindow*>(Window(HudWindow::WaitingForTrade))) {
+            waiting->ClearCallback();
+            waiting->SetVisible(false);
+        }
+        Window(HudWindow::Trade)->SetVisible(false);
+    } else {
+        Window(HudWindow::Sell)->SetVisible(false);
+    }
+    if (gameCursor_->GetMode() != GameCursor::CursorItem) gameCursor_->ClearHeldItem();
+    RefreshOrbTexts();
+}
+
+void InGameUI::OnWaypointTravelOpened()
+{
+    InGamePanel* worldPanel = Panel(HudPanel::World);
+    if (!worldPanel->IsVisible()) OpenPanel(worldPanel, true);
+    parts_.UpdateActTabs(*worldPanel, 1);
+}
+
+void InGameUI::OnStashOpened()
+{
+    InGamePanel* stash = Panel(HudPanel::Stash);
+    if (!stash->IsVisible() && InTown()) OpenPanel(stash, true);
+}
+
+void InGameUI::OnMapDeviceOpened()
+{
+    Window(HudWindow::MapReceptacle)->SetVisible(true);
+}
+
+void InGameUI::OnInstanceListReceived(const Data::RowRef<Data::WorldAreas_Row>&,
+                                      const std::vector<Network::InstanceEntry>&)
+{
+    Control* manager = Window(HudWindow::InstanceManager);
+    manager->SetVisible(true);
+    if (Control* parent = manager->GetParent()) parent->Children().MoveToBack(manager);
+    if (chatWindow_->IsInputOpen()) chatWindow_->CloseInput();
+}
+
+void InGameUI::OnSocialPanelRequested()
+{
+    InGamePanel* social = Panel(HudPanel::Social);
+    if (!social->IsVisible() && InTown()) OpenPanel(social, true);
+}
+
+void InGameUI::OnGemReady(const Items::Item* const& gem, const uint32_t&, const uint32_t&)
+{
+    if (gem == nullptr) return;
+    chatWindow_->AddMessage(GemReadyText(BaseItemName(*gem)), 0, L"");
+    PlayNoticeSound(kGemReadySound);
+    Game::GameObject* local = world_ != nullptr ? world_->LocalPlayer() : nullptr;
+    if (local != nullptr) parts_.AttachEffect(*local, GemReadyEffectRow(GemColour(*gem)));
+}
+
+bool InGameUI::QuitTimerCounting() const
+{
+    const Control* window = Window(HudWindow::QuitTimer);
+    return window != nullptr && parts_.CountdownRunning(static_cast<const Frame&>(*window));
+}
+
+void InGameUI::OnQuitTimer(const uint32_t& seconds)
+{
+    if (QuitTimerCounting()) return;
+    Frame& window = static_cast<Frame&>(*Window(HudWindow::QuitTimer));
+    const bool closeGame = quitToDesktop;
+    parts_.ShowCountdown(
+        window, L"Quit Timer", seconds,
+        [&window, closeGame] {
+            if (closeGame) Platform::PostMessage(Platform::MainWindow(), Platform::WM_CLOSE, 1, 0);
+            window.SetVisible(false);
+        },
+        [this, &window] {
+            if (session_ != nullptr) session_->LeaveToCharacterSelection();
+            window.SetVisible(false);
+        });
+    quitToDesktop = false;
+}
+
+void InGameUI::OnInteractionCheck()
+{
+    if (state_.InteractionTarget() != state_.HoveredEntity()) CloseInteractionWindows();
+}
+
+void InGameUI::OnPartyInvitationNotice(const std::wstring& name, const bool& flag, const bool& value)
+{
+    if (notificationStack_ == nullptr || session_ == nullptr) return;
+    const Network::KnownPlayerRecord* player = session_->FindPlayerByName(name);
+    if (value && !flag) notificationStack_->AddPopup(parts_.MakeInvitationNotice(name, player));
+}
+
+void InGameUI::OnFriendChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before)
+{
+    if (notificationStack_ == nullptr || session_ == nullptr) return;
+    const auto listed = session_->Friends().find(now.playerName);
+    if (listed == session_->Friends().end() || !listed->second.first) return;
+    const auto view = [](const Network::KnownPlayerRecord& record) {
+        return FriendRecordView{record.playerName, record.characterName, record.statusText, record.online != 0};
+    };
+    for (const std::wstring& text : FriendNoticeTexts(view(now), view(before)))
+        notificationStack_->AddTextNotification(text);
+}
+
+void InGameUI::OnPartyInvitationFromPlayer(const Network::KnownPlayerRecord& leader, const Network::PartyRecord& party)
+{
+    if (notificationStack_ == nullptr) return;
+    notificationStack_->AddPopup(parts_.MakePartyInvitation(leader, party));
+    PlayNoticeSound(kPartyInviteSound);
+}
+
+void InGameUI::OnPartyJoined(const Network::PartyRecord&)
+{
+    if (notificationStack_ == nullptr) return;
+    notificationStack_->AddPopup(std::make_unique<ClosablePopup>(L"You have joined a party."));
+    PlayNoticeSound(kPartyJoinsSound);
+}
+
+void InGameUI::OnPartyLeft(const uint32_t& reason)
+{
+    if (notificationStack_ == nullptr) return;
+    notificationStack_->AddPopup(std::make_unique<ClosablePopup>(L"You have left the party."));
+    if (reason > 2 && !InTown() && session_ != nullptr) {
+        const bool foe = std::any_of(session_->KnownPlayers().begin(), session_->KnownPlayers().end(),
+                                     [&](const auto& entry) { return IsHostilePlayer(entry.second.characterName); });
+        if (foe) PlayNoticeSound(kPartyHostileSound);
+    }
+}
+
+bool InGameUI::IsHostilePlayer(const std::wstring& characterName) const
+{
+    if (session_ == nullptr || characterName.empty()) return false;
+    const Game::Player* local = LocalPlayerComponent();
+    const uint8_t ownTeam = local != nullptr ? uint8_t(local->StateByte() & 0x7F) : uint8_t(0xFF);
+    for (const Network::InstanceSession::AreaPlayer& entry : session_->AreaPlayers())
+        if (entry.player != nullptr && entry.player != local && entry.player->Name() == characterName &&
+            (entry.player->StateByte() & 0x7F) != ownTeam)
+            return true;
+    return false;
+}
+
+void InGameUI::OnPartyMemberChanged(const Network::KnownPlayerRecord* const& player, const Network::PartyRelation& type)
+{
+    if (notificationStack_ == nullptr || player == nullptr) return;
+    const std::wstring& name = player->characterName.empty() ? player->playerName : player->characterName;
+    const std::optional<PartyNotice> notice =
+        PartyMemberNotice(name, static_cast<uint32_t>(type), InTown(), IsHostilePlayer(name));
+    if (!notice) return;
+    notificationStack_->AddTextNotification(notice->text);
+    PlayNoticeSound(notice->sound);
+}
+
+}  // namespace UI

@@ -1,0 +1,96 @@
+// `dkrhud text` kinds of the HUD's notices: the entering line, the passive points button,
+// friend and party notices.
+#include "TextKinds.h"
+
+#include "ingameui/hud/HudNoticeTexts.h"
+#include "platform/Text.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+
+namespace HudTool {
+
+namespace {
+
+std::wstring Wide(const std::string& text)
+{
+    return Platform::WideFromUtf8(text);
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    return Platform::Utf8FromWide(text);
+}
+
+// A whole unsigned decimal number, nothing else.
+std::optional<uint32_t> Count(const std::string& text)
+{
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> Flag(const std::string& text)
+{
+    if (text == "0") return false;
+    if (text == "1") return true;
+    return std::nullopt;
+}
+
+std::optional<std::string> Article(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) return std::nullopt;
+    return Utf8(UI::EnteringAreaText(Wide(args[0])));
+}
+
+std::optional<std::string> Points(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) return std::nullopt;
+    const auto first = Count(args[0]), second = Count(args[1]), allocated = Count(args[2]);
+    if (!first || !second || !allocated) return std::nullopt;
+    const std::optional<std::wstring> text = UI::AvailablePointsText(UI::AvailablePassivePoints(*first, *second, *allocated));
+    return text ? Utf8(*text) : std::string("hidden");
+}
+
+std::optional<std::string> Friend(const std::vector<std::string>& args)
+{
+    if (args.size() != 7) return std::nullopt;
+    const auto wasOnline = Flag(args[3]), isOnline = Flag(args[4]);
+    if (!wasOnline || !isOnline) return std::nullopt;
+    const UI::FriendRecordView now{Wide(args[2]), Wide(args[0]), Wide(args[6]), *isOnline};
+    const UI::FriendRecordView before{Wide(args[2]), Wide(args[1]), Wide(args[5]), *wasOnline};
+    const std::vector<std::wstring> texts = UI::FriendNoticeTexts(now, before);
+    if (texts.empty()) return std::string("none");
+    std::string out;
+    for (const std::wstring& text : texts) out += (out.empty() ? "" : "\n") + Utf8(text);
+    return out;
+}
+
+std::optional<std::string> Party(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) return std::nullopt;
+    const auto type = Count(args[1]);
+    const auto town = Flag(args[2]), hostile = Flag(args[3]);
+    if (!type || !town || !hostile) return std::nullopt;
+    const std::optional<UI::PartyNotice> notice = UI::PartyMemberNotice(Wide(args[0]), *type, *town, *hostile);
+    if (!notice) return std::nullopt;
+    return Utf8(notice->text) + " | " + (notice->sound != nullptr ? Utf8(notice->sound) : std::string("none"));
+}
+
+constexpr std::array<TextKind, 4> kKinds{{
+    {"article", "NAME", &Article},
+    {"points", "A B N", &Points},
+    {"friend", "NEWCHAR OLDCHAR FRIEND OLDONLINE NEWONLINE OLDSTATUS NEWSTATUS", &Friend},
+    {"party", "NAME TYPE TOWN HOSTILE", &Party},
+}};
+
+}  // namespace
+
+std::span<const TextKind> NoticeTextKinds()
+{
+    return kKinds;
+}
+
+}  // namespace HudTool
