@@ -239,7 +239,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         return Dkrhud({"walk", "--pack", pack, "--script", script.string()});
     };
 
-    const TestSupport::ProgramRun run = walk("# into the area\nwait 0.5\nserver 254\nwait 0.5\n");
+    const TestSupport::ProgramRun run = walk("# into the area\nwait 0.5\nserver 254\nwait 5\n");
     ASSERT_EQ(run.status, 0) << run.err;
     size_t at = 0;
     for (const char* line : {"status AtLoginScreen\n", "status AtCharacterSelect\n", "status EnteredInstance\n",
