@@ -249,3 +249,27 @@ TEST(Dxut, TheLoopFollowsAKeyThatTypesWithItsCharacter)
     SetKeyboardState({});
     Dxut::ResetForTests();
 }
+
+// Keys posted the way the testing link posts them type text through the loop: Shift held
+// with the key gives the capital and the shifted sign.
+TEST(Dxut, TheLoopTypesShiftedKeysAsCapitals)
+{
+    Recorder r;
+    r.framesBeforeQuit = 1;
+    r.Install();
+    std::wstring typed;
+    Dxut::SetCallbackMsgProc([&typed](Window&, uint32_t message, WPARAM wParam, LPARAM, bool&) -> intptr_t {
+        if (message == WM_CHAR) typed += static_cast<wchar_t>(wParam);
+        return 0;
+    });
+    Dxut::CreateWindow(L"Duskreach", 101, 800, 600);
+    for (const auto& [key, shift] : {std::pair<WPARAM, bool>{'H', true}, {'I', false}, {'1', true}, {0xBF, true}}) {
+        PostKey(Dxut::GetWindow(), key, true, shift);
+        PostKey(Dxut::GetWindow(), key, false, shift);
+    }
+    PostQuitMessage(0);
+    EXPECT_EQ(Dxut::MainLoop(), 0);
+    EXPECT_EQ(typed, L"Hi!?");
+    SetKeyboardState({});
+    Dxut::ResetForTests();
+}
