@@ -72,6 +72,16 @@ void LoginState::SetLoginSession(Network::LoginSession* session)
     Subscribe(session_, true);
 }
 
+void LoginState::SetAccountName(const std::wstring& name)
+{
+    accountName_ = name;
+}
+
+void LoginState::SetStoredDigest(const Network::PasswordDigest& digest)
+{
+    storedDigest_ = Platform::WideFromUtf8(Platform::HexFromBytes(digest));
+}
+
 void LoginState::OnEnter()
 {
     Network::SendTestingStatus(L"AtLoginScreen");
@@ -189,9 +199,7 @@ void SelectCharacterState::OnExit()
 
 EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
 AreaLoadingState::AreaLoadingState() : GameState(L"AreaLoadingState", false, true, true) {}
-CreateAccountState::CreateAccountState() : PreGameOverlay(L"CreateAccountState", false, false, true) {}
 CreateCharacterState::CreateCharacterState() : PreGameOverlay(L"CreateCharacterState", false, false, false) {}
 DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(L"DeleteCharacterState", false, false, false) {}
-ChangePasswordState::ChangePasswordState() : PreGameOverlay(L"ChangePasswordState", false, false, false) {}
 
 }  // namespace States

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/GameState.h"
+#include "pregame/AccountStates.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
 #include "network/LoginMessages.h"
@@ -54,6 +55,12 @@ public:
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
 
+    // What the account screens hand over: the account name (into the box when the
+    // screen is built, else on its next entry) and the remembered digest.
+    void SetAccountName(const std::wstring& name);
+    void SetStoredDigest(const Network::PasswordDigest& digest);
+    const std::wstring& StoredDigest() const { return storedDigest_; }
+
 private:
     void StartAutoLogin();
     void Subscribe(Network::LoginSession* session, bool add);
@@ -69,16 +76,7 @@ private:
     std::wstring accountName_;
     Network::PasswordDigest passwordDigest_{};
     bool characterPlayed_ = false;
-};
-
-class CreateAccountState : public PreGameOverlay {
-public:
-    CreateAccountState();
-    void SetLoginPort(const std::wstring& port) { port_ = port; }
-    const std::wstring& LoginPort() const { return port_; }
-
-private:
-    std::wstring port_ = LoginState::kDefaultPort;
+    std::wstring storedDigest_;
 };
 
 // The character selection; entering it takes the pre-game state's ambience down into
@@ -98,11 +96,6 @@ public:
 class DeleteCharacterState : public PreGameOverlay {
 public:
     DeleteCharacterState();
-};
-
-class ChangePasswordState : public PreGameOverlay {
-public:
-    ChangePasswordState();
 };
 
 }  // namespace States
