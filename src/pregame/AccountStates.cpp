@@ -6,6 +6,7 @@
 #include "network/LoginSession.h"
 #include "platform/Text.h"
 #include "pregame/PreGameStates.h"
+#include "pregame/ScreenControls.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -25,16 +26,6 @@ using Utility::LogMessage;
 
 constexpr int32_t kEnter = 13;
 constexpr int32_t kEscape = 27;
-
-template <class T> T* Find(const UI::Control* parent, const wchar_t* path)
-{
-    return parent ? dynamic_cast<T*>(parent->FindChildByPath(path)) : nullptr;
-}
-
-std::wstring TextOf(const UI::TextBox* box)
-{
-    return box ? box->GetText() : std::wstring();
-}
 
 // Enter and Escape reach the post-focus handlers as characters (the root stops their
 // key-down messages); other keys by their virtual key.
@@ -130,19 +121,21 @@ void CreateAccountState::OnEnter()
     own_ = LoadInto(area_, kLayout, 0x2101);
     done_ = false;
     centreFrame_ = area_ ? area_->FindChildByPath(L"CACenterFrame") : nullptr;
-    createButton_ = Find<UI::Control>(centreFrame_, L"CA_button_create");
-    cancelButton_ = Find<UI::Control>(centreFrame_, L"CA_button_cancel");
-    accountNameBox_ = Find<UI::TextBox>(centreFrame_, L"CA_textbox_account_name");
-    emailBox_ = Find<UI::TextBox>(centreFrame_, L"CA_textbox_email");
-    passwordBox_ = Find<UI::TextBox>(centreFrame_, L"CA_textbox_password");
-    confirmBox_ = Find<UI::TextBox>(centreFrame_, L"CA_textbox_confirm_password");
-    securityBox_ = Find<UI::TextBox>(centreFrame_, L"CA_textbox_security");
-    securityImage_ = Find<UI::Control>(centreFrame_, L"CA_security_image");
-    accountNameError_ = Find<UI::Label>(centreFrame_, L"CA_label_account_name_error");
-    emailError_ = Find<UI::Label>(centreFrame_, L"CA_label_email_error");
-    passwordError_ = Find<UI::Label>(centreFrame_, L"CA_label_password_error");
-    securityImageError_ = Find<UI::Label>(centreFrame_, L"CA_label_security_image_error");
+    createButton_ = FindControl<UI::Control>(centreFrame_, L"CA_button_create");
+    cancelButton_ = FindControl<UI::Control>(centreFrame_, L"CA_button_cancel");
+    accountNameBox_ = FindControl<UI::TextBox>(centreFrame_, L"CA_textbox_account_name");
+    emailBox_ = FindControl<UI::TextBox>(centreFrame_, L"CA_textbox_email");
+    passwordBox_ = FindControl<UI::TextBox>(centreFrame_, L"CA_textbox_password");
+    confirmBox_ = FindControl<UI::TextBox>(centreFrame_, L"CA_textbox_confirm_password");
+    securityBox_ = FindControl<UI::TextBox>(centreFrame_, L"CA_textbox_security");
+    securityImage_ = FindControl<UI::Control>(centreFrame_, L"CA_security_image");
+    accountNameError_ = FindControl<UI::Label>(centreFrame_, L"CA_label_account_name_error");
+    emailError_ = FindControl<UI::Label>(centreFrame_, L"CA_label_email_error");
+    passwordError_ = FindControl<UI::Label>(centreFrame_, L"CA_label_password_error");
+    securityImageError_ = FindControl<UI::Label>(centreFrame_, L"CA_label_security_image_error");
     if (centreFrame_) centreFrame_->CentreInParent();
+    // The focus leaves the hidden login screen for the form.
+    if (root_ && accountNameBox_) root_->SetFocus(accountNameBox_);
     for (UI::Control* button : {createButton_, cancelButton_})
         if (auto* clickable = dynamic_cast<UI::ClickableFrame*>(button))
             clickable->Clicked.Add(this, &CreateAccountState::OnButton);
@@ -259,12 +252,12 @@ void ChangePasswordState::OnEnter()
     own_ = LoadInto(area_, kLayout, 0x2102);
     close_ = false;
     mainFrame_ = area_ ? area_->FindChildByPath(L"CPMainFrame") : nullptr;
-    oldBox_ = Find<UI::TextBox>(mainFrame_, L"oldPasswordFrame.TextBox");
-    newBox_ = Find<UI::TextBox>(mainFrame_, L"newPasswordFrame.TextBox");
-    confirmBox_ = Find<UI::TextBox>(mainFrame_, L"confirmPasswordFrame.TextBox");
-    cancelButton_ = Find<UI::Control>(mainFrame_, L"cancelButton");
-    changeButton_ = Find<UI::Control>(mainFrame_, L"changeButton");
-    message_ = Find<UI::Label>(mainFrame_, L"message");
+    oldBox_ = FindControl<UI::TextBox>(mainFrame_, L"oldPasswordFrame.TextBox");
+    newBox_ = FindControl<UI::TextBox>(mainFrame_, L"newPasswordFrame.TextBox");
+    confirmBox_ = FindControl<UI::TextBox>(mainFrame_, L"confirmPasswordFrame.TextBox");
+    cancelButton_ = FindControl<UI::Control>(mainFrame_, L"cancelButton");
+    changeButton_ = FindControl<UI::Control>(mainFrame_, L"changeButton");
+    message_ = FindControl<UI::Label>(mainFrame_, L"message");
     for (UI::TextBox* box : {oldBox_, newBox_, confirmBox_})
         if (box) box->placeholder_text.clear();
     if (root_ && oldBox_) root_->SetFocus(oldBox_);

@@ -23,11 +23,6 @@ struct KeyEvent;
 
 namespace States {
 
-// The screens' texts go when they are done with: wide texts and digests are zeroed
-// before they are let go.
-void WipeSecret(std::wstring& text);
-void WipeSecret(Network::PasswordDigest& digest);
-
 // The account creation form: account name, e-mail address and password twice. Create
 // connects the pre-game state's login session to this machine at the login port, sends
 // the request, and empties the password boxes at once; the answer fills the login

@@ -11,14 +11,17 @@
 #include "support/PreGameHarness.h"
 #include "support/TestSupport.h"
 #include "ui/Frame.h"
+#include "ui/controls/ComboBox.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/TextBox.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -76,11 +79,13 @@ protected:
         Platform::PostKey(&H().Window(), key, false, false);
         H().Frame();
     }
-    // Frames until the condition holds, at most `ms`.
-    bool RunUntil(const std::function<bool()>& done, uint32_t ms = 5000)
+    // Frames until the condition holds, at most 20 s of real time (the server answers in
+    // its own time).
+    bool RunUntil(const std::function<bool()>& done)
     {
-        for (uint32_t passed = 0; passed < ms; passed += PreGameHarness::kFrameMs) {
-            if (done()) return true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
             H().Frame();
         }
         return done();
@@ -120,7 +125,7 @@ TEST_F(AccountScreens, AccountCreationChecksTheFormSendsItsRequestAndFillsTheLog
         if (c.result)
             peer.emplace(TestPeers::Script{LoginScripts::AwaitKeyExchange(server, false),
                                            LoginScripts::AwaitPlainCreateAccount(server, 0, *c.result),
-                                           LoginScripts::AwaitClose(5000, true)});
+                                           LoginScripts::AwaitClose()});
         screen.SetLoginPort(std::to_wstring(peer ? peer->Port() : 1));
         Push(H().CreateAccount());
         ASSERT_EQ(TopName(), L"CreateAccountState");
@@ -156,8 +161,11 @@ TEST_F(AccountScreens, AccountCreationChecksTheFormSendsItsRequestAndFillsTheLog
         // Its own connection is half-closed again, whatever the answer.
         EXPECT_EQ(H().PreGame().Login()->State(), Network::LoginSession::kNotConnected);
         if (*c.result == 0) {
+            // The login screen shows the e-mail address as the account name and holds the digest.
             EXPECT_EQ(TopName(), L"LoginState");
             EXPECT_EQ(H().Login().StoredDigest(), DigestText(c.password));
+            EXPECT_EQ(H().Login().UsernameBox()->GetText(), L"newbie@example.invalid");
+            EXPECT_TRUE(H().Login().UsernameBox()->IsVisible());
         } else {
             EXPECT_EQ(TopName(), L"CreateAccountState");
             EXPECT_EQ(screen.AccountNameError()->GetText(), c.accountError);
@@ -193,5 +201,88 @@ TEST_F(AccountScreens, AccountCreationClosesOnEscapeOrCancelAndGivesTheAreaBackA
         EXPECT_EQ(after, before);
         for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i]->IsVisible(), shown[i]);
         EXPECT_EQ(H().CreateAccount()->CentreFrame(), nullptr);
+    }
+}
+
+TEST_F(AccountScreens, ThePasswordChangeChecksTheFormThenSendsBothDigestsAndHandsTheNewOneToTheLoginScreen)
+{
+    for (const uint8_t result : {uint8_t{0}, uint8_t{7}}) {
+        SCOPED_TRACE(int(result));
+        harness_.reset();
+        harness_ = std::make_unique<PreGameHarness>();
+        TestPeers::LoginServerState server;
+        server.expectedAccount = u"tester";
+        server.expectedPassword = u"hunter2";
+        // The server keeps the connection a while after its answer.
+        TestPeers::ScriptStep hold = LoginScripts::Send({});
+        hold.delayMs = 1500;
+        LoopbackPeer peer({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                           LoginScripts::Await(server, 15, {}),
+                           LoginScripts::Await(server, 4, {TestPeers::ResultMessage(5, result)}), hold});
+        H().Login().SetLoginPort(std::to_wstring(peer.Port()));
+        H().Enter();
+        H().Frame();
+        // Logged in by hand: the gateway typed, the account and the password, Enter.
+        Type(H().Login().GatewayBox()->TextField(), L"localhost");
+        Type(H().Login().UsernameBox(), L"tester");
+        Type(H().Login().PasswordBox(), L"hunter2");
+        Press(kEnter);
+        ASSERT_TRUE(RunUntil([&] { return TopName() == L"SelectCharacterState"; }));
+        const std::wstring before = H().Login().StoredDigest();
+
+        States::ChangePasswordState& screen = *H().ChangePassword();
+        Push(H().ChangePassword());
+        ASSERT_EQ(TopName(), L"ChangePasswordState");
+        ASSERT_NE(screen.MainFrame(), nullptr);
+        EXPECT_EQ(H().PreGame().Root().GetFocus(), screen.OldPasswordBox());
+        EXPECT_EQ(screen.OldPasswordBox()->placeholder_text, L"");
+
+        // The checks in their order: the first failing one shows, nothing is sent.
+        struct Check {
+            std::wstring oldPassword, newPassword, confirmation;
+            const wchar_t* message;
+        };
+        const Check checks[] = {
+            {L"", L"", L"", States::ChangePasswordState::kNoOldPassword},
+            {L"", L"fresh", L"fresh", States::ChangePasswordState::kNoOldPassword},
+            {L"hunter2", L"", L"fresh", States::ChangePasswordState::kNoNewPassword},
+            {L"hunter2", L"hunter2", L"", States::ChangePasswordState::kSamePassword},
+            {L"hunter2", L"fresh", L"", States::ChangePasswordState::kNoConfirmation},
+            {L"hunter2", L"fresh", L"Fresh", States::ChangePasswordState::kMismatch},
+        };
+        for (const Check& check : checks) {
+            screen.OldPasswordBox()->SetText(check.oldPassword);
+            screen.NewPasswordBox()->SetText(check.newPassword);
+            screen.ConfirmBox()->SetText(check.confirmation);
+            H().Click(*screen.ChangeButton());
+            EXPECT_EQ(screen.MessageLabel()->GetText(), check.message);
+            EXPECT_EQ(screen.NewPasswordBox()->GetText(), check.newPassword);
+        }
+
+        screen.MessageLabel()->SetText(L"");
+        for (UI::TextBox* box : {screen.OldPasswordBox(), screen.NewPasswordBox(), screen.ConfirmBox()}) box->ClearText();
+        Type(screen.OldPasswordBox(), L"hunter2");
+        Type(screen.NewPasswordBox(), L"fresh");
+        Type(screen.ConfirmBox(), L"fresh");
+        Press(kEnter);
+        // The request has left: no password stays in the boxes.
+        for (UI::TextBox* box : {screen.OldPasswordBox(), screen.NewPasswordBox(), screen.ConfirmBox()})
+            EXPECT_EQ(box->GetText(), L"");
+        ASSERT_TRUE(RunUntil([&] {
+            return result == 0 ? TopName() != L"ChangePasswordState" : !screen.MessageLabel()->GetText().empty();
+        }));
+        const std::wstring top = TopName();
+        EXPECT_EQ(peer.Finish(), "");
+        EXPECT_EQ(server.oldPasswordDigest, DigestBytes(L"hunter2"));
+        EXPECT_EQ(server.newPasswordDigest, DigestBytes(L"fresh"));
+        if (result == 0) {
+            EXPECT_EQ(top, L"SelectCharacterState");
+            EXPECT_EQ(H().Login().StoredDigest(), DigestText(L"fresh"));
+        } else {
+            EXPECT_EQ(top, L"ChangePasswordState");
+            EXPECT_EQ(screen.MessageLabel()->GetText(), Data::GetBackendErrorText(result));
+            EXPECT_EQ(H().PreGame().Root().GetFocus(), screen.OldPasswordBox());
+            EXPECT_EQ(H().Login().StoredDigest(), before);
+        }
     }
 }

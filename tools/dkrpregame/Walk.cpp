@@ -10,6 +10,7 @@
 #include "network/TestingMaster.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
+#include "settings/GameConfig.h"
 #include "support/PreGameHarness.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
@@ -113,6 +114,9 @@ public:
         harness_.Window().SetProcedure([this](Platform::Window& window, uint32_t message, Platform::WPARAM wParam,
                                               Platform::LPARAM lParam) -> intptr_t {
             if (message == Platform::WM_CLOSE) {
+                // As the program closes: a password not to be remembered leaves the file.
+                if (Settings::GameConfig& config = Settings::GameConfig::Instance(); !config.GetRememberPassword())
+                    config.ForgetStoredPassword();
                 closed_ = true;
                 return 0;
             }
@@ -363,7 +367,7 @@ void RunWalk(const std::vector<WalkStep>& steps, const WalkOptions& options, std
 {
     if (!std::filesystem::is_regular_file(options.pack))
         throw WalkFailure("cannot read the pack " + options.pack.string());
-    if (options.webPort) setenv("DUSKREACH_WEB_ROOT", ("http://127.0.0.1:" + std::to_string(*options.webPort)).c_str(), 1);
+    if (options.webPort) setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + std::to_string(*options.webPort)).c_str(), 1);
     const Tools::ProcessPackScope pack(Platform::WideFromUtf8(options.pack.string()));
     Walker walker(options, out);
     for (const WalkStep& step : steps) {
