@@ -4,10 +4,12 @@
 #include "Resource/ResourceManager.h"
 #include "TestingMasterPeer.h"
 #include "app/CommandLine.h"
+#include "app/Log.h"
 #include "app/ProgramOptions.h"
 #include "data/WorldAreas.h"
 #include "ingameui/hud/MessageList.h"
 #include "network/TestingMaster.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "settings/GameConfig.h"
@@ -20,9 +22,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <istream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <ostream>
 #include <sstream>
 #include <thread>
@@ -161,14 +165,16 @@ public:
                 const App::GameStatePtr top = harness_.Manager().Top();
                 return top && top->GetName() == step.text;
             });
-        case WalkStep::Kind::WaitLog: {
-            const size_t from = logSeen_.size();
+        case WalkStep::Kind::WaitLog:
+            // Any line since the one the last wait-log found, earlier steps' included.
             return Until(step, [&] {
-                for (size_t i = from; i < logSeen_.size(); ++i)
-                    if (logSeen_[i] == step.text) return true;
+                for (; logCursor_ < logSeen_.size(); ++logCursor_)
+                    if (logSeen_[logCursor_] == step.text) {
+                        ++logCursor_;
+                        return true;
+                    }
                 return false;
             });
-        }
         case WalkStep::Kind::Tick: {
             const auto end = Clock::now() + std::chrono::duration<double>(step.seconds);
             while (!closed_ && Clock::now() < end) PacedFrame();
@@ -211,17 +217,24 @@ private:
 
     void Frame()
     {
-        const std::vector<std::wstring> pending = harness_.PreGame().MessageQueue();
-        const uint64_t frames = harness_.PreGame().Frames();
         harness_.Frame();
-        // The queued lines reached the log if the pre-game state was updated.
-        if (harness_.PreGame().Frames() != frames)
-            for (const std::wstring& line : pending) {
-                const std::wstring text = line.rfind(L"> ", 0) == 0 ? line.substr(2) : line;
-                logSeen_.push_back(text);
-                out_ << "log " << Narrow(text) << '\n';
-            }
         Report();
+    }
+
+    // The log's lines not seen before, oldest first; lines leave the log as they fade.
+    void ReportLog()
+    {
+        const UI::MessageList* log = harness_.PreGame().MessageLog();
+        std::set<const void*> present;
+        for (const UI::MessageList::Entry& entry : log ? log->Entries() : std::vector<UI::MessageList::Entry>{}) {
+            present.insert(entry.line);
+            if (logLines_.count(entry.line)) continue;
+            std::wstring text = entry.line->TextLabel().GetText();
+            if (text.rfind(L"> ", 0) == 0) text.erase(0, 2);
+            logSeen_.push_back(text);
+            out_ << "log " << Narrow(text) << '\n';
+        }
+        logLines_ = std::move(present);
     }
 
     void PacedFrame()
@@ -250,6 +263,7 @@ private:
             stack_ = stack;
             out_ << "state " << stack << '\n';
         }
+        ReportLog();
         for (const std::string& status : statuses_.Take()) out_ << "status " << status << '\n';
         if (UI::Frame* area = harness_.Login().ScreenArea())
             if (auto* box = dynamic_cast<UI::ComboBox*>(area->FindChildByPath(L"LoginFrame.gatewayBox"))) {
@@ -285,6 +299,8 @@ private:
     std::string stack_;
     std::wstring selected_;
     std::vector<std::wstring> logSeen_;
+    std::set<const void*> logLines_;
+    size_t logCursor_ = 0;
     size_t ingameSeen_ = 0;
 };
 
@@ -368,6 +384,12 @@ void RunWalk(const std::vector<WalkStep>& steps, const WalkOptions& options, std
     if (!std::filesystem::is_regular_file(options.pack))
         throw WalkFailure("cannot read the pack " + options.pack.string());
     if (options.webPort) setenv("DUSKREACH_WEB_ROOT", ("127.0.0.1:" + std::to_string(*options.webPort)).c_str(), 1);
+    // The program's log lines go to standard error: standard output is the walk's.
+    Utility::ConsoleLog log("dkrpregame", Platform::ProcessId(), false, std::cerr);
+    Utility::SetCurrentLog(&log);
+    struct Restore {
+        ~Restore() { Utility::SetCurrentLog(nullptr); }
+    } restore;
     const Tools::ProcessPackScope pack(Platform::WideFromUtf8(options.pack.string()));
     Walker walker(options, out);
     for (const WalkStep& step : steps) {
