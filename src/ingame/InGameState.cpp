@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "renderer/terrain/Minimap.h"
 #include "settings/GameConfig.h"
+#include "ui/Frame.h"
 #include "ui/UIRoot.h"
 
 #include <algorithm>
@@ -470,6 +471,20 @@ void InGameState::ReturnToPreGame(const std::wstring& error)
     if (!preGame) return;
     ReturnedWithError.Invoke(text);
     App::PushState(manager, preGame);
+}
+
+std::wstring InGameState::ShownControls() const
+{
+    std::wstring names;
+    if (!uiRoot_ || !ui_) return names;
+    const UI::ControlChildren& children = uiRoot_->GetRootFrame()->Children();
+    for (int32_t i = 0; i < children.Count(); ++i) {
+        const UI::Control* control = children.At(i);
+        if (!control->IsVisible() || control->GetName().empty()) continue;
+        if (!names.empty()) names += L',';
+        names += control->GetName();
+    }
+    return names;
 }
 
 }  // namespace States

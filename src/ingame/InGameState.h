@@ -72,6 +72,9 @@ public:
     // not load or lacks a control the UI needs (logged).
     UI::InGameUI* Ui() const { return ui_.get(); }
     UI::UIRoot* UiRoot() const { return uiRoot_.get(); }
+    // The names of the root frame's visible named controls, in drawing order, joined by
+    // commas; empty without a UI.
+    std::wstring ShownControls() const;
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
     int64_t OpenTradeId() const { return openTradeId_; }

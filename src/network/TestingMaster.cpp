@@ -9,6 +9,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Network {
@@ -56,6 +57,22 @@ void TestingMaster::SendStatus(std::wstring_view name, std::wstring_view value)
     stream_->Send(false);
 }
 
+void TestingMaster::SendPicture(std::span<const uint8_t> png)
+{
+    pictureRequested_ = false;
+    if (!stream_) return;
+    size_t at = 0;
+    do {
+        const size_t size = std::min<size_t>(png.size() - at, kPicturePartSize);
+        stream_->WriteU8(kPicturePartId);
+        stream_->WriteU16(static_cast<uint16_t>(size));
+        stream_->Write(png.data() + at, static_cast<uint32_t>(size));
+        stream_->Send(true);
+        at += size;
+        if (size == 0) break;
+    } while (true);
+}
+
 void TestingMaster::Poll(Platform::Window* window)
 {
     if (!stream_) return;
@@ -68,6 +85,11 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
 {
     // A master that has closed: later statuses go to the closed stream, which drops them.
     if (!message) return;
+    if (message->id == kPictureRequestId) {
+        pictureRequested_ = true;
+        return;
+    }
+    inputTaken_ = true;
     if (message->id == RemoteKeyMessage::kId) InjectKey(static_cast<const RemoteKeyMessage&>(*message));
     else if (message->id == kClickId) {
         const auto& click = static_cast<const TripleU32Message&>(*message);
@@ -101,6 +123,8 @@ std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream
         message->ReadFields(stream);
         return message;
     }
+    case kPictureRequestId:
+        return std::make_unique<IdOnlyMessage>(id);
     default:
         return nullptr;
     }

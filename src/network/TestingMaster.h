@@ -1,6 +1,7 @@
 // The optional link to a testing master, a program that drives the client for automated
 // tests: the client reports named statuses to it and it injects key presses and mouse
-// clicks, which the client posts to its own window as if the user had made them. The
+// clicks, which the client posts to its own window as if the user had made them, and asks
+// for the picture on the screen, which the client sends back as PNG bytes. The
 // link is plain (no cipher) and exists only when "--testing-master" host:port is given.
 #pragma once
 
@@ -10,8 +11,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Platform {
 class Window;
@@ -56,6 +59,12 @@ public:
     // 151, master to client (TripleU32Message): a left click at x, y; the third value is
     // not used.
     static constexpr uint8_t kClickId = 151;
+    // 152, master to client (IdOnlyMessage): asks for the picture on the screen.
+    static constexpr uint8_t kPictureRequestId = 152;
+    // 153, client to master: a part of the picture's PNG bytes behind a 16-bit count; an
+    // empty part ends the picture.
+    static constexpr uint8_t kPicturePartId = 153;
+    static constexpr uint16_t kPicturePartSize = 32768;
 
     // The link to `address` ("host:port", split at the first colon). Without a colon
     // there is no connection; a master that cannot be reached is told in the message box
@@ -69,13 +78,22 @@ public:
     // master that has closed drops it.
     void SendStatus(std::wstring_view name, std::wstring_view value);
     // Once per frame: `window` receives the injected input; every complete message from
-    // the master is handled. A message other than a key or a click raises
+    // the master is handled. A message other than a key, a click or a picture request raises
     // DeserialisationFailure.
     void Poll(Platform::Window* window);
 
+    // Whether the master asked for a picture that has not been sent yet.
+    bool PictureRequested() const { return pictureRequested_; }
+    // Sends the picture (the bytes of a PNG file; none when it could not be made, which
+    // the master takes as a failure) in parts, waiting while the link is full, and
+    // answers the request.
+    void SendPicture(std::span<const uint8_t> png);
+    // Whether a key or a click came over the link since the last call.
+    bool TakeInputTaken() { return std::exchange(inputTaken_, false); }
+
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
-    // Builds the master's messages, 150 and 151; none for any other id.
+    // Builds the master's messages, 150 to 152; none for any other id.
     class Factory : public MessageHandler {
     public:
         using MessageHandler::MessageHandler;
@@ -94,6 +112,8 @@ private:
     MessageDispatcher dispatcher_;
     Factory handler_;
     uint32_t processId_ = 0;
+    bool pictureRequested_ = false;
+    bool inputTaken_ = false;
 };
 
 // The process-wide link: made from the command line's "--testing-master" value,

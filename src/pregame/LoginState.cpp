@@ -15,6 +15,7 @@
 #include "pregame/Motd.h"
 #include "pregame/OpenBetaCountdown.h"
 #include "pregame/ScreenControls.h"
+#include "pregame/TermsOfUse.h"
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsPanel.h"
 #include "ui/UIRoot.h"
@@ -24,6 +25,7 @@
 #include "ui/controls/Popup.h"
 #include "ui/controls/ScrollableFrame.h"
 #include "ui/controls/TextBox.h"
+#include "ui/UIManager.h"
 #include "ui/layout/UiConstants.h"
 
 #include <algorithm>
@@ -43,6 +45,8 @@ constexpr uint32_t kQueueOutline = 0xFF000000;
 constexpr float kMotdOffset = 20.0f;
 constexpr uint32_t kVersionColour = 0xFFFFFFFF;
 constexpr float kVersionOffset = 50.0f;
+constexpr float kCountdownGap = 14.0f;
+constexpr uint32_t kTermsBlockerColour = 0xC8000000;
 
 std::wstring Trimmed(const std::wstring& text)
 {
@@ -55,18 +59,40 @@ std::wstring Trimmed(const std::wstring& text)
 
 std::wstring DigestToHexString(const Network::PasswordDigest& digest)
 {
-    return Platform::WideFromUtf8(Platform::HexFromBytes(digest));
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring text(digest.size() * 2, L'0');
+    for (size_t i = 0; i < digest.size(); ++i) {
+        text[2 * i] = kDigits[digest[i] >> 4];
+        text[2 * i + 1] = kDigits[digest[i] & 0x0F];
+    }
+    return text;
 }
 
+// Upper-case digits are read too; nothing is copied on the way.
 bool ParseDigestHex(const std::wstring& text, Network::PasswordDigest& digest)
 {
-    const std::wstring trimmed = Trimmed(text);
-    if (trimmed.size() != digest.size() * 2) return false;
-    for (wchar_t c : trimmed)
-        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'))) return false;
-    std::vector<uint8_t> bytes;
-    if (!Platform::BytesFromHex(Platform::Utf8FromWide(trimmed), bytes) || bytes.size() != digest.size()) return false;
-    std::copy(bytes.begin(), bytes.end(), digest.begin());
+    std::wstring_view digits(text);
+    const size_t first = digits.find_first_not_of(L" \t\r\n");
+    if (first == std::wstring_view::npos) return false;
+    digits = digits.substr(first, digits.find_last_not_of(L" \t\r\n") - first + 1);
+    if (digits.size() != digest.size() * 2) return false;
+    const auto value = [](wchar_t c) -> int {
+        if (c >= L'0' && c <= L'9') return c - L'0';
+        if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+        if (c >= L'A' && c <= L'F') return c - L'A' + 10;
+        return -1;
+    };
+    Network::PasswordDigest read{};
+    for (size_t i = 0; i < digest.size(); ++i) {
+        const int high = value(digits[2 * i]), low = value(digits[2 * i + 1]);
+        if (high < 0 || low < 0) {
+            WipeSecret(read);
+            return false;
+        }
+        read[i] = static_cast<uint8_t>(high << 4 | low);
+    }
+    digest = read;
+    WipeSecret(read);
     return true;
 }
 
@@ -77,6 +103,7 @@ LoginState::~LoginState()
     Subscribe(session_, false);
     if (listeningToSettings_) Config().SettingChanged.Remove(this, &LoginState::OnSettingChanged);
     WipeSecret(storedDigest_);
+    WipeSecret(typedDigest_);
 }
 
 Settings::GameConfig& LoginState::Config() const { return config_ ? *config_ : Settings::GameConfig::Instance(); }
@@ -124,6 +151,7 @@ void LoginState::SetStoredPassword(const std::wstring& password)
 
 void LoginState::SetStoredDigest(const Network::PasswordDigest& digest)
 {
+    WipeSecret(storedDigest_);
     storedDigest_ = DigestToHexString(digest);
     UpdatePasswordHint();
 }
@@ -266,9 +294,53 @@ void LoginState::BuildScreen()
     }
     if (queueFrame_) queueFrame_->SetVisible(false);
     SetFormEnabled(true);
+    if (area_) BuildCountdownAndTerms();
 
     Config().SettingChanged.Add(this, &LoginState::OnSettingChanged);
     listeningToSettings_ = true;
+}
+
+void LoginState::BuildCountdownAndTerms()
+{
+    try {
+        auto timer = std::make_unique<OpenBetaTimer>();
+        timer->SetName(L"ob_timer");
+        countdown_ = timer.get();
+        area_->Children().Append(timer.release());
+        countdown_->SetHorizontalAnchor(UI::kAnchorCentre, countdown_->GetAnchorOffset());
+        if (const UI::Control* logo = area_->FindChildByPath(L"DKRLogo"))
+            countdown_->SetPosition(countdown_->GetPosition().x,
+                                    logo->GetPosition().y + logo->GetHeight() + kCountdownGap);
+        countdown_->SetVisible(std::time(nullptr) >= OpenBetaCountdownStart);
+    } catch (const std::exception& error) {
+        LogMessage(L"No open beta countdown: " + Platform::WideFromUtf8(error.what()), 0x2001, LogLevel::Crit);
+    }
+
+    auto blocker = std::make_unique<UI::Frame>();
+    blocker->SetBackgroundColour(kTermsBlockerColour);
+    blocker->SetScaleMode(UI::kScaleBoth);
+    const UI::UIManager& screen = UI::GetUIManager();
+    blocker->SetSize(static_cast<float>(screen.ScreenWidth()), static_cast<float>(screen.ScreenHeight()));
+    blocker->SetMouseEnabled(true);
+    blocker->SetVisible(false);
+    termsBlocker_ = blocker.get();
+    area_->Children().Append(blocker.release());
+    try {
+        auto window = std::make_unique<TermsOfUseWindow>();
+        termsWindow_ = window.get();
+        termsBlocker_->Children().Append(window.release());
+        termsWindow_->SetHorizontalAnchor(UI::kAnchorCentre, termsWindow_->GetAnchorOffset());
+        termsWindow_->CentreVertically();
+        termsWindow_->Agreed.Add(this, &LoginState::HideTerms);
+        termsWindow_->Disagreed.Add(this, &LoginState::HideTerms);
+    } catch (const std::exception& error) {
+        LogMessage(L"No terms of use window: " + Platform::WideFromUtf8(error.what()), 0x2001, LogLevel::Crit);
+    }
+}
+
+void LoginState::HideTerms()
+{
+    if (termsBlocker_) termsBlocker_->SetVisible(false);
 }
 
 void LoginState::OnExit()
@@ -290,6 +362,9 @@ void LoginState::OnExit()
     motdFrame_ = nullptr;
     motdText_ = nullptr;
     versionLabel_ = nullptr;
+    countdown_ = nullptr;
+    termsBlocker_ = nullptr;
+    termsWindow_ = nullptr;
 }
 
 void LoginState::Update(uint64_t now, uint32_t)
@@ -411,10 +486,12 @@ void LoginState::OnKeyDown(UI::UIRoot*, UI::KeyEvent* event)
     const int32_t key = event->character != 0 ? event->character : event->key;
     PreGameState* preGame = PreGame();
     const bool optionsShown = preGame && preGame->Options() && preGame->Options()->IsVisible();
+    const bool termsShown = termsBlocker_ && termsBlocker_->IsVisible();
     if (key == 13) {
-        if (!optionsShown) PressLogin();
+        if (!optionsShown && !termsShown) PressLogin();
     } else if (key == 27) {
         if (optionsShown) preGame->ToggleOptionsPanel();
+        else if (termsShown) HideTerms();
         else if (queueFrame_ && queueFrame_->IsVisible()) CancelLogin();
         else PressExit();
     }
@@ -480,6 +557,9 @@ void LoginState::OnConnected(std::wstring text, bool connected)
         std::wstring typed = TextOf(passwordBox_);
         if (!typed.empty()) {
             digest = Network::DigestPassword(typed);
+            // Kept for the settings after a successful login; the box is emptied below.
+            WipeSecret(typedDigest_);
+            typedDigest_ = DigestToHexString(digest);
         } else if (!storedDigest_.empty()) {
             ParseDigestHex(storedDigest_, digest);
         } else if (!ParseDigestHex(Config().GetHashedPassword(), digest) && passwordBox_) {
@@ -488,6 +568,7 @@ void LoginState::OnConnected(std::wstring text, bool connected)
         WipeSecret(typed);
         session_->SendLogin(usernameBox_ ? usernameBox_->GetText() : accountName_, digest);
         WipeSecret(digest);
+        if (passwordBox_) passwordBox_->ClearText();
     }
     if (queueFrame_) queueFrame_->SetVisible(false);
     SetFormEnabled(true);
@@ -498,6 +579,7 @@ void LoginState::OnLoginResult(uint8_t code)
     if (connectingFrame_) connectingFrame_->SetVisible(false);
     SetFormEnabled(true);
     if (code != 0) {
+        WipeSecret(typedDigest_);
         const std::wstring text = Data::GetBackendErrorText(code);
         if (PreGameState* preGame = PreGame()) preGame->AddMessage(text);
         LogMessage(L"Login failed: " + text, 0x2009, LogLevel::Warn);
@@ -513,9 +595,11 @@ void LoginState::OnLoginResult(uint8_t code)
 void LoginState::SaveSettings()
 {
     if (usernameBox_) accountName_ = usernameBox_->GetText();
-    std::wstring typed = TextOf(passwordBox_);
-    if (!typed.empty()) SetStoredPassword(typed);
-    WipeSecret(typed);
+    if (!typedDigest_.empty()) {
+        WipeSecret(storedDigest_);
+        storedDigest_ = typedDigest_;
+        WipeSecret(typedDigest_);
+    }
     Settings::GameConfig& config = Config();
     if (gatewayBox_ && gatewayBox_->TextField()) config.SetGateway(gatewayBox_->TextField()->GetText());
     if (config.GetRememberPassword()) {
@@ -545,6 +629,7 @@ void LoginState::ShowQueue(uint32_t ahead)
 void LoginState::OnSessionClosed(uint8_t code)
 {
     LogMessage(L"Disconnected from login server: " + Data::GetBackendErrorText(code), 0x200E, LogLevel::Warn);
+    WipeSecret(typedDigest_);
     if (queueFrame_) queueFrame_->SetVisible(false);
     if (connectingFrame_) connectingFrame_->SetVisible(false);
     SetFormEnabled(true);

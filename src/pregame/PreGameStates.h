@@ -38,6 +38,8 @@ struct KeyEvent;
 
 namespace States {
 
+class TermsOfUseWindow;
+
 class EscapeState : public App::GameState {
 public:
     EscapeState();
@@ -108,6 +110,10 @@ public:
     UI::Control* ConnectingFrame() const { return connectingFrame_; }
     UI::TextBox* MotdTextBox() const { return motdText_; }
     UI::Label* VersionLabel() const { return versionLabel_; }
+    UI::Control* Countdown() const { return countdown_; }
+    // Covers the screen while the terms-of-use window is up.
+    UI::Control* TermsBlocker() const { return termsBlocker_; }
+    TermsOfUseWindow* TermsWindow() const { return termsWindow_; }
     static constexpr const wchar_t* kVersion = L"beta tags/0.10.0c";
 
 private:
@@ -119,6 +125,8 @@ private:
     void SaveSettings();
     void UpdatePasswordHint();
     void ShowMotd(const std::wstring& text);
+    void BuildCountdownAndTerms();
+    void HideTerms();
     void SetFormEnabled(bool enabled);
     std::wstring ResolveGatewayHost() const;
     void Subscribe(Network::LoginSession* session, bool add);
@@ -142,6 +150,8 @@ private:
     bool connecting_ = false;
     std::wstring accountName_;
     std::wstring storedDigest_;
+    // The digest text of the typed password from the login message until the result.
+    std::wstring typedDigest_;
     UI::Control* loginFrame_ = nullptr;
     UI::ComboBox* gatewayBox_ = nullptr;
     UI::TextBox* usernameBox_ = nullptr;
@@ -158,6 +168,9 @@ private:
     UI::Control* motdFrame_ = nullptr;
     UI::TextBox* motdText_ = nullptr;
     UI::Label* versionLabel_ = nullptr;
+    UI::Control* countdown_ = nullptr;
+    UI::Control* termsBlocker_ = nullptr;
+    TermsOfUseWindow* termsWindow_ = nullptr;
     std::unique_ptr<Utility::HttpDownloadTask> motdTask_;
     uint64_t nextMotdMs_ = 0;
     bool motdStarted_ = false;

@@ -4,6 +4,7 @@
 #include "file/FileAccess.h"
 #include "platform/Dxut.h"
 #include "platform/System.h"
+#include "platform/gfx/D3DXBuffer.h"
 #include "platform/gfx/D3DXTexture.h"
 
 #include <cstdio>
@@ -58,7 +59,11 @@ std::wstring NextScreenshotPath()
     return folder + L"/" + NextScreenshotName(folder);
 }
 
-HRESULT SaveBackBuffer(Device& device, const std::wstring& path)
+namespace {
+
+// The device's back buffer (resolved when multisampled) copied into an opaque 8-bit
+// system-memory surface.
+HRESULT OpaqueBackBuffer(Device& device, ComPtr<IDirect3DSurface9>& opaque)
 {
     const SurfaceDescription back = device.BackBuffer();
     const auto format = static_cast<D3DFORMAT>(back.format == 0 ? D3DFMT_A8R8G8B8 : back.format);
@@ -79,13 +84,32 @@ HRESULT SaveBackBuffer(Device& device, const std::wstring& path)
     }
     target.Reset();
     if (Failed(result)) return result;
-    ComPtr<IDirect3DSurface9> opaque;
     result = device.CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, opaque.Receive());
     if (!Failed(result))
         result = D3DXLoadSurfaceFromSurface(opaque.Get(), nullptr, nullptr, copy.Get(), nullptr, nullptr,
                                             D3DX_FILTER_NONE, 0);
+    return result;
+}
+
+}  // namespace
+
+HRESULT SaveBackBuffer(Device& device, const std::wstring& path)
+{
+    ComPtr<IDirect3DSurface9> opaque;
+    HRESULT result = OpaqueBackBuffer(device, opaque);
     if (!Failed(result)) result = D3DXSaveSurfaceToFileW(path, D3DXIFF_PNG, opaque.Get(), nullptr, nullptr);
     return result;
+}
+
+std::vector<uint8_t> EncodeBackBuffer(Device& device)
+{
+    ComPtr<IDirect3DSurface9> opaque;
+    ComPtr<ID3DXBuffer> png;
+    if (Failed(OpaqueBackBuffer(device, opaque)) ||
+        Failed(D3DXSaveSurfaceToFileInMemory(png.Receive(), D3DXIFF_PNG, opaque.Get(), nullptr, nullptr)))
+        return {};
+    const auto* bytes = static_cast<const uint8_t*>(png->GetBufferPointer());
+    return std::vector<uint8_t>(bytes, bytes + png->GetBufferSize());
 }
 
 void TakeScreenshot()

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Renderer {
 
@@ -21,6 +22,8 @@ std::wstring NextScreenshotPath();
 // Saves the device's back buffer (resolved when multisampled) as an 8-bit RGB PNG file
 // at the path. Failed results of the device calls are passed on.
 Platform::HRESULT SaveBackBuffer(Platform::Device& device, const std::wstring& path);
+// The same picture as the bytes of a PNG file; none when a device call failed.
+std::vector<uint8_t> EncodeBackBuffer(Platform::Device& device);
 
 // Saves the current device's back buffer to NextScreenshotPath, creating the folders;
 // reports nothing.

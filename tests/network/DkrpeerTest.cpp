@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -228,6 +230,112 @@ TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)
                                           "\nstatus StartupTime \"12\"\nstatus EnterFrameLoop \"\"\n"
                                           "status PerformanceStats \"16.5 \\\"a\\\\b\\\" \\u00e9\"\n");
     Platform::SetKeyboardState({});
+}
+
+TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path picture = dir / "shot.png";
+    TestSupport::WriteFileText(dir / "input.txt", "# typed, clicked, then Enter until the screen moves on\n"
+                                                  "after EnterFrameLoop\ntype aB!\nclick 3,4\n"
+                                                  "after Ready\nkey 0,1,13\nwait 5\nuntil Done 20\n"
+                                                  "shot " + picture.string() + "\n");
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    // Larger than one part of the link.
+    std::vector<uint8_t> png(70000);
+    for (size_t i = 0; i < png.size(); ++i) png[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        std::vector<Platform::Message> queued;
+        const auto pollUntil = [&](const std::function<bool()>& done, int ms = 20000) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (!done() && std::chrono::steady_clock::now() < end) {
+                link.Poll(&window);
+                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        // Nothing comes before the status the script waits for.
+        link.SendStatus(L"Loading", L"");
+        ASSERT_FALSE(pollUntil([&] { return !queued.empty(); }, 300));
+        link.SendStatus(L"EnterFrameLoop", L"");
+        ASSERT_TRUE(pollUntil([&] { return queued.size() >= 9; }));
+        ASSERT_EQ(queued.size(), 9u);
+        EXPECT_TRUE(link.TakeInputTaken());
+        EXPECT_FALSE(link.TakeInputTaken());
+        const struct {
+            uint32_t message;
+            Platform::WPARAM key;
+            bool shift;
+        } typed[] = {{Platform::WM_KEYDOWN, 'A', false}, {Platform::WM_KEYUP, 'A', false},
+                     {Platform::WM_KEYDOWN, 'B', true},  {Platform::WM_KEYUP, 'B', true},
+                     {Platform::WM_KEYDOWN, '1', true},  {Platform::WM_KEYUP, '1', true}};
+        for (size_t i = 0; i < std::size(typed); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(queued[i].message, typed[i].message);
+            EXPECT_EQ(queued[i].wParam, typed[i].key);
+            if (typed[i].message == Platform::WM_KEYDOWN) EXPECT_EQ(queued[i].shift, typed[i].shift);
+        }
+        EXPECT_EQ(queued[8].message, Platform::WM_LBUTTONUP);
+        EXPECT_EQ(queued[8].lParam, 4 * 65536 + 3);
+        // Enter again and again until "Done", then no more.
+        const auto enters = [&] {
+            return std::count_if(queued.begin(), queued.end(), [](const Platform::Message& m) {
+                return m.message == Platform::WM_KEYDOWN && m.wParam == 13;
+            });
+        };
+        link.SendStatus(L"Ready", L"");
+        ASSERT_TRUE(pollUntil([&] { return enters() >= 3; }));
+        link.SendStatus(L"Done", L"");
+        ASSERT_TRUE(pollUntil([&] { return link.PictureRequested(); }));
+        const auto afterDone = enters();
+        EXPECT_LE(afterDone, 4);   // at most one already on its way
+        link.SendPicture(png);
+        EXPECT_FALSE(link.PictureRequested());
+        pollUntil([] { return false; }, 200);
+        EXPECT_EQ(enters(), afterDone);
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    EXPECT_EQ(TestSupport::ReadFileBytes(picture), png);
+    EXPECT_EQ(master.Read("out.txt").find("status Done \"\"\n") != std::string::npos, true);
+    Platform::SetKeyboardState({});
+}
+
+TEST(Dkrpeer, MasterRefusesABadInputScript)
+{
+    const struct {
+        const char* script;
+        std::string error;
+    } cases[] = {
+        {"after\n", "line 1: cannot read \"after\""},
+        {"# keys\nkey 2,1,65\n", "line 2: cannot read \"key 2,1,65\""},
+        {"key 0,1\n", "line 1: cannot read \"key 0,1\""},
+        {"click 1,x\n", "line 1: cannot read \"click 1,x\""},
+        {"type caf\xc3\xa9\n", "line 1: cannot read \"type caf\xc3\xa9\""},
+        {"until Done 0\n", "line 1: cannot read \"until Done 0\""},
+        {"wait soon\n", "line 1: cannot read \"wait soon\""},
+        {"press 13\n", "line 1: cannot read \"press 13\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        TestSupport::TempDir dir;
+        TestSupport::WriteFileText(dir / "input.txt", c.script);
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), {"master", "--input", (dir / "input.txt").string()});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, (dir / "input.txt").string() + ": " + c.error + "\n");
+    }
+    const auto missing = TestSupport::RunProgram(Tool("dkrpeer"), {"master", "--input", "/nonexistent/input.txt"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "/nonexistent/input.txt: cannot be read\n");
+    const auto both = TestSupport::RunProgram(Tool("dkrpeer"), {"master", "--input", "f", "--send-key", "1,1,65"});
+    EXPECT_EQ(both.status, 2);
 }
 
 TEST(Dkrpeer, MasterFailsOnAMalformedMessageAndRefusesBadUsage)

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "pregame/Motd.h"
+#include "pregame/TermsOfUse.h"
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsPanel.h"
 #include "file/SettingsFile.h"
@@ -344,4 +345,54 @@ TEST_F(LoginScreen, NewAccountOpensTheAccountPageAndExitForgetsAnUnrememberedDig
     EXPECT_EQ(username, L"tester");
     EXPECT_NE(gateway, L"Not Saved");
     EXPECT_EQ(config.GetHashedPassword(), L"");
+}
+
+// Escape undoes the topmost thing first: the options panel, then the terms window, then
+// a queued login (the connection is given up); only then does it close the window.
+// Enter logs in only while neither the options panel nor the terms window is up.
+TEST_F(LoginScreen, EscapeUndoesTheTopmostThingFirstAndEnterWaitsForTheTerms)
+{
+    Enter(true, L"tester", Hex(L"secret"));
+    int closes = 0;
+    H().Window().SetProcedure([&](Platform::Window& window, uint32_t message, Platform::WPARAM wParam,
+                                  Platform::LPARAM lParam) -> intptr_t {
+        if (message == Platform::WM_CLOSE) ++closes;
+        H().Manager().HandleMessage(&window, message, wParam, lParam);
+        return 0;
+    });
+    TestPeers::LoginServerState server;
+    LoopbackPeer peer(TestPeers::Script{LoginScripts::AwaitKeyExchange(server),
+                                        LoginScripts::Send({TestPeers::QueuePosition(7)}),
+                                        LoginScripts::AwaitClose(TestPeers::PeerConnection::kStepTimeoutMs, true)});
+    Fill(L"Loopback", L"tester", L"hunter2", peer.Port());
+    ASSERT_NE(Login().TermsBlocker(), nullptr);
+    ASSERT_NE(Login().TermsWindow(), nullptr);
+    Login().TermsBlocker()->SetVisible(true);
+    Char(13);
+    EXPECT_FALSE(Logged(L"Connecting to login server..."));
+    // Either answer of the terms window takes the blocker away.
+    Login().TermsWindow()->Disagreed.Invoke();
+    EXPECT_FALSE(Login().TermsBlocker()->IsVisible());
+
+    Char(13);
+    ASSERT_TRUE(RunUntil([&] { return Login().QueueFrame()->IsVisible(); }));
+    Login().TermsBlocker()->SetVisible(true);
+    H().PreGame().ToggleOptionsPanel();
+    H().Frame();
+    Char(27);
+    EXPECT_FALSE(H().PreGame().Options()->IsVisible());
+    EXPECT_TRUE(Login().TermsBlocker()->IsVisible());
+    Char(27);
+    EXPECT_FALSE(Login().TermsBlocker()->IsVisible());
+    EXPECT_TRUE(Login().QueueFrame()->IsVisible());
+    EXPECT_FALSE(Login().LoginFrame()->IsEnabled());
+    Char(27);
+    EXPECT_FALSE(Login().QueueFrame()->IsVisible());
+    EXPECT_TRUE(Login().LoginFrame()->IsEnabled());
+    EXPECT_EQ(peer.Finish(), "");
+    EXPECT_EQ(closes, 0);
+    Char(27);
+    H().Frame();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(Top(), L"LoginState");
 }

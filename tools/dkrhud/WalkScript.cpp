@@ -2,6 +2,7 @@
 #include "WalkScript.h"
 
 #include "LoopbackRoad.h"
+#include "TestingMasterPeer.h"
 #include "support/ToolArgs.h"
 
 #include <cctype>
@@ -103,7 +104,16 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
             step.a = static_cast<uint32_t>(*id);
             step.hex = w.size() == 3 ? w[2] : std::string();
         } else if (w[0] == "shot" && w.size() == 2) {
+            if (w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
+                std::string::npos)
+                throw bad();
             step.kind = WalkStep::Kind::Shot;
+            step.hex = w[1];
+        } else if (w[0] == "type" && line.rfind("type ", 0) == 0) {
+            step.kind = WalkStep::Kind::Type;
+            step.hex = line.substr(5);
+            for (const char c : step.hex)
+                if (!TestPeers::KeyForCharacter(c)) throw bad();
         } else {
             throw bad();
         }
@@ -112,23 +122,38 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
     return steps;
 }
 
-void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostream& out)
+void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostream& out, const fs::path& png)
 {
-    // Input in the area and pictures of it need the testing link to carry them at any
-    // time; it sends one key and one click at the client's start for now.
     for (const WalkStep& step : steps)
-        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click ||
-            step.kind == WalkStep::Kind::Shot)
-            throw LabelScriptError("line " + std::to_string(step.line) + ": " + step.text);
+        if (step.kind == WalkStep::Kind::Shot && png.empty())
+            throw LabelScriptError("line " + std::to_string(step.line) + ": " + step.text + " (no --png DIR)");
+    if (!png.empty()) fs::create_directories(png);
 
+    // The server's messages go out after its first keep-alive; the master's input once
+    // the client is in the area, each input followed by the report of what it shows.
     std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7");
+    std::string input = "after EnteredInstance\n";
     uint32_t waitMs = 0;
     for (const WalkStep& step : steps) {
-        if (step.kind == WalkStep::Kind::Server) instance.push_back("send " + HexByte(step.a) + step.hex);
-        if (step.kind == WalkStep::Kind::Wait) waitMs += step.a;
+        switch (step.kind) {
+        case WalkStep::Kind::Server: instance.push_back("send " + HexByte(step.a) + step.hex); break;
+        case WalkStep::Kind::Wait:
+            waitMs += step.a;
+            input += "wait " + std::to_string(step.a) + "\n";
+            break;
+        case WalkStep::Kind::Key:
+            input += "key 0,1," + std::to_string(step.a) + "\nkey 0,0," + std::to_string(step.a) + "\n";
+            break;
+        case WalkStep::Kind::Click: input += "click " + std::to_string(step.a) + "," + std::to_string(step.b) + "\n"; break;
+        case WalkStep::Kind::Type: input += "type " + step.hex + "\n"; break;
+        case WalkStep::Kind::Shot: input += "shot " + (fs::absolute(png) / (step.hex + ".png")).string() + "\n"; break;
+        }
+        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click || step.kind == WalkStep::Kind::Type)
+            input += "after ShownControls\n";
     }
+    const uint32_t allMs = waitMs + kEnterMs + kEndMs * static_cast<uint32_t>(steps.size() + 1);
     // The server takes the keep-alives that come until the client closes.
-    instance.push_back("await-close within=" + std::to_string(waitMs + kEnterMs + kEndMs) + " drop=yes");
+    instance.push_back("await-close within=" + std::to_string(allMs) + " drop=yes");
 
     const WorkFolder work;
     LoopbackRoad::Options options;
@@ -136,19 +161,41 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     options.work = work.Path();
     options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
     options.instanceScript = LoopbackRoad::ScriptText(instance);
+    options.masterInput = input;
     LoopbackRoad::Road road(options);
     if (!road.Start(kStartMs)) throw std::runtime_error(road.Error() + "\n" + road.Report());
     if (!road.WaitFor(Program::Client, "Entered the instance", kEnterMs))
         throw std::runtime_error("the client did not enter the area\n" + road.Report());
-    for (const WalkStep& step : steps)
+    // The walk follows the master: an input is done once its report came, a picture once
+    // its file is there.
+    size_t inputs = 0;
+    for (const WalkStep& step : steps) {
         if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
+        bool done = true;
+        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click || step.kind == WalkStep::Kind::Type)
+            done = road.WaitFor(Program::Master, "status ShownControls ", kEndMs, ++inputs);
+        if (step.kind == WalkStep::Kind::Shot) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
+            while (!fs::exists(png / (step.hex + ".png")) && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            done = fs::exists(png / (step.hex + ".png"));
+        }
+        if (!done) throw std::runtime_error("line " + std::to_string(step.line) + ": no answer\n" + road.Report());
+    }
     road.CloseClient(kEndMs);
     road.Finish(Program::Instance, kEndMs);
     road.Finish(Program::Master, kEndMs);
+    if (!road.Errors(Program::Master).empty()) throw std::runtime_error(road.Errors(Program::Master));
 
     std::istringstream master(road.Output(Program::Master));
-    for (std::string line; std::getline(master, line);)
-        if (line.rfind("status ", 0) == 0) out << line.substr(0, line.find(' ', 7)) << '\n';
+    for (std::string line; std::getline(master, line);) {
+        if (line.rfind("status ShownControls \"", 0) == 0 && line.size() >= 23 && line.back() == '"') {
+            const std::string shown = line.substr(22, line.size() - 23);
+            out << "shown " << (shown.empty() ? "-" : shown) << '\n';
+        } else if (line.rfind("status ", 0) == 0) {
+            out << line.substr(0, line.find(' ', 7)) << '\n';
+        }
+    }
     std::istringstream server(road.Output(Program::Instance));
     for (std::string line; std::getline(server, line);)
         if (line.rfind("listening ", 0) != 0) out << "server " << line << '\n';

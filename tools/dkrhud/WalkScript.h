@@ -1,6 +1,7 @@
 // The walk of `dkrhud walk`: the real client, headless, in the sample area against the
 // loopback servers and the testing master, driven by a script; prints the statuses the
-// client reported and the requests the instance server decoded.
+// client reported, the controls its in-game UI showed after each input and the requests
+// the instance server decoded.
 #pragma once
 
 #include "LabelScript.h"
@@ -14,26 +15,33 @@
 namespace HudTool {
 
 struct WalkStep {
-    enum class Kind { Key, Click, Wait, Server, Shot };
+    enum class Kind { Key, Click, Wait, Server, Shot, Type };
     Kind kind = Kind::Wait;
     size_t line = 0;
     std::string text;       // the line as written
     uint32_t a = 0, b = 0;  // key: code; click: X Y; wait: milliseconds; server: message id
-    std::string hex;        // server: the message's body in hexadecimal
+    std::string hex;        // server: the message's body in hexadecimal; type: the text; shot: the name
 };
 
-// Reads the script: `key VK`, `click X Y`, `wait S` (seconds, at most 60), `server ID HEX`
-// (ID 0-255, HEX an even count of hexadecimal digits, maybe none), `shot NAME`; blank
-// lines and lines starting with '#' are skipped. A bad line throws LabelScriptError
-// ("line N: TEXT").
+// Reads the script: `key VK` (pressed and released), `click X Y`, `type TEXT` (the rest
+// of the line: letters, digits, space and US keyboard punctuation), `wait S` (seconds, at
+// most 60), `server ID HEX` (ID 0-255, HEX an even count of hexadecimal digits, maybe
+// none), `shot NAME` (letters, digits, '-' and '_'); blank lines and lines starting with
+// '#' are skipped. A bad line throws LabelScriptError ("line N: TEXT").
 std::vector<WalkStep> ReadWalkScript(std::istream& script);
 
 // Runs the walk with the programs beside `pack` (duskreach, tools/dkrpeer/dkrpeer): the
-// client logs in, enters the area, the server sends the `server` messages, the walk waits
-// the `wait` steps' time and closes the client. Prints "status NAME" for every status the
-// client reported and "server LINE" for every request the instance server decoded. A step
-// the walk cannot run yet (input and pictures) throws LabelScriptError before anything
-// starts; a road that does not come up throws std::runtime_error with the programs' outputs.
-void RunWalk(const std::filesystem::path& pack, const std::vector<WalkStep>& steps, std::ostream& out);
+// client logs in and enters the area; the server sends the `server` messages; then the
+// testing master runs the steps in order: each input, then it waits for the client's
+// report of its shown controls; `wait` pauses; `shot` writes the client's picture to
+// `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
+// them, "status NAME" for every status and "shown A,B,..." (or "shown -") for every
+// report of the shown controls, then "server LINE" for every request the instance server
+// decoded and "left TEXT" when the client left the area over a message. A `shot` without
+// `png` throws LabelScriptError before anything starts; a road that does not come up, or
+// a step the client does not answer in time, throws std::runtime_error with the programs'
+// outputs.
+void RunWalk(const std::filesystem::path& pack, const std::vector<WalkStep>& steps, std::ostream& out,
+             const std::filesystem::path& png = {});
 
 }  // namespace HudTool

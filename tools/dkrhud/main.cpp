@@ -5,7 +5,9 @@
 //   dkrhud scene orbs|bottom-bar|play|confirmation|stash [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
-//   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers
+//   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
+//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
+//        print status NAME, shown A,B,..., server LINE, left TEXT
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SlotScript.h"
@@ -306,7 +308,7 @@ int Walk(const std::vector<std::string>& args)
     const std::vector<HudTool::WalkStep> steps = HudTool::ReadWalkScript(script);
     if (std::filesystem::path(pack).filename() != "Content.dskp" || !std::filesystem::is_regular_file(pack))
         throw BadArgument{pack};
-    HudTool::RunWalk(std::filesystem::absolute(pack), steps, std::cout);
+    HudTool::RunWalk(std::filesystem::absolute(pack), steps, std::cout, png);
     return 0;
 }
 

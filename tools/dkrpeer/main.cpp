@@ -1,9 +1,18 @@
-// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--connections N]: plays the
-// testing master for one client link (N links one after another, each waited for up to
-// 30 s; the processes of a self-update): prints "listening PORT", then one line per message received
-// ("hello PID", "status NAME VALUE" with the value as a JSON string), and after the
-// first "EnterFrameLoop" sends the key (shift 0/1, down 0/1, virtual-key code) and the
-// click; exit 0 when the clients closed their links, 1 on a malformed message, 2 bad usage.
+// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] [--connections N]:
+// plays the testing master for one client link (N links one after another, each waited
+// for up to 30 s; the processes of a self-update): prints "listening PORT", then one line
+// per message received ("hello PID", "status NAME VALUE" with the value as a JSON
+// string), and after the first "EnterFrameLoop" sends the key (shift 0/1, down 0/1,
+// virtual-key code) and the click. --input FILE runs an input script on every link
+// instead, one line each ('#' comments):
+//   after STATUS     waits for the next status of that name
+//   key S,D,K        one key message;  click X,Y   a left click
+//   type TEXT        each character's key down and up, with Shift for capitals and the
+//                    shifted punctuation (US keyboard)
+//   until STATUS MS  repeats the lines since the last `after` every MS until that status
+//   wait MS          pauses;  shot FILE   asks for the client's picture, writes the PNG
+// Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
+// file (the reason on standard error), 2 bad usage.
 //
 // dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N]: plays the patch server
 // for DIR on 127.0.0.1 (port N, else a free one), digesting it as the pack would; prints
@@ -371,6 +380,7 @@ int RunMaster(const std::vector<std::string>& args)
     uint32_t connections = 1;
     std::optional<MasterKey> key;
     std::optional<MasterClick> click;
+    std::string inputFile;
     bool ok = true;
     std::vector<uint32_t> values;
     for (size_t i = 1; ok && i < args.size(); i += 2) {
@@ -382,19 +392,32 @@ int RunMaster(const std::vector<std::string>& args)
             click = MasterClick{values[0], values[1]};
         else if (args[i] == "--connections" && ParseList(args[i + 1], {16}, values) && values[0] != 0)
             connections = values[0];
+        else if (args[i] == "--input" && inputFile.empty() && !args[i + 1].empty())
+            inputFile = args[i + 1];
         else ok = false;
     }
-    if (!ok) {
-        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--connections N]\n";
+    if (!ok || (!inputFile.empty() && (key || click))) {
+        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] "
+                     "[--connections N]\n";
         return 2;
     }
     try {
+        std::optional<MasterInput> input;
+        if (!inputFile.empty()) {
+            std::ifstream file(inputFile);
+            if (!file) throw PeerFailure(inputFile + ": cannot be read");
+            try {
+                input = ReadMasterInput(file);
+            } catch (const PeerFailure& e) {
+                throw PeerFailure(inputFile + ": " + e.what());
+            }
+        }
         TestingMasterPeer master(static_cast<uint16_t>(port));
         std::cout << "listening " << master.Port() << "\n" << std::flush;
         std::string error;
         for (uint32_t served = 0; served < connections; ++served) {
-            if (!master.Serve(key, click, [](const std::string& line) { std::cout << line << "\n" << std::flush; },
-                              error, 30000)) {
+            const auto print = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
+            if (!(input ? master.Serve(*input, print, error, 30000) : master.Serve(key, click, print, error, 30000))) {
                 std::cerr << error << "\n";
                 return 1;
             }

@@ -217,12 +217,17 @@ bool Road::Start(uint32_t timeoutMs)
     const fs::path instanceScript = options_.work / "instance.script";
     const fs::path loginScript = options_.work / "login.script";
     WriteAll(instanceScript, options_.instanceScript);
+    std::vector<std::wstring> master{L"master"};
+    if (!options_.masterInput.empty()) {
+        WriteAll(options_.work / "master.input", options_.masterInput);
+        master.insert(master.end(), {L"--input", Wide(options_.work / "master.input")});
+    }
     uint16_t instancePort = 0, loginPort = 0, masterPort = 0;
     if (!StartPeer(Program::Instance, {L"instance", L"--script", Wide(instanceScript)}, timeoutMs, instancePort))
         return false;
     WriteAll(loginScript, Replace(options_.loginScript, kInstancePortMark, std::to_string(instancePort)));
     return StartPeer(Program::Login, {L"login", L"--script", Wide(loginScript)}, timeoutMs, loginPort) &&
-           StartPeer(Program::Master, {L"master"}, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
+           StartPeer(Program::Master, master, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
 }
 
 }  // namespace LoopbackRoad

@@ -52,6 +52,8 @@ struct Options {
     std::vector<std::wstring> clientArguments = {L"--nopatch", L"--nopreload"};
     // "NAME=VALUE" entries added to the client's environment (DUSKREACH_PLATFORM=gl).
     std::vector<std::wstring> clientEnvironment;
+    // The testing master's input script (`dkrpeer master --input`); empty: none.
+    std::string masterInput;
 };
 
 // The programs of the road.

@@ -1,11 +1,17 @@
 // The testing master's loopback peer.
 #include "TestingMasterPeer.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <istream>
+#include <sstream>
 
 namespace TestPeers {
 
@@ -69,7 +75,247 @@ private:
     int socket_;
 };
 
+using Clock = std::chrono::steady_clock;
+
+// The input script over one link: runs what it can whenever asked, waits for statuses
+// and pictures as they come.
+class InputRunner {
+public:
+    InputRunner(const MasterInput& input, MasterConnection& connection) : input_(input), connection_(connection) {}
+
+    // Runs the lines that can run now; the milliseconds until it wants to run again, or
+    // -1 when only a message from the client can move it on.
+    int Run()
+    {
+        while (next_ < input_.size()) {
+            const MasterInputLine& line = input_[next_];
+            switch (line.kind) {
+            case MasterInputLine::Kind::After:
+                if (!reached_) {
+                    reached_ = true;
+                    reachedAt_ = statuses_.size();
+                }
+                if (!SeenSince(reachedAt_, line.text)) return -1;
+                reached_ = false;
+                blockStart_ = ++next_;
+                blockStatuses_ = statuses_.size();
+                break;
+            case MasterInputLine::Kind::Key:
+            case MasterInputLine::Kind::Click:
+            case MasterInputLine::Kind::Type:
+                Send(line);
+                ++next_;
+                break;
+            case MasterInputLine::Kind::Wait: {
+                const int left = Timer(line.ms);
+                if (left > 0) return left;
+                ++next_;
+                break;
+            }
+            case MasterInputLine::Kind::Until: {
+                if (SeenSince(blockStatuses_, line.text)) {
+                    timed_ = false;
+                    ++next_;
+                    break;
+                }
+                const int left = Timer(line.ms);
+                if (left > 0) return left;
+                next_ = blockStart_;
+                break;
+            }
+            case MasterInputLine::Kind::Shot:
+                if (!pictureAsked_) {
+                    pictureAsked_ = true;
+                    picture_.clear();
+                    connection_.Send(ByteWriter().U8(TestingMasterPeer::kPictureRequestId));
+                }
+                return -1;
+            }
+        }
+        return -1;
+    }
+
+    void OnStatus(std::u16string name) { statuses_.push_back(std::move(name)); }
+
+    // One part of a picture; an empty part ends it and the picture goes to its file.
+    void OnPicturePart(const std::vector<uint8_t>& part)
+    {
+        if (!pictureAsked_) throw PeerFailure("a picture that was not asked for");
+        if (!part.empty()) {
+            picture_.insert(picture_.end(), part.begin(), part.end());
+            return;
+        }
+        const std::string& file = input_[next_].text;
+        if (picture_.empty()) throw PeerFailure("the client sent an empty picture for " + file);
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(picture_.data()), static_cast<std::streamsize>(picture_.size()));
+        if (!out.flush()) throw PeerFailure("cannot write " + file);
+        pictureAsked_ = false;
+        ++next_;
+    }
+
+private:
+    bool SeenSince(size_t from, const std::string& name) const
+    {
+        for (size_t i = from; i < statuses_.size(); ++i)
+            if (std::equal(statuses_[i].begin(), statuses_[i].end(), name.begin(), name.end(),
+                           [](char16_t a, char b) { return a == static_cast<unsigned char>(b); }))
+                return true;
+        return false;
+    }
+
+    // Starts the line's timer when it is not running; the milliseconds left (0 and the
+    // timer stopped once it has run out).
+    int Timer(uint32_t ms)
+    {
+        const Clock::time_point now = Clock::now();
+        if (!timed_) {
+            timed_ = true;
+            due_ = now + std::chrono::milliseconds(ms);
+        }
+        if (now >= due_) {
+            timed_ = false;
+            return 0;
+        }
+        return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due_ - now).count());
+    }
+
+    void Send(const MasterInputLine& line)
+    {
+        ByteWriter bytes;
+        const auto key = [&bytes](const MasterKey& k, uint8_t down) {
+            bytes.U8(TestingMasterPeer::kKeyId).U8(k.shift).U8(down).U8(k.key);
+        };
+        if (line.kind == MasterInputLine::Kind::Key) key(line.key, line.key.down);
+        if (line.kind == MasterInputLine::Kind::Click)
+            bytes.U8(TestingMasterPeer::kClickId).U32(line.click.x).U32(line.click.y).U32(0);
+        if (line.kind == MasterInputLine::Kind::Type)
+            for (const char c : line.text) {
+                const MasterKey k = *KeyForCharacter(c);   // checked when the script was read
+                key(k, 1);
+                key(k, 0);
+            }
+        connection_.Send(bytes);
+    }
+
+    const MasterInput& input_;
+    MasterConnection& connection_;
+    std::vector<std::u16string> statuses_;
+    size_t next_ = 0;
+    size_t blockStart_ = 0;       // the first line after the last `after`
+    size_t blockStatuses_ = 0;    // the statuses received before it
+    bool reached_ = false;        // an `after` is waiting
+    size_t reachedAt_ = 0;        // the statuses received before it was reached
+    bool timed_ = false;
+    Clock::time_point due_;
+    bool pictureAsked_ = false;
+    std::vector<uint8_t> picture_;
+};
+
+// A whole number of at most `limit`, digits only.
+std::optional<uint32_t> Number(const std::string& text, uint32_t limit)
+{
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const unsigned long long value = std::stoull(text);
+    if (value > limit) return std::nullopt;
+    return static_cast<uint32_t>(value);
+}
+
+// Numbers separated by commas, one per limit.
+std::optional<std::vector<uint32_t>> Numbers(const std::string& text, const std::vector<uint32_t>& limits)
+{
+    std::vector<uint32_t> values;
+    size_t at = 0;
+    for (size_t i = 0; i < limits.size(); ++i) {
+        const size_t comma = i + 1 < limits.size() ? text.find(',', at) : text.size();
+        if (comma == std::string::npos) return std::nullopt;
+        const std::optional<uint32_t> value = Number(text.substr(at, comma - at), limits[i]);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        at = comma + 1;
+    }
+    return values;
+}
+
 }  // namespace
+
+std::optional<MasterKey> KeyForCharacter(char c)
+{
+    if (c >= 'a' && c <= 'z') return MasterKey{0, 0, static_cast<uint8_t>(c - 'a' + 'A')};
+    if (c >= 'A' && c <= 'Z') return MasterKey{1, 0, static_cast<uint8_t>(c)};
+    if (c >= '0' && c <= '9') return MasterKey{0, 0, static_cast<uint8_t>(c)};
+    if (c == ' ') return MasterKey{0, 0, 0x20};
+    static constexpr std::string_view kShiftedDigits = ")!@#$%^&*(";
+    if (const size_t at = kShiftedDigits.find(c); at != std::string_view::npos)
+        return MasterKey{1, 0, static_cast<uint8_t>('0' + at)};
+    // The punctuation keys, unshifted and shifted.
+    static constexpr struct {
+        uint8_t key;
+        char plain, shifted;
+    } kPunctuation[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
+                        {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
+                        {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
+    for (const auto& p : kPunctuation) {
+        if (c == p.plain) return MasterKey{0, 0, p.key};
+        if (c == p.shifted) return MasterKey{1, 0, p.key};
+    }
+    return std::nullopt;
+}
+
+MasterInput ReadMasterInput(std::istream& in)
+{
+    MasterInput input;
+    std::string text;
+    for (size_t number = 1; std::getline(in, text); ++number) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        std::istringstream split(text);
+        std::vector<std::string> w;
+        for (std::string word; split >> word;) w.push_back(word);
+        if (w.empty() || w[0][0] == '#') continue;
+        const PeerFailure bad("line " + std::to_string(number) + ": cannot read \"" + text + "\"");
+        MasterInputLine line;
+        using Kind = MasterInputLine::Kind;
+        if (w[0] == "after" && w.size() == 2) {
+            line.kind = Kind::After;
+            line.text = w[1];
+        } else if (w[0] == "key" && w.size() == 2) {
+            const auto values = Numbers(w[1], {1, 1, 255});
+            if (!values) throw bad;
+            line.kind = Kind::Key;
+            line.key = MasterKey{static_cast<uint8_t>((*values)[0]), static_cast<uint8_t>((*values)[1]),
+                                 static_cast<uint8_t>((*values)[2])};
+        } else if (w[0] == "click" && w.size() == 2) {
+            const auto values = Numbers(w[1], {0xFFFFFFFF, 0xFFFFFFFF});
+            if (!values) throw bad;
+            line.kind = Kind::Click;
+            line.click = MasterClick{(*values)[0], (*values)[1]};
+        } else if (w[0] == "type" && text.rfind("type ", 0) == 0) {
+            line.kind = Kind::Type;
+            line.text = text.substr(5);
+            for (const char c : line.text)
+                if (!KeyForCharacter(c)) throw bad;
+        } else if (w[0] == "until" && w.size() == 3) {
+            const auto ms = Number(w[2], 600000);
+            if (!ms || *ms == 0) throw bad;
+            line.kind = Kind::Until;
+            line.text = w[1];
+            line.ms = *ms;
+        } else if (w[0] == "wait" && w.size() == 2) {
+            const auto ms = Number(w[1], 600000);
+            if (!ms) throw bad;
+            line.kind = Kind::Wait;
+            line.ms = *ms;
+        } else if (w[0] == "shot" && text.rfind("shot ", 0) == 0) {
+            line.kind = Kind::Shot;
+            line.text = text.substr(5);
+        } else {
+            throw bad;
+        }
+        input.push_back(std::move(line));
+    }
+    return input;
+}
 
 std::string JsonString(std::u16string_view text)
 {
@@ -103,30 +349,45 @@ bool TestingMasterPeer::Serve(std::optional<MasterKey> key, std::optional<Master
                               const std::function<void(const std::string&)>& line, std::string& error,
                               int acceptTimeoutMs)
 {
+    MasterInput input{{MasterInputLine::Kind::After, "EnterFrameLoop", {}, {}, 0}};
+    if (key) input.push_back({MasterInputLine::Kind::Key, {}, *key, {}, 0});
+    if (click) input.push_back({MasterInputLine::Kind::Click, {}, {}, *click, 0});
+    return Serve(input, line, error, acceptTimeoutMs);
+}
+
+bool TestingMasterPeer::Serve(const MasterInput& input, const std::function<void(const std::string&)>& line,
+                              std::string& error, int acceptTimeoutMs)
+{
     try {
-        MasterConnection connection(AcceptNext(listener_, acceptTimeoutMs));
-        bool injected = false;
-        while (const std::optional<uint8_t> id = connection.Id()) {
+        const int socket = AcceptNext(listener_, acceptTimeoutMs);
+        MasterConnection connection(socket);
+        InputRunner runner(input, connection);
+        for (;;) {
+            pollfd readable{socket, POLLIN, 0};
+            const int ready = ::poll(&readable, 1, runner.Run());
+            if (ready < 0 && errno != EINTR) throw PeerFailure("cannot wait for the client");
+            if (ready <= 0) continue;
+            const std::optional<uint8_t> id = connection.Id();
+            if (!id) return true;
             if (*id == kHelloId) {
                 line("hello " + std::to_string(connection.U32()));
             } else if (*id == kStatusId) {
-                const std::u16string name = connection.WideString();
+                std::u16string name = connection.WideString();
                 const std::u16string value = connection.WideString();
                 std::string printable;
                 for (const char16_t unit : name) printable += unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?';
                 line("status " + printable + " " + JsonString(value));
-                if (!injected && name == u"EnterFrameLoop") {
-                    injected = true;
-                    ByteWriter input;
-                    if (key) input.U8(kKeyId).U8(key->shift).U8(key->down).U8(key->key);
-                    if (click) input.U8(kClickId).U32(click->x).U32(click->y).U32(0);
-                    if (!input.Take().empty()) connection.Send(input);
-                }
+                runner.OnStatus(std::move(name));
+            } else if (*id == kPicturePartId) {
+                uint8_t count[2];
+                connection.Bytes(count, 2);
+                std::vector<uint8_t> part(size_t(count[0]) << 8 | count[1]);
+                connection.Bytes(part.data(), part.size());
+                runner.OnPicturePart(part);
             } else {
                 throw PeerFailure("unknown message id " + std::to_string(*id));
             }
         }
-        return true;
     } catch (const std::exception& e) {
         error = e.what();
         return false;

@@ -1,6 +1,7 @@
 // A testing master for tests and tools: listens on 127.0.0.1, takes the client's link,
-// turns every message the client sends into one line (its hello, its statuses) and,
-// after the first "EnterFrameLoop", injects the key and the click it was given.
+// turns every message the client sends into one line (its hello, its statuses) and
+// injects input as an input script says: a key and a click once after the first
+// "EnterFrameLoop", or any lines at any time.
 #pragma once
 
 #include "LoopbackPeer.h"
@@ -9,7 +10,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <iosfwd>
 #include <string_view>
+#include <vector>
 
 namespace TestPeers {
 
@@ -24,6 +27,35 @@ struct MasterClick {
     uint32_t y = 0;
 };
 
+// One line of an input script.
+struct MasterInputLine {
+    enum class Kind {
+        After,   // wait for the next status of that name
+        Key,     // one key message: shift, down, key
+        Click,   // a left click at x, y
+        Type,    // each character's key down and up, Shift held for those that need it
+        Until,   // repeat the lines since the last After every `ms` until the status came
+        Wait,    // pause `ms` milliseconds
+        Shot,    // ask the client for its picture and write the PNG to `text`
+    };
+    Kind kind = Kind::After;
+    std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
+    MasterKey key;
+    MasterClick click;
+    uint32_t ms = 0;
+};
+using MasterInput = std::vector<MasterInputLine>;
+
+// Reads an input script, one line each (blank lines and lines starting with '#'
+// skipped): "after STATUS", "key S,D,K" (shift and down 0/1, a virtual-key code),
+// "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
+// keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE". A bad line raises
+// PeerFailure "line N: cannot read \"LINE\"".
+MasterInput ReadMasterInput(std::istream& in);
+// The key that types `character` on a US keyboard and whether Shift goes with it;
+// nothing for a character no key types.
+std::optional<MasterKey> KeyForCharacter(char character);
+
 // A wide text as a JSON string: quoted, with the quote, the backslash, control units
 // and every unit outside printable ASCII escaped as \uXXXX.
 std::string JsonString(std::u16string_view text);
@@ -34,6 +66,8 @@ public:
     static constexpr uint8_t kHelloId = 149;
     static constexpr uint8_t kKeyId = 150;
     static constexpr uint8_t kClickId = 151;
+    static constexpr uint8_t kPictureRequestId = 152;   // master to client, no body
+    static constexpr uint8_t kPicturePartId = 153;      // client to master: U16 count, bytes; empty ends
 
     // Listens at `port` (0: a free one); raises PeerFailure when it cannot.
     explicit TestingMasterPeer(uint16_t port = 0);
@@ -50,6 +84,11 @@ public:
     // close inside a message or no client, with the reason in `error`.
     bool Serve(std::optional<MasterKey> key, std::optional<MasterClick> click,
                const std::function<void(const std::string&)>& line, std::string& error, int acceptTimeoutMs = -1);
+    // The same, running `input` from the link's start alongside the lines: an `after`
+    // waits for a status that comes after it was reached; a picture that cannot be
+    // written, or an empty one, fails the link.
+    bool Serve(const MasterInput& input, const std::function<void(const std::string&)>& line, std::string& error,
+               int acceptTimeoutMs = -1);
 
 private:
     int listener_ = -1;

@@ -8,6 +8,7 @@
 #include "network/TestingMaster.h"
 #include "platform/Dxut.h"
 #include "renderer/Renderer.h"
+#include "renderer/Screenshot.h"
 #include "settings/GameConfig.h"
 #include "ui/UIManager.h"
 
@@ -148,10 +149,16 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
         entered = true;
         Network::SendTestingStatus(L"EnterFrameLoop");
     }
-    if (Network::TestingMaster* master = Network::GetTestingMaster()) master->Poll(Platform::Dxut::GetWindow());
+    Network::TestingMaster* master = Network::GetTestingMaster();
+    // Input the link brought last frame has been handled by now: after this frame's tick
+    // the link is told what the in-game UI shows.
+    const bool inputTaken = master && master->TakeInputTaken();
+    if (master) master->Poll(Platform::Dxut::GetWindow());
     Renderer::GetRenderer().GetScene().time.value = static_cast<float>(time);
     Audio::GetAudioDevice().Update(elapsed);
     App::Application::Instance().Tick();
+    const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
+    if (inputTaken && inGame && inGame->Ui()) master->SendStatus(L"ShownControls", inGame->ShownControls());
 }
 
 HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)
@@ -162,7 +169,11 @@ HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)
     const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
     if (!(inGame && inGame->OnePanelFillsScreen())) Renderer::GetRenderer().RenderFrame(elapsed);
     App::Application::Instance().Render(device, time, static_cast<double>(elapsed));
-    return device.EndScene();
+    const HRESULT ended = device.EndScene();
+    // The picture the testing link asked for: this frame as it will be presented.
+    if (Network::TestingMaster* master = Network::GetTestingMaster(); master && master->PictureRequested())
+        master->SendPicture(Renderer::EncodeBackBuffer(device));
+    return ended;
 }
 
 void SetDriverCallbacks()

@@ -1,9 +1,12 @@
 // The HUD tool, run as a person runs it: its lines, exit status and errors.
+#include "platform/gfx/Png.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -257,9 +260,11 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         {"server 256\n", "error: line 1: server 256\n"},
         {"server 12 abc\n", "error: line 1: server 12 abc\n"},
         {"click 10\n", "error: line 1: click 10\n"},
-        // Input in the area and pictures are not carried by the testing link yet.
-        {"wait 1\nkey 13\n", "error: line 2: key 13\n"},
-        {"shot start\n", "error: line 1: shot start\n"},
+        {"wait 1\nkey 0\n", "error: line 2: key 0\n"},
+        {"type caf\xc3\xa9\n", "error: line 1: type caf\xc3\xa9\n"},
+        {"shot ../start\n", "error: line 1: shot ../start\n"},
+        // A picture needs the folder it goes to.
+        {"shot start\n", "error: line 1: shot start (no --png DIR)\n"},
     };
     for (const Case& c : bad) {
         const TestSupport::ProgramRun refused = walk(c.script);
@@ -270,4 +275,53 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"walk", "--pack", pack}, {"walk", "--script"}, {"walk", "--pack", pack, "--pack", pack}})
         EXPECT_EQ(Dkrhud(args).status, 2);
+
+    // Input through the testing master in the area: Escape closes nothing, a click on the HUD's
+    // inventory button (in the client's 1024 x 768 window) opens the inventory panel, and the
+    // controls shown after each input say so; the pictures (drawn by the gl backend) show the
+    // panel over the right of the screen where the area was.
+    const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
+    TestSupport::WriteFileText(script, "wait 0.3\nkey 27\nshot area\nclick 573 636\nshot inventory\ntype Hi!\n");
+    const char* platform = std::getenv("DUSKREACH_PLATFORM");
+    const std::string before = platform ? platform : "";
+    ::setenv("DUSKREACH_PLATFORM", "gl", 1);
+    const TestSupport::ProgramRun input = Dkrhud({"walk", "--pack", pack, "--script", script.string(), "--png", png.string()});
+    if (platform) ::setenv("DUSKREACH_PLATFORM", before.c_str(), 1);
+    else ::unsetenv("DUSKREACH_PLATFORM");
+    ASSERT_EQ(input.status, 0) << input.err;
+
+    std::vector<std::string> shown;
+    for (size_t at = input.out.find("\nshown "); at != std::string::npos; at = input.out.find("\nshown ", at + 1))
+        shown.push_back(input.out.substr(at + 7, input.out.find('\n', at + 1) - at - 7));
+    ASSERT_EQ(shown.size(), 3u) << input.out;
+    EXPECT_LT(input.out.find("status EnteredInstance\n"), input.out.find("\nshown "));
+    const auto has = [](const std::string& list, const std::string& name) {
+        return ("," + list + ",").find("," + name + ",") != std::string::npos;
+    };
+    for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
+    EXPECT_FALSE(has(shown[0], "InventoryPanel")) << shown[0];
+    EXPECT_TRUE(has(shown[1], "InventoryPanel")) << shown[1];
+    EXPECT_TRUE(has(shown[2], "InventoryPanel")) << shown[2];   // typing opens nothing else
+
+    // The share of the most common colour over the middle of the right half.
+    const auto commonest = [&](const char* name) {
+        Platform::PngImage image;
+        std::string error;
+        const std::vector<uint8_t> bytes = TestSupport::ReadFileBytes(png / name);
+        EXPECT_TRUE(Platform::DecodePng(bytes, image, error)) << name << ": " << error;
+        EXPECT_EQ(image.width, 1024u);
+        EXPECT_EQ(image.height, 768u);
+        std::map<uint32_t, size_t> colours;
+        size_t count = 0;
+        for (uint32_t y = 100; y < 500 && y < image.height; y += 4)
+            for (uint32_t x = 560; x < 1000 && x < image.width; x += 4, ++count) {
+                const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+                ++colours[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+            }
+        size_t most = 0;
+        for (const auto& [colour, n] : colours) most = std::max(most, n);
+        return count == 0 ? 0.0 : double(most) / double(count);
+    };
+    EXPECT_LT(commonest("area.png"), 0.5);       // the area's ground, not a cleared screen
+    EXPECT_GT(commonest("inventory.png"), 0.9);  // the panel's fill
 }
