@@ -79,8 +79,9 @@ std::vector<int> PingGaps(const std::string& output)
 class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
-            const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {})
-        : road_(Options(temp_.Path(), login, instance, environment, loginSettings))
+            const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
+            const std::string& masterInput = "")
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -92,10 +93,12 @@ private:
     static LoopbackRoad::Options Options(const std::filesystem::path& work, const std::vector<std::string>& login,
                                          const std::vector<std::string>& instance,
                                          const std::vector<std::wstring>& environment,
-                                         const std::vector<std::string>& loginSettings)
+                                         const std::vector<std::string>& loginSettings,
+                                         const std::string& masterInput)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
+        options.masterInput = masterInput;
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -235,6 +238,26 @@ TEST(RoadE2e, ClosingWithRememberOffTakesTheDigestOutOfTheSettingsFile)
     EXPECT_NE(after.find("hashed_password=\r\n"), std::string::npos) << after;
     EXPECT_NE(after.find(std::string("username=") + LoopbackRoad::kAccount), std::string::npos) << after;
     EXPECT_NE(after.find("remember_password=false"), std::string::npos) << after;
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+}
+
+// A password typed on the login screen (the master types it into the focused password
+// box and presses Enter) goes out as its own digest; refused, the client reports
+// FailedAuthentication and stays at the login screen until it is closed.
+TEST(RoadE2e, ATypedWrongPasswordFailsTheAuthenticationAndTheClientStays)
+{
+    RoadRun road({"key-exchange", "login password=wrong result=5", "await-close within=60000"},
+                 {"await-close within=1000"}, {},
+                 {std::string("username=") + LoopbackRoad::kAccount, std::string("gateway=") + LoopbackRoad::kGateway},
+                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n");
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Master, "status FailedAuthentication ", kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Login failed: ", kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string master = road->Output(Program::Master);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtLoginScreen "), 1u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtCharacterSelect "), 0u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Entered PreGameState"), 1u) << road->Report();
     EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
 }
 
