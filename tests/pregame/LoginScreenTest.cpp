@@ -2,6 +2,8 @@
 #include "pregame/PreGameStates.h"
 
 #include "LoopbackLoginServer.h"
+#include "Resource/ResourceManager.h"
+#include "TableFixtures.h"
 #include "data/BackendErrors.h"
 #include "ingameui/hud/MessageList.h"
 #include "network/LoginMessages.h"
@@ -395,4 +397,44 @@ TEST_F(LoginScreen, EscapeUndoesTheTopmostThingFirstAndEnterWaitsForTheTerms)
     H().Frame();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(Top(), L"LoginState");
+}
+
+// Rows that share a gateway name are one item of the box, valued with the first row's
+// index; logging in on it connects to one of that gateway's hosts.
+TEST_F(LoginScreen, GatewaysOfOneNameAreOneItemAndLogInOnOneOfTheirHosts)
+{
+    harness_ = std::make_unique<PreGameHarness>();
+    Resource::CollectGarbage(0);
+    // Given back before the harness goes, which empties the manager.
+    std::optional<Data::Testing::Tables> tables(std::in_place, Resource::GetDefaultResourceManager());
+    Data::TableWriter writer(13);
+    const std::pair<const wchar_t*, const wchar_t*> rows[] = {
+        {L"Near", L"127.0.0.1"}, {L"Far", L"192.0.2.1"}, {L"Near", L"localhost"}};
+    for (const auto& [name, host] : rows) {
+        const uint32_t row = writer.AddRow();
+        writer.String(row, 0, L"realm" + std::to_wstring(row));
+        writer.String(row, 4, name);
+        writer.String(row, 8, host);
+    }
+    tables->Put<Data::Realms_Row>(writer);
+    harness_->Enter();
+    H().Frame();
+    const auto& items = Login().GatewayBox()->items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].text, L"Near");
+    EXPECT_EQ(items[0].value, 0);
+    EXPECT_EQ(items[1].text, L"Far");
+    EXPECT_EQ(items[1].value, 1);
+
+    TestPeers::LoginServerState server;
+    server.expectedPassword = u"hunter2";
+    LoopbackPeer peer(TestPeers::Script{LoginScripts::AwaitKeyExchange(server),
+                                        LoginScripts::AwaitLogin(server, {}, 0), LoginScripts::Await(server, 15, {}),
+                                        LoginScripts::AwaitClose()});
+    Fill(L"Near", L"tester", L"hunter2", peer.Port());
+    Char(13);
+    EXPECT_TRUE(RunUntil([&] { return Logged(L"Authenticated."); }));
+    tables.reset();
+    harness_.reset();
+    EXPECT_EQ(peer.Finish(), "");
 }

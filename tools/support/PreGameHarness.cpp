@@ -150,8 +150,9 @@ PreGameHarness::~PreGameHarness()
     resources.OnDeviceDestroyed();
     for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
     Settings::GameConfig::DropInstance();
-    // The pre-game layout's constants go with it.
+    // The pre-game layout's constants and the content's image definitions go with it.
     UI::ClearUiConstants();
+    UI::ClearImageDefinitions();
     if (hadDocuments_)
         setenv("DUSKREACH_DOCUMENTS", previousDocuments_.c_str(), 1);
     else
