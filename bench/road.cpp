@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchTimes.h"
 #include "LoopbackInstanceServer.h"
 #include "LoopbackLoginServer.h"
 #include "LoopbackRoad.h"
@@ -93,15 +94,6 @@ double Milliseconds(Steady::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void ReportMedian(benchmark::State& state, std::vector<double> times)
-{
-    if (times.empty()) return;
-    std::sort(times.begin(), times.end());
-    state.counters["p50_ms"] = times[times.size() / 2];
-    state.counters["min_ms"] = times.front();
-    state.counters["max_ms"] = times.back();
-}
-
 // The release client from its start (with its preload) to the "EnteredInstance" status
 // that reaches the master: key agreement, login, lists, ticket, instance login, the area
 // generated, the player.
@@ -134,7 +126,7 @@ void BM_StartToEnteredInstance(benchmark::State& state)
             std::filesystem::remove_all(work);
         }
     }
-    ReportMedian(state, times);
+    BenchSupport::ReportMedian(state, times);
 }
 BENCHMARK(BM_StartToEnteredInstance)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -169,7 +161,7 @@ void BM_InstanceConnectToConnected(benchmark::State& state)
             // The session goes first, then the peer sees the close.
         }
     }
-    ReportMedian(state, times);
+    BenchSupport::ReportMedian(state, times);
 }
 BENCHMARK(BM_InstanceConnectToConnected)->Iterations(1)->Unit(benchmark::kMillisecond);
 

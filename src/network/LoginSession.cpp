@@ -6,6 +6,8 @@
 #include "app/Strings.h"
 #include "app/Sha256.h"
 
+#include <crypto++/misc.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -17,6 +19,12 @@
 namespace Network {
 
 namespace {
+
+// A request's digest goes once the request is written.
+void Wipe(PasswordDigest& digest)
+{
+    CryptoPP::SecureWipeArray(digest.data(), digest.size());
+}
 
 constexpr uint32_t kLogUnknownArea = 0xA1071;
 const std::wstring kUnableToConnectText = L"Unable to connect to login server.";
@@ -116,6 +124,7 @@ void LoginSession::SendLogin(std::wstring_view accountName, const PasswordDigest
     message.accountName = accountName;
     message.passwordDigest = passwordDigest;
     SendRequest(message);
+    Wipe(message.passwordDigest);
 }
 
 void LoginSession::SendChangePassword(std::wstring_view oldPassword, std::wstring_view newPassword)
@@ -124,6 +133,8 @@ void LoginSession::SendChangePassword(std::wstring_view oldPassword, std::wstrin
     message.oldPassword = DigestPassword(oldPassword);
     message.newPassword = DigestPassword(newPassword);
     SendRequest(message);
+    Wipe(message.oldPassword);
+    Wipe(message.newPassword);
 }
 
 void LoginSession::SendCreateCharacter(std::wstring_view name, std::wstring_view league, uint32_t characterClass,
@@ -157,6 +168,7 @@ void LoginSession::SendCreateAccount(std::wstring_view accountName, std::wstring
     message.emailAddress = emailAddress;
     message.passwordDigest = passwordDigest;
     SendRequest(message);
+    Wipe(message.passwordDigest);
 }
 
 void LoginSession::HalfClose()

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "app/GameState.h"
+#include "pregame/AccountStates.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
 #include "network/LoginMessages.h"
@@ -22,8 +23,22 @@ class LoginSession;
 namespace Settings {
 class GameConfig;
 }
+namespace Utility {
+class HttpDownloadTask;
+}
+namespace UI {
+class CheckBox;
+class ComboBox;
+class Control;
+class Label;
+class TextBox;
+class UIRoot;
+struct KeyEvent;
+}
 
 namespace States {
+
+class TermsOfUseWindow;
 
 class EscapeState : public App::GameState {
 public:
@@ -35,59 +50,151 @@ public:
     AreaLoadingState();
 };
 
-// The login screen; it connects to the login server on its port. Until its screen is
-// built it logs in by itself, once per run, from the LOGIN settings (username,
-// hashed_password, gateway) over the session the pre-game state hands it: it connects
-// to the gateway's login server, logs in, opens the character selection and plays the
-// character the server selects (else the first). The pre-game state takes the ticket.
+// A password digest as the settings keep it: 64 lower-case hexadecimal digits. Reading
+// one back trims white space and takes exactly 64 digits.
+std::wstring DigestToHexString(const Network::PasswordDigest& digest);
+bool ParseDigestHex(const std::wstring& text, Network::PasswordDigest& digest);
+
+// The login screen: account name, password, gateway, the remember check box and the
+// login, exit, options and new-account buttons, loaded into the pre-game state's first
+// sub-state area. It connects to the gateway's login server on its port, logs in with
+// the typed password's digest (else the stored one) and switches to the character
+// selection; it keeps the account name, the remembered digest and the gateway in the
+// LOGIN settings. Its update fetches the message of the day every ten minutes.
+//
+// Until the testing master can press keys, the program's login screen presses its own
+// login button once per run when the LOGIN settings hold a name, a digest and a gateway
+// (`SetAutoLogin`).
 class LoginState : public PreGameOverlay {
 public:
     static constexpr const wchar_t* kDefaultPort = L"20481";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/LoginScreen.ui";
+    static constexpr const wchar_t* kNoGateway = L"You must select a gateway before you can log in.";
+    static constexpr const wchar_t* kStoredHint = L"[Stored Password]";
+    static constexpr const wchar_t* kPasswordHint = L"[Password]";
     LoginState();
     ~LoginState() override;
     void SetLoginPort(const std::wstring& port) { port_ = port; }
     const std::wstring& LoginPort() const { return port_; }
-    // The settings the login reads (when they are read, on the first entry). Without
-    // settings the state does not log in.
-    void SetAutoLogin(const Settings::GameConfig* config) { config_ = config; }
+    // The settings the screen reads and writes (the program's settings unless set).
+    void SetConfig(Settings::GameConfig* config) { config_ = config; }
+    // The login button is pressed once per run on entry when the settings are complete.
+    void SetAutoLogin(Settings::GameConfig* config)
+    {
+        config_ = config;
+        autoLogin_ = true;
+    }
 
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
+    void OnExit() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+
+    // The digest text of a password becomes the stored digest.
+    void SetStoredPassword(const std::wstring& password);
+    void SetStoredDigest(const Network::PasswordDigest& digest);
+    // The account name, into its box when the screen is built, else at the next entry.
+    void SetAccountName(const std::wstring& name);
+    const std::wstring& StoredDigest() const { return storedDigest_; }
+    // The login, exit, options and new-account buttons' actions.
+    void PressLogin();
+    void PressExit();
+    // The screen's controls (null while the screen is not built).
+    UI::Control* LoginFrame() const { return loginFrame_; }
+    UI::ComboBox* GatewayBox() const { return gatewayBox_; }
+    UI::TextBox* UsernameBox() const { return usernameBox_; }
+    UI::TextBox* PasswordBox() const { return passwordBox_; }
+    UI::CheckBox* RememberBox() const { return rememberBox_; }
+    UI::Control* QueueFrame() const { return queueFrame_; }
+    UI::Label* QueueLabel() const { return queueLabel_; }
+    UI::Control* ConnectingFrame() const { return connectingFrame_; }
+    UI::TextBox* MotdTextBox() const { return motdText_; }
+    UI::Label* VersionLabel() const { return versionLabel_; }
+    UI::Control* Countdown() const { return countdown_; }
+    // Covers the screen while the terms-of-use window is up.
+    UI::Control* TermsBlocker() const { return termsBlocker_; }
+    TermsOfUseWindow* TermsWindow() const { return termsWindow_; }
+    static constexpr const wchar_t* kVersion = L"beta tags/0.10.0c";
 
 private:
-    void StartAutoLogin();
+    Settings::GameConfig& Config() const;
+    PreGameState* PreGame() const;
+    void Message(const std::wstring& text);
+    void BuildScreen();
+    void LoadSettings();
+    void SaveSettings();
+    void UpdatePasswordHint();
+    void ShowMotd(const std::wstring& text);
+    void BuildCountdownAndTerms();
+    void HideTerms();
+    void SetFormEnabled(bool enabled);
+    std::wstring ResolveGatewayHost() const;
     void Subscribe(Network::LoginSession* session, bool add);
-    void OnConnectResult(std::wstring text, bool connected);
+    void OnButton(UI::Control* button);
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void CancelLogin(UI::Control* = nullptr);
+    void OnGatewayFocusGained(UI::Control*);
+    void OnGatewayFocusLost(UI::Control*);
+    void OnRememberToggled();
+    void OnSettingChanged(std::wstring category, std::wstring key);
+    void OnConnected(std::wstring text, bool connected);
     void OnLoginResult(uint8_t code);
-    void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
-    void OnPlayCharacterResult(uint8_t code);
-    void OnDisconnected(uint8_t code);
+    void ShowQueue(uint32_t ahead);
+    void OnSessionClosed(uint8_t code);
 
     std::wstring port_ = kDefaultPort;
-    const Settings::GameConfig* config_ = nullptr;
+    Settings::GameConfig* config_ = nullptr;
+    bool autoLogin_ = false;
     bool loginTried_ = false;
+    // A connect this screen started is under way.
+    bool connecting_ = false;
     std::wstring accountName_;
-    Network::PasswordDigest passwordDigest_{};
-    bool characterPlayed_ = false;
-};
-
-class CreateAccountState : public PreGameOverlay {
-public:
-    CreateAccountState();
-    void SetLoginPort(const std::wstring& port) { port_ = port; }
-    const std::wstring& LoginPort() const { return port_; }
-
-private:
-    std::wstring port_ = LoginState::kDefaultPort;
+    std::wstring storedDigest_;
+    // The digest text of the typed password from the login message until the result.
+    std::wstring typedDigest_;
+    UI::Control* loginFrame_ = nullptr;
+    UI::ComboBox* gatewayBox_ = nullptr;
+    UI::TextBox* usernameBox_ = nullptr;
+    UI::TextBox* passwordBox_ = nullptr;
+    UI::Control* loginButton_ = nullptr;
+    UI::Control* exitButton_ = nullptr;
+    UI::Control* optionsButton_ = nullptr;
+    UI::Control* newAccountButton_ = nullptr;
+    UI::CheckBox* rememberBox_ = nullptr;
+    UI::Control* queueFrame_ = nullptr;
+    UI::Label* queueLabel_ = nullptr;
+    UI::Control* cancelButton_ = nullptr;
+    UI::Control* connectingFrame_ = nullptr;
+    UI::Control* motdFrame_ = nullptr;
+    UI::TextBox* motdText_ = nullptr;
+    UI::Label* versionLabel_ = nullptr;
+    UI::Control* countdown_ = nullptr;
+    UI::Control* termsBlocker_ = nullptr;
+    TermsOfUseWindow* termsWindow_ = nullptr;
+    std::unique_ptr<Utility::HttpDownloadTask> motdTask_;
+    uint64_t nextMotdMs_ = 0;
+    bool motdStarted_ = false;
+    std::wstring motdShown_;
+    bool listeningToSettings_ = false;
 };
 
 // The character selection; entering it takes the pre-game state's ambience down into
 // the hold, leaving brings it back up to the deck.
+// Until its screen is built it tells the server the selection is open and plays the
+// character the server selects (else the first).
 class SelectCharacterState : public PreGameOverlay {
 public:
     SelectCharacterState();
+    ~SelectCharacterState() override;
+    void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
     void OnExit() override;
+
+private:
+    void Subscribe(Network::LoginSession* session, bool add);
+    void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
+    void OnPlayCharacterResult(uint8_t code);
+    bool playing_ = false;
 };
 
 class CreateCharacterState : public PreGameOverlay {
@@ -98,11 +205,6 @@ public:
 class DeleteCharacterState : public PreGameOverlay {
 public:
     DeleteCharacterState();
-};
-
-class ChangePasswordState : public PreGameOverlay {
-public:
-    ChangePasswordState();
 };
 
 }  // namespace States

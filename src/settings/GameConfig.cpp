@@ -636,4 +636,20 @@ bool GameConfig::Save()
     return config_->Save();
 }
 
+bool GameConfig::ForgetStoredPassword()
+{
+    // The live store keeps its changed flag: only the digest leaves the file here.
+    const bool changed = config_->Changed();
+    config_->SetString(kLogin, L"hashed_password", L"");
+    config_->SetChanged(changed);
+    File::SettingsFile onDisk;
+    if (onDisk.Load(config_->Path()) != File::SettingsFile::kLoaded)
+        return !File::PathExists(File::NormalisePath(config_->Path(), L'/'));
+    std::wstring digest;
+    if (onDisk.GetString(kLogin, L"hashed_password", digest) != File::SettingsFile::kFound || digest.empty())
+        return true;
+    onDisk.SetString(kLogin, L"hashed_password", L"");
+    return onDisk.Save(config_->Path(), true);
+}
+
 }  // namespace Settings

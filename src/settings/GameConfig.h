@@ -180,6 +180,11 @@ public:
     // Writes the file when it changed since the last write; true when nothing needed
     // writing or the write worked. After a failure the next call tries again.
     bool Save();
+    // For a password that is not to be remembered: rewrites the file as it stands on
+    // disk with an empty LOGIN hashed_password (nothing of the live settings is written;
+    // the file is replaced whole, so a stop midway leaves the old one) and empties the
+    // live setting. True when the file holds no digest afterwards.
+    bool ForgetStoredPassword();
 
     // Converts a file of the older layout (KEYBINDING key names, renamed and obsolete
     // settings) and writes it; a file in the current layout is left alone.

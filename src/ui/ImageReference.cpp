@@ -80,6 +80,11 @@ void ClearImageDefinitions()
     GetRegistry() = Registry{};
 }
 
+void RemoveImageDefinition(const std::wstring& name)
+{
+    GetRegistry().definitions.erase(name);
+}
+
 ImageReference ImageReference::FromDefinition(const ImageDefinition& definition)
 {
     ImageReference image;

@@ -34,6 +34,8 @@ void ReadImageDefinitions(std::wistream& in);
 // Empties the registry and lets LoadImageDefinitions read the files again (tools and
 // tests; the game never empties it).
 void ClearImageDefinitions();
+// Takes one definition out of the registry (tests of a missing image).
+void RemoveImageDefinition(const std::wstring& name);
 
 class ImageReference {
 public:

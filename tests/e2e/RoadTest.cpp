@@ -79,8 +79,9 @@ std::vector<int> PingGaps(const std::string& output)
 class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
-            const std::vector<std::wstring>& environment = {})
-        : road_(Options(temp_.Path(), login, instance, environment))
+            const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
+            const std::string& masterInput = "")
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -91,9 +92,13 @@ public:
 private:
     static LoopbackRoad::Options Options(const std::filesystem::path& work, const std::vector<std::string>& login,
                                          const std::vector<std::string>& instance,
-                                         const std::vector<std::wstring>& environment)
+                                         const std::vector<std::wstring>& environment,
+                                         const std::vector<std::string>& loginSettings,
+                                         const std::string& masterInput)
     {
         LoopbackRoad::Options options;
+        options.loginSettings = loginSettings;
+        options.masterInput = masterInput;
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -212,6 +217,48 @@ TEST(RoadE2e, ASignalInTheAreaEndsTheClientWithoutAnExploredFile)
     EXPECT_TRUE(empty) << road->Report();
     for (const Program peer : {Program::Master, Program::Login, Program::Instance})
         EXPECT_TRUE(road->Finish(peer, kStepMs).finished) << road->Report();
+}
+
+// With remember off, a refused login leaves the client where it is with the stored digest
+// still in hand; closing the window then takes the digest out of the settings file and
+// keeps the rest of it.
+TEST(RoadE2e, ClosingWithRememberOffTakesTheDigestOutOfTheSettingsFile)
+{
+    const std::string digest = std::string("hashed_password=") + LoopbackRoad::kPasswordDigestHex;
+    RoadRun road({"key-exchange", "login result=5", "await-close within=60000"}, {"await-close within=1000"}, {},
+                 {std::string("username=") + LoopbackRoad::kAccount, digest,
+                  std::string("gateway=") + LoopbackRoad::kGateway, "remember_password=false"});
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Master, "status FailedAuthentication ", kStepMs)) << road->Report();
+    const std::filesystem::path config = road.Documents() / "My Games" / "Duskreach" / "production_Config.ini";
+    EXPECT_NE(TestSupport::ReadFileText(config).find(digest), std::string::npos);
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string after = TestSupport::ReadFileText(config);
+    EXPECT_EQ(after.find(LoopbackRoad::kPasswordDigestHex), std::string::npos) << after;
+    EXPECT_NE(after.find("hashed_password=\r\n"), std::string::npos) << after;
+    EXPECT_NE(after.find(std::string("username=") + LoopbackRoad::kAccount), std::string::npos) << after;
+    EXPECT_NE(after.find("remember_password=false"), std::string::npos) << after;
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
+}
+
+// A password typed on the login screen (the master types it into the focused password
+// box and presses Enter) goes out as its own digest; refused, the client reports
+// FailedAuthentication and stays at the login screen until it is closed.
+TEST(RoadE2e, ATypedWrongPasswordFailsTheAuthenticationAndTheClientStays)
+{
+    RoadRun road({"key-exchange", "login password=wrong result=5", "await-close within=60000"},
+                 {"await-close within=1000"}, {},
+                 {std::string("username=") + LoopbackRoad::kAccount, std::string("gateway=") + LoopbackRoad::kGateway},
+                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n");
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Master, "status FailedAuthentication ", kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Login failed: ", kStepMs)) << road->Report();
+    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
+    const std::string master = road->Output(Program::Master);
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtLoginScreen "), 1u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(master, "status AtCharacterSelect "), 0u) << master;
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Entered PreGameState"), 1u) << road->Report();
+    EXPECT_EQ(road->Finish(Program::Login, kStepMs).exitCode, 0) << road->Report();
 }
 
 // More bytes than the receive ring holds, as 241s of the player between keep-alives:

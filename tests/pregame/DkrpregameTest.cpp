@@ -71,7 +71,8 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
 }
 
 // The pre-game root drawn on OpenGL from the sample content matches its golden picture:
-// the options panel open on the left over the dimmed screens, and the message log's three
+// the options panel open on the left over the dimmed login screen (its frame beside the
+// panel, the version text at the bottom right), and the message log's three
 // lines (the last wrapping) at the bottom of the area beside it.
 TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
 {

@@ -158,6 +158,7 @@ protected:
         inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
+        App::RegisterState(manager_, select_);
         App::RegisterState(manager_, inGame_);
     }
     ~GameStates() override
@@ -166,6 +167,7 @@ protected:
         manager_.ClearRegistry();
         preGame_.reset();
         loginState_.reset();
+        select_.reset();
         inGame_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
         unsetenv("DUSKREACH_DOCUMENTS");
@@ -216,6 +218,7 @@ protected:
     App::GameStateManager& manager_ = *App::GameStateManager::Instance();
     std::shared_ptr<States::PreGameState> preGame_;
     std::shared_ptr<States::LoginState> loginState_;
+    std::shared_ptr<States::SelectCharacterState> select_ = std::make_shared<States::SelectCharacterState>();
     std::shared_ptr<States::InGameState> inGame_;
     std::unique_ptr<Settings::GameConfig> config_;
     uint64_t now_ = 100000;
@@ -246,6 +249,7 @@ TEST_F(GameStates, AMissingOrMalformedSettingIsOneLineAndNoLogin)
         loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
+        App::RegisterState(manager_, select_);
         Settings(c.username, c.hashedPassword, c.gateway, 1);
         LogCapture log;
         App::SwitchState(preGame_, manager_);
@@ -274,6 +278,7 @@ TEST_F(GameStates, TheLoginPlaysTheSelectedCharacterElseTheFirstAndSwitchesOnThe
         loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
+        App::RegisterState(manager_, select_);
         TestPeers::LoginServerState server;
         const Bytes characters = TestPeers::CharacterList({{u"Ann", u"Standard"}, {u"Bo", u"Standard"}}, c.selectIndex);
         // Nothing listens at port 1: the in-game state's session fails to connect later.
@@ -415,6 +420,7 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
+        App::RegisterState(manager_, select_);
         Master master;
         TestPeers::InstanceServerState nextServer;
         nextServer.expectedName = u"Bo";

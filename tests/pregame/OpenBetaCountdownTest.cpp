@@ -138,7 +138,10 @@ TEST_F(Timer, AHiddenTimerNeverCounts)
 
 TEST_F(Timer, AMissingArtIsAResourceError)
 {
+    // Defined nowhere: neither here nor in the content's definition files.
     UI::ClearImageDefinitions();
+    UI::LoadImageDefinitions();
+    UI::RemoveImageDefinition(States::OpenBetaTimer::BackgroundArt);
     EXPECT_ANY_THROW(States::OpenBetaTimer());
 }
 

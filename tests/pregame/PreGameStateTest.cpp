@@ -201,17 +201,12 @@ TEST(PreGameTicket, AGoneTicketLeavesNoKeyBytes)
 
 TEST_F(PreGame, TheOptionsPanelTakesTheFocusAndTheRightOfTheScreenAndGivesThemBack)
 {
-    UI::Frame& area = *State().FirstSubStateArea();
-    // What the login screen's layout would hold: a text box and the message of the day.
-    auto box = std::make_unique<UI::TextBox>();
-    UI::TextBox* name = box.get();
-    name->SetSize(300, 40);
-    area.Children().Append(box.release());
-    auto motd = std::make_unique<UI::Frame>();
-    UI::Frame* motdFrame = motd.get();
-    motdFrame->SetName(L"MotdFrame");
-    motdFrame->SetSize(400, 300);
-    area.Children().Append(motd.release());
+    // The login screen's account name box and its message of the day.
+    UI::TextBox* name = H().Login().UsernameBox();
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(H().Login().LoginFrame(), nullptr);
+    UI::Control* motdFrame = H().Login().LoginFrame()->FindChildByPath(L"MotdFrame");
+    ASSERT_NE(motdFrame, nullptr);
     State().Root().SetFocus(name);
     ASSERT_EQ(State().Root().GetFocus(), name);
     const UI::PointF fullSize = State().VisibleArea()->GetSize();
@@ -264,6 +259,9 @@ TEST_F(PreGame, TheScreenshotKeyFollowsItsSettingAtOnce)
         H().Key(code, true);
         H().Key(code, false);
     };
+    // The login screen focuses its password box, which takes typed characters first;
+    // the keys here reach the screen with nothing focused.
+    State().Root().ClearFocus();
     press(119);
     EXPECT_EQ(H().Screenshots(), 1);
     config.SetActionKeys({{States::PreGameState::kScreenshotAction, 'P'}});

@@ -398,3 +398,30 @@ TEST(GameConfig, ASettingNoWriteCouldHoldIsDroppedSoThatLaterChangesAreKept)
     EXPECT_EQ(again->GetUsername(), L"Ren");
     EXPECT_EQ(again->GetGateway(), L"Far Away");
 }
+
+// A password that is not to be remembered leaves the file as it stands on disk: only the
+// digest goes, changes not saved yet stay unsaved, the file stays private, and a file
+// that is missing or unreadable is neither created nor touched.
+TEST(GameConfig, ForgettingThePasswordRewritesOnlyTheDigestOnDisk)
+{
+    ConfigFolder folder;
+    folder.Write("[LOGIN]\nusername=Ren\nhashed_password=" + std::string(64, 'e') + "\n");
+    auto config = folder.Open();
+    config->SetGateway(L"Not Saved");
+    EXPECT_TRUE(config->ForgetStoredPassword());
+    EXPECT_EQ(config->GetHashedPassword(), L"");
+    EXPECT_TRUE(config->GetConfigFile().Changed());
+    auto onDisk = folder.Open();
+    EXPECT_EQ(Stored(*onDisk, L"LOGIN", L"hashed_password"), L"");
+    EXPECT_EQ(onDisk->GetUsername(), L"Ren");
+    EXPECT_EQ(onDisk->GetGateway(), L"");
+    EXPECT_EQ(Mode(folder.path), 0600u);
+
+    std::filesystem::remove(folder.path);
+    EXPECT_TRUE(config->ForgetStoredPassword());
+    EXPECT_FALSE(std::filesystem::exists(folder.path));
+    folder.Write("[LOGIN\nhashed_password=" + std::string(64, 'e') + "\n");
+    const std::string unreadable = TestSupport::ReadFileText(folder.path);
+    EXPECT_FALSE(config->ForgetStoredPassword());
+    EXPECT_EQ(TestSupport::ReadFileText(folder.path), unreadable);
+}

@@ -45,6 +45,10 @@ public:
     HttpTestServer& operator=(const HttpTestServer&) = delete;
 
     uint16_t Port() const { return port_; }
+    // The server's folder: "/public/motd.txt" serves the file motd.txt here.
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    // "127.0.0.1:<port>"
+    std::string Host() const { return "127.0.0.1:" + PortText(); }
     std::string PortText() const { return std::to_string(port_); }
     // A loopback listener that never accepts, with a full queue: connects to it hang.
     std::string StalledPortText() const { return std::to_string(stalledPort_); }

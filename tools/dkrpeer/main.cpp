@@ -37,7 +37,8 @@
 // each a word and options of the form name=value; chunk=N cuts the step's replies into
 // pieces of N bytes:
 //   key-exchange [reply=no]     the key agreement (reply=no: answer only after the next step)
-//   create-account              a plain account request behind it, then the key exchange's answer
+//   create-account [result=R]   a plain account request behind it, then the key exchange's answer
+//                               (and the account result R, encrypted, when given)
 //   login [account=A] [password=P] [queue=N,N...] [result=R]
 //                               checks the login request; answers with queue positions, then 3
 //   select [characters=NAME:LEAGUE:LEVEL:CLASS,...] [select=I] [leagues=NAME:FLAGS,...]
@@ -261,7 +262,13 @@ ScriptStep LoginStep(LoginServerState& state, const std::string& word, std::vect
 {
     const size_t chunk = Number(o.Take("chunk", "0"));
     if (word == "key-exchange") return Scripts::AwaitKeyExchange(state, o.Take("reply", "yes") != "no", {}, chunk);
-    if (word == "create-account") return Scripts::AwaitPlainCreateAccount(state, chunk);
+    if (word == "create-account") {
+        const std::string result = o.Take("result", "");
+        if (result.empty()) return Scripts::AwaitPlainCreateAccount(state, chunk);
+        const uint32_t code = Number(result);
+        if (code > 0xFF) throw std::invalid_argument(result);
+        return Scripts::AwaitPlainCreateAccount(state, chunk, static_cast<uint8_t>(code));
+    }
     if (word == "login") {
         state.expectedAccount = Wide(o.Take("account", "tester"));
         state.expectedPassword = Wide(o.Take("password", "secret"));

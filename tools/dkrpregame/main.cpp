@@ -4,6 +4,11 @@
 //   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
 //   dkrpregame render --png FILE      a picture of the pre-game screens with log lines and the
 //                                     options panel open (run in the content folder)
+//   dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]
+//                                     the real pre-game screens driven by a script against the
+//                                     login server at P (and a web server at W), printing the
+//                                     states, log lines, statuses and selections as they come
+#include "Walk.h"
 #include "ingameui/hud/MessageList.h"
 #include "pregame/OpenBetaCountdown.h"
 #include "platform/Text.h"
@@ -15,8 +20,10 @@
 #include <charconv>
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <iostream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +33,8 @@ constexpr const char* Usage =
     "usage: dkrpregame countdown EPOCH...\n"
     "       dkrpregame launch HOUR DAY...\n"
     "       dkrpregame fade MS...\n"
-    "       dkrpregame render --png FILE\n";
+    "       dkrpregame render --png FILE\n"
+    "       dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -116,6 +124,40 @@ int Render(const std::string& png)
     return 0;
 }
 
+// The script is read whole before the screens start.
+int Walk(const std::vector<std::string>& args)
+{
+    PreGameTool::WalkOptions options;
+    std::optional<std::string> loginPort, webPort, pack;
+    for (size_t i = 2; i < args.size(); i += 2) {
+        std::optional<std::string>* value =
+            args[i] == "--login-port" ? &loginPort : args[i] == "--web-port" ? &webPort : args[i] == "--pack" ? &pack : nullptr;
+        if (!value || i + 1 == args.size() || *value) {
+            std::cerr << Usage;
+            return 2;
+        }
+        *value = args[i + 1];
+    }
+    if (!loginPort) {
+        std::cerr << Usage;
+        return 2;
+    }
+    options.loginPort = static_cast<uint16_t>(Whole(*loginPort, 1, 65535));
+    if (webPort) options.webPort = static_cast<uint16_t>(Whole(*webPort, 1, 65535));
+    if (pack) options.pack = *pack;
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in) throw BadArgument{args[1]};
+    std::vector<PreGameTool::WalkStep> steps;
+    try {
+        steps = PreGameTool::ReadWalkScript(in);
+    } catch (const PreGameTool::BadScript& bad) {
+        std::cerr << "error: " << bad.what() << '\n';
+        return 2;
+    }
+    PreGameTool::RunWalk(steps, options, std::cout);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +173,7 @@ int main(int argc, char** argv)
         if (args[0] == "launch" && values.size() % 2 == 0) return Launch(values);
         if (args[0] == "fade") return Fade(values);
         if (args[0] == "render" && args.size() == 3 && args[1] == "--png") return Render(args[2]);
+        if (args[0] == "walk") return Walk(args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

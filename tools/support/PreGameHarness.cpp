@@ -48,6 +48,7 @@ void RecordingInGameState::ConnectToInstance(const Network::InstanceTicket& tick
 {
     Received r;
     r.ticket = ticket.ticket;
+    r.areaHash = ticket.areaHash;
     r.characterName = characterName;
     r.keyBlock = ticket.keyBlock.bytes;
     r.withLogin = static_cast<bool>(session);
@@ -65,7 +66,9 @@ void RecordingBackdrop::Resize(uint32_t width, uint32_t height)
     calls.push_back("resize " + std::to_string(width) + "x" + std::to_string(height));
 }
 
-PreGameHarness::PreGameHarness() : documents_(NewDocumentsFolder()), manager_(App::GameStateManager::Instance())
+PreGameHarness::PreGameHarness(const std::filesystem::path& documents)
+    : documents_(documents.empty() ? NewDocumentsFolder() : documents), ownDocuments_(documents.empty()),
+      manager_(App::GameStateManager::Instance())
 {
     if (const char* before = std::getenv("DUSKREACH_DOCUMENTS")) {
         previousDocuments_ = before;
@@ -119,9 +122,11 @@ PreGameHarness::PreGameHarness() : documents_(NewDocumentsFolder()), manager_(Ap
     select_ = std::make_shared<States::SelectCharacterState>();
     create_ = std::make_shared<States::CreateCharacterState>();
     inGame_ = std::make_shared<RecordingInGameState>(renderer);
+    createAccount_ = std::make_shared<States::CreateAccountState>();
+    changePassword_ = std::make_shared<States::ChangePasswordState>();
     for (const App::GameStatePtr& state : std::initializer_list<App::GameStatePtr>{
-             preGame_, login_, select_, create_, inGame_, std::make_shared<States::CreateAccountState>(),
-             std::make_shared<States::DeleteCharacterState>(), std::make_shared<States::ChangePasswordState>()})
+             preGame_, login_, select_, create_, inGame_, createAccount_,
+             std::make_shared<States::DeleteCharacterState>(), changePassword_})
         App::RegisterState(*manager_, state);
     Check(manager_->OnDeviceCreated(device_, backBuffer), "states' device creation");
     Check(manager_->OnDeviceReset(device_, backBuffer), "states' device reset");
@@ -145,14 +150,15 @@ PreGameHarness::~PreGameHarness()
     resources.OnDeviceDestroyed();
     for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
     Settings::GameConfig::DropInstance();
-    // The pre-game layout's constants go with it.
+    // The pre-game layout's constants and the content's image definitions go with it.
     UI::ClearUiConstants();
+    UI::ClearImageDefinitions();
     if (hadDocuments_)
         setenv("DUSKREACH_DOCUMENTS", previousDocuments_.c_str(), 1);
     else
         unsetenv("DUSKREACH_DOCUMENTS");
     std::error_code ignored;
-    std::filesystem::remove_all(documents_, ignored);
+    if (ownDocuments_) std::filesystem::remove_all(documents_, ignored);
 }
 
 void PreGameHarness::TieLogClock()

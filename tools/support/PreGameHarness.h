@@ -29,6 +29,7 @@ class RecordingInGameState : public States::InGameState {
 public:
     struct Received {
         uint32_t ticket = 0;
+        uint32_t areaHash = 0;
         std::wstring characterName;
         std::array<uint8_t, 64> keyBlock{};
         bool withLogin = false;
@@ -68,7 +69,9 @@ public:
     static constexpr uint32_t kFrameMs = 16;
 
     // Throws std::runtime_error when the content's UI settings, fonts or the device fail.
-    PreGameHarness();
+    // The settings live in `documents` when given (kept afterwards), else in a fresh
+    // temporary folder that goes with the harness.
+    explicit PreGameHarness(const std::filesystem::path& documents = {});
     ~PreGameHarness();
     PreGameHarness(const PreGameHarness&) = delete;
     PreGameHarness& operator=(const PreGameHarness&) = delete;
@@ -93,6 +96,8 @@ public:
     States::LoginState& Login() { return *login_; }
     States::SelectCharacterState& SelectCharacter() { return *select_; }
     States::CreateCharacterState& CreateCharacter() { return *create_; }
+    const std::shared_ptr<States::CreateAccountState>& CreateAccount() { return createAccount_; }
+    const std::shared_ptr<States::ChangePasswordState>& ChangePassword() { return changePassword_; }
     RecordingInGameState& InGame() { return *inGame_; }
     RecordingBackdrop& Backdrop() { return *backdrop_; }
     Audio::AudioDevice& Audio() { return audio_; }
@@ -105,6 +110,7 @@ private:
     void TieLogClock();
 
     std::filesystem::path documents_;
+    bool ownDocuments_ = true;
     std::string previousDocuments_;
     bool hadDocuments_ = false;
     std::vector<Platform::FontHandle> fonts_;
@@ -118,6 +124,8 @@ private:
     std::shared_ptr<States::LoginState> login_;
     std::shared_ptr<States::SelectCharacterState> select_;
     std::shared_ptr<States::CreateCharacterState> create_;
+    std::shared_ptr<States::CreateAccountState> createAccount_;
+    std::shared_ptr<States::ChangePasswordState> changePassword_;
     std::shared_ptr<RecordingInGameState> inGame_;
     std::shared_ptr<RecordingBackdrop> backdrop_;
     uint64_t now_ = 1000;

@@ -176,9 +176,9 @@ ScriptStep AwaitKeyExchange(LoginServerState& state, bool reply, Bytes encrypted
     return step;
 }
 
-ScriptStep AwaitPlainCreateAccount(LoginServerState& state, size_t chunk)
+ScriptStep AwaitPlainCreateAccount(LoginServerState& state, size_t chunk, std::optional<uint8_t> result)
 {
-    ScriptStep step = AwaitKeyExchange(state, true, {}, chunk);
+    ScriptStep step = AwaitKeyExchange(state, true, result ? ResultMessage(18, *result) : Bytes{}, chunk);
     step.expectId = 17;
     step.check = [&state](PeerConnection& connection) {
         state.accountName = connection.WideString();
@@ -238,7 +238,10 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
     step.expectId = id;
     step.check = [&state, id](PeerConnection& connection) {
         switch (id) {
-        case 4: connection.Read(64); break;
+        case 4:
+            state.oldPasswordDigest = connection.Read(32);
+            state.newPasswordDigest = connection.Read(32);
+            break;
         case 6:
         case 8: state.requested.push_back(connection.WideString()); break;
         case 10:

@@ -62,6 +62,9 @@ struct LoginServerState {
     std::u16string accountName;   // of a plain account-creation request, when one came
     std::u16string email;
     Bytes passwordDigest;
+    // The two digests of a password change request, when one came.
+    Bytes oldPasswordDigest;
+    Bytes newPasswordDigest;
     // What a login request must carry.
     std::u16string expectedAccount = u"tester";
     std::u16string expectedPassword = u"secret";
@@ -97,8 +100,10 @@ namespace LoginScripts {
 // (encrypted), and turns the cipher on.
 ScriptStep AwaitKeyExchange(LoginServerState& state, bool reply = true, Bytes encrypted = {}, size_t chunk = 0);
 // Awaits a plain account-creation request (id 17) behind the key exchange, records its
-// fields, then answers the key exchange as above.
-ScriptStep AwaitPlainCreateAccount(LoginServerState& state, size_t chunk = 0);
+// fields, then answers the key exchange as above, followed by the account result (id 18)
+// with `result` when one is given.
+ScriptStep AwaitPlainCreateAccount(LoginServerState& state, size_t chunk = 0,
+                                   std::optional<uint8_t> result = std::nullopt);
 // Answers the key exchange with `value` (128 bytes) as its public key, which the client
 // must reject by closing without sending anything more.
 Script BadKeyExchange(LoginServerState& state, Bytes value);
@@ -110,7 +115,7 @@ ScriptStep Send(std::vector<Bytes> messages, size_t chunk = 0);
 // expected password's UTF-16LE units) and answers with the queue positions, then the
 // login result.
 ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint8_t result, size_t chunk = 0);
-// Awaits message `id` with its fields and answers with `replies`: 4 (two digests), 6
+// Awaits message `id` with its fields and answers with `replies`: 4 (two digests, recorded), 6
 // and 8 (a name, recorded), 10 (a character's fields), 15 (nothing).
 ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies, size_t chunk = 0);
 // Awaits the client's close without anything more sent (with `dropping`: whatever it

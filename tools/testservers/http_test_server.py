@@ -15,6 +15,8 @@ Paths:
   /bytes         200, the bytes 0x00-0xFF in order
   /unsized?bytes=N  200 with N bytes of 'y', no length given (ends by closing)
   /record        (POST) keeps the body; GET /recorded gives it back (404 before)
+  /public/motd.txt  200 with the bytes of the file motd.txt beside the port file, 404
+                 while there is none
 
 The stalled listener never accepts and its queue is kept full, so a connect to it
 neither succeeds nor fails until the client gives up: for connect time-outs.
@@ -31,6 +33,7 @@ from urllib.parse import parse_qs, urlparse
 
 HELLO = b"Hello from the test server\n"
 recorded = {}
+site_folder = "."
 recorded_lock = threading.Lock()
 
 
@@ -77,6 +80,12 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             for start in range(0, count, 4096):
                 self.wfile.write(b"y" * min(4096, count - start))
+        elif path == "/public/motd.txt":
+            try:
+                with open(os.path.join(site_folder, "motd.txt"), "rb") as page:
+                    self.reply(200, page.read())
+            except OSError:
+                self.reply(404, b"<html>No news</html>", "text/html")
         elif path == "/recorded":
             with recorded_lock:
                 body = recorded.get("body")
@@ -114,6 +123,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--port-file")
     args = parser.parse_args()
+    global site_folder
+    if args.port_file:
+        site_folder = os.path.dirname(os.path.abspath(args.port_file))
 
     server = Server(("127.0.0.1", 0), Handler)
     port = server.server_address[1]

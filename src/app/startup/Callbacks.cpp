@@ -98,7 +98,10 @@ intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::W
         ApplyBackground(InBackground(message, wParam));
         break;
     case Platform::WM_CLOSE:
-        // Closing ends the process at once; no shut-down sequence runs.
+        // Closing ends the process at once; no shut-down sequence runs. A password that is
+        // not to be remembered leaves the settings file first.
+        if (Settings::GameConfig& config = Settings::GameConfig::Instance(); !config.GetRememberPassword())
+            config.ForgetStoredPassword();
         Audio::GetAudioDevice().Shutdown();
         Platform::TerminateProcess(0);
     case Platform::WM_WINDOWPOSCHANGING:

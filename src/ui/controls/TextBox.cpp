@@ -95,7 +95,7 @@ void TextBox::SetPasswordCharacter(wchar_t character)
 
 void TextBox::SetText(const std::wstring& text)
 {
-    if (text.size() < 65534) {
+    if (text.size() <= kLongestSetText) {
         buffer_.Clear();
         buffer_.InsertText(0, text.c_str(), static_cast<int32_t>(text.size()));
         buffer_.SetNeedsAnalysis();

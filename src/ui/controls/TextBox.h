@@ -57,7 +57,9 @@ public:
     virtual void OnTextChanged() { TextChanged.Invoke(this); }
 
     std::wstring GetText() const { return buffer_.Text(); }
-    // Texts of 65534 characters or more are refused; caret, anchor and scroll go to 0.
+    // Texts longer than kLongestSetText are refused (the old text stays); caret, anchor
+    // and scroll go to 0.
+    static constexpr size_t kLongestSetText = 65533;
     void SetText(const std::wstring& text);
     int32_t TextLength() const { return buffer_.TextLength(); }
 

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_digest_hex PRIVATE dkr_pregame)

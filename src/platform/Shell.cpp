@@ -1,0 +1,45 @@
+// Shell requests, kept instead of launched.
+#include "platform/Shell.h"
+
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+std::mutex& RequestsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::vector<ShellRequest>& Requests()
+{
+    static std::vector<ShellRequest> requests;
+    return requests;
+}
+
+}  // namespace
+
+intptr_t ShellExecuteW(Window*, const std::wstring& verb, const std::wstring& file, const std::wstring& parameters,
+                       const std::wstring&, int32_t show)
+{
+    if (verb.empty() || file.empty()) return 2;
+    std::lock_guard<std::mutex> hold(RequestsLock());
+    Requests().push_back({verb, file, parameters, show});
+    return 42;
+}
+
+std::vector<ShellRequest> ShellRequests()
+{
+    std::lock_guard<std::mutex> hold(RequestsLock());
+    return Requests();
+}
+
+void ClearShellRequests()
+{
+    std::lock_guard<std::mutex> hold(RequestsLock());
+    Requests().clear();
+}
+
+}  // namespace Platform
