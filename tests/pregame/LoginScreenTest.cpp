@@ -194,9 +194,10 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
             EXPECT_EQ(Settings::GameConfig::Instance().GetGateway(), c.gateway);
             if (c.remember) EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
         } else {
-            // The form is usable again.
+            // The form is usable again; a password that went out is not kept in its box.
             EXPECT_TRUE(Login().LoginFrame()->IsEnabled());
             EXPECT_FALSE(Login().ConnectingFrame()->IsVisible());
+            EXPECT_EQ(Login().PasswordBox()->GetText().empty(), Logged(L"Authenticating user..."));
         }
         harness_.reset();
         // The server takes only the digest of its expected password.
