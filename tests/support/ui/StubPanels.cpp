@@ -107,6 +107,21 @@ RecordingSession::~RecordingSession()
     session_.reset();
 }
 
+std::string RecordingSession::TakeHex()
+{
+    std::vector<uint8_t> bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());
+    read_ = peer_->sent.size();
+    cipher_->cipher.Decrypt(bytes.data(), bytes.size());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const uint8_t byte : bytes) {
+        if (!hex.empty()) hex += ' ';
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
 std::vector<std::string> RecordingSession::TakeRequests()
 {
     std::vector<uint8_t> bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());

@@ -71,6 +71,8 @@ public:
     Network::InstanceSession& Session() { return *session_; }
     // The requests sent since the last call: "70:<value>" or the message id, in order.
     std::vector<std::string> TakeRequests();
+    // The plain bytes sent since the last take, as hex ("04 00 02 ...").
+    std::string TakeHex();
 
 private:
     struct Cipher;
