@@ -113,40 +113,46 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
     log.AddLine(std::move(line), clock_());
 }
 
-void ChatContext::Submit(const SentLine& line)
+ChatOutcome ChatContext::Submit(const SentLine& line)
 {
-    if (!HideShowChatCommand(line.text, log)) ChatCommand(*this, line);
+    const ChatOutcome local = HideShowChatOutcome(line.text, log);
+    return local != ChatOutcome::Sent ? local : ChatCommand(*this, line);
 }
 
-bool HideShowChatCommand(const std::wstring& line, ChatLog& log)
+ChatOutcome HideShowChatOutcome(const std::wstring& line, ChatLog& log)
 {
-    if (line.empty() || line[0] != L'/') return false;
+    if (line.empty() || line[0] != L'/') return ChatOutcome::Sent;
     std::wistringstream in(line.substr(1));
     std::wstring word;
     in >> word;
     if (word == L"hidechat") {
         log.SetFade(0, 0);
-        return true;
+        return ChatOutcome::HideChat;
     }
     if (word == L"showchat") {
         log.SetFade(ChatLog::kFadeDelayMs, ChatLog::kFadeDurationMs);
-        return true;
+        return ChatOutcome::ShowChat;
     }
-    return false;
+    return ChatOutcome::Sent;
 }
 
-void ChatCommand(ChatContext& chat, const SentLine& line)
+bool HideShowChatCommand(const std::wstring& line, ChatLog& log)
+{
+    return HideShowChatOutcome(line, log) != ChatOutcome::Sent;
+}
+
+ChatOutcome ChatCommand(ChatContext& chat, const SentLine& line)
 {
     std::wstring lower = line.text;
     for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
     if (lower == L"/cls") {
         chat.log.Clear();
-        return;
+        return ChatOutcome::Cleared;
     }
     if (lower == L"/togglenochat" || lower == L"/nochat") {
         chat.AddMessage(chat.suppression ? L"Chat suppression OFF" : L"Chat suppression ON", kLocalChannel);
         chat.suppression = !chat.suppression;
-        return;
+        return ChatOutcome::Notice;
     }
     const ItemLinkSet::Collapsed collapsed = ItemLinkSet::Collapse(line.text, line.links);
     const std::wstring& text = collapsed.text;
@@ -157,12 +163,12 @@ void ChatCommand(ChatContext& chat, const SentLine& line)
             chat.Session() != nullptr ? chat.Session()->FindPlayerByCharacterName(name) : nullptr;
         chat.whisperTarget = known != nullptr ? known->characterName : name;
     }
-    if (text.empty() || text.size() > kMaxChatLineLength) return;
+    if (text.empty() || text.size() > kMaxChatLineLength) return ChatOutcome::Dropped;
     if (text.size() == 1) {
         const uint32_t channel = ChatChannelOfPrefix(text[0]);
-        if (channel != kNoChannel && ChatChannelTable[channel].selectable) return;
+        if (channel != kNoChannel && ChatChannelTable[channel].selectable) return ChatOutcome::Dropped;
     }
-    if (text[0] == L'@' && (blank >= text.size() || blank == text.size() - 1)) return;
+    if (text[0] == L'@' && (blank >= text.size() || blank == text.size() - 1)) return ChatOutcome::Dropped;
     if (text == L"/itemlevel" && chat.heldItem) {
         if (const Items::Item* held = chat.heldItem()) {
             if (const auto* mods = held->Get<Items::Mods>()) {
@@ -171,10 +177,11 @@ void ChatCommand(ChatContext& chat, const SentLine& line)
                 chat.AddMessage(L"Item on cursor doesn't have a level (it needs to be one that can get mods)",
                                 kGlobalChannel);
             }
-            return;
+            return ChatOutcome::Notice;
         }
     }
     if (chat.Session() != nullptr) chat.Session()->ServerChatCommand(text, collapsed.offsets);
+    return ChatOutcome::Sent;
 }
 
 std::wstring SubmittedText(const std::wstring& text, bool hasLinks) { return hasLinks ? text : Trimmed(text); }

@@ -20,6 +20,9 @@ class InstanceSession;
 
 namespace UI {
 
+// What became of a submitted line.
+enum class ChatOutcome { HideChat, ShowChat, Cleared, Notice, Dropped, Sent };
+
 // A line as submitted: its text and a copy of its links.
 struct SentLine {
     std::wstring text;
@@ -50,7 +53,7 @@ public:
 
     // A submitted line: the hidechat and showchat commands, else the other local
     // commands, else the session's command parser.
-    void Submit(const SentLine& line);
+    ChatOutcome Submit(const SentLine& line);
 
     ChatLog log;
     ItemLinkSet links;
@@ -71,9 +74,12 @@ private:
 // The hidechat or showchat command: true when the line was one (its first word after
 // the '/' is "hidechat" or "showchat", case-sensitive); the log's fade is set.
 bool HideShowChatCommand(const std::wstring& line, ChatLog& log);
+// The same, telling which of the two it was (Sent: neither).
+ChatOutcome HideShowChatOutcome(const std::wstring& line, ChatLog& log);
 // Every other line: /cls, the suppression toggle, /itemlevel with a held item, lines
 // that go nowhere, and the rest to the session.
-void ChatCommand(ChatContext& chat, const SentLine& line);
+// Notice: a text was added to the log; Sent: handed to the session's command parser.
+ChatOutcome ChatCommand(ChatContext& chat, const SentLine& line);
 
 // The text a line is submitted with: trimmed of white space at both ends unless it has
 // links, whose offsets must stay valid.

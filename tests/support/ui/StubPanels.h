@@ -73,6 +73,9 @@ public:
     std::vector<std::string> TakeRequests();
     // The plain bytes sent since the last take, as hex ("04 00 02 ...").
     std::string TakeHex();
+    // The same, one hex text per send of the session (a message and whatever waited in
+    // its buffer).
+    std::vector<std::string> TakeSends();
 
 private:
     struct Cipher;
