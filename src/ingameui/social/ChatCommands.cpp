@@ -119,6 +119,22 @@ ChatOutcome ChatContext::Submit(const SentLine& line)
     return local != ChatOutcome::Sent ? local : ChatCommand(*this, line);
 }
 
+ChatLineTarget ChatLineClickTarget(const ChatContext& chat, const ChatLine& line)
+{
+    ChatLineTarget target;
+    if (line.senderIndex == ChatLine::kNoSender || chat.Session() == nullptr) return target;
+    target.any = true;
+    target.characterName = chat.log.SenderOf(line);
+    if (const Network::KnownPlayerRecord* known = chat.Session()->FindPlayerByCharacterName(target.characterName))
+        target.accountName = known->playerName;
+    const bool staff = (line.flags & (kChatDeveloper | kChatModerator)) != 0;
+    if (staff || (line.channel != kGlobalChannel && line.channel != kTradeChannel)) return target;
+    target.forMessage = true;
+    target.reportText = line.text;
+    target.reportDigest = line.digest;
+    return target;
+}
+
 ChatOutcome HideShowChatOutcome(const std::wstring& line, ChatLog& log)
 {
     if (line.empty() || line[0] != L'/') return ChatOutcome::Sent;

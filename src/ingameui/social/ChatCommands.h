@@ -71,6 +71,21 @@ private:
     Network::InstanceSession* session_ = nullptr;
 };
 
+// What a right click on a log line opens the player menu with: nothing for a line
+// without a sender or without a session; the sender and the account name the session
+// knows (empty when unknown); for a Global or Trade line of a player who is not staff,
+// the line's text and the digest of that one message as what a report concerns (the
+// menu's OpenForMessage), else no report text (its OpenAt).
+struct ChatLineTarget {
+    bool any = false;
+    std::wstring characterName;
+    std::wstring accountName;
+    bool forMessage = false;
+    std::wstring reportText;
+    Utility::Sha256Digest reportDigest{};
+};
+ChatLineTarget ChatLineClickTarget(const ChatContext& chat, const ChatLine& line);
+
 // The hidechat or showchat command: true when the line was one (its first word after
 // the '/' is "hidechat" or "showchat", case-sensitive); the log's fade is set.
 bool HideShowChatCommand(const std::wstring& line, ChatLog& log);

@@ -153,3 +153,56 @@ TEST(ChatLog, APlayerLineKeepsItsSenderAndTheDigestOfItsOwnMessage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ChatLog, ARightClickReportsOnlyThatLinesMessage)
+{
+    Received r;
+    Network::KnownPlayerRecord anna;
+    anna.playerName = L"AnnaAccount";
+    anna.online = 1;
+    anna.characterName = L"Anna";
+    r.session.Session().UpsertKnownPlayer(anna);
+    r.chat.OnChatMessage(L"#Anna", L"first", {}, 0);
+    r.chat.OnChatMessage(L"#Anna", L"second", {}, 0);
+    r.chat.OnChatMessage(L"#Anna", L"staff", {}, 0x08);
+    r.chat.OnChatMessage(L"%Anna", L"party", {}, 0);
+    r.chat.AddMessage(L"notice", UI::kGlobalChannel);
+    r.chat.log.Update(r.now, false, 255);
+    const auto& lines = r.chat.log.Lines();
+
+    const UI::ChatLineTarget second = UI::ChatLineClickTarget(r.chat, lines[1]);
+    Items::ChatMessageWithItems body;
+    body.sender = L"#Anna";
+    body.text = L"second";
+    EXPECT_TRUE(second.forMessage);
+    EXPECT_EQ(second.accountName, L"AnnaAccount");
+    EXPECT_EQ(second.reportText, L"#Anna: second");
+    EXPECT_EQ(second.reportDigest, Items::ChatMessageDigest(body));
+    r.session.TakeHex();
+    r.session.Session().ReportPlayer(second.reportText, second.reportDigest, 1);
+    const std::string sent = r.session.TakeHex();
+    const auto hex = [](const Utility::Sha256Digest& digest) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text;
+        for (const uint8_t byte : digest) text += std::string(" ") + kDigits[byte >> 4] + kDigits[byte & 15];
+        return text;
+    };
+    Items::ChatMessageWithItems first;
+    first.sender = L"#Anna";
+    first.text = L"first";
+    EXPECT_EQ(sent.substr(0, 2), "6c");   // 108
+    EXPECT_NE(sent.find(hex(Items::ChatMessageDigest(body))), std::string::npos);
+    EXPECT_EQ(sent.find(hex(Items::ChatMessageDigest(first))), std::string::npos);
+
+    for (size_t index : {size_t{2}, size_t{3}}) {
+        const UI::ChatLineTarget plain = UI::ChatLineClickTarget(r.chat, lines[index]);
+        EXPECT_TRUE(plain.any);
+        EXPECT_FALSE(plain.forMessage);
+        EXPECT_TRUE(plain.reportText.empty());
+    }
+    EXPECT_FALSE(UI::ChatLineClickTarget(r.chat, lines[4]).any);
+}
+
+}  // namespace
