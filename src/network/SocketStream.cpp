@@ -335,6 +335,7 @@ int64_t SocketStream::TransportSend(const uint8_t* from, uint32_t length, int& e
     }
     std::vector<uint8_t>& to = peer.echo ? peer.incoming : peer.sent;
     to.insert(to.end(), from, from + n);
+    if (!peer.echo) peer.sendEnds.push_back(to.size());
     if (peer.sendAllowance != std::numeric_limits<uint64_t>::max()) peer.sendAllowance -= n;
     return n;
 }

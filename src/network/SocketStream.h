@@ -68,6 +68,7 @@ struct MemoryPeer {
     bool echo = false;             // what is sent comes back to be received, not to `sent`
     uint32_t lastReceiveAsk = 0;   // the free space the last receive offered
     uint32_t waits = 0;            // waits for writability so far
+    std::vector<size_t> sendEnds;  // the size of `sent` after each send that added to it
 
     size_t Pending() const { return incoming.size() - taken; }
 };

@@ -70,6 +70,10 @@
 //                               at least N bytes are sent
 //   remove [object=ID]          removes the object (242)
 //   disconnect [reason=R]       ends the session with 15
+//   chat [sender=S] [flags=F]   awaits a chat line (4), prints "chat N TEXT" (N its link
+//                               offsets, TEXT with units past 0x7E as '?') and sends it
+//                               back as chat (5) from S (default "#Echo") with flags F
+//                               (0x04 own echo, 0x08 moderator, 0x10 system)
 //   send HEX, await-close       as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
@@ -249,6 +253,17 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
         return Scripts::Send(std::move(messages), chunk);
     }
     if (word == "remove") return Scripts::Send({RemoveObject(object)}, chunk);
+    if (word == "chat") {
+        const uint32_t flags = Number(o.Take("flags", "0"));
+        if (flags > 0xFF) throw std::invalid_argument(std::to_string(flags));
+        auto heard = std::make_shared<ChatInput>();
+        return ThenRun(InstanceScripts::EchoChat(Wide(o.Take("sender", "#Echo")), static_cast<uint8_t>(flags), heard),
+                       [heard](PeerConnection&) {
+                           std::string text;
+                           for (const char16_t unit : heard->text) text += unit >= 0x20 && unit <= 0x7E ? char(unit) : '?';
+                           Say("chat " + std::to_string(heard->links.size()) + " " + text);
+                       });
+    }
     if (word == "disconnect") {
         const uint32_t reason = Number(o.Take("reason", "0"));
         if (reason > 0xFF) throw std::invalid_argument(std::to_string(reason));

@@ -98,6 +98,11 @@ Bytes InstanceTransfer(uint32_t ticket, uint32_t areaHash, uint16_t port, const 
     return w.Raw(keyBlock.data(), keyBlock.size());
 }
 
+Bytes ChatLine(std::u16string_view sender, std::u16string_view text, uint8_t flags)
+{
+    return ByteWriter().U8(5).WideString(sender).WideString(text).U8(flags).U8(0);
+}
+
 namespace InstanceScripts {
 
 ScriptStep AwaitLogin(InstanceServerState& state, std::vector<Bytes> replies, size_t chunk, int delayMs)
@@ -132,6 +137,22 @@ ScriptStep AwaitPing(bool answer, int delayMs)
     ScriptStep step = answer ? LoginScripts::Send({ByteWriter().U8(9)}) : ScriptStep{};
     step.expectId = 8;
     step.delayMs = delayMs;
+    return step;
+}
+
+ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatInput> heard)
+{
+    if (!heard) heard = std::make_shared<ChatInput>();
+    ScriptStep step;
+    step.expectId = 4;
+    step.check = [heard](PeerConnection& connection) {
+        heard->text = connection.WideString();
+        heard->links.assign(connection.U8(), 0);
+        for (uint32_t& offset : heard->links) offset = connection.U32();
+    };
+    step.reply = [heard, sender = std::move(sender), flags](PeerConnection& connection) {
+        return connection.Encrypt(ChatLine(sender, heard->text, flags));
+    };
     return step;
 }
 

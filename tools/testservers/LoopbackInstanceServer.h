@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,15 @@ Bytes DisconnectReason(uint8_t reason);
 // connection.
 Bytes InstanceTransfer(uint32_t ticket, uint32_t areaHash, uint16_t port, const std::array<uint8_t, 64>& keyBlock);
 
+// 5: a chat message from `sender` (its channel mark first) with `flags` and no items.
+Bytes ChatLine(std::u16string_view sender, std::u16string_view text, uint8_t flags);
+
+// A chat line the client sent (4): its text and link offsets.
+struct ChatInput {
+    std::u16string text;
+    std::vector<uint32_t> links;
+};
+
 namespace InstanceScripts {
 
 // Awaits the plain login (1: the name and the ticket, both checked), turns the cipher
@@ -59,6 +69,10 @@ ScriptStep AwaitTerrainHashes(InstanceServerState& state, std::vector<Bytes> rep
                               int delayMs = 0);
 // Awaits a keep-alive (8); answers it after `delayMs`, or not at all.
 ScriptStep AwaitPing(bool answer, int delayMs = 0);
+// Awaits a chat line (4), keeps it in `heard` when given, and sends it back as chat (5)
+// from `sender` with `flags` (0x04 the echo of the client's own line, 0x08 a moderator,
+// 0x10 a system message).
+ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatInput> heard = nullptr);
 
 }  // namespace InstanceScripts
 

@@ -237,6 +237,13 @@ public:
     // message 93; nothing without the item, its sockets or a gem there.
     void DismissGemLevelUp(uint32_t inventoryId, uint32_t itemId, uint32_t socketIndex);
 
+    // A client-side line for the chat: raised as a chat message with no sender and flag
+    // 0x02 (always shown).
+    void LocalChatLine(const std::wstring& text);
+    // Adds or replaces the known player of that account name and raises event 25; the
+    // social messages and tools that seed the session's players call it.
+    void UpsertKnownPlayer(const KnownPlayerRecord& record);
+
     // ---- what the in-game state and the UI read and write
     State GetState() const { return state_; }
     const std::wstring& ErrorText() const { return errorText_; }
@@ -310,11 +317,9 @@ private:
     void Handle(const Message& message);
     Data::RowRef<Data::WorldAreas_Row> FindArea(uint32_t key) const;
     void OnSpeechLine(const std::wstring& speaker, const std::wstring& text, uint32_t delayMs);
-    void LocalChatLine(const std::wstring& text);
     void UpdateParty(const PartyStateMessage& message);
     void RemoveParty(uint32_t id);
     bool InMyParty(const std::wstring& characterName) const;
-    void UpsertKnownPlayer(const KnownPlayerRecord& record);
     void OnInstanceTransfer(const InstanceTransferMessage& message);
     void AddGemExperience(uint32_t amount);
     // The talk row at `option` in the list of the object's NPC; none for 255, for an

@@ -107,6 +107,35 @@ RecordingSession::~RecordingSession()
     session_.reset();
 }
 
+std::vector<std::string> RecordingSession::TakeSends()
+{
+    std::vector<uint8_t> bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());
+    const size_t from = read_;
+    read_ = peer_->sent.size();
+    cipher_->cipher.Decrypt(bytes.data(), bytes.size());
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::vector<std::string> sends;
+    size_t at = 0;
+    for (const size_t end : peer_->sendEnds) {
+        if (end <= from) continue;
+        std::string hex;
+        for (; at < end - from && at < bytes.size(); ++at) {
+            if (!hex.empty()) hex += ' ';
+            hex += kDigits[bytes[at] >> 4];
+            hex += kDigits[bytes[at] & 15];
+        }
+        if (!hex.empty()) sends.push_back(hex);
+    }
+    return sends;
+}
+
+std::string RecordingSession::TakeHex()
+{
+    std::string joined;
+    for (const std::string& send : TakeSends()) joined += (joined.empty() ? "" : " ") + send;
+    return joined;
+}
+
 std::vector<std::string> RecordingSession::TakeRequests()
 {
     std::vector<uint8_t> bytes(peer_->sent.begin() + static_cast<std::ptrdiff_t>(read_), peer_->sent.end());

@@ -91,6 +91,11 @@ public:
     Network::InstanceSession& Session() { return *session_; }
     // The requests sent since the last call: "70:<value>" or the message id, in order.
     std::vector<std::string> TakeRequests();
+    // The plain bytes sent since the last take, as hex ("04 00 02 ...").
+    std::string TakeHex();
+    // The same, one hex text per send of the session (a message and whatever waited in
+    // its buffer).
+    std::vector<std::string> TakeSends();
 
 private:
     struct Cipher;

@@ -1,0 +1,1 @@
+target_link_libraries(bench_chat_log PRIVATE dkr_social)

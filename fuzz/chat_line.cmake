@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_chat_line PRIVATE dkr_social)

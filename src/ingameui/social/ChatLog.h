@@ -1,0 +1,128 @@
+// The chat log: the lines of the chat, oldest first, at most 500, each with its channel,
+// its colour runs, its sender and the digest of the message it shows, and its fade.
+// Lines added or cleared are applied at the log's next update, so that a line coming in
+// while the session dispatches its events never changes the rows being walked. The
+// window draws each shown line as a row of its runs at the line's opacity; drawing,
+// scrolling and the item pictures over links are the window's.
+#pragma once
+
+#include "app/Sha256.h"
+
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace UI {
+
+enum ChatMessageFlags : uint8_t {
+    kChatDeveloper = 0x01,
+    kChatAlwaysShown = 0x02,
+    kChatOwnMessage = 0x04,
+    kChatModerator = 0x08,
+    kChatSystem = 0x10,
+};
+
+inline constexpr uint32_t kChatBodyColour = 0xFFFFFFFF;
+inline constexpr uint32_t kChatDeveloperColour = 0xFFF7C540;
+inline constexpr uint32_t kChatModeratorColour = 0xFF5EAFF2;
+inline constexpr uint32_t kChatSystemColour = 0xFF4AE63A;
+
+// A stretch of a line's text in one colour.
+struct ChatRun {
+    size_t start = 0;
+    size_t length = 0;
+    uint32_t colour = 0;
+    bool operator==(const ChatRun&) const = default;
+};
+
+// The colouring of a line: the part up to and with the first ':' in the channel colour,
+// each link range in its own colour, everything else in the body colour. Ranges are
+// taken in order; one that starts before the end reached so far or runs past the text
+// is cut to what is left, so the runs always cover the text once, in order. The text is
+// never read as markup.
+std::vector<ChatRun> ColourChatLine(std::wstring_view text, uint32_t bodyColour, uint32_t channelColour,
+                                    const std::vector<ChatRun>& linkRanges);
+
+struct ChatLine {
+    static constexpr uint16_t kNoSender = 0xFFFF;
+    std::wstring text;
+    uint64_t expiry = 0;   // tick at which the fade starts; 0 once it has ended
+    uint32_t channel = 0;
+    bool alwaysShown = false;
+    uint16_t senderIndex = kNoSender;
+    std::vector<ChatRun> runs;
+    Utility::Sha256Digest digest{};
+    uint8_t flags = 0;
+    float opacity = 1.0f;
+    bool visible = true;
+};
+
+class ChatLog {
+public:
+    static constexpr uint32_t kFadeDelayMs = 13000;
+    static constexpr uint32_t kFadeDurationMs = 1500;
+    static constexpr size_t kMaxLines = 500;
+
+    // What AddLine is given.
+    struct NewLine {
+        Utility::Sha256Digest digest{};
+        uint32_t channel = 0;
+        std::wstring text;
+        bool playerMessage = false;
+        std::wstring sender;
+        uint8_t flags = 0;
+        std::vector<ChatRun> linkRanges;
+    };
+
+    // Added at the next update: a line whose arrival is `now`.
+    void AddLine(NewLine line, uint64_t now);
+    // Every line goes at the next update (lines added after this call stay).
+    void Clear();
+    void ShowChannel(uint32_t channel);
+    void HideChannel(uint32_t channel);
+    bool ChannelShown(uint32_t channel) const { return shownChannels_.contains(channel); }
+    bool IsShown(const ChatLine& line) const { return line.alwaysShown || ChannelShown(line.channel); }
+
+    // Applies the lines added and cleared since the last update, then fades the shown
+    // lines: while the window is closed (faded) each is fully visible until its expiry,
+    // fades over the fade duration and then follows the window's alpha; while it is open
+    // every line is raised to the window's alpha.
+    void Update(uint64_t now, bool windowFaded, uint8_t windowAlpha);
+
+    // 0 and 0 make lines show only while the chat is open.
+    void SetFade(uint32_t delayMs, uint32_t durationMs)
+    {
+        fadeDelay_ = delayMs;
+        fadeDuration_ = durationMs;
+    }
+    uint32_t FadeDelay() const { return fadeDelay_; }
+    uint32_t FadeDuration() const { return fadeDuration_; }
+
+    const std::deque<ChatLine>& Lines() const { return lines_; }
+    // The sender name of a line; empty for a line without one.
+    std::wstring SenderOf(const ChatLine& line) const;
+    bool Dirty() const { return dirty_; }
+    void ClearDirty() { dirty_ = false; }
+
+private:
+    uint16_t InternSender(const std::wstring& name);
+
+    struct Pending {
+        bool clear = false;
+        ChatLine line;
+        std::wstring sender;
+        bool playerMessage = false;
+    };
+    std::deque<ChatLine> lines_;
+    std::vector<Pending> pending_;
+    std::set<uint32_t> shownChannels_{0, 1, 2, 3, 4, 5};
+    std::vector<std::wstring> senders_;
+    uint32_t fadeDelay_ = kFadeDelayMs;
+    uint32_t fadeDuration_ = kFadeDurationMs;
+    bool dirty_ = false;
+};
+
+}  // namespace UI

@@ -1,0 +1,208 @@
+// Received chat as log lines: the text, its colour runs, whispers, the cap and the fade.
+#include "ingameui/social/ChatChannels.h"
+#include "ingameui/social/ChatCommands.h"
+#include "ingameui/social/ChatLog.h"
+#include "support/ui/StubPanels.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using UI::ChatRun;
+
+struct Received {
+    Received()
+    {
+        chat.SetSession(&session.Session());
+        chat.queueSound = [this](const std::wstring& path) { sounds.push_back(path); };
+    }
+    const UI::ChatLine& Last()
+    {
+        chat.log.Update(now, false, 255);
+        return chat.log.Lines().back();
+    }
+    HudTest::RecordingSession session;
+    uint64_t now = 5000;
+    UI::ChatContext chat{[this] { return now; }};
+    std::vector<std::wstring> sounds;
+};
+
+TEST(ChatLog, ReceivedLinesReadAndColourAsTheirFlagsSay)
+{
+    struct Case {
+        const char* name;
+        std::wstring sender;
+        uint8_t flags;
+        std::wstring text;
+        uint32_t channel;
+        std::vector<ChatRun> runs;
+        size_t sounds;
+        std::wstring whisperTarget;
+    };
+    const std::vector<Case> cases = {
+        {"global: red sender, white body", L"#Anna", 0, L"#Anna: hi", 1,
+         {{0, 6, 0xFFFF0000}, {6, 3, 0xFFFFFFFF}}, 0, L""},
+        {"moderator tag and body colour", L"#Anna", 0x08, L"#Anna (Mod): hi", 1,
+         {{0, 12, 0xFFFF0000}, {12, 3, 0xFF5EAFF2}}, 0, L""},
+        {"developer wins over moderator", L"#Anna", 0x09, L"#Anna (Dev): hi", 1,
+         {{0, 12, 0xFFFF0000}, {12, 3, 0xFFF7C540}}, 0, L""},
+        {"incoming whisper: arrow in, a sound, the partner", L"@Anna", 0, L"@<\u2014Anna: hi", 3,
+         {{0, 8, 0xFF965AB4}, {8, 3, 0xFFFFFFFF}}, 1, L"Anna"},
+        {"own whisper echoed: arrow out, no sound", L"@Anna", 0x04, L"@\u2014>Anna: hi", 3,
+         {{0, 8, 0xFF965AB4}, {8, 3, 0xFFFFFFFF}}, 0, L"Anna"},
+        {"system message all green", L"*Server", 0x10, L"*Server: hi", 4, {{0, 8, 0xFF4AE63A}, {8, 3, 0xFF4AE63A}},
+         0, L""},
+        {"no sender: the bare text", L"", 0, L"hi", 0, {{0, 2, 0xFFFFFFFF}}, 0, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Received r;
+        r.chat.OnChatMessage(c.sender, L"hi", {}, c.flags);
+        const UI::ChatLine& line = r.Last();
+        EXPECT_EQ(line.text, c.text);
+        EXPECT_EQ(line.channel, c.channel);
+        EXPECT_EQ(line.runs, c.runs);
+        EXPECT_EQ(r.sounds.size(), c.sounds);
+        EXPECT_EQ(r.chat.whisperTarget, c.whisperTarget);
+    }
+}
+
+TEST(ChatLog, ServerTextIsNeverReadAsMarkup)
+{
+    const std::wstring text = L"{<b>red}</b> ^1x $(x)";
+    const auto runs = UI::ColourChatLine(text, 0xFFFFFFFF, 0xFFFF0000, {});
+    EXPECT_EQ(runs, (std::vector<ChatRun>{{0, text.size(), 0xFFFFFFFF}}));
+    // Ranges past the text or behind each other are cut, never read past the end.
+    const auto cut = UI::ColourChatLine(L"a: bcdef", 1, 2, {{4, 2, 3}, {5, 10, 4}, {40, 2, 5}});
+    EXPECT_EQ(cut, (std::vector<ChatRun>{{0, 2, 2}, {2, 2, 1}, {4, 2, 3}, {6, 2, 4}}));
+}
+
+TEST(ChatLog, LinksInReceivedLinesTakeTheirNamesAndStopOutsideTheText)
+{
+    const UI::ChatMessageLine line = UI::BuildChatMessageLine(
+        L"#Anna", L"see _ and _", 0, {{4, {L"    Ring", 0xFF8888FF}}, {10, {L"    Axe", 0xFFAF6025}}, {99, {L"x", 1}}});
+    EXPECT_EQ(line.text, L"#Anna: see     Ring and     Axe");
+    EXPECT_EQ(line.linkRanges, (std::vector<ChatRun>{{11, 8, 0xFF8888FF}, {24, 7, 0xFFAF6025}}));
+}
+
+TEST(ChatLog, LinesAddedDuringDispatchWaitForTheUpdateAndThe501stDropsTheOldest)
+{
+    Received r;
+    for (int i = 0; i < 501; ++i) r.chat.AddMessage(L"line " + std::to_wstring(i), UI::kLocalChannel);
+    EXPECT_TRUE(r.chat.log.Lines().empty());
+    r.chat.log.Update(r.now, false, 255);
+    ASSERT_EQ(r.chat.log.Lines().size(), 500u);
+    EXPECT_EQ(r.chat.log.Lines().front().text, L"line 1");
+    EXPECT_EQ(r.chat.log.Lines().back().text, L"line 500");
+}
+
+TEST(ChatLog, AClosedChatShowsALine13SecondsThenFadesOver1500Ms)
+{
+    Received r;
+    r.chat.AddMessage(L"hello", UI::kLocalChannel);
+    struct Step {
+        uint64_t at;
+        bool faded;
+        uint8_t alpha;
+        float opacity;
+        bool visible;
+    };
+    const std::vector<Step> steps = {
+        {5000, true, 0, 1.0f, true},    {17999, true, 0, 1.0f, true}, {18000, true, 0, 1.0f, true},
+        {18750, true, 0, 0.5f, true},   {19500, true, 0, 0.0f, false}, {19600, false, 255, 1.0f, true},
+        {19700, true, 0, 0.0f, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        r.chat.log.Update(step.at, step.faded, step.alpha);
+        const UI::ChatLine& line = r.chat.log.Lines().front();
+        EXPECT_NEAR(line.opacity, step.opacity, 0.002f);
+        EXPECT_EQ(line.visible, step.visible);
+    }
+}
+
+TEST(ChatLog, HiddenChannelsHideTheirLinesUnlessAlwaysShown)
+{
+    Received r;
+    r.chat.log.HideChannel(UI::kGlobalChannel);
+    r.chat.AddMessage(L"notice", UI::kGlobalChannel);
+    r.chat.OnChatMessage(L"#Anna", L"always", {}, 0x02);
+    r.chat.log.Update(r.now, false, 255);
+    ASSERT_EQ(r.chat.log.Lines().size(), 2u);
+    EXPECT_FALSE(r.chat.log.Lines()[0].visible);
+    EXPECT_TRUE(r.chat.log.Lines()[1].visible);
+}
+
+TEST(ChatLog, APlayerLineKeepsItsSenderAndTheDigestOfItsOwnMessage)
+{
+    Received r;
+    r.chat.ownName = L"Me";
+    r.chat.OnChatMessage(L"#Anna", L"hi", {}, 0);
+    r.chat.OnChatMessage(L"#Me", L"mine", {}, 0);
+    r.chat.OnChatMessage(L"*Server", L"sys", {}, 0x10);
+    r.chat.log.Update(r.now, false, 255);
+    const auto& lines = r.chat.log.Lines();
+    Items::ChatMessageWithItems anna;
+    anna.sender = L"#Anna";
+    anna.text = L"hi";
+    EXPECT_EQ(r.chat.log.SenderOf(lines[0]), L"Anna");
+    EXPECT_EQ(lines[0].digest, Items::ChatMessageDigest(anna));
+    EXPECT_EQ(r.chat.log.SenderOf(lines[1]), L"");   // own lines name no one to click
+    EXPECT_EQ(lines[2].senderIndex, UI::ChatLine::kNoSender);
+    EXPECT_EQ(lines[2].digest, Utility::Sha256Digest{});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ChatLog, ARightClickReportsOnlyThatLinesMessage)
+{
+    Received r;
+    Network::KnownPlayerRecord anna;
+    anna.playerName = L"AnnaAccount";
+    anna.online = 1;
+    anna.characterName = L"Anna";
+    r.session.Session().UpsertKnownPlayer(anna);
+    r.chat.OnChatMessage(L"#Anna", L"first", {}, 0);
+    r.chat.OnChatMessage(L"#Anna", L"second", {}, 0);
+    r.chat.OnChatMessage(L"#Anna", L"staff", {}, 0x08);
+    r.chat.OnChatMessage(L"%Anna", L"party", {}, 0);
+    r.chat.AddMessage(L"notice", UI::kGlobalChannel);
+    r.chat.log.Update(r.now, false, 255);
+    const auto& lines = r.chat.log.Lines();
+
+    const UI::ChatLineTarget second = UI::ChatLineClickTarget(r.chat, lines[1]);
+    Items::ChatMessageWithItems body;
+    body.sender = L"#Anna";
+    body.text = L"second";
+    EXPECT_TRUE(second.forMessage);
+    EXPECT_EQ(second.accountName, L"AnnaAccount");
+    EXPECT_EQ(second.reportText, L"#Anna: second");
+    EXPECT_EQ(second.reportDigest, Items::ChatMessageDigest(body));
+    r.session.TakeHex();
+    r.session.Session().ReportPlayer(second.reportText, second.reportDigest, 1);
+    const std::string sent = r.session.TakeHex();
+    const auto hex = [](const Utility::Sha256Digest& digest) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string text;
+        for (const uint8_t byte : digest) text += std::string(" ") + kDigits[byte >> 4] + kDigits[byte & 15];
+        return text;
+    };
+    Items::ChatMessageWithItems first;
+    first.sender = L"#Anna";
+    first.text = L"first";
+    EXPECT_EQ(sent.substr(0, 2), "6c");   // 108
+    EXPECT_NE(sent.find(hex(Items::ChatMessageDigest(body))), std::string::npos);
+    EXPECT_EQ(sent.find(hex(Items::ChatMessageDigest(first))), std::string::npos);
+
+    for (size_t index : {size_t{2}, size_t{3}}) {
+        const UI::ChatLineTarget plain = UI::ChatLineClickTarget(r.chat, lines[index]);
+        EXPECT_TRUE(plain.any);
+        EXPECT_FALSE(plain.forMessage);
+        EXPECT_TRUE(plain.reportText.empty());
+    }
+    EXPECT_FALSE(UI::ChatLineClickTarget(r.chat, lines[4]).any);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// dkrsocial: the chat's sending path and line colouring, from a shell.
+//   dkrsocial chat-send [--suppression on] [--known NAME]... [--link OFFSET:LENGTH]... -- LINE
+//       runs LINE through the chat's local commands and sending, over a session that
+//       knows those character names, the links at those offsets of the typed text.
+//       Prints "whisper-target NAME" when the line set the whisper partner; then one
+//       of "local hidechat", "local showchat", "local cls", "local notice TEXT",
+//       "dropped", or one "sent HEX" per message the session wrote (its plain bytes).
+//   dkrsocial chat-line --sender S --flags F -- TEXT
+//       the line a received message makes: one "RUN COLOUR TEXT" per colour run,
+//       RUN its number from 0, COLOUR eight hex digits (ARGB), TEXT the run's text.
+// Exit status: 0 done, 2 bad usage.
+#include "ingameui/social/ChatCommands.h"
+#include "network/instance/InstanceSession.h"
+#include "platform/Text.h"
+#include "support/ToolArgs.h"
+#include "support/ui/StubPanels.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: dkrsocial chat-send [--suppression on|off] [--known NAME]... [--link OFFSET:LENGTH]... -- LINE"
+    " | chat-line --sender S --flags F -- TEXT";
+
+int Usage()
+{
+    std::cerr << kUsage << "\n";
+    return 2;
+}
+
+std::string Utf8(const std::wstring& text) { return Platform::Utf8FromWide(text); }
+
+int ChatSend(const std::vector<std::string>& args)
+{
+    bool suppression = false;
+    std::vector<std::string> known;
+    std::vector<UI::ItemLink> links;
+    size_t at = 0;
+    for (; at < args.size() && args[at] != "--"; ++at) {
+        const std::string& word = args[at];
+        if (at + 1 >= args.size()) return Usage();
+        const std::string& value = args[++at];
+        if (word == "--suppression" && (value == "on" || value == "off")) {
+            suppression = value == "on";
+        } else if (word == "--known" && !value.empty()) {
+            known.push_back(value);
+        } else if (word == "--link") {
+            const size_t colon = value.find(':');
+            if (colon == std::string::npos) return Usage();
+            const auto offset = Tools::WholeNumber(value.substr(0, colon), 0, UI::kMaxChatLineLength);
+            const auto length = Tools::WholeNumber(value.substr(colon + 1), 1, UI::kMaxChatLineLength);
+            if (!offset || !length) return Usage();
+            UI::ItemLink link;
+            link.offset = static_cast<size_t>(*offset);
+            link.length = static_cast<size_t>(*length);
+            link.ownInventory = true;
+            link.inventoryId = 1;
+            link.itemId = static_cast<uint32_t>(links.size() + 1);
+            links.push_back(link);
+        } else {
+            return Usage();
+        }
+    }
+    if (at + 2 != args.size()) return Usage();
+    const std::wstring line = Platform::WideFromUtf8(args[at + 1]);
+    std::sort(links.begin(), links.end(), [](const UI::ItemLink& a, const UI::ItemLink& b) { return a.offset < b.offset; });
+    for (size_t k = 1; k < links.size(); ++k)
+        if (links[k].offset < links[k - 1].offset + links[k - 1].length) return Usage();
+    if (!links.empty() && links.back().offset + links.back().length > line.size()) return Usage();
+    if (links.size() > UI::ItemLinkSet::kMaxLinks) return Usage();
+
+    HudTest::RecordingSession recording;
+    Network::InstanceSession& session = recording.Session();
+    for (const std::string& name : known) {
+        Network::KnownPlayerRecord record;
+        record.playerName = Platform::WideFromUtf8(name) + L"'s account";
+        record.online = 1;
+        record.characterName = Platform::WideFromUtf8(name);
+        session.UpsertKnownPlayer(record);
+    }
+    recording.TakeSends();
+    UI::ChatContext chat;
+    chat.SetSession(&session);
+    chat.suppression = suppression;
+    static constexpr wchar_t kUnset[] = L"\x1F";   // never a typed whisper name
+    chat.whisperTarget = kUnset;
+
+    const UI::ChatOutcome outcome = chat.Submit({UI::SubmittedText(line, !links.empty()), links});
+    if (chat.whisperTarget != kUnset) std::cout << "whisper-target " << Utf8(chat.whisperTarget) << "\n";
+    switch (outcome) {
+    case UI::ChatOutcome::HideChat: std::cout << "local hidechat\n"; break;
+    case UI::ChatOutcome::ShowChat: std::cout << "local showchat\n"; break;
+    case UI::ChatOutcome::Cleared: std::cout << "local cls\n"; break;
+    case UI::ChatOutcome::Dropped: std::cout << "dropped\n"; break;
+    case UI::ChatOutcome::Notice:
+        chat.log.Update(0, false, 255);
+        if (!chat.log.Lines().empty()) std::cout << "local notice " << Utf8(chat.log.Lines().back().text) << "\n";
+        break;
+    case UI::ChatOutcome::Sent:
+        for (const std::string& hex : recording.TakeSends()) std::cout << "sent " << hex << "\n";
+        break;
+    }
+    return 0;
+}
+
+int ChatLine(const std::vector<std::string>& args)
+{
+    std::wstring sender;
+    std::optional<long long> flags;
+    bool haveSender = false;
+    size_t at = 0;
+    for (; at < args.size() && args[at] != "--"; ++at) {
+        if (at + 1 >= args.size()) return Usage();
+        const std::string& word = args[at];
+        const std::string& value = args[++at];
+        if (word == "--sender") {
+            sender = Platform::WideFromUtf8(value);
+            haveSender = true;
+        } else if (word == "--flags") {
+            flags = Tools::WholeNumber(value, 0, 255);
+            if (!flags) return Usage();
+        } else {
+            return Usage();
+        }
+    }
+    if (!haveSender || !flags || at + 2 != args.size()) return Usage();
+    UI::ChatContext chat([] { return uint64_t{0}; });
+    chat.OnChatMessage(sender, Platform::WideFromUtf8(args[at + 1]), {}, static_cast<uint8_t>(*flags));
+    chat.log.Update(0, false, 255);
+    const UI::ChatLine& line = chat.log.Lines().back();
+    for (size_t index = 0; index < line.runs.size(); ++index) {
+        const UI::ChatRun& run = line.runs[index];
+        char colour[9];
+        std::snprintf(colour, sizeof colour, "%08X", run.colour);
+        std::cout << index << " " << colour << " " << Utf8(line.text.substr(run.start, run.length)) << "\n";
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "chat-send") return ChatSend(args);
+    if (command == "chat-line") return ChatLine(args);
+    return Usage();
+}
