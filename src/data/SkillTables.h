@@ -43,7 +43,9 @@ DKR_TABLE_KEYS(ActiveSkills, IdKey<&ActiveSkills_Row::Id>)
 // Columns 92 to 112 (mana multiplier and cost, stored uses, cooldown, critical chance,
 // damage effectiveness) are placed where the row's layout leaves six 32-bit values
 // unnamed, in the order the skill and its gem description use them; this is the one
-// place that decides them.
+// place that decides them. Likewise the stats: `Stats` pairs in order with the eight
+// values from column 20, `QualityStats` with the list `QualityValues` (per 1000 of a
+// quality point), and `StaticStats` are set to 1.
 #define DKR_GRANTED_EFFECTS_PER_LEVEL_COLUMNS(C)                                                     \
     C(0, Ref<GrantedEffects_Row>, GrantedEffect)                                                    \
     C(8, U32, Level)                                                                                \
@@ -61,16 +63,15 @@ DKR_TABLE_KEYS(ActiveSkills, IdKey<&ActiveSkills_Row::Id>)
     C(64, U32, Value64)                                                                             \
     C(68, U32, LevelRequirement)                                                                    \
     C(72, U32, AttributeLevel)                                                                      \
-    C(76, List<Col::Ref<Stats_Row>>, Stats2)                                                        \
-    C(84, U32, Value84)                                                                             \
-    C(88, Offset, Offset88)                                                                         \
+    C(76, List<Col::Ref<Stats_Row>>, QualityStats)                                                  \
+    C(84, List<Col::I32>, QualityValues)                                                            \
     C(92, I32, ManaMultiplier)                                                                      \
     C(96, I32, ManaCost)                                                                            \
     C(100, I32, StoredUses)                                                                         \
     C(104, I32, Cooldown)                                                                           \
     C(108, I32, CriticalChance)                                                                     \
     C(112, I32, DamageEffectiveness)                                                                \
-    C(116, List<Col::Ref<Stats_Row>>, Stats3)
+    C(116, List<Col::Ref<Stats_Row>>, StaticStats)
 DKR_DECLARE_ROW(GrantedEffectsPerLevel, 124, DKR_GRANTED_EFFECTS_PER_LEVEL_COLUMNS);
 DKR_TABLE_KEYS(GrantedEffectsPerLevel,
                RowRefAndNumberKey<&GrantedEffectsPerLevel_Row::GrantedEffect, &GrantedEffectsPerLevel_Row::Level>)

@@ -5,10 +5,12 @@
 #include "data/ModTables.h"
 #include "data/SkillTables.h"
 #include "items/Item.h"
+#include "stats/SkillStatList.h"
 #include "stats/SortedStatList.h"
 #include "stats/StatDescriptions.h"
 
 #include <algorithm>
+#include <array>
 #include <iomanip>
 #include <sstream>
 
@@ -133,6 +135,36 @@ void DescribeGemTiming(const SkillGem& gem, const Item* socketHost, ItemDescript
         d.properties.push_back(Plain(L"Damage Effectiveness", Number(int64_t{row->DamageEffectiveness} + 100) + L"%"));
 }
 
+// The gem's stats at its effective level: the row's stats with their values, the static
+// ones at 1, the quality ones raised by quality x value / 1000; told by the active
+// skill's description file (the skill pop-up filter file names it), or the gem file for
+// a support gem. The active skill's text becomes the skill description.
+void DescribeGemStats(const Item& item, const SkillGem& gem, const Item* socketHost, ItemDescription& d)
+{
+    const auto row = gem.EffectiveLevelRow(socketHost);
+    if (!row) return;
+    const Data::ActiveSkills_Row* skill = row->ActiveSkill ? &*row->ActiveSkill : nullptr;
+    if (skill) d.skillDescription = std::wstring(skill->Text8);
+    Stats::SortedStatList stats;
+    auto id = [](const auto& stat) { return static_cast<Stats::StatId>(stat.Index() + 1); };
+    const std::array<uint32_t, 8> values = {row->Value20, row->Value24, row->Value28, row->Value32,
+                                            row->Value36, row->Value40, row->Value44, row->Value48};
+    for (size_t i = 0; i < row->Stats.size() && i < values.size(); ++i)
+        if (row->Stats[i]) stats.Set(id(row->Stats[i]), static_cast<int32_t>(values[i]));
+    for (const auto& stat : row->StaticStats)
+        if (stat) stats.Set(id(stat), 1);
+    const int64_t quality = QualityOf(item);
+    for (size_t i = 0; i < row->QualityStats.size() && i < row->QualityValues.size(); ++i)
+        if (const auto& stat = row->QualityStats[i])
+            stats.Set(id(stat), static_cast<int32_t>(stats.GetStat(id(stat)) + quality * row->QualityValues[i] / 1000));
+    if (stats.Pairs().empty()) return;
+    auto& manager = Resource::GetDefaultResourceManager();
+    std::wstring file = L"Metadata/gem_stat_descriptions.txt";
+    if (skill) file = Stats::LoadSkillStatList(L"Metadata/skillpopup_stat_filters.txt", manager)->TextFor(std::wstring(skill->Id));
+    for (std::wstring& text : Stats::LoadStatDescriptions(file, manager)->DescribeAll(stats))
+        d.explicitTexts.push_back(std::move(text));
+}
+
 void DescribeGem(const Item& item, const SkillGem& gem, ItemDescription& d, const CharacterAttributes& attributes,
                  uint32_t characterLevel, const Item* socketHost)
 {
@@ -158,8 +190,8 @@ void DescribeGem(const Item& item, const SkillGem& gem, ItemDescription& d, cons
     GemRequirements(gem, 0, attributes, characterLevel, d.requirements);
     if (!gem.AtMaxLevel() && gained == span - 1u)
         GemRequirements(gem, 1, attributes, characterLevel, d.nextLevelRequirements);
-    (void)item;
     DescribeGemTiming(gem, socketHost, d);
+    DescribeGemStats(item, gem, socketHost, d);
 }
 
 void DescribeFlask(const Item& item, const Flask& flask, ItemDescription& d)

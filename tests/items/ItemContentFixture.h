@@ -40,31 +40,44 @@ public:
         tables_.Put<Data::Stats_Row>(TestContent::StatRows(StatCount, IsLocal));
         tables_.Put<Data::BuffDefinitions_Row>(BuffRows());
         tables_.Put<Data::Tags_Row>(Data::Testing::IdRows(8, {L"tag"}));
+        // Granted effects: Ember (no stats), Blaze (an active skill with stats) and Boost (a
+        // support), each a skill gem row of its own on the one gem base type.
         Data::TableWriter effects(29);
-        const uint32_t e = effects.AddRow();
-        effects.String(e, 0, L"Ember");
-        effects.U32(e, 9, 8);
-        effects.String(e, 13, L"");
-        effects.I32(e, 17, 3);
-        effects.U32(e, 25, 8);
+        for (const wchar_t* name : {L"Ember", L"Blaze", L"Boost"}) {
+            const uint32_t e = effects.AddRow();
+            effects.String(e, 0, name);
+            effects.U32(e, 9, 8);
+            effects.String(e, 13, L"");
+            effects.I32(e, 17, 3);
+            effects.U32(e, 25, 8);
+        }
         tables_.Put<Data::GrantedEffects_Row>(effects);
         // The gem's active skill: a spell (type 2) cast in 0.75 s.
         Data::TableWriter active(70);
         const uint32_t spell = active.AddRow();
         active.String(spell, 0, L"Ember");
+        active.String(spell, 8, L"");
         active.String(spell, 12, L"Ember");
         active.I32(spell, 28, 750);
         active.U32List(spell, 32, std::vector<uint32_t>{2, 10});
         active.U32List(spell, 40, {});
         active.Ref(spell, 57, NoRowIndex);
+        const uint32_t blaze = active.AddRow();
+        active.String(blaze, 0, L"Blaze");
+        active.String(blaze, 8, L"Sets the ground ablaze.");
+        active.String(blaze, 12, L"Blaze");
+        active.U32List(blaze, 32, std::vector<uint32_t>{10});
+        active.U32List(blaze, 40, {});
+        active.Ref(blaze, 57, NoRowIndex);
         tables_.Put<Data::ActiveSkills_Row>(active);
         Data::TableWriter levels(124);
+        for (uint32_t effect = 0; effect < 3; ++effect)
         for (uint32_t level = 1; level <= GemLevels; ++level) {
             const uint32_t r = levels.AddRow();
-            levels.Ref(r, 0, 0);
+            levels.Ref(r, 0, effect);
             levels.U32(r, 8, level);
-            levels.RefList(r, 12, {});
-            levels.Ref(r, 52, spell);
+            levels.Ref(r, 52, effect == 0 ? spell : effect == 1 ? blaze : NoRowIndex);
+            GemLevelStats(levels, r, effect, level);
             // Mana cost 4 + L; from level 5 a cooldown of 2.5 s with two uses; critical
             // chance 5.5%; damage effectiveness 2 x L.
             levels.I32(r, 92, 100);
@@ -76,9 +89,6 @@ public:
             levels.U32(r, 60, level - 1);
             levels.U32(r, 68, 2 * level);
             levels.U32(r, 72, level);
-            levels.RefList(r, 76, {});
-            levels.U32(r, 88, 8);
-            levels.RefList(r, 116, {});
         }
         tables_.Put<Data::GrantedEffectsPerLevel_Row>(levels);
         Data::TableWriter mods = TestContent::ModRows(StatCount);
@@ -116,13 +126,16 @@ public:
         }
         tables_.Put<Data::GemTags_Row>(tags);
         Data::TableWriter gems(36);
-        gems.Ref(gems.AddRow(), 0, 0);
-        gems.Ref(0, 8, 0);
-        gems.U32(0, 16, 100);
-        gems.U32(0, 20, 0);
-        gems.U32(0, 24, 40);
-        // Tag rows 1 and 2 (1-based): stats 525 and 526.
-        gems.RefList(0, 28, std::vector<uint32_t>{0, 1});
+        for (uint32_t effect = 0; effect < 3; ++effect) {
+            const uint32_t g = gems.AddRow();
+            gems.Ref(g, 0, 0);
+            gems.Ref(g, 8, effect);
+            gems.U32(g, 16, 100);
+            gems.U32(g, 20, 0);
+            gems.U32(g, 24, 40);
+            // Tag rows 1 and 2 (1-based): stats 525 and 526.
+            gems.RefList(g, 28, effect == 0 ? std::vector<uint32_t>{0, 1} : std::vector<uint32_t>{});
+        }
         tables_.Put<Data::SkillGems_Row>(gems);
         Data::TableWriter monsters(32);
         for (uint32_t level = 1; level <= 15; ++level) {
@@ -144,25 +157,30 @@ public:
     ItemTypes& Types() { return *types_; }
     Data::Testing::Tables& Tables() { return tables_; }
 
-    // A gem type: Base, then SkillGem configured from the gem row, then Quality.
-    ItemObjectTypeHandle GemType()
+    // A gem type: Base, then SkillGem configured from the gem row (Ember, Blaze, Boost),
+    // then Quality.
+    ItemObjectTypeHandle GemType(uint32_t gemRow = EmberGem)
     {
+        static constexpr const wchar_t* Names[] = {L"Ember", L"Blaze", L"Boost"};
         auto type = types_->Add(GemPath, {ItemComponentKind::Base, ItemComponentKind::SkillGem, ItemComponentKind::Quality},
-                                L"Ember");
+                                Names[gemRow]);
         auto& base = TypeOf<BaseType>(type);
         base.baseItemType = tables_.Get<Data::BaseItemTypes_Row>()->FindById(GemPath);
-        TypeOf<SkillGemType>(type).Configure(tables_.Get<Data::SkillGems_Row>()->RowAt(0));
+        TypeOf<SkillGemType>(type).Configure(tables_.Get<Data::SkillGems_Row>()->RowAt(gemRow));
         return type;
     }
 
     // A gem item with that much experience, its level computed as on arrival.
-    std::unique_ptr<Item> Gem(uint32_t experience, uint8_t flags = 0)
+    std::unique_ptr<Item> Gem(uint32_t experience, uint8_t flags = 0, uint32_t gemRow = EmberGem, uint32_t quality = 0)
     {
-        Item gem(GemType());
+        Item gem(GemType(gemRow));
         gem.Get<SkillGem>()->experience = experience;
         gem.Get<SkillGem>()->gemFlags = flags;
+        gem.Get<Quality>()->value = quality;
         return Reread(gem);
     }
+
+    static constexpr uint32_t EmberGem = 0, BlazeGem = 1, BoostGem = 2;
 
     // The item written and read back: its local stats and flask bonus follow its mods.
     static std::unique_ptr<Item> Reread(const Item& item)
@@ -208,6 +226,33 @@ public:
     }
 
 private:
+    // The stats of an effect's level row. Ember has none. Blaze at level L: s1 = L and
+    // s5 = 10 x L, quality raising s5 by 500 and s6 by -150 per 1000, s7 static. Boost:
+    // s9 = L, quality raising it by 150 per 1000.
+    static void GemLevelStats(Data::TableWriter& levels, uint32_t r, uint32_t effect, uint32_t level)
+    {
+        const auto row = [](uint32_t stat) { return stat - 1; };
+        std::vector<uint32_t> stats, qualityStats, staticStats;
+        std::vector<uint32_t> qualityValues;
+        if (effect == 1) {
+            stats = {row(1), row(5)};
+            levels.U32(r, 20, level);
+            levels.U32(r, 24, 10 * level);
+            qualityStats = {row(5), row(6)};
+            qualityValues = {500, static_cast<uint32_t>(-150)};
+            staticStats = {row(7)};
+        } else if (effect == 2) {
+            stats = {row(9)};
+            levels.U32(r, 20, level);
+            qualityStats = {row(9)};
+            qualityValues = {150};
+        }
+        levels.RefList(r, 12, stats);
+        levels.RefList(r, 76, qualityStats);
+        levels.U32List(r, 84, qualityValues);
+        levels.RefList(r, 116, staticStats);
+    }
+
     static Data::TableWriter BuffRows()
     {
         Data::TableWriter buffs(75);

@@ -133,6 +133,66 @@ TEST_F(Descriptions, GemOnePointShortOfItsNextLevel)
     EXPECT_EQ(RenderItemDescription(*hosted).find(L"+2 Levels From Socket (augmented)\n") != std::wstring::npos, true);
 }
 
+// A gem's stats at its level and quality, told by the file its active skill's entry in
+// the skill pop-up filter file names (else that file's default), or by the gem file for a
+// support; the active skill's text is the skill description.
+TEST_F(Descriptions, GemStatLinesAtItsLevelAndQuality)
+{
+    auto write = [&](const char* name, const wchar_t* text) {
+        std::vector<uint8_t> bytes{0xFF, 0xFE};
+        Platform::AppendUtf16Le(bytes, text);
+        std::filesystem::create_directories(dir_.Path() / "Metadata");
+        TestSupport::WriteFileBytes(dir_.Path() / "Metadata" / name, bytes);
+    };
+    write("skillpopup_stat_filters.txt", L"Default \"Metadata/default_skill.txt\" { s1 }\r\n"
+                                         L"Blaze \"Metadata/blaze_skill.txt\" { s1 s5 }\r\n");
+    write("blaze_skill.txt", L"\"blaze\"\r\ndescription 1 s1 1\r\n# \"Burns for %1%\"\r\n"
+                             L"description 1 s5 1\r\n# \"%1% more heat\"\r\n"
+                             L"description 1 s6 1\r\n# \"%1% radius\"\r\n"
+                             L"description 1 s7 1\r\n1|# \"Cannot be evaded\"\r\n");
+    write("default_skill.txt", L"\"default\"\r\ndescription 1 s1 1\r\n# \"Default %1%\"\r\n");
+    write("gem_stat_descriptions.txt", L"\"gems\"\r\ndescription 1 s9 1\r\n# \"Supports with %1%\"\r\n");
+
+    struct Case {
+        uint32_t gemRow;
+        uint32_t level;
+        uint32_t quality;
+        std::vector<std::wstring> texts;
+        const wchar_t* skillText;
+    };
+    // Quality adds quality x value / 1000, toward zero: 20 x 500 = +10, 20 x -150 = -3,
+    // 7 x 500 = +3 (3.5), 7 x -150 = -1 (-1.05); a sum of 0 drops the stat.
+    const Case cases[] = {
+        {ItemContent::BlazeGem, 5, 0, {L"Burns for 5", L"50 more heat", L"Cannot be evaded"}, L"Sets the ground ablaze."},
+        {ItemContent::BlazeGem, 5, 20, {L"Burns for 5", L"60 more heat", L"-3 radius", L"Cannot be evaded"},
+         L"Sets the ground ablaze."},
+        {ItemContent::BlazeGem, 2, 7, {L"Burns for 2", L"23 more heat", L"-1 radius", L"Cannot be evaded"},
+         L"Sets the ground ablaze."},
+        {ItemContent::BoostGem, 3, 0, {L"Supports with 3"}, L""},
+        {ItemContent::BoostGem, 3, 7, {L"Supports with 4"}, L""},
+        {ItemContent::BoostGem, 3, 6, {L"Supports with 3"}, L""},
+        // No stats: no file is read, no texts.
+        {ItemContent::EmberGem, 5, 20, {}, L""},
+    };
+    for (const Case& c : cases) {
+        const auto gem = content_.Gem(GemThreshold(c.level), 0, c.gemRow, c.quality);
+        const auto d = BuildItemDescription({}, *gem, false, 1, false, nullptr);
+        EXPECT_EQ(d->explicitTexts, c.texts) << c.gemRow << " level " << c.level << " quality " << c.quality;
+        EXPECT_EQ(d->skillDescription, c.skillText) << c.gemRow;
+    }
+    // The stat lines are the description's explicit section.
+    const auto blaze = content_.Gem(GemThreshold(5), 0, ItemContent::BlazeGem);
+    EXPECT_NE(Describe(*blaze).find("Requirements:\nLevel: 10 (unmet)\nStr: 18 (unmet)\n--------\nBurns for 5\n50 more heat\n"
+                                    "Cannot be evaded\n"),
+              std::string::npos)
+        << Describe(*blaze);
+    // A skill missing from the filter file takes the default entry's file.
+    write("skillpopup_stat_filters.txt", L"Default \"Metadata/default_skill.txt\" { s1 }\r\n");
+    Resource::CollectGarbage(0);  // the files read so far are held by no handle: reread
+    EXPECT_EQ(BuildItemDescription({}, *blaze, false, 1, false, nullptr)->explicitTexts,
+              std::vector<std::wstring>{L"Default 5"});
+}
+
 TEST_F(Descriptions, FlaskWithBothLines)
 {
     auto type = content_.Types().Add(

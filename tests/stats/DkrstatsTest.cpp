@@ -155,3 +155,25 @@ TEST(Dkrstats, SetAnnouncesEachContributionWithTheNameWhenTheTableHasTheRow)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "300\t5\n301\t5\n579\t5\n302\t5\n303\t5\n160\t5\n");
 }
+
+TEST(Dkrstats, DescribesTheSampleGemStatFiles)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"Metadata/skill_stat_descriptions.txt", "stat_30=12", "stat_31=1", "stat_32=30"},
+         "Deals 12 Lightning Damage\nFires an additional Projectile\n30% increased Projectile Speed\n"},
+        {{"Metadata/skill_stat_descriptions.txt", "stat_31=4"}, "Fires 4 additional Projectiles\n"},
+        {{"Metadata/gem_stat_descriptions.txt", "stat_34=10", "stat_33=25"},
+         "Supported Skills deal 25% more Damage\nSupported Skills have 10% increased Area of Effect\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"describe", "--pack", Pack()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result run = Dkrstats(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args.front();
+    }
+}

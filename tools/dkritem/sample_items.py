@@ -3,8 +3,10 @@
 the ".ot" and client ".otc" files of each and the component table rows that complete them (the scroll's
 currency row, the blade's weapon and requirement rows, the cap's armour row, the
 flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the one plain look
-(key 0) that they all start with. Run from the repository root; the output is
-committed."""
+(key 0) that they all start with; and the gem stat description files: the skill pop-up
+filter file naming each active skill's description file, the active skills' file and the
+support gems' Metadata/gem_stat_descriptions.txt. Run from the repository root; the
+output is committed."""
 import struct
 from pathlib import Path
 
@@ -163,6 +165,29 @@ def main() -> None:
     struct.pack_into("<II", identity, 12, NONE, 0)
     struct.pack_into("<I", identity, 20, 0)
     looks.write("ItemVisualIdentity.dat")
+    write_gem_stat_descriptions()
+
+
+def write_text(name: str, text: str) -> None:
+    """A UTF-16 text file with its byte order mark and CR LF line ends, as the game's
+    text files are."""
+    (ROOT / name).write_bytes(b"\xff\xfe" + text.replace("\n", "\r\n").encode("utf-16-le"))
+
+
+def write_gem_stat_descriptions() -> None:
+    # The first entry is the default, for active skills not listed.
+    write_text("Metadata/skillpopup_stat_filters.txt",
+               'Default "Metadata/skill_stat_descriptions.txt" { stat_30 stat_31 stat_32 }\n'
+               'Spark "Metadata/skill_stat_descriptions.txt" { stat_30 stat_31 stat_32 }\n')
+    write_text("Metadata/skill_stat_descriptions.txt",
+               '"skill_stat_descriptions"\n'
+               'description 1 stat_30 1\n# "Deals %1% Lightning Damage"\n'
+               'description 1 stat_31 2\n1 "Fires an additional Projectile"\n# "Fires %1% additional Projectiles"\n'
+               'description 1 stat_32 1\n# "%1%%% increased Projectile Speed"\n')
+    write_text("Metadata/gem_stat_descriptions.txt",
+               '"gem_stat_descriptions"\n'
+               'description 1 stat_33 1\n# "Supported Skills deal %1%%% more Damage"\n'
+               'description 1 stat_34 1\n# "Supported Skills have %1%%% increased Area of Effect"\n')
 
 
 if __name__ == "__main__":
