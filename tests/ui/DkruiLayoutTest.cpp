@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,9 +37,14 @@ class DkruiLayouts : public ::testing::Test {
 protected:
     DkruiLayouts()
     {
-        for (const char* file : {"Metadata/UI/UISettings.xml", "Metadata/UI/ImageDefinitions.txt",
-                                 "Metadata/UI/InGameState/HudImageDefinitions.txt",
-                                 "Metadata/UI/Common/Constants.ui"}) {
+        std::vector<std::string> files = {"Metadata/UI/UISettings.xml", "Metadata/UI/Common/Constants.ui"};
+        // Every image definition file the settings list, so a newly listed one never leaves
+        // the settings unreadable here.
+        const std::string settings = ReadText(kContent / files[0]);
+        const std::regex listed("<ImageDefinitionList path=\"([^\"]+)\"");
+        for (auto it = std::sregex_iterator(settings.begin(), settings.end(), listed); it != std::sregex_iterator(); ++it)
+            files.push_back((*it)[1].str());
+        for (const std::string& file : files) {
             fs::create_directories((dir_.Path() / file).parent_path());
             fs::copy_file(kContent / file, dir_.Path() / file);
         }

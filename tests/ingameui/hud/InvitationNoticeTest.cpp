@@ -88,7 +88,10 @@ TEST_F(AcceptBar, DisablingTheBarDisablesBothButtonsAndEnablingItEnablesBoth)
 
 TEST_F(AcceptBar, AMissingPlateArtIsAResourceError)
 {
+    // Defined nowhere: neither here nor in the content's definition files.
     UI::ClearImageDefinitions();
+    UI::LoadImageDefinitions();
+    UI::RemoveImageDefinition(UI::InvitationNotice::PlateArt);
     EXPECT_THROW(UI::InvitationNotice(L"", L""), Resource::Exception);
 }
 
