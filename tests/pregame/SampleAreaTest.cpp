@@ -9,6 +9,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "app/GameState.h"
+#include "audio/AudioDevice.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "file/FileAccess.h"
@@ -72,10 +73,23 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
                                                    TestPeers::LocalPlayerMessage(5)}),
                                       TestPeers::LoginScripts::AwaitClose(60000, true)});
 
+        // The in-game UI built on entering loads its cursor's and buttons' sounds: a loopback
+        // device of the test's own, whatever device an earlier test left behind.
+        Audio::AudioDevice audio{Audio::AudioDeviceOptions{.loopback = true}};
+        Audio::ScopedAudioDevice useAudio{audio};
         Platform::Device device;
         ASSERT_FALSE(Platform::Failed(device.Reset(Platform::SurfaceDescription{320, 240, Platform::D3DFMT_A8R8G8B8, 0})));
         Scenes::FrameRenderer frame(device, Settings::DisplaySettings{}, 0xFF203040);
         App::GameStateManager& manager = *App::GameStateManager::Instance();
+        // A failed assertion leaves no state behind pointing at this test's renderer.
+        struct LeaveStates {
+            App::GameStateManager& manager;
+            ~LeaveStates()
+            {
+                manager.ExitAll();
+                manager.ClearRegistry();
+            }
+        } leaveStates{manager};
         const auto inGame = std::make_shared<States::InGameState>(frame.Renderer());
         App::RegisterState(manager, inGame);
         App::PushState(manager, inGame);
