@@ -89,7 +89,9 @@ public:
         const std::vector<std::wstring> args{L"dkrpregame", L"-tm", L"127.0.0.1:" + std::to_wstring(peer_.Port())};
         Network::CreateTestingMaster(Utility::CommandLine(table, args));
     }
-    ~StatusLink()
+    ~StatusLink() { Close(); }
+    // Ends the client's link and waits until the master has read everything sent on it.
+    void Close()
     {
         Network::ReleaseTestingMaster();
         if (thread_.joinable()) thread_.join();
@@ -133,6 +135,13 @@ public:
     ~Walker() { harness_.Window().SetProcedure(nullptr); }
 
     bool Closed() const { return closed_; }
+
+    // The statuses still on their way when the last step ended.
+    void Finish()
+    {
+        statuses_.Close();
+        Report();
+    }
 
     void Run(const WalkStep& step)
     {
@@ -396,6 +405,7 @@ void RunWalk(const std::vector<WalkStep>& steps, const WalkOptions& options, std
         walker.Run(step);
         if (walker.Closed()) break;
     }
+    walker.Finish();
 }
 
 }  // namespace PreGameTool
