@@ -14,6 +14,7 @@
 #include "platform/Window.h"
 #include "support/ui/HudHarness.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Picture.h"
 
 #include <gtest/gtest.h>
 
