@@ -246,6 +246,8 @@ private:
     void OnSocialPanelRequested();
     void OnGemReady(const Items::Item* const& gem, const uint32_t& inventoryId, const uint32_t& itemId);
     void OnQuitTimer(const uint32_t& seconds);
+    // The world's tutorial hint, shown in the tutorial tooltip.
+    void OnTutorialText(const std::wstring& text);
     void OnInteractionCheck();
     void OnPartyInvitationNotice(const std::wstring& name, const bool& flag, const bool& value);
     void OnFriendChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);

@@ -21,6 +21,7 @@
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/QuestMessage.h"
+#include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -163,6 +164,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         watchedPlayer_->RemoveListener(this);
         watchedPlayer_ = nullptr;
     }
+    if (world_ != nullptr) world_->tutorialTextShown.Remove(this, &InGameUI::OnTutorialText);
 
     session_ = session;
     world_ = world;
@@ -180,6 +182,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
 
     if (session_ != nullptr) {
         SubscribeSession(*session_);
+        if (world_ != nullptr) world_->tutorialTextShown.Add(this, &InGameUI::OnTutorialText);
         if (Game::Player* player = LocalPlayerComponent()) {
             player->AddListener(this);
             watchedPlayer_ = player;
@@ -222,6 +225,11 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         OnQuestStatesChanged();
     }
     RefreshHighlight();
+}
+
+void InGameUI::OnTutorialText(const std::wstring& text)
+{
+    if (auto* tooltip = dynamic_cast<TutorialTooltip*>(Window(HudWindow::TutorialTooltip))) tooltip->ShowText(text);
 }
 
 size_t InGameUI::QuestDifficulty() const

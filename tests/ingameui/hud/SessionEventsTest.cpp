@@ -6,6 +6,7 @@
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/QuestMessage.h"
+#include "ingameui/hud/TutorialTooltip.h"
 #include "ui/controls/Label.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "network/SockAddr.h"
@@ -354,6 +355,40 @@ TEST(PvpEvents, RoundsAndMatchesNameTheTeamInTheCentreTextAndTheTimerFollowsItsT
     session.PvpMatchStateReceived.Invoke(uint8_t{5}, 0.0f, std::vector<uint16_t>{}, uint16_t{3});
     EXPECT_TRUE(timer.stopped);
     EXPECT_EQ(timer.redWins, 0u);
+}
+
+// The world's tutorial hints reach the tooltip only from the world bound with a session.
+TEST(TutorialHints, TheBoundWorldsHintShowsInTheTooltip)
+{
+    InGame::ClientWorld first;
+    InGame::ClientWorld second;
+    HudTest::HudHarness hud;
+    auto& tooltip = static_cast<UI::TutorialTooltip&>(*hud.Window(HudWindow::TutorialTooltip));
+    Network::InstanceSession& session = hud.session.Session();
+    auto hintShown = [&](InGame::ClientWorld& world, const std::wstring& text) {
+        tooltip.SetVisible(false);
+        world.tutorialTextShown.Invoke(text);
+        return tooltip.IsVisible() && tooltip.TextLabel().GetText() == text;
+    };
+
+    EXPECT_FALSE(hintShown(first, L"Not bound yet"));
+    hud.ui->BindPlayer(nullptr, &first);
+    EXPECT_FALSE(hintShown(first, L"A world without a session"));
+    hud.ui->BindPlayer(&session, &first);
+    hud.ui->BindPlayer(&session, &first);
+    EXPECT_TRUE(hintShown(first, L"Press the left mouse button to move."));
+    // The tooltip's ten seconds run from the hint.
+    hud.harness.Root().Update(9000);
+    EXPECT_TRUE(tooltip.IsVisible());
+    hud.harness.Root().Update(1500);
+    EXPECT_FALSE(tooltip.IsVisible());
+
+    // Another world: the old one's hints show nothing more.
+    hud.ui->BindPlayer(&session, &second);
+    EXPECT_FALSE(hintShown(first, L"Old area"));
+    EXPECT_TRUE(hintShown(second, L"New area"));
+    hud.ui->BindPlayer(nullptr, nullptr);
+    EXPECT_FALSE(hintShown(second, L"Unbound"));
 }
 
 }  // namespace SessionEventsTesting
