@@ -7,6 +7,7 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "objects/Player.h"
 #include "objects/types/ComponentLookup.h"
+#include "ui/ControlInterfaces.h"
 #include "support/ui/HudHarness.h"
 
 #include <gtest/gtest.h>
