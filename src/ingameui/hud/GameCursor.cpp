@@ -2,6 +2,7 @@
 
 #include "audio/SoundResources.h"
 #include "ingameui/items/ItemControls.h"
+#include "ingameui/items/SocketDisplay.h"
 #include "network/instance/InstanceSession.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Label.h"
@@ -18,10 +19,15 @@ GameCursor::GameCursor()
     SetPropagateProperties(false);
     SetAutoSize(true, true);
     swingSound_ = Audio::GetSoundResource(SwingSoundPath, Resource::GetDefaultResourceManager());
+    // Sockets read what the cursor holds.
+    SetHeldCursorSource(this, [this] {
+        return HeldCursor{mode_, GetHeldItem(), itemId_, extraFlag_, extraValue_};
+    });
 }
 
 GameCursor::~GameCursor()
 {
+    ClearHeldCursorSource(this);
     StopListening();
 }
 
@@ -83,19 +89,21 @@ void GameCursor::SetHeldItem(uint32_t inventoryId, int32_t mode, bool own, uint3
     itemId_ = itemId;
 
     if ((mode == CursorItem || mode == BorrowedHalf || mode == BorrowedFull) && session_ != nullptr) {
-        auto control = CreateItemControl(*session_, itemId, inventory);
-        // Clicks pass through to what lies under the cursor.
-        control->SetMouseEnabled(false);
-        control->SetKeyboardEnabled(false);
-        itemControl_ = control.get();
-        Children().Append(control.release());
-        itemControl_->ShowSockets(true, 5);
-        itemControl_->SetCellSize(FullCellSize);
-        if (mode == BorrowedHalf) {
-            itemControl_->CornerLabel().SetVisible(false);
-            itemControl_->SetCellSize(HalfCellSize);
+        // An id its inventory does not hold gives no control: the cursor shows none.
+        if (auto control = CreateItemControl(session_, inventory, itemId)) {
+            // Clicks pass through to what lies under the cursor.
+            control->SetMouseEnabled(false);
+            control->SetKeyboardEnabled(false);
+            itemControl_ = control.get();
+            Children().Append(control.release());
+            itemControl_->ShowSockets(true, 5);
+            itemControl_->SetCellSize(FullCellSize);
+            if (mode == BorrowedHalf) {
+                itemControl_->CornerLabel().SetVisible(false);
+                itemControl_->SetCellSize(HalfCellSize);
+            }
+            if (GetParent() != nullptr) GetParent()->Children().MoveToBack(this);
         }
-        if (GetParent() != nullptr) GetParent()->Children().MoveToBack(this);
     }
     for (ItemContainer* grid : ItemContainer::All()) grid->RefreshSocketDisplay();
     if (mode == BorrowedFull) {

@@ -163,7 +163,7 @@ TEST_F(Cursors, ClicksOverTheHeldItemReachTheControlBelow)
     Place(*cursorGrid_, ring_, 39, 0, 0);
     ASSERT_NE(cursor->GetItemControl(), nullptr);
     // The item control takes the mouse elsewhere; on the cursor it does not.
-    EXPECT_TRUE(UI::CreateItemControl(*session_, 39, cursorGrid_)->IsMouseEnabled());
+    EXPECT_TRUE(UI::CreateItemControl(&*session_, cursorGrid_, 39)->IsMouseEnabled());
     EXPECT_EQ(screen.FindControlAt({20.0f, 20.0f}, nullptr), target);
     // Holding an item brings the cursor to the top of its siblings.
     auto late = std::make_unique<UI::Frame>();
