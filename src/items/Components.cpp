@@ -571,9 +571,13 @@ bool Shield::IsBlockModified() const
 uint32_t MaxCharges(const Item& item)
 {
     const ChargesType* type = item.TypeOf<ChargesType>();
-    const float f = static_cast<float>(int64_t{LocalStat(item, 397)} + 100) * 0.01f;
-    const long double charges =
-        static_cast<long double>(LocalStat(item, 19)) + static_cast<long double>(type ? type->maxCharges : 0) * f;
+    return MaxCharges(LocalStat(item, 19), LocalStat(item, 397), type ? type->maxCharges : 0);
+}
+
+uint32_t MaxCharges(int32_t local19, int32_t local397, int32_t typeMaxCharges)
+{
+    const float f = static_cast<float>(int64_t{local397} + 100) * 0.01f;
+    const long double charges = static_cast<long double>(local19) + static_cast<long double>(typeMaxCharges) * f;
     return static_cast<uint32_t>(std::max(1, Utility::CheckedFloatToInt<int32_t>(static_cast<double>(charges))));
 }
 

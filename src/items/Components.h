@@ -257,6 +257,8 @@ public:
 
 // The most charges a flask holds: at least 1.
 uint32_t MaxCharges(const Item& item);
+// The same of the flask's local stats 19 and 397 and its type's max_charges.
+uint32_t MaxCharges(int32_t local19, int32_t local397, int32_t typeMaxCharges);
 
 // A flask's recovery and the bonus buff its local stats give it.
 class Flask final : public ItemComponent {

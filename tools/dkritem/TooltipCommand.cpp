@@ -187,9 +187,9 @@ void Check(Platform::HRESULT result, const char* what)
     if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
 }
 
-// Composes the tooltip on the device, prints its lines and, when asked, draws it.
-void ComposeOn(Platform::Device& device, const Items::ItemDescription& description, const Game::InventorySet& set,
-               uint32_t flags, bool draw)
+}  // namespace
+
+void OnUiDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build)
 {
     UI::UIManager& ui = UI::GetUIManager();
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
@@ -203,14 +203,7 @@ void ComposeOn(Platform::Device& device, const Items::ItemDescription& descripti
         UI::UIRoot root;
         Check(root.OnScreenResized(&device), "screen resize");
         root.GetRootFrame()->SetBackgroundColour(0xFF303848u);
-        auto shared = std::make_shared<Items::ItemDescription>(description);
-        auto* tooltip = new UI::ItemTooltip(nullptr, UI::DeferredItemDescription::Of(shared), flags);
-        // No session: the price block reads the stand-in set.
-        tooltip->SetCostInventories(&set);
-        tooltip->SetPosition(20.0f, 20.0f);
-        root.GetRootFrame()->Children().Append(tooltip);
-        root.Update(0);
-        for (const std::wstring& line : tooltip->Lines()) std::cout << Platform::Utf8FromWide(line) << "\n";
+        build(root);
         for (int frame = 0; draw && frame < 3; ++frame) {
             root.Update(16);
             Check(device.BeginScene(), "BeginScene");
@@ -227,6 +220,24 @@ void ComposeOn(Platform::Device& device, const Items::ItemDescription& descripti
     resources.OnDeviceLost();
     resources.OnDeviceDestroyed();
 }
+
+void RunOnUi(const std::string& screenshot, const std::function<void(UI::UIRoot&)>& build)
+{
+    if (!screenshot.empty()) {
+        Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) { OnUiDevice(device, true, build); },
+                                screenshot);
+    } else {
+        const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
+        if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
+        Platform::Device device;
+        Check(device.Reset(Platform::SurfaceDescription{1280, 720, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
+        OnUiDevice(device, false, build);
+    }
+    UI::ClearImageDefinitions();
+    UI::GetUIManager().Reset();
+}
+
+namespace {
 
 int Usage()
 {
@@ -287,19 +298,16 @@ int Tooltip(const std::vector<std::string>& args)
         Items::ItemDescription description = file.description;
         Game::InventorySet set;
         HoldCosts(file, description, set);
-        if (!screenshot.empty()) {
-            Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) {
-                ComposeOn(device, description, set, flags, true);
-            }, screenshot);
-        } else {
-            const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
-            if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
-            Platform::Device device;
-            Check(device.Reset(Platform::SurfaceDescription{1280, 720, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
-            ComposeOn(device, description, set, flags, false);
-        }
-        UI::ClearImageDefinitions();
-        UI::GetUIManager().Reset();
+        RunOnUi(screenshot, [&](UI::UIRoot& root) {
+            auto shared = std::make_shared<Items::ItemDescription>(description);
+            auto* tooltip = new UI::ItemTooltip(nullptr, UI::DeferredItemDescription::Of(shared), flags);
+            // No session: the price block reads the stand-in set.
+            tooltip->SetCostInventories(&set);
+            tooltip->SetPosition(20.0f, 20.0f);
+            root.GetRootFrame()->Children().Append(tooltip);
+            root.Update(0);
+            for (const std::wstring& line : tooltip->Lines()) std::cout << Platform::Utf8FromWide(line) << "\n";
+        });
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << "\n";
         return 1;

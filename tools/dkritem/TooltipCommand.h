@@ -5,8 +5,16 @@
 #include "items/ItemDescription.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace Platform {
+class Device;
+}
+namespace UI {
+class UIRoot;
+}
 
 namespace ItemTool {
 
@@ -26,5 +34,11 @@ struct TooltipFile {
 bool ReadTooltipFile(const std::string& text, TooltipFile& file, std::string& error);
 
 int Tooltip(const std::vector<std::string>& args);
+
+// Builds controls on a UI root over a device made for it (1280 x 720, the content's UI
+// settings and constants), runs three frames and saves the picture when a path is given.
+// Throws std::runtime_error when the device, settings or saving fail.
+void RunOnUi(const std::string& screenshot, const std::function<void(UI::UIRoot&)>& build);
+void OnUiDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build);
 
 }  // namespace ItemTool

@@ -31,7 +31,21 @@
 //       comparisons to the right of the main one with --beside 1: prints "main X Y",
 //       "cmp I X Y" and "side I X Y" per frame (I from 0), "corner X Y" and
 //       "size W H", the group's size, numbers as %.2f.
+//   dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]
+//       A socket display (no gems) for an item W cells wide with those link-group sizes
+//       and socket colours at cell size S, sockets dimmed for a held gem of colour K:
+//       "socket K X Y colour C links I,J dimmed D" per socket (X, Y %g; linked sockets
+//       ascending, "-" for none). Run in the content (socket art).
+//   dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A
+//                 --local397 B --consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]
+//       A flask's fill and liquid layer drawn at (0, 0) in w x h: "fill F" (%.4f) and
+//       "liquid SL ST SR SB -> DX DY DW DH" (%.2f, before the cut to whole texels) or
+//       "liquid none". The picture draws the sample flask art at (20, 20).
+//   dkritem place --item L T W H --main L T R B --group L T R B --screen W H
+//       Where an item control at that rectangle places its tooltip group with those
+//       main tooltip and group rectangles: "group X Y" (%.2f).
 //   Errors print their text on standard error and exit 1; bad usage exits 2.
+#include "ControlCommands.h"
 #include "Group.h"
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
@@ -63,7 +77,11 @@ int Usage()
                  "       dkritem chat [--pack PACK] HEX\n"
                  "       dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]\n"
 
-                 "       dkritem group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1\n";
+                 "       dkritem group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1\n"
+                 "       dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]\n"
+                 "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B "
+                 "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
     return 2;
 }
 
@@ -254,6 +272,9 @@ int main(int argc, char** argv)
     if (command == "grid") return Grid(args);
     if (command == "chat") return Chat(args);
     if (command == "tooltip") return ItemTool::Tooltip(args);
+    if (command == "sockets") return ItemTool::Sockets(args);
+    if (command == "flask") return ItemTool::Flask(args);
+    if (command == "place") return ItemTool::Place(args);
     if (command == "group") {
         const int code = GroupFrames(args);
         return code < 0 ? Usage() : code;

@@ -400,7 +400,9 @@ bool FlaskLiquid(const FlaskRects& rects, float fill, PointF position, PointF si
     const float s = size.y / glassHeight;
     const float column = (rects.liquid[3] - rects.liquid[1]) * s;
     const float shown = fill * column;
-    out.source = {rects.liquid[0], rects.liquid[1] + column - shown, rects.liquid[2], rects.liquid[3]};
+    // The part of the column left empty is cut off in art units, so the level drawn
+    // matches the fill at any height of the control.
+    out.source = {rects.liquid[0], rects.liquid[1] + (column - shown) / s, rects.liquid[2], rects.liquid[3]};
     out.destination = {position.x, position.y + size.y - shown - rects.contentBottomBuffer * s, size.x, shown};
     return true;
 }
@@ -442,14 +444,20 @@ void ItemFlask::Update(float now, float elapsed)
                                : 0.0f;
 }
 
+void DrawFlaskLayers(const DrawContext& context, const ImageReference& image, const FlaskRects& rects, float fill,
+                     PointF position, PointF size, bool mirrored)
+{
+    DrawImagePart(context, image, rects.content, {position.x, position.y, size.x, size.y}, mirrored);
+    LiquidLayer liquid;
+    if (FlaskLiquid(rects, fill, position, size, liquid))
+        DrawImagePart(context, image, liquid.source, liquid.destination, mirrored);
+    DrawImagePart(context, image, rects.glass, {position.x, position.y, size.x, size.y}, mirrored);
+}
+
 void ItemFlask::DrawItemArt(const DrawContext& context, const ImageReference& image, PointF position, PointF size,
                             bool mirrored)
 {
-    DrawImagePart(context, image, rects_.content, {position.x, position.y, size.x, size.y}, mirrored);
-    LiquidLayer liquid;
-    if (FlaskLiquid(rects_, fill_, position, size, liquid))
-        DrawImagePart(context, image, liquid.source, liquid.destination, mirrored);
-    DrawImagePart(context, image, rects_.glass, {position.x, position.y, size.x, size.y}, mirrored);
+    DrawFlaskLayers(context, image, rects_, fill_, position, size, mirrored);
 }
 
 std::unique_ptr<Item> CreateItemControl(Network::InstanceSession* session,

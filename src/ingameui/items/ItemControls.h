@@ -160,6 +160,10 @@ struct LiquidLayer {
 // The liquid drawn for the fill at (x, y) in w x h; none at a fill of 0.0001 or less.
 bool FlaskLiquid(const FlaskRects& rects, float fill, PointF position, PointF size, LiquidLayer& out);
 
+// Content, then the liquid at the fill, then the glass, each scaled into the rectangle.
+void DrawFlaskLayers(const DrawContext& context, const ImageReference& image, const FlaskRects& rects, float fill,
+                     PointF position, PointF size, bool mirrored);
+
 class ItemFlask final : public Item {
 public:
     static constexpr int32_t TypeId = 21;

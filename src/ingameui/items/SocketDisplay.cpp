@@ -200,7 +200,16 @@ void SocketDisplay::SetItem(Network::InstanceSession* session, uint32_t itemId, 
     item_ = item;
     interactive_ = interactive;
     sockets_ = item != nullptr ? item->Get<Items::Sockets>() : nullptr;
+    layout_.reset();
     itemWidth_ = item != nullptr ? item->Width() : 1;
+    Rebuild();
+}
+
+void SocketDisplay::SetSocketLayout(const SocketLayout& layout, uint32_t itemWidth)
+{
+    sockets_ = nullptr;
+    layout_ = layout;
+    itemWidth_ = itemWidth;
     Rebuild();
 }
 
@@ -225,10 +234,18 @@ void SocketDisplay::RemoveSockets()
 
 void SocketDisplay::Rebuild()
 {
-    if (sockets_ == nullptr || !(cellSize_ > 0.0f)) return;
+    if ((sockets_ == nullptr && !layout_) || !(cellSize_ > 0.0f)) return;
+    SocketLayout layout;
+    if (sockets_ != nullptr) {
+        layout.groups = sockets_->groups;
+        layout.colours = sockets_->colours;
+        for (size_t k = 0; k < Items::Sockets::MaxSockets; ++k) layout.gems[k] = sockets_->items[k].get();
+    } else {
+        layout = *layout_;
+    }
     colourPresent_ = {};
     linkGroups_.clear();
-    linkGroups_.resize(sockets_->groups.size());
+    linkGroups_.resize(layout.groups.size());
     RemoveSockets();
     leftToRight_ = true;
     nextX_ = 0.0f;
@@ -236,14 +253,14 @@ void SocketDisplay::Rebuild()
     // Group sizes that add up past the six sockets an item has stop at the sixth.
     uint32_t group = 0;
     uint32_t placed = 0;
-    for (uint32_t k = 0; k < Items::Sockets::MaxSockets && group < sockets_->groups.size(); ++k) {
-        if (sockets_->groups[group] == 0) {
+    for (uint32_t k = 0; k < Items::Sockets::MaxSockets && group < layout.groups.size();) {
+        if (layout.groups[group] == 0) {
             ++group;
-            --k;
             continue;
         }
-        AddSocket(k, group, sockets_->colours[k], sockets_->items[k].get());
-        if (++placed == sockets_->groups[group]) {
+        AddSocket(k, group, layout.colours[k], layout.gems[k]);
+        ++k;
+        if (++placed == layout.groups[group]) {
             ++group;
             placed = 0;
         }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace Items {
@@ -49,6 +50,14 @@ HeldCursor CurrentHeldCursor();
 int32_t GemColour(const Items::Item& gem);
 // Whether a socket of that colour lights up for a held gem of that colour.
 bool SocketTakesGem(int32_t socketColour, int32_t gemColour);
+
+// The sockets of an item as the display builds them: link-group sizes, colours and the
+// socketed gems (null for empty sockets).
+struct SocketLayout {
+    std::vector<uint8_t> groups;
+    std::array<int32_t, 6> colours{5, 5, 5, 5, 5, 5};
+    std::array<const Items::Item*, 6> gems{};
+};
 
 class Socket final : public Picture {
 public:
@@ -104,6 +113,8 @@ public:
     std::unique_ptr<Control> Clone() const override { return nullptr; }
 
     void SetItem(Network::InstanceSession* session, uint32_t itemId, const Items::Item* item, bool interactive);
+    // Sockets of no item (tools): the layout for an item that many cells wide.
+    void SetSocketLayout(const SocketLayout& layout, uint32_t itemWidth);
     // Rebuilds at the new size.
     void SetCellSize(float size);
     float CellSize() const { return cellSize_; }
@@ -148,6 +159,7 @@ private:
     uint32_t itemId_ = 0;
     const Items::Item* item_ = nullptr;
     const Items::Sockets* sockets_ = nullptr;
+    std::optional<SocketLayout> layout_;
     bool leftToRight_ = true;
     float nextX_ = 0.0f;
     float nextY_ = 0.0f;

@@ -1,0 +1,252 @@
+#include "ControlCommands.h"
+
+#include "TooltipCommand.h"
+#include "support/ToolPack.h"
+
+#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/SocketDisplay.h"
+#include "items/Components.h"
+#include "ui/ControlTypes.h"
+#include "ui/UIRoot.h"
+#include "ui/layout/UiConstants.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ItemTool {
+
+namespace {
+
+std::optional<float> FiniteNumber(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A whole number within the bounds.
+std::optional<long long> WholeNumber(const std::string& text, long long low, long long high)
+{
+    if (text.empty() || text.size() > 12) return std::nullopt;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end != text.c_str() + text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// Comma-separated whole numbers within the bounds, at least one.
+std::optional<std::vector<long long>> NumberList(const std::string& text, long long low, long long high)
+{
+    std::vector<long long> values;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(',', start);
+        const auto value = WholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+                                       low, high);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
+}
+
+// Options each followed by a fixed number of values, each given once. None for an
+// unknown or repeated option or too few values.
+std::optional<std::map<std::string, std::vector<std::string>>> Options(const std::vector<std::string>& args,
+                                                                       const std::map<std::string, size_t>& counts)
+{
+    std::map<std::string, std::vector<std::string>> options;
+    for (size_t at = 0; at < args.size();) {
+        const auto known = counts.find(args[at]);
+        if (known == counts.end() || options.count(args[at]) != 0 || at + known->second >= args.size())
+            return std::nullopt;
+        options[args[at]].assign(args.begin() + static_cast<long>(at) + 1,
+                                 args.begin() + static_cast<long>(at + 1 + known->second));
+        at += 1 + known->second;
+    }
+    return options;
+}
+
+// The flask layers of an item flask's art at a fixed fill, for the picture.
+class FlaskDrawing final : public UI::Frame {
+public:
+    FlaskDrawing(UI::ImageReference image, const UI::FlaskRects& rects, float fill)
+        : image_(std::move(image)), rects_(rects), fill_(fill)
+    {
+    }
+    void DrawBorder(const UI::DrawContext& context) override
+    {
+        UI::DrawFlaskLayers(context, image_, rects_, fill_, {0.0f, 0.0f}, {GetWidth(), GetHeight()}, false);
+    }
+
+private:
+    UI::ImageReference image_;
+    UI::FlaskRects rects_;
+    float fill_;
+};
+
+int Usage()
+{
+    std::cerr << "usage: dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] "
+                 "[--screenshot PNG]\n"
+                 "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A "
+                 "--local397 B --consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
+    return 2;
+}
+
+std::string Links(const UI::Socket& socket)
+{
+    std::vector<uint32_t> indices;
+    for (const UI::Socket* link : socket.Links()) indices.push_back(link->Index());
+    std::sort(indices.begin(), indices.end());
+    if (indices.empty()) return "-";
+    std::string text;
+    for (const uint32_t index : indices) text += (text.empty() ? "" : ",") + std::to_string(index);
+    return text;
+}
+
+}  // namespace
+
+int Sockets(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--cell", 1}, {"--width", 1}, {"--groups", 1}, {"--colours", 1},
+                                        {"--held", 1}, {"--screenshot", 1}});
+    if (!options) return Usage();
+    for (const char* required : {"--cell", "--width", "--groups", "--colours"})
+        if (options->count(required) == 0) return Usage();
+    const auto cell = FiniteNumber(options->at("--cell")[0]);
+    const auto width = WholeNumber(options->at("--width")[0], 1, 16);
+    const auto groups = NumberList(options->at("--groups")[0], 0, 255);
+    const auto colours = NumberList(options->at("--colours")[0], INT32_MIN, INT32_MAX);
+    std::optional<long long> held;
+    if (options->count("--held") != 0) {
+        held = WholeNumber(options->at("--held")[0], INT32_MIN, INT32_MAX);
+        if (!held) return Usage();
+    }
+    if (!cell || *cell < 0.0f || !width || !groups || !colours || colours->size() > 6) return Usage();
+    const std::string screenshot = options->count("--screenshot") != 0 ? options->at("--screenshot")[0] : "";
+
+    UI::SocketLayout layout;
+    for (const long long size : *groups) layout.groups.push_back(static_cast<uint8_t>(size));
+    for (size_t k = 0; k < colours->size(); ++k) layout.colours[k] = static_cast<int32_t>((*colours)[k]);
+    try {
+        const Tools::ProcessPackScope scope(L"");
+        RunOnUi(screenshot, [&](UI::UIRoot& root) {
+            // The item's cells behind the sockets, as an item control lays them over its art.
+            auto* cells = new UI::Frame();
+            cells->SetBackgroundColour(0xFF202838u);
+            const float rows = 3.0f;
+            cells->SetSize(*cell * static_cast<float>(*width), *cell * rows);
+            cells->SetPosition(20.0f, 20.0f);
+            root.GetRootFrame()->Children().Append(cells);
+            auto* display = new UI::SocketDisplay(false);
+            cells->Children().Append(display);
+            display->SetCellSize(*cell);
+            display->SetSocketLayout(layout, static_cast<uint32_t>(*width));
+            display->SetVisible(true);
+            if (held) display->DimIncompatible(static_cast<int32_t>(*held));
+            root.Update(0);
+            for (const UI::Socket* socket : display->AllSockets())
+                std::printf("socket %u %g %g colour %d links %s dimmed %d\n", socket->Index(),
+                            static_cast<double>(socket->GetX()), static_cast<double>(socket->GetY()), socket->Colour(),
+                            Links(*socket).c_str(), socket->Dimmed() ? 1 : 0);
+            std::fflush(stdout);
+        });
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Flask(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--charges", 1}, {"--per-use", 1}, {"--stat756", 1}, {"--max-charges", 1},
+                                        {"--local19", 1}, {"--local397", 1}, {"--consts", 4}, {"--size", 2},
+                                        {"--screenshot", 1}});
+    if (!options) return Usage();
+    for (const char* required : {"--charges", "--per-use", "--stat756", "--max-charges", "--local19", "--local397",
+                                 "--consts", "--size"})
+        if (options->count(required) == 0) return Usage();
+    const auto charges = WholeNumber(options->at("--charges")[0], 0, UINT32_MAX);
+    const auto perUse = WholeNumber(options->at("--per-use")[0], 0, UINT32_MAX);
+    const auto stat = WholeNumber(options->at("--stat756")[0], INT32_MIN, INT32_MAX);
+    const auto typeMax = WholeNumber(options->at("--max-charges")[0], INT32_MIN, INT32_MAX);
+    const auto local19 = WholeNumber(options->at("--local19")[0], INT32_MIN, INT32_MAX);
+    const auto local397 = WholeNumber(options->at("--local397")[0], INT32_MIN, INT32_MAX);
+    std::vector<float> consts;
+    for (const std::string& text : options->at("--consts"))
+        if (const auto value = FiniteNumber(text)) consts.push_back(*value);
+    const auto w = FiniteNumber(options->at("--size")[0]);
+    const auto h = FiniteNumber(options->at("--size")[1]);
+    if (!charges || !perUse || !stat || !typeMax || !local19 || !local397 || consts.size() != 4 || !w || !h ||
+        *w < 0.0f || *h < 0.0f)
+        return Usage();
+
+    const UI::FlaskRects rects = UI::ComputeFlaskRects(consts[0], consts[1], consts[2], consts[3]);
+    const uint32_t maximum = Items::MaxCharges(static_cast<int32_t>(*local19), static_cast<int32_t>(*local397),
+                                               static_cast<int32_t>(*typeMax));
+    const float fill = UI::FlaskFill(static_cast<uint32_t>(*charges), static_cast<uint32_t>(*perUse),
+                                     static_cast<int32_t>(*stat), maximum);
+    std::printf("fill %.4f\n", static_cast<double>(fill));
+    UI::LiquidLayer liquid;
+    if (UI::FlaskLiquid(rects, fill, {0.0f, 0.0f}, {*w, *h}, liquid)) {
+        std::printf("liquid %.2f %.2f %.2f %.2f -> %.2f %.2f %.2f %.2f\n", static_cast<double>(liquid.source[0]),
+                    static_cast<double>(liquid.source[1]), static_cast<double>(liquid.source[2]),
+                    static_cast<double>(liquid.source[3]), static_cast<double>(liquid.destination.left),
+                    static_cast<double>(liquid.destination.top), static_cast<double>(liquid.destination.right),
+                    static_cast<double>(liquid.destination.bottom));
+    } else {
+        std::printf("liquid none\n");
+    }
+    std::fflush(stdout);
+    if (options->count("--screenshot") == 0) return 0;
+    try {
+        const Tools::ProcessPackScope scope(L"");
+        RunOnUi(options->at("--screenshot")[0], [&](UI::UIRoot& root) {
+            auto* flask = new FlaskDrawing(UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask"), rects, fill);
+            flask->SetSize(*w, *h);
+            flask->SetPosition(20.0f, 20.0f);
+            root.GetRootFrame()->Children().Append(flask);
+            root.Update(0);
+        });
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Place(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--item", 4}, {"--main", 4}, {"--group", 4}, {"--screen", 2}});
+    if (!options || options->size() != 4) return Usage();
+    std::map<std::string, std::vector<float>> values;
+    for (const auto& [name, texts] : *options)
+        for (const std::string& text : texts) {
+            const auto value = FiniteNumber(text);
+            if (!value) return Usage();
+            values[name].push_back(*value);
+        }
+    const auto& i = values["--item"];
+    const auto& m = values["--main"];
+    const auto& g = values["--group"];
+    const auto& s = values["--screen"];
+    const UI::PointF at = UI::PlaceTooltipGroup({i[0], i[1], i[0] + i[2], i[1] + i[3]}, {m[0], m[1], m[2], m[3]},
+                                                {g[0], g[1], g[2], g[3]}, {s[0], s[1]});
+    std::printf("group %.2f %.2f\n", static_cast<double>(at.x), static_cast<double>(at.y));
+    return 0;
+}
+
+}  // namespace ItemTool

@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""Writes the sample item control art: one DXT1 DDS atlas,
+Art/2DArt/UIImages/SampleItemControls.dds, holding the four socket colours, the link
+between sockets, the socket glow, the gem-ready badge, the socketed gem pictures (active
+and support, four colours), the cell backgrounds of items 1 to 2 cells wide and 1 to 4
+high, and a sample flask in three columns (glass, content, liquid; 24 wide, 64 high,
+liquid rows 8 to 55); each region flat 4 x 4 blocks, transparent where a block is left
+empty; and its image definition file,
+Metadata/UI/InGameState/ItemControlImageDefinitions.txt (UTF-16LE with a byte-order
+mark). Run from the repository root; the output is committed."""
+import struct
+from pathlib import Path
+
+ROOT = Path("content/files")
+ATLAS = "Art/2DArt/UIImages/SampleItemControls.dds"
+DEFINITIONS = "Metadata/UI/InGameState/ItemControlImageDefinitions.txt"
+UI = "Art/2DArt/UIImages/"
+ITEMS = UI + "Items/"
+WIDTH, HEIGHT = 256, 256
+CLEAR = None
+
+COLOURS = [("Red", 0xFFC83030), ("Green", 0xFF30B040), ("Blue", 0xFF3060D0), ("White", 0xFFE0E0E0)]
+
+
+def rgb565(argb):
+    r, g, b = (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
+
+
+def ring(colour, size):
+    """A socket: a dark rim around the colour, corners left clear."""
+    n = size // 4
+    def paint(bx, by):
+        if (bx in (0, n - 1)) and (by in (0, n - 1)):
+            return CLEAR
+        if bx in (0, n - 1) or by in (0, n - 1):
+            return 0xFF202020
+        return colour
+    return paint
+
+
+def regions():
+    """(name, x, y, w, h, painter): painter(bx, by) the colour of a block, or CLEAR."""
+    out = []
+    for i, (word, colour) in enumerate(COLOURS):
+        out.append((ITEMS + "Socket" + word, i * 32, 0, 32, 32, ring(colour, 32)))
+        dark = 0xFF000000 | ((colour >> 1) & 0x7F7F7F)
+        out.append((ITEMS + "ActiveSocketed" + word, i * 24, 32, 20, 20,
+                    lambda bx, by, c=colour: c if 0 < bx < 4 and 0 < by < 4 else CLEAR))
+        out.append((ITEMS + "SupportSocketed" + word, i * 24, 56, 20, 20,
+                    lambda bx, by, d=dark: d if (bx + by) % 2 == 0 else CLEAR))
+    out.append((ITEMS + "SocketConnection", 128, 0, 24, 8, lambda bx, by: 0xFFD8B060))
+    out.append((UI + "Glow01", 160, 0, 48, 48,
+                lambda bx, by: 0xFFFFF0A0 if 1 <= bx <= 10 and 1 <= by <= 10 and (bx + by) % 3 else CLEAR))
+    out.append((UI + "GemPlus", 208, 0, 24, 24,
+                lambda bx, by: 0xFF40E040 if bx in (2, 3) or by in (2, 3) else CLEAR))
+    for w in (1, 2):
+        for h in (1, 2, 3, 4):
+            x = 96 + ((w - 1) * 4 + (h - 1)) * 16
+            out.append((ITEMS + f"Background{w}x{h}", x, 80, 16, 16,
+                        lambda bx, by: 0xFF485068 if bx in (0, 3) or by in (0, 3) else 0xFF202838))
+    # The flask: glass outline, the dark content behind it, the liquid column.
+    out.append((ITEMS + "SampleFlask", 0, 128, 72, 64, flask))
+    return out
+
+
+def flask(bx, by):
+    column, x = divmod(bx, 6)
+    if column == 0:
+        return 0xFFC0D0E0 if x in (0, 5) or by in (0, 15) or (by < 4 and x in (1, 4)) else CLEAR
+    if column == 1:
+        return 0xFF182028 if 0 < x < 5 and 3 < by < 15 else CLEAR
+    return 0xFFD02020 if 2 <= by < 14 and 0 < x < 5 else CLEAR
+
+
+def main():
+    cells = {}
+    lines = []
+    for name, x, y, w, h, paint in regions():
+        for by in range(h // 4):
+            for bx in range(w // 4):
+                c = paint(bx, by)
+                if c is not CLEAR:
+                    cells[(x // 4 + bx, y // 4 + by)] = rgb565(c)
+        lines.append(f'"{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+    blocks = []
+    for by in range(HEIGHT // 4):
+        for bx in range(WIDTH // 4):
+            c = cells.get((bx, by))
+            # A flat block is colour 0 everywhere; an empty one index 3 (clear) everywhere.
+            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, HEIGHT, WIDTH, WIDTH * HEIGHT // 2, 0, 1)
+    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
+    (ROOT / ATLAS).write_bytes(header + b"".join(blocks))
+    text = "\r\n".join(lines) + "\r\n"
+    (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    main()
