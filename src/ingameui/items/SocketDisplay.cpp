@@ -396,23 +396,28 @@ void SocketDisplay::ForwardClick(MouseEvent& event)
     if (Socket* socket = SocketAt(local)) socket->MouseUp.Invoke(socket, &event);
 }
 
+SocketClick DecideSocketClick(const HeldCursor& cursor, int32_t button, bool hasGem)
+{
+    const Items::Item* held = cursor.mode != 0 ? cursor.item : nullptr;
+    if (button == kMouseLeft && held != nullptr && held->Get<Items::SkillGem>() != nullptr)
+        return cursor.mode == 3 && cursor.tag ? SocketClick::SocketReferencedGem : SocketClick::SocketHeldGem;
+    if (button == kMouseRight && hasGem && cursor.mode != 2) return SocketClick::UnsocketGem;
+    return SocketClick::None;
+}
+
 void SocketDisplay::OnSocketClicked(uint32_t index, bool hasGem, MouseEvent& event)
 {
     const HeldCursor cursor = CurrentHeldCursor();
-    const Items::Item* held = cursor.mode != 0 ? cursor.item : nullptr;
     if (session_ == nullptr) return;
-    bool fired = false;
-    if (event.button == kMouseLeft && cursor.mode != 0 && held != nullptr && held->Get<Items::SkillGem>() != nullptr) {
-        if (cursor.mode == 3 && cursor.tag)
-            socketReferencedGemEvent.Invoke(itemId_, index, cursor.itemId, cursor.value);
-        else
-            socketHeldGemEvent.Invoke(itemId_, index);
-        fired = true;
-    } else if (event.button == kMouseRight && hasGem && cursor.mode != 2) {
-        unsocketGemEvent.Invoke(itemId_, index);
-        fired = true;
+    switch (DecideSocketClick(cursor, event.button, hasGem)) {
+    case SocketClick::SocketHeldGem: socketHeldGemEvent.Invoke(itemId_, index); break;
+    case SocketClick::SocketReferencedGem:
+        socketReferencedGemEvent.Invoke(itemId_, index, cursor.itemId, cursor.value);
+        break;
+    case SocketClick::UnsocketGem: unsocketGemEvent.Invoke(itemId_, index); break;
+    case SocketClick::None: return;
     }
-    if (fired) event.handled = true;
+    event.handled = true;
 }
 
 }  // namespace UI

@@ -45,6 +45,12 @@ void SetHeldCursorSource(const void* owner, std::function<HeldCursor()> source);
 void ClearHeldCursorSource(const void* owner);
 HeldCursor CurrentHeldCursor();
 
+// Which event a click on a socket raises: a left click while a skill gem is held
+// (referenced: held by reference with its tag set), a right click on a socketed gem
+// unless an item is held to be applied, else none.
+enum class SocketClick { None, SocketHeldGem, SocketReferencedGem, UnsocketGem };
+SocketClick DecideSocketClick(const HeldCursor& cursor, int32_t button, bool hasGem);
+
 // The gem colour of a skill gem's type (1 red, 2 green, 3 blue, 4 white), 5 for
 // anything else.
 int32_t GemColour(const Items::Item& gem);
