@@ -84,6 +84,8 @@ public:
     ItemTooltipGroup* TooltipGroup() const { return tooltipGroup_; }
     AdvancedLabel* LevelUpNote() const { return levelUpNote_; }
     const ImageReference& Art() const { return art_; }
+    // In place of the item's own art (tools and benchmarks whose items name no art file).
+    void SetArt(const ImageReference& art) { art_ = art; }
     PointF ArtSize() const { return artSize_; }
     bool Mirrored() const { return mirrored_; }
 

@@ -1,0 +1,167 @@
+// Item controls: updating and drawing 60 item controls with their sockets shown (four
+// linked sockets each) against 60 plain pictures of the same art at the same places
+// (goal: the median frame at most 2 times). The sample content's cap in a 12 x 5 grid, with
+// the sample flask art standing in for the cap's, with the UI of the source tree.
+#include "BenchRatio.h"
+#include "UiBench.h"
+
+#include "Resource/ResourceManager.h"
+#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/SocketDisplay.h"
+#include "items/Components.h"
+#include "items/Item.h"
+#include "ui/ControlTypes.h"
+#include "ui/ImageReference.h"
+#include "ui/controls/Picture.h"
+#include "ui/layout/UiConstants.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr float kCell = 39.0f;
+constexpr int kColumns = 12;
+
+struct Stage {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root;
+    std::unique_ptr<Items::ItemObjectTypes> types;
+    std::shared_ptr<Items::InventoryGrid> grid;
+    UI::Frame constants;
+    UI::ImageReference art;
+
+    Stage()
+    {
+        root = Bench::StartUiScreen(device, DKR_SOURCE_DIR, 1920, 1080);
+        if (!root) throw std::runtime_error("no UI settings");
+        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+        types = std::make_unique<Items::ItemObjectTypes>();
+        art = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask");
+        const auto type =
+            Items::GetItemObjectType(L"Metadata/Items/Armours/Helmets/LeatherCap", Resource::GetDefaultResourceManager());
+        Items::InventoryGrid::Header header;
+        header.width = kColumns * 2;
+        header.height = 10;
+        grid = std::make_shared<Items::InventoryGrid>(header);
+        for (uint32_t id = 1; id <= 60; ++id) {
+            auto item = std::make_shared<Items::Item>(type);
+            auto* sockets = item->Get<Items::Sockets>();
+            sockets->groups = {4};
+            sockets->colours = {1, 2, 3, 4, 5, 5};
+            auto placed = std::make_shared<Items::PlacedItem>();
+            placed->itemId = id;
+            placed->item = std::move(item);
+            placed->PlaceAt(static_cast<int32_t>((id - 1) % kColumns) * 2, static_cast<int32_t>((id - 1) / kColumns) * 2);
+            if (!grid->PlaceItem(placed)) throw std::runtime_error("the grid is full");
+        }
+    }
+    ~Stage()
+    {
+        root->GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+        root.reset();
+        grid.reset();
+        types.reset();
+        UI::ClearUiConstants();
+        Bench::StopUiDevice();
+    }
+};
+
+Stage& GetStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+template <class Work> void Median(benchmark::State& state, Work work)
+{
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        seconds.push_back(took.count());
+        state.SetIterationTime(took.count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
+    state.counters["p50_us"] = seconds[seconds.size() / 2] * 1e6;
+}
+
+// The 60 items' places, from the grid.
+std::vector<UI::PointF> Places(const Stage& stage)
+{
+    std::vector<UI::PointF> places;
+    for (const auto& [id, placed] : stage.grid->Placements())
+        places.push_back({static_cast<float>(placed->x0) * kCell, static_cast<float>(placed->y0) * kCell});
+    return places;
+}
+
+void DrawPictures(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    auto* frame = new UI::Frame();
+    stage.root->GetRootFrame()->Children().Append(frame);
+    for (const UI::PointF place : Places(stage)) {
+        auto* picture = new UI::Picture();
+        picture->SetImage(stage.art, true);
+        picture->SetSize(2 * kCell, 2 * kCell);
+        picture->SetPosition(place.x, place.y);
+        frame->Children().Append(picture);
+    }
+    Median(state, [&] {
+        stage.root->Update(16);
+        stage.root->Render();
+    });
+    stage.root->GetRootFrame()->Children().Delete(frame);
+}
+BENCHMARK(DrawPictures)->UseManualTime();
+
+void DrawItemControlsWithSockets(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    auto* frame = new UI::Frame();
+    stage.root->GetRootFrame()->Children().Append(frame);
+    const auto places = Places(stage);
+    uint32_t id = 1;
+    for (const UI::PointF place : places) {
+        auto control = UI::CreateItemControl(nullptr, stage.grid, id++);
+        control->SetArt(stage.art);
+        control->SetCellSize(kCell);
+        control->SetPosition(place.x, place.y);
+        control->ShowSockets(true, 2);
+        frame->Children().Append(control.release());
+    }
+    Median(state, [&] {
+        stage.root->Update(16);
+        stage.root->Render();
+    });
+    stage.root->GetRootFrame()->Children().Delete(frame);
+}
+BENCHMARK(DrawItemControlsWithSockets)->UseManualTime();
+
+class MedianReporter : public Bench::TimeReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        TimeReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (const auto found = run.counters.find("p50_us"); found != run.counters.end())
+                nanoseconds[run.benchmark_name()] = found->second.value * 1000.0;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    MedianReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    const bool drawn = Bench::CompareRuns(reporter, "DrawItemControlsWithSockets/manual_time",
+                                          "DrawPictures/manual_time", "60 item controls with sockets shown", 2.0);
+    return drawn ? 0 : 1;
+}
