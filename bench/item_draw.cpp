@@ -2,7 +2,7 @@
 // linked sockets each) against 60 plain pictures of the same art at the same places
 // (goal: the median frame at most 2 times). The sample content's cap in a 12 x 5 grid, with
 // the sample flask art standing in for the cap's, with the UI of the source tree.
-#include "BenchRatio.h"
+#include "BenchMedian.h"
 #include "UiBench.h"
 
 #include "Resource/ResourceManager.h"
@@ -78,19 +78,7 @@ Stage& GetStage()
     return stage;
 }
 
-template <class Work> void Median(benchmark::State& state, Work work)
-{
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        seconds.push_back(took.count());
-        state.SetIterationTime(took.count());
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
-    state.counters["p50_us"] = seconds[seconds.size() / 2] * 1e6;
-}
+using Bench::Median;
 
 // The 60 items' places, from the grid.
 std::vector<UI::PointF> Places(const Stage& stage)
@@ -144,22 +132,12 @@ void DrawItemControlsWithSockets(benchmark::State& state)
 }
 BENCHMARK(DrawItemControlsWithSockets)->UseManualTime();
 
-class MedianReporter : public Bench::TimeReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        TimeReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (const auto found = run.counters.find("p50_us"); found != run.counters.end())
-                nanoseconds[run.benchmark_name()] = found->second.value * 1000.0;
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    MedianReporter reporter;
+    Bench::MedianReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     const bool drawn = Bench::CompareRuns(reporter, "DrawItemControlsWithSockets/manual_time",
                                           "DrawPictures/manual_time", "60 item controls with sockets shown", 2.0);

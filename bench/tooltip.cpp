@@ -3,7 +3,7 @@
 // cells, each with a live tooltip that is never shown, made, updated and drawn against
 // the same grid without tooltips (goal: at most 1.2 times), since a tooltip off screen
 // lays nothing out. The sample content's cap, made rare, with the UI of the source tree.
-#include "BenchRatio.h"
+#include "BenchMedian.h"
 #include "UiBench.h"
 
 #include "Resource/ResourceManager.h"
@@ -63,20 +63,7 @@ Stage& GetStage()
 
 const Items::CharacterAttributes kAttributes{20, 20, 20};
 
-// The median of the iterations' times, as the run's time.
-template <class Work> void Median(benchmark::State& state, Work work)
-{
-    std::vector<double> seconds;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-        seconds.push_back(took.count());
-        state.SetIterationTime(took.count());
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
-    state.counters["p50_us"] = seconds[seconds.size() / 2] * 1e6;
-}
+using Bench::Median;
 
 void BuildDescription(benchmark::State& state)
 {
@@ -135,23 +122,12 @@ void GridWithHiddenTooltips(benchmark::State& state) { Grid(state, true); }
 BENCHMARK(GridWithoutTooltips)->UseManualTime();
 BENCHMARK(GridWithHiddenTooltips)->UseManualTime();
 
-// The p50 counters of the runs, by name.
-class MedianReporter : public Bench::TimeReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        TimeReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (const auto found = run.counters.find("p50_us"); found != run.counters.end())
-                nanoseconds[run.benchmark_name()] = found->second.value * 1000.0;
-    }
-};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    MedianReporter reporter;
+    Bench::MedianReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     const bool compose = Bench::CompareRuns(reporter, "ComposeTooltip/manual_time", "BuildDescription/manual_time",
                                             "composing a rare item's tooltip (p50)", 4.0);

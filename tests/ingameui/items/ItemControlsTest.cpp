@@ -18,6 +18,9 @@
 #include "objects/components/InventoryGrid.h"
 #include "support/ui/UiHarness.h"
 #include "ui/ControlTypes.h"
+#include "ui/SpriteBatch.h"
+#include "ui/UIManager.h"
+#include "platform/Device.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Popup.h"
@@ -25,7 +28,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -675,6 +680,100 @@ TEST_F(ItemControlsUi, ComparisonsShowTheWornItemsOfTheSameGroupButNeverFlasks)
     gemmed.Sockets().AllSockets()[0]->GemTooltip()->SetVisible(true);
     gemmed.RefreshComparisons();
     EXPECT_TRUE(gemmed.TooltipGroup()->Comparisons().empty());
+}
+
+// The textured quads a control's border step draws: their rectangles (pixels) and
+// whether their texture runs right to left.
+struct DrawnQuad {
+    float left, top, right, bottom;
+    bool mirrored;
+};
+
+std::vector<DrawnQuad> DrawBorderOf(Platform::Device& device, UI::Control& control)
+{
+    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+    device.ClearStream();
+    EXPECT_EQ(device.BeginScene(), Platform::S_OK);
+    EXPECT_EQ(batch.Begin(), Platform::S_OK);
+    control.DrawBorder({{0, 0}, {1, 1}, &batch});
+    batch.End();
+    EXPECT_EQ(device.EndScene(), Platform::S_OK);
+    std::vector<DrawnQuad> quads;
+    uint32_t stride = 0;
+    const auto& bytes = batch.GetVertexBuffer()->Bytes();
+    for (const Platform::Record& r : device.Stream()) {
+        if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+        if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+        std::vector<UI::BatchVertex> v(size_t(r.c) * 3);
+        std::memcpy(v.data(), bytes.data() + size_t(r.b) * sizeof(UI::BatchVertex), v.size() * sizeof(UI::BatchVertex));
+        for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+            const auto [lo, hi] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                                      [](const auto& a, const auto& b) { return a.x < b.x; });
+            const auto [top, bottom] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                                           [](const auto& a, const auto& b) { return a.y < b.y; });
+            // The batch puts pixel centres on texel centres: half a pixel up and left.
+            quads.push_back({lo->x + 0.5f, top->y + 0.5f, hi->x + 0.5f, bottom->y + 0.5f, lo->u > hi->u});
+        }
+    }
+    return quads;
+}
+
+TEST_F(ItemControlsUi, TheGemBadgeIsDrawnAtTheTopRightOnlyWhenTheGemIsReady)
+{
+    Put(*bag_, content_.Gem(Items::Testing::GemThreshold(3) - 1), 170, 0);
+    Put(*bag_, content_.Gem(10), 171, 1);
+    const UI::ImageReference badge = UI::GetImageReference(L"Art/2DArt/UIImages/GemPlus");
+    const struct {
+        uint32_t id;
+        size_t quads;
+    } cases[] = {{170, 1}, {171, 0}};
+    for (const auto& c : cases) {
+        UI::Item& control = Control(c.id, true);
+        control.SetCellSize(78.0f);
+        const auto quads = DrawBorderOf(harness.Device(), control);
+        ASSERT_EQ(quads.size(), c.quads) << c.id;
+        if (c.quads == 0) continue;
+        EXPECT_FLOAT_EQ(quads[0].left, 78.0f - badge.Width());
+        EXPECT_FLOAT_EQ(quads[0].right, 78.0f);
+        EXPECT_FLOAT_EQ(quads[0].top, 0.0f);
+        EXPECT_FLOAT_EQ(quads[0].bottom, badge.Height());
+    }
+}
+
+TEST_F(ItemControlsUi, AFlaskDrawsContentLiquidAndGlassAndAMirroredOneMirrorsAllThree)
+{
+    UI::DefineNumberConstant(L"$flask_width", 24.0f);
+    UI::DefineNumberConstant(L"$flask_bottom", 64.0f);
+    UI::DefineNumberConstant(L"$flask_content_height", 48.0f);
+    UI::DefineNumberConstant(L"$flask_content_bottom_buffer", 8.0f);
+    auto type = Type(L"Metadata/Items/Flasks/Mirrorable", {Kind::Charges, Kind::Mods}, 2, 1, 2);
+    TypeOf<Items::ChargesType>(type).maxCharges = 60;
+    TypeOf<Items::ChargesType>(type).chargesPerUse = 10;
+    for (const bool mirrored : {false, true}) {
+        auto item = std::make_unique<Items::Item>(type);
+        item->Get<Items::Charges>()->value = 30;
+        item->Get<Items::Mods>()->mirrored = mirrored;
+        const uint32_t id = mirrored ? 181 : 180;
+        Put(*bag_, std::move(item), id, mirrored ? 1 : 0);
+        UI::Item& control = Control(id);
+        control.SetArt(UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask"));
+        control.SetCellSize(32.0f);
+        control.Update(0, 0);
+        const auto quads = DrawBorderOf(harness.Device(), control);
+        ASSERT_EQ(quads.size(), 3u) << mirrored;
+        // Content and glass fill the control; the liquid's upper half is cut away.
+        for (const size_t whole : {0u, 2u}) {
+            EXPECT_FLOAT_EQ(quads[whole].top, 0.0f);
+            EXPECT_FLOAT_EQ(quads[whole].bottom, 64.0f);
+        }
+        EXPECT_FLOAT_EQ(quads[1].top, 32.0f);
+        EXPECT_FLOAT_EQ(quads[1].bottom, 56.0f);
+        for (const DrawnQuad& quad : quads) {
+            EXPECT_FLOAT_EQ(quad.left, 0.0f);
+            EXPECT_FLOAT_EQ(quad.right, 32.0f);
+            EXPECT_EQ(quad.mirrored, mirrored);
+        }
+    }
 }
 
 TEST_F(ItemControlsUi, AFlaskTakesTheUseCostStatOfTheLocalPlayer)
