@@ -21,6 +21,10 @@ protected:
         auto* base = Game::FindComponentTypeAs<Items::BaseType>(armour_->Type(), "Base");
         base->xSize = 2;
         base->ySize = 3;
+        // A stack shows its count in the held control's corner.
+        coins_ = types_.Add(L"Metadata/Items/Currency/CursorCoins",
+                            {Items::ItemComponentKind::Base, Items::ItemComponentKind::Stack});
+        Game::FindComponentTypeAs<Items::StackType>(coins_->Type(), "Stack")->maxStackSize = 20;
         main_ = AddInventory(20, 1, 12, 5);
         cursorGrid_ = AddInventory(50, UI::GameCursor::CursorInventoryKind, 2, 3);
         cursor_ = std::make_unique<UI::GameCursor>();
@@ -28,7 +32,7 @@ protected:
     }
     ~Cursors() override { cursor_.reset(); }
 
-    Items::ItemObjectTypeHandle ring_, armour_;
+    Items::ItemObjectTypeHandle ring_, armour_, coins_;
     std::shared_ptr<Items::InventoryGrid> main_, cursorGrid_;
     std::unique_ptr<UI::GameCursor> cursor_;
     int changes_ = 0;
@@ -83,7 +87,7 @@ TEST_F(Cursors, BindingASessionShowsTheCursorInventorysItemSilently)
 TEST_F(Cursors, TheSameHeldItemTwiceFiresTheEventOnceAndRefreshesEveryGrid)
 {
     cursor_->SetSession(session_.get());
-    Place(*main_, ring_, 34, 3, 1);
+    Place(*main_, coins_, 34, 3, 1);
     UI::ItemContainer grid(*session_, 20, UI::ItemContainerKind::Inventory);
     cursor_->SetHeldItem(20, UI::GameCursor::BorrowedFull, true, 34, true, 99);
     cursor_->SetHeldItem(20, UI::GameCursor::BorrowedFull, true, 34, false, 5);
