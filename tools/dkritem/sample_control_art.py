@@ -8,10 +8,12 @@ liquid rows 8 to 55); each region flat 4 x 4 blocks, transparent where a block i
 empty; and its image definition file,
 Metadata/UI/InGameState/ItemControlImageDefinitions.txt (UTF-16LE with a byte-order
 mark). Run from the repository root; the output is committed."""
-import struct
+import sys
 from pathlib import Path
 
-ROOT = Path("content/files")
+sys.path.insert(0, str(Path(__file__).parent))
+from sample_tooltip_art import write_atlas  # noqa: E402
+
 ATLAS = "Art/2DArt/UIImages/SampleItemControls.dds"
 DEFINITIONS = "Metadata/UI/InGameState/ItemControlImageDefinitions.txt"
 UI = "Art/2DArt/UIImages/"
@@ -20,11 +22,6 @@ WIDTH, HEIGHT = 256, 256
 CLEAR = None
 
 COLOURS = [("Red", 0xFFC83030), ("Green", 0xFF30B040), ("Blue", 0xFF3060D0), ("White", 0xFFE0E0E0)]
-
-
-def rgb565(argb):
-    r, g, b = (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
-    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
 
 
 def ring(colour, size):
@@ -74,26 +71,7 @@ def flask(bx, by):
 
 
 def main():
-    cells = {}
-    lines = []
-    for name, x, y, w, h, paint in regions():
-        for by in range(h // 4):
-            for bx in range(w // 4):
-                c = paint(bx, by)
-                if c is not CLEAR:
-                    cells[(x // 4 + bx, y // 4 + by)] = rgb565(c)
-        lines.append(f'"{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
-    blocks = []
-    for by in range(HEIGHT // 4):
-        for bx in range(WIDTH // 4):
-            c = cells.get((bx, by))
-            # A flat block is colour 0 everywhere; an empty one index 3 (clear) everywhere.
-            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, HEIGHT, WIDTH, WIDTH * HEIGHT // 2, 0, 1)
-    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
-    (ROOT / ATLAS).write_bytes(header + b"".join(blocks))
-    text = "\r\n".join(lines) + "\r\n"
-    (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+    write_atlas(ATLAS, DEFINITIONS, WIDTH, HEIGHT, regions())
 
 
 if __name__ == "__main__":

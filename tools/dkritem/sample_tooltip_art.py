@@ -63,24 +63,34 @@ def regions():
     return out
 
 
-def main():
+def write_atlas(atlas, definitions, width, height, named_regions):
+    """Writes the DXT1 atlas of flat 4 x 4 blocks (blocks a painter leaves as None are
+    clear, as are those outside every region) and the definition file naming each region:
+    named_regions holds (full name, x, y, w, h, painter)."""
     cells = {}
     lines = []
-    for name, x, y, w, h, paint in regions():
+    for name, x, y, w, h, paint in named_regions:
         for by in range(h // 4):
             for bx in range(w // 4):
-                cells[(x // 4 + bx, y // 4 + by)] = rgb565(paint(bx, by))
-        lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+                c = paint(bx, by)
+                if c is not None:
+                    cells[(x // 4 + bx, y // 4 + by)] = rgb565(c)
+        lines.append(f'"{name}" "{atlas}" {x} {y} {x + w - 1} {y + h - 1}')
     blocks = []
-    for by in range(HEIGHT // 4):
-        for bx in range(WIDTH // 4):
+    for by in range(height // 4):
+        for bx in range(width // 4):
             c = cells.get((bx, by))
             blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, HEIGHT, WIDTH, WIDTH * HEIGHT // 2, 0, 1)
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
     header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
-    (ROOT / ATLAS).write_bytes(header + b"".join(blocks))
+    (ROOT / atlas).write_bytes(header + b"".join(blocks))
     text = "\r\n".join(lines) + "\r\n"
-    (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+    (ROOT / definitions).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+def main():
+    write_atlas(ATLAS, DEFINITIONS, WIDTH, HEIGHT,
+                [(PREFIX + name, x, y, w, h, paint) for name, x, y, w, h, paint in regions()])
 
     path = ROOT / COLOURS
     colours = path.read_bytes().decode("utf-16")
