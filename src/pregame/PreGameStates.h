@@ -178,28 +178,77 @@ private:
     bool listeningToSettings_ = false;
 };
 
-// The character selection; entering it takes the pre-game state's ambience down into
-// the hold, leaving brings it back up to the deck.
-// Until its screen is built it tells the server the selection is open and plays the
-// character the server selects (else the first).
+class CharacterSelectList;
+
+// The character selection: the account's characters in a CharacterSelectList, asked
+// for on entry (message 15); Play (or Enter) sends the chosen name behind the waiting
+// overlay, Create, Delete and Password push their screens, Logout (or Escape) returns to
+// the login screen. Entering it takes the pre-game state's ambience down into the hold,
+// leaving brings it back up to the deck. The session's lists and results are only kept
+// by its handlers and applied in the next update.
 class SelectCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"SelectCharacterState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/CharacterSelectionScreen.ui";
     SelectCharacterState();
     ~SelectCharacterState() override;
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
     void OnExit() override;
+    void OnCovered() override;
+    void OnUncovered() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+
+    // Sends the name behind the waiting overlay; nothing for an empty name.
+    void Play(const std::wstring& name);
+    // The selected row's name while it is shown, else empty.
+    std::wstring GetSelectedCharacterName() const;
+    // Null while the screen is not built.
+    CharacterSelectList* Panel() const { return panel_; }
 
 private:
     void Subscribe(Network::LoginSession* session, bool add);
     void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
-    void OnPlayCharacterResult(uint8_t code);
-    bool playing_ = false;
+    void OnLeagueList(std::vector<Network::LeagueEntry> leagues);
+    void OnSelectResult(uint8_t code);
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void OnPlay(std::wstring name) { Play(name); }
+    void OnCreate();
+    void OnDelete();
+    void OnLogout() { returnToLogin_ = true; }
+    void OnOptions();
+    void OnChangePassword();
+    PreGameState* PreGame() const;
+    void PushNamed(const wchar_t* name);
+
+    CharacterSelectList* panel_ = nullptr;
+    std::vector<Network::CharacterEntry> pendingCharacters_;
+    int32_t pendingLastPlayed_ = -1;
+    std::vector<Network::LeagueEntry> pendingLeagues_;
+    bool charactersArrived_ = false;
+    bool leaguesArrived_ = false;
+    bool returnToLogin_ = false;
 };
 
+// The character creation. Not built yet beyond what the selection hands it: the league
+// choice and the league list it will offer.
 class CreateCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"CreateCharacterState";
     CreateCharacterState();
+    void SetLeagues(const std::wstring& league, const std::vector<Network::LeagueEntry>& leagues)
+    {
+        league_ = league;
+        leagues_ = leagues;
+        leaguesChanged_ = true;
+    }
+    const std::wstring& League() const { return league_; }
+    const std::vector<Network::LeagueEntry>& Leagues() const { return leagues_; }
+
+private:
+    std::wstring league_;
+    std::vector<Network::LeagueEntry> leagues_;
+    bool leaguesChanged_ = false;
 };
 
 class DeleteCharacterState : public PreGameOverlay {

@@ -1,6 +1,7 @@
 #include "support/PreGameHarness.h"
 
 #include "Resource/ResourceManager.h"
+#include "app/LoadingState.h"
 #include "animation/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "ingameui/hud/MessageList.h"
@@ -126,7 +127,7 @@ PreGameHarness::PreGameHarness(const std::filesystem::path& documents)
     changePassword_ = std::make_shared<States::ChangePasswordState>();
     for (const App::GameStatePtr& state : std::initializer_list<App::GameStatePtr>{
              preGame_, login_, select_, create_, inGame_, createAccount_,
-             std::make_shared<States::DeleteCharacterState>(), changePassword_})
+             std::make_shared<States::DeleteCharacterState>(), changePassword_, std::make_shared<App::WaitingState>()})
         App::RegisterState(*manager_, state);
     Check(manager_->OnDeviceCreated(device_, backBuffer), "states' device creation");
     Check(manager_->OnDeviceReset(device_, backBuffer), "states' device reset");
