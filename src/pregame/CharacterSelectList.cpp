@@ -380,7 +380,8 @@ std::wstring CharacterSelectList::GetSelectedCharacterName() const
 void CharacterSelectList::ApplyLeagueFilter()
 {
     const std::wstring chosen = leagueBox_->GetSelectedText();
-    const bool all = chosen == kShowAll;
+    // Before any league list the box holds no choice: nothing is filtered yet.
+    const bool all = chosen.empty() || chosen == kShowAll;
     for (int32_t i = 0; i < entries_->Count(); ++i) {
         const auto entry = entries_->GetEntry(i);
         // The row's value indexes the characters it was made from.

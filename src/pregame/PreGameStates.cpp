@@ -7,8 +7,11 @@
 #include "data/CharacterTables.h"
 #include "network/LoginSession.h"
 #include "pregame/CharacterSelectList.h"
+#include "pregame/ScreenControls.h"
 #include "settings/options/OptionsPanel.h"
 #include "ui/ControlTypes.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
 #include "ui/InputEvents.h"
 #include "ui/UIRoot.h"
 #include "network/MessageShapes.h"
@@ -176,8 +179,7 @@ void SelectCharacterState::Update(uint64_t, uint32_t)
 void SelectCharacterState::OnKeyDown(UI::UIRoot*, UI::KeyEvent* event)
 {
     if (!event || App::GameStateManager::Instance()->Top().get() != this) return;
-    // Enter and Escape come as characters (their key-down messages stop at the root).
-    const int32_t key = event->character != 0 ? event->character : event->key;
+    const int32_t key = KeyOf(*event);
     PreGameState* preGame = PreGame();
     const bool optionsShown = preGame && preGame->Options() && preGame->Options()->IsVisible();
     if (key == 13) {
@@ -239,6 +241,97 @@ void SelectCharacterState::OnChangePassword()
 EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
 AreaLoadingState::AreaLoadingState() : GameState(L"AreaLoadingState", false, true, true) {}
 CreateCharacterState::CreateCharacterState() : PreGameOverlay(kName, false, false, false) {}
-DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(L"DeleteCharacterState", false, false, false) {}
+DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(kName, false, false, false) {}
+
+DeleteCharacterState::~DeleteCharacterState()
+{
+    if (session_) session_->DeleteCharacterResult.Remove(this, &DeleteCharacterState::OnResult);
+}
+
+void DeleteCharacterState::SetLoginSession(Network::LoginSession* session)
+{
+    if (session_) session_->DeleteCharacterResult.Remove(this, &DeleteCharacterState::OnResult);
+    PreGameOverlay::SetLoginSession(session);
+    if (session_) session_->DeleteCharacterResult.Add(this, &DeleteCharacterState::OnResult);
+}
+
+std::wstring DeleteCharacterState::SelectedName() const
+{
+    auto* select = dynamic_cast<SelectCharacterState*>(
+        App::GameStateManager::Instance()->GetState(SelectCharacterState::kName).get());
+    return select ? select->GetSelectedCharacterName() : std::wstring();
+}
+
+void DeleteCharacterState::OnEnter()
+{
+    if (root_) root_->PostFocusHandlers().keyDown.Add(this, &DeleteCharacterState::OnKeyDown);
+    if (area_) {
+        try {
+            area_->LoadUiFile(kLayout);
+        } catch (const std::exception& error) {
+            LogMessage(L"No character deletion layout: " + Platform::WideFromUtf8(error.what()), 0x2010,
+                       LogLevel::Crit);
+        }
+    }
+    done_ = false;
+    mainFrame_ = FindControl<UI::Control>(area_, L"DCMainFrame");
+    cancelButton_ = FindControl<UI::Control>(mainFrame_, L"cancelButton");
+    deleteButton_ = FindControl<UI::Control>(mainFrame_, L"deleteButton");
+    warning_ = FindControl<UI::Label>(mainFrame_, L"warning");
+    message_ = FindControl<UI::Label>(mainFrame_, L"message");
+    for (UI::Control* button : {cancelButton_, deleteButton_})
+        if (auto* clickable = dynamic_cast<UI::ClickableFrame*>(button))
+            clickable->Clicked.Add(this, &DeleteCharacterState::Confirm);
+    if (const std::wstring name = SelectedName(); !name.empty() && warning_)
+        warning_->SetText(L"Delete character\n\"" + name + L"\"?");
+}
+
+void DeleteCharacterState::OnExit()
+{
+    if (root_) root_->PostFocusHandlers().keyDown.Remove(this, &DeleteCharacterState::OnKeyDown);
+    if (area_) area_->Children().DeleteAllOfType(UI::kAnyControlType, true);
+    mainFrame_ = deleteButton_ = cancelButton_ = nullptr;
+    warning_ = message_ = nullptr;
+}
+
+void DeleteCharacterState::Update(uint64_t, uint32_t)
+{
+    if (!done_) return;
+    done_ = false;
+    App::GameStateManager& manager = *App::GameStateManager::Instance();
+    if (manager.Top().get() == this) App::PopStates(1, manager);
+}
+
+void DeleteCharacterState::OnKeyDown(UI::UIRoot*, UI::KeyEvent* event)
+{
+    if (!event || App::GameStateManager::Instance()->Top().get() != this) return;
+    const int32_t key = KeyOf(*event);
+    if (key == 13) Confirm(deleteButton_);
+    else if (key == 27) Confirm(cancelButton_);
+}
+
+void DeleteCharacterState::Confirm(UI::Control* button)
+{
+    if (!button) return;
+    if (button == deleteButton_) {
+        if (message_) message_->SetText(kAwaiting);
+        const std::wstring name = SelectedName();
+        if (mainFrame_) mainFrame_->SetEnabled(false);
+        if (session_ && !name.empty()) session_->SendDeleteCharacter(name);
+    } else if (button == cancelButton_) {
+        if (mainFrame_) mainFrame_->SetEnabled(false);
+        done_ = true;
+    }
+}
+
+void DeleteCharacterState::OnResult(uint8_t code)
+{
+    if (code == 0) {
+        done_ = true;
+        return;
+    }
+    if (message_) message_->SetText(Data::GetBackendErrorText(code));
+    if (mainFrame_) mainFrame_->SetEnabled(true);
+}
 
 }  // namespace States

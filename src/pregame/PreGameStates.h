@@ -251,9 +251,41 @@ private:
     bool leaguesChanged_ = false;
 };
 
+// The confirmation of a deletion: names the character selected beneath, sends its name
+// (message 6) on Delete or Enter and waits with the dialog disabled; agreement (7 with 0)
+// closes it, a refusal shows the server's text and enables it again; Cancel or Escape
+// closes it at once.
 class DeleteCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"DeleteCharacterState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/DeleteCharacterScreen.ui";
+    static constexpr const wchar_t* kAwaiting = L"Awaiting Response...";
     DeleteCharacterState();
+    ~DeleteCharacterState() override;
+    void SetLoginSession(Network::LoginSession* session) override;
+    void OnEnter() override;
+    void OnExit() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+    // The handler of both buttons.
+    void Confirm(UI::Control* button);
+
+    UI::Control* MainFrame() const { return mainFrame_; }
+    UI::Control* DeleteButton() const { return deleteButton_; }
+    UI::Control* CancelButton() const { return cancelButton_; }
+    UI::Label* WarningLabel() const { return warning_; }
+    UI::Label* MessageLabel() const { return message_; }
+
+private:
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void OnResult(uint8_t code);
+    std::wstring SelectedName() const;
+
+    bool done_ = false;
+    UI::Control* mainFrame_ = nullptr;
+    UI::Control* deleteButton_ = nullptr;
+    UI::Control* cancelButton_ = nullptr;
+    UI::Label* warning_ = nullptr;
+    UI::Label* message_ = nullptr;
 };
 
 }  // namespace States

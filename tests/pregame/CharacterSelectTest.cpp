@@ -462,3 +462,72 @@ TEST_F(SelectPanel, TheEntryListSelectsClampsAndCountsOnlyShownRows)
     list.Refresh();
     EXPECT_EQ(list.VerticalBar()->position, 0);
 }
+
+// Deletion: the warning names the selected character; Enter sends 6 (again while
+// waiting); a refusal shows the server's text and enables the dialog; agreement closes
+// it and the list the server sends next replaces the rows.
+TEST_F(CharacterSelect, DeletionNamesTheCharacterSendsItsNameAndTheNextListReplacesTheRows)
+{
+    TestPeers::LoginServerState server;
+    TestPeers::ScriptStep refusal = LoginScripts::Await(server, 6, {TestPeers::ResultMessage(7, 2)});
+    refusal.delayMs = 300;
+    LoopbackPeer peer(TestPeers::Script{
+        LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+        LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Ann", u"Standard"}, {u"Bo", u"Standard"}}, 0)}),
+        refusal, LoginScripts::Await(server, 6, {}),
+        LoginScripts::Await(server, 6, {TestPeers::ResultMessage(7, 0), TestPeers::CharacterList({{u"Bo", u"Standard"}}, 0)}),
+        LoginScripts::AwaitClose(20000, true)});
+    LogIn(peer.Port());
+    // No league list came: every row is shown.
+    EXPECT_TRUE(Panel().Row(1)->IsVisible());
+    H().Click(*Panel().DeleteButton());
+    ASSERT_EQ(Top(), L"DeleteCharacterState");
+    auto& deletion = dynamic_cast<States::DeleteCharacterState&>(*H().Manager().Top());
+    ASSERT_NE(deletion.WarningLabel(), nullptr);
+    EXPECT_EQ(deletion.WarningLabel()->GetText(), L"Delete character\n\"Ann\"?");
+    EXPECT_FALSE(Panel().IsVisible());
+
+    Char(13);
+    EXPECT_FALSE(deletion.MainFrame()->IsEnabled());
+    const std::wstring refused = Data::GetBackendErrorText(2);
+    ASSERT_TRUE(RunUntil([&] { return deletion.MessageLabel()->GetText() == refused; }));
+    EXPECT_TRUE(deletion.MainFrame()->IsEnabled());
+    EXPECT_EQ(Top(), L"DeleteCharacterState");
+
+    Char(13);
+    EXPECT_EQ(deletion.MessageLabel()->GetText(), States::DeleteCharacterState::kAwaiting);
+    Char(13);
+    ASSERT_TRUE(RunUntil([&] { return Top() == L"SelectCharacterState" && Panel().Entries()->Count() == 1; }));
+    EXPECT_TRUE(Panel().IsVisible());
+    EXPECT_EQ(Select().GetSelectedCharacterName(), L"Bo");
+    EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Ann", u"Ann", u"Ann"}));
+    EXPECT_EQ(deletion.MainFrame(), nullptr);
+    harness_.reset();
+    EXPECT_EQ(peer.Finish(), "");
+}
+
+// Escape while the answer is awaited closes the dialog at once; the late answer changes
+// nothing on the selection.
+TEST_F(CharacterSelect, EscapeWhileADeletionIsAwaitedClosesTheDialog)
+{
+    TestPeers::LoginServerState server;
+    TestPeers::ScriptStep late = LoginScripts::Await(server, 6, {TestPeers::ResultMessage(7, 0)});
+    late.delayMs = 300;
+    LoopbackPeer peer(TestPeers::Script{
+        LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+        LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Ann", u"Standard"}}, 0)}), late,
+        LoginScripts::AwaitClose(20000, true)});
+    LogIn(peer.Port());
+    H().Click(*Panel().DeleteButton());
+    ASSERT_EQ(Top(), L"DeleteCharacterState");
+    Char(13);
+    Char(27);
+    H().Frame();
+    EXPECT_EQ(Top(), L"SelectCharacterState");
+    H().Run(600);
+    EXPECT_EQ(Top(), L"SelectCharacterState");
+    EXPECT_EQ(Panel().Entries()->Count(), 1);
+    EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Ann"}));
+    harness_.reset();
+    EXPECT_EQ(peer.Finish(), "");
+}
