@@ -16,6 +16,10 @@
 #include "ui/UIRoot.h"
 #include "network/MessageShapes.h"
 #include "network/TestingMaster.h"
+#include "Resource/Exception.h"
+#include "file/Exceptions.h"
+#include "file/FileAccess.h"
+#include "platform/System.h"
 #include "platform/Text.h"
 #include "settings/GameConfig.h"
 
@@ -239,7 +243,49 @@ void SelectCharacterState::OnChangePassword()
 }
 
 EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
-AreaLoadingState::AreaLoadingState() : GameState(L"AreaLoadingState", false, true, true) {}
+AreaLoadingState::AreaLoadingState() : ScreenState(kName, false, true, true) {}
+
+namespace {
+
+const std::vector<std::wstring> kAreaNamePath{L"loading_screen_area_name"};
+const std::vector<std::wstring> kTipPath{L"loading_screen_tip_label"};
+
+}  // namespace
+
+void AreaLoadingState::SetArea(const Data::RowRef<Data::WorldAreas_Row>& area)
+{
+    areaName_ = area ? std::wstring(area->Name) : std::wstring();
+    screen_->SetText(kAreaNamePath, areaName_);
+}
+
+void AreaLoadingState::OnEnter()
+{
+    if (!tips_.Loaded()) {
+        ++tipReads_;
+        std::unique_ptr<File::FileStream> stream;
+        try {
+            stream = File::OpenFileStream(kTipsFile);
+        } catch (const File::FileNotFound&) {
+        }
+        if (!stream) throw Resource::Exception(kTipsFile) << L"Couldn't open file";
+        tips_ = TipDeck(ReadTips(stream->Bytes()),
+                        seed_ ? seed_ : TipDeck::SeedSource([] { return Platform::TickCount(); }));
+    }
+    screen_->LoadLayout(kLayout);
+    screen_->SetText(kAreaNamePath, areaName_);
+    shownTip_ = tips_.NextTip();
+    screen_->SetText(kTipPath, shownTip_);
+}
+
+void AreaLoadingState::OnExit()
+{
+    screen_->Reset();
+}
+
+void AreaLoadingState::Render(Platform::Device& device, double, double)
+{
+    screen_->Render(device);
+}
 CreateCharacterState::CreateCharacterState() : PreGameOverlay(kName, false, false, false) {}
 DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(kName, false, false, false) {}
 

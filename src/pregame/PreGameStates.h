@@ -6,6 +6,8 @@
 #pragma once
 
 #include "app/GameState.h"
+#include "app/LoadingState.h"
+#include "pregame/AreaTips.h"
 #include "pregame/AccountStates.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
@@ -45,9 +47,38 @@ public:
     EscapeState();
 };
 
-class AreaLoadingState : public App::GameState {
+// The screen shown while an area loads: its own UI root with the area's name and one
+// tip, the next of the shuffled tips at every showing. The tips file is read once, at
+// the first entry. The area's picture is not shown yet (the screen has no picture
+// control of its own to give it).
+class AreaLoadingState : public App::ScreenState {
 public:
+    static constexpr const wchar_t* kName = L"AreaLoadingState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/LoadingState/AreaLoadingScreen.ui";
+    static constexpr const wchar_t* kTipsFile = L"Metadata/tips.txt";
     AreaLoadingState();
+
+    // Where each shuffle's seed comes from (the tick count unless set).
+    void SetSeedSource(TipDeck::SeedSource seed) { seed_ = std::move(seed); }
+    // The area's name, shown now when the screen is up and at every later entry.
+    void SetArea(const Data::RowRef<Data::WorldAreas_Row>& area);
+    void OnEnter() override;
+    void OnExit() override;
+    void Render(Platform::Device& device, double time, double elapsed) override;
+
+    const std::wstring& AreaName() const { return areaName_; }
+    // The tip shown at the last entry.
+    const std::wstring& ShownTip() const { return shownTip_; }
+    const TipDeck& Tips() const { return tips_; }
+    // How many times the tips file was read.
+    int TipReads() const { return tipReads_; }
+
+private:
+    TipDeck tips_;
+    TipDeck::SeedSource seed_;
+    std::wstring areaName_;
+    std::wstring shownTip_;
+    int tipReads_ = 0;
 };
 
 // A password digest as the settings keep it: 64 lower-case hexadecimal digits. Reading
