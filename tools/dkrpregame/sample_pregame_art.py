@@ -5,12 +5,11 @@ them), and the definitions that name its regions,
 Metadata/UI/PreGameState/PreGameImageDefinitions.txt (UTF-16LE with a byte-order mark,
 as the other definition files). Colours come from the same name hash as the other
 sample art. Run from the repository root; the output is committed."""
-import struct
 import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dkrui"))
-from sample_ui_art import PREFIX, ROOT, colour, rgb565  # noqa: E402
+from sample_ui_art import ROOT, dxt1_atlas  # noqa: E402
 
 ATLAS = "Art/2DArt/UIImages/SamplePreGame.dds"
 DEFINITIONS = "Metadata/UI/PreGameState/PreGameImageDefinitions.txt"
@@ -33,22 +32,9 @@ IMAGES += [
 
 def main() -> None:
     width, height = SIZE
-    cells = {}
-    lines = []
     for name, x, y, w, h in IMAGES:
         assert x % 4 == 0 and y % 4 == 0 and w % 4 == 0 and h % 4 == 0 and x + w <= width and y + h <= height, name
-        for by in range(y // 4, (y + h) // 4):
-            for bx in range(x // 4, (x + w) // 4):
-                cells[(bx, by)] = rgb565(colour(name))
-        lines.append(f'"{PREFIX}{name}" "{ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
-    blocks = []
-    for by in range(height // 4):
-        for bx in range(width // 4):
-            c = cells.get((bx, by))
-            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
-    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
-    (ROOT / ATLAS).write_bytes(header + b"".join(blocks))
+    lines = dxt1_atlas(ATLAS, SIZE, IMAGES)
     text = "\r\n".join(lines) + "\r\n"
     (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
 
