@@ -59,21 +59,8 @@ protected:
     States::SelectCharacterState& Select() { return H().SelectCharacter(); }
     CharacterSelectList& Panel() { return *Select().Panel(); }
     std::wstring Top() { return H().Manager().Top()->GetName(); }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            H().Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    void Char(Platform::WPARAM character)
-    {
-        Platform::PostMessage(&H().Window(), Platform::WM_CHAR, character, 0);
-        H().Frame();
-    }
+    bool RunUntil(const std::function<bool()>& done) { return H().RunUntil(done); }
+    void Char(Platform::WPARAM character) { H().Char(character); }
     // Logs in through the login screen against the peer, then waits for the lists.
     void LogIn(uint16_t port)
     {

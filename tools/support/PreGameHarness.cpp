@@ -13,8 +13,10 @@
 #include "ui/layout/UiConstants.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <random>
 
 namespace Tools {
@@ -195,6 +197,23 @@ void PreGameHarness::Key(Platform::WPARAM key, bool down)
 {
     Platform::PostKey(&window_, key, down, false);
     Frame();
+}
+
+void PreGameHarness::Char(Platform::WPARAM character)
+{
+    Platform::PostMessage(&window_, Platform::WM_CHAR, character, 0);
+    Frame();
+}
+
+bool PreGameHarness::RunUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void PreGameHarness::Click(const UI::Control& control)
