@@ -1,8 +1,8 @@
 // The game states before play: the pre-game state that owns the login screens, and
-// the login, account, character and loading screens. Not built yet: the screens above
-// the pre-game state have no UI of their own and the login screen no message of the
-// day; each has its name, its blocking flags, the settings that start-up hands it, and
-// the shared UI root, area and login session the pre-game state gives it.
+// the login, account, character and loading screens. Each has its name, its blocking
+// flags, the settings that start-up hands it, and the shared UI root, area and login
+// session the pre-game state gives it. Not built yet: the character creation's screen
+// and the escape menu (both are names and flags only).
 #pragma once
 
 #include "app/GameState.h"
