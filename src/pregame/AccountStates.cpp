@@ -27,13 +27,6 @@ using Utility::LogMessage;
 constexpr int32_t kEnter = 13;
 constexpr int32_t kEscape = 27;
 
-// Enter and Escape reach the post-focus handlers as characters (the root stops their
-// key-down messages); other keys by their virtual key.
-int32_t KeyOf(const UI::KeyEvent& event)
-{
-    return event.character != 0 ? event.character : event.key;
-}
-
 bool IsChild(UI::Frame* area, UI::Control* control)
 {
     const auto& list = area->Children().List();

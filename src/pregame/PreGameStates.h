@@ -1,11 +1,13 @@
 // The game states before play: the pre-game state that owns the login screens, and
-// the login, account, character and loading screens. Not built yet: the screens above
-// the pre-game state have no UI of their own and the login screen no message of the
-// day; each has its name, its blocking flags, the settings that start-up hands it, and
-// the shared UI root, area and login session the pre-game state gives it.
+// the login, account, character and loading screens. Each has its name, its blocking
+// flags, the settings that start-up hands it, and the shared UI root, area and login
+// session the pre-game state gives it. Not built yet: the character creation's screen
+// and the escape menu (both are names and flags only).
 #pragma once
 
 #include "app/GameState.h"
+#include "app/LoadingState.h"
+#include "pregame/AreaTips.h"
 #include "pregame/AccountStates.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
@@ -45,9 +47,38 @@ public:
     EscapeState();
 };
 
-class AreaLoadingState : public App::GameState {
+// The screen shown while an area loads: its own UI root with the area's name and one
+// tip, the next of the shuffled tips at every showing. The tips file is read once, at
+// the first entry. The area's picture is not shown yet (the screen has no picture
+// control of its own to give it).
+class AreaLoadingState : public App::ScreenState {
 public:
+    static constexpr const wchar_t* kName = L"AreaLoadingState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/LoadingState/AreaLoadingScreen.ui";
+    static constexpr const wchar_t* kTipsFile = L"Metadata/tips.txt";
     AreaLoadingState();
+
+    // Where each shuffle's seed comes from (the tick count unless set).
+    void SetSeedSource(TipDeck::SeedSource seed) { seed_ = std::move(seed); }
+    // The area's name, shown now when the screen is up and at every later entry.
+    void SetArea(const Data::RowRef<Data::WorldAreas_Row>& area);
+    void OnEnter() override;
+    void OnExit() override;
+    void Render(Platform::Device& device, double time, double elapsed) override;
+
+    const std::wstring& AreaName() const { return areaName_; }
+    // The tip shown at the last entry.
+    const std::wstring& ShownTip() const { return shownTip_; }
+    const TipDeck& Tips() const { return tips_; }
+    // How many times the tips file was read.
+    int TipReads() const { return tipReads_; }
+
+private:
+    TipDeck tips_;
+    TipDeck::SeedSource seed_;
+    std::wstring areaName_;
+    std::wstring shownTip_;
+    int tipReads_ = 0;
 };
 
 // A password digest as the settings keep it: 64 lower-case hexadecimal digits. Reading
@@ -178,33 +209,114 @@ private:
     bool listeningToSettings_ = false;
 };
 
-// The character selection; entering it takes the pre-game state's ambience down into
-// the hold, leaving brings it back up to the deck.
-// Until its screen is built it tells the server the selection is open and plays the
-// character the server selects (else the first).
+class CharacterSelectList;
+
+// The character selection: the account's characters in a CharacterSelectList, asked
+// for on entry (message 15); Play (or Enter) sends the chosen name behind the waiting
+// overlay, Create, Delete and Password push their screens, Logout (or Escape) returns to
+// the login screen. Entering it takes the pre-game state's ambience down into the hold,
+// leaving brings it back up to the deck. The session's lists and results are only kept
+// by its handlers and applied in the next update.
 class SelectCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"SelectCharacterState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/CharacterSelectionScreen.ui";
     SelectCharacterState();
     ~SelectCharacterState() override;
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
     void OnExit() override;
+    void OnCovered() override;
+    void OnUncovered() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+
+    // Sends the name behind the waiting overlay; nothing for an empty name.
+    void Play(const std::wstring& name);
+    // The selected row's name while it is shown, else empty.
+    std::wstring GetSelectedCharacterName() const;
+    // Null while the screen is not built.
+    CharacterSelectList* Panel() const { return panel_; }
 
 private:
     void Subscribe(Network::LoginSession* session, bool add);
     void OnCharacterList(std::vector<Network::CharacterEntry> characters, uint32_t selectIndex);
-    void OnPlayCharacterResult(uint8_t code);
-    bool playing_ = false;
+    void OnLeagueList(std::vector<Network::LeagueEntry> leagues);
+    void OnSelectResult(uint8_t code);
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void OnPlay(std::wstring name) { Play(name); }
+    void OnCreate();
+    void OnDelete();
+    void OnLogout() { returnToLogin_ = true; }
+    void OnOptions();
+    void OnChangePassword();
+    PreGameState* PreGame() const;
+    void PushNamed(const wchar_t* name);
+
+    CharacterSelectList* panel_ = nullptr;
+    std::vector<Network::CharacterEntry> pendingCharacters_;
+    int32_t pendingLastPlayed_ = -1;
+    std::vector<Network::LeagueEntry> pendingLeagues_;
+    bool charactersArrived_ = false;
+    bool leaguesArrived_ = false;
+    bool returnToLogin_ = false;
 };
 
+// The character creation. Not built yet beyond what the selection hands it: the league
+// choice and the league list it will offer.
 class CreateCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"CreateCharacterState";
     CreateCharacterState();
+    void SetLeagues(const std::wstring& league, const std::vector<Network::LeagueEntry>& leagues)
+    {
+        league_ = league;
+        leagues_ = leagues;
+        leaguesChanged_ = true;
+    }
+    const std::wstring& League() const { return league_; }
+    const std::vector<Network::LeagueEntry>& Leagues() const { return leagues_; }
+
+private:
+    std::wstring league_;
+    std::vector<Network::LeagueEntry> leagues_;
+    bool leaguesChanged_ = false;
 };
 
+// The confirmation of a deletion: names the character selected beneath, sends its name
+// (message 6) on Delete or Enter and waits with the dialog disabled; agreement (7 with 0)
+// closes it, a refusal shows the server's text and enables it again; Cancel or Escape
+// closes it at once.
 class DeleteCharacterState : public PreGameOverlay {
 public:
+    static constexpr const wchar_t* kName = L"DeleteCharacterState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/DeleteCharacterScreen.ui";
+    static constexpr const wchar_t* kAwaiting = L"Awaiting Response...";
     DeleteCharacterState();
+    ~DeleteCharacterState() override;
+    void SetLoginSession(Network::LoginSession* session) override;
+    void OnEnter() override;
+    void OnExit() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+    // The handler of both buttons.
+    void Confirm(UI::Control* button);
+
+    UI::Control* MainFrame() const { return mainFrame_; }
+    UI::Control* DeleteButton() const { return deleteButton_; }
+    UI::Control* CancelButton() const { return cancelButton_; }
+    UI::Label* WarningLabel() const { return warning_; }
+    UI::Label* MessageLabel() const { return message_; }
+
+private:
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void OnResult(uint8_t code);
+    std::wstring SelectedName() const;
+
+    bool done_ = false;
+    UI::Control* mainFrame_ = nullptr;
+    UI::Control* deleteButton_ = nullptr;
+    UI::Control* cancelButton_ = nullptr;
+    UI::Label* warning_ = nullptr;
+    UI::Label* message_ = nullptr;
 };
 
 }  // namespace States

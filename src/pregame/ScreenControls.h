@@ -4,6 +4,7 @@
 
 #include "network/LoginMessages.h"
 #include "ui/Control.h"
+#include "ui/InputEvents.h"
 #include "ui/controls/TextBox.h"
 
 #include <string>
@@ -14,6 +15,13 @@ namespace States {
 template <class T> T* FindControl(const UI::Control* parent, const wchar_t* path)
 {
     return parent ? dynamic_cast<T*>(parent->FindChildByPath(path)) : nullptr;
+}
+
+// Enter and Escape reach the post-focus handlers as characters (the root stops their
+// key-down messages); other keys by their virtual key.
+inline int32_t KeyOf(const UI::KeyEvent& event)
+{
+    return event.character != 0 ? event.character : event.key;
 }
 
 inline std::wstring TextOf(const UI::TextBox* box)

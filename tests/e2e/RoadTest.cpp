@@ -99,6 +99,8 @@ private:
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
         options.masterInput = masterInput;
+        // A script of its own starts at the login screen and never reaches the selection.
+        if (!masterInput.empty()) options.selectionInput.clear();
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);

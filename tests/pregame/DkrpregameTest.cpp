@@ -70,25 +70,34 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
     EXPECT_EQ(partial.out, "fade 12000 0.5\n");
 }
 
-// The pre-game root drawn on OpenGL from the sample content matches its golden picture:
-// the options panel open on the left over the dimmed login screen (its frame beside the
-// panel, the version text at the bottom right), and the message log's three
-// lines (the last wrapping) at the bottom of the area beside it.
+// The pre-game pictures drawn on OpenGL from the sample content match their goldens:
+// the root with the options panel open on the left over the dimmed login screen (its
+// frame beside the panel, the version text at the bottom right) and the message log's
+// three lines (the last wrapping) at the bottom of the area beside it; and the character
+// selection's panel with two rows, the second (hardcore) selected and bright.
 TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
 {
+    const struct {
+        std::vector<std::string> extra;
+        const char* golden;
+    } cases[] = {{{}, "pregame-root.png"}, {{"selection"}, "pregame-selection.png"}};
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrpregame" / "dkrpregame";
-    const std::string file = (dir / "pregame.png").string();
-    const TestSupport::ProgramRun drawn =
-        TestSupport::RunProgram(program, {"render", "--png", file}, TestSupport::SourceDir() / "content/files");
-    EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
-    const auto golden = TestSupport::SourceDir() / "tests/golden/pregame-root.png";
-    const TestSupport::ProgramRun compared =
-        TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender", {"compare", file, golden.string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.golden);
+        const std::string file = (dir / c.golden).string();
+        std::vector<std::string> args = {"render", "--png", file};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const TestSupport::ProgramRun drawn = TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
+        EXPECT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
+        const TestSupport::ProgramRun compared =
+            TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender", {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << compared.err;
+    }
     if (before)
         setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else

@@ -60,10 +60,12 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
          true,
          0,
          "# the sample gateway, typed account and password\n" + logIn +
-             "wait-log Authenticated.\nwait InGameState 20\nclose\n",
+             "wait-log Authenticated.\nwait SelectCharacterState 20\n# the lists arrive\ntick 1\n"
+             "click SelectCharacterFrame.playButton\nwait InGameState 20\nclose\n",
          0,
-         {{"state", {"PreGameState>LoginState", "PreGameState>SelectCharacterState", "InGameState"}},
-          {"selected", {"Loopback"}},
+         {{"state", {"PreGameState>LoginState", "PreGameState>SelectCharacterState",
+                     "PreGameState>SelectCharacterState>WaitingState", "InGameState"}},
+          {"selected", {"Loopback", "Ann"}},
           {"log", {"Connecting to login server...", "Connected to login server.", "Authenticating user...",
                    "Authenticated."}},
           {"status", {"AtLoginScreen", "AtCharacterSelect"}},

@@ -20,6 +20,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/TextBox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -212,9 +213,26 @@ private:
     UI::Control* Find(const WalkStep& step)
     {
         const std::wstring path = Platform::WideFromUtf8(step.path);
-        for (UI::Frame* area : {harness_.Login().ScreenArea(), harness_.ChangePassword()->ScreenArea()})
+        for (UI::Frame* area : {harness_.Login().ScreenArea(), harness_.ChangePassword()->ScreenArea(),
+                                harness_.SelectCharacter().ScreenArea()})
             if (area)
                 if (UI::Control* control = area->FindChildByPath(path)) return control;
+        // Panels built in code nest their parts: each name after the first is looked for
+        // anywhere below the one before.
+        UI::Control* found = harness_.SelectCharacter().ScreenArea();
+        for (size_t start = 0; found && start <= path.size();) {
+            const size_t dot = std::min(path.find(L'.', start), path.size());
+            found = FindBelow(*found, path.substr(start, dot - start));
+            start = dot + 1;
+        }
+        return found;
+    }
+
+    static UI::Control* FindBelow(const UI::Control& parent, const std::wstring& name)
+    {
+        if (UI::Control* child = parent.Children().FindByName(name)) return child;
+        for (UI::Control* child : parent.Children().List())
+            if (UI::Control* found = FindBelow(*child, name)) return found;
         return nullptr;
     }
 
@@ -282,6 +300,13 @@ private:
                     out_ << "selected " << Narrow(selected_) << '\n';
                 }
             }
+        if (harness_.SelectCharacter().Panel()) {
+            const std::wstring character = harness_.SelectCharacter().GetSelectedCharacterName();
+            if (!character.empty() && character != selected_) {
+                selected_ = character;
+                out_ << "selected " << Narrow(selected_) << '\n';
+            }
+        }
         const auto& received = harness_.InGame().received;
         for (; ingameSeen_ < received.size(); ++ingameSeen_) {
             const auto& r = received[ingameSeen_];

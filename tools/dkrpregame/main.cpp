@@ -2,14 +2,21 @@
 //   dkrpregame countdown EPOCH...     the open-beta countdown at each time (seconds since 1970, UTC)
 //   dkrpregame launch HOUR DAY...     the UTC time of each hour and day of January 2013
 //   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
-//   dkrpregame render --png FILE      a picture of the pre-game screens with log lines and the
-//                                     options panel open (run in the content folder)
+//   dkrpregame render --png FILE [selection]
+//                                     a picture of the pre-game screens with log lines and the
+//                                     options panel open, or of the character selection's
+//                                     panel with two characters (run in the content folder)
+//   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
+//                                     showings, "tip N" each (N counts the file's tips from
+//                                     1), each shuffle seeded SEED, SEED + 1, ...
 //   dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]
 //                                     the real pre-game screens driven by a script against the
 //                                     login server at P (and a web server at W), printing the
 //                                     states, log lines, statuses and selections as they come
 #include "Walk.h"
 #include "ingameui/hud/MessageList.h"
+#include "pregame/AreaTips.h"
+#include "pregame/CharacterSelectList.h"
 #include "pregame/OpenBetaCountdown.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -21,6 +28,8 @@
 #include <cstdint>
 #include <exception>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -33,7 +42,8 @@ constexpr const char* Usage =
     "usage: dkrpregame countdown EPOCH...\n"
     "       dkrpregame launch HOUR DAY...\n"
     "       dkrpregame fade MS...\n"
-    "       dkrpregame render --png FILE\n"
+    "       dkrpregame render --png FILE [selection]\n"
+    "       dkrpregame tips FILE SEED COUNT\n"
     "       dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
@@ -124,6 +134,58 @@ int Render(const std::string& png)
     return 0;
 }
 
+// The character selection's panel at 1280 x 720 in place of the login screen: two
+// characters, the second of a hardcore league and selected.
+int RenderSelection(const std::string& png)
+{
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Tools::PreGameHarness harness;
+    harness.Enter();
+    harness.PreGame().FirstSubStateArea()->SetVisible(false);
+    auto panel = std::make_unique<States::CharacterSelectList>();
+    States::CharacterSelectList& list = *panel;
+    harness.PreGame().SecondSubStateArea()->Children().Append(panel.release());
+    list.SetVisible(true);
+    Network::LeagueEntry standard, hardcore;
+    standard.name = L"Standard";
+    hardcore.name = L"Hardcore";
+    hardcore.flags = Network::LeagueEntry::kHardcore;
+    list.FillLeagues({standard, hardcore});
+    Network::CharacterEntry first, second;
+    first.name = L"Ashwin";
+    first.league = L"Standard";
+    first.level = 12;
+    first.classIndex = 1;
+    second.name = L"Merrow";
+    second.league = L"Hardcore";
+    second.level = 47;
+    second.classIndex = 0;
+    list.FillCharacters({first, second}, 1);
+    harness.Run(100);
+    harness.Draw();
+    if (Platform::Failed(Renderer::SaveBackBuffer(harness.Device(), Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
+int Tips(const std::vector<std::string>& args)
+{
+    std::ifstream in(args[0], std::ios::binary);
+    if (!in) throw BadArgument{args[0]};
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto seed = static_cast<uint32_t>(Whole(args[1], 0, std::numeric_limits<uint32_t>::max()));
+    const long long count = Whole(args[2], 0, 1000000);
+    uint32_t shuffles = 0;
+    States::TipDeck deck(States::ReadTips(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())),
+                         [&] { return seed + shuffles++; });
+    for (long long i = 0; i < count; ++i) {
+        const std::optional<size_t> tip = deck.Next();
+        if (!tip) break;
+        std::cout << "tip " << *tip + 1 << '\n';
+    }
+    return 0;
+}
+
 // The script is read whole before the screens start.
 int Walk(const std::vector<std::string>& args)
 {
@@ -173,7 +235,10 @@ int main(int argc, char** argv)
         if (args[0] == "launch" && values.size() % 2 == 0) return Launch(values);
         if (args[0] == "fade") return Fade(values);
         if (args[0] == "render" && args.size() == 3 && args[1] == "--png") return Render(args[2]);
+        if (args[0] == "render" && args.size() == 4 && args[1] == "--png" && args[3] == "selection")
+            return RenderSelection(args[2]);
         if (args[0] == "walk") return Walk(args);
+        if (args[0] == "tips" && values.size() == 3) return Tips(values);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -138,17 +138,18 @@ def rgb565(argb: int) -> int:
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
 
 
-def panel_atlas() -> list:
-    """Writes the DXT1 atlas: each 4 x 4 block one flat colour (index 0), or clear (index
-    3 of the three-colour mode) outside every region; the definition lines come back."""
-    width, height = PANEL_SIZE
+def dxt1_atlas(atlas: str, size: tuple, images: list) -> list:
+    """Writes a DXT1 atlas of flat regions (name under the prefix, x, y, w, h): each 4 x 4
+    block one flat colour (index 0), or clear (index 3 of the three-colour mode) outside
+    every region; the definition lines come back."""
+    width, height = size
     cells = {}
     lines = []
-    for name, x, y, w, h in PANEL_IMAGES:
+    for name, x, y, w, h in images:
         for by in range(y // 4, (y + h + 3) // 4):
             for bx in range(x // 4, (x + w + 3) // 4):
                 cells[(bx, by)] = rgb565(colour(name))
-        lines.append(f'"{PREFIX}{name}" "{PANEL_ATLAS}" {x} {y} {x + w - 1} {y + h - 1}')
+        lines.append(f'"{PREFIX}{name}" "{atlas}" {x} {y} {x + w - 1} {y + h - 1}')
     blocks = []
     for by in range(height // 4):
         for bx in range(width // 4):
@@ -156,8 +157,13 @@ def panel_atlas() -> list:
             blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
     header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
     header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
-    (ROOT / PANEL_ATLAS).write_bytes(header + b"".join(blocks))
+    (ROOT / atlas).write_bytes(header + b"".join(blocks))
     return lines
+
+
+def panel_atlas() -> list:
+    """The panel atlas; its definition lines come back."""
+    return dxt1_atlas(PANEL_ATLAS, PANEL_SIZE, PANEL_IMAGES)
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "support/PreGameHarness.h"
 
 #include "Resource/ResourceManager.h"
+#include "app/LoadingState.h"
 #include "animation/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "ingameui/hud/MessageList.h"
@@ -12,8 +13,10 @@
 #include "ui/layout/UiConstants.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 #include <random>
 
 namespace Tools {
@@ -126,7 +129,7 @@ PreGameHarness::PreGameHarness(const std::filesystem::path& documents)
     changePassword_ = std::make_shared<States::ChangePasswordState>();
     for (const App::GameStatePtr& state : std::initializer_list<App::GameStatePtr>{
              preGame_, login_, select_, create_, inGame_, createAccount_,
-             std::make_shared<States::DeleteCharacterState>(), changePassword_})
+             std::make_shared<States::DeleteCharacterState>(), changePassword_, std::make_shared<App::WaitingState>()})
         App::RegisterState(*manager_, state);
     Check(manager_->OnDeviceCreated(device_, backBuffer), "states' device creation");
     Check(manager_->OnDeviceReset(device_, backBuffer), "states' device reset");
@@ -194,6 +197,23 @@ void PreGameHarness::Key(Platform::WPARAM key, bool down)
 {
     Platform::PostKey(&window_, key, down, false);
     Frame();
+}
+
+void PreGameHarness::Char(Platform::WPARAM character)
+{
+    Platform::PostMessage(&window_, Platform::WM_CHAR, character, 0);
+    Frame();
+}
+
+bool PreGameHarness::RunUntil(const std::function<bool()>& done)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void PreGameHarness::Click(const UI::Control& control)

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +84,10 @@ public:
     // Frames until `ms` have passed.
     void Run(uint32_t ms);
     void Key(Platform::WPARAM key, bool down);
+    // A character as the window sends it after its key went down, then one frame.
+    void Char(Platform::WPARAM character);
+    // Frames (a millisecond's sleep after each) until `done` holds; false after 10 s.
+    bool RunUntil(const std::function<bool()>& done);
     // A left click at the control's centre.
     void Click(const UI::Control& control);
     // The frame drawn on the device (the back buffer holds it afterwards).

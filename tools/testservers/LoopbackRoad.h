@@ -1,8 +1,9 @@
 // The whole road on one machine, as real processes over real TCP: the instance server
 // and the login server (`dkrpeer instance` and `dkrpeer login` with their scripts), the
 // testing master (`dkrpeer master`) and the client (`duskreach`, headless) with a
-// settings file that logs it in to the login server by itself. Every port is chosen by
-// the operating system; every wait has a time limit and watches the programs' output.
+// settings file that logs it in to the login server by itself; the master presses Enter
+// at the character selection. Every port is chosen by the operating system; every wait
+// has a time limit and watches the programs' output.
 #pragma once
 
 #include "platform/Process.h"
@@ -31,6 +32,9 @@ inline constexpr const char* kKeyBlockHex =
 // The area of the road: SampleDungeon's hash in the sample world areas.
 inline constexpr const char* kAreaHash = "3";
 
+// The master's lines that play the selected character.
+inline constexpr const char* kPlayInput = "after AtCharacterSelect\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 1000\n";
+
 // The login server's road to the ticket: the key agreement, the login, two characters
 // of which the second ("Hero") is selected, the ticket to the instance server; then it
 // holds the connection until the client closes it (at most `holdMs`). `chunk` ends
@@ -52,6 +56,9 @@ struct Options {
     std::vector<std::wstring> clientArguments = {L"--nopatch", L"--nopreload"};
     // "NAME=VALUE" entries added to the client's environment (DUSKREACH_PLATFORM=gl).
     std::vector<std::wstring> clientEnvironment;
+    // The testing master's lines at the character selection (Enter, again every second
+    // until the client is in the area), run before `masterInput`; empty: none.
+    std::string selectionInput = kPlayInput;
     // The testing master's input script (`dkrpeer master --input`); empty: none.
     std::string masterInput;
 };

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_tips_text PRIVATE dkr_pregame)
