@@ -109,8 +109,14 @@ def main() -> None:
     (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
     (ROOT / ATLAS).write_bytes(dds(pixels))
     lines += panel_atlas()
+    lines += [f'"{PREFIX}{name}" "{ATLAS}" 0 0 63 63' for name in CORNER_BORROWERS]
     text = "\r\n".join(lines) + "\r\n"
     (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+# Pictures with no art of their own yet, drawn from the atlas's top-left 64 x 64 square:
+# the login screen's open beta countdown and the social panel's button frame.
+CORNER_BORROWERS = ["openbetatimer", "Social/ButtonFrame"]
 
 
 # The panel and window art of the in-game interface, too wide for the atlas above: a
