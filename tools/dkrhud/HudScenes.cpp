@@ -123,8 +123,9 @@ void AddPvpScene(UI::Frame& top)
     list.Rebuild();
 }
 
-// The open chat: lines of five channels, one with an item link and one from a moderator,
-// above the input line on Global with a line being typed.
+// The open chat: lines of the server, Local, Global, Party and a whisper, one from a
+// moderator and one with an item link, above the input line on Global with a line being
+// typed. (Trade is hidden by the default settings.)
 UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 {
     UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
@@ -138,7 +139,8 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
     context.OnChatMessage(L"Mira", L"anyone for the crypt?", {}, 0);
     context.OnChatMessage(L"#Torv", L"selling a ring, ask me", {}, 0);
     context.OnChatMessage(L"%Pell", L"wait at the gate", {}, 0);
-    context.OnChatMessage(L"$Quill", L"buying maps", {}, UI::kChatModerator);
+    context.OnChatMessage(L"@Anna", L"meet me in town", {}, 0);
+    context.OnChatMessage(L"#Quill", L"no selling in this channel", {}, UI::kChatModerator);
     const std::wstring ring = L"    Glinting Iron Ring of the Fox";
     UI::ChatLog::NewLine linked;
     linked.channel = UI::kGlobalChannel;

@@ -496,9 +496,18 @@ void ChatWindow::DrawBackground(const DrawContext& context)
 
 // --- rows ---
 
+FontDescription ChatWindow::RowFont() const
+{
+    FontDescription font = ChatFont(L"$fontName", L"$globalFontSizeNormal");
+    font.SetScale(GetScale().y);
+    return font;
+}
+
 float ChatWindow::RowHeight() const
 {
-    return ConstantFontSize(L"$globalFontSizeNormal", 16.0f) + 4.0f;
+    // The font's own height once it is loaded, else its size.
+    const float measured = MeasureText(0x800, RowFont(), 0, L"Ag").y;
+    return (measured > 0 ? measured : ConstantFontSize(L"$globalFontSizeNormal", 16.0f)) + 4.0f;
 }
 
 std::vector<const ChatLine*> ChatWindow::ShownRows() const
@@ -543,7 +552,7 @@ void ChatWindow::DrawForeground(const DrawContext& context)
 {
     Frame::DrawForeground(context);
     const std::vector<const ChatLine*> rows = ShownRows();
-    const FontDescription font = ChatFont(L"$fontName", L"$globalFontSizeNormal");
+    const FontDescription font = RowFont();
     const float bottom = GetHeight() - kInputHeight;
     const float height = RowHeight();
     for (size_t i = 0; i < rows.size(); ++i) {

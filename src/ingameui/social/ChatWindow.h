@@ -194,6 +194,8 @@ protected:
 
 private:
     uint64_t Now() const;
+    // The rows' font at the window's scale.
+    FontDescription RowFont() const;
     // The item of an inventory of the session's own set or its foreign set, or null.
     const Items::Item* FindLinkedItem(bool ownInventory, uint32_t inventoryId, uint32_t itemId) const;
     void FadeTo(bool open, uint8_t alpha);
