@@ -399,3 +399,52 @@ TEST(ChatWindow, ReceivedLinesShowAndWhispersSoundOncePerFrame)
     chat.session.Session().ChatReceived.Invoke(L"#Anna", L"gone", {}, 0);
     EXPECT_EQ(chat.LogTexts().size(), 3u);
 }
+
+TEST(ChatWindow, ARightClickOnAPlayersRowAsksForThePlayerMenu)
+{
+    WindowChat chat;
+    chat.session.Session().ChatReceived.Invoke(L"#Anna", L"hi", {}, 0);
+    chat.window.AddMessage(L"Screenshot saved.", UI::kLocalChannel, L"");
+    chat.Frame(0);
+    std::vector<UI::ChatLineTarget> asked;
+    chat.window.LineClicked.AddFixed([&](const UI::ChatLineTarget& target) { asked.push_back(target); });
+    const float bottom = chat.window.GetHeight() - 50.0f, row = chat.window.RowHeight();
+    struct Case {
+        const char* name;
+        int32_t button;
+        float y;
+        size_t asked;
+    };
+    const std::vector<Case> cases = {
+        {"a left click asks nothing", UI::kMouseLeft, bottom - 1.5f * row, 0},
+        {"a line without a sender asks nothing", UI::kMouseRight, bottom - 0.5f * row, 0},
+        {"below the rows asks nothing", UI::kMouseRight, bottom + 10.0f, 0},
+        {"the player's line asks for its sender", UI::kMouseRight, bottom - 1.5f * row, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asked.clear();
+        UI::MouseEvent event;
+        event.button = c.button;
+        event.local = {20.0f, c.y};
+        chat.window.OnMouseDown(event);
+        ASSERT_EQ(asked.size(), c.asked);
+    }
+    EXPECT_EQ(asked[0].characterName, L"Anna");
+    EXPECT_EQ(asked[0].accountName, L"AnnaAccount");
+    EXPECT_TRUE(asked[0].forMessage);
+    EXPECT_EQ(asked[0].reportText, L"#Anna: hi");
+}
+
+TEST(ChatWindow, ALinkToAnItemThatIsNotThereIsRefused)
+{
+    WindowChat chat;
+    chat.Start(L"look ");
+    EXPECT_FALSE(chat.window.InsertItemLink(true, 1, 2));
+    EXPECT_EQ(chat.Text(), L"look ");
+    EXPECT_TRUE(chat.window.Chat().links.Empty());
+    EXPECT_EQ(chat.session.TakeHex(), "");
+    // Without a session nothing is found either.
+    chat.window.SetSession(nullptr);
+    EXPECT_FALSE(chat.window.InsertItemLink(false, 1, 2));
+}
