@@ -398,3 +398,18 @@ const BadMessage kBadMessages[] = {
 
 INSTANTIATE_TEST_SUITE_P(E2e, BadMessages, ::testing::ValuesIn(kBadMessages),
                          [](const ::testing::TestParamInfo<BadMessage>& info) { return std::string(info.param.name); });
+
+// A line typed in the area: Enter opens the chat on Global, the master types "hello",
+// Enter sends it; the instance server hears "#hello" (the keep-alives meanwhile passed
+// over) and echoes it from "#Echo", and the client's chat shows the echo.
+TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
+{
+    RoadRun road(LoopbackRoad::LoginRoad(),
+                 Joined(LoopbackRoad::InstanceRoad(kSeed), {"chat", "await-close within=60000 drop=yes"}), {}, {},
+                 "after EnteredInstance\nkey 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
+    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
+    ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();
+    EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Chat: "), 1u) << road->Report();
+    CloseAndExpectCleanEnds(*road);
+}

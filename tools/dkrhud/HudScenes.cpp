@@ -14,6 +14,8 @@
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
+#include "ingameui/social/ChatChannels.h"
+#include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "settings/GameConfig.h"
 #include "support/ui/StubPanels.h"
@@ -121,11 +123,46 @@ void AddPvpScene(UI::Frame& top)
     list.Rebuild();
 }
 
+// The open chat: lines of the server, Local, Global, Party and a whisper, one from a
+// moderator and one with an item link, above the input line on Global with a line being
+// typed. (Trade is hidden by the default settings.)
+UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
+{
+    UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
+    UI::DefineNumberConstant(L"$globalFontSizeSmall", 18);
+    UI::DefineColourConstant(L"$globalBorderColour", 0xFF8C7850u);
+    UI::DefineColourConstant(L"$inputTextColour", 0xFFF0F0F0u);
+    auto& chat = Add(top, std::make_unique<UI::ChatWindow>([&clock] { return clock; }), 60, 300);
+    chat.SetSize(1040, 640);
+    UI::ChatContext& context = chat.Chat();
+    context.AddMessage(L"Welcome to Duskreach.", UI::kServerChannel);
+    context.OnChatMessage(L"Mira", L"anyone for the crypt?", {}, 0);
+    context.OnChatMessage(L"#Torv", L"selling a ring, ask me", {}, 0);
+    context.OnChatMessage(L"%Pell", L"wait at the gate", {}, 0);
+    context.OnChatMessage(L"@Anna", L"meet me in town", {}, 0);
+    context.OnChatMessage(L"#Quill", L"no selling in this channel", {}, UI::kChatModerator);
+    const std::wstring ring = L"    Glinting Iron Ring of the Fox";
+    UI::ChatLog::NewLine linked;
+    linked.channel = UI::kGlobalChannel;
+    linked.text = L"#Torv: look " + ring + L" here";
+    linked.playerMessage = true;
+    linked.sender = L"Torv";
+    linked.linkRanges = {{12, ring.size(), UI::kRarityLinkColours[1]}};
+    context.log.AddLine(std::move(linked), clock);
+    chat.SelectChannel(UI::ChatWindow::Global);
+    for (const wchar_t c : std::wstring(L"anyone seen a blue ring?")) {
+        UI::KeyEvent key;
+        key.character = c;
+        chat.Input().OnKeyDown(key);
+    }
+    return chat;
+}
+
 }  // namespace
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat"};
     return names;
 }
 
@@ -157,6 +194,8 @@ void Draw(Device& device, const std::string& name)
         std::unique_ptr<HudTest::StubPanels> parts;
         std::unique_ptr<HudTest::StubState> state;
         std::unique_ptr<UI::InGameUI> inGame;
+        uint64_t chatClock = 1000;
+        UI::ChatWindow* chat = nullptr;
         UI::Frame& top = *root.GetRootFrame();
         top.SetBackgroundColour(0xFF303848u);
         if (name == "orbs") {
@@ -182,6 +221,8 @@ void Draw(Device& device, const std::string& name)
                          L"Keep", false, nullptr);
         } else if (name == "pvp") {
             AddPvpScene(top);
+        } else if (name == "chat") {
+            chat = &AddChatScene(top, chatClock);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -200,6 +241,13 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
+        if (chat != nullptr) {
+            // The opening fade runs its course.
+            for (int frame = 0; frame < 4; ++frame) {
+                chatClock += 100;
+                root.Update(100);
+            }
+        }
         if (play) {
             // Two seconds of UI time: the notices rise into place; the labels are laid out
             // once their texts are measured.

@@ -145,6 +145,8 @@ ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatIn
     if (!heard) heard = std::make_shared<ChatInput>();
     ScriptStep step;
     step.expectId = 4;
+    // The client keeps its keep-alives going while a line is typed.
+    step.skipId = 8;
     step.check = [heard](PeerConnection& connection) {
         heard->text = connection.WideString();
         heard->links.assign(connection.U8(), 0);

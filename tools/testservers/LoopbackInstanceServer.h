@@ -69,9 +69,9 @@ ScriptStep AwaitTerrainHashes(InstanceServerState& state, std::vector<Bytes> rep
                               int delayMs = 0);
 // Awaits a keep-alive (8); answers it after `delayMs`, or not at all.
 ScriptStep AwaitPing(bool answer, int delayMs = 0);
-// Awaits a chat line (4), keeps it in `heard` when given, and sends it back as chat (5)
-// from `sender` with `flags` (0x04 the echo of the client's own line, 0x08 a moderator,
-// 0x10 a system message).
+// Awaits a chat line (4), passing over the keep-alives before it, keeps it in `heard`
+// when given, and sends it back as chat (5) from `sender` with `flags` (0x04 the echo of
+// the client's own line, 0x08 a moderator, 0x10 a system message).
 ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatInput> heard = nullptr);
 
 }  // namespace InstanceScripts

@@ -263,7 +263,8 @@ void LoopbackPeer::Run(Script script)
                                      : !connection.ClosesWithoutMore(s.closeWithinMs))
                     throw PeerFailure(s.dropUntilClose ? "the client did not close" : "the client sent more or did not close");
             } else if (s.expectId != ScriptStep::kNothing) {
-                const uint8_t id = connection.U8();
+                uint8_t id = connection.U8();
+                while (s.skipId >= 0 && id == s.skipId && id != s.expectId) id = connection.U8();
                 if (id != s.expectId)
                     throw PeerFailure("expected message " + std::to_string(s.expectId) + ", got " + std::to_string(id));
             }

@@ -110,6 +110,9 @@ struct ScriptStep {
     int delayMs = 0;
     int closeWithinMs = PeerConnection::kStepTimeoutMs;   // how long kClose waits
     bool dropUntilClose = false;                            // kClose takes anything first
+    // Messages of this id that come before the awaited one are read and passed over
+    // (only for messages without a body, such as the client's keep-alive).
+    int skipId = kNothing;
 };
 using Script = std::vector<ScriptStep>;
 

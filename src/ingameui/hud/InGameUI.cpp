@@ -442,8 +442,15 @@ void InGameUI::BuildPanels(Frame& root)
         chatWindow_->SelectChannel(ChatWindow::Global);
         chatWindow_->CloseInput();
     }
-    chatWindow_->BackgroundRaised.AddFixed([this](const int32_t&) { OnChatBackgroundRaised(); });
-    chatWindow_->BackgroundLowered.AddFixed([this] { OnChatBackgroundLowered(); });
+    chatWindow_->FadeInStarted.AddFixed([this] { OnChatBackgroundRaised(); });
+    chatWindow_->FadeOutStarted.AddFixed([this] { OnChatBackgroundLowered(); });
+    chatWindow_->playSound = [this](const std::wstring& path) { parts_.PlaySound(path); };
+    chatWindow_->Chat().heldItem = [this]() -> const Items::Item* {
+        return gameCursor_ != nullptr && gameCursor_->GetMode() == 3 ? gameCursor_->GetHeldItem() : nullptr;
+    };
+    chatWindow_->LineClicked.AddFixed([this](const ChatLineTarget& target) {
+        playerMenu_->OpenAt(root_, target.accountName, target.characterName, false, true);
+    });
 }
 
 InGameUI::~InGameUI()

@@ -201,6 +201,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
 
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
     playerMenu_->SetSession(session);
+    chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);
     flaskBar_->SetSession(session);

@@ -105,6 +105,12 @@ void AdvancedTextBox::KeepPositionsInText()
     first_visible_ = std::clamp(first_visible_, 0, length);
 }
 
+void AdvancedTextBox::SetSelection(int32_t caret, int32_t anchor)
+{
+    SetCaretPosition(caret);
+    anchor_ = std::clamp(anchor, 0, PlainLength());
+}
+
 void AdvancedTextBox::SetCaretPosition(int32_t index)
 {
     const int32_t length = PlainLength();

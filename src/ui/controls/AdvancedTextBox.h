@@ -38,6 +38,8 @@ public:
     void PlaceTooltipRanges() override;
 
     virtual void SetCaretPosition(int32_t index);
+    // The caret (scrolled into view) and the selection's other end, both kept in the text.
+    void SetSelection(int32_t caret, int32_t anchor);
     // The x (units, inside the box) of a caret at `index`; relative: less the scroll.
     virtual bool GetCharacterX(int32_t index, bool trailing, float& x, bool relative);
     virtual bool HitTest(float localX, int32_t& index, int32_t& trailing);

@@ -173,7 +173,9 @@ TEST_F(HudKeys, TheChatKeyWithModifiersChoosesTheChannelAndSendsAnOpenLine)
         Press(kF2);
         HoldModifiers(false, false);
         ASSERT_FALSE(hud.parts.chat->calls.empty());
-        EXPECT_EQ(hud.parts.chat->calls.back(), c.call);
+        // A chosen channel then opens the line on it.
+        EXPECT_EQ(hud.parts.chat->calls.front(), c.call);
+        EXPECT_TRUE(hud.parts.chat->IsInputOpen());
         EXPECT_FALSE(hud.Window(HudWindow::InstanceManager)->IsVisible());
     }
     // With the line open the key sends it.
