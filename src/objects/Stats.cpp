@@ -7,6 +7,8 @@
 #include "app/Strings.h"
 #include "stats/HitChance.h"
 
+#include <algorithm>
+
 namespace Game {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr uint32_t RollReseedMs = 3000;
 }  // namespace
 
 StatsType::StatsType(ObjectType& owner) : owner_(&owner) {}
+
+void StatsType::Unregister(uint32_t value)
+{
+    const auto found = std::find(registered_.begin(), registered_.end(), value);
+    if (found != registered_.end()) registered_.erase(found);
+}
 
 std::unique_ptr<Component> StatsType::CreateInstance(ObjectInstance& owner)
 {

@@ -12,6 +12,7 @@
 #include "stats/StatSet.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Game {
 
@@ -32,8 +33,16 @@ public:
     Stats::SortedStatList& SecondDirectStats() { return secondDirectStats_; }
     ObjectType& Owner() const { return *owner_; }
 
+    // Values other component types hand the type and take back when they go.
+    void Register(uint32_t value) { registered_.push_back(value); }
+    // Removes the first occurrence, keeping the order of the rest; a value never added
+    // changes nothing.
+    void Unregister(uint32_t value);
+    const std::vector<uint32_t>& Registered() const { return registered_; }
+
 private:
     ObjectType* owner_;
+    std::vector<uint32_t> registered_;
     Stats::StatSet baseStats_;
     Stats::SortedStatList directStats_;
     Stats::SortedStatList secondDirectStats_;
