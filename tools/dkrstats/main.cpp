@@ -71,15 +71,19 @@ Tools::ProcessPackScope OpenProcessPack(const std::string& path)
     return Tools::ProcessPackScope(wide);
 }
 
+// An optional "--pack PACK" at `at`, stepped over; empty without one.
+std::string PackOption(const std::vector<std::string>& args, size_t& at)
+{
+    if (at >= args.size() || args[at] != "--pack") return std::string();
+    if (at + 1 >= args.size()) throw UsageError{};
+    at += 2;
+    return args[at - 1];
+}
+
 int Describe(const std::vector<std::string>& args)
 {
     size_t at = 1;
-    std::string packPath;
-    if (at < args.size() && args[at] == "--pack") {
-        if (at + 1 >= args.size()) throw UsageError{};
-        packPath = args[at + 1];
-        at += 2;
-    }
+    const std::string packPath = PackOption(args, at);
     if (at >= args.size()) throw UsageError{};
     const std::string file = args[at++];
     const auto pack = OpenProcessPack(packPath);
@@ -259,12 +263,7 @@ std::string StatNames(const std::vector<std::wstring>& names)
 int Filters(const std::vector<std::string>& args)
 {
     size_t at = 1;
-    std::string packPath;
-    if (at < args.size() && args[at] == "--pack") {
-        if (at + 1 >= args.size()) throw UsageError{};
-        packPath = args[at + 1];
-        at += 2;
-    }
+    const std::string packPath = PackOption(args, at);
     if (at + 1 != args.size()) throw UsageError{};
     const auto pack = OpenProcessPack(packPath);
     Resource::ResourceManager manager;

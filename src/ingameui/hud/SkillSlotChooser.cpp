@@ -43,7 +43,9 @@ void SkillSlotChooser::SetSession(Network::InstanceSession* session)
 {
     if (boundTable_ != nullptr) {
         ClearEntries();
-        boundTable_->RemoveListener(this);
+        // Only the table of the player the session still has: a gone player took it along.
+        Game::Actor* actor = session_ != nullptr ? session_->LocalActor() : nullptr;
+        if (actor != nullptr && &actor->GetActionTable() == boundTable_) boundTable_->RemoveListener(this);
         boundTable_ = nullptr;
     }
     session_ = session;

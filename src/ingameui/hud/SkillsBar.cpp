@@ -197,10 +197,13 @@ void SkillsBar::Unbind()
 {
     if (!boundToSession_) return;
     session_->StatusRecordReceived.Remove(this, &SkillsBar::OnStatusRecord);
-    if (boundActor_ != nullptr) boundActor_->RemoveListener(this);
+    // Only the player the session still has: one that went away took its lists along.
+    Game::Actor* actor = PlayerActor();
+    const bool sameActor = actor != nullptr && actor == boundActor_;
+    if (sameActor) actor->RemoveListener(this);
     ClearAllSlots();
-    if (boundTable_ != nullptr) boundTable_->RemoveListener(this);
-    if (boundLife_ != nullptr) boundLife_->RemoveListener(this);
+    if (sameActor && &actor->GetActionTable() == boundTable_) boundTable_->RemoveListener(this);
+    if (boundLife_ != nullptr && PlayerLife() == boundLife_) boundLife_->RemoveListener(this);
     boundActor_ = nullptr;
     boundTable_ = nullptr;
     boundLife_ = nullptr;

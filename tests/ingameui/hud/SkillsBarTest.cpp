@@ -494,3 +494,42 @@ TEST_F(SkillsBarTest, OnlyALeftPressAndReleaseInsideClicks)
         EXPECT_EQ(root.GetCapture(), nullptr);
     }
 }
+
+TEST_F(SkillsBarTest, APopUpWaitsWhileHiddenFollowsCostChangesAndFallsBackToTheFirstFilterEntry)
+{
+    Write("Metadata/skillpopup_stat_filters.txt", L"Fireball \"Metadata/skill_lines.txt\" { stat_5 }\r\n"
+                                                  L"Other \"Metadata/skill_lines.txt\" { stat_6 stat_5 }\r\n");
+    Write("Metadata/skill_lines.txt", L"\"skill_lines\"\r\ndescription 1 stat_5 1\r\n# \"Five is %1%\"\r\n"
+                                      L"description 1 stat_6 1\r\n# \"Six is %1%\"\r\n");
+    // Row 0 is "Fireball"; row 1, "Clarity", is not in the file and takes the first entry's.
+    for (const uint32_t row : {0u, 1u}) {
+        auto skill = Add({.id = 5, .cost = 10, .stats = {{5, 3}, {6, 4}}});
+        skill->levelRow = rows_.Row(row);
+        UI::SkillPopup popup(skill);
+        popup.SetRefreshPending(true);
+        popup.SetWidth(920.0f);
+        popup.Update(0.0f, 0.1f);
+        EXPECT_TRUE(popup.StatLinesDirty()) << "nothing is built while hidden";
+        EXPECT_TRUE(popup.SingleLines().empty());
+
+        // Cost changes reach the pop-up while hidden.
+        EXPECT_EQ(popup.CostValue().GetText(), L"10");
+        skill->statList->Set(796, -50);
+        EXPECT_EQ(popup.CostValue().GetText(), L"5");
+        EXPECT_TRUE(popup.CostRow().IsVisible());
+        skill->statList->Set(796, -100);
+        EXPECT_FALSE(popup.CostRow().IsVisible());
+
+        popup.OnTooltipShown(true);
+        EXPECT_FALSE(popup.StatLinesDirty());
+        EXPECT_FALSE(popup.RefreshPending());
+        std::vector<std::wstring> lines;
+        for (const UI::AdvancedLabel* label : popup.SingleLines()) lines.push_back(label->GetText());
+        EXPECT_EQ(lines, std::vector<std::wstring>{L"Five is 3"}) << row;
+        EXPECT_TRUE(popup.PairedLines().empty());
+        EXPECT_TRUE(popup.StatLinesFrame().IsVisible());
+        EXPECT_FALSE(popup.NeedsLayout());
+        popup.OnTooltipShown(false);
+        EXPECT_TRUE(popup.RefreshPending());
+    }
+}
