@@ -144,6 +144,8 @@ protected:
         return Platform::Utf8FromWide(part->GetName() + L" " + label.GetText());
     }
 
+    // The stats table before the level rows, whose stat columns refer to it.
+    bool statsFirst_ = (TestObjects::RegisterStatsTable(), true);
     SkillRows rows_;
     Data::TableHandle<Data::BuffDefinitions_Row> buffs_;
     TestSessions::LocalActor* actor_ = nullptr;
@@ -497,10 +499,11 @@ TEST_F(SkillsBarTest, OnlyALeftPressAndReleaseInsideClicks)
 
 TEST_F(SkillsBarTest, APopUpWaitsWhileHiddenFollowsCostChangesAndFallsBackToTheFirstFilterEntry)
 {
-    Write("Metadata/skillpopup_stat_filters.txt", L"Fireball \"Metadata/skill_lines.txt\" { stat_5 }\r\n"
-                                                  L"Other \"Metadata/skill_lines.txt\" { stat_6 stat_5 }\r\n");
-    Write("Metadata/skill_lines.txt", L"\"skill_lines\"\r\ndescription 1 stat_5 1\r\n# \"Five is %1%\"\r\n"
-                                      L"description 1 stat_6 1\r\n# \"Six is %1%\"\r\n");
+    Write("Metadata/skillpopup_stat_filters.txt", L"Fireball \"Metadata/skill_lines.txt\" { five }\r\n"
+                                                  L"Other \"Metadata/skill_lines.txt\" { six five }\r\n");
+    Write("Metadata/skill_lines.txt", L"\"skill_lines\"\r\nhas_identifiers\r\n"
+                                      L"description five 1 stat_5 1\r\n# \"Five is %1%\"\r\n"
+                                      L"description six 1 stat_6 1\r\n# \"Six is %1%\"\r\n");
     // Row 0 is "Fireball"; row 1, "Clarity", is not in the file and takes the first entry's.
     for (const uint32_t row : {0u, 1u}) {
         auto skill = Add({.id = 5, .cost = 10, .stats = {{5, 3}, {6, 4}}});
