@@ -7,6 +7,8 @@
 #include "app/Strings.h"
 #include "stats/HitChance.h"
 
+#include <algorithm>
+
 namespace Game {
 
 namespace {
@@ -17,6 +19,12 @@ constexpr uint32_t RollReseedMs = 3000;
 }  // namespace
 
 StatsType::StatsType(ObjectType& owner) : owner_(&owner) {}
+
+void StatsType::Unregister(uint32_t value)
+{
+    const auto found = std::find(registered_.begin(), registered_.end(), value);
+    if (found != registered_.end()) registered_.erase(found);
+}
 
 std::unique_ptr<Component> StatsType::CreateInstance(ObjectInstance& owner)
 {
@@ -60,25 +68,28 @@ bool StatsComponent::RollEntropy(uint32_t percent, uint16_t sequenceId)
     return RollEntropy(percent, sequenceId, Platform::TickCount());
 }
 
+bool RollAccumulated(RollState& state, uint32_t chance, uint16_t seed, uint32_t ownerId, uint32_t nowMs)
+{
+    if (nowMs - state.lastRollTime > RollReseedMs) {
+        const uint32_t start = uint32_t{seed} + 436u * ownerId;
+        state.accumulator = Stats::PMStep(static_cast<int32_t>(start)) % 100;
+    }
+    state.accumulator += chance;
+    state.lastRollTime = nowMs;
+    if (state.accumulator < 100) return false;
+    state.accumulator -= 100;
+    return true;
+}
+
 bool StatsComponent::RollEntropy(uint32_t percent, uint16_t sequenceId, uint32_t nowMs)
 {
-    if (nowMs - lastRollTime_ > RollReseedMs) {
-        const auto* object = dynamic_cast<const GameObject*>(&Owner());
-        const uint32_t id = object != nullptr ? object->Id() : 0;
-        const uint32_t seed = uint32_t{sequenceId} + 436u * id;
-        rollAccumulator_ = Stats::PMStep(static_cast<int32_t>(seed)) % 100;
-    }
-    rollAccumulator_ += percent;
-    lastRollTime_ = nowMs;
-    if (rollAccumulator_ < 100) return false;
-    rollAccumulator_ -= 100;
-    return true;
+    const auto* object = dynamic_cast<const GameObject*>(&Owner());
+    return RollAccumulated(roll_, percent, sequenceId, object != nullptr ? object->Id() : 0, nowMs);
 }
 
 void StatsComponent::SetRollState(uint32_t accumulator, uint32_t lastRollMs)
 {
-    rollAccumulator_ = accumulator;
-    lastRollTime_ = lastRollMs;
+    roll_ = {accumulator, lastRollMs};
 }
 
 std::unique_ptr<Component> ClientStatsType::CreateInstance(ObjectInstance& owner)

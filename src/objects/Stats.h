@@ -12,6 +12,7 @@
 #include "stats/StatSet.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace Game {
 
@@ -32,12 +33,30 @@ public:
     Stats::SortedStatList& SecondDirectStats() { return secondDirectStats_; }
     ObjectType& Owner() const { return *owner_; }
 
+    // Values other component types hand the type and take back when they go.
+    void Register(uint32_t value) { registered_.push_back(value); }
+    // Removes the first occurrence, keeping the order of the rest; a value never added
+    // changes nothing.
+    void Unregister(uint32_t value);
+    const std::vector<uint32_t>& Registered() const { return registered_; }
+
 private:
     ObjectType* owner_;
+    std::vector<uint32_t> registered_;
     Stats::StatSet baseStats_;
     Stats::SortedStatList directStats_;
     Stats::SortedStatList secondDirectStats_;
 };
+
+// The accumulator of the avoidance roll and the tick count of its last roll.
+struct RollState {
+    uint32_t accumulator = 0;
+    uint32_t lastRollTime = 0;
+};
+// One accumulated roll for an owner's object id: more than 3000 ms after the last roll
+// the accumulator is seeded again from the seed and the id; then the chance (percent) is
+// added, and reaching 100 passes (taking 100 off). Sums and tick differences wrap.
+bool RollAccumulated(RollState& state, uint32_t chance, uint16_t seed, uint32_t ownerId, uint32_t nowMs);
 
 // The shared component: the object's stats are the type's base set; listeners go to
 // its flagged listeners; the server's states carry no bytes for it.
@@ -65,7 +84,7 @@ public:
     // seeded again from the sequence id and the owner's object id.
     bool RollEntropy(uint32_t percent, uint16_t sequenceId);
     bool RollEntropy(uint32_t percent, uint16_t sequenceId, uint32_t nowMs);
-    uint32_t RollAccumulator() const { return rollAccumulator_; }
+    uint32_t RollAccumulator() const { return roll_.accumulator; }
     void SetRollState(uint32_t accumulator, uint32_t lastRollMs);
 
 protected:
@@ -74,8 +93,7 @@ protected:
 private:
     StatsType* type_;
     const Stats::StatLookup* stats_;
-    uint32_t rollAccumulator_ = 0;
-    uint32_t lastRollTime_ = 0;
+    RollState roll_;
 };
 
 // The client's component type: the same type, making ClientStats.

@@ -204,3 +204,86 @@ TEST_F(ClientStatsComponents, ServerValuesLayerOverTheTypesBaseStats)
     EXPECT_EQ(stats->GetStat(13), 0);
     EXPECT_EQ(stats->GetStat(12), 7);  // a later full state that leaves it out keeps it
 }
+
+TEST_F(Rolls, AccumulatedHitsFollowTheChanceAndThePauseRule)
+{
+    Game::GameObject& object = Target(L"");
+    Game::StatsComponent& stats = *Game::GetStatsComponent(object);
+    // Rolls 100 ms apart: the running sum passes a multiple of 100 as often as the chance says.
+    struct Case {
+        uint32_t chance;
+        uint32_t start;
+        int hitsInTen;
+    };
+    for (const Case c : {Case{70, 0, 7}, Case{70, 99, 7}, Case{0, 50, 0}, Case{100, 0, 10}, Case{130, 0, 10},
+                         Case{25, 0, 2}, Case{25, 60, 3}}) {
+        stats.SetRollState(c.start, 5000);
+        int hits = 0, missRun = 0, longestMissRun = 0;
+        for (uint32_t i = 1; i <= 10; ++i) {
+            const bool hit = stats.RollEntropy(c.chance, 1, 5000 + 100 * i);
+            hits += hit ? 1 : 0;
+            missRun = hit ? 0 : missRun + 1;
+            if (hits > 0) longestMissRun = std::max(longestMissRun, missRun);
+        }
+        EXPECT_EQ(hits, c.hitsInTen) << c.chance << " from " << c.start;
+        if (c.chance == 70) EXPECT_LE(longestMissRun, 1) << "from " << c.start;
+    }
+
+    // 3000 ms after the last roll the accumulator carries on; 3001 ms after it is seeded anew.
+    struct Pause {
+        uint32_t gap;
+        bool reseeds;
+    };
+    for (const Pause p : {Pause{3000, false}, Pause{3001, true}, Pause{2999, false}}) {
+        stats.SetRollState(42, 0xFFFFF000u);  // the tick count wraps in between
+        const uint32_t now = 0xFFFFF000u + p.gap;
+        stats.RollEntropy(0, 9, now);
+        const uint32_t seeded = Stats::PMStep(static_cast<int32_t>(9u + 436u * object.Id())) % 100;
+        ASSERT_NE(seeded, 42u);
+        EXPECT_EQ(stats.RollAccumulator(), p.reseeds ? seeded : 42u) << p.gap;
+    }
+}
+
+TEST_F(Rolls, EqualSeedsAndOwnersStartAlikeAndChanceZeroAndHundredAreFixed)
+{
+    Game::GameObject& a = Target(L"");
+    Game::StatsComponent& first = *Game::GetStatsComponent(a);
+    for (const uint16_t seed : {uint16_t{0}, uint16_t{1}, uint16_t{0xFFFF}}) {
+        first.SetRollState(0, 0);
+        first.RollEntropy(0, seed, 10000);
+        const uint32_t expected = Stats::PMStep(static_cast<int32_t>(uint32_t{seed} + 436u * a.Id())) % 100;
+        EXPECT_EQ(first.RollAccumulator(), expected) << seed;
+        first.SetRollState(0, 0);
+        first.RollEntropy(0, seed, 20000);
+        EXPECT_EQ(first.RollAccumulator(), expected) << seed;
+    }
+    // Chance 0 never hits, 100 always, whatever the start.
+    for (uint32_t start = 0; start < 100; start += 33) {
+        first.SetRollState(start, 1);
+        for (uint32_t i = 0; i < 20; ++i) EXPECT_FALSE(first.RollEntropy(0, 3, 2 + i)) << start;
+        first.SetRollState(start, 1);
+        for (uint32_t i = 0; i < 20; ++i) EXPECT_TRUE(first.RollEntropy(100, 3, 2 + i)) << start;
+    }
+}
+
+TEST_F(StatsBlocks, UnregisterTakesTheFirstOccurrenceAndKeepsTheOrder)
+{
+    struct Case {
+        std::vector<uint32_t> added;
+        uint32_t removed;
+        std::vector<uint32_t> left;
+    };
+    const Case cases[] = {
+        {{1, 2, 3, 2}, 2, {1, 3, 2}},
+        {{5}, 5, {}},
+        {{7, 8, 9}, 9, {7, 8}},
+        {{7, 8, 9}, 4, {7, 8, 9}},
+        {{}, 4, {}},
+    };
+    for (const Case& c : cases) {
+        Game::StatsType type{owner_};
+        for (const uint32_t v : c.added) type.Register(v);
+        type.Unregister(c.removed);
+        EXPECT_EQ(type.Registered(), c.left) << c.removed;
+    }
+}

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -176,4 +177,68 @@ TEST(Dkrstats, DescribesTheSampleGemStatFiles)
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args.front();
     }
+}
+
+TEST(Dkrstats, ReadsASkillFilterFileFromDisk)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dkrstats_filters";
+    std::filesystem::create_directories(folder / "Metadata");
+    struct Case {
+        std::wstring text;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {L"group base { b a }\r\nFireball \"Metadata/fire lines.txt\" { $base c a }\r\nArc \"Metadata/arc.txt\" { z }\r\n"
+         L"Arc \"Metadata/arc2.txt\" { y }",
+         0,
+         "default \"Metadata/fire lines.txt\" a b c\nskill Arc \"Metadata/arc2.txt\" y\n"
+         "skill Fireball \"Metadata/fire lines.txt\" a b c\n"},
+        // A group is looked up when it is used: one defined further down is not there yet.
+        {L"Fireball \"x.txt\" { $later }\ngroup later { a }", 1, "error The stat group \"later\" is not defined.\n"},
+        {L"Fireball x.txt { a }", 1, "error SkillStatList file is improperly formatted.\n"},
+        {L"Fireball \"x.txt\" ( a )", 1, "error Encountered undexpected \"(\"\n"},
+        // A list left open runs to the end of the file.
+        {L"Fireball \"x.txt\" { b a", 0, "default \"x.txt\" a b\nskill Fireball \"x.txt\" a b\n"},
+    };
+    for (const Case& c : cases) {
+        WriteWide(folder / "Metadata" / "filters.txt", c.text);
+        const Result run = Dkrstats({"filters", "Metadata/filters.txt"}, folder);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    const Result missing = Dkrstats({"filters", "Metadata/none.txt"}, folder);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "error Couldn't open file\n");
+    EXPECT_EQ(Dkrstats({"filters"}, folder).status, 2);
+}
+
+TEST(Dkrstats, AccumulatedRollsFollowTheChanceAndThePause)
+{
+    const auto hits = [](const std::string& digits) { return std::count(digits.begin(), digits.end(), '1'); };
+    std::vector<std::string> tenRolls;
+    for (int i = 0; i < 10; ++i) tenRolls.push_back(std::to_string(5000 + 100 * i));
+    struct Case {
+        std::string chance;
+        long hits;
+    };
+    for (const Case& c : {Case{"70", 7}, Case{"0", 0}, Case{"100", 10}, Case{"30", 3}}) {
+        for (const char* owner : {"3", "4000000000"}) {
+            std::vector<std::string> args = {"roll", "7", owner, c.chance};
+            args.insert(args.end(), tenRolls.begin(), tenRolls.end());
+            const Result run = Dkrstats(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            ASSERT_EQ(run.out.size(), 11u) << run.out;
+            EXPECT_EQ(hits(run.out), c.hits) << c.chance << " " << owner << ": " << run.out;
+        }
+    }
+    // Two rolls of 50: kept, exactly one of them hits; drawn anew, both start alike.
+    for (const char* seed : {"0", "7", "65535"}) {
+        const Result kept = Dkrstats({"roll", seed, "3", "50", "5000", "8000"});
+        EXPECT_TRUE(kept.out == "10\n" || kept.out == "01\n") << seed << ": " << kept.out;
+        const Result drawn = Dkrstats({"roll", seed, "3", "50", "5000", "8001"});
+        EXPECT_TRUE(drawn.out == "00\n" || drawn.out == "11\n") << seed << ": " << drawn.out;
+    }
+    EXPECT_EQ(Dkrstats({"roll", "70000", "3", "50", "1"}).status, 2);
+    EXPECT_EQ(Dkrstats({"roll", "1", "3", "50"}).status, 2);
 }

@@ -9,8 +9,12 @@
 //        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
 //        print status NAME, shown A,B,..., server LINE, left TEXT
 //   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
+//   dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN   a slot's look
+//   dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692   a skill pop-up's figures
+//   dkrhud clock USES COOLDOWN READY NOW  a recharge clock
 #include "HudScenes.h"
 #include "LabelScript.h"
+#include "SkillVerbs.h"
 #include "SlotScript.h"
 #include "TextKinds.h"
 #include "WalkScript.h"
@@ -32,6 +36,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,7 +51,10 @@ constexpr const char* Usage =
     "       dkrhud labels SCRIPT\n"
     "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
     "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
-    "       dkrhud text KIND ARG...\n";
+    "       dkrhud text KIND ARG...\n"
+    "       dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN\n"
+    "       dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692\n"
+    "       dkrhud clock USES COOLDOWN READY NOW\n";
 
 // The kinds of `dkrhud text`, one list a source file.
 const std::span<const HudTool::TextKind> kTextKindLists[] = {HudTool::NoticeTextKinds(), HudTool::PvpTextKinds()};
@@ -336,6 +344,22 @@ int Text(const std::vector<std::string>& args)
     return 2;
 }
 
+int Figures(std::optional<std::string> (*verb)(const std::vector<std::string>&), const std::vector<std::string>& args)
+{
+    std::optional<std::string> lines;
+    try {
+        lines = verb(args);
+    } catch (const std::invalid_argument& bad) {
+        throw BadArgument{bad.what()};
+    }
+    if (!lines) {
+        std::cerr << Usage;
+        return 2;
+    }
+    std::cout << *lines << '\n';
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -354,6 +378,9 @@ int main(int argc, char** argv)
         if (args[0] == "slots") return Slots(args);
         if (args[0] == "walk") return Walk(args);
         if (args[0] == "text") return Text(args);
+        if (args[0] == "skill-cost") return Figures(HudTool::SkillCostVerb, args);
+        if (args[0] == "skill-popup") return Figures(HudTool::SkillPopupVerb, args);
+        if (args[0] == "clock") return Figures(HudTool::ClockVerb, args);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {

@@ -5,6 +5,8 @@
 //   dkrstats show PACK PATH                              an object type's base stats
 //   dkrstats set [PACK PATH] STAT=VALUE...               the announcements of base contributions
 //   dkrstats graph                                       the derived stats' dependency graph
+//   dkrstats filters [--pack PACK] PATH                  a skill pop-up filter file as read
+//   dkrstats roll SEED OWNER CHANCE T...                 accumulated hit rolls at ticks T (ms)
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "Resource/Exception.h"
@@ -18,6 +20,7 @@
 #include "objects/Stats.h"
 #include "platform/Text.h"
 #include "stats/HitChance.h"
+#include "stats/SkillStatList.h"
 #include "stats/SortedStatList.h"
 #include "stats/StatDescriptions.h"
 #include "stats/StatSources.h"
@@ -40,7 +43,9 @@ constexpr const char* Usage =
     "       dkrstats source KIND VALUE\n"
     "       dkrstats show PACK PATH\n"
     "       dkrstats set [PACK PATH] STAT=VALUE...\n"
-    "       dkrstats graph\n";
+    "       dkrstats graph\n"
+    "       dkrstats filters [--pack PACK] PATH\n"
+    "       dkrstats roll SEED OWNER CHANCE T...\n";
 
 struct UsageError {};
 
@@ -66,15 +71,19 @@ Tools::ProcessPackScope OpenProcessPack(const std::string& path)
     return Tools::ProcessPackScope(wide);
 }
 
+// An optional "--pack PACK" at `at`, stepped over; empty without one.
+std::string PackOption(const std::vector<std::string>& args, size_t& at)
+{
+    if (at >= args.size() || args[at] != "--pack") return std::string();
+    if (at + 1 >= args.size()) throw UsageError{};
+    at += 2;
+    return args[at - 1];
+}
+
 int Describe(const std::vector<std::string>& args)
 {
     size_t at = 1;
-    std::string packPath;
-    if (at < args.size() && args[at] == "--pack") {
-        if (at + 1 >= args.size()) throw UsageError{};
-        packPath = args[at + 1];
-        at += 2;
-    }
+    const std::string packPath = PackOption(args, at);
     if (at >= args.size()) throw UsageError{};
     const std::string file = args[at++];
     const auto pack = OpenProcessPack(packPath);
@@ -244,6 +253,47 @@ int Graph(const std::vector<std::string>& args)
     return 0;
 }
 
+std::string StatNames(const std::vector<std::wstring>& names)
+{
+    std::string line;
+    for (const std::wstring& name : names) line += ' ' + Utf8(name);
+    return line;
+}
+
+int Filters(const std::vector<std::string>& args)
+{
+    size_t at = 1;
+    const std::string packPath = PackOption(args, at);
+    if (at + 1 != args.size()) throw UsageError{};
+    const auto pack = OpenProcessPack(packPath);
+    Resource::ResourceManager manager;
+    Stats::SkillStatListHandle list;
+    try {
+        list = Stats::LoadSkillStatList(Platform::WideFromUtf8(args[at]), manager);
+    } catch (const Resource::Exception& error) {
+        std::cout << "error " << Utf8(error.Details()) << '\n';
+        return 1;
+    }
+    std::cout << "default \"" << Utf8(list->DefaultText()) << '"' << StatNames(list->DefaultList()) << '\n';
+    for (const auto& [key, names] : list->Lists())
+        std::cout << "skill " << Utf8(key) << " \"" << Utf8(list->TextFor(key)) << '"' << StatNames(names) << '\n';
+    return 0;
+}
+
+int Roll(const std::vector<std::string>& args)
+{
+    if (args.size() < 5) throw UsageError{};
+    const auto seed = Number<uint16_t>(args[1]);
+    const auto owner = Number<uint32_t>(args[2]);
+    const auto chance = Number<uint32_t>(args[3]);
+    Game::RollState state;
+    std::string digits;
+    for (size_t at = 4; at < args.size(); ++at)
+        digits += Game::RollAccumulated(state, chance, seed, owner, Number<uint32_t>(args[at])) ? '1' : '0';
+    std::cout << digits << '\n';
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args)
 {
     if (args.empty()) throw UsageError{};
@@ -253,6 +303,8 @@ int Run(const std::vector<std::string>& args)
     if (args[0] == "show") return Show(args);
     if (args[0] == "set") return Set(args);
     if (args[0] == "graph") return Graph(args);
+    if (args[0] == "filters") return Filters(args);
+    if (args[0] == "roll") return Roll(args);
     throw UsageError{};
 }
 

@@ -2,6 +2,10 @@
 // windows whose classes come later.
 #include "ingameui/hud/HudParts.h"
 
+#include "actions/Skill.h"
+#include "ingameui/hud/SkillSlotChooser.h"
+#include "ingameui/hud/SkillsBar.h"
+
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/SkullCountdownWindow.h"
@@ -105,6 +109,10 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<MatchmakingWindow>();
     else if (window == HudWindow::TutorialTooltip)
         made = std::make_unique<TutorialTooltip>();
+    else if (window == HudWindow::SkillsBar)
+        made = std::make_unique<SkillsBar>();
+    else if (window == HudWindow::SkillSlotChooser)
+        made = std::make_unique<SkillSlotChooser>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -221,14 +229,25 @@ void HudParts::SelectAdjacentTab(Control&, bool) {}
 
 void HudParts::SetShowAllLabels(Frame&, bool) {}
 
-uint16_t HudParts::KeySkill(Frame&, int32_t)
+uint16_t HudParts::KeySkill(Frame& skillsBar, int32_t slot)
 {
-    return 0;
+    auto* bar = dynamic_cast<SkillsBar*>(&skillsBar);
+    const std::shared_ptr<Actions::Skill> skill = bar != nullptr ? bar->GetKeySkill(slot) : nullptr;
+    return skill ? skill->id : 0;
 }
 
-void HudParts::DetonateMines(Frame&) {}
+void HudParts::DetonateMines(Frame& skillsBar)
+{
+    if (auto* bar = dynamic_cast<SkillsBar*>(&skillsBar)) bar->DetonateMines();
+}
 
-void HudParts::UpdateSkillKeyLabels(Frame&) {}
+void HudParts::UpdateSkillKeyLabels(Frame& skillsBar)
+{
+    auto* bar = dynamic_cast<SkillsBar*>(&skillsBar);
+    if (bar == nullptr) return;
+    for (int32_t index = 0; index < SkillsBar::kKeySlots; ++index) bar->UpdateKeyLabel(index);
+    bar->UpdateDetonateKeyLabel();
+}
 
 std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
 {

@@ -16,6 +16,8 @@
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/QuestMessage.h"
+#include "ingameui/hud/SkillSlotChooser.h"
+#include "ingameui/hud/SkillsBar.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -298,6 +300,10 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     Frame* chooser = MakeWindow(HudWindow::SkillSlotChooser, *hudRight_, true);
     chooser->SetName(L"skillsList");
     chooser->SetPosition(102, 1382);
+    if (auto* bar = dynamic_cast<SkillsBar*>(skills)) {
+        bar->SetChooser(dynamic_cast<SkillSlotChooser*>(chooser));
+        bar->SetInventoryShown([this] { return Panel(HudPanel::Inventory)->IsVisible(); });
+    }
     experienceBar_ = Adopt(*hud_, std::make_unique<ExperienceBar>());
     experienceBar_->SetName(L"ExperienceBar");
     experienceBar_->SetPosition(0, 1567);

@@ -4,7 +4,7 @@
 #include "actions/ActionTable.h"
 #include "actions/Skill.h"
 #include "ingameui/hud/EntityFrame.h"
-#include "ingameui/hud/SkillIconFrame.h"
+#include "ingameui/hud/SkillIcon.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Actor.h"
 #include "objects/Life.h"
@@ -66,7 +66,7 @@ MinionFrame::MinionFrame(std::weak_ptr<Actions::Skill> skill, const Game::World&
 
     Picture* picture = AddMinionPart<Picture>(*column_);
     picture->SetImage(GetImageReference(kMinionFrameArt), true);
-    icon_ = AddMinionPart<SkillIconFrame>(*picture, std::move(skill));
+    icon_ = AddMinionPart<SkillIcon>(*picture, std::move(skill));
     icon_->SetPosition(18.0f, 16.0f);
     icon_->SetSize(64.0f, 64.0f);
 

@@ -21,6 +21,8 @@
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/QuestMessage.h"
+#include "ingameui/hud/SkillSlotChooser.h"
+#include "ingameui/hud/SkillsBar.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
@@ -205,6 +207,8 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);
     flaskBar_->SetSession(session);
+    if (auto* skills = dynamic_cast<SkillsBar*>(Window(HudWindow::SkillsBar))) skills->SetSession(session);
+    if (auto* chooser = dynamic_cast<SkillSlotChooser*>(Window(HudWindow::SkillSlotChooser))) chooser->SetSession(session);
     gameCursor_->SetSession(session);
     buffBar_->SetSession(session);
     minionFrames_->SetSession(session);

@@ -842,6 +842,14 @@ void InstanceSession::SendEndInteraction()
     Send(IdOnlyMessage(Id::kEndInteraction));
 }
 
+void InstanceSession::SetSkillSlot(uint8_t slot, uint16_t skillId)
+{
+    SetSkillSlotMessage message;
+    message.slot = slot;
+    message.skill = skillId;
+    Send(message);
+}
+
 void InstanceSession::SendChatItemLink(uint32_t linkIndex, uint32_t inventoryId, uint32_t itemId, uint8_t ownInventory)
 {
     ChatItemLinkMessage link;

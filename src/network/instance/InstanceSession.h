@@ -179,6 +179,8 @@ public:
     // Only names below 32 units and tabs the session knows.
     void RenameStashTab(uint16_t tabIndex, const std::wstring& name);
     void SendEndInteraction();
+    // Message 32: the skill id (0: none) bound to skills bar slot 0-7.
+    void SetSkillSlot(uint8_t slot, uint16_t skillId);
     // Plain requests: each sends its one message with the fields given.
     void SendChatItemLink(uint32_t linkIndex, uint32_t inventoryId, uint32_t itemId, uint8_t ownInventory);
     void DropHeldItem();

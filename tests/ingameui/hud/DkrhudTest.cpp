@@ -422,3 +422,51 @@ TEST(Dkrhud, PrintsTheNoticeTexts)
         if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrhud text"), std::string::npos) << what;
     }
 }
+
+TEST(Dkrhud, SkillSlotLooksPopUpFiguresAndClocks)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    //                     BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN
+    const Case cases[] = {
+        {{"skill-cost", "10", "0", "0", "0", "0", "0", "0", "0", "100", "50", "1", "0"},
+         "brightness 1.00 saturation 1.00 note -\n"},
+        {{"skill-cost", "60", "0", "0", "0", "0", "0", "0", "0", "100", "50", "1", "0"},
+         "brightness 0.58 saturation 0.70 note insufficient_mana \"[Not enough mana]\"\n"},
+        {{"skill-cost", "60", "0", "0", "1", "0", "0", "0", "0", "50", "500", "1", "0"},
+         "brightness 0.58 saturation 0.70 note insufficient_mana \"[Not enough life]\"\n"},
+        {{"skill-cost", "600", "0", "0", "0", "0", "0", "-100", "0", "1", "0", "1", "0"},
+         "brightness 1.00 saturation 1.00 note -\n"},
+        {{"skill-cost", "50", "0", "1", "0", "0", "200", "0", "0", "100", "99", "1", "0"},
+         "brightness 0.58 saturation 0.70 note insufficient_mana \"[Not enough mana]\"\n"},
+        {{"skill-cost", "60", "1", "0", "0", "0", "0", "-100", "-50", "100", "30", "1", "0"},
+         "brightness 1.00 saturation 1.00 note -\n"},
+        {{"skill-cost", "60", "0", "0", "0", "0", "0", "0", "0", "100", "50", "1", "1"},
+         "brightness 0.66 saturation 0.00 note disabled_note \"[Skills disabled in town]\"\n"},
+        {{"skill-cost", "0", "0", "0", "0", "0", "0", "0", "0", "100", "50", "0", "0"},
+         "brightness 0.58 saturation 0.70 note equip_disabled_note \"[Skill can't be used with the equipped "
+         "weapon(s)]\"\n"},
+        //                     BASE T16 T17 S796 S871 S443 S691 S695 S692
+        {{"skill-popup", "10", "0", "0", "0", "0", "0", "150", "0", "1299"},
+         "cost Mana Cost|10\ntime Attack Time|0.66 secs\ndps 12.9\n"},
+        {{"skill-popup", "35", "1", "1", "-100", "-20", "1", "0", "100", "9"},
+         "cost Mana Reserved|28%\ntime Cast Time|1 sec\ndps hidden\n"},
+        {{"skill-popup", "10", "0", "0", "-100", "0", "0", "0", "0", "10"}, "cost hidden\ntime Attack Time|\ndps 0.1\n"},
+        {{"clock", "3", "1000", "11500", "10000"}, "pending 2 dark 181 128 label 1\n"},
+        {{"clock", "1", "4000", "13000", "10000"}, "pending 1 dark 235 0 label -\n"},
+        {{"clock", "3", "0", "13000", "10000"}, "pending 0 dark 0 0 label 3\n"},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0] << ' ' << c.args[1];
+    }
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"clock", "3", "1000", "5"},
+                                                std::vector<std::string>{"skill-popup", "1"}})
+        EXPECT_EQ(Dkrhud(bad).status, 2) << bad[0];
+    const TestSupport::ProgramRun word = Dkrhud({"clock", "3", "x", "5", "6"});
+    EXPECT_EQ(word.status, 1);
+    EXPECT_EQ(word.err, "error: x\n");
+}

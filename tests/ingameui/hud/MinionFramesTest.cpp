@@ -6,7 +6,7 @@
 #include "HudFixture.h"
 #include "StatsTableFixture.h"
 #include "actions/Skill.h"
-#include "ingameui/hud/SkillIconFrame.h"
+#include "ingameui/hud/SkillIcon.h"
 #include "objects/Life.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LayoutFrames.h"
@@ -82,7 +82,7 @@ TEST_F(MinionFrames, ALoneMinionShowsItsLifeAndSeveralTheirNumber)
     EXPECT_EQ(Shown(), (Lines{"12: life 27.000000"}));
     const UI::MinionFrame& frame = *panel_.Groups().at(0).frame;
     // The icon stands for the skill that made the minions.
-    const auto* icon = dynamic_cast<const UI::SkillIconFrame*>(&frame.Icon());
+    const auto* icon = dynamic_cast<const UI::SkillIcon*>(&frame.Icon());
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->GetSkill(), actor_->table.skills.at(kZombies).skill);
 

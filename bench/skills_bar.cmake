@@ -1,0 +1,1 @@
+target_link_libraries(bench_skills_bar PRIVATE dkr_hud dkr_objects dkr_data)
