@@ -167,7 +167,22 @@ uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl)
         if (ctrl) return static_cast<uint16_t>(key - 'A' + 1);
         return static_cast<uint16_t>(shift ? key : key - 'A' + 'a');
     }
-    if (ctrl) return 0;
+    if (ctrl) {
+        // With Ctrl a key types a control code, or nothing: Enter a line feed, Backspace
+        // a delete, and the keys the codes 27 to 31 are named after.
+        switch (key) {
+        case VK_RETURN: return 0x0A;
+        case VK_BACK: return 0x7F;
+        case VK_SPACE: return 0x20;
+        case VK_ESCAPE:
+        case 0xDB: return 0x1B;
+        case 0xDC: return 0x1C;
+        case 0xDD: return 0x1D;
+        case '6': return shift ? 0x1E : 0;
+        case 0xBD: return shift ? 0x1F : 0;
+        default: return 0;
+        }
+    }
     if (key >= '0' && key <= '9') return static_cast<uint16_t>(shift ? u")!@#$%^&*("[key - '0'] : key);
     if (key >= 0x60 && key <= 0x69) return static_cast<uint16_t>('0' + (key - 0x60));
     // The punctuation keys of the US layout: key, plain, shifted.
