@@ -399,12 +399,14 @@ TEST(UIRoot, FiringThenArmingFollowsATableTheActionRebuilt)
         return binding;
     };
     auto rebuilt = made("new", nullptr);
+    auto plain = made("plain", nullptr);
     auto old = made("old", [&] {
         table.Clear();
         table.Bind(7, rebuilt);
+        table.Bind(8, plain);
     });
     table.Bind(7, old);
-    table.Bind(8, made("plain", nullptr));
+    table.Bind(8, plain);
 
     struct Step {
         int32_t fire, arm, key;
