@@ -4,23 +4,14 @@
 // the zoom keys (bound actions) and unbound function keys. Goal: at most 4 times the
 // lookups.
 #include "BenchRatio.h"
-#include "UiBench.h"
+#include "HudBench.h"
 
-#include "ingameui/hud/InGameUI.h"
-#include "platform/Device.h"
 #include "platform/Window.h"
-#include "support/ui/StubPanels.h"
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
-
-std::filesystem::path SourceDir()
-{
-    return DKR_SOURCE_DIR;
-}
 
 // The state's zoom and the other actions do nothing here.
 class QuietState final : public UI::InGameStateLink {
@@ -42,26 +33,8 @@ std::vector<Platform::WPARAM> Keys()
     return keys;
 }
 
-struct Stage {
-    Platform::Device device;
-    std::unique_ptr<UI::UIRoot> root;
-    HudTest::StubPanels parts;
-    QuietState state;
-    std::unique_ptr<UI::InGameUI> ui;
+struct Stage : Bench::InGameUiStage<QuietState> {
     std::vector<Platform::WPARAM> keys = Keys();
-
-    Stage()
-    {
-        root = Bench::StartUiScreen(device, SourceDir(), 1920, 1080);
-        if (!root || !root->LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("no in-game layout");
-        ui = std::make_unique<UI::InGameUI>(state, *root, parts);
-    }
-    ~Stage()
-    {
-        ui.reset();
-        root.reset();
-        Bench::StopUiDevice();
-    }
 };
 
 Stage& TheStage()

@@ -3,44 +3,19 @@
 // array: the pass's bookkeeping over its plain arithmetic. The owner is built over the
 // sample in-game layout with the stub parts. Goal: the pass at most 5 times the array.
 #include "BenchRatio.h"
-#include "UiBench.h"
+#include "HudBench.h"
 
-#include "ingameui/hud/InGameUI.h"
-#include "platform/Device.h"
-#include "support/ui/StubPanels.h"
-
-#include <memory>
 #include <vector>
 
 namespace {
 
-std::filesystem::path SourceDir()
-{
-    return DKR_SOURCE_DIR;
-}
-
-struct Stage {
-    Platform::Device device;
-    std::unique_ptr<UI::UIRoot> root;
-    HudTest::StubPanels parts;
-    HudTest::StubState state;
-    std::unique_ptr<UI::InGameUI> ui;
-
+// A side panel open and the vendor windows shown: every entry is placed.
+struct Stage : Bench::InGameUiStage<HudTest::StubState> {
     Stage()
     {
-        root = Bench::StartUiScreen(device, SourceDir(), 1920, 1080);
-        if (!root || !root->LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("no in-game layout");
-        ui = std::make_unique<UI::InGameUI>(state, *root, parts);
-        // A side panel open and the vendor windows shown: every entry is placed.
         ui->OpenPanel(ui->Panel(UI::HudPanel::Character), false);
         for (UI::HudWindow window : {UI::HudWindow::Reward, UI::HudWindow::Skull, UI::HudWindow::QuitTimer})
             ui->Window(window)->SetVisible(true);
-    }
-    ~Stage()
-    {
-        ui.reset();
-        root.reset();
-        Bench::StopUiDevice();
     }
 };
 

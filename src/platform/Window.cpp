@@ -1,6 +1,7 @@
 // The headless window and the main thread's message queue.
 #include "platform/Window.h"
 
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -89,14 +90,17 @@ std::atomic<Window*> g_mainWindow{nullptr};
 std::atomic<int> g_pendingCloseRequests{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-KeyboardState g_keyboardState{};
+// The key table: written under the queue's lock (a posted message reads its modifiers
+// with its place in the queue), read without it, as GetKeyState runs for every key
+// message the UI routes.
+std::array<std::atomic<uint8_t>, 256> g_keyboardState{};
 Point g_cursor;
 std::atomic<Window*> g_capture{nullptr};
 std::atomic<uint32_t> g_wheelScrollLines{3};
 
-bool KeyDown(const KeyboardState& keys, WPARAM key)
+bool KeyDown(WPARAM key)
 {
-    return (keys[key & 0xFF] & kKeyPressed) != 0;
+    return (g_keyboardState[key & 0xFF].load(std::memory_order_relaxed) & kKeyPressed) != 0;
 }
 
 void OnCloseSignal(int)
@@ -109,8 +113,7 @@ void OnCloseSignal(int)
 void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    g_queue.push_back(Message{window, message, wParam, lParam, KeyDown(g_keyboardState, VK_SHIFT),
-                              KeyDown(g_keyboardState, VK_CONTROL)});
+    g_queue.push_back(Message{window, message, wParam, lParam, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)});
 }
 
 void PostQuitMessage(int exitCode)
@@ -146,19 +149,20 @@ void ClearMessageQueue()
 KeyboardState GetKeyboardState()
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    return g_keyboardState;
+    KeyboardState state{};
+    for (size_t key = 0; key < state.size(); ++key) state[key] = g_keyboardState[key].load(std::memory_order_relaxed);
+    return state;
 }
 
 void SetKeyboardState(const KeyboardState& state)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    g_keyboardState = state;
+    for (size_t key = 0; key < state.size(); ++key) g_keyboardState[key].store(state[key], std::memory_order_relaxed);
 }
 
 int16_t GetKeyState(WPARAM key)
 {
-    std::lock_guard<std::mutex> guard(g_queueLock);
-    return KeyDown(g_keyboardState, key) ? int16_t(-128) : int16_t(0);
+    return KeyDown(key) ? int16_t(-128) : int16_t(0);
 }
 
 uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl)
@@ -167,7 +171,22 @@ uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl)
         if (ctrl) return static_cast<uint16_t>(key - 'A' + 1);
         return static_cast<uint16_t>(shift ? key : key - 'A' + 'a');
     }
-    if (ctrl) return 0;
+    if (ctrl) {
+        // With Ctrl a key types a control code, or nothing: Enter a line feed, Backspace
+        // a delete, and the keys the codes 27 to 31 are named after.
+        switch (key) {
+        case VK_RETURN: return 0x0A;
+        case VK_BACK: return 0x7F;
+        case VK_SPACE: return 0x20;
+        case VK_ESCAPE:
+        case 0xDB: return 0x1B;
+        case 0xDC: return 0x1C;
+        case 0xDD: return 0x1D;
+        case '6': return shift ? 0x1E : 0;
+        case 0xBD: return shift ? 0x1F : 0;
+        default: return 0;
+        }
+    }
     if (key >= '0' && key <= '9') return static_cast<uint16_t>(shift ? u")!@#$%^&*("[key - '0'] : key);
     if (key >= 0x60 && key <= 0x69) return static_cast<uint16_t>('0' + (key - 0x60));
     // The punctuation keys of the US layout: key, plain, shifted.
@@ -252,7 +271,7 @@ namespace {
 void SetKeys(std::initializer_list<WPARAM> keys, uint8_t value)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    for (const WPARAM key : keys) g_keyboardState[key & 0xFF] = value;
+    for (const WPARAM key : keys) g_keyboardState[key & 0xFF].store(value, std::memory_order_relaxed);
 }
 
 }  // namespace

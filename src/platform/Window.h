@@ -194,7 +194,8 @@ int16_t GetKeyState(WPARAM key);
 // The character step of a message loop: a WM_KEYDOWN of a key that types a character
 // puts its WM_CHAR at the front of the queue (so it is the next message), the
 // character chosen from the key and the Shift and Ctrl held with it (US layout; Ctrl
-// with a letter gives its control code). True when a character was queued.
+// with a letter gives its control code, Ctrl+Enter a line feed, Ctrl+Backspace 0x7F,
+// Ctrl with a digit or most punctuation nothing). True when a character was queued.
 bool TranslateMessage(const Message& message);
 // The character a key types with these modifiers, or 0 for a key that types none.
 uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl);

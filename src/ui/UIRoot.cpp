@@ -44,7 +44,7 @@ void KeyBinding::Disarm(int32_t kind)
 
 void KeyBindingTable::Bind(int32_t key, std::shared_ptr<KeyBinding> binding)
 {
-    if (binding) bindings_.emplace(key, std::move(binding));
+    if (binding && bindings_.emplace(key, std::move(binding)).second) ++generation_;
 }
 
 bool KeyBindingTable::Fire(int32_t kind, int32_t key)
@@ -60,6 +60,18 @@ void KeyBindingTable::Arm(int32_t kind, int32_t key)
 {
     const auto found = bindings_.find(key);
     if (found != bindings_.end()) found->second->Arm(kind);
+}
+
+bool KeyBindingTable::FireThenArm(int32_t fire, int32_t arm, int32_t key)
+{
+    const auto found = bindings_.find(key);
+    if (found == bindings_.end()) return false;
+    const std::shared_ptr<KeyBinding> binding = found->second;
+    const uint64_t generation = generation_;
+    const bool fired = binding->Fire(fire);
+    if (generation == generation_) binding->Arm(arm);
+    else Arm(arm, key);
+    return fired;
 }
 
 void KeyBindingTable::ReleaseHeld()
@@ -386,9 +398,7 @@ bool UIRoot::RouteKey(uint32_t message, WPARAM wParam, LPARAM lParam)
             if (menu && DispatchKey(menu, message, wParam)) return true;
             if (focus_ && focus_->IsEnabled() && DispatchKey(focus_, message, wParam)) return true;
             if (RunKeyHandlers(postFocus_, message, wParam, lParam)) return true;
-            const bool fired = keyBindings_.Fire(KeyBinding::kPress, key);
-            keyBindings_.Arm(KeyBinding::kRelease, key);
-            if (fired) return true;
+            if (keyBindings_.FireThenArm(KeyBinding::kPress, KeyBinding::kRelease, key)) return true;
         }
         if (wParam != VK_TAB || popupOwner_) return false;
         const bool forward = !IsShiftKeyDown();
@@ -407,9 +417,8 @@ bool UIRoot::RouteKey(uint32_t message, WPARAM wParam, LPARAM lParam)
     if (focus_ && focus_->IsEnabled() && focus_ != menu && DispatchKey(focus_, message, wParam)) return true;
     if (RunKeyHandlers(postFocus_, message, wParam, lParam)) return true;
     const int32_t fire = message == WM_CHAR ? KeyBinding::kPress : KeyBinding::kRelease;
-    const bool fired = keyBindings_.Fire(fire, keyEvent_.key);
-    keyBindings_.Arm(fire == KeyBinding::kPress ? KeyBinding::kRelease : KeyBinding::kPress, keyEvent_.key);
-    return fired;
+    return keyBindings_.FireThenArm(fire, fire == KeyBinding::kPress ? KeyBinding::kRelease : KeyBinding::kPress,
+                                    keyEvent_.key);
 }
 
 void UIRoot::ReadModifiers()

@@ -66,11 +66,18 @@ private:
 
 class KeyBindingTable {
 public:
-    void Clear() { bindings_.clear(); }
+    void Clear()
+    {
+        bindings_.clear();
+        ++generation_;
+    }
     // A key already bound keeps its first binding.
     void Bind(int32_t key, std::shared_ptr<KeyBinding> binding);
     bool Fire(int32_t kind, int32_t key);
     void Arm(int32_t kind, int32_t key);
+    // Fire (fire, key), then Arm (arm, key), with one look-up unless the action changed
+    // the table.
+    bool FireThenArm(int32_t fire, int32_t arm, int32_t key);
     // Keys still held (press disarmed, release armed) are released: the release action
     // runs and the press entry is armed again.
     void ReleaseHeld();
@@ -79,6 +86,8 @@ public:
 
 private:
     std::map<int32_t, std::shared_ptr<KeyBinding>> bindings_;
+    // Counts the changes of the table.
+    uint64_t generation_ = 0;
 };
 
 class UIRoot {

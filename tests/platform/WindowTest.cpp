@@ -92,6 +92,13 @@ TEST(Input, KeysTypeTheirCharactersWithShiftAndCtrl)
         {0x63, false, false, '3'}, {VK_SPACE, false, false, ' '}, {VK_RETURN, false, false, '\r'},
         {VK_BACK, false, false, 8}, {VK_TAB, true, false, 9}, {VK_ESCAPE, false, false, 0x1B},
         {VK_F1, false, false, 0}, {VK_LEFT, false, false, 0}, {VK_SHIFT, false, false, 0}, {VK_APPS, false, false, 0},
+        // Ctrl with a key that is not a letter: the control codes a keyboard types, else none.
+        {VK_RETURN, false, true, 0x0A}, {VK_RETURN, true, true, 0x0A}, {VK_BACK, false, true, 0x7F},
+        {VK_SPACE, false, true, ' '},   {VK_ESCAPE, false, true, 0x1B}, {0xDB, false, true, 0x1B},
+        {0xDC, false, true, 0x1C},      {0xDD, true, true, 0x1D},       {'6', true, true, 0x1E},
+        {'6', false, true, 0},          {0xBD, true, true, 0x1F},       {0xBD, false, true, 0},
+        {VK_TAB, false, true, 0},       {0x63, false, true, 0},         {0xBC, false, true, 0},
+        {VK_F1, false, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.shift << c.ctrl);

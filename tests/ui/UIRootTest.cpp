@@ -381,6 +381,57 @@ TEST(UIRoot, KeyBindingsKeepTheirFirstBindingAndFireOnlyWhenArmed)
     EXPECT_EQ(table.Count(), 0u);
 }
 
+// A press fires and arms the release of the same key in one step; when the action
+// rebuilds the table, the release armed is the new binding's, and a key that is not
+// bound fires nothing.
+TEST(UIRoot, FiringThenArmingFollowsATableTheActionRebuilt)
+{
+    UI::KeyBindingTable table;
+    std::vector<std::string> log;
+    auto made = [&](const std::string& name, std::function<void()> onPress) {
+        auto binding = std::make_shared<UI::KeyBinding>();
+        binding->SetAction(UI::KeyBinding::kPress, [&log, name, onPress] {
+            log.push_back(name + " press");
+            if (onPress) onPress();
+        });
+        binding->SetAction(UI::KeyBinding::kRelease, [&log, name] { log.push_back(name + " release"); });
+        binding->Disarm(UI::KeyBinding::kRelease);
+        return binding;
+    };
+    auto rebuilt = made("new", nullptr);
+    auto plain = made("plain", nullptr);
+    auto old = made("old", [&] {
+        table.Clear();
+        table.Bind(7, rebuilt);
+        table.Bind(8, plain);
+    });
+    table.Bind(7, old);
+    table.Bind(8, plain);
+
+    struct Step {
+        int32_t fire, arm, key;
+        bool fired;
+        std::vector<std::string> log;
+    };
+    const Step steps[] = {
+        {UI::KeyBinding::kPress, UI::KeyBinding::kRelease, 7, true, {"old press"}},
+        // The new binding's release was armed, not the old one's.
+        {UI::KeyBinding::kRelease, UI::KeyBinding::kPress, 7, true, {"new release"}},
+        {UI::KeyBinding::kRelease, UI::KeyBinding::kPress, 7, false, {}},
+        {UI::KeyBinding::kPress, UI::KeyBinding::kRelease, 8, true, {"plain press"}},
+        {UI::KeyBinding::kPress, UI::KeyBinding::kRelease, 8, false, {}},
+        {UI::KeyBinding::kRelease, UI::KeyBinding::kPress, 8, true, {"plain release"}},
+        {UI::KeyBinding::kPress, UI::KeyBinding::kRelease, 9, false, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.fire << ' ' << s.key);
+        log.clear();
+        EXPECT_EQ(table.FireThenArm(s.fire, s.arm, s.key), s.fired);
+        EXPECT_EQ(log, s.log);
+    }
+    EXPECT_FALSE(old->Armed(UI::KeyBinding::kRelease));
+}
+
 // Random input over fifty controls that hide, move, take focus and capture, carry
 // tooltips and menus, and leave the tree: the sanitizers watch every pointer the root
 // keeps.

@@ -60,6 +60,13 @@ std::wstring GemReadyText(const std::wstring& gemName)
     return L"Your " + gemName + L" gem is now ready to level up.";
 }
 
+uint32_t GemColourOf(uint32_t strength, uint32_t dexterity, uint32_t intelligence)
+{
+    if (strength == 0 && dexterity == 0 && intelligence == 0) return 4;
+    if (strength >= dexterity && strength >= intelligence) return 1;
+    return dexterity >= intelligence ? 2 : 3;
+}
+
 uint32_t GemReadyEffectRow(uint32_t colour)
 {
     return colour == 2 ? 71u : colour == 3 ? 72u : 70u;

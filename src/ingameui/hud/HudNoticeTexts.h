@@ -49,6 +49,9 @@ std::optional<PartyNotice> PartyMemberNotice(const std::wstring& name, uint32_t 
 
 // The chat line of a gem ready to level up.
 std::wstring GemReadyText(const std::wstring& gemName);
+// A gem's colour by the attribute it asks most of (strength before dexterity before
+// intelligence on a tie): 1 red, 2 green, 3 blue; 4 white when it asks for none.
+uint32_t GemColourOf(uint32_t strength, uint32_t dexterity, uint32_t intelligence);
 // The "Data/MiscAnimated.dat" row (1-based) of the gem-ready effect for a gem colour.
 uint32_t GemReadyEffectRow(uint32_t colour);
 

@@ -49,15 +49,11 @@ namespace {
 
 constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
 
-// A gem's colour by the attribute it asks most of: 1 red, 2 green, 3 blue; 4 white when none.
 uint32_t GemColour(const Items::Item& item)
 {
     const auto* type = item.TypeOf<Items::SkillGemType>();
-    if (type == nullptr || !type->gem) return 4;
-    const uint32_t str = type->gem->Strength, dex = type->gem->Dexterity, intel = type->gem->Intelligence;
-    if (str == 0 && dex == 0 && intel == 0) return 4;
-    if (str >= dex && str >= intel) return 1;
-    return dex >= intel ? 2 : 3;
+    if (type == nullptr || !type->gem) return GemColourOf(0, 0, 0);
+    return GemColourOf(type->gem->Strength, type->gem->Dexterity, type->gem->Intelligence);
 }
 
 }  // namespace

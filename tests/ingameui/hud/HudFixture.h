@@ -3,8 +3,13 @@
 // HUD art defined, and the local player's inventories filled with test items.
 #pragma once
 
+#include "BarePlayer.h"
 #include "ItemTypeFixture.h"
+#include "PlayerState.h"
 #include "audio/AudioDevice.h"
+#include "objects/Player.h"
+#include "objects/types/ComponentLookup.h"
+#include "support/ui/HudHarness.h"
 #include "network/instance/SessionFixture.h"
 #include "ToneFile.h"
 #include "ui/ImageReference.h"
@@ -13,6 +18,8 @@
 
 #include <AL/al.h>
 
+#include <array>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -96,6 +103,51 @@ protected:
     Audio::ScopedAudioDevice useAudio_{audio_};
     Items::Testing::ItemTypes types_;
     std::list<Network::KnownPlayerRecord> partyRecords_;
+};
+
+// The in-game UI over the sample layout, to be bound to the session whose world holds a
+// local player "Hero" with a Player component (quest flags, level L from (L - 1) x 1000
+// experience).
+class LocalPlayerHud : public HudFixture {
+protected:
+    LocalPlayerHud()
+    {
+        ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
+        Write("Metadata/Member.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
+        const Game::GameObjectTypeHandle type = Game::GetGameObjectType(L"Metadata/Member", resources_, reg_);
+        local_ = &Game::GameObject::CreateLocal(world_, type);
+        TestObjects::ReadPlayerState(Local(), L"Hero", 0);
+        world_.GetObjectManager().FlushPending();
+        Assign(*local_);
+        for (uint32_t level = 0; level < levels_.size(); ++level) levels_[level] = level * 1000;
+        Local().Type().thresholds = &levels_;
+        // The in-game UI loads its own art: none of the widget fixture's definitions.
+        UI::ClearImageDefinitions();
+        UI::ClearUiConstants();
+        hud_ = std::make_unique<HudHarness>();
+    }
+    ~LocalPlayerHud() override { hud_.reset(); }
+
+    Game::Player& Local()
+    {
+        return *Game::FindComponentAs<Game::Player>(*local_, Game::PlayerComponentType::ComponentName);
+    }
+    void Bind() { hud_->ui->BindPlayer(session_.get(), &world_); }
+    // The server's change of the local player's current quest flag set: these flags set.
+    void SetQuestFlags(const std::vector<uint32_t>& flags)
+    {
+        auto out = TestSupport::WriteStream();
+        out->WriteU8(2);
+        std::array<uint8_t, Data::QuestFlagSetBytes> set{};
+        for (const uint32_t flag : flags) set[(flag - 1) / 8] |= uint8_t(1u << ((flag - 1) % 8));
+        for (const uint8_t byte : set) out->WriteU8(byte);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        Local().ReadDelta(*in);
+    }
+
+    Game::GameObject* local_ = nullptr;
+    Data::ExperienceThresholds levels_{};
+    std::unique_ptr<HudHarness> hud_;
 };
 
 }  // namespace HudTest

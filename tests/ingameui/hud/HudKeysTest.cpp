@@ -162,33 +162,31 @@ TEST_F(HudKeys, TheChatKeyWithModifiersChoosesTheChannelAndSendsAnOpenLine)
     };
     const Case cases[] = {
         {true, true, L"channel 2"}, {true, false, L"channel 1"}, {false, true, L"channel 3"}, {false, false, L"open"}};
-    // On a key that types no character, so that Ctrl with it still arrives as a press.
-    Settings::GameConfig::Instance().SetActionKeys({{16, kF2}});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.call);
-        hud.parts.chat->CloseInput();
+    // Enter, the usual chat key, arrives as the character it types (a line feed with
+    // Ctrl); a function key types none and arrives as its press.
+    for (const Platform::WPARAM key : {kEnter, Platform::WPARAM(kF2)}) {
+        SCOPED_TRACE(key);
+        Settings::GameConfig::Instance().SetActionKeys({{16, int32_t(key)}});
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.call);
+            hud.parts.chat->CloseInput();
+            hud.parts.chat->calls.clear();
+            hud.Window(HudWindow::InstanceManager)->SetVisible(true);
+            HoldModifiers(c.shift, c.ctrl);
+            Press(key);
+            HoldModifiers(false, false);
+            ASSERT_FALSE(hud.parts.chat->calls.empty());
+            // A chosen channel then opens the line on it.
+            EXPECT_EQ(hud.parts.chat->calls.front(), c.call);
+            EXPECT_TRUE(hud.parts.chat->IsInputOpen());
+            EXPECT_FALSE(hud.Window(HudWindow::InstanceManager)->IsVisible());
+        }
+        // With the line open the key sends it.
         hud.parts.chat->calls.clear();
-        hud.Window(HudWindow::InstanceManager)->SetVisible(true);
-        HoldModifiers(c.shift, c.ctrl);
-        Press(kF2);
-        HoldModifiers(false, false);
-        ASSERT_FALSE(hud.parts.chat->calls.empty());
-        // A chosen channel then opens the line on it.
-        EXPECT_EQ(hud.parts.chat->calls.front(), c.call);
-        EXPECT_TRUE(hud.parts.chat->IsInputOpen());
-        EXPECT_FALSE(hud.Window(HudWindow::InstanceManager)->IsVisible());
+        Press(key);
+        // Sent, then closed by the send.
+        EXPECT_EQ(hud.parts.chat->calls, (std::vector<std::wstring>{L"submit", L"close"}));
     }
-    // With the line open the key sends it.
-    hud.parts.chat->calls.clear();
-    Press(kF2);
-    // Sent, then closed by the send.
-    EXPECT_EQ(hud.parts.chat->calls, (std::vector<std::wstring>{L"submit", L"close"}));
-    // Enter, the usual chat key, arrives as the character it types.
-    Settings::GameConfig::Instance().SetActionKeys({{16, int32_t(kEnter)}});
-    hud.parts.chat->CloseInput();
-    hud.parts.chat->calls.clear();
-    Press(kEnter);
-    EXPECT_EQ(hud.parts.chat->calls, std::vector<std::wstring>{L"open"});
 }
 
 TEST_F(HudKeys, ArrowsPanTheLargeMapUnlessATabbedPanelTakesThem)

@@ -44,6 +44,11 @@ public:
     int64_t TradeValue(const UI::Frame&) const override { return tradeValue; }
     void ShowAreaTab(UI::InGamePanel&, int32_t area) override { areaTabs.push_back(area); }
     void PlaySound(const std::wstring& path) override { sounds.push_back(path); }
+    Audio::SoundHandle LoadSound(const std::wstring& path) override
+    {
+        sounds.push_back(path);
+        return UI::HudParts::LoadSound(path);
+    }
     void AttachEffect(Game::GameObject&, uint32_t row) override { effects.push_back(row); }
     void SelectAdjacentTab(UI::Control& owner, bool next) override
     {
@@ -56,7 +61,8 @@ public:
     // The control names of the windows closed through CloseOffer, in order.
     std::vector<std::wstring> closedOffers;
     std::vector<int32_t> areaTabs;
-    // The notices' sounds (paths), the attached effect rows and the tab switches, in order.
+    // The notices' sounds (paths played or loaded), the attached effect rows and the tab
+    // switches, in order.
     std::vector<std::wstring> sounds;
     std::vector<uint32_t> effects;
     std::vector<std::wstring> tabSwitches;

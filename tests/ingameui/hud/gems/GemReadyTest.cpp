@@ -1,0 +1,121 @@
+// The gem-ready notice: the in-game UI bound to a session whose equipped gem reaches the
+// end of its level from the server's gem experience: a chat line, the button's sound and
+// the effect of the gem's colour on the local player; and the colour rule itself.
+#include "GemFixture.h"
+#include "ingameui/hud/HudNoticeTexts.h"
+#include "ingameui/hud/InGameUI.h"
+#include "ingameui/social/ChatWindow.h"
+#include "platform/Text.h"
+#include "support/ui/HudHarness.h"
+#include "ui/layout/UiConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace GemTest;
+
+class GemReady : public GemLists {
+protected:
+    GemReady()
+    {
+        // The in-game UI loads its own art, which has no gem notices: theirs come after.
+        UI::ClearImageDefinitions();
+        UI::ClearUiConstants();
+        hud_ = std::make_unique<HudTest::HudHarness>();
+        RegisterArt();
+    }
+    ~GemReady() override { hud_.reset(); }
+
+    void GainExperience(uint32_t amount)
+    {
+        TestPeers::ByteWriter message;
+        message.U8(84).U32(amount);
+        Receive(message.Take());
+        Tick();
+    }
+    std::vector<std::wstring> ChatLines() const
+    {
+        std::vector<std::wstring> lines;
+        for (const UI::ChatWindow::Line& line : hud_->parts.chat->Lines())
+            lines.push_back(line.text + L" |" + std::to_wstring(line.channel) + L"|" + line.sender);
+        return lines;
+    }
+
+    std::unique_ptr<HudTest::HudHarness> hud_;
+};
+
+TEST_F(GemReady, AGemReachingTheEndOfItsLevelGivesALineTheSoundAndItsColoursEffect)
+{
+    SetStrength(20);
+    auto holder = Holder({0, kReadyAtFive - 100});
+    Equip(kInventory, 1, holder);
+    Items::SkillGem& gem = *holder->Get<Items::Sockets>()->items[1]->Get<Items::SkillGem>();
+    const std::wstring line = L"Your Ember gem is now ready to level up. |0|";
+
+    struct Case {
+        const char* name;
+        bool withWorld;
+        std::vector<uint32_t> effects;
+    };
+    // The content's gem asks for strength 100 and intelligence 40: red, row 70. Without
+    // a world there is no local player to show it on.
+    const Case cases[] = {{"bound with its world", true, {70}}, {"bound without a world", false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gem.experience = kReadyAtFive - 100;
+        hud_->ui->BindPlayer(session_.get(), c.withWorld ? &world_ : nullptr);
+        hud_->parts.chat->AddMessage(L"earlier", 0, L"");
+        const size_t before = hud_->parts.chat->Lines().size();
+        hud_->parts.sounds.clear();
+        hud_->parts.effects.clear();
+
+        // Short of the end: nothing yet.
+        GainExperience(99);
+        EXPECT_EQ(hud_->parts.chat->Lines().size(), before);
+        EXPECT_TRUE(hud_->parts.sounds.empty());
+
+        GainExperience(500);
+        EXPECT_EQ(gem.experience, kReadyAtFive);
+        const std::vector<std::wstring> lines = ChatLines();
+        ASSERT_EQ(lines.size(), before + 1);
+        EXPECT_EQ(lines.back(), line);
+        EXPECT_EQ(hud_->parts.sounds, std::vector<std::wstring>{UI::kGemReadySound});
+        EXPECT_EQ(hud_->parts.effects, c.effects);
+
+        // A gem already ready tells nothing again.
+        GainExperience(500);
+        EXPECT_EQ(hud_->parts.chat->Lines().size(), before + 1);
+        EXPECT_EQ(hud_->parts.sounds.size(), 1u);
+    }
+}
+
+TEST(GemColours, TheAttributeAskedMostGivesTheColourAndTheColourTheEffectRow)
+{
+    struct Case {
+        uint32_t strength, dexterity, intelligence;
+        uint32_t colour, row;
+    };
+    const Case cases[] = {
+        {100, 0, 40, 1, 70},  // red
+        {0, 1, 0, 2, 71},     // green
+        {0, 10, 20, 3, 72},   // blue
+        {5, 6, 7, 3, 72},
+        {10, 10, 0, 1, 70},   // strength wins a tie
+        {10, 0, 10, 1, 70},
+        {0, 30, 30, 2, 71},   // dexterity wins a tie with intelligence
+        {0, 0, 0, 4, 70},     // white: asks for nothing, the row of the others
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.strength << ' ' << c.dexterity << ' ' << c.intelligence);
+        const uint32_t colour = UI::GemColourOf(c.strength, c.dexterity, c.intelligence);
+        EXPECT_EQ(colour, c.colour);
+        EXPECT_EQ(UI::GemReadyEffectRow(colour), c.row);
+    }
+}
+
+}  // namespace
