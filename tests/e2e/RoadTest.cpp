@@ -80,8 +80,8 @@ class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
-            const std::string& masterInput = "")
-        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput))
+            const std::string& masterInput = "", bool enterAtLoginScreen = true)
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -94,11 +94,12 @@ private:
                                          const std::vector<std::string>& instance,
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
-                                         const std::string& masterInput)
+                                         const std::string& masterInput, bool enterAtLoginScreen)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
         options.masterInput = masterInput;
+        options.enterAtLoginScreen = enterAtLoginScreen;
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -249,7 +250,7 @@ TEST(RoadE2e, ATypedWrongPasswordFailsTheAuthenticationAndTheClientStays)
     RoadRun road({"key-exchange", "login password=wrong result=5", "await-close within=60000"},
                  {"await-close within=1000"}, {},
                  {std::string("username=") + LoopbackRoad::kAccount, std::string("gateway=") + LoopbackRoad::kGateway},
-                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n");
+                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n", false);
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Master, "status FailedAuthentication ", kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Login failed: ", kStepMs)) << road->Report();
