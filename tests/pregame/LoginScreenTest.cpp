@@ -199,7 +199,9 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
             EXPECT_NE(text.find("gateway=" + Platform::Utf8FromWide(c.gateway)), std::string::npos) << text;
             EXPECT_NE(text.find("hashed_password=" + Platform::Utf8FromWide(c.digestKept) + "\r\n"), std::string::npos)
                 << text;
-            if (c.remember) EXPECT_NE(text.find("username=" + Platform::Utf8FromWide(c.user)), std::string::npos) << text;
+            if (c.remember) {
+                EXPECT_NE(text.find("username=" + Platform::Utf8FromWide(c.user)), std::string::npos) << text;
+            }
             EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         } else {
