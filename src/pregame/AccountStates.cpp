@@ -188,7 +188,7 @@ void CreateAccountState::Submit()
     for (UI::Control* box : {static_cast<UI::Control*>(emailBox_), static_cast<UI::Control*>(passwordBox_)})
         if (box) box->SetEnabled(false);
     if (!session_) return wipe();
-    session_->Connect(kHost, port_);
+    session_->Connect(kHost, loginPort_);
     if (session_->State() == Network::LoginSession::kNotConnected) return wipe();
 
     ForgetPending();

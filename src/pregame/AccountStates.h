@@ -40,8 +40,6 @@ public:
 
     CreateAccountState();
     ~CreateAccountState() override;
-    void SetLoginPort(const std::wstring& port) { port_ = port; }
-    const std::wstring& LoginPort() const { return port_; }
 
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
@@ -69,7 +67,6 @@ private:
     void OnResult(uint8_t code);
     void ForgetPending();
 
-    std::wstring port_ = L"20481";
     bool done_ = false;
     // What a successful answer hands the login screen, kept from the moment the request
     // left (the boxes are empty by then).

@@ -168,32 +168,6 @@ void LoginState::OnEnter()
 {
     BuildScreen();
     Network::SendTestingStatus(L"AtLoginScreen");
-    if (!autoLogin_ || loginTried_) return;
-    loginTried_ = true;
-    std::wstring missing;
-    size_t missingCount = 0;
-    const Settings::GameConfig& config = Config();
-    for (const auto& [name, value] : {std::pair<const wchar_t*, std::wstring>{L"username", config.GetUsername()},
-                                      {L"hashed_password", config.GetHashedPassword()},
-                                      {L"gateway", config.GetGateway()}}) {
-        if (!value.empty()) continue;
-        missing += (missing.empty() ? L"" : L", ") + std::wstring(name);
-        ++missingCount;
-    }
-    if (missingCount > 0) {
-        LogMessage(L"No automatic login: the LOGIN setting" + std::wstring(missingCount == 1 ? L" " : L"s ") + missing +
-                       (missingCount == 1 ? L" is missing" : L" are missing"),
-                   0x2002, LogLevel::Info);
-        return;
-    }
-    Network::PasswordDigest digest{};
-    if (!ParseDigestHex(config.GetHashedPassword(), digest)) {
-        LogMessage(L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits", 0x2003,
-                   LogLevel::Info);
-        return;
-    }
-    WipeSecret(digest);
-    PressLogin();
 }
 
 void LoginState::BuildScreen()
@@ -454,7 +428,7 @@ void LoginState::PressLogin()
     if (connectingFrame_) connectingFrame_->SetVisible(true);
     SetFormEnabled(false);
     connecting_ = true;
-    session_->ConnectAsync(host, port_);
+    session_->ConnectAsync(host, loginPort_);
 }
 
 void LoginState::PressExit()

@@ -75,11 +75,16 @@ public:
     UI::UIRoot* ScreenRoot() const { return root_; }
     UI::Frame* ScreenArea() const { return area_; }
     Network::LoginSession* LoginSessionHeld() const { return session_; }
+    // The login server's port for the screens that connect ("--login-port" sets it).
+    void SetLoginPort(const std::wstring& port) { loginPort_ = port; }
+    const std::wstring& LoginPort() const { return loginPort_; }
+    static constexpr const wchar_t* kDefaultLoginPort = L"20481";
 
 protected:
     UI::UIRoot* root_ = nullptr;
     UI::Frame* area_ = nullptr;
     Network::LoginSession* session_ = nullptr;
+    std::wstring loginPort_ = kDefaultLoginPort;
 };
 
 class PreGameState : public App::GameState {

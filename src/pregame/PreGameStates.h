@@ -92,29 +92,16 @@ bool ParseDigestHex(const std::wstring& text, Network::PasswordDigest& digest);
 // the typed password's digest (else the stored one) and switches to the character
 // selection; it keeps the account name, the remembered digest and the gateway in the
 // LOGIN settings. Its update fetches the message of the day every ten minutes.
-//
-// Until the testing master can press keys, the program's login screen presses its own
-// login button once per run when the LOGIN settings hold a name, a digest and a gateway
-// (`SetAutoLogin`).
 class LoginState : public PreGameOverlay {
 public:
-    static constexpr const wchar_t* kDefaultPort = L"20481";
     static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/LoginScreen.ui";
     static constexpr const wchar_t* kNoGateway = L"You must select a gateway before you can log in.";
     static constexpr const wchar_t* kStoredHint = L"[Stored Password]";
     static constexpr const wchar_t* kPasswordHint = L"[Password]";
     LoginState();
     ~LoginState() override;
-    void SetLoginPort(const std::wstring& port) { port_ = port; }
-    const std::wstring& LoginPort() const { return port_; }
     // The settings the screen reads and writes (the program's settings unless set).
     void SetConfig(Settings::GameConfig* config) { config_ = config; }
-    // The login button is pressed once per run on entry when the settings are complete.
-    void SetAutoLogin(Settings::GameConfig* config)
-    {
-        config_ = config;
-        autoLogin_ = true;
-    }
 
     void SetLoginSession(Network::LoginSession* session) override;
     void OnEnter() override;
@@ -173,10 +160,7 @@ private:
     void ShowQueue(uint32_t ahead);
     void OnSessionClosed(uint8_t code);
 
-    std::wstring port_ = kDefaultPort;
     Settings::GameConfig* config_ = nullptr;
-    bool autoLogin_ = false;
-    bool loginTried_ = false;
     // A connect this screen started is under way.
     bool connecting_ = false;
     std::wstring accountName_;

@@ -80,8 +80,8 @@ class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
-            const std::string& masterInput = "")
-        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput))
+            const std::string& masterInput = "", bool enterAtLoginScreen = true)
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -94,13 +94,14 @@ private:
                                          const std::vector<std::string>& instance,
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
-                                         const std::string& masterInput)
+                                         const std::string& masterInput, bool enterAtLoginScreen)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
         options.masterInput = masterInput;
-        // A script of its own starts at the login screen and never reaches the selection.
-        if (!masterInput.empty()) options.selectionInput.clear();
+        options.enterAtLoginScreen = enterAtLoginScreen;
+        // A script that logs in by itself never reaches the selection by the road's keys.
+        if (!enterAtLoginScreen) options.selectionInput.clear();
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -251,7 +252,7 @@ TEST(RoadE2e, ATypedWrongPasswordFailsTheAuthenticationAndTheClientStays)
     RoadRun road({"key-exchange", "login password=wrong result=5", "await-close within=60000"},
                  {"await-close within=1000"}, {},
                  {std::string("username=") + LoopbackRoad::kAccount, std::string("gateway=") + LoopbackRoad::kGateway},
-                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n");
+                 "after AtLoginScreen\ntype wrong\nkey 0,1,13\nkey 0,0,13\n", false);
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Master, "status FailedAuthentication ", kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Login failed: ", kStepMs)) << road->Report();
@@ -406,7 +407,7 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
 {
     RoadRun road(LoopbackRoad::LoginRoad(),
                  Joined(LoopbackRoad::InstanceRoad(kSeed), {"chat", "await-close within=60000 drop=yes"}), {}, {},
-                 "after EnteredInstance\nkey 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
+                 "key 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();

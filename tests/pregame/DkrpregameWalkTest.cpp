@@ -20,6 +20,10 @@ namespace {
 
 namespace LoginScripts = TestPeers::LoginScripts;
 
+// The walk starts a sanitized program before it logs in: on a loaded machine that takes
+// longer than a peer's usual wait for its client.
+constexpr int kAcceptMs = 60000;
+
 // The printed lines by their first word, each kind in its order (lines of different
 // kinds may come in either order within one frame).
 std::map<std::string, std::vector<std::string>> ByKind(const std::string& out)
@@ -112,10 +116,12 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
             peer.emplace(TestPeers::Script{
                 LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
                 LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Ann", u"Standard"}}, 0), TestPeers::LeagueList({})}),
-                LoginScripts::Await(server, 8, {TestPeers::InstanceTicket(1, 3, 6112)})});
+                LoginScripts::Await(server, 8, {TestPeers::InstanceTicket(1, 3, 6112)})},
+                0, kAcceptMs);
         else if (c.server)
             peer.emplace(TestPeers::Script{LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, c.result),
-                                           LoginScripts::AwaitClose(20000)});
+                                           LoginScripts::AwaitClose(20000)},
+                         0, kAcceptMs);
         // Nothing listens at port 1.
         const std::string port = peer ? std::to_string(peer->Port()) : "1";
         const TestSupport::ProgramRun run = TestSupport::RunProgram(

@@ -1,5 +1,6 @@
-// The pre-game state's login by itself from the settings and the in-game state it hands
-// the ticket to, against the loopback login, instance and testing-master peers over TCP.
+// The login screen's login on the stored settings, pressed as a person does, and the
+// in-game state the pre-game state hands the ticket to, against the loopback login,
+// instance and testing-master peers over TCP.
 #include "pregame/PreGameStates.h"
 
 
@@ -7,17 +8,14 @@
 #include "Resource/ResourceManager.h"
 #include "LoopbackLoginServer.h"
 #include "TableFixtures.h"
-#include "TestingMasterPeer.h"
-#include "app/CommandLine.h"
+#include "MasterLink.h"
 #include "app/Log.h"
 #include "audio/AudioDevice.h"
-#include "app/ProgramOptions.h"
 #include "file/SettingsFile.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
 #include "network/LoginSession.h"
 #include "network/SharedRecords.h"
-#include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Positioned.h"
@@ -80,45 +78,13 @@ struct LogCapture : Utility::LogSink {
     std::vector<std::wstring> lines;
 };
 
-// A testing master on its own thread, collecting what the client reports until the link
-// is released.
-class Master {
-public:
-    Master()
-    {
-        thread_ = std::thread([this] {
-            served_ = peer_.Serve(std::nullopt, std::nullopt, [this](const std::string& line) { lines_.push_back(line); },
-                                  error_, 5000);
-        });
-        Utility::OptionTable table(L"duskreach");
-        table.AddValueOption(L"-tm", Utility::Options::TestingMaster, L"");
-        const std::vector<std::wstring> args{L"duskreach", L"-tm", L"127.0.0.1:" + std::to_wstring(peer_.Port())};
-        Network::CreateTestingMaster(Utility::CommandLine(table, args));
-    }
-    ~Master()
-    {
-        Network::ReleaseTestingMaster();
-        if (thread_.joinable()) thread_.join();
-    }
-    // Ends the link; the statuses in the order they came.
-    std::vector<std::string> Statuses()
-    {
-        Network::ReleaseTestingMaster();
-        thread_.join();
-        EXPECT_TRUE(served_) << error_;
-        std::vector<std::string> statuses;
-        for (const std::string& line : lines_)
-            if (line.rfind("status ", 0) == 0) statuses.push_back(line.substr(7));
-        return statuses;
-    }
-
-private:
-    TestPeers::TestingMasterPeer peer_;
-    std::thread thread_;
-    std::vector<std::string> lines_;
-    std::string error_;
-    bool served_ = false;
-};
+// The statuses the client reported, in the order they came, once the link ended cleanly.
+std::vector<std::string> Statuses(TestPeers::MasterLink& master)
+{
+    master.Close();
+    EXPECT_TRUE(master.Served()) << master.Error();
+    return master.TakeStatuses();
+}
 
 // The two states registered with the manager, the settings in a file of their own, the
 // gateway "Loopback" and one world area, and the object files the instance's player
@@ -186,8 +152,16 @@ protected:
         const std::wstring path = (Dir() / "config.ini").wstring();
         ASSERT_TRUE(file.Save(path));
         config_ = std::make_unique<Settings::GameConfig>(path);
-        loginState_->SetAutoLogin(config_.get());
+        loginState_->SetConfig(config_.get());
         loginState_->SetLoginPort(std::to_wstring(port));
+    }
+
+    // Enters the pre-game state and presses login once the login screen is up.
+    void EnterAndLogIn()
+    {
+        App::SwitchState(preGame_, manager_);
+        ASSERT_TRUE(RunUntil([&] { return AtLoginScreen(); }));
+        loginState_->PressLogin();
     }
 
     // Updates the manager (about a frame a millisecond) until `done` holds or 10 s passed.
@@ -236,42 +210,65 @@ protected:
 
 }  // namespace
 
-TEST_F(GameStates, AMissingOrMalformedSettingIsOneLineAndNoLogin)
+// The screen logs in only when login is pressed, and then with what the LOGIN settings
+// hold: the account name, the stored digest (32 zero bytes when there is none or it is
+// not 64 hexadecimal digits, for the server to refuse) and the gateway's host; without a
+// gateway it asks for one and connects nowhere.
+TEST_F(GameStates, PressingLoginSendsWhatTheSettingsHold)
 {
+    const std::vector<uint8_t> secret = [] {
+        const Network::PasswordDigest digest = Network::DigestPassword(L"secret");
+        return std::vector<uint8_t>(digest.begin(), digest.end());
+    }();
+    const std::vector<uint8_t> zeros(32, 0);
     const struct {
+        const char* name;
         std::wstring username, hashedPassword, gateway;
-        std::wstring line;
+        bool connects;
+        std::u16string account;
+        std::vector<uint8_t> digest;
     } cases[] = {
-        {L"", kSecretDigest, L"Loopback", L"No automatic login: the LOGIN setting username is missing"},
-        {L"tester", L"", L"Loopback", L"No automatic login: the LOGIN setting hashed_password is missing"},
-        {L"tester", kSecretDigest, L"", L"No automatic login: the LOGIN setting gateway is missing"},
-        {L"", L"", L"", L"No automatic login: the LOGIN settings username, hashed_password, gateway are missing"},
-        {L"tester", L"", L"", L"No automatic login: the LOGIN settings hashed_password, gateway are missing"},
-        {L"tester", kSecretDigest.substr(2), L"Loopback",
-         L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits"},
-        {L"tester", L"zz" + kSecretDigest.substr(2), L"Loopback",
-         L"No automatic login: the LOGIN setting hashed_password is not 64 hexadecimal digits"},
+        {"complete", L"tester", kSecretDigest, L"Loopback", true, u"tester", secret},
+        {"no account name", L"", kSecretDigest, L"Loopback", true, u"", secret},
+        {"no digest", L"tester", L"", L"Loopback", true, u"tester", zeros},
+        {"short digest", L"tester", kSecretDigest.substr(2), L"Loopback", true, u"tester", zeros},
+        {"digest with other letters", L"tester", L"zz" + kSecretDigest.substr(2), L"Loopback", true, u"tester", zeros},
+        {"no gateway", L"tester", kSecretDigest, L"", false, u"", {}},
+        {"nothing", L"", L"", L"", false, u"", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(Platform::Utf8FromWide(c.line));
+        SCOPED_TRACE(c.name);
         manager_.ExitAll();
         preGame_ = std::make_shared<States::PreGameState>(Renderer::GetRenderer());
         loginState_ = std::make_shared<States::LoginState>();
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
         App::RegisterState(manager_, select_);
-        Settings(c.username, c.hashedPassword, c.gateway, 1);
+        TestPeers::LoginServerState server;
+        server.checkLogin = false;
+        std::optional<LoopbackPeer> login;
+        if (c.connects) login.emplace(TestPeers::Script{LoginScripts::AwaitKeyExchange(server),
+                                                        LoginScripts::AwaitLogin(server, {}, 3)});
+        Settings(c.username, c.hashedPassword, c.gateway, login ? login->Port() : uint16_t{1});
         LogCapture log;
         App::SwitchState(preGame_, manager_);
-        manager_.Update(now_, 5);
-        // The login's own lines; the screens' missing content may add reports of its own.
-        std::vector<std::wstring> login;
-        for (const std::wstring& line : log.lines)
-            if (line == L"Entered PreGameState" || line.rfind(L"No automatic", 0) == 0 || line.rfind(L"Connecting", 0) == 0)
-                login.push_back(line);
-        EXPECT_EQ(login, (std::vector<std::wstring>{L"Entered PreGameState", c.line}));
+        ASSERT_TRUE(RunUntil([&] { return AtLoginScreen(); }));
+        // Complete settings or not, nothing connects until login is pressed.
+        for (int frame = 0; frame < 20; ++frame) manager_.Update(now_ += 5, 5);
         EXPECT_TRUE(LoginIdle());
         EXPECT_EQ(preGame_->Login()->Stream(), nullptr);
+        loginState_->PressLogin();
+        if (!c.connects) {
+            EXPECT_TRUE(LoginIdle());
+            EXPECT_TRUE(log.Has(States::LoginState::kNoGateway));
+            EXPECT_FALSE(log.Has(L"Connecting to login server..."));
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([&] { return log.Has(L"Login failed: Error code 3"); }));
+        EXPECT_EQ(login->Finish(), "");
+        EXPECT_EQ(server.loginAccount, c.account);
+        EXPECT_EQ(server.loginDigest, c.digest);
+        EXPECT_TRUE(AtLoginScreen());
     }
 }
 
@@ -297,7 +294,7 @@ TEST_F(GameStates, ThePlayedCharacterReachesTheServerAndTheTicketSwitchesToPlay)
                             LoginScripts::Await(server, 15, {characters, TestPeers::LeagueList({})}),
                             LoginScripts::Await(server, 8, {Ticket(1)})});
         Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
-        App::SwitchState(preGame_, manager_);
+        EnterAndLogIn();
         ASSERT_NE(preGame_->Login(), nullptr);
         Network::LoginSession* session = preGame_->Login();
         ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
@@ -315,7 +312,7 @@ TEST_F(GameStates, ThePlayedCharacterReachesTheServerAndTheTicketSwitchesToPlay)
 
 TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePreGameState)
 {
-    Master master;
+    TestPeers::MasterLink master;
     TestPeers::InstanceServerState instanceServer;
     instanceServer.expectedName = u"Bo";
     instanceServer.keyBlock = InstanceKeys();
@@ -332,7 +329,7 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
 
     LogCapture log;
     const uint32_t generation = Resource::CurrentResourceGeneration();
-    App::SwitchState(preGame_, manager_);
+    EnterAndLogIn();
     ASSERT_TRUE(RunUntil([&] { return OnTop(inGame_); }));
     EXPECT_EQ(Resource::CurrentResourceGeneration(), generation + 1);
     // Standing in the area, the scene shows the state's world through its camera; the
@@ -355,31 +352,31 @@ TEST_F(GameStates, TheRoadReportsEachStatusOnceAndAFailedInstanceReturnsToThePre
     EXPECT_TRUE(LoginIdle());
     EXPECT_EQ(preGame_->Login()->Stream(), nullptr);
     for (const std::wstring& line : log.lines) EXPECT_EQ(line.find(kSecretDigest), std::wstring::npos) << line;
-    EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "AtCharacterSelect \"\"",
+    EXPECT_EQ(Statuses(master), (std::vector<std::string>{"AtLoginScreen \"\"", "AtCharacterSelect \"\"",
                                                            "EnteredInstance \"\"", "AtLoginScreen \"\""}));
 }
 
 TEST_F(GameStates, ARefusedLoginReportsFailedAuthenticationAndStays)
 {
-    Master master;
+    TestPeers::MasterLink master;
     TestPeers::LoginServerState server;
     LoopbackPeer login({LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 3)});
     Settings(L"tester", kSecretDigest, L"Loopback", login.Port());
     LogCapture log;
-    App::SwitchState(preGame_, manager_);
+    EnterAndLogIn();
     // The server closes after the result: the close's line goes to the message log.
     ASSERT_TRUE(RunUntil([&] { return log.Has(L"Login failed: Error code 3") && !preGame_->MessageQueue().empty(); }));
     EXPECT_EQ(login.Finish(), "");
     EXPECT_TRUE(server.requested.empty());
     EXPECT_TRUE(AtLoginScreen());
-    EXPECT_EQ(master.Statuses(), (std::vector<std::string>{"AtLoginScreen \"\"", "FailedAuthentication \"\""}));
+    EXPECT_EQ(Statuses(master), (std::vector<std::string>{"AtLoginScreen \"\"", "FailedAuthentication \"\""}));
 }
 
 TEST_F(GameStates, AnUnreachableLoginServerEndsTheLogin)
 {
     Settings(L"tester", kSecretDigest, L"Loopback", 1);
     LogCapture log;
-    App::SwitchState(preGame_, manager_);
+    EnterAndLogIn();
     ASSERT_TRUE(RunUntil([&] { return log.Has(L"Unable to connect to login server."); }));
     EXPECT_TRUE(LoginIdle());
     EXPECT_TRUE(AtLoginScreen());
@@ -432,7 +429,7 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         App::RegisterState(manager_, preGame_);
         App::RegisterState(manager_, loginState_);
         App::RegisterState(manager_, select_);
-        Master master;
+        TestPeers::MasterLink master;
         TestPeers::InstanceServerState nextServer;
         nextServer.expectedName = u"Bo";
         nextServer.expectedTicket = 2;
@@ -469,7 +466,7 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
             return std::any_of(log.lines.begin(), log.lines.end(),
                                [](const std::wstring& line) { return line.rfind(L"Left the instance", 0) == 0; });
         };
-        App::SwitchState(preGame_, manager_);
+        EnterAndLogIn();
         ASSERT_TRUE(RunUntil([&] { return inGame_->InstancesEntered() == 1 || left(); }));
         ASSERT_NE(inGame_->Session(), nullptr);
         EXPECT_EQ(inGame_->World()->AreaSeed(), 7u);
@@ -586,6 +583,6 @@ TEST_F(GameStates, AnAreaChangeKeepsBothSessionsTickingUntilTheNewOneNamesThePla
         EXPECT_EQ(inGame_->PendingSession(), nullptr);
         std::vector<std::string> statuses{"AtLoginScreen \"\"", "AtCharacterSelect \"\"", "EnteredInstance \"\""};
         statuses.push_back(reachable ? "EnteredInstance \"\"" : "AtLoginScreen \"\"");
-        EXPECT_EQ(master.Statuses(), statuses);
+        EXPECT_EQ(Statuses(master), statuses);
     }
 }

@@ -193,6 +193,17 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
         if (c.top == L"SelectCharacterState") {
             EXPECT_EQ(Settings::GameConfig::Instance().GetGateway(), c.gateway);
             if (c.remember) EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
+            // The login wrote the file at once, readable by its owner only.
+            const std::filesystem::path file = Settings::GameConfig::ConfigPath();
+            const std::string text = TestSupport::ReadFileText(file);
+            EXPECT_NE(text.find("gateway=" + Platform::Utf8FromWide(c.gateway)), std::string::npos) << text;
+            EXPECT_NE(text.find("hashed_password=" + Platform::Utf8FromWide(c.digestKept) + "\r\n"), std::string::npos)
+                << text;
+            if (c.remember) {
+                EXPECT_NE(text.find("username=" + Platform::Utf8FromWide(c.user)), std::string::npos) << text;
+            }
+            EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         } else {
             // The form is usable again; a password that went out is not kept in its box.
             EXPECT_TRUE(Login().LoginFrame()->IsEnabled());

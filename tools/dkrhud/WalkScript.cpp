@@ -130,9 +130,10 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     if (!png.empty()) fs::create_directories(png);
 
     // The server's messages go out after its first keep-alive; the master's input once
-    // the client is in the area, each input followed by the report of what it shows.
+    // the client is in the area (the road's selection lines end there), each input
+    // followed by the report of what it shows.
     std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7");
-    std::string input = "after EnteredInstance\n";
+    std::string input;
     uint32_t waitMs = 0;
     for (const WalkStep& step : steps) {
         switch (step.kind) {

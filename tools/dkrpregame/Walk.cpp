@@ -2,13 +2,10 @@
 #include "Walk.h"
 
 #include "Resource/ResourceManager.h"
-#include "TestingMasterPeer.h"
-#include "app/CommandLine.h"
+#include "MasterLink.h"
 #include "app/Log.h"
-#include "app/ProgramOptions.h"
 #include "data/WorldAreas.h"
 #include "ingameui/hud/MessageList.h"
-#include "network/TestingMaster.h"
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -26,7 +23,6 @@
 #include <iostream>
 #include <istream>
 #include <map>
-#include <mutex>
 #include <set>
 #include <ostream>
 #include <sstream>
@@ -68,47 +64,6 @@ const std::map<std::string, uint32_t>& KeyNames()
         {"Down", Platform::VK_DOWN},    {"Tab", Platform::VK_TAB},       {"Delete", Platform::VK_DELETE}};
     return names;
 }
-
-// The statuses the client reports to the master, collected on the master's thread.
-class StatusLink {
-public:
-    StatusLink()
-    {
-        thread_ = std::thread([this] {
-            std::string error;
-            peer_.Serve(std::nullopt, std::nullopt,
-                        [this](const std::string& line) {
-                            if (line.rfind("status ", 0) != 0) return;
-                            const size_t end = line.find(' ', 7);
-                            std::lock_guard<std::mutex> guard(lock_);
-                            statuses_.push_back(line.substr(7, end == std::string::npos ? end : end - 7));
-                        },
-                        error, 5000);
-        });
-        Utility::OptionTable table(L"dkrpregame");
-        table.AddValueOption(L"-tm", Utility::Options::TestingMaster, L"");
-        const std::vector<std::wstring> args{L"dkrpregame", L"-tm", L"127.0.0.1:" + std::to_wstring(peer_.Port())};
-        Network::CreateTestingMaster(Utility::CommandLine(table, args));
-    }
-    ~StatusLink() { Close(); }
-    // Ends the client's link and waits until the master has read everything sent on it.
-    void Close()
-    {
-        Network::ReleaseTestingMaster();
-        if (thread_.joinable()) thread_.join();
-    }
-    std::vector<std::string> Take()
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        return std::move(statuses_);
-    }
-
-private:
-    TestPeers::TestingMasterPeer peer_;
-    std::thread thread_;
-    std::mutex lock_;
-    std::vector<std::string> statuses_;
-};
 
 class Walker {
 public:
@@ -291,7 +246,8 @@ private:
             out_ << "state " << stack << '\n';
         }
         ReportLog();
-        for (const std::string& status : statuses_.Take()) out_ << "status " << status << '\n';
+        for (const std::string& status : statuses_.TakeStatuses())
+            out_ << "status " << TestPeers::StatusName(status) << '\n';
         if (UI::Frame* area = harness_.Login().ScreenArea())
             if (auto* box = dynamic_cast<UI::ComboBox*>(area->FindChildByPath(L"LoginFrame.gatewayBox"))) {
                 const int32_t index = box->GetSelectedIndex();
@@ -326,7 +282,8 @@ private:
     }
 
     using PreGameHarness = Tools::PreGameHarness;
-    StatusLink statuses_;
+    // The statuses the client reports, collected by a master of the walk's own.
+    TestPeers::MasterLink statuses_;
     PreGameHarness harness_;
     std::ostream& out_;
     bool closed_ = false;

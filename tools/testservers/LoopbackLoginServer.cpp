@@ -219,7 +219,10 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
     step.expectId = 2;
     step.check = [&state](PeerConnection& connection) {
         if (connection.U32() != 2) throw PeerFailure("the login request is not version 2");
-        if (connection.WideString() != state.expectedAccount) throw PeerFailure("another account name");
+        state.loginAccount = connection.WideString();
+        state.loginDigest = connection.Read(32);
+        if (!state.checkLogin) return;
+        if (state.loginAccount != state.expectedAccount) throw PeerFailure("another account name");
         Bytes units;
         for (const char16_t unit : state.expectedPassword) {
             units.push_back(static_cast<uint8_t>(unit));
@@ -227,7 +230,7 @@ ScriptStep AwaitLogin(LoginServerState& state, std::vector<uint32_t> queue, uint
         }
         Bytes digest(32);
         CryptoPP::SHA256().CalculateDigest(digest.data(), units.data(), units.size());
-        if (connection.Read(32) != digest) throw PeerFailure("another password digest");
+        if (state.loginDigest != digest) throw PeerFailure("another password digest");
     };
     return step;
 }

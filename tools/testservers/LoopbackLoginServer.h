@@ -65,9 +65,13 @@ struct LoginServerState {
     // The two digests of a password change request, when one came.
     Bytes oldPasswordDigest;
     Bytes newPasswordDigest;
-    // What a login request must carry.
+    // What a login request must carry, unless `checkLogin` is off.
     std::u16string expectedAccount = u"tester";
     std::u16string expectedPassword = u"secret";
+    bool checkLogin = true;
+    // What the last login request carried.
+    std::u16string loginAccount;
+    Bytes loginDigest;
     // The names of the characters the client asked to play or delete, in order.
     std::vector<std::u16string> requested;
 };

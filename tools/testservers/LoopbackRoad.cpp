@@ -218,7 +218,9 @@ bool Road::Start(uint32_t timeoutMs)
     const fs::path loginScript = options_.work / "login.script";
     WriteAll(instanceScript, options_.instanceScript);
     std::vector<std::wstring> master{L"master"};
-    if (const std::string input = options_.selectionInput + options_.masterInput; !input.empty()) {
+    const std::string input = (options_.enterAtLoginScreen ? kEnterAtLoginScreen : "") + options_.selectionInput +
+                              options_.masterInput;
+    if (!input.empty()) {
         WriteAll(options_.work / "master.input", input);
         master.insert(master.end(), {L"--input", Wide(options_.work / "master.input")});
     }

@@ -1,9 +1,10 @@
 // The whole road on one machine, as real processes over real TCP: the instance server
 // and the login server (`dkrpeer instance` and `dkrpeer login` with their scripts), the
 // testing master (`dkrpeer master`) and the client (`duskreach`, headless) with a
-// settings file that logs it in to the login server by itself; the master presses Enter
-// at the character selection. Every port is chosen by the operating system; every wait
-// has a time limit and watches the programs' output.
+// settings file that holds the account, its digest and the gateway; the master presses
+// Enter on the login screen as a person would, then at the character selection. Every
+// port is chosen by the operating system; every wait has a time limit and watches the
+// programs' output.
 #pragma once
 
 #include "platform/Process.h"
@@ -45,6 +46,9 @@ std::vector<std::string> LoginRoad(const std::string& chunk = "", uint32_t holdM
 std::vector<std::string> InstanceRoad(const std::string& seed, const std::string& chunk = "");
 // Script lines as a script file's text.
 std::string ScriptText(const std::vector<std::string>& lines);
+// The master's input that logs in on the stored digest: Enter, down and up, once the
+// login screen is up.
+inline constexpr const char* kEnterAtLoginScreen = "after AtLoginScreen\nkey 0,1,13\nkey 0,0,13\n";
 
 struct Options {
     std::filesystem::path programs;   // the build folder: duskreach, Content.dskp, tools/dkrpeer/dkrpeer
@@ -59,8 +63,12 @@ struct Options {
     // The testing master's lines at the character selection (Enter, again every second
     // until the client is in the area), run before `masterInput`; empty: none.
     std::string selectionInput = kPlayInput;
-    // The testing master's input script (`dkrpeer master --input`); empty: none.
+    // The testing master's input script (`dkrpeer master --input`), after the Enter on
+    // the login screen when `enterAtLoginScreen` and the selection's lines (which end
+    // once the client is in the area, so an "after EnteredInstance" here would wait for
+    // the next area); all empty or off: no input.
     std::string masterInput;
+    bool enterAtLoginScreen = true;
 };
 
 // The programs of the road.

@@ -288,13 +288,9 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 17-19. Options read by the states and the settings.
     GameStates& states = States();
-    std::wstring loginPort = States::LoginState::kDefaultPort;
-    if (line.IsSet(Options::LoginPort)) {
-        loginPort = line.GetValue(Options::LoginPort);
-        static_cast<States::LoginState&>(*states.login).SetLoginPort(loginPort);
-        static_cast<States::CreateAccountState&>(*states.createAccount).SetLoginPort(loginPort);
-    }
-    static_cast<States::LoginState&>(*states.login).SetAutoLogin(&config);
+    if (line.IsSet(Options::LoginPort))
+        for (const App::GameStatePtr& screen : {states.login, states.createAccount})
+            static_cast<States::PreGameOverlay&>(*screen).SetLoginPort(line.GetValue(Options::LoginPort));
     if (line.IsSet(Options::GarbageGenerations)) {
         const int32_t generations = line.GetInt(Options::GarbageGenerations);
         if (generations < 1) throw std::runtime_error("Must set a garbage generations to 1 or higher");
