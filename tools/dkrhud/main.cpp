@@ -9,11 +9,14 @@
 //        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
 //        print status NAME, shown A,B,..., server LINE, left TEXT
 //   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
+//   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
+//        and texts (WindowVerbs.h)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SlotScript.h"
 #include "TextKinds.h"
 #include "WalkScript.h"
+#include "WindowVerbs.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
@@ -354,10 +357,14 @@ int main(int argc, char** argv)
         if (args[0] == "slots") return Slots(args);
         if (args[0] == "walk") return Walk(args);
         if (args[0] == "text") return Text(args);
-        std::cerr << Usage;
+        if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
+        std::cerr << Usage << HudTool::WindowVerbsUsage;
         return 2;
     } catch (const BadArgument& bad) {
         std::cerr << "error: " << bad.argument << '\n';
+        return 1;
+    } catch (const std::invalid_argument& bad) {
+        std::cerr << "error: " << bad.what() << '\n';
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

@@ -10,6 +10,7 @@
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -105,6 +106,8 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<MatchmakingWindow>();
     else if (window == HudWindow::TutorialTooltip)
         made = std::make_unique<TutorialTooltip>();
+    else if (window == HudWindow::InstanceManager)
+        made = std::make_unique<InstanceManagerWindow>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
