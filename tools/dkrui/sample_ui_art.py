@@ -48,7 +48,8 @@ LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgLi
 # Art of the options panel and its questions, named after regions of the atlas above:
 # (name under the prefix, the region it shows).
 ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop", "TabFadeBottom"),
-           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1")]
+           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1"), ("Separator", "TabFadeBottom"),
+           ("openbetatimer", "Background1"), ("Social/ButtonFrame", "Background1")]
 for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
     ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
                 (f"Borders/LoadingScreenBorder{piece}", f"Borders/Border2{piece}")]

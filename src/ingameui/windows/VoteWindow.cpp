@@ -46,7 +46,9 @@ const std::wstring* LocalPlayerName(Network::InstanceSession& session)
 
 VoteWindow::VoteWindow()
     : voteTypes_(Data::GetVoteTypeTable(Resource::GetDefaultResourceManager())),
-      voteStates_(Data::GetVoteStateTable(Resource::GetDefaultResourceManager()))
+      voteStates_(Data::GetVoteStateTable(Resource::GetDefaultResourceManager())),
+      separatorArt_(GetImageReference(UiArt(L"Separator"))),
+      buttonFrameArt_(GetImageReference(UiArt(L"ButtonFrame")))
 {
     SetAutoSize(false, true);
     SetMouseEnabled(true);
@@ -98,7 +100,7 @@ void VoteWindow::Rebuild(Control*)
 
     Picture* separator = AppendNew<Picture>(*this);
     separator->SetHorizontalAnchor(kAnchorCentre, 0.0f);
-    separator->SetImageByName(UiArt(L"Separator"), true);
+    separator->SetImage(separatorArt_, true);
 
     const Game::CurrentArea* area = session_->World().GetCurrentArea();
     auto& resources = Resource::GetDefaultResourceManager();
@@ -126,9 +128,8 @@ void VoteWindow::Rebuild(Control*)
     }
 
     Frame* buttons = AppendNew<Frame>(*this);
-    const ImageReference frameArt = GetImageReference(UiArt(L"ButtonFrame"));
-    buttons->SetBackgroundImage(frameArt);
-    buttons->SetSize(frameArt.Width(), frameArt.Height());
+    buttons->SetBackgroundImage(buttonFrameArt_);
+    buttons->SetSize(buttonFrameArt_.Width(), buttonFrameArt_.Height());
     buttons->SetY(y + 8.0f);
 
     const bool enabled = currentVote_.buttonsLocked == 0;

@@ -8,6 +8,7 @@
 #include "data/QuestTables.h"
 #include "network/SharedRecords.h"
 #include "ui/Frame.h"
+#include "ui/ImageReference.h"
 
 #include <cstdint>
 
@@ -29,7 +30,8 @@ public:
     static constexpr float kSecondButtonX = 623.0f;
     static constexpr float kButtonY = 11.0f;
 
-    // Takes the vote type and vote state tables of the default resource manager.
+    // Takes the vote type and vote state tables of the default resource manager and the
+    // separator and button frame art (a missing image throws Resource::Exception).
     VoteWindow();
     ~VoteWindow() override;
 
@@ -53,6 +55,8 @@ private:
 
     Data::TableHandle<Data::VoteType_Row> voteTypes_;
     Data::TableHandle<Data::VoteState_Row> voteStates_;
+    ImageReference separatorArt_;
+    ImageReference buttonFrameArt_;
     Network::InstanceSession* session_ = nullptr;
     Network::VoteState currentVote_;
     AdvancedLabel* question_ = nullptr;

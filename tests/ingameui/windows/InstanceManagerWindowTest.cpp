@@ -43,13 +43,16 @@ protected:
     // The text of the first label in the row's cell, wherever it sits inside it.
     static std::wstring CellText(const UI::TableRow& row, size_t column)
     {
-        const UI::Control* at = row.Cells()[column];
-        while (at != nullptr && at->Children().Count() > 0) {
-            const UI::Control* child = at->Children().At(0);
-            if (const auto* label = dynamic_cast<const UI::AdvancedLabel*>(child)) return label->GetText();
-            at = child;
+        const UI::AdvancedLabel* label = FirstLabel(*row.Cells()[column]);
+        return label != nullptr ? label->GetText() : L"<none>";
+    }
+    static const UI::AdvancedLabel* FirstLabel(const UI::Control& control)
+    {
+        for (const UI::Control* child : control.Children().List()) {
+            if (const auto* label = dynamic_cast<const UI::AdvancedLabel*>(child)) return label;
+            if (const UI::AdvancedLabel* inner = FirstLabel(*child)) return inner;
         }
-        return L"<none>";
+        return nullptr;
     }
     static UI::Button& ButtonOf(const UI::TableRow& row)
     {

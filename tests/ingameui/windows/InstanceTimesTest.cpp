@@ -61,7 +61,8 @@ TEST(InstanceTimes, TimeLeftShowsAtMostTwoUnitsThatAreExceededStrictly)
         {90061, L"1" + nb + L"day 1" + nb + L"hour "},  // two units used: no seconds, trailing blank
         {0, L"0" + nb + L"seconds"},
         {1.9, L"1" + nb + L"second"},  // truncated towards zero
-        {172800.5, L"48" + nb + L"hours 0" + nb + L"seconds"},
+        {86400, L"24" + nb + L"hours 0" + nb + L"seconds"},  // a day is not exceeded
+        {172800.5, L"2" + nb + L"days 0" + nb + L"seconds"},
     };
     for (const Case& c : cases) EXPECT_EQ(UI::FormatTimeLeft(c.seconds), c.text) << c.seconds;
 }

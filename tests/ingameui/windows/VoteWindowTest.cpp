@@ -20,10 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
-constexpr uint32_t kOtherColour = 0xFF00C0C0u;
 
 struct VoterLine {
     std::u16string name;
@@ -34,10 +34,20 @@ class Votes : public TestSessions::Sessions {
 protected:
     Votes()
     {
+        // The object files are read before the harness turns to the sample content.
+        ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
+        Write("Metadata/Voter.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
+        Game::GameObject& local = EnterGame(L"Metadata/Voter");
+        TestObjects::ReadPlayerState(
+            *Game::FindComponentAs<Game::Player>(local, Game::PlayerComponentType::ComponentName), L"Hero", 0);
+
+        ui_ = std::make_unique<UiTest::UiHarness>();
+        input_ = std::make_unique<UiTest::UiDriver>(*ui_);
         UI::ClearUiConstants();
         UI::Frame constants;
         constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-        UI::DefineColourConstant(L"$globalLabelTextColour", kOtherColour);
+        const uint32_t* other = UI::FindColourConstant(L"$globalLabelTextColour");
+        kOtherColour = other != nullptr ? *other : 0u;
 
         Data::TableWriter stats(28);
         const uint32_t s = stats.AddRow();
@@ -79,19 +89,13 @@ protected:
         }
         areaTables_.Put<Data::VoteState_Row>(states);
 
-        ot_.Registry().Emplace<Game::SimpleComponentFactory<TestObjects::BarePlayerType>>();
-        Write("Metadata/Voter.ot", L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } Player { }");
-        Game::GameObject& local = EnterGame(L"Metadata/Voter");
-        TestObjects::ReadPlayerState(
-            *Game::FindComponentAs<Game::Player>(local, Game::PlayerComponentType::ComponentName), L"Hero", 0);
-
         window_ = new UI::VoteWindow();
-        ui_.RootFrame().Children().Append(window_);
+        ui_->RootFrame().Children().Append(window_);
         window_->BindSession(session_.get());
     }
     ~Votes() override
     {
-        ui_.RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
+        ui_->RootFrame().Children().DeleteAllOfType(UI::kAnyControlType, true);
         UI::ClearUiConstants();
     }
 
@@ -114,15 +118,17 @@ protected:
     }
     void Click(const UI::Control& control)
     {
-        ui_.Root().Update(16);
-        const Platform::Point at = input_.CentreOf(control);
-        input_.ClickAt(at.x, at.y);
-        ui_.Pump();
+        ui_->Root().Update(16);
+        const Platform::Point at = input_->CentreOf(control);
+        input_->ClickAt(at.x, at.y);
+        ui_->Pump();
     }
 
-    UiTest::UiHarness ui_;
-    UiTest::UiDriver input_{ui_};
+    std::unique_ptr<UiTest::UiHarness> ui_;
+    std::unique_ptr<UiTest::UiDriver> input_;
     UI::VoteWindow* window_ = nullptr;
+    // Every line but the player's own.
+    uint32_t kOtherColour = 0;
 };
 
 }  // namespace
@@ -131,6 +137,7 @@ TEST_F(Votes, AStateShowsTheQuestionTheVotersAndTwoButtons)
 {
     State(1, 0, {{u"Anna", 2}, {u"Hero", 1}, {u"hero", 3}, {u"Bo", 9}});
     ASSERT_TRUE(window_->IsVisible());
+    ASSERT_NE(kOtherColour, 0xFF9FFBFBu);
     ASSERT_NE(window_->Question(), nullptr);
     EXPECT_EQ(window_->Question()->GetText(), L"Skip the boss for 1 Passive Skill Points?");
     const std::vector<std::pair<std::wstring, uint32_t>> expected{
@@ -162,7 +169,7 @@ TEST_F(Votes, TheButtonsSendOneAndZero)
     for (const Case& c : cases) {
         Click(c.first ? *window_->FirstButton() : *window_->SecondButton());
         Tick();
-        EXPECT_EQ(Sent(), (Bytes{79, c.answer})) << c.first;
+        EXPECT_EQ(Sent(), (std::vector<uint8_t>{79, c.answer})) << c.first;
         EXPECT_TRUE(window_->IsVisible());
     }
 }
