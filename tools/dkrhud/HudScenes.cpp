@@ -6,6 +6,7 @@
 #include "PlayScene.h"
 #include "SampleFlasks.h"
 #include "SlotScript.h"
+#include "WindowScenes.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -125,7 +126,8 @@ void AddPvpScene(UI::Frame& top)
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
+                                                "instances", "vote"};
     return names;
 }
 
@@ -157,6 +159,7 @@ void Draw(Device& device, const std::string& name)
         std::unique_ptr<HudTest::StubPanels> parts;
         std::unique_ptr<HudTest::StubState> state;
         std::unique_ptr<UI::InGameUI> inGame;
+        std::unique_ptr<HudTool::WindowScene> windowScene;
         UI::Frame& top = *root.GetRootFrame();
         top.SetBackgroundColour(0xFF303848u);
         if (name == "orbs") {
@@ -182,6 +185,10 @@ void Draw(Device& device, const std::string& name)
                          L"Keep", false, nullptr);
         } else if (name == "pvp") {
             AddPvpScene(top);
+        } else if (name == "instances") {
+            windowScene = HudTool::AddInstancesScene(top);
+        } else if (name == "vote") {
+            windowScene = HudTool::AddVoteScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -217,6 +224,7 @@ void Draw(Device& device, const std::string& name)
         }
         inGame.reset();
         root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+        windowScene.reset();
         config.reset();
         std::error_code ignored;
         std::filesystem::remove(configPath, ignored);
