@@ -207,7 +207,7 @@ int VoteText(const std::vector<std::string>& args)
 int Report(const std::vector<std::string>& args)
 {
     if (args.size() != 4) return Usage();
-    const long long value = Whole(args[1], 1, long long(UI::ReportReasons.size()) - 1);
+    const long long value = Whole(args[1], 1, static_cast<long long>(UI::ReportReasons.size()) - 1);
     const std::string& hex = args[3];
     if (hex.size() != 64) throw std::invalid_argument(hex);
     Network::ReportPlayerMessage report;
