@@ -1,5 +1,7 @@
 #include "WindowScenes.h"
 
+#include "data/QuestTables.h"
+#include "data/TableWriter.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -12,12 +14,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
+#include <vector>
 
 namespace HudTool {
 
 namespace {
 
 struct SessionScene : WindowScene {
+    std::vector<Resource::ResourceHandle> tables;
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session = std::make_unique<Network::InstanceSession>(
         world, Network::SocketStream::InMemory(), 1, L"Hero", Network::SessionKeyBlock(std::array<uint8_t, 64>{}));
@@ -65,6 +69,23 @@ std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top)
 {
     LoadCommonConstants();
     auto scene = std::make_unique<SessionScene>();
+    // The scene's own vote: the sample content's vote tables have no rows.
+    auto& manager = Resource::GetDefaultResourceManager();
+    Data::TableWriter types(Data::VoteType_Row::RowBytes);
+    const uint32_t t = types.AddRow();
+    types.String(t, 0, L"SkipWaves");
+    types.String(t, 4, L"Skip the remaining waves and forfeit %d %s?");
+    types.String(t, 8, L"Skip");
+    types.String(t, 12, L"Stay");
+    types.U32(t, 16, 1);
+    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteType_Row>(manager, types.Bytes()).Get());
+    Data::TableWriter states(Data::VoteState_Row::RowBytes);
+    for (const wchar_t* text : {L"Undecided", L"Skip", L"Stay"}) {
+        const uint32_t v = states.AddRow();
+        states.String(v, 0, L"state");
+        states.String(v, 4, text);
+    }
+    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteState_Row>(manager, states.Bytes()).Get());
     auto* window = new UI::VoteWindow();
     top.Children().Append(window);
     window->SetPosition(510.0f, 300.0f);
@@ -73,7 +94,10 @@ std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top)
     state.voteType = 1;
     state.voters = {{L"Anna", 1}, {L"Bo", 2}, {L"Cyrus", 3}};
     window->OnVoteState(state);
-    if (!window->IsVisible()) throw std::runtime_error("the sample content has no first vote type");
+    if (!window->IsVisible()) {
+        window->BindSession(nullptr);  // the session goes with the scene, before the window
+        throw std::runtime_error("the scene's vote does not show");
+    }
     return scene;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkrhud(const std::vector<std::string>& args)
+TestSupport::ProgramRun RunDkrhud(const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrhud" / "dkrhud";
     return TestSupport::RunProgram(program, args);
@@ -100,7 +100,7 @@ TEST_F(DkrhudWindows, PrintsTheTextsAndNumbers)
          "6c" + TargetBytes() + " 01 00 06 3c 00 62 00 3e 00 7b 00 78 00 7d 00\n"},
     };
     for (const Case& c : cases) {
-        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        const TestSupport::ProgramRun run = RunDkrhud(c.args);
         EXPECT_EQ(run.status, 0) << c.args[0] << " " << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1];
     }
@@ -129,9 +129,32 @@ TEST_F(DkrhudWindows, RefusesBadUsageAndMalformedArguments)
         {{"report", "1", "x", std::string(64, 'g')}, 1},
     };
     for (const Case& c : cases) {
-        const TestSupport::ProgramRun run = Dkrhud(c.args);
+        const TestSupport::ProgramRun run = RunDkrhud(c.args);
         EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args.size();
         EXPECT_TRUE(run.out.empty()) << c.args[0];
         EXPECT_FALSE(run.err.empty()) << c.args[0];
     }
+}
+
+// The instance manager with three instances (one with players) and the "New" row, and a
+// vote of three voters, drawn by the gl backend, match their golden pictures.
+TEST(DkrhudWindowScenes, MatchTheirGoldenPictures)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    for (const std::string scene : {"instances", "vote"}) {
+        const auto file = (dir / (scene + ".png")).string();
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
+                                                   {"scene", scene, "--screenshot", file},
+                                                   TestSupport::SourceDir() / "content/files");
+        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + scene + ".png");
+        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                      {"compare", file, golden.string()});
+        EXPECT_EQ(compared.out, "same\n") << scene << ": " << compared.err;
+    }
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
 }
