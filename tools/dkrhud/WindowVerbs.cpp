@@ -85,7 +85,8 @@ int Usage()
 int TimeLeft(const std::vector<std::string>& args)
 {
     if (args.size() != 2) return Usage();
-    std::cout << Platform::Utf8FromWide(UI::FormatTimeLeft(Real(args[1]))) << '\n';
+    const std::wstring text = UI::FormatTimeLeft(Real(args[1]));
+    std::cout << Platform::Utf8FromWide(text) << '\n';
     return 0;
 }
 
@@ -93,15 +94,16 @@ int Created(const std::vector<std::string>& args)
 {
     if (args.size() != 3) return Usage();
     const long long low = std::numeric_limits<int64_t>::min(), high = std::numeric_limits<int64_t>::max();
-    std::cout << Platform::Utf8FromWide(UI::FormatCreationTime(Whole(args[1], low, high), Whole(args[2], low, high)))
-              << '\n';
+    const std::wstring text = UI::FormatCreationTime(Whole(args[1], low, high), Whole(args[2], low, high));
+    std::cout << Platform::Utf8FromWide(text) << '\n';
     return 0;
 }
 
 int Fps(const std::vector<std::string>& args)
 {
     if (args.size() != 2) return Usage();
-    std::cout << "fps " << UI::PerformanceOverlay::FramesPerSecond(static_cast<float>(Real(args[1]))) << '\n';
+    const float fps = UI::PerformanceOverlay::FramesPerSecond(static_cast<float>(Real(args[1])));
+    std::cout << "fps " << fps << '\n';
     return 0;
 }
 
@@ -165,9 +167,10 @@ int VoteText(const std::vector<std::string>& args)
     }
     if (!havePoints && !none) return Usage();
 
-    // The tables in a manager of their own: one difficulty, the stat, the reward of
-    // flag 1 for that difficulty (none with --none) and the vote type.
-    Resource::ResourceManager manager;
+    // The tables, in the default manager where the rewards find the stat and the
+    // difficulty they name: one difficulty, the stat, the reward of flag 1 for that
+    // difficulty (none with --none) and the vote type.
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
     const std::vector<uint8_t> difficultyBytes = [] {
         Data::TableWriter w(Data::Difficulties_Row::RowBytes);
         w.String(w.AddRow(), 0, L"Normal");
