@@ -30,9 +30,10 @@ namespace {
 
 struct Stage {
     Platform::Device device;
-    std::unique_ptr<UI::UIRoot> root;
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session;
+    // After the session: the windows go first and drop it.
+    std::unique_ptr<UI::UIRoot> root;
     Data::TableHandle<Data::WorldAreas_Row> areas;
     UI::InstanceManagerWindow* instances = nullptr;
     UI::VoteWindow* vote = nullptr;
