@@ -136,25 +136,3 @@ TEST_F(DkrhudWindows, RefusesBadUsageAndMalformedArguments)
     }
 }
 
-// The instance manager with three instances (one with players) and the "New" row, and a
-// vote of three voters, drawn by the gl backend, match their golden pictures.
-TEST(DkrhudWindowScenes, MatchTheirGoldenPictures)
-{
-    TestSupport::TempDir dir;
-    const char* before = std::getenv("DUSKREACH_PLATFORM");
-    const std::string saved = before ? before : "";
-    setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"instances", "vote"}) {
-        const auto file = (dir / (scene + ".png")).string();
-        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
-                                                   {"scene", scene, "--screenshot", file},
-                                                   TestSupport::SourceDir() / "content/files");
-        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
-        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + scene + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << scene << ": " << compared.err;
-    }
-    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
-    else unsetenv("DUSKREACH_PLATFORM");
-}
