@@ -133,6 +133,8 @@ void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
     if (world_->LocalPlayer() != nullptr) PlayFrame(seconds);
     else uiClock_ += seconds;
     latency_.Sample(now, session_->RoundTripMs());
+    performance_.AddLatency(session_->RoundTripMs());
+    performance_.AddFrameSample(static_cast<float>(elapsed));
 }
 
 void InGameState::PlayFrame(float seconds)
@@ -244,6 +246,7 @@ void InGameState::SubscribeToSession()
             ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+    session_->ServerFrameTimeReceived.AddFixed([this](const uint16_t& ms) { performance_.AddServerFrameTime(ms); });
     session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
     // Several gems ready in one frame give one sound.
     session_->GemLevelReady.AddFixed([this](const Items::Item* const&, const uint32_t&, const uint32_t&) {
@@ -366,12 +369,16 @@ App::HRESULT InGameState::OnDeviceReset(Platform::Device& device, const Platform
 void InGameState::OnDeviceLost()
 {
     deviceState_ = 1;
+    performance_.ReleaseDeviceResources();
+    performanceReady_ = false;
     if (minimap_) minimap_->OnDeviceLost();
 }
 
 void InGameState::OnDeviceDestroyed()
 {
     deviceState_ = 0;
+    performance_.ReleaseDeviceResources();
+    performanceReady_ = false;
     device_ = nullptr;
     if (minimap_) minimap_->ReleaseDeviceObjects();
 }
@@ -415,9 +422,19 @@ void InGameState::CreateUi()
     }
 }
 
-void InGameState::Render(Platform::Device&, double, double)
+void InGameState::Render(Platform::Device& device, double, double)
 {
     if (uiRoot_) uiRoot_->Render();
+    if (!showNetworkGraph_) return;
+    try {
+        if (!performanceReady_) performance_.CreateDeviceResources(device);
+        performanceReady_ = true;
+        performance_.Render();
+    } catch (const std::exception& error) {
+        // Without a line or a font the graphs stay off; the game goes on.
+        LogMessage(Platform::WideFromUtf8(error.what()), 0x2109, LogLevel::Warn);
+        showNetworkGraph_ = false;
+    }
 }
 
 void InGameState::OnExit()

@@ -3,7 +3,7 @@
 // world and session beside them, swapped in once the new server names the player; the
 // camera that follows the player, the minimap and its explored file, the latency samples,
 // the held presses and the character's voice lines, and the in-game UI over its own UI
-// root. Not built yet: the network graph's drawing, the key handlers of the HUD.
+// root. Not built yet: the key handlers of the HUD.
 #pragma once
 
 #include "actions/NameIds.h"
@@ -11,6 +11,7 @@
 #include "ingameui/hud/InGameUI.h"
 #include "ingame/CameraFollow.h"
 #include "ingame/NetworkSamples.h"
+#include "ingameui/hud/PerformanceOverlay.h"
 #include "ingame/PressedActions.h"
 #include "ingame/Targets.h"
 #include "ingame/VoiceLines.h"
@@ -134,6 +135,7 @@ public:
     const std::vector<InGame::PressedAction>& PressedActions() const { return presses_; }
     int32_t CapturedButton() const { return capturedButton_; }
     bool ShowNetworkGraph() const { return showNetworkGraph_; }
+    const UI::PerformanceOverlay& Performance() const { return performance_; }
     // 0 no interaction, 1 an NPC without dialogue, 2 a dialogue or a window the server
     // opened: mouse presses start nothing at 2.
     int32_t ActionBlockLevel() const { return actionBlock_; }
@@ -235,6 +237,9 @@ private:
     Game::GameObject* interactionTarget_ = nullptr;
     int32_t capturedButton_ = InGame::kKeyButton;
     bool showNetworkGraph_ = false;
+    // Its graphs are drawn while showNetworkGraph_ is on; its device parts are made then.
+    UI::PerformanceOverlay performance_;
+    bool performanceReady_ = false;
     int32_t actionBlock_ = 0;
     int64_t blockingObject_ = -1;
     std::vector<InGame::PressedAction> presses_;

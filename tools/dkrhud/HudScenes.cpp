@@ -6,6 +6,7 @@
 #include "PlayScene.h"
 #include "SampleFlasks.h"
 #include "SlotScript.h"
+#include "WindowScenes.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -162,7 +163,8 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 
 const std::vector<std::string>& Names()
 {
-    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat"};
+    static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
+                                                "chat", "instances", "vote"};
     return names;
 }
 
@@ -196,6 +198,7 @@ void Draw(Device& device, const std::string& name)
         std::unique_ptr<UI::InGameUI> inGame;
         uint64_t chatClock = 1000;
         UI::ChatWindow* chat = nullptr;
+        std::unique_ptr<HudTool::WindowScene> windowScene;
         UI::Frame& top = *root.GetRootFrame();
         top.SetBackgroundColour(0xFF303848u);
         if (name == "orbs") {
@@ -223,6 +226,10 @@ void Draw(Device& device, const std::string& name)
             AddPvpScene(top);
         } else if (name == "chat") {
             chat = &AddChatScene(top, chatClock);
+        } else if (name == "instances") {
+            windowScene = HudTool::AddInstancesScene(top);
+        } else if (name == "vote") {
+            windowScene = HudTool::AddVoteScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -265,6 +272,7 @@ void Draw(Device& device, const std::string& name)
         }
         inGame.reset();
         root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+        windowScene.reset();
         config.reset();
         std::error_code ignored;
         std::filesystem::remove(configPath, ignored);

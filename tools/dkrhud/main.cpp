@@ -2,7 +2,7 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
@@ -12,12 +12,15 @@
 //   dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN   a slot's look
 //   dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692   a skill pop-up's figures
 //   dkrhud clock USES COOLDOWN READY NOW  a recharge clock
+//   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
+//        and texts (WindowVerbs.h)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SkillVerbs.h"
 #include "SlotScript.h"
 #include "TextKinds.h"
 #include "WalkScript.h"
+#include "WindowVerbs.h"
 #include "ingameui/hud/HudMath.h"
 #include "support/UiScreenshot.h"
 #include "items/CharacterTables.h"
@@ -47,7 +50,7 @@ constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
     "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp [--size WxH] --screenshot FILE\n"
+    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote [--size WxH] --screenshot FILE\n"
     "       dkrhud labels SCRIPT\n"
     "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
     "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
@@ -381,10 +384,14 @@ int main(int argc, char** argv)
         if (args[0] == "skill-cost") return Figures(HudTool::SkillCostVerb, args);
         if (args[0] == "skill-popup") return Figures(HudTool::SkillPopupVerb, args);
         if (args[0] == "clock") return Figures(HudTool::ClockVerb, args);
-        std::cerr << Usage;
+        if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
+        std::cerr << Usage << HudTool::WindowVerbsUsage;
         return 2;
     } catch (const BadArgument& bad) {
         std::cerr << "error: " << bad.argument << '\n';
+        return 1;
+    } catch (const std::invalid_argument& bad) {
+        std::cerr << "error: " << bad.what() << '\n';
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "error: " << e.what() << '\n';

@@ -48,7 +48,8 @@ LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgLi
 # Art of the options panel and its questions, named after regions of the atlas above:
 # (name under the prefix, the region it shows).
 ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop", "TabFadeBottom"),
-           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1")]
+           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1"), ("Separator", "TabFadeBottom"),
+           ("openbetatimer", "Background1"), ("Social/ButtonFrame", "Background1")]
 for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
     ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
                 (f"Borders/LoadingScreenBorder{piece}", f"Borders/Border2{piece}")]
@@ -109,14 +110,8 @@ def main() -> None:
     (ROOT / ATLAS).parent.mkdir(parents=True, exist_ok=True)
     (ROOT / ATLAS).write_bytes(dds(pixels))
     lines += panel_atlas()
-    lines += [f'"{PREFIX}{name}" "{ATLAS}" 0 0 63 63' for name in CORNER_BORROWERS]
     text = "\r\n".join(lines) + "\r\n"
     (ROOT / DEFINITIONS).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
-
-
-# Pictures with no art of their own yet, drawn from the atlas's top-left 64 x 64 square:
-# the login screen's open beta countdown and the social panel's button frame.
-CORNER_BORROWERS = ["openbetatimer", "Social/ButtonFrame"]
 
 
 # The panel and window art of the in-game interface, too wide for the atlas above: a

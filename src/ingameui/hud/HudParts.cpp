@@ -14,6 +14,7 @@
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -113,6 +114,8 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<SkillsBar>();
     else if (window == HudWindow::SkillSlotChooser)
         made = std::make_unique<SkillSlotChooser>();
+    else if (window == HudWindow::InstanceManager)
+        made = std::make_unique<InstanceManagerWindow>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));

@@ -244,6 +244,7 @@ private:
     void OnInstanceListReceived(const Data::RowRef<Data::WorldAreas_Row>& area,
                                 const std::vector<Network::InstanceEntry>& list);
     void OnSocialPanelRequested();
+    void OnReportSent();
     void OnGemReady(const Items::Item* const& gem, const uint32_t& inventoryId, const uint32_t& itemId);
     void OnQuitTimer(const uint32_t& seconds);
     // The world's tutorial hint, shown in the tutorial tooltip.

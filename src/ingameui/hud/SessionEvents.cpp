@@ -23,12 +23,16 @@
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/hud/SkillSlotChooser.h"
 #include "ingameui/hud/SkillsBar.h"
+#include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/VoteWindow.h"
 #include "items/Item.h"
 #include "items/ItemComponentTypes.h"
 #include "objects/GameObject.h"
@@ -219,6 +223,15 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         matchmaking->SetSession(session);
     if (auto* announcer = dynamic_cast<PvPRoundAnnouncer*>(Window(HudWindow::PvPRoundAnnouncer)))
         announcer->SetSession(session);
+    if (auto* instances = dynamic_cast<InstanceManagerWindow*>(Window(HudWindow::InstanceManager)))
+        instances->BindSession(session);
+    if (auto* vote = dynamic_cast<VoteWindow*>(Window(HudWindow::Vote))) vote->BindSession(session);
+    if (auto* report = dynamic_cast<ReportWindow*>(Window(HudWindow::Report))) {
+        report->BindSession(session);
+        report->Sent.Remove(this, &InGameUI::OnReportSent);
+        report->Sent.Add(this, &InGameUI::OnReportSent);
+    }
+    if (auto* shield = dynamic_cast<ShieldOrbOverlay*>(Window(HudWindow::ShieldOrbOverlay))) shield->BindSession(session);
     parts_.BindSession(session);
 
     if (session_ != nullptr) {
@@ -500,13 +513,19 @@ void InGameUI::OnMapDeviceOpened()
     Window(HudWindow::MapReceptacle)->SetVisible(true);
 }
 
-void InGameUI::OnInstanceListReceived(const Data::RowRef<Data::WorldAreas_Row>&,
-                                      const std::vector<Network::InstanceEntry>&)
+void InGameUI::OnInstanceListReceived(const Data::RowRef<Data::WorldAreas_Row>& area,
+                                      const std::vector<Network::InstanceEntry>& instances)
 {
     Control* manager = Window(HudWindow::InstanceManager);
-    manager->SetVisible(true);
+    if (auto* window = dynamic_cast<InstanceManagerWindow*>(manager)) window->Show(area, instances);
+    else manager->SetVisible(true);
     if (Control* parent = manager->GetParent()) parent->Children().MoveToBack(manager);
     if (chatWindow_->IsInputOpen()) chatWindow_->CloseInput();
+}
+
+void InGameUI::OnReportSent()
+{
+    chatWindow_->AddMessage(L"Report sent.", 1, L"");
 }
 
 void InGameUI::OnSocialPanelRequested()

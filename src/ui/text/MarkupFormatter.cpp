@@ -388,6 +388,13 @@ void MarkupFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain, c
     if (runs.empty()) EmitMarkupRun(runs, base_, 0, 0, 0);
 }
 
+void PlainTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup)
+{
+    runs.clear();
+    plain = markup;
+    EmitMarkupRun(runs, BaseStyle(), 0, markup.size(), 0);
+}
+
 void MarkupFormatter::SetScale(float scale)
 {
     base_.font.SetScale(scale);

@@ -73,4 +73,10 @@ private:
     TextStyle base_;
 };
 
+// Text shown as typed: the whole markup is one run in the base style and no tag is read.
+class PlainTextFormatter : public MarkupFormatter {
+public:
+    void Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup) override;
+};
+
 }  // namespace UI

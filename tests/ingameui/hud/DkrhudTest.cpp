@@ -89,16 +89,18 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // the bottom bar of orbs, flask bar and experience bar, the play scene (item labels
 // moved apart, two party frames, the large map's area block and modifiers, two notices),
 // the confirmation window centred over the in-game UI's dimmed backdrop, the stash
-// open with its companion inventory, the PvP timer with its pips above the match list, and
+// open with its companion inventory, the PvP timer with its pips above the match list,
 // the open chat with lines of five channels, a moderator's line, an item link and a line
-// being typed.
+// being typed, the instance manager with three instances and the "New" row, and a vote
+// of three voters.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat"}) {
+    for (const std::string scene :
+         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},

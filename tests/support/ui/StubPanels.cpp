@@ -56,7 +56,6 @@ std::unique_ptr<UI::Frame> StubPanels::MakeWindow(UI::HudWindow window)
     case UI::HudWindow::Purchase:
     case UI::HudWindow::Sell:
     case UI::HudWindow::Trade: made->SetSize(600, 400); break;
-    case UI::HudWindow::InstanceManager:
     case UI::HudWindow::WaitingForTrade:
     case UI::HudWindow::Confirmation:
     case UI::HudWindow::Report: made->SetSize(700, 200); break;

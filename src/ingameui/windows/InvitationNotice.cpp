@@ -1,5 +1,5 @@
 // InvitationNotice.
-#include "ingameui/hud/InvitationNotice.h"
+#include "ingameui/windows/InvitationNotice.h"
 
 #include "ui/DrawHelpers.h"
 #include "ui/controls/ClickableFrame.h"

@@ -1,0 +1,2 @@
+target_link_libraries(bench_instance_manager PRIVATE dkr_ingamewindows dkr_animation)
+target_compile_definitions(bench_instance_manager PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

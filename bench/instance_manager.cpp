@@ -1,0 +1,92 @@
+// The instance manager's countdowns: one update of a shown window refreshing 50 empty
+// instances' time-left texts, against formatting the same 50 texts alone. Goal: at most
+// 2 times.
+#include "BenchRatio.h"
+#include "UiBench.h"
+
+#include "data/CharacterTables.h"
+#include "data/WorldAreas.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/InstanceTimes.h"
+#include "platform/Device.h"
+#include "Resource/ResourceManager.h"
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr size_t kInstances = 50;
+
+std::filesystem::path SourceDir()
+{
+    return DKR_SOURCE_DIR;
+}
+
+struct Stage {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root;
+    Data::TableHandle<Data::WorldAreas_Row> areas;
+    UI::InstanceManagerWindow* window = nullptr;
+    int64_t now = 1000000;
+
+    Stage()
+    {
+        root = Bench::StartUiScreen(device, SourceDir(), 1920, 1080);
+        if (!root) throw std::runtime_error("no UI settings");
+        // The sample content's first area.
+        areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+        if (areas->RowCount() == 0) throw std::runtime_error("no sample area");
+        window = new UI::InstanceManagerWindow();
+        root->GetRootFrame()->Children().Append(window);
+        window->SetClock([this] { return now; });
+        std::vector<Network::InstanceEntry> entries(kInstances);
+        for (size_t i = 0; i < kInstances; ++i) entries[i].closingDelay = static_cast<uint32_t>(60 * i + 7);
+        window->Show(areas->RowAt(0), entries);
+    }
+    ~Stage()
+    {
+        root.reset();
+        Bench::StopUiDevice();
+    }
+};
+
+Stage& TheStage()
+{
+    static Stage stage;
+    return stage;
+}
+
+void UpdateRefreshingCountdowns(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    for (auto _ : state) {
+        ++stage.now;
+        stage.window->Update(0.0f, 0.016f);
+    }
+}
+BENCHMARK(UpdateRefreshingCountdowns);
+
+void FormatTimeLeftAlone(benchmark::State& state)
+{
+    int64_t now = 1000000;
+    for (auto _ : state) {
+        ++now;
+        for (size_t i = 0; i < kInstances; ++i)
+            benchmark::DoNotOptimize(UI::FormatTimeLeft(double(1000000 + 60 * int64_t(i) + 7 - now)));
+    }
+}
+BENCHMARK(FormatTimeLeftAlone);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    return Bench::CompareRuns(reporter, "UpdateRefreshingCountdowns", "FormatTimeLeftAlone",
+                              "an update refreshing 50 countdowns", 2.0)
+               ? 0
+               : 1;
+}

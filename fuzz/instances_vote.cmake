@@ -1,0 +1,2 @@
+target_link_libraries(fuzz_instances_vote PRIVATE dkr_ingamewindows dkr_animation dkr_audio)
+target_compile_definitions(fuzz_instances_vote PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

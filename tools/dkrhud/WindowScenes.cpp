@@ -1,0 +1,104 @@
+#include "WindowScenes.h"
+
+#include "data/QuestTables.h"
+#include "data/TableWriter.h"
+#include "data/WorldAreas.h"
+#include "ingame/ClientWorld.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/VoteWindow.h"
+#include "network/SocketStream.h"
+#include "network/instance/InstanceSession.h"
+#include "Resource/ResourceManager.h"
+#include "ui/Frame.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+#include <vector>
+
+namespace HudTool {
+
+namespace {
+
+struct SessionScene : WindowScene {
+    std::vector<Resource::ResourceHandle> tables;
+    InGame::ClientWorld world;
+    std::unique_ptr<Network::InstanceSession> session = std::make_unique<Network::InstanceSession>(
+        world, Network::SocketStream::InMemory(), 1, L"Hero", Network::SessionKeyBlock(std::array<uint8_t, 64>{}));
+    Data::TableHandle<Data::WorldAreas_Row> areas;
+};
+
+// The game's common constants beside the scene's skin (colours, sizes and fonts the
+// windows read).
+void LoadCommonConstants()
+{
+    UI::Frame constants;
+    constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+}
+
+constexpr int64_t kNow = 1363276800;  // 14 March 2013, 16:00 UTC
+
+}  // namespace
+
+std::unique_ptr<WindowScene> AddInstancesScene(UI::Frame& top)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    LoadCommonConstants();
+    auto scene = std::make_unique<SessionScene>();
+    scene->areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+    Data::RowRef<Data::WorldAreas_Row> area;
+    for (uint32_t i = 0; i < scene->areas->RowCount() && !area; ++i)
+        if (!scene->areas->Rows()[i].IsTown) area = scene->areas->RowAt(i);
+    if (!area) throw std::runtime_error("the sample content has no area outside towns");
+    auto* window = new UI::InstanceManagerWindow();
+    top.Children().Append(window);
+    window->SetPosition(115.0f, 90.0f);
+    window->BindSession(scene->session.get());
+    window->SetClock([] { return kNow; });
+    std::vector<Network::InstanceEntry> entries(3);
+    entries[0] = {uint64_t(kNow - 6891), 510, 1, {}};
+    entries[1] = {uint64_t(kNow - 3 * 86400), 600, 1, {L"Anna", L"Bo", L"Cyrus"}};
+    entries[2] = {uint64_t(kNow - 40 * 86400), 42, 0, {}};
+    window->Show(area, entries);
+    window->Update(0.0f, 0.0f);
+    return scene;
+}
+
+std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top)
+{
+    LoadCommonConstants();
+    auto scene = std::make_unique<SessionScene>();
+    // The scene's own vote: the sample content's vote tables have no rows.
+    auto& manager = Resource::GetDefaultResourceManager();
+    Data::TableWriter types(Data::VoteType_Row::RowBytes);
+    const uint32_t t = types.AddRow();
+    types.String(t, 0, L"SkipWaves");
+    types.String(t, 4, L"Skip the remaining waves and forfeit %d %s?");
+    types.String(t, 8, L"Skip");
+    types.String(t, 12, L"Stay");
+    types.U32(t, 16, 1);
+    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteType_Row>(manager, types.Bytes()).Get());
+    Data::TableWriter states(Data::VoteState_Row::RowBytes);
+    for (const wchar_t* text : {L"Undecided", L"Skip", L"Stay"}) {
+        const uint32_t v = states.AddRow();
+        states.String(v, 0, L"state");
+        states.String(v, 4, text);
+    }
+    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteState_Row>(manager, states.Bytes()).Get());
+    auto* window = new UI::VoteWindow();
+    top.Children().Append(window);
+    window->SetPosition(510.0f, 300.0f);
+    window->BindSession(scene->session.get());
+    Network::VoteState state;
+    state.voteType = 1;
+    state.voters = {{L"Anna", 1}, {L"Bo", 2}, {L"Cyrus", 3}};
+    window->OnVoteState(state);
+    if (!window->IsVisible()) {
+        window->BindSession(nullptr);  // the session goes with the scene, before the window
+        throw std::runtime_error("the scene's vote does not show");
+    }
+    return scene;
+}
+
+}  // namespace HudTool

@@ -1,0 +1,23 @@
+// The in-game window scenes of `dkrhud scene`: "instances" (the instance manager with
+// three instances and the "New" row) and "vote" (a vote with three voters), each over
+// the sample content's tables and a session without a socket.
+#pragma once
+
+#include <memory>
+
+namespace UI {
+class Frame;
+}
+
+namespace HudTool {
+
+// What a scene keeps alive while it is drawn.
+struct WindowScene {
+    virtual ~WindowScene() = default;
+};
+
+// Creation times are told in UTC whatever the zone, so the picture is the same anywhere.
+std::unique_ptr<WindowScene> AddInstancesScene(UI::Frame& top);
+std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top);
+
+}  // namespace HudTool

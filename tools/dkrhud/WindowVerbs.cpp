@@ -1,0 +1,257 @@
+// dkrhud timeleft, created, fps, shield, vote-text, report and instances.
+#include "WindowVerbs.h"
+
+#include "data/QuestTables.h"
+#include "data/CharacterTables.h"
+#include "data/TableWriter.h"
+#include "ingameui/hud/PerformanceOverlay.h"
+#include "ingameui/hud/ShieldOrbOverlay.h"
+#include "ingameui/windows/InstanceTimes.h"
+#include "ingameui/windows/ReportWindow.h"
+#include "network/SocketStream.h"
+#include "network/game/GameMessages.h"
+#include "platform/Text.h"
+#include "Resource/ResourceManager.h"
+#include "support/ToolArgs.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <stdexcept>
+
+namespace HudTool {
+
+const char* const WindowVerbsUsage =
+    "       dkrhud timeleft SECONDS\n"
+    "       dkrhud created T NOW\n"
+    "       dkrhud fps MS\n"
+    "       dkrhud shield CUR MAX MAXLIFE --images WxH,WxH,WxH,WxH --trim WxH --pct P1,P2,P3,P4 --overlap EDGE "
+    "TRIMEDGE TOP\n"
+    "       dkrhud vote-text QUESTION --points N [--stat VALUE KIND TEXT] [--none]\n"
+    "       dkrhud report VALUE TEXT TARGETHEX\n";
+
+namespace {
+
+long long Whole(const std::string& text, long long low, long long high)
+{
+    const auto value = Tools::WholeNumber(text, low, high);
+    if (!value) throw std::invalid_argument(text);
+    return *value;
+}
+
+double Real(const std::string& text)
+{
+    double value = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        throw std::invalid_argument(text);
+    return value;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (char c : text) {
+        if (c == separator) parts.emplace_back();
+        else parts.back() += c;
+    }
+    return parts;
+}
+
+// "WxH" into two numbers.
+std::array<float, 2> Size(const std::string& text)
+{
+    const std::vector<std::string> parts = Split(text, 'x');
+    if (parts.size() != 2) throw std::invalid_argument(text);
+    return {float(Whole(parts[0], 0, 65535)), float(Whole(parts[1], 0, 65535))};
+}
+
+std::string Fixed3(float value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f", double(value));
+    return buffer;
+}
+
+int Usage()
+{
+    std::cerr << "usage:\n" << WindowVerbsUsage;
+    return 2;
+}
+
+int TimeLeft(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return Usage();
+    const std::wstring text = UI::FormatTimeLeft(Real(args[1]));
+    std::cout << Platform::Utf8FromWide(text) << '\n';
+    return 0;
+}
+
+int Created(const std::vector<std::string>& args)
+{
+    if (args.size() != 3) return Usage();
+    const long long low = std::numeric_limits<int64_t>::min(), high = std::numeric_limits<int64_t>::max();
+    const std::wstring text = UI::FormatCreationTime(Whole(args[1], low, high), Whole(args[2], low, high));
+    std::cout << Platform::Utf8FromWide(text) << '\n';
+    return 0;
+}
+
+int Fps(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return Usage();
+    const float fps = UI::PerformanceOverlay::FramesPerSecond(static_cast<float>(Real(args[1])));
+    std::cout << "fps " << fps << '\n';
+    return 0;
+}
+
+int Shield(const std::vector<std::string>& args)
+{
+    if (args.size() != 14 || args[4] != "--images" || args[6] != "--trim" || args[8] != "--pct" ||
+        args[10] != "--overlap")
+        return Usage();
+    const uint32_t current = uint32_t(Whole(args[1], 0, UINT32_MAX));
+    const uint32_t maximum = uint32_t(Whole(args[2], 0, UINT32_MAX));
+    const int32_t life = int32_t(Whole(args[3], INT32_MIN, INT32_MAX));
+    UI::ShieldArt art;
+    const std::vector<std::string> images = Split(args[5], ','), percents = Split(args[9], ',');
+    if (images.size() != 4 || percents.size() != 4) return Usage();
+    for (size_t i = 0; i < 4; ++i) {
+        const std::array<float, 2> size = Size(images[i]);
+        art.images[i] = {0.0f, 0.0f, size[0], size[1]};
+        art.trimPercents[i] = static_cast<float>(Real(percents[i]));
+    }
+    const std::array<float, 2> trim = Size(args[7]);
+    art.trimWidth = trim[0];
+    art.trimHeight = trim[1];
+    art.edgeOverlap = static_cast<float>(Real(args[11]));
+    art.trimEdgeOverlap = static_cast<float>(Real(args[12]));
+    art.trimTopOverlap = static_cast<float>(Real(args[13]));
+    UI::ShieldGeometry g;
+    if (!UI::ComputeShieldGeometry(current, maximum, life, art, g)) {
+        std::cout << "unchanged\n";
+        return 0;
+    }
+    std::cout << "image Shield" << g.image << " src " << Fixed3(g.source.left) << ' ' << Fixed3(g.source.top) << ' '
+              << Fixed3(g.source.right) << ' ' << Fixed3(g.source.bottom) << " shield " << Fixed3(g.shieldX) << ' '
+              << Fixed3(g.shieldY) << " trim " << Fixed3(g.trimX) << ' ' << Fixed3(g.trimY) << ' '
+              << Fixed3(g.trimWidth) << ' ' << Fixed3(g.trimHeight) << '\n';
+    return 0;
+}
+
+int VoteText(const std::vector<std::string>& args)
+{
+    if (args.size() < 2) return Usage();
+    const std::wstring question = Platform::WideFromUtf8(args[1]);
+    int32_t points = 0;
+    bool havePoints = false, haveStat = false, none = false;
+    int32_t statValue = 0;
+    uint32_t statKind = 0;
+    std::wstring statText;
+    for (size_t i = 2; i < args.size(); ++i) {
+        if (args[i] == "--points" && i + 1 < args.size()) {
+            points = int32_t(Whole(args[++i], INT32_MIN, INT32_MAX));
+            havePoints = true;
+        } else if (args[i] == "--stat" && i + 3 < args.size()) {
+            statValue = int32_t(Whole(args[++i], INT32_MIN, INT32_MAX));
+            statKind = uint32_t(Whole(args[++i], 0, UINT32_MAX));
+            statText = Platform::WideFromUtf8(args[++i]);
+            haveStat = true;
+        } else if (args[i] == "--none") {
+            none = true;
+        } else {
+            return Usage();
+        }
+    }
+    if (!havePoints && !none) return Usage();
+
+    // The tables, in the default manager where the rewards find the stat and the
+    // difficulty they name: one difficulty, the stat, the reward of flag 1 for that
+    // difficulty (none with --none) and the vote type.
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    const std::vector<uint8_t> difficultyBytes = [] {
+        Data::TableWriter w(Data::Difficulties_Row::RowBytes);
+        w.String(w.AddRow(), 0, L"Normal");
+        return w.Bytes();
+    }();
+    const auto difficulties = Data::GetTableFromBytes<Data::Difficulties_Row>(manager, difficultyBytes);
+    Data::TableWriter stats(Data::Stats_Row::RowBytes);
+    const uint32_t s = stats.AddRow();
+    stats.String(s, 0, L"stat");
+    stats.U32(s, 7, statKind);
+    stats.String(s, 12, statText);
+    stats.U32(s, 19, Data::NoRowIndex);
+    stats.U32(s, 23, Data::NoRowIndex);
+    const auto statTable = Data::GetTableFromBytes<Data::Stats_Row>(manager, stats.Bytes());
+    Data::TableWriter rewards(Data::QuestStaticRewards_Row::RowBytes);
+    if (!none) {
+        const uint32_t r = rewards.AddRow();
+        rewards.U32(r, 0, 1);
+        rewards.I32(r, 4, points);
+        rewards.Ref(r, 8, haveStat ? 0 : Data::NoRowIndex);
+        rewards.I32(r, 16, statValue);
+        rewards.Ref(r, 20, 0);
+    }
+    const auto rewardTable = Data::GetTableFromBytes<Data::QuestStaticRewards_Row>(manager, rewards.Bytes());
+    Data::TableWriter types(Data::VoteType_Row::RowBytes);
+    const uint32_t t = types.AddRow();
+    types.String(t, 0, L"vote");
+    types.String(t, 4, question);
+    types.String(t, 8, L"");
+    types.String(t, 12, L"");
+    types.U32(t, 16, 1);
+    const auto typeTable = Data::GetTableFromBytes<Data::VoteType_Row>(manager, types.Bytes());
+    std::cout << Platform::Utf8FromWide(Data::VoteText(typeTable->Rows()[0], *rewardTable, *difficulties, 1)) << '\n';
+    return 0;
+}
+
+int Report(const std::vector<std::string>& args)
+{
+    if (args.size() != 4) return Usage();
+    const long long value = Whole(args[1], 1, static_cast<long long>(UI::ReportReasons.size()) - 1);
+    const std::string& hex = args[3];
+    if (hex.size() != 64) throw std::invalid_argument(hex);
+    Network::ReportPlayerMessage report;
+    for (size_t i = 0; i < 32; ++i) {
+        unsigned byte = 0;
+        const auto result = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, byte, 16);
+        if (result.ec != std::errc{} || result.ptr != hex.data() + 2 * i + 2) throw std::invalid_argument(hex);
+        report.subject[i] = static_cast<uint8_t>(byte);
+    }
+    report.kind = static_cast<uint8_t>(value - 1);
+    report.text = Platform::WideFromUtf8(args[2]);
+    auto stream = Network::SocketStream::InMemory();
+    report.Write(*stream);
+    stream->Send(true);
+    const std::vector<uint8_t>& sent = stream->Peer()->sent;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        char byte[4];
+        std::snprintf(byte, sizeof byte, "%02x", sent[i]);
+        std::cout << (i == 0 ? "" : " ") << byte;
+    }
+    std::cout << '\n';
+    return 0;
+}
+
+}  // namespace
+
+bool RunWindowVerb(const std::vector<std::string>& args, int& exitCode)
+{
+    struct Verb {
+        const char* name;
+        int (*run)(const std::vector<std::string>&);
+    };
+    static constexpr Verb kVerbs[] = {{"timeleft", TimeLeft}, {"created", Created},   {"fps", Fps},
+                                      {"shield", Shield},     {"vote-text", VoteText}, {"report", Report}};
+    if (args.empty()) return false;
+    for (const Verb& verb : kVerbs)
+        if (args[0] == verb.name) {
+            exitCode = verb.run(args);
+            return true;
+        }
+    return false;
+}
+
+}  // namespace HudTool
