@@ -44,6 +44,11 @@ void ChatWindow::SubmitInput()
     CloseInput();
 }
 
+void ChatWindow::WhisperTo(const std::wstring& name)
+{
+    whisperTarget_ = name;
+}
+
 void ChatWindow::AddMessage(const std::wstring& text, int32_t channel, const std::wstring& sender)
 {
     lines_.push_back({sender.empty() ? text : sender + L": " + text, channel, sender});

@@ -34,6 +34,9 @@ public:
     // Sends (or interprets) the typed line, then closes the input.
     virtual void SubmitInput();
     bool IsInputOpen() const { return inputOpen_; }
+    // The character the next whisper goes to (the player menu's "Whisper this Player").
+    void WhisperTo(const std::wstring& name);
+    const std::wstring& WhisperTarget() const { return whisperTarget_; }
     // "sender: text" when there is a sender, else the text alone.
     virtual void AddMessage(const std::wstring& text, int32_t channel, const std::wstring& sender);
     const std::vector<Line>& Lines() const { return lines_; }
@@ -48,6 +51,7 @@ protected:
 private:
     int32_t channel_ = 0;
     int32_t backgroundLevel_ = 0;
+    std::wstring whisperTarget_;
     std::vector<Line> lines_;
 };
 
