@@ -8,6 +8,9 @@
 #include "network/instance/SessionFixture.h"
 #include "objects/Player.h"
 #include "objects/types/ComponentLookup.h"
+#include "ingameui/social/ChatWindow.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "support/ui/HudHarness.h"
 #include "support/ui/UiHarness.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
@@ -23,6 +26,24 @@ namespace {
 
 using Entry = UI::PlayerMenuEntry;
 using MenuBytes = std::vector<uint8_t>;
+
+// A message of its id, a wide string and the bytes after it.
+MenuBytes Named(uint8_t id, const std::wstring& name, const MenuBytes& tail = {})
+{
+    TestPeers::ByteWriter writer;
+    writer.U8(id).WideString(std::u16string(name.begin(), name.end()));
+    MenuBytes bytes = writer.Take();
+    bytes.insert(bytes.end(), tail.begin(), tail.end());
+    return bytes;
+}
+
+std::string Hex(const MenuBytes& bytes)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t byte : bytes) text += std::string(text.empty() ? "" : " ") + kDigits[byte >> 4] + kDigits[byte & 15];
+    return text;
+}
 
 class PlayerMenu : public TestSessions::Sessions {
 protected:
@@ -123,16 +144,6 @@ protected:
         ASSERT_NE(at, entries.end()) << "no entry " << static_cast<int>(entry);
         menu_->OnItemClicked(menu_->Items()[static_cast<size_t>(at - entries.begin())]->button);
     }
-    // A message of its id, a wide string and the bytes after it.
-    static MenuBytes Named(uint8_t id, const std::wstring& name, const MenuBytes& tail = {})
-    {
-        TestPeers::ByteWriter writer;
-        writer.U8(id).WideString(std::u16string(name.begin(), name.end()));
-        MenuBytes bytes = writer.Take();
-        bytes.insert(bytes.end(), tail.begin(), tail.end());
-        return bytes;
-    }
-
     Game::GameObjectTypeHandle memberType_;
     std::unique_ptr<UiTest::UiHarness> ui_;
     std::unique_ptr<UI::PlayerContextMenu> menu_;
@@ -297,6 +308,46 @@ TEST_F(PlayerMenu, ItFollowsTheSessionWhileOpen)
     Befriend(4, L"CaraAcc");
     EXPECT_EQ(menu_->Entries(), (std::vector<Entry>{KickFromParty, Whisper, AddFriend}));
     EXPECT_EQ(ui_->RootFrame().GetContextMenu(), menu_.get());
+}
+
+// The HUD's own menu: what its entries open there.
+TEST(PlayerMenuInTheHud, WhisperUnfriendAndReportReachTheHudsWindows)
+{
+    HudTest::HudHarness hud;
+    UiTest::UiDriver input{hud.harness};
+    auto* menu = dynamic_cast<UI::PlayerContextMenu*>(hud.Window(UI::HudWindow::PlayerContextMenu));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Session(), &hud.session.Session());
+
+    menu->SetPlayer(L"AnnaAcc", L"Anna", false, false);
+    hud.parts.chat->calls.clear();
+    menu->Run(Entry::Whisper);
+    ASSERT_FALSE(hud.parts.chat->calls.empty());
+    EXPECT_EQ(hud.parts.chat->calls.front(), L"channel 3");
+    EXPECT_EQ(hud.parts.chat->SelectedChannel(), UI::ChatWindow::Whisper);
+
+    menu->Run(Entry::Unfriend);
+    auto* confirm = dynamic_cast<UI::ConfirmationWindow*>(hud.Window(UI::HudWindow::Confirmation));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(confirm->IsVisible());
+    EXPECT_EQ(confirm->MessageText()->GetTextInterface()->GetText(),
+              L"Are you sure you want to remove AnnaAcc from your friends list?");
+    // The action button stands on the left.
+    EXPECT_LT(confirm->ActionButton()->GetX(), confirm->CancelButton()->GetX());
+    EXPECT_EQ(hud.session.TakeHex(), "");
+    hud.harness.Root().Update(16);
+    const Platform::Point at = input.CentreOf(*confirm->ActionButton());
+    input.ClickAt(at.x, at.y);
+    hud.harness.Pump();
+    EXPECT_EQ(hud.session.TakeHex(), Hex(Named(43, L"AnnaAcc", {0, 1})));
+
+    UI::Control* report = hud.Window(UI::HudWindow::Report);
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->IsVisible());
+    menu->SetTarget(L"", {}, L"Anna", L"#Anna: spam", true, true);
+    menu->Run(Entry::Report);
+    EXPECT_TRUE(report->IsVisible());
+    EXPECT_EQ(hud.session.TakeHex(), "");
 }
 
 }  // namespace
