@@ -21,6 +21,7 @@
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
+#include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "network/instance/InstanceSession.h"
 #include "app/Log.h"
@@ -358,6 +359,23 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     {
         auto menu = std::make_unique<PlayerContextMenu>(nullptr);
         menu->SetName(HudWindowName(HudWindow::PlayerContextMenu));
+        // What the menu's entries open here: the chat on the Whisper channel, the
+        // confirmation window and the report window.
+        PlayerMenuHud hud;
+        hud.whisper = [this](const std::wstring& name) {
+            chatWindow_->SelectChannel(ChatWindow::Whisper);
+            root_.SetFocus(chatWindow_);
+            chatWindow_->WhisperTo(name);
+        };
+        hud.confirm = [this](const std::wstring& title, const std::wstring& message, const std::wstring& action,
+                             const std::wstring& cancel, bool actionLeft, std::function<void()> onAction) {
+            if (auto* window = dynamic_cast<ConfirmationWindow*>(Window(HudWindow::Confirmation)))
+                window->Show(title, message, action, cancel, actionLeft, std::move(onAction));
+        };
+        hud.report = [this](const PlayerReportData&, const std::wstring&, const std::wstring&) {
+            if (Control* window = Window(HudWindow::Report)) window->SetVisible(true);
+        };
+        menu->SetHud(std::move(hud));
         partyFrames_->SetPlayerMenu(menu.get());
         playerMenu_ = menu.get();
         playerContextMenu_ = std::move(menu);

@@ -87,9 +87,6 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
                                 const std::vector<Items::ChatLink>& received, uint8_t flags)
 {
     if (suppression) return;
-    Items::ChatMessageWithItems body;
-    body.sender = sender;
-    body.text = text;
     std::vector<std::pair<uint32_t, std::pair<std::wstring, uint32_t>>> shown;
     for (const Items::ChatLink& link : received) {
         if (!link.item.item) break;
@@ -103,8 +100,9 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
         whisperTarget = known != nullptr ? known->characterName : made.senderName;
     }
     ChatLog::NewLine line;
-    line.digest = Items::ChatMessageDigest(body);
     line.channel = made.channel;
+    if (!sender.empty() && ChatChannelOfPrefix(sender[0]) != kNoChannel) line.senderMark = sender[0];
+    line.receivedText = text;
     line.text = std::move(made.text);
     line.playerMessage = true;
     line.sender = made.senderName == ownName ? std::wstring() : made.senderName;
@@ -131,7 +129,7 @@ ChatLineTarget ChatLineClickTarget(const ChatContext& chat, const ChatLine& line
     if (staff || (line.channel != kGlobalChannel && line.channel != kTradeChannel)) return target;
     target.forMessage = true;
     target.reportText = line.text;
-    target.reportDigest = line.digest;
+    target.reportDigest = chat.log.DigestOf(line);
     return target;
 }
 

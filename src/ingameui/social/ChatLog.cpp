@@ -1,6 +1,7 @@
 #include "ingameui/social/ChatLog.h"
 
 #include "ingameui/social/ChatChannels.h"
+#include "items/ChatRecords.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +41,8 @@ void ChatLog::AddLine(NewLine line, uint64_t now)
     pending.playerMessage = line.playerMessage && !line.sender.empty() && (line.flags & kChatSystem) == 0;
     if (pending.playerMessage) {
         pending.sender = std::move(line.sender);
-        made.digest = line.digest;
+        made.senderMark = line.senderMark;
+        made.receivedText = std::move(line.receivedText);
     }
     uint32_t body = kChatBodyColour;
     if (line.flags & kChatDeveloper) body = kChatDeveloperColour;
@@ -50,6 +52,7 @@ void ChatLog::AddLine(NewLine line, uint64_t now)
     made.runs = ColourChatLine(line.text, body, channelColour, line.linkRanges);
     made.text = std::move(line.text);
     made.expiry = now + fadeDelay_;
+    latestExpiry_ = std::max(latestExpiry_, made.expiry);
     pending_.push_back(std::move(pending));
 }
 
@@ -62,12 +65,21 @@ void ChatLog::Clear()
 
 void ChatLog::ShowChannel(uint32_t channel)
 {
-    if (shownChannels_.insert(channel).second) dirty_ = true;
+    if (shownChannels_.insert(channel).second) dirty_ = walkAll_ = true;
 }
 
 void ChatLog::HideChannel(uint32_t channel)
 {
-    if (shownChannels_.erase(channel) != 0) dirty_ = true;
+    if (shownChannels_.erase(channel) != 0) dirty_ = walkAll_ = true;
+}
+
+void ChatLog::SetFade(uint32_t delayMs, uint32_t durationMs)
+{
+    // A shorter delay lets the next lines expire before those already here.
+    if (delayMs < fadeDelay_) disorderUntil_ = std::max(disorderUntil_, latestExpiry_);
+    if (delayMs != fadeDelay_ || durationMs != fadeDuration_) walkAll_ = true;
+    fadeDelay_ = delayMs;
+    fadeDuration_ = durationMs;
 }
 
 uint16_t ChatLog::InternSender(const std::wstring& name)
@@ -87,44 +99,91 @@ std::wstring ChatLog::SenderOf(const ChatLine& line) const
     return line.senderIndex < senders_.size() ? senders_[line.senderIndex] : std::wstring();
 }
 
+Utility::Sha256Digest ChatLog::DigestOf(const ChatLine& line) const
+{
+    if (line.senderIndex >= senders_.size()) return {};
+    Items::ChatMessageWithItems body;
+    if (line.senderMark != 0) body.sender.push_back(line.senderMark);
+    body.sender += senders_[line.senderIndex];
+    body.text = line.receivedText;
+    return Items::ChatMessageDigest(body);
+}
+
+void ChatLog::FadeLine(ChatLine& line, uint64_t now, bool windowFaded, uint8_t windowAlpha,
+                       float windowOpacity) const
+{
+    if (!IsShown(line)) {
+        line.visible = false;
+        return;
+    }
+    if (windowFaded) {
+        if (line.expiry != 0 && now >= line.expiry) {
+            const uint64_t since = now - line.expiry;
+            if (since < fadeDuration_) {
+                line.opacity = 1.0f - static_cast<float>(since) / static_cast<float>(fadeDuration_);
+            } else {
+                line.expiry = 0;
+            }
+        }
+        if (line.expiry == 0 && static_cast<int>(line.opacity * 255.0f) != windowAlpha) line.opacity = windowOpacity;
+    } else if (line.opacity < windowOpacity) {
+        line.opacity = windowOpacity;
+    }
+    // One threshold both ways: a line faded to below one step of 255 would otherwise be
+    // hidden and shown again on alternate frames.
+    const bool clear = static_cast<int>(line.opacity * 255.0f) == 0;
+    if (line.visible && windowFaded && clear) line.visible = false;
+    else if (!line.visible && (!windowFaded || !clear)) line.visible = true;
+}
+
 void ChatLog::Update(uint64_t now, bool windowFaded, uint8_t windowAlpha)
 {
     // The list moves aside first: an add made while applying (none today) waits a frame.
-    std::vector<Pending> pending;
-    pending.swap(pending_);
-    for (Pending& entry : pending) {
+    applying_.swap(pending_);
+    size_t added = 0;
+    for (Pending& entry : applying_) {
         dirty_ = true;
         if (entry.clear) {
             lines_.clear();
+            settled_ = 0;
+            added = 0;
             continue;
         }
         if (entry.playerMessage) entry.line.senderIndex = InternSender(entry.sender);
         lines_.push_back(std::move(entry.line));
-        if (lines_.size() > kMaxLines) lines_.pop_front();
+        ++added;
+        if (lines_.size() > kMaxLines) {
+            lines_.pop_front();
+            if (settled_ > 0) --settled_;
+        }
     }
+    applying_.clear();
 
+    if (windowFaded != lastFaded_ || windowAlpha != lastAlpha_) walkAll_ = true;
+    lastFaded_ = windowFaded;
+    lastAlpha_ = windowAlpha;
     const float windowOpacity = static_cast<float>(windowAlpha) / 255.0f;
-    for (ChatLine& line : lines_) {
-        if (!IsShown(line)) {
-            line.visible = false;
-            continue;
+    const size_t count = lines_.size();
+    const size_t firstNew = count - std::min(added, count);
+    size_t from = firstNew;
+    if (walkAll_) {
+        walkAll_ = false;
+        settled_ = 0;
+        from = 0;
+    } else if (windowFaded) {
+        // The settled front stays as it is; past it the lines whose fade may have begun.
+        // While the expiries are in order the first line still waiting ends the walk.
+        const bool ordered = now >= disorderUntil_;
+        for (size_t i = settled_; i < firstNew; ++i) {
+            ChatLine& line = lines_[i];
+            if (ordered && line.expiry > now) break;
+            FadeLine(line, now, windowFaded, windowAlpha, windowOpacity);
         }
-        if (windowFaded) {
-            if (line.expiry != 0 && now >= line.expiry) {
-                const uint64_t since = now - line.expiry;
-                if (since < fadeDuration_) {
-                    line.opacity = 1.0f - static_cast<float>(since) / static_cast<float>(fadeDuration_);
-                } else {
-                    line.expiry = 0;
-                }
-            }
-            if (line.expiry == 0 && static_cast<int>(line.opacity * 255.0f) != windowAlpha) line.opacity = windowOpacity;
-        } else if (line.opacity < windowOpacity) {
-            line.opacity = windowOpacity;
-        }
-        if (line.visible && windowFaded && static_cast<int>(line.opacity * 255.0f) == 0) line.visible = false;
-        else if (!line.visible && (!windowFaded || line.opacity != 0.0f)) line.visible = true;
     }
+    // With the window open and nothing else changed, only the new lines can differ.
+    for (size_t i = from; i < count; ++i) FadeLine(lines_[i], now, windowFaded, windowAlpha, windowOpacity);
+    if (windowFaded)
+        while (settled_ < count && (!IsShown(lines_[settled_]) || lines_[settled_].expiry == 0)) ++settled_;
 }
 
 }  // namespace UI

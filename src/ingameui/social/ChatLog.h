@@ -1,5 +1,6 @@
 // The chat log: the lines of the chat, oldest first, at most 500, each with its channel,
-// its colour runs, its sender and the digest of the message it shows, and its fade.
+// its colour runs, its sender, the message it shows as received (whose digest a report
+// carries, made only when asked) and its fade.
 // Lines added or cleared are applied at the log's next update, so that a line coming in
 // while the session dispatches its events never changes the rows being walked. The
 // window draws each shown line as a row of its runs at the line's opacity; drawing,
@@ -54,7 +55,10 @@ struct ChatLine {
     bool alwaysShown = false;
     uint16_t senderIndex = kNoSender;
     std::vector<ChatRun> runs;
-    Utility::Sha256Digest digest{};
+    // A player's message as received: the channel mark its sender came with (0: none)
+    // and its text before links were named; what ChatLog::DigestOf is made from.
+    wchar_t senderMark = 0;
+    std::wstring receivedText;
     uint8_t flags = 0;
     float opacity = 1.0f;
     bool visible = true;
@@ -68,11 +72,13 @@ public:
 
     // What AddLine is given.
     struct NewLine {
-        Utility::Sha256Digest digest{};
         uint32_t channel = 0;
         std::wstring text;
         bool playerMessage = false;
         std::wstring sender;
+        // The channel mark the sender came with and the text as received (player lines).
+        wchar_t senderMark = 0;
+        std::wstring receivedText;
         uint8_t flags = 0;
         std::vector<ChatRun> linkRanges;
     };
@@ -93,22 +99,23 @@ public:
     void Update(uint64_t now, bool windowFaded, uint8_t windowAlpha);
 
     // 0 and 0 make lines show only while the chat is open.
-    void SetFade(uint32_t delayMs, uint32_t durationMs)
-    {
-        fadeDelay_ = delayMs;
-        fadeDuration_ = durationMs;
-    }
+    void SetFade(uint32_t delayMs, uint32_t durationMs);
     uint32_t FadeDelay() const { return fadeDelay_; }
     uint32_t FadeDuration() const { return fadeDuration_; }
 
     const std::deque<ChatLine>& Lines() const { return lines_; }
     // The sender name of a line; empty for a line without one.
     std::wstring SenderOf(const ChatLine& line) const;
+    // The digest of the message a player line shows (what reporting it sends); zero for
+    // a line without a sender.
+    Utility::Sha256Digest DigestOf(const ChatLine& line) const;
     bool Dirty() const { return dirty_; }
     void ClearDirty() { dirty_ = false; }
 
 private:
     uint16_t InternSender(const std::wstring& name);
+    // One line's fade step (the same result however often it runs in one update).
+    void FadeLine(ChatLine& line, uint64_t now, bool windowFaded, uint8_t windowAlpha, float windowOpacity) const;
 
     struct Pending {
         bool clear = false;
@@ -118,11 +125,24 @@ private:
     };
     std::deque<ChatLine> lines_;
     std::vector<Pending> pending_;
+    std::vector<Pending> applying_;
     std::set<uint32_t> shownChannels_{0, 1, 2, 3, 4, 5};
     std::vector<std::wstring> senders_;
     uint32_t fadeDelay_ = kFadeDelayMs;
     uint32_t fadeDuration_ = kFadeDurationMs;
     bool dirty_ = false;
+
+    // What an update walks. Lines [0, settled_) cannot change until the window's fade
+    // or alpha, the shown channels or the fade settings change (walkAll_): each is
+    // hidden or, with the window faded, past its fade. Expiries rise along the log,
+    // except that lines added before the fade delay was shortened may expire after
+    // later ones, up to disorderUntil_; until then every unsettled line is walked.
+    size_t settled_ = 0;
+    bool walkAll_ = true;
+    bool lastFaded_ = false;
+    uint8_t lastAlpha_ = 0;
+    uint64_t latestExpiry_ = 0;
+    uint64_t disorderUntil_ = 0;
 };
 
 }  // namespace UI

@@ -889,6 +889,7 @@ void InstanceSession::IgnorePlayer(const std::wstring& name)
 
 void InstanceSession::InviteToParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyInvite, name)); }
 void InstanceSession::KickFromParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyKick, name)); }
+void InstanceSession::LeaveParty(uint32_t partyId) { Send(U32Message(Id::kLeaveParty, partyId)); }
 void InstanceSession::CancelBuff(uint32_t buffId) { Send(U32Message(Id::kCancelBuff, buffId)); }
 
 void InstanceSession::SplitStack(uint32_t inventoryId, uint32_t itemId, uint32_t count)

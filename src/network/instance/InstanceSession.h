@@ -190,6 +190,8 @@ public:
     void IgnorePlayer(const std::wstring& name);
     void InviteToParty(const std::wstring& name);
     void KickFromParty(const std::wstring& name);
+    // Message 56: leaves that party (or declines its invitation).
+    void LeaveParty(uint32_t partyId);
     void CancelBuff(uint32_t buffId);
     void SplitStack(uint32_t inventoryId, uint32_t itemId, uint32_t count);
     void AllocatePassive(uint32_t node);

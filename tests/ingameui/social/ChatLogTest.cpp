@@ -2,9 +2,14 @@
 #include "ingameui/social/ChatChannels.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/ChatLog.h"
+#include "items/ChatRecords.h"
 #include "support/ui/StubPanels.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <set>
 
 namespace {
 
@@ -121,6 +126,143 @@ TEST(ChatLog, AClosedChatShowsALine13SecondsThenFadesOver1500Ms)
     }
 }
 
+// A log whose update walks every line, as the chat's fade is defined: the oracle for the
+// log, which walks only the lines whose fade can change.
+struct EveryLineFade {
+    struct Line {
+        uint64_t expiry;
+        uint32_t channel;
+        float opacity = 1.0f;
+        bool visible = true;
+    };
+    void Update(uint64_t now, bool faded, uint8_t alpha)
+    {
+        const float window = static_cast<float>(alpha) / 255.0f;
+        for (Line& line : lines) {
+            if (hidden.contains(line.channel)) {
+                line.visible = false;
+                continue;
+            }
+            if (faded) {
+                if (line.expiry != 0 && now >= line.expiry) {
+                    if (now - line.expiry < duration)
+                        line.opacity = 1.0f - static_cast<float>(now - line.expiry) / static_cast<float>(duration);
+                    else
+                        line.expiry = 0;
+                }
+                if (line.expiry == 0 && static_cast<int>(line.opacity * 255.0f) != alpha) line.opacity = window;
+            } else {
+                line.opacity = std::max(line.opacity, window);
+            }
+            if (line.visible && faded && static_cast<int>(line.opacity * 255.0f) == 0) line.visible = false;
+            else if (!line.visible && (!faded || static_cast<int>(line.opacity * 255.0f) != 0)) line.visible = true;
+        }
+    }
+    std::deque<Line> lines;
+    std::set<uint32_t> hidden;
+    uint32_t delay = UI::ChatLog::kFadeDelayMs;
+    uint32_t duration = UI::ChatLog::kFadeDurationMs;
+};
+
+TEST(ChatLog, OlderLinesStillFadeWhenAShorterDelayLetsNewerOnesExpireFirst)
+{
+    // A line of 13 s, then a delay of 1 s: the newer line fades first, the older later.
+    struct Step {
+        uint64_t at;
+        float older, newer;
+    };
+    const std::vector<Step> steps = {
+        {100, 1.0f, 1.0f}, {1350, 1.0f, 0.5f}, {1600, 1.0f, 0.0f}, {13000, 1.0f, 0.0f}, {13250, 0.5f, 0.0f},
+        {14000, 0.0f, 0.0f},
+    };
+    Received r;
+    r.now = 0;
+    r.chat.AddMessage(L"older", UI::kLocalChannel);
+    r.chat.log.Update(0, true, 0);
+    r.chat.log.SetFade(1000, 500);
+    r.now = 100;
+    r.chat.AddMessage(L"newer", UI::kLocalChannel);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.at);
+        r.chat.log.Update(step.at, true, 0);
+        ASSERT_EQ(r.chat.log.Lines().size(), 2u);
+        EXPECT_NEAR(r.chat.log.Lines()[0].opacity, step.older, 0.002f);
+        EXPECT_NEAR(r.chat.log.Lines()[1].opacity, step.newer, 0.002f);
+    }
+}
+
+TEST(ChatLog, FadingOnlyTheLinesThatCanChangeMatchesFadingEveryLine)
+{
+    // Lines arrive in bursts past the 500-line cap while the window opens and closes,
+    // its alpha changes, channels hide and show and the fade settings change.
+    Received r;
+    EveryLineFade oracle;
+    uint64_t now = 1;
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    bool faded = true;
+    uint8_t alpha = 0;
+    for (int step = 0; step < 4000; ++step) {
+        now += 1 + next(400);
+        r.now = now;
+        const uint32_t roll = next(100);
+        if (roll < 3) {
+            faded = !faded;
+        } else if (roll < 5) {
+            alpha = static_cast<uint8_t>(next(3) * 120);
+        } else if (roll < 7) {
+            const uint32_t channel = next(3);
+            if (oracle.hidden.erase(channel) != 0) r.chat.log.ShowChannel(channel);
+            else {
+                oracle.hidden.insert(channel);
+                r.chat.log.HideChannel(channel);
+            }
+        } else if (roll < 9) {
+            const bool quick = next(2) == 0;
+            oracle.delay = quick ? 700 : UI::ChatLog::kFadeDelayMs;
+            oracle.duration = quick ? 300 : UI::ChatLog::kFadeDurationMs;
+            r.chat.log.SetFade(oracle.delay, oracle.duration);
+        } else if (roll < 10) {
+            r.chat.log.Clear();
+            oracle.lines.clear();
+        } else {
+            for (uint32_t n = next(4); n > 0; --n) {
+                const uint32_t channel = next(3);
+                r.chat.AddMessage(L"line", channel);
+                oracle.lines.push_back({now + oracle.delay, channel});
+                if (oracle.lines.size() > UI::ChatLog::kMaxLines) oracle.lines.pop_front();
+            }
+        }
+        r.chat.log.Update(now, faded, alpha);
+        oracle.Update(now, faded, alpha);
+        const auto& lines = r.chat.log.Lines();
+        ASSERT_EQ(lines.size(), oracle.lines.size()) << "step " << step;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(lines[i].opacity, oracle.lines[i].opacity) << "step " << step << " line " << i;
+            ASSERT_EQ(lines[i].visible, oracle.lines[i].visible) << "step " << step << " line " << i;
+        }
+    }
+}
+
+TEST(ChatLog, ALineThatFadedToBelowOneStepStaysHiddenFrameAfterFrame)
+{
+    // One millisecond before its fade ends the line is all but clear and hidden; it must
+    // not come back on the frames after (it did every other frame).
+    Received r;
+    r.chat.AddMessage(L"hello", UI::kLocalChannel);
+    const std::vector<uint64_t> frames = {18000 + 1499, 18000 + 1500, 18000 + 1516, 18000 + 1532, 18000 + 1548};
+    for (const uint64_t at : frames) {
+        SCOPED_TRACE(at);
+        r.chat.log.Update(at, true, 0);
+        EXPECT_FALSE(r.chat.log.Lines().front().visible);
+    }
+    r.chat.log.Update(20000, false, 255);
+    EXPECT_TRUE(r.chat.log.Lines().front().visible);
+}
+
 TEST(ChatLog, HiddenChannelsHideTheirLinesUnlessAlwaysShown)
 {
     Received r;
@@ -131,6 +273,33 @@ TEST(ChatLog, HiddenChannelsHideTheirLinesUnlessAlwaysShown)
     ASSERT_EQ(r.chat.log.Lines().size(), 2u);
     EXPECT_FALSE(r.chat.log.Lines()[0].visible);
     EXPECT_TRUE(r.chat.log.Lines()[1].visible);
+}
+
+TEST(ChatLog, TheDigestIsOfTheMessageAsReceivedWhateverItsChannelMark)
+{
+    // The digest keeps '%' but drops '#', '$' and '@'; the shown line's mark and ": " are
+    // not part of it.
+    struct Case {
+        const char* name;
+        std::wstring sender;
+        std::wstring text;
+        std::wstring digestSender;
+    };
+    const std::vector<Case> cases = {
+        {"global", L"#Anna", L"hi", L"Anna"},        {"trade", L"$Tom", L"wts", L"Tom"},
+        {"whisper", L"@Cara", L"psst", L"Cara"},     {"party keeps its mark", L"%Bert", L"go", L"%Bert"},
+        {"unmarked sender", L"Dana", L"yo", L"Dana"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Received r;
+        r.chat.OnChatMessage(c.sender, c.text, {}, 0);
+        const UI::ChatLine& line = r.Last();
+        Items::ChatMessageWithItems body;
+        body.sender = c.digestSender;
+        body.text = c.text;
+        EXPECT_EQ(r.chat.log.DigestOf(line), Items::ChatMessageDigest(body));
+    }
 }
 
 TEST(ChatLog, APlayerLineKeepsItsSenderAndTheDigestOfItsOwnMessage)
@@ -146,10 +315,10 @@ TEST(ChatLog, APlayerLineKeepsItsSenderAndTheDigestOfItsOwnMessage)
     anna.sender = L"#Anna";
     anna.text = L"hi";
     EXPECT_EQ(r.chat.log.SenderOf(lines[0]), L"Anna");
-    EXPECT_EQ(lines[0].digest, Items::ChatMessageDigest(anna));
+    EXPECT_EQ(r.chat.log.DigestOf(lines[0]), Items::ChatMessageDigest(anna));
     EXPECT_EQ(r.chat.log.SenderOf(lines[1]), L"");   // own lines name no one to click
     EXPECT_EQ(lines[2].senderIndex, UI::ChatLine::kNoSender);
-    EXPECT_EQ(lines[2].digest, Utility::Sha256Digest{});
+    EXPECT_EQ(r.chat.log.DigestOf(lines[2]), Utility::Sha256Digest{});
 }
 
 }  // namespace
