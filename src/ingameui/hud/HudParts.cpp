@@ -15,6 +15,7 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/ReportWindow.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -116,6 +117,8 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<SkillSlotChooser>();
     else if (window == HudWindow::InstanceManager)
         made = std::make_unique<InstanceManagerWindow>();
+    else if (window == HudWindow::Report)
+        made = std::make_unique<ReportWindow>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));

@@ -23,6 +23,7 @@
 #include "ingameui/social/PlayerContextMenu.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/ReportWindow.h"
 #include "network/instance/InstanceSession.h"
 #include "app/Log.h"
 #include "platform/Text.h"
@@ -372,8 +373,10 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
             if (auto* window = dynamic_cast<ConfirmationWindow*>(Window(HudWindow::Confirmation)))
                 window->Show(title, message, action, cancel, actionLeft, std::move(onAction));
         };
-        hud.report = [this](const PlayerReportData&, const std::wstring&, const std::wstring&) {
-            if (Control* window = Window(HudWindow::Report)) window->SetVisible(true);
+        hud.report = [this](const PlayerReportData& data, const std::wstring& characterName,
+                            const std::wstring& text) {
+            if (auto* window = dynamic_cast<ReportWindow*>(Window(HudWindow::Report)))
+                window->Show(data, characterName, text);
         };
         menu->SetHud(std::move(hud));
         partyFrames_->SetPlayerMenu(menu.get());
@@ -472,8 +475,13 @@ void InGameUI::BuildPanels(Frame& root)
     chatWindow_->Chat().heldItem = [this]() -> const Items::Item* {
         return gameCursor_ != nullptr && gameCursor_->GetMode() == 3 ? gameCursor_->GetHeldItem() : nullptr;
     };
+    // A public line can be reported with its own digest; any other opens the plain menu.
     chatWindow_->LineClicked.AddFixed([this](const ChatLineTarget& target) {
-        playerMenu_->OpenAt(root_, target.accountName, target.characterName, false, true);
+        if (target.forMessage)
+            playerMenu_->OpenForMessage(root_, target.reportText, target.characterName, target.accountName,
+                                        target.reportDigest);
+        else
+            playerMenu_->OpenAt(root_, target.accountName, target.characterName, true, true);
     });
 }
 

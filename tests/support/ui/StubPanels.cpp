@@ -46,6 +46,12 @@ void RecordingChatWindow::SubmitInput()
     ChatWindow::SubmitInput();
 }
 
+void RecordingChatWindow::AddMessage(const std::wstring& text, int32_t channel, const std::wstring& sender)
+{
+    messages.push_back({text, channel, sender});
+    ChatWindow::AddMessage(text, channel, sender);
+}
+
 std::unique_ptr<UI::Frame> StubPanels::MakeWindow(UI::HudWindow window)
 {
     std::unique_ptr<UI::Frame> made = HudParts::MakeWindow(window);

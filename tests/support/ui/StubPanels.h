@@ -1,6 +1,5 @@
 // The HUD owner's parts for tests and tools: real in-game panels, and recording doubles
-// of the chat window, the NPC dialogue, the player menu and the windows whose classes
-// come later (closing an offer is recorded and hides it; the trade value is set by hand).
+// of the chat window, the NPC dialogue and the windows whose classes come later (closing an offer is recorded and hides it; the trade value is set by hand).
 // RecordingSession is an instance session over a stream without a socket whose requests
 // are read back as text.
 #pragma once
@@ -25,8 +24,16 @@ public:
     void OpenInput() override;
     void CloseInput() override;
     void SubmitInput() override;
+    void AddMessage(const std::wstring& text, int32_t channel, const std::wstring& sender) override;
     // "channel 1", "open", "close", "submit" in call order.
     std::vector<std::wstring> calls;
+    // The client's own texts, as added (the log shows them from its next update).
+    struct Message {
+        std::wstring text;
+        int32_t channel = 0;
+        std::wstring sender;
+    };
+    std::vector<Message> messages;
 };
 
 class RecordingNpcDialogue : public UI::NpcDialoguePanel {

@@ -41,7 +41,7 @@ protected:
     std::vector<std::wstring> ChatLines() const
     {
         std::vector<std::wstring> lines;
-        for (const UI::ChatWindow::Line& line : hud_->parts.chat->Lines())
+        for (const HudTest::RecordingChatWindow::Message& line : hud_->parts.chat->messages)
             lines.push_back(line.text + L" |" + std::to_wstring(line.channel) + L"|" + line.sender);
         return lines;
     }
@@ -70,13 +70,13 @@ TEST_F(GemReady, AGemReachingTheEndOfItsLevelGivesALineTheSoundAndItsColoursEffe
         gem.experience = kReadyAtFive - 100;
         hud_->ui->BindPlayer(session_.get(), c.withWorld ? &world_ : nullptr);
         hud_->parts.chat->AddMessage(L"earlier", 0, L"");
-        const size_t before = hud_->parts.chat->Lines().size();
+        const size_t before = hud_->parts.chat->messages.size();
         hud_->parts.sounds.clear();
         hud_->parts.effects.clear();
 
         // Short of the end: nothing yet.
         GainExperience(99);
-        EXPECT_EQ(hud_->parts.chat->Lines().size(), before);
+        EXPECT_EQ(hud_->parts.chat->messages.size(), before);
         EXPECT_TRUE(hud_->parts.sounds.empty());
 
         GainExperience(500);
@@ -89,7 +89,7 @@ TEST_F(GemReady, AGemReachingTheEndOfItsLevelGivesALineTheSoundAndItsColoursEffe
 
         // A gem already ready tells nothing again.
         GainExperience(500);
-        EXPECT_EQ(hud_->parts.chat->Lines().size(), before + 1);
+        EXPECT_EQ(hud_->parts.chat->messages.size(), before + 1);
         EXPECT_EQ(hud_->parts.sounds.size(), 1u);
     }
 }
