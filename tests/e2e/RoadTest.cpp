@@ -80,8 +80,10 @@ class RoadRun {
 public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
-            const std::string& masterInput = "", bool enterAtLoginScreen = true)
-        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen))
+            const std::string& masterInput = "", bool enterAtLoginScreen = true,
+            const std::string& selectionInput = LoopbackRoad::kPlayInput)
+        : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen,
+                        selectionInput))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -94,14 +96,15 @@ private:
                                          const std::vector<std::string>& instance,
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
-                                         const std::string& masterInput, bool enterAtLoginScreen)
+                                         const std::string& masterInput, bool enterAtLoginScreen,
+                                         const std::string& selectionInput)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
         options.masterInput = masterInput;
         options.enterAtLoginScreen = enterAtLoginScreen;
         // A script that logs in by itself never reaches the selection by the road's keys.
-        if (!enterAtLoginScreen) options.selectionInput.clear();
+        options.selectionInput = enterAtLoginScreen ? selectionInput : "";
         options.programs = TestSupport::BuildDir();
         options.work = work;
         options.loginScript = LoopbackRoad::ScriptText(login);
@@ -407,7 +410,8 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
 {
     RoadRun road(LoopbackRoad::LoginRoad(),
                  Joined(LoopbackRoad::InstanceRoad(kSeed), {"chat", "await-close within=60000 drop=yes"}), {}, {},
-                 "key 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n");
+                 "after EnteredInstance\nkey 0,1,13\nkey 0,0,13\ntype hello\nkey 0,1,13\nkey 0,0,13\n", true,
+                 LoopbackRoad::kPlayOnceInput);
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Instance, "chat 0 #hello", kStepMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();

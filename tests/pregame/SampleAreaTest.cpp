@@ -38,6 +38,16 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
     File::SetProcessPack(pack.get());
     TestSupport::TempDir documents;
     setenv("DUSKREACH_DOCUMENTS", documents.Path().c_str(), 1);
+    // However the test ends, the next one finds no pack of this test's and no documents
+    // folder that is gone.
+    struct LeaveProcess {
+        ~LeaveProcess()
+        {
+            unsetenv("DUSKREACH_DOCUMENTS");
+            Resource::CollectGarbage(0);
+            File::SetProcessPack(nullptr);
+        }
+    } leaveProcess;
     // The shader programs' disk cache is made in the working folder: a folder of the test's
     // own until the test ends, however it ends.
     struct WorkingFolder {
@@ -71,7 +81,8 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
                                       TestPeers::InstanceScripts::AwaitTerrainHashes(
                                           server, {TestPeers::CreatePlayerObject(5, start.x, start.y, {}),
                                                    TestPeers::LocalPlayerMessage(5)}),
-                                      TestPeers::LoginScripts::AwaitClose(60000, true)});
+                                      TestPeers::LoginScripts::AwaitClose(60000, true)},
+                                     0, 60000);  // the set-up below is slow under the sanitizers
 
         // The in-game UI built on entering loads its cursor's and buttons' sounds: a loopback
         // device of the test's own, whatever device an earlier test left behind.
@@ -134,7 +145,4 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
         EXPECT_EQ(scene.GetWorld(), nullptr);
         EXPECT_EQ(peer.Finish(), "");
     }
-    unsetenv("DUSKREACH_DOCUMENTS");
-    Resource::CollectGarbage(0);
-    File::SetProcessPack(nullptr);
 }

@@ -33,8 +33,15 @@ inline constexpr const char* kKeyBlockHex =
 // The area of the road: SampleDungeon's hash in the sample world areas.
 inline constexpr const char* kAreaHash = "3";
 
-// The master's lines that play the selected character.
-inline constexpr const char* kPlayInput = "after AtCharacterSelect\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 1000\n";
+// The master's lines that play the selected character: Enter a second after the
+// selection opened (its list comes after the status), again every five seconds until
+// the client is in the area.
+inline constexpr const char* kPlayInput =
+    "after AtCharacterSelect\nwait 1000\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 5000\n";
+// One Enter, two seconds after the selection opened, for scripts that type in the area:
+// a repeated press that the selection no longer takes would open the chat there, and
+// their "after EnteredInstance" still finds the status.
+inline constexpr const char* kPlayOnceInput = "after AtCharacterSelect\nwait 2000\nkey 0,1,13\nkey 0,0,13\n";
 
 // The login server's road to the ticket: the key agreement, the login, two characters
 // of which the second ("Hero") is selected, the ticket to the instance server; then it
