@@ -83,7 +83,8 @@ std::optional<std::string> SkillCostVerb(const std::vector<std::string>& args)
     std::snprintf(figures, sizeof figures, "brightness %.2f saturation %.2f", static_cast<double>(look.brightness),
                   static_cast<double>(look.saturation));
     std::string out = figures;
-    out += look.note.empty() ? " note -" : " note " + Utf8(look.note) + " \"" + Utf8(look.noteText) + "\"";
+    out += look.note.empty() ? " note -"
+                              : " note " + Utf8(std::wstring(look.note)) + " \"" + Utf8(std::wstring(look.noteText)) + "\"";
     return out;
 }
 

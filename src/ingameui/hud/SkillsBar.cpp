@@ -169,6 +169,11 @@ SkillsBar::SkillsBar()
 SkillsBar::~SkillsBar()
 {
     SetSession(nullptr);
+    // The kept notes go before the icons do: take them off first.
+    for (int32_t index = 0; index < kSlotCount; ++index) {
+        SkillSlot& slot = Slot(index);
+        if (slot.costNote && slot.icon->GetTooltipPart(0) == slot.costNote.get()) slot.icon->RemoveTooltipPart(0);
+    }
 }
 
 uint32_t SkillsBar::Now() const
@@ -337,12 +342,32 @@ void SkillsBar::ClearSlot(SkillSlot& slot)
     slot.icon->SetSkill({});
     slot.icon->DeleteTooltipPart(1);
     // The town note stays with the area, whatever the slot holds.
-    if (!PartNamed(*slot.icon, 0, kTownNote)) slot.icon->DeleteTooltipPart(0);
+    if (!PartNamed(*slot.icon, 0, kTownNote)) DropNote(slot);
     SetDrawParameters(*slot.icon, 1.0f, 1.0f);
 }
 
-SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, const std::wstring& note,
-                                const std::wstring& noteText, int32_t life, int32_t pool)
+void SkillsBar::DropNote(SkillSlot& slot)
+{
+    if (slot.costNote && slot.icon->GetTooltipPart(0) == slot.costNote.get())
+        slot.icon->RemoveTooltipPart(0);
+    else
+        slot.icon->DeleteTooltipPart(0);
+}
+
+void SkillsBar::ShowCostNote(SkillSlot& slot, std::wstring_view text)
+{
+    if (!slot.costNote) {
+        slot.costNote = std::make_unique<Popup>();
+        slot.costNote->SetName(kCostNote);
+        // Held by the icon, owned by the slot: the icon must never delete it.
+        slot.costNote->SetOwnedByParent(false);
+    }
+    slot.costNote->SetText(std::wstring(text));  // unchanged text is no work
+    slot.icon->SetTooltipPart(0, slot.costNote.get());
+}
+
+SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, std::wstring_view note,
+                                std::wstring_view noteText, int32_t life, int32_t pool)
 {
     SkillSlotLook look;
     if (!skill.hasRow) return look;
@@ -362,14 +387,14 @@ SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, const 
         if (cost >= 0 && cost <= (usesLife ? life : pool)) {
             look.brightness = brightUsable;
             look.saturation = saturationUsable;
-            look.note.clear();
-            look.noteText.clear();
+            look.note = {};
+            look.noteText = {};
         } else {
             look.brightness = brightBlocked;
             look.saturation = saturationBlocked;
             if (note.empty()) {
                 look.note = kCostNote;
-                look.noteText = usesLife ? L"[Not enough life]" : L"[Not enough mana]";
+                look.noteText = usesLife ? kLifeCostNoteText : kManaCostNoteText;
             }
         }
     }
@@ -386,15 +411,16 @@ void SkillsBar::UpdateCostState(SkillSlot& slot)
     if (!skill) return;
     SkillIcon& icon = *slot.icon;
     const Control* part = icon.GetTooltipPart(0);
-    const auto* label = dynamic_cast<const AdvancedLabel*>(part);
-    const SkillSlotLook look = EvaluateSkillSlot(*skill, inTown_, part != nullptr ? part->GetName() : std::wstring(),
-                                                 label != nullptr ? label->GetText() : std::wstring(), currentLife_,
-                                                 costPool_);
+    // A note already held keeps its text, so only the name is passed for it.
+    const SkillSlotLook look = EvaluateSkillSlot(*skill, inTown_, part != nullptr ? std::wstring_view(part->GetName())
+                                                                                  : std::wstring_view(),
+                                                 {}, currentLife_, costPool_);
     SetDrawParameters(icon, look.brightness, look.saturation);
     if (look.note.empty()) {
-        if (part != nullptr && part->GetName() != kTownNote) icon.DeleteTooltipPart(0);
+        if (part != nullptr && part->GetName() != kTownNote) DropNote(slot);
     } else if (part == nullptr) {
-        icon.SetTooltipPart(0, MakeNote(look.note.c_str(), look.noteText));
+        // Only the cost note is ever given here: the others are set with the area or skill.
+        ShowCostNote(slot, look.noteText);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Actions {
@@ -34,12 +35,16 @@ class GameConfig;
 namespace UI {
 
 class ButtonBase;
+class Popup;
 class SkillIcon;
 class SkillSlotChooser;
 
 struct SkillSlot {
     SkillIcon* icon = nullptr;
     std::weak_ptr<Actions::Skill> skill;
+    // The slot's own cost note, made once and put on or taken off part 0 as the pools
+    // change; the bar owns it, the icon only holds it.
+    std::unique_ptr<Popup> costNote;
 };
 
 // The recharge clock of a skill with limited uses at the tick count `now`.
@@ -60,21 +65,24 @@ int32_t SkillCostNow(const Actions::Skill& skill);
 bool SkillPaysWithLife(const Actions::Skill& skill);
 
 // How a slot looks: its draw parameters and the note its tooltip part 0 holds (empty:
-// none), from the note it held before, the town flag and the pools.
+// none), from the note it held before, the town flag and the pools. The note and its
+// text view either the ones passed in or the constants below.
 struct SkillSlotLook {
     float brightness = 1.0f;
     float saturation = 1.0f;
-    std::wstring note;
-    std::wstring noteText;
+    std::wstring_view note;
+    std::wstring_view noteText;
 };
-SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, const std::wstring& note,
-                                const std::wstring& noteText, int32_t life, int32_t pool);
+SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, std::wstring_view note,
+                                std::wstring_view noteText, int32_t life, int32_t pool);
 // The notes of part 0 and their texts.
 inline constexpr wchar_t kTownNoteName[] = L"disabled_note";
 inline constexpr wchar_t kTownNoteText[] = L"[Skills disabled in town]";
 inline constexpr wchar_t kWeaponNoteName[] = L"equip_disabled_note";
 inline constexpr wchar_t kWeaponNoteText[] = L"[Skill can't be used with the equipped weapon(s)]";
 inline constexpr wchar_t kCostNoteName[] = L"insufficient_mana";
+inline constexpr wchar_t kManaCostNoteText[] = L"[Not enough mana]";
+inline constexpr wchar_t kLifeCostNoteText[] = L"[Not enough life]";
 
 class SkillsBar : public Frame,
                   public Game::ActorListener,
@@ -145,6 +153,9 @@ private:
     void BindSlot(SkillSlot& slot, uint16_t id);
     void SetSlotSkill(SkillSlot& slot, Actions::Skill& skill);
     void ClearSlot(SkillSlot& slot);
+    // Takes part 0 off the slot's icon: the slot's cost note is kept, any other deleted.
+    void DropNote(SkillSlot& slot);
+    void ShowCostNote(SkillSlot& slot, std::wstring_view text);
     void UpdateCostState(SkillSlot& slot);
     void Unbind();
     Game::Actor* PlayerActor() const;

@@ -254,6 +254,56 @@ TEST_F(SkillsBarTest, NotesAndDrawParametersFollowTownWeaponsAndCost)
     }
 }
 
+TEST_F(SkillsBarTest, TheCostNoteComesAndGoesWithThePoolsAndNamesThePoolThatPays)
+{
+    Add({.id = 5, .cost = 60});
+    Add({.id = 6, .cost = 120, .stats = {{869, 1}}});
+    world_.SetCurrentArea(Game::CurrentArea{L"Field", L"Field", 1, L"Normal", false});
+    bar_->SetSession(session_.get());
+    struct Step {
+        const char* name;
+        uint16_t bound;  // 0: the binding stays
+        int32_t life, mana;
+        bool town;
+        std::string note;
+    };
+    const Step steps[] = {
+        {"too dear", 5, 100, 50, false, "insufficient_mana [Not enough mana]"},
+        {"affordable", 0, 100, 70, false, "-"},
+        {"too dear again", 0, 100, 10, false, "insufficient_mana [Not enough mana]"},
+        {"affordable again", 0, 100, 70, false, "-"},
+        {"a skill paid with life", 6, 100, 70, false, "insufficient_mana [Not enough life]"},
+        {"enough life", 0, 130, 70, false, "-"},
+        {"short of life", 0, 100, 70, false, "insufficient_mana [Not enough life]"},
+        {"the town note replaces it", 0, 100, 70, true, "disabled_note [Skills disabled in town]"},
+        {"back in the field", 0, 100, 70, false, "insufficient_mana [Not enough life]"},
+        {"life again", 0, 130, 70, false, "-"},
+        {"back to a skill paid with mana, short of it", 5, 130, 10, false, "insufficient_mana [Not enough mana]"},
+        {"mana once more", 0, 130, 70, false, "-"},
+    };
+    bool town = false;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.town != town) {
+            town = step.town;
+            world_.SetCurrentArea(Game::CurrentArea{L"Area", L"Area", 1, L"Normal", town});
+            bar_->SetSession(session_.get());
+        }
+        Pools(step.life, step.mana);
+        if (step.bound != 0) Bind({0, 0, 0, step.bound, 0, 0, 0, 0});
+        EXPECT_EQ(Note(3), step.note);
+    }
+    // Unbinding takes the note off; a bar without a session keeps one until it goes.
+    bar_->SetSession(nullptr);
+    EXPECT_EQ(Note(3), "-");
+    auto unbound = std::make_unique<UI::SkillsBar>();
+    unbound->AssignChosenSkill(0, unbound->Slot(0), Add({.id = 7, .cost = 60}));
+    unbound->SetPools(100, 10);
+    ASSERT_NE(unbound->Slot(0).icon->GetTooltipPart(0), nullptr);
+    EXPECT_EQ(unbound->Slot(0).icon->GetTooltipPart(0)->GetName(), L"insufficient_mana");
+    unbound.reset();
+}
+
 TEST_F(SkillsBarTest, LeavingTownTakesOnlyTheTownNote)
 {
     Add({.id = 5, .cost = 20});
