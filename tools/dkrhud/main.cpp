@@ -13,8 +13,8 @@
 //   dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692   a skill pop-up's figures
 //   dkrhud clock USES COOLDOWN READY NOW  a recharge clock
 //   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
-//   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
 //        and texts (WindowVerbs.h)
+//   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SkillVerbs.h"
