@@ -237,7 +237,11 @@ TEST_F(DkrhudWindows, InstancesRefusesCutAndMalformedMessagesAndBadUsage)
         const TestSupport::ProgramRun run = RunInstances(c.args);
         EXPECT_EQ(run.status, c.status) << c.args.back();
         EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.args.back();
-        if (c.out.empty()) EXPECT_TRUE(run.out.empty()) << c.args.back();
-        if (c.status == 2) EXPECT_FALSE(run.err.empty()) << c.args.back();
+        if (c.out.empty()) {
+            EXPECT_TRUE(run.out.empty()) << c.args.back();
+        }
+        if (c.status == 2) {
+            EXPECT_FALSE(run.err.empty()) << c.args.back();
+        }
     }
 }
