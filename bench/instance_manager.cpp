@@ -18,6 +18,10 @@
 namespace {
 
 constexpr size_t kInstances = 50;
+constexpr int64_t kShownAt = 1000000;
+// The clock runs round within the first instance's 7 seconds, so every countdown stays
+// open and is formatted anew (a clock run past them all would time the "Closed" text).
+constexpr int64_t kSecondsKeptOpen = 7;
 
 std::filesystem::path SourceDir()
 {
@@ -29,7 +33,7 @@ struct Stage {
     std::unique_ptr<UI::UIRoot> root;
     Data::TableHandle<Data::WorldAreas_Row> areas;
     UI::InstanceManagerWindow* window = nullptr;
-    int64_t now = 1000000;
+    int64_t now = kShownAt;
 
     Stage()
     {
@@ -61,8 +65,9 @@ Stage& TheStage()
 void UpdateRefreshingCountdowns(benchmark::State& state)
 {
     Stage& stage = TheStage();
+    int64_t tick = 0;
     for (auto _ : state) {
-        ++stage.now;
+        stage.now = kShownAt + ++tick % kSecondsKeptOpen;
         stage.window->Update(0.0f, 0.016f);
     }
 }
@@ -70,11 +75,11 @@ BENCHMARK(UpdateRefreshingCountdowns);
 
 void FormatTimeLeftAlone(benchmark::State& state)
 {
-    int64_t now = 1000000;
+    int64_t tick = 0;
     for (auto _ : state) {
-        ++now;
+        const int64_t now = kShownAt + ++tick % kSecondsKeptOpen;
         for (size_t i = 0; i < kInstances; ++i)
-            benchmark::DoNotOptimize(UI::FormatTimeLeft(double(1000000 + 60 * int64_t(i) + 7 - now)));
+            benchmark::DoNotOptimize(UI::FormatTimeLeft(double(kShownAt + 60 * int64_t(i) + 7 - now)));
     }
 }
 BENCHMARK(FormatTimeLeftAlone);

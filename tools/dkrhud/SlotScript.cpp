@@ -17,10 +17,44 @@
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace HudTool {
+
+HeadlessScreen::HeadlessScreen(const SlotScreen& screen)
+{
+    // The HUD's sounds need no device here.
+    Audio::SetAudioFlags(true, false);
+    UI::UIManager& manager = UI::GetUIManager();
+    if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != UI::kSettingsLoaded)
+        throw std::runtime_error("the UI settings Metadata/UI/UISettings.xml do not load");
+    if (Platform::Failed(device_.Reset(
+            Platform::SurfaceDescription{screen.width, screen.height, Platform::D3DFMT_A8R8G8B8, 0})))
+        throw std::runtime_error("device reset failed");
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device_);
+    resources.OnDeviceReset(device_);
+    manager.OnDeviceCreated(device_);
+    manager.OnDeviceReset(device_, device_.BackBuffer());
+    manager.SetBaseResolution(screen.baseWidth, screen.baseHeight);
+    manager.SetScreenSize(screen.width, screen.height);
+    manager.UpdateScale();
+    root.OnScreenResized(&device_);
+}
+
+HeadlessScreen::~HeadlessScreen()
+{
+    root.Reset();
+    UI::UIManager& manager = UI::GetUIManager();
+    manager.OnDeviceLost();
+    manager.OnDeviceDestroyed();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+    manager.Reset();
+}
 
 namespace {
 
@@ -36,48 +70,6 @@ constexpr std::array<WindowName, 5> kWindows{{{"Reward", UI::HudWindow::Reward},
                                               {"Sell", UI::HudWindow::Sell},
                                               {"Trade", UI::HudWindow::Trade},
                                               {"MapReceptacle", UI::HudWindow::MapReceptacle}}};
-
-// The headless screen: the UI settings, a device of the screen's size and the manager
-// scaled from the base size; undone on the way out.
-class Screen {
-public:
-    explicit Screen(const SlotScreen& screen)
-    {
-        // The HUD's sounds need no device here.
-        Audio::SetAudioFlags(true, false);
-        UI::UIManager& manager = UI::GetUIManager();
-        if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != UI::kSettingsLoaded)
-            throw std::runtime_error("the UI settings Metadata/UI/UISettings.xml do not load");
-        if (Platform::Failed(device_.Reset(
-                Platform::SurfaceDescription{screen.width, screen.height, Platform::D3DFMT_A8R8G8B8, 0})))
-            throw std::runtime_error("device reset failed");
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(device_);
-        resources.OnDeviceReset(device_);
-        manager.OnDeviceCreated(device_);
-        manager.OnDeviceReset(device_, device_.BackBuffer());
-        manager.SetBaseResolution(screen.baseWidth, screen.baseHeight);
-        manager.SetScreenSize(screen.width, screen.height);
-        manager.UpdateScale();
-        root.OnScreenResized(&device_);
-    }
-    ~Screen()
-    {
-        root.Reset();
-        UI::UIManager& manager = UI::GetUIManager();
-        manager.OnDeviceLost();
-        manager.OnDeviceDestroyed();
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceLost();
-        resources.OnDeviceDestroyed();
-        manager.Reset();
-    }
-
-    UI::UIRoot root;
-
-private:
-    Platform::Device device_;
-};
 
 std::string PanelText(const UI::InGameUI& ui, const UI::InGamePanel* panel, bool autoOpened)
 {
@@ -106,7 +98,7 @@ std::string Fixed(float value)
 
 void RunSlotScript(const SlotScreen& screen, std::istream& script, std::ostream& out)
 {
-    Screen stage(screen);
+    HeadlessScreen stage(screen);
     if (!stage.root.LoadLayout(UI::InGameUI::LayoutPath))
         throw std::runtime_error("the layout Metadata/UI/InGameState/InGameState.ui does not load");
     HudTest::StubPanels parts;

@@ -6,17 +6,31 @@
 
 #include "LabelScript.h"
 
+#include "platform/Device.h"
+#include "ui/UIRoot.h"
+
 #include <cstdint>
 #include <iosfwd>
-
-namespace Platform {
-class Device;
-}
 
 namespace HudTool {
 
 struct SlotScreen {
     uint32_t width = 0, height = 0, baseWidth = 0, baseHeight = 0;
+};
+
+// The headless screen: the UI settings, a device of the screen's size and the manager
+// scaled from the base size; undone on the way out. Runs in the content folder.
+class HeadlessScreen {
+public:
+    explicit HeadlessScreen(const SlotScreen& screen);
+    ~HeadlessScreen();
+    HeadlessScreen(const HeadlessScreen&) = delete;
+    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
+
+    UI::UIRoot root;
+
+private:
+    Platform::Device device_;
 };
 
 // Runs in the content folder (the UI settings and the in-game layout are read from it).

@@ -28,17 +28,15 @@ struct SessionScene : WindowScene {
     Data::TableHandle<Data::WorldAreas_Row> areas;
 };
 
-// The game's common constants beside the scene's skin (colours, sizes and fonts the
-// windows read).
+constexpr int64_t kNow = 1363276800;  // 14 March 2013, 16:00 UTC
+
+}  // namespace
+
 void LoadCommonConstants()
 {
     UI::Frame constants;
     constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
 }
-
-constexpr int64_t kNow = 1363276800;  // 14 March 2013, 16:00 UTC
-
-}  // namespace
 
 std::unique_ptr<WindowScene> AddInstancesScene(UI::Frame& top)
 {

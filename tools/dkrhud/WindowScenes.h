@@ -16,6 +16,10 @@ struct WindowScene {
     virtual ~WindowScene() = default;
 };
 
+// The game's common constants beside the skin (colours, sizes and fonts the windows
+// read), from the content folder.
+void LoadCommonConstants();
+
 // Creation times are told in UTC whatever the zone, so the picture is the same anywhere.
 std::unique_ptr<WindowScene> AddInstancesScene(UI::Frame& top);
 std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top);

@@ -1,18 +1,28 @@
 // dkrhud timeleft, created, fps, shield, vote-text, report and instances.
 #include "WindowVerbs.h"
 
+#include "SlotScript.h"
+#include "WindowScenes.h"
+
 #include "data/QuestTables.h"
 #include "data/CharacterTables.h"
 #include "data/TableWriter.h"
+#include "data/WorldAreas.h"
 #include "ingameui/hud/PerformanceOverlay.h"
 #include "ingameui/hud/ShieldOrbOverlay.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/InstanceTimes.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "network/Exceptions.h"
+#include "network/MessageDispatcher.h"
 #include "network/SocketStream.h"
 #include "network/game/GameMessages.h"
 #include "platform/Text.h"
 #include "Resource/ResourceManager.h"
 #include "support/ToolArgs.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Table.h"
 
 #include <array>
 #include <charconv>
@@ -20,6 +30,7 @@
 #include <cstdio>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace HudTool {
@@ -31,7 +42,8 @@ const char* const WindowVerbsUsage =
     "       dkrhud shield CUR MAX MAXLIFE --images WxH,WxH,WxH,WxH --trim WxH --pct P1,P2,P3,P4 --overlap EDGE "
     "TRIMEDGE TOP\n"
     "       dkrhud vote-text QUESTION --points N [--stat VALUE KIND TEXT] [--none]\n"
-    "       dkrhud report VALUE TEXT TARGETHEX\n";
+    "       dkrhud report VALUE TEXT TARGETHEX\n"
+    "       dkrhud instances --area NAME --town 0|1 --now T HEX   (run in the content)\n";
 
 namespace {
 
@@ -235,6 +247,113 @@ int Report(const std::vector<std::string>& args)
     return 0;
 }
 
+// Keeps the one instance list the reader hands over.
+struct KeepInstanceList : Network::MessageCallback {
+    std::unique_ptr<Network::Message> message;
+    void OnMessage(Network::SocketStream&, std::unique_ptr<Network::Message> read) override
+    {
+        if (read) message = std::move(read);
+    }
+};
+
+// A line of text with its line breaks written as "\n".
+std::string OneLine(const std::wstring& text)
+{
+    std::string line;
+    for (const char c : Platform::Utf8FromWide(text)) {
+        if (c == '\n') line += "\\n";
+        else line += c;
+    }
+    return line;
+}
+
+// The text of the first label in a cell, wherever it sits inside it; empty for none.
+std::wstring FirstLabelText(const UI::Control& control)
+{
+    for (const UI::Control* child : control.Children().List()) {
+        if (const auto* label = dynamic_cast<const UI::AdvancedLabel*>(child)) return label->GetText();
+        if (const std::wstring inner = FirstLabelText(*child); !inner.empty()) return inner;
+    }
+    return {};
+}
+
+int InstanceError(const std::string& text)
+{
+    std::cout << "error " << text << '\n';
+    return 1;
+}
+
+// The instance manager as it fills itself from a whole instance list message (its id
+// first) for an area of that name, at the clock's T.
+int Instances(const std::vector<std::string>& args)
+{
+    if (args.size() != 8 || args[1] != "--area" || args[3] != "--town" || args[5] != "--now") return Usage();
+    if (args[4] != "0" && args[4] != "1") return Usage();
+    const std::wstring name = Platform::WideFromUtf8(args[2]);
+    const bool town = args[4] == "1";
+    const int64_t now = Whole(args[6], std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    std::vector<uint8_t> bytes;
+    if (!Platform::BytesFromHex(args[7], bytes)) throw std::invalid_argument(args[7]);
+
+    if (bytes.size() >= Network::SocketStream::kRingSize) return InstanceError("message longer than the stream's ring");
+    KeepInstanceList kept;
+    Network::GameMessageFactory factory(kept);
+    Network::MessageDispatcher dispatcher;
+    dispatcher.AddHandler(factory);
+    const std::unique_ptr<Network::SocketStream> stream = Network::SocketStream::InMemory(bytes);
+    try {
+        if (bytes.empty() || bytes[0] != Network::GameMessageId::kInstanceList)
+            return InstanceError("not an instance list message");
+        if (!Network::DispatchOne(*stream, dispatcher)) return InstanceError("cut message");
+    } catch (const Network::DeserialisationFailure& failure) {
+        return InstanceError(failure.what());
+    }
+    const auto* list = dynamic_cast<const Network::InstanceListMessage*>(kept.message.get());
+    if (list == nullptr) return InstanceError("not an instance list message");
+    if (stream->Unread() != 0) return InstanceError("bytes after the message");
+
+    HeadlessScreen screen({1920, 1080, 1920, 1080});
+    LoadCommonConstants();
+    // The area: one row of that name, a town or not.
+    Data::TableWriter areaRows(Data::WorldAreas_Row::RowBytes);
+    const uint32_t r = areaRows.AddRow();
+    areaRows.String(r, 0, name);
+    areaRows.String(r, 4, name);
+    areaRows.U8(r, 12, town ? 1 : 0);
+    areaRows.U32List(r, 14, {});
+    areaRows.U32(r, 31, list->areaHash);
+    areaRows.RefList(r, 35, {});
+    areaRows.String(r, 51, L"");
+    areaRows.String(r, 63, L"");
+    areaRows.RefList(r, 71, {});
+    areaRows.U32(r, 79, Data::NoRowIndex);
+    areaRows.Ref(r, 83, Data::NoRowIndex);
+    areaRows.RefList(r, 107, {});
+    areaRows.RefList(r, 115, {});
+    const auto areas =
+        Data::GetTableFromBytes<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager(), areaRows.Bytes());
+
+    auto* window = new UI::InstanceManagerWindow();
+    screen.root.GetRootFrame()->Children().Append(window);
+    window->SetClock([now] { return now; });
+    window->Show(areas->RowAt(0), list->instances);
+    window->Update(0.0f, 0.0f);
+
+    std::cout << "description " << OneLine(window->Description()->GetText()) << '\n';
+    const std::vector<UI::TableRow*>& rows = window->InstanceTable()->Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const std::vector<UI::Frame*>& cells = rows[i]->Cells();
+        const auto* button = dynamic_cast<const UI::Button*>(cells[0]->Children().At(0));
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%08X", rows[i]->GetBackgroundColour());
+        std::cout << "row " << i << ' ' << OneLine(button != nullptr ? button->GetText() : L"") << '|'
+                  << OneLine(FirstLabelText(*cells[1])) << '|' << OneLine(FirstLabelText(*cells[2])) << '|'
+                  << OneLine(FirstLabelText(*cells[3])) << '|' << OneLine(FirstLabelText(*cells[4])) << '|' << colour
+                  << '\n';
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool RunWindowVerb(const std::vector<std::string>& args, int& exitCode)
@@ -244,7 +363,8 @@ bool RunWindowVerb(const std::vector<std::string>& args, int& exitCode)
         int (*run)(const std::vector<std::string>&);
     };
     static constexpr Verb kVerbs[] = {{"timeleft", TimeLeft}, {"created", Created},   {"fps", Fps},
-                                      {"shield", Shield},     {"vote-text", VoteText}, {"report", Report}};
+                                      {"shield", Shield},     {"vote-text", VoteText}, {"report", Report},
+                                      {"instances", Instances}};
     if (args.empty()) return false;
     for (const Verb& verb : kVerbs)
         if (args[0] == verb.name) {

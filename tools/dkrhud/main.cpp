@@ -14,6 +14,7 @@
 //   dkrhud clock USES COOLDOWN READY NOW  a recharge clock
 //   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
 //        and texts (WindowVerbs.h)
+//   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "SkillVerbs.h"

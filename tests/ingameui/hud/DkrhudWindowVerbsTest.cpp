@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -136,3 +138,110 @@ TEST_F(DkrhudWindows, RefusesBadUsageAndMalformedArguments)
     }
 }
 
+
+namespace {
+
+// Message 67 for area hash 7: an empty instance closing in 510 s, one with two players
+// and an empty one on a realm without a row, made at fixed distances before `now`. The
+// sample content's one realm is "Loopback".
+struct InstanceListBytes {
+    std::string hex = "43" "00000007" "00" "03";
+    void Entry(int64_t created, uint32_t delay, uint8_t realm, const std::vector<std::string>& players)
+    {
+        char part[64];
+        for (int i = 0; i < 8; ++i) {
+            std::snprintf(part, sizeof part, "%02x", unsigned((uint64_t(created) >> (8 * i)) & 0xFF));
+            hex += part;
+        }
+        std::snprintf(part, sizeof part, "%08x%02x%02x", delay, realm, unsigned(players.size()));
+        hex += part;
+        for (const std::string& player : players) {
+            std::snprintf(part, sizeof part, "%04x", unsigned(player.size()));
+            hex += part;
+            for (char c : player) {
+                std::snprintf(part, sizeof part, "%02x00", unsigned(c));
+                hex += part;
+            }
+        }
+    }
+};
+
+constexpr int64_t kNow = 1363276800;  // 14 March 2013, 16:00 UTC
+
+std::string ThreeInstances()
+{
+    InstanceListBytes bytes;
+    bytes.Entry(kNow - 6891, 510, 1, {});
+    bytes.Entry(kNow - 3 * 86400, 600, 1, {"Anna", "Bo"});
+    bytes.Entry(kNow - 40 * 86400, 42, 0, {});
+    return bytes.hex;
+}
+
+TestSupport::ProgramRun RunInstances(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkrhud" / "dkrhud";
+    return TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
+}
+
+}  // namespace
+
+TEST_F(DkrhudWindows, InstancesFillsTheWindowFromAWholeMessage)
+{
+    const std::string now = std::to_string(kNow);
+    const std::string description =
+        "description You are about to enter area \"Fields\"\\nChoose an instance to enter below.\n";
+    // Made 6891 s, three days and forty days before now; occupied: no countdown.
+    const std::string rows = "row 0 enter|None|8" + kNb + "minutes 30" + kNb +
+                             "seconds|Today at 14:05:09|Loopback|0x64090909\n"
+                             "row 1 enter|Anna, Bo|-|Mon at 16:00:00|Loopback|0x64181818\n"
+                             "row 2 enter|None|42" + kNb + "seconds|02 February, 16:00:00|-|0x64090909\n";
+    const std::string newRow =
+        "row 3 new|This option will put you in a new instance of Fields|Instances stay open for 8-15 "
+        "minutes|-|-|0x50F2AB0A\n";
+    struct Case {
+        const char* town;
+        std::string out;
+    };
+    const Case cases[] = {{"0", description + rows + newRow}, {"1", description + rows}};
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run =
+            RunInstances({"instances", "--area", "Fields", "--town", c.town, "--now", now, ThreeInstances()});
+        EXPECT_EQ(run.status, 0) << c.town << " " << run.err;
+        EXPECT_EQ(run.out, c.out) << c.town;
+    }
+}
+
+TEST_F(DkrhudWindows, InstancesRefusesCutAndMalformedMessagesAndBadUsage)
+{
+    const std::string now = std::to_string(kNow);
+    const std::string whole = ThreeInstances();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // the start of what is printed
+    };
+    const Case cases[] = {
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, whole.substr(0, whole.size() - 2)}, 1,
+         "error "},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, "43000000"}, 1, "error "},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, "44" + whole.substr(2)}, 1, "error "},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, whole + "00"}, 1, "error "},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, ""}, 1, "error "},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", now, "4g"}, 1, ""},
+        {{"instances", "--area", "Fields", "--town", "0", "--now", "soon", whole}, 1, ""},
+        {{"instances", "--area", "Fields", "--town", "2", "--now", now, whole}, 2, ""},
+        {{"instances", "--area", "Fields", "--town", "0", whole}, 2, ""},
+        {{"instances", "--town", "0", "--area", "Fields", "--now", now, whole}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::ProgramRun run = RunInstances(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.back();
+        EXPECT_EQ(run.out.substr(0, c.out.size()), c.out) << c.args.back();
+        if (c.out.empty()) {
+            EXPECT_TRUE(run.out.empty()) << c.args.back();
+        }
+        if (c.status == 2) {
+            EXPECT_FALSE(run.err.empty()) << c.args.back();
+        }
+    }
+}

@@ -9,6 +9,10 @@
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ui/controls/Label.h"
 #include "ingameui/windows/ConfirmationWindow.h"
+#include "ingameui/windows/InstanceManagerWindow.h"
+#include "data/WorldAreas.h"
+#include "Resource/ResourceManager.h"
+#include "ui/controls/Table.h"
 #include "network/SockAddr.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
@@ -294,6 +298,76 @@ TEST_F(SessionEvents, TheQuitTimerClosesTheGameOnlyWhenAskedBeforeItStarted)
         EXPECT_FALSE(window.IsVisible());
         EXPECT_EQ(closes(), askedFirst ? 1 : 0);
         hud.ui->quitToDesktop = false;
+    }
+}
+
+// Message 67: the area's hash, an unused byte and three instances (the second occupied).
+Bytes InstanceList(uint32_t areaHash)
+{
+    ByteWriter w;
+    w.U8(67).U32(areaHash).U8(0).U8(3);
+    const auto entry = [&](uint64_t created, uint32_t delay, uint8_t realm, std::vector<std::u16string> players) {
+        w.U32Le(static_cast<uint32_t>(created)).U32Le(static_cast<uint32_t>(created >> 32)).U32(delay).U8(realm);
+        w.U8(static_cast<uint8_t>(players.size()));
+        for (const std::u16string& player : players) w.WideString(player);
+    };
+    entry(1363270000, 510, 1, {});
+    entry(1363000000, 600, 1, {u"Anna", u"Bo"});
+    entry(1360000000, 42, 0, {});
+    return w;
+}
+
+TEST_F(SessionEvents, TheInstanceManagerShowsTheServersListAndSendsTheChosenRow)
+{
+    // An area of the sample content outside towns (it has no town), as the session finds
+    // it by its hash.
+    const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+    const Data::WorldAreas_Row* field = nullptr;
+    for (const Data::WorldAreas_Row& row : areas->Rows())
+        if (!row.IsTown && field == nullptr) field = &row;
+    ASSERT_NE(field, nullptr);
+    struct Case {
+        const char* name;
+        const Data::WorldAreas_Row* area;
+        size_t row;
+        uint8_t sent;
+        std::vector<uint32_t> colours;
+    };
+    const uint32_t even = UI::InstanceManagerWindow::kEvenRowColour, odd = UI::InstanceManagerWindow::kOddRowColour;
+    const std::vector<Case> cases = {
+        {"Enter on the third row", field, 2, 0x02, {even, odd, even, UI::InstanceManagerWindow::kNewRowColour}},
+        {"New", field, 3, 0xFF, {even, odd, even, UI::InstanceManagerWindow::kNewRowColour}},
+        {"Enter on the first row", field, 0, 0x00, {even, odd, even, UI::InstanceManagerWindow::kNewRowColour}},
+    };
+    auto* window = dynamic_cast<UI::InstanceManagerWindow*>(hud.Window(HudWindow::InstanceManager));
+    ASSERT_NE(window, nullptr);
+    window->SetClock([] { return int64_t{1363276800}; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int chosen = -1;
+        TestPeers::ScriptStep awaitChoice;  // the instance choice, 0x44
+        awaitChoice.expectId = 68;
+        awaitChoice.check = [&](TestPeers::PeerConnection& connection) { chosen = connection.U8(); };
+        Connect({InstanceList(c.area->Hash)}, {awaitChoice});
+        ASSERT_TRUE(PumpUntil([&] { return window->IsVisible(); }));
+        const std::vector<UI::TableRow*>& rows = window->InstanceTable()->Rows();
+        ASSERT_EQ(rows.size(), c.colours.size());
+        for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->GetBackgroundColour(), c.colours[i]) << i;
+        EXPECT_NE(window->Description()->GetText().find(std::wstring(c.area->Name)), std::wstring::npos);
+
+        // A click on the row's button, as a person makes it.
+        const UI::Control& button = *rows[c.row]->Cells()[0]->Children().At(0);
+        hud.harness.Root().Update(16);
+        UiTest::UiDriver input(hud.harness);
+        const Platform::Point at = input.CentreOf(button);
+        input.ClickAt(at.x, at.y);
+        hud.harness.Pump();
+        EXPECT_FALSE(window->IsVisible());
+        ASSERT_TRUE(PumpUntil([&] { return chosen != -1; }));
+        EXPECT_EQ(chosen, c.sent);
+        hud.ui->BindPlayer(nullptr, nullptr);
+        session.reset();
+        FinishPeer();
     }
 }
 
