@@ -14,6 +14,7 @@
 #include "objects/Life.h"
 #include "platform/Text.h"
 #include "ui/UIRoot.h"
+#include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 
 #include <gtest/gtest.h>

@@ -213,9 +213,13 @@ TEST_F(Votes, AScreenResizeRebuildsTheSameContent)
     State(1, 0, {{u"Anna", 2}, {u"Hero", 1}});
     const auto before = Lines();
     const std::wstring question = window_->Question()->GetText();
-    UI::Control* oldButton = window_->FirstButton();
+    // The old button is marked: a rebuilt window has a new one (its address may be the
+    // old one's again, so the mark tells them apart).
+    ASSERT_NE(window_->FirstButton(), nullptr);
+    window_->FirstButton()->SetName(L"beforeResize");
     window_->ScreenResized.Invoke(window_);
-    EXPECT_NE(window_->FirstButton(), oldButton);
+    ASSERT_NE(window_->FirstButton(), nullptr);
+    EXPECT_NE(window_->FirstButton()->GetName(), L"beforeResize");
     EXPECT_EQ(Lines(), before);
     EXPECT_EQ(window_->Question()->GetText(), question);
     EXPECT_TRUE(window_->IsVisible());
