@@ -240,55 +240,16 @@ void ClientWorld::SetEnvironment(std::unique_ptr<Renderer::EnvironmentSettings> 
 void ClientWorld::ApplyEnvironmentToScene()
 {
     if (scene_ == nullptr) return;
-    scene_->postProcessingSettingsChanged.Invoke(settings_->postProcessing, settings_->postTransform);
-    UpdateDirectionalLight();
+    Renderer::ApplyEnvironmentLighting(*scene_, sun_, *settings_);
     UpdatePlayerLight();
-    scene_->SetIrradianceCubes(settings_->irradiance.diffuseCube, settings_->irradiance.specularCube,
-                               settings_->irradiance.diffuseBrightness, settings_->irradiance.specularBrightness);
-    if (settings_->hasFog)
-        scene_->SetFog(settings_->fog.red, settings_->fog.green, settings_->fog.blue, settings_->fog.value1,
-                       settings_->fog.value2);
-    else
-        scene_->ClearFog();
     scene_->groundScale.value = settings_->groundScale;
     UpdateEnvironmentParticles();
     ApplyWaterSettings();
 }
 
-namespace {
-
-Platform::D3DXVECTOR3 SunDirection(const Renderer::DirectionalLightSettings& s)
-{
-    return {-(std::sin(s.theta) * std::cos(s.phi)), -(std::sin(s.theta) * std::sin(s.phi)), -std::cos(s.theta)};
-}
-
-}  // namespace
-
 void ClientWorld::UpdateDirectionalLight()
 {
-    if (scene_ == nullptr) return;
-    const Renderer::DirectionalLightSettings& s = settings_->directionalLight;
-    // A light's shadow values are fixed when it is made: a change makes it anew.
-    if (sun_ && (!settings_->hasDirectionalLight || s.castsShadows != sun_->castsShadows ||
-                 s.shadowNearFraction != sun_->shadowNear || s.shadowFarFraction != sun_->shadowFar ||
-                 s.shadowDepthExtension != sun_->shadowDepthExtension)) {
-        scene_->SetDirectionalLight(nullptr);
-        sun_.reset();
-    }
-    const Platform::D3DXVECTOR3 colour{s.red * s.intensity, s.green * s.intensity, s.blue * s.intensity};
-    if (!sun_) {
-        if (!settings_->hasDirectionalLight) return;
-        sun_ = std::make_unique<Renderer::DirectionalLight>(s.castsShadows, colour, SunDirection(s),
-                                                            s.shadowNearFraction, s.shadowFarFraction,
-                                                            s.shadowDepthExtension);
-        scene_->SetDirectionalLight(sun_.get());
-        return;
-    }
-    Platform::D3DXVECTOR3 direction = SunDirection(s);
-    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
-    if (length > 0.0f) direction = {direction.x / length, direction.y / length, direction.z / length};
-    sun_->direction.value = {direction.x, direction.y, direction.z, 0.0f};
-    sun_->colour.value = {colour.x, colour.y, colour.z, 1.0f};
+    if (scene_ != nullptr) Renderer::UpdateDirectionalLight(*scene_, sun_, *settings_);
 }
 
 void ClientWorld::UpdatePlayerLight()

@@ -2,6 +2,7 @@
 #include "renderer/Scene.h"
 
 #include "renderer/DrawCall.h"
+#include "renderer/EnvironmentSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,6 +265,51 @@ void Scene::CollectShadowLights(std::vector<std::pair<Light*, uint32_t>>& out) c
         out.emplace_back(light, uint32_t(out.size()));
     }
     if (directional_ != nullptr && directional_->castsShadows) out.emplace_back(directional_, 3);
+}
+
+namespace {
+
+Platform::D3DXVECTOR3 SunDirection(const DirectionalLightSettings& s)
+{
+    return {-(std::sin(s.theta) * std::cos(s.phi)), -(std::sin(s.theta) * std::sin(s.phi)), -std::cos(s.theta)};
+}
+
+}  // namespace
+
+void UpdateDirectionalLight(Scene& scene, std::unique_ptr<DirectionalLight>& sun, const EnvironmentSettings& settings)
+{
+    const DirectionalLightSettings& s = settings.directionalLight;
+    if (sun && (!settings.hasDirectionalLight || s.castsShadows != sun->castsShadows ||
+                s.shadowNearFraction != sun->shadowNear || s.shadowFarFraction != sun->shadowFar ||
+                s.shadowDepthExtension != sun->shadowDepthExtension)) {
+        scene.SetDirectionalLight(nullptr);
+        sun.reset();
+    }
+    const Platform::D3DXVECTOR3 colour{s.red * s.intensity, s.green * s.intensity, s.blue * s.intensity};
+    if (!sun) {
+        if (!settings.hasDirectionalLight) return;
+        sun = std::make_unique<DirectionalLight>(s.castsShadows, colour, SunDirection(s), s.shadowNearFraction,
+                                                 s.shadowFarFraction, s.shadowDepthExtension);
+        scene.SetDirectionalLight(sun.get());
+        return;
+    }
+    Platform::D3DXVECTOR3 direction = SunDirection(s);
+    const float length = std::sqrt(direction.x * direction.x + direction.y * direction.y + direction.z * direction.z);
+    if (length > 0.0f) direction = {direction.x / length, direction.y / length, direction.z / length};
+    sun->direction.value = {direction.x, direction.y, direction.z, 0.0f};
+    sun->colour.value = {colour.x, colour.y, colour.z, 1.0f};
+}
+
+void ApplyEnvironmentLighting(Scene& scene, std::unique_ptr<DirectionalLight>& sun, const EnvironmentSettings& settings)
+{
+    scene.postProcessingSettingsChanged.Invoke(settings.postProcessing, settings.postTransform);
+    UpdateDirectionalLight(scene, sun, settings);
+    scene.SetIrradianceCubes(settings.irradiance.diffuseCube, settings.irradiance.specularCube,
+                             settings.irradiance.diffuseBrightness, settings.irradiance.specularBrightness);
+    if (settings.hasFog)
+        scene.SetFog(settings.fog.red, settings.fog.green, settings.fog.blue, settings.fog.value1, settings.fog.value2);
+    else
+        scene.ClearFog();
 }
 
 }  // namespace Renderer

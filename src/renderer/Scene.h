@@ -21,6 +21,7 @@ namespace Renderer {
 
 class EffectFeature;
 class Scene;
+struct EnvironmentSettings;
 
 // What a world's renderable geometry offers the scene (the client world of an area,
 // the pre-game scene).
@@ -130,5 +131,12 @@ private:
     DirectionalLight* directional_ = nullptr;
     bool programsStale_ = false;
 };
+
+// Makes, changes or removes the scene's sun after an environment. A light's shadow
+// values are fixed when it is made, so a change of them makes it anew.
+void UpdateDirectionalLight(Scene& scene, std::unique_ptr<DirectionalLight>& sun, const EnvironmentSettings& settings);
+// The environment's post-processing, sun, irradiance cubes and fog in the scene.
+void ApplyEnvironmentLighting(Scene& scene, std::unique_ptr<DirectionalLight>& sun,
+                              const EnvironmentSettings& settings);
 
 }  // namespace Renderer
