@@ -15,6 +15,7 @@
 #include "objects/TestComponents.h"
 #include "objects/types/ObjectInstance.h"
 #include "renderer/Scene.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,45 @@ TEST_F(LoginSceneTest, TheFirstIdleAlternateComesFiveToTwentyFiveSecondsAfterSta
     Run(0.1f);
     EXPECT_EQ(Playing(6), "intro_idle_forward_alternate");
     EXPECT_EQ(scene.NextIdleAlternate(), ticks_ + 19999u + 5000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DkrpregameScene, PrintsTheEnvironmentAndTheStartOfEachPlay)
+{
+    const auto program = TestSupport::BuildDir() / "tools" / "dkrpregame" / "dkrpregame";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } cases[] = {
+        {{"env", "3:env_login_hold,1:env_login_stairs,2:creak", "0.5", "2", "3"},
+         0,
+         "env Metadata/EnvironmentSettings/login_stairs.env\nenv Metadata/EnvironmentSettings/login_stairs.env\n"
+         "env Metadata/EnvironmentSettings/login_hold.env\n"},
+        {{"env", "1:creak", "1"}, 0, "env -\n"},
+        {{"env", "-", "1"}, 0, "env -\n"},
+        {{"env", "1:env_", "1"}, 1, ""},
+        {{"env", "1-env_x", "1"}, 1, ""},
+        {{"env", "-"}, 2, ""},
+        {{"play", "ascend", "1", "4", "descend", "4", "ascend"}, 0, "play descend 3\n"},
+        {{"play", "ascend", "1", "2", "descend", "4", "ascend"}, 0, "play descend 4\n"},
+        {{"play", "descend", "1", "4", "descend", "4", "ascend"}, 0, "keep\n"},
+        {{"play", "ontop", "1", "4", "descend", "4", "ascend"}, 0, "play descend 0\n"},
+        {{"play", "ascend", "1", "0", "descend", "4", "ascend"}, 0, "play descend 0\n"},  // no length to mirror
+        {{"play", "ascend", "1", "4", "descend", "4", "-"}, 0, "play descend 0\n"},
+        {{"play", "ascend", "x", "4", "descend", "4", "-"}, 1, ""},
+        {{"play", "ascend", "1", "4"}, 2, ""},
+    };
+    for (const auto& c : cases) {
+        const TestSupport::ProgramRun run = TestSupport::RunProgram(program, c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[1] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[1];
+    }
+    const TestSupport::ProgramRun unnamed = TestSupport::RunProgram(program, {"env", "1:env_", "1"});
+    EXPECT_EQ(unnamed.err, "error: Environment name not specified in event name\n");
 }
 
 }  // namespace

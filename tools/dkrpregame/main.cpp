@@ -9,6 +9,11 @@
 //   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
 //                                     showings, "tip N" each (N counts the file's tips from
 //                                     1), each shuffle seeded SEED, SEED + 1, ...
+//   dkrpregame env EVENTS SECONDS...  the login scene's environment at each time of a ship
+//                                     animation whose events are TIME:NAME,... ("-" for none)
+//   dkrpregame play CURRENT TIME LENGTH NEW NEWLENGTH MIRROR
+//                                     what the login scene does when an object playing
+//                                     CURRENT is told to play NEW ("-" for no mirror)
 //   dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]
 //                                     the real pre-game screens driven by a script against the
 //                                     login server at P (and a web server at W), printing the
@@ -17,6 +22,7 @@
 #include "ingameui/hud/MessageList.h"
 #include "pregame/AreaTips.h"
 #include "pregame/CharacterSelectList.h"
+#include "pregame/LoginScene.h"
 #include "pregame/OpenBetaCountdown.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -24,7 +30,9 @@
 #include "support/PreGameHarness.h"
 #include "support/ToolArgs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <fstream>
@@ -44,6 +52,8 @@ constexpr const char* Usage =
     "       dkrpregame fade MS...\n"
     "       dkrpregame render --png FILE [selection]\n"
     "       dkrpregame tips FILE SEED COUNT\n"
+    "       dkrpregame env EVENTS SECONDS...\n"
+    "       dkrpregame play CURRENT TIME LENGTH NEW NEWLENGTH MIRROR\n"
     "       dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]\n";
 
 // A malformed argument: reported as "error: ARG", exit 1.
@@ -56,6 +66,15 @@ long long Whole(const std::string& text, long long low, long long high)
     const auto value = Tools::WholeNumber(text, low, high);
     if (!value) throw BadArgument{text};
     return *value;
+}
+
+float Seconds(const std::string& text)
+{
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(value))
+        throw BadArgument{text};
+    return value;
 }
 
 std::string Narrow(const std::wstring& text)
@@ -186,6 +205,46 @@ int Tips(const std::vector<std::string>& args)
     return 0;
 }
 
+// The events are given in any order; the scene sorts them as it reads the animation.
+int Environment(const std::vector<std::string>& args)
+{
+    Game::AnimationInfo animation;
+    if (args[0] != "-") {
+        size_t start = 0;
+        while (start <= args[0].size()) {
+            const size_t end = std::min(args[0].find(',', start), args[0].size());
+            const std::string item = args[0].substr(start, end - start);
+            const size_t colon = item.find(':');
+            if (colon == std::string::npos) throw BadArgument{item};
+            Game::AnimationEvent event;
+            event.time = Seconds(item.substr(0, colon));
+            event.name = item.substr(colon + 1);
+            animation.events.push_back(event);
+            start = end + 1;
+        }
+    }
+    const std::vector<States::EnvironmentEvent> events = States::EnvironmentEventsOf(animation);
+    for (size_t i = 1; i < args.size(); ++i) {
+        const States::EnvironmentEvent* chosen = States::EnvironmentAt(events, Seconds(args[i]));
+        std::cout << "env " << (chosen ? Platform::Utf8FromWide(chosen->path) : "-") << '\n';
+    }
+    return 0;
+}
+
+int Play(const std::vector<std::string>& args)
+{
+    const std::string& current = args[0];
+    const float time = Seconds(args[1]), length = Seconds(args[2]), newLength = Seconds(args[4]);
+    const std::string& next = args[3];
+    if (next == current) {
+        std::cout << "keep\n";
+        return 0;
+    }
+    const float start = args[5] != "-" && current == args[5] ? States::MirroredStart(time, length, newLength) : 0.0f;
+    std::cout << "play " << next << ' ' << Shortest(start) << '\n';
+    return 0;
+}
+
 // The script is read whole before the screens start.
 int Walk(const std::vector<std::string>& args)
 {
@@ -239,6 +298,8 @@ int main(int argc, char** argv)
             return RenderSelection(args[2]);
         if (args[0] == "walk") return Walk(args);
         if (args[0] == "tips" && values.size() == 3) return Tips(values);
+        if (args[0] == "env" && values.size() >= 2) return Environment(values);
+        if (args[0] == "play" && values.size() == 6) return Play(values);
         std::cerr << Usage;
         return 2;
     } catch (const BadArgument& bad) {
