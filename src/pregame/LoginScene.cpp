@@ -497,4 +497,54 @@ const std::shared_ptr<Game::AnimatedObject>& LoginScene::Companion(uint32_t clas
 
 size_t LoginScene::ModelCount() const { return listenedModels_.size(); }
 
+Platform::D3DXMATRIX LoginSceneBackdrop::ShipPose::BoneTransform(uint32_t bone) const
+{
+    return Animation::GetClientAnimationControllerComponent(&ship_)->GetBoneTransform(bone);
+}
+
+Platform::D3DXMATRIX LoginSceneBackdrop::ShipPose::WorldTransform() const
+{
+    return GetAnimatedRenderComponent(ship_)->GetWorldTransform();
+}
+
+void LoginSceneBackdrop::Create(uint32_t screenWidth, uint32_t screenHeight)
+{
+    Destroy();
+    auto scene = std::make_unique<LoginScene>();
+    uint32_t bone = 0;
+    if (!HasBone(scene->GetShip(), "camera_bone", bone) || GetAnimatedRenderComponent(scene->GetShip()) == nullptr)
+        throw std::runtime_error("Ship doesn't have a bone named camera_bone");
+    auto pose = std::make_unique<ShipPose>(scene->GetShip());
+    auto camera = std::make_unique<Renderer::BoneFollowingCamera>(pose.get(), pose.get(), bone,
+                                                                  std::max(screenWidth, 1u), std::max(screenHeight, 1u));
+    scene_ = std::move(scene);
+    pose_ = std::move(pose);
+    camera_ = std::move(camera);
+    Renderer::Scene& world = renderer_.GetScene();
+    world.SetWorld(scene_.get());
+    world.SetCamera(camera_.get());
+}
+
+void LoginSceneBackdrop::Update(float seconds)
+{
+    if (scene_) scene_->Update(seconds);
+    if (camera_) camera_->UpdateView();
+}
+
+void LoginSceneBackdrop::Resize(uint32_t screenWidth, uint32_t screenHeight)
+{
+    if (camera_) camera_->SetViewport(std::max(screenWidth, 1u), std::max(screenHeight, 1u));
+}
+
+void LoginSceneBackdrop::Destroy()
+{
+    if (!scene_ && !camera_) return;
+    Renderer::Scene& world = renderer_.GetScene();
+    if (scene_ && world.GetWorld() == scene_.get()) world.SetWorld(nullptr);
+    if (camera_ && world.GetCamera() == camera_.get()) world.SetCamera(nullptr);
+    camera_.reset();
+    pose_.reset();
+    scene_.reset();
+}
+
 }  // namespace States

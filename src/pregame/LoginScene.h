@@ -6,6 +6,8 @@
 #pragma once
 
 #include "objects/AnimationController.h"
+#include "pregame/PreGameState.h"
+#include "renderer/Camera.h"
 #include "renderer/EnvironmentSettings.h"
 #include "renderer/Scene.h"
 
@@ -146,6 +148,59 @@ private:
     Renderer::CullingQuadtree* geometry_ = nullptr;
     Renderer::CullingQuadtree* lights_ = nullptr;
     Renderer::Scene* scene_ = nullptr;
+};
+
+// The program's backdrop: the login scene as the renderer's world, seen from the ship's
+// "camera_bone". Tests put a recorder in its place.
+class LoginSceneBackdrop final : public PreGameBackdrop {
+public:
+    explicit LoginSceneBackdrop(Renderer::RenderSystem& renderer) : renderer_(renderer) {}
+    ~LoginSceneBackdrop() override { Destroy(); }
+
+    // Builds the scene (its errors propagate) and its camera; a ship without the camera
+    // bone raises std::runtime_error "Ship doesn't have a bone named camera_bone".
+    void Create(uint32_t screenWidth, uint32_t screenHeight) override;
+    void Update(float seconds) override;
+    void Resize(uint32_t screenWidth, uint32_t screenHeight) override;
+    void Descend() override
+    {
+        if (scene_) scene_->Descend();
+    }
+    void Ascend() override
+    {
+        if (scene_) scene_->Ascend();
+    }
+    void HighlightClass(uint32_t classIndex) override
+    {
+        if (scene_) scene_->HighlightClass(classIndex);
+    }
+    void SetSelectedClass(uint32_t classIndex) override
+    {
+        if (scene_) scene_->SetSelectedClass(classIndex);
+    }
+    // Takes the world and the camera out of the renderer's scene and deletes both.
+    void Destroy() override;
+
+    LoginScene* Scene() const { return scene_.get(); }
+    const Renderer::BoneFollowingCamera* Camera() const { return camera_.get(); }
+
+private:
+    // What the camera reads of the ship: its bone in the current pose and its place.
+    class ShipPose final : public Renderer::BoneFollowingCamera::BoneSource,
+                           public Renderer::BoneFollowingCamera::WorldSource {
+    public:
+        explicit ShipPose(const Game::AnimatedObject& ship) : ship_(ship) {}
+        Platform::D3DXMATRIX BoneTransform(uint32_t bone) const override;
+        Platform::D3DXMATRIX WorldTransform() const override;
+
+    private:
+        const Game::AnimatedObject& ship_;
+    };
+
+    Renderer::RenderSystem& renderer_;
+    std::unique_ptr<LoginScene> scene_;
+    std::unique_ptr<ShipPose> pose_;
+    std::unique_ptr<Renderer::BoneFollowingCamera> camera_;
 };
 
 }  // namespace States

@@ -44,8 +44,8 @@ extern const std::wstring MenuAmbientBelowDeck;
 // The folder whose files the options panel offers as vocal test sounds.
 extern const std::wstring MenuVocalTestSounds;
 
-// What stands behind the pre-game screens in 3D. The program's is empty until the login
-// scene exists; tests put a recorder in its place.
+// What stands behind the pre-game screens in 3D: the program's is the login scene; tests
+// put a recorder in its place, and a state made without one has nothing behind it.
 class PreGameBackdrop {
 public:
     virtual ~PreGameBackdrop() = default;
@@ -56,6 +56,9 @@ public:
     // The character selection goes down into the hold and comes back up.
     virtual void Descend() = 0;
     virtual void Ascend() = 0;
+    // The character creation points at a class model (1-6, 7 for none) and chooses one.
+    virtual void HighlightClass(uint32_t classIndex) { (void)classIndex; }
+    virtual void SetSelectedClass(uint32_t classIndex) { (void)classIndex; }
     // The state is left: the scene goes.
     virtual void Destroy() = 0;
 };

@@ -14,6 +14,7 @@
 #include "platform/Fonts.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "pregame/LoginScene.h"
 #include "pregame/PreGameStates.h"
 #include "network/TestingMaster.h"
 #include "renderer/Renderer.h"
@@ -183,7 +184,9 @@ bool InitialiseGame()
 
     Renderer::RenderSystem& renderer = Renderer::GetRenderer();
     GameStates& s = States();
-    s.preGame = std::make_shared<States::PreGameState>(renderer);
+    auto preGame = std::make_shared<States::PreGameState>(renderer);
+    preGame->SetBackdrop(std::make_shared<States::LoginSceneBackdrop>(renderer));
+    s.preGame = std::move(preGame);
     s.inGame = std::make_shared<States::InGameState>(renderer);
     s.escape = std::make_shared<States::EscapeState>();
     s.areaLoading = std::make_shared<States::AreaLoadingState>();

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Writes the sample login scene: the cargo-hold ship (a deck over a hold, as one fixed
+mesh, with a skeleton whose "camera_bone" the animations "ontop", "bottom", "descend" and
+"ascend" carry between the deck and the hold, and whose "env_" events switch the login
+environments), its two bone attachments, the environments, the six class models (boxy
+figures in their own colours, each standing in its own place at the back of the hold,
+with "L_Weapon", "R_Weapon" and "Back" bones and the six intro animations), their held
+items and the companion rig, and the fixed-mesh parent type. The Characters rows that
+name the models are written by the class sample writer (tests). Up is -z. Run from the
+repository root after tools/dkrrender/sample_render.py; the output is committed."""
+import struct
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dkrrender"))
+from sample_render import (ROOT, ARGB, argb_level, box, box_vertices, dds, figure_box,  # noqa: E402
+                           fixed_mesh, text_file)
+
+SHIP = "Metadata/Terrain/CargoHold/cargohold"
+SHIP_ART = "Art/Models/Terrain/CargoHold"
+MODELS = "Art/Models/Sample/Hold"
+CLASSES = ("Str", "Dex", "Int", "StrDex", "StrInt", "DexInt")
+# Each class's colour (ARGB) and where it stands along x.
+CLASS_COLOURS = (0xFFB04030, 0xFF40A050, 0xFF4060C0, 0xFFC09030, 0xFFA040A0, 0xFF30A0A0)
+CLASS_X = (-200, -120, -40, 40, 120, 200)
+# The ship's animations in metadata order (the skeleton's order too): name, playback,
+# length in milliseconds, environment events (milliseconds, name).
+SHIP_ANIMATIONS = [
+    ("ontop", "loop", 4000, [(0, "env_login_deck")]),
+    ("bottom", "loop", 4000, [(0, "env_login_hold")]),
+    ("descend", "once", 4000, [(0, "env_login_deck"), (2000, "env_login_hold")]),
+    ("ascend", "once", 4000, [(0, "env_login_hold"), (2000, "env_login_deck")]),
+]
+# Where the camera bone stands on deck and in the hold.
+DECK_EYE = (0, -900, -430)
+HOLD_EYE = (0, -260, -150)
+# How far in front of its place a class model stands when chosen.
+FORWARD = 120
+
+
+def skeleton(bones, animations):
+    """A version 3 skeleton. bones: (name, sibling, child, (x, y, z)); animations: (name,
+    playback char, ticks per second, tracks); a track: (bone, translation keys (tick, x,
+    y, z)). Bones are skinning bones; no lights."""
+    out = struct.pack("<BBBIB", 3, len(bones), 0, len(animations), 0)
+    for name, sibling, child, (x, y, z) in bones:
+        out += struct.pack("<BB16f", sibling, child, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
+        out += struct.pack("<B", len(name)) + name.encode()
+    for name, playback, ticks, tracks in animations:
+        out += struct.pack("<BBBcB", len(tracks), 0, ticks, playback, len(name)) + name.encode()
+        for bone, keys in tracks:
+            out += struct.pack("<BI6I", 0, bone, 0, 0, len(keys), 0, 0, 0)
+            for key in keys:
+                out += struct.pack("<f3f", *key)
+    return out
+
+
+def metadata(animations):
+    """An animation metadata file: (name, playback, milliseconds, events (ms, name))."""
+    lines = ["version 1", str(len(animations))]
+    for name, playback, length, events in animations:
+        lines.append(f'"{name}" {playback} {length} {len(events)}' +
+                     "".join(f' "{event}" {at} 0 0 0' for at, event in events))
+    return text_file([" ".join(lines[:2])] + lines[2:])
+
+
+def plain_type(path, blocks=()):
+    """An object type whose ".aoc" holds nothing: the ".ao" with the blocks."""
+    return {
+        f"{path}.ao": text_file(["version 2", 'extends "nothing"', *blocks]),
+        f"{path}.aoc": text_file(["version 2", 'extends "nothing"']),
+    }
+
+
+def material(path, colour):
+    return {
+        f"{path}.mat": text_file(["Version 3", f'ColourTexture "{path}.dds"']),
+        f"{path}.dds": dds(4, 4, argb_level(4, 4, colour), ARGB, levels=3),
+    }
+
+
+def boxes_mesh(material_path, name, parts):
+    """A fixed mesh of boxes (x0, x1, y0, y1, z0, z1) in one segment."""
+    vertices, indices = b"", []
+    for part in parts:
+        v, i = box_vertices(*part)
+        indices += [len(vertices) // 48 + n for n in i]
+        vertices += v
+    xs = [p[0] for p in parts] + [p[1] for p in parts]
+    ys = [p[2] for p in parts] + [p[3] for p in parts]
+    zs = [p[4] for p in parts] + [p[5] for p in parts]
+    return fixed_mesh(material_path, name, vertices, indices, (min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)))
+
+
+def ship():
+    """The deck runs from the stern (near the camera) to a hatch; the hold lies under it
+    and beyond, its floor 300 below the deck, its back wall at the far end; a mast, two
+    crates and two rails stand on deck."""
+    hull = [
+        (-420, 420, -1000, -120, -310, -300),  # deck
+        (-430, -410, -1000, -120, -340, -310), (410, 430, -1000, -120, -340, -310),  # rails
+        (-12, 12, -420, -396, -900, -310),  # mast
+        (-200, -120, -560, -480, -370, -310), (150, 230, -640, -560, -350, -310),  # crates
+        (-420, 420, -120, 420, 0, 20),  # hold floor
+        (-420, 420, 400, 420, -320, 0),  # back wall
+        (-440, -420, -120, 420, -320, 0), (420, 440, -120, 420, -320, 0),  # side walls
+    ]
+    bones = [("root", 255, 1, (0, 0, 0)), ("camera_bone", 2, 255, DECK_EYE), ("matte_bone", 3, 255, (0, 600, -200)),
+             ("fx_joinhere", 255, 255, (0, 0, -300))]
+    # Ten ticks a second; each animation holds or moves the camera bone.
+    travel = {
+        "ontop": [(0, *DECK_EYE), (40, *DECK_EYE)],
+        "bottom": [(0, *HOLD_EYE), (40, *HOLD_EYE)],
+        "descend": [(0, *DECK_EYE), (40, *HOLD_EYE)],
+        "ascend": [(0, *HOLD_EYE), (40, *DECK_EYE)],
+    }
+    animations = [(name, b"l" if playback == "loop" else b"o", 10, [(1, travel[name])])
+                  for name, playback, _, _ in SHIP_ANIMATIONS]
+    files = {
+        f"{SHIP}.amd": metadata(SHIP_ANIMATIONS),
+        f"{SHIP}.ao": text_file([
+            "version 2", 'extends "nothing"', f'AnimationController {{ metadata = "{SHIP}.amd" }}',
+            "AttachedAnimatedObject { }"]),
+        f"{SHIP}.aoc": text_file([
+            "version 2", 'extends "nothing"', "AnimatedRender { }",
+            f'ClientAnimationController {{ skeleton = "{SHIP}.ast" }}',
+            f'FixedMesh {{ fixed_mesh = "{SHIP_ART}/cargohold.fmt" }}']),
+        f"{SHIP}.ast": skeleton(bones, animations),
+        f"{SHIP_ART}/cargohold.fmt": boxes_mesh(f"{SHIP_ART}/cargohold.mat", "hull", hull),
+    }
+    files.update(material(f"{SHIP_ART}/cargohold", 0xFF6A4A2E))
+    # The matte: a sky far beyond the bow, hung on "matte_bone".
+    matte = "Metadata/Effects/interface/cargohold/background"
+    files[f"{matte}.ao"] = text_file(["version 2", 'extends "nothing"'])
+    files[f"{matte}.aoc"] = text_file([
+        "version 2", 'extends "nothing"', "AnimatedRender { }", f'FixedMesh {{ fixed_mesh = "{SHIP_ART}/matte.fmt" }}'])
+    files[f"{SHIP_ART}/matte.fmt"] = boxes_mesh(f"{SHIP_ART}/matte.mat", "sky", [(-6000, 6000, 1400, 1420, -4000, 600)])
+    files.update(material(f"{SHIP_ART}/matte", 0xFF7A9CC8))
+    files.update(plain_type("Metadata/Effects/interface/cargohold/cargoholdvfx"))
+    return files
+
+
+def environment(sun, fog):
+    """Login environment settings: a sun of that colour (or none), the sample sky's
+    cubes, and fog of that colour."""
+    light = f"true {{ false 2.3 5.5 {sun[0]} {sun[1]} {sun[2]} 1.2 1 0 1000 }}" if sun else "false"
+    return text_file([
+        light, "false", "{ 0.5 3 0.3 }",
+        '{ "Art/Textures/Sample/sky_diffuse.dds" 0.8 "Art/Textures/Sample/sky_specular.dds" 0.05 }',
+        f"true {{ 1500 5000 {fog[0]} {fog[1]} {fog[2]} }}", "0.005",
+    ])
+
+
+# The class model's bones: the figure's body, and the three the held items hang on.
+MODEL_BONES = ["root", "spine", "head", "arm_l", "arm_r", "L_Weapon", "R_Weapon", "Back"]
+MODEL_LINKS = [(255, 1, (0, 0, 0)), (255, 2, (0, 0, -100)), (3, 255, (0, 0, -90)), (4, 5, (-40, 0, -80)),
+               (7, 6, (40, 0, -80)), (255, 255, (0, 0, 75)), (255, 255, (0, 0, 75)), (255, 255, (0, 12, -40))]
+
+
+def model_skeleton(x):
+    """The class model at its place x at the back of the hold: the root stands there
+    while idle and comes FORWARD nearer the camera to stand forward (ten ticks a second)."""
+    back, front = (x, 250, 0), (x, 250 - FORWARD, 0)
+    hold = lambda at, ticks: [(0, *at), (ticks, *at)]  # noqa: E731
+    animations = [
+        ("intro_idle", b"l", 10, [(0, hold(back, 20))]),
+        ("intro_idle_alternate", b"o", 10, [(0, [(0, *back), (5, back[0], back[1], -20), (10, *back)])]),
+        ("intro_idle_forward", b"l", 10, [(0, hold(front, 20))]),
+        ("intro_idle_forward_alternate", b"o", 10, [(0, [(0, *front), (5, front[0], front[1], -20), (10, *front)])]),
+        ("intro_walk_in", b"o", 10, [(0, [(0, *back), (10, *front)])]),
+        ("intro_walk_back", b"o", 10, [(0, [(0, *front), (10, *back)])]),
+    ]
+    # The bind pose stands at the origin, where the mesh is; the animations place the root.
+    bones = [(name, sibling, child, at) for name, (sibling, child, at) in zip(MODEL_BONES, MODEL_LINKS)]
+    return skeleton(bones, animations)
+
+
+MODEL_ANIMATIONS = [("intro_idle", "loop", 2000, []), ("intro_idle_alternate", "once", 1000, []),
+                    ("intro_idle_forward", "loop", 2000, []), ("intro_idle_forward_alternate", "once", 1000, []),
+                    ("intro_walk_in", "once", 1000, []), ("intro_walk_back", "once", 1000, [])]
+
+
+def model_mesh():
+    """The figure's boxes (raw data version 1, one segment "body"), each on its bone, in
+    the bind pose at the origin."""
+    parts = [
+        ((-22, -4, -10, 10, -100, 0), 0), ((4, 22, -10, 10, -100, 0), 0),
+        ((-30, 30, -15, 15, -186, -96), 1), ((-15, 15, -15, 15, -222, -190), 2),
+        ((-48, -32, -8, 8, -182, -106), 3), ((32, 48, -8, 8, -182, -106), 4),
+    ]
+    vertices, indices = b"", []
+    for (x0, x1, y0, y1, z0, z1), bone in parts:
+        v, i = figure_box(x0, x1, y0, y1, z0, z1, bone)
+        indices += [len(vertices) // 64 + n for n in i]
+        vertices += v
+    name = "body".encode("utf-16-le")
+    out = struct.pack("<BIIBHI", 1, len(indices) // 3, len(vertices) // 64, 4, 1, len(name))
+    out += box(-48, 48, -15, 15, -222, 0) + struct.pack("<II", len(name), 0) + name
+    out += struct.pack(f"<{len(indices)}H", *indices) + vertices
+    return out
+
+
+def class_models():
+    files = {f"{MODELS}/body.raw": model_mesh()}
+    for name, colour, x in zip(CLASSES, CLASS_COLOURS, CLASS_X):
+        base = f"{MODELS}/{name.lower()}"
+        files.update({
+            f"{base}.amd": metadata(MODEL_ANIMATIONS),
+            f"{base}.ao": text_file([
+                "version 2", 'extends "nothing"', f'AnimationController {{ metadata = "{base}.amd" }}',
+                "AttachedAnimatedObject { }"]),
+            f"{base}.aoc": text_file([
+                "version 2", 'extends "nothing"', "AnimatedRender { }",
+                f'ClientAnimationController {{ skeleton = "{base}.ast" }}', f'SkinMesh {{ skin = "{base}.sm" }}']),
+            f"{base}.ast": model_skeleton(x),
+            f"{base}.sm": text_file([
+                f'version 3 SkinnedMeshData "{MODELS}/body.raw" Materials 1 MaterialFile "{base}.mat"']),
+        })
+        files.update(material(base, colour))
+    return files
+
+
+def held_items():
+    """The weapons as thin boxes hanging down from the hand (a bow, quiver and arrow for
+    the second class); the bow is an animated type of its own, as is the third class's
+    companion rig on the ship, which walks in beside its class."""
+    metal = "Art/Models/Items/Sample/metal"
+    shapes = {
+        "Art/Models/Items/Weapons/TwoHandWeapons/TwoHandMaces/TwoHandMace6.fmt": [(-4, 4, -4, 4, 0, 90), (-10, 10, -10, 10, 90, 110)],
+        "Art/Models/Items/Weapons/TwoHandWeapons/Bows/arrow.fmt": [(-1, 1, -1, 1, 0, 60)],
+        "Art/Models/Items/Quivers/quiver_01.fmt": [(-8, 8, -6, 6, -30, 30)],
+        "Art/Models/Items/Weapons/OneHandWeapons/Wands/Wand4.fmt": [(-2, 2, -2, 2, 0, 40)],
+        "Art/Models/Items/Weapons/OneHandWeapons/OneHandSwords/OneHandSword9.fmt": [(-3, 3, -1, 1, 0, 70), (-9, 9, -3, 3, -4, 0)],
+        "Art/Models/Items/Weapons/TwoHandWeapons/Staves/Staff6.fmt": [(-3, 3, -3, 3, -60, 110)],
+        "Art/Models/Items/Weapons/OneHandWeapons/Daggers/Dagger4.fmt": [(-2, 2, -1, 1, 0, 30)],
+        "Art/Models/Items/Weapons/TwoHandWeapons/Bows/Bow2.fmt": [(-2, 2, -2, 2, -50, 50)],
+    }
+    files = {path: boxes_mesh(f"{metal}.mat", "item", parts) for path, parts in shapes.items()}
+    files.update(material(metal, 0xFFB8B8C0))
+    bow = "Metadata/Items/Weapons/TwoHandWeapons/Bows/Bow2Held"
+    files[f"{bow}.ao"] = text_file(["version 2", 'extends "nothing"'])
+    files[f"{bow}.aoc"] = text_file([
+        "version 2", 'extends "nothing"', "AnimatedRender { }",
+        'FixedMesh { fixed_mesh = "Art/Models/Items/Weapons/TwoHandWeapons/Bows/Bow2.fmt" }'])
+    rig = "Metadata/Effects/interface/cargohold_chars/rig"
+    files[f"{rig}.amd"] = metadata([("Int_intro_walk_in", "once", 1000, [])])
+    files.update(plain_type(rig, [f'AnimationController {{ metadata = "{rig}.amd" }}']))
+    files["Metadata/FmtParent.ao"] = text_file(["version 2", 'extends "nothing"'])
+    files["Metadata/FmtParent.aoc"] = text_file(["version 2", 'extends "nothing"', "AnimatedRender { }", "FixedMesh { }"])
+    return files
+
+
+def main():
+    files = {}
+    files.update(ship())
+    files["Metadata/EnvironmentSettings/login_deck.env"] = environment((1.0, 0.9, 0.75), (0.55, 0.62, 0.72))
+    files["Metadata/EnvironmentSettings/login_hold.env"] = environment(None, (0.08, 0.06, 0.05))
+    files.update(class_models())
+    files.update(held_items())
+    for path, data in files.items():
+        (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
+        (ROOT / path).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
