@@ -258,13 +258,14 @@ void LoginScene::StartIdleAnimations()
     }
 }
 
-std::string LoginScene::CurrentAnimation(const Game::AnimatedObject& object)
+const std::string& LoginScene::CurrentAnimation(const Game::AnimatedObject& object)
 {
+    static const std::string none;
     const Game::AnimationController* controller = Game::GetAnimationControllerComponent(object);
-    if (controller == nullptr) return {};
+    if (controller == nullptr) return none;
     const int32_t index = controller->CurrentIndex();
     const std::vector<Game::AnimationInfo>& animations = AnimationsOf(object);
-    if (index < 0 || static_cast<size_t>(index) >= animations.size()) return {};
+    if (index < 0 || static_cast<size_t>(index) >= animations.size()) return none;
     return animations[static_cast<size_t>(index)].name;
 }
 
@@ -301,7 +302,7 @@ void LoginScene::Ascend()
 
 bool LoginScene::IsIdle(const Game::AnimatedObject& object) const
 {
-    const std::string current = CurrentAnimation(object);
+    const std::string& current = CurrentAnimation(object);
     return current == kIntroIdle || current == kIntroIdleAlternate;
 }
 
@@ -324,7 +325,8 @@ void LoginScene::Update(float elapsed)
             component->Advance(elapsed);
     for (const auto& [classIndex, model] : models_) {
         if (!model) continue;
-        const std::string current = CurrentAnimation(*model);
+        // The name of the animation playing as the frame began, whatever this frame plays.
+        const std::string& current = CurrentAnimation(*model);
         if (model == selected_) {
             bool allIdle = true;
             for (const auto& [otherClass, other] : models_)

@@ -114,7 +114,7 @@ public:
     const std::vector<EnvironmentEvent>* EnvironmentEvents(int32_t shipAnimation) const;
     const Renderer::DirectionalLight* Light() const { return light_.get(); }
     // The object's current animation name, empty for none.
-    static std::string CurrentAnimation(const Game::AnimatedObject& object);
+    static const std::string& CurrentAnimation(const Game::AnimatedObject& object);
 
 private:
     void SetUpShip();

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <string>
@@ -454,6 +455,51 @@ TEST(DkrpregameScene, PrintsTheEnvironmentAndTheStartOfEachPlay)
     }
     const TestSupport::ProgramRun unnamed = TestSupport::RunProgram(program, {"env", "1:env_", "1"});
     EXPECT_EQ(unnamed.err, "error: Environment name not specified in event name\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The sample content's hold, read from the content folder: the ship goes down into the
+// hold's environment and back up to the deck's, and each class with a row stands in the
+// hold with its held items.
+TEST(SampleLoginScene, TheShipGoesDownIntoTheHoldAndEveryClassStandsThere)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(TestSupport::SourceDir() / "content" / "files");
+    struct Back {
+        std::filesystem::path path;
+        ~Back()
+        {
+            Resource::CollectGarbage(0);
+            std::filesystem::current_path(path);
+        }
+    } back{previous};
+    Resource::CollectGarbage(0);
+    const Game::AnimatedObjectTypeRegistration registration;
+    const auto client = Animation::RegisterClientAnimatedObjectTypes();
+    {
+        LoginScene scene;
+        const auto table = Data::GetCharactersTable(Resource::GetDefaultResourceManager());
+        size_t classes = 0;
+        for (uint32_t c = 1; c <= 6; ++c) {
+            if (!table->FindById(Items::CharacterClassPath(c))) continue;
+            ++classes;
+            ASSERT_NE(scene.ClassModel(c), nullptr) << c;
+            EXPECT_EQ(LoginScene::CurrentAnimation(*scene.ClassModel(c)), "intro_idle");
+        }
+        EXPECT_EQ(scene.ModelCount(), classes);
+        EXPECT_EQ(scene.EnvironmentPath(), L"Metadata/EnvironmentSettings/login_deck.env");
+        scene.Descend();
+        for (int frame = 0; frame < 45; ++frame) scene.Update(0.1f);
+        EXPECT_EQ(LoginScene::CurrentAnimation(scene.GetShip()), "bottom");
+        EXPECT_EQ(scene.EnvironmentPath(), L"Metadata/EnvironmentSettings/login_hold.env");
+        scene.Ascend();
+        for (int frame = 0; frame < 45; ++frame) scene.Update(0.1f);
+        EXPECT_EQ(LoginScene::CurrentAnimation(scene.GetShip()), "ontop");
+        EXPECT_EQ(scene.EnvironmentPath(), L"Metadata/EnvironmentSettings/login_deck.env");
+    }
 }
 
 }  // namespace
