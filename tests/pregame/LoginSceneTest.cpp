@@ -14,6 +14,7 @@
 #include "objects/AttachedAnimatedObject.h"
 #include "objects/TestComponents.h"
 #include "objects/types/ObjectInstance.h"
+#include "renderer/Renderer.h"
 #include "renderer/Scene.h"
 #include "support/TestSupport.h"
 
@@ -293,6 +294,41 @@ TEST_F(LoginSceneTest, SetUpErrorsNameWhatIsMissing)
         WriteHold(hold, rows);
         EXPECT_EQ(Error(), c.error);
     }
+}
+
+// The program's backdrop puts the scene and a camera on the ship's camera bone into the
+// renderer's scene, and takes both out again; a ship without that bone is refused.
+TEST_F(LoginSceneTest, TheBackdropLooksOutOfTheCameraBone)
+{
+    Renderer::Scene& rendered = Renderer::GetRenderer().GetScene();
+    {
+        HoldFiles hold;
+        hold.shipBones = {"root", "matte_bone", "fx_joinhere"};
+        Data::Testing::Tables rows(Resource::GetDefaultResourceManager());
+        WriteHold(hold, rows);
+        States::LoginSceneBackdrop backdrop(Renderer::GetRenderer());
+        try {
+            backdrop.Create(800, 600);
+            ADD_FAILURE() << "a ship without its camera bone was taken";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "Ship doesn't have a bone named camera_bone");
+        }
+        EXPECT_EQ(backdrop.Scene(), nullptr);
+        EXPECT_EQ(rendered.GetWorld(), nullptr);
+    }
+    Resource::CollectGarbage(0);
+    WriteHold();
+    States::LoginSceneBackdrop backdrop(Renderer::GetRenderer());
+    backdrop.Create(800, 600);
+    ASSERT_NE(backdrop.Scene(), nullptr);
+    EXPECT_EQ(rendered.GetWorld(), backdrop.Scene());
+    EXPECT_EQ(rendered.GetCamera(), backdrop.Camera());
+    backdrop.SetSelectedClass(2);
+    backdrop.Update(0.1f);
+    EXPECT_EQ(LoginScene::CurrentAnimation(*backdrop.Scene()->ClassModel(2)), "intro_walk_in");
+    backdrop.Destroy();
+    EXPECT_EQ(rendered.GetWorld(), nullptr);
+    EXPECT_EQ(rendered.GetCamera(), nullptr);
 }
 
 TEST_F(LoginSceneTest, AReversalContinuesFromTheMirroredShipPosition)
