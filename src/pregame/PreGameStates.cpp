@@ -242,7 +242,6 @@ void SelectCharacterState::OnChangePassword()
     PushNamed(ChangePasswordState::kName);
 }
 
-EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
 AreaLoadingState::AreaLoadingState() : ScreenState(kName, false, true, true) {}
 
 namespace {

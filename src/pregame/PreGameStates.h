@@ -2,13 +2,14 @@
 // the login, account, character and loading screens. Each has its name, its blocking
 // flags, the settings that start-up hands it, and the shared UI root, area and login
 // session the pre-game state gives it. Not built yet: the character creation's screen
-// and the escape menu (both are names and flags only).
+// (its name and flags only). The escape menu of play has its own header.
 #pragma once
 
 #include "app/GameState.h"
 #include "app/LoadingState.h"
 #include "pregame/AreaTips.h"
 #include "pregame/AccountStates.h"
+#include "pregame/EscapeState.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
 #include "network/LoginMessages.h"
@@ -41,11 +42,6 @@ struct KeyEvent;
 namespace States {
 
 class TermsOfUseWindow;
-
-class EscapeState : public App::GameState {
-public:
-    EscapeState();
-};
 
 // The screen shown while an area loads: its own UI root with the area's name and one
 // tip, the next of the shuffled tips at every showing. The tips file is read once, at
