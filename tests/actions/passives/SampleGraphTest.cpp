@@ -1,5 +1,6 @@
-// The sample passive skill graph under content/files: Data/Characters.dat (two
-// classes), Data/PassiveSkills.dat and Metadata/PassiveSkillGraph.psg, written by the
+// The sample passive skill graph under content/files: Data/Characters.dat (the two
+// classes of the graph, then the other five classes under their class paths),
+// Data/PassiveSkills.dat and Metadata/PassiveSkillGraph.psg, written by the
 // project's writers from the rows below (DKR_WRITE_SAMPLES=1 rewrites them) and loaded
 // by the game's reader.
 #include "PassiveFixture.h"
@@ -27,6 +28,25 @@ Data::TableWriter SampleClasses()
         w.String(r, 0, id);
         w.String(r, 4, name);
         for (const uint32_t offset : {8u, 12u, 40u, 68u}) w.String(r, offset, L"");
+        w.I32(r, 44, static_cast<int32_t>(r));
+        w.RefList(r, 60, {});
+        w.Ref(r, 72, Data::NoRowIndex);
+        w.Ref(r, 80, Data::NoRowIndex);
+    }
+    // Classes 2 to 6: the character screens find them by their class paths and show the
+    // portrait named at byte 40.
+    const struct {
+        const wchar_t* word;
+        const wchar_t* name;
+    } others[] = {{L"Dex", L"Wayfarer"}, {L"Int", L"Oracle"}, {L"StrDex", L"Skirmisher"},
+                  {L"StrInt", L"Vowkeeper"}, {L"DexInt", L"Whisperer"}};
+    for (const auto& other : others) {
+        const uint32_t r = w.AddRow();
+        const std::wstring word = other.word;
+        w.String(r, 0, L"Metadata/Characters/" + word + L"/" + word);
+        w.String(r, 4, other.name);
+        for (const uint32_t offset : {8u, 12u, 68u}) w.String(r, offset, L"");
+        w.String(r, 40, L"Art/2DArt/UIImages/Social/Icon" + word);
         w.I32(r, 44, static_cast<int32_t>(r));
         w.RefList(r, 60, {});
         w.Ref(r, 72, Data::NoRowIndex);
