@@ -176,7 +176,9 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
         EXPECT_EQ(Settings::GameConfig::Instance().GetHashedPassword(), c.digestKept);
         if (c.top == L"SelectCharacterState") {
             EXPECT_EQ(Settings::GameConfig::Instance().GetGateway(), c.gateway);
-            if (c.remember) EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
+            if (c.remember) {
+                EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
+            }
             // The login wrote the file at once, readable by its owner only.
             const std::filesystem::path file = Settings::GameConfig::ConfigPath();
             const std::string text = TestSupport::ReadFileText(file);
@@ -196,7 +198,9 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
         }
         harness_.reset();
         // The server takes only the digest of its expected password.
-        if (peer) EXPECT_EQ(peer->Finish(), "");
+        if (peer) {
+            EXPECT_EQ(peer->Finish(), "");
+        }
     }
 }
 
@@ -261,7 +265,9 @@ TEST(LoginDigest, DigestTextReadsBackOnlyAsSixtyFourDigits)
     for (const auto& c : cases) {
         Network::PasswordDigest back{};
         EXPECT_EQ(States::ParseDigestHex(c.text, back), c.ok) << Platform::Utf8FromWide(c.text);
-        if (c.ok) EXPECT_EQ(back, digest);
+        if (c.ok) {
+            EXPECT_EQ(back, digest);
+        }
     }
 }
 
