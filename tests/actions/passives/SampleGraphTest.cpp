@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 
 namespace {
 
@@ -22,11 +24,12 @@ Data::TableWriter SampleClasses()
 {
     Data::TableWriter w(100);
     // Each row's class index is its row number.
-    const auto add = [&w](const std::wstring& id, const wchar_t* name, const std::wstring& portrait) {
+    const auto add = [&w](const std::wstring& id, const wchar_t* name, const std::wstring& portrait,
+                          const std::wstring& model) {
         const uint32_t r = w.AddRow();
         w.String(r, 0, id);
         w.String(r, 4, name);
-        w.String(r, 8, L"");
+        w.String(r, 8, model);
         w.String(r, 12, L"");
         w.String(r, 40, portrait);
         w.String(r, 68, L"");
@@ -35,10 +38,10 @@ Data::TableWriter SampleClasses()
         w.Ref(r, 72, Data::NoRowIndex);
         w.Ref(r, 80, Data::NoRowIndex);
     };
-    add(L"Metadata/Characters/Warden", L"Warden", L"");
-    add(L"Metadata/Characters/Seer", L"Seer", L"");
+    add(L"Metadata/Characters/Warden", L"Warden", L"", L"");
+    add(L"Metadata/Characters/Seer", L"Seer", L"", L"");
     // Classes 2 to 6: the character screens find them by their class paths and show the
-    // portrait named at byte 40.
+    // portrait named at byte 40; the login scene's hold shows the model named at byte 8.
     const struct {
         const wchar_t* word;
         const wchar_t* name;
@@ -46,7 +49,11 @@ Data::TableWriter SampleClasses()
                   {L"StrInt", L"Vowkeeper"}, {L"DexInt", L"Whisperer"}};
     for (const auto& other : others) {
         const std::wstring word = other.word;
-        add(L"Metadata/Characters/" + word + L"/" + word, other.name, L"Art/2DArt/UIImages/Social/Icon" + word);
+        std::wstring file = word;
+        std::transform(file.begin(), file.end(), file.begin(), [](wchar_t c) { return std::towlower(c); });
+        const std::wstring model = L"Art/Models/Sample/Hold/" + file + L".ao";
+        add(L"Metadata/Characters/" + word + L"/" + word, other.name, L"Art/2DArt/UIImages/Social/Icon" + word,
+            model);
     }
     return w;
 }
