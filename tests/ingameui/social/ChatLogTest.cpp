@@ -66,7 +66,7 @@ TEST(ChatLog, ReceivedLinesReadAndColourAsTheirFlagsSay)
         const UI::ChatLine& line = r.Last();
         EXPECT_EQ(line.text, c.text);
         EXPECT_EQ(line.channel, c.channel);
-        EXPECT_EQ(line.runs, c.runs);
+        EXPECT_EQ(line.Runs(), c.runs);
         EXPECT_EQ(r.sounds.size(), c.sounds);
         EXPECT_EQ(r.chat.whisperTarget, c.whisperTarget);
     }
