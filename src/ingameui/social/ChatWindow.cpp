@@ -49,6 +49,8 @@ constexpr float kHideTradeOffset = 280.0f;
 constexpr float kPinnedGap = 2.0f;
 // The rows' text begins this far from the window's left edge.
 constexpr float kRowMargin = 4.0f;
+// A link's item preview stands this far above and right of the mouse.
+constexpr float kPreviewOffset = 16.0f;
 constexpr int32_t kVkShift = 0x10, kVkCtrl = 0x11, kVkAlt = 0x12, kVkEscape = 0x1B, kVkReturn = 0x0D, kVkTab = 0x09,
                   kVkSpace = 0x20, kVkUp = 0x26, kVkDown = 0x28;
 
@@ -493,7 +495,8 @@ ChatWindow::ChatWindow(ChatContext::Clock clock) : chat_(clock), clock_(clock)
 
 ChatWindow::~ChatWindow()
 {
-    // The pictures refer to their items: they go first.
+    // The pictures and the preview refer to their items: they go first.
+    linkPreview_.reset();
     for (LinkPicture& picture : logPictures_) Children().Delete(picture.control);
     logPictures_.clear();
     DropInputPictures();
@@ -635,6 +638,7 @@ void ChatWindow::Update(float now, float elapsed)
     scrollbar_->SetOpacity(float(currentAlpha_) / 255.0f);
     PlaceLogPictures();
     if (inputOpen_) PlaceInputPictures();
+    UpdateLinkPreview();
     if (!frameSounds_.empty()) {
         std::vector<std::wstring> sounds;
         sounds.swap(frameSounds_);
@@ -820,6 +824,58 @@ void ChatWindow::PlaceLogPictures()
     for (const LinkPicture& old : logPictures_)
         if (old.control != nullptr) Children().Delete(old.control);
     logPictures_ = std::move(kept);
+}
+
+std::shared_ptr<const Items::Item> ChatWindow::LinkItemAt(PointF screen)
+{
+    const auto inside = [&screen](const RectF& rect) {
+        return screen.x >= rect.left && screen.x < rect.right && screen.y >= rect.top && screen.y < rect.bottom;
+    };
+    if (inputOpen_ && input_->IsVisible() && inside(input_->GetScreenRect())) {
+        int32_t index = 0, trailing = 0;
+        const float local = (screen.x - input_->GetScreenRect().left) / input_->GetScale().x;
+        if (!input_->HitTest(local, index, trailing) || index < 0) return nullptr;
+        for (const ItemLink& link : chat_.links.Links())
+            if (size_t(index) >= link.offset && size_t(index) < link.offset + link.length)
+                return FindLinkedItemShared(link.ownInventory, link.inventoryId, link.itemId);
+        return nullptr;
+    }
+    if (faded_ || !inside(GetScreenRect())) return nullptr;
+    const RectF window = GetScreenRect();
+    const PointF local{(screen.x - window.left) / GetScale().x, (screen.y - window.top) / GetScale().y};
+    const ChatLine* line = LineAt(local);
+    if (line == nullptr || !line->links) return nullptr;
+    for (const ChatLineItem& linked : line->links->items)
+        if (local.x >= RowTextX(*line, linked.offset) && local.x < RowTextX(*line, linked.offset + linked.length))
+            return linked.item;
+    return nullptr;
+}
+
+void ChatWindow::UpdateLinkPreview()
+{
+    // Links show their items while the chat is fully open (it takes the mouse then).
+    UIRoot* root = GetRoot();
+    std::shared_ptr<const Items::Item> item;
+    if (root != nullptr && root->GetRootFrame() != nullptr && IsVisible() && currentAlpha_ == 255)
+        item = LinkItemAt(root->GetMousePosition());
+    if (item != previewItem_) {
+        linkPreview_.reset();
+        previewItem_ = item;
+        if (item) {
+            linkPreview_ = CreateItemPreview(session_, *item, false, false);
+            linkPreview_->SetName(L"link_preview");
+            linkPreview_->SetOwnedByParent(false);
+            linkPreview_->SetMouseEnabled(false);
+            root->GetRootFrame()->Children().Append(linkPreview_.get());
+        }
+    }
+    if (!linkPreview_) return;
+    // Above and right of the mouse, kept on the screen's top and left.
+    const Frame& top = *root->GetRootFrame();
+    const PointF mouse = root->GetMousePosition();
+    const float x = mouse.x / top.GetScale().x + kPreviewOffset;
+    const float y = mouse.y / top.GetScale().y - linkPreview_->GetHeight() - kPreviewOffset;
+    linkPreview_->SetPosition(std::max(x, 0.0f), std::max(y, 0.0f));
 }
 
 void ChatWindow::DropInputPictures()

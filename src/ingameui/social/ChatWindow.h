@@ -28,6 +28,7 @@ class ControlListBox;
 class Label;
 class ButtonBase;
 class ItemPicture;
+class ItemPreview;
 class Scrollbar;
 
 // The lines sent (or abandoned), oldest first, at most 200; Up and Down walk them.
@@ -214,6 +215,9 @@ public:
     // Drops the input line's link pictures and makes one for each link again, over the
     // link's first three characters.
     void RebuildLinkPictures();
+    // The preview of the linked item under the mouse (in the open chat's rows or the
+    // input line), shown above the mouse on top of the interface; null when none.
+    ItemPreview* LinkPreview() const { return linkPreview_.get(); }
 
     // Sounds the chat asks for are played once per frame through this.
     std::function<void(const std::wstring& path)> playSound;
@@ -262,6 +266,9 @@ private:
     // Places the input line's pictures over their links as the line scrolls.
     void PlaceInputPictures();
     void DropInputPictures();
+    // The item of the link under a point of the screen (pixels), or null.
+    std::shared_ptr<const Items::Item> LinkItemAt(PointF screen);
+    void UpdateLinkPreview();
     bool settingsBound_ = false;
 
     ChatContext chat_;
@@ -305,6 +312,9 @@ private:
     };
     std::vector<LinkPicture> logPictures_;
     std::vector<LinkPicture> inputPictures_;
+    // The preview goes before its item.
+    std::shared_ptr<const Items::Item> previewItem_;
+    std::unique_ptr<ItemPreview> linkPreview_;
 };
 
 }  // namespace UI

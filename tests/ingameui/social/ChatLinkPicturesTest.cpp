@@ -183,4 +183,65 @@ TEST(ChatLinkPictures, TypedLinksShowTheirItemsAndFollowTheLine)
     EXPECT_EQ(children, 0u);
 }
 
+TEST(ChatLinkPictures, HoveringALinkInTheOpenChatShowsItsItem)
+{
+    WindowChat chat;
+    chat.Own(7, 1, 2, 5, L"Staff");
+    chat.session.Session().ChatReceived.Invoke(L"#Anna", L"look _ here", {LinkAt(5, chat.MakeItem(2, 1, 5, L"Belt"))},
+                                               0);
+    chat.Start(L"#mine ");
+    ASSERT_TRUE(chat.window.InsertItemLink(true, kOwnBag, 7));
+    chat.Frame(400);
+    chat.Frame(0);
+    ASSERT_EQ(chat.window.CurrentAlpha(), 255);
+
+    // Screen points (pixels) over the row's link, over its plain text and over the typed link.
+    const UI::PointF scale = chat.window.GetScale();
+    const UI::RectF window = chat.window.GetScreenRect();
+    const std::vector<const UI::ChatLine*> rows = chat.window.ShownRows();
+    ASSERT_EQ(rows.size(), 1u);
+    const UI::ChatLine& line = *rows[0];
+    const size_t at = line.text.find(L"    Belt");
+    ASSERT_NE(at, std::wstring::npos);
+    const float rowY = window.top + (chat.window.RowTop(0, 1) + chat.window.RowHeight() / 2.0f) * scale.y;
+    const UI::PointF overRowLink{window.left + chat.window.RowTextX(line, at + 5) * scale.x, rowY};
+    const UI::PointF overRowText{window.left + chat.window.RowTextX(line, 8) * scale.x, rowY};
+    UI::ChatInputBox& box = chat.window.Input();
+    const UI::ItemLink typed = chat.window.Chat().links.Links().at(0);
+    float typedX = 0;
+    ASSERT_TRUE(box.GetCharacterX(int32_t(typed.offset + 5), false, typedX, true));
+    const UI::RectF boxRect = box.GetScreenRect();
+    const UI::PointF overTypedLink{boxRect.left + typedX * box.GetScale().x, (boxRect.top + boxRect.bottom) / 2.0f};
+
+    UiTest::UiDriver input(chat.ui);
+    struct Step {
+        const char* name;
+        UI::PointF at;
+        bool close;
+        int32_t w, h;   // the previewed item's cells (0: no preview)
+    };
+    const std::vector<Step> steps = {
+        {"over the received link", overRowLink, false, 2, 1},
+        {"over the line's plain text", overRowText, false, 0, 0},
+        {"over the typed link", overTypedLink, false, 1, 2},
+        {"the closed chat previews nothing", overRowLink, true, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.close) {
+            chat.window.CloseInput();
+            chat.Frame(400);
+        }
+        input.MoveTo(int(step.at.x), int(step.at.y));
+        chat.Frame(0);
+        const UI::ItemPreview* preview = chat.window.LinkPreview();
+        ASSERT_EQ(preview != nullptr, step.w != 0);
+        if (preview == nullptr) continue;
+        EXPECT_EQ(preview->GetParent(), &chat.ui.RootFrame());
+        EXPECT_TRUE(preview->IsVisible());
+        EXPECT_EQ(preview->Picture().GetWidth(), UI::ItemPreview::CellSize * float(step.w));
+        EXPECT_EQ(preview->Picture().GetHeight(), UI::ItemPreview::CellSize * float(step.h));
+    }
+}
+
 }  // namespace
