@@ -69,8 +69,11 @@ TEST(ChatLinkPictures, AReceivedLinkShowsItsItemOverTheBlanksInFrontOfItsName)
         EXPECT_NEAR(picture.GetX() + picture.GetWidth() / 2.0f, (left + right) / 2.0f, 0.01f);
         EXPECT_NEAR(picture.GetY() + picture.GetHeight() / 2.0f, top + row / 2.0f, 0.01f);
         EXPECT_NEAR(picture.GetWidth() / picture.GetHeight(), float(c.w) / float(c.h), 0.001f);
-        if (c.w >= c.h) EXPECT_NEAR(picture.GetWidth(), right - left, 0.01f);
-        else EXPECT_NEAR(picture.GetHeight(), 1.1f * row, 0.01f);
+        if (c.w >= c.h) {
+            EXPECT_NEAR(picture.GetWidth(), right - left, 0.01f);
+        } else {
+            EXPECT_NEAR(picture.GetHeight(), 1.1f * row, 0.01f);
+        }
     }
 }
 
@@ -114,7 +117,9 @@ TEST(ChatLinkPictures, APictureLivesWhileItsRowIsDrawnAndFadesWithIt)
         EXPECT_EQ(children, step.pictures);
         if (step.pictures == 0) continue;
         EXPECT_NEAR(pictures[0]->GetOpacity(), step.opacity, 0.01f);
-        if (std::string(step.name) == "the same picture frame after frame") EXPECT_EQ(pictures[0], first);
+        if (std::string(step.name) == "the same picture frame after frame") {
+            EXPECT_EQ(pictures[0], first);
+        }
     }
 }
 
@@ -151,8 +156,11 @@ TEST(ChatLinkPictures, TypedLinksShowTheirItemsAndFollowTheLine)
             EXPECT_NEAR(picture.GetX() + picture.GetWidth() / 2.0f, third, 0.01f);
             EXPECT_NEAR(picture.GetY() + picture.GetHeight() / 2.0f, box.GetHeight() / 2.0f, 0.01f);
             // A flask (taller than wide) takes the box's height, a ring the three's width.
-            if (flasks[k]) EXPECT_NEAR(picture.GetHeight(), box.GetHeight(), 0.01f);
-            else EXPECT_NEAR(picture.GetWidth(), end - start, 0.01f);
+            if (flasks[k]) {
+                EXPECT_NEAR(picture.GetHeight(), box.GetHeight(), 0.01f);
+            } else {
+                EXPECT_NEAR(picture.GetWidth(), end - start, 0.01f);
+            }
             EXPECT_NEAR(picture.GetWidth() / picture.GetHeight(), flasks[k] ? 0.5f : 1.0f, 0.001f);
         }
     };

@@ -170,8 +170,11 @@ TEST(ChatInputPin, AScrolledWhisperKeepsItsNameAtTheLeft)
         const std::vector<std::pair<std::wstring, float>> texts = DrawnTexts(box);
         const auto name = std::find_if(texts.begin(), texts.end(), [](const auto& drawn) { return drawn.first == L"@Anna"; });
         ASSERT_NE(name, texts.end());
-        for (const auto& [text, left] : texts)
-            if (text != name->first) EXPECT_GT(left, name->second) << "\"" << std::string(text.begin(), text.end()) << "\"";
+        for (const auto& [text, left] : texts) {
+            if (text != name->first) {
+                EXPECT_GT(left, name->second);
+            }
+        }
     }
 }
 
