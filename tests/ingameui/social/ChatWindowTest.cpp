@@ -220,7 +220,9 @@ TEST(ChatWindow, EditsInsideALinkTakeTheWholeLinkAndTheCaretStepsOverIt)
         EXPECT_EQ(chat.Text(), c.text);
         EXPECT_EQ(chat.Caret(), c.caretAfter);
         EXPECT_EQ(chat.window.Chat().links.Links().size(), c.linksLeft);
-        if (c.linksLeft == 0) EXPECT_EQ(chat.session.TakeHex(), "03 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        if (c.linksLeft == 0) {
+            EXPECT_EQ(chat.session.TakeHex(), "03 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        }
     }
 }
 
