@@ -52,8 +52,8 @@ void ChatLog::AddLine(NewLine&& line, uint64_t now)
     if (line.playerMessage && !line.sender.empty() && (line.flags & kChatSystem) == 0) {
         made.senderIndex = InternSender(line.sender);
         made.senderMark = line.senderMark;
-        made.bodyStart = line.bodyStart;
     }
+    made.bodyStart = line.bodyStart;
     uint32_t body = kChatBodyColour;
     if (line.flags & kChatDeveloper) body = kChatDeveloperColour;
     else if (line.flags & kChatModerator) body = kChatModeratorColour;

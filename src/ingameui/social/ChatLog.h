@@ -79,9 +79,9 @@ struct ChatLine {
     // when asked, since most lines are never drawn.
     uint32_t bodyColour = kChatBodyColour;
     uint32_t channelColour = 0;
-    // A player's message, what ChatLog::DigestOf is made from: the channel mark its
-    // sender came with (0: none) and where its text begins in the line's text (which
-    // is the text as received unless links renamed it).
+    // Where the message's own text begins in the line's text (which is the text as
+    // received unless links renamed it) and, for a player's message, the channel mark
+    // its sender came with (0: none): what ChatLog::DigestOf is made from.
     uint32_t bodyStart = 0;
     wchar_t senderMark = 0;
     uint16_t senderIndex = kNoSender;
