@@ -27,11 +27,13 @@ const std::vector<std::wstring>& Texts()
 void ChatLogLines(benchmark::State& state)
 {
     const auto& texts = Texts();
+    // The session hands the log its sender as a string it already holds.
+    const std::wstring anna = L"#Anna", bert = L"%Bert";
     for (auto _ : state) {
         uint64_t now = 0;
         UI::ChatContext chat([&now] { return now; });
         for (int i = 0; i < kLines; ++i) {
-            chat.OnChatMessage(i % 3 == 0 ? L"#Anna" : L"%Bert", texts[static_cast<size_t>(i)], {}, 0);
+            chat.OnChatMessage(i % 3 == 0 ? anna : bert, texts[static_cast<size_t>(i)], {}, 0);
             now += 16;
             chat.log.Update(now, true, 0);
         }

@@ -25,8 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The body text stays as sent: the line ends with it.
     if (line.text.size() < text.size() || line.text.compare(line.text.size() - text.size(), text.size(), text) != 0)
         std::abort();
+    // Without links the message's own text is the line's from where it begins.
+    if (line.bodyStart > line.text.size() || line.text.compare(line.bodyStart, std::wstring::npos, text) != 0)
+        std::abort();
     size_t covered = 0;
-    for (const UI::ChatRun& run : line.runs) {
+    for (const UI::ChatRun& run : line.Runs()) {
         if (run.start != covered || run.length == 0) std::abort();
         covered += run.length;
     }

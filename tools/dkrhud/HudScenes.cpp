@@ -15,9 +15,15 @@
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
+#include "ingameui/items/ItemPicture.h"
 #include "ingameui/social/ChatChannels.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
+#include "items/ChatRecords.h"
+#include "items/Item.h"
+#include "items/ItemComponentRegistry.h"
+#include "items/ItemComponentTypes.h"
+#include "objects/types/ComponentLookup.h"
 #include "settings/GameConfig.h"
 #include "support/ui/StubPanels.h"
 #include "ui/ControlTypes.h"
@@ -125,14 +131,18 @@ void AddPvpScene(UI::Frame& top)
 }
 
 // The open chat: lines of the server, Local, Global, Party and a whisper, one from a
-// moderator and one with an item link, above the input line on Global with a line being
-// typed. (Trade is hidden by the default settings.)
+// moderator and one linking a flask, whose picture covers the blanks in front of its
+// name (the sample has no item art files: the picture takes the sample flask art),
+// above the input line on Global with a line being typed. (Trade is hidden by the
+// default settings.)
 UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 {
     UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
     UI::DefineNumberConstant(L"$globalFontSizeSmall", 18);
     UI::DefineColourConstant(L"$globalBorderColour", 0xFF8C7850u);
     UI::DefineColourConstant(L"$inputTextColour", 0xFFF0F0F0u);
+    UI::DefineNumberConstant(L"$flask_width", 24);
+    UI::DefineNumberConstant(L"$flask_bottom", 64);
     auto& chat = Add(top, std::make_unique<UI::ChatWindow>([&clock] { return clock; }), 60, 300);
     chat.SetSize(1040, 640);
     UI::ChatContext& context = chat.Chat();
@@ -142,14 +152,24 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
     context.OnChatMessage(L"%Pell", L"wait at the gate", {}, 0);
     context.OnChatMessage(L"@Anna", L"meet me in town", {}, 0);
     context.OnChatMessage(L"#Quill", L"no selling in this channel", {}, UI::kChatModerator);
-    const std::wstring ring = L"    Glinting Iron Ring of the Fox";
-    UI::ChatLog::NewLine linked;
-    linked.channel = UI::kGlobalChannel;
-    linked.text = L"#Torv: look " + ring + L" here";
-    linked.playerMessage = true;
-    linked.sender = L"Torv";
-    linked.linkRanges = {{12, ring.size(), UI::kRarityLinkColours[1]}};
-    context.log.AddLine(std::move(linked), clock);
+    const std::wstring flaskPath = L"Metadata/Items/Flasks/SampleChatFlask";
+    auto& manager = Resource::GetDefaultResourceManager();
+    Items::ItemObjectTypeHandle type = manager.FindHandle<Items::ItemObjectTypeResource>(flaskPath);
+    if (!type) {
+        const Items::ItemComponentKind kinds[] = {Items::ItemComponentKind::Base};
+        auto built = Items::BuildItemObjectType(flaskPath, kinds);
+        auto* base = Game::FindComponentTypeAs<Items::BaseType>(*built, "Base");
+        base->xSize = 1;
+        base->ySize = 2;
+        base->itemClass = 1;
+        base->typeName = L"Small Life Flask";
+        type = Items::ItemObjectTypeHandle(
+            manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(built))));
+    }
+    Items::ChatLink flask;
+    flask.key = 5;
+    flask.item.item = std::make_shared<Items::Item>(type);
+    context.OnChatMessage(L"#Torv", L"look _ here", {flask}, 0);
     chat.SelectChannel(UI::ChatWindow::Global);
     for (const wchar_t c : std::wstring(L"anyone seen a blue ring?")) {
         UI::KeyEvent key;
@@ -254,6 +274,8 @@ void Draw(Device& device, const std::string& name)
                 chatClock += 100;
                 root.Update(100);
             }
+            for (UI::ItemPicture* picture : chat->LogLinkPictures())
+                picture->SetArt(UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask"));
         }
         if (play) {
             // Two seconds of UI time: the notices rise into place; the labels are laid out

@@ -134,8 +134,9 @@ int ChatLine(const std::vector<std::string>& args)
     chat.OnChatMessage(sender, Platform::WideFromUtf8(args[at + 1]), {}, static_cast<uint8_t>(*flags));
     chat.log.Update(0, false, 255);
     const UI::ChatLine& line = chat.log.Lines().back();
-    for (size_t index = 0; index < line.runs.size(); ++index) {
-        const UI::ChatRun& run = line.runs[index];
+    const std::vector<UI::ChatRun> runs = line.Runs();
+    for (size_t index = 0; index < runs.size(); ++index) {
+        const UI::ChatRun& run = runs[index];
         char colour[9];
         std::snprintf(colour, sizeof colour, "%08X", run.colour);
         std::cout << index << " " << colour << " " << Utf8(line.text.substr(run.start, run.length)) << "\n";

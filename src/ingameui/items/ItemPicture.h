@@ -37,6 +37,8 @@ public:
                              bool mirrored);
     // Shows the sockets, none dimmed.
     void ShowSockets();
+    // Other art than the item's (an item without art files of its own).
+    void SetArt(const ImageReference& art) { art_ = art; }
 
     Label& StackLabel() const { return *stackLabel_; }
     SocketDisplay& Sockets() const { return *socketDisplay_; }

@@ -49,29 +49,37 @@ ChatMessageLine BuildChatMessageLine(const std::wstring& sender, const std::wstr
                                      const std::vector<std::pair<uint32_t, std::pair<std::wstring, uint32_t>>>& links)
 {
     ChatMessageLine made;
-    std::wstring name = sender;
+    std::wstring_view name = sender;
     wchar_t prefix = 0;
     if (!name.empty()) {
         if (const uint32_t channel = ChatChannelOfPrefix(name[0]); channel != kNoChannel) {
             made.channel = channel;
             prefix = name[0];
-            name.erase(0, 1);
+            name.remove_prefix(1);
         }
     }
     made.senderName = name;
-    size_t textStart = 0;
+    std::wstring_view arrow, tag;
+    if (!sender.empty()) {
+        if (made.channel == kWhisperChannel) arrow = (flags & kChatOwnMessage) ? L"\u2014>" : L"<\u2014";
+        else if (flags & kChatDeveloper) tag = L" (Dev)";
+        else if (flags & kChatModerator) tag = L" (Mod)";
+    }
+    // The line is built in one string of its final length: a line arrives with every
+    // message, so nothing is built twice.
+    size_t length = text.size();
+    if (!sender.empty()) length += (prefix != 0 ? 1 : 0) + arrow.size() + name.size() + tag.size() + 2;
+    for (const auto& [offset, shown] : links) length += shown.first.size();
+    made.text.reserve(length);
     if (!sender.empty()) {
         if (prefix != 0) made.text += prefix;
-        if (made.channel == kWhisperChannel) made.text += (flags & kChatOwnMessage) ? L"\u2014>" : L"<\u2014";
+        made.text += arrow;
         made.text += name;
-        std::wstring tag;
-        if (made.channel != kWhisperChannel) {
-            if (flags & kChatDeveloper) tag = L" (Dev)";
-            else if (flags & kChatModerator) tag = L" (Mod)";
-        }
-        made.text += tag + L": ";
-        textStart = made.text.size();
+        made.text += tag;
+        made.text.append(L": ", 2);
     }
+    size_t textStart = made.text.size();
+    made.bodyStart = static_cast<uint32_t>(textStart);
     made.text += text;
     for (const auto& [offset, shown] : links) {
         const size_t position = static_cast<size_t>(offset) + textStart;
@@ -95,19 +103,28 @@ void ChatContext::OnChatMessage(const std::wstring& sender, const std::wstring& 
     ChatMessageLine made = BuildChatMessageLine(sender, text, flags, shown);
     if (made.channel == kWhisperChannel && (flags & kChatOwnMessage) == 0 && queueSound) queueSound(kWhisperSoundPath);
     if (made.channel == kWhisperChannel && !made.senderName.empty()) {
+        const std::wstring name(made.senderName);
         const Network::KnownPlayerRecord* known =
-            session_ != nullptr ? session_->FindPlayerByCharacterName(made.senderName) : nullptr;
-        whisperTarget = known != nullptr ? known->characterName : made.senderName;
+            session_ != nullptr ? session_->FindPlayerByCharacterName(name) : nullptr;
+        whisperTarget = known != nullptr ? known->characterName : name;
     }
     ChatLog::NewLine line;
     line.channel = made.channel;
     if (!sender.empty() && ChatChannelOfPrefix(sender[0]) != kNoChannel) line.senderMark = sender[0];
-    line.receivedText = text;
+    line.bodyStart = made.bodyStart;
+    // Only links change the message's text on its way into the line.
+    if (!made.linkRanges.empty()) {
+        line.links = std::make_unique<ChatLineLinks>();
+        line.links->receivedText = text;
+        line.links->items.reserve(made.linkRanges.size());
+        for (size_t k = 0; k < made.linkRanges.size(); ++k)
+            line.links->items.push_back({made.linkRanges[k].start, made.linkRanges[k].length, received[k].item.item});
+        line.links->ranges = std::move(made.linkRanges);
+    }
     line.text = std::move(made.text);
     line.playerMessage = true;
-    line.sender = made.senderName == ownName ? std::wstring() : made.senderName;
+    if (made.senderName != ownName) line.sender = made.senderName;
     line.flags = flags;
-    line.linkRanges = std::move(made.linkRanges);
     log.AddLine(std::move(line), clock_());
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Network {
@@ -104,7 +105,8 @@ std::wstring SubmittedText(const std::wstring& text, bool hasLinks);
 struct ChatMessageLine {
     std::wstring text;
     uint32_t channel = 0;
-    std::wstring senderName;   // without its prefix
+    std::wstring_view senderName;   // without its prefix: a view into the sender given
+    uint32_t bodyStart = 0;         // where the message's own text begins in `text`
     std::vector<ChatRun> linkRanges;
 };
 // `linkNames` gives each link's name and colour in order; a link whose position falls

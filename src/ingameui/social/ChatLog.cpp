@@ -13,8 +13,11 @@ std::vector<ChatRun> ColourChatLine(std::wstring_view text, uint32_t bodyColour,
 {
     std::vector<ChatRun> runs;
     const size_t n = text.size();
+    const size_t colon = text.find(L':');
+    // At most the sender's part, a gap and a range for each link, and the rest.
+    runs.reserve((colon != std::wstring_view::npos ? 1 : 0) + 2 * linkRanges.size() + 1);
     size_t at = 0;
-    if (const size_t colon = text.find(L':'); colon != std::wstring_view::npos) {
+    if (colon != std::wstring_view::npos) {
         runs.push_back({0, colon + 1, channelColour});
         at = colon + 1;
     }
@@ -31,46 +34,56 @@ std::vector<ChatRun> ColourChatLine(std::wstring_view text, uint32_t bodyColour,
     return runs;
 }
 
-void ChatLog::AddLine(NewLine line, uint64_t now)
+std::vector<ChatRun> ChatLine::Runs() const
 {
-    Pending pending;
-    ChatLine& made = pending.line;
+    static const std::vector<ChatRun> none;
+    return ColourChatLine(text, bodyColour, channelColour, links ? links->ranges : none);
+}
+
+void ChatLog::AddLine(NewLine&& line, uint64_t now)
+{
+    ChatLine& made = pending_.emplace_back().line;
     made.channel = line.channel;
     made.alwaysShown = (line.flags & kChatAlwaysShown) != 0;
     made.flags = line.flags;
-    pending.playerMessage = line.playerMessage && !line.sender.empty() && (line.flags & kChatSystem) == 0;
-    if (pending.playerMessage) {
-        pending.sender = std::move(line.sender);
+    made.serial = nextSerial_++;
+    // The sender's name is kept once in the log's list (which no update walks), so the
+    // line itself holds only its index.
+    if (line.playerMessage && !line.sender.empty() && (line.flags & kChatSystem) == 0) {
+        made.senderIndex = InternSender(line.sender);
         made.senderMark = line.senderMark;
-        made.receivedText = std::move(line.receivedText);
     }
+    made.bodyStart = line.bodyStart;
     uint32_t body = kChatBodyColour;
     if (line.flags & kChatDeveloper) body = kChatDeveloperColour;
     else if (line.flags & kChatModerator) body = kChatModeratorColour;
     uint32_t channelColour = ChatChannelColour(line.channel);
     if (line.flags & kChatSystem) body = channelColour = kChatSystemColour;
-    made.runs = ColourChatLine(line.text, body, channelColour, line.linkRanges);
+    made.bodyColour = body;
+    made.channelColour = channelColour;
+    made.links = std::move(line.links);
     made.text = std::move(line.text);
     made.expiry = now + fadeDelay_;
     latestExpiry_ = std::max(latestExpiry_, made.expiry);
-    pending_.push_back(std::move(pending));
 }
 
 void ChatLog::Clear()
 {
-    Pending pending;
-    pending.clear = true;
-    pending_.push_back(std::move(pending));
+    pending_.emplace_back().clear = true;
 }
 
 void ChatLog::ShowChannel(uint32_t channel)
 {
-    if (shownChannels_.insert(channel).second) dirty_ = walkAll_ = true;
+    if (channel >= 64 || ChannelShown(channel)) return;
+    shownChannels_ |= uint64_t{1} << channel;
+    dirty_ = walkAll_ = true;
 }
 
 void ChatLog::HideChannel(uint32_t channel)
 {
-    if (shownChannels_.erase(channel) != 0) dirty_ = walkAll_ = true;
+    if (!ChannelShown(channel)) return;
+    shownChannels_ &= ~(uint64_t{1} << channel);
+    dirty_ = walkAll_ = true;
 }
 
 void ChatLog::SetFade(uint32_t delayMs, uint32_t durationMs)
@@ -82,15 +95,17 @@ void ChatLog::SetFade(uint32_t delayMs, uint32_t durationMs)
     fadeDuration_ = durationMs;
 }
 
-uint16_t ChatLog::InternSender(const std::wstring& name)
+uint16_t ChatLog::InternSender(std::wstring_view name)
 {
     if (name.empty()) return ChatLine::kNoSender;
-    const auto found = std::find(senders_.begin(), senders_.end(), name);
+    const auto found = std::find_if(senders_.begin(), senders_.end(), [name](const std::wstring& known) {
+        return known.size() == name.size() && std::wstring_view(known) == name;
+    });
     if (found != senders_.end()) return static_cast<uint16_t>(found - senders_.begin());
     // The index is 16 bits wide with 0xFFFF meaning none: past that the line keeps no
     // sender rather than naming another.
     if (senders_.size() >= ChatLine::kNoSender) return ChatLine::kNoSender;
-    senders_.push_back(name);
+    senders_.emplace_back(name);
     return static_cast<uint16_t>(senders_.size() - 1);
 }
 
@@ -105,7 +120,8 @@ Utility::Sha256Digest ChatLog::DigestOf(const ChatLine& line) const
     Items::ChatMessageWithItems body;
     if (line.senderMark != 0) body.sender.push_back(line.senderMark);
     body.sender += senders_[line.senderIndex];
-    body.text = line.receivedText;
+    body.text = line.links ? line.links->receivedText
+                           : line.text.substr(std::min<size_t>(line.bodyStart, line.text.size()));
     return Items::ChatMessageDigest(body);
 }
 
@@ -149,7 +165,6 @@ void ChatLog::Update(uint64_t now, bool windowFaded, uint8_t windowAlpha)
             added = 0;
             continue;
         }
-        if (entry.playerMessage) entry.line.senderIndex = InternSender(entry.sender);
         lines_.push_back(std::move(entry.line));
         ++added;
         if (lines_.size() > kMaxLines) {

@@ -11,10 +11,14 @@
 
 #include <cstdint>
 #include <deque>
-#include <set>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace Items {
+class Item;
+}
 
 namespace UI {
 
@@ -47,21 +51,48 @@ struct ChatRun {
 std::vector<ChatRun> ColourChatLine(std::wstring_view text, uint32_t bodyColour, uint32_t channelColour,
                                     const std::vector<ChatRun>& linkRanges);
 
+// An item linked in a line: where its name stands in the line's text (its picture
+// covers the first three characters) and the item, kept while the line lives.
+struct ChatLineItem {
+    size_t offset = 0;
+    size_t length = 0;
+    std::shared_ptr<const Items::Item> item;
+};
+
+// What a line with item links keeps besides its text: the link ranges it is coloured
+// by, the items, and the message's text as received (the links renamed its
+// placeholders in the line's text).
+struct ChatLineLinks {
+    std::vector<ChatRun> ranges;
+    std::vector<ChatLineItem> items;
+    std::wstring receivedText;
+};
+
 struct ChatLine {
     static constexpr uint16_t kNoSender = 0xFFFF;
     std::wstring text;
     uint64_t expiry = 0;   // tick at which the fade starts; 0 once it has ended
+    // Tells lines apart for as long as the log lives (counts up from 1).
+    uint64_t serial = 0;
     uint32_t channel = 0;
-    bool alwaysShown = false;
-    uint16_t senderIndex = kNoSender;
-    std::vector<ChatRun> runs;
-    // A player's message as received: the channel mark its sender came with (0: none)
-    // and its text before links were named; what ChatLog::DigestOf is made from.
+    // The colours its runs are made from (ColourChatLine); the runs themselves are made
+    // when asked, since most lines are never drawn.
+    uint32_t bodyColour = kChatBodyColour;
+    uint32_t channelColour = 0;
+    // Where the message's own text begins in the line's text (which is the text as
+    // received unless links renamed it) and, for a player's message, the channel mark
+    // its sender came with (0: none): what ChatLog::DigestOf is made from.
+    uint32_t bodyStart = 0;
     wchar_t senderMark = 0;
-    std::wstring receivedText;
+    uint16_t senderIndex = kNoSender;
     uint8_t flags = 0;
-    float opacity = 1.0f;
+    bool alwaysShown = false;
     bool visible = true;
+    float opacity = 1.0f;
+    // Only lines with links have these.
+    std::unique_ptr<ChatLineLinks> links;
+
+    std::vector<ChatRun> Runs() const;
 };
 
 class ChatLog {
@@ -75,21 +106,25 @@ public:
         uint32_t channel = 0;
         std::wstring text;
         bool playerMessage = false;
-        std::wstring sender;
-        // The channel mark the sender came with and the text as received (player lines).
+        // Taken into the log's names by AddLine itself: it need not outlive the call.
+        std::wstring_view sender;
+        // Player lines: the channel mark the sender came with and where the message's
+        // own text begins in `text`.
         wchar_t senderMark = 0;
-        std::wstring receivedText;
+        uint32_t bodyStart = 0;
         uint8_t flags = 0;
-        std::vector<ChatRun> linkRanges;
+        // Lines with item links: their ranges, items and the text as received.
+        std::unique_ptr<ChatLineLinks> links;
     };
 
     // Added at the next update: a line whose arrival is `now`.
-    void AddLine(NewLine line, uint64_t now);
+    void AddLine(NewLine&& line, uint64_t now);
     // Every line goes at the next update (lines added after this call stay).
     void Clear();
     void ShowChannel(uint32_t channel);
     void HideChannel(uint32_t channel);
-    bool ChannelShown(uint32_t channel) const { return shownChannels_.contains(channel); }
+    // Channels are the table's (0 to 5) and 7 for none; past 63 none can be shown.
+    bool ChannelShown(uint32_t channel) const { return channel < 64 && ((shownChannels_ >> channel) & 1u) != 0; }
     bool IsShown(const ChatLine& line) const { return line.alwaysShown || ChannelShown(line.channel); }
 
     // Applies the lines added and cleared since the last update, then fades the shown
@@ -113,24 +148,23 @@ public:
     void ClearDirty() { dirty_ = false; }
 
 private:
-    uint16_t InternSender(const std::wstring& name);
+    uint16_t InternSender(std::wstring_view name);
     // One line's fade step (the same result however often it runs in one update).
     void FadeLine(ChatLine& line, uint64_t now, bool windowFaded, uint8_t windowAlpha, float windowOpacity) const;
 
     struct Pending {
         bool clear = false;
         ChatLine line;
-        std::wstring sender;
-        bool playerMessage = false;
     };
     std::deque<ChatLine> lines_;
     std::vector<Pending> pending_;
     std::vector<Pending> applying_;
-    std::set<uint32_t> shownChannels_{0, 1, 2, 3, 4, 5};
+    uint64_t shownChannels_ = 0x3F;   // a bit per channel, 0 to 5 at first
     std::vector<std::wstring> senders_;
     uint32_t fadeDelay_ = kFadeDelayMs;
     uint32_t fadeDuration_ = kFadeDurationMs;
     bool dirty_ = false;
+    uint64_t nextSerial_ = 1;
 
     // What an update walks. Lines [0, settled_) cannot change until the window's fade
     // or alpha, the shown channels or the fade settings change (walkAll_): each is

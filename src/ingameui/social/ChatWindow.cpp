@@ -4,6 +4,9 @@
 
 #include "app/Log.h"
 #include "ingame/ClientWorld.h"
+#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemPicture.h"
+#include "ingameui/items/SocketDisplay.h"
 #include "ingameui/social/ChatChannels.h"
 #include "ingameui/windows/InGameWindow.h"
 #include "items/Item.h"
@@ -20,6 +23,7 @@
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlListBox.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Scrollbar.h"
 #include "ui/controls/TextEditing.h"
 #include "ui/layout/UiConstants.h"
 #include "ui/text/MarkupFormatter.h"
@@ -40,10 +44,22 @@ constexpr float kInputHeight = 50.0f;
 constexpr float kChannelListWidth = 200.0f;
 constexpr float kChannelListHeight = 50.0f;
 constexpr float kHideTradeOffset = 280.0f;
-// The strip at the log's right edge that stands for its scrollbar: hovering it peeks.
-constexpr float kLogScrollbarWidth = 24.0f;
+// The pinned characters end this far left of the scrolled text; the divider stands
+// between.
+constexpr float kPinnedGap = 2.0f;
+// The rows' text begins this far from the window's left edge.
+constexpr float kRowMargin = 4.0f;
+// A link's item preview stands this far above and right of the mouse.
+constexpr float kPreviewOffset = 16.0f;
 constexpr int32_t kVkShift = 0x10, kVkCtrl = 0x11, kVkAlt = 0x12, kVkEscape = 0x1B, kVkReturn = 0x0D, kVkTab = 0x09,
                   kVkSpace = 0x20, kVkUp = 0x26, kVkDown = 0x28;
+
+// Runs its function when the scope ends, however it ends.
+template <class F> struct AtScopeEnd {
+    F run;
+    ~AtScopeEnd() { run(); }
+};
+template <class F> AtScopeEnd(F) -> AtScopeEnd<F>;
 
 bool Blank(wchar_t c) { return std::iswspace(static_cast<wint_t>(c)) != 0; }
 
@@ -158,6 +174,28 @@ private:
     const ChatWindow& window_;
 };
 
+// The picture over a link: the item's art (a flask's glass over its content) without
+// its stack count or sockets, taking no mouse input.
+std::unique_ptr<ItemPicture> MakeLinkPicture(const Items::Item& item)
+{
+    std::unique_ptr<ItemPicture> picture;
+    if (IsFlaskClass(item.ItemClass())) picture = std::make_unique<FlaskItemPicture>(ItemPreview::CellSize, item);
+    else picture = std::make_unique<ItemPicture>(ItemPreview::CellSize, item);
+    picture->SetName(L"item_image");
+    picture->SetMouseEnabled(false);
+    picture->StackLabel().SetVisible(false);
+    picture->Sockets().SetVisible(false);
+    return picture;
+}
+
+// A link picture's size in a box, keeping the item's shape: a wide (or square) item takes
+// the box's width, a tall one its height.
+PointF FitLinkPicture(const Items::Item& item, float boxWidth, float boxHeight)
+{
+    const float aspect = float(std::max<int64_t>(item.Width(), 1)) / float(std::max<int64_t>(item.Height(), 1));
+    return aspect >= 1.0f ? PointF{boxWidth, boxWidth / aspect} : PointF{boxHeight * aspect, boxHeight};
+}
+
 }  // namespace
 
 // --- history ---
@@ -191,6 +229,7 @@ ChatInputBox::ChatInputBox(ItemLinkSet& links) : links_(links)
 {
     SetName(L"chat_input");
     max_length = kMaxLength;
+    baseInset_ = GetTextInset();
 }
 
 void ChatInputBox::OnKeyDown(KeyEvent& event)
@@ -205,21 +244,100 @@ void ChatInputBox::OnKeyDown(KeyEvent& event)
     else if (event.key == TextEditing::kRightKey) SnapCaretOutOfLink(1);
 }
 
+float ChatInputBox::LeadingWidth(int32_t count)
+{
+    float x = 0.0f;
+    if (count <= 0 || !GetCharacterX(count, false, x, false)) return 0.0f;
+    return std::max(x - GetBorderRect(true, false).left - float(GetTextInset()), 0.0f);
+}
+
+RectF ChatInputBox::PinnedRect()
+{
+    if (pinned_ <= 0) return {};
+    RectF rect = GetBorderRect(true, false);
+    rect.left += float(baseInset_);
+    rect.right = rect.left + LeadingWidth(pinned_) + kPinnedGap;
+    return rect;
+}
+
+void ChatInputBox::SetCaretPosition(int32_t index)
+{
+    SetTextInset(baseInset_);
+    AdvancedTextBox::SetCaretPosition(index);
+    if (pinned_ <= 0 || FirstVisible() == 0 || Caret() <= pinned_) return;
+    // The line is scrolled with the caret past the pinned part: the pinned characters
+    // keep the left of the text area and the rest scrolls in what is left of it.
+    const float pinnedWidth = LeadingWidth(pinned_);
+    SetTextInset(baseInset_ + static_cast<int32_t>(std::ceil(pinnedWidth + kPinnedGap)));
+    AdvancedTextBox::SetCaretPosition(index);
+    if (FirstVisible() < pinned_) SetFirstVisible(pinned_);
+}
+
 void ChatInputBox::OnMouseDown(MouseEvent& event)
 {
+    pinnedDrag_ = false;
+    const RectF pinned = PinnedRect();
+    if (pinned_ > 0 && event.local.x >= pinned.left && event.local.x < pinned.right && event.local.y >= pinned.top &&
+        event.local.y < pinned.bottom) {
+        // The pinned characters are not where the scrolled line would have them: the
+        // character under the point is found in the unscrolled line.
+        int32_t index = 0, trailing = 0;
+        HitTestX(static_cast<int32_t>(GetScale().x * (event.local.x - pinned.left) + 0.5f), index, trailing);
+        const int32_t at = std::clamp(index + trailing, 0, PlainLength());
+        pinnedDrag_ = true;
+        event.handled = true;
+        SetSelection(at, at);
+        if (UIRoot* root = GetRoot()) {
+            root->SetFocus(this);
+            root->SetCapture(this);
+        }
+        MouseDown.Invoke(this, &event);
+        return;
+    }
     AdvancedTextBox::OnMouseDown(event);
     SnapCaretOutOfLink(0);
+}
+
+void ChatInputBox::OnMouseUp(MouseEvent& event)
+{
+    if (pinnedDrag_) {
+        pinnedDrag_ = false;
+        SnapCaretOutOfLink(0);
+        if (UIRoot* root = GetRoot(); root != nullptr && root->GetCapture() == this) root->ReleaseCapture();
+        event.handled = true;
+    }
+    AdvancedTextBox::OnMouseUp(event);
+}
+
+void ChatInputBox::DrawBorder(const DrawContext& context)
+{
+    AdvancedTextBox::DrawBorder(context);
+    if (!PinnedApart() || Rich().dirty || MutableLines().empty()) return;
+    // The scrolled text is drawn right of the pinned part; the pinned characters, and
+    // the part of a selection among them, are drawn here at the left.
+    const RectF pinned = PinnedRect();
+    RectF box = TextBoxRect(true);
+    box.left = pinned.left;
+    box.right = pinned.right;
+    const int32_t from = std::min(Anchor(), Caret()), to = std::min(std::max(Anchor(), Caret()), pinned_);
+    if (from < to) {
+        RectF highlight = GetBorderRect(true, false);
+        highlight.left = pinned.left + LeadingWidth(from);
+        highlight.right = pinned.left + LeadingWidth(to);
+        FillRect(GetSelectionBoxColour(), highlight, context);
+    }
+    RichText& rich = Rich();
+    DrawLaidOutText(pinned_, context, rich.layout, MutableLines().data(), static_cast<int32_t>(MutableLines().size()),
+                    rich.plain_text, 0, box, GetTextAlign(), 0);
 }
 
 void ChatInputBox::DrawForeground(const DrawContext& context)
 {
     AdvancedTextBox::DrawForeground(context);
     if (pinned_ <= 0) return;
-    float x = 0;
-    if (!GetCharacterX(pinned_, false, x, false)) return;
-    const float divider = x / GetScale().x + 2.0f;
-    const RectF box = GetBorderRect(true, false);
-    DrawLine(context, {divider, box.top}, {divider, box.bottom}, GetPixelBorderColour());
+    const RectF pinned = PinnedRect();
+    const float divider = pinned.right - 1.0f;
+    DrawLine(context, {divider, pinned.top}, {divider, pinned.bottom}, GetPixelBorderColour());
 }
 
 void ChatInputBox::SnapCaretOutOfLink(int direction)
@@ -242,6 +360,8 @@ void ChatInputBox::SnapCaretOutOfLink(int direction)
 void ChatInputBox::SetPinnedPrefix(int32_t length)
 {
     pinned_ = std::max(length, 0);
+    // The inset follows at once.
+    SetCaretPosition(Caret());
 }
 
 // --- window ---
@@ -332,6 +452,22 @@ ChatWindow::ChatWindow(ChatContext::Clock clock) : chat_(clock), clock_(clock)
     completion_ = completion.get();
     Children().Append(completion.release());
 
+    // The log's scroll bar, in rows: hovering it while the chat is closed peeks, a press
+    // on it opens the input.
+    auto bar = std::make_unique<Scrollbar>();
+    bar->SetName(L"log_scrollbar");
+    bar->SetArrowStyle(kScrollbarCompact);
+    bar->step = 1;
+    bar->Scrolled.AddFixed([this](Scrollbar*, ScrollEvent* event) { OnLogScrolled(event->delta); });
+    const auto openOnPress = [this](Control*, MouseEvent*) {
+        if (!inputOpen_) OpenInput();
+    };
+    bar->MouseDown.AddFixed(openOnPress);
+    for (ButtonBase* button : {bar->up_button, bar->down_button, bar->end_button})
+        if (button != nullptr) button->MouseDown.AddFixed(openOnPress);
+    scrollbar_ = bar.get();
+    Children().Append(bar.release());
+
     SetBackgroundColour(0);
     SetPixelBorderColour(borderColour);
     for (const ChatChannel& channel : ChatChannelTable)
@@ -359,6 +495,11 @@ ChatWindow::ChatWindow(ChatContext::Clock clock) : chat_(clock), clock_(clock)
 
 ChatWindow::~ChatWindow()
 {
+    // The pictures and the preview refer to their items: they go first.
+    linkPreview_.reset();
+    for (LinkPicture& picture : logPictures_) Children().Delete(picture.control);
+    logPictures_.clear();
+    DropInputPictures();
     if (settingsBound_) {
         try {
             Settings::GameConfig::Instance().SettingChanged.Remove(this, &ChatWindow::OnSettingChanged);
@@ -404,6 +545,18 @@ const Items::Item* ChatWindow::FindLinkedItem(bool ownInventory, uint32_t invent
 {
     if (session_ == nullptr) return nullptr;
     return session_->Inventories(ownInventory ? 0 : 1).FindItem(inventoryId, itemId);
+}
+
+std::shared_ptr<const Items::Item> ChatWindow::FindLinkedItemShared(bool ownInventory, uint32_t inventoryId,
+                                                                    uint32_t itemId) const
+{
+    if (session_ == nullptr) return nullptr;
+    const std::shared_ptr<Items::InventoryGrid> grid =
+        session_->Inventories(ownInventory ? 0 : 1).FindInventory(inventoryId);
+    if (!grid) return nullptr;
+    const auto placed = grid->Placements().find(itemId);
+    if (placed == grid->Placements().end() || !placed->second) return nullptr;
+    return placed->second->item;
 }
 
 // --- fades ---
@@ -454,11 +607,10 @@ void ChatWindow::Update(float now, float elapsed)
 {
     Frame::Update(now, elapsed);
     if (const UIRoot* root = GetRoot()) {
-        const RectF strip = GetScreenRect();
+        const RectF bar = scrollbar_->GetScreenRect();
         const PointF mouse = root->GetMousePosition();
-        const float scale = GetScale().x;
-        const bool inside = mouse.x >= strip.right - kLogScrollbarWidth * scale && mouse.x < strip.right &&
-                            mouse.y >= strip.top && mouse.y < strip.bottom;
+        const bool inside = scrollbar_->IsVisible() && mouse.x >= bar.left && mouse.x < bar.right &&
+                            mouse.y >= bar.top && mouse.y < bar.bottom;
         if (inside != logHovered_) OnLogHover(inside);
     }
     if (!inputOpen_ && targetAlpha_ == kPeekAlpha && !logHovered_) {
@@ -481,6 +633,12 @@ void ChatWindow::Update(float now, float elapsed)
     }
     SetMouseEnabled(currentAlpha_ == 255);
     chat_.log.Update(tick, faded_, currentAlpha_);
+    SyncLogScrollbar();
+    // The bar fades with the background; while invisible it still answers the mouse.
+    scrollbar_->SetOpacity(float(currentAlpha_) / 255.0f);
+    PlaceLogPictures();
+    if (inputOpen_) PlaceInputPictures();
+    UpdateLinkPreview();
     if (!frameSounds_.empty()) {
         std::vector<std::wstring> sounds;
         sounds.swap(frameSounds_);
@@ -510,39 +668,78 @@ float ChatWindow::RowHeight() const
     return (measured > 0 ? measured : ConstantFontSize(L"$globalFontSizeNormal", 16.0f)) + 4.0f;
 }
 
-std::vector<const ChatLine*> ChatWindow::ShownRows() const
+size_t ChatWindow::RowCapacity() const
 {
     const float top = options_->IsVisible() ? options_->GetHeight() : 0.0f;
     const float bottom = GetHeight() - kInputHeight;
-    const size_t capacity = bottom > top ? size_t((bottom - top) / RowHeight()) : 0;
-    std::vector<const ChatLine*> rows;
-    size_t skipped = 0;
-    const std::deque<ChatLine>& lines = chat_.log.Lines();
-    for (auto line = lines.rbegin(); line != lines.rend() && rows.size() < capacity; ++line) {
-        if (!line->visible || !chat_.log.IsShown(*line)) continue;
-        if (skipped++ < scrollRows_) continue;
-        rows.push_back(&*line);
+    return bottom > top ? size_t((bottom - top) / RowHeight()) : 0;
+}
+
+std::vector<const ChatLine*> ChatWindow::ShownRows() const
+{
+    std::vector<const ChatLine*> shown;
+    for (const ChatLine& line : chat_.log.Lines())
+        if (line.visible && chat_.log.IsShown(line)) shown.push_back(&line);
+    const size_t first = std::min(size_t(std::max(scrollbar_->position, 0)), shown.size());
+    const size_t end = std::min(shown.size(), first + RowCapacity());
+    return {shown.begin() + long(first), shown.begin() + long(end)};
+}
+
+float ChatWindow::RowTop(size_t index, size_t count) const
+{
+    return GetHeight() - kInputHeight - float(count - index) * RowHeight();
+}
+
+float ChatWindow::RowTextX(const ChatLine& line, size_t offset) const
+{
+    // As the rows are drawn: run by run from the left margin.
+    const FontDescription font = RowFont();
+    float x = kRowMargin;
+    for (const ChatRun& run : line.Runs()) {
+        if (run.start >= line.text.size() || offset <= run.start) break;
+        const size_t length = std::min(run.length, offset - run.start);
+        x += MeasureText(0x800, font, 0, line.text.substr(run.start, length)).x;
+        if (offset < run.start + run.length) break;
     }
-    std::reverse(rows.begin(), rows.end());
-    return rows;
+    return x;
+}
+
+void ChatWindow::SyncLogScrollbar()
+{
+    int32_t total = 0;
+    for (const ChatLine& line : chat_.log.Lines())
+        if (line.visible && chat_.log.IsShown(line)) ++total;
+    const int32_t page = int32_t(std::max<size_t>(RowCapacity(), 1));
+    if (scrollbar_->maximum != total || scrollbar_->minimum != 0) scrollbar_->SetRange(0, total);
+    if (scrollbar_->page != page) scrollbar_->SetPageSize(page, page);
+    if (stickToBottom_) scrollbar_->SetPosition(std::max(total - page, 0));
+}
+
+void ChatWindow::ScrollLogToEnd()
+{
+    stickToBottom_ = true;
+    SyncLogScrollbar();
+}
+
+void ChatWindow::OnLogScrolled(int32_t delta)
+{
+    if (chat_.log.Lines().empty()) stickToBottom_ = true;
+    else if (delta > 0) stickToBottom_ = false;
+    else stickToBottom_ = int64_t(scrollbar_->position) + scrollbar_->page >= scrollbar_->maximum;
 }
 
 void ChatWindow::ScrollBy(int32_t rows)
 {
-    size_t shown = 0;
-    for (const ChatLine& line : chat_.log.Lines())
-        if (line.visible && chat_.log.IsShown(line)) ++shown;
-    const int64_t to = std::clamp<int64_t>(int64_t(scrollRows_) + rows, 0, int64_t(shown > 0 ? shown - 1 : 0));
-    scrollRows_ = size_t(to);
+    // The bar counts from the oldest row.
+    scrollbar_->ScrollBy(-rows);
 }
 
 const ChatLine* ChatWindow::LineAt(PointF local) const
 {
     const std::vector<const ChatLine*> rows = ShownRows();
-    const float bottom = GetHeight() - kInputHeight;
     const float height = RowHeight();
     for (size_t i = 0; i < rows.size(); ++i) {
-        const float top = bottom - float(rows.size() - i) * height;
+        const float top = RowTop(i, rows.size());
         if (local.y >= top && local.y < top + height && local.x >= 0 && local.x < GetWidth()) return rows[i];
     }
     return nullptr;
@@ -553,15 +750,14 @@ void ChatWindow::DrawForeground(const DrawContext& context)
     Frame::DrawForeground(context);
     const std::vector<const ChatLine*> rows = ShownRows();
     const FontDescription font = RowFont();
-    const float bottom = GetHeight() - kInputHeight;
     const float height = RowHeight();
     for (size_t i = 0; i < rows.size(); ++i) {
         const ChatLine& line = *rows[i];
         const uint32_t alpha = uint32_t(std::clamp(line.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
         if (alpha == 0) continue;
-        float x = 4.0f;
-        const float top = bottom - float(rows.size() - i) * height;
-        for (const ChatRun& run : line.runs) {
+        float x = kRowMargin;
+        const float top = RowTop(i, rows.size());
+        for (const ChatRun& run : line.Runs()) {
             if (run.start >= line.text.size()) break;
             const std::wstring piece = line.text.substr(run.start, run.length);
             const uint32_t colour = (run.colour & 0x00FFFFFFu) | (((run.colour >> 24) * alpha / 255) << 24);
@@ -569,6 +765,158 @@ void ChatWindow::DrawForeground(const DrawContext& context)
                      0xFF000000u & (alpha << 24), 0);
             x += MeasureText(0x800, font, 0, piece).x;
         }
+    }
+}
+
+// --- link pictures ---
+
+std::vector<ItemPicture*> ChatWindow::LogLinkPictures() const
+{
+    std::vector<ItemPicture*> pictures;
+    for (const LinkPicture& picture : logPictures_) pictures.push_back(picture.control);
+    return pictures;
+}
+
+std::vector<ItemPicture*> ChatWindow::InputLinkPictures() const
+{
+    std::vector<ItemPicture*> pictures;
+    for (const LinkPicture& picture : inputPictures_) pictures.push_back(picture.control);
+    return pictures;
+}
+
+void ChatWindow::PlaceLogPictures()
+{
+    const std::vector<const ChatLine*> rows = ShownRows();
+    const FontDescription font = RowFont();
+    const float height = RowHeight();
+    std::vector<LinkPicture> kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const ChatLine& line = *rows[i];
+        if (!line.links) continue;
+        for (const ChatLineItem& linked : line.links->items) {
+            if (!linked.item || linked.offset >= line.text.size()) continue;
+            const auto found = std::find_if(logPictures_.begin(), logPictures_.end(), [&](const LinkPicture& held) {
+                return held.control != nullptr && held.serial == line.serial && held.offset == linked.offset;
+            });
+            LinkPicture entry;
+            if (found != logPictures_.end()) {
+                entry = std::move(*found);
+                found->control = nullptr;
+            } else {
+                std::unique_ptr<ItemPicture> made = MakeLinkPicture(*linked.item);
+                entry = {line.serial, linked.offset, made.get(), linked.item};
+                Children().Append(made.release());
+            }
+            // Over the link's first three characters (blanks), centred on them, a tenth
+            // taller than the row.
+            const float left = RowTextX(line, linked.offset);
+            const float boxWidth =
+                MeasureText(0x800, font, 0, line.text.substr(linked.offset, std::min(linked.length, size_t{3}))).x;
+            const PointF size = FitLinkPicture(*linked.item, boxWidth, 1.1f * height);
+            const float top = RowTop(i, rows.size());
+            entry.control->SetSize(size.x, size.y);
+            entry.control->SetPosition(left + boxWidth / 2.0f - size.x / 2.0f, top + height / 2.0f - size.y / 2.0f);
+            entry.control->SetOpacity(std::clamp(line.opacity, 0.0f, 1.0f));
+            kept.push_back(std::move(entry));
+        }
+    }
+    // Rows no longer drawn (scrolled away, faded, removed) lose their pictures.
+    for (const LinkPicture& old : logPictures_)
+        if (old.control != nullptr) Children().Delete(old.control);
+    logPictures_ = std::move(kept);
+}
+
+std::shared_ptr<const Items::Item> ChatWindow::LinkItemAt(PointF screen)
+{
+    const auto inside = [&screen](const RectF& rect) {
+        return screen.x >= rect.left && screen.x < rect.right && screen.y >= rect.top && screen.y < rect.bottom;
+    };
+    if (inputOpen_ && input_->IsVisible() && inside(input_->GetScreenRect())) {
+        int32_t index = 0, trailing = 0;
+        const float local = (screen.x - input_->GetScreenRect().left) / input_->GetScale().x;
+        if (!input_->HitTest(local, index, trailing) || index < 0) return nullptr;
+        for (const ItemLink& link : chat_.links.Links())
+            if (size_t(index) >= link.offset && size_t(index) < link.offset + link.length)
+                return FindLinkedItemShared(link.ownInventory, link.inventoryId, link.itemId);
+        return nullptr;
+    }
+    if (faded_ || !inside(GetScreenRect())) return nullptr;
+    const RectF window = GetScreenRect();
+    const PointF local{(screen.x - window.left) / GetScale().x, (screen.y - window.top) / GetScale().y};
+    const ChatLine* line = LineAt(local);
+    if (line == nullptr || !line->links) return nullptr;
+    for (const ChatLineItem& linked : line->links->items)
+        if (local.x >= RowTextX(*line, linked.offset) && local.x < RowTextX(*line, linked.offset + linked.length))
+            return linked.item;
+    return nullptr;
+}
+
+void ChatWindow::UpdateLinkPreview()
+{
+    // Links show their items while the chat is fully open (it takes the mouse then).
+    UIRoot* root = GetRoot();
+    std::shared_ptr<const Items::Item> item;
+    if (root != nullptr && root->GetRootFrame() != nullptr && IsVisible() && currentAlpha_ == 255)
+        item = LinkItemAt(root->GetMousePosition());
+    if (item != previewItem_) {
+        linkPreview_.reset();
+        previewItem_ = item;
+        if (item) {
+            linkPreview_ = CreateItemPreview(session_, *item, false, false);
+            linkPreview_->SetName(L"link_preview");
+            linkPreview_->SetOwnedByParent(false);
+            linkPreview_->SetMouseEnabled(false);
+            root->GetRootFrame()->Children().Append(linkPreview_.get());
+        }
+    }
+    if (!linkPreview_) return;
+    // Above and right of the mouse, kept on the screen's top and left.
+    const Frame& top = *root->GetRootFrame();
+    const PointF mouse = root->GetMousePosition();
+    const float x = mouse.x / top.GetScale().x + kPreviewOffset;
+    const float y = mouse.y / top.GetScale().y - linkPreview_->GetHeight() - kPreviewOffset;
+    linkPreview_->SetPosition(std::max(x, 0.0f), std::max(y, 0.0f));
+}
+
+void ChatWindow::DropInputPictures()
+{
+    for (const LinkPicture& picture : inputPictures_) input_->Children().Delete(picture.control);
+    inputPictures_.clear();
+}
+
+void ChatWindow::RebuildLinkPictures()
+{
+    DropInputPictures();
+    for (const ItemLink& link : chat_.links.Links()) {
+        std::shared_ptr<const Items::Item> item = FindLinkedItemShared(link.ownInventory, link.inventoryId, link.itemId);
+        if (!item) continue;
+        std::unique_ptr<ItemPicture> made = MakeLinkPicture(*item);
+        inputPictures_.push_back({0, link.offset, made.get(), std::move(item)});
+        inputPictures_.back().length = link.length;
+        input_->Children().Append(made.release());
+    }
+    PlaceInputPictures();
+}
+
+void ChatWindow::PlaceInputPictures()
+{
+    const int32_t length = input_->PlainLength();
+    for (LinkPicture& picture : inputPictures_) {
+        // Over the link's first three characters: as wide as they are, as tall as the
+        // box at most, centred on the third character's left edge. A link scrolled
+        // under the pinned part shows none.
+        const int32_t offset = int32_t(picture.offset);
+        const int32_t covered = int32_t(std::min(picture.length, size_t{3}));
+        float start = 0.0f, end = 0.0f, third = 0.0f;
+        const bool laidOut = offset + covered <= length && input_->GetCharacterX(offset, false, start, false) &&
+                             input_->GetCharacterX(offset + covered, false, end, false) &&
+                             input_->GetCharacterX(std::min(offset + 2, length), false, third, false);
+        const bool shown = laidOut && (input_->FirstVisible() == 0 || offset >= input_->FirstVisible());
+        picture.control->SetVisible(shown);
+        if (!shown) continue;
+        const PointF size = FitLinkPicture(*picture.item, end - start, input_->GetHeight());
+        picture.control->SetSize(size.x, size.y);
+        picture.control->SetPosition(third - size.x / 2.0f, input_->GetHeight() / 2.0f - size.y / 2.0f);
     }
 }
 
@@ -589,9 +937,11 @@ void ChatWindow::OnMouseWheel(MouseEvent& event)
     const RectF screen = GetScreenRect();
     const bool inside = event.window.x >= screen.left && event.window.x < screen.right &&
                         event.window.y >= screen.top && event.window.y < screen.bottom;
-    const bool onStrip = event.window.x >= screen.right - kLogScrollbarWidth * GetScale().x;
-    if (!inside || onStrip) return;
-    ScrollBy(event.wheelNotches);
+    const RectF bar = scrollbar_->GetScreenRect();
+    const bool onBar = event.window.x >= bar.left && event.window.x < bar.right && event.window.y >= bar.top &&
+                       event.window.y < bar.bottom;
+    if (!inside || onBar) return;
+    scrollbar_->ScrollBy(event.wheelLines);
     event.handled = true;
 }
 
@@ -626,6 +976,11 @@ void ChatWindow::Layout()
     input_->SetPosition(channelList_->GetWidth(), height - input_->GetHeight());
     input_->SetWidth(width - channelList_->GetWidth());
     completion_->SetPosition(input_->GetX(), input_->GetY() + input_->GetHeight());
+    // The log spans the window under the options frame; its bar stands at its right.
+    if (scrollbar_ != nullptr) {
+        scrollbar_->SetHeight(std::max(height - input_->GetHeight() - c, 0.0f));
+        scrollbar_->SetPosition(width - scrollbar_->GetWidth(), c);
+    }
 }
 
 // --- channels ---
@@ -738,7 +1093,7 @@ void ChatWindow::OpenInput()
     if (!inputOpen_) {
         fadeDuration_ = kFadeDurationMs;
         FadeTo(true, kOpenAlpha);
-        scrollRows_ = 0;
+        ScrollLogToEnd();
     }
     if (UIRoot* root = GetRoot(); root != nullptr && root->GetFocus() != input_) root->SetFocus(input_);
 }
@@ -748,7 +1103,7 @@ void ChatWindow::CloseInput()
     if (UIRoot* root = GetRoot(); root != nullptr && root->GetFocus() == input_) root->SetFocus(nullptr);
     if (!TextAfterPrefix().empty()) history_.Add({input_->Text(), chat_.links.Links()});
     ResetInput();
-    scrollRows_ = 0;
+    ScrollLogToEnd();
     fadeDuration_ = kFadeDurationMs;
     FadeOut();
 }
@@ -874,6 +1229,7 @@ bool ChatWindow::InsertItemLink(bool ownInventory, uint32_t inventoryId, uint32_
         return false;
     }
     input_->SetSelection(int32_t(at + name.size()), int32_t(at + name.size()));
+    RebuildLinkPictures();
     return true;
 }
 
@@ -889,6 +1245,7 @@ void ChatWindow::OnInputEdit(TextChangeEvent& event)
 
 void ChatWindow::OnInputInserted(TextChangeEvent& event, bool insertion)
 {
+    const AtScopeEnd pictures{[this] { RebuildLinkPictures(); }};
     const bool ownEdit = editing_;
     if (pendingEdit_ && !cleaning_) {
         // The edit touched links: the rest of their characters go too.
@@ -963,6 +1320,7 @@ void ChatWindow::OnInputInserted(TextChangeEvent& event, bool insertion)
 void ChatWindow::OnInputChanged()
 {
     if (editing_) return;
+    const AtScopeEnd pictures{[this] { RebuildLinkPictures(); }};
     const std::wstring text = input_->Text();
     const std::wstring trimmed = SubmittedText(text, false);
     uint32_t channel = kLocalChannel;

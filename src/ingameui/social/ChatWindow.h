@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -26,6 +27,9 @@ class ComboBox;
 class ControlListBox;
 class Label;
 class ButtonBase;
+class ItemPicture;
+class ItemPreview;
+class Scrollbar;
 
 // The lines sent (or abandoned), oldest first, at most 200; Up and Down walk them.
 class SentLineHistory {
@@ -56,7 +60,12 @@ public:
 
     void OnKeyDown(KeyEvent& event) override;
     void OnMouseDown(MouseEvent& event) override;
+    void OnMouseUp(MouseEvent& event) override;
+    void DrawBorder(const DrawContext& context) override;
     void DrawForeground(const DrawContext& context) override;
+    // Scrolls as the base box does; while a pinned prefix is set and the line is
+    // scrolled, the text after it scrolls in the area right of the pinned part.
+    void SetCaretPosition(int32_t index) override;
 
     // The caret inside a link moves to its start (direction < 0), its end (> 0) or the
     // nearer of both (0, the end only when strictly nearer); without a selection the
@@ -65,6 +74,11 @@ public:
     // The first `length` characters stay visible at the left (0: none).
     void SetPinnedPrefix(int32_t length);
     int32_t PinnedPrefix() const { return pinned_; }
+    // The box-local rectangle of the pinned characters and the divider after them (empty
+    // without a pinned prefix).
+    RectF PinnedRect();
+    // The text area's left inset as the box itself sets it.
+    int32_t BaseInset() const { return baseInset_; }
     // The typed text (the box keeps what was typed as it stands).
     std::wstring Text() const { return GetText(); }
 
@@ -74,8 +88,16 @@ public:
     std::optional<int32_t> caretAfterEdit;
 
 private:
+    // The width (units) of the first `count` characters as laid out, unscrolled.
+    float LeadingWidth(int32_t count);
+    // Whether the pinned characters are drawn apart, left of the scrolled text.
+    bool PinnedApart() const { return pinned_ > 0 && FirstVisible() > 0 && GetTextInset() != baseInset_; }
+
     ItemLinkSet& links_;
     int32_t pinned_ = 0;
+    int32_t baseInset_ = 0;
+    // A mouse press began inside the pinned rectangle.
+    bool pinnedDrag_ = false;
 };
 
 class ChatWindow : public Frame, public Game::WorldObjectListener {
@@ -166,18 +188,36 @@ public:
     bool IsFaded() const { return faded_; }
     uint8_t CurrentAlpha() const { return currentAlpha_; }
     uint8_t TargetAlpha() const { return targetAlpha_; }
-    // The index of the first log line drawn at the bottom counted from the newest (0:
-    // the newest line is at the bottom).
-    size_t ScrollRows() const { return scrollRows_; }
+    // The log's scroll bar, in rows of shown lines: its position is the first row drawn
+    // (counted from the oldest), its page the rows that fit. While it sticks to the
+    // bottom, new lines scroll into view.
+    Scrollbar& LogScrollbar() { return *scrollbar_; }
+    bool SticksToBottom() const { return stickToBottom_; }
     // The shown lines in drawing order, top to bottom, and the row height.
     std::vector<const ChatLine*> ShownRows() const;
     float RowHeight() const;
+    // The top of the row at `index` of `count` drawn rows (window units; the newest row
+    // ends where the input line begins).
+    float RowTop(size_t index, size_t count) const;
+    // The x (window units) at which a character of a drawn line begins.
+    float RowTextX(const ChatLine& line, size_t offset) const;
     // Moves the log by whole rows (positive: older lines).
     void ScrollBy(int32_t rows);
     // The log line drawn under a point of the window (local units), or null.
     const ChatLine* LineAt(PointF local) const;
-    // The mouse entered (left) the log: the closed chat peeks (fades back).
+    // The mouse entered (left) the log's scroll bar: the closed chat peeks (fades back).
     void OnLogHover(bool inside);
+
+    // The pictures over item links: those of the rows drawn (one per link) and those of
+    // the input line (one per link, in offset order).
+    std::vector<ItemPicture*> LogLinkPictures() const;
+    std::vector<ItemPicture*> InputLinkPictures() const;
+    // Drops the input line's link pictures and makes one for each link again, over the
+    // link's first three characters.
+    void RebuildLinkPictures();
+    // The preview of the linked item under the mouse (in the open chat's rows or the
+    // input line), shown above the mouse on top of the interface; null when none.
+    ItemPreview* LinkPreview() const { return linkPreview_.get(); }
 
     // Sounds the chat asks for are played once per frame through this.
     std::function<void(const std::wstring& path)> playSound;
@@ -211,6 +251,24 @@ private:
     void OnHideToggled(uint32_t channel, bool checked);
     void Layout();
     void OnSettingChanged(const std::wstring& section, const std::wstring& key);
+    // Rows that fit between the top of the log and the input line.
+    size_t RowCapacity() const;
+    // The scroll bar's range and page follow the shown lines; sticking, it shows the last.
+    void SyncLogScrollbar();
+    void ScrollLogToEnd();
+    void OnLogScrolled(int32_t delta);
+    // The item of an inventory as the session holds it, or null.
+    std::shared_ptr<const Items::Item> FindLinkedItemShared(bool ownInventory, uint32_t inventoryId,
+                                                            uint32_t itemId) const;
+    // Makes the pictures of the drawn rows' links, places them and drops those of rows
+    // no longer drawn.
+    void PlaceLogPictures();
+    // Places the input line's pictures over their links as the line scrolls.
+    void PlaceInputPictures();
+    void DropInputPictures();
+    // The item of the link under a point of the screen (pixels), or null.
+    std::shared_ptr<const Items::Item> LinkItemAt(PointF screen);
+    void UpdateLinkPreview();
     bool settingsBound_ = false;
 
     ChatContext chat_;
@@ -240,8 +298,23 @@ private:
     uint8_t currentAlpha_ = 0;
     uint64_t fadeStart_ = 0;
     uint32_t fadeDuration_ = kFadeDurationMs;
-    size_t scrollRows_ = 0;
+    Scrollbar* scrollbar_ = nullptr;
+    bool stickToBottom_ = true;
     bool logHovered_ = false;
+
+    // A link picture and the item it shows, which it refers to while it lives.
+    struct LinkPicture {
+        uint64_t serial = 0;   // the log line's (input pictures: 0)
+        size_t offset = 0;
+        ItemPicture* control = nullptr;
+        std::shared_ptr<const Items::Item> item;
+        size_t length = 0;   // the link's characters (input pictures)
+    };
+    std::vector<LinkPicture> logPictures_;
+    std::vector<LinkPicture> inputPictures_;
+    // The preview goes before its item.
+    std::shared_ptr<const Items::Item> previewItem_;
+    std::unique_ptr<ItemPreview> linkPreview_;
 };
 
 }  // namespace UI

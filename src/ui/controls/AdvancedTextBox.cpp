@@ -150,6 +150,13 @@ void AdvancedTextBox::SetCaretPosition(int32_t index)
     RestartBlink();
 }
 
+void AdvancedTextBox::SetFirstVisible(int32_t first)
+{
+    first_visible_ = std::clamp(first, 0, PlainLength());
+    const float scroll = first_visible_ < 1 ? 0.0f : -float(ScrollX()) / GetScale().x;
+    SetClientOrigin({scroll, GetClientOrigin().y});
+}
+
 bool AdvancedTextBox::GetCharacterX(int32_t index, bool trailing, float& x, bool relative)
 {
     int32_t pixels = 0;

@@ -86,6 +86,10 @@ public:
 
 protected:
     AdvancedTextBox(const AdvancedTextBox& source);
+    // Scrolls so that the line is drawn from `first` (kept in the text); the caret stays.
+    void SetFirstVisible(int32_t first);
+    // The text box less the inset, aligned by row when `aligned`.
+    RectF TextBoxRect(bool aligned) const;
 
 private:
     template <class> friend class TextEditing::CaretColours;
@@ -106,8 +110,6 @@ private:
     int32_t ScrollX();
     // The position under a local x, nearer edge, limited to the plain text.
     int32_t PositionAt(float localX);
-    // The text box less the inset, aligned by row when `aligned`.
-    RectF TextBoxRect(bool aligned) const;
     void RestartBlink()
     {
         next_blink_time_ = 0.0f;

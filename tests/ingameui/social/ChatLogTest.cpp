@@ -2,7 +2,9 @@
 #include "ingameui/social/ChatChannels.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/ChatLog.h"
+#include "ItemTypeFixture.h"
 #include "items/ChatRecords.h"
+#include "items/Item.h"
 #include "support/ui/StubPanels.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST(ChatLog, ReceivedLinesReadAndColourAsTheirFlagsSay)
         const UI::ChatLine& line = r.Last();
         EXPECT_EQ(line.text, c.text);
         EXPECT_EQ(line.channel, c.channel);
-        EXPECT_EQ(line.runs, c.runs);
+        EXPECT_EQ(line.Runs(), c.runs);
         EXPECT_EQ(r.sounds.size(), c.sounds);
         EXPECT_EQ(r.chat.whisperTarget, c.whisperTarget);
     }
@@ -297,6 +299,40 @@ TEST(ChatLog, TheDigestIsOfTheMessageAsReceivedWhateverItsChannelMark)
         const UI::ChatLine& line = r.Last();
         Items::ChatMessageWithItems body;
         body.sender = c.digestSender;
+        body.text = c.text;
+        EXPECT_EQ(r.chat.log.DigestOf(line), Items::ChatMessageDigest(body));
+    }
+}
+
+TEST(ChatLog, ALinkedLinesDigestIsOfItsTextAsReceivedNotAsShown)
+{
+    // Links rename their placeholders in the shown line; the digest (what a report
+    // names) stays the message's own text, placeholders and all.
+    Items::Testing::ItemTypes types;
+    auto type = types.Add(L"Metadata/Items/Chat/DigestRing", {Items::ItemComponentKind::Base}, L"Ring");
+    struct Case {
+        const char* name;
+        std::wstring text;
+        uint32_t key;
+        std::wstring shown;
+        size_t items;
+    };
+    const std::vector<Case> cases = {
+        {"a link renames its placeholder", L"see _ now", 4, L"#Anna: see     Ring now", 1},
+        {"a link past the text renames nothing", L"see _ now", 40, L"#Anna: see _ now", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Received r;
+        Items::ChatLink link;
+        link.key = c.key;
+        link.item.item = std::make_shared<Items::Item>(type);
+        r.chat.OnChatMessage(L"#Anna", c.text, {link}, 0);
+        const UI::ChatLine& line = r.Last();
+        EXPECT_EQ(line.text, c.shown);
+        EXPECT_EQ(line.links ? line.links->items.size() : 0u, c.items);
+        Items::ChatMessageWithItems body;
+        body.sender = L"Anna";
         body.text = c.text;
         EXPECT_EQ(r.chat.log.DigestOf(line), Items::ChatMessageDigest(body));
     }

@@ -75,9 +75,9 @@ TEST(ChatLoopback, TheServersEchoComesBackAsALineOfItsFlags)
     ASSERT_EQ(chat.log.Lines().size(), 3u);
     EXPECT_EQ(chat.log.Lines()[0].text, L"@\u2014>Anna: @anna hi");
     EXPECT_EQ(chat.log.Lines()[1].text, L"#Mo (Mod): ab_c");
-    EXPECT_EQ(chat.log.Lines()[1].runs.back().colour, UI::kChatModeratorColour);
+    EXPECT_EQ(chat.log.Lines()[1].Runs().back().colour, UI::kChatModeratorColour);
     EXPECT_EQ(chat.log.Lines()[2].text, L"*Server: *");
-    EXPECT_EQ(chat.log.Lines()[2].runs, (std::vector<UI::ChatRun>{{0, 8, UI::kChatSystemColour}, {8, 2, UI::kChatSystemColour}}));
+    EXPECT_EQ(chat.log.Lines()[2].Runs(), (std::vector<UI::ChatRun>{{0, 8, UI::kChatSystemColour}, {8, 2, UI::kChatSystemColour}}));
     EXPECT_EQ(peer.Finish(), "");
 }
 

@@ -1,10 +1,8 @@
 // The chat window over a recording session: the input line's prefix rules, whisper
 // names and completion, the history, links in the typed line, the fades, the hide
 // settings, and lines sent and received.
-#include "ingameui/social/ChatWindow.h"
+#include "ChatWindowFixture.h"
 #include "ingameui/social/ChatChannels.h"
-#include "support/ui/StubPanels.h"
-#include "support/ui/UiHarness.h"
 #include "ui/controls/CheckBox.h"
 #include "ui/controls/ComboBox.h"
 #include "ui/controls/ControlListBox.h"
@@ -17,68 +15,13 @@
 
 namespace {
 
-constexpr int32_t kReturn = 0x0D, kTab = 0x09, kSpace = 0x20, kUp = 0x26, kDown = 0x28, kBackspace = 0x08;
-
-struct WindowChat {
-    WindowChat() : window(Adopt())
-    {
-        window.SetSize(1040, 640);
-        window.SetSession(&session.Session());
-        Network::KnownPlayerRecord anna;
-        anna.playerName = L"AnnaAccount";
-        anna.online = 1;
-        anna.characterName = L"Anna";
-        session.Session().UpsertKnownPlayer(anna);
-        window.playSound = [this](const std::wstring& path) { sounds.push_back(path); };
-        session.TakeHex();
-    }
-    void Key(int32_t key, wchar_t character = 0)
-    {
-        UI::KeyEvent event;
-        event.key = key;
-        event.character = character;
-        window.Input().OnKeyDown(event);
-    }
-    void Type(const std::wstring& text)
-    {
-        for (const wchar_t c : text) Key(0, c);
-    }
-    // The open input holding exactly `text`, caret at its end.
-    void Start(const std::wstring& text)
-    {
-        window.OpenInput();
-        Type(text);
-    }
-    void Frame(uint64_t ms)
-    {
-        now += ms;
-        window.Update(0, 0);
-    }
-    std::wstring Text() const { return window.Input().Text(); }
-    int32_t Caret() { return window.Input().Caret(); }
-    std::wstring Channel() { return window.ChannelList().GetSelectedText(); }
-    std::vector<std::wstring> LogTexts()
-    {
-        Frame(0);
-        std::vector<std::wstring> texts;
-        for (const UI::ChatLine& line : window.Chat().log.Lines()) texts.push_back(line.text);
-        return texts;
-    }
-
-    UI::ChatWindow& Adopt()
-    {
-        auto made = std::make_unique<UI::ChatWindow>([this] { return now; });
-        UI::ChatWindow& adopted = *made;
-        ui.RootFrame().Children().Append(made.release());
-        return adopted;
-    }
-
-    HudTest::RecordingSession session;
-    uint64_t now = 1000;
-    std::vector<std::wstring> sounds;
-    UiTest::UiHarness ui;
-    UI::ChatWindow& window;
-};
+using ChatTest::kBackspace;
+using ChatTest::kDown;
+using ChatTest::kReturn;
+using ChatTest::kSpace;
+using ChatTest::kTab;
+using ChatTest::kUp;
+using ChatTest::WindowChat;
 
 }  // namespace
 
@@ -277,7 +220,9 @@ TEST(ChatWindow, EditsInsideALinkTakeTheWholeLinkAndTheCaretStepsOverIt)
         EXPECT_EQ(chat.Text(), c.text);
         EXPECT_EQ(chat.Caret(), c.caretAfter);
         EXPECT_EQ(chat.window.Chat().links.Links().size(), c.linksLeft);
-        if (c.linksLeft == 0) EXPECT_EQ(chat.session.TakeHex(), "03 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        if (c.linksLeft == 0) {
+            EXPECT_EQ(chat.session.TakeHex(), "03 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        }
     }
 }
 
