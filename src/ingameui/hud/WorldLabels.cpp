@@ -369,6 +369,26 @@ void WorldLabels::LowerRaisedLabel()
     raised_ = nullptr;
 }
 
+void WorldLabels::OnLabelMouseMove(Control* label, MouseEvent* event)
+{
+    const auto owner = owners_.find(label);
+    if (state_ == nullptr || event == nullptr || owner == owners_.end()) return;
+    state_->SetHoveredEntity(owner->second);
+    state_->SetCursorPosition(*event);
+}
+
+void WorldLabels::OnLabelMouseLeave(Control*, MouseEvent* event)
+{
+    if (state_ == nullptr || event == nullptr) return;
+    state_->SetHoveredEntity(nullptr);
+    state_->SetCursorPosition(*event);
+}
+
+void WorldLabels::OnLabelMouseDown(Control*, MouseEvent* event)
+{
+    if (state_ != nullptr && event != nullptr) state_->OnWorldMouseDown(*event);
+}
+
 void WorldLabels::OnHoveredEvent()
 {
     OnHoveredEntityChanged(state_ != nullptr ? state_->HoveredEntity() : nullptr);
