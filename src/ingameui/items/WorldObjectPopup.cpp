@@ -311,15 +311,15 @@ void WorldObjectPopup::SetAllocation(const std::wstring& name, const Game::World
 {
     if (ground == allocation_ && name == allocationName_ && own == allocationIsOwn_) return;
     const bool taken = ground != nullptr && ground->AllocationFraction(now) > 0.0f;
+    // The name is kept and shown either way; only a running allocation counts down.
+    allocationName_ = name;
+    allocationIsOwn_ = own;
     if (taken) {
         allocation_ = ground;
-        allocationName_ = name;
-        allocationIsOwn_ = own;
         UpdateAllocation(now);
     } else {
         allocation_ = nullptr;
     }
-    // The label says the stored name either way.
     allocationLabel_->SetText(allocationName_);
     allocationLabel_->ApplyAutoLayout();
     allocationBlock_->RequestLayout();

@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "settings/GameConfig.h"
 
+#include <filesystem>
 #include <string>
 
 namespace LabelTest {
@@ -58,42 +59,57 @@ protected:
         Platform::SetKeyboardState(state);
     }
 
-    // A ground item of that rarity (and width in cells), allocated to `to` (0 nobody)
-    // for `duration` milliseconds from `now`.
-    Game::GameObject& GroundItem(int32_t rarity, uint32_t to = 0, uint32_t duration = 0, uint32_t now = 0,
-                                 uint32_t width = 1, const std::wstring& name = L"Plain Band")
+    // An item of that rarity, width in cells and name; a map when asked; with these
+    // socket colours in one link group (none: no sockets).
+    std::unique_ptr<Items::Item> Item(int32_t rarity, uint32_t width = 1, const std::wstring& name = L"Plain Band",
+                                      bool map = false, const std::vector<int32_t>& sockets = {})
     {
-        const std::wstring path = L"Metadata/Items/Label/Kind" + std::to_wstring(width);
-        auto type = types_.Add(path, {Items::ItemComponentKind::Base, Items::ItemComponentKind::Mods,
-                                      Items::ItemComponentKind::Sockets},
-                               name);
+        std::vector<Items::ItemComponentKind> kinds{Items::ItemComponentKind::Base, Items::ItemComponentKind::Mods,
+                                                    Items::ItemComponentKind::Sockets};
+        if (map) kinds.push_back(Items::ItemComponentKind::Map);
+        const std::wstring path =
+            L"Metadata/Items/Label/Kind" + std::to_wstring(width) + (map ? L"Map" : L"") + L"/" + name;
+        auto type = types_.Add(path, kinds, name);
         Items::Testing::TypeOf<Items::BaseType>(type).xSize = static_cast<int32_t>(width);
         auto item = std::make_unique<Items::Item>(type);
         item->Get<Items::Mods>()->mods.rarity = static_cast<uint8_t>(rarity);
         item->Get<Items::Mods>()->mods.identified = true;
+        auto& held = *item->Get<Items::Sockets>();
+        for (size_t i = 0; i < sockets.size() && i < held.colours.size(); ++i) held.colours[i] = sockets[i];
+        if (!sockets.empty()) held.groups = {static_cast<uint8_t>(sockets.size())};
+        return item;
+    }
+    // The item on the ground, allocated to `to` (0 nobody) for `duration` milliseconds
+    // from `now`.
+    Game::GameObject& Drop(std::unique_ptr<Items::Item> item, uint32_t to = 0, uint32_t duration = 0, uint32_t now = 0)
+    {
         Game::GameObject& object =
-            Make(Type(Next("ground"), L"Positioned { } WorldItem { }\r\n", L"Render { }\r\nTargetable { }\r\n"));
+            Object(Next("ground"), L"Positioned { } WorldItem { }\r\n", L"Render { }\r\nTargetable { }\r\n");
         Ground(object).ShowDrop(duration, std::move(item), false, to, now);
         return object;
     }
+    Game::GameObject& GroundItem(int32_t rarity, uint32_t to = 0, uint32_t duration = 0, uint32_t now = 0)
+    {
+        return Drop(Item(rarity), to, duration, now);
+    }
     Game::GameObject& Chest(bool large)
     {
-        return Make(Type(Next("chest"), large ? L"Chest { large = true }\r\n" : L"Chest { }\r\n",
-                         L"Render { display_text = \"Crate\" }\r\nTargetable { }\r\n"));
+        return Object(Next("chest"), large ? L"Chest { large = true }\r\n" : L"Chest { }\r\n",
+                         L"Render { display_text = \"Crate\" }\r\nTargetable { }\r\n");
     }
     Game::GameObject& Transition()
     {
-        return Make(Type(Next("door"), L"Positioned { } AreaTransition { }\r\n",
-                         L"Render { display_text = \"Cellar\" }\r\nTargetable { }\r\n"));
+        return Object(Next("door"), L"Positioned { } AreaTransition { }\r\n",
+                         L"Render { display_text = \"Cellar\" }\r\nTargetable { }\r\n");
     }
     Game::GameObject& Other(const std::wstring& text = L"Well")
     {
-        return Make(
-            Type(Next("other"), L"Positioned { }\r\n", L"Render { display_text = \"" + text + L"\" }\r\nTargetable { }\r\n"));
+        return Object(Next("other"), L"Positioned { }\r\n",
+                      L"Render { display_text = \"" + text + L"\" }\r\nTargetable { }\r\n");
     }
     Game::GameObject& Monster()
     {
-        return Make(Type(Next("monster"), L"Stats { }\r\nLife { }\r\n", L"Render { }\r\nTargetable { }\r\n"));
+        return Object(Next("monster"), L"Stats { }\r\nLife { }\r\n", L"Render { }\r\nTargetable { }\r\n");
     }
     static Game::WorldItem& Ground(Game::GameObject& object)
     {
@@ -107,6 +123,19 @@ protected:
     Data::TableHandle<Data::WorldAreas_Row> areas_ =
         tables_.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({Data::Testing::AreaRow{L"Cellar", 3}}));
     Data::TableHandle<Data::Chests_Row> chests_ = tables_.Get<Data::Chests_Row>();
+
+    // An object of a type written as files, read from the fixture's folder whatever the
+    // current folder is (the UI harness works in the content).
+    Game::GameObject& Object(const std::string& name, const std::wstring& ot, const std::wstring& otc)
+    {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(Dir());
+        struct Back {
+            std::filesystem::path to;
+            ~Back() { std::filesystem::current_path(to); }
+        } back{previous};
+        return Make(Type(name, ot, otc));
+    }
 
 private:
     std::string Next(const char* kind) { return std::string(kind) + std::to_string(made_++); }
