@@ -86,10 +86,17 @@ ObjectNameLabel::ObjectNameLabel(const std::wstring& text)
     text_->SetForegroundColour(kTextColour);
     text_->SetAutoSize(true, true);
     text_->SetText(text);
-    text_->ApplyAutoLayout();
     text_->SetY(0.0f);
-    SetSize(text_->GetWidth() + 30.0f, text_->GetHeight());
     text_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
+    Fit();
+}
+
+void ObjectNameLabel::Fit()
+{
+    // Text is measured only under a screen: a label fits once it has its place.
+    text_->AutoSizeToChildren(true, true);
+    SetSize(text_->GetWidth() + 30.0f, text_->GetHeight());
+    text_->ApplyHorizontalAnchor();
 }
 
 void ObjectNameLabel::SetHighlighted(bool highlighted)
@@ -225,8 +232,9 @@ Control* WorldLabels::CreateNamedLabel(Game::GameObject& object)
 {
     const Game::Render& render = *Game::GetRenderComponent(object);
     auto made = std::make_unique<ObjectNameLabel>(render.DisplayText());
-    Control* label = made.get();
+    ObjectNameLabel* label = made.get();
     labelLayer_->Children().Append(made.release());
+    label->Fit();
     if (camera_ != nullptr)
         StandAt(*label, camera_->WorldToScreen(LabelPoint(object, render, true)),
                 {label->GetWidth() * 0.5f, label->GetHeight() * 0.5f});
@@ -239,6 +247,8 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
     auto made = std::make_unique<WorldObjectPopup>(session_, *ground.Item());
     WorldObjectPopup* popup = made.get();
     labelLayer_->Children().Append(made.release());
+    // Laid out again under the screen, where its text can be measured.
+    popup->Rebuild();
 
     const uint32_t now = Platform::TickCount();
     const Game::GameObject* local = session_->World().LocalPlayer();
@@ -462,8 +472,8 @@ void WorldLabels::SetShowAll(bool showAll)
     const PointF scale = over->GetScale();
     MouseEvent event;
     event.window = mouse;
-    event.local = {mouse.x / scale.x - over->GetScreenPosition().x / scale.x,
-                   mouse.y / scale.y - over->GetScreenPosition().y / scale.y};
+    const PointF at = over->GetScreenPosition();
+    event.local = {mouse.x / scale.x - at.x, mouse.y / scale.y - at.y};
     state_->SetHoveredEntity(owner->second);
     state_->SetCursorPosition(event);
 }

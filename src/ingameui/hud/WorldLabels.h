@@ -42,6 +42,8 @@ public:
     explicit ObjectNameLabel(const std::wstring& text);
     std::unique_ptr<Control> Clone() const override { return nullptr; }
     void SetHighlighted(bool highlighted);
+    // Sizes the plate to its text (plus 30 across).
+    void Fit();
     AdvancedLabel& Text() const { return *text_; }
 
 private:

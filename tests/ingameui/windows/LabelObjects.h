@@ -117,6 +117,8 @@ protected:
     }
 
     Items::Testing::ItemTypes types_;
+    // The world new objects go into (null: the fixture's own).
+    Game::World* into_ = nullptr;
     // Chest types read their table when they load, area transitions name their area from
     // theirs: no row configures these objects.
     Data::Testing::Tables tables_{Resource::GetDefaultResourceManager()};
@@ -124,17 +126,22 @@ protected:
         tables_.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({Data::Testing::AreaRow{L"Cellar", 3}}));
     Data::TableHandle<Data::Chests_Row> chests_ = tables_.Get<Data::Chests_Row>();
 
-    // An object of a type written as files, read from the fixture's folder whatever the
+    // Runs `use` in the fixture's folder, where the types are written, whatever the
     // current folder is (the UI harness works in the content).
-    Game::GameObject& Object(const std::string& name, const std::wstring& ot, const std::wstring& otc)
+    template <class Use> decltype(auto) InFolder(Use&& use)
     {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(Dir());
         struct Back {
             std::filesystem::path to;
             ~Back() { std::filesystem::current_path(to); }
-        } back{previous};
-        return Make(Type(name, ot, otc));
+        } back{std::filesystem::current_path()};
+        std::filesystem::current_path(Dir());
+        return use();
+    }
+    Game::GameObject& Object(const std::string& name, const std::wstring& ot, const std::wstring& otc)
+    {
+        return InFolder([&]() -> Game::GameObject& {
+            return into_ != nullptr ? Game::GameObject::CreateLocal(*into_, Type(name, ot, otc)) : Make(Type(name, ot, otc));
+        });
     }
 
 private:
