@@ -297,10 +297,10 @@ void WorldLabels::PlaceLabel(Game::GameObject& object, Control& label)
 
 void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label)
 {
-    const bool allocated = Allocated(object);
-    const bool suppressed = UI::IsLabelSuppressed(&object, session_);
-    label.SetVisible(allocated || (showAll_ && !suppressed));
-    label.SetMouseEnabled(allocated || (showAll_ && !IsWorldItemPickupBlocked(&object)));
+    const LabelState state = ComputeLabelState(Allocated(object), UI::IsLabelSuppressed(&object, session_), showAll_,
+                                               IsWorldItemPickupBlocked(&object));
+    label.SetVisible(state.visible);
+    label.SetMouseEnabled(state.mouse);
 }
 
 void WorldLabels::SetLabelHighlight(Control& label, bool highlighted)

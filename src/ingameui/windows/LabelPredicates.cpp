@@ -36,8 +36,23 @@ bool IsPickupKeyReleased()
         // Without settings the option is off.
         return false;
     }
-    if (key == 0) return false;
-    return Platform::GetKeyState(static_cast<Platform::WPARAM>(key)) >= 0;
+    return PickupKeyReleased(true, key, key != 0 && Platform::GetKeyState(static_cast<Platform::WPARAM>(key)) < 0);
+}
+
+bool PickupKeyReleased(bool keyPickup, int32_t highlightKey, bool keyHeld)
+{
+    return keyPickup && highlightKey != 0 && !keyHeld;
+}
+
+bool LabelSuppressed(bool ownAllocationRunning, bool whiteFiltered, bool smallChest)
+{
+    if (ownAllocationRunning && !whiteFiltered) return false;
+    return smallChest || whiteFiltered;
+}
+
+LabelState ComputeLabelState(bool allocated, bool suppressed, bool showAll, bool pickupBlocked)
+{
+    return {allocated || (showAll && !suppressed), allocated || (showAll && !pickupBlocked)};
 }
 
 bool IsWorldItemPickupBlocked(const Game::GameObject* entity)
@@ -83,10 +98,8 @@ bool IsOwnAllocationRunning(const Game::GameObject* entity, const Network::Insta
 bool IsLabelSuppressed(const Game::GameObject* entity, uint32_t localPlayerId, uint32_t now)
 {
     if (entity == nullptr) return true;
-    const bool filtered = InGame::WorldItemPassesFilter(*entity);
-    if (IsOwnAllocationRunning(entity, localPlayerId, now) && !filtered) return false;
-    if (IsSmallChest(entity)) return true;
-    return filtered;
+    return LabelSuppressed(IsOwnAllocationRunning(entity, localPlayerId, now), InGame::WorldItemPassesFilter(*entity),
+                           IsSmallChest(entity));
 }
 
 bool IsLabelSuppressed(const Game::GameObject* entity, const Network::InstanceSession* session)

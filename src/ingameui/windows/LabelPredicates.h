@@ -41,6 +41,19 @@ bool OwnAllocationRunning(uint32_t allocatedTo, uint32_t duration, uint32_t end,
 bool IsLabelSuppressed(const Game::GameObject* entity, const Network::InstanceSession* session);
 bool IsLabelSuppressed(const Game::GameObject* entity, uint32_t localPlayerId, uint32_t now);
 
+// The rules on their facts, for the predicates above and for tools.
+bool PickupKeyReleased(bool keyPickup, int32_t highlightKey, bool keyHeld);
+bool LabelSuppressed(bool ownAllocationRunning, bool whiteFiltered, bool smallChest);
+
+// What a label shows: visible, and whether it takes the mouse.
+struct LabelState {
+    bool visible = false;
+    bool mouse = false;
+};
+// An own running allocation always shows and takes the mouse; otherwise the show-all
+// flag shows what is not suppressed, and takes the mouse where pick-up is not blocked.
+LabelState ComputeLabelState(bool allocated, bool suppressed, bool showAll, bool pickupBlocked);
+
 // The local player's object id in the session's world; 0 without one.
 uint32_t LocalPlayerId(const Network::InstanceSession* session);
 

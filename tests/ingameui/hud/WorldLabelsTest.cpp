@@ -15,6 +15,8 @@
 #include "scripting/Render.h"
 #include "scripting/Targetable.h"
 #include "support/ui/UiHarness.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/LayoutFrames.h"
 #include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>

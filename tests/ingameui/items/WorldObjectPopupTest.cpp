@@ -4,6 +4,7 @@
 
 #include "LabelObjects.h"
 #include "support/ui/UiHarness.h"
+#include "ui/ControlTypes.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LayoutFrames.h"
 #include "ui/controls/ProgressBar.h"
