@@ -4,8 +4,8 @@
 
 #include "ingame/Targets.h"
 #include "ingameui/windows/LabelPredicates.h"
+#include "support/ToolArgs.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -18,16 +18,6 @@ constexpr uint32_t kLocalPlayer = 1;
 constexpr uint32_t kOtherPlayer = 2;
 // A tick count well inside the 32-bit range; the allocation ends `left` from it.
 constexpr uint32_t kNow = 0x40000000u;
-
-std::optional<long long> Whole(const std::string& text, long long low, long long high)
-{
-    if (text.empty() || text.size() > 12) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
-}
 
 std::optional<bool> Flag(const std::string& text)
 {
@@ -55,9 +45,9 @@ std::optional<std::string> LabelStateVerb(const std::vector<std::string>& args)
     const std::string& kind = options["--kind"];
     if (kind != "item" && kind != "chest" && kind != "largechest" && kind != "transition" && kind != "other")
         return std::nullopt;
-    const auto rarity = Whole(options["--rarity"], 0, 6);
-    const auto left = Whole(options["--left"], INT32_MIN, INT32_MAX);
-    const auto duration = Whole(options["--duration"], 0, UINT32_MAX);
+    const auto rarity = Tools::WholeNumber(options["--rarity"], 0, 6);
+    const auto left = Tools::WholeNumber(options["--left"], INT32_MIN, INT32_MAX);
+    const auto duration = Tools::WholeNumber(options["--duration"], 0, UINT32_MAX);
     const auto showAll = Flag(options["--show-all"]);
     const auto always = Flag(options["--always"]);
     const auto filterWhite = Flag(options["--filter-white"]);

@@ -3,8 +3,8 @@
 #include "DiagramCommand.h"
 
 #include "ingameui/items/WorldObjectPopup.h"
+#include "support/ToolArgs.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,31 +15,6 @@
 namespace ItemTool {
 
 namespace {
-
-std::optional<long long> Whole(const std::string& text, long long low, long long high)
-{
-    if (text.empty() || text.size() > 12) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || value < low || value > high) return std::nullopt;
-    return value;
-}
-
-// Comma-separated whole numbers within the bounds, at least one.
-std::optional<std::vector<long long>> List(const std::string& text, long long low, long long high)
-{
-    std::vector<long long> values;
-    size_t start = 0;
-    for (;;) {
-        const size_t comma = text.find(',', start);
-        const auto value = Whole(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), low, high);
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        if (comma == std::string::npos) return values;
-        start = comma + 1;
-    }
-}
 
 int Usage()
 {
@@ -66,11 +41,11 @@ int SocketDiagram(const std::vector<std::string>& args)
     if (scaleText.empty() || end != scaleText.c_str() + scaleText.size() || !std::isfinite(scale) || !(scale > 0.0f) ||
         scale > 100.0f)
         return Usage();
-    const auto width = Whole(options["--width"], 1, 64);
-    const auto count = Whole(options["--sockets"], 0, 255);
-    const auto links = List(options["--links"], 0, 1);
-    const auto colours = List(options["--colours"], 0, 255);
-    const auto filled = List(options["--filled"], 0, 1);
+    const auto width = Tools::WholeNumber(options["--width"], 1, 64);
+    const auto count = Tools::WholeNumber(options["--sockets"], 0, 255);
+    const auto links = Tools::WholeNumberList(options["--links"], 0, 1);
+    const auto colours = Tools::WholeNumberList(options["--colours"], 0, 255);
+    const auto filled = Tools::WholeNumberList(options["--filled"], 0, 1);
     if (!width || !count || !links || !colours || !filled) return Usage();
     // One entry a drawn socket (at most six are drawn).
     const size_t drawn = static_cast<size_t>(std::min<long long>(*count, UI::SocketDiagram::kMaxSockets));
