@@ -8,6 +8,7 @@
 #include "network/instance/InstanceSession.h"
 #include "objects/components/WorldItem.h"
 #include "platform/System.h"
+#include "ui/ControlTypes.h"
 #include "ui/DrawHelpers.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/LayoutFrames.h"
