@@ -33,7 +33,7 @@ TEST(DkritemSocketDiagram, PrintsTheSizesLinksSocketsAndFills)
         {"small scale keeps the floors; one cell is one column",
          {"--scale", "0.5", "--width", "1", "--sockets", "3", "--links", "1,0,1", "--colours", "3,5,2", "--filled",
           "0,0,0"},
-         "size 8.000 34.000\npixels 4 2 3 1 1\n"
+         "size 8.000 36.000\npixels 4 2 3 1 1\n"
          "link 0 1 4 2 3\n"
          "socket 0 0 0 4 0xFF5B83FF\nsocket 1 0 7 4 0x00000000\nsocket 2 0 14 4 0xFF9ECB16\n"},
         {"more than six sockets stop at six",
