@@ -19,6 +19,7 @@
 #include "scripting/Targetable.h"
 #include "settings/GameConfig.h"
 #include "ui/Frame.h"
+#include "ingameui/hud/WorldLabels.h"
 #include "ui/UIRoot.h"
 
 #include <algorithm>
@@ -28,11 +29,11 @@ namespace States {
 
 namespace {
 
+using InGame::ActionKeyHeld;
+using InGame::CurrentHoverSettings;
 using Utility::LogLevel;
 using Utility::LogMessage;
 
-// The action key that shows ground items while held.
-constexpr int32_t kHighlightAction = 13;
 // The action key that keeps the player in place while held.
 constexpr int32_t kAttackInPlaceAction = 10;
 
@@ -47,35 +48,6 @@ int32_t ButtonOf(uint32_t message)
     case Platform::WM_MBUTTONUP: return InGame::kMiddleButton;
     default: return 0;
     }
-}
-
-// The action key's virtual key when it is bound and held.
-bool ActionKeyHeld(int32_t action, bool* bound = nullptr)
-{
-    int32_t code = 0;
-    bool isBound = false;
-    try {
-        isBound = Settings::GameConfig::Instance().GetActionKey(action, code) && code != 0;
-    } catch (const std::exception&) {
-        isBound = false;
-    }
-    if (bound != nullptr) *bound = isBound;
-    return isBound && Platform::GetKeyState(static_cast<Platform::WPARAM>(code)) < 0;
-}
-
-InGame::HoverSettings CurrentHoverSettings()
-{
-    InGame::HoverSettings settings;
-    try {
-        const Settings::GameConfig& config = Settings::GameConfig::Instance();
-        settings.keyPickup = config.GetKeyPickup();
-        settings.alwaysHighlight = config.GetAlwaysHighlight();
-        settings.filterWhiteItems = config.GetFilterWhiteItems();
-    } catch (const std::exception&) {
-        // Without settings the defaults (all off) hold.
-    }
-    settings.highlightKeyHeld = ActionKeyHeld(kHighlightAction, &settings.highlightKeyBound);
-    return settings;
 }
 
 bool InTown(const InGame::ClientWorld& world)
@@ -106,7 +78,12 @@ bool InGameState::HandleMessage(Platform::Window* window, uint32_t message, Plat
         const UI::Control* hover = uiRoot_->GetHover();
         const UI::Control* world = ui_->WorldFrame();
         const bool mouse = message >= Platform::WM_MOUSEMOVE && message <= Platform::WM_MOUSEWHEEL;
-        if (handled && mouse && message != Platform::WM_MOUSEMOVE && hover != nullptr && hover != world)
+        // The release of the button that started a press always ends it, wherever it
+        // happens (a press on a world label starts one over the UI).
+        const bool release = message == Platform::WM_LBUTTONUP || message == Platform::WM_RBUTTONUP ||
+                             message == Platform::WM_MBUTTONUP;
+        const bool endsPress = release && ButtonOf(message) == capturedButton_;
+        if (handled && mouse && message != Platform::WM_MOUSEMOVE && hover != nullptr && hover != world && !endsPress)
             return true;
     }
     switch (message) {
@@ -201,6 +178,35 @@ void InGameState::PickGroundPoint()
     if (session_) session_->SetCursorGroundPosition(groundPoint_.x, groundPoint_.y);
 }
 
+UI::WorldLabels* InGameState::Labels() const
+{
+    return ui_ != nullptr ? dynamic_cast<UI::WorldLabels*>(ui_->Window(UI::HudWindow::WorldLabels)) : nullptr;
+}
+
+bool InGameState::CursorOverLabel() const
+{
+    const UI::WorldLabels* labels = Labels();
+    const UI::Control* hover = uiRoot_ ? uiRoot_->GetHover() : nullptr;
+    return labels != nullptr && hover != nullptr && hover != labels && hover->IsDescendantOf(labels);
+}
+
+void InGameState::SetCursorPosition(const UI::MouseEvent& event)
+{
+    cursorX_ = static_cast<int32_t>(std::floor(event.window.x));
+    cursorY_ = static_cast<int32_t>(std::floor(event.window.y));
+}
+
+void InGameState::OnWorldMouseDown(UI::MouseEvent& event)
+{
+    const int32_t button = event.button == UI::kMouseLeft    ? InGame::kLeftButton
+                           : event.button == UI::kMouseRight ? InGame::kRightButton
+                           : event.button == UI::kMouseMiddle ? InGame::kMiddleButton
+                                                              : 0;
+    if (button == 0) return;
+    buttonsDown_ |= static_cast<uint32_t>(button);
+    OnMouseDown(button);
+}
+
 void InGameState::SetHoveredEntity(Game::GameObject* entity)
 {
     if (entity == hovered_) return;
@@ -239,6 +245,8 @@ void InGameState::UpdateHoveredEntity()
     Game::GameObject* previous = hovered_;
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
+    // Over a world label the label says what is hovered.
+    if (CursorOverLabel()) return;
     const bool inside = cursorX_ >= 0 && cursorY_ >= 0 && static_cast<uint32_t>(cursorX_) < camera_.viewportWidth &&
                         static_cast<uint32_t>(cursorY_) < camera_.viewportHeight;
     const InGame::HoverSettings settings = CurrentHoverSettings();
@@ -439,6 +447,8 @@ void InGameState::OnQuestFlagsChanged()
 
 void InGameState::OnObjectAdded(Game::GameObject& object)
 {
+    if (UI::WorldLabels* labels = Labels(); labels != nullptr && UI::IsTargetableObject(&object))
+        labels->QueueEntity(object);
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     Game::Life* life = Game::GetLifeComponent(object);
     if (player == nullptr || life == nullptr || &object == player) return;
@@ -452,6 +462,7 @@ void InGameState::OnObjectAdded(Game::GameObject& object)
 
 void InGameState::OnObjectRemoved(Game::GameObject& object)
 {
+    if (UI::WorldLabels* labels = Labels()) labels->RemoveEntity(object);
     if (Game::Life* life = Game::GetLifeComponent(object)) {
         const auto watched = std::find(watchedMonsters_.begin(), watchedMonsters_.end(), life);
         if (watched != watchedMonsters_.end()) {

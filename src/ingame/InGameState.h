@@ -40,6 +40,7 @@ class Minimap;
 }
 namespace UI {
 class UIRoot;
+class WorldLabels;
 }
 
 namespace States {
@@ -135,7 +136,12 @@ public:
     // Pushes the escape menu ("EscapeState") unless it is already on the stack.
     void OpenEscapeMenu() override;
     // Refused while an item is carried (except to clear it).
-    void SetHoveredEntity(Game::GameObject* entity);
+    void SetHoveredEntity(Game::GameObject* entity) override;
+    // The world labels: the cursor a label saw, a press on a label taken as one in the
+    // world, the hovered-entity event.
+    void SetCursorPosition(const UI::MouseEvent& event) override;
+    void OnWorldMouseDown(UI::MouseEvent& event) override;
+    Utility::CallbackList<>* HoveredEntityEvent() override { return &HoveredEntityChanged; }
     const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }
     const std::vector<InGame::PressedAction>& PressedActions() const { return presses_; }
     int32_t CapturedButton() const { return capturedButton_; }
@@ -181,6 +187,10 @@ private:
     void OnMouseUp(int32_t button);
     void PickGroundPoint();
     void UpdateHoveredEntity();
+    // The world labels' frame (null without a UI or with a plain frame in its place).
+    UI::WorldLabels* Labels() const;
+    // Whether the UI's hover control is one of the world labels.
+    bool CursorOverLabel() const;
     // The marks and outline of the object that stops being hovered and of the one that
     // starts, then the hovered-entity event.
     void ApplyHoveredEntity(Game::GameObject* previous);
@@ -196,8 +206,9 @@ private:
     uint32_t ClassNumber() const;
     uint32_t Difficulty() const;
     void OnLevelChanged(int32_t level) override;
-    // The world's objects: labels are not built; rare hostile monsters are watched for
-    // the kill line; a removed object stops being hovered or the interaction target.
+    // The world's objects: targetable lifeless ones are queued for their labels; rare
+    // hostile monsters are watched for the kill line; a removed object loses its label and
+    // stops being hovered or the interaction target.
     void OnObjectAdded(Game::GameObject& object) override;
     void OnObjectRemoved(Game::GameObject& object) override;
     void OnObjectWake(Game::GameObject&) override {}

@@ -8,6 +8,10 @@
 #include "objects/NPC.h"
 #include "objects/Player.h"
 #include "objects/components/StatelessComponents.h"
+#include "objects/components/WorldItem.h"
+#include "items/ItemDescription.h"
+#include "platform/Window.h"
+#include "settings/GameConfig.h"
 #include "scripting/Render.h"
 #include "scripting/Targetable.h"
 
@@ -30,7 +34,10 @@ TargetFacts FactsOf(const Game::GameObject& object)
     }
     facts.player = object.GetComponent(Game::PlayerComponentType::ComponentName) != nullptr;
     facts.portal = object.GetComponent(Game::ComponentNames::Portal) != nullptr;
-    facts.worldItem = object.GetComponent(Game::ComponentNames::WorldItem) != nullptr;
+    if (const auto* ground = dynamic_cast<const Game::WorldItem*>(object.GetComponent(Game::ComponentNames::WorldItem))) {
+        facts.worldItem = true;
+        facts.whiteItem = ground->Item() != nullptr && Items::ItemRarity(*ground->Item()) == 0;
+    }
     facts.hasActor = object.GetComponent(Game::ActorType::ComponentName) != nullptr;
     facts.actorTeam = object.Team();
     if (const auto* npc = dynamic_cast<const Game::NPC*>(object.GetComponent(Game::NpcComponentType::ComponentName)))
@@ -48,6 +55,43 @@ bool IsFilteredWhiteItem(const TargetFacts& e, const HoverSettings& settings)
 {
     return e.worldItem && e.whiteItem && settings.alwaysHighlight && settings.filterWhiteItems &&
            settings.highlightKeyBound && !settings.highlightKeyHeld;
+}
+
+bool ActionKeyHeld(int32_t action, bool* bound)
+{
+    int32_t code = 0;
+    bool isBound = false;
+    try {
+        isBound = Settings::GameConfig::Instance().GetActionKey(action, code) && code != 0;
+    } catch (const std::exception&) {
+        isBound = false;
+    }
+    if (bound != nullptr) *bound = isBound;
+    return isBound && Platform::GetKeyState(static_cast<Platform::WPARAM>(code)) < 0;
+}
+
+HoverSettings CurrentHoverSettings()
+{
+    HoverSettings settings;
+    try {
+        const Settings::GameConfig& config = Settings::GameConfig::Instance();
+        settings.keyPickup = config.GetKeyPickup();
+        settings.alwaysHighlight = config.GetAlwaysHighlight();
+        settings.filterWhiteItems = config.GetFilterWhiteItems();
+    } catch (const std::exception&) {
+        // Without settings the defaults (all off) hold.
+    }
+    settings.highlightKeyHeld = ActionKeyHeld(kHighlightAction, &settings.highlightKeyBound);
+    return settings;
+}
+
+bool WorldItemPassesFilter(const Game::GameObject& object)
+{
+    const auto* ground = dynamic_cast<const Game::WorldItem*>(object.GetComponent(Game::ComponentNames::WorldItem));
+    if (ground == nullptr || ground->Item() == nullptr || Items::ItemRarity(*ground->Item()) != 0) return false;
+    TargetFacts facts;
+    facts.worldItem = facts.whiteItem = true;
+    return IsFilteredWhiteItem(facts, CurrentHoverSettings());
 }
 
 bool IsCorpseTarget(const TargetFacts& e)

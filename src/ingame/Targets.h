@@ -45,6 +45,9 @@ struct TargetFacts {
 // The facts of an object from its components (and the lookup above).
 TargetFacts FactsOf(const Game::GameObject& object);
 
+// The action key that shows ground items while held.
+inline constexpr int32_t kHighlightAction = 13;
+
 // The settings and keys hovering depends on.
 struct HoverSettings {
     bool keyPickup = false;         // "UI" "key_pickup"
@@ -56,6 +59,13 @@ struct HoverSettings {
 
 // A white item on the ground hidden while both filters are on and the highlight key is up.
 bool IsFilteredWhiteItem(const TargetFacts& e, const HoverSettings& settings);
+// The settings and key state now (all off without settings).
+HoverSettings CurrentHoverSettings();
+// Whether the action key has a key (into `bound`) and that key is held.
+bool ActionKeyHeld(int32_t action, bool* bound = nullptr);
+// The white-item filter on one object now: true for a ground item of normal rarity that
+// the filter hides (IsFilteredWhiteItem with the current settings).
+bool WorldItemPassesFilter(const Game::GameObject& object);
 // Dead with a usable corpse.
 bool IsCorpseTarget(const TargetFacts& e);
 // Not an NPC to talk to, has an Actor, and its team differs from the local player's (low

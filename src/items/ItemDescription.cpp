@@ -62,10 +62,7 @@ void Header(const Item& item, ItemDescription& d, bool labelForm)
     const Mods* mods = item.Get<Mods>();
     const Quality* quality = item.Get<Quality>();
     if (base) d.typeLine = base->typeName;
-    d.rarity = ItemDescription::Currency;
-    if (item.Get<SkillGem>()) d.rarity = ItemDescription::Gem;
-    if (mods) d.rarity = mods->mods.rarity;
-    if (item.HasQuest()) d.rarity = ItemDescription::QuestItem;
+    d.rarity = ItemRarity(item);
     if (mods) {
         d.mirrored = mods->mirrored;
         d.unusable = mods->unusable;
@@ -346,6 +343,14 @@ void DescribeCosts(const Item& item, ItemDescription& d)
 }
 
 }  // namespace
+
+int32_t ItemRarity(const Item& item)
+{
+    if (item.HasQuest()) return ItemDescription::QuestItem;
+    if (const Mods* mods = item.Get<Mods>()) return mods->mods.rarity;
+    if (item.Get<SkillGem>()) return ItemDescription::Gem;
+    return ItemDescription::Currency;
+}
 
 std::unique_ptr<ItemDescription> BuildItemDescription(const CharacterAttributes& attributes, const Item& item,
                                                       bool labelForm, uint32_t characterLevel, bool includeCosts,

@@ -61,6 +61,10 @@ struct ItemDescription {
     bool isMap = false;
 };
 
+// The item's rarity as its description gives it: a quest item, else its mods' rarity,
+// else a gem, else currency.
+int32_t ItemRarity(const Item& item);
+
 // A new record for the item: the header only in label form, else every section. Unmet
 // requirements are those above the character's attributes and level; the costs are
 // listed only on request; the socket host (the item a gem sits in, or none) gives a gem

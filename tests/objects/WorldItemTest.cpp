@@ -99,6 +99,29 @@ TEST_F(WorldItems, ReservationRunsOutAndTheStateSaysSo)
     EXPECT_FLOAT_EQ(item_->AllocationFraction(8000), 0.0f);
 }
 
+// The tick count wraps after about 49.7 days: a reservation that ends just past the wrap
+// still runs before it, and one that ended just before the wrap is over after it.
+TEST_F(WorldItems, ReservationShareReadsTheTickDifferenceWithItsSign)
+{
+    const struct {
+        const char* name;
+        uint32_t received, duration, now;
+        float share;
+    } cases[] = {
+        {"ends past the wrap, read before it", 0xFFFFF000u, 0x2000u, 0xFFFFF800u, 0.75f},
+        {"ends past the wrap, read after it", 0xFFFFF000u, 0x2000u, 0x00000800u, 0.25f},
+        {"ended before the wrap, read after it", 0xFFFF0000u, 0x1000u, 0x00000010u, 0.0f},
+        {"no length at all", 5000u, 0u, 5000u, 0.0f},
+        {"exactly at its end", 1000u, 500u, 1500u, 0.0f},
+    };
+    for (const auto& c : cases) {
+        Read(State(77, c.duration, 1), c.received);
+        EXPECT_FLOAT_EQ(item_->AllocationFraction(c.now), c.share) << c.name;
+        EXPECT_EQ(item_->AllocationDuration(), c.duration) << c.name;
+        EXPECT_EQ(item_->AllocationEnd(), c.received + c.duration) << c.name;
+    }
+}
+
 TEST_F(WorldItems, DropPlaysOrIsShownAlreadyLanded)
 {
     DropWatcher watcher;

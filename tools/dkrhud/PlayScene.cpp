@@ -9,6 +9,13 @@
 #include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/PartyFrames.h"
+#include "ingameui/items/WorldObjectPopup.h"
+#include "items/Components.h"
+#include "items/Item.h"
+#include "items/ItemComponentRegistry.h"
+#include "items/ItemRegistration.h"
+#include "objects/components/WorldItem.h"
+#include "platform/System.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
@@ -52,6 +59,8 @@ void DefinePlayArt()
         UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + r.name, atlas, r.x, r.y, r.w, r.h);
     UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
     UI::DefineNumberConstant(L"$globalFontSizeSmall", 20);
+    UI::DefineNumberConstant(L"$globalFontSizeNormal", 24);
+    UI::DefineColourConstant(L"$globalBackgroundColour", 0xE0101018u);
     UI::DefineColourConstant(L"$globalLabelTextColour", 0xFFE8DCC0u);
 }
 
@@ -147,21 +156,44 @@ struct PlayScene {
             return added;
         };
 
-        // Item labels dropped on one spot, moved apart by the label layout.
+        // Items dropped on one spot, their ground labels moved apart by the label layout;
+        // the plain blade is still allocated to the hero, its countdown a third run.
         const struct {
-            const wchar_t* text;
+            const wchar_t* path;
+            int32_t rarity;
+            std::vector<int32_t> sockets;
             float x, y;
-        } drops[] = {{L"Rusted Sword", 820, 520}, {L"Scroll of Wisdom", 840, 525}, {L"Iron Ring", 830, 510},
-                     {L"Gold Coins", 860, 530}, {L"Glass Flask", 800, 515}};
+        } drops[] = {{L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 2, {1, 2, 3}, 820, 520},
+                     {L"Metadata/Items/Currency/ScrollOfWisdom", -1, {}, 840, 525},
+                     {L"Metadata/Items/Armours/Helmets/LeatherCap", 1, {3, 4}, 830, 510},
+                     {L"Metadata/Items/Flasks/SmallLifeFlask", 0, {}, 860, 530},
+                     {L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 0, {}, 800, 515}};
+        Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
         for (const auto& drop : drops) {
-            auto label = std::make_unique<UI::AdvancedLabel>();
-            label->SetAutoSize(true, true);
-            label->SetFont(UI::FontDescription(L"DejaVu Sans", false, false, 22, 1.0f, false));
-            label->SetForegroundColour(0xFFF0E8D8u);
-            label->SetBackgroundColour(0xE0303848u);
-            label->SetText(drop.text);
-            labels.push_back(add(std::move(label), drop.x, drop.y));
+            auto item = std::make_unique<Items::Item>(Items::GetItemObjectType(drop.path, resources));
+            if (auto* mods = item->Get<Items::Mods>(); mods != nullptr && drop.rarity >= 0) {
+                mods->mods.rarity = static_cast<uint8_t>(drop.rarity);
+                mods->mods.identified = true;
+            }
+            if (auto* sockets = item->Get<Items::Sockets>(); sockets != nullptr && !drop.sockets.empty()) {
+                for (size_t i = 0; i < drop.sockets.size(); ++i) sockets->colours[i] = drop.sockets[i];
+                sockets->groups = {static_cast<uint8_t>(drop.sockets.size())};
+            }
+            auto popup = std::make_unique<UI::WorldObjectPopup>(&world.session, *item);
+            UI::WorldObjectPopup* label = add(std::move(popup), drop.x, drop.y);
+            label->Rebuild();
+            labels.push_back(label);
+            items.push_back(std::move(item));
         }
+        // The allocation's clock: a ground item of no look, given 60 s twenty seconds ago.
+        Game::GameObject& ground = Game::GameObject::CreateLocal(
+            world.world, Game::GetGameObjectType(L"Metadata/Sample/GroundItem", resources, world.reg));
+        auto* held = Game::FindComponentAs<Game::WorldItem>(ground, Game::WorldItemType::ComponentName);
+        clockType = Items::ItemObjectTypeHandle(resources.Add(std::make_unique<Items::ItemObjectTypeResource>(
+            &resources, Items::BuildItemObjectType(L"Metadata/Sample/AllocationClock", {}))));
+        held->ShowDrop(60000, std::make_unique<Items::Item>(clockType), false, world.players.front()->Id(),
+                       Platform::TickCount() - 20000);
+        static_cast<UI::WorldObjectPopup*>(labels.back())->SetAllocation(L"Hero", held, true);
 
         auto* partyFrames = add(std::make_unique<UI::PartyFramesPanel>(), 10, 228);
         partyFrames->SetSession(&world.session);
@@ -194,7 +226,10 @@ struct PlayScene {
         layout.Layout();
     }
 
+    Items::ItemObjectTypes itemTypes;
     PlayWorld world;
+    Items::ItemObjectTypeHandle clockType;
+    std::vector<std::unique_ptr<Items::Item>> items;
     UI::LabelLayout layout;
     std::vector<UI::Control*> labels;
     UI::CornerMap* corner = nullptr;

@@ -12,11 +12,15 @@
 //   dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN   a slot's look
 //   dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692   a skill pop-up's figures
 //   dkrhud clock USES COOLDOWN READY NOW  a recharge clock
+//   dkrhud label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other
+//        --left MS --duration MS --show-all B --always B --filter-white B --key-pickup B
+//        --highlight unbound|up|held   a world object's label rule: "allocated A suppressed S visible V mouse M"
 //   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
 //        and texts (WindowVerbs.h)
 //   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
 #include "HudScenes.h"
 #include "LabelScript.h"
+#include "LabelStateVerb.h"
 #include "SkillVerbs.h"
 #include "SlotScript.h"
 #include "TextKinds.h"
@@ -58,7 +62,9 @@ constexpr const char* Usage =
     "       dkrhud text KIND ARG...\n"
     "       dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN\n"
     "       dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692\n"
-    "       dkrhud clock USES COOLDOWN READY NOW\n";
+    "       dkrhud clock USES COOLDOWN READY NOW\n"
+    "       dkrhud label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other "
+    "--left MS --duration MS --show-all B --always B --filter-white B --key-pickup B --highlight unbound|up|held\n";
 
 // The kinds of `dkrhud text`, one list a source file.
 const std::span<const HudTool::TextKind> kTextKindLists[] = {HudTool::NoticeTextKinds(), HudTool::PvpTextKinds()};
@@ -385,6 +391,7 @@ int main(int argc, char** argv)
         if (args[0] == "skill-cost") return Figures(HudTool::SkillCostVerb, args);
         if (args[0] == "skill-popup") return Figures(HudTool::SkillPopupVerb, args);
         if (args[0] == "clock") return Figures(HudTool::ClockVerb, args);
+        if (args[0] == "label-state") return Figures(HudTool::LabelStateVerb, args);
         if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
         std::cerr << Usage << HudTool::WindowVerbsUsage;
         return 2;

@@ -44,8 +44,15 @@
 //   dkritem place --item L T W H --main L T R B --group L T R B --screen W H
 //       Where an item control at that rectangle places its tooltip group with those
 //       main tooltip and group rectangles: "group X Y" (%.2f).
+//   dkritem socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... --filled F,...
+//       The ground item label's socket diagram at vertical UI scale Y for an item CELLS
+//       wide, per socket its link to the next (0/1), colour and gem (0/1): "size W H"
+//       (UI units, %.3f), "pixels SOCKET LINK SPACING OFFSET INSET", "link I X Y W H" per
+//       drawn link, then "socket J X Y SIZE 0xAARRGGBB" per socket, each followed by
+//       "fill J X Y SIZE" when it holds a gem (whole pixels from the control's position).
 //   Errors print their text on standard error and exit 1; bad usage exits 2.
 #include "ControlCommands.h"
+#include "DiagramCommand.h"
 #include "Group.h"
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
@@ -81,7 +88,9 @@ int Usage()
                  "       dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]\n"
                  "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B "
                  "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
+                 "       dkritem socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... "
+                 "--filled F,...\n";
     return 2;
 }
 
@@ -275,6 +284,7 @@ int main(int argc, char** argv)
     if (command == "sockets") return ItemTool::Sockets(args);
     if (command == "flask") return ItemTool::Flask(args);
     if (command == "place") return ItemTool::Place(args);
+    if (command == "socket-diagram") return ItemTool::SocketDiagram(args);
     if (command == "group") {
         const int code = GroupFrames(args);
         return code < 0 ? Usage() : code;

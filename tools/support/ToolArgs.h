@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Tools {
 
@@ -19,6 +20,21 @@ inline std::optional<long long> WholeNumber(const std::string& text, long long l
     }
     if (used != text.size() || value < low || value > high) return std::nullopt;
     return value;
+}
+
+// Comma-separated whole numbers within [low, high], at least one; nothing otherwise.
+inline std::optional<std::vector<long long>> WholeNumberList(const std::string& text, long long low, long long high)
+{
+    std::vector<long long> values;
+    for (size_t start = 0;;) {
+        const size_t comma = text.find(',', start);
+        const auto value =
+            WholeNumber(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start), low, high);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
 }
 
 }  // namespace Tools

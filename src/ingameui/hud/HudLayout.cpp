@@ -1,5 +1,6 @@
 // The HUD layout: the floating controls placed in the screen area that the side panels
 // and the HUD bar leave free, the camera centred on it, and the orbs' value texts.
+#include "ingameui/hud/WorldLabels.h"
 #include "ingameui/hud/InGameUI.h"
 
 #include "ingameui/hud/CornerMap.h"
@@ -143,7 +144,8 @@ void InGameUI::UpdateDescriptionPanelLine()
     const float offset = popup.IsVisible() ? popup.GetHeight() + 18.0f + 10.0f : 28.0f;
     const float line = manaOrb_->GetScreenPosition().y - offset;
     descriptionPanelBottom_ = line * manaOrb_->GetScale().y;
-    // The world labels take the line when they come.
+    if (auto* labels = dynamic_cast<WorldLabels*>(Window(HudWindow::WorldLabels)))
+        labels->SetDescriptionPanelBottom(descriptionPanelBottom_);
 }
 
 }  // namespace UI

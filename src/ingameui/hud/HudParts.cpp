@@ -10,6 +10,7 @@
 #include "ingameui/hud/PvPMatch.h"
 #include "ingameui/hud/SkullCountdownWindow.h"
 #include "ingameui/hud/TutorialTooltip.h"
+#include "ingameui/hud/WorldLabels.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
@@ -119,6 +120,8 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<InstanceManagerWindow>();
     else if (window == HudWindow::Report)
         made = std::make_unique<ReportWindow>();
+    else if (window == HudWindow::WorldLabels)
+        made = std::make_unique<WorldLabels>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -233,7 +236,10 @@ void HudParts::CancelCountdown(Frame& window)
 
 void HudParts::SelectAdjacentTab(Control&, bool) {}
 
-void HudParts::SetShowAllLabels(Frame&, bool) {}
+void HudParts::SetShowAllLabels(Frame& labels, bool showAll)
+{
+    if (auto* world = dynamic_cast<WorldLabels*>(&labels)) world->SetShowAll(showAll);
+}
 
 uint16_t HudParts::KeySkill(Frame& skillsBar, int32_t slot)
 {

@@ -85,6 +85,14 @@ public:
     // Pushes the escape menu's state.
     virtual void OpenEscapeMenu() {}
     virtual void TakeScreenshot() {}
+
+    // What the world labels ask of the state: hovering an object from its label, the
+    // cursor position the label saw, a press on a label taken as one in the world, and
+    // the event raised when the hovered object changes (null: the state raises none).
+    virtual void SetHoveredEntity(Game::GameObject* /*entity*/) {}
+    virtual void SetCursorPosition(const MouseEvent& /*event*/) {}
+    virtual void OnWorldMouseDown(MouseEvent& /*event*/) {}
+    virtual Utility::CallbackList<>* HoveredEntityEvent() { return nullptr; }
 };
 
 // A required control missing from the in-game layout: the owner cannot be built.

@@ -23,6 +23,7 @@
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/hud/SkillSlotChooser.h"
 #include "ingameui/hud/SkillsBar.h"
+#include "ingameui/hud/WorldLabels.h"
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
@@ -209,6 +210,10 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     flaskBar_->SetSession(session);
     if (auto* skills = dynamic_cast<SkillsBar*>(Window(HudWindow::SkillsBar))) skills->SetSession(session);
     if (auto* chooser = dynamic_cast<SkillSlotChooser*>(Window(HudWindow::SkillSlotChooser))) chooser->SetSession(session);
+    if (auto* labels = dynamic_cast<WorldLabels*>(Window(HudWindow::WorldLabels))) {
+        labels->Bind(session != nullptr ? &state_ : nullptr, session, camera);
+        labels->SetDescriptionPanelBottom(descriptionPanelBottom_);
+    }
     gameCursor_->SetSession(session);
     buffBar_->SetSession(session);
     minionFrames_->SetSession(session);

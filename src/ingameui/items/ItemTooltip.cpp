@@ -173,12 +173,19 @@ std::shared_ptr<DeferredItemDescription> ItemTooltip::NewDescription() const
     description->item = item_;
     description->parentItem = parentItem_;
     description->showCost = (flags_ & ShowCost) != 0;
-    if (player_ != nullptr) description->playerLevel = static_cast<uint32_t>(std::max(player_->Level(), 0));
-    if (const Game::StatsComponent* stats = playerObject_ != nullptr ? Game::GetStatsComponent(*playerObject_) : nullptr) {
-        const auto value = [&](Stats::StatId id) { return static_cast<uint32_t>(std::max(stats->GetStat(id), 0)); };
-        description->attributes = {value(kAttributeStats[0]), value(kAttributeStats[1]), value(kAttributeStats[2])};
-    }
+    FillPlayerValues(*description, playerObject_);
     return description;
+}
+
+void FillPlayerValues(DeferredItemDescription& description, Game::GameObject* playerObject)
+{
+    if (const Game::Player* player = PlayerOf(playerObject))
+        description.playerLevel = static_cast<uint32_t>(std::max(player->Level(), 0));
+    if (const Game::StatsComponent* stats = playerObject != nullptr ? Game::GetStatsComponent(*playerObject) : nullptr) {
+        const auto value = [&](Stats::StatId id) { return static_cast<uint32_t>(std::max(stats->GetStat(id), 0)); };
+        const Stats::StatId* ids = ItemTooltip::kAttributeStats;
+        description.attributes = {value(ids[0]), value(ids[1]), value(ids[2])};
+    }
 }
 
 const Game::InventorySet* ItemTooltip::Inventories() const

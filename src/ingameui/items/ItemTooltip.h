@@ -55,6 +55,9 @@ struct DeferredItemDescription {
     static std::shared_ptr<DeferredItemDescription> Of(std::shared_ptr<const Items::ItemDescription> description);
 };
 
+// The player's level and three attributes (none without a player object).
+void FillPlayerValues(DeferredItemDescription& description, Game::GameObject* playerObject);
+
 // The header: a frame spanning its parent's width, the middle art tiled over it, the left
 // and right end pieces at its ends; their widths.
 struct ItemHeader {

@@ -119,8 +119,10 @@ void WorldItem::ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, 
 
 float WorldItem::AllocationFraction(uint32_t now) const
 {
-    if (now >= allocationEnd_ || allocationDuration_ == 0) return 0.0f;
-    return static_cast<float>(allocationEnd_ - now) / static_cast<float>(allocationDuration_);
+    // Signed, as in WriteState: an end just past the tick count's wrap still lies ahead.
+    const auto left = static_cast<int32_t>(allocationEnd_ - now);
+    if (left <= 0 || allocationDuration_ == 0) return 0.0f;
+    return static_cast<float>(left) / static_cast<float>(allocationDuration_);
 }
 
 void WorldItem::OnAnimationComplete(AnimationController&, int32_t) { landed_ = true; }

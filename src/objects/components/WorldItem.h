@@ -58,8 +58,12 @@ public:
     void ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, bool playDrop, uint32_t allocatedTo,
                   uint32_t now);
 
-    // The share of the reservation still to run, 0 once it has ended.
+    // The share of the reservation still to run, 0 once it has ended (and for a
+    // reservation of no length).
     float AllocationFraction(uint32_t now) const;
+    // Milliseconds the reservation was given, and the tick count at which it ends.
+    uint32_t AllocationDuration() const { return allocationDuration_; }
+    uint32_t AllocationEnd() const { return allocationEnd_; }
 
     const Items::Item* Item() const { return item_.get(); }
     uint32_t AllocatedTo() const { return allocatedTo_; }

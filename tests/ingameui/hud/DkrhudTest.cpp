@@ -86,8 +86,8 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 }
 
 // The scenes drawn by the gl backend match their golden pictures: the orbs at three fills,
-// the bottom bar of orbs, flask bar and experience bar, the play scene (item labels
-// moved apart, two party frames, the large map's area block and modifiers, two notices),
+// the bottom bar of orbs, flask bar and experience bar, the play scene (ground item
+// labels in their rarity colours with their sockets, one counting down its allocation, moved apart, two party frames, the large map's area block and modifiers, two notices),
 // the confirmation window centred over the in-game UI's dimmed backdrop, the stash
 // open with its companion inventory, the PvP timer with its pips above the match list,
 // the open chat with lines of five channels, a moderator's line, an item link and a line
