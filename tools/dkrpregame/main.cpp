@@ -2,10 +2,12 @@
 //   dkrpregame countdown EPOCH...     the open-beta countdown at each time (seconds since 1970, UTC)
 //   dkrpregame launch HOUR DAY...     the UTC time of each hour and day of January 2013
 //   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
-//   dkrpregame render --png FILE [selection]
+//   dkrpregame render --png FILE [selection|creation]
 //                                     a picture of the pre-game screens with log lines and the
-//                                     options panel open, or of the character selection's
-//                                     panel with two characters (run in the content folder)
+//                                     options panel open, of the character selection's panel
+//                                     with two characters, or of the character creation with a
+//                                     password league and a chosen class (run in the content
+//                                     folder)
 //   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
 //                                     showings, "tip N" each (N counts the file's tips from
 //                                     1), each shuffle seeded SEED, SEED + 1, ...
@@ -18,6 +20,8 @@
 #include "pregame/AreaTips.h"
 #include "pregame/CharacterSelectList.h"
 #include "pregame/OpenBetaCountdown.h"
+#include "pregame/PreGameStates.h"
+#include "ui/controls/TextBox.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
@@ -42,7 +46,7 @@ constexpr const char* Usage =
     "usage: dkrpregame countdown EPOCH...\n"
     "       dkrpregame launch HOUR DAY...\n"
     "       dkrpregame fade MS...\n"
-    "       dkrpregame render --png FILE [selection]\n"
+    "       dkrpregame render --png FILE [selection|creation]\n"
     "       dkrpregame tips FILE SEED COUNT\n"
     "       dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]\n";
 
@@ -168,6 +172,36 @@ int RenderSelection(const std::string& png)
     return 0;
 }
 
+// The character creation at 1280 x 720 in place of the login screen: a typed name, a
+// league that asks for a password (its frame shown below the buttons) and the second
+// class chosen, its name and description faded in.
+int RenderCreation(const std::string& png)
+{
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Tools::PreGameHarness harness;
+    harness.Enter();
+    harness.PreGame().FirstSubStateArea()->SetVisible(false);
+    States::CreateCharacterState& create = harness.CreateCharacter();
+    Network::LeagueEntry standard, hardcore, sealed;
+    standard.name = L"Standard";
+    hardcore.name = L"Hardcore";
+    hardcore.flags = Network::LeagueEntry::kHardcore;
+    sealed.name = L"Sealed";
+    sealed.text = L"A league for invited players.";
+    sealed.flags = Network::LeagueEntry::kPasswordRequired;
+    create.SetLeagues(L"Sealed", {standard, hardcore, sealed});
+    App::PushState(harness.Manager(), harness.Manager().GetState(States::CreateCharacterState::kName));
+    harness.Frame();
+    if (!create.NameBox() || !create.Overlay(2)) throw std::runtime_error("the creation screen was not built");
+    create.NameBox()->SetText(L"Elowen");
+    harness.Click(*create.Overlay(2));
+    harness.Run(500);
+    harness.Draw();
+    if (Platform::Failed(Renderer::SaveBackBuffer(harness.Device(), Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
 int Tips(const std::vector<std::string>& args)
 {
     std::ifstream in(args[0], std::ios::binary);
@@ -237,6 +271,8 @@ int main(int argc, char** argv)
         if (args[0] == "render" && args.size() == 3 && args[1] == "--png") return Render(args[2]);
         if (args[0] == "render" && args.size() == 4 && args[1] == "--png" && args[3] == "selection")
             return RenderSelection(args[2]);
+        if (args[0] == "render" && args.size() == 4 && args[1] == "--png" && args[3] == "creation")
+            return RenderCreation(args[2]);
         if (args[0] == "walk") return Walk(args);
         if (args[0] == "tips" && values.size() == 3) return Tips(values);
         std::cerr << Usage;
