@@ -356,7 +356,7 @@ void CreateCharacterState::PlaceLeagueFrame(UI::Control*)
     if (!leagueFrame_ || !leagueBox_) return;
     // Beside the league box, at the frame's own height.
     const UI::RectF box = leagueBox_->GetScreenRect();
-    leagueFrame_->SetScreenPosition({box.right, leagueFrame_->GetScreenY()});
+    leagueFrame_->SetScreenPosition({box.right, leagueFrame_->GetScreenY() * leagueFrame_->GetScale().y});
 }
 
 void CreateCharacterState::OnDescriptionResized(UI::Control*)

@@ -232,6 +232,59 @@ TEST_F(CharacterCreation, APasswordLeagueShowsThePasswordFrameAndGrowsTheForm)
     }
 }
 
+// The league's description shows beside the box while a league is pointed at in the
+// open list (a hardcore one says so first); the frame stands at the box's right edge
+// and above it by the description's height. Leaving the box hides it; losing the focus
+// takes the chosen league.
+TEST_F(CharacterCreation, TheLeagueDescriptionFollowsThePointedLeague)
+{
+    Open(L"Default", {OfferedLeague(L"Default"), OfferedLeague(L"Hardcore", Network::LeagueEntry::kHardcore, L"One life."),
+                      OfferedLeague(L"Sealed", Network::LeagueEntry::kPasswordRequired, L"Invited players.")});
+    UI::ComboBox& box = *Create().LeagueBox();
+    UI::Control& frame = *Create().LeagueFrame();
+    UI::Label& label = *Create().LeagueDescription();
+    EXPECT_FALSE(frame.IsVisible());
+    H().Click(box);
+    ASSERT_TRUE(box.IsOpen());
+    H().Frame();
+    const auto pointAt = [&](size_t row) {
+        const UI::IntRect& rect = box.items[row].row;
+        const UI::PointF at = box.LocalToScreen((rect.left + rect.right) / 2.0f, (rect.top + rect.bottom) / 2.0f);
+        MoveTo(int(at.x), int(at.y));
+    };
+    const struct {
+        size_t row;
+        std::wstring description;
+    } rows[] = {{1, L"Hardcore League\n\nOne life."}, {2, L"Invited players."}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        pointAt(r.row);
+        EXPECT_EQ(box.GetHighlightedIndex(), int32_t(r.row));
+        EXPECT_EQ(label.GetText(), r.description);
+        EXPECT_TRUE(frame.IsVisible());
+        EXPECT_NEAR(frame.GetScreenRect().left, box.GetScreenRect().right, 1.0f);
+        const float above = box.GetScreenRectUnits().top - label.GetHeight() - frame.GetParent()->GetScreenRectUnits().top;
+        EXPECT_NEAR(frame.GetY(), above, 0.5f);
+    }
+    // A click on the name box: the list closes, the box loses the focus.
+    H().Click(*Create().NameBox());
+    EXPECT_FALSE(box.IsOpen());
+    EXPECT_FALSE(frame.IsVisible());
+    EXPECT_EQ(Create().League(), L"Default");
+    EXPECT_EQ(label.GetText(), L"");
+
+    ASSERT_TRUE(box.SelectItemByText(L"Sealed"));
+    box.SelectionChanged.Invoke();
+    H().PreGame().Root().SetFocus(&box);
+    H().PreGame().Root().SetFocus(Create().NameBox());
+    EXPECT_EQ(label.GetText(), L"Invited players.");
+    MoveTo(5, 700);
+    MoveOver(box);
+    EXPECT_TRUE(frame.IsVisible());
+    MoveTo(5, 700);
+    EXPECT_FALSE(frame.IsVisible());
+}
+
 // Pointing at an overlay highlights its class in the scene, pointing away clears it;
 // a click chooses the class (its overlay disabled), another click moves the choice,
 // a click on the form keeps it and a click on empty space drops it.

@@ -75,7 +75,7 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
 // frame beside the panel, the version text at the bottom right) and the message log's
 // three lines (the last wrapping) at the bottom of the area beside it; and the character
 // selection's panel with two rows, the second (hardcore) selected and bright; and the
-// character creation with its password frame shown and the second class chosen.
+// character creation with its password frame shown.
 TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
 {
     const struct {

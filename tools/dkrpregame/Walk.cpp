@@ -106,12 +106,12 @@ public:
             auto* box = dynamic_cast<UI::ComboBox*>(Find(step));
             if (!box) throw WalkFailure(Line(step.line) + "no combo box " + step.path);
             const int32_t index = box->FindItem(step.text);
-            if (box->TextField()) {
+            if (box->GetMode() == UI::kComboCombo && box->TextField()) {
                 box->TextField()->SetText(step.text);
                 if (index >= 0) box->SetSelectedIndex(index);
                 return Frame();
             }
-            // A list without a text field takes only its own items, chosen as a click does.
+            // A list takes only its own items, chosen as a click does.
             if (index < 0) throw WalkFailure(Line(step.line) + "no item " + Narrow(step.text) + " in " + step.path);
             box->SetSelectedIndex(index);
             box->SelectionChanged.Invoke();

@@ -6,8 +6,7 @@
 //                                     a picture of the pre-game screens with log lines and the
 //                                     options panel open, of the character selection's panel
 //                                     with two characters, or of the character creation with a
-//                                     password league and a chosen class (run in the content
-//                                     folder)
+//                                     password league (run in the content folder)
 //   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
 //                                     showings, "tip N" each (N counts the file's tips from
 //                                     1), each shuffle seeded SEED, SEED + 1, ...
@@ -172,9 +171,9 @@ int RenderSelection(const std::string& png)
     return 0;
 }
 
-// The character creation at 1280 x 720 in place of the login screen: a typed name, a
-// league that asks for a password (its frame shown below the buttons) and the second
-// class chosen, its name and description faded in.
+// The character creation at 1280 x 720 in place of the login screen: the six class
+// overlays, a typed name and a league that asks for a password (its frame shown below
+// the buttons); no class chosen.
 int RenderCreation(const std::string& png)
 {
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
@@ -192,9 +191,8 @@ int RenderCreation(const std::string& png)
     create.SetLeagues(L"Sealed", {standard, hardcore, sealed});
     App::PushState(harness.Manager(), harness.Manager().GetState(States::CreateCharacterState::kName));
     harness.Frame();
-    if (!create.NameBox() || !create.Overlay(2)) throw std::runtime_error("the creation screen was not built");
+    if (!create.NameBox()) throw std::runtime_error("the creation screen was not built");
     create.NameBox()->SetText(L"Elowen");
-    harness.Click(*create.Overlay(2));
     harness.Run(500);
     harness.Draw();
     if (Platform::Failed(Renderer::SaveBackBuffer(harness.Device(), Platform::WideFromUtf8(png))))
