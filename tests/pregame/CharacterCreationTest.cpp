@@ -12,6 +12,7 @@
 #include "data/CharacterTables.h"
 #include "items/CharacterTables.h"
 #include "platform/Clipboard.h"
+#include "platform/Text.h"
 #include "platform/Window.h"
 #include "settings/GameConfig.h"
 #include "support/PreGameHarness.h"
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -383,8 +385,8 @@ TEST_F(CharacterCreation, GuardLinesFollowInTableOrderThirtySecondsApart)
         EXPECT_EQ(paths[i], CreateCharacterState::kGuardLines[i % 6]);
         // The first delay is counted from the screen's first update, the others are
         // seen at most one audio frame after they were set.
-        if (i == 0) EXPECT_NEAR(delays[i], CreateCharacterState::kGuardFirstDelay, 0.02f);
-        else EXPECT_NEAR(delays[i], CreateCharacterState::kGuardGap, kAudioFrame + 0.01f);
+        const float expected = i == 0 ? CreateCharacterState::kGuardFirstDelay : CreateCharacterState::kGuardGap;
+        EXPECT_NEAR(delays[i], expected, i == 0 ? 0.02f : kAudioFrame + 0.01f);
     }
 
     // The seventh line starts; a class is chosen while it plays.
