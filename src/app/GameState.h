@@ -39,6 +39,10 @@ public:
     bool BlocksRendering() const { return blocksRendering_; }
     bool BlocksInput() const { return blocksInput_; }
 
+protected:
+    // A state may let input through to the states below it from then on.
+    void SetBlocksInput(bool blocks) { blocksInput_ = blocks; }
+
 private:
     std::wstring name_;
     bool blocksUpdate_;

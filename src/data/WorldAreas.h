@@ -53,7 +53,7 @@ DKR_TABLE_KEYS(Shrines, IdKey<&Shrines_Row::Id>)
     C(31, U32, Hash)                                                                                \
     C(35, List<Col::Ref<Shrines_Row>>, Shrines)                                                     \
     C(43, Bytes<8>, Bytes43)                                                                        \
-    C(51, String, Text51)                                                                           \
+    C(51, String, LoadingImage)                                                                     \
     C(55, Bytes<8>, Bytes55)                                                                        \
     C(63, String, Text63)                                                                           \
     C(67, Bytes<4>, Bytes67)                                                                        \

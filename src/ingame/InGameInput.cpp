@@ -119,6 +119,16 @@ bool InGameState::HandleMessage(Platform::Window* window, uint32_t message, Plat
     case Platform::WM_KEYDOWN:
         if (wParam == Platform::VK_F1) showNetworkGraph_ = !showNetworkGraph_;
         return false;
+    case Platform::WM_CLOSE: {
+        // wParam 1 is the quit timer's own close, which ends the game.
+        Network::InstanceSession* session = ui_ ? ui_->Session() : nullptr;
+        if (wParam == 1 || session == nullptr || !session->LeaveRaisesEvent()) return false;
+        if (!ui_->QuitTimerCounting()) {
+            ui_->quitToDesktop = true;
+            session->Leave();
+        }
+        return true;
+    }
     case Platform::WM_MOUSEMOVE:
         cursorX_ = static_cast<int16_t>(lParam & 0xFFFF);
         cursorY_ = static_cast<int16_t>((lParam >> 16) & 0xFFFF);

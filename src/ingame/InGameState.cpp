@@ -390,6 +390,16 @@ void InGameState::OnEnter()
     CreateUi();
 }
 
+void InGameState::OpenEscapeMenu()
+{
+    App::GameStateManager& manager = *App::GameStateManager::Instance();
+    const App::GameStatePtr menu = manager.GetState(kEscapeStateName);
+    if (!menu) return;
+    for (size_t i = 0; i < manager.StackSize(); ++i)
+        if (manager.GetAt(i) == menu) return;
+    App::PushState(manager, menu);
+}
+
 void InGameState::CreateUi()
 {
     ui_.reset();

@@ -58,6 +58,7 @@ public:
     static constexpr uint32_t kDefaultGarbageGenerations = 3;
     // The state that a failed session returns to.
     static constexpr const wchar_t* kPreGameStateName = L"PreGameState";
+    static constexpr const wchar_t* kEscapeStateName = L"EscapeState";
     // Life modes.
     enum LifeMode : int32_t { Alive = 0, JustDied = 1, Dead = 2 };
     static constexpr float kDeathDelaySeconds = 2.5f;
@@ -96,8 +97,10 @@ public:
     void OnDeviceDestroyed() override;
     void OnEnter() override;
     void Render(Platform::Device& device, double time, double elapsed) override;
-    // Mouse messages (as the game-view frame would hand them on), F1 and losing the
-    // application's activation.
+    // Mouse messages (as the game-view frame would hand them on), F1, losing the
+    // application's activation, and a close of the window in an area that makes leaving
+    // wait out the server's quit timer: the session leaves and the game quits when the
+    // timer runs out (a close while it counts is swallowed).
     bool HandleMessage(Platform::Window* window, uint32_t message, Platform::WPARAM wParam,
                        Platform::LPARAM lParam) override;
     // Leaves the session, lets the scene go, saves the minimap and ends both pairs.
@@ -129,6 +132,8 @@ public:
     Game::GameObject* HoveredEntity() const override { return hovered_; }
     Game::GameObject* InteractionTarget() const override { return interactionTarget_; }
     void SetZoomSpeed(float speed) override { follow_.zoomRate = speed; }
+    // Pushes the escape menu ("EscapeState") unless it is already on the stack.
+    void OpenEscapeMenu() override;
     // Refused while an item is carried (except to clear it).
     void SetHoveredEntity(Game::GameObject* entity);
     const Platform::D3DXVECTOR2& CursorGroundPoint() const { return groundPoint_; }

@@ -86,7 +86,10 @@ std::shared_ptr<CharacterEntryList::Entry> CharacterEntryList::AddEntry(uint32_t
 void CharacterEntryList::Clear()
 {
     const int32_t before = selected_;
+    // One layout pass after the last row is gone, not one a row.
+    content_->LockLayout();
     content_->Children().DeleteAllOfType(UI::kAnyControlType, true);
+    content_->UnlockLayout();
     rows_.clear();
     selected_ = -1;
     Refresh();

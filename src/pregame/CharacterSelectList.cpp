@@ -324,6 +324,8 @@ void CharacterSelectList::FillCharacters(const std::vector<Network::CharacterEnt
     entries_->Clear();
     if (Items::CharacterClassNames().empty()) Items::InitCharacterTables();
     const std::vector<std::wstring>& classNames = Items::CharacterClassNames();
+    // The rows are laid out once, after the last is added.
+    entries_->Content()->LockLayout();
     for (size_t i = 0; i < characters_.size(); ++i) {
         const Network::CharacterEntry& character = characters_[i];
         const auto entry = entries_->AddEntry(static_cast<uint32_t>(i));
@@ -338,6 +340,7 @@ void CharacterSelectList::FillCharacters(const std::vector<Network::CharacterEnt
         const std::wstring portrait = suffix.empty() ? std::wstring() : Art(L"Social/Icon") + std::wstring(suffix);
         row->SetPortrait(!portrait.empty() && UI::FindImageDefinition(portrait) ? portrait : std::wstring(kUnannounced));
     }
+    entries_->Content()->UnlockLayout();
     if (lastPlayed >= 0 && entries_->Count() > 0) {
         entries_->Select(std::min(lastPlayed, entries_->Count() - 1));
         entries_->ScrollIntoView();

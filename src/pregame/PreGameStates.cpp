@@ -12,6 +12,9 @@
 #include "ui/ControlTypes.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
+#include "ui/controls/Picture.h"
+#include "ui/UiStateScreen.h"
+#include "ingameui/hud/HudResources.h"
 #include "ui/InputEvents.h"
 #include "ui/UIRoot.h"
 #include "network/MessageShapes.h"
@@ -242,20 +245,35 @@ void SelectCharacterState::OnChangePassword()
     PushNamed(ChangePasswordState::kName);
 }
 
-EscapeState::EscapeState() : GameState(L"EscapeState", false, false, true) {}
 AreaLoadingState::AreaLoadingState() : ScreenState(kName, false, true, true) {}
 
 namespace {
 
 const std::vector<std::wstring> kAreaNamePath{L"loading_screen_area_name"};
 const std::vector<std::wstring> kTipPath{L"loading_screen_tip_label"};
+constexpr const wchar_t* kAreaImageName = L"loading_screen_area_image";
 
 }  // namespace
+
+UI::Picture* AreaLoadingState::AreaPicture() const
+{
+    auto* screen = dynamic_cast<UI::UiStateScreen*>(screen_.get());
+    return screen ? FindControl<UI::Picture>(screen->Root().GetRootFrame(), kAreaImageName) : nullptr;
+}
+
+void AreaLoadingState::ShowAreaImage()
+{
+    if (UI::Picture* picture = AreaPicture()) picture->SetImage(areaImage_, true);
+}
 
 void AreaLoadingState::SetArea(const Data::RowRef<Data::WorldAreas_Row>& area)
 {
     areaName_ = area ? std::wstring(area->Name) : std::wstring();
+    // An area without a loading picture shows none.
+    const std::wstring image = area ? std::wstring(area->LoadingImage) : std::wstring();
+    areaImage_ = image.empty() ? UI::ImageReference() : UI::MakeImageReferenceFromPath(image);
     screen_->SetText(kAreaNamePath, areaName_);
+    ShowAreaImage();
 }
 
 void AreaLoadingState::OnEnter()
@@ -273,12 +291,14 @@ void AreaLoadingState::OnEnter()
     }
     screen_->LoadLayout(kLayout);
     screen_->SetText(kAreaNamePath, areaName_);
+    ShowAreaImage();
     shownTip_ = tips_.NextTip();
     screen_->SetText(kTipPath, shownTip_);
 }
 
 void AreaLoadingState::OnExit()
 {
+    areaImage_ = UI::ImageReference();
     screen_->Reset();
 }
 

@@ -1,8 +1,7 @@
 // The game states before play: the pre-game state that owns the login screens, and
 // the login, account, character and loading screens. Each has its name, its blocking
 // flags, the settings that start-up hands it, and the shared UI root, area and login
-// session the pre-game state gives it. Not built yet: the escape menu (a name and
-// flags only).
+// session the pre-game state gives it. The escape menu of play has its own header.
 #pragma once
 
 #include "app/GameState.h"
@@ -10,10 +9,12 @@
 #include "audio/StreamedSound.h"
 #include "pregame/AreaTips.h"
 #include "pregame/AccountStates.h"
+#include "pregame/EscapeState.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
 #include "network/LoginMessages.h"
 #include "renderer/Renderer.h"
+#include "ui/ImageReference.h"
 
 #include <array>
 #include <memory>
@@ -37,6 +38,7 @@ class CheckBox;
 class ComboBox;
 class Control;
 class Label;
+class Picture;
 class TextBox;
 class UIRoot;
 struct KeyEvent;
@@ -49,15 +51,9 @@ namespace States {
 
 class TermsOfUseWindow;
 
-class EscapeState : public App::GameState {
-public:
-    EscapeState();
-};
-
-// The screen shown while an area loads: its own UI root with the area's name and one
-// tip, the next of the shuffled tips at every showing. The tips file is read once, at
-// the first entry. The area's picture is not shown yet (the screen has no picture
-// control of its own to give it).
+// The screen shown while an area loads: its own UI root with the area's picture, its
+// name and one tip, the next of the shuffled tips at every showing. The tips file is
+// read once, at the first entry.
 class AreaLoadingState : public App::ScreenState {
 public:
     static constexpr const wchar_t* kName = L"AreaLoadingState";
@@ -67,13 +63,17 @@ public:
 
     // Where each shuffle's seed comes from (the tick count unless set).
     void SetSeedSource(TipDeck::SeedSource seed) { seed_ = std::move(seed); }
-    // The area's name, shown now when the screen is up and at every later entry.
+    // The area's name and loading picture, shown now when the screen is up and at every
+    // later entry (the picture until the screen is left).
     void SetArea(const Data::RowRef<Data::WorldAreas_Row>& area);
     void OnEnter() override;
     void OnExit() override;
     void Render(Platform::Device& device, double time, double elapsed) override;
 
     const std::wstring& AreaName() const { return areaName_; }
+    const UI::ImageReference& AreaImage() const { return areaImage_; }
+    // The screen's picture of the area; null while the screen is not built.
+    UI::Picture* AreaPicture() const;
     // The tip shown at the last entry.
     const std::wstring& ShownTip() const { return shownTip_; }
     const TipDeck& Tips() const { return tips_; }
@@ -81,9 +81,12 @@ public:
     int TipReads() const { return tipReads_; }
 
 private:
+    void ShowAreaImage();
+
     TipDeck tips_;
     TipDeck::SeedSource seed_;
     std::wstring areaName_;
+    UI::ImageReference areaImage_;
     std::wstring shownTip_;
     int tipReads_ = 0;
 };

@@ -3,6 +3,7 @@
 
 #include "app/Log.h"
 #include "platform/Text.h"
+#include "ui/ControlInterfaces.h"
 #include "ui/Frame.h"
 
 #include <cmath>
@@ -43,11 +44,13 @@ Control* UiStateScreen::Find(const std::vector<std::wstring>& path) const
     return at;
 }
 
-bool UiStateScreen::SetText(const std::vector<std::wstring>&, const std::wstring&)
+bool UiStateScreen::SetText(const std::vector<std::wstring>& path, const std::wstring& text)
 {
-    // No control class takes text yet (labels and text boxes come with the standard
-    // controls), so there is never a control to set.
-    return false;
+    Control* control = Find(path);
+    TextInterface* textual = control ? control->GetTextInterface() : nullptr;
+    if (!textual) return false;
+    textual->SetText(text);
+    return true;
 }
 
 void InstallStateScreenFactory()

@@ -21,7 +21,7 @@ public:
         return root_.HandleMessage(window, message, wParam, lParam);
     }
     bool HasControl(const std::vector<std::wstring>& path) const override { return Find(path) != nullptr; }
-    // Text controls come with the standard controls; until then no control takes text.
+    // Any control that takes text (labels, text boxes); false for others.
     bool SetText(const std::vector<std::wstring>& path, const std::wstring& text) override;
 
     UIRoot& Root() { return root_; }

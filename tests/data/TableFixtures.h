@@ -80,7 +80,7 @@ inline TableWriter IdRows(uint32_t rowBytes, std::initializer_list<const wchar_t
     return w;
 }
 
-// Area rows: Id, Name, IsTown 12, list at 14, MonsterLevel 22, Hash 31, Topologies 71,
+// Area rows: Id, Name, IsTown 12, list at 14, MonsterLevel 22, Hash 31, LoadingImage 51, Topologies 71,
 // WorldArea 79, Difficulty 83, GoldenChestChance 124.
 struct AreaRow {
     const wchar_t* id;
@@ -92,6 +92,8 @@ struct AreaRow {
     uint32_t monsterLevel = 0;
     bool town = false;
     uint32_t goldenChest = 0;
+    // The loading screen's picture (byte 51).
+    const wchar_t* loadingImage = L"";
 };
 
 inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
@@ -106,7 +108,7 @@ inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
         w.U32(r, 22, a.monsterLevel);
         w.U32(r, 31, a.hash);
         w.RefList(r, 35, {});
-        w.String(r, 51, L"");
+        w.String(r, 51, a.loadingImage);
         w.String(r, 63, L"");
         w.RefList(r, 71, a.topologies);
         w.U32(r, 79, a.worldArea);

@@ -7,6 +7,10 @@
 #include "Resource/ResourceManager.h"
 #include "support/PreGameHarness.h"
 #include "support/TestSupport.h"
+#include "TableFixtures.h"
+#include "ui/UiStateScreen.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Picture.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,62 @@ TEST(AreaLoadingScreen, TheFirstEntryReadsTheTipsAndEveryEntryShowsTheNext)
         std::vector<std::wstring> dealt;
         for (int i = 0; i < 4; ++i) dealt.push_back(expected.NextTip());
         EXPECT_EQ(shown, dealt);
+    }
+    std::filesystem::current_path(previous);
+}
+
+// On the UI toolkit's screen: the labels show the area's name and the tip, and the
+// picture the area's loading picture at its own size; leaving lets the picture go and
+// keeps the name for the next showing; an area without a picture shows none.
+TEST(AreaLoadingScreen, TheScreenShowsTheAreasPictureNameAndTip)
+{
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(TestSupport::SourceDir() / "content/files");
+    {
+        Tools::PreGameHarness harness;
+        UI::InstallStateScreenFactory();
+        States::AreaLoadingState loading;
+        App::SetStateScreenFactory(nullptr);
+        Resource::ResourceManager manager;
+        Data::Testing::Tables tables(manager);
+        const wchar_t* const kPicture = L"Art/2DArt/UIImages/SamplePreGame.dds";
+        Data::Testing::AreaRow pictured{L"Pictured", 1};
+        pictured.loadingImage = kPicture;
+        const auto areas = tables.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({pictured, {L"Plain", 2}}));
+        auto& screen = dynamic_cast<UI::UiStateScreen&>(loading.Screen());
+        const auto text = [&](const wchar_t* name) {
+            const auto* label = dynamic_cast<const UI::Label*>(screen.Root().GetRootFrame()->FindChildByPath(name));
+            return label ? label->GetText() : std::wstring(L"(no label)");
+        };
+        const struct {
+            uint32_t row;
+            bool picture;
+        } cases[] = {{0, true}, {1, false}};
+        for (const auto& c : cases) {
+            loading.OnEnter();
+            ASSERT_NE(loading.AreaPicture(), nullptr);
+            loading.SetArea(areas->RowAt(c.row));
+            const std::wstring name = std::wstring(areas->RowAt(c.row)->Name);
+            EXPECT_EQ(text(L"loading_screen_area_name"), name) << c.row;
+            EXPECT_EQ(text(L"loading_screen_tip_label"), loading.ShownTip()) << c.row;
+            EXPECT_FALSE(loading.ShownTip().empty());
+            const UI::ImageReference shown = loading.AreaPicture()->GetImage();
+            EXPECT_EQ(static_cast<bool>(shown.Texture()), c.picture) << c.row;
+            if (c.picture) {
+                EXPECT_EQ(shown.Texture()->Path(), kPicture);
+                EXPECT_GT(shown.Width(), 0);
+                // Resized to the image.
+                EXPECT_EQ(loading.AreaPicture()->GetSize(), (UI::PointF{float(shown.Width()), float(shown.Height())}));
+            }
+            loading.OnExit();
+            EXPECT_TRUE(loading.AreaImage().IsEmpty()) << c.row;
+            // The next showing, before the next area is given: the name stays, the
+            // picture does not.
+            loading.OnEnter();
+            EXPECT_EQ(text(L"loading_screen_area_name"), name) << c.row;
+            EXPECT_FALSE(static_cast<bool>(loading.AreaPicture()->GetImage().Texture())) << c.row;
+            loading.OnExit();
+        }
     }
     std::filesystem::current_path(previous);
 }

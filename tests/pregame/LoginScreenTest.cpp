@@ -25,11 +25,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <thread>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -78,22 +78,6 @@ protected:
     {
         const auto log = Log();
         return std::find(log.begin(), log.end(), L"> " + line) != log.end();
-    }
-    bool RunUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            H().Frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-    // A character as the window sends it after its key went down.
-    void Char(Platform::WPARAM character)
-    {
-        Platform::PostMessage(&H().Window(), Platform::WM_CHAR, character, 0);
-        H().Frame();
     }
     void Fill(const std::wstring& gateway, const std::wstring& user, const std::wstring& password, uint16_t port)
     {
@@ -183,16 +167,18 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
             port = peer->Port();
         }
         Fill(c.gateway, c.user, c.password, port);
-        Char(13);
+        H().Char(13);
         const std::wstring last = L"> " + c.lines.back();
-        ASSERT_TRUE(RunUntil([&] { return Logged(c.lines.back()); })) << Platform::Utf8FromWide(last);
+        ASSERT_TRUE(H().RunUntil([&] { return Logged(c.lines.back()); })) << Platform::Utf8FromWide(last);
         for (const std::wstring& line : c.lines) EXPECT_TRUE(Logged(line)) << Platform::Utf8FromWide(line);
-        EXPECT_TRUE(RunUntil([&] { return Top() == c.top; }));
+        EXPECT_TRUE(H().RunUntil([&] { return Top() == c.top; }));
 
         EXPECT_EQ(Settings::GameConfig::Instance().GetHashedPassword(), c.digestKept);
         if (c.top == L"SelectCharacterState") {
             EXPECT_EQ(Settings::GameConfig::Instance().GetGateway(), c.gateway);
-            if (c.remember) EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
+            if (c.remember) {
+                EXPECT_EQ(Settings::GameConfig::Instance().GetUsername(), c.user);
+            }
             // The login wrote the file at once, readable by its owner only.
             const std::filesystem::path file = Settings::GameConfig::ConfigPath();
             const std::string text = TestSupport::ReadFileText(file);
@@ -212,7 +198,9 @@ TEST_F(LoginScreen, TheLoginRoadAndItsVariants)
         }
         harness_.reset();
         // The server takes only the digest of its expected password.
-        if (peer) EXPECT_EQ(peer->Finish(), "");
+        if (peer) {
+            EXPECT_EQ(peer->Finish(), "");
+        }
     }
 }
 
@@ -226,7 +214,7 @@ TEST_F(LoginScreen, AQueueNoticeShowsTheNumberAheadInRed)
     Fill(L"Loopback", L"tester", L"hunter2", peer.Port());
     Login().PressLogin();
     // The refusal follows the notice; the notice's text stays on its label.
-    ASSERT_TRUE(RunUntil([&] { return Logged(Data::GetBackendErrorText(5)); }));
+    ASSERT_TRUE(H().RunUntil([&] { return Logged(Data::GetBackendErrorText(5)); }));
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(Login().QueueLabel()->GetText(), L"The servers are currently full while we work on adding capacity.\n"
                       L"There are <colour:rgb(255,0,0)>{1234} people ahead of you in the queue.");
@@ -243,9 +231,9 @@ TEST_F(LoginScreen, RememberOffForgetsTheDigestAndEscapeClosesTheOptionsBeforeEx
     H().PreGame().ToggleOptionsPanel();
     H().Frame();
     // Enter does nothing over the options panel; Escape closes it and stays.
-    Char(13);
+    H().Char(13);
     EXPECT_FALSE(Login().ConnectingFrame()->IsVisible());
-    Char(27);
+    H().Char(27);
     EXPECT_FALSE(H().PreGame().Options()->IsVisible());
     EXPECT_EQ(Top(), L"LoginState");
 }
@@ -277,7 +265,9 @@ TEST(LoginDigest, DigestTextReadsBackOnlyAsSixtyFourDigits)
     for (const auto& c : cases) {
         Network::PasswordDigest back{};
         EXPECT_EQ(States::ParseDigestHex(c.text, back), c.ok) << Platform::Utf8FromWide(c.text);
-        if (c.ok) EXPECT_EQ(back, digest);
+        if (c.ok) {
+            EXPECT_EQ(back, digest);
+        }
     }
 }
 
@@ -311,7 +301,7 @@ TEST_F(LoginScreen, TheMessageOfTheDayShowsThePageOrTheNotice)
         setenv("DUSKREACH_WEB_ROOT", c.host.c_str(), 1);
         Enter(true);
         UI::TextBox& text = *Login().MotdTextBox();
-        ASSERT_TRUE(RunUntil([&] { return text.GetText() != States::kMotdDownloading; }));
+        ASSERT_TRUE(H().RunUntil([&] { return text.GetText() != States::kMotdDownloading; }));
         EXPECT_EQ(text.GetText(), c.shown);
     }
 
@@ -319,13 +309,13 @@ TEST_F(LoginScreen, TheMessageOfTheDayShowsThePageOrTheNotice)
     TestSupport::WriteFileText(page, news);
     Enter(true);
     UI::TextBox& text = *Login().MotdTextBox();
-    ASSERT_TRUE(RunUntil([&] { return text.GetText() == cases[0].shown; }));
+    ASSERT_TRUE(H().RunUntil([&] { return text.GetText() == cases[0].shown; }));
     std::filesystem::remove(page);
     H().Frame(States::kMotdIntervalMs - 1000);
     H().Run(500);
     EXPECT_EQ(text.GetText(), cases[0].shown);
     H().Frame(1000);
-    EXPECT_TRUE(RunUntil([&] { return text.GetText() == unavailable; }));
+    EXPECT_TRUE(H().RunUntil([&] { return text.GetText() == unavailable; }));
 
     unsetenv("DUSKREACH_WEB_ROOT");
     Enter(true);
@@ -382,30 +372,30 @@ TEST_F(LoginScreen, EscapeUndoesTheTopmostThingFirstAndEnterWaitsForTheTerms)
     ASSERT_NE(Login().TermsBlocker(), nullptr);
     ASSERT_NE(Login().TermsWindow(), nullptr);
     Login().TermsBlocker()->SetVisible(true);
-    Char(13);
+    H().Char(13);
     EXPECT_FALSE(Logged(L"Connecting to login server..."));
     // Either answer of the terms window takes the blocker away.
     Login().TermsWindow()->Disagreed.Invoke();
     EXPECT_FALSE(Login().TermsBlocker()->IsVisible());
 
-    Char(13);
-    ASSERT_TRUE(RunUntil([&] { return Login().QueueFrame()->IsVisible(); }));
+    H().Char(13);
+    ASSERT_TRUE(H().RunUntil([&] { return Login().QueueFrame()->IsVisible(); }));
     Login().TermsBlocker()->SetVisible(true);
     H().PreGame().ToggleOptionsPanel();
     H().Frame();
-    Char(27);
+    H().Char(27);
     EXPECT_FALSE(H().PreGame().Options()->IsVisible());
     EXPECT_TRUE(Login().TermsBlocker()->IsVisible());
-    Char(27);
+    H().Char(27);
     EXPECT_FALSE(Login().TermsBlocker()->IsVisible());
     EXPECT_TRUE(Login().QueueFrame()->IsVisible());
     EXPECT_FALSE(Login().LoginFrame()->IsEnabled());
-    Char(27);
+    H().Char(27);
     EXPECT_FALSE(Login().QueueFrame()->IsVisible());
     EXPECT_TRUE(Login().LoginFrame()->IsEnabled());
     EXPECT_EQ(peer.Finish(), "");
     EXPECT_EQ(closes, 0);
-    Char(27);
+    H().Char(27);
     H().Frame();
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(Top(), L"LoginState");
@@ -444,8 +434,8 @@ TEST_F(LoginScreen, GatewaysOfOneNameAreOneItemAndLogInOnOneOfTheirHosts)
                                         LoginScripts::AwaitLogin(server, {}, 0), LoginScripts::Await(server, 15, {}),
                                         LoginScripts::AwaitClose()});
     Fill(L"Near", L"tester", L"hunter2", peer.Port());
-    Char(13);
-    EXPECT_TRUE(RunUntil([&] { return Logged(L"Authenticated."); }));
+    H().Char(13);
+    EXPECT_TRUE(H().RunUntil([&] { return Logged(L"Authenticated."); }));
     tables.reset();
     harness_.reset();
     EXPECT_EQ(peer.Finish(), "");

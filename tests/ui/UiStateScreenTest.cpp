@@ -5,8 +5,12 @@
 #include "UiFiles.h"
 #include "UiTestControls.h"
 #include "support/ui/UiHarness.h"
+#include "ui/controls/Label.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -48,7 +52,19 @@ TEST(UiStateScreen, IsWhatTheStatesGetOnceInstalledAndRoutesIntoItsRoot)
     EXPECT_TRUE(screen->HasControl({L"box", L"inner"}));
     EXPECT_FALSE(screen->HasControl({L"inner"}));
     EXPECT_FALSE(screen->HasControl({}));
-    EXPECT_FALSE(screen->SetText({L"box"}, L"text"));
+    // Text goes to a control that takes text, found by its whole path; never to a frame.
+    auto* caption = new UI::Label();
+    caption->SetName(L"caption");
+    inner->Children().Append(caption);
+    const struct {
+        std::vector<std::wstring> path;
+        bool set;
+    } texts[] = {{{L"box"}, false}, {{L"box", L"inner", L"caption"}, true}, {{L"caption"}, false}, {{}, false}};
+    for (const auto& t : texts) {
+        caption->SetText(L"before");
+        EXPECT_EQ(screen->SetText(t.path, L"text"), t.set) << t.path.size();
+        EXPECT_EQ(caption->GetText(), t.set ? L"text" : L"before") << t.path.size();
+    }
 
     // A press on the box reaches it through the state; time reaches the tree.
     screen->Root().SetFocus(box);

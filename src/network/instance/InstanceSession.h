@@ -254,6 +254,8 @@ public:
     uint32_t RoundTripMs() const { return roundTripMs_; }
     bool AwaitingPong() const { return awaitingPong_; }
     bool LeaveRaisesEvent() const { return leaveRaisesEvent_; }
+    // The area's quit-timer flag, as the area message sets it.
+    void SetLeaveRaisesEvent(bool raises) { leaveRaisesEvent_ = raises; }
     uint8_t WeaponSet() const { return weaponSet_; }
     const std::vector<StashTabRecord>& StashTabs() const { return stashTabs_; }
     void RequestStashTab(uint16_t tabIndex) { pendingStashTab_ = tabIndex; }

@@ -1,5 +1,6 @@
-// The sample passive skill graph under content/files: Data/Characters.dat (two
-// classes), Data/PassiveSkills.dat and Metadata/PassiveSkillGraph.psg, written by the
+// The sample passive skill graph under content/files: Data/Characters.dat (the two
+// classes of the graph, then the other five classes under their class paths),
+// Data/PassiveSkills.dat and Metadata/PassiveSkillGraph.psg, written by the
 // project's writers from the rows below (DKR_WRITE_SAMPLES=1 rewrites them) and loaded
 // by the game's reader.
 #include "PassiveFixture.h"
@@ -20,17 +21,32 @@ std::filesystem::path Files()
 Data::TableWriter SampleClasses()
 {
     Data::TableWriter w(100);
-    const std::pair<const wchar_t*, const wchar_t*> classes[] = {{L"Metadata/Characters/Warden", L"Warden"},
-                                                                 {L"Metadata/Characters/Seer", L"Seer"}};
-    for (const auto& [id, name] : classes) {
+    // Each row's class index is its row number.
+    const auto add = [&w](const std::wstring& id, const wchar_t* name, const std::wstring& portrait) {
         const uint32_t r = w.AddRow();
         w.String(r, 0, id);
         w.String(r, 4, name);
-        for (const uint32_t offset : {8u, 12u, 40u, 68u}) w.String(r, offset, L"");
+        w.String(r, 8, L"");
+        w.String(r, 12, L"");
+        w.String(r, 40, portrait);
+        w.String(r, 68, L"");
         w.I32(r, 44, static_cast<int32_t>(r));
         w.RefList(r, 60, {});
         w.Ref(r, 72, Data::NoRowIndex);
         w.Ref(r, 80, Data::NoRowIndex);
+    };
+    add(L"Metadata/Characters/Warden", L"Warden", L"");
+    add(L"Metadata/Characters/Seer", L"Seer", L"");
+    // Classes 2 to 6: the character screens find them by their class paths and show the
+    // portrait named at byte 40.
+    const struct {
+        const wchar_t* word;
+        const wchar_t* name;
+    } others[] = {{L"Dex", L"Wayfarer"}, {L"Int", L"Oracle"}, {L"StrDex", L"Skirmisher"},
+                  {L"StrInt", L"Vowkeeper"}, {L"DexInt", L"Whisperer"}};
+    for (const auto& other : others) {
+        const std::wstring word = other.word;
+        add(L"Metadata/Characters/" + word + L"/" + word, other.name, L"Art/2DArt/UIImages/Social/Icon" + word);
     }
     return w;
 }

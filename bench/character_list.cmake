@@ -1,0 +1,2 @@
+target_link_libraries(bench_character_list PRIVATE dkr_pregame dkr_animation)
+target_compile_definitions(bench_character_list PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
