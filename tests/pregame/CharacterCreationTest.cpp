@@ -393,11 +393,11 @@ TEST_F(CharacterCreation, GuardLinesFollowInTableOrderThirtySecondsApart)
     Hear(30.2);
     ASSERT_NE(Create().GuardLine(), nullptr);
     ASSERT_EQ(Create().GuardLine()->StartDelay(), 0.0f);
-    H().Click(*Create().Overlay(1));
+    H().Click(*Create().Overlay(2));
     EXPECT_EQ(Create().GuardLine()->Fade(), Audio::FadeState::Out);
     Hear(40);
     // He speaks on only when the class shows no name (a class without its row).
-    EXPECT_EQ(Create().GuardLine() == nullptr, !ClassText(1, false).empty());
+    EXPECT_EQ(Create().GuardLine() == nullptr, !ClassText(2, false).empty());
 }
 
 // The class line starts 2 s after the choice and ducks the music to 0.7; once it ended
