@@ -41,12 +41,14 @@ struct CharacterEntry {
 struct LeagueEntry {
     static constexpr uint32_t kMinBytes = 2 + 2 + 4;
     static constexpr uint32_t kHardcore = 1;
+    static constexpr uint32_t kPasswordRequired = 2;
 
     std::wstring name;
     std::wstring text;
     uint32_t flags = 0;        // little-endian on the wire
 
     bool Hardcore() const { return (flags & kHardcore) != 0; }
+    bool PasswordRequired() const { return (flags & kPasswordRequired) != 0; }
     void Write(SocketStream& stream) const;
     void Read(SocketStream& stream);
     friend bool operator==(const LeagueEntry&, const LeagueEntry&) = default;

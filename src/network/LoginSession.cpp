@@ -146,6 +146,7 @@ void LoginSession::SendCreateCharacter(std::wstring_view name, std::wstring_view
     message.characterClass = characterClass;
     if (!leaguePassword.empty()) message.leaguePassword = DigestPassword(leaguePassword);
     SendRequest(message);
+    Wipe(message.leaguePassword);
 }
 
 void LoginSession::SendPlayCharacter(std::wstring_view name)

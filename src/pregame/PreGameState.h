@@ -61,6 +61,18 @@ public:
     virtual void SetSelectedClass(uint32_t classIndex) { (void)classIndex; }
     // The state is left: the scene goes.
     virtual void Destroy() = 0;
+    // The character creation points at the class models: the one under the mouse is
+    // highlighted, the chosen one selected; kNoClass for none.
+    static constexpr uint32_t kNoClass = 7;
+    virtual void HighlightClass(uint32_t characterClass) { highlighted_ = characterClass; }
+    virtual void SetSelectedClass(uint32_t characterClass) { selected_ = characterClass; }
+    uint32_t HighlightedClass() const { return highlighted_; }
+    uint32_t SelectedClass() const { return selected_; }
+    bool HasHighlightedClass() const { return highlighted_ != kNoClass; }
+
+private:
+    uint32_t highlighted_ = kNoClass;
+    uint32_t selected_ = kNoClass;
 };
 
 // A screen that stands above the pre-game state and draws into one of its areas.
@@ -142,6 +154,7 @@ public:
     void AscendToDeck();
 
     Network::LoginSession* Login() const { return login_.get(); }
+    PreGameBackdrop& Backdrop() const { return *backdrop_; }
     UI::UIRoot& Root() { return root_; }
     UI::Frame* VisibleArea() const { return visibleArea_; }
     UI::Frame* FirstSubStateArea() const { return firstArea_; }

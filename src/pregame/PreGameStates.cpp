@@ -306,7 +306,6 @@ void AreaLoadingState::Render(Platform::Device& device, double, double)
 {
     screen_->Render(device);
 }
-CreateCharacterState::CreateCharacterState() : PreGameOverlay(kName, false, false, false) {}
 DeleteCharacterState::DeleteCharacterState() : PreGameOverlay(kName, false, false, false) {}
 
 DeleteCharacterState::~DeleteCharacterState()

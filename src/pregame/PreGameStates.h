@@ -1,12 +1,12 @@
 // The game states before play: the pre-game state that owns the login screens, and
 // the login, account, character and loading screens. Each has its name, its blocking
 // flags, the settings that start-up hands it, and the shared UI root, area and login
-// session the pre-game state gives it. Not built yet: the character creation's screen
-// (its name and flags only). The escape menu of play has its own header.
+// session the pre-game state gives it. The escape menu of play has its own header.
 #pragma once
 
 #include "app/GameState.h"
 #include "app/LoadingState.h"
+#include "audio/StreamedSound.h"
 #include "pregame/AreaTips.h"
 #include "pregame/AccountStates.h"
 #include "pregame/EscapeState.h"
@@ -16,9 +16,11 @@
 #include "renderer/Renderer.h"
 #include "ui/ImageReference.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Network {
@@ -31,6 +33,7 @@ namespace Utility {
 class HttpDownloadTask;
 }
 namespace UI {
+class AdvancedLabel;
 class CheckBox;
 class ComboBox;
 class Control;
@@ -39,6 +42,9 @@ class Picture;
 class TextBox;
 class UIRoot;
 struct KeyEvent;
+struct MouseEvent;
+struct TextChangeEvent;
+class Frame;
 }
 
 namespace States {
@@ -249,25 +255,148 @@ private:
     bool returnToLogin_ = false;
 };
 
-// The character creation. Not built yet beyond what the selection hands it: the league
-// choice and the league list it will offer.
-class CreateCharacterState : public PreGameOverlay {
+// The character creation: a name of at most 23 characters, a league (with its password
+// when the league asks for one) and a class chosen by pointing at the class models
+// through six transparent overlays. Create sends the request behind the waiting overlay
+// and, once the server agrees, plays the new character at once. While the screen is up
+// a guard speaks his lines in turn, 30 s apart, until a class is shown; a shown class
+// speaks its introduction after 2 s (the music ducks under it) and once more 20 s after.
+class CreateCharacterState : public PreGameOverlay, public Audio::StreamedSoundListener {
 public:
     static constexpr const wchar_t* kName = L"CreateCharacterState";
+    static constexpr const wchar_t* kLayout = L"Metadata/UI/PreGameState/CreateCharacterScreen.ui";
+    static constexpr const wchar_t* kNoClassSelected = L"No Class Selected";
+    static constexpr const wchar_t* kAwaiting = L"Awaiting Response...";
+    static constexpr const wchar_t* kPasswordHint = L"[Enter league password here]";
+    static constexpr const wchar_t* kHardcoreHeading = L"Hardcore League\n\n";
+    static constexpr const wchar_t* kMainFrameHeight = L"$ccMainFrameHeight";
+    static constexpr int32_t kLongestName = 23;
+    static constexpr uint32_t kNoClass = PreGameBackdrop::kNoClass;
+    static constexpr float kGuardFirstDelay = 0.5f;
+    static constexpr float kGuardGap = 30.0f;
+    static constexpr float kGuardScale = 0.3f;
+    static constexpr float kClassLineDelay = 2.0f;
+    static constexpr float kClassLineRepeatDelay = 20.0f;
+    static constexpr float kDuckedMusic = 0.7f;
+    static constexpr std::array<const wchar_t*, 6> kGuardLines = {
+        L"Audio/Dialogue/Guard_1.ogg", L"Audio/Dialogue/GuardPersonal_1.ogg", L"Audio/Dialogue/Guard_2.ogg",
+        L"Audio/Dialogue/Guard_3.ogg", L"Audio/Dialogue/GuardPersonal_2.ogg", L"Audio/Dialogue/Guard_4.ogg"};
+    // By class index 0 to 6 (the first two share the line).
+    static constexpr std::array<const wchar_t*, 7> kClassIntroLines = {
+        L"Audio/Dialogue/Character/Str/Intro/PCMa01.ogg",       L"Audio/Dialogue/Character/Str/Intro/PCMa01.ogg",
+        L"Audio/Dialogue/Character/Dex/Intro/Ranger_01.ogg",    L"Audio/Dialogue/Character/Int/Intro/Witch_01.ogg",
+        L"Audio/Dialogue/Character/StrDex/Intro/Duelist_01.ogg", L"Audio/Dialogue/Character/StrInt/Intro/T01.ogg",
+        L"Audio/Dialogue/Character/DexInt/Intro/Shadow_01.ogg"};
+
     CreateCharacterState();
+    ~CreateCharacterState() override;
+    // The league to preselect and the leagues to offer; the box is refilled at the next
+    // update.
     void SetLeagues(const std::wstring& league, const std::vector<Network::LeagueEntry>& leagues)
     {
         league_ = league;
         leagues_ = leagues;
         leaguesChanged_ = true;
     }
+    // The league the new character will play in.
     const std::wstring& League() const { return league_; }
     const std::vector<Network::LeagueEntry>& Leagues() const { return leagues_; }
 
+    void SetLoginSession(Network::LoginSession* session) override;
+    // Throws std::runtime_error when the layout lacks the overlay of a class.
+    void OnEnter() override;
+    void OnExit() override;
+    void Update(uint64_t now, uint32_t elapsed) override;
+    void OnStreamFinished(Audio::StreamedSound& sound) override;
+    void OnStreamStarted(Audio::StreamedSound& sound) override;
+
+    // The create and cancel buttons' action (Enter and Escape press them).
+    void Create(UI::Control* button);
+
+    // The class of the chosen overlay, kNoClass when none is chosen.
+    uint32_t SelectedClass() const;
+    UI::Control* Overlay(uint32_t characterClass) const;
+    UI::Control* MainFrame() const { return mainFrame_; }
+    UI::TextBox* NameBox() const { return nameBox_; }
+    UI::Control* PasswordFrame() const { return passwordFrame_; }
+    UI::TextBox* PasswordBox() const { return passwordBox_; }
+    UI::Control* CreateButton() const { return createButton_; }
+    UI::Control* CancelButton() const { return cancelButton_; }
+    UI::Label* MessageLabel() const { return message_; }
+    UI::Control* LeagueFrame() const { return leagueFrame_; }
+    UI::ComboBox* LeagueBox() const { return leagueBox_; }
+    UI::Label* LeagueDescription() const { return leagueDescription_; }
+    UI::AdvancedLabel* ClassNameLabel() const { return classNameLabel_; }
+    UI::AdvancedLabel* ClassDescriptionLabel() const { return classDescriptionLabel_; }
+    float TextAlpha() const { return alpha_; }
+    // The guard's line and the class's introduction now (null when none), and the
+    // class lines still fading out.
+    Audio::StreamedSound* GuardLine() const { return guardLine_.get(); }
+    Audio::StreamedSound* ClassLine() const { return classLine_.get(); }
+    size_t FadingClassLines() const { return fading_.size(); }
+
 private:
-    std::wstring league_;
+    PreGameState* PreGame() const;
+    PreGameBackdrop* Backdrop() const;
+    void Subscribe(Network::LoginSession* session, bool add);
+    void FindControls();
+    void BindControls();
+    void BindOverlays();
+    void FillLeagueBox();
+    void UpdatePasswordFrame();
+    void UpdateClassText(uint32_t elapsed);
+    void ShowClass(uint32_t characterClass);
+    void DeselectClass();
+    void PlayGuardLine(float startDelay);
+    // The class line goes: at once while it still waits to start, else faded out.
+    void LetClassLineGo();
+    void SetMusicFactor(float factor);
+    std::wstring HoveredDescription(size_t league) const;
+    void OnCreateCharacterResult(uint8_t code);
+    void OnKeyDown(UI::UIRoot* root, UI::KeyEvent* event);
+    void OnRootMouseDown(UI::UIRoot* root, UI::MouseEvent* event);
+    void OnRootMouseMove(UI::UIRoot* root, UI::MouseEvent* event);
+    void OnOverlayMouseDown(UI::Control* overlay, UI::MouseEvent* event);
+    void OnOverlayMouseMove(UI::Control* overlay, UI::MouseEvent* event);
+    void OnMainFrameMouseDown(UI::Control*, UI::MouseEvent* event);
+    void PlaceLeagueFrame(UI::Control* = nullptr);
+    void OnDescriptionResized(UI::Control*);
+    void OnNameInserted(UI::Control*, UI::TextChangeEvent* change);
+    void OnLeagueChosen();
+    void OnLeagueHovered(UI::ComboBox* box);
+    void OnLeagueFocusLost(UI::Control*);
+    void OnLeagueMouseEnter(UI::Control*, UI::MouseEvent*);
+    void OnLeagueMouseLeave(UI::Control*, UI::MouseEvent*);
+
+    std::wstring league_ = L"Default";
     std::vector<Network::LeagueEntry> leagues_;
+    bool close_ = false;
+    bool active_ = false;
     bool leaguesChanged_ = false;
+    size_t guardCounter_ = 0;
+    std::unique_ptr<Audio::StreamedSound> guardLine_;
+    std::unique_ptr<Audio::StreamedSound> classLine_;
+    std::vector<std::unique_ptr<Audio::StreamedSound>> fading_;
+    UI::Control* mainFrame_ = nullptr;
+    UI::TextBox* nameBox_ = nullptr;
+    UI::Control* passwordFrame_ = nullptr;
+    UI::TextBox* passwordBox_ = nullptr;
+    UI::Control* cancelButton_ = nullptr;
+    UI::Control* createButton_ = nullptr;
+    UI::Label* message_ = nullptr;
+    UI::Control* leagueFrame_ = nullptr;
+    UI::ComboBox* leagueBox_ = nullptr;
+    UI::Label* leagueDescription_ = nullptr;
+    std::unordered_map<UI::Control*, uint32_t> overlays_;
+    UI::Control* selectedOverlay_ = nullptr;
+    UI::AdvancedLabel* classNameLabel_ = nullptr;
+    UI::AdvancedLabel* classDescriptionLabel_ = nullptr;
+    std::wstring className_;
+    std::wstring classDescription_;
+    uint64_t fadeStart_ = 0;
+    uint64_t now_ = 0;
+    uint32_t baseColour_ = 0;
+    float alpha_ = 0.0f;
 };
 
 // The confirmation of a deletion: names the character selected beneath, sends its name

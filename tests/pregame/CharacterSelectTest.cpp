@@ -514,6 +514,9 @@ TEST_F(CharacterSelect, EscapeWhileADeletionIsAwaitedClosesTheDialog)
     H().Run(600);
     EXPECT_EQ(Top(), L"SelectCharacterState");
     EXPECT_EQ(Panel().Entries()->Count(), 1);
+    // The frames above take no real time: the peer may read the request only now.
+    ASSERT_TRUE(RunUntil([&] { return !server.requested.empty(); }));
+    EXPECT_EQ(Top(), L"SelectCharacterState");
     EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Ann"}));
     harness_.reset();
     EXPECT_EQ(peer.Finish(), "");

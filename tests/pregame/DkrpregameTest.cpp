@@ -74,13 +74,16 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
 // the root with the options panel open on the left over the dimmed login screen (its
 // frame beside the panel, the version text at the bottom right) and the message log's
 // three lines (the last wrapping) at the bottom of the area beside it; and the character
-// selection's panel with two rows, the second (hardcore) selected and bright.
+// selection's panel with two rows, the second (hardcore) selected and bright; and the
+// character creation with its password frame shown.
 TEST(DkrpregameRender, ThePreGameRootWithLogAndOptionsMatchesItsGoldenPicture)
 {
     const struct {
         std::vector<std::string> extra;
         const char* golden;
-    } cases[] = {{{}, "pregame-root.png"}, {{"selection"}, "pregame-selection.png"}};
+    } cases[] = {{{}, "pregame-root.png"},
+                 {{"selection"}, "pregame-selection.png"},
+                 {{"creation"}, "pregame-creation.png"}};
     TestSupport::TempDir dir;
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";

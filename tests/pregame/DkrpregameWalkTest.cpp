@@ -75,6 +75,26 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
           {"status", {"AtLoginScreen", "AtCharacterSelect"}},
           {"ingame", {"Ann SampleDungeon"}}},
          ""},
+        {"a new character from the selection",
+         true,
+         0,
+         logIn +
+             "wait-log Authenticated.\nwait SelectCharacterState 20\ntick 1\n"
+             "click SelectCharacterFrame.createButton\nwait CreateCharacterState 5\n"
+             "type cc_main_frame.name_frame.name_textbox Brin\n"
+             "select cc_main_frame.combobox_frame.league_combobox Sealed\n"
+             "type cc_main_frame.password_frame.password_textbox pw\n"
+             "click class_overlay_Dex\nclick cc_main_frame.create_button\nwait InGameState 20\nclose\n",
+         0,
+         {{"state", {"PreGameState>LoginState", "PreGameState>SelectCharacterState",
+                     "PreGameState>SelectCharacterState>CreateCharacterState",
+                     "PreGameState>SelectCharacterState>CreateCharacterState>WaitingState", "InGameState"}},
+          {"selected", {"Loopback", "Ann", "Brin"}},
+          {"log", {"Connecting to login server...", "Connected to login server.", "Authenticating user...",
+                   "Authenticated."}},
+          {"status", {"AtLoginScreen", "AtCharacterSelect"}},
+          {"ingame", {"Brin SampleDungeon"}}},
+         ""},
         {"a refused password",
          true,
          2,
@@ -112,7 +132,16 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
         TestPeers::LoginServerState server;
         server.expectedPassword = u"hunter2";
         std::optional<TestPeers::LoopbackPeer> peer;
-        if (c.server && c.result == 0)
+        if (c.script.find("createButton") != std::string::npos)
+            peer.emplace(TestPeers::Script{
+                LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
+                LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Ann", u"Standard"}}, 0),
+                                                 TestPeers::LeagueList({{u"Default", u"", 0}, {u"Sealed", u"", 2}})}),
+                LoginScripts::Await(server, 10, {TestPeers::ResultMessage(11, 0),
+                                                 TestPeers::CharacterList({{u"Ann", u"Standard"}, {u"Brin", u"Sealed"}}, 1)}),
+                LoginScripts::Await(server, 8, {TestPeers::InstanceTicket(1, 3, 6112)})},
+                0, kAcceptMs);
+        else if (c.server && c.result == 0)
             peer.emplace(TestPeers::Script{
                 LoginScripts::AwaitKeyExchange(server), LoginScripts::AwaitLogin(server, {}, 0),
                 LoginScripts::Await(server, 15, {TestPeers::CharacterList({{u"Ann", u"Standard"}}, 0), TestPeers::LeagueList({})}),
@@ -128,6 +157,11 @@ TEST(DkrpregameWalk, PrintsTheStatesLogLinesStatusesAndTicketOfTheWalk)
             TestSupport::BuildDir() / "tools" / "dkrpregame" / "dkrpregame",
             {"walk", script.string(), "--login-port", port, "--pack", (TestSupport::BuildDir() / "Content.dskp").string()});
         if (peer) EXPECT_EQ(peer->Finish(), "");
+        if (c.script.find("createButton") != std::string::npos) {
+            EXPECT_EQ(server.requested, (std::vector<std::u16string>{u"Brin", u"Brin"}));
+            EXPECT_EQ(server.createdLeague, u"Sealed");
+            EXPECT_EQ(server.createdClass, 2u);
+        }
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(ByKind(run.out), c.out) << run.out;
         if (!c.err.empty()) EXPECT_NE(run.err.find("\n" + c.err + "\n"), std::string::npos) << run.err;

@@ -104,9 +104,17 @@ public:
         switch (step.kind) {
         case WalkStep::Kind::Select: {
             auto* box = dynamic_cast<UI::ComboBox*>(Find(step));
-            if (!box || !box->TextField()) throw WalkFailure(Line(step.line) + "no combo box " + step.path);
-            box->TextField()->SetText(step.text);
-            if (const int32_t index = box->FindItem(step.text); index >= 0) box->SetSelectedIndex(index);
+            if (!box) throw WalkFailure(Line(step.line) + "no combo box " + step.path);
+            const int32_t index = box->FindItem(step.text);
+            if (box->GetMode() == UI::kComboCombo && box->TextField()) {
+                box->TextField()->SetText(step.text);
+                if (index >= 0) box->SetSelectedIndex(index);
+                return Frame();
+            }
+            // A list takes only its own items, chosen as a click does.
+            if (index < 0) throw WalkFailure(Line(step.line) + "no item " + Narrow(step.text) + " in " + step.path);
+            box->SetSelectedIndex(index);
+            box->SelectionChanged.Invoke();
             return Frame();
         }
         case WalkStep::Kind::Type: {
@@ -169,7 +177,7 @@ private:
     {
         const std::wstring path = Platform::WideFromUtf8(step.path);
         for (UI::Frame* area : {harness_.Login().ScreenArea(), harness_.ChangePassword()->ScreenArea(),
-                                harness_.SelectCharacter().ScreenArea()})
+                                harness_.SelectCharacter().ScreenArea(), harness_.CreateCharacter().ScreenArea()})
             if (area)
                 if (UI::Control* control = area->FindChildByPath(path)) return control;
         // Panels built in code nest their parts: each name after the first is looked for

@@ -2,10 +2,11 @@
 //   dkrpregame countdown EPOCH...     the open-beta countdown at each time (seconds since 1970, UTC)
 //   dkrpregame launch HOUR DAY...     the UTC time of each hour and day of January 2013
 //   dkrpregame fade MS...             a message log line's opacity at each age in milliseconds
-//   dkrpregame render --png FILE [selection]
+//   dkrpregame render --png FILE [selection|creation]
 //                                     a picture of the pre-game screens with log lines and the
-//                                     options panel open, or of the character selection's
-//                                     panel with two characters (run in the content folder)
+//                                     options panel open, of the character selection's panel
+//                                     with two characters, or of the character creation with a
+//                                     password league (run in the content folder)
 //   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
 //                                     showings, "tip N" each (N counts the file's tips from
 //                                     1), each shuffle seeded SEED, SEED + 1, ...
@@ -24,6 +25,8 @@
 #include "pregame/CharacterSelectList.h"
 #include "pregame/LoginScene.h"
 #include "pregame/OpenBetaCountdown.h"
+#include "pregame/PreGameStates.h"
+#include "ui/controls/TextBox.h"
 #include "platform/Text.h"
 #include "platform/gfx/gl/GlExecutor.h"
 #include "renderer/Screenshot.h"
@@ -50,7 +53,7 @@ constexpr const char* Usage =
     "usage: dkrpregame countdown EPOCH...\n"
     "       dkrpregame launch HOUR DAY...\n"
     "       dkrpregame fade MS...\n"
-    "       dkrpregame render --png FILE [selection]\n"
+    "       dkrpregame render --png FILE [selection|creation]\n"
     "       dkrpregame tips FILE SEED COUNT\n"
     "       dkrpregame env EVENTS SECONDS...\n"
     "       dkrpregame play CURRENT TIME LENGTH NEW NEWLENGTH MIRROR\n"
@@ -187,6 +190,35 @@ int RenderSelection(const std::string& png)
     return 0;
 }
 
+// The character creation at 1280 x 720 in place of the login screen: the six class
+// overlays, a typed name and a league that asks for a password (its frame shown below
+// the buttons); no class chosen.
+int RenderCreation(const std::string& png)
+{
+    Platform::Gl::UsePlatformFromEnvironmentOrExit();
+    Tools::PreGameHarness harness;
+    harness.Enter();
+    harness.PreGame().FirstSubStateArea()->SetVisible(false);
+    States::CreateCharacterState& create = harness.CreateCharacter();
+    Network::LeagueEntry standard, hardcore, sealed;
+    standard.name = L"Standard";
+    hardcore.name = L"Hardcore";
+    hardcore.flags = Network::LeagueEntry::kHardcore;
+    sealed.name = L"Sealed";
+    sealed.text = L"A league for invited players.";
+    sealed.flags = Network::LeagueEntry::kPasswordRequired;
+    create.SetLeagues(L"Sealed", {standard, hardcore, sealed});
+    App::PushState(harness.Manager(), harness.Manager().GetState(States::CreateCharacterState::kName));
+    harness.Frame();
+    if (!create.NameBox()) throw std::runtime_error("the creation screen was not built");
+    create.NameBox()->SetText(L"Elowen");
+    harness.Run(500);
+    harness.Draw();
+    if (Platform::Failed(Renderer::SaveBackBuffer(harness.Device(), Platform::WideFromUtf8(png))))
+        throw std::runtime_error("cannot save " + png);
+    return 0;
+}
+
 int Tips(const std::vector<std::string>& args)
 {
     std::ifstream in(args[0], std::ios::binary);
@@ -296,6 +328,8 @@ int main(int argc, char** argv)
         if (args[0] == "render" && args.size() == 3 && args[1] == "--png") return Render(args[2]);
         if (args[0] == "render" && args.size() == 4 && args[1] == "--png" && args[3] == "selection")
             return RenderSelection(args[2]);
+        if (args[0] == "render" && args.size() == 4 && args[1] == "--png" && args[3] == "creation")
+            return RenderCreation(args[2]);
         if (args[0] == "walk") return Walk(args);
         if (args[0] == "tips" && values.size() == 3) return Tips(values);
         if (args[0] == "env" && values.size() >= 2) return Environment(values);

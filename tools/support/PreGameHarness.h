@@ -58,6 +58,16 @@ public:
     void Descend() override { calls.push_back("descend"); }
     void Ascend() override { calls.push_back("ascend"); }
     void Destroy() override { calls.push_back("destroy"); }
+    void HighlightClass(uint32_t characterClass) override
+    {
+        calls.push_back("highlight " + std::to_string(characterClass));
+        PreGameBackdrop::HighlightClass(characterClass);
+    }
+    void SetSelectedClass(uint32_t characterClass) override
+    {
+        calls.push_back("select " + std::to_string(characterClass));
+        PreGameBackdrop::SetSelectedClass(characterClass);
+    }
 
     std::vector<std::string> calls;
     float updated = 0.0f;

@@ -249,8 +249,10 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
         case 8: state.requested.push_back(connection.WideString()); break;
         case 10:
             state.requested.push_back(connection.WideString());
-            connection.WideString();
-            connection.Read(12 + 32);
+            state.createdLeague = connection.WideString();
+            connection.Read(8);
+            state.createdClass = connection.U32();
+            state.leaguePasswordDigest = connection.Read(32);
             break;
         default: break;
         }

@@ -72,8 +72,12 @@ struct LoginServerState {
     // What the last login request carried.
     std::u16string loginAccount;
     Bytes loginDigest;
-    // The names of the characters the client asked to play or delete, in order.
+    // The names of the characters the client asked to play, delete or create, in order.
     std::vector<std::u16string> requested;
+    // The other fields of the last character creation request.
+    std::u16string createdLeague;
+    uint32_t createdClass = 0;
+    Bytes leaguePasswordDigest;
 };
 
 // The server's records as the wire carries them.
