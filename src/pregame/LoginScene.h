@@ -37,7 +37,7 @@ namespace States {
 extern const wchar_t kLoginShipPath[];
 extern const wchar_t kLoginDeckEnvironment[];
 // The class index that stands for no class.
-constexpr uint32_t kNoClass = 7;
+constexpr uint32_t kNoClass = PreGameBackdrop::kNoClass;
 
 // A moment of a ship animation from which an environment applies.
 struct EnvironmentEvent {
@@ -172,10 +172,12 @@ public:
     }
     void HighlightClass(uint32_t classIndex) override
     {
+        PreGameBackdrop::HighlightClass(classIndex);
         if (scene_) scene_->HighlightClass(classIndex);
     }
     void SetSelectedClass(uint32_t classIndex) override
     {
+        PreGameBackdrop::SetSelectedClass(classIndex);
         if (scene_) scene_->SetSelectedClass(classIndex);
     }
     // Takes the world and the camera out of the renderer's scene and deletes both.

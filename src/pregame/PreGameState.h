@@ -56,9 +56,6 @@ public:
     // The character selection goes down into the hold and comes back up.
     virtual void Descend() = 0;
     virtual void Ascend() = 0;
-    // The character creation points at a class model (1-6, 7 for none) and chooses one.
-    virtual void HighlightClass(uint32_t classIndex) { (void)classIndex; }
-    virtual void SetSelectedClass(uint32_t classIndex) { (void)classIndex; }
     // The state is left: the scene goes.
     virtual void Destroy() = 0;
     // The character creation points at the class models: the one under the mouse is
