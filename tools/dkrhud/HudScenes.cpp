@@ -164,7 +164,7 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote"};
+                                                "chat", "instances", "vote", "social"};
     return names;
 }
 
@@ -230,6 +230,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddInstancesScene(top);
         } else if (name == "vote") {
             windowScene = HudTool::AddVoteScene(top);
+        } else if (name == "social") {
+            windowScene = HudTool::AddSocialScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
