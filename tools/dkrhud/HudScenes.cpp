@@ -250,6 +250,11 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
+        if (name == "social") {
+            // The friends' rows are bound at the list's first update; sizes settle from
+            // the rows up, a level a frame.
+            for (int frame = 0; frame < 12; ++frame) root.Update(16);
+        }
         if (chat != nullptr) {
             // The opening fade runs its course.
             for (int frame = 0; frame < 4; ++frame) {

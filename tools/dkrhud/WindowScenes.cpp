@@ -136,18 +136,8 @@ std::unique_ptr<WindowScene> AddSocialScene(UI::Frame& top)
         entry->name = name;
         session.OnMessage(*session.Stream(), std::move(entry));
     }
-    // Rows made by the messages are bound at the list's next updates.
-    for (int frame = 0; frame < 3; ++frame) top.Update(0.0f, 0.0f);
-    // The panel leaves the session before the scene's session goes.
-    struct Unbind : WindowScene {
-        std::unique_ptr<SessionScene> scene;
-        UI::SocialPanel* panel = nullptr;
-        ~Unbind() override { panel->SetSession(nullptr); }
-    };
-    auto unbind = std::make_unique<Unbind>();
-    unbind->scene = std::move(scene);
-    unbind->panel = panel;
-    return unbind;
+    // The scene's controls are deleted before the scene: the panel leaves the session itself.
+    return scene;
 }
 
 }  // namespace HudTool

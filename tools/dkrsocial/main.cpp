@@ -24,6 +24,7 @@
 // are read from it).
 // Exit status: 0 done, 1 failure, 2 bad usage.
 #include "animation/GraphicsResourceManager.h"
+#include "audio/AudioDevice.h"
 #include "file/FileAccess.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/SocialPanel.h"
@@ -180,6 +181,8 @@ class Stage {
 public:
     Stage()
     {
+        // The buttons' sounds need no device here.
+        Audio::SetAudioFlags(true, false);
         for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
                                     L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf"})
             fonts_.push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the sample art of the social views: one DXT1 DDS atlas,
 Art/2DArt/UIImages/SampleSocial.dds, holding the account line (online and offline caps
-and middles, the account icons), the character bar (caps, middle, the seven class icons
-and the unannounced one, online and difficulty icons, the league art), the category line,
+and middles, the account icons), the character bar's unannounced class icon and its
+online and difficulty icons (its caps, middle, class icons and league art are the
+pre-game art's), the category line,
 the expand/collapse, options, send and search buttons, the loading picture and the status
 and search lines; each region flat 4 x 4 blocks with a darker rim, transparent where a
 block is left empty; and its image definition file,
@@ -19,7 +20,7 @@ DEFINITIONS = "Metadata/UI/InGameState/SocialImageDefinitions.txt"
 UI = "Art/2DArt/UIImages/"
 SOCIAL = UI + "Social/"
 BUTTONS = UI + "Buttons/"
-WIDTH, HEIGHT = 1024, 512
+WIDTH, HEIGHT = 1024, 256
 CLEAR = None
 
 
@@ -65,10 +66,6 @@ def wedge(colour):
 
 # (name, w, h, painter); packed left to right in rows.
 IMAGES = [
-    (SOCIAL + "CharacterBarMiddle", 560, 96, plate(0xFF2A2620)),
-    (SOCIAL + "CharacterBarLeft", 72, 96, plate(0xFF3A3428)),
-    (SOCIAL + "CharacterBarRightBlank", 24, 96, plate(0xFF3A3428)),
-    (SOCIAL + "LeagueDefault", 24, 96, plate(0xFF506070)),
     (SOCIAL + "StatusLine", 920, 68, plate(0xFF201C18)),
     (SOCIAL + "SearchLine", 840, 64, plate(0xFF201C18)),
     (SOCIAL + "CategoryLine", 840, 28, band(0xFF6A5A40)),
@@ -80,13 +77,6 @@ IMAGES = [
     (SOCIAL + "AccountLineOfflineRight", 24, 56, plate(0xFF404040)),
     (SOCIAL + "AccountIconOnline", 36, 56, disc(0xFF50C060)),
     (SOCIAL + "AccountIconOffline", 36, 56, disc(0xFF707070)),
-    (SOCIAL + "IconStrDexInt", 48, 48, disc(0xFFE0E0E0)),
-    (SOCIAL + "IconStr", 48, 48, disc(0xFFC83030)),
-    (SOCIAL + "IconDex", 48, 48, disc(0xFF30B040)),
-    (SOCIAL + "IconInt", 48, 48, disc(0xFF3060D0)),
-    (SOCIAL + "IconStrDex", 48, 48, disc(0xFFC8A030)),
-    (SOCIAL + "IconStrInt", 48, 48, disc(0xFFA040C0)),
-    (SOCIAL + "IconDexInt", 48, 48, disc(0xFF30B0B0)),
     (SOCIAL + "IconUnannounced", 48, 48, disc(0xFF606060)),
     (SOCIAL + "CharacterIconOnline", 24, 24, disc(0xFF50C060)),
     (SOCIAL + "CharacterIconOffline", 24, 24, disc(0xFF707070)),

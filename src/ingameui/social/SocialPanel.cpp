@@ -17,6 +17,8 @@
 #include "ui/controls/TabContainer.h"
 #include "ui/controls/TextBox.h"
 
+#include <algorithm>
+
 namespace UI {
 
 namespace {
@@ -207,6 +209,9 @@ void SocialPanel::SetInviteBar(const std::wstring& label, const std::wstring& pl
     }
     if (!placeholder.empty()) invitePlaceholder_ = placeholder;
     inviteBar_->SetVisible(true);
+    // On a screen shorter than the bar's place the bar stays inside the panel, above its
+    // bottom art.
+    inviteBar_->SetY(std::min(kInviteBarY, GetHeight() - inviteBar_->GetHeight() - BottomImage().Height() - 8.0f));
     inviteLabel_->SetText(label);
     inviteLabel_->ApplyAutoLayout();
     ShowPlaceholder();
