@@ -23,24 +23,21 @@
 // The panel verbs and cut run in the content folder (the UI settings, constants and fonts
 // are read from it).
 // Exit status: 0 done, 1 failure, 2 bad usage.
-#include "animation/GraphicsResourceManager.h"
-#include "audio/AudioDevice.h"
 #include "file/FileAccess.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/SocialPanel.h"
 #include "ingameui/social/SocialWidgets.h"
 #include "ingameui/social/StatusMessageBox.h"
 #include "items/CharacterTables.h"
-#include "platform/Device.h"
 #include "platform/Fonts.h"
 #include "ui/InputEvents.h"
-#include "ui/UIManager.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/TabContainer.h"
 #include "ui/controls/TextBox.h"
 #include "network/instance/InstanceSession.h"
 #include "platform/Text.h"
+#include "support/HeadlessScreen.h"
 #include "support/ToolArgs.h"
 #include "support/ui/StubPanels.h"
 
@@ -175,53 +172,30 @@ int ChatLine(const std::vector<std::string>& args)
     return 0;
 }
 
-// The UI on a headless device in the content folder: settings, constants, the fixture
-// fonts and a root the panels live under; undone on the way out.
+// The UI on a headless screen in the content folder, with its constants and the sample
+// content's fonts, which the panels measure their texts in.
 class Stage {
 public:
     Stage()
     {
-        // The buttons' sounds need no device here.
-        Audio::SetAudioFlags(true, false);
         for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
                                     L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf"})
             fonts_.push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));
-        UI::UIManager& manager = UI::GetUIManager();
-        if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != UI::kSettingsLoaded)
-            throw std::runtime_error("the UI settings Metadata/UI/UISettings.xml do not load");
-        if (Platform::Failed(device_.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0})))
-            throw std::runtime_error("device reset failed");
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(device_);
-        resources.OnDeviceReset(device_);
-        manager.OnDeviceCreated(device_);
-        manager.OnDeviceReset(device_, device_.BackBuffer());
-        manager.SetBaseResolution(1920, 1080);
-        manager.SetScreenSize(1920, 1080);
-        manager.UpdateScale();
-        root.OnScreenResized(&device_);
         UI::Frame constants;
         constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
     }
     ~Stage()
     {
-        root.Reset();
-        UI::UIManager& manager = UI::GetUIManager();
-        manager.OnDeviceLost();
-        manager.OnDeviceDestroyed();
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceLost();
-        resources.OnDeviceDestroyed();
-        manager.Reset();
+        screen_.root.Reset();
         for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
     }
     Stage(const Stage&) = delete;
     Stage& operator=(const Stage&) = delete;
 
-    UI::UIRoot root;
+    UI::UIRoot& Root() { return screen_.root; }
 
 private:
-    Platform::Device device_;
+    Tools::HeadlessScreen screen_{1920, 1080, 1920, 1080};
     std::vector<Platform::FontHandle> fonts_;
 };
 
@@ -263,7 +237,7 @@ int Invite(const std::vector<std::string>& args)
     Stage stage;
     HudTest::RecordingSession recording;
     auto* panel = new UI::SocialPanel();
-    stage.root.GetRootFrame()->Children().Append(panel);
+    stage.Root().GetRootFrame()->Children().Append(panel);
     panel->SetSession(&recording.Session());
     recording.TakeSends();
     panel->Tabs().SelectTab(tab == "friends" ? panel->FriendsTab()
@@ -285,7 +259,7 @@ int Status(const std::vector<std::string>& args)
     Stage stage;
     HudTest::RecordingSession recording;
     auto* box = new UI::StatusMessageBox();
-    stage.root.GetRootFrame()->Children().Append(box);
+    stage.Root().GetRootFrame()->Children().Append(box);
     if (!options.empty()) recording.Session().SetStatusText(Platform::WideFromUtf8(options[0].second));
     box->SetSession(&recording.Session());
     recording.TakeSends();

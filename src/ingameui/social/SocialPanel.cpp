@@ -105,11 +105,7 @@ SocialPanel::SocialPanel()
     inviteNameBox_->KeyDown.Add(this, &SocialPanel::OnNameKeyDown);
 
     inviteButton_ = AppendNew<ButtonBase>(*inviteBar_, true);
-    inviteButton_->SetButtonImage(kButtonArt + L"SearchButtonNormal", 0);
-    inviteButton_->SetButtonImage(kButtonArt + L"SearchButtonHover", 1);
-    inviteButton_->SetButtonImage(kButtonArt + L"SearchButtonPressed", 2);
-    const ImageReference send = SocialImage(kButtonArt + L"SearchButtonNormal");
-    inviteButton_->SetSize(send.Width(), send.Height());
+    SetButtonArt(*inviteButton_, kButtonArt + L"SearchButton");
     inviteButton_->SetHorizontalAnchor(kAnchorInsideRight, 8.0f);
     inviteButton_->Clicked.AddFixed([this](Control*) { SendInvite(); });
     auto tooltip = std::make_unique<Popup>();

@@ -88,6 +88,15 @@ ImageReference SocialImage(const std::wstring& name)
     return FindImageDefinition(name) != nullptr ? GetImageReference(name) : ImageReference();
 }
 
+void SetButtonArt(ButtonBase& button, const std::wstring& stem)
+{
+    button.SetButtonImage(stem + L"Normal", 0);
+    button.SetButtonImage(stem + L"Hover", 1);
+    button.SetButtonImage(stem + L"Pressed", 2);
+    const ImageReference normal = SocialImage(stem + L"Normal");
+    button.SetSize(normal.Width(), normal.Height());
+}
+
 void SetAccountMenuOpener(AccountMenuOpener opener) { Opener() = std::move(opener); }
 
 void OpenAccountMenu(const std::wstring& account)
@@ -165,11 +174,7 @@ AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session
 
     if ((flags_ & kOptionsButton) != 0) {
         options_ = AppendNew<ButtonBase>(*this, false);
-        options_->SetButtonImage(kButtonArt + L"ContextMenuButtonNormal", 0);
-        options_->SetButtonImage(kButtonArt + L"ContextMenuButtonHover", 1);
-        options_->SetButtonImage(kButtonArt + L"ContextMenuButtonPressed", 2);
-        const ImageReference normal = SocialImage(kButtonArt + L"ContextMenuButtonNormal");
-        options_->SetSize(normal.Width(), normal.Height());
+        SetButtonArt(*options_, kButtonArt + L"ContextMenuButton");
         options_->SetHorizontalAnchor(kAnchorInsideRight, kOptionsOffset);
         options_->Clicked.Add(this, &AccountLine::OnOptionsClicked);
         auto popup = std::make_unique<Popup>();
@@ -460,7 +465,7 @@ SocialCategory::SocialCategory()
     list_->SetAutoSize(false, true);
 
     expand_->Clicked.AddFixed([this](Control*) { Toggle(); });
-    SetButtonArt();
+    ShowButtonArt();
 }
 
 void SocialCategory::SetTitle(const std::wstring& markup)
@@ -474,17 +479,12 @@ void SocialCategory::SetTitle(const std::wstring& markup)
 void SocialCategory::Toggle()
 {
     body_->SetCollapsed(!body_->IsCollapsed());
-    SetButtonArt();
+    ShowButtonArt();
 }
 
-void SocialCategory::SetButtonArt()
+void SocialCategory::ShowButtonArt()
 {
-    const std::wstring kind = body_->IsCollapsed() ? L"Expand" : L"Collapse";
-    expand_->SetButtonImage(kButtonArt + kind + L"ButtonNormal", 0);
-    expand_->SetButtonImage(kButtonArt + kind + L"ButtonHover", 1);
-    expand_->SetButtonImage(kButtonArt + kind + L"ButtonPressed", 2);
-    const ImageReference normal = SocialImage(kButtonArt + kind + L"ButtonNormal");
-    expand_->SetSize(normal.Width(), normal.Height());
+    UI::SetButtonArt(*expand_, kButtonArt + (body_->IsCollapsed() ? L"Expand" : L"Collapse") + L"Button");
 }
 
 // ---- LoadingSpinner

@@ -35,6 +35,10 @@ inline const std::wstring kButtonArt = L"Art/2DArt/UIImages/Buttons/";
 // its decoration still works.
 ImageReference SocialImage(const std::wstring& name);
 
+// The button's normal, hover and pressed art: the stem followed by "Normal", "Hover" and
+// "Pressed"; the button takes the normal image's size.
+void SetButtonArt(ButtonBase& button, const std::wstring& stem);
+
 // How the social views open the player menu for an account: the HUD owner sets it while
 // it lives; without one nothing opens.
 using AccountMenuOpener = std::function<void(const std::wstring& account)>;
@@ -169,7 +173,7 @@ public:
     void Toggle();
 
 private:
-    void SetButtonArt();
+    void ShowButtonArt();
 
     Frame* header_ = nullptr;
     ButtonBase* expand_ = nullptr;

@@ -51,11 +51,7 @@ StatusMessageBox::StatusMessageBox()
     icon_->SetMouseEnabled(false);
 
     send_ = AppendNew<ButtonBase>(*this, false);
-    send_->SetButtonImage(kButtonArt + L"RoundButtonSendNormal", 0);
-    send_->SetButtonImage(kButtonArt + L"RoundButtonSendHover", 1);
-    send_->SetButtonImage(kButtonArt + L"RoundButtonSendPressed", 2);
-    const ImageReference normal = SocialImage(kButtonArt + L"RoundButtonSendNormal");
-    send_->SetSize(normal.Width(), normal.Height());
+    SetButtonArt(*send_, kButtonArt + L"RoundButtonSend");
     send_->SetPosition(868.0f, 8.0f);
     send_->SetEnabled(false);
     send_->Clicked.AddFixed([this](Control*) { Send(); });
