@@ -20,7 +20,7 @@ namespace {
 using Category = UI::FriendsList::Category;
 using Names = std::vector<std::wstring>;
 using SocialTest::NamedHex;
-using SocialTest::PlayerSpec;
+using SocialTest::PlayerFields;
 
 class Friends : public SocialTest::SocialHud {
 protected:

@@ -18,7 +18,7 @@ namespace SocialTest {
 
 namespace GameMessageId = Network::GameMessageId;
 
-struct PlayerSpec {
+struct PlayerFields {
     std::wstring account;
     bool online = true;
     std::wstring character;
@@ -33,17 +33,17 @@ public:
     Network::InstanceSession& Session() { return hud.session.Session(); }
     void Feed(std::unique_ptr<Network::Message> message) { Session().OnMessage(*Session().Stream(), std::move(message)); }
 
-    void Player(const PlayerSpec& spec)
+    void Player(const PlayerFields& fields)
     {
         auto message = std::make_unique<Network::KnownPlayerMessage>();
-        message->player.playerName = spec.account;
-        message->player.statusText = spec.status;
-        message->player.online = spec.online ? 1 : 0;
-        if (spec.online) {
-            message->player.characterName = spec.character.empty() ? spec.account + L"Char" : spec.character;
-            message->player.level = spec.level;
-            message->player.characterClass = spec.characterClass;
-            message->player.area = spec.area;
+        message->player.playerName = fields.account;
+        message->player.statusText = fields.status;
+        message->player.online = fields.online ? 1 : 0;
+        if (fields.online) {
+            message->player.characterName = fields.character.empty() ? fields.account + L"Char" : fields.character;
+            message->player.level = fields.level;
+            message->player.characterClass = fields.characterClass;
+            message->player.area = fields.area;
         }
         Feed(std::move(message));
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using SocialTest::PlayerSpec;
+using SocialTest::PlayerFields;
 using SocialTest::SocialHud;
 
 TEST(SocialCut, KeepsWhatFitsBesideTheEllipsis)
