@@ -184,7 +184,7 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote"};
+                                                "chat", "instances", "vote", "social"};
     return names;
 }
 
@@ -250,6 +250,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddInstancesScene(top);
         } else if (name == "vote") {
             windowScene = HudTool::AddVoteScene(top);
+        } else if (name == "social") {
+            windowScene = HudTool::AddSocialScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -268,6 +270,11 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
+        if (name == "social") {
+            // The friends' rows are bound at the list's first update; sizes settle from
+            // the rows up, a level a frame.
+            for (int frame = 0; frame < 12; ++frame) root.Update(16);
+        }
         if (chat != nullptr) {
             // The opening fade runs its course.
             for (int frame = 0; frame < 4; ++frame) {

@@ -23,39 +23,6 @@
 
 namespace HudTool {
 
-HeadlessScreen::HeadlessScreen(const SlotScreen& screen)
-{
-    // The HUD's sounds need no device here.
-    Audio::SetAudioFlags(true, false);
-    UI::UIManager& manager = UI::GetUIManager();
-    if (manager.LoadUISettings(L"Metadata/UI/UISettings.xml") != UI::kSettingsLoaded)
-        throw std::runtime_error("the UI settings Metadata/UI/UISettings.xml do not load");
-    if (Platform::Failed(device_.Reset(
-            Platform::SurfaceDescription{screen.width, screen.height, Platform::D3DFMT_A8R8G8B8, 0})))
-        throw std::runtime_error("device reset failed");
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    resources.OnDeviceCreated(device_);
-    resources.OnDeviceReset(device_);
-    manager.OnDeviceCreated(device_);
-    manager.OnDeviceReset(device_, device_.BackBuffer());
-    manager.SetBaseResolution(screen.baseWidth, screen.baseHeight);
-    manager.SetScreenSize(screen.width, screen.height);
-    manager.UpdateScale();
-    root.OnScreenResized(&device_);
-}
-
-HeadlessScreen::~HeadlessScreen()
-{
-    root.Reset();
-    UI::UIManager& manager = UI::GetUIManager();
-    manager.OnDeviceLost();
-    manager.OnDeviceDestroyed();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    resources.OnDeviceLost();
-    resources.OnDeviceDestroyed();
-    manager.Reset();
-}
-
 namespace {
 
 constexpr std::array<const char*, UI::kHudPanelCount> kPanelNames{

@@ -6,8 +6,7 @@
 
 #include "LabelScript.h"
 
-#include "platform/Device.h"
-#include "ui/UIRoot.h"
+#include "support/HeadlessScreen.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -18,19 +17,13 @@ struct SlotScreen {
     uint32_t width = 0, height = 0, baseWidth = 0, baseHeight = 0;
 };
 
-// The headless screen: the UI settings, a device of the screen's size and the manager
-// scaled from the base size; undone on the way out. Runs in the content folder.
-class HeadlessScreen {
+// The headless screen of the slot script's size.
+class HeadlessScreen : public Tools::HeadlessScreen {
 public:
-    explicit HeadlessScreen(const SlotScreen& screen);
-    ~HeadlessScreen();
-    HeadlessScreen(const HeadlessScreen&) = delete;
-    HeadlessScreen& operator=(const HeadlessScreen&) = delete;
-
-    UI::UIRoot root;
-
-private:
-    Platform::Device device_;
+    explicit HeadlessScreen(const SlotScreen& screen)
+        : Tools::HeadlessScreen(screen.width, screen.height, screen.baseWidth, screen.baseHeight)
+    {
+    }
 };
 
 // Runs in the content folder (the UI settings and the in-game layout are read from it).

@@ -10,6 +10,8 @@
 #include "network/instance/InstanceSession.h"
 #include "Resource/ResourceManager.h"
 #include "ui/Frame.h"
+#include "ingameui/social/SocialPanel.h"
+#include "network/game/GameMessages.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -96,6 +98,45 @@ std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top)
         window->BindSession(nullptr);  // the session goes with the scene, before the window
         throw std::runtime_error("the scene's vote does not show");
     }
+    return scene;
+}
+
+std::unique_ptr<WindowScene> AddSocialScene(UI::Frame& top)
+{
+    LoadCommonConstants();
+    auto scene = std::make_unique<SessionScene>();
+    Network::InstanceSession& session = *scene->session;
+    const auto player = [&](const wchar_t* account, bool online, const wchar_t* character, uint32_t level,
+                            uint8_t characterClass, const wchar_t* status) {
+        Network::KnownPlayerRecord record;
+        record.playerName = account;
+        record.statusText = status;
+        record.online = online ? 1 : 0;
+        if (online) {
+            record.characterName = character;
+            record.level = level;
+            record.characterClass = characterClass;
+        }
+        session.UpsertKnownPlayer(record);
+    };
+    player(L"Anna", true, L"Ashwin", 12, 1, L"Clearing the marsh, back in ten");
+    player(L"Bo", true, L"Merrow", 47, 3, L"");
+    player(L"Cyrus", false, L"", 0, 7, L"On holiday");
+    player(L"Dee", true, L"Deedee", 3, 2, L"Looking for a party");
+    session.SetStatusText(L"Trading sample rings");
+    auto* panel = new UI::SocialPanel();
+    top.Children().Append(panel);
+    panel->SetVisible(true);
+    panel->SetSession(&session);
+    // The friend entries arrive as the server's friend-list messages do.
+    for (const auto& [name, flags] : std::vector<std::pair<std::wstring, uint32_t>>{
+             {L"Anna", 1}, {L"Bo", 1}, {L"Cyrus", 1}, {L"Dee", 2}}) {
+        auto entry = std::make_unique<Network::FriendEntryMessage>();
+        entry->flags = flags;
+        entry->name = name;
+        session.OnMessage(*session.Stream(), std::move(entry));
+    }
+    // The scene's controls are deleted before the scene: the panel leaves the session itself.
     return scene;
 }
 

@@ -8,10 +8,36 @@
 //   dkrsocial chat-line --sender S --flags F -- TEXT
 //       the line a received message makes: one "RUN COLOUR TEXT" per colour run,
 //       RUN its number from 0, COLOUR eight hex digits (ARGB), TEXT the run's text.
-// Exit status: 0 done, 2 bad usage.
+//   dkrsocial invite friends|party|public -- TEXT
+//       the social panel's invite box holding TEXT (set, not typed), then Enter on that
+//       tab: "sent HEX" per message the session wrote (the Public Parties request
+//       included), or "none".
+//   dkrsocial status [--own TEXT] -- TEXT
+//       the status box holding TEXT, then Enter (the own status set before when given):
+//       "sent HEX" per message, or "none".
+//   dkrsocial cut WIDTH -- TEXT
+//       the account line's info text for the status TEXT in an info label WIDTH wide,
+//       in the sample content's fonts.
+//   dkrsocial info LEVEL CLASS
+//       the character bar's info text, or "hidden".
+// The panel verbs and cut run in the content folder (the UI settings, constants and fonts
+// are read from it).
+// Exit status: 0 done, 1 failure, 2 bad usage.
+#include "file/FileAccess.h"
 #include "ingameui/social/ChatCommands.h"
+#include "ingameui/social/SocialPanel.h"
+#include "ingameui/social/SocialWidgets.h"
+#include "ingameui/social/StatusMessageBox.h"
+#include "items/CharacterTables.h"
+#include "platform/Fonts.h"
+#include "ui/InputEvents.h"
+#include "ui/UIRoot.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/TabContainer.h"
+#include "ui/controls/TextBox.h"
 #include "network/instance/InstanceSession.h"
 #include "platform/Text.h"
+#include "support/HeadlessScreen.h"
 #include "support/ToolArgs.h"
 #include "support/ui/StubPanels.h"
 
@@ -19,6 +45,8 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -26,7 +54,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dkrsocial chat-send [--suppression on|off] [--known NAME]... [--link OFFSET:LENGTH]... -- LINE"
-    " | chat-line --sender S --flags F -- TEXT";
+    " | chat-line --sender S --flags F -- TEXT | invite friends|party|public -- TEXT"
+    " | status [--own TEXT] -- TEXT | cut WIDTH -- TEXT | info LEVEL CLASS";
 
 int Usage()
 {
@@ -144,6 +173,138 @@ int ChatLine(const std::vector<std::string>& args)
     return 0;
 }
 
+// The UI on a headless screen in the content folder, with its constants and the sample
+// content's fonts, which the panels measure their texts in.
+class Stage {
+public:
+    Stage()
+    {
+        for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
+                                    L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf"})
+            fonts_.push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));
+        UI::Frame constants;
+        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+    }
+    ~Stage()
+    {
+        screen_.root.Reset();
+        for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    UI::UIRoot& Root() { return screen_.root; }
+
+private:
+    Tools::HeadlessScreen screen_{1920, 1080, 1920, 1080};
+    std::vector<Platform::FontHandle> fonts_;
+};
+
+// The words before "--" as option pairs, and the one text after it; false for anything else.
+bool SplitText(const std::vector<std::string>& args, size_t from, std::vector<std::pair<std::string, std::string>>& options,
+               std::wstring& text)
+{
+    size_t at = from;
+    for (; at < args.size() && args[at] != "--"; at += 2) {
+        if (at + 1 >= args.size()) return false;
+        options.emplace_back(args[at], args[at + 1]);
+    }
+    if (at + 2 != args.size()) return false;
+    text = Platform::WideFromUtf8(args[at + 1]);
+    return true;
+}
+
+void PrintSends(HudTest::RecordingSession& recording)
+{
+    const std::vector<std::string> sends = recording.TakeSends();
+    if (sends.empty()) std::cout << "none\n";
+    for (const std::string& hex : sends) std::cout << "sent " << hex << "\n";
+}
+
+void PressEnter(UI::TextBox& box)
+{
+    UI::KeyEvent enter;
+    enter.key = 13;
+    box.OnKeyDown(enter);
+}
+
+int Invite(const std::vector<std::string>& args)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    std::wstring text;
+    if (args.empty() || !SplitText(args, 1, options, text) || !options.empty()) return Usage();
+    const std::string& tab = args[0];
+    if (tab != "friends" && tab != "party" && tab != "public") return Usage();
+    Stage stage;
+    HudTest::RecordingSession recording;
+    auto* panel = new UI::SocialPanel();
+    stage.Root().GetRootFrame()->Children().Append(panel);
+    panel->SetSession(&recording.Session());
+    recording.TakeSends();
+    panel->Tabs().SelectTab(tab == "friends" ? panel->FriendsTab()
+                            : tab == "party" ? panel->PartyTab()
+                                             : panel->PublicPartiesTab());
+    panel->InviteNameBox().SetText(text);
+    PressEnter(panel->InviteNameBox());
+    PrintSends(recording);
+    panel->SetSession(nullptr);
+    return 0;
+}
+
+int Status(const std::vector<std::string>& args)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    std::wstring text;
+    if (!SplitText(args, 0, options, text) || options.size() > 1) return Usage();
+    if (!options.empty() && options[0].first != "--own") return Usage();
+    Stage stage;
+    HudTest::RecordingSession recording;
+    auto* box = new UI::StatusMessageBox();
+    stage.Root().GetRootFrame()->Children().Append(box);
+    if (!options.empty()) recording.Session().SetStatusText(Platform::WideFromUtf8(options[0].second));
+    box->SetSession(&recording.Session());
+    recording.TakeSends();
+    box->Box().SetText(text);
+    PressEnter(box->Box());
+    PrintSends(recording);
+    box->SetSession(nullptr);
+    return 0;
+}
+
+int Cut(const std::vector<std::string>& args)
+{
+    std::vector<std::pair<std::string, std::string>> options;
+    std::wstring text;
+    if (args.empty() || !SplitText(args, 1, options, text) || !options.empty()) return Usage();
+    const auto width = Tools::WholeNumber(args[0], 0, 100000);
+    if (!width) return Usage();
+    Stage stage;
+    UI::AccountLine line(L"", nullptr, 0);
+    const UI::Label& label = line.InfoLabel();
+    const auto measure = [&](const std::wstring& part) {
+        return UI::MeasureText(label.GetFormatFlags() & ~0x10u, label.GetFont(), 0.0f, part).x;
+    };
+    std::cout << Utf8(UI::CutToWidth(text, static_cast<float>(*width), measure)) << "\n";
+    return 0;
+}
+
+int Info(const std::vector<std::string>& args)
+{
+    if (args.size() != 2) return Usage();
+    const auto level = Tools::WholeNumber(args[0], 0, 0xFFFFFFFFll);
+    const auto characterClass = Tools::WholeNumber(args[1], 0, 255);
+    if (!level || !characterClass) return Usage();
+    // The class names of the sample content's Characters table when it is at hand.
+    try {
+        Items::InitCharacterTables();
+    } catch (const std::exception&) {
+    }
+    const std::wstring info = UI::CharacterInfoText(static_cast<uint32_t>(*level),
+                                                    static_cast<uint32_t>(*characterClass), Items::CharacterClassNames());
+    std::cout << (info.empty() ? std::string("hidden") : Utf8(info)) << "\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -153,5 +314,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "chat-send") return ChatSend(args);
     if (command == "chat-line") return ChatLine(args);
+    try {
+        if (command == "invite") return Invite(args);
+        if (command == "status") return Status(args);
+        if (command == "cut") return Cut(args);
+        if (command == "info") return Info(args);
+    } catch (const std::exception& error) {
+        std::cerr << "dkrsocial: " << error.what() << "\n";
+        return 1;
+    }
     return Usage();
 }

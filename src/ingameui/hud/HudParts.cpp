@@ -13,6 +13,8 @@
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/social/InviteNotices.h"
+#include "ingameui/social/SocialPanel.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -87,6 +89,7 @@ HudParts::~HudParts() = default;
 std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
 {
     const PanelKind& kind = kPanels[size_t(panel)];
+    if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);
@@ -164,22 +167,24 @@ void HudParts::ShowOffer(Frame& window, uint32_t)
     window.SetVisible(true);
 }
 
-std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(const Network::TradeRequestRecord& record)
+std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(Network::InstanceSession* session,
+                                                                  const std::wstring& account,
+                                                                  const Network::TradeRequestRecord& record)
 {
-    return std::make_unique<ClosablePopup>(record.text + L" wants to trade with you.");
+    return std::make_unique<TradeRequestNotice>(session, account, record);
 }
 
-std::unique_ptr<NotificationPopup> HudParts::MakeInvitationNotice(const std::wstring& name,
-                                                                  const Network::KnownPlayerRecord*)
+std::unique_ptr<NotificationPopup> HudParts::MakeInvitationNotice(Network::InstanceSession* session,
+                                                                  const std::wstring& name)
 {
-    return std::make_unique<ClosablePopup>(name + L" has invited you.");
+    return std::make_unique<FriendInviteNotice>(session, name);
 }
 
-std::unique_ptr<NotificationPopup> HudParts::MakePartyInvitation(const Network::KnownPlayerRecord& leader,
-                                                                 const Network::PartyRecord&)
+std::unique_ptr<NotificationPopup> HudParts::MakePartyInvitation(Network::InstanceSession* session,
+                                                                 const Network::KnownPlayerRecord& leader,
+                                                                 const Network::PartyRecord& party)
 {
-    const std::wstring& name = leader.characterName.empty() ? leader.playerName : leader.characterName;
-    return std::make_unique<ClosablePopup>(name + L" has invited you to a party.");
+    return std::make_unique<PartyInviteNotice>(session, leader.playerName, party.id);
 }
 
 Audio::SoundHandle HudParts::LoadSound(const std::wstring& path)

@@ -108,12 +108,16 @@ public:
     virtual void BindSession(Network::InstanceSession* session);
     // Shows the reward or purchase window with the offer's value.
     virtual void ShowOffer(Frame& window, uint32_t value);
-    // The notices of the notification stack that the social subsystem makes: a trade
-    // request, a friend's party invitation, a party's invitation from its leader.
-    virtual std::unique_ptr<NotificationPopup> MakeTradeRequestNotice(const Network::TradeRequestRecord& record);
-    virtual std::unique_ptr<NotificationPopup> MakeInvitationNotice(const std::wstring& name,
-                                                                    const Network::KnownPlayerRecord* player);
-    virtual std::unique_ptr<NotificationPopup> MakePartyInvitation(const Network::KnownPlayerRecord& leader,
+    // The notices of the notification stack that the social subsystem makes, bound to the
+    // session: another player's trade request (from the player of that account), friend
+    // invitation and party invitation from the party's leader.
+    virtual std::unique_ptr<NotificationPopup> MakeTradeRequestNotice(Network::InstanceSession* session,
+                                                                      const std::wstring& account,
+                                                                      const Network::TradeRequestRecord& record);
+    virtual std::unique_ptr<NotificationPopup> MakeInvitationNotice(Network::InstanceSession* session,
+                                                                    const std::wstring& name);
+    virtual std::unique_ptr<NotificationPopup> MakePartyInvitation(Network::InstanceSession* session,
+                                                                   const Network::KnownPlayerRecord& leader,
                                                                    const Network::PartyRecord& party);
     // A notice's sound, once and relative to the listener; a missing file stays silent.
     virtual Audio::SoundHandle LoadSound(const std::wstring& path);

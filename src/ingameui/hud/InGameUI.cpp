@@ -21,6 +21,7 @@
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
+#include "ingameui/social/SocialWidgets.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/ReportWindow.h"
@@ -382,6 +383,8 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
         partyFrames_->SetPlayerMenu(menu.get());
         playerMenu_ = menu.get();
         playerContextMenu_ = std::move(menu);
+        // The social rows open the same menu for an account, with neither ignore nor trade.
+        SetAccountMenuOpener([this](const std::wstring& account) { playerMenu_->OpenAt(root_, account, L"", false, false); });
     }
     playerContextMenu_->SetOwnedByParent(false);
     windows_[size_t(HudWindow::PlayerContextMenu)] = playerContextMenu_.get();
@@ -488,6 +491,7 @@ void InGameUI::BuildPanels(Frame& root)
 InGameUI::~InGameUI()
 {
     BindPlayer(nullptr, nullptr);
+    SetAccountMenuOpener({});
     RemoveRootHandlers();
     if (Control* owner = playerContextMenu_->GetParent()) owner->SetContextMenu(nullptr);
     playerContextMenu_.reset();

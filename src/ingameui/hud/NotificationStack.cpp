@@ -24,10 +24,6 @@ float Bottom(const Control& control) { return control.GetY() + control.GetHeight
 
 }  // namespace
 
-// --- NotificationPopup ---
-
-NotificationPopup::~NotificationPopup() = default;
-
 // --- ClosablePopup ---
 
 ClosablePopup::ClosablePopup(const std::wstring& text)

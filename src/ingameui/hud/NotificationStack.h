@@ -1,38 +1,19 @@
-// The HUD's notices: NotificationPopup (a frame with a closed event), ClosablePopup (a text
+// The HUD's notices: ClosablePopup (a text
 // with a close button) and NotificationStack, where notices rise in from below, stay 15
 // seconds, fade out in a quarter of a second and are removed.
 #pragma once
 
+#include "ingameui/windows/NotificationPopup.h"
 #include "ui/Frame.h"
 #include "app/CallbackList.h"
 
 #include <deque>
 #include <string>
 
-namespace Network {
-class InstanceSession;
-}
-
 namespace UI {
 
 class ButtonBase;
 class Label;
-
-class NotificationPopup : public Frame {
-public:
-    using ClosedEvent = Utility::CallbackList<NotificationPopup*>;
-
-    ~NotificationPopup() override;
-
-    virtual void GetText(std::wstring& text) const = 0;
-    virtual void SetSession(Network::InstanceSession* /*session*/) {}
-    virtual void OnExpired() {}
-
-    ClosedEvent Closed;
-
-protected:
-    NotificationPopup() = default;
-};
 
 // A text notice; the close button to the right of the text fires Closed.
 class ClosablePopup : public NotificationPopup {

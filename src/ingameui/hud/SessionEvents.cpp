@@ -29,6 +29,7 @@
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
+#include "ingameui/social/SocialPanel.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -204,6 +205,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
 
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
     playerMenu_->SetSession(session);
+    if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);
@@ -478,8 +480,10 @@ void InGameUI::OnTradeState(const Network::TradeRequestRecord& record)
                 });
             }
         } else if (requested) {
-            if (session_ != nullptr && session_->FindPlayerByCharacterName(record.text) != nullptr)
-                notificationStack_->AddPopup(parts_.MakeTradeRequestNotice(record));
+            const Network::KnownPlayerRecord* other =
+                session_ != nullptr ? session_->FindPlayerByCharacterName(record.text) : nullptr;
+            if (other != nullptr)
+                notificationStack_->AddPopup(parts_.MakeTradeRequestNotice(session_, other->playerName, record));
         }
     }
     RefreshOrbTexts();
@@ -580,8 +584,7 @@ void InGameUI::OnInteractionCheck()
 void InGameUI::OnPartyInvitationNotice(const std::wstring& name, const bool& flag, const bool& value)
 {
     if (notificationStack_ == nullptr || session_ == nullptr) return;
-    const Network::KnownPlayerRecord* player = session_->FindPlayerByName(name);
-    if (value && !flag) notificationStack_->AddPopup(parts_.MakeInvitationNotice(name, player));
+    if (value && !flag) notificationStack_->AddPopup(parts_.MakeInvitationNotice(session_, name));
 }
 
 void InGameUI::OnFriendChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before)
@@ -599,7 +602,7 @@ void InGameUI::OnFriendChanged(const Network::KnownPlayerRecord& now, const Netw
 void InGameUI::OnPartyInvitationFromPlayer(const Network::KnownPlayerRecord& leader, const Network::PartyRecord& party)
 {
     if (notificationStack_ == nullptr) return;
-    notificationStack_->AddPopup(parts_.MakePartyInvitation(leader, party));
+    notificationStack_->AddPopup(parts_.MakePartyInvitation(session_, leader, party));
     PlayNoticeSound(kPartyInviteSound);
 }
 

@@ -889,6 +889,7 @@ void InstanceSession::IgnorePlayer(const std::wstring& name)
 
 void InstanceSession::InviteToParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyInvite, name)); }
 void InstanceSession::KickFromParty(const std::wstring& name) { Send(WideStringMessage(Id::kPartyKick, name)); }
+void InstanceSession::JoinParty(uint32_t partyId) { Send(U32Message(Id::kJoinParty, partyId)); }
 void InstanceSession::LeaveParty(uint32_t partyId) { Send(U32Message(Id::kLeaveParty, partyId)); }
 void InstanceSession::CancelBuff(uint32_t buffId) { Send(U32Message(Id::kCancelBuff, buffId)); }
 
@@ -936,7 +937,11 @@ void InstanceSession::ReportPlayer(const std::wstring& text, const std::array<ui
     Send(report);
 }
 
-void InstanceSession::SetStatusText(const std::wstring& text) { Send(WideStringMessage(Id::kStatusText, text)); }
+void InstanceSession::SetStatusText(const std::wstring& text)
+{
+    Send(WideStringMessage(Id::kStatusText, text));
+    ownStatus_ = text;
+}
 
 const KnownPlayerRecord* InstanceSession::FindPlayerByName(const std::wstring& name) const
 {

@@ -190,6 +190,8 @@ public:
     void IgnorePlayer(const std::wstring& name);
     void InviteToParty(const std::wstring& name);
     void KickFromParty(const std::wstring& name);
+    // Message 55: joins that party (accepting its invitation, or a public party).
+    void JoinParty(uint32_t partyId);
     // Message 56: leaves that party (or declines its invitation).
     void LeaveParty(uint32_t partyId);
     void CancelBuff(uint32_t buffId);
@@ -212,7 +214,10 @@ public:
     void MoveItemFromStashTab(uint16_t tabIndex, uint32_t itemId);
     void ReclaimCosmeticEffect(uint32_t inventoryId, uint32_t itemId);
     void ReportPlayer(const std::wstring& text, const std::array<uint8_t, 32>& record, uint8_t kind);
+    // Message 88; the text then stays as the account's own status.
     void SetStatusText(const std::wstring& text);
+    // The status last set through SetStatusText (empty at first).
+    const std::wstring& OwnStatusText() const { return ownStatus_; }
     // Message 105: joins the PvP match at that index of the last list received.
     void JoinPvpMatch(uint16_t matchIndex);
     // Message 103 without fields: leaves the PvP queue.
@@ -368,6 +373,7 @@ private:
     std::vector<AreaPlayer> areaPlayers_;
     std::vector<Game::GameObject*> areaPortals_;
     std::wstring leagueName_;
+    std::wstring ownStatus_;
     // Every NPC of the area whose marker changes the session hears, and those flagged.
     std::vector<Game::NPC*> areaNpcs_;
     std::vector<Game::NPC*> flaggedNpcs_;

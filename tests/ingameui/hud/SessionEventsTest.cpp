@@ -160,7 +160,7 @@ TEST_F(SessionEvents, TradeBitsOpenTheirWindowsAndAnUnknownPlayersRequestGivesNo
         {"bit 0: waiting for the answer", {TradeState(9, 1, u"Ada")}, false, false, true, {}},
         {"bit 1 from a known player: a request",
          {KnownPlayer(u"ada", true, u"Ada"), TradeState(9, 2, u"Ada")},
-         false, false, false, {L"Ada wants to trade with you."}},
+         false, false, false, {L"sent you a trade request"}},
         {"bit 1 from a stranger: nothing", {TradeState(9, 2, u"Zed")}, false, false, false, {}},
         {"the trade ends well", {TradeState(9, 3, u"Ada"), TradeEnded(9, 1)}, false, false, false, {}},
         {"the sale ends", {TradeState(0, 1, u""), TradeEnded(0, 0)}, false, false, false, {}},
@@ -232,7 +232,7 @@ TEST_F(SessionEvents, PartyChangesGiveTheirTextsAndSoundsOnceWhenBoundTwice)
                                                                  L"Ada has become a leader of your party.",
                                                                  L"Ada has left the party.",
                                                                  L"You have left the party.",
-                                                                 L"Bob has invited you to a party.",
+                                                                 L"sent you a party invite",
                                                              }));
     // No area: not a town, but nobody of another team is there to be hostile.
     EXPECT_EQ(hud.parts.sounds, (std::vector<std::wstring>{kJoins, kJoins, kLeaves, kInvite}));
@@ -259,7 +259,7 @@ TEST_F(SessionEvents, OnlyListedFriendsGiveOnlineAndStatusNotices)
                                                                  L"Ada (ada) is now online",
                                                                  L"Ada (ada) changed status to \"away\"",
                                                                  L"Ada (ada) is now offline",
-                                                                 L"dee has invited you.",
+                                                                 L"sent you a friend invite",
                                                              }));
 }
 

@@ -1,0 +1,213 @@
+// FriendsList: the friend map as three categories of rows.
+#include "ingameui/social/FriendsList.h"
+
+#include "app/Strings.h"
+#include "ingameui/FormatNumber.h"
+#include "ingameui/social/SocialWidgets.h"
+#include "ingameui/windows/InvitationNotice.h"
+#include "ingameui/windows/WindowConstants.h"
+#include "network/instance/InstanceSession.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/LayoutFrames.h"
+#include "ui/controls/ScrollableFrame.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace UI {
+
+namespace {
+
+constexpr const wchar_t* kTitles[] = {
+    L"- <colour:rgb(255,255,255)>{#} Online -",
+    L"- <colour:rgb(255,255,255)>{#} Invitations Received -",
+    L"- <colour:rgb(255,255,255)>{#} Offline -",
+};
+
+std::wstring Title(const wchar_t* pattern, size_t count)
+{
+    std::wstring text = pattern;
+    const std::wstring number = FormatNumber(static_cast<long double>(count));
+    for (size_t at = text.find(L'#'); at != std::wstring::npos; at = text.find(L'#', at + number.size()))
+        text.replace(at, 1, number);
+    return text;
+}
+
+}  // namespace
+
+FriendsList::FriendsList(Network::InstanceSession* session) : session_(session)
+{
+    SetAutoSpan(true, true);
+    SetPropagateProperties(false);
+    scroll_ = AppendNew<ScrollableFrame>(*this);
+    scroll_->SetAutoSpan(true, true);
+    scroll_->SetAutoSize(false, false);
+    scroll_->horizontal_policy = kScrollbarOff;
+    scroll_->vertical_always_shown = true;
+    scroll_->UpdateScrollbars();
+    layout_ = AppendNew<VerticalLayout>(*scroll_);
+    layout_->SetAutoSize(true, true);
+    for (SocialCategory*& category : categories_) category = AppendNew<SocialCategory>(*layout_);
+    UpdateTitles();
+
+    if (session_ == nullptr) return;
+    session_->FriendUpdated.Add(this, &FriendsList::OnFriendChanged);
+    session_->FriendRemoved.Add(this, &FriendsList::OnFriendRemoved);
+    session_->KnownPlayerUpdated.Add(this, &FriendsList::OnPlayerChanged);
+    for (const auto& [account, flags] : session_->Friends()) Route(account, flags.first);
+    UpdateTitles();
+}
+
+FriendsList::~FriendsList()
+{
+    if (session_ != nullptr) {
+        session_->FriendUpdated.Remove(this, &FriendsList::OnFriendChanged);
+        session_->FriendRemoved.Remove(this, &FriendsList::OnFriendRemoved);
+        session_->KnownPlayerUpdated.Remove(this, &FriendsList::OnPlayerChanged);
+    }
+}
+
+SocialCategory& FriendsList::CategoryOf(Category category) const { return *categories_[static_cast<size_t>(category)]; }
+
+Control* FriendsList::RowOf(const std::wstring& account) const
+{
+    const auto found = rows_.find(account);
+    return found == rows_.end() ? nullptr : found->second;
+}
+
+std::vector<std::wstring> FriendsList::Accounts(Category category) const
+{
+    std::vector<std::wstring> names;
+    for (const Control* row : CategoryOf(category).List().Children().List()) names.push_back(row->GetName());
+    return names;
+}
+
+void FriendsList::Route(const std::wstring& account, bool isFriend)
+{
+    if (!isFriend) {
+        AddInvitationRow(account);
+        return;
+    }
+    const Network::KnownPlayerRecord* record = FindAccount(session_, account);
+    if (record != nullptr && record->online != 0)
+        AddOnlineRow(account);
+    else
+        AddOfflineRow(account);
+}
+
+Control* FriendsList::CreateRow(const std::wstring& account, Category category)
+{
+    VerticalLayout& list = CategoryOf(category).List();
+    if (Control* existing = RowOf(account)) {
+        if (existing->GetParent() == &list) return nullptr;
+        RemoveRow(account);
+    }
+    auto* row = AppendNew<VerticalLayout>(list);
+    row->SetName(account);
+    row->SetWidth(list.GetWidth());
+    row->SetAutoSpan(true, false);
+    row->SetAutoSize(false, true);
+    rows_[account] = row;
+    return row;
+}
+
+void FriendsList::AddLine(Control& row, const std::wstring& account, uint32_t flags)
+{
+    auto* line = AppendNew<AccountLine>(row, account, nullptr, flags);
+    line->SetWidth(row.GetWidth());
+    line->SetAutoSpan(true, false);
+    linesToBind_.push_back(line);
+}
+
+void FriendsList::AddBar(Control& row, const std::wstring& account)
+{
+    auto* bar = AppendNew<CharacterBar>(row, account, nullptr,
+                                        CharacterBar::kLeftCap | CharacterBar::kRightCap | CharacterBar::kLeagueArt |
+                                            CharacterBar::kTakesMouse);
+    barsToBind_.push_back(bar);
+}
+
+void FriendsList::AddOnlineRow(const std::wstring& account)
+{
+    Control* row = CreateRow(account, Category::Online);
+    if (row == nullptr) return;
+    AddLine(*row, account, AccountLine::kRightCap | AccountLine::kOptionsButton);
+    AddBar(*row, account);
+}
+
+void FriendsList::AddOfflineRow(const std::wstring& account)
+{
+    Control* row = CreateRow(account, Category::Offline);
+    if (row == nullptr) return;
+    AddLine(*row, account, AccountLine::kRightCap | AccountLine::kOptionsButton);
+}
+
+void FriendsList::AddInvitationRow(const std::wstring& account)
+{
+    Control* row = CreateRow(account, Category::Invitations);
+    if (row == nullptr) return;
+    AddLine(*row, account, AccountLine::kRightCap);
+    AddBar(*row, account);
+    auto* answer = AppendNew<InvitationNotice>(*row, L"", L"");
+    answer->SetHorizontalAnchor(kAnchorCentre, 0.0f);
+    // Neither answer changes the list: the row goes when the session reports the change.
+    const auto name = std::make_shared<const std::wstring>(account);
+    answer->Accepted.AddFixed([this, name] {
+        if (session_ != nullptr) session_->AcceptFriend(*name);
+    });
+    answer->Declined.AddFixed([this, name] {
+        if (session_ != nullptr) session_->RemoveFriend(*name);
+    });
+}
+
+void FriendsList::RemoveRow(const std::wstring& account)
+{
+    const auto found = rows_.find(account);
+    if (found == rows_.end()) return;
+    toDelete_.push_back(found->second);
+    rows_.erase(found);
+}
+
+void FriendsList::OnFriendChanged(const std::wstring& account, const bool& isFriend, const bool&)
+{
+    Route(account, isFriend);
+    UpdateTitles();
+}
+
+void FriendsList::OnFriendRemoved(const std::wstring& account) { RemoveRow(account); }
+
+void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord&)
+{
+    if (session_ == nullptr) return;
+    const auto listed = session_->Friends().find(now.playerName);
+    if (listed == session_->Friends().end()) return;
+    Route(now.playerName, listed->second.first);
+    UpdateTitles();
+}
+
+void FriendsList::Update(float now, float elapsed)
+{
+    Frame::Update(now, elapsed);
+    // Bound here, not where they were made: binding adds to the very events whose
+    // dispatch made them.
+    std::vector<AccountLine*> lines;
+    lines.swap(linesToBind_);
+    for (AccountLine* line : lines) line->SetSession(session_);
+    std::vector<CharacterBar*> bars;
+    bars.swap(barsToBind_);
+    for (CharacterBar* bar : bars) bar->SetSession(session_);
+    if (toDelete_.empty()) return;
+    std::vector<Control*> rows;
+    rows.swap(toDelete_);
+    for (Control* row : rows)
+        if (Control* parent = row->GetParent()) parent->Children().Delete(row);
+    UpdateTitles();
+}
+
+void FriendsList::UpdateTitles()
+{
+    for (size_t i = 0; i < 3; ++i)
+        categories_[i]->SetTitle(Title(kTitles[i], static_cast<size_t>(categories_[i]->List().Children().Count())));
+}
+
+}  // namespace UI

@@ -1,0 +1,73 @@
+// The Friends tab's page: online friends, invitations received and offline friends as
+// three folding categories of rows that mirror the session's friend map. Rows are made
+// and dropped inside the session's event dispatch, so their widgets are bound and the
+// dropped rows deleted only at the next per-frame update.
+#pragma once
+
+#include "ui/Frame.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Network {
+class InstanceSession;
+struct KnownPlayerRecord;
+}  // namespace Network
+
+namespace UI {
+
+class AccountLine;
+class CharacterBar;
+class ScrollableFrame;
+class SocialCategory;
+class VerticalLayout;
+
+class FriendsList : public Frame {
+public:
+    enum class Category { Online, Invitations, Offline };
+
+    explicit FriendsList(Network::InstanceSession* session);
+    ~FriendsList() override;
+    FriendsList(const FriendsList&) = delete;
+    FriendsList& operator=(const FriendsList&) = delete;
+    std::unique_ptr<Control> Clone() const override { return nullptr; }
+
+    void Update(float now, float elapsed) override;
+    void UpdateTitles();
+
+    SocialCategory& CategoryOf(Category category) const;
+    // The row of an account, or null.
+    Control* RowOf(const std::wstring& account) const;
+    // The accounts of the rows in a category's list, top to bottom (rows waiting to be
+    // deleted included until the next update).
+    std::vector<std::wstring> Accounts(Category category) const;
+    size_t PendingDeletes() const { return toDelete_.size(); }
+    size_t PendingBinds() const { return linesToBind_.size() + barsToBind_.size(); }
+    Network::InstanceSession* Session() const { return session_; }
+
+private:
+    void Route(const std::wstring& account, bool isFriend);
+    Control* CreateRow(const std::wstring& account, Category category);
+    void AddOnlineRow(const std::wstring& account);
+    void AddOfflineRow(const std::wstring& account);
+    void AddInvitationRow(const std::wstring& account);
+    void RemoveRow(const std::wstring& account);
+    void AddLine(Control& row, const std::wstring& account, uint32_t flags);
+    void AddBar(Control& row, const std::wstring& account);
+
+    void OnFriendChanged(const std::wstring& account, const bool& isFriend, const bool& isInvitation);
+    void OnFriendRemoved(const std::wstring& account);
+    void OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);
+
+    Network::InstanceSession* session_ = nullptr;
+    ScrollableFrame* scroll_ = nullptr;
+    VerticalLayout* layout_ = nullptr;
+    SocialCategory* categories_[3] = {};
+    std::map<std::wstring, Control*> rows_;
+    std::vector<Control*> toDelete_;
+    std::vector<AccountLine*> linesToBind_;
+    std::vector<CharacterBar*> barsToBind_;
+};
+
+}  // namespace UI

@@ -1,0 +1,175 @@
+// The friends list over the recording session: the three categories and their counts,
+// the answers of an invitation row as exact bytes, and rows made and dropped inside the
+// session's dispatch that are bound and deleted only at the next update.
+#include "SocialFixture.h"
+
+#include "ingameui/social/FriendsList.h"
+#include "ingameui/social/SocialWidgets.h"
+#include "ingameui/windows/InvitationNotice.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/CollapsableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/LayoutFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using Category = UI::FriendsList::Category;
+using Names = std::vector<std::wstring>;
+using SocialTest::NamedHex;
+using SocialTest::PlayerFields;
+
+class Friends : public SocialTest::SocialHud {
+protected:
+    UI::FriendsList& List()
+    {
+        if (!list_) {
+            list_ = std::make_unique<UI::FriendsList>(&Session());
+            Tick();
+        }
+        return *list_;
+    }
+    // A frame of the list: its queued widgets bound, its dropped rows deleted.
+    void Tick() { List().Update(0.0f, 0.016f); }
+    std::wstring Title(Category category) { return List().CategoryOf(category).Title().GetText(); }
+    UI::InvitationNotice& Answers(const std::wstring& account)
+    {
+        UI::Control* row = List().RowOf(account);
+        EXPECT_NE(row, nullptr);
+        return dynamic_cast<UI::InvitationNotice&>(*row->Children().At(row->Children().Count() - 1));
+    }
+
+    std::unique_ptr<UI::FriendsList> list_;
+};
+
+TEST_F(Friends, TheMapFillsTheCategoriesInNameOrderAndLaterOnesGoLast)
+{
+    Player({.account = L"dan"});
+    Player({.account = L"ann"});
+    Player({.account = L"bob", .online = false});
+    Friend(1, L"dan");
+    Friend(1, L"bob");
+    Friend(2, L"cat");
+    Friend(1, L"ann");
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"ann", L"dan"}));
+    EXPECT_EQ(List().Accounts(Category::Invitations), (Names{L"cat"}));
+    EXPECT_EQ(List().Accounts(Category::Offline), (Names{L"bob"}));
+    EXPECT_EQ(Title(Category::Online), L"- <colour:rgb(255,255,255)>{2} Online -");
+    EXPECT_EQ(Title(Category::Invitations), L"- <colour:rgb(255,255,255)>{1} Invitations Received -");
+    EXPECT_EQ(Title(Category::Offline), L"- <colour:rgb(255,255,255)>{1} Offline -");
+
+    // A later friend goes to the end of its category, whatever its name.
+    Player({.account = L"aaron"});
+    Friend(1, L"aaron");
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"ann", L"dan", L"aaron"}));
+    // Bob logs in: a new row at the end of the online friends; the old one goes at the update.
+    Player({.account = L"bob"});
+    EXPECT_EQ(List().PendingDeletes(), 1u);
+    Tick();
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"ann", L"dan", L"aaron", L"bob"}));
+    EXPECT_EQ(List().Accounts(Category::Offline), Names{});
+    EXPECT_EQ(Title(Category::Offline), L"- <colour:rgb(255,255,255)>{0} Offline -");
+}
+
+TEST_F(Friends, AnEmptyMapShowsThreeOpenCategoriesCountingNone)
+{
+    for (const Category category : {Category::Online, Category::Invitations, Category::Offline}) {
+        EXPECT_FALSE(List().CategoryOf(category).Body().IsCollapsed());
+        EXPECT_NE(Title(category).find(L">{0} "), std::wstring::npos) << Title(category);
+    }
+}
+
+TEST_F(Friends, AnInvitationRowAnswersWithTheFriendRequestAndStaysUntilTheServerSays)
+{
+    Player({.account = L"cat"});
+    Friend(2, L"cat");
+    Sent();
+    struct Case {
+        const char* name;
+        bool accept;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"accept", true, NamedHex(43, L"cat", {0, 2})},
+        {"decline", false, NamedHex(43, L"cat", {0, 1})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UI::Button& button = c.accept ? Answers(L"cat").AcceptButton() : Answers(L"cat").DeclineButton();
+        button.OnClicked();
+        EXPECT_EQ(Sent(), c.bytes);
+        Tick();
+        EXPECT_EQ(List().Accounts(Category::Invitations), (Names{L"cat"}));
+    }
+    Friend(1, L"cat");
+    Tick();
+    EXPECT_EQ(List().Accounts(Category::Invitations), Names{});
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"cat"}));
+}
+
+TEST_F(Friends, RowsChangedInsideTheDispatchAreDeletedAtTheNextUpdate)
+{
+    Player({.account = L"ann"});
+    Friend(1, L"ann");
+    List();
+    UI::Control* first = List().RowOf(L"ann");
+    // While the session still dispatches the friend event, the list moves ann to the
+    // invitations and a later listener removes ann altogether.
+    Session().FriendUpdated.AddFixed([this](const std::wstring& name, const bool& isFriend, const bool&) {
+        if (name == L"ann" && !isFriend) Friend(4, L"ann");
+    });
+    Friend(2, L"ann");
+    EXPECT_EQ(List().RowOf(L"ann"), nullptr);
+    EXPECT_EQ(List().PendingDeletes(), 2u);
+    // Both rows are still in the tree, their widgets waiting to be bound.
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"ann"}));
+    EXPECT_EQ(List().Accounts(Category::Invitations), (Names{L"ann"}));
+    EXPECT_NE(first, nullptr);
+    Tick();
+    EXPECT_EQ(List().PendingDeletes(), 0u);
+    EXPECT_EQ(List().PendingBinds(), 0u);
+    EXPECT_EQ(List().Accounts(Category::Online), Names{});
+    EXPECT_EQ(List().Accounts(Category::Invitations), Names{});
+    // The deleted rows' lines left the session's events: a change reaches nobody dead.
+    Player({.account = L"ann", .status = L"still here"});
+}
+
+TEST_F(Friends, TwoChangesInOneFrameLeaveOneRowInTheLastCategory)
+{
+    Player({.account = L"eve"});
+    List();
+    Friend(2, L"eve");
+    Friend(1, L"eve");
+    Tick();
+    EXPECT_EQ(List().Accounts(Category::Invitations), Names{});
+    EXPECT_EQ(List().Accounts(Category::Online), (Names{L"eve"}));
+    EXPECT_EQ(Title(Category::Online), L"- <colour:rgb(255,255,255)>{1} Online -");
+}
+
+TEST_F(Friends, RandomEventOrdersKeepOneRowPerListedFriend)
+{
+    const Names accounts{L"ann", L"bob", L"cat", L"dan", L"eve"};
+    std::mt19937 random(99);
+    List();
+    for (int step = 0; step < 400; ++step) {
+        const std::wstring& account = accounts[random() % accounts.size()];
+        switch (random() % 4) {
+        case 0: Player({.account = account, .online = random() % 2 == 0}); break;
+        case 1: PlayerGone(account); break;
+        case 2: Friend(static_cast<uint32_t>(random() % 3 + 1) & 3u, account); break;
+        default: Friend(4, account); break;
+        }
+        if (random() % 3 == 0) Tick();
+    }
+    Tick();
+    size_t shown = 0;
+    for (const Category category : {Category::Online, Category::Invitations, Category::Offline})
+        shown += List().Accounts(category).size();
+    EXPECT_EQ(shown, Session().Friends().size());
+    for (const auto& [account, flags] : Session().Friends()) EXPECT_NE(List().RowOf(account), nullptr);
+}
+
+}  // namespace
