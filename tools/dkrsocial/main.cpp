@@ -8,7 +8,9 @@
 //   dkrsocial chat-line --sender S --flags F -- TEXT
 //       the line a received message makes: one "RUN COLOUR TEXT" per colour run,
 //       RUN its number from 0, COLOUR eight hex digits (ARGB), TEXT the run's text.
-// Exit status: 0 done, 2 bad usage.
+//   dkrsocial pin ... | pins ...   the world map's pins (MapVerbs.cpp)
+// Exit status: 0 done, 1 a content error, 2 bad usage.
+#include "MapVerbs.h"
 #include "ingameui/social/ChatCommands.h"
 #include "network/instance/InstanceSession.h"
 #include "platform/Text.h"
@@ -30,7 +32,7 @@ constexpr const char* kUsage =
 
 int Usage()
 {
-    std::cerr << kUsage << "\n";
+    std::cerr << kUsage << SocialTool::kMapUsage << "\n";
     return 2;
 }
 
@@ -152,5 +154,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 2, argv + argc);
     if (command == "chat-send") return ChatSend(args);
     if (command == "chat-line") return ChatLine(args);
+    if (command == "pin") return SocialTool::PinVerb(args);
+    if (command == "pins") return SocialTool::PinsVerb(args);
     return Usage();
 }

@@ -12,6 +12,7 @@
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/social/WorldPanel.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -150,9 +151,19 @@ void HudParts::CancelStashTabEdit(Frame& window)
     window.SetVisible(false);
 }
 
-void HudParts::ShowAreaTab(InGamePanel&, int32_t) {}
+void HudParts::ShowAreaTab(InGamePanel& worldPanel, int32_t area)
+{
+    auto* world = dynamic_cast<WorldPanel*>(&worldPanel);
+    if (world == nullptr || area < 0) return;
+    const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+    const Data::RowRef<Data::WorldAreas_Row> row = areas->RowAt(uint32_t(area));
+    if (row) world->ShowArea(*row);
+}
 
-void HudParts::UpdateActTabs(InGamePanel&, int32_t) {}
+void HudParts::UpdateActTabs(InGamePanel& worldPanel, int32_t value)
+{
+    if (auto* world = dynamic_cast<WorldPanel*>(&worldPanel)) world->SetTravelMode(value != 0);
+}
 
 void HudParts::BindSession(Network::InstanceSession*) {}
 
@@ -257,6 +268,7 @@ void HudParts::UpdateSkillKeyLabels(Frame& skillsBar)
 
 std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
 {
+    if (panel == HudPanel::World) return std::make_unique<WorldPanel>();
     if (panel != HudPanel::Options) return HudParts::MakePanel(panel);
     auto options = std::make_unique<Settings::OptionsPanel>(Settings::GraphicsSource::FromRenderer());
     options->SetName(HudPanelName(panel));
