@@ -7,6 +7,7 @@
 #include "SampleFlasks.h"
 #include "SlotScript.h"
 #include "WindowScenes.h"
+#include "WorldScene.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -164,7 +165,7 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote"};
+                                                "chat", "instances", "vote", "world"};
     return names;
 }
 
@@ -178,6 +179,7 @@ void Draw(Device& device, const std::string& name)
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
+    if (name == "world") HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     ui.SetBaseResolution(1920, 1080);
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
@@ -230,6 +232,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddInstancesScene(top);
         } else if (name == "vote") {
             windowScene = HudTool::AddVoteScene(top);
+        } else if (name == "world") {
+            windowScene = HudTool::AddWorldScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());

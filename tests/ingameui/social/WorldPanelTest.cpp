@@ -64,16 +64,7 @@ protected:
         return *Game::FindComponentAs<Game::Player>(*local_, Game::PlayerComponentType::ComponentName);
     }
     // The server's change of the player's current quest flag set: these flags set.
-    void SetQuestFlags(const std::vector<uint32_t>& flags)
-    {
-        auto out = TestSupport::WriteStream();
-        out->WriteU8(2);
-        std::array<uint8_t, Data::QuestFlagSetBytes> set{};
-        for (const uint32_t flag : flags) set[(flag - 1) / 8] |= uint8_t(1u << ((flag - 1) % 8));
-        for (const uint8_t byte : set) out->WriteU8(byte);
-        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
-        Local().ReadDelta(*in);
-    }
+    void SetQuestFlags(const std::vector<uint32_t>& flags) { TestObjects::SetQuestFlags(Local(), flags); }
 
     void PutTables()
     {
