@@ -16,6 +16,7 @@
 #include "ui/UIManager.h"
 #include "ui/controls/Label.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "ingameui/social/MapPin.h"
 
 #include "objects/Player.h"
+#include "ui/DrawHelpers.h"
 #include "ui/SpriteBatch.h"
 
 #include <array>

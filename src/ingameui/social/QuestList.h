@@ -8,6 +8,7 @@
 #include "ui/Frame.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace UI {
 

@@ -17,6 +17,7 @@
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 

@@ -7,6 +7,7 @@
 #include "objects/Player.h"
 #include "ui/Frame.h"
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <vector>

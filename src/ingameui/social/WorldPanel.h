@@ -7,6 +7,7 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "objects/Player.h"
 
+#include <array>
 #include <cstdint>
 
 namespace Network {
