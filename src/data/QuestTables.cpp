@@ -1,9 +1,12 @@
 // Quest flags, quest states, rewards, vote texts and the world map's pins and routes.
 #include "data/QuestTables.h"
 
-#include <cstdlib>
+#include "app/Log.h"
+
 #include <deque>
 #include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 namespace Data {
@@ -25,6 +28,20 @@ bool QuestFlagsAllow(QuestFlagSet flags, std::span<const uint32_t> all, std::spa
     return true;
 }
 
+namespace {
+
+// Quest states are read by interface updates: a flag id outside the set counts as unset.
+bool StateFlagsAllow(QuestFlagSet flags, const QuestStates_Row& state)
+{
+    for (uint32_t id : state.RequiredFlags)
+        if (!QuestFlagOrUnset(flags, id)) return false;
+    for (uint32_t id : state.ForbiddenFlags)
+        if (QuestFlagOrUnset(flags, id)) return false;
+    return true;
+}
+
+}  // namespace
+
 RowRef<QuestStates_Row> CurrentQuestState(const DataTable<QuestStates_Row>& states, const RowRef<Quest_Row>& quest,
                                           QuestFlagSet flags)
 {
@@ -32,7 +49,7 @@ RowRef<QuestStates_Row> CurrentQuestState(const DataTable<QuestStates_Row>& stat
     for (uint32_t n = 0; n < states.RowCount(); ++n) {
         RowRef<QuestStates_Row> state = states.FindByRowAndNumber(quest, n);
         if (!state) break;
-        if (QuestFlagsAllow(flags, state->RequiredFlags, state->ForbiddenFlags)) return state;
+        if (StateFlagsAllow(flags, *state)) return state;
     }
     return {};
 }
@@ -145,18 +162,61 @@ const RowRef<WorldAreas_Row>& PinAreaFor(const MapPins_Row& pin, uint32_t diffic
     }
 }
 
-PinState PinStateOf(const MapPins_Row& pin, int32_t act, uint32_t difficulty, QuestFlagSet flags, bool areaVisited)
+bool QuestFlagOrUnset(QuestFlagSet flags, uint32_t id)
+{
+    if (id >= 1 && id <= MaxQuestFlagId) return HasQuestFlag(flags, id);
+    static std::mutex lock;
+    static std::set<uint32_t> told;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (told.insert(id).second)
+        Utility::LogMessage(L"Quest flag " + std::to_wstring(id) + L" is outside 1 to 512 and counts as unset", 0,
+                            Utility::LogLevel::Warn);
+    return false;
+}
+
+bool AnyQuestFlagOrUnset(QuestFlagSet flags, std::span<const uint32_t> ids)
+{
+    for (uint32_t id : ids)
+        if (QuestFlagOrUnset(flags, id)) return true;
+    return false;
+}
+
+std::optional<uint32_t> WaypointBitOf(const RowRef<WorldAreas_Row>& area)
+{
+    if (!area || !area->HasWaypoint || !area.Table()) return std::nullopt;
+    uint32_t bit = 0;
+    for (const WorldAreas_Row& row : area.Table()->Rows()) {
+        if (&row == area.Get()) return bit;
+        if (row.HasWaypoint) ++bit;
+    }
+    return std::nullopt;
+}
+
+bool IsWaypointActivated(const RowRef<WorldAreas_Row>& area, const WaypointSet& set)
+{
+    const std::optional<uint32_t> bit = WaypointBitOf(area);
+    if (!bit || *bit >= WaypointSetBits) return false;
+    return (set[*bit / 64] >> (*bit % 64)) & 1;
+}
+
+PinState PinStateOf(const MapPins_Row& pin, int32_t act, uint32_t difficulty, QuestFlagSet flags,
+                    bool waypointActivated)
 {
     PinState state;
     state.placed = pin.Act == act;
-    state.shown = state.placed && !PinAreasFor(pin, difficulty).empty();
-    if (!state.shown) return state;
-    for (uint32_t id : pin.RevealFlags)
-        if (HasQuestFlag(flags, id)) state.revealed = true;
-    state.visited = areaVisited || HasQuestFlag(flags, pin.VisitFlag);
+    state.noAreas = PinAreasFor(pin, difficulty).empty();
+    state.revealed = !state.noAreas && AnyQuestFlagOrUnset(flags, pin.RevealFlags);
+    state.visited = waypointActivated || QuestFlagOrUnset(flags, pin.VisitFlag);
+    state.shown = state.placed && (state.revealed || state.visited);
     const RowRef<WorldAreas_Row>& area = PinAreaFor(pin, difficulty);
     state.ladder = area && area->Id.size() >= 2 && area->Id.substr(2) == L"3_10_1";
     return state;
+}
+
+bool IsTownPin(const MapPins_Row& pin, uint32_t difficulty)
+{
+    const auto areas = PinAreasFor(pin, difficulty);
+    return areas.size() == 1 && areas[0] && areas[0]->IsTown;
 }
 
 namespace {
@@ -164,7 +224,7 @@ namespace {
 // 485 stands for no flag in the columns that allow it.
 bool FlagSetOrNone(QuestFlagSet flags, uint32_t id, bool whenNone)
 {
-    return id == NoQuestFlag ? whenNone : HasQuestFlag(flags, id);
+    return id == NoQuestFlag ? whenNone : QuestFlagOrUnset(flags, id);
 }
 
 }  // namespace
@@ -178,15 +238,14 @@ bool ConnectionInRouteGraph(const MapConnections_Row& connection, QuestFlagSet f
 
 bool ConnectionOffersText(const MapConnections_Row& connection, QuestFlagSet flags)
 {
-    return HasQuestFlag(flags, connection.ShowFlag) && !HasQuestFlag(flags, connection.HideFlag);
+    return QuestFlagOrUnset(flags, connection.ShowFlag) && !QuestFlagOrUnset(flags, connection.HideFlag);
 }
 
-bool PointerNearConnection(const MapPins_Row& a, const MapPins_Row& b, int32_t x, int32_t y)
+bool PointerNearConnection(const MapPins_Row& a, const MapPins_Row& b, float x, float y)
 {
-    // Doubled coordinates keep the middle exact; 64 bits keep the sums from overflowing.
-    const int64_t middleX2 = int64_t{a.X} + b.X;
-    const int64_t middleY2 = int64_t{a.Y} + b.Y;
-    return std::llabs(2 * int64_t{x} - middleX2) <= 30 && std::llabs(2 * int64_t{y} - middleY2) <= 30;
+    const float middleX = (float(a.X) + float(b.X)) / 2.0f;
+    const float middleY = (float(a.Y) + float(b.Y)) / 2.0f;
+    return middleX - 15.0f <= x && x < middleX + 15.0f && middleY - 15.0f <= y && y < middleY + 15.0f;
 }
 
 std::vector<const MapPins_Row*> FindPinRoute(const DataTable<MapConnections_Row>& connections, int32_t act,

@@ -2,6 +2,7 @@
 // the quest tracker, the world panel and the vote window read from these rows.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -112,7 +113,8 @@ bool QuestFlagsAllow(QuestFlagSet flags, std::span<const uint32_t> all, std::spa
 // ---- Quests ------------------------------------------------------------------------
 
 // The quest's state that holds now: states 0, 1, 2, ... are walked until the first
-// missing number; the first whose flags allow it is returned; null when none does.
+// missing number; the first whose flags allow it is returned; null when none does. A flag
+// id outside 1 to 512 counts as unset (QuestFlagOrUnset).
 RowRef<QuestStates_Row> CurrentQuestState(const DataTable<QuestStates_Row>& states, const RowRef<Quest_Row>& quest,
                                           QuestFlagSet flags);
 
@@ -174,23 +176,44 @@ const RowRef<WorldAreas_Row>& PinAreaFor(const MapPins_Row& pin, uint32_t diffic
 
 inline constexpr std::wstring_view LadderPinImage = L"Art/2DArt/UIImages/WorldPanel/ladder";
 
+// A flag test for what the world panel draws: an id outside 1 to 512 is a fault of the
+// data that counts as unset and is reported once per id at WARN, so that it never stops
+// an update of the interface.
+bool QuestFlagOrUnset(QuestFlagSet flags, uint32_t id);
+bool AnyQuestFlagOrUnset(QuestFlagSet flags, std::span<const uint32_t> ids);
+
+// The activated waypoints the server sends: bit i stands for the i-th area row with a
+// waypoint (from 0, in table order).
+using WaypointSet = std::array<uint64_t, 3>;
+inline constexpr uint32_t WaypointSetBits = 192;
+
+// The area's place among the areas with a waypoint (its bit), or none when the area has
+// none; rows are counted in the area's own table.
+std::optional<uint32_t> WaypointBitOf(const RowRef<WorldAreas_Row>& area);
+// The area is a waypoint area whose bit is set; an area at bit 192 or later never is.
+bool IsWaypointActivated(const RowRef<WorldAreas_Row>& area, const WaypointSet& set);
+
 struct PinState {
     bool placed = false;    // its Act is the act on show
-    bool shown = false;     // placed, with areas for the difficulty
-    bool revealed = false;  // a reveal flag is set
-    bool visited = false;   // its area was visited or its visit flag is set
-    bool ladder = false;    // its area's Id less two characters is "3_10_1"
+    bool shown = false;     // placed, and revealed or visited
+    bool revealed = false;  // it has areas for the difficulty and a reveal flag is set
+    bool visited = false;   // its waypoint is activated or its visit flag is set
+    bool noAreas = false;   // no areas for the difficulty: drawn red
+    bool ladder = false;    // its waypoint area's Id less two characters is "3_10_1"
 };
 PinState PinStateOf(const MapPins_Row& pin, int32_t act, uint32_t difficulty, QuestFlagSet flags,
-                    bool areaVisited);
+                    bool waypointActivated);
+// Only area in the difficulty's list, and that area a town.
+bool IsTownPin(const MapPins_Row& pin, uint32_t difficulty);
 
 // A connection is left out of the route graph while CloseFlag (other than 485) is set
 // and ReopenFlag is 485 or not set.
 bool ConnectionInRouteGraph(const MapConnections_Row& connection, QuestFlagSet flags);
-// The connection offers its text while ShowFlag is set and HideFlag is not.
+// The connection is blocked (and offers its text) while ShowFlag is set and HideFlag is not.
 bool ConnectionOffersText(const MapConnections_Row& connection, QuestFlagSet flags);
-// The pointer is within 15 units, both ways, of the middle of the two pins.
-bool PointerNearConnection(const MapPins_Row& a, const MapPins_Row& b, int32_t x, int32_t y);
+// The pointer lies in the 30-unit square about the middle of the two pins, the low edges
+// inside and the high edges outside.
+bool PointerNearConnection(const MapPins_Row& a, const MapPins_Row& b, float x, float y);
 
 // The fewest-connections route over the route graph of the act's connections (both
 // pins on the act) from one pin to another, both ends included; empty when there is

@@ -44,9 +44,9 @@ DKR_TABLE_KEYS(Shrines, IdKey<&Shrines_Row::Id>)
 #define DKR_WORLD_AREAS_COLUMNS(C)                                                                   \
     C(0, String, Id)                                                                                \
     C(4, String, Name)                                                                              \
-    C(8, Bytes<4>, Bytes8)                                                                          \
+    C(8, I32, Act)                                                                                  \
     C(12, Bool, IsTown)                                                                             \
-    C(13, U8, Byte13)                                                                               \
+    C(13, Bool, HasWaypoint)                                                                        \
     C(14, List<Col::Ptr<WorldAreas_Row>>, WorldAreas)                                               \
     C(22, U32, MonsterLevel)                                                                        \
     C(26, Bytes<5>, Bytes26)                                                                        \

@@ -96,6 +96,11 @@ ImageReference ImageReference::FromDefinition(const ImageDefinition& definition)
     return image;
 }
 
+ImageReference ImageFromTexture(const std::wstring& path)
+{
+    return ImageReference::FromTexture(Animation::GetUiTexture(path));
+}
+
 ImageReference ImageReference::FromTexture(Resource::Handle<Resource::TextureResource> texture)
 {
     ImageReference image;

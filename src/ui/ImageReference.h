@@ -76,6 +76,11 @@ private:
     mutable uint16_t textureWidth_ = 0, textureHeight_ = 0;
 };
 
+// The whole texture of a path (the paths data tables give) as an image: its texture
+// shared by path in the graphics resource manager, its size the texture's once loaded.
+// A missing file is handled as the texture getter handles it.
+ImageReference ImageFromTexture(const std::wstring& path);
+
 // The image registered under the name; Resource::Exception named after it with the
 // detail "Image resource doesn't exist" when there is none.
 ImageReference GetImageReference(const std::wstring& name);

@@ -108,8 +108,10 @@ TEST(QuestStates, FlagIdsOutsideTheSetAreDataErrors)
 {
     Tables tables;
     const auto quests = tables.Put<Quest_Row>(Testing::IdRows(20, {L"q"}));
-    const auto states = tables.Put<QuestStates_Row>(StateRows({{0, 0, {0}}, {0, 1, {513}}}));
-    EXPECT_THROW(CurrentQuestState(*states, quests->RowAt(0), FlagsWith({})), std::out_of_range);
+    const auto states = tables.Put<QuestStates_Row>(StateRows({{0, 0, {0}}, {0, 1, {513}}, {0, 2, {}, {0}, L"two"}}));
+    // The states' own ids outside the set count as unset: required ones never hold,
+    // forbidden ones never forbid.
+    EXPECT_EQ(CurrentQuestState(*states, quests->RowAt(0), FlagsWith({}))->Text, L"two");
     const auto flags = FlagsWith({1, 512});
     EXPECT_TRUE(HasQuestFlag(flags, 1));
     EXPECT_TRUE(HasQuestFlag(flags, 512));
@@ -279,20 +281,38 @@ TEST(WorldMap, PinStates)
         {L"bad flag", 1, 0, 0, {0}, 0, {0}},
     });
     const auto rows = f.pins->Rows();
-    PinState s = PinStateOf(rows[0], 1, 1, FlagsWith({}), false);
-    EXPECT_TRUE(s.placed && s.shown);
-    EXPECT_FALSE(s.revealed || s.visited || s.ladder);
-    s = PinStateOf(rows[0], 1, 1, FlagsWith({31}), false);
-    EXPECT_TRUE(s.revealed);
-    EXPECT_TRUE(PinStateOf(rows[0], 1, 1, FlagsWith({32}), false).visited);
-    EXPECT_TRUE(PinStateOf(rows[0], 1, 1, FlagsWith({}), true).visited);
-    EXPECT_FALSE(PinStateOf(rows[1], 1, 1, FlagsWith({}), false).placed);
-    EXPECT_FALSE(PinStateOf(rows[2], 1, 1, FlagsWith({}), false).shown);
-    EXPECT_TRUE(PinStateOf(rows[2], 1, 2, FlagsWith({}), false).shown);
-    EXPECT_FALSE(PinStateOf(rows[2], 1, 4, FlagsWith({}), false).shown);
-    EXPECT_TRUE(PinStateOf(rows[3], 1, 1, FlagsWith({}), false).ladder);
-    EXPECT_FALSE(PinStateOf(rows[4], 1, 1, FlagsWith({}), false).ladder);
-    EXPECT_THROW(PinStateOf(rows[5], 1, 1, FlagsWith({}), false), std::out_of_range);
+    // A pin is hidden until revealed (it has areas and a reveal flag) or visited (its
+    // waypoint is activated or its visit flag set); one without areas is visited and red.
+    const struct {
+        uint32_t row, difficulty;
+        std::initializer_list<uint32_t> flags;
+        bool waypoint;
+        PinState want;
+    } cases[] = {
+        {0, 1, {}, false, {true, false, false, false, false, false}},
+        {0, 1, {31}, false, {true, true, true, false, false, false}},
+        {0, 1, {32}, false, {true, true, false, true, false, false}},
+        {0, 1, {}, true, {true, true, false, true, false, false}},
+        {1, 1, {1}, true, {false, false, false, true, false, false}},
+        {2, 1, {}, false, {true, false, false, false, true, false}},
+        {2, 1, {1}, false, {true, true, false, true, true, false}},
+        {2, 2, {1}, false, {true, true, false, true, false, false}},
+        {2, 4, {1}, false, {true, true, false, true, true, false}},
+        {3, 1, {}, true, {true, true, false, true, false, true}},
+        {4, 1, {}, true, {true, true, false, true, false, false}},
+        // A flag id of 0 counts as unset rather than stopping the update.
+        {5, 1, {}, false, {true, false, false, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        const PinState s = PinStateOf(rows[c.row], 1, c.difficulty, FlagsWith(c.flags), c.waypoint);
+        SCOPED_TRACE(testing::Message() << c.row << " in " << c.difficulty);
+        EXPECT_EQ(s.placed, c.want.placed);
+        EXPECT_EQ(s.shown, c.want.shown);
+        EXPECT_EQ(s.revealed, c.want.revealed);
+        EXPECT_EQ(s.visited, c.want.visited);
+        EXPECT_EQ(s.noAreas, c.want.noAreas);
+        EXPECT_EQ(s.ladder, c.want.ladder);
+    }
 }
 
 TEST(WorldMap, ConnectionsRoutesAndTooltips)
@@ -335,10 +355,13 @@ TEST(WorldMap, ConnectionsRoutesAndTooltips)
     EXPECT_FALSE(ConnectionOffersText(c[0], FlagsWith({})));
 
     const auto p = f.pins->Rows();
-    EXPECT_TRUE(PointerNearConnection(p[0], p[1], 50, 20));
-    EXPECT_TRUE(PointerNearConnection(p[0], p[1], 65, 5));
-    EXPECT_FALSE(PointerNearConnection(p[0], p[1], 66, 20));
-    EXPECT_FALSE(PointerNearConnection(p[0], p[1], 50, 36));
+    // The square about the middle (50, 20): the low edges in, the high edges out.
+    const struct {
+        float x, y;
+        bool near;
+    } pointers[] = {{50, 20, true}, {35, 5, true}, {64.5f, 34.5f, true}, {65, 20, false},
+                    {50, 35, false}, {34.9f, 20, false}, {50, 4.9f, false}};
+    for (const auto& at : pointers) EXPECT_EQ(PointerNearConnection(p[0], p[1], at.x, at.y), at.near) << at.x << "," << at.y;
 
     const auto names = [](const std::vector<const MapPins_Row*>& route) {
         std::wstring out;

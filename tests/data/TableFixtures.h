@@ -94,6 +94,8 @@ struct AreaRow {
     uint32_t goldenChest = 0;
     // The loading screen's picture (byte 51).
     const wchar_t* loadingImage = L"";
+    int32_t act = 0;
+    bool waypoint = false;
 };
 
 inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
@@ -103,7 +105,9 @@ inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
         const uint32_t r = w.AddRow();
         w.String(r, 0, a.id);
         w.String(r, 4, std::wstring(L"Name of ") + a.id);
+        w.I32(r, 8, a.act);
         w.U8(r, 12, a.town ? 1 : 0);
+        w.U8(r, 13, a.waypoint ? 1 : 0);
         w.U32List(r, 14, a.worldAreas);
         w.U32(r, 22, a.monsterLevel);
         w.U32(r, 31, a.hash);

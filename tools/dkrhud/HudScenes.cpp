@@ -7,6 +7,7 @@
 #include "SampleFlasks.h"
 #include "SlotScript.h"
 #include "WindowScenes.h"
+#include "WorldScene.h"
 
 #include "animation/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
@@ -184,7 +185,7 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote", "social"};
+                                                "chat", "instances", "vote", "social", "world"};
     return names;
 }
 
@@ -198,6 +199,7 @@ void Draw(Device& device, const std::string& name)
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
+    if (name == "world") HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     ui.SetBaseResolution(1920, 1080);
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
@@ -252,6 +254,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddVoteScene(top);
         } else if (name == "social") {
             windowScene = HudTool::AddSocialScene(top);
+        } else if (name == "world") {
+            windowScene = HudTool::AddWorldScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());

@@ -63,6 +63,19 @@ def regions():
     return out
 
 
+def write_dds(path, width, height, cells):
+    """A DXT1 texture of flat 4 x 4 blocks: cells maps (block x, block y) to an RGB565
+    colour; the other blocks are clear."""
+    blocks = []
+    for by in range(height // 4):
+        for bx in range(width // 4):
+            c = cells.get((bx, by))
+            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
+    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
+    (ROOT / path).write_bytes(header + b"".join(blocks))
+
+
 def write_atlas(atlas, definitions, width, height, named_regions):
     """Writes the DXT1 atlas of flat 4 x 4 blocks (blocks a painter leaves as None are
     clear, as are those outside every region) and the definition file naming each region:
@@ -76,14 +89,7 @@ def write_atlas(atlas, definitions, width, height, named_regions):
                 if c is not None:
                     cells[(x // 4 + bx, y // 4 + by)] = rgb565(c)
         lines.append(f'"{name}" "{atlas}" {x} {y} {x + w - 1} {y + h - 1}')
-    blocks = []
-    for by in range(height // 4):
-        for bx in range(width // 4):
-            c = cells.get((bx, by))
-            blocks.append(struct.pack("<HHI", c, c, 0) if c is not None else struct.pack("<HHI", 0, 0, 0xFFFFFFFF))
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
-    header += struct.pack("<II4s20x", 32, 0x4, b"DXT1") + struct.pack("<I16x", 0x1000)
-    (ROOT / atlas).write_bytes(header + b"".join(blocks))
+    write_dds(atlas, width, height, cells)
     text = "\r\n".join(lines) + "\r\n"
     (ROOT / definitions).write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
 

@@ -22,7 +22,9 @@
 //       the character bar's info text, or "hidden".
 // The panel verbs and cut run in the content folder (the UI settings, constants and fonts
 // are read from it).
-// Exit status: 0 done, 1 failure, 2 bad usage.
+//   dkrsocial pin ... | pins ...   the world map's pins (MapVerbs.cpp)
+// Exit status: 0 done, 1 failure (a content error), 2 bad usage.
+#include "MapVerbs.h"
 #include "file/FileAccess.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/SocialPanel.h"
@@ -59,7 +61,7 @@ constexpr const char* kUsage =
 
 int Usage()
 {
-    std::cerr << kUsage << "\n";
+    std::cerr << kUsage << SocialTool::kMapUsage << "\n";
     return 2;
 }
 
@@ -319,6 +321,8 @@ int main(int argc, char** argv)
         if (command == "status") return Status(args);
         if (command == "cut") return Cut(args);
         if (command == "info") return Info(args);
+        if (command == "pin") return SocialTool::PinVerb(args);
+        if (command == "pins") return SocialTool::PinsVerb(args);
     } catch (const std::exception& error) {
         std::cerr << "dkrsocial: " << error.what() << "\n";
         return 1;

@@ -68,6 +68,38 @@ AREAS = [
 ]
 
 
+# Areas that only the world map names (no topology): id, name, act, town, waypoint,
+# monster level. SampleArea itself lies in act 1.
+MAP_AREAS = [
+    ("1_1_town", "Shore Camp", 1, True, True, 1),
+    ("1_1_2", "Tidal Flats", 1, False, True, 2),
+    ("1_1_3", "Salt Caves", 1, False, False, 3),
+    ("1_1_4", "Old Watch", 1, False, True, 5),
+    ("1_1_5", "Fallen Bridge", 1, False, False, 6),
+    ("1_2_town", "Forest Camp", 2, True, True, 10),
+    ("1_2_1", "Riverways", 2, False, True, 11),
+    ("1_2_2", "Broken Mill", 2, False, False, 12),
+]
+
+
+def area_row(areas, area_id, name, key, topologies, act=0, town=False, waypoint=False, level=1):
+    row = areas.row()
+    struct.pack_into("<IIi", row, 0, areas.text(area_id), areas.text(name), act)
+    struct.pack_into("<BB", row, 12, int(town), int(waypoint))
+    areas.list(row, 14, [])
+    struct.pack_into("<I", row, 22, level)
+    struct.pack_into("<I", row, 31, key)
+    areas.list(row, 35, [])
+    struct.pack_into("<II", row, 51, areas.text(""), 0)
+    struct.pack_into("<I", row, 63, areas.text(""))
+    areas.list(row, 71, topologies)
+    struct.pack_into("<I", row, 79, NONE)
+    struct.pack_into("<II", row, 83, NONE, 0)
+    areas.list(row, 107, [])
+    areas.list(row, 115, [])
+    struct.pack_into("<I", row, 124, 0)
+
+
 def tables():
     topologies = Table(28)
     areas = Table(128)
@@ -76,20 +108,9 @@ def tables():
         struct.pack_into("<II", row, 0, topologies.text(topology_id), topologies.text(path))
         struct.pack_into("<II", row, 20, NONE, 0)
 
-        row = areas.row()
-        struct.pack_into("<II", row, 0, areas.text(area_id), areas.text(name))
-        areas.list(row, 14, [])
-        struct.pack_into("<I", row, 22, 1)
-        struct.pack_into("<I", row, 31, index + 1)
-        areas.list(row, 35, [])
-        struct.pack_into("<II", row, 51, areas.text(""), 0)
-        struct.pack_into("<I", row, 63, areas.text(""))
-        areas.list(row, 71, [index])
-        struct.pack_into("<I", row, 79, NONE)
-        struct.pack_into("<II", row, 83, NONE, 0)
-        areas.list(row, 107, [])
-        areas.list(row, 115, [])
-        struct.pack_into("<I", row, 124, 0)
+        area_row(areas, area_id, name, index + 1, [index], act=1 if area_id == "SampleArea" else 0)
+    for index, (area_id, name, act, town, waypoint, level) in enumerate(MAP_AREAS):
+        area_row(areas, area_id, name, len(AREAS) + index + 1, [], act, town, waypoint, level)
     return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
 
 

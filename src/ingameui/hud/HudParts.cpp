@@ -15,6 +15,7 @@
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/InviteNotices.h"
 #include "ingameui/social/SocialPanel.h"
+#include "ingameui/social/WorldPanel.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -156,9 +157,19 @@ void HudParts::CancelStashTabEdit(Frame& window)
     window.SetVisible(false);
 }
 
-void HudParts::ShowAreaTab(InGamePanel&, int32_t) {}
+void HudParts::ShowAreaTab(InGamePanel& worldPanel, int32_t area)
+{
+    auto* world = dynamic_cast<WorldPanel*>(&worldPanel);
+    if (world == nullptr || area < 0) return;
+    const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
+    const Data::RowRef<Data::WorldAreas_Row> row = areas->RowAt(uint32_t(area));
+    if (row) world->ShowArea(*row);
+}
 
-void HudParts::UpdateActTabs(InGamePanel&, int32_t) {}
+void HudParts::UpdateActTabs(InGamePanel& worldPanel, int32_t value)
+{
+    if (auto* world = dynamic_cast<WorldPanel*>(&worldPanel)) world->SetTravelMode(value != 0);
+}
 
 void HudParts::BindSession(Network::InstanceSession*) {}
 

@@ -100,7 +100,8 @@ public:
     virtual int64_t TradeValue(const Frame& tradeWindow) const;
     // The stash tab editor's cancel: hides it.
     virtual void CancelStashTabEdit(Frame& window);
-    // The world panel's area tab and act tabs: nothing yet.
+    // The world panel (when it is one) turns to the act of an area row of the current
+    // difficulty, and enters (value not 0) or leaves travel mode.
     virtual void ShowAreaTab(InGamePanel& worldPanel, int32_t area);
     virtual void UpdateActTabs(InGamePanel& worldPanel, int32_t value);
 
@@ -147,7 +148,8 @@ private:
     bool effectWarned_ = false;
 };
 
-// The game's parts: the options panel built over the renderer's settings.
+// The game's parts: the options panel built over the renderer's settings and the world
+// panel over the game's tables.
 class GameHudParts : public HudParts {
 public:
     std::unique_ptr<InGamePanel> MakePanel(HudPanel panel) override;

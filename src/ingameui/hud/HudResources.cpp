@@ -18,7 +18,7 @@ Resource::Handle<HudTexture> GetHudTexture(const std::wstring& path)
 
 ImageReference MakeImageReferenceFromPath(const std::wstring& path)
 {
-    return MakeImageReference(GetHudTexture(path));
+    return ImageFromTexture(path);
 }
 
 ImageReference MakeImageReference(Resource::Handle<HudTexture> texture)

@@ -28,6 +28,7 @@
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/social/WorldPanel.h"
 #include "ingameui/social/PlayerContextMenu.h"
 #include "ingameui/social/SocialPanel.h"
 #include "ingameui/windows/ConfirmationWindow.h"
@@ -239,6 +240,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         report->Sent.Add(this, &InGameUI::OnReportSent);
     }
     if (auto* shield = dynamic_cast<ShieldOrbOverlay*>(Window(HudWindow::ShieldOrbOverlay))) shield->BindSession(session);
+    if (auto* worldPanel = dynamic_cast<WorldPanel*>(Panel(HudPanel::World))) worldPanel->SetSession(session);
     parts_.BindSession(session);
 
     if (session_ != nullptr) {

@@ -134,16 +134,7 @@ protected:
     }
     void Bind() { hud_->ui->BindPlayer(session_.get(), &world_); }
     // The server's change of the local player's current quest flag set: these flags set.
-    void SetQuestFlags(const std::vector<uint32_t>& flags)
-    {
-        auto out = TestSupport::WriteStream();
-        out->WriteU8(2);
-        std::array<uint8_t, Data::QuestFlagSetBytes> set{};
-        for (const uint32_t flag : flags) set[(flag - 1) / 8] |= uint8_t(1u << ((flag - 1) % 8));
-        for (const uint8_t byte : set) out->WriteU8(byte);
-        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
-        Local().ReadDelta(*in);
-    }
+    void SetQuestFlags(const std::vector<uint32_t>& flags) { TestObjects::SetQuestFlags(Local(), flags); }
 
     Game::GameObject* local_ = nullptr;
     Data::ExperienceThresholds levels_{};
