@@ -1,0 +1,173 @@
+// The split stack window.
+#include "ingameui/windows/TickDialog.h"
+
+#include "ingameui/windows/InGameWindow.h"
+#include "network/instance/InstanceSession.h"
+#include "ui/ImageReference.h"
+#include "ui/InputEvents.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/Popup.h"
+#include "ui/controls/Slider.h"
+
+#include <algorithm>
+#include <string>
+
+namespace UI {
+
+namespace {
+
+template <class T>
+T* Append(Control& parent, std::unique_ptr<T> child)
+{
+    T* added = child.get();
+    parent.Children().Append(child.release());
+    return added;
+}
+
+}  // namespace
+
+TickDialog::TickDialog()
+{
+    SetScaleMode(kScaleBoth);
+    const UIManager& manager = GetUIManager();
+    SetSize(static_cast<float>(manager.BaseWidth()), static_cast<float>(manager.BaseHeight()));
+    SetMouseEnabled(true);
+
+    auto box = std::make_unique<Frame>();
+    box->SetName(L"box");
+    box->SetSize(kBoxWidth, kBoxHeight);
+    box->SetBackgroundDisplayType(kBackgroundTile);
+    box->SetBackgroundImage(GetImageReference(UiArt(L"Background1")));
+    box->SetForegroundColour(kBoxColour);
+    box->SetFont(GlobalUiFont());
+    box->SetBorder(MakeInGameBorder());
+    box->SetMouseEnabled(true);
+    box->SetAcceptsFocus(true);
+    box_ = Append(*this, std::move(box));
+
+    auto remainder = std::make_unique<Label>();
+    remainder->SetName(L"remainder");
+    remainder->SetPosition(15.0f, 27.0f);
+    remainderLabel_ = Append(*box_, std::move(remainder));
+    auto amount = std::make_unique<Label>();
+    amount->SetName(L"amount");
+    amount->SetPosition(238.0f, 27.0f);
+    amountLabel_ = Append(*box_, std::move(amount));
+
+    auto slider = std::make_unique<Slider>();
+    slider->SetName(L"slider");
+    slider->SetAcceptsFocus(true);
+    slider->SetSize(189.0f, 46.0f);
+    slider->SetPosition(44.0f, 28.0f);
+    slider->ValueChanged.Add(this, &TickDialog::OnValueChanged);
+    slider->KeyDown.Add(this, &TickDialog::OnSliderKey);
+    slider_ = Append(*box_, std::move(slider));
+
+    auto tick = std::make_unique<ButtonBase>(true);
+    tick->SetName(L"tick");
+    tick->SetButtonImage(UiArt(L"Buttons/TickNormal"), kButtonNormal);
+    tick->SetButtonImage(UiArt(L"Buttons/TickHover"), kButtonHover);
+    tick->SetButtonImage(UiArt(L"Buttons/TickPressed"), kButtonPressed);
+    const ImageReference& normal = tick->Images(kButtonNormal).middle;
+    tick->SetSize(normal.Width(), normal.Height());
+    const float rightWidth = GetImageReference(UiArt(L"Borders/Border2Right")).Width();
+    const float bottomHeight = GetImageReference(UiArt(L"Borders/Border2Bottom")).Height();
+    tick->SetPosition(kBoxWidth - tick->GetWidth() - rightWidth - 2.0f,
+                      kBoxHeight - tick->GetHeight() - bottomHeight - 2.0f);
+    tick->Clicked.Add(this, &TickDialog::OnTickClicked);
+    tickButton_ = Append(*box_, std::move(tick));
+}
+
+TickDialog::~TickDialog() = default;
+
+int32_t TickDialog::Amount() const
+{
+    return slider_->GetValue();
+}
+
+void TickDialog::Open(uint32_t inventoryId, uint32_t itemId, uint32_t stackSize)
+{
+    inventoryId_ = inventoryId;
+    itemId_ = itemId;
+    stackSize_ = stackSize;
+    const auto top = static_cast<int32_t>(std::min<uint32_t>(stackSize, INT32_MAX));
+    slider_->SetRange(0, top);
+    const int32_t amount = std::max(std::min(1, slider_->maximum), slider_->minimum);
+    if (amount != slider_->GetValue()) slider_->SetValue(amount, true);
+    SetVisible(true);
+    if (Control* parent = GetParent()) parent->Children().MoveToBack(this);
+    if (UIRoot* root = slider_->GetRoot()) root->SetFocus(slider_);
+    RefreshLabels();
+}
+
+void TickDialog::PlaceAt(float x, float y)
+{
+    const PointF scale = box_->GetScale();
+    const UIManager& manager = GetUIManager();
+    const float w = box_->GetWidth() * scale.x, h = box_->GetHeight() * scale.y;
+    float px = x * scale.x - w / 2.0f, py = y * scale.y - h;
+    const auto clamp = [](float p, float size, float screen) {
+        if (p < 0.0f) return 0.0f;
+        if (p + size > screen) return screen - size;
+        return p;
+    };
+    px = clamp(px, w, static_cast<float>(manager.ScreenWidth()));
+    py = clamp(py, h, static_cast<float>(manager.ScreenHeight()));
+    box_->SetScreenPosition({px, py});
+}
+
+void TickDialog::RefreshLabels()
+{
+    const int64_t amount = Amount();
+    amountLabel_->SetText(std::to_wstring(amount));
+    remainderLabel_->SetText(std::to_wstring(static_cast<int64_t>(stackSize_) - amount));
+}
+
+void TickDialog::OnValueChanged()
+{
+    RefreshLabels();
+}
+
+void TickDialog::OnTickClicked(Control*)
+{
+    Confirm();
+}
+
+void TickDialog::Confirm()
+{
+    const int32_t amount = Amount();
+    if (session_ != nullptr && amount != 0)
+        session_->SplitStack(inventoryId_, itemId_, static_cast<uint32_t>(amount));
+    SetVisible(false);
+}
+
+void TickDialog::OnSliderKey(Control*, KeyEvent* event)
+{
+    if (event == nullptr) return;
+    if (event->key == kEnterKey) {
+        Confirm();
+        event->handled = true;
+    } else if (event->key >= kFirstDigitKey && event->key <= kLastDigitKey) {
+        const int32_t digit = event->key - kFirstDigitKey;
+        const int32_t amount = std::max(std::min(digit, slider_->maximum), slider_->minimum);
+        if (amount != slider_->GetValue()) slider_->SetValue(amount, true);
+        event->handled = true;
+    }
+}
+
+void TickDialog::OnMouseDown(MouseEvent& event)
+{
+    Frame::OnMouseDown(event);
+    const RectF box = box_->GetScreenRect();
+    const bool inside = event.window.x >= box.left && event.window.x < box.right && event.window.y >= box.top &&
+                        event.window.y < box.bottom;
+    if (inside) return;
+    event.handled = true;
+    if (UIRoot* root = slider_->GetRoot(); root != nullptr && root->GetFocus() == slider_) root->ClearFocus();
+    SetVisible(false);
+}
+
+}  // namespace UI
