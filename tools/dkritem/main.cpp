@@ -44,9 +44,22 @@
 //   dkritem place --item L T W H --main L T R B --group L T R B --screen W H
 //       Where an item control at that rectangle places its tooltip group with those
 //       main tooltip and group rectangles: "group X Y" (%.2f).
+//   dkritem request NAME ARG...
+//       One request written by its message into memory, its bytes as two-digit hex
+//       separated by blanks. NAME: pickup (17), place (19), unsocket (20), socket (21),
+//       merge (28), apply (37), take (48), socketref (49), quickmove (71), withdraw
+//       (72), tostash (98), fromstash (99), reclaim (109), split (39); decimal arguments
+//       in the order of the message's fields; byte fields take the low byte.
+//   dkritem split INV ITEM STACK KEYS
+//       A split stack window over a session that records its requests, opened on the
+//       stack; KEYS, comma-separated key codes, go to its slider. Prints "open left L
+//       right A", "key K left L right A" per key ("key K unhandled ..." when passed on)
+//       and at Enter (13) "enter sent HEX" or "enter sent -", then stops. Run in the
+//       content.
 //   Errors print their text on standard error and exit 1; bad usage exits 2.
 #include "ControlCommands.h"
 #include "Group.h"
+#include "RequestCommands.h"
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
@@ -81,7 +94,9 @@ int Usage()
                  "       dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]\n"
                  "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B "
                  "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
+                 "       dkritem request NAME ARG...\n"
+                 "       dkritem split INV ITEM STACK KEYS\n";
     return 2;
 }
 
@@ -275,6 +290,8 @@ int main(int argc, char** argv)
     if (command == "sockets") return ItemTool::Sockets(args);
     if (command == "flask") return ItemTool::Flask(args);
     if (command == "place") return ItemTool::Place(args);
+    if (command == "request") return ItemTool::Request(args);
+    if (command == "split") return ItemTool::Split(args);
     if (command == "group") {
         const int code = GroupFrames(args);
         return code < 0 ? Usage() : code;

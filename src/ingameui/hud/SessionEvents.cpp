@@ -32,6 +32,7 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/TickDialog.h"
 #include "ingameui/windows/VoteWindow.h"
 #include "items/Item.h"
 #include "items/ItemComponentTypes.h"
@@ -226,6 +227,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     if (auto* instances = dynamic_cast<InstanceManagerWindow*>(Window(HudWindow::InstanceManager)))
         instances->BindSession(session);
     if (auto* vote = dynamic_cast<VoteWindow*>(Window(HudWindow::Vote))) vote->BindSession(session);
+    if (auto* split = dynamic_cast<TickDialog*>(Window(HudWindow::Tick))) split->SetSession(session);
     if (auto* report = dynamic_cast<ReportWindow*>(Window(HudWindow::Report))) {
         report->BindSession(session);
         report->Sent.Remove(this, &InGameUI::OnReportSent);

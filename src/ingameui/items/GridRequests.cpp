@@ -14,12 +14,11 @@
 #include "ui/UIRoot.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace UI {
 
 namespace {
-
-using Texts = std::pair<const wchar_t*, const wchar_t*>;
 
 // The gems held in the item's first six sockets (null for an empty socket).
 std::vector<const Items::Item*> SocketedItems(const Items::Item& item)
@@ -102,6 +101,15 @@ EffectClash FindEffectClash(const Data::ItemisedVisualEffect_Row& effect, const 
         }
     }
     return clash;
+}
+
+StashMove ChooseStashMove(std::optional<uint16_t> tab, uint32_t inventoryKind, uint32_t inventoryId,
+                          const std::vector<Network::StashTabRecord>& tabs)
+{
+    if (!tab) return StashMove::None;
+    if (inventoryKind == 0) return StashMove::IntoTab;
+    if (*tab < tabs.size() && tabs[*tab].inventoryId == inventoryId) return StashMove::OutOfTab;
+    return StashMove::None;
 }
 
 GridRequests::GridRequests(GridRequestContext context, uint32_t inventoryId, bool ownSet)
@@ -193,12 +201,13 @@ void GridRequests::QuickMove(uint32_t itemId) const
     if (session == nullptr) return;
     if (OpenTradeId() == -1) {
         const std::optional<uint16_t> tab = context_.stashPanelTab ? context_.stashPanelTab() : std::nullopt;
-        if (!tab) return;
         const auto inventory = session->Inventories(ownSet_ ? 0 : 1).FindInventory(inventoryId_);
-        if (inventory && inventory->Kind() == 0) {
-            session->MoveItemToStashTab(*tab, itemId);
-        } else if (*tab < session->StashTabs().size() && session->StashTabs()[*tab].inventoryId == inventoryId_) {
-            session->MoveItemFromStashTab(*tab, itemId);
+        // Without its inventory the grid is no ordinary one: only the stash rule can hold.
+        const uint32_t kind = inventory ? inventory->Kind() : UINT32_MAX;
+        switch (ChooseStashMove(tab, kind, inventoryId_, session->StashTabs())) {
+        case StashMove::IntoTab: session->MoveItemToStashTab(*tab, itemId); break;
+        case StashMove::OutOfTab: session->MoveItemFromStashTab(*tab, itemId); break;
+        case StashMove::None: break;
         }
         return;
     }

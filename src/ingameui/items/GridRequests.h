@@ -21,6 +21,7 @@ class Item;
 }
 namespace Network {
 class InstanceSession;
+struct StashTabRecord;
 }
 
 namespace UI {
@@ -76,6 +77,13 @@ struct EffectClash {
     std::optional<std::wstring> alreadyHas;
 };
 EffectClash FindEffectClash(const Data::ItemisedVisualEffect_Row& effect, const Items::Item& target);
+
+// Where a Ctrl-click moves an item while no trade is open: nowhere while the stash panel
+// is hidden (no tab); into the current tab from an ordinary inventory (kind 0); out of
+// the stash when the grid shows the current tab's inventory; else nowhere.
+enum class StashMove { None, IntoTab, OutOfTab };
+StashMove ChooseStashMove(std::optional<uint16_t> tab, uint32_t inventoryKind, uint32_t inventoryId,
+                          const std::vector<Network::StashTabRecord>& tabs);
 
 // Everything outside the grid that the requests read or drive. Pointers may be null:
 // a request whose session is null sends nothing; a question without its window, a chat

@@ -2,6 +2,7 @@
 #include "ingameui/windows/TickDialog.h"
 
 #include "ingameui/windows/InGameWindow.h"
+#include "ingameui/windows/WindowConstants.h"
 #include "network/instance/InstanceSession.h"
 #include "ui/ImageReference.h"
 #include "ui/InputEvents.h"
@@ -17,18 +18,6 @@
 
 namespace UI {
 
-namespace {
-
-template <class T>
-T* Append(Control& parent, std::unique_ptr<T> child)
-{
-    T* added = child.get();
-    parent.Children().Append(child.release());
-    return added;
-}
-
-}  // namespace
-
 TickDialog::TickDialog()
 {
     SetScaleMode(kScaleBoth);
@@ -36,7 +25,7 @@ TickDialog::TickDialog()
     SetSize(static_cast<float>(manager.BaseWidth()), static_cast<float>(manager.BaseHeight()));
     SetMouseEnabled(true);
 
-    auto box = std::make_unique<Frame>();
+    Frame* box = box_ = AppendNew<Frame>(*this);
     box->SetName(L"box");
     box->SetSize(kBoxWidth, kBoxHeight);
     box->SetBackgroundDisplayType(kBackgroundTile);
@@ -46,27 +35,23 @@ TickDialog::TickDialog()
     box->SetBorder(MakeInGameBorder());
     box->SetMouseEnabled(true);
     box->SetAcceptsFocus(true);
-    box_ = Append(*this, std::move(box));
 
-    auto remainder = std::make_unique<Label>();
+    Label* remainder = remainderLabel_ = AppendNew<Label>(*box_);
     remainder->SetName(L"remainder");
     remainder->SetPosition(15.0f, 27.0f);
-    remainderLabel_ = Append(*box_, std::move(remainder));
-    auto amount = std::make_unique<Label>();
+    Label* amount = amountLabel_ = AppendNew<Label>(*box_);
     amount->SetName(L"amount");
     amount->SetPosition(238.0f, 27.0f);
-    amountLabel_ = Append(*box_, std::move(amount));
 
-    auto slider = std::make_unique<Slider>();
+    Slider* slider = slider_ = AppendNew<Slider>(*box_);
     slider->SetName(L"slider");
     slider->SetAcceptsFocus(true);
     slider->SetSize(189.0f, 46.0f);
     slider->SetPosition(44.0f, 28.0f);
     slider->ValueChanged.Add(this, &TickDialog::OnValueChanged);
     slider->KeyDown.Add(this, &TickDialog::OnSliderKey);
-    slider_ = Append(*box_, std::move(slider));
 
-    auto tick = std::make_unique<ButtonBase>(true);
+    ButtonBase* tick = tickButton_ = AppendNew<ButtonBase>(*box_, true);
     tick->SetName(L"tick");
     tick->SetButtonImage(UiArt(L"Buttons/TickNormal"), kButtonNormal);
     tick->SetButtonImage(UiArt(L"Buttons/TickHover"), kButtonHover);
@@ -78,7 +63,6 @@ TickDialog::TickDialog()
     tick->SetPosition(kBoxWidth - tick->GetWidth() - rightWidth - 2.0f,
                       kBoxHeight - tick->GetHeight() - bottomHeight - 2.0f);
     tick->Clicked.Add(this, &TickDialog::OnTickClicked);
-    tickButton_ = Append(*box_, std::move(tick));
 }
 
 TickDialog::~TickDialog() = default;
