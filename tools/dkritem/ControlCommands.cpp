@@ -3,6 +3,7 @@
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
 
+#include "ingameui/items/ItemContainer.h"
 #include "ingameui/items/ItemControls.h"
 #include "ingameui/items/SocketDisplay.h"
 #include "items/Components.h"
@@ -101,7 +102,10 @@ int Usage()
                  "[--screenshot PNG]\n"
                  "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A "
                  "--local397 B --consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
+                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
+                 "[--single]\n"
+                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n";
     return 2;
 }
 
@@ -246,6 +250,61 @@ int Place(const std::vector<std::string>& args)
     const UI::PointF at = UI::PlaceTooltipGroup({i[0], i[1], i[0] + i[2], i[1] + i[3]}, {m[0], m[1], m[2], m[3]},
                                                 {g[0], g[1], g[2], g[3]}, {s[0], s[1]});
     std::printf("group %.2f %.2f\n", static_cast<double>(at.x), static_cast<double>(at.y));
+    return 0;
+}
+
+int Cell(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--grid", 1}, {"--cell", 1}, {"--scale", 1}, {"--pos", 2}, {"--mouse", 2},
+                                        {"--held", 2}, {"--mode", 1}, {"--single", 0}});
+    if (!options || options->size() < 7) return Usage();
+    for (const char* required : {"--grid", "--cell", "--scale", "--pos", "--mouse", "--held", "--mode"})
+        if (options->count(required) == 0) return Usage();
+    const std::string& grid = options->at("--grid")[0];
+    const size_t by = grid.find('x');
+    if (by == std::string::npos) return Usage();
+    const auto width = WholeNumber(grid.substr(0, by), 1, 255);
+    const auto height = WholeNumber(grid.substr(by + 1), 1, 255);
+    const auto cell = FiniteNumber(options->at("--cell")[0]);
+    const auto scale = FiniteNumber(options->at("--scale")[0]);
+    const auto mode = WholeNumber(options->at("--mode")[0], 0, 4);
+    std::vector<float> numbers;
+    for (const char* name : {"--pos", "--mouse"})
+        for (const std::string& text : options->at(name)) {
+            const auto value = FiniteNumber(text);
+            if (!value) return Usage();
+            numbers.push_back(*value);
+        }
+    const auto heldW = WholeNumber(options->at("--held")[0], 0, 255);
+    const auto heldH = WholeNumber(options->at("--held")[1], 0, 255);
+    if (!width || !height || !cell || !(*cell > 0.0f) || !scale || !(*scale > 0.0f) || !mode || !heldW || !heldH)
+        return Usage();
+    const UI::HoveredCell at = UI::ComputeHoveredCell(
+        {numbers[2], numbers[3]}, *scale, {numbers[0], numbers[1]}, *cell, static_cast<uint32_t>(*heldW),
+        static_cast<uint32_t>(*heldH), static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
+        static_cast<int32_t>(*mode), options->count("--single") != 0);
+    std::printf("cell %d %d raw %d %d snapped %d %d\n", at.x, at.y, at.rawX, at.rawY, static_cast<int>(at.snapped.x),
+                static_cast<int>(at.snapped.y));
+    return 0;
+}
+
+int Click(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--button", 1}, {"--shift", 0}, {"--alt", 0}, {"--ctrl", 0}, {"--usable", 1},
+                                        {"--flagged", 0}, {"--holding", 0}});
+    if (!options || options->count("--button") == 0) return Usage();
+    const auto button = WholeNumber(options->at("--button")[0], 0, 16);
+    if (!button) return Usage();
+    int32_t useType = -1;
+    if (options->count("--usable") != 0) {
+        const auto value = WholeNumber(options->at("--usable")[0], 0, 1000000);
+        if (!value) return Usage();
+        useType = *value == 0 ? 0 : 1;
+    }
+    const auto has = [&](const char* name) { return options->count(name) != 0; };
+    const UI::ItemClick click = UI::DecideItemClick(static_cast<int32_t>(*button), has("--shift"), has("--alt"),
+                                                    has("--ctrl"), has("--flagged"), has("--holding"), useType);
+    std::printf("%ls\n", UI::ItemClickName(click));
     return 0;
 }
 

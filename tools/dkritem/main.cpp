@@ -44,6 +44,14 @@
 //   dkritem place --item L T W H --main L T R B --group L T R B --screen W H
 //       Where an item control at that rectangle places its tooltip group with those
 //       main tooltip and group rectangles: "group X Y" (%.2f).
+//   dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M [--single]
+//       An item grid at UI position (GX, GY), scale Y, the mouse at root pixels (MX, MY),
+//       the cursor in mode M holding a w x h item: "cell X Y raw X Y snapped X Y"
+//       (snapped as whole numbers; (0, 0) unless worked out).
+//   dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]
+//       What a release of button B over an item does (use type T, none without
+//       --usable; --holding: the cursor holds something): "SplitStack", "OnItemClicked",
+//       "QuickMoveItem", "PickUp", "UseItem", "PickUpToApply" or "none".
 //   dkritem request NAME ARG...
 //       One request written by its message into memory, its bytes as two-digit hex
 //       separated by blanks. NAME: pickup (17), place (19), unsocket (20), socket (21),
@@ -95,6 +103,9 @@ int Usage()
                  "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B "
                  "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
                  "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
+                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
+                 "[--single]\n"
+                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n"
                  "       dkritem request NAME ARG...\n"
                  "       dkritem split INV ITEM STACK KEYS\n";
     return 2;
@@ -290,6 +301,8 @@ int main(int argc, char** argv)
     if (command == "sockets") return ItemTool::Sockets(args);
     if (command == "flask") return ItemTool::Flask(args);
     if (command == "place") return ItemTool::Place(args);
+    if (command == "cell") return ItemTool::Cell(args);
+    if (command == "click") return ItemTool::Click(args);
     if (command == "request") return ItemTool::Request(args);
     if (command == "split") return ItemTool::Split(args);
     if (command == "group") {

@@ -24,6 +24,7 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/TickDialog.h"
 #include "network/instance/InstanceSession.h"
 #include "app/Log.h"
 #include "platform/Text.h"
@@ -122,6 +123,7 @@ bool InGameUI::SettingOn(bool (*getter)())
 
 InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : state_(state), root_(root), parts_(parts)
 {
+    SetItemGridHost(this);
     Frame& rootFrame = *root.GetRootFrame();
     const PointF base = BaseSize();
 
@@ -487,6 +489,7 @@ void InGameUI::BuildPanels(Frame& root)
 
 InGameUI::~InGameUI()
 {
+    ClearItemGridHost(this);
     BindPlayer(nullptr, nullptr);
     RemoveRootHandlers();
     if (Control* owner = playerContextMenu_->GetParent()) owner->SetContextMenu(nullptr);
@@ -516,6 +519,49 @@ void InGameUI::ApplyCornerMapSettings()
 {
     if (cornerMap_ == nullptr) return;
     cornerMap_->CornerView().SetVisible(showCornerMap_ && !cornerMap_->OverlayView().IsVisible());
+}
+
+void InGameUI::HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value)
+{
+    if (gameCursor_ != nullptr) gameCursor_->SetHeldItem(inventoryId, mode, own, itemId, tag, value);
+}
+
+bool InGameUI::InventoryPanelOpen() const
+{
+    const InGamePanel* inventory = Panel(HudPanel::Inventory);
+    return inventory != nullptr && inventory->IsVisible();
+}
+
+void InGameUI::LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId)
+{
+    if (chatWindow_ == nullptr) return;
+    if (!chatWindow_->IsInputOpen()) chatWindow_->OpenInput();
+    chatWindow_->InsertItemLink(own, inventoryId, itemId);
+}
+
+void InGameUI::PlayCharacterAudio(const std::wstring& name)
+{
+    state_.PlayCharacterAudioEvent(name);
+}
+
+GridRequestContext InGameUI::RequestContext() const
+{
+    GridRequestContext context;
+    context.session = session_;
+    context.cursor = gameCursor_;
+    context.confirmation = dynamic_cast<ConfirmationWindow*>(Window(HudWindow::Confirmation));
+    context.chat = chatWindow_;
+    context.splitStack = dynamic_cast<TickDialog*>(Window(HudWindow::Tick));
+    const InGameStateLink* state = &state_;
+    context.openTradeId = [state] { return state->OpenTradeId(); };
+    // The stash panel's own class (with its tabs) is not built yet: while it is shown
+    // no tab is current.
+    const InGamePanel* stash = Panel(HudPanel::Stash);
+    context.stashPanelTab = [stash]() -> std::optional<uint16_t> {
+        if (stash == nullptr || !stash->IsVisible()) return std::nullopt;
+        return uint16_t{0xFFFF};
+    };
+    return context;
 }
 
 }  // namespace UI

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "ingameui/hud/HudParts.h"
+#include "ingameui/items/ItemContainer.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Player.h"
 #include "ui/Control.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Game {
@@ -85,6 +87,10 @@ public:
     // Pushes the escape menu's state.
     virtual void OpenEscapeMenu() {}
     virtual void TakeScreenshot() {}
+    // The open trade's id (0: a sale to a vendor), -1 while no trade or sell window is open.
+    virtual int64_t OpenTradeId() const { return -1; }
+    // A character audio event of the local player's class by its id.
+    virtual void PlayCharacterAudioEvent(std::wstring_view /*id*/) {}
 };
 
 // A required control missing from the in-game layout: the owner cannot be built.
@@ -99,7 +105,9 @@ private:
     std::string message_;
 };
 
-class InGameUI : private Game::PlayerListener, private Actions::CharacterPassiveSkillsListener {
+class InGameUI : private Game::PlayerListener,
+                 private Actions::CharacterPassiveSkillsListener,
+                 private ItemGridHost {
 public:
     static constexpr const wchar_t* LayoutPath = L"Metadata/UI/InGameState/InGameState.ui";
     // The HUD bar's height at the base resolution, kept out of the free area.
@@ -321,6 +329,13 @@ private:
     bool IsWindowVisible(HudWindow window) const;
     InGamePanel* PanelOf(Control* control) const;
     static bool SettingOn(bool (*getter)());
+
+    // What the item grids ask of the HUD.
+    void HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value) override;
+    bool InventoryPanelOpen() const override;
+    void LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId) override;
+    void PlayCharacterAudio(const std::wstring& name) override;
+    GridRequestContext RequestContext() const override;
 
     InGameStateLink& state_;
     UIRoot& root_;

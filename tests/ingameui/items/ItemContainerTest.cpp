@@ -14,7 +14,6 @@
 #include "platform/Device.h"
 #include "platform/Window.h"
 #include "support/ui/UiHarness.h"
-#include "ui/Colour.h"
 #include "ui/ControlTypes.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
@@ -398,6 +397,7 @@ TEST_F(ItemGrids, AReleaseDropsTheHeldItemByHoverStateAndEmptiesABorrowingCursor
         const Platform::Point at = At(grid, c.x, c.y);
         input.MoveTo(at.x, at.y);
         Frame();
+        grid.calls.clear();
         UI::MouseEvent release;
         release.button = UI::kMouseLeft;
         grid.OnMouseUp(release);
@@ -417,7 +417,28 @@ struct Fill {
     uint32_t colour;
 };
 
-std::vector<Fill> FillsOf(Platform::Device& device, UI::ItemContainer& grid, bool foreground = false)
+std::vector<Fill> FillsOf(Platform::Device& device, UI::ItemContainer& grid, bool foreground = false);
+
+// A colour as the batch records a fill of it.
+uint32_t Drawn(Platform::Device& device, uint32_t colour)
+{
+    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+    device.ClearStream();
+    EXPECT_EQ(device.BeginScene(), Platform::S_OK);
+    EXPECT_EQ(batch.Begin(), Platform::S_OK);
+    UI::FillRect(colour, {0, 0, 1, 1}, {{0, 0}, {1, 1}, &batch});
+    batch.End();
+    EXPECT_EQ(device.EndScene(), Platform::S_OK);
+    for (const Platform::Record& r : device.Stream()) {
+        if (r.command != Platform::Command::DrawPrimitiveUP) continue;
+        UI::StripVertex strip[4];
+        std::memcpy(strip, device.StreamBytes().data() + r.d, sizeof strip);
+        return strip[0].colour;
+    }
+    return 0;
+}
+
+std::vector<Fill> FillsOf(Platform::Device& device, UI::ItemContainer& grid, bool foreground)
 {
     UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
     device.ClearStream();
@@ -462,14 +483,14 @@ TEST_F(ItemGrids, TintsTellUsableItemsTheHeldOriginAndTheSwapTarget)
             if (f.left <= x && x < f.right && f.top <= y && y < f.bottom && f.right - f.left <= 2 * 78) found = f.colour;
         return found;
     };
-    EXPECT_EQ(colourAt(10, 10), UI::ColourToLinear(UI::GridColours::Usable));
-    EXPECT_EQ(colourAt(78 + 10, 10), UI::ColourToLinear(UI::GridColours::Unusable));
-    EXPECT_EQ(colourAt(2 * 78 + 10, 10), UI::ColourToLinear(UI::GridColours::HeldOrigin));
-    EXPECT_EQ(colourAt(6 * 78 + 10, 10), UI::ColourToLinear(UI::GridColours::SwapTarget));
+    EXPECT_EQ(colourAt(10, 10), Drawn(harness.Device(), UI::GridColours::Usable));
+    EXPECT_EQ(colourAt(78 + 10, 10), Drawn(harness.Device(), UI::GridColours::Unusable));
+    EXPECT_EQ(colourAt(2 * 78 + 10, 10), Drawn(harness.Device(), UI::GridColours::HeldOrigin));
+    EXPECT_EQ(colourAt(6 * 78 + 10, 10), Drawn(harness.Device(), UI::GridColours::SwapTarget));
     // The highlight: the held ring's one cell at the hovered cell, in the place colour.
     bool highlight = false;
     for (const Fill& f : fills)
-        if (f.colour == UI::ColourToLinear(UI::GridColours::Place) && f.left == 6 * 78 && f.top == 2 * 78 &&
+        if (f.colour == Drawn(harness.Device(), UI::GridColours::Place) && f.left == 6 * 78 && f.top == 2 * 78 &&
             f.right == 7 * 78 && f.bottom == 3 * 78)
             highlight = true;
     EXPECT_TRUE(highlight);
@@ -485,7 +506,7 @@ TEST_F(ItemGrids, TintsTellUsableItemsTheHeldOriginAndTheSwapTarget)
     EXPECT_FALSE(grid.MouseOver());
     bool origin = false;
     for (const Fill& f : FillsOf(harness.Device(), grid))
-        if (f.colour == UI::ColourToLinear(UI::GridColours::HeldOrigin) && f.left == 2 * 78) origin = true;
+        if (f.colour == Drawn(harness.Device(), UI::GridColours::HeldOrigin) && f.left == 2 * 78) origin = true;
     EXPECT_TRUE(origin);
 }
 
@@ -511,7 +532,7 @@ TEST_F(ItemGrids, ASingleSlotGridFillsItsWholeControlAndTheGlowIsFaintWithAnOpaq
     grid.SetTradeGlow(true);
     fills = FillsOf(harness.Device(), grid);
     ASSERT_EQ(fills.size(), 2u);
-    EXPECT_EQ(fills[0].colour, UI::ColourToLinear(0x0500BA00u));
+    EXPECT_EQ(fills[0].colour, Drawn(harness.Device(), 0x0500BA00u));
     EXPECT_EQ(fills[0].right, 2 * 78.0f);
 }
 
@@ -519,6 +540,7 @@ TEST_F(ItemGrids, CtrlCCopiesTheHoveredItemsDescriptionAndNothingWithoutOne)
 {
     Put(*bag_, ring_, 61, 0, 0);
     auto& grid = AddGrid<RecordingGrid>(0, 0, true, 1u);
+    input.MoveTo(1000, 600);
     Frame();
     // Nothing under the mouse: the key passes on.
     UI::KeyEvent key;

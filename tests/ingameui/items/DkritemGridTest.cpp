@@ -1,0 +1,95 @@
+// dkritem cell and click, run as people run them.
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TestSupport::ProgramRun GridVerb(const std::vector<std::string>& args)
+{
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
+    return TestSupport::RunProgram(program, args, std::filesystem::temp_directory_path());
+}
+
+TEST(DkritemCell, PrintsTheHoveredRawAndSnappedCells)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        // The rightmost cell of a 12 x 5 grid at (0, 0), a 1 x 1 item.
+        {{"--grid", "12x5", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "900", "10", "--held", "1",
+          "1", "--mode", "1"},
+         "cell 11 0 raw 11 0 snapped 858 0\n"},
+        // A 2 x 3 item over the right edge goes back to width - 2.
+        {{"--grid", "12x5", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "930", "200", "--held", "2",
+          "3", "--mode", "1"},
+         "cell 10 1 raw 11 2 snapped 780 78\n"},
+        // Scale 0.75 and a grid at (100, 50) units.
+        {{"--grid", "12x5", "--cell", "78", "--scale", "0.75", "--pos", "100", "50", "--mouse", "258", "162", "--held",
+          "1", "1", "--mode", "3"},
+         "cell 3 2 raw 3 2 snapped 234 156\n"},
+        {{"--grid", "12x5", "--cell", "78", "--scale", "1.35", "--pos", "100", "50", "--mouse", "1200", "500",
+          "--held", "1", "1", "--mode", "1"},
+         "cell 10 4 raw 10 4 snapped 780 312\n"},
+        // Mode 4 works out no snapped position; a single slot is always (0, 0).
+        {{"--grid", "12x5", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "400", "10", "--held", "1",
+          "1", "--mode", "4"},
+         "cell 5 0 raw 5 0 snapped 0 0\n"},
+        {{"--grid", "2x3", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "150", "200", "--held", "1",
+          "1", "--mode", "1", "--single"},
+         "cell 0 0 raw 0 0 snapped 0 0\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"cell"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = GridVerb(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.out;
+    }
+}
+
+TEST(DkritemClick, PrintsTheOperationAReleaseReaches)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--button", "1"}, "PickUp\n"},
+        {{"--button", "1", "--shift", "--alt"}, "SplitStack\n"},
+        {{"--button", "1", "--alt", "--ctrl"}, "OnItemClicked\n"},
+        {{"--button", "1", "--ctrl"}, "QuickMoveItem\n"},
+        {{"--button", "1", "--flagged"}, "none\n"},
+        {{"--button", "1", "--holding"}, "none\n"},
+        {{"--button", "2", "--usable", "0"}, "UseItem\n"},
+        {{"--button", "2", "--usable", "1"}, "PickUpToApply\n"},
+        {{"--button", "2"}, "none\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"click"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = GridVerb(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args.size();
+    }
+}
+
+TEST(DkritemCell, BadUsageExitsTwo)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"cell", "--grid", "12by5", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "1", "1", "--held",
+         "1", "1", "--mode", "1"},
+        {"cell", "--grid", "12x5", "--cell", "0", "--scale", "1", "--pos", "0", "0", "--mouse", "1", "1", "--held",
+         "1", "1", "--mode", "1"},
+        {"cell", "--grid", "12x5", "--cell", "78", "--scale", "1", "--pos", "0", "0", "--mouse", "1", "1"},
+        {"click"},
+        {"click", "--button", "1", "--usable"},
+        {"click", "--button", "x"},
+    };
+    for (const auto& args : cases) EXPECT_EQ(GridVerb(args).status, 2) << args.size();
+}
+
+}  // namespace
