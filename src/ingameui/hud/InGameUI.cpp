@@ -13,6 +13,7 @@
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/GameCursor.h"
+#include "ingameui/items/ItemContainer.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/QuestMessage.h"
@@ -121,9 +122,23 @@ bool InGameUI::SettingOn(bool (*getter)())
     }
 }
 
+class InGameUI::GridHost final : public ItemGridHost {
+public:
+    explicit GridHost(InGameUI& ui) : ui_(ui) {}
+    void HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value) override;
+    bool InventoryPanelOpen() const override;
+    void LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId) override;
+    void PlayCharacterAudio(const std::wstring& name) override;
+    GridRequestContext RequestContext() const override;
+
+private:
+    InGameUI& ui_;
+};
+
 InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : state_(state), root_(root), parts_(parts)
 {
-    SetItemGridHost(this);
+    gridHost_ = std::make_unique<GridHost>(*this);
+    SetItemGridHost(gridHost_.get());
     Frame& rootFrame = *root.GetRootFrame();
     const PointF base = BaseSize();
 
@@ -489,7 +504,7 @@ void InGameUI::BuildPanels(Frame& root)
 
 InGameUI::~InGameUI()
 {
-    ClearItemGridHost(this);
+    ClearItemGridHost(gridHost_.get());
     BindPlayer(nullptr, nullptr);
     RemoveRootHandlers();
     if (Control* owner = playerContextMenu_->GetParent()) owner->SetContextMenu(nullptr);
@@ -521,42 +536,42 @@ void InGameUI::ApplyCornerMapSettings()
     cornerMap_->CornerView().SetVisible(showCornerMap_ && !cornerMap_->OverlayView().IsVisible());
 }
 
-void InGameUI::HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value)
+void InGameUI::GridHost::HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value)
 {
-    if (gameCursor_ != nullptr) gameCursor_->SetHeldItem(inventoryId, mode, own, itemId, tag, value);
+    if (ui_.gameCursor_ != nullptr) ui_.gameCursor_->SetHeldItem(inventoryId, mode, own, itemId, tag, value);
 }
 
-bool InGameUI::InventoryPanelOpen() const
+bool InGameUI::GridHost::InventoryPanelOpen() const
 {
-    const InGamePanel* inventory = Panel(HudPanel::Inventory);
+    const InGamePanel* inventory = ui_.Panel(HudPanel::Inventory);
     return inventory != nullptr && inventory->IsVisible();
 }
 
-void InGameUI::LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId)
+void InGameUI::GridHost::LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId)
 {
-    if (chatWindow_ == nullptr) return;
-    if (!chatWindow_->IsInputOpen()) chatWindow_->OpenInput();
-    chatWindow_->InsertItemLink(own, inventoryId, itemId);
+    if (ui_.chatWindow_ == nullptr) return;
+    if (!ui_.chatWindow_->IsInputOpen()) ui_.chatWindow_->OpenInput();
+    ui_.chatWindow_->InsertItemLink(own, inventoryId, itemId);
 }
 
-void InGameUI::PlayCharacterAudio(const std::wstring& name)
+void InGameUI::GridHost::PlayCharacterAudio(const std::wstring& name)
 {
-    state_.PlayCharacterAudioEvent(name);
+    ui_.state_.PlayCharacterAudioEvent(name);
 }
 
-GridRequestContext InGameUI::RequestContext() const
+GridRequestContext InGameUI::GridHost::RequestContext() const
 {
     GridRequestContext context;
-    context.session = session_;
-    context.cursor = gameCursor_;
-    context.confirmation = dynamic_cast<ConfirmationWindow*>(Window(HudWindow::Confirmation));
-    context.chat = chatWindow_;
-    context.splitStack = dynamic_cast<TickDialog*>(Window(HudWindow::Tick));
-    const InGameStateLink* state = &state_;
+    context.session = ui_.session_;
+    context.cursor = ui_.gameCursor_;
+    context.confirmation = dynamic_cast<ConfirmationWindow*>(ui_.Window(HudWindow::Confirmation));
+    context.chat = ui_.chatWindow_;
+    context.splitStack = dynamic_cast<TickDialog*>(ui_.Window(HudWindow::Tick));
+    const InGameStateLink* state = &ui_.state_;
     context.openTradeId = [state] { return state->OpenTradeId(); };
     // The stash panel's own class (with its tabs) is not built yet: while it is shown
     // no tab is current.
-    const InGamePanel* stash = Panel(HudPanel::Stash);
+    const InGamePanel* stash = ui_.Panel(HudPanel::Stash);
     context.stashPanelTab = [stash]() -> std::optional<uint16_t> {
         if (stash == nullptr || !stash->IsVisible()) return std::nullopt;
         return uint16_t{0xFFFF};

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "ingameui/hud/HudParts.h"
-#include "ingameui/items/ItemContainer.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Player.h"
 #include "ui/Control.h"
@@ -105,9 +104,7 @@ private:
     std::string message_;
 };
 
-class InGameUI : private Game::PlayerListener,
-                 private Actions::CharacterPassiveSkillsListener,
-                 private ItemGridHost {
+class InGameUI : private Game::PlayerListener, private Actions::CharacterPassiveSkillsListener {
 public:
     static constexpr const wchar_t* LayoutPath = L"Metadata/UI/InGameState/InGameState.ui";
     // The HUD bar's height at the base resolution, kept out of the free area.
@@ -330,12 +327,9 @@ private:
     InGamePanel* PanelOf(Control* control) const;
     static bool SettingOn(bool (*getter)());
 
-    // What the item grids ask of the HUD.
-    void HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value) override;
-    bool InventoryPanelOpen() const override;
-    void LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId) override;
-    void PlayCharacterAudio(const std::wstring& name) override;
-    GridRequestContext RequestContext() const override;
+    // What the item grids ask of the HUD, registered while the HUD lives.
+    class GridHost;
+    std::unique_ptr<GridHost> gridHost_;
 
     InGameStateLink& state_;
     UIRoot& root_;

@@ -54,7 +54,7 @@ namespace {
 
 constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
 
-uint32_t GemColour(const Items::Item& item)
+uint32_t ReadyGemColour(const Items::Item& item)
 {
     const auto* type = item.TypeOf<Items::SkillGemType>();
     if (type == nullptr || !type->gem) return GemColourOf(0, 0, 0);
@@ -542,7 +542,7 @@ void InGameUI::OnGemReady(const Items::Item* const& gem, const uint32_t&, const 
     chatWindow_->AddMessage(GemReadyText(BaseItemName(*gem)), 0, L"");
     PlayNoticeSound(kGemReadySound);
     Game::GameObject* local = world_ != nullptr ? world_->LocalPlayer() : nullptr;
-    if (local != nullptr) parts_.AttachEffect(*local, GemReadyEffectRow(GemColour(*gem)));
+    if (local != nullptr) parts_.AttachEffect(*local, GemReadyEffectRow(ReadyGemColour(*gem)));
 }
 
 bool InGameUI::QuitTimerCounting() const
