@@ -47,7 +47,11 @@
 //   dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M [--single]
 //       An item grid at UI position (GX, GY), scale Y, the mouse at root pixels (MX, MY),
 //       the cursor in mode M holding a w x h item: "cell X Y raw X Y snapped X Y"
-//       (snapped as whole numbers; (0, 0) unless worked out).
+//       (snapped as whole numbers; (0, 0) unless worked out). With --screenshot PNG a
+//       grid of that size holding the sample items (blade, cap, scroll, flask, gem) at
+//       position GX GY, the cursor holding the first sample of the held size by reference
+//       in mode M from it and the mouse at MX MY, is drawn on a 1280 x 720 picture (the
+//       picture's own scale, 720 / 1080). Run in the content.
 //   dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]
 //       What a release of button B over an item does (use type T, none without
 //       --usable; --holding: the cursor holds something): "SplitStack", "OnItemClicked",
@@ -104,7 +108,7 @@ int Usage()
                  "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
                  "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
                  "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
-                 "[--single]\n"
+                 "[--single] [--screenshot PNG]\n"
                  "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n"
                  "       dkritem request NAME ARG...\n"
                  "       dkritem split INV ITEM STACK KEYS\n";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -75,6 +77,34 @@ TEST(DkritemClick, PrintsTheOperationAReleaseReaches)
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args.size();
     }
+}
+
+// Drawn by the gl backend: a 12 x 5 grid of the sample items, the cap held by reference
+// from it: its cells tinted as the held item's origin, the blade and flask as unusable,
+// and the held cap's two-by-two highlight in the place colour under the mouse at cell
+// (9, 0).
+TEST(DkritemCell, AHeldItemsHighlightAndTheTintsMatchTheGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    const auto file = (dir / "item-grid-held-cap.png").string();
+    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
+    const auto drawn = TestSupport::RunProgram(
+        program,
+        {"cell", "--grid", "12x5", "--cell", "78", "--scale", "0.666667", "--pos", "60", "60", "--mouse", "540", "95",
+         "--held", "2", "2", "--mode", "3", "--screenshot", file},
+        TestSupport::SourceDir() / "content/files");
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_EQ(drawn.out, "cell 9 0 raw 9 1 snapped 702 0\n");
+    const auto golden = TestSupport::SourceDir() / "tests/golden/item-grid-held-cap.png";
+    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                  {"compare", file, golden.string(), "--tolerance", "3",
+                                                   "--fraction", "0.995"});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
 }
 
 TEST(DkritemCell, BadUsageExitsTwo)
