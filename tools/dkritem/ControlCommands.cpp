@@ -4,7 +4,6 @@
 #include "support/ToolPack.h"
 
 #include "ingame/ClientWorld.h"
-#include "ingameui/ClientItemRegistration.h"
 #include "ingameui/items/ItemContainer.h"
 #include "ingameui/items/ItemGrids.h"
 #include "network/SocketStream.h"
@@ -373,7 +372,6 @@ int Cell(const std::vector<std::string>& args)
     try {
         const Tools::ProcessPackScope scope(L"");
         const Items::ItemObjectTypes items;
-        const auto registration = UI::RegisterClientItemObjectTypes();
         GridPicture picture(static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
                             static_cast<uint32_t>(*heldW), static_cast<uint32_t>(*heldH), static_cast<int32_t>(*mode));
         RunOnUi(options->at("--screenshot")[0], [&](UI::UIRoot& root) {
