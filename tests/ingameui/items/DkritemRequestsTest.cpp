@@ -11,7 +11,7 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkritem(const std::vector<std::string>& args)
+TestSupport::ProgramRun RequestsInContent(const std::vector<std::string>& args)
 {
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
     return TestSupport::RunProgram(program, args, TestSupport::SourceDir() / "content/files");
@@ -42,7 +42,7 @@ TEST(DkritemRequest, PrintsEachRequestsBytesInItsFieldOrder)
     for (const auto& c : cases) {
         std::vector<std::string> args{"request"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto run = Dkritem(args);
+        const auto run = RequestsInContent(args);
         EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[0];
     }
@@ -66,7 +66,7 @@ TEST(DkritemSplit, PrintsTheLabelsKeyByKeyAndWhatEnterSends)
     for (const auto& c : cases) {
         std::vector<std::string> args{"split"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const auto run = Dkritem(args);
+        const auto run = RequestsInContent(args);
         EXPECT_EQ(run.status, 0) << c.what << ": " << run.err;
         EXPECT_EQ(run.out, c.out) << c.what;
     }
@@ -87,7 +87,7 @@ TEST(DkritemRequest, BadUsageExitsTwo)
         {"split", "1", "2", "x", "13"},
     };
     for (const auto& args : cases) {
-        const auto run = Dkritem(args);
+        const auto run = RequestsInContent(args);
         EXPECT_EQ(run.status, 2) << args.back();
         EXPECT_EQ(run.out, "") << args.back();
     }
