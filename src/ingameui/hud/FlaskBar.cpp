@@ -1,6 +1,5 @@
 #include "ingameui/hud/FlaskBar.h"
 
-#include "ingameui/items/GridRequests.h"
 #include "ingameui/items/ItemControls.h"
 #include "network/instance/InstanceSession.h"
 #include "scripting/ClientWorldItem.h"
@@ -32,7 +31,11 @@ float Truncated(float value)
 
 bool FlaskUseSounds(const Items::Item& item)
 {
-    return UseSounds(item);
+    const auto* charges = item.Get<Items::Charges>();
+    if (charges == nullptr) return true;
+    const auto* type = item.TypeOf<Items::ChargesType>();
+    const int64_t perUse = type != nullptr ? type->chargesPerUse : 1;
+    return static_cast<int64_t>(charges->value) >= perUse * 100 / 100;
 }
 
 FlaskBar::FlaskBar() : useSound_(RenderItemUseSound)
