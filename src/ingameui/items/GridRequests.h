@@ -70,8 +70,9 @@ Audio::SoundHandle ItemUseSound(const Items::Item& item);
 Data::RowRef<Data::ItemisedVisualEffect_Row> AppliedEffectOf(const Items::Item& item);
 
 // What applying `effect` to `target` does to the effects already on it: the names of
-// the effects it destroys, oldest rule first, and whether one of them is the same effect
-// (then nothing is sent). Empty when the effect does not apply to the target's class.
+// the effects it would destroy, newest first, and whether one of them is the same
+// effect (then nothing is sent). Empty when the effect does not apply to the target's
+// class.
 struct EffectClash {
     std::vector<std::wstring> destroyed;
     std::optional<std::wstring> alreadyHas;

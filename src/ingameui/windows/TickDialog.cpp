@@ -51,13 +51,9 @@ TickDialog::TickDialog()
     slider->ValueChanged.Add(this, &TickDialog::OnValueChanged);
     slider->KeyDown.Add(this, &TickDialog::OnSliderKey);
 
-    ButtonBase* tick = tickButton_ = AppendNew<ButtonBase>(*box_, true);
-    tick->SetName(L"tick");
-    tick->SetButtonImage(UiArt(L"Buttons/TickNormal"), kButtonNormal);
-    tick->SetButtonImage(UiArt(L"Buttons/TickHover"), kButtonHover);
-    tick->SetButtonImage(UiArt(L"Buttons/TickPressed"), kButtonPressed);
-    const ImageReference& normal = tick->Images(kButtonNormal).middle;
-    tick->SetSize(normal.Width(), normal.Height());
+    auto made = MakeImageButton(L"tick", L"Buttons/TickNormal", L"Buttons/TickHover", L"Buttons/TickPressed");
+    ButtonBase* tick = tickButton_ = made.get();
+    box_->Children().Append(made.release());
     const float rightWidth = GetImageReference(UiArt(L"Borders/Border2Right")).Width();
     const float bottomHeight = GetImageReference(UiArt(L"Borders/Border2Bottom")).Height();
     tick->SetPosition(kBoxWidth - tick->GetWidth() - rightWidth - 2.0f,
