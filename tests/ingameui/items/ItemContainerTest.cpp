@@ -8,6 +8,7 @@
 #include "ItemContentFixture.h"
 #include "ingameui/items/ItemGrids.h"
 #include "items/Components.h"
+#include "items/ItemComponentTypes.h"
 #include "network/instance/SessionFixture.h"
 #include "objects/components/InventoryGrid.h"
 #include "platform/Clipboard.h"
@@ -534,6 +535,69 @@ TEST_F(ItemGrids, ASingleSlotGridFillsItsWholeControlAndTheGlowIsFaintWithAnOpaq
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].colour, Drawn(harness.Device(), 0x0500BA00u));
     EXPECT_EQ(fills[0].right, 2 * 78.0f);
+}
+
+TEST_F(ItemGrids, AnEquipmentSlotGlowsForAHeldItemOfItsKindInTheRequirementColour)
+{
+    auto helmet = Type(L"Metadata/Items/Armour/GlowHelmet", {Kind::Mods});
+    TypeOf<Items::ModsType>(helmet).inventoryType = 5;
+    Items::InventoryGrid::Header header;
+    header.width = 2;
+    header.height = 2;
+    header.originOnly = 1;
+    header.restricted = 1;
+    session_->Inventories(0).ApplyAdd(5, std::make_shared<Items::InventoryGrid>(header), 0, 0);
+    session_->Inventories(0).ApplyAdd(6, std::make_shared<Items::InventoryGrid>(header), 0, 0);
+    const Items::Item& held = Put(*bag_, helmet, 100, 0, 0);
+    auto& slot = AddGrid<RecordingGrid>(0, 0, true, 5u);
+    auto& other = AddGrid<RecordingGrid>(200, 0, true, 6u);
+    input.MoveTo(1200, 700);
+    const struct {
+        const char* what;
+        int32_t mode;
+        bool hidden;
+        bool glow;
+    } cases[] = {
+        {"held", 1, false, true},
+        {"held to apply", 2, false, true},
+        {"by reference over a single slot", 3, false, false},
+        {"hidden cursor", 1, true, false},
+        {"empty cursor", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        UI::SetHeldCursorSource(this, [&, c] {
+            UI::HeldCursor cursor{c.mode, c.mode != 0 ? &held : nullptr, 100, false, 0};
+            cursor.inventoryId = 1;
+            cursor.hidden = c.hidden;
+            return cursor;
+        });
+        Frame();
+        EXPECT_EQ(slot.Glow(), c.glow) << c.what;
+        EXPECT_FALSE(other.Glow()) << c.what;
+        if (!c.glow) continue;
+        // An unidentified helmet: requirements not met.
+        EXPECT_EQ(slot.GlowColour(), UI::GridColours::GlowUnmet) << c.what;
+        // The border: eight pieces (the edges tiled), fully opaque.
+        UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+        harness.Device().ClearStream();
+        ASSERT_EQ(harness.Device().BeginScene(), Platform::S_OK);
+        ASSERT_EQ(batch.Begin(), Platform::S_OK);
+        slot.DrawForeground({{0, 0}, {1, 1}, &batch});
+        batch.End();
+        ASSERT_EQ(harness.Device().EndScene(), Platform::S_OK);
+        size_t vertices = 0;
+        uint32_t stride = 0;
+        const auto& bytes = batch.GetVertexBuffer()->Bytes();
+        for (const Platform::Record& r : harness.Device().Stream()) {
+            if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+            if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+            std::vector<UI::BatchVertex> v(size_t(r.c) * 3);
+            std::memcpy(v.data(), bytes.data() + size_t(r.b) * sizeof(UI::BatchVertex), v.size() * sizeof(UI::BatchVertex));
+            for (const UI::BatchVertex& vertex : v) EXPECT_EQ(vertex.colour >> 24, 0xFFu) << c.what;
+            vertices += v.size();
+        }
+        EXPECT_GE(vertices, 8u * 6u) << c.what;
+    }
 }
 
 TEST_F(ItemGrids, CtrlCCopiesTheHoveredItemsDescriptionAndNothingWithoutOne)
