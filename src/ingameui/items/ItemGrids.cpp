@@ -24,7 +24,7 @@ bool InventoryPanelOpen()
 // --- the flask bar ---
 
 FlaskBarGrid::FlaskBarGrid(Network::InstanceSession& session, uint32_t inventoryId)
-    : ItemContainer(session, true, inventoryId)
+    : PassiveItemGrid(session, true, inventoryId)
 {
 }
 
@@ -190,7 +190,7 @@ void PanelFlaskGrid::DrawBackground(const DrawContext& context)
 // --- trade offers ---
 
 TradeOfferGrid::TradeOfferGrid(Network::InstanceSession& session, uint32_t inventoryId, const std::wstring& hint)
-    : ItemContainer(session, false, inventoryId)
+    : PassiveItemGrid(session, false, inventoryId)
 {
     auto label = std::make_unique<AdvancedLabel>();
     hint_ = label.get();
@@ -216,7 +216,7 @@ void TradeOfferGrid::CentreHint()
 
 void TradeOfferGrid::OnResized()
 {
-    ItemContainer::OnResized();
+    PassiveItemGrid::OnResized();
     CentreHint();
 }
 
@@ -248,7 +248,7 @@ void TradeOfferGrid::PlaceHeldItem(int32_t cellX, int32_t cellY)
 
 PartnerOfferGrid::PartnerOfferGrid(uint32_t inventoryId, Network::InstanceSession& session, bool mustView,
                                    bool showItemLevel)
-    : ItemContainer(session, false, inventoryId, false, showItemLevel), mustView_(mustView)
+    : PassiveItemGrid(session, false, inventoryId, false, showItemLevel), mustView_(mustView)
 {
 }
 
@@ -271,7 +271,7 @@ void PartnerOfferGrid::OnItemRemoved(const Items::Item& item)
 
 void PartnerOfferGrid::Update(float now, float elapsed)
 {
-    ItemContainer::Update(now, elapsed);
+    PassiveItemGrid::Update(now, elapsed);
     if (!mustView_) return;
     Children().ForEachOfType(Item::TypeId, true, [&](Control* child) {
         auto* control = static_cast<Item*>(child);
@@ -283,7 +283,7 @@ void PartnerOfferGrid::Update(float now, float elapsed)
 
 ShopItemGrid::ShopItemGrid(Network::InstanceSession& session, uint32_t inventoryId, bool showCost,
                            bool showItemLevel)
-    : ItemContainer(session, false, inventoryId, showCost, showItemLevel)
+    : PassiveItemGrid(session, false, inventoryId, showCost, showItemLevel)
 {
 }
 

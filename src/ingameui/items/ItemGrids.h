@@ -16,10 +16,30 @@ namespace UI {
 
 class AdvancedLabel;
 
+// A grid whose requests do nothing: the grids below override the few they send.
+class PassiveItemGrid : public ItemContainer {
+public:
+    using ItemContainer::ItemContainer;
+
+    void PickUp(uint32_t) override {}
+    void SplitStack(Item&) override {}
+    void QuickMoveItem(Item&) override {}
+    void UseItem(uint32_t) override {}
+    void PlaceHeldItem(int32_t, int32_t) override {}
+    void TakeReferencedItem(int32_t, int32_t, uint32_t, uint32_t) override {}
+    void SocketReferencedGem(uint32_t, uint32_t, uint32_t, uint32_t) override {}
+    void MergeStack(uint32_t) override {}
+    void SwapWithHeldItem(int32_t, int32_t) override {}
+    void PickUpToApply(uint32_t) override {}
+    void ApplyHeldItem(uint32_t, uint32_t, uint32_t) override {}
+    void SocketHeldGem(uint32_t, uint32_t) override {}
+    void UnsocketGem(uint32_t, uint32_t) override {}
+};
+
 // The flask bar under the HUD: picks flasks up only while the inventory panel is open,
 // else a click drinks the flask; a drop does nothing while the panel is closed. Draws
 // no cells, border or tints.
-class FlaskBarGrid final : public ItemContainer {
+class FlaskBarGrid final : public PassiveItemGrid {
 public:
     FlaskBarGrid(Network::InstanceSession& session, uint32_t inventoryId);
 
@@ -31,14 +51,7 @@ public:
     void QuickMoveItem(Item& control) override;
     void UseItem(uint32_t itemId) override;
     void PlaceHeldItem(int32_t cellX, int32_t cellY) override;
-    void TakeReferencedItem(int32_t, int32_t, uint32_t, uint32_t) override {}
-    void SocketReferencedGem(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    void MergeStack(uint32_t) override {}
     void SwapWithHeldItem(int32_t cellX, int32_t cellY) override;
-    void PickUpToApply(uint32_t) override {}
-    void ApplyHeldItem(uint32_t, uint32_t, uint32_t) override {}
-    void SocketHeldGem(uint32_t, uint32_t) override {}
-    void UnsocketGem(uint32_t, uint32_t) override {}
 
 private:
     bool GlowShown() const;
@@ -78,7 +91,7 @@ public:
 
 // The local player's offer in a trade: items come in through drops, leave through
 // clicks; a hint shows while the offer is empty.
-class TradeOfferGrid final : public ItemContainer {
+class TradeOfferGrid final : public PassiveItemGrid {
 public:
     static constexpr uint32_t HintColour = 0xFFFFFFFFu;
 
@@ -86,18 +99,8 @@ public:
 
     void OnResized() override;
     void PickUp(uint32_t itemId) override;
-    void SplitStack(Item&) override {}
     void QuickMoveItem(Item& control) override;
-    void UseItem(uint32_t) override {}
     void PlaceHeldItem(int32_t cellX, int32_t cellY) override;
-    void TakeReferencedItem(int32_t, int32_t, uint32_t, uint32_t) override {}
-    void SocketReferencedGem(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    void MergeStack(uint32_t) override {}
-    void SwapWithHeldItem(int32_t, int32_t) override {}
-    void PickUpToApply(uint32_t) override {}
-    void ApplyHeldItem(uint32_t, uint32_t, uint32_t) override {}
-    void SocketHeldGem(uint32_t, uint32_t) override {}
-    void UnsocketGem(uint32_t, uint32_t) override {}
 
     AdvancedLabel& Hint() const { return *hint_; }
 
@@ -112,24 +115,11 @@ private:
 
 // The other party's offer: read-only; with the must-view flag every item has to be
 // hovered before the trade can be accepted.
-class PartnerOfferGrid final : public ItemContainer {
+class PartnerOfferGrid final : public PassiveItemGrid {
 public:
     PartnerOfferGrid(uint32_t inventoryId, Network::InstanceSession& session, bool mustView, bool showItemLevel);
 
     void Update(float now, float elapsed) override;
-    void PickUp(uint32_t) override {}
-    void SplitStack(Item&) override {}
-    void QuickMoveItem(Item&) override {}
-    void UseItem(uint32_t) override {}
-    void PlaceHeldItem(int32_t, int32_t) override {}
-    void TakeReferencedItem(int32_t, int32_t, uint32_t, uint32_t) override {}
-    void SocketReferencedGem(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    void MergeStack(uint32_t) override {}
-    void SwapWithHeldItem(int32_t, int32_t) override {}
-    void PickUpToApply(uint32_t) override {}
-    void ApplyHeldItem(uint32_t, uint32_t, uint32_t) override {}
-    void SocketHeldGem(uint32_t, uint32_t) override {}
-    void UnsocketGem(uint32_t, uint32_t) override {}
     void OnActiveItemChanged(Item* control) override;
 
     bool MustView() const { return mustView_; }
@@ -147,7 +137,7 @@ private:
 
 // The purchase and reward windows' items: a click holds the item by reference with the
 // window's tag value, which a drop on an inventory grid turns into a take request.
-class ShopItemGrid final : public ItemContainer {
+class ShopItemGrid final : public PassiveItemGrid {
 public:
     ShopItemGrid(Network::InstanceSession& session, uint32_t inventoryId, bool showCost = true,
                  bool showItemLevel = false);
@@ -156,18 +146,6 @@ public:
     uint32_t TagValue() const { return tagValue_; }
 
     void PickUp(uint32_t itemId) override;
-    void SplitStack(Item&) override {}
-    void QuickMoveItem(Item&) override {}
-    void UseItem(uint32_t) override {}
-    void PlaceHeldItem(int32_t, int32_t) override {}
-    void TakeReferencedItem(int32_t, int32_t, uint32_t, uint32_t) override {}
-    void SocketReferencedGem(uint32_t, uint32_t, uint32_t, uint32_t) override {}
-    void MergeStack(uint32_t) override {}
-    void SwapWithHeldItem(int32_t, int32_t) override {}
-    void PickUpToApply(uint32_t) override {}
-    void ApplyHeldItem(uint32_t, uint32_t, uint32_t) override {}
-    void SocketHeldGem(uint32_t, uint32_t) override {}
-    void UnsocketGem(uint32_t, uint32_t) override {}
 
 private:
     uint32_t tagValue_ = 0;
