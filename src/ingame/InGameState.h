@@ -80,7 +80,7 @@ public:
     std::wstring ShownControls() const;
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
-    int64_t OpenTradeId() const { return openTradeId_; }
+    int64_t OpenTradeId() const override { return openTradeId_; }
 
     // A new resource generation and a pending client world and instance session that
     // connect to the ticket's server as `characterName`, replacing an earlier pending
@@ -159,7 +159,7 @@ public:
     void PerformPressedAction();
 
     // Voice lines.
-    void PlayCharacterAudioEvent(std::wstring_view id);
+    void PlayCharacterAudioEvent(std::wstring_view id) override;
     InGame::VoiceLines& Voice() { return voice_; }
 
 private:

@@ -3,6 +3,12 @@
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
 
+#include "ingame/ClientWorld.h"
+#include "ingameui/items/ItemContainer.h"
+#include "ingameui/items/ItemGrids.h"
+#include "network/SocketStream.h"
+#include "network/instance/InstanceSession.h"
+#include "Resource/ResourceManager.h"
 #include "ingameui/items/ItemControls.h"
 #include "ingameui/items/SocketDisplay.h"
 #include "items/Components.h"
@@ -101,7 +107,10 @@ int Usage()
                  "[--screenshot PNG]\n"
                  "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A "
                  "--local397 B --consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n";
+                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
+                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
+                 "[--single] [--screenshot PNG]\n"
+                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n";
     return 2;
 }
 
@@ -246,6 +255,152 @@ int Place(const std::vector<std::string>& args)
     const UI::PointF at = UI::PlaceTooltipGroup({i[0], i[1], i[0] + i[2], i[1] + i[3]}, {m[0], m[1], m[2], m[3]},
                                                 {g[0], g[1], g[2], g[3]}, {s[0], s[1]});
     std::printf("group %.2f %.2f\n", static_cast<double>(at.x), static_cast<double>(at.y));
+    return 0;
+}
+
+namespace {
+
+// The sample items the picture's grid holds: path, column, row.
+struct SampleItem {
+    const wchar_t* path;
+    int32_t x, y;
+};
+constexpr SampleItem GridSamples[] = {
+    {L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 0, 0},
+    {L"Metadata/Items/Armours/Helmets/LeatherCap", 3, 1},
+    {L"Metadata/Items/Currency/ScrollOfWisdom", 6, 0},
+    {L"Metadata/Items/Flasks/SmallLifeFlask", 8, 2},
+    {L"Metadata/Items/Gems/SkillGemSpark", 10, 4},
+};
+
+// A grid of the sample items, the cursor holding the first of the held size by
+// reference from it: the session and cursor outlive the picture's drawing.
+class GridPicture {
+public:
+    GridPicture(uint32_t width, uint32_t height, uint32_t heldW, uint32_t heldH, int32_t mode)
+        : session_(world_, Network::SocketStream::InMemory(), 1, L"Tool",
+                   Network::SessionKeyBlock(std::array<uint8_t, 64>{}))
+    {
+        Items::InventoryGrid::Header header;
+        header.width = width;
+        header.height = height;
+        auto inventory = std::make_shared<Items::InventoryGrid>(header);
+        session_.Inventories(0).ApplyAdd(1, inventory, 0, 0);
+        uint32_t id = 1;
+        for (const SampleItem& sample : GridSamples) {
+            auto placed = std::make_shared<Items::PlacedItem>();
+            placed->itemId = id;
+            placed->item = std::make_shared<Items::Item>(
+                Items::GetItemObjectType(sample.path, Resource::GetDefaultResourceManager()));
+            placed->PlaceAt(sample.x, sample.y);
+            if (inventory->PlaceItem(placed) && held_ == nullptr && placed->item->Width() == heldW &&
+                placed->item->Height() == heldH) {
+                held_ = placed->item.get();
+                heldId_ = id;
+            }
+            ++id;
+        }
+        UI::SetHeldCursorSource(this, [this, mode] {
+            UI::HeldCursor cursor{held_ != nullptr ? mode : 0, held_, heldId_, false, 0};
+            cursor.inventoryId = 1;
+            return cursor;
+        });
+    }
+    ~GridPicture()
+    {
+        UI::ClearHeldCursorSource(this);
+        session_.Inventories(0).Clear();
+    }
+    GridPicture(const GridPicture&) = delete;
+    GridPicture& operator=(const GridPicture&) = delete;
+
+    // The grid at (x, y) units, the mouse at the pixel position.
+    void Build(UI::UIRoot& root, float cellSize, UI::PointF position, UI::PointF mouse, bool border)
+    {
+        auto* grid = new UI::InventoryGridControl(session_, true, 1);
+        root.GetRootFrame()->Children().Append(grid);
+        grid->SetCellSize(cellSize);
+        if (border) grid->LoadGridBorder(L"12x5");
+        grid->SetPosition(position.x, position.y);
+        root.SetMousePosition(mouse);
+        root.Update(0);
+    }
+
+private:
+    InGame::ClientWorld world_;
+    Network::InstanceSession session_;
+    const Items::Item* held_ = nullptr;
+    uint32_t heldId_ = 0;
+};
+
+}  // namespace
+
+int Cell(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--grid", 1}, {"--cell", 1}, {"--scale", 1}, {"--pos", 2}, {"--mouse", 2},
+                                        {"--held", 2}, {"--mode", 1}, {"--single", 0}, {"--screenshot", 1}});
+    if (!options) return Usage();
+    for (const char* required : {"--grid", "--cell", "--scale", "--pos", "--mouse", "--held", "--mode"})
+        if (options->count(required) == 0) return Usage();
+    const std::string& grid = options->at("--grid")[0];
+    const size_t by = grid.find('x');
+    if (by == std::string::npos) return Usage();
+    const auto width = WholeNumber(grid.substr(0, by), 1, 255);
+    const auto height = WholeNumber(grid.substr(by + 1), 1, 255);
+    const auto cell = FiniteNumber(options->at("--cell")[0]);
+    const auto scale = FiniteNumber(options->at("--scale")[0]);
+    const auto mode = WholeNumber(options->at("--mode")[0], 0, 4);
+    std::vector<float> numbers;
+    for (const char* name : {"--pos", "--mouse"})
+        for (const std::string& text : options->at(name)) {
+            const auto value = FiniteNumber(text);
+            if (!value) return Usage();
+            numbers.push_back(*value);
+        }
+    const auto heldW = WholeNumber(options->at("--held")[0], 0, 255);
+    const auto heldH = WholeNumber(options->at("--held")[1], 0, 255);
+    if (!width || !height || !cell || !(*cell > 0.0f) || !scale || !(*scale > 0.0f) || !mode || !heldW || !heldH)
+        return Usage();
+    const UI::HoveredCell at = UI::ComputeHoveredCell(
+        {numbers[2], numbers[3]}, *scale, {numbers[0], numbers[1]}, *cell, static_cast<uint32_t>(*heldW),
+        static_cast<uint32_t>(*heldH), static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
+        static_cast<int32_t>(*mode), options->count("--single") != 0);
+    std::printf("cell %d %d raw %d %d snapped %d %d\n", at.x, at.y, at.rawX, at.rawY, static_cast<int>(at.snapped.x),
+                static_cast<int>(at.snapped.y));
+    std::fflush(stdout);
+    if (options->count("--screenshot") == 0) return 0;
+    try {
+        const Tools::ProcessPackScope scope(L"");
+        const Items::ItemObjectTypes items;
+        GridPicture picture(static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
+                            static_cast<uint32_t>(*heldW), static_cast<uint32_t>(*heldH), static_cast<int32_t>(*mode));
+        RunOnUi(options->at("--screenshot")[0], [&](UI::UIRoot& root) {
+            picture.Build(root, *cell, {numbers[0], numbers[1]}, {numbers[2], numbers[3]}, *width == 12 && *height == 5);
+        });
+    } catch (const std::exception& e) {
+        std::cerr << "error: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+int Click(const std::vector<std::string>& args)
+{
+    const auto options = Options(args, {{"--button", 1}, {"--shift", 0}, {"--alt", 0}, {"--ctrl", 0}, {"--usable", 1},
+                                        {"--flagged", 0}, {"--holding", 0}});
+    if (!options || options->count("--button") == 0) return Usage();
+    const auto button = WholeNumber(options->at("--button")[0], 0, 16);
+    if (!button) return Usage();
+    int32_t useType = -1;
+    if (options->count("--usable") != 0) {
+        const auto value = WholeNumber(options->at("--usable")[0], 0, 1000000);
+        if (!value) return Usage();
+        useType = *value == 0 ? 0 : 1;
+    }
+    const auto has = [&](const char* name) { return options->count(name) != 0; };
+    const UI::ItemClick click = UI::DecideItemClick(static_cast<int32_t>(*button), has("--shift"), has("--alt"),
+                                                    has("--ctrl"), has("--flagged"), has("--holding"), useType);
+    std::printf("%ls\n", UI::ItemClickName(click));
     return 0;
 }
 

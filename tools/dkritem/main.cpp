@@ -50,10 +50,35 @@
 //       (UI units, %.3f), "pixels SOCKET LINK SPACING OFFSET INSET", "link I X Y W H" per
 //       drawn link, then "socket J X Y SIZE 0xAARRGGBB" per socket, each followed by
 //       "fill J X Y SIZE" when it holds a gem (whole pixels from the control's position).
+//   dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M [--single]
+//       An item grid at UI position (GX, GY), scale Y, the mouse at root pixels (MX, MY),
+//       the cursor in mode M holding a w x h item: "cell X Y raw X Y snapped X Y"
+//       (snapped as whole numbers; (0, 0) unless worked out). With --screenshot PNG a
+//       grid of that size holding the sample items (blade, cap, scroll, flask, gem) at
+//       position GX GY, the cursor holding the first sample of the held size by reference
+//       in mode M from it and the mouse at MX MY, is drawn on a 1280 x 720 picture (the
+//       picture's own scale, 720 / 1080). Run in the content.
+//   dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]
+//       What a release of button B over an item does (use type T, none without
+//       --usable; --holding: the cursor holds something): "SplitStack", "OnItemClicked",
+//       "QuickMoveItem", "PickUp", "UseItem", "PickUpToApply" or "none".
+//   dkritem request NAME ARG...
+//       One request written by its message into memory, its bytes as two-digit hex
+//       separated by blanks. NAME: pickup (17), place (19), unsocket (20), socket (21),
+//       merge (28), apply (37), take (48), socketref (49), quickmove (71), withdraw
+//       (72), tostash (98), fromstash (99), reclaim (109), split (39); decimal arguments
+//       in the order of the message's fields; byte fields take the low byte.
+//   dkritem split INV ITEM STACK KEYS
+//       A split stack window over a session that records its requests, opened on the
+//       stack; KEYS, comma-separated key codes, go to its slider. Prints "open left L
+//       right A", "key K left L right A" per key ("key K unhandled ..." when passed on)
+//       and at Enter (13) "enter sent HEX" or "enter sent -", then stops. Run in the
+//       content.
 //   Errors print their text on standard error and exit 1; bad usage exits 2.
 #include "ControlCommands.h"
 #include "DiagramCommand.h"
 #include "Group.h"
+#include "RequestCommands.h"
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
 #include "Resource/ResourceManager.h"
@@ -90,7 +115,12 @@ int Usage()
                  "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
                  "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
                  "       dkritem socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... "
-                 "--filled F,...\n";
+                 "--filled F,...\n"
+                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
+                 "[--single] [--screenshot PNG]\n"
+                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n"
+                 "       dkritem request NAME ARG...\n"
+                 "       dkritem split INV ITEM STACK KEYS\n";
     return 2;
 }
 
@@ -285,6 +315,10 @@ int main(int argc, char** argv)
     if (command == "flask") return ItemTool::Flask(args);
     if (command == "place") return ItemTool::Place(args);
     if (command == "socket-diagram") return ItemTool::SocketDiagram(args);
+    if (command == "cell") return ItemTool::Cell(args);
+    if (command == "click") return ItemTool::Click(args);
+    if (command == "request") return ItemTool::Request(args);
+    if (command == "split") return ItemTool::Split(args);
     if (command == "group") {
         const int code = GroupFrames(args);
         return code < 0 ? Usage() : code;

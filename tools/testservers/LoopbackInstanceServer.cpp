@@ -158,6 +158,25 @@ ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatIn
     return step;
 }
 
+ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<std::vector<uint32_t>> heard)
+{
+    ScriptStep step;
+    step.expectId = id;
+    step.skipId = 8;
+    step.check = [widths = std::move(widths), heard](PeerConnection& connection) {
+        heard->clear();
+        for (const uint8_t width : widths) {
+            switch (width) {
+            case 1: heard->push_back(connection.U8()); break;
+            case 2: heard->push_back(connection.U16()); break;
+            case 4: heard->push_back(connection.U32()); break;
+            default: throw PeerFailure("a field of " + std::to_string(width) + " bytes");
+            }
+        }
+    };
+    return step;
+}
+
 }  // namespace InstanceScripts
 
 }  // namespace TestPeers

@@ -73,6 +73,9 @@ ScriptStep AwaitPing(bool answer, int delayMs = 0);
 // when given, and sends it back as chat (5) from `sender` with `flags` (0x04 the echo of
 // the client's own line, 0x08 a moderator, 0x10 a system message).
 ScriptStep EchoChat(std::u16string sender, uint8_t flags, std::shared_ptr<ChatInput> heard = nullptr);
+// Awaits a request of that id, passing over the keep-alives before it, and reads its
+// fields by their widths in bytes (1, 2 or 4, big-endian) into `heard`.
+ScriptStep AwaitRequest(uint8_t id, std::vector<uint8_t> widths, std::shared_ptr<std::vector<uint32_t>> heard);
 
 }  // namespace InstanceScripts
 

@@ -120,6 +120,12 @@ uint8_t PeerConnection::U8()
     return Read(1)[0];
 }
 
+uint16_t PeerConnection::U16()
+{
+    const Bytes b = Read(2);
+    return static_cast<uint16_t>(b[0] << 8 | b[1]);
+}
+
 uint32_t PeerConnection::U32()
 {
     const Bytes b = Read(4);

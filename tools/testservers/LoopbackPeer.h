@@ -75,6 +75,7 @@ public:
     // a time-out first is a PeerFailure.
     Bytes Read(size_t size);
     uint8_t U8();
+    uint16_t U16();
     uint32_t U32();
     std::u16string WideString();
     // Whether the client closes within the time without sending anything more.

@@ -1,6 +1,6 @@
 #include "ingameui/hud/FlaskBar.h"
 
-#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemGrids.h"
 #include "network/instance/InstanceSession.h"
 #include "scripting/ClientWorldItem.h"
 #include "settings/GameConfig.h"
@@ -57,7 +57,7 @@ void FlaskBar::SetSession(Network::InstanceSession* session)
     session_ = session;
     if (session_ == nullptr) return;
     const uint32_t inventory = session_->Inventories(0).InventoryOfKind(FlaskInventoryKind);
-    auto container = std::make_unique<ItemContainer>(*session_, inventory, ItemContainerKind::FlaskBar);
+    auto container = std::make_unique<FlaskBarGrid>(*session_, inventory);
     container_ = container.get();
     Children().Append(container.release());
     const float* size = FindNumberConstant(L"$flaskBarSquareSize");

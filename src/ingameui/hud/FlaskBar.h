@@ -25,7 +25,7 @@ class GameConfig;
 
 namespace UI {
 
-class ItemContainer;
+class FlaskBarGrid;
 
 class FlaskBar : public Frame {
 public:
@@ -63,7 +63,7 @@ public:
     // What DrawForeground draws: the non-empty key names; none without a grid or size.
     std::vector<KeyLabel> KeyLabels() const;
 
-    ItemContainer* Container() const { return container_; }
+    FlaskBarGrid* Container() const { return container_; }
     const std::array<std::wstring, SlotCount>& KeyNames() const { return keyNames_; }
 
 private:
@@ -71,7 +71,7 @@ private:
     uint32_t FlaskIn(uint32_t slot) const;
 
     Network::InstanceSession* session_ = nullptr;
-    ItemContainer* container_ = nullptr;
+    FlaskBarGrid* container_ = nullptr;
     std::array<std::wstring, SlotCount> keyNames_;
     Settings::GameConfig* config_ = nullptr;
     UseSoundSource useSound_;

@@ -1,7 +1,7 @@
 #include "ingameui/hud/GameCursor.h"
 
 #include "audio/SoundResources.h"
-#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemContainer.h"
 #include "ingameui/items/SocketDisplay.h"
 #include "network/instance/InstanceSession.h"
 #include "ui/UIRoot.h"
@@ -21,7 +21,7 @@ GameCursor::GameCursor()
     swingSound_ = Audio::GetSoundResource(SwingSoundPath, Resource::GetDefaultResourceManager());
     // Sockets read what the cursor holds.
     SetHeldCursorSource(this, [this] {
-        return HeldCursor{mode_, GetHeldItem(), itemId_, extraFlag_, extraValue_};
+        return HeldCursor{mode_, GetHeldItem(), itemId_, extraFlag_, extraValue_, inventoryId_, own_, !IsVisible()};
     });
 }
 

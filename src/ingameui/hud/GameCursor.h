@@ -68,6 +68,8 @@ public:
     std::shared_ptr<Items::InventoryGrid> GetHeldInventory() const { return inventory_.lock(); }
 
     int32_t GetMode() const { return mode_; }
+    uint32_t GetInventoryId() const { return inventoryId_; }
+    bool IsOwnSet() const { return own_; }
     uint32_t GetItemId() const { return itemId_; }
     Item* GetItemControl() const { return itemControl_; }
     bool GetExtraFlag() const { return extraFlag_; }

@@ -7,7 +7,7 @@
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/MinimapView.h"
-#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemContainer.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -241,11 +241,11 @@ void InGameUI::OnHighlightKey(bool down)
 {
     if (down) {
         showAllLabels_ = true;
-        ItemContainer::SetOverlayFlag(true);
+        SetItemOverlayFlag(ItemContainer::All(), true);
     } else {
         Settings::GameConfig* config = Config();
         showAllLabels_ = config != nullptr && config->GetAlwaysHighlight();
-        ItemContainer::SetOverlayFlag(false);
+        SetItemOverlayFlag(ItemContainer::All(), false);
     }
     if (Control* labels = Window(HudWindow::WorldLabels)) parts_.SetShowAllLabels(static_cast<Frame&>(*labels), showAllLabels_);
     for (ItemContainer* container : ItemContainer::All()) container->RefreshSocketDisplay();

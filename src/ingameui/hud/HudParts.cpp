@@ -20,6 +20,7 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/TickDialog.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -126,6 +127,8 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<ReportWindow>();
     else if (window == HudWindow::WorldLabels)
         made = std::make_unique<WorldLabels>();
+    else if (window == HudWindow::Tick)
+        made = std::make_unique<TickDialog>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));

@@ -13,6 +13,7 @@
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/GameCursor.h"
+#include "ingameui/items/ItemContainer.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/QuestMessage.h"
@@ -25,6 +26,7 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/TickDialog.h"
 #include "network/instance/InstanceSession.h"
 #include "app/Log.h"
 #include "platform/Text.h"
@@ -121,8 +123,23 @@ bool InGameUI::SettingOn(bool (*getter)())
     }
 }
 
+class InGameUI::GridHost final : public ItemGridHost {
+public:
+    explicit GridHost(InGameUI& ui) : ui_(ui) {}
+    void HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value) override;
+    bool InventoryPanelOpen() const override;
+    void LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId) override;
+    void PlayCharacterAudio(const std::wstring& name) override;
+    GridRequestContext RequestContext() const override;
+
+private:
+    InGameUI& ui_;
+};
+
 InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : state_(state), root_(root), parts_(parts)
 {
+    gridHost_ = std::make_unique<GridHost>(*this);
+    SetItemGridHost(gridHost_.get());
     Frame& rootFrame = *root.GetRootFrame();
     const PointF base = BaseSize();
 
@@ -490,6 +507,7 @@ void InGameUI::BuildPanels(Frame& root)
 
 InGameUI::~InGameUI()
 {
+    ClearItemGridHost(gridHost_.get());
     BindPlayer(nullptr, nullptr);
     SetAccountMenuOpener({});
     RemoveRootHandlers();
@@ -520,6 +538,49 @@ void InGameUI::ApplyCornerMapSettings()
 {
     if (cornerMap_ == nullptr) return;
     cornerMap_->CornerView().SetVisible(showCornerMap_ && !cornerMap_->OverlayView().IsVisible());
+}
+
+void InGameUI::GridHost::HoldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool tag, uint32_t value)
+{
+    if (ui_.gameCursor_ != nullptr) ui_.gameCursor_->SetHeldItem(inventoryId, mode, own, itemId, tag, value);
+}
+
+bool InGameUI::GridHost::InventoryPanelOpen() const
+{
+    const InGamePanel* inventory = ui_.Panel(HudPanel::Inventory);
+    return inventory != nullptr && inventory->IsVisible();
+}
+
+void InGameUI::GridHost::LinkItemInChat(bool own, uint32_t inventoryId, uint32_t itemId)
+{
+    if (ui_.chatWindow_ == nullptr) return;
+    if (!ui_.chatWindow_->IsInputOpen()) ui_.chatWindow_->OpenInput();
+    ui_.chatWindow_->InsertItemLink(own, inventoryId, itemId);
+}
+
+void InGameUI::GridHost::PlayCharacterAudio(const std::wstring& name)
+{
+    ui_.state_.PlayCharacterAudioEvent(name);
+}
+
+GridRequestContext InGameUI::GridHost::RequestContext() const
+{
+    GridRequestContext context;
+    context.session = ui_.session_;
+    context.cursor = ui_.gameCursor_;
+    context.confirmation = dynamic_cast<ConfirmationWindow*>(ui_.Window(HudWindow::Confirmation));
+    context.chat = ui_.chatWindow_;
+    context.splitStack = dynamic_cast<TickDialog*>(ui_.Window(HudWindow::Tick));
+    const InGameStateLink* state = &ui_.state_;
+    context.openTradeId = [state] { return state->OpenTradeId(); };
+    // The stash panel's own class (with its tabs) is not built yet: while it is shown
+    // no tab is current.
+    const InGamePanel* stash = ui_.Panel(HudPanel::Stash);
+    context.stashPanelTab = [stash]() -> std::optional<uint16_t> {
+        if (stash == nullptr || !stash->IsVisible()) return std::nullopt;
+        return uint16_t{0xFFFF};
+    };
+    return context;
 }
 
 }  // namespace UI

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Game {
@@ -93,6 +94,10 @@ public:
     virtual void SetCursorPosition(const MouseEvent& /*event*/) {}
     virtual void OnWorldMouseDown(MouseEvent& /*event*/) {}
     virtual Utility::CallbackList<>* HoveredEntityEvent() { return nullptr; }
+    // The open trade's id (0: a sale to a vendor), -1 while no trade or sell window is open.
+    virtual int64_t OpenTradeId() const { return -1; }
+    // A character audio event of the local player's class by its id.
+    virtual void PlayCharacterAudioEvent(std::wstring_view /*id*/) {}
 };
 
 // A required control missing from the in-game layout: the owner cannot be built.
@@ -329,6 +334,10 @@ private:
     bool IsWindowVisible(HudWindow window) const;
     InGamePanel* PanelOf(Control* control) const;
     static bool SettingOn(bool (*getter)());
+
+    // What the item grids ask of the HUD, registered while the HUD lives.
+    class GridHost;
+    std::unique_ptr<GridHost> gridHost_;
 
     InGameStateLink& state_;
     UIRoot& root_;

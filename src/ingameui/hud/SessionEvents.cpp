@@ -35,6 +35,7 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/TickDialog.h"
 #include "ingameui/windows/VoteWindow.h"
 #include "items/Item.h"
 #include "items/ItemComponentTypes.h"
@@ -56,7 +57,7 @@ namespace {
 
 constexpr uint32_t kPointsTooltipColour = 0xFFFF2800u;
 
-uint32_t GemColour(const Items::Item& item)
+uint32_t ReadyGemColour(const Items::Item& item)
 {
     const auto* type = item.TypeOf<Items::SkillGemType>();
     if (type == nullptr || !type->gem) return GemColourOf(0, 0, 0);
@@ -234,6 +235,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     if (auto* instances = dynamic_cast<InstanceManagerWindow*>(Window(HudWindow::InstanceManager)))
         instances->BindSession(session);
     if (auto* vote = dynamic_cast<VoteWindow*>(Window(HudWindow::Vote))) vote->BindSession(session);
+    if (auto* split = dynamic_cast<TickDialog*>(Window(HudWindow::Tick))) split->SetSession(session);
     if (auto* report = dynamic_cast<ReportWindow*>(Window(HudWindow::Report))) {
         report->BindSession(session);
         report->Sent.Remove(this, &InGameUI::OnReportSent);
@@ -551,7 +553,7 @@ void InGameUI::OnGemReady(const Items::Item* const& gem, const uint32_t&, const 
     chatWindow_->AddMessage(GemReadyText(BaseItemName(*gem)), 0, L"");
     PlayNoticeSound(kGemReadySound);
     Game::GameObject* local = world_ != nullptr ? world_->LocalPlayer() : nullptr;
-    if (local != nullptr) parts_.AttachEffect(*local, GemReadyEffectRow(GemColour(*gem)));
+    if (local != nullptr) parts_.AttachEffect(*local, GemReadyEffectRow(ReadyGemColour(*gem)));
 }
 
 bool InGameUI::QuitTimerCounting() const

@@ -38,6 +38,11 @@ struct HeldCursor {
     // The tag byte and value of a reference hold.
     bool tag = false;
     uint32_t value = 0;
+    // Where the held item is: its inventory (0xFFFFFFFF none) in the session's own set
+    // or the other party's; and whether the cursor is hidden.
+    uint32_t inventoryId = 0xFFFFFFFFu;
+    bool own = true;
+    bool hidden = false;
 };
 // The in-game UI's game cursor registers how to read it (the newest owner wins); without
 // one the cursor is empty. Clearing forgets the source only when that owner set it.

@@ -69,15 +69,23 @@ FrameBorder MakeInGameBorder()
                             UiArt(L"Borders/Border2Bottom"), UiArt(L"Borders/Border2BottomRight")});
 }
 
-std::unique_ptr<ButtonBase> MakeInGameCloseButton()
+std::unique_ptr<ButtonBase> MakeImageButton(const std::wstring& name, const wchar_t* normal, const wchar_t* hover,
+                                            const wchar_t* pressed)
 {
     auto button = std::make_unique<ButtonBase>(true);
-    button->SetName(L"close_button");
-    button->SetButtonImage(UiArt(L"Buttons/CloseButtonNormal"), kButtonNormal);
-    button->SetButtonImage(UiArt(L"Buttons/CloseButtonDown"), kButtonPressed);
-    button->SetButtonImage(UiArt(L"Buttons/CloseButtonHover"), kButtonHover);
-    const ImageReference& normal = button->Images(kButtonNormal).middle;
-    button->SetSize(normal.Width(), normal.Height());
+    button->SetName(name);
+    button->SetButtonImage(UiArt(normal), kButtonNormal);
+    button->SetButtonImage(UiArt(pressed), kButtonPressed);
+    button->SetButtonImage(UiArt(hover), kButtonHover);
+    const ImageReference& image = button->Images(kButtonNormal).middle;
+    button->SetSize(image.Width(), image.Height());
+    return button;
+}
+
+std::unique_ptr<ButtonBase> MakeInGameCloseButton()
+{
+    auto button = MakeImageButton(L"close_button", L"Buttons/CloseButtonNormal", L"Buttons/CloseButtonHover",
+                                  L"Buttons/CloseButtonDown");
     button->SetMouseEnabled(true);
     return button;
 }

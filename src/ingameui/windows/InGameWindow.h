@@ -62,6 +62,11 @@ void SetFittedTitle(AdvancedLabel& label, const std::wstring& title, float width
 // The Border2 border of panels and windows.
 FrameBorder MakeInGameBorder();
 
+// A generic button named `name` showing the three images (names under the UI image
+// folder), sized to the normal one.
+std::unique_ptr<ButtonBase> MakeImageButton(const std::wstring& name, const wchar_t* normal, const wchar_t* hover,
+                                            const wchar_t* pressed);
+
 // The close button of panels and windows: the generic button with the close art.
 std::unique_ptr<ButtonBase> MakeInGameCloseButton();
 

@@ -882,6 +882,58 @@ void InstanceSession::ApplyItem(uint32_t sourceInventoryId, uint32_t appliedItem
     Send(apply);
 }
 
+void InstanceSession::PickUpItem(uint32_t inventoryId, uint32_t itemId)
+{
+    PickUpItemMessage pick;
+    pick.itemId = itemId;
+    pick.inventoryId = inventoryId;
+    Send(pick);
+}
+
+void InstanceSession::PlaceItemAt(uint32_t inventoryId, uint32_t x, uint32_t y)
+{
+    Send(TripleU32Message(Id::kPlaceItemAtCell, inventoryId, x, y));
+}
+
+void InstanceSession::UnsocketGem(uint32_t inventoryId, uint32_t itemId, uint32_t socket)
+{
+    Send(TripleU32Message(Id::kUnsocketGem, inventoryId, itemId, socket));
+}
+
+void InstanceSession::SocketGem(uint32_t inventoryId, uint32_t itemId, uint32_t socket)
+{
+    Send(TripleU32Message(Id::kSocketGem, inventoryId, itemId, socket));
+}
+
+void InstanceSession::MergeStack(uint32_t inventoryId, uint32_t itemId)
+{
+    Send(TwoU32Message(Id::kMergeStack, inventoryId, itemId));
+}
+
+void InstanceSession::PlaceReferencedItem(uint32_t heldItemId, uint32_t inventoryId, uint32_t x, uint32_t y,
+                                          uint8_t value)
+{
+    Send(FourU32ByteMessage(Id::kPlaceOfferedItem, heldItemId, inventoryId, x, y, value));
+}
+
+void InstanceSession::SocketReferencedGem(uint32_t heldGemItemId, uint32_t inventoryId, uint32_t itemId,
+                                          uint32_t socket, uint8_t value)
+{
+    Send(FourU32ByteMessage(Id::kSocketOfferedGem, heldGemItemId, inventoryId, itemId, socket, value));
+}
+
+void InstanceSession::OfferTradeItem(uint32_t inventoryId, uint32_t itemId, uint8_t x, uint8_t y)
+{
+    OfferTradeItemMessage offer;
+    offer.inventoryId = inventoryId;
+    offer.itemId = itemId;
+    offer.x = x;
+    offer.y = y;
+    Send(offer);
+}
+
+void InstanceSession::WithdrawTradeItem(uint32_t itemId) { Send(U32Message(Id::kWithdrawTradeItem, itemId)); }
+
 void InstanceSession::IgnorePlayer(const std::wstring& name)
 {
     SendSocialListRequest(name, SocialListRequestMessage::kIgnoreList, SocialListRequestMessage::kAdd);

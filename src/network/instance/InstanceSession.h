@@ -187,6 +187,24 @@ public:
     void TravelToArea(uint32_t areaHash, uint32_t waypointValue, uint8_t ctrlHeld);
     void ApplyItem(uint32_t sourceInventoryId, uint32_t appliedItemId, uint32_t targetInventoryId,
                    uint32_t targetItemId);
+    // The item grids' requests. 17: the item into the cursor; 19: the held item at the
+    // cell; 20 and 21: a gem out of, or the held gem into, a socket; 28: the held stack
+    // onto the item.
+    void PickUpItem(uint32_t inventoryId, uint32_t itemId);
+    void PlaceItemAt(uint32_t inventoryId, uint32_t x, uint32_t y);
+    void UnsocketGem(uint32_t inventoryId, uint32_t itemId, uint32_t socket);
+    void SocketGem(uint32_t inventoryId, uint32_t itemId, uint32_t socket);
+    void MergeStack(uint32_t inventoryId, uint32_t itemId);
+    // 48 and 49: an item the cursor holds by reference (a trade offer, a shop's or a
+    // reward's item) placed at a cell or socketed into an item, with the cursor's value.
+    void PlaceReferencedItem(uint32_t heldItemId, uint32_t inventoryId, uint32_t x, uint32_t y, uint8_t value);
+    void SocketReferencedGem(uint32_t heldGemItemId, uint32_t inventoryId, uint32_t itemId, uint32_t socket,
+                             uint8_t value);
+    // 71: the item into the local trade offer at the cell (255, 255: any free place);
+    // 72: an offered item back out.
+    void OfferTradeItem(uint32_t inventoryId, uint32_t itemId, uint8_t x = OfferTradeItemMessage::kNoCell,
+                        uint8_t y = OfferTradeItemMessage::kNoCell);
+    void WithdrawTradeItem(uint32_t itemId);
     void IgnorePlayer(const std::wstring& name);
     void InviteToParty(const std::wstring& name);
     void KickFromParty(const std::wstring& name);

@@ -3,7 +3,8 @@
 #include "HudFixture.h"
 #include "audio/SoundResources.h"
 #include "ingameui/hud/FlaskBar.h"
-#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemGrids.h"
+#include "ui/UIRoot.h"
 #include "items/ItemComponentTypes.h"
 #include "settings/GameConfig.h"
 
@@ -45,7 +46,15 @@ TEST_F(Flasks, KeyNamesAreBrightOverAFlaskAndDimmedOverAnEmptySlot)
 {
     Place(*grid_, flask_, 7, 0, 0);
     Place(*grid_, flask_, 8, 2, 0);
-    auto bar = MakeBar();
+    auto made = MakeBar();
+    // The grid makes its item controls once it is shown.
+    UI::UIRoot root;
+    root.CreateRootFrame();
+    UI::FlaskBar* bar = made.get();
+    root.GetRootFrame()->Children().Append(made.release());
+    root.Update(16);
+    // The root's update sized the bar to its grid: back to the size the names are read at.
+    bar->SetSize(250.0f, 70.0f);
     ASSERT_NE(bar->Container(), nullptr);
     EXPECT_EQ(bar->Container()->InventoryId(), 40u);
     EXPECT_EQ(bar->Container()->GetWidth(), 250.0f);

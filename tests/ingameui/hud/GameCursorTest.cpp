@@ -2,7 +2,7 @@
 // items borrowed from other inventories, the held-item event, and clicks passing through.
 #include "HudFixture.h"
 #include "ingameui/hud/GameCursor.h"
-#include "ingameui/items/ItemControls.h"
+#include "ingameui/items/ItemGrids.h"
 #include "items/ItemComponentTypes.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Label.h"
@@ -88,7 +88,7 @@ TEST_F(Cursors, TheSameHeldItemTwiceFiresTheEventOnceAndRefreshesEveryGrid)
 {
     cursor_->SetSession(session_.get());
     Place(*main_, coins_, 34, 3, 1);
-    UI::ItemContainer grid(*session_, 20, UI::ItemContainerKind::Inventory);
+    UI::InventoryGridControl grid(*session_, true, 20);
     cursor_->SetHeldItem(20, UI::GameCursor::BorrowedFull, true, 34, true, 99);
     cursor_->SetHeldItem(20, UI::GameCursor::BorrowedFull, true, 34, false, 5);
     EXPECT_EQ(changes_, 1);

@@ -37,6 +37,12 @@ protected:
         const std::wstring hud = L"Art/2DArt/UIImages/HUD/";
         UI::RegisterImageDefinition(hud + L"ExperienceBarMarker", L"Art/Hud.dds", 0, 0, 4, 8);
         UI::RegisterImageDefinition(hud + L"ExperienceBarFill", L"Art/Hud.dds", 0, 8, 32, 12);
+        // What every item grid loads.
+        UI::RegisterImageDefinition(L"Art/2DArt/UIImages/InventorySquare", L"Art/Hud.dds", 0, 0, 32, 32);
+        for (const wchar_t* glow : {L"TopLeft", L"Top", L"TopRight", L"Left", L"Right", L"BottomLeft", L"Bottom",
+                                    L"BottomRight"})
+            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Borders/InventoryGlow") + glow,
+                                        L"Art/Hud.dds", 0, 0, 16, 16);
         Sent();  // the login
     }
     ~HudFixture() override

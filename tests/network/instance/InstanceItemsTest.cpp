@@ -1,5 +1,6 @@
 #include "SessionFixture.h"
 #include "ItemTypeFixture.h"
+#include "LoopbackInstanceServer.h"
 #include "items/Components.h"
 #include "objects/ItemVisualFixture.h"
 #include "objects/Life.h"
@@ -7,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -210,4 +215,68 @@ TEST_F(SessionItems, DismissingAGemsLevelUpMarksItAndNamesTheSocket)
     dismiss.U8(93).U32(3).U32(40).U32(1);
     EXPECT_EQ(Sent(), dismiss.Take());
     EXPECT_EQ(gem->Get<Items::SkillGem>()->gemFlags, Items::SkillGem::NoLevelUpHint);
+}
+
+// Every item request through a real session over TCP to the loopback instance server,
+// which reads each by its own field widths: the fields must come in the order and the
+// widths the server reads, whatever the session's message classes say.
+TEST_F(SessionItems, ItemRequestsReachTheServerInTheirFieldOrderAndWidths)
+{
+    using Call = std::function<void(Network::InstanceSession&)>;
+    struct Case {
+        uint8_t id;
+        std::vector<uint8_t> widths;
+        Call call;
+        std::vector<uint32_t> fields;
+    };
+    const std::vector<Case> cases = {
+        {17, {4, 4}, [](auto& s) { s.PickUpItem(0x01020304, 0x0A0B0C0D); }, {0x0A0B0C0D, 0x01020304}},
+        {19, {4, 4, 4}, [](auto& s) { s.PlaceItemAt(7, 11, 4); }, {7, 11, 4}},
+        {20, {4, 4, 4}, [](auto& s) { s.UnsocketGem(7, 40, 5); }, {7, 40, 5}},
+        {21, {4, 4, 4}, [](auto& s) { s.SocketGem(7, 40, 2); }, {7, 40, 2}},
+        {28, {4, 4}, [](auto& s) { s.MergeStack(7, 0x80000001); }, {7, 0x80000001}},
+        {36, {4, 4}, [](auto& s) { EXPECT_TRUE(s.UseItem(1, 11)); }, {1, 11}},
+        {37, {4, 4, 4, 4}, [](auto& s) { s.ApplyItem(1, 11, 3, 40); }, {1, 11, 3, 40}},
+        {48, {4, 4, 4, 4, 1}, [](auto& s) { s.PlaceReferencedItem(90, 7, 3, 2, 0xAB); }, {90, 7, 3, 2, 0xAB}},
+        {49, {4, 4, 4, 4, 1}, [](auto& s) { s.SocketReferencedGem(91, 7, 40, 1, 6); }, {91, 7, 40, 1, 6}},
+        {71, {4, 4, 1, 1}, [](auto& s) { s.OfferTradeItem(7, 40); }, {7, 40, 255, 255}},
+        {71, {4, 4, 1, 1}, [](auto& s) { s.OfferTradeItem(7, 40, 3, 0); }, {7, 40, 3, 0}},
+        {72, {4}, [](auto& s) { s.WithdrawTradeItem(0xFFFFFFFE); }, {0xFFFFFFFE}},
+        {98, {2, 4}, [](auto& s) { s.MoveItemToStashTab(0x0102, 40); }, {0x0102, 40}},
+        {99, {2, 4}, [](auto& s) { s.MoveItemFromStashTab(3, 40); }, {3, 40}},
+        {109, {4, 4}, [](auto& s) { s.ReclaimCosmeticEffect(7, 40); }, {7, 40}},
+        {39, {4, 4, 4}, [](auto& s) { s.SplitStack(7, 40, 19); }, {7, 40, 19}},
+    };
+
+    using namespace TestPeers;
+    InstanceServerState server;
+    server.expectedName = u"Wren";
+    server.expectedTicket = 5;
+    server.keyBlock = TestSessions::TestKeyBlock();
+    Script script = {InstanceScripts::AwaitLogin(server, {})};
+    std::vector<std::shared_ptr<std::vector<uint32_t>>> heard;
+    for (const Case& c : cases) {
+        heard.push_back(std::make_shared<std::vector<uint32_t>>());
+        script.push_back(InstanceScripts::AwaitRequest(c.id, c.widths, heard.back()));
+    }
+    LoopbackPeer peer(script);
+
+    InGame::ClientWorld world;
+    uint64_t clock = 1000;
+    Network::InstanceSession session(world, {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer.Port())}, 5, L"Wren",
+                                     Network::SessionKeyBlock(TestSessions::TestKeyBlock()), [&] { return clock; });
+    session.Inventories(0).ApplyAdd(
+        1, Grid(false, 1, {{11, std::make_shared<Items::Item>(TypeOfClass(L"Metadata/Items/Currency/Scroll", 5))}}), 0,
+        0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (session.GetState() == Network::InstanceSession::Connecting && std::chrono::steady_clock::now() < end) {
+        clock += 5;
+        session.Tick(clock, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(session.GetState(), Network::InstanceSession::Connected);
+    for (const Case& c : cases) c.call(session);
+    EXPECT_EQ(peer.Finish(), "");
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(*heard[i], cases[i].fields) << "message " << int(cases[i].id);
 }
