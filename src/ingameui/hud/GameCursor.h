@@ -7,6 +7,7 @@
 
 #include "app/CallbackList.h"
 #include "audio/AudioDevice.h"
+#include "ingameui/items/GridRequests.h"
 #include "items/InventoryGrid.h"
 #include "ui/Frame.h"
 
@@ -23,7 +24,7 @@ namespace UI {
 
 class Item;
 
-class GameCursor : public Frame, private Items::InventoryGridListener {
+class GameCursor : public Frame, public RequestCursor, private Items::InventoryGridListener {
 public:
     static constexpr int32_t TypeId = 23;
     static constexpr uint32_t CursorInventoryKind = 12;
@@ -36,7 +37,7 @@ public:
     enum Mode : int32_t {
         Empty = 0,
         CursorItem = 1,    // the item in the cursor inventory
-        BorrowedHalf = 2,  // an item of another inventory, at half size
+        BorrowedHalf = RequestCursor::BorrowedHalfMode,  // an item of another inventory, at half size
         BorrowedFull = 3,  // an item of another inventory, with the requester's two values
         HeldWithoutItem = 4,
     };
@@ -56,21 +57,21 @@ public:
     // set; mode Empty with no inventory and item 0 empties the cursor. The same mode,
     // flag, inventory and item again changes nothing.
     void SetHeldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool extraFlag = false,
-                     uint32_t extraValue = 0);
+                     uint32_t extraValue = 0) override;
     // Empties the cursor unless it holds the cursor inventory's own item.
     void ReleaseBorrowedItem();
     void ClearHeldItem();
 
     // The held item, or null (nothing held, the inventory gone, the id not in it).
-    const Items::Item* GetHeldItem() const;
+    const Items::Item* GetHeldItem() const override;
     // Its size in cells; (0, 0) without one.
     std::pair<uint32_t, uint32_t> GetHeldItemSize() const;
     std::shared_ptr<Items::InventoryGrid> GetHeldInventory() const { return inventory_.lock(); }
 
     int32_t GetMode() const { return mode_; }
-    uint32_t GetInventoryId() const { return inventoryId_; }
+    uint32_t GetInventoryId() const override { return inventoryId_; }
     bool IsOwnSet() const { return own_; }
-    uint32_t GetItemId() const { return itemId_; }
+    uint32_t GetItemId() const override { return itemId_; }
     Item* GetItemControl() const { return itemControl_; }
     bool GetExtraFlag() const { return extraFlag_; }
     uint32_t GetExtraValue() const { return extraValue_; }

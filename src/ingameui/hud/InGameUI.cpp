@@ -569,7 +569,10 @@ GridRequestContext InGameUI::GridHost::RequestContext() const
     context.session = ui_.session_;
     context.cursor = ui_.gameCursor_;
     context.confirmation = dynamic_cast<ConfirmationWindow*>(ui_.Window(HudWindow::Confirmation));
-    context.chat = ui_.chatWindow_;
+    InGameUI* ui = &ui_;
+    context.chatLine = [ui](const std::wstring& text) {
+        if (ui->chatWindow_ != nullptr) ui->chatWindow_->AddMessage(text, ChatWindow::Local, L"");
+    };
     context.splitStack = dynamic_cast<TickDialog*>(ui_.Window(HudWindow::Tick));
     const InGameStateLink* state = &ui_.state_;
     context.openTradeId = [state] { return state->OpenTradeId(); };

@@ -4,8 +4,6 @@
 #include "Resource/ResourceManager.h"
 #include "data/DataTable.h"
 #include "ingameui/ClientItemRegistration.h"
-#include "ingameui/hud/GameCursor.h"
-#include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/TickDialog.h"
 #include "items/Components.h"
@@ -163,7 +161,7 @@ bool GridRequests::SendUseItem(uint32_t itemId) const
 void GridRequests::PickUpToApply(uint32_t itemId) const
 {
     if (context_.cursor != nullptr)
-        context_.cursor->SetHeldItem(inventoryId_, GameCursor::BorrowedHalf, ownSet_, itemId, false, 0);
+        context_.cursor->SetHeldItem(inventoryId_, RequestCursor::BorrowedHalfMode, ownSet_, itemId, false, 0);
 }
 
 void GridRequests::SendTakeReferenced(uint32_t x, uint32_t y, uint32_t heldItemId, uint32_t value) const
@@ -300,7 +298,7 @@ void GridRequests::PlayUseSound(const Items::Item& item) const
 
 void GridRequests::AddChatLine(const std::wstring& text) const
 {
-    if (context_.chat != nullptr) context_.chat->AddMessage(text, ChatWindow::Local, L"");
+    if (context_.chatLine) context_.chatLine(text);
 }
 
 }  // namespace UI

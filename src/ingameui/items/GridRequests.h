@@ -26,11 +26,26 @@ struct StashTabRecord;
 
 namespace UI {
 
-class ChatWindow;
 class ConfirmationWindow;
 class Control;
-class GameCursor;
 class TickDialog;
+
+// What the requests read of the game cursor and tell it (the HUD's cursor is one).
+class RequestCursor {
+public:
+    // The cursor holds an item of another inventory, at half size, to apply it.
+    static constexpr int32_t BorrowedHalfMode = 2;
+
+    virtual void SetHeldItem(uint32_t inventoryId, int32_t mode, bool own, uint32_t itemId, bool extraFlag,
+                             uint32_t extraValue) = 0;
+    // The held item, or null.
+    virtual const Items::Item* GetHeldItem() const = 0;
+    virtual uint32_t GetInventoryId() const = 0;
+    virtual uint32_t GetItemId() const = 0;
+
+protected:
+    ~RequestCursor() = default;
+};
 
 // The texts of the guarded requests.
 namespace GridRequestTexts {
@@ -91,9 +106,10 @@ StashMove ChooseStashMove(std::optional<uint16_t> tab, uint32_t inventoryKind, u
 // line without its window and a sound without a player are dropped.
 struct GridRequestContext {
     Network::InstanceSession* session = nullptr;
-    GameCursor* cursor = nullptr;
+    RequestCursor* cursor = nullptr;
     ConfirmationWindow* confirmation = nullptr;
-    ChatWindow* chat = nullptr;
+    // Adds a line of the local channel, without a sender, to the chat.
+    std::function<void(const std::wstring&)> chatLine;
     TickDialog* splitStack = nullptr;
     // The open trade's id (0: the sale to a vendor); -1, or no function, while no trade
     // or sell window is open.

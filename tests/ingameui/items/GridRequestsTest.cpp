@@ -106,7 +106,7 @@ protected:
         context.session = &session();
         context.cursor = cursor_;
         context.confirmation = confirmation_;
-        context.chat = &chat_;
+        context.chatLine = [this](const std::wstring& text) { chat_.AddMessage(text, UI::ChatWindow::Local, L""); };
         context.splitStack = split_;
         context.openTradeId = [this] { return trade_; };
         context.stashPanelTab = [this] { return stashTab_; };
