@@ -92,10 +92,10 @@ struct AreaRow {
     uint32_t monsterLevel = 0;
     bool town = false;
     uint32_t goldenChest = 0;
-    // The loading screen's picture (byte 51).
-    const wchar_t* loadingImage = L"";
     int32_t act = 0;
     bool waypoint = false;
+    // The loading screen's picture (byte 51).
+    const wchar_t* loadingImage = L"";
 };
 
 inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
