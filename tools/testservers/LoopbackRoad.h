@@ -34,10 +34,12 @@ inline constexpr const char* kKeyBlockHex =
 inline constexpr const char* kAreaHash = "3";
 
 // The master's lines that play the selected character: Enter a second after the
-// selection opened (its list comes after the status), again every five seconds until
-// the client is in the area.
+// selection opened (its list comes after the status), again every twenty seconds until
+// the client is in the area. The wait is longer than an area load under the sanitizers
+// on a loaded machine: a press that comes while the area loads reaches the game and
+// opens the chat.
 inline constexpr const char* kPlayInput =
-    "after AtCharacterSelect\nwait 1000\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 5000\n";
+    "after AtCharacterSelect\nwait 1000\nkey 0,1,13\nkey 0,0,13\nuntil EnteredInstance 20000\n";
 // One Enter, two seconds after the selection opened, for scripts that type in the area:
 // a repeated press that the selection no longer takes would open the chat there, and
 // their "after EnteredInstance" still finds the status.
