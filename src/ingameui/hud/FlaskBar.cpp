@@ -1,5 +1,6 @@
 #include "ingameui/hud/FlaskBar.h"
 
+#include "ingameui/items/GridRequests.h"
 #include "ingameui/items/ItemGrids.h"
 #include "network/instance/InstanceSession.h"
 #include "scripting/ClientWorldItem.h"
@@ -28,15 +29,6 @@ float Truncated(float value)
 }
 
 }  // namespace
-
-bool FlaskUseSounds(const Items::Item& item)
-{
-    const auto* charges = item.Get<Items::Charges>();
-    if (charges == nullptr) return true;
-    const auto* type = item.TypeOf<Items::ChargesType>();
-    const int64_t perUse = type != nullptr ? type->chargesPerUse : 1;
-    return static_cast<int64_t>(charges->value) >= perUse * 100 / 100;
-}
 
 FlaskBar::FlaskBar() : useSound_(RenderItemUseSound)
 {
@@ -89,7 +81,7 @@ void FlaskBar::UseFlask(uint32_t slot)
     const Items::Item* item = container_->Inventory()->FindItem(itemId);
     if (item == nullptr) return;
     const Audio::SoundHandle sound = useSound_ ? useSound_(*item) : Audio::SoundHandle();
-    if (FlaskUseSounds(*item) && sound) Audio::GetAudioDevice().PlayUnpositioned(sound);
+    if (UseSounds(*item) && sound) Audio::GetAudioDevice().PlayUnpositioned(sound);
 }
 
 std::vector<FlaskBar::KeyLabel> FlaskBar::KeyLabels() const

@@ -77,8 +77,4 @@ private:
     UseSoundSource useSound_;
 };
 
-// Whether drinking the item sounds: a flask without Charges always does, one with them
-// only while its current charges cover one use.
-bool FlaskUseSounds(const Items::Item& item);
-
 }  // namespace UI

@@ -3,6 +3,7 @@
 #include "HudFixture.h"
 #include "audio/SoundResources.h"
 #include "ingameui/hud/FlaskBar.h"
+#include "ingameui/items/GridRequests.h"
 #include "ingameui/items/ItemGrids.h"
 #include "ui/UIRoot.h"
 #include "items/ItemComponentTypes.h"
@@ -138,9 +139,9 @@ TEST(FlaskSounds, ChargesDecideWhetherADrinkSounds)
     for (const Case c : {Case{9, false}, Case{10, true}, Case{11, true}, Case{0, false}}) {
         Items::Item item(withCharges);
         item.Get<Items::Charges>()->value = c.charges;
-        EXPECT_EQ(UI::FlaskUseSounds(item), c.sounds) << c.charges;
+        EXPECT_EQ(UI::UseSounds(item), c.sounds) << c.charges;
     }
-    EXPECT_TRUE(UI::FlaskUseSounds(Items::Item(without)));
+    EXPECT_TRUE(UI::UseSounds(Items::Item(without)));
 }
 
 }  // namespace
