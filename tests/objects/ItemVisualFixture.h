@@ -1,7 +1,9 @@
-// The objects tests' item visual tables, registered once in the default manager for the
-// whole run: visual identities with keys 11 ("Ring", shown by "WorldItems/Ring.ao"),
-// 12 ("Sword") and 0 ("Plain", shown by nothing: items of types without a base item type
-// row are written with it), and the visual effect with key 5 ("Glow").
+// The objects tests' item visual tables in the default manager: visual identities with
+// keys 11 ("Ring", shown by "WorldItems/Ring.ao"), 12 ("Sword") and 0 ("Plain", shown by
+// nothing: items of types without a base item type row are written with it), and the
+// visual effect with key 5 ("Glow"). Registered once for the whole run, or held by an
+// ItemVisualTables for as long as it lives (for test programs whose other tests put
+// tables of their own under the same names).
 #pragma once
 
 #include "data/ItemVisualTables.h"
@@ -11,12 +13,10 @@
 
 namespace TestObjects {
 
-inline void RegisterItemVisualTables()
+inline std::vector<Resource::ResourceHandle> MakeItemVisualTables()
 {
-    // The manager first: the handles kept here must go before it does at exit.
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
-    static std::vector<Resource::ResourceHandle> keep;
-    if (!keep.empty()) return;
+    std::vector<Resource::ResourceHandle> keep;
     keep.push_back(Data::GetTableFromBytes<Data::SoundEffects_Row>(manager, Data::TableWriter(8).Bytes()));
     Data::TableWriter identities(84);
     const struct {
@@ -37,6 +37,30 @@ inline void RegisterItemVisualTables()
     effects.String(r, 0, L"Glow");
     effects.U32(r, 32, 5);
     keep.push_back(Data::GetTableFromBytes<Data::ItemVisualEffect_Row>(manager, effects.Bytes()));
+    return keep;
 }
+
+inline void RegisterItemVisualTables()
+{
+    // The manager first: the handles kept here must go before it does at exit.
+    Resource::GetDefaultResourceManager();
+    static std::vector<Resource::ResourceHandle> keep;
+    if (keep.empty()) keep = MakeItemVisualTables();
+}
+
+class ItemVisualTables {
+public:
+    ItemVisualTables() : tables_(MakeItemVisualTables()) {}
+    ~ItemVisualTables()
+    {
+        tables_.clear();
+        Resource::CollectGarbage(0);
+    }
+    ItemVisualTables(const ItemVisualTables&) = delete;
+    ItemVisualTables& operator=(const ItemVisualTables&) = delete;
+
+private:
+    std::vector<Resource::ResourceHandle> tables_;
+};
 
 }  // namespace TestObjects

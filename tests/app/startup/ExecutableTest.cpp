@@ -33,8 +33,9 @@ std::vector<uint8_t> Bytes(const std::string& text)
 }
 
 // What start-up reads from the pack: five fonts, the UI settings, every game data table
-// (without rows), the register file for the object register and the preload, and the
-// eighteen shader fragment files (empty).
+// (without rows), the register file for the object register and the preload, the
+// eighteen shader fragment files (empty), and the sample login scene's ship with its
+// attachments and environments (no class has a row, so the hold stands empty).
 std::map<std::string, std::vector<uint8_t>> StartupFiles()
 {
     std::map<std::string, std::vector<uint8_t>> files;
@@ -47,8 +48,18 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
     for (std::wstring_view name : Renderer::kFragmentFileNames)
         files[Platform::Utf8FromWide(Renderer::FragmentFilePath(name))] = {0xFF, 0xFE};
     // The renderer's post-processing and blur effects, loaded with the device.
+    const fs::path content = TestSupport::SourceDir() / "content/files";
     for (const char* effect : {"Shaders/PostProcessing.fx", "Shaders/GaussianBlur.fx"})
-        files[effect] = TestSupport::ReadFileBytes(TestSupport::SourceDir() / "content/files" / effect);
+        files[effect] = TestSupport::ReadFileBytes(content / effect);
+    for (const char* folder : {"Metadata/Terrain/CargoHold", "Metadata/Effects/interface/cargohold",
+                               "Art/Models/Terrain/CargoHold"})
+        for (const auto& entry : fs::recursive_directory_iterator(content / folder))
+            if (entry.is_regular_file())
+                files[fs::relative(entry.path(), content).generic_string()] = TestSupport::ReadFileBytes(entry.path());
+    for (const char* file : {"Metadata/EnvironmentSettings/login_deck.env", "Metadata/EnvironmentSettings/login_hold.env",
+                             "Metadata/FmtParent.ao", "Metadata/FmtParent.aoc", "Art/Textures/Sample/sky_diffuse.dds",
+                             "Art/Textures/Sample/sky_specular.dds"})
+        files[file] = TestSupport::ReadFileBytes(content / file);
     return files;
 }
 

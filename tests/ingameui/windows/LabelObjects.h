@@ -27,7 +27,6 @@ protected:
 
     LabelObjects()
     {
-        TestObjects::RegisterItemVisualTables();
         Settings::GameConfig& config = Settings::GameConfig::Instance();
         bindings_ = config.GetActionKeys();
         alwaysHighlight_ = config.GetAlwaysHighlight();
@@ -121,6 +120,8 @@ protected:
     Game::World* into_ = nullptr;
     // Chest types read their table when they load, area transitions name their area from
     // theirs: no row configures these objects.
+    // Held only while the test runs: other tests of the program put visual tables of their own.
+    TestObjects::ItemVisualTables visualTables_;
     Data::Testing::Tables tables_{Resource::GetDefaultResourceManager()};
     Data::TableHandle<Data::WorldAreas_Row> areas_ =
         tables_.Put<Data::WorldAreas_Row>(Data::Testing::AreaRows({Data::Testing::AreaRow{L"Cellar", 3}}));
