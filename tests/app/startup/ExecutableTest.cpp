@@ -34,7 +34,7 @@ std::vector<uint8_t> Bytes(const std::string& text)
 
 // What start-up reads from the pack: five fonts, the UI settings, every game data table
 // (without rows), the register file for the object register and the preload, the
-// eighteen shader fragment files (empty), and the sample login scene's ship with its
+// sample content's eighteen shader fragment files and the login scene's ship with its
 // attachments and environments (no class has a row, so the hold stands empty).
 std::map<std::string, std::vector<uint8_t>> StartupFiles()
 {
@@ -45,10 +45,12 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
     files["Metadata/UI/UISettings.xml"] =
         Bytes("<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
     files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
-    for (std::wstring_view name : Renderer::kFragmentFileNames)
-        files[Platform::Utf8FromWide(Renderer::FragmentFilePath(name))] = {0xFF, 0xFE};
-    // The renderer's post-processing and blur effects, loaded with the device.
     const fs::path content = TestSupport::SourceDir() / "content/files";
+    for (std::wstring_view name : Renderer::kFragmentFileNames) {
+        const std::string path = Platform::Utf8FromWide(Renderer::FragmentFilePath(name));
+        files[path] = TestSupport::ReadFileBytes(content / path);
+    }
+    // The renderer's post-processing and blur effects, loaded with the device.
     for (const char* effect : {"Shaders/PostProcessing.fx", "Shaders/GaussianBlur.fx"})
         files[effect] = TestSupport::ReadFileBytes(content / effect);
     for (const char* folder : {"Metadata/Terrain/CargoHold", "Metadata/Effects/interface/cargohold",
