@@ -13,7 +13,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dkrrender"))
-from sample_render import (ROOT, ARGB, argb_level, box, box_vertices, dds, figure_box,  # noqa: E402
+from sample_render import (ROOT, ARGB, FIGURE_PARTS, argb_level, box_vertices, dds, figure_mesh,  # noqa: E402
                            fixed_mesh, text_file)
 
 SHIP = "Metadata/Terrain/CargoHold/cargohold"
@@ -180,28 +180,8 @@ MODEL_ANIMATIONS = [("intro_idle", "loop", 2000, []), ("intro_idle_alternate", "
                     ("intro_walk_in", "once", 1000, []), ("intro_walk_back", "once", 1000, [])]
 
 
-def model_mesh():
-    """The figure's boxes (raw data version 1, one segment "body"), each on its bone, in
-    the bind pose at the origin."""
-    parts = [
-        ((-22, -4, -10, 10, -100, 0), 0), ((4, 22, -10, 10, -100, 0), 0),
-        ((-30, 30, -15, 15, -186, -96), 1), ((-15, 15, -15, 15, -222, -190), 2),
-        ((-48, -32, -8, 8, -182, -106), 3), ((32, 48, -8, 8, -182, -106), 4),
-    ]
-    vertices, indices = b"", []
-    for (x0, x1, y0, y1, z0, z1), bone in parts:
-        v, i = figure_box(x0, x1, y0, y1, z0, z1, bone)
-        indices += [len(vertices) // 64 + n for n in i]
-        vertices += v
-    name = "body".encode("utf-16-le")
-    out = struct.pack("<BIIBHI", 1, len(indices) // 3, len(vertices) // 64, 4, 1, len(name))
-    out += box(-48, 48, -15, 15, -222, 0) + struct.pack("<II", len(name), 0) + name
-    out += struct.pack(f"<{len(indices)}H", *indices) + vertices
-    return out
-
-
 def class_models():
-    files = {f"{MODELS}/body.raw": model_mesh()}
+    files = {f"{MODELS}/body.raw": figure_mesh(FIGURE_PARTS)}
     for name, colour, x in zip(CLASSES, CLASS_COLOURS, CLASS_X):
         base = f"{MODELS}/{name.lower()}"
         files.update({

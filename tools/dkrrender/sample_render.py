@@ -388,16 +388,17 @@ def figure_skeleton():
     return out
 
 
-def figure_mesh():
+FIGURE_PARTS = [
+    ((-22, -4, -10, 10, -100, 0), 0), ((4, 22, -10, 10, -100, 0), 0),
+    ((-30, 30, -15, 15, -186, -96), 1), ((-15, 15, -15, 15, -222, -190), 2),
+    ((-48, -32, -8, 8, -182, -106), 3), ((32, 48, -8, 8, -182, -106), 4),
+]
+
+
+def figure_mesh(parts=FIGURE_PARTS + [((37, 43, -4, 4, -106, -32), 5)]):
     """The skinned figure (raw data version 1, one segment "body"): legs on the root, the
-    torso on the spine, the head, both arms, and a blade in the right hand; every vertex
-    follows one bone. Bind-pose positions are the bones' world positions."""
-    parts = [
-        ((-22, -4, -10, 10, -100, 0), 0), ((4, 22, -10, 10, -100, 0), 0),
-        ((-30, 30, -15, 15, -186, -96), 1), ((-15, 15, -15, 15, -222, -190), 2),
-        ((-48, -32, -8, 8, -182, -106), 3), ((32, 48, -8, 8, -182, -106), 4),
-        ((37, 43, -4, 4, -106, -32), 5),
-    ]
+    torso on the spine, the head, both arms, and by default a blade in the right hand;
+    every vertex follows one bone. Bind-pose positions are the bones' world positions."""
     vertices, indices = b"", []
     for (x0, x1, y0, y1, z0, z1), bone in parts:
         v, i = figure_box(x0, x1, y0, y1, z0, z1, bone)
