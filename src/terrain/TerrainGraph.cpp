@@ -351,6 +351,12 @@ void TerrainGraph::DeleteNode(GraphNode* node)
         }
     }
     for (GraphEdge* edge : removals) RemoveEdge(edge);
+    // A malformed file can end an edge at the node without the node listing it, or list
+    // one edge in two slots: no edge may be left ending at a node that is gone.
+    for (size_t i = edges.size(); i-- > 0;) {
+        GraphEdge* edge = edges[i].get();
+        if (edge->first == node || edge->second == node) RemoveEdge(edge);
+    }
     // The node may still name edges that do not end at it (a malformed file): it goes
     // without touching them.
     node->edges.fill(nullptr);

@@ -321,6 +321,25 @@ TEST_F(Graphs, RemoveNodeJoinsStripsCutsBackAndDropsLoops)
     EXPECT_EQ(cut.edges.size(), 1u);
 }
 
+TEST_F(Graphs, RemovingANodeOfAMalformedFileLeavesNoEdgeEndingAtIt)
+{
+    // b names e0 in both its slots, as a loop would, though e0 runs from a and e1 from c
+    // also ends at b without b listing it.
+    DungeonGraph graph = Read<DungeonGraph>(
+        L"version 16 Size: 9 9 Resolution: 1 1 MasterFile: \"\" Nodes: 3 Edges: 2 \"\" \"\" \"\" Default%: 0 0 0 "
+        L"0 0 1 0 \"a\" I 0 100 0 N 5 0 2 0 0 \"\" I 0 100 0 N 9 0 1 1 \"c\" I 0 100 0 N "
+        L"0 1 0 100 0 \"Metadata/path.et\" 0 0 0 0 0 P N 1 "
+        L"2 1 2 7 0 8 0 100 0 \"Metadata/path.et\" 0 0 0 0 0 P N 1");
+    GraphNode* b = graph.nodes[1].get();
+    graph.RemoveNode(b);
+    EXPECT_EQ(graph.IndexOf(b), -1);
+    for (const auto& edge : graph.edges)
+        for (GraphNode* end : {edge->first, edge->second})
+            if (end != nullptr) EXPECT_GE(graph.IndexOf(end), 0);
+    while (!graph.nodes.empty()) graph.RemoveNode(graph.nodes.front().get());
+    EXPECT_TRUE(graph.edges.empty());
+}
+
 TEST_F(Graphs, TheCacheLoadsEachKindAndAFileThatWillNotOpenLeavesItEmpty)
 {
     files_.Add(L"Metadata/a.dgr", DungeonText(16));
