@@ -98,8 +98,14 @@ intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::W
         ApplyBackground(InBackground(message, wParam));
         break;
     case Platform::WM_CLOSE:
-        // Closing ends the process at once; no shut-down sequence runs. A password that is
-        // not to be remembered leaves the settings file first.
+        // The game states may take a close first: during play the game leaves the area and
+        // waits out the server's quit timer, whose own close (wParam 1) they let through.
+        if (App::Application::Instance().HandleMessage(&window, message, wParam, lParam)) {
+            noFurtherProcessing = true;
+            return 0;
+        }
+        // Otherwise closing ends the process at once; no shut-down sequence runs. A password
+        // that is not to be remembered leaves the settings file first.
         if (Settings::GameConfig& config = Settings::GameConfig::Instance(); !config.GetRememberPassword())
             config.ForgetStoredPassword();
         Audio::GetAudioDevice().Shutdown();

@@ -1,4 +1,4 @@
-// The window/device callbacks: Alt and Alt+Enter, the size clamp through the window,
+// The window/device callbacks: closing, Alt and Alt+Enter, the size clamp through the window,
 // the message pump, and the order of the device work.
 #include "app/Application.h"
 #include "app/startup/Startup.h"
@@ -117,6 +117,20 @@ TEST_F(Callbacks, AltEnterTogglesFullScreenWithoutReachingTheListeners)
     EXPECT_FALSE(Platform::Dxut::IsWindowed());
     EXPECT_FALSE(Platform::Dxut::IsRenderingPaused());
     EXPECT_EQ(listener.log, std::vector<std::string>{"lost"});   // the reset's loss, no message
+}
+
+TEST_F(Callbacks, ACloseTheStatesTakeKeepsTheGameRunningAndAnyOtherEndsIt)
+{
+    // Each close runs in a child: one the states take returns, and the child ends itself
+    // with 7; one they leave ends the process with 0.
+    const auto closeThenExit = [this](bool taken, Platform::WPARAM wParam) {
+        listener.handles = taken;
+        bool noFurther = false;
+        Send(Platform::WM_CLOSE, wParam, noFurther);
+        std::_Exit(noFurther && listener.log.size() == 1 ? 7 : 3);
+    };
+    EXPECT_EXIT(closeThenExit(true, 0), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(closeThenExit(false, 1), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Callbacks, WindowSizesAreClampedUnlessTheProgramResizes)
