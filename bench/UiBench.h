@@ -2,7 +2,7 @@
 // choosing points, and the UI manager at 1920 x 1080 and scale 1.
 #pragma once
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "platform/Device.h"
 #include "ui/Frame.h"
@@ -47,7 +47,7 @@ inline std::unique_ptr<UI::UIRoot> StartUiScreen(Platform::Device& device, const
     UI::UIManager& ui = UI::GetUIManager();
     if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return nullptr;
     device.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0});
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     ui.OnDeviceCreated(device);
@@ -62,8 +62,8 @@ inline void StopUiDevice()
 {
     UI::GetUIManager().OnDeviceLost();
     UI::GetUIManager().OnDeviceDestroyed();
-    Animation::GetGraphicsResourceManager().OnDeviceLost();
-    Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+    Resource::GetGraphicsResourceManager().OnDeviceLost();
+    Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
 }
 
 // Where frames go: x in [0, maxX), y in [0, maxY), the size between the minimums and maximums.

@@ -34,7 +34,7 @@ struct SampleArea {
         Terrain::GenerationContext context(map, parameters);
         context.layouts = &Terrain::Generation::DefaultLayouts();
         Terrain::Generation::GenerateTerrain(context);
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
         minimap = std::make_unique<Renderer::Minimap>(map, L"", Animation::GetMinimapLoaders());
         // The packs stay loaded with the graphics resources, as they do in the game.
         minimap->BuildDrawData(device);

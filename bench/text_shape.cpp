@@ -4,7 +4,7 @@
 // ratio at the end; the goal is at most 2.5x.
 #include "BenchRatio.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "ui/text/MarkupFormatter.h"
@@ -33,7 +33,7 @@ struct Setup {
             Platform::AddFontMemResource(*bytes);
         if (auto bytes = Platform::ReadWholeFile(L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"))
             Platform::AddFontMemResource(*bytes);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
         UI::MarkupFormatter formatter;

@@ -5,7 +5,7 @@
 #include "BenchRatio.h"
 #include "UiBench.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "ui/UIRoot.h"
@@ -33,7 +33,7 @@ struct Setup {
     {
         if (auto bytes = Platform::ReadWholeFile(L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
             Platform::AddFontMemResource(*bytes);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
         Bench::UseFullHdScreen();
@@ -43,8 +43,8 @@ struct Setup {
     ~Setup()
     {
         root.reset();
-        Animation::GetGraphicsResourceManager().OnDeviceLost();
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceLost();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
     }
     Platform::Device device;
     std::unique_ptr<UI::UIRoot> root;

@@ -4,7 +4,7 @@
 // without a row shows nothing, and a vote without a type leaves the window hidden.
 #include "PiecewiseFeed.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
@@ -45,8 +45,8 @@ struct Stage {
         UI::UIManager& ui = UI::GetUIManager();
         if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) std::abort();
         device.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0});
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device);
-        Animation::GetGraphicsResourceManager().OnDeviceReset(device);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
+        Resource::GetGraphicsResourceManager().OnDeviceReset(device);
         ui.OnDeviceCreated(device);
         ui.OnDeviceReset(device, device.BackBuffer());
         root = std::make_unique<UI::UIRoot>();

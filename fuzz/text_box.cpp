@@ -3,7 +3,7 @@
 // clipboard's copy, cut and paste, maximum lengths, modes, caret moves asked by an owner).
 // Findings: a crash, a read outside the text, or a caret, anchor or first visible
 // character outside 0 ... the text's length.
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
@@ -22,7 +22,7 @@ struct Setup {
     {
         if (auto bytes = Platform::ReadWholeFile(L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
             Platform::AddFontMemResource(*bytes);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
         UI::UIManager& manager = UI::GetUIManager();

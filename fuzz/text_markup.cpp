@@ -4,7 +4,7 @@
 // file's own, runs outside the plain text, glyph indexes outside the shaped buffers, or
 // lines that do not cover the text exactly.
 #include "Resource/Exception.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "ui/text/MarkupFormatter.h"
@@ -21,7 +21,7 @@ struct Fonts {
     {
         if (auto bytes = Platform::ReadWholeFile(L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
             Platform::AddFontMemResource(*bytes);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
     }

@@ -73,7 +73,7 @@ void BoneGroupTrail::Start(int32_t group, float lingerSeconds)
 
 void BoneGroupTrail::Build()
 {
-    Platform::Device* device = GetGraphicsResourceManager().GetDevice();
+    Platform::Device* device = Resource::GetGraphicsResourceManager().GetDevice();
     const std::vector<D3DXVECTOR3> points = WorldPoints();
     const int32_t rows = RowsFor(fadeTime_.value);
     const uint64_t vertices = uint64_t(points.size()) * uint64_t(rows > 0 ? rows : 0);

@@ -16,9 +16,9 @@ namespace {
 // resource, which is registered (and so loaded when the device exists). A missing file,
 // met while building or loading, goes to the moved-file fallback.
 template <class T, class Make>
-Resource::Handle<T> GetOrRegister(const std::wstring& name, DeviceEventCallback callback, Make&& make)
+Resource::Handle<T> GetOrRegister(const std::wstring& name, Resource::DeviceEventCallback callback, Make&& make)
 {
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     const Resource::GetterScope scope;
     return Resource::GetOrMakeFile<T>(
         manager, name, [&](const std::wstring& path) { return manager.Register(make(manager, path), callback); },
@@ -28,26 +28,26 @@ Resource::Handle<T> GetOrRegister(const std::wstring& name, DeviceEventCallback 
 Resource::Handle<Resource::TextureResource> GetTextureOfKind(const std::wstring& path, Resource::TextureKind kind)
 {
     return GetOrRegister<Resource::TextureResource>(
-        path, TextureDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, TextureDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Resource::TextureResource>(from, &manager, kind);
         });
 }
 
 // Resources whose device data is made when the device is created and let go when it is
 // destroyed: reset and loss need nothing, and a display settings change reloads nothing.
-template <class Create, class Release> bool DeviceDataEvent(DeviceEventKind event, Create&& create, Release&& release)
+template <class Create, class Release> bool DeviceDataEvent(Resource::DeviceEventKind event, Create&& create, Release&& release)
 {
     switch (event) {
-    case DeviceEventKind::Created:
+    case Resource::DeviceEventKind::Created:
         create();
         return true;
-    case DeviceEventKind::Destroyed:
+    case Resource::DeviceEventKind::Destroyed:
         release();
         return true;
-    case DeviceEventKind::Reset:
-    case DeviceEventKind::Lost:
+    case Resource::DeviceEventKind::Reset:
+    case Resource::DeviceEventKind::Lost:
         return true;
-    case DeviceEventKind::ReloadQuery:
+    case Resource::DeviceEventKind::ReloadQuery:
         return false;
     }
     return false;
@@ -78,7 +78,7 @@ Resource::Handle<Resource::TextureResource> GetVolumeTexture(const std::wstring&
 Resource::Handle<Resource::FontResource> GetFont(const std::wstring& key)
 {
     return GetOrRegister<Resource::FontResource>(
-        key, FontDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        key, FontDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Resource::FontResource>(from, &manager);
         });
 }
@@ -87,7 +87,7 @@ Resource::Handle<Resource::VertexDeclarationResource> GetVertexDeclaration(
     const std::wstring& layout, const Resource::VertexDeclarationResource::LayoutLookup& lookup)
 {
     return GetOrRegister<Resource::VertexDeclarationResource>(
-        layout, VertexDeclarationDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        layout, VertexDeclarationDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Resource::VertexDeclarationResource>(from, &manager, lookup);
         });
 }
@@ -103,7 +103,7 @@ Resource::Handle<Resource::ImageDetails> GetImageDetails(const std::wstring& pat
 Resource::Handle<Materials::MaterialResource> GetMaterial(const std::wstring& path)
 {
     return GetOrRegister<Materials::MaterialResource>(
-        path, MaterialDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, MaterialDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Materials::MaterialResource>(from, &manager);
         });
 }
@@ -118,14 +118,14 @@ Resource::Handle<Materials::MaterialAtlas> GetMaterialAtlas(const std::wstring& 
 Resource::Handle<Renderer::DoodadLayer> GetDoodadLayer(const std::wstring& path)
 {
     return GetOrRegister<Renderer::DoodadLayer>(
-        path, DoodadLayerDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, DoodadLayerDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             auto layer = std::make_unique<Renderer::DoodadLayer>(from, &manager);
             Renderer::ReadDoodadLayer(*layer, from);
             return layer;
         });
 }
 
-bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool DoodadLayerDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* layer = static_cast<Renderer::DoodadLayer*>(resource);
     return DeviceDataEvent(
@@ -135,12 +135,12 @@ bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* res
 Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path)
 {
     return GetOrRegister<Mesh::TileMeshResource>(
-        path, TileMeshDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, TileMeshDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Mesh::TileMeshResource>(from, &manager);
         });
 }
 
-bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool TileMeshDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* tile = static_cast<Mesh::TileMeshResource*>(resource);
     const Mesh::TileMeshLoaders loaders{
@@ -165,12 +165,12 @@ Resource::Handle<Mesh::SkinnedMeshData> GetSkinnedMeshData(const std::wstring& p
 Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::wstring& path)
 {
     return GetOrRegister<Mesh::AnimatedMeshRawData>(
-        path, AnimatedMeshRawDataDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, AnimatedMeshRawDataDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Mesh::AnimatedMeshRawData>(from, &manager);
         });
 }
 
-bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool AnimatedMeshRawDataDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* raw = static_cast<Mesh::AnimatedMeshRawData*>(resource);
     return DeviceDataEvent(event, [&] { if (device) raw->Load(*device); }, [&] { raw->Release(); });
@@ -179,12 +179,12 @@ bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResou
 Resource::Handle<Mesh::FixedMeshData> GetFixedMeshData(const std::wstring& path, bool readable)
 {
     return GetOrRegister<Mesh::FixedMeshData>(
-        path, FixedMeshDataDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, FixedMeshDataDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             return std::make_unique<Mesh::FixedMeshData>(from, &manager, readable);
         });
 }
 
-bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool FixedMeshDataDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* mesh = static_cast<Mesh::FixedMeshData*>(resource);
     return DeviceDataEvent(event, [&] { if (device) mesh->Load(*device, GetMaterial); }, [&] { mesh->Release(); });
@@ -220,7 +220,7 @@ Renderer::EnvironmentLoaders GetEnvironmentLoaders()
     return loaders;
 }
 
-bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
+bool MaterialDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*)
 {
     auto& material = static_cast<Materials::MaterialResource*>(resource)->material;
     return DeviceDataEvent(
@@ -230,7 +230,7 @@ bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resour
 Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const std::wstring& path)
 {
     return GetOrRegister<Mesh::AnimatedSkeleton>(
-        path, SkeletonDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, SkeletonDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
             const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(from);
             return std::make_unique<Mesh::AnimatedSkeleton>(from, &manager, stream->Bytes());
         });
@@ -241,40 +241,40 @@ Resource::Handle<Mesh::AnimatedSkeleton> GetAnimatedSkeleton(const wchar_t* path
     return GetAnimatedSkeleton(std::wstring(path));
 }
 
-bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource*, Platform::Device*)
+bool SkeletonDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource*, Platform::Device*)
 {
-    return event != DeviceEventKind::ReloadQuery;
+    return event != Resource::DeviceEventKind::ReloadQuery;
 }
 
-bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool TextureDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* texture = static_cast<Resource::TextureResource*>(resource);
     switch (event) {
-    case DeviceEventKind::Created:
+    case Resource::DeviceEventKind::Created:
         if (device) texture->Load(*device);
         return true;
-    case DeviceEventKind::Destroyed:
+    case Resource::DeviceEventKind::Destroyed:
         texture->ReleaseTexture();
         return true;
-    case DeviceEventKind::Reset:
-    case DeviceEventKind::Lost:
-    case DeviceEventKind::ReloadQuery:
+    case Resource::DeviceEventKind::Reset:
+    case Resource::DeviceEventKind::Lost:
+    case Resource::DeviceEventKind::ReloadQuery:
         // Textures live in the managed pool; a new texture quality reloads them all.
         return true;
     }
     return false;
 }
 
-bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool FontDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
-    if (event == DeviceEventKind::ReloadQuery) return false;
+    if (event == Resource::DeviceEventKind::ReloadQuery) return false;
     return static_cast<Resource::FontResource*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event), device);
 }
 
-bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
+bool VertexDeclarationDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device)
 {
-    if (event == DeviceEventKind::ReloadQuery) return false;
+    if (event == Resource::DeviceEventKind::ReloadQuery) return false;
     return static_cast<Resource::VertexDeclarationResource*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event),
                                                                                       device);
 }
@@ -282,16 +282,16 @@ bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResourc
 Resource::Handle<Renderer::MinimapTilePack> GetMinimapTilePack(const std::wstring& path)
 {
     return GetOrRegister<Renderer::MinimapTilePack>(
-        path, MinimapTilePackDeviceEvent, [&](GraphicsResourceManager& manager, const std::wstring& from) {
+        path, MinimapTilePackDeviceEvent, [&](Resource::GraphicsResourceManager& manager, const std::wstring& from) {
         auto pack = std::make_unique<Renderer::MinimapTilePack>(from, &manager);
         Renderer::LoadMinimapTilePack(*pack);
         return pack;
     });
 }
 
-bool MinimapTilePackDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool MinimapTilePackDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
-    if (event == DeviceEventKind::ReloadQuery) return false;
+    if (event == Resource::DeviceEventKind::ReloadQuery) return false;
     return static_cast<Renderer::MinimapTilePack*>(resource)->OnDeviceEvent(static_cast<uint32_t>(event), device);
 }
 
@@ -304,7 +304,7 @@ Renderer::MinimapLoaders GetMinimapLoaders()
         // Parts without a mesh file are measured flat; the tile map has already said
         // which meshes are missing.
         // Meshes already loaded need no look at the pack or the disk.
-        if (auto* loaded = GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(part)) {
+        if (auto* loaded = Resource::GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(part)) {
             const Resource::Handle<Mesh::TileMeshResource> held(loaded);
             return held->mesh.box;
         }

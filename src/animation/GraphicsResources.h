@@ -10,7 +10,7 @@
 #include "Resource/ImageDetails.h"
 #include "Resource/TextureResource.h"
 #include "Resource/VertexDeclarationResource.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "Mesh/TileMesh.h"
 #include "renderer/EnvironmentSettings.h"
 #include "renderer/MaterialAtlas.h"
@@ -57,8 +57,8 @@ Resource::Handle<Mesh::AnimatedMeshRawData> GetAnimatedMeshRawData(const std::ws
 // exists (`readable` buffers in system memory); reset and loss need nothing and a
 // reload leaves it alone.
 Resource::Handle<Mesh::FixedMeshData> GetFixedMeshData(const std::wstring& path, bool readable = false);
-bool FixedMeshDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
-bool AnimatedMeshRawDataDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool FixedMeshDataDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool AnimatedMeshRawDataDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What an environment file loads: irradiance cubes and the post-transform volume from
 // the graphics manager, the ambient particle effect from the default manager, effect
@@ -68,28 +68,28 @@ Renderer::EnvironmentLoaders GetEnvironmentLoaders();
 // A tile mesh, loaded while the device exists: its materials, masks and ground vertex
 // declaration come from the getters above.
 Resource::Handle<Mesh::TileMeshResource> GetTileMesh(const std::wstring& path);
-bool TileMeshDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool TileMeshDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 
 // What the terrain's ground materials lists and decal sets load: materials and doodad
 // layers through the getters above, atlas groups by their place in the atlas's name order.
 Terrain::MaterialLoaders GetTerrainMaterialLoaders();
 Terrain::DecalImage LoadDecalImage(const std::wstring& atlasPath, const std::wstring& groupName);
 
-bool TextureDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool TextureDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Skeletons hold no device objects: every event is known and nothing is reloaded.
-bool SkeletonDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool SkeletonDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Created: the material's textures through GetTexture; destroyed: lets them go.
-bool MaterialDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool MaterialDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // Created: the layer's meshes and index buffer; destroyed: lets them go.
-bool DoodadLayerDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
-bool FontDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
-bool VertexDeclarationDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource,
+bool DoodadLayerDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool FontDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool VertexDeclarationDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device);
 
 // A minimap tile pack, read when first asked for; its image is loaded into system memory
 // while the device exists.
 Resource::Handle<Renderer::MinimapTilePack> GetMinimapTilePack(const std::wstring& path);
-bool MinimapTilePackDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool MinimapTilePackDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // What the minimap builds its atlas from: packs from GetMinimapTilePack, content files
 // in the process's pack or on disk, and the boxes of tile meshes that exist.
 Renderer::MinimapLoaders GetMinimapLoaders();

@@ -64,23 +64,23 @@ void ParticleBuffers::CreateVertexBuffer(Device& device)
     writePosition = 0;
 }
 
-bool ParticleBuffersDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Device* device)
+bool ParticleBuffersDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Device* device)
 {
     auto* buffers = static_cast<ParticleBuffers*>(resource);
     switch (event) {
-    case DeviceEventKind::Created:
+    case Resource::DeviceEventKind::Created:
         if (device) buffers->CreateIndexBuffer(*device);
         return true;
-    case DeviceEventKind::Reset:
+    case Resource::DeviceEventKind::Reset:
         if (device) buffers->CreateVertexBuffer(*device);
         return true;
-    case DeviceEventKind::Lost:
+    case Resource::DeviceEventKind::Lost:
         buffers->ReleaseVertexBuffer();
         return true;
-    case DeviceEventKind::Destroyed:
+    case Resource::DeviceEventKind::Destroyed:
         buffers->ReleaseIndexBuffer();
         return true;
-    case DeviceEventKind::ReloadQuery:
+    case Resource::DeviceEventKind::ReloadQuery:
         return false;
     }
     return false;
@@ -88,7 +88,7 @@ bool ParticleBuffersDeviceEvent(DeviceEventKind event, Resource::LoadedResource*
 
 Resource::Handle<ParticleBuffers> GetParticleBuffers(const std::wstring& name)
 {
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     if (ParticleBuffers* found = manager.FindAs<ParticleBuffers>(name)) return Resource::Handle<ParticleBuffers>(found);
     return Resource::Handle<ParticleBuffers>(
         manager.Register(std::make_unique<ParticleBuffers>(name, &manager), ParticleBuffersDeviceEvent));

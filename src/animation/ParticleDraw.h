@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Resource/ResourceManager.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "animation/ParticleEmitter.h"
 #include "platform/DeviceResources.h"
 #include "renderer/DrawCalls.h"
@@ -46,7 +46,7 @@ private:
 
 // Created: the index buffer; reset: the vertex buffer; lost: the vertex buffer goes;
 // destroyed: the index buffer goes.
-bool ParticleBuffersDeviceEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
+bool ParticleBuffersDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device);
 // "pvg" or "vpvg" from the graphics resource manager, made on first use.
 Resource::Handle<ParticleBuffers> GetParticleBuffers(const std::wstring& name);
 

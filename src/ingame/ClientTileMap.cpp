@@ -4,7 +4,7 @@
 #include "objects/GameObject.h"
 #include "scripting/SoundEmitter.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "app/Log.h"
 #include "Resource/Exception.h"
@@ -110,7 +110,7 @@ Resource::Handle<Mesh::TileMeshResource> ClientTileMap::MeshFor(const std::wstri
         tilesWithoutVariant_.insert(partName);
     }
     // Meshes already loaded need no look at the pack.
-    if (auto* loaded = Animation::GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(partName))
+    if (auto* loaded = Resource::GetGraphicsResourceManager().FindAs<Mesh::TileMeshResource>(partName))
         return Resource::Handle<Mesh::TileMeshResource>(loaded);
     if (!File::FileExists(partName, File::ProcessPack())) {
         if (unreadableMeshes_.insert(partName).second)

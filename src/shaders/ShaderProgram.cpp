@@ -17,21 +17,21 @@ ShaderProgram::ShaderProgram(std::wstring resourceName, Resource::ResourceManage
 
 ShaderProgram::~ShaderProgram() = default;
 
-bool ShaderProgram::OnDeviceEvent(Animation::DeviceEventKind event, Resource::LoadedResource* resource,
+bool ShaderProgram::OnDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource,
                                   Platform::Device* device)
 {
     auto& program = static_cast<ShaderProgram&>(*resource);
     switch (event) {
-    case Animation::DeviceEventKind::Created:
+    case Resource::DeviceEventKind::Created:
         if (device != nullptr) program.Create(*device);
         return true;
-    case Animation::DeviceEventKind::Destroyed:
+    case Resource::DeviceEventKind::Destroyed:
         program.Destroy();
         return true;
-    case Animation::DeviceEventKind::Reset:
-    case Animation::DeviceEventKind::Lost:
+    case Resource::DeviceEventKind::Reset:
+    case Resource::DeviceEventKind::Lost:
         return true;
-    case Animation::DeviceEventKind::ReloadQuery:
+    case Resource::DeviceEventKind::ReloadQuery:
         return false;
     }
     return false;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Resource/ResourceManager.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Device.h"
 #include "platform/gfx/ConstantTable.h"
 #include "shaders/ShaderKey.h"
@@ -40,7 +40,7 @@ public:
     ~ShaderProgram() override;
 
     // The program store's device-event callback: created -> Create, destroyed -> Destroy.
-    static bool OnDeviceEvent(Animation::DeviceEventKind event, Resource::LoadedResource* resource,
+    static bool OnDeviceEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource,
                               Platform::Device* device);
 
     // Makes the vertex declaration (Resource::D3DError when it cannot be made) and asks

@@ -54,9 +54,9 @@ namespace {
 
 // The store while it lives: a shader system that goes after it (at process exit) finds
 // nothing to tell.
-Animation::GraphicsResourceManager* liveStore = nullptr;
+Resource::GraphicsResourceManager* liveStore = nullptr;
 
-class ProgramStore : public Animation::GraphicsResourceManager {
+class ProgramStore : public Resource::GraphicsResourceManager {
 public:
     ProgramStore() { liveStore = this; }
     ~ProgramStore() override { liveStore = nullptr; }
@@ -64,7 +64,7 @@ public:
 
 }  // namespace
 
-Animation::GraphicsResourceManager& ShaderProgramStore()
+Resource::GraphicsResourceManager& ShaderProgramStore()
 {
     static ProgramStore store;
     return store;
@@ -101,7 +101,7 @@ std::wstring ShaderProgramResourceName(const ShaderProgramDefinition& definition
 
 Resource::Handle<ShaderProgram> GetShaderProgram(ShaderProgramDefinition definition)
 {
-    Animation::GraphicsResourceManager& store = ShaderProgramStore();
+    Resource::GraphicsResourceManager& store = ShaderProgramStore();
     std::wstring name = ShaderProgramResourceName(definition);
     if (auto found = store.FindHandle<ShaderProgram>(name)) {
         if (found->Definition().shaderSystem == nullptr && definition.shaderSystem != nullptr) {
@@ -217,7 +217,7 @@ Platform::HRESULT ShaderProgramLibrary::BuildAll(Platform::Device& device, const
 {
     device_ = &device;
     capabilities_ = capabilities;
-    if (ShaderProgramStore().DeviceState() == Animation::GraphicsResourceManager::NoDevice)
+    if (ShaderProgramStore().DeviceState() == Resource::GraphicsResourceManager::NoDevice)
         ShaderProgramStore().OnDeviceCreated(device);
     for (auto& [key, description] : descriptions_) Compose(description);
     return Platform::S_OK;

@@ -4,7 +4,7 @@
 // reached from different descriptions are one resource.
 #pragma once
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/Device.h"
 #include "settings/DisplaySettings.h"
 #include "shaders/ShaderProgramDescription.h"
@@ -28,7 +28,7 @@ struct SceneFragmentSet {
 };
 
 // The store that holds every program, created on first use and kept for the process.
-Animation::GraphicsResourceManager& ShaderProgramStore();
+Resource::GraphicsResourceManager& ShaderProgramStore();
 // "ShaderProgram/" + the SHA-256 (lower-case hex) of the vertex fragment names, the
 // pixel fragment names, each macro's name and value, and the two profiles, without
 // separators. The definition's own name takes no part.

@@ -48,9 +48,9 @@ protected:
         // Resources other tests left parked would be read from their folders by the device.
         Resource::CollectGarbage(0);
         try {
-            GetGraphicsResourceManager().OnDeviceCreated(device_);
+            Resource::GetGraphicsResourceManager().OnDeviceCreated(device_);
         } catch (...) {
-            GetGraphicsResourceManager().OnDeviceDestroyed();
+            Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
             throw;
         }
         Write("plain.mat", L"Version 3\r\n");
@@ -69,7 +69,7 @@ protected:
     {
         objects_.clear();
         types_.clear();
-        GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
         // The next fixture's device must not read this one's files from its folder.
         Resource::CollectGarbage(0);
     }

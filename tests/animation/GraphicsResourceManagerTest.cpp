@@ -1,6 +1,6 @@
 // The graphics resource manager's registries, device events and reloads, and the
 // texture getters over it.
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "app/MovedFiles.h"
 #include "file/Exceptions.h"
@@ -30,16 +30,16 @@ struct Probe : Resource::LoadedResource {
     bool reloads;
 };
 
-bool ProbeEvent(DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
+bool ProbeEvent(Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device)
 {
     auto* probe = static_cast<Probe*>(resource);
-    if (event == DeviceEventKind::ReloadQuery) return probe->reloads;
+    if (event == Resource::DeviceEventKind::ReloadQuery) return probe->reloads;
     std::string name(probe->Name().begin(), probe->Name().end());
     Log().push_back(name + ":" + std::to_string(int(event)) + (device ? "d" : ""));
     return true;
 }
 
-Probe* Add(GraphicsResourceManager& manager, const std::wstring& name, bool reloads = true)
+Probe* Add(Resource::GraphicsResourceManager& manager, const std::wstring& name, bool reloads = true)
 {
     return manager.Register(std::make_unique<Probe>(name, &manager, reloads), ProbeEvent);
 }
@@ -52,7 +52,7 @@ TEST(GraphicsResourceManager, ResourcesCatchUpAndFollowTheDeviceInRegistrationOr
 {
     Log().clear();
     Platform::Device device;
-    GraphicsResourceManager manager;
+    Resource::GraphicsResourceManager manager;
     Resource::Handle<Probe> a(Add(manager, L"a"));
     Resource::Handle<Probe> b(Add(manager, L"b"));
     EXPECT_TRUE(Log().empty());  // no device yet
@@ -61,14 +61,14 @@ TEST(GraphicsResourceManager, ResourcesCatchUpAndFollowTheDeviceInRegistrationOr
     manager.OnDeviceReset(device);
     Resource::Handle<Probe> d(Add(manager, L"d"));  // reset: 0 then 1 at once
     EXPECT_EQ(Log(), (Strings{"a:0d", "b:0d", "c:0d", "a:1d", "b:1d", "c:1d", "d:0d", "d:1d"}));
-    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::ResetDone), 4u);
+    EXPECT_EQ(manager.RegistrySize(Resource::GraphicsResourceManager::ResetDone), 4u);
 
     Log().clear();
     manager.OnDeviceLost();
     manager.OnDeviceDestroyed();
     EXPECT_EQ(Log(), (Strings{"a:2", "b:2", "c:2", "d:2", "a:3d", "b:3d", "c:3d", "d:3d"}));
-    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::NoDevice), 4u);
-    EXPECT_EQ(manager.DeviceState(), GraphicsResourceManager::NoDevice);
+    EXPECT_EQ(manager.RegistrySize(Resource::GraphicsResourceManager::NoDevice), 4u);
+    EXPECT_EQ(manager.DeviceState(), Resource::GraphicsResourceManager::NoDevice);
     EXPECT_EQ(manager.GetDevice(), nullptr);
     Resource::CollectGarbage(0);
 }
@@ -77,7 +77,7 @@ TEST(GraphicsResourceManager, UnregisteringGivesBackWhatEachRegistryHolds)
 {
     Log().clear();
     Platform::Device device;
-    GraphicsResourceManager manager;
+    Resource::GraphicsResourceManager manager;
     Resource::Handle<Probe> none(Add(manager, L"none"));
     manager.OnDeviceCreated(device);
     Resource::Handle<Probe> created(Add(manager, L"created"));
@@ -88,7 +88,7 @@ TEST(GraphicsResourceManager, UnregisteringGivesBackWhatEachRegistryHolds)
     Resource::Handle<Probe> stillCreated(Add(manager, L"still"));
     manager.OnDeviceReset(device);
     Resource::Handle<Probe> reset(Add(manager, L"reset"));
-    EXPECT_EQ(manager.RegistryOf(reset.Get()), GraphicsResourceManager::ResetDone);
+    EXPECT_EQ(manager.RegistryOf(reset.Get()), Resource::GraphicsResourceManager::ResetDone);
     Log().clear();
     // Past the garbage threshold: released resources are destroyed at once.
     Resource::CollectGarbage(0);
@@ -112,7 +112,7 @@ TEST(GraphicsResourceManager, ReloadRebuildsOnlyWhatAsksToBeRebuilt)
 {
     Log().clear();
     Platform::Device device;
-    GraphicsResourceManager manager;
+    Resource::GraphicsResourceManager manager;
     manager.OnDeviceCreated(device);
     Resource::Handle<Probe> texture(Add(manager, L"texture"));
     Resource::Handle<Probe> mesh(Add(manager, L"mesh", false));
@@ -139,16 +139,16 @@ TEST(GraphicsResourceManager, AFailedCatchUpRegistersNothing)
 {
     TestSupport::ReportedErrors errors;
     Platform::Device device;
-    GraphicsResourceManager manager;
+    Resource::GraphicsResourceManager manager;
     manager.OnDeviceCreated(device);
-    const auto failing = [](DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*) {
-        if (event == DeviceEventKind::Created) Resource::FailFile(resource->Name(), L"broken");
+    const auto failing = [](Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device*) {
+        if (event == Resource::DeviceEventKind::Created) Resource::FailFile(resource->Name(), L"broken");
         return true;
     };
     EXPECT_THROW(manager.Register(std::make_unique<Probe>(L"bad", &manager), failing), Resource::Exception);
     EXPECT_EQ(errors.texts(), std::vector<std::string>{"\"bad\": broken"});
     EXPECT_EQ(manager.Find(L"bad"), nullptr);
-    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::Created), 0u);
+    EXPECT_EQ(manager.RegistrySize(Resource::GraphicsResourceManager::Created), 0u);
     manager.OnDeviceDestroyed();
 }
 
@@ -159,7 +159,7 @@ TEST(GraphicsResources, TexturesLoadWhenTheDeviceComesAndReloadWithANewQuality)
     std::filesystem::current_path(dir.Path());
     Platform::Device device;
     TestSupport::WriteFileBytes(dir / "t.dds", AnimationTest::DdsFile(device, 64));
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     {
         auto texture = GetTexture(L"t.dds");
         auto again = GetTexture(L"t.dds");
@@ -196,7 +196,7 @@ TEST(GraphicsResources, AMissingTextureIsTakenFromItsMovedPathWhileTheIndexIsOn)
     Platform::Device device;
     std::filesystem::create_directories(dir / "New");
     TestSupport::WriteFileBytes(dir / "New" / "moss.dds", AnimationTest::DdsFile(device, 8));
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     manager.OnDeviceCreated(device);
     struct Case {
         bool enabled;
@@ -256,15 +256,15 @@ TEST(GraphicsResourceManager, ResourcesMadeDuringASweepCatchUpOnceAndAFailureSto
 {
     Log().clear();
     Platform::Device device;
-    GraphicsResourceManager manager;
-    static GraphicsResourceManager* current = nullptr;
+    Resource::GraphicsResourceManager manager;
+    static Resource::GraphicsResourceManager* current = nullptr;
     static std::vector<Resource::Handle<Probe>> made;
     current = &manager;
     // Like a material that loads its textures when the device comes.
-    const auto loader = [](DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device) {
+    const auto loader = [](Resource::DeviceEventKind event, Resource::LoadedResource* resource, Platform::Device* device) {
         ProbeEvent(event, resource, device);
-        if (event == DeviceEventKind::Created && made.empty()) made.emplace_back(Add(*current, L"inner"));
-        if (event == DeviceEventKind::Reset) Resource::FailFile(resource->Name(), L"no reset");
+        if (event == Resource::DeviceEventKind::Created && made.empty()) made.emplace_back(Add(*current, L"inner"));
+        if (event == Resource::DeviceEventKind::Reset) Resource::FailFile(resource->Name(), L"no reset");
         return true;
     };
     Resource::Handle<Probe> first(Add(manager, L"first"));
@@ -272,16 +272,16 @@ TEST(GraphicsResourceManager, ResourcesMadeDuringASweepCatchUpOnceAndAFailureSto
     Resource::Handle<Probe> last(Add(manager, L"last"));
     manager.OnDeviceCreated(device);
     EXPECT_EQ(Log(), (Strings{"first:0d", "outer:0d", "inner:0d", "last:0d"}));
-    EXPECT_EQ(manager.RegistrySize(GraphicsResourceManager::Created), 4u);
+    EXPECT_EQ(manager.RegistrySize(Resource::GraphicsResourceManager::Created), 4u);
 
     Log().clear();
     EXPECT_THROW(manager.OnDeviceReset(device), Resource::Exception);
     // "inner" landed behind "first" in the created registry while "outer" was being built.
     EXPECT_EQ(Log(), (Strings{"first:1d", "inner:1d", "outer:1d"}));
-    EXPECT_EQ(manager.RegistryOf(first.Get()), GraphicsResourceManager::ResetDone);
-    EXPECT_EQ(manager.RegistryOf(made[0].Get()), GraphicsResourceManager::ResetDone);
-    EXPECT_EQ(manager.RegistryOf(outer.Get()), GraphicsResourceManager::Created);
-    EXPECT_EQ(manager.RegistryOf(last.Get()), GraphicsResourceManager::Created);
+    EXPECT_EQ(manager.RegistryOf(first.Get()), Resource::GraphicsResourceManager::ResetDone);
+    EXPECT_EQ(manager.RegistryOf(made[0].Get()), Resource::GraphicsResourceManager::ResetDone);
+    EXPECT_EQ(manager.RegistryOf(outer.Get()), Resource::GraphicsResourceManager::Created);
+    EXPECT_EQ(manager.RegistryOf(last.Get()), Resource::GraphicsResourceManager::Created);
     made.clear();
     manager.OnDeviceLost();
     manager.OnDeviceDestroyed();

@@ -54,7 +54,7 @@ TEST(GraphicsResources, MaterialsLoadTheirTexturesWithTheDevice)
     WriteText(dir / "Art/rock.mat", L"Version 3\r\nColourTexture \"Art/a.dds\"\r\n");
     WriteText(dir / "Art/rock.atlas", L"version 2 \"Art/rock.mat\" 64 64\r\nchip 0 0 16\r\nbark 16 0 16\r\n");
     WriteText(dir / "Art/bad.mat", L"Version 9");
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     {
         auto material = GetMaterial(L"Art/rock.mat");
         EXPECT_EQ(material.Get(), GetMaterial(L"Art/rock.mat").Get());
@@ -141,7 +141,7 @@ TEST(GraphicsResources, EnvironmentsLoadTheirCubeMaps)
     const auto* bytes = static_cast<const uint8_t*>(buffer->GetBufferPointer());
     TestSupport::WriteFileBytes(dir / "sky.dds", {bytes, bytes + buffer->GetBufferSize()});
     WriteText(dir / "Metadata/a.env", L"false false { 0.5 3 0.3 } { \"sky.dds\" 0.5 \"\" 1 }");
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     manager.OnDeviceCreated(device);
     {
         Renderer::EnvironmentSettings settings;
@@ -173,7 +173,7 @@ TEST(GraphicsResources, ANestedGettersFailureIsReportedOnceAndAMissingFileMayHav
     WriteText(dir / "Art/grass.dlp", L"0.5 1 1\r\n\"Art/tuft.fmt\" 0.5\r\n");
     // A tile mesh whose ground mask moved.
     TestSupport::WriteFileBytes(dir / "Art/t.tgt", RockTile(L"Art/Old/mask.dds").Write());
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     manager.OnDeviceCreated(device);
     Utility::ClearMovedFileIndex();
     Utility::AddToMovedFileIndex(L"Art/New/mask.dds");

@@ -43,8 +43,8 @@ struct Buffers {
     ParticleBuffers buffers;
     explicit Buffers(const wchar_t* name) : buffers(name, nullptr)
     {
-        EXPECT_TRUE(ParticleBuffersDeviceEvent(DeviceEventKind::Created, &buffers, &device));
-        EXPECT_TRUE(ParticleBuffersDeviceEvent(DeviceEventKind::Reset, &buffers, &device));
+        EXPECT_TRUE(ParticleBuffersDeviceEvent(Resource::DeviceEventKind::Created, &buffers, &device));
+        EXPECT_TRUE(ParticleBuffersDeviceEvent(Resource::DeviceEventKind::Reset, &buffers, &device));
     }
 };
 
@@ -133,7 +133,7 @@ TEST(ParticleDraw, AFailedLockOrNoBufferDrawsNothing)
     EXPECT_EQ(FillParticleStream(b.buffers, *instance->emitters[0], false, {0, 0, 0}).vertexCount, 0u);
     EXPECT_EQ(b.buffers.writePosition, 7u);
     b.buffers.VertexBuffer()->Unlock();
-    ParticleBuffersDeviceEvent(DeviceEventKind::Lost, &b.buffers, &b.device);
+    ParticleBuffersDeviceEvent(Resource::DeviceEventKind::Lost, &b.buffers, &b.device);
     EXPECT_EQ(b.buffers.VertexBuffer(), nullptr);
     EXPECT_EQ(FillParticleStream(b.buffers, *instance->emitters[0], false, {0, 0, 0}).vertexCount, 0u);
 }

@@ -18,7 +18,7 @@ TEST(GraphicsResources, SkeletonsLoadOnceAndFailuresAreReportedAndRaised)
     std::filesystem::current_path(dir.Path());
     TestSupport::WriteFileBytes(dir / "rig.ast", TestSupport::Rig().Write());
     TestSupport::WriteFileBytes(dir / "bad.ast", std::vector<uint8_t>(7, 3));
-    GraphicsResourceManager& manager = GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& manager = Resource::GetGraphicsResourceManager();
     {
         auto skeleton = GetAnimatedSkeleton(L"rig.ast");
         auto again = GetAnimatedSkeleton(std::wstring(L"rig.ast").c_str());

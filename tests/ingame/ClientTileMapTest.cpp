@@ -183,11 +183,11 @@ private:
 // The sample content pack with a device: the generated sample areas, drawn.
 class SampleAreaDrawing : public ::testing::Test {
 protected:
-    SampleAreaDrawing() { Animation::GetGraphicsResourceManager().OnDeviceCreated(device_); }
+    SampleAreaDrawing() { Resource::GetGraphicsResourceManager().OnDeviceCreated(device_); }
     ~SampleAreaDrawing() override
     {
         world_.reset();
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
         Resource::CollectGarbage(0);
     }
 

@@ -66,15 +66,15 @@ TEST(ShaderPrograms, ShadersArriveFromTheWorkerAndLateOnesForADestroyedProgramAr
     EXPECT_EQ(program.VertexHandle(84), nullptr);
     EXPECT_NE(program.PixelHandle(84), nullptr);
 
-    ShaderProgram::OnDeviceEvent(Animation::DeviceEventKind::Destroyed, &program, nullptr);
+    ShaderProgram::OnDeviceEvent(Resource::DeviceEventKind::Destroyed, &program, nullptr);
     EXPECT_FALSE(program.Ready());
     EXPECT_EQ(program.VertexDeclaration(), nullptr);
     EXPECT_EQ(program.PixelHandle(84), nullptr);
     EXPECT_EQ(device.LiveObjects(), objectsBefore);
 
     // Requested, then destroyed before the shaders come: they are dropped.
-    ShaderProgram::OnDeviceEvent(Animation::DeviceEventKind::Created, &program, &device);
-    ShaderProgram::OnDeviceEvent(Animation::DeviceEventKind::Destroyed, &program, nullptr);
+    ShaderProgram::OnDeviceEvent(Resource::DeviceEventKind::Created, &program, &device);
+    ShaderProgram::OnDeviceEvent(Resource::DeviceEventKind::Destroyed, &program, nullptr);
     ASSERT_TRUE(PollUntil(system, [&] { return system.queue.PendingJobs() == 0; }));
     EXPECT_FALSE(program.Ready());
     EXPECT_TRUE(log.Lines().empty());
@@ -89,8 +89,8 @@ TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheSt
         ShaderFixtures::WorkFolder folder;
         ShaderFixtures::CaptureLog log;
         Resource::StartResourceGeneration();  // released programs park
-        Animation::GraphicsResourceManager& store = ShaderProgramStore();
-        ASSERT_EQ(store.DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+        Resource::GraphicsResourceManager& store = ShaderProgramStore();
+        ASSERT_EQ(store.DeviceState(), Resource::GraphicsResourceManager::NoDevice);
         const auto definition = [](ShaderSystem* system) {
             return ShaderProgramDefinition{system, "again", {"place"}, {"shade"}, {},
                                            {std::begin(kLayout), std::end(kLayout)}, "vs_3_0", "ps_3_0"};
@@ -142,7 +142,7 @@ TEST(ShaderPrograms, AShaderSystemMadeAfterAnotherWentGetsReadyProgramsFromTheSt
                 store.OnDeviceDestroyed();
                 system.reset();
             }
-            EXPECT_EQ(store.DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+            EXPECT_EQ(store.DeviceState(), Resource::GraphicsResourceManager::NoDevice);
             if (!held) {
                 EXPECT_EQ(store.FindAs<ShaderProgram>(ShaderProgramResourceName(definition(nullptr))), nullptr)
                     << "the parked program of a destroyed system is destroyed with it";
@@ -317,7 +317,7 @@ TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
 
     Device device;
     ASSERT_EQ(renderer.OnDeviceCreated(device), S_OK);
-    EXPECT_EQ(ShaderProgramStore().DeviceState(), Animation::GraphicsResourceManager::Created);
+    EXPECT_EQ(ShaderProgramStore().DeviceState(), Resource::GraphicsResourceManager::Created);
     const Resource::Handle<ShaderProgram> lit = before.programs[ShaderProgramDescription::Lit];
     ASSERT_TRUE(lit);
     EXPECT_NE(lit->VertexDeclaration(), nullptr);  // created on registration with the device
@@ -332,6 +332,6 @@ TEST(ProgramLibrary, ProgramsAreBuiltWithTheDeviceAndReleasedWhenItGoes)
     EXPECT_EQ(library.Device(), nullptr);
     for (const auto& [key, description] : library.Descriptions())
         for (const auto& program : description.programs) EXPECT_FALSE(program);
-    EXPECT_EQ(ShaderProgramStore().DeviceState(), Animation::GraphicsResourceManager::NoDevice);
+    EXPECT_EQ(ShaderProgramStore().DeviceState(), Resource::GraphicsResourceManager::NoDevice);
     EXPECT_EQ(lit->VertexDeclaration(), nullptr);
 }

@@ -26,7 +26,7 @@ protected:
     ClientObjectFixture()
     {
         Resource::CollectGarbage(0);
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device_);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device_);
         world_.SetTileMap(&map_);
         Write("plain.mat", L"Version 3\r\n");
         MeshTest::FixedMeshFile mesh;
@@ -38,7 +38,7 @@ protected:
     ~ClientObjectFixture() override
     {
         world_.GetObjectManager().Clear();
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
         Resource::CollectGarbage(0);
     }
 

@@ -2,7 +2,7 @@
 // following it, and readers of what the batch drew.
 #pragma once
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "ui/DrawHelpers.h"
 #include "ui/ImageReference.h"
@@ -20,7 +20,7 @@ class BatchOnDevice {
 public:
     explicit BatchOnDevice(uint32_t width = 800, uint32_t height = 600)
     {
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
         EXPECT_EQ(batch.OnDeviceCreated(device), Platform::S_OK);
@@ -33,7 +33,7 @@ public:
         batch.OnDeviceDestroyed();
         // Resources the test dropped go now: their files go with the test's folder.
         Resource::CollectGarbage(0);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceLost();
         resources.OnDeviceDestroyed();
     }

@@ -79,7 +79,7 @@ class RainArea {
 public:
     explicit RainArea(const std::string& pack) : pack_(Platform::WideFromUtf8(pack))
     {
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device_);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device_);
         world_.SetTileMap(&map_);
         effectType_ = Game::GetGameObjectType(L"Metadata/Effects/Effect", Resource::GetDefaultResourceManager(), reg_);
         Game::GameObject& caster = Game::GameObject::CreateLocal(world_, effectType_);
@@ -93,7 +93,7 @@ public:
         actorType_.reset();
         world_.GetObjectManager().Clear();
         effectType_.Release();
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
     }
     RainArea(const RainArea&) = delete;
     RainArea& operator=(const RainArea&) = delete;

@@ -2,7 +2,7 @@
 #include "Walk.h"
 
 #include "Resource/ResourceManager.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "file/FileAccess.h"
 #include "platform/Device.h"
@@ -74,7 +74,7 @@ public:
         manager.UpdateScale();
         Check(device_.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0}),
               "device reset");
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device_);
         resources.OnDeviceReset(device_);
         Check(manager.OnDeviceCreated(device_), "sprite batch creation");
@@ -119,7 +119,7 @@ public:
         manager.OnDeviceLost();
         manager.OnDeviceDestroyed();
         Resource::CollectGarbage(0);
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceLost();
         resources.OnDeviceDestroyed();
         for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);

@@ -9,7 +9,7 @@
 #include "WindowScenes.h"
 #include "WorldScene.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/InGameUI.h"
@@ -196,7 +196,7 @@ void Draw(Device& device, const std::string& name)
         return;
     }
     UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     if (name == "world") HudTool::LoadWorldSettings();

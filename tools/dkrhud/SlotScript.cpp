@@ -1,7 +1,7 @@
 // The slot script: the in-game UI's panel slots and companion windows, line by line.
 #include "SlotScript.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/windows/InGamePanel.h"
@@ -125,7 +125,7 @@ void DrawStashScene(Platform::Device& device)
 {
     Audio::SetAudioFlags(true, false);
     UI::UIManager& manager = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     const auto check = [](Platform::HRESULT result, const char* what) {

@@ -10,7 +10,7 @@
 #include "support/UiScreenshot.h"
 
 #include "Resource/ResourceManager.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "data/BaseItemTypes.h"
 #include "data/DataTable.h"
 #include "file/FileAccess.h"
@@ -192,7 +192,7 @@ void Check(Platform::HRESULT result, const char* what)
 void OnUiDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build)
 {
     UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");

@@ -29,8 +29,8 @@ template <class T> std::optional<T> Number(const std::string& text)
 // The graphics resources follow the device while it lives.
 class DeviceScope {
 public:
-    DeviceScope() { Animation::GetGraphicsResourceManager().OnDeviceCreated(device_); }
-    ~DeviceScope() { Animation::GetGraphicsResourceManager().OnDeviceDestroyed(); }
+    DeviceScope() { Resource::GetGraphicsResourceManager().OnDeviceCreated(device_); }
+    ~DeviceScope() { Resource::GetGraphicsResourceManager().OnDeviceDestroyed(); }
     DeviceScope(const DeviceScope&) = delete;
     DeviceScope& operator=(const DeviceScope&) = delete;
 

@@ -8,7 +8,7 @@
 #include "animation/AnimatedRender.h"
 #include "animation/BoneGroupTrail.h"
 #include "animation/BoneGroups.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/types/ObjectInstance.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -46,10 +46,10 @@ void Advance(Game::AnimatedObject& object, Renderer::Scene& scene, float seconds
 
 // The graphics resources (meshes, materials, textures) follow the device while it lives.
 struct GraphicsDevice {
-    explicit GraphicsDevice(Device& device) { Animation::GetGraphicsResourceManager().OnDeviceCreated(device); }
+    explicit GraphicsDevice(Device& device) { Resource::GetGraphicsResourceManager().OnDeviceCreated(device); }
     ~GraphicsDevice()
     {
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
         Resource::CollectGarbage(0);
     }
     GraphicsDevice(const GraphicsDevice&) = delete;

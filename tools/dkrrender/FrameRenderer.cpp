@@ -1,7 +1,7 @@
 // The renderer's frame with the content's shader programs, outside the start-up.
 #include "FrameRenderer.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "shaders/ShaderFragments.h"
 
 #include <set>
@@ -34,7 +34,7 @@ FrameRenderer::FrameRenderer(Device& device, const Settings::DisplaySettings& se
     // The device events in the start-up's order: the graphics resources (meshes,
     // materials, textures of the content) first, then the renderer; going, the reverse.
     const SurfaceDescription back = device.BackBuffer();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     Check(renderer_->OnDeviceCreated(device), "renderer device creation");
     resources.OnDeviceReset(device);
@@ -43,7 +43,7 @@ FrameRenderer::FrameRenderer(Device& device, const Settings::DisplaySettings& se
 
 FrameRenderer::~FrameRenderer()
 {
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     renderer_->OnDeviceLost();
     resources.OnDeviceLost();
     renderer_->OnDeviceDestroyed();

@@ -223,7 +223,7 @@ int MinimapOfArea(const std::vector<std::string>& args)
     Platform::Device device;
     if (!screenshot.empty() && Platform::Failed(device.Reset(Platform::SurfaceDescription{320, 240, Platform::D3DFMT_A8R8G8B8, 0})))
         throw ContentError{"device reset failed"};
-    auto& graphics = Animation::GetGraphicsResourceManager();
+    auto& graphics = Resource::GetGraphicsResourceManager();
     graphics.OnDeviceCreated(device);
     {
         Renderer::Minimap minimap(map, explored, Animation::GetMinimapLoaders());

@@ -4,7 +4,7 @@
 
 #include "LitScene.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "animation/GraphicsResources.h"
 #include "animation/ParticleDraw.h"
 #include "animation/ParticleEffect.h"
@@ -100,13 +100,13 @@ class GraphicsResources {
 public:
     explicit GraphicsResources(Platform::Device& device)
     {
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device);
-        Animation::GetGraphicsResourceManager().OnDeviceReset(device);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
+        Resource::GetGraphicsResourceManager().OnDeviceReset(device);
     }
     ~GraphicsResources()
     {
-        Animation::GetGraphicsResourceManager().OnDeviceLost();
-        Animation::GetGraphicsResourceManager().OnDeviceDestroyed();
+        Resource::GetGraphicsResourceManager().OnDeviceLost();
+        Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
     }
 };
 

@@ -4,7 +4,7 @@
 #include "ControlGallery.h"
 #include "ui/layout/UiConstants.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "platform/Fonts.h"
 #include "ui/DrawHelpers.h"
@@ -215,7 +215,7 @@ const std::vector<std::string>& Names()
 DeviceScope::DeviceScope(Device& device, const std::function<void()>& beforeReset)
 {
     UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
@@ -226,7 +226,7 @@ DeviceScope::DeviceScope(Device& device, const std::function<void()>& beforeRese
 DeviceScope::~DeviceScope()
 {
     UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     ui.OnDeviceLost();
     ui.OnDeviceDestroyed();
     resources.OnDeviceLost();

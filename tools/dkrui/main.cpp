@@ -120,7 +120,7 @@
 #include "ui/layout/UiConstants.h"
 #include "ui/text/MarkupFormatter.h"
 #include "ui/text/RichTextLayout.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -554,7 +554,7 @@ int Layout(const Words& words)
     if (!wrap) throw UsageError{};
     const UiScenes::ContentFonts fonts;
     Platform::Device device;
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
     int result = 0;

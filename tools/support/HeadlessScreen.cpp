@@ -1,7 +1,7 @@
 // The headless screen of the tools.
 #include "support/HeadlessScreen.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "ui/UIManager.h"
 
@@ -18,7 +18,7 @@ HeadlessScreen::HeadlessScreen(uint32_t width, uint32_t height, uint32_t baseWid
         throw std::runtime_error("the UI settings Metadata/UI/UISettings.xml do not load");
     if (Platform::Failed(device_.Reset(Platform::SurfaceDescription{width, height, Platform::D3DFMT_A8R8G8B8, 0})))
         throw std::runtime_error("device reset failed");
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device_);
     resources.OnDeviceReset(device_);
     manager.OnDeviceCreated(device_);
@@ -35,7 +35,7 @@ HeadlessScreen::~HeadlessScreen()
     UI::UIManager& manager = UI::GetUIManager();
     manager.OnDeviceLost();
     manager.OnDeviceDestroyed();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceLost();
     resources.OnDeviceDestroyed();
     manager.Reset();

@@ -2,7 +2,7 @@
 
 #include "Resource/ResourceManager.h"
 #include "app/LoadingState.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "ingameui/hud/MessageList.h"
 #include "platform/Text.h"
@@ -93,7 +93,7 @@ PreGameHarness::PreGameHarness(const std::filesystem::path& documents)
     ui.UpdateScale();
     const Platform::SurfaceDescription backBuffer{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0};
     Check(device_.Reset(backBuffer), "device reset");
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device_);
     resources.OnDeviceReset(device_);
     Check(ui.OnDeviceCreated(device_), "sprite batch creation");
@@ -148,7 +148,7 @@ PreGameHarness::~PreGameHarness()
     ui.OnDeviceLost();
     ui.OnDeviceDestroyed();
     Resource::CollectGarbage(0);
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceLost();
     resources.OnDeviceDestroyed();
     for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);

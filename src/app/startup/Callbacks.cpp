@@ -2,7 +2,7 @@
 #include "app/Application.h"
 #include "app/startup/Startup.h"
 
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "ingame/InGameState.h"
 #include "network/TestingMaster.h"
@@ -18,7 +18,7 @@ namespace Startup {
 
 namespace {
 
-using Animation::GetGraphicsResourceManager;
+using Resource::GetGraphicsResourceManager;
 
 bool InBackground(uint32_t message, Platform::WPARAM wParam)
 {
@@ -48,7 +48,7 @@ bool& ProgramResizes()
 
 HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
-    GetGraphicsResourceManager().OnDeviceCreated(device);
+    Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
     HRESULT result = UI::GetUIManager().OnDeviceCreated(device);
     if (Platform::Failed(result)) return result;
     result = Renderer::GetRenderer().OnDeviceCreated(device);
@@ -59,7 +59,7 @@ HRESULT OnDeviceCreated(Platform::Device& device, const Platform::SurfaceDescrip
 
 HRESULT OnDeviceReset(Platform::Device& device, const Platform::SurfaceDescription& backBuffer)
 {
-    GetGraphicsResourceManager().OnDeviceReset(device);
+    Resource::GetGraphicsResourceManager().OnDeviceReset(device);
     HRESULT result = UI::GetUIManager().OnDeviceReset(device, backBuffer);
     if (Platform::Failed(result)) return result;
     Renderer::RenderSystem& renderer = Renderer::GetRenderer();
@@ -77,7 +77,7 @@ void OnDeviceLost()
 {
     App::Application::Instance().OnDeviceLost();
     Renderer::GetRenderer().OnDeviceLost();
-    GetGraphicsResourceManager().OnDeviceLost();
+    Resource::GetGraphicsResourceManager().OnDeviceLost();
     UI::GetUIManager().OnDeviceLost();
 }
 
@@ -85,7 +85,7 @@ void OnDeviceDestroyed()
 {
     App::Application::Instance().OnDeviceDestroyed();
     Renderer::GetRenderer().OnDeviceDestroyed();
-    GetGraphicsResourceManager().OnDeviceDestroyed();
+    Resource::GetGraphicsResourceManager().OnDeviceDestroyed();
     UI::GetUIManager().OnDeviceDestroyed();
 }
 
@@ -193,7 +193,7 @@ void SetDriverCallbacks()
     Dxut::SetCallbackFrameRender(OnFrameRender);
     Dxut::SetCallbackFrameMove(OnFrameMove);
     // A new texture quality reaches every loaded texture by loading it again.
-    Renderer::GetRenderer().reloadTextures = [] { Animation::GetGraphicsResourceManager().ReloadResources(); };
+    Renderer::GetRenderer().reloadTextures = [] { Resource::GetGraphicsResourceManager().ReloadResources(); };
 }
 
 }  // namespace Startup

@@ -2,7 +2,7 @@
 #include "support/ui/UiHarness.h"
 
 #include "Resource/ResourceManager.h"
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
 #include "support/TestSupport.h"
 #include "ui/UIManager.h"
@@ -36,7 +36,7 @@ UiHarness::UiHarness() : previousFolder_(std::filesystem::current_path())
     manager.Reset();
     EXPECT_EQ(manager.LoadUISettings(L"Metadata/UI/UISettings.xml"), UI::kSettingsLoaded);
     EXPECT_EQ(device_.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device_);
     resources.OnDeviceReset(device_);
     EXPECT_EQ(manager.OnDeviceCreated(device_), Platform::S_OK);
@@ -63,7 +63,7 @@ UiHarness::~UiHarness()
     manager.OnDeviceLost();
     manager.OnDeviceDestroyed();
     Resource::CollectGarbage(0);
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceLost();
     resources.OnDeviceDestroyed();
     manager.Reset();

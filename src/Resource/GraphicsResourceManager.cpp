@@ -1,9 +1,9 @@
 // The graphics resource manager.
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 
 #include "Resource/FileResource.h"
 
-namespace Animation {
+namespace Resource {
 
 GraphicsResourceManager::~GraphicsResourceManager()
 {
@@ -123,4 +123,4 @@ GraphicsResourceManager& GetGraphicsResourceManager()
     return manager;
 }
 
-}  // namespace Animation
+}  // namespace Resource

@@ -11,7 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace Animation {
+namespace Resource {
 
 // 4 asks whether the resource must be rebuilt after a display settings change.
 enum class DeviceEventKind { Created = 0, Reset = 1, Lost = 2, Destroyed = 3, ReloadQuery = 4 };
@@ -82,4 +82,4 @@ private:
 // Created on first use, destroyed at process exit.
 GraphicsResourceManager& GetGraphicsResourceManager();
 
-}  // namespace Animation
+}  // namespace Resource
