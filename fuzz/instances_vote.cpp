@@ -91,6 +91,14 @@ struct IntoWindows : Network::MessageCallback {
 
 }  // namespace
 
+// The stage (fonts, layouts, tables) is built before the first input, so its cost does not
+// count against that input's time limit.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheStage();
+    return 0;
+}
+
 // The first byte plans the cuts; the second chooses message 67 or 80 as the first id.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
