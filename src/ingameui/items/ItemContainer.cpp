@@ -656,12 +656,11 @@ void ItemContainer::DrawWeaponGhost() const
     if (weapon == nullptr) return;
     const Items::Item& item = weapon->GetItem();
     if (!item.IsTwoHanded() || item.WeaponType() == 9) return;
-    SpriteBatch& batch = GetUIManager().GetSpriteBatch();
-    const RectF at = ghostTarget_->GetScreenRect();
-    const DrawContext ghost{{at.left, at.top}, ghostTarget_->GetScale(), &batch};
-    batch.PushState(GridColours::WeaponGhost);
+    // The target's own draw context: its origin in units, as every draw takes it.
+    const DrawContext ghost = ghostTarget_->GetDrawContext();
+    ghost.batch->PushState(GridColours::WeaponGhost);
     weapon->DrawBorder(ghost);
-    batch.PopState();
+    ghost.batch->PopState();
 }
 
 void ItemContainer::DrawBackground(const DrawContext& context)
