@@ -282,6 +282,7 @@ void HudParts::UpdateSkillKeyLabels(Frame& skillsBar)
 
 std::unique_ptr<InGamePanel> GameHudParts::MakePanel(HudPanel panel)
 {
+    if (panel == HudPanel::World) return std::make_unique<WorldPanel>();
     if (panel != HudPanel::Options) return HudParts::MakePanel(panel);
     auto options = std::make_unique<Settings::OptionsPanel>(Settings::GraphicsSource::FromRenderer());
     options->SetName(HudPanelName(panel));

@@ -309,14 +309,19 @@ void ItemContainer::RebuildItemControls()
 
 void ItemContainer::CreatePendingControls()
 {
+    if (pending_.empty()) return;
+    // The sockets' look is the same for every control made in one update: the settings
+    // and the cursor are read once.
+    SocketLook look;
+    look.shown = SocketsShownFor(CurrentHeldCursor(), look.colour);
     while (!pending_.empty()) {
         const Pending next = pending_.front();
         pending_.pop_front();
-        MakeItemControl(next);
+        MakeItemControl(next, look);
     }
 }
 
-void ItemContainer::MakeItemControl(const Pending& pending)
+void ItemContainer::MakeItemControl(const Pending& pending, const SocketLook& look)
 {
     // A queued id that is 0 or no longer the item's makes nothing.
     if (pending.itemId == 0 || inventory_->FindItem(pending.itemId) != pending.item) return;
@@ -343,9 +348,7 @@ void ItemContainer::MakeItemControl(const Pending& pending)
     });
     control.MouseMove.AddFixed([this](Control*, MouseEvent* e) { OnMouseMove(*e); });
     Children().Append(made.release());
-    const HeldCursor cursor = CurrentHeldCursor();
-    int32_t colour = 5;
-    control.ShowSockets(SocketsShownFor(cursor, colour), colour);
+    control.ShowSockets(look.shown, look.colour);
     control.socketHeldGemEvent.AddFixed([this](uint32_t id, uint32_t socket) { SocketHeldGem(id, socket); });
     control.unsocketGemEvent.AddFixed([this](uint32_t id, uint32_t socket) { UnsocketGem(id, socket); });
     control.socketReferencedGemEvent.AddFixed([this](uint32_t id, uint32_t socket, uint32_t held, uint32_t value) {
@@ -656,12 +659,11 @@ void ItemContainer::DrawWeaponGhost() const
     if (weapon == nullptr) return;
     const Items::Item& item = weapon->GetItem();
     if (!item.IsTwoHanded() || item.WeaponType() == 9) return;
-    SpriteBatch& batch = GetUIManager().GetSpriteBatch();
-    const RectF at = ghostTarget_->GetScreenRect();
-    const DrawContext ghost{{at.left, at.top}, ghostTarget_->GetScale(), &batch};
-    batch.PushState(GridColours::WeaponGhost);
+    // The target's own draw context: its origin in units, as every draw takes it.
+    const DrawContext ghost = ghostTarget_->GetDrawContext();
+    ghost.batch->PushState(GridColours::WeaponGhost);
     weapon->DrawBorder(ghost);
-    batch.PopState();
+    ghost.batch->PopState();
 }
 
 void ItemContainer::DrawBackground(const DrawContext& context)

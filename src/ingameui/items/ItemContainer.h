@@ -231,12 +231,17 @@ private:
         const Items::Item* item = nullptr;
         uint32_t itemId = 0;
     };
+    // Whether new item controls show their sockets, and in which colour.
+    struct SocketLook {
+        bool shown = false;
+        int32_t colour = 5;
+    };
 
     void OnItemPlaced(Items::InventoryGrid& grid, const Items::Item& item, const Items::PlacedItem& area) final;
     void OnItemRemoved(Items::InventoryGrid& grid, const Items::Item& item) final;
     void SetDefaults();
     void CreatePendingControls();
-    void MakeItemControl(const Pending& pending);
+    void MakeItemControl(const Pending& pending, const SocketLook& look);
     void PlaceItemControl(Item& control) const;
     void RemoveItemControl(uint32_t itemId);
     void UpdateHover(const HeldCursor& cursor);

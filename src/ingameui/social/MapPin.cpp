@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <cwchar>
 
 namespace UI {
 
@@ -24,8 +25,9 @@ bool HasTexture(const ImageReference& image)
     return static_cast<bool>(image.Texture());
 }
 
-// The pin's icons: loaded when the pin is made so that a missing one fails there.
-constexpr std::array<const wchar_t*, 10> kPinArt{
+// The pin's icons: loaded when the pin is made so that a missing one fails there, and
+// kept for the changes of its icon.
+constexpr std::array<const wchar_t*, MapPin::kIcons> kPinArt{
     L"VisitedWaypointPinIcon", L"ActivatedWaypointPinIcon", L"ActivatedWaypointHighlightedPinIcon",
     L"VisitedPinIcon",         L"RevealedPinIcon",          L"VisitedQuestLocationIcon",
     L"RevealedQuestLocationIcon", L"PlayerIcon",            L"TownPinIcon",
@@ -59,22 +61,32 @@ bool IsPinVisited(uint32_t difficulty, const Game::Player* player, const Data::M
     return Data::PinStateOf(row, row.Act, difficulty, PlayerFlagsIn(player, difficulty), activated).visited;
 }
 
-std::wstring PinImageName(uint32_t difficulty, Data::QuestFlagSet flags, const Data::MapPins_Row& row,
-                          const Data::WaypointSet& set)
+namespace {
+
+// The image name of a pin in that state ("" while hidden).
+const wchar_t* PinImageOf(uint32_t difficulty, const Data::MapPins_Row& row, const Data::PinState& state,
+                          bool activated)
 {
-    const bool activated = Data::IsWaypointActivated(PinWaypointArea(difficulty, row), set);
-    const Data::PinState state = Data::PinStateOf(row, row.Act, difficulty, flags, activated);
-    if (!state.revealed && !state.visited) return {};
+    if (!state.revealed && !state.visited) return L"";
     if (!state.visited) return L"RevealedPinIcon";
     if (Data::IsTownPin(row, difficulty)) return L"TownPinIcon";
     if (PinWaypointArea(difficulty, row)) return activated ? L"ActivatedWaypointPinIcon" : L"VisitedWaypointPinIcon";
     return L"VisitedPinIcon";
 }
 
+}  // namespace
+
+std::wstring PinImageName(uint32_t difficulty, Data::QuestFlagSet flags, const Data::MapPins_Row& row,
+                          const Data::WaypointSet& set)
+{
+    const bool activated = Data::IsWaypointActivated(PinWaypointArea(difficulty, row), set);
+    return PinImageOf(difficulty, row, Data::PinStateOf(row, row.Act, difficulty, flags, activated), activated);
+}
+
 MapPin::MapPin(float centreX, float centreY, Data::RowRef<Data::MapPins_Row> row, uint32_t difficulty)
     : centreX_(centreX), centreY_(centreY), pinRow_(std::move(row)), difficulty_(difficulty)
 {
-    for (const wchar_t* name : kPinArt) WorldArt(name);
+    for (size_t i = 0; i < kPinArt.size(); ++i) pinArt_[i] = WorldArt(kPinArt[i]);
     questVisited_ = WorldArt(L"VisitedQuestLocationIcon");
     questRevealed_ = WorldArt(L"RevealedQuestLocationIcon");
     playerIcon_ = WorldArt(L"PlayerIcon");
@@ -91,10 +103,17 @@ MapPin::MapPin(float centreX, float centreY, Data::RowRef<Data::MapPins_Row> row
 
 MapPin::~MapPin() = default;
 
-void MapPin::Show(const std::wstring& name)
+ImageReference MapPin::Art(const wchar_t* name) const
+{
+    for (size_t i = 0; i < kPinArt.size(); ++i)
+        if (std::wcscmp(kPinArt[i], name) == 0) return pinArt_[i];
+    return WorldArt(name);
+}
+
+void MapPin::Show(const wchar_t* name)
 {
     imageName_ = name;
-    SetImage(WorldArt(name.c_str()), true);
+    SetImage(Art(name), true);
 }
 
 void MapPin::Update(float now, float elapsed)
@@ -105,17 +124,23 @@ void MapPin::Update(float now, float elapsed)
         const float brightness = std::fabs(std::sin(now * 2.2f)) * 0.4f + 0.6f;
         if (brightness != GetBrightness()) SetBrightness(brightness);
     }
-    const bool revealed = IsPinRevealed(*pinRow_, player_, difficulty_);
-    const bool visited = IsPinVisited(difficulty_, player_, *pinRow_, activatedWaypoints_);
+    // One evaluation of the rules a frame: what the pin shows follows from it.
+    const bool activated = Data::IsWaypointActivated(PinWaypointArea(difficulty_, *pinRow_), activatedWaypoints_);
+    const Data::PinState state =
+        Data::PinStateOf(*pinRow_, pinRow_->Act, difficulty_, PlayerFlagsIn(player_, difficulty_), activated);
+    const bool revealed = state.revealed;
+    const bool visited = state.visited;
     if (HasTexture(GetImage()) && !dirty_ && revealed == cachedRevealed_ && visited == cachedVisited_) return;
     dirty_ = false;
     cachedRevealed_ = revealed;
     cachedVisited_ = visited;
     if (!revealed && !visited) {
+        // A hidden pin shows no image: its name goes with it.
+        imageName_.clear();
         SetVisible(false);
         return;
     }
-    Show(PinImageName(difficulty_, PlayerFlagsIn(player_, difficulty_), *pinRow_, activatedWaypoints_));
+    Show(PinImageOf(difficulty_, *pinRow_, state, activated));
     highlighted_ = false;
     const PointF size = GetSize();
     const float x = centreX_ - size.x / 2.0f, y = centreY_ - size.y / 2.0f;
@@ -137,7 +162,7 @@ void MapPin::SetHighlighted(bool on)
         const wchar_t* to = swap[on ? 1 : 0];
         if (imageName_ == from) {
             imageName_ = to;
-            SetImage(WorldArt(to), false);
+            SetImage(Art(to), false);
             return;
         }
     }

@@ -6,6 +6,8 @@
 #include "data/QuestTables.h"
 #include "ui/controls/Picture.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Game {
@@ -30,6 +32,9 @@ inline constexpr wchar_t kWorldPanelArt[] = L"Art/2DArt/UIImages/WorldPanel/";
 
 class MapPin : public Picture {
 public:
+    // The icons a pin shows.
+    static constexpr size_t kIcons = 10;
+
     MapPin(float centreX, float centreY, Data::RowRef<Data::MapPins_Row> row, uint32_t difficulty);
     ~MapPin() override;
 
@@ -64,13 +69,15 @@ public:
     const std::wstring& ImageName() const { return imageName_; }
 
 private:
-    void Show(const std::wstring& name);
+    void Show(const wchar_t* name);
+    ImageReference Art(const wchar_t* name) const;
 
     float centreX_, centreY_;
     Game::Player* player_ = nullptr;
     Data::RowRef<Data::MapPins_Row> pinRow_;
     uint32_t difficulty_;
     Data::WaypointSet activatedWaypoints_{};
+    std::array<ImageReference, kIcons> pinArt_;
     ImageReference questVisited_, questRevealed_, playerIcon_, ladder_;
     std::wstring imageName_;
     bool dirty_ = false;

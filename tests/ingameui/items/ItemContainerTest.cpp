@@ -10,12 +10,15 @@
 #include "items/Components.h"
 #include "items/ItemComponentTypes.h"
 #include "network/instance/SessionFixture.h"
+#include "objects/Stats.h"
 #include "objects/components/InventoryGrid.h"
 #include "platform/Clipboard.h"
 #include "platform/Device.h"
 #include "platform/Window.h"
 #include "support/ui/UiHarness.h"
 #include "ui/ControlTypes.h"
+#include "ui/DrawHelpers.h"
+#include "ui/ImageReference.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
@@ -24,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -597,6 +601,192 @@ TEST_F(ItemGrids, AnEquipmentSlotGlowsForAHeldItemOfItsKindInTheRequirementColou
             vertices += v.size();
         }
         EXPECT_GE(vertices, 8u * 6u) << c.what;
+    }
+}
+
+// The textured quads a draw of the grid's background put through the batch: rectangle
+// (pixels) and the colour they carry.
+std::vector<Fill> QuadsOf(Platform::Device& device, UI::ItemContainer& grid)
+{
+    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+    device.ClearStream();
+    EXPECT_EQ(device.BeginScene(), Platform::S_OK);
+    EXPECT_EQ(batch.Begin(), Platform::S_OK);
+    grid.DrawBackground({{0, 0}, {1, 1}, &batch});
+    batch.End();
+    EXPECT_EQ(device.EndScene(), Platform::S_OK);
+    std::vector<Fill> quads;
+    uint32_t stride = 0;
+    const auto& bytes = batch.GetVertexBuffer()->Bytes();
+    for (const Platform::Record& r : device.Stream()) {
+        if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+        if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+        std::vector<UI::BatchVertex> v(size_t(r.c) * 3);
+        std::memcpy(v.data(), bytes.data() + size_t(r.b) * sizeof(UI::BatchVertex), v.size() * sizeof(UI::BatchVertex));
+        for (size_t i = 0; i + 6 <= v.size(); i += 6) {
+            const auto [lo, hi] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                                      [](const auto& a, const auto& b) { return a.x < b.x; });
+            const auto [top, bottom] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                                           [](const auto& a, const auto& b) { return a.y < b.y; });
+            quads.push_back({lo->x + 0.5f, top->y + 0.5f, hi->x + 0.5f, bottom->y + 0.5f, v[i].colour});
+        }
+    }
+    return quads;
+}
+
+// The colour the batch gives the vertices of `art` drawn under the tint.
+uint32_t DrawnArt(Platform::Device& device, const UI::ImageReference& art, uint32_t tint)
+{
+    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+    device.ClearStream();
+    EXPECT_EQ(device.BeginScene(), Platform::S_OK);
+    EXPECT_EQ(batch.Begin(), Platform::S_OK);
+    batch.PushState(tint);
+    UI::DrawImageAt({{0, 0}, {1, 1}, &batch}, art, 0.0f, 0.0f);
+    batch.PopState();
+    batch.End();
+    EXPECT_EQ(device.EndScene(), Platform::S_OK);
+    uint32_t stride = 0;
+    for (const Platform::Record& r : device.Stream()) {
+        if (r.command == Platform::Command::SetStreamSource) stride = r.c;
+        if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
+        UI::BatchVertex vertex;
+        std::memcpy(&vertex, batch.GetVertexBuffer()->Bytes().data() + size_t(r.b) * sizeof vertex, sizeof vertex);
+        return vertex.colour;
+    }
+    return 0;
+}
+
+// A weapon slot's two-handed weapon shows faintly in the other hand's slot (the ghost
+// target): its art drawn there under the ghost colour. A one-handed weapon, the class
+// that is two-handed yet leaves the other hand free (9), a slot that is not a weapon
+// slot and a grid without a target draw nothing there.
+TEST_F(ItemGrids, ATwoHandedWeaponShowsItsGhostInTheOtherHandsSlot)
+{
+    const struct {
+        const char* what;
+        uint32_t kind;      // the inventory's kind; 2: a weapon slot
+        int32_t weaponClass;
+        bool target;
+        bool ghost;
+    } cases[] = {
+        {"two-handed in a weapon slot", 2, 4, true, true},
+        {"another two-handed class", 2, 11, true, true},
+        {"one-handed", 2, 3, true, false},
+        {"two-handed class 9", 2, 9, true, false},
+        {"not a weapon slot", 0, 4, true, false},
+        {"no ghost target", 2, 4, false, false},
+    };
+    const UI::ImageReference art = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask");
+    ASSERT_TRUE(art.Texture());
+    uint32_t id = 200;
+    for (const auto& c : cases) {
+        ++id;
+        auto weapon = Type(L"Metadata/Items/Weapons/Class" + std::to_wstring(c.weaponClass),
+                           {Kind::AttributeRequirements, Kind::LocalStats, Kind::Mods, Kind::Weapon}, 2, 3);
+        TypeOf<Items::WeaponType>(weapon).settings.weaponClass = c.weaponClass;
+        Items::InventoryGrid::Header header;
+        header.kind = c.kind;
+        header.width = 2;
+        header.height = 3;
+        header.originOnly = 1;
+        header.restricted = 1;
+        auto slot = std::make_shared<Items::InventoryGrid>(header);
+        session_->Inventories(0).ApplyAdd(id, slot, 0, 0);
+        Put(*slot, weapon, id, 0, 0);
+        // The other hand's slot, well apart from the weapon's.
+        auto* other = new UI::Frame();
+        other->SetPosition(800, 100);
+        other->SetSize(2 * 78, 3 * 78);
+        harness.RootFrame().Children().Append(other);
+        auto& grid = AddGrid<RecordingGrid>(0, 0, true, id, false, false, c.target ? other : nullptr);
+        Frame();
+        ASSERT_NE(grid.ItemControl(id), nullptr) << c.what;
+        grid.ItemControl(id)->SetArt(art);
+        const UI::RectF target = other->GetScreenRect();
+        std::vector<Fill> ghosts;
+        // Everything drawn right of the weapon's slot (at 0, two cells wide) is the ghost.
+        for (const Fill& quad : QuadsOf(harness.Device(), grid))
+            if (quad.right > grid.GetScreenRect().right + 1.0f) ghosts.push_back(quad);
+        if (!c.ghost) {
+            EXPECT_TRUE(ghosts.empty()) << c.what;
+        } else {
+            ASSERT_EQ(ghosts.size(), 1u) << c.what;
+            EXPECT_EQ(ghosts[0].colour, DrawnArt(harness.Device(), art, UI::GridColours::WeaponGhost)) << c.what;
+            // The art at the weapon's size over the target, where the target is on the screen.
+            EXPECT_NEAR(ghosts[0].left, target.left, 1.0f) << c.what;
+            EXPECT_NEAR(ghosts[0].top, target.top, 1.0f) << c.what;
+            EXPECT_NEAR(ghosts[0].right, target.right, 1.0f) << c.what;
+            EXPECT_NEAR(ghosts[0].bottom, target.bottom, 1.0f) << c.what;
+        }
+        harness.RootFrame().Children().Delete(&grid);
+        harness.RootFrame().Children().Delete(other);
+        session_->Inventories(0).ApplyRemove(id);
+    }
+}
+
+// Dropping a held item on an equipment slot whose requirements the character does not
+// meet voices the first attribute short: strength, then dexterity, then intelligence.
+// Nothing when all are met, when the cursor does not hold the item itself, when the slot
+// is not an equipment slot, or when the item does not go into it.
+TEST_F(ItemGrids, ADropOnAnEquipmentSlotVoicesTheFirstAttributeTheCharacterLacks)
+{
+    Game::StatsComponent* stats = Game::GetStatsComponent(*session_->World().LocalPlayer());
+    ASSERT_NE(stats, nullptr);
+    // Strength, dexterity and intelligence of 20 each.
+    for (const Stats::StatId attribute : {584u, 590u, 587u})
+        stats->Type().BaseStats().AddContribution(attribute, Stats::BaseStatSource, 20 - stats->GetStat(attribute));
+    Items::InventoryGrid::Header header;
+    header.width = 2;
+    header.height = 2;
+    header.originOnly = 1;
+    header.restricted = 1;
+    session_->Inventories(0).ApplyAdd(5, std::make_shared<Items::InventoryGrid>(header), 0, 0);
+    Items::InventoryGrid::Header loose = header;
+    loose.restricted = 0;
+    session_->Inventories(0).ApplyAdd(6, std::make_shared<Items::InventoryGrid>(loose), 0, 0);
+    auto& slot = AddGrid<RecordingGrid>(0, 0, true, 5u);
+    auto& unrestricted = AddGrid<RecordingGrid>(300, 0, true, 6u);
+    const struct {
+        const char* what;
+        int32_t strength, dexterity, intelligence;
+        uint32_t equips;   // the item's inventory type
+        int32_t mode;
+        bool restricted;
+        const wchar_t* voice;  // empty: none
+    } cases[] = {
+        {"strength short", 30, 0, 0, 5, 1, true, L"LowSTR"},
+        {"dexterity short", 0, 21, 0, 5, 1, true, L"LowDEX"},
+        {"intelligence short", 10, 20, 40, 5, 1, true, L"LowINT"},
+        {"strength before intelligence", 25, 0, 25, 5, 1, true, L"LowSTR"},
+        {"dexterity before intelligence", 0, 90, 90, 5, 1, true, L"LowDEX"},
+        {"all met", 20, 20, 20, 5, 1, true, L""},
+        {"held to apply", 30, 0, 0, 5, 2, true, L""},
+        {"held by reference", 30, 0, 0, 5, 3, true, L""},
+        {"goes elsewhere", 30, 0, 0, 4, 1, true, L""},
+        {"not an equipment slot", 30, 0, 0, 6, 1, false, L""},
+    };
+    uint32_t id = 300;
+    for (const auto& c : cases) {
+        ++id;
+        auto type = Type(L"Metadata/Items/Armour/Needs" + std::to_wstring(id), {Kind::AttributeRequirements, Kind::Mods});
+        auto& needs = TypeOf<Items::AttributeRequirementsType>(type);
+        needs.strength = c.strength;
+        needs.dexterity = c.dexterity;
+        needs.intelligence = c.intelligence;
+        TypeOf<Items::ModsType>(type).inventoryType = c.equips;
+        const Items::Item& held = Put(*bag_, type, id, 0, 0);
+        HoldOnCursor(c.mode, &held, 1, id);
+        host_.voices.clear();
+        RecordingGrid& grid = c.restricted ? slot : unrestricted;
+        UI::MouseEvent release;
+        release.button = UI::kMouseLeft;
+        grid.OnMouseUp(release);
+        if (*c.voice == L'\0')
+            EXPECT_TRUE(host_.voices.empty()) << c.what;
+        else
+            EXPECT_EQ(host_.voices, std::vector<std::wstring>{c.voice}) << c.what;
+        bag_->RemoveItem(id);
     }
 }
 

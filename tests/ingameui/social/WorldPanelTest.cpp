@@ -313,6 +313,10 @@ TEST_F(WorldMap, PinsFollowTheFlagsAndTheActivatedWaypoints)
         if (!s.waypoints.empty()) Waypoints(5, s.waypoints);
         EXPECT_EQ(Images(map), s.images);
     }
+    // The flags cleared: pins known by flags alone hide again, and a hidden pin names no image.
+    SetQuestFlags({});
+    EXPECT_EQ(Images(map), (std::vector<std::wstring>{L"", L"ActivatedWaypointPinIcon", L"", L"", L""}));
+    for (const uint32_t hidden : {0u, 2u, 3u}) EXPECT_EQ(map.PinOf(PinRow(hidden))->ImageName(), L"") << hidden;
     EXPECT_TRUE(map.PinOf(PinRow(3))->NoAreas());
     EXPECT_FALSE(map.PinOf(PinRow(2))->NoAreas());
 }
