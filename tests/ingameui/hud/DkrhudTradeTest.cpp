@@ -59,6 +59,42 @@ TEST(DkrhudTrade, PrintsThePanelAfterOneUpdate)
     }
 }
 
+// The walk's trade steps: the server reports a trade the other player accepted, the
+// client shows the trade window; its panel's cancel and the window's close (in the
+// client's 1024 x 768 window) each ask the server to cancel that trade, which the server
+// decodes. Malformed trade steps are named by their line.
+TEST(DkrhudTrade, TheWalkReportsATradeAndDecodesTheCancels)
+{
+    TestSupport::TempDir dir;
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const auto walk = [&](const std::string& text) {
+        const std::filesystem::path script = dir.Path() / "walk.txt";
+        TestSupport::WriteFileText(script, text);
+        return TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrhud" / "dkrhud",
+                                       {"walk", "--pack", pack, "--script", script.string()});
+    };
+    const TestSupport::ProgramRun run =
+        walk("wait 0.5\ntrade 5 19 Ada\nwait 2\nclick 90 386\nclick 157 233\nawait 70 4\nawait 70 4\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    size_t shown = 0;
+    for (size_t at = run.out.find("\nshown "); at != std::string::npos; at = run.out.find("\nshown ", at + 1)) {
+        ++shown;
+        EXPECT_NE(run.out.substr(at, run.out.find('\n', at + 1) - at).find(",TradeWindow,"), std::string::npos)
+            << run.out;
+    }
+    EXPECT_EQ(shown, 2u) << run.out;
+    const size_t first = run.out.find("server request 70 5\n");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("server request 70 5\n", first + 1), std::string::npos) << run.out;
+
+    for (const std::string line : {"trade 5 x Ada", "trade 5 19", "trade -1 19 Ada", "await 256", "await 70 3",
+                                   "await 70 4,x"}) {
+        const TestSupport::ProgramRun refused = walk("wait 1\n" + line + "\n");
+        EXPECT_EQ(refused.status, 1) << line;
+        EXPECT_EQ(refused.err, "error: line 2: " + line + "\n");
+    }
+}
+
 TEST(DkrhudTrade, BadUsageExitsTwo)
 {
     const std::vector<std::string> bad[] = {
