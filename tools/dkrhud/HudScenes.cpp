@@ -7,6 +7,7 @@
 #include "SampleFlasks.h"
 #include "SlotScript.h"
 #include "WindowScenes.h"
+#include "TradeVerbs.h"
 #include "WorldScene.h"
 
 #include "Resource/GraphicsResourceManager.h"
@@ -185,7 +186,7 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote", "social", "world"};
+                                                "chat", "instances", "vote", "social", "world", "trade"};
     return names;
 }
 
@@ -256,6 +257,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddSocialScene(top);
         } else if (name == "world") {
             windowScene = HudTool::AddWorldScene(top);
+        } else if (name == "trade") {
+            windowScene = HudTool::AddTradeScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -278,6 +281,10 @@ void Draw(Device& device, const std::string& name)
             // The friends' rows are bound at the list's first update; sizes settle from
             // the rows up, a level a frame.
             for (int frame = 0; frame < 12; ++frame) root.Update(16);
+        }
+        if (name == "trade") {
+            // Into the second of the accept delay: "Accept (1)" under the red glow.
+            for (int frame = 0; frame < 12; ++frame) root.Update(100);
         }
         if (chat != nullptr) {
             // The opening fade runs its course.

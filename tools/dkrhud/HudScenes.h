@@ -4,7 +4,7 @@
 // over the dimmed backdrop), drawn by a UI root on a 1920 x 1080 layout scaled to the
 // back buffer; "stash" (the in-game UI with the stash open and the inventory beside it);
 // "pvp" (the PvP match timer with its pips above the match list); "instances" and "vote"
-// (WindowScenes.h).
+// (WindowScenes.h); "trade" (the trade window mid-countdown, TradeVerbs.h).
 #pragma once
 
 #include "platform/Device.h"

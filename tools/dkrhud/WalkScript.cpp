@@ -1,6 +1,7 @@
 // The walk script: the client in the sample area against the loopback road.
 #include "WalkScript.h"
 
+#include "LoopbackPeer.h"
 #include "LoopbackRoad.h"
 #include "TestingMasterPeer.h"
 #include "support/ToolArgs.h"
@@ -39,6 +40,20 @@ std::string HexByte(uint32_t value)
 {
     static const char digits[] = "0123456789abcdef";
     return {digits[(value >> 4) & 15], digits[value & 15]};
+}
+
+// The server's trade state (75): the trade, no offers, the flags (little-endian) and the
+// partner's name, as hexadecimal after the id byte.
+constexpr uint32_t kTradeState = 75;
+std::string TradeStateHex(uint32_t id, uint32_t flags, const std::string& name)
+{
+    const TestPeers::Bytes body = TestPeers::ByteWriter()
+                                      .U32(id)
+                                      .U32(0)
+                                      .U32(0)
+                                      .U32Le(flags)
+                                      .WideString(std::u16string(name.begin(), name.end()));
+    return TestPeers::HexText(body);
 }
 
 // A folder of its own under the system's temporary folder, removed at the end.
@@ -103,6 +118,25 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
             step.kind = WalkStep::Kind::Server;
             step.a = static_cast<uint32_t>(*id);
             step.hex = w.size() == 3 ? w[2] : std::string();
+        } else if (w[0] == "trade" && w.size() == 4) {
+            const auto id = Tools::WholeNumber(w[1], 0, UINT32_MAX);
+            const auto flags = Tools::WholeNumber(w[2], 0, UINT32_MAX);
+            if (!id || !flags) throw bad();
+            step.kind = WalkStep::Kind::Server;
+            step.a = kTradeState;
+            step.hex = TradeStateHex(static_cast<uint32_t>(*id), static_cast<uint32_t>(*flags), w[3]);
+        } else if (w[0] == "await" && (w.size() == 2 || w.size() == 3)) {
+            const auto id = Tools::WholeNumber(w[1], 0, 255);
+            if (!id) throw bad();
+            if (w.size() == 3) {
+                const auto widths = Tools::WholeNumberList(w[2], 1, 4);
+                if (!widths) throw bad();
+                for (const long long width : *widths)
+                    if (width == 3) throw bad();
+            }
+            step.kind = WalkStep::Kind::Await;
+            step.a = static_cast<uint32_t>(*id);
+            step.hex = w.size() == 3 ? w[2] : std::string();
         } else if (w[0] == "shot" && w.size() == 2) {
             if (w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
                 std::string::npos)
@@ -138,6 +172,9 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     for (const WalkStep& step : steps) {
         switch (step.kind) {
         case WalkStep::Kind::Server: instance.push_back("send " + HexByte(step.a) + step.hex); break;
+        case WalkStep::Kind::Await:
+            instance.push_back("await id=" + std::to_string(step.a) + (step.hex.empty() ? "" : " widths=" + step.hex));
+            break;
         case WalkStep::Kind::Wait:
             waitMs += step.a;
             input += "wait " + std::to_string(step.a) + "\n";

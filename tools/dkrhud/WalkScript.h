@@ -15,29 +15,34 @@
 namespace HudTool {
 
 struct WalkStep {
-    enum class Kind { Key, Click, Wait, Server, Shot, Type };
+    enum class Kind { Key, Click, Wait, Server, Shot, Type, Await };
     Kind kind = Kind::Wait;
     size_t line = 0;
     std::string text;       // the line as written
-    uint32_t a = 0, b = 0;  // key: code; click: X Y; wait: milliseconds; server: message id
-    std::string hex;        // server: the message's body in hexadecimal; type: the text; shot: the name
+    uint32_t a = 0, b = 0;  // key: code; click: X Y; wait: milliseconds; server, await: message id
+    std::string hex;        // server: the message's body in hexadecimal; type: the text; shot: the name;
+                            // await: the field widths ("4,4", maybe none)
 };
 
 // Reads the script: `key VK` (pressed and released), `click X Y`, `type TEXT` (the rest
 // of the line: letters, digits, space and US keyboard punctuation), `wait S` (seconds, at
 // most 60), `server ID HEX` (ID 0-255, HEX an even count of hexadecimal digits, maybe
-// none), `shot NAME` (letters, digits, '-' and '_'); blank lines and lines starting with
+// none), `shot NAME` (letters, digits, '-' and '_'), `trade ID FLAGS NAME` (the server
+// reports trade ID with the flags and partner name, offers 0: message 75 in `server`'s
+// place), `await ID [W,...]` (the server waits for the client's request ID and decodes
+// its fields by their widths in bytes, 1, 2 or 4); blank lines and lines starting with
 // '#' are skipped. A bad line throws LabelScriptError ("line N: TEXT").
 std::vector<WalkStep> ReadWalkScript(std::istream& script);
 
 // Runs the walk with the programs beside `pack` (duskreach, tools/dkrpeer/dkrpeer): the
 // client logs in and enters the area; the server sends the `server` messages; then the
 // testing master runs the steps in order: each input, then it waits for the client's
-// report of its shown controls; `wait` pauses; `shot` writes the client's picture to
+// report of its shown controls; `wait` pauses; `await` holds the server's later messages
+// until the request came; `shot` writes the client's picture to
 // `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
 // them, "status NAME" for every status and "shown A,B,..." (or "shown -") for every
 // report of the shown controls, then "server LINE" for every request the instance server
-// decoded and "left TEXT" when the client left the area over a message. A `shot` without
+// decoded ("request ID V ..." for an `await`) and "left TEXT" when the client left the area over a message. A `shot` without
 // `png` throws LabelScriptError before anything starts; a road that does not come up, or
 // a step the client does not answer in time, throws std::runtime_error with the programs'
 // outputs.

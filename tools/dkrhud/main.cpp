@@ -2,7 +2,7 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
@@ -15,6 +15,8 @@
 //   dkrhud label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other
 //        --left MS --duration MS --show-all B --always B --filter-white B --key-pickup B
 //        --highlight unbound|up|held   a world object's label rule: "allocated A suppressed S visible V mouse M"
+//   dkrhud trade-panel --flags F --own N --partner N --viewed N [--removal] [--sell] [--elapsed T]
+//        a trade panel after one update (TradeVerbs.h)
 //   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
 //        and texts (WindowVerbs.h)
 //   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
@@ -24,6 +26,7 @@
 #include "SkillVerbs.h"
 #include "SlotScript.h"
 #include "TextKinds.h"
+#include "TradeVerbs.h"
 #include "WalkScript.h"
 #include "WindowVerbs.h"
 #include "ingameui/hud/HudMath.h"
@@ -55,7 +58,7 @@ constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
     "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world [--size WxH] --screenshot FILE\n"
+    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade [--size WxH] --screenshot FILE\n"
     "       dkrhud labels SCRIPT\n"
     "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
     "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
@@ -64,7 +67,8 @@ constexpr const char* Usage =
     "       dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692\n"
     "       dkrhud clock USES COOLDOWN READY NOW\n"
     "       dkrhud label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other "
-    "--left MS --duration MS --show-all B --always B --filter-white B --key-pickup B --highlight unbound|up|held\n";
+    "--left MS --duration MS --show-all B --always B --filter-white B --key-pickup B --highlight unbound|up|held\n"
+    "       dkrhud trade-panel --flags F --own N --partner N --viewed N [--removal] [--sell] [--elapsed T]\n";
 
 // The kinds of `dkrhud text`, one list a source file.
 const std::span<const HudTool::TextKind> kTextKindLists[] = {HudTool::NoticeTextKinds(), HudTool::PvpTextKinds()};
@@ -392,6 +396,7 @@ int main(int argc, char** argv)
         if (args[0] == "skill-popup") return Figures(HudTool::SkillPopupVerb, args);
         if (args[0] == "clock") return Figures(HudTool::ClockVerb, args);
         if (args[0] == "label-state") return Figures(HudTool::LabelStateVerb, args);
+        if (args[0] == "trade-panel") return Figures(HudTool::TradePanelVerb, args);
         if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
         std::cerr << Usage << HudTool::WindowVerbsUsage;
         return 2;

@@ -1,6 +1,7 @@
 #include "ControlCommands.h"
 
 #include "TooltipCommand.h"
+#include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 
 #include "ingame/ClientWorld.h"
@@ -31,14 +32,7 @@ namespace ItemTool {
 
 namespace {
 
-std::optional<float> FiniteNumber(const std::string& text)
-{
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
-    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
+using Tools::FiniteNumber;
 
 // A whole number within the bounds.
 std::optional<long long> WholeNumber(const std::string& text, long long low, long long high)

@@ -63,14 +63,19 @@ def regions():
 
 
 def grid_regions():
-    """The item grid's cell, its glow border (eight pieces, 16 x 16) and the 12x5 grid
-    border (four edges, 8 wide or high)."""
+    """The item grid's cell, its glow border and the trade offers' (eight pieces each,
+    16 x 16) and the 12x5 grid border (four edges, 8 wide or high)."""
     out = [(UI + "InventorySquare", 80, 128, 32, 32,
             lambda bx, by: 0xFF3A3020 if bx in (0, 7) or by in (0, 7) else 0xFF141210)]
     glow = ["TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"]
     for i, word in enumerate(glow):
         out.append((UI + "Borders/InventoryGlow" + word, 112 + (i % 4) * 16, 128 + (i // 4) * 16, 16, 16,
                     lambda bx, by: 0xFFFFFFFF if (bx + by) % 2 == 0 else CLEAR))
+    # The trade offers' glow: a solid inner edge under a checked outer one, told apart
+    # from the equipment glow.
+    for i, word in enumerate(glow):
+        out.append((UI + "Borders/TradeInventoryGlow" + word, 112 + (i % 4) * 16, 160 + (i // 4) * 16, 16, 16,
+                    lambda bx, by: 0xFFFFFFFF if (bx + by) % 2 == 0 or 1 <= bx <= 2 and 1 <= by <= 2 else CLEAR))
     edges = [("Left", 0, 192, 8, 64), ("Right", 8, 192, 8, 64), ("Top", 16, 192, 64, 8), ("Bottom", 16, 200, 64, 8)]
     for word, x, y, w, h in edges:
         out.append((UI + "Borders/12x5_InventoryBorder" + word, x, y, w, h, lambda bx, by: 0xFF806040))

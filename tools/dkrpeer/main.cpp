@@ -74,6 +74,9 @@
 //                               offsets, TEXT with units past 0x7E as '?') and sends it
 //                               back as chat (5) from S (default "#Echo") with flags F
 //                               (0x04 own echo, 0x08 moderator, 0x10 system)
+//   await id=ID [widths=W,...]  awaits a request of that id (passing over keep-alives) and
+//                               prints "request ID V ..." (its fields by their widths in
+//                               bytes, 1, 2 or 4, big-endian)
 //   send HEX, await-close       as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
@@ -262,6 +265,24 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
                            std::string text;
                            for (const char16_t unit : heard->text) text += unit >= 0x20 && unit <= 0x7E ? char(unit) : '?';
                            Say("chat " + std::to_string(heard->links.size()) + " " + text);
+                       });
+    }
+    if (word == "await") {
+        const uint32_t id = Number(o.Take("id"));
+        if (id > 0xFF) throw std::invalid_argument(std::to_string(id));
+        std::vector<uint8_t> widths;
+        const std::string list = o.Take("widths");
+        for (const std::string& width : Split(list, ',')) {
+            const uint32_t bytes = Number(width);
+            if (bytes != 1 && bytes != 2 && bytes != 4) throw std::invalid_argument(width);
+            widths.push_back(static_cast<uint8_t>(bytes));
+        }
+        auto heard = std::make_shared<std::vector<uint32_t>>();
+        return ThenRun(InstanceScripts::AwaitRequest(static_cast<uint8_t>(id), widths, heard),
+                       [id, heard](PeerConnection&) {
+                           std::string line = "request " + std::to_string(id);
+                           for (const uint32_t value : *heard) line += " " + std::to_string(value);
+                           Say(line);
                        });
     }
     if (word == "disconnect") {

@@ -1,6 +1,8 @@
 // Command-line words of the tools.
 #pragma once
 
+#include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string>
@@ -19,6 +21,16 @@ inline std::optional<long long> WholeNumber(const std::string& text, long long l
         return std::nullopt;
     }
     if (used != text.size() || value < low || value > high) return std::nullopt;
+    return value;
+}
+
+// A finite decimal number; nothing for any other word.
+inline std::optional<float> FiniteNumber(const std::string& text)
+{
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -20,7 +20,9 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TickDialog.h"
+#include "ingameui/windows/TradeWindow.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -129,6 +131,10 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<WorldLabels>();
     else if (window == HudWindow::Tick)
         made = std::make_unique<TickDialog>();
+    else if (window == HudWindow::Trade)
+        made = std::make_unique<TradeWindow>([this](const std::wstring& path) { PlaySound(path); });
+    else if (window == HudWindow::Sell)
+        made = std::make_unique<SellWindow>([this](const std::wstring& path) { PlaySound(path); });
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -150,9 +156,10 @@ void HudParts::CloseOffer(Frame& window)
     window.SetVisible(false);
 }
 
-int64_t HudParts::TradeValue(const Frame&) const
+int64_t HudParts::TradeValue(const Frame& tradeWindow) const
 {
-    return -1;
+    const auto* trade = dynamic_cast<const TradeWindow*>(&tradeWindow);
+    return trade != nullptr ? trade->SelectedTrade() : -1;
 }
 
 void HudParts::CancelStashTabEdit(Frame& window)

@@ -35,7 +35,9 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TickDialog.h"
+#include "ingameui/windows/TradeWindow.h"
 #include "ingameui/windows/VoteWindow.h"
 #include "items/Item.h"
 #include "items/ItemComponentTypes.h"
@@ -236,6 +238,8 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
         instances->BindSession(session);
     if (auto* vote = dynamic_cast<VoteWindow*>(Window(HudWindow::Vote))) vote->BindSession(session);
     if (auto* split = dynamic_cast<TickDialog*>(Window(HudWindow::Tick))) split->SetSession(session);
+    if (auto* trade = dynamic_cast<TradeWindow*>(Window(HudWindow::Trade))) trade->SetSession(session);
+    if (auto* sell = dynamic_cast<SellWindow*>(Window(HudWindow::Sell))) sell->SetSession(session);
     if (auto* report = dynamic_cast<ReportWindow*>(Window(HudWindow::Report))) {
         report->BindSession(session);
         report->Sent.Remove(this, &InGameUI::OnReportSent);

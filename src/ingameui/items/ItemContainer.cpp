@@ -239,13 +239,17 @@ void ItemContainer::SetDefaults()
     SetScaleMode(kScaleY);
     cellSize_ = DefaultCellSize;
     glowColour_ = GridColours::GlowMet;
-    static constexpr const wchar_t* GlowNames[8] = {L"TopLeft", L"Top", L"TopRight", L"Left",
-                                                    L"Right", L"BottomLeft", L"Bottom", L"BottomRight"};
-    for (size_t i = 0; i < glowBorder_.size(); ++i)
-        glowBorder_[i] = GetImageReference(std::wstring(BorderFolder) + L"InventoryGlow" + GlowNames[i]);
-    glowInset_ = DefaultGlowInset;
+    SetGlowBorder(std::wstring(BorderFolder) + L"InventoryGlow", DefaultGlowInset);
     cellImage_ = GetImageReference(CellImageName);
     dragThreshold_ = cellSize_ * 0.5f * GetScale().y;
+}
+
+void ItemContainer::SetGlowBorder(const std::wstring& prefix, float inset)
+{
+    static constexpr const wchar_t* GlowNames[8] = {L"TopLeft", L"Top", L"TopRight", L"Left",
+                                                    L"Right", L"BottomLeft", L"Bottom", L"BottomRight"};
+    for (size_t i = 0; i < glowBorder_.size(); ++i) glowBorder_[i] = GetImageReference(prefix + GlowNames[i]);
+    glowInset_ = inset;
 }
 
 void ItemContainer::LoadGridBorder(const std::wstring& sizeName)

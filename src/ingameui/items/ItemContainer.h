@@ -191,6 +191,11 @@ public:
     void SetTradeGlow(bool on) { tradeGlow_ = on; }
     bool TradeGlow() const { return tradeGlow_; }
     uint32_t GlowColour() const { return glowColour_; }
+    void SetGlowColour(uint32_t colour) { glowColour_ = colour; }
+    // The eight glow border pieces "<prefix>TopLeft" ... "<prefix>BottomRight" (names under
+    // the UI image folder), drawn `inset` units grown outward (negative: outward).
+    void SetGlowBorder(const std::wstring& prefix, float inset);
+    float GlowInset() const { return glowInset_; }
     void SetEnterNewItems(bool enter) { enterNewItems_ = enter; }
 
     // The controls whose item was pressed: subscribed to every item control made.

@@ -18,6 +18,13 @@ void TimerControl::Start(int32_t count, float interval)
     stopped_ = false;
 }
 
+void TimerControl::Stop()
+{
+    stopped_ = true;
+    remaining_ = 0;
+    nextTime_ = 0.0f;
+}
+
 void TimerControl::Update(float now, float elapsed)
 {
     Frame::Update(now, elapsed);

@@ -21,6 +21,8 @@ public:
     // Fires `count` times (-1: without end) every `interval` seconds of the root's
     // clock from now. A count of 0 fires once and then counts on from -1, never ending.
     void Start(int32_t count, float interval);
+    // Fires no more until started again.
+    void Stop();
     bool IsStopped() const { return stopped_; }
     int32_t Remaining() const { return remaining_; }
     float NextTime() const { return nextTime_; }
