@@ -1,0 +1,58 @@
+// dkrpanel stats-file: the character panel's row file as the panel files it.
+#include "StatsVerbs.h"
+
+#include "Resource/Exception.h"
+#include "ingameui/panels/CharacterStatFile.h"
+#include "platform/Text.h"
+
+#include <iostream>
+#include <string>
+
+namespace PanelTool {
+
+namespace {
+
+// One line per record: line breaks and tabs of a title written as their escapes.
+std::string OneLine(const std::wstring& text)
+{
+    std::wstring escaped;
+    for (const wchar_t c : text) {
+        if (c == L'\n') escaped += L"\\n";
+        else if (c == L'\t') escaped += L"\\t";
+        else escaped += c;
+    }
+    return Platform::Utf8FromWide(escaped);
+}
+
+}  // namespace
+
+int StatsFileVerb(const std::vector<std::string>& args)
+{
+    if (args.size() != 1) {
+        std::cerr << "usage: dkrpanel " << kStatsUsage << "\n";
+        return 2;
+    }
+    const std::wstring path = Platform::WideFromUtf8(args[0]);
+    UI::CharacterStatGroups groups;
+    std::vector<std::string> rows;
+    try {
+        const auto statsTable = UI::CharacterStatsTable();
+        groups.Load(path, *statsTable, nullptr);
+        // The panel's filing is read back through the same groups; rows in file order.
+        UI::ReadCharacterStatFile(path, *statsTable, [&](UI::CharacterStatRecord record) {
+            rows.push_back("row " + OneLine(record.context) + " " + OneLine(record.group) + " " +
+                           OneLine(record.title) + " " + std::to_string(record.description->Stats().front()));
+        });
+    } catch (const std::exception& error) {
+        std::cout << "error: " << error.what() << "\n";
+        return 1;
+    }
+    for (const std::wstring& name : groups.ContextNames()) std::cout << "context " << OneLine(name) << "\n";
+    for (const auto& [context, group] : groups.Tabs())
+        std::cout << "tab " << OneLine(context) << " " << OneLine(group) << "\n";
+    for (const std::string& row : rows) std::cout << row << "\n";
+    std::cout << "rows " << rows.size() << "\n";
+    return 0;
+}
+
+}  // namespace PanelTool
