@@ -3,9 +3,12 @@
 
 #include "Resource/Exception.h"
 #include "ingameui/panels/CharacterStatFile.h"
+#include "platform/Files.h"
 #include "platform/Text.h"
 
 #include <iostream>
+#include <span>
+#include <sstream>
 #include <string>
 
 namespace PanelTool {
@@ -36,10 +39,18 @@ int StatsFileVerb(const std::vector<std::string>& args)
     UI::CharacterStatGroups groups;
     std::vector<std::string> rows;
     try {
+        // FILE is any file of the disk, not only content below the current folder.
+        const auto bytes = Platform::ReadWholeFile(path);
+        if (!bytes) {
+            Resource::Exception error(path);
+            error << "Failed to open character panel stats descriptions file";
+            throw error;
+        }
+        std::span<const uint8_t> text(*bytes);
+        if (text.size() >= 2 && text[0] == 0xFF && text[1] == 0xFE) text = text.subspan(2);
+        std::wistringstream in(Platform::WideFromUtf16Le(text.first(text.size() & ~size_t{1})));
         const auto statsTable = UI::CharacterStatsTable();
-        groups.Load(path, *statsTable, nullptr);
-        // The panel's filing is read back through the same groups; rows in file order.
-        UI::ReadCharacterStatFile(path, *statsTable, [&](UI::CharacterStatRecord record) {
+        groups.Load(in, path, *statsTable, nullptr, [&](const UI::CharacterStatRecord& record) {
             rows.push_back("row " + OneLine(record.context) + " " + OneLine(record.group) + " " +
                            OneLine(record.title) + " " + std::to_string(record.description->Stats().front()));
         });

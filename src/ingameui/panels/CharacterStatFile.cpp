@@ -78,17 +78,13 @@ void ReadCharacterStatRecords(std::wistream& in, const std::wstring& path,
     }
 }
 
-void ReadCharacterStatFile(const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
-                           const std::function<void(CharacterStatRecord)>& file)
+std::unique_ptr<std::wistream> OpenCharacterStatFile(const std::wstring& path)
 {
-    std::unique_ptr<File::FileStream> stream;
     try {
-        stream = File::OpenFileStream(path);
+        return File::OpenFileStream(path);
     } catch (const std::exception&) {
         Fail(path, L"Failed to open character panel stats descriptions file");
     }
-    if (stream == nullptr) Fail(path, L"Failed to open character panel stats descriptions file");
-    ReadCharacterStatRecords(*stream, path, statsTable, file);
 }
 
 Data::TableHandle<Data::Stats_Row> CharacterStatsTable()
@@ -119,8 +115,7 @@ void CharacterStatGroups::Clear()
     descriptions_.clear();
 }
 
-void CharacterStatGroups::Load(const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
-                               Game::StatsComponent* playerStats)
+void CharacterStatGroups::Reset(Game::StatsComponent* playerStats)
 {
     Clear();
     for (const wchar_t* name : {L"player", L"skill"}) {
@@ -128,9 +123,31 @@ void CharacterStatGroups::Load(const std::wstring& path, const Data::DataTable<D
         contextNames_.push_back(name);
     }
     contexts_[L"player"]->SetSource(playerStats);
-    ReadCharacterStatFile(path, statsTable, [this](CharacterStatRecord record) {
+}
+
+void CharacterStatGroups::Read(std::wistream& in, const std::wstring& path,
+                               const Data::DataTable<Data::Stats_Row>& statsTable,
+                               const std::function<void(const CharacterStatRecord&)>& filed)
+{
+    ReadCharacterStatRecords(in, path, statsTable, [&](CharacterStatRecord record) {
+        if (filed) filed(record);
         Add(record.context, record.group, record.title, std::move(record.description));
     });
+}
+
+void CharacterStatGroups::Load(const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
+                               Game::StatsComponent* playerStats)
+{
+    Reset(playerStats);
+    Read(*OpenCharacterStatFile(path), path, statsTable, {});
+}
+
+void CharacterStatGroups::Load(std::wistream& in, const std::wstring& path,
+                               const Data::DataTable<Data::Stats_Row>& statsTable, Game::StatsComponent* playerStats,
+                               const std::function<void(const CharacterStatRecord&)>& filed)
+{
+    Reset(playerStats);
+    Read(in, path, statsTable, filed);
 }
 
 StatContext* CharacterStatGroups::Context(const std::wstring& name) const

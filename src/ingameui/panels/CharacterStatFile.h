@@ -40,10 +40,9 @@ void ReadCharacterStatRecords(std::wistream& in, const std::wstring& path,
                               const Data::DataTable<Data::Stats_Row>& statsTable,
                               const std::function<void(CharacterStatRecord)>& file);
 
-// The same over the content file at the path (pack first, then disk); a file that cannot
-// be opened is "Failed to open character panel stats descriptions file".
-void ReadCharacterStatFile(const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
-                           const std::function<void(CharacterStatRecord)>& file);
+// The content file at the path (pack first, then disk); a file that cannot be opened is
+// "Failed to open character panel stats descriptions file" under the path.
+std::unique_ptr<std::wistream> OpenCharacterStatFile(const std::wstring& path);
 
 // The Stats table of this loader's own resource manager, made on first use and kept.
 Data::TableHandle<Data::Stats_Row> CharacterStatsTable();
@@ -62,9 +61,12 @@ public:
     // Every context emptied and dropped, the ids dropped; the group order stays.
     void Clear();
     // Clear, then fresh "player" (reading the stats, when given) and "skill" contexts, then
-    // the file's records. Errors propagate with the records before them filed.
+    // the file's records, each told to `filed` too when given. Errors propagate with the
+    // records before them filed.
     void Load(const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
               Game::StatsComponent* playerStats);
+    void Load(std::wistream& in, const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
+              Game::StatsComponent* playerStats, const std::function<void(const CharacterStatRecord&)>& filed = {});
 
     StatContext* Context(const std::wstring& name) const;
     // The ids filed under the context's group; null when none.
@@ -77,6 +79,10 @@ public:
     const std::vector<std::wstring>& ContextNames() const { return contextNames_; }
 
 private:
+    void Reset(Game::StatsComponent* playerStats);
+    void Read(std::wistream& in, const std::wstring& path, const Data::DataTable<Data::Stats_Row>& statsTable,
+              const std::function<void(const CharacterStatRecord&)>& filed);
+
     std::unordered_map<std::wstring, std::unordered_map<std::wstring, Ids>> descriptions_;
     std::unordered_map<std::wstring, std::vector<std::wstring>> groupOrder_;
     std::unordered_map<std::wstring, std::shared_ptr<StatContext>> contexts_;
