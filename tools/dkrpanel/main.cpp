@@ -3,8 +3,12 @@
 //        names come from Data/Stats.dat): "context NAME" per context, "tab CONTEXT GROUP"
 //        in tab order, "row CONTEXT GROUP TITLE STATID" per record, "rows N"; on an error
 //        "error: " and the error's message, its detail text last.
+//   dkrpanel scene character --screenshot FILE   the character panel of a sample player,
+//        drawn on the platform's device (DUSKREACH_PLATFORM=gl for a real picture) and
+//        saved as a PNG (run in the content)
 // Each domain's verbs live in a file of their own and take one line in the table below.
 // Exit status: 0 done, 1 a content error, 2 bad usage.
+#include "PanelScene.h"
 #include "StatsVerbs.h"
 
 #include <exception>
@@ -24,6 +28,7 @@ struct Verb {
 
 constexpr Verb kVerbs[] = {
     {"stats-file", PanelTool::StatsFileVerb, PanelTool::kStatsUsage},
+    {"scene", PanelTool::SceneVerb, PanelTool::kSceneUsage},
 };
 
 int Usage()

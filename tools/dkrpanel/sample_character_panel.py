@@ -1,12 +1,58 @@
 #!/usr/bin/env python3
-"""Writes the character panel's sample row file,
-Metadata/character_panel_stats_descriptions.txt (UTF-16LE with a byte-order mark): a
-summary of life, mana and energy shield for the player, a defence tab and a skill tab,
-over the stats the sample Data/Stats.dat names.
+"""Writes the character panel's sample content: its row file,
+Metadata/character_panel_stats_descriptions.txt (a summary of life, mana and energy
+shield for the player, two player tabs and a skill tab, over the stats the sample
+Data/Stats.dat names); its layout, Metadata/UI/InGameState/CharacterPanel/CharacterPanel.ui;
+and the art it alone uses (the skill strip's selection frame) in one DXT1 atlas,
+Art/2DArt/UIImages/SampleCharacterPanel.dds, with its definition file
+Metadata/UI/InGameState/CharacterPanelImageDefinitions.txt, listed in
+Metadata/UI/UISettings.xml. Text files are UTF-16LE with a byte-order mark.
 Run from the repository root; the output is committed."""
+import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "dkritem"))
+from sample_tooltip_art import write_atlas  # noqa: E402
+
 TARGET = "Metadata/character_panel_stats_descriptions.txt"
+LAYOUT = "Metadata/UI/InGameState/CharacterPanel/CharacterPanel.ui"
+ATLAS = "Art/2DArt/UIImages/SampleCharacterPanel.dds"
+DEFINITIONS = "Metadata/UI/InGameState/CharacterPanelImageDefinitions.txt"
+SETTINGS = "Metadata/UI/UISettings.xml"
+
+# The panel's named children; the panel adds the class icon, summary table and the lower
+# box in code.
+LAYOUT_TEXT = """// The character panel's layout: name, area, difficulty and level over the three
+// attributes and the summary frame.
+include "Metadata/UI/Common/Constants.ui"
+<DEFINITIONS>
+begin Label id = label_character_name; location = 290, 128; auto_size = false; size = 405, 40;
+  text_align = MiddleCentre; font = "DejaVu Sans", 28, false, false; foreground_colour = $characterNameColour; end
+begin Picture id = pic_difficulty_icon; location = 700, 136; end
+begin Label id = label_area_name; location = 290, 172; auto_size = false; size = 405, 28;
+  text_align = MiddleCentre; font = "DejaVu Sans", $globalFontSizeMediumLarge, false, false;
+  foreground_colour = $globalTextColour; end
+begin Label id = label_level; location = 440, 206; auto_size = false; size = 105, 36;
+  text_align = MiddleCentre; font = "DejaVu Sans", 26, true, false; foreground_colour = $globalTitleTextColour; end
+begin Label id = label_strength; location = 150, 262; auto_size = false; size = 200, 28;
+  text_align = MiddleCentre; font = "DejaVu Serif", $globalFontSizeMediumLarge, false, false;
+  foreground_colour = rgb(220, 120, 100); end
+begin Label id = label_dexterity; location = 393, 262; auto_size = false; size = 200, 28;
+  text_align = MiddleCentre; font = "DejaVu Serif", $globalFontSizeMediumLarge, false, false;
+  foreground_colour = rgb(130, 210, 120); end
+begin Label id = label_intelligence; location = 636, 262; auto_size = false; size = 200, 28;
+  text_align = MiddleCentre; font = "DejaVu Serif", $globalFontSizeMediumLarge, false, false;
+  foreground_colour = rgb(120, 160, 230); end
+begin Label id = label_strength_value; location = 150, 292; auto_size = false; size = 200, 32;
+  text_align = MiddleCentre; font = "DejaVu Sans", 24, true, false; foreground_colour = $globalTextColour; end
+begin Label id = label_dexterity_value; location = 393, 292; auto_size = false; size = 200, 32;
+  text_align = MiddleCentre; font = "DejaVu Sans", 24, true, false; foreground_colour = $globalTextColour; end
+begin Label id = label_intelligence_value; location = 636, 292; auto_size = false; size = 200, 32;
+  text_align = MiddleCentre; font = "DejaVu Sans", 24, true, false; foreground_colour = $globalTextColour; end
+begin Frame id = frame_character_summary; location = 200, 344; size = 586, 150;
+  font = "DejaVu Sans", $globalFontSizeNormal, false, false; foreground_colour = $globalTextColour;
+  background_colour = argb(160, 10, 10, 14); end
+"""
 
 RECORDS = [
     # context, group, title (as written), block lines
@@ -32,10 +78,30 @@ def text() -> str:
     return "\r\n".join(lines)
 
 
+def selection_frame(bx, by):
+    """A gold ring two blocks wide, clear inside."""
+    edge = bx in (0, 1, 22, 23) or by in (0, 1, 22, 23)
+    return 0xFFE0B040 if edge else None
+
+
+def write_utf16(path: Path, text: str) -> None:
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
 def main() -> None:
     root = Path(__file__).resolve().parent.parent.parent / "content" / "files"
-    target = root / TARGET
-    target.write_bytes(b"\xff\xfe" + text().encode("utf-16-le"))
+    write_utf16(root / TARGET, text())
+    write_utf16(root / LAYOUT, LAYOUT_TEXT.replace("\n", "\r\n"))
+    write_atlas(ATLAS, DEFINITIONS, 128, 128, [
+        ("Art/2DArt/UIImages/CharacterPanel/SkillSelectorSelectedFrame", 0, 0, 96, 96, selection_frame),
+    ])
+    settings = root / SETTINGS
+    listed = settings.read_text(encoding="utf-8")
+    entry = f'<ImageDefinitionList path="{DEFINITIONS}"/>'
+    if entry not in listed:
+        listed = listed.replace("</Settings>", f"  {entry}\n</Settings>")
+        settings.write_text(listed, encoding="utf-8")
 
 
 if __name__ == "__main__":

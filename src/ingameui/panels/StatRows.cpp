@@ -100,6 +100,12 @@ void StatContext::ClearSource()
     Detach();
 }
 
+void StatContext::ForgetSource()
+{
+    stats_ = nullptr;
+    Detach();
+}
+
 const Stats::StatLookup* StatContext::Lookup() const
 {
     if (stats_ != nullptr) return &stats_->Lookup();

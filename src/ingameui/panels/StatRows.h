@@ -60,6 +60,8 @@ public:
     void SetSource(const std::shared_ptr<Actions::Skill>& skill);
     // No source: the rows keep their last text.
     void ClearSource();
+    // No source, leaving the old one untouched: for a player object already gone.
+    void ForgetSource();
     bool HasSource() const { return stats_ != nullptr || skillSource_; }
     // The source was a skill that no longer exists.
     bool SkillGone() const;
