@@ -33,6 +33,8 @@ SkillSelector::SkillSelector(std::shared_ptr<SkillIconMaker> icons)
     Children().Append(bar.release());
     scrollbar_->SetArrowStyle(kScrollbarHorizontal);
     scrollbar_->SetWidth(background_.Width());
+    // A step is one icon.
+    scrollbar_->step = 1;
     scrollbar_->Scrolled.Add(this, &SkillSelector::OnScrolled);
 
     iconArea_ = AppendNew<Frame>(*this);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TestSupport::ProgramRun Dkrpanel(const std::vector<std::string>& args)
@@ -64,4 +66,28 @@ TEST(Dkrpanel, StatsFileErrorsAndBadUsage)
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
+}
+
+// The character panel of the sample party member drawn by the gl backend matches its
+// golden picture: name shrunk to fit, area, level 12, the three attributes, the summary's
+// life and mana (energy shield hidden at 0), the empty skill strip and the "Defence" tab
+// with its two rows.
+TEST(Dkrpanel, TheCharacterPanelMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    const auto file = (dir.Path() / "character.png").string();
+    const auto drawn = Dkrpanel({"scene", "character", "--screenshot", file});
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    const auto compared =
+        TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                {"compare", file, (TestSupport::SourceDir() / "tests/golden/panel-character.png").string()});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"scene", "nothing", "--screenshot", "x.png"},
+                                                 std::vector<std::string>{"scene", "character"}})
+        EXPECT_EQ(Dkrpanel(args).status, 2) << args.size();
 }
