@@ -9,7 +9,10 @@
 #include "data/Tables.h"
 #include "ingameui/panels/CharacterStatFile.h"
 #include "network/LayeredStatList.h"
+#include "ui/UIManager.h"
 #include "ui/controls/Table.h"
+
+#include <filesystem>
 
 #include <memory>
 #include <sstream>
@@ -87,6 +90,9 @@ BENCHMARK(DescribeDirectly)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    // The tables' scrollbars take their art from the sample content's UI settings.
+    std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
+    if (UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) return 1;
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     const bool met = Bench::CompareRuns(reporter, "BoundRows", "DescribeDirectly",

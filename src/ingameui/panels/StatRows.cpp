@@ -54,8 +54,11 @@ void StatRowBinding::UpdateRow(int32_t row, const std::wstring& title, const std
         return;
     }
     table_->ShowRow(row);
-    CellLabel(*table_, row, kNameColumn, false).SetText(RowText(title));
-    CellLabel(*table_, row, kValueColumn, true).SetText(RowText(value));
+    // A stat change mostly leaves the title as it was: only changed texts are laid out again.
+    for (const auto& [column, text] : {std::pair{kNameColumn, RowText(title)}, std::pair{kValueColumn, RowText(value)}}) {
+        AdvancedLabel& label = CellLabel(*table_, row, column, column == kValueColumn);
+        if (label.GetText() != text) label.SetText(text);
+    }
 }
 
 StatContext::StatContext() = default;
