@@ -15,6 +15,8 @@
 #include "objects/types/ComponentLookup.h"
 #include "platform/Text.h"
 #include "support/ui/HudHarness.h"
+#include "ui/ImageReference.h"
+#include "ui/controls/Picture.h"
 #include "ui/controls/TabContainer.h"
 #include "ui/controls/Table.h"
 
@@ -215,5 +217,29 @@ TEST_F(CharacterPanelTest, OnlyADifferentSkillBarRebuildsTheSkillStrip)
     for (const Case& c : cases) {
         send(c.ids);
         EXPECT_EQ(panel_->SkillRebuilds() - before, c.rebuilds) << c.ids[0] << " " << c.ids[7];
+    }
+}
+
+TEST_F(CharacterPanelTest, TheAreasDifficultyPicksItsIconAndAnUnknownOneLeavesItAlone)
+{
+    ASSERT_NE(panel_->DifficultyIcon(), nullptr);
+    struct Case {
+        uint32_t difficulty;  // the area's difficulty row number, from 1
+        std::wstring shown;   // the art the icon then shows
+    };
+    const std::vector<Case> cases = {
+        {1, L"Art/2DArt/UIImages/Social/DifficultyNormal"},
+        {3, L"Art/2DArt/UIImages/Social/DifficultyMerciless"},
+        {4, L"Art/2DArt/UIImages/Social/DifficultyMerciless"},
+        {2, L"Art/2DArt/UIImages/Social/DifficultyCruel"},
+        {0, L"Art/2DArt/UIImages/Social/DifficultyCruel"},
+    };
+    for (const Case& c : cases) {
+        world_.SetCurrentArea(Game::CurrentArea{L"a", L"Area " + std::to_wstring(c.difficulty), c.difficulty, L"", false});
+        Bind();
+        const UI::ImageReference expected = UI::GetImageReference(c.shown);
+        EXPECT_EQ(panel_->DifficultyIcon()->GetImage().X(), expected.X()) << c.difficulty;
+        EXPECT_EQ(panel_->DifficultyIcon()->GetImage().Y(), expected.Y()) << c.difficulty;
+        EXPECT_EQ(Text(panel_->AreaLabel()), "Area " + std::to_string(c.difficulty));
     }
 }

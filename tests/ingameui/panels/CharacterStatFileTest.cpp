@@ -8,6 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
 using PanelsTesting::ReadRecords;
 using PanelsTesting::StatNames;
 
