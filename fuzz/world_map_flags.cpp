@@ -4,7 +4,7 @@
 // crash, a hang, an exception, a pin whose image is not the one the rules give for the
 // flags, a connection drawn to a pin that is not known, or a route that does not run
 // between the pins it was asked for.
-#include "animation/GraphicsResourceManager.h"
+#include "Resource/GraphicsResourceManager.h"
 #include "audio/AudioDevice.h"
 #include "data/QuestTables.h"
 #include "ingame/ClientWorld.h"
@@ -61,8 +61,8 @@ struct Stage {
         UI::UIManager& ui = UI::GetUIManager();
         if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) std::abort();
         device.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0});
-        Animation::GetGraphicsResourceManager().OnDeviceCreated(device);
-        Animation::GetGraphicsResourceManager().OnDeviceReset(device);
+        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
+        Resource::GetGraphicsResourceManager().OnDeviceReset(device);
         ui.OnDeviceCreated(device);
         ui.OnDeviceReset(device, device.BackBuffer());
         root = std::make_unique<UI::UIRoot>();

@@ -39,6 +39,5 @@ int Tooltip(const std::vector<std::string>& args);
 // settings and constants), runs three frames and saves the picture when a path is given.
 // Throws std::runtime_error when the device, settings or saving fail.
 void RunOnUi(const std::string& screenshot, const std::function<void(UI::UIRoot&)>& build);
-void OnUiDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build);
 
 }  // namespace ItemTool

@@ -1,0 +1,2 @@
+target_link_libraries(bench_character_rows PRIVATE dkr_panels dkr_network)
+target_compile_definitions(bench_character_rows PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
