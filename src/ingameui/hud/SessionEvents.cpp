@@ -26,6 +26,7 @@
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
+#include "ingameui/panels/InventoryPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/WorldPanel.h"
@@ -208,6 +209,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
     playerMenu_->SetSession(session);
     if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
+    if (auto* inventory = dynamic_cast<InventoryPanel*>(Panel(HudPanel::Inventory))) inventory->SetSession(session);
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);
@@ -432,7 +434,7 @@ void InGameUI::PlayNoticeSound(const wchar_t* path)
     if (path != nullptr) parts_.PlaySound(path);
 }
 
-void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>&)
+void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>& dialogue)
 {
     if (!npcDialogue_->IsVisible()) {
         npcDialogue_->SetVisible(true);
@@ -440,7 +442,7 @@ void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::Row
         CloseOffer(HudWindow::Purchase);
         if (Control* sell = Window(HudWindow::Sell)) sell->SetVisible(false);
     }
-    npcDialogue_->Open(npc);
+    npcDialogue_->Open(npc, dialogue);
 }
 
 void InGameUI::OnNpcDialogueClosed()
