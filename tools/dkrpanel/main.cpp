@@ -1,0 +1,64 @@
+// dkrpanel: the in-game panels' files and rules, from a shell.
+//   dkrpanel stats-file FILE    the character panel's row file (run in the content: stat
+//        names come from Data/Stats.dat): "context NAME" per context, "tab CONTEXT GROUP"
+//        in tab order, "row CONTEXT GROUP TITLE STATID" per record, "rows N"; on an error
+//        "error: " and the error's message, its detail text last.
+//   dkrpanel npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...]   the NPC
+//        dialogue's menu of those talks with those quest flags: "option NUMBER normal|grey",
+//        "divider", "goodbye" in order.
+//   dkrpanel npc-duration -- TEXT   "duration SECONDS" (six decimals) of a speech without a voice.
+// Each domain's verbs live in a file of their own and take one line in the table below.
+// Exit status: 0 done, 1 a content error, 2 bad usage.
+#include "NpcVerbs.h"
+#include "StatsVerbs.h"
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Verb {
+    const char* name;
+    int (*run)(const Args&);
+    const char* usage;
+};
+
+constexpr Verb kVerbs[] = {
+    {"stats-file", PanelTool::StatsFileVerb, PanelTool::kStatsUsage},
+    {"npc-menu", PanelTool::NpcMenuVerb, PanelTool::kNpcMenuUsage},
+    {"npc-duration", PanelTool::NpcDurationVerb, PanelTool::kNpcDurationUsage},
+};
+
+int Usage()
+{
+    std::cerr << "usage: dkrpanel";
+    const char* separator = " ";
+    for (const Verb& verb : kVerbs) {
+        std::cerr << separator << verb.usage;
+        separator = " | ";
+    }
+    std::cerr << "\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return Usage();
+    const std::string verb = argv[1];
+    for (const Verb& row : kVerbs)
+        if (verb == row.name) {
+            try {
+                return row.run(Args(argv + 2, argv + argc));
+            } catch (const std::exception& error) {
+                std::cerr << "dkrpanel: " << error.what() << "\n";
+                return 1;
+            }
+        }
+    return Usage();
+}
