@@ -2,14 +2,22 @@
 // through the panel's own rules.
 #include "NpcVerbs.h"
 
-#include "ToolArgs.h"
+#include "support/ToolArgs.h"
+#include "support/UiScreenshot.h"
+#include "animation/GraphicsResourceManager.h"
 #include "data/QuestTables.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "platform/Text.h"
+#include "ui/ControlTypes.h"
+#include "ui/ImageReference.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+#include "ui/layout/UiConstants.h"
 
 #include <array>
 #include <cstdio>
 #include <iostream>
+#include <stdexcept>
 
 namespace PanelTool {
 
@@ -43,27 +51,80 @@ bool ParseTalk(const std::string& text, UI::NpcMenuTalk& talk)
     return true;
 }
 
+void Check(Platform::HRESULT result, const char* what)
+{
+    if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+// The panel showing the menu on a 1280 x 720 screen, drawn by the platform's device.
+void DrawMenu(const std::vector<UI::NpcMenuEntry>& menu, const std::string& png)
+{
+    Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) {
+        UI::UIManager& ui = UI::GetUIManager();
+        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+        resources.OnDeviceCreated(device);
+        resources.OnDeviceReset(device);
+        Check(ui.OnDeviceCreated(device), "sprite batch creation");
+        Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+        {
+            UI::Frame constants;
+            constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+            UI::UIRoot root;
+            Check(root.OnScreenResized(&device), "screen resize");
+            root.GetRootFrame()->SetBackgroundColour(0xFF303848u);
+            auto panel = std::make_unique<UI::NpcDialoguePanel>();
+            UI::NpcDialoguePanel& shown = *panel;
+            root.GetRootFrame()->Children().Append(panel.release());
+            shown.SetPosition(80, 60);
+            shown.ShowMenu(L"Aria", menu);
+            for (int frame = 0; frame < 3; ++frame) {
+                root.Update(16);
+                Check(device.BeginScene(), "BeginScene");
+                Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0),
+                      "Clear");
+                root.Render();
+                Check(device.EndScene(), "EndScene");
+                Check(device.Present(), "Present");
+            }
+            root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+        }
+        UI::ClearUiConstants();
+        ui.OnDeviceLost();
+        ui.OnDeviceDestroyed();
+        resources.OnDeviceLost();
+        resources.OnDeviceDestroyed();
+    }, png);
+    UI::ClearImageDefinitions();
+    UI::GetUIManager().Reset();
+}
+
 }  // namespace
 
 int NpcMenuVerb(const std::vector<std::string>& args)
 {
     std::vector<UI::NpcMenuTalk> talks;
     std::array<uint8_t, Data::QuestFlagSetBytes> flags{};
+    std::string screenshot;
     for (size_t i = 0; i < args.size(); ++i) {
         if (i + 1 >= args.size()) return BadUsage(kNpcMenuUsage);
         if (args[i] == "--talk") {
             UI::NpcMenuTalk talk;
             if (!ParseTalk(args[++i], talk)) return BadUsage(kNpcMenuUsage);
+            talk.text = L"Talk " + std::to_wstring(talk.number);
             talks.push_back(talk);
         } else if (args[i] == "--flags") {
             const auto ids = Tools::WholeNumberList(args[++i], 1, Data::MaxQuestFlagId);
             if (!ids) return BadUsage(kNpcMenuUsage);
             for (long long id : *ids) flags[size_t(id - 1) / 8] |= static_cast<uint8_t>(1u << (size_t(id - 1) % 8));
+        } else if (args[i] == "--screenshot") {
+            screenshot = args[++i];
         } else {
             return BadUsage(kNpcMenuUsage);
         }
     }
-    for (const UI::NpcMenuEntry& entry : UI::BuildNpcMenu(talks, flags)) {
+    const std::vector<UI::NpcMenuEntry> menu = UI::BuildNpcMenu(talks, flags);
+    if (!screenshot.empty()) DrawMenu(menu, screenshot);
+    for (const UI::NpcMenuEntry& entry : menu) {
         switch (entry.kind) {
         case UI::NpcMenuEntry::Talk:
             std::cout << "option " << entry.number << (entry.greyed ? " grey" : " normal") << "\n";

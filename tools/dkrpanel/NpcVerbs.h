@@ -10,7 +10,7 @@ namespace PanelTool {
 int NpcMenuVerb(const std::vector<std::string>& args);
 int NpcDurationVerb(const std::vector<std::string>& args);
 
-inline constexpr const char* kNpcMenuUsage = "npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...]";
+inline constexpr const char* kNpcMenuUsage = "npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]";
 inline constexpr const char* kNpcDurationUsage = "npc-duration -- TEXT";
 
 }  // namespace PanelTool

@@ -3,9 +3,10 @@
 //        names come from Data/Stats.dat): "context NAME" per context, "tab CONTEXT GROUP"
 //        in tab order, "row CONTEXT GROUP TITLE STATID" per record, "rows N"; on an error
 //        "error: " and the error's message, its detail text last.
-//   dkrpanel npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...]   the NPC
-//        dialogue's menu of those talks with those quest flags: "option NUMBER normal|grey",
-//        "divider", "goodbye" in order.
+//   dkrpanel npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]
+//        the NPC dialogue's menu of those talks with those quest flags: "option NUMBER
+//        normal|grey", "divider", "goodbye" in order; with --screenshot (run in the content)
+//        the panel showing it ("Talk NUMBER" each) drawn on 1280 x 720.
 //   dkrpanel npc-duration -- TEXT   "duration SECONDS" (six decimals) of a speech without a voice.
 // Each domain's verbs live in a file of their own and take one line in the table below.
 // Exit status: 0 done, 1 a content error, 2 bad usage.

@@ -12,6 +12,7 @@
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/InviteNotices.h"
@@ -94,6 +95,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
     if (panel == HudPanel::Inventory) return std::make_unique<InventoryPanel>();
+    if (panel == HudPanel::Microtransaction) return std::make_unique<MicrotransactionPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);

@@ -27,6 +27,7 @@
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/WorldPanel.h"
@@ -210,6 +211,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     playerMenu_->SetSession(session);
     if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
     if (auto* inventory = dynamic_cast<InventoryPanel*>(Panel(HudPanel::Inventory))) inventory->SetSession(session);
+    if (auto* shop = dynamic_cast<MicrotransactionPanel*>(Panel(HudPanel::Microtransaction))) shop->SetSession(session);
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);

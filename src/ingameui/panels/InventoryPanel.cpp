@@ -24,11 +24,11 @@ constexpr InventoryPanel::Slot kChildOrder[] = {
     InventoryPanel::Belt,     InventoryPanel::Boots,     InventoryPanel::Flasks,     InventoryPanel::MainInventory,
 };
 
-struct Placement {
+struct SlotPlace {
     InventoryPanel::Slot slot;
     const wchar_t* constant;
 };
-constexpr Placement kPlacements[] = {
+constexpr SlotPlace kPlacements[] = {
     {InventoryPanel::Helmet, L"$helmetLoc"},       {InventoryPanel::Amulet, L"$amuletLoc"},
     {InventoryPanel::BodyArmour, L"$bodyArmorLoc"}, {InventoryPanel::MainHand, L"$leftWeaponLoc"},
     {InventoryPanel::OffHand, L"$rightWeaponLoc"},  {InventoryPanel::LeftRing, L"$leftRingLoc"},
@@ -132,7 +132,7 @@ void InventoryPanel::Layout()
         const FrameBorder* border = GetBorder();
         const float x0 = border != nullptr ? border->LeftEdge() : 0.0f;
         const float y0 = (border != nullptr ? border->TopEdge() : 0.0f) + TitleBarImage().Height();
-        for (const Placement& placement : kPlacements) {
+        for (const SlotPlace& placement : kPlacements) {
             const PointF at = PointConstant(placement.constant);
             MoveTo(*grids_[static_cast<size_t>(placement.slot)], x0 + at.x, y0 + at.y);
         }

@@ -1,6 +1,7 @@
 // The NPC dialogue panel: its menu, speeches, voice lines and the end of an interaction.
 #include "ingameui/panels/NpcDialoguePanel.h"
 
+#include "app/Log.h"
 #include "data/AllTables.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
@@ -9,6 +10,7 @@
 #include "objects/Player.h"
 #include "objects/types/ComponentLookup.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 #include "Resource/ResourceManager.h"
 #include "ui/Colour.h"
 #include "ui/DrawHelpers.h"
@@ -227,9 +229,11 @@ void NpcDialoguePanel::AddOption(ControlListBox& list, const std::wstring& text,
     auto label = std::make_unique<AdvancedLabel>();
     label->SetFont(ConstantFont(L"$globalFontSizeNormal"));
     label->SetAutoSize(true, true);
-    label->SetForegroundColour(greyed ? GreyedColour : TextColour);
     label->SetText(text);
+    AdvancedLabel* raw = label.get();
     list.InsertControl(list.GetItemCount(), label.release(), static_cast<int32_t>(options_.size() - 1));
+    // After the list has handed its own properties down to the entry.
+    raw->SetForegroundColour(greyed ? GreyedColour : TextColour);
 }
 
 void NpcDialoguePanel::AddDivider(ControlListBox& list)
@@ -344,8 +348,9 @@ void NpcDialoguePanel::Open(Game::GameObject* npc, const Data::RowRef<Data::NPCT
     if (npc != nullptr && npc != npc_ && !talk) {
         try {
             PlayGreeting(*npc);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // A greeting that cannot be opened stays silent; the menu still shows.
+            Utility::LogMessage(L"NPC greeting: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
         }
     }
     Reset();
@@ -355,25 +360,48 @@ void NpcDialoguePanel::Open(Game::GameObject* npc, const Data::RowRef<Data::NPCT
     npc_ = npc;
     talk_ = talk;
     const auto* component = Game::FindComponentAs<Game::NPC>(*npc, Game::NpcComponentType::ComponentName);
-    nameLabel_->SetText(component != nullptr && component->Type().npcRow
-                            ? std::wstring(component->Type().npcRow->Name)
-                            : std::wstring());
+    const std::wstring name = component != nullptr && component->Type().npcRow
+                                  ? std::wstring(component->Type().npcRow->Name)
+                                  : std::wstring();
+    if (talk_) {
+        ShowNpcName(name);
+        BuildSpeech();
+        Present(SpeechBarImage, SpeechWidth, *speechList_);
+    } else {
+        ShowMenu(name, MenuOfNpc());
+    }
+}
+
+void NpcDialoguePanel::ShowMenu(const std::wstring& npcName, const std::vector<NpcMenuEntry>& menu)
+{
+    ShowNpcName(npcName);
+    for (const NpcMenuEntry& entry : menu) {
+        switch (entry.kind) {
+        case NpcMenuEntry::Talk: AddOption(*optionList_, entry.text, DialogueOption::Talk, entry.number, entry.greyed); break;
+        case NpcMenuEntry::Divider: AddDivider(*optionList_); break;
+        case NpcMenuEntry::Goodbye: AddOption(*optionList_, entry.text, DialogueOption::Close, 0, false); break;
+        }
+    }
+    Present(MenuBarImage, MenuWidth, *optionList_);
+}
+
+void NpcDialoguePanel::ShowNpcName(const std::wstring& npcName)
+{
+    nameLabel_->SetText(npcName);
     nameLabel_->AutoSizeToChildren(true, true);
     nameLabel_->SetPosition(nameLabel_->GetPosition().x, kNameMiddle - nameLabel_->GetHeight() / 2);
+}
 
-    const wchar_t* bar = talk_ ? SpeechBarImage : MenuBarImage;
-    if (talk_)
-        BuildSpeech();
-    else
-        BuildMenu();
+void NpcDialoguePanel::Present(const wchar_t* bar, float width, ControlListBox& list)
+{
     const ImageReference image = GetImageReference(bar);
     barFrame_->SetBackgroundImage(image);
     barFrame_->SetSize(image.Width(), image.Height());
-    SetWidth(talk_ ? SpeechWidth : MenuWidth);
+    SetWidth(width);
     barFrame_->ApplyHorizontalAnchor();
     nameLabel_->ApplyHorizontalAnchor();
     FitLists();
-    ShowList(talk_ ? *speechList_ : *optionList_);
+    ShowList(list);
 }
 
 void NpcDialoguePanel::BuildSpeech()
@@ -394,8 +422,9 @@ void NpcDialoguePanel::BuildSpeech()
             voice_->Play(1.0f);
             voiceTalkNumber_ = static_cast<int32_t>(talk_->TalkNumber);
             length = voice_->Length();
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // A voice line that cannot be opened: the passage scrolls by its spaces.
+            Utility::LogMessage(L"NPC voice: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
             voice_.reset();
         }
     }
@@ -405,7 +434,7 @@ void NpcDialoguePanel::BuildSpeech()
     AddOption(*speechList_, L"Continue", DialogueOption::Close, 0, false);
 }
 
-void NpcDialoguePanel::BuildMenu()
+std::vector<NpcMenuEntry> NpcDialoguePanel::MenuOfNpc() const
 {
     Game::Player* player = LocalPlayer(*session_);
     const auto* component = Game::FindComponentAs<Game::NPC>(*npc_, Game::NpcComponentType::ComponentName);
@@ -418,15 +447,7 @@ void NpcDialoguePanel::BuildMenu()
             talks.push_back(MenuTalkOf(*talk));
     }
     static const std::array<uint8_t, Data::QuestFlagSetBytes> kNoFlags{};
-    const std::vector<NpcMenuEntry> menu =
-        BuildNpcMenu(talks, player != nullptr ? player->CurrentFlags() : Data::QuestFlagSet(kNoFlags));
-    for (const NpcMenuEntry& entry : menu) {
-        switch (entry.kind) {
-        case NpcMenuEntry::Talk: AddOption(*optionList_, entry.text, DialogueOption::Talk, entry.number, entry.greyed); break;
-        case NpcMenuEntry::Divider: AddDivider(*optionList_); break;
-        case NpcMenuEntry::Goodbye: AddOption(*optionList_, entry.text, DialogueOption::Close, 0, false); break;
-        }
-    }
+    return BuildNpcMenu(talks, player != nullptr ? player->CurrentFlags() : Data::QuestFlagSet(kNoFlags));
 }
 
 const NpcDialoguePanel::DialogueOption* NpcDialoguePanel::OptionOf(const ControlListBox& list, int32_t index) const

@@ -128,6 +128,8 @@ public:
     Network::InstanceSession* GetSession() const { return session_; }
     // The NPC's menu when the talk is empty, else the talk's speech.
     virtual void Open(Game::GameObject* npc, const Data::RowRef<Data::NPCTalk_Row>& talk = {});
+    // The menu of an NPC of that name: its entries in order, "Goodbye" closing.
+    void ShowMenu(const std::wstring& npcName, const std::vector<NpcMenuEntry>& menu);
     // Empties the lists and forgets the NPC, the talk and the scroller; the voice stays.
     virtual void Reset();
     // Stops the voice at once while its start delay runs, else fades it out; its end
@@ -170,7 +172,9 @@ private:
     void FitLists();
     void PlayGreeting(Game::GameObject& npc);
     void BuildSpeech();
-    void BuildMenu();
+    std::vector<NpcMenuEntry> MenuOfNpc() const;
+    void ShowNpcName(const std::wstring& npcName);
+    void Present(const wchar_t* bar, float width, ControlListBox& list);
     // One 46 per speech: the voice's end and the scroll's end may both end it.
     void EndSpeech();
     AdvancedLabel* EntryLabel(const ControlListBox& list, int32_t index) const;
