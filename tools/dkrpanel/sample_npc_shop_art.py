@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the sample art of the NPC dialogue, the inventory panel's weapon swap buttons
 and the microtransaction panel: one DXT1 DDS atlas, Art/2DArt/UIImages/SampleNpcShop.dds,
-holding the NPC menu and speech bars, the divider, the speech's fading edge, the two
+holding the NPC menu bar and the speech's fading edge (the speech bar and the divider
+are the HUD art's), the two
 weapon swap buttons and the microtransaction panel's background; each region flat 4 x 4
 blocks with a darker rim (the fading edge shades from clear to dark), and its image
 definition file, Metadata/UI/InGameState/NpcShopImageDefinitions.txt (UTF-16LE with a
@@ -33,13 +34,6 @@ def plate(colour):
     return paint
 
 
-def line(colour):
-    """A thin rule: the colour, clear at both ends."""
-    def paint(bx, by, w, h):
-        return colour if 1 <= bx < w - 1 else CLEAR
-    return paint
-
-
 def fade(colour):
     """The fading edge: clear at the top, then the colour in every other block row."""
     def paint(bx, by, w, h):
@@ -59,9 +53,7 @@ def swap(colour, bars):
 
 # (name, w, h, painter); packed left to right in rows.
 IMAGES = [
-    (UI + "NPC/speechbar", 700, 56, plate(0xFF3A2C1C)),
     (UI + "NPC/menubar", 344, 56, plate(0xFF3A2C1C)),
-    (UI + "NPC/divider", 240, 4, line(0xFF8A7448)),
     (UI + "NPC/TextFade", 700, 32, fade(0xFF140F0A)),
     (UI + "InventoryPanel/WeaponSwap1", 48, 24, swap(0xFF5A4A30, 1)),
     (UI + "InventoryPanel/WeaponSwap2", 48, 24, swap(0xFF5A4A30, 2)),

@@ -241,10 +241,16 @@ void NpcDialoguePanel::AddDivider(ControlListBox& list)
     const ImageReference image = GetImageReference(DividerImage);
     auto divider = std::make_unique<Frame>();
     divider->SetName(L"divider");
-    divider->SetBackgroundImage(image);
-    divider->SetBackgroundDisplayType(kBackgroundCentre);
     divider->SetSize(image.Width(), image.Height() + kDividerGap);
     divider->SetHorizontalAnchor(kAnchorCentre, 0.0f);
+    divider->SetMouseEnabled(false);
+    // The image in the middle of the gap around it.
+    auto line = std::make_unique<Frame>();
+    line->SetBackgroundImage(image);
+    line->SetSize(image.Width(), image.Height());
+    line->SetPosition(0.0f, kDividerGap / 2);
+    line->SetMouseEnabled(false);
+    divider->Children().Append(line.release());
     const int32_t index = list.InsertControl(list.GetItemCount(), divider.release(), -1);
     list.Items()[static_cast<size_t>(index)].selectable = false;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,30 @@ TEST(DkrpanelNpc, MenuDurationAndBadUsage)
         EXPECT_EQ(warnings.empty(), c.args.size() < 3 || c.args[2] != "0:0:0:900") << warnings;
         if (c.status == 2) EXPECT_NE(run.err.find("usage: dkrpanel"), std::string::npos);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu drawn by the gl backend: the NPC's name on the menu bar, categories 0, 3 and 4
+// with the dividers after 0 and 4, one talk greyed, "Goodbye" last.
+TEST(DkrpanelNpc, TheMenuMatchesItsGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const char* before = std::getenv("DUSKREACH_PLATFORM");
+    const std::string saved = before ? before : "";
+    setenv("DUSKREACH_PLATFORM", "gl", 1);
+    const std::string file = (dir.Path() / "npc-menu.png").string();
+    const auto drawn = DkrpanelNpc({"npc-menu", "--talk", "0:0:0:5", "--talk", "0:1:0:6", "--talk", "4:2:0:7", "--talk",
+                                    "3:3:1:5", "--flags", "6", "--screenshot", file});
+    if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
+    else unsetenv("DUSKREACH_PLATFORM");
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                  {"compare", file,
+                                                   (TestSupport::SourceDir() / "tests/golden/panel-npc-menu.png").string()});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
 }
 
 }  // namespace
