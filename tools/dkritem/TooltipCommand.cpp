@@ -189,49 +189,17 @@ void Check(Platform::HRESULT result, const char* what)
 
 }  // namespace
 
-void OnUiDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build)
-{
-    UI::UIManager& ui = UI::GetUIManager();
-    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-    resources.OnDeviceCreated(device);
-    resources.OnDeviceReset(device);
-    Check(ui.OnDeviceCreated(device), "sprite batch creation");
-    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
-    {
-        UI::Frame constants;
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-        UI::UIRoot root;
-        Check(root.OnScreenResized(&device), "screen resize");
-        root.GetRootFrame()->SetBackgroundColour(0xFF303848u);
-        build(root);
-        for (int frame = 0; draw && frame < 3; ++frame) {
-            root.Update(16);
-            Check(device.BeginScene(), "BeginScene");
-            Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
-            root.Render();
-            Check(device.EndScene(), "EndScene");
-            Check(device.Present(), "Present");
-        }
-        root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
-    }
-    UI::ClearUiConstants();
-    ui.OnDeviceLost();
-    ui.OnDeviceDestroyed();
-    resources.OnDeviceLost();
-    resources.OnDeviceDestroyed();
-}
-
 void RunOnUi(const std::string& screenshot, const std::function<void(UI::UIRoot&)>& build)
 {
     if (!screenshot.empty()) {
-        Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) { OnUiDevice(device, true, build); },
+        Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) { Tools::RunUiRootOnDevice(device, true, build); },
                                 screenshot);
     } else {
         const int result = UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml");
         if (result != 0) throw std::runtime_error("settings result " + std::to_string(result));
         Platform::Device device;
         Check(device.Reset(Platform::SurfaceDescription{1280, 720, Platform::D3DFMT_A8R8G8B8, 0}), "device reset");
-        OnUiDevice(device, false, build);
+        Tools::RunUiRootOnDevice(device, false, build);
     }
     UI::ClearImageDefinitions();
     UI::GetUIManager().Reset();

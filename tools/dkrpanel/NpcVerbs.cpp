@@ -4,20 +4,16 @@
 
 #include "support/ToolArgs.h"
 #include "support/UiScreenshot.h"
-#include "animation/GraphicsResourceManager.h"
 #include "data/QuestTables.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "platform/Text.h"
-#include "ui/ControlTypes.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
 #include "ui/UIRoot.h"
-#include "ui/layout/UiConstants.h"
 
 #include <array>
 #include <cstdio>
 #include <iostream>
-#include <stdexcept>
 
 namespace PanelTool {
 
@@ -51,48 +47,17 @@ bool ParseTalk(const std::string& text, UI::NpcMenuTalk& talk)
     return true;
 }
 
-void Check(Platform::HRESULT result, const char* what)
-{
-    if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
-}
-
 // The panel showing the menu on a 1280 x 720 screen, drawn by the platform's device.
 void DrawMenu(const std::vector<UI::NpcMenuEntry>& menu, const std::string& png)
 {
     Tools::DrawUiScreenshot(1280, 720, [&](Platform::Device& device) {
-        UI::UIManager& ui = UI::GetUIManager();
-        Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
-        resources.OnDeviceCreated(device);
-        resources.OnDeviceReset(device);
-        Check(ui.OnDeviceCreated(device), "sprite batch creation");
-        Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
-        {
-            UI::Frame constants;
-            constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-            UI::UIRoot root;
-            Check(root.OnScreenResized(&device), "screen resize");
-            root.GetRootFrame()->SetBackgroundColour(0xFF303848u);
+        Tools::RunUiRootOnDevice(device, true, [&](UI::UIRoot& root) {
             auto panel = std::make_unique<UI::NpcDialoguePanel>();
             UI::NpcDialoguePanel& shown = *panel;
             root.GetRootFrame()->Children().Append(panel.release());
             shown.SetPosition(80, 60);
             shown.ShowMenu(L"Aria", menu);
-            for (int frame = 0; frame < 3; ++frame) {
-                root.Update(16);
-                Check(device.BeginScene(), "BeginScene");
-                Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0),
-                      "Clear");
-                root.Render();
-                Check(device.EndScene(), "EndScene");
-                Check(device.Present(), "Present");
-            }
-            root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
-        }
-        UI::ClearUiConstants();
-        ui.OnDeviceLost();
-        ui.OnDeviceDestroyed();
-        resources.OnDeviceLost();
-        resources.OnDeviceDestroyed();
+        });
     }, png);
     UI::ClearImageDefinitions();
     UI::GetUIManager().Reset();

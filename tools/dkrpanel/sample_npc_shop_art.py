@@ -14,26 +14,14 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).parent.parent / "dkritem"))
+sys.path.insert(0, str(Path(__file__).parent.parent / "dkrsocial"))
 from sample_tooltip_art import write_atlas  # noqa: E402
+from sample_social_art import CLEAR, dark, plate, regions as packed  # noqa: E402
 
 ATLAS = "Art/2DArt/UIImages/SampleNpcShop.dds"
 DEFINITIONS = "Metadata/UI/InGameState/NpcShopImageDefinitions.txt"
 UI = "Art/2DArt/UIImages/"
 WIDTH, HEIGHT = 1024, 256
-CLEAR = None
-
-
-def dark(colour):
-    return 0xFF000000 | ((colour >> 1) & 0x7F7F7F)
-
-
-def plate(colour):
-    """A flat plate with a rim one block wide in the darker shade."""
-    def paint(bx, by, w, h):
-        return dark(colour) if bx in (0, w - 1) or by in (0, h - 1) else colour
-    return paint
-
-
 def fade(colour):
     """The fading edge: clear at the top, then the colour in every other block row."""
     def paint(bx, by, w, h):
@@ -61,28 +49,13 @@ IMAGES = [
 ]
 
 
-def regions():
-    """(name, x, y, w, h, painter(bx, by)) packed in rows left to right."""
-    out = []
-    x = y = row = 0
-    for name, w, h, paint in IMAGES:
-        if x + w > WIDTH:
-            x, y, row = 0, y + row, 0
-        bw, bh = w // 4, h // 4
-        out.append((name, x, y, w, h, lambda bx, by, p=paint, bw=bw, bh=bh: p(bx, by, bw, bh)))
-        x += w
-        row = max(row, h)
-    assert y + row <= HEIGHT
-    return out
-
-
 ROOT = Path("content/files")
 VOICE_SOURCE = "Audio/Music/MainMenu.ogg"
 VOICES = ["Audio/Dialogue/Sample/Aria_Greeting.ogg", "Audio/Dialogue/Sample/Aria_Speech.ogg"]
 
 
 def main():
-    write_atlas(ATLAS, DEFINITIONS, WIDTH, HEIGHT, regions())
+    write_atlas(ATLAS, DEFINITIONS, WIDTH, HEIGHT, packed(IMAGES, WIDTH, HEIGHT))
     for voice in VOICES:
         target = ROOT / voice
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -9,7 +9,17 @@
 #include <functional>
 #include <string>
 
+namespace UI {
+class UIRoot;
+}
+
 namespace Tools {
+
+// A UI root on the device: the sprite batch and graphics resources made, the common UI
+// constants read, `build` filling the root, then (with `draw`) three frames drawn and
+// presented; everything taken down again after. Throws std::runtime_error on a failed
+// device call.
+void RunUiRootOnDevice(Platform::Device& device, bool draw, const std::function<void(UI::UIRoot&)>& build);
 
 // Reads "Metadata/UI/UISettings.xml" below the current folder first. Throws
 // std::runtime_error when the settings, the device or the saving fail.
