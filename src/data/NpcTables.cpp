@@ -80,7 +80,12 @@ bool IsListedOptionGroup(const NPCTalk_Row& talk)
 
 bool ShowsOptionFlag(const NPCTalk_Row& talk, QuestFlagSet flags)
 {
-    return !talk.Quest && HasQuestFlag(flags, talk.OptionFlag);
+    return ShowsOptionFlag(static_cast<bool>(talk.Quest), talk.OptionFlag, flags);
+}
+
+bool ShowsOptionFlag(bool hasQuest, uint32_t optionFlag, QuestFlagSet flags)
+{
+    return !hasQuest && QuestFlagOrUnset(flags, optionFlag);
 }
 
 RowRef<NPCTextAudio_Row> TalkVoiceFor(const NPCTalk_Row& talk, int32_t classIndex)

@@ -27,8 +27,7 @@ namespace Data {
     C(48, Bytes<4>, Bytes48)                                                                        \
     C(52, String, Text52)                                                                           \
     C(56, List<Col::Ref<BaseItemTypes_Row>>, BaseItemTypes)                                         \
-    C(64, Bytes<4>, Bytes64)                                                                        \
-    C(68, String, Text68)
+    C(64, List<Col::String>, Greetings)
 DKR_DECLARE_ROW(NPCs, 72, DKR_NPCS_COLUMNS);
 DKR_TABLE_KEYS(NPCs, IdKey<&NPCs_Row::Id>)
 
@@ -91,8 +90,11 @@ RowRef<NPCTalk_Row> FirstTalkNotYetHad(const DataTable<NPCTalk_Row>& talks, cons
 // The dialogue window lists groups 0 to 5; a talk of another group is not listed.
 inline constexpr uint32_t LastOptionGroup = 5;
 bool IsListedOptionGroup(const NPCTalk_Row& talk);
-// A talk without a Quest whose OptionFlag the player has is shown with the flag set.
+// A talk without a Quest whose OptionFlag the player has is shown with the flag set. An
+// OptionFlag outside 1 to 512 is a fault of the data that counts as unset (one WARN per
+// id), so that it never stops the dialogue.
 bool ShowsOptionFlag(const NPCTalk_Row& talk, QuestFlagSet flags);
+bool ShowsOptionFlag(bool hasQuest, uint32_t optionFlag, QuestFlagSet flags);
 
 // The voice line of a talk for the player's class: the first of its lines whose
 // Character has that class index; null when none has.

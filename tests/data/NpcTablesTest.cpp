@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 
 #include "TableFixtures.h"
@@ -179,14 +180,20 @@ TEST(NpcTalks, OptionGroupsAndOptionFlags)
 {
     TalkFixture f({{0, 0, {}, {}, NoQuestFlag, {}, NoRowIndex, 5, 5},
                    {0, 1, {}, {}, NoQuestFlag, {}, 0, 5, 6},
-                   {0, 2, {}, {}, NoQuestFlag, {}, NoRowIndex, 600, 0}});
+                   {0, 2, {}, {}, NoQuestFlag, {}, NoRowIndex, 600, 0},
+                   {0, 3, {}, {}, NoQuestFlag, {}, NoRowIndex, 0, 0}});
     const auto rows = f.talks->Rows();
     EXPECT_TRUE(IsListedOptionGroup(rows[0]));
     EXPECT_FALSE(IsListedOptionGroup(rows[1]));
     EXPECT_TRUE(ShowsOptionFlag(rows[0], FlagsWith({5})));
     EXPECT_FALSE(ShowsOptionFlag(rows[0], FlagsWith({})));
     EXPECT_FALSE(ShowsOptionFlag(rows[1], FlagsWith({5})));  // a talk of a quest never does
-    EXPECT_THROW(ShowsOptionFlag(rows[2], FlagsWith({})), std::out_of_range);
+    // A flag past 512, or 0, is a fault of the data: unset, never a thrown error that
+    // would stop the dialogue. Every bit set shows that nothing outside the set is read.
+    std::array<uint8_t, QuestFlagSetBytes> all{};
+    all.fill(0xFF);
+    EXPECT_FALSE(ShowsOptionFlag(rows[2], all));
+    EXPECT_FALSE(ShowsOptionFlag(rows[3], all));
 }
 
 TEST(NpcTalks, VoiceLineOfThePlayersClass)

@@ -6,8 +6,14 @@
 //   dkrpanel scene character --screenshot FILE   the character panel of a sample player,
 //        drawn on the platform's device (DUSKREACH_PLATFORM=gl for a real picture) and
 //        saved as a PNG (run in the content)
+//   dkrpanel npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]
+//        the NPC dialogue's menu of those talks with those quest flags: "option NUMBER
+//        normal|grey", "divider", "goodbye" in order; with --screenshot (run in the content)
+//        the panel showing it ("Talk NUMBER" each) drawn on 1280 x 720.
+//   dkrpanel npc-duration -- TEXT   "duration SECONDS" (six decimals) of a speech without a voice.
 // Each domain's verbs live in a file of their own and take one line in the table below.
 // Exit status: 0 done, 1 a content error, 2 bad usage.
+#include "NpcVerbs.h"
 #include "PanelScene.h"
 #include "StatsVerbs.h"
 
@@ -29,6 +35,8 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"stats-file", PanelTool::StatsFileVerb, PanelTool::kStatsUsage},
     {"scene", PanelTool::SceneVerb, PanelTool::kSceneUsage},
+    {"npc-menu", PanelTool::NpcMenuVerb, PanelTool::kNpcMenuUsage},
+    {"npc-duration", PanelTool::NpcDurationVerb, PanelTool::kNpcDurationUsage},
 };
 
 int Usage()

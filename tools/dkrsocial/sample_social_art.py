@@ -99,18 +99,19 @@ IMAGES = [
 ]
 
 
-def regions():
-    """(name, x, y, w, h, painter(bx, by)) packed in rows left to right."""
+def regions(images=None, width=WIDTH, height=HEIGHT):
+    """(name, x, y, w, h, painter(bx, by)) packed in rows left to right: of these images
+    (name, w, h, painter; this script's own when none) in an atlas of that size."""
     out = []
     x = y = row = 0
-    for name, w, h, paint in IMAGES:
-        if x + w > WIDTH:
+    for name, w, h, paint in IMAGES if images is None else images:
+        if x + w > width:
             x, y, row = 0, y + row, 0
         bw, bh = w // 4, h // 4
         out.append((name, x, y, w, h, lambda bx, by, p=paint, bw=bw, bh=bh: p(bx, by, bw, bh)))
         x += w
         row = max(row, h)
-    assert y + row <= HEIGHT
+    assert y + row <= height
     return out
 
 

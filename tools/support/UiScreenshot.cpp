@@ -11,6 +11,7 @@
 #include "ui/layout/UiConstants.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace Tools {
 

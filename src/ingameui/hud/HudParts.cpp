@@ -14,6 +14,8 @@
 #include "ingameui/hud/SkillIcon.h"
 #include "ingameui/hud/SkillPopup.h"
 #include "ingameui/panels/CharacterPanel.h"
+#include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/panels/SkillSelector.h"
 #include "ingameui/social/ChatWindow.h"
@@ -118,6 +120,8 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
     if (panel == HudPanel::Character) return std::make_unique<CharacterPanel>(std::make_shared<HudSkillIcons>());
+    if (panel == HudPanel::Inventory) return std::make_unique<InventoryPanel>();
+    if (panel == HudPanel::Microtransaction) return std::make_unique<MicrotransactionPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);

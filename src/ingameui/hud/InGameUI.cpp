@@ -19,6 +19,7 @@
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/hud/SkillSlotChooser.h"
 #include "ingameui/hud/SkillsBar.h"
+#include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -374,6 +375,15 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     gameCursor_ = Adopt(rootFrame, std::make_unique<GameCursor>());
     gameCursor_->SetName(L"GameCursor");
     root.SetCursorControl(gameCursor_);
+    if (auto* shop = dynamic_cast<MicrotransactionPanel*>(Panel(HudPanel::Microtransaction))) {
+        // Reclaim mode is a mode of this cursor, and its words go to this chat.
+        shop->SetCursorLink({[this] { return gameCursor_->GetMode(); },
+                             [this](int32_t mode) { gameCursor_->SetHeldItem(GameCursor::NoInventory, mode, false, 0); },
+                             [this](const std::wstring& text) {
+                                 if (chatWindow_ != nullptr) chatWindow_->AddMessage(text, 1, L"");
+                             }});
+        gameCursor_->HeldItemChanged.AddFixed([this, shop] { shop->OnCursorModeChanged(gameCursor_->GetMode()); });
+    }
 
     {
         auto menu = std::make_unique<PlayerContextMenu>(nullptr);

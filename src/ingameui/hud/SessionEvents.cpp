@@ -27,6 +27,8 @@
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/CharacterPanel.h"
+#include "ingameui/panels/InventoryPanel.h"
+#include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/WorldPanel.h"
@@ -219,6 +221,8 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
             Utility::LogMessage(L"Character panel: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
         }
     }
+    if (auto* inventory = dynamic_cast<InventoryPanel*>(Panel(HudPanel::Inventory))) inventory->SetSession(session);
+    if (auto* shop = dynamic_cast<MicrotransactionPanel*>(Panel(HudPanel::Microtransaction))) shop->SetSession(session);
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);
@@ -445,7 +449,7 @@ void InGameUI::PlayNoticeSound(const wchar_t* path)
     if (path != nullptr) parts_.PlaySound(path);
 }
 
-void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>&)
+void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::RowRef<Data::NPCTalk_Row>& dialogue)
 {
     if (!npcDialogue_->IsVisible()) {
         npcDialogue_->SetVisible(true);
@@ -453,7 +457,7 @@ void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::Row
         CloseOffer(HudWindow::Purchase);
         if (Control* sell = Window(HudWindow::Sell)) sell->SetVisible(false);
     }
-    npcDialogue_->Open(npc);
+    npcDialogue_->Open(npc, dialogue);
 }
 
 void InGameUI::OnNpcDialogueClosed()

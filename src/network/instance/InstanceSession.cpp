@@ -827,6 +827,16 @@ void InstanceSession::RequestWeaponSwap()
     Send(U8Message(Id::kWeaponSwap, weaponSet_ == 0 ? 1 : 0));
 }
 
+void InstanceSession::MoveStashTab(uint16_t tabIndex, uint16_t position)
+{
+    if (tabIndex >= stashTabs_.size()) return;
+    stashTabs_[tabIndex].position = position;
+    MoveStashTabMessage move;
+    move.tab = tabIndex;
+    move.position = position;
+    Send(move);
+}
+
 void InstanceSession::RenameStashTab(uint16_t tabIndex, const std::wstring& name)
 {
     if (name.size() >= 32 || tabIndex >= stashTabs_.size()) return;

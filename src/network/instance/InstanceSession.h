@@ -178,6 +178,9 @@ public:
     void RequestWeaponSwap();
     // Only names below 32 units and tabs the session knows.
     void RenameStashTab(uint16_t tabIndex, const std::wstring& name);
+    // Message 90: the tab now stands at that position, which its record takes; nothing for
+    // a tab the session does not know.
+    void MoveStashTab(uint16_t tabIndex, uint16_t position);
     void SendEndInteraction();
     // Message 32: the skill id (0: none) bound to skills bar slot 0-7.
     void SetSkillSlot(uint8_t slot, uint16_t skillId);

@@ -383,7 +383,10 @@ TEST_F(InGameUITest, ANestedCompanionCloseSendsWhatItsOwnCloseSends)
     // A full-screen panel closes that inventory (ending the trade), ends the NPC dialogue
     // and the trade.
     hud.parts.npc->SetSession(&hud.session.Session());
+    // The owner shows the panel before it opens it; opening stops the voice of before.
+    hud.parts.npc->SetVisible(true);
     hud.parts.npc->Open(nullptr);
+    hud.parts.npc->voicesStopped = 0;
     Ui().OpenPanel(P(HudPanel::PassiveSkill), false);
     EXPECT_FALSE(hud.parts.npc->IsVisible());
     EXPECT_EQ(hud.parts.npc->voicesStopped, 1);

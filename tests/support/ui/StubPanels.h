@@ -38,7 +38,11 @@ public:
 
 class RecordingNpcDialogue : public UI::NpcDialoguePanel {
 public:
-    void StopVoice() override { ++voicesStopped; }
+    void StopVoice() override
+    {
+        ++voicesStopped;
+        UI::NpcDialoguePanel::StopVoice();
+    }
     int voicesStopped = 0;
 };
 
