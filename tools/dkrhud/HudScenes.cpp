@@ -7,6 +7,7 @@
 #include "SampleFlasks.h"
 #include "SlotScript.h"
 #include "WindowScenes.h"
+#include "PassiveScene.h"
 #include "WorldScene.h"
 
 #include "animation/GraphicsResourceManager.h"
@@ -185,7 +186,8 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote", "social", "world"};
+                                                "chat", "instances", "vote", "social", "world", "passive",
+                                                "passive-far"};
     return names;
 }
 
@@ -199,7 +201,7 @@ void Draw(Device& device, const std::string& name)
     Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
-    if (name == "world") HudTool::LoadWorldSettings();
+    if (name == "world" || name.starts_with("passive")) HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     ui.SetBaseResolution(1920, 1080);
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
@@ -256,6 +258,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddSocialScene(top);
         } else if (name == "world") {
             windowScene = HudTool::AddWorldScene(top);
+        } else if (name == "passive" || name == "passive-far") {
+            windowScene = HudTool::AddPassiveScene(top, name == "passive" ? 100 : 40);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());

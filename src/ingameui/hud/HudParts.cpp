@@ -27,6 +27,7 @@
 #include "app/Log.h"
 #include "audio/SoundResources.h"
 #include "ingameui/hud/NotificationStack.h"
+#include "ingameui/panels/PassiveSkillPanel.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
@@ -92,6 +93,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
 {
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
+    if (panel == HudPanel::PassiveSkill) return std::make_unique<PassiveSkillPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);

@@ -27,6 +27,7 @@
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/panels/PassiveSkillPanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/WorldPanel.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -208,6 +209,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
     playerMenu_->SetSession(session);
     if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
+    if (auto* passives = dynamic_cast<PassiveSkillPanel*>(Panel(HudPanel::PassiveSkill))) passives->SetSession(session);
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);

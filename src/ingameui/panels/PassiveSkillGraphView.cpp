@@ -101,17 +101,21 @@ std::vector<PassiveArcPiece> PassiveArcPieces(float startDegrees, float endDegre
     if (startDegrees < 0.0001f && endDegrees < 0.0001f) return pieces;
     float f = startDegrees * kDegreesToRadians;
     const float g = endDegrees * kDegreesToRadians;
-    const auto quadrants = [&pieces](float from, float to) {
+    // An end on a quadrant boundary leaves an empty piece in the next quadrant: dropped.
+    const auto add = [&pieces](float start, float end, bool mirrorX, bool mirrorY) {
+        if (end - start >= 0.0001f) pieces.push_back({start, end, mirrorX, mirrorY});
+    };
+    const auto quadrants = [&add](float from, float to) {
         if (from < kHalfPi || to < kHalfPi)
-            pieces.push_back({std::max(from, 0.0f) + kPi, std::min(to, kHalfPi) + kPi, true, true});
+            add(std::max(from, 0.0f) + kPi, std::min(to, kHalfPi) + kPi, true, true);
         if ((from >= kHalfPi && from < kPi) || (to >= kHalfPi && to < kPi) || (from <= kHalfPi && to >= kPi))
-            pieces.push_back({kTwoPi - std::min(to, kPi), kTwoPi - std::max(from, kHalfPi), true, false});
+            add(kTwoPi - std::min(to, kPi), kTwoPi - std::max(from, kHalfPi), true, false);
         if ((from >= kPi && from < kThreeHalfPi) || (to >= kPi && to < kThreeHalfPi) ||
             (from <= kPi && to >= kThreeHalfPi))
-            pieces.push_back({std::max(from, kPi), std::min(to, kThreeHalfPi), false, false});
+            add(std::max(from, kPi), std::min(to, kThreeHalfPi), false, false);
         if ((from >= kThreeHalfPi && from < kTwoPi) || (to >= kThreeHalfPi && to < kTwoPi) ||
             (from <= kThreeHalfPi && to >= kTwoPi))
-            pieces.push_back({kThreePi - std::min(to, kTwoPi), kThreePi - std::max(from, kThreeHalfPi), false, true});
+            add(kThreePi - std::min(to, kTwoPi), kThreePi - std::max(from, kThreeHalfPi), false, true);
     };
     if (f >= g) {
         quadrants(f, kTwoPi);
@@ -372,6 +376,8 @@ void PassiveSkillGraphView::Rebuild(const Actions::CharacterPassiveSkills* passi
             edge.fromPoint = {from.x + half.x, from.y + half.y};
             edge.toPoint = {to.x + half.x, to.y + half.y};
             edge.arcCentre = fromCentre;
+            edge.fromId = node->GraphId();
+            edge.toId = target.GraphId();
             edges_.push_back(edge);
         }
     }

@@ -80,6 +80,7 @@ struct PassiveEdge {
     PointF fromPoint;
     PointF toPoint;
     PointF arcCentre;
+    uint32_t fromId = 0, toId = 0;  // graph ids of the two ends
 
     enum State : int32_t { Normal = 0, Intermediate = 1, Active = 2 };
     State GetState() const;

@@ -236,7 +236,14 @@ PassiveSkillPanel::PassiveSkillPanel() : InGamePanel(PanelPlacement::FullScreen,
     warningBox_->Children().Append(warningLabel.release());
     Children().Append(warning.release());
 
-    zoomSlider_->SetValue(int32_t(std::min(defaultZoom * 100.0f, 100.0f)), true);
+    // The slider may already stand at the starting value, which would report no change:
+    // the zoom follows it in any case. With unusable limits it shows the kept scale.
+    if (zoomValid_) {
+        zoomSlider_->SetValue(int32_t(std::min(defaultZoom * 100.0f, 100.0f)), false);
+        OnZoomSliderChanged();
+    } else {
+        zoomSlider_->SetValue(100, false);
+    }
 }
 
 PassiveSkillPanel::~PassiveSkillPanel()
@@ -270,12 +277,14 @@ void PassiveSkillPanel::SetSession(Network::InstanceSession* session)
     view_->CentreOnClassStart();
 }
 
-void PassiveSkillPanel::BindPassives()
+bool PassiveSkillPanel::BindPassives()
 {
-    if (session_ == nullptr || passives_ != nullptr || session_->PassiveSkills() == nullptr) return;
+    if (session_ == nullptr || passives_ != nullptr || session_->PassiveSkills() == nullptr) return false;
     passives_ = const_cast<Actions::CharacterPassiveSkills*>(session_->PassiveSkills());
     passives_->AddListener(this);
+    // The class start backdrop follows the allocation's class.
     view_->SetSession(session_);
+    return true;
 }
 
 void PassiveSkillPanel::ReadAttributes()
@@ -359,6 +368,7 @@ void PassiveSkillPanel::OnVisibilityChanged()
 {
     InGamePanel::OnVisibilityChanged();
     if (!IsVisible()) return;
+    if (BindPassives()) UpdatePointsText();
     UpdateItemRequirementWarning();
     view_->CentreOnClassStart();
 }
@@ -503,7 +513,7 @@ void PassiveSkillPanel::OnMouseMove(MouseEvent& event)
 void PassiveSkillPanel::Update(float now, float elapsed)
 {
     InGamePanel::Update(now, elapsed);
-    BindPassives();
+    if (BindPassives()) UpdatePointsText();
     UIRoot* root = GetRoot();
     if (!IsVisible() || root == nullptr || dragging_ || !Platform::IsForeground()) return;
     bool over = false;

@@ -91,6 +91,8 @@ public:
     bool Dragging() const { return dragging_; }
     float MinZoom() const { return minZoom_; }
     float MaxZoom() const { return maxZoom_; }
+    // Listening to the session's allocation (it may come after the binding).
+    bool BoundToPassives() const { return passives_ != nullptr; }
     // The zoom limits can be used: both above 0 and min not above max.
     bool ZoomLimitsValid() const { return zoomValid_; }
 
@@ -104,8 +106,8 @@ private:
     }
     void OnPointsChanged(Actions::CharacterPassiveSkills&) override { UpdatePointsText(); }
     // Listens to the allocation once the session has one (it comes with the first
-    // passive skill update, which may follow the binding).
-    void BindPassives();
+    // passive skill update, which may follow the binding). True when it bound now.
+    bool BindPassives();
     void ReadAttributes();
     void KeepViewOnScreen();
     RectF PanelInViewUnits() const;
