@@ -12,4 +12,15 @@ std::wstring FormatNumber(long double value)
     return written > 0 ? std::wstring(text, static_cast<size_t>(written)) : std::wstring();
 }
 
+std::wstring FormatGroupedNumber(uint32_t value)
+{
+    const std::wstring digits = std::to_wstring(value);
+    std::wstring grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += L',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 }  // namespace UI

@@ -9,6 +9,7 @@
 #include "support/HeadlessScreen.h"
 #include "support/ToolPack.h"
 #include "ui/Frame.h"
+#include "ui/ImageReference.h"
 
 #include <charconv>
 #include <cstdio>
@@ -108,8 +109,9 @@ int PassiveLayoutVerb(const std::vector<std::string>& args)
 
     // The orbit radii and the screen's art come with the in-game layout's constants.
     Tools::HeadlessScreen screen(1920, 1080, 1920, 1080);
-    if (!screen.root.LoadLayout(L"Metadata/UI/Common/Constants.ui"))
-        throw std::runtime_error("the UI constants do not load");
+    UI::Frame constants;
+    constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+    UI::LoadImageDefinitions();
     const Actions::PassiveSkillGraph graph(path, &Resource::GetDefaultResourceManager());
     UI::PassiveSkillGraphView view(graph);
     view.Rebuild(nullptr);

@@ -11,7 +11,11 @@
 #include "ingameui/hud/SkullCountdownWindow.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/hud/WorldLabels.h"
+#include "ingameui/hud/SkillIcon.h"
+#include "ingameui/hud/SkillPopup.h"
+#include "ingameui/panels/CharacterPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/panels/SkillSelector.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/InviteNotices.h"
 #include "ingameui/social/SocialPanel.h"
@@ -75,6 +79,25 @@ constexpr std::array<const wchar_t*, kHudWindowCount> kWindowNames{
     L"CornerMap",           L"MinionFrames",      L"PartyFrames",        L"PlayerContextMenu",
 };
 
+// The character panel's skill strip shows the HUD's skill icons and pop-ups.
+class HudSkillIcons : public SkillIconMaker {
+public:
+    std::unique_ptr<Control> MakeIcon(const std::shared_ptr<Actions::Skill>& skill) override
+    {
+        auto icon = std::make_unique<SkillIcon>(skill);
+        const ImageReference& image = icon->GetBackgroundImage();
+        if (!image.IsEmpty()) icon->SetSize(image.Width(), image.Height());
+        return icon;
+    }
+    std::unique_ptr<Control> MakePopup(const std::shared_ptr<Actions::Skill>& skill, float width) override
+    {
+        auto popup = std::make_unique<SkillPopup>(skill);
+        popup->SetRefreshPending(true);
+        popup->SetWidth(width);
+        return popup;
+    }
+};
+
 }  // namespace
 
 const wchar_t* HudPanelName(HudPanel panel)
@@ -94,6 +117,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
     if (panel == HudPanel::PassiveSkill) return std::make_unique<PassiveSkillPanel>();
+    if (panel == HudPanel::Character) return std::make_unique<CharacterPanel>(std::make_shared<HudSkillIcons>());
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);

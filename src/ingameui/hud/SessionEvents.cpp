@@ -26,6 +26,7 @@
 #include "ingameui/hud/WorldLabels.h"
 #include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/TutorialTooltip.h"
+#include "ingameui/panels/CharacterPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
 #include "ingameui/panels/PassiveSkillPanel.h"
 #include "ingameui/social/ChatWindow.h"
@@ -210,6 +211,14 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     playerMenu_->SetSession(session);
     if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
     if (auto* passives = dynamic_cast<PassiveSkillPanel*>(Panel(HudPanel::PassiveSkill))) passives->SetSession(session);
+    if (auto* character = dynamic_cast<CharacterPanel*>(Panel(HudPanel::Character))) {
+        try {
+            character->SetPlayer(session);
+        } catch (const std::exception& error) {
+            // A broken row file leaves the panel bound without its tabs; play goes on.
+            Utility::LogMessage(L"Character panel: " + Platform::WideFromUtf8(error.what()), 0, Utility::LogLevel::Warn);
+        }
+    }
     chatWindow_->SetSession(session);
     notificationStack_->Clear();
     npcDialogue_->SetSession(session);

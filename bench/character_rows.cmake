@@ -1,0 +1,1 @@
+target_link_libraries(bench_character_rows PRIVATE dkr_panels dkr_network)

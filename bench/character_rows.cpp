@@ -1,0 +1,95 @@
+// The character panel's rows against a stat change: 1,000 changes of a skill's stats, each
+// refreshing only the bound rows that read the stat (through the stat context), against
+// describing those stats directly into strings. Goal: at most 3 times the direct way.
+#include "BenchRatio.h"
+
+#include "Resource/ResourceManager.h"
+#include "actions/Skill.h"
+#include "data/TableWriter.h"
+#include "data/Tables.h"
+#include "ingameui/panels/CharacterStatFile.h"
+#include "network/LayeredStatList.h"
+#include "ui/controls/Table.h"
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStats = 40;
+constexpr int kChanges = 1000;
+
+struct Rows {
+    Rows()
+    {
+        Data::TableWriter w(28);
+        for (int i = 0; i < kStats; ++i) w.String(w.AddRow(), 0, L"s" + std::to_wstring(i + 1));
+        stats = Data::GetTableFromBytes<Data::Stats_Row>(manager, w.Bytes());
+        std::wstring text = L"\"list\"\r\n";
+        for (int i = 1; i <= kStats; ++i)
+            text += L"description skill \"G\" <Stat " + std::to_wstring(i) + L"> 1 s" + std::to_wstring(i) +
+                    L" 2\r\n0 \"Do Not Display\"\r\n# \"<%1%>\"\r\n";
+        std::wistringstream in(text);
+        groups.Load(in, L"bench.txt", *stats, nullptr);
+        table.AddColumn(L"Name", 672);
+        table.AddColumn(L"Value", 168);
+        std::vector<Stats::StatId> ids;
+        for (int i = 1; i <= kStats; ++i) ids.push_back(i);
+        groups.Context(L"skill")->AttachRows(std::make_shared<UI::StatRowBinding>(ids, table));
+        skill->statList = std::make_shared<Network::LayeredStatList>(nullptr, Network::LayeredStatList::Detached{});
+        groups.Context(L"skill")->SetSource(skill);
+    }
+    ~Rows() { groups.Clear(); }
+
+    Resource::ResourceManager manager;
+    Data::TableHandle<Data::Stats_Row> stats;
+    UI::CharacterStatGroups groups;
+    UI::Table table;
+    std::shared_ptr<Actions::Skill> skill = std::make_shared<Actions::Skill>();
+};
+
+void BoundRows(benchmark::State& state)
+{
+    Rows rows;
+    int32_t value = 1;
+    for (auto _ : state) {
+        for (int i = 0; i < kChanges; ++i) rows.skill->statList->Set(i % kStats + 1, ++value);
+        benchmark::DoNotOptimize(rows.table.Rows().size());
+    }
+}
+BENCHMARK(BoundRows)->Unit(benchmark::kMillisecond);
+
+void DescribeDirectly(benchmark::State& state)
+{
+    Rows rows;
+    rows.groups.Context(L"skill")->ClearSource();
+    std::vector<std::shared_ptr<Stats::SimpleStatDescription>> blocks;
+    for (int i = 1; i <= kStats; ++i) {
+        std::wistringstream in(L"1 s" + std::to_wstring(i) + L" 2\r\n0 \"Do Not Display\"\r\n# \"<%1%>\"\r\n");
+        blocks.push_back(std::make_shared<Stats::SimpleStatDescription>(in, *rows.stats));
+    }
+    int32_t value = 1;
+    for (auto _ : state) {
+        std::vector<std::wstring> lines;
+        for (int i = 0; i < kChanges; ++i) {
+            rows.skill->statList->Set(i % kStats + 1, ++value);
+            lines.clear();
+            blocks[size_t(i % kStats)]->AppendDescription(*rows.skill->statList, lines);
+        }
+        benchmark::DoNotOptimize(lines.size());
+    }
+}
+BENCHMARK(DescribeDirectly)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
+    const bool met = Bench::CompareRuns(reporter, "BoundRows", "DescribeDirectly",
+                                        "1,000 stat changes refreshing bound character rows", 3);
+    return met ? 0 : 1;
+}

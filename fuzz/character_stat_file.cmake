@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_character_stat_file PRIVATE dkr_panels)

@@ -1,0 +1,127 @@
+// dkrpanel scene: a panel of the sample content bound to a local player, drawn and saved.
+//   character   the character panel of the sample party member, in the sample area at
+//               the second difficulty, level 12, its attributes, evasion and life regeneration set,
+//               its name long enough to be shrunk, its first player tab open.
+#include "PanelScene.h"
+
+#include "Resource/ResourceManager.h"
+#include "animation/GraphicsResourceManager.h"
+#include "data/Tables.h"
+#include "ingame/ClientWorld.h"
+#include "ingameui/panels/CharacterPanel.h"
+#include "network/SocketStream.h"
+#include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Player.h"
+#include "objects/Stats.h"
+#include "objects/types/ComponentLookup.h"
+#include "support/UiScreenshot.h"
+#include "ui/ControlTypes.h"
+#include "ui/controls/TabContainer.h"
+#include "ui/ImageReference.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+
+#include <array>
+#include <iostream>
+#include <stdexcept>
+
+namespace PanelTool {
+
+namespace {
+
+void Check(Platform::HRESULT result, const char* what)
+{
+    if (Platform::Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
+
+// The player's state as the server sends it: name, experience, flag set 1, no flags.
+void ReadPlayer(Game::GameObject& object, const std::wstring& name, uint32_t experience)
+{
+    auto out = Network::SocketStream::InMemory();
+    out->WriteWideString(name);
+    out->WriteU8(0);
+    out->WriteU32(experience);
+    out->WriteI32(1);
+    for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(0);
+    out->WriteU8(0);
+    const auto waiting = out->SendBuffer();
+    auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(waiting.begin(), waiting.end()));
+    Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
+}
+
+void DrawCharacter(Platform::Device& device)
+{
+    UI::UIManager& ui = UI::GetUIManager();
+    Animation::GraphicsResourceManager& resources = Animation::GetGraphicsResourceManager();
+    resources.OnDeviceCreated(device);
+    resources.OnDeviceReset(device);
+    Check(ui.OnDeviceCreated(device), "sprite batch creation");
+    ui.SetBaseResolution(1920, 1080);
+    Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
+    {
+        UI::Frame constants;
+        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+    }
+    {
+        Game::TypeRegister reg;
+        Game::ObjectTypeRegistration objectTypes{reg};
+        InGame::ClientWorld world;
+        Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Hero",
+                                         Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
+        const Game::GameObjectTypeHandle type =
+            Game::GetGameObjectType(L"Metadata/Sample/PartyMember", Resource::GetDefaultResourceManager(), reg);
+        Game::GameObject& hero = Game::GameObject::CreateLocal(world, type);
+        world.GetObjectManager().FlushPending();
+        static_cast<Game::World&>(world).SetLocalPlayer(&hero);
+        // Level L + 1 from L x L x 10,000 experience: 1,234,567 is level 12.
+        Data::ExperienceThresholds levels{};
+        for (uint32_t level = 0; level < levels.size(); ++level) levels[level] = level * level * 10000;
+        Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName)->Type().thresholds = &levels;
+        ReadPlayer(hero, L"Wanderer of the Shattered Shoreline", 1234567);
+        world.SetCurrentArea(Game::CurrentArea{L"SampleArea", L"The Twilight Strand", 2, L"Cruel", false});
+        Stats::StatSet& stats = Game::GetStatsComponent(hero)->Type().BaseStats();
+        for (const auto& [stat, value] : {std::pair{584, 32}, {590, 14}, {587, 40}, {287, 640}, {251, 300}})
+            stats.AddContribution(stat, Stats::BaseStatSource, value);
+
+        UI::UIRoot root;
+        Check(root.OnScreenResized(&device), "screen resize");
+        root.GetRootFrame()->SetBackgroundColour(0xFF303848u);
+        auto* panel = new UI::CharacterPanel();
+        root.GetRootFrame()->Children().Append(panel);
+        panel->SetPosition(0.0f, 0.0f);
+        panel->SetPlayer(&session);
+        panel->SetVisible(true);
+        // The first player tab, whose rows the sample stats fill.
+        panel->StatTabs().SelectTab(1);
+        for (int frame = 0; frame < 6; ++frame) root.Update(16);
+        for (int frame = 0; frame < 3; ++frame) {
+            Check(device.BeginScene(), "BeginScene");
+            Check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF101010u, 1.0f, 0), "Clear");
+            root.Render();
+            Check(device.EndScene(), "EndScene");
+            Check(device.Present(), "Present");
+        }
+        root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
+    }
+    UI::ClearImageDefinitions();
+    ui.OnDeviceLost();
+    ui.OnDeviceDestroyed();
+    resources.OnDeviceLost();
+    resources.OnDeviceDestroyed();
+}
+
+}  // namespace
+
+int SceneVerb(const std::vector<std::string>& args)
+{
+    if (args.size() != 3 || args[0] != "character" || args[1] != "--screenshot") {
+        std::cerr << "usage: dkrpanel " << kSceneUsage << "\n";
+        return 2;
+    }
+    Tools::DrawUiScreenshot(1920, 1080, DrawCharacter, args[2]);
+    return 0;
+}
+
+}  // namespace PanelTool

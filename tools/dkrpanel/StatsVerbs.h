@@ -1,0 +1,14 @@
+// dkrpanel's character panel verbs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace PanelTool {
+
+// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (usage printed).
+int StatsFileVerb(const std::vector<std::string>& args);
+
+inline constexpr const char* kStatsUsage = "stats-file FILE";
+
+}  // namespace PanelTool
