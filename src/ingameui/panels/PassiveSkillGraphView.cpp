@@ -47,12 +47,13 @@ constexpr AttributeLabel kAttributeLabels[3] = {
 // Strength below-left, dexterity below-right, intelligence above the start node.
 constexpr float kAttributeAngles[3] = {5.0f * 3.1415927f / 3.0f, 3.1415927f / 3.0f, 3.1415927f};
 
-// Into [0, 360).
+// Into [0, 360). A remainder, not repeated steps: an orbit index far beyond its orbit's
+// count gives an angle that adding 360 at a time would never bring back.
 float Reduce(float degrees)
 {
-    while (degrees < 0.0f) degrees += 360.0f;
-    while (degrees >= 360.0f) degrees -= 360.0f;
-    return degrees;
+    degrees = std::fmod(degrees, 360.0f);
+    if (degrees < 0.0f) degrees += 360.0f;
+    return degrees >= 360.0f ? 0.0f : degrees;
 }
 
 Game::Player* LocalPlayer(const Network::InstanceSession& session)

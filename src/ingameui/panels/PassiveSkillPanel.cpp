@@ -25,10 +25,10 @@ namespace UI {
 
 namespace {
 
-constexpr Stats::StatId kStrength = 584, kDexterity = 590, kIntelligence = 587;
-constexpr std::array<Stats::StatId, 3> kAttributes = {kStrength, kDexterity, kIntelligence};
-constexpr const wchar_t* kRefund = L"Refund A Skill";
-constexpr const wchar_t* kCancelRefund = L"Cancel Refund";
+// Strength, dexterity and intelligence, in the order of the attribute labels.
+constexpr std::array<Stats::StatId, 3> kPassiveAttributeStats = {584, 590, 587};
+constexpr const wchar_t* kRefundText = L"Refund A Skill";
+constexpr const wchar_t* kCancelRefundText = L"Cancel Refund";
 
 std::wstring Count(uint32_t value)
 {
@@ -290,14 +290,14 @@ bool PassiveSkillPanel::BindPassives()
 void PassiveSkillPanel::ReadAttributes()
 {
     if (stats_ == nullptr) return;
-    for (int32_t i = 0; i < 3; ++i) view_->SetAttributeText(i, std::to_wstring(stats_->GetStat(kAttributes[size_t(i)])));
+    for (int32_t i = 0; i < 3; ++i) view_->SetAttributeText(i, std::to_wstring(stats_->GetStat(kPassiveAttributeStats[size_t(i)])));
 }
 
 void PassiveSkillPanel::StatChanged(const Stats::StatLookup& source, Stats::StatId statId)
 {
-    const auto found = std::find(kAttributes.begin(), kAttributes.end(), statId);
-    if (found == kAttributes.end()) return;
-    view_->SetAttributeText(int32_t(found - kAttributes.begin()), std::to_wstring(source.GetStat(statId)));
+    const auto found = std::find(kPassiveAttributeStats.begin(), kPassiveAttributeStats.end(), statId);
+    if (found == kPassiveAttributeStats.end()) return;
+    view_->SetAttributeText(int32_t(found - kPassiveAttributeStats.begin()), std::to_wstring(source.GetStat(statId)));
     UpdateItemRequirementWarning();
 }
 
@@ -339,7 +339,7 @@ void PassiveSkillPanel::UpdatePointsText()
 void PassiveSkillPanel::SetRefundMode(int32_t mode)
 {
     view_->SetMode(mode);
-    refundText_ = mode == PassiveSkillGraphView::kRefund ? kCancelRefund : kRefund;
+    refundText_ = mode == PassiveSkillGraphView::kRefund ? kCancelRefundText : kRefundText;
     refundButton_->SetText(refundText_);
 }
 
@@ -355,7 +355,7 @@ void PassiveSkillPanel::UpdateItemRequirementWarning()
     warningBox_->SetVisible(false);
     if (session_ == nullptr || stats_ == nullptr) return;
     std::array<int32_t, 3> have{};
-    for (size_t a = 0; a < 3; ++a) have[a] = stats_->GetStat(kAttributes[a]);
+    for (size_t a = 0; a < 3; ++a) have[a] = stats_->GetStat(kPassiveAttributeStats[a]);
     const std::wstring text = ItemRequirementText(WornItemRequirements(session_->Inventories(0)), have);
     if (text.empty()) return;
     warningLabel_->SetText(text);

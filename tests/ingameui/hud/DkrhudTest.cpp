@@ -101,7 +101,8 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string scene :
-         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world"}) {
+         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
+          "passive", "passive-far"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},

@@ -97,6 +97,10 @@ TEST(PassiveLayout, ArcsTakeTheShorterWayAndSplitIntoQuadrants)
         }
     }
     EXPECT_TRUE(UI::PassiveArcPieces(0.0f, 0.00005f).empty());
+    // An index far past its orbit's count comes back into [0, 360) at once.
+    const UI::PassiveArc far = UI::PassiveArcBetween(0, 4000000000u, 4);
+    EXPECT_GE(far.end, 0.0f);
+    EXPECT_LT(far.end, 360.0f);
 }
 
 TEST(PassivePanelTexts, PointsRespecAndTheItemWarning)
