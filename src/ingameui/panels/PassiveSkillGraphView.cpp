@@ -454,7 +454,7 @@ bool PassiveSkillGraphView::IsOnScreen(PointF size, PointF topLeft) const
 {
     const PointF scale = GetScale();
     const PointF origin = GetScreenPosition();
-    const float x = origin.x + topLeft.x * scale.x, y = origin.y + topLeft.y * scale.y;
+    const float x = (origin.x + topLeft.x) * scale.x, y = (origin.y + topLeft.y) * scale.y;
     const float w = size.x * scale.x, h = size.y * scale.y;
     const UIManager& manager = GetUIManager();
     return x + w > 0.0f && x < float(manager.ScreenWidth()) && y + h > 0.0f && y < float(manager.ScreenHeight());
@@ -509,7 +509,8 @@ void PassiveSkillGraphView::DrawClassStarts(const DrawContext& context) const
     DrawStart(context, classStartBackground_, classFaces_[size_t(cls)], {bound.x + o.x, bound.y + o.y});
     for (int32_t i = 0; i < kClassCount; ++i) {
         const PointF p = classStartPositions_[size_t(i)];
-        if (p.x == bound.x && p.y == bound.y) continue;
+        // A class no node starts has no place of its own to mark.
+        if (!classStartNodes_[size_t(i)] || (p.x == bound.x && p.y == bound.y)) continue;
         DrawStart(context, inactiveStartBackground_, classFaces_[size_t(i)], {p.x + o.x, p.y + o.y});
     }
 }
