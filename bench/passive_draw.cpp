@@ -15,6 +15,7 @@
 #include "ui/UIRoot.h"
 
 #include "BenchRatio.h"
+#include "QuadBench.h"
 #include "UiBench.h"
 
 #include <benchmark/benchmark.h>
@@ -30,43 +31,17 @@ namespace {
 constexpr uint32_t kWidth = 1920, kHeight = 1080;
 constexpr uint32_t kLayoutNodes = 1500;
 
-struct Quad {
-    float x0, y0, x1, y1;
-    float u0, v0, u1, v1;
-    uint32_t colour;
-};
-
 struct Scene {
     Platform::Device device;
     std::unique_ptr<UI::UIRoot> root;
     std::unique_ptr<Actions::CharacterPassiveSkills> passives;
-    std::vector<Quad> quads;
+    std::vector<Bench::Quad> quads;
     uint32_t triangles = 0;
 };
 
 void Record(Scene& s)
 {
-    s.device.BeginScene();
-    s.device.Clear(Platform::D3DCLEAR_TARGET, 0xFF101010u, 1.0f, 0);
-    s.root->Render();
-    s.device.EndScene();
-    s.device.Present();
-}
-
-void CollectQuads(Scene& s)
-{
-    const auto& bytes = UI::GetUIManager().GetSpriteBatch().GetVertexBuffer()->Bytes();
-    for (const Platform::Record& r : s.device.LastFrame()) {
-        if (r.command != Platform::Command::DrawPrimitive) continue;
-        s.triangles += r.c;
-        for (uint32_t q = 0; q < r.c / 2; ++q) {
-            UI::BatchVertex v[6];
-            const size_t at = (size_t(r.b) + size_t(q) * 6) * sizeof(UI::BatchVertex);
-            if (at + sizeof v > bytes.size()) continue;
-            std::memcpy(v, bytes.data() + at, sizeof v);
-            s.quads.push_back({v[0].x, v[0].y, v[4].x, v[4].y, v[0].u, v[0].v, v[4].u, v[4].v, v[0].colour});
-        }
-    }
+    Bench::RecordFrame(s.device, *s.root);
 }
 
 Scene& GetScene()
@@ -90,7 +65,7 @@ Scene& GetScene()
         scene.root->Update(16);
         Record(scene);
         Record(scene);
-        CollectQuads(scene);
+        Bench::CollectBatchQuads(scene.device, scene.quads, scene.triangles);
         return true;
     }();
     if (!made) std::abort();
@@ -108,40 +83,9 @@ void RecordFrame(benchmark::State& state)
 }
 BENCHMARK(RecordFrame)->Unit(benchmark::kMicrosecond);
 
-float Snap(float p)
-{
-    return std::trunc(p + 0.5f) - 0.5f;
-}
-
-uint32_t Premultiply(uint32_t c)
-{
-    const uint32_t a = c >> 24;
-    const uint32_t r = ((c >> 16) & 255) * a / 255, g = ((c >> 8) & 255) * a / 255, b = (c & 255) * a / 255;
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
 void WriteQuads(benchmark::State& state)
 {
-    Scene& scene = GetScene();
-    std::vector<UI::BatchVertex> out(scene.quads.size() * 6);
-    for (auto _ : state) {
-        UI::BatchVertex* v = out.data();
-        for (const Quad& q : scene.quads) {
-            const float x0 = Snap(q.x0), y0 = Snap(q.y0), x1 = Snap(q.x1), y1 = Snap(q.y1);
-            const uint32_t colour = Premultiply(q.colour);
-            const UI::BatchVertex c0{x0, y0, 0, q.u0, q.v0, colour, 1}, c1{x0, y1, 0, q.u0, q.v1, colour, 1},
-                c2{x1, y0, 0, q.u1, q.v0, colour, 1}, c3{x1, y1, 0, q.u1, q.v1, colour, 1};
-            *v++ = c0;
-            *v++ = c1;
-            *v++ = c2;
-            *v++ = c1;
-            *v++ = c3;
-            *v++ = c2;
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.quads.size()));
+    Bench::WriteQuads(state, GetScene().quads);
 }
 BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
 
