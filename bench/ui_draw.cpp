@@ -10,6 +10,7 @@
 #include "ui/UIRoot.h"
 
 #include "BenchRatio.h"
+#include "QuadBench.h"
 #include "UiBench.h"
 
 #include <benchmark/benchmark.h>
@@ -24,12 +25,7 @@ namespace {
 
 constexpr uint32_t kWidth = 1920, kHeight = 1080;
 
-// One quad as the frame drew it: two corners, their texture coordinates and a colour.
-struct Quad {
-    float x0, y0, x1, y1;
-    float u0, v0, u1, v1;
-    uint32_t colour;
-};
+using Bench::Quad;
 
 struct Scene {
     Platform::Device device;
@@ -40,11 +36,7 @@ struct Scene {
 
 void Record(Scene& s)
 {
-    s.device.BeginScene();
-    s.device.Clear(Platform::D3DCLEAR_TARGET, 0xFF101010u, 1.0f, 0);
-    s.root->Render();
-    s.device.EndScene();
-    s.device.Present();
+    Bench::RecordFrame(s.device, *s.root);
 }
 
 // The quads of the last recorded frame: the batch's buffer for its draws (a frame that
@@ -109,40 +101,9 @@ void RecordFrame(benchmark::State& state)
 }
 BENCHMARK(RecordFrame)->Unit(benchmark::kMicrosecond);
 
-float Snap(float p)
-{
-    return std::trunc(p + 0.5f) - 0.5f;
-}
-
-uint32_t Premultiply(uint32_t c)
-{
-    const uint32_t a = c >> 24;
-    const uint32_t r = ((c >> 16) & 255) * a / 255, g = ((c >> 8) & 255) * a / 255, b = (c & 255) * a / 255;
-    return a << 24 | r << 16 | g << 8 | b;
-}
-
 void WriteQuads(benchmark::State& state)
 {
-    Scene& scene = GetScene();
-    std::vector<UI::BatchVertex> out(scene.quads.size() * 6);
-    for (auto _ : state) {
-        UI::BatchVertex* v = out.data();
-        for (const Quad& q : scene.quads) {
-            const float x0 = Snap(q.x0), y0 = Snap(q.y0), x1 = Snap(q.x1), y1 = Snap(q.y1);
-            const uint32_t colour = Premultiply(q.colour);
-            const UI::BatchVertex c0{x0, y0, 0, q.u0, q.v0, colour, 1}, c1{x0, y1, 0, q.u0, q.v1, colour, 1},
-                c2{x1, y0, 0, q.u1, q.v0, colour, 1}, c3{x1, y1, 0, q.u1, q.v1, colour, 1};
-            *v++ = c0;
-            *v++ = c1;
-            *v++ = c2;
-            *v++ = c1;
-            *v++ = c3;
-            *v++ = c2;
-        }
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.quads.size()));
+    Bench::WriteQuads(state, GetScene().quads);
 }
 BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
 

@@ -238,6 +238,12 @@ Window* GetCapture()
     return g_capture.load();
 }
 
+bool IsForeground()
+{
+    const Window* main = MainWindow();
+    return main != nullptr && main->IsForeground();
+}
+
 bool GetCursorPos(Point& out)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);

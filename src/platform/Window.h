@@ -136,6 +136,9 @@ public:
     void SetStyle(uint32_t style) { style_ = style; }
     bool IsForeground() const { return foreground_; }
     void BringToForeground() { foreground_ = true; }
+    // Headless: another application's window coming to the front (off) or this one
+    // coming back (on).
+    void SetForeground(bool foreground) { foreground_ = foreground; }
     int CursorResource() const { return cursor_; }
     void SetCursorResource(int id) { cursor_ = id; }
 
@@ -207,6 +210,9 @@ uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl);
 Window* SetCapture(Window* window);
 bool ReleaseCapture();
 Window* GetCapture();
+
+// Whether the main window is the one in front (the foreground window).
+bool IsForeground();
 
 // The cursor on the screen (pixels). Headless: a virtual cursor that starts at (0, 0)
 // and that posted mouse input moves.

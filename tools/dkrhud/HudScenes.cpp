@@ -8,6 +8,7 @@
 #include "SlotScript.h"
 #include "WindowScenes.h"
 #include "TradeVerbs.h"
+#include "PassiveScene.h"
 #include "WorldScene.h"
 
 #include "Resource/GraphicsResourceManager.h"
@@ -186,7 +187,8 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote", "social", "world", "trade"};
+                                                "chat", "instances", "vote", "social", "world", "trade", "passive",
+                                                "passive-far"};
     return names;
 }
 
@@ -200,7 +202,7 @@ void Draw(Device& device, const std::string& name)
     Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device);
     resources.OnDeviceReset(device);
-    if (name == "world") HudTool::LoadWorldSettings();
+    if (name == "world" || name.starts_with("passive")) HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     ui.SetBaseResolution(1920, 1080);
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
@@ -259,6 +261,8 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddWorldScene(top);
         } else if (name == "trade") {
             windowScene = HudTool::AddTradeScene(top);
+        } else if (name == "passive" || name == "passive-far") {
+            windowScene = HudTool::AddPassiveScene(top, name == "passive" ? 100 : 40);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());

@@ -3,6 +3,15 @@
 //        names come from Data/Stats.dat): "context NAME" per context, "tab CONTEXT GROUP"
 //        in tab order, "row CONTEXT GROUP TITLE STATID" per record, "rows N"; on an error
 //        "error: " and the error's message, its detail text last.
+//   dkrpanel passive-node GX GY RADIUS INDEX COUNT    a node's centre on its orbit: "X Y"
+//        (three decimals).
+//   dkrpanel passive-arc FROM TO COUNT    the arc between two indices of a COUNT-node
+//        orbit: "start S end E" in degrees (four decimals).
+//   dkrpanel passive-points N    the passive points text, or "hidden".
+//   dkrpanel passive-layout [--pack PACK] [PATH]    the passive skill graph (the game's by
+//        default) laid out with the UI constants of the content folder it runs in:
+//        "node ID X Y" per node in a group (graph units, three decimals), then
+//        "edge FROM TO arc|line" per drawn connection.
 //   dkrpanel scene character --screenshot FILE   the character panel of a sample player,
 //        drawn on the platform's device (DUSKREACH_PLATFORM=gl for a real picture) and
 //        saved as a PNG (run in the content)
@@ -15,6 +24,7 @@
 // Exit status: 0 done, 1 a content error, 2 bad usage.
 #include "NpcVerbs.h"
 #include "PanelScene.h"
+#include "PassiveVerbs.h"
 #include "StatsVerbs.h"
 
 #include <exception>
@@ -34,6 +44,10 @@ struct Verb {
 
 constexpr Verb kVerbs[] = {
     {"stats-file", PanelTool::StatsFileVerb, PanelTool::kStatsUsage},
+    {"passive-node", PanelTool::PassiveNodeVerb, PanelTool::kPassiveUsage},
+    {"passive-arc", PanelTool::PassiveArcVerb, nullptr},
+    {"passive-points", PanelTool::PassivePointsVerb, nullptr},
+    {"passive-layout", PanelTool::PassiveLayoutVerb, nullptr},
     {"scene", PanelTool::SceneVerb, PanelTool::kSceneUsage},
     {"npc-menu", PanelTool::NpcMenuVerb, PanelTool::kNpcMenuUsage},
     {"npc-duration", PanelTool::NpcDurationVerb, PanelTool::kNpcDurationUsage},
@@ -44,6 +58,7 @@ int Usage()
     std::cerr << "usage: dkrpanel";
     const char* separator = " ";
     for (const Verb& verb : kVerbs) {
+        if (verb.usage == nullptr) continue;  // told with its family's first verb
         std::cerr << separator << verb.usage;
         separator = " | ";
     }

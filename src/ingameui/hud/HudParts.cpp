@@ -35,6 +35,7 @@
 #include "app/Log.h"
 #include "audio/SoundResources.h"
 #include "ingameui/hud/NotificationStack.h"
+#include "ingameui/panels/PassiveSkillPanel.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Animated.h"
 #include "objects/AnimatedObjectType.h"
@@ -119,6 +120,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
 {
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
+    if (panel == HudPanel::PassiveSkill) return std::make_unique<PassiveSkillPanel>();
     if (panel == HudPanel::Character) return std::make_unique<CharacterPanel>(std::make_shared<HudSkillIcons>());
     if (panel == HudPanel::Inventory) return std::make_unique<InventoryPanel>();
     if (panel == HudPanel::Microtransaction) return std::make_unique<MicrotransactionPanel>();

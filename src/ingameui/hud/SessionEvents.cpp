@@ -30,6 +30,7 @@
 #include "ingameui/panels/InventoryPanel.h"
 #include "ingameui/panels/MicrotransactionPanel.h"
 #include "ingameui/panels/NpcDialoguePanel.h"
+#include "ingameui/panels/PassiveSkillPanel.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/social/WorldPanel.h"
 #include "ingameui/social/PlayerContextMenu.h"
@@ -213,6 +214,7 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     Game::GameObject* player = world != nullptr ? world->LocalPlayer() : nullptr;
     playerMenu_->SetSession(session);
     if (auto* social = dynamic_cast<SocialPanel*>(Panel(HudPanel::Social))) social->SetSession(session);
+    if (auto* passives = dynamic_cast<PassiveSkillPanel*>(Panel(HudPanel::PassiveSkill))) passives->SetSession(session);
     if (auto* character = dynamic_cast<CharacterPanel*>(Panel(HudPanel::Character))) {
         try {
             character->SetPlayer(session);

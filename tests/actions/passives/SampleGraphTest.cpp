@@ -61,15 +61,34 @@ Data::TableWriter SampleClasses()
 Data::TableWriter SamplePassives()
 {
     Data::TableWriter w(55);
+    // The Seer's start is shared with class 3; notables and keystones sit on the outer
+    // orbits.
     const struct {
         const wchar_t* id;
         uint32_t graphId;
         std::vector<uint32_t> classes;
         const wchar_t* name;
+        bool keystone = false;
+        bool notable = false;
     } rows[] = {
-        {L"ROOT", 0, {}, L""},           {L"warden_start", 100, {0}, L"Warden"}, {L"seer_start", 200, {1}, L"Seer"},
-        {L"warden_might", 101, {}, L"Might"}, {L"warden_grit", 102, {}, L"Grit"}, {L"seer_focus", 201, {}, L"Focus"},
+        {L"ROOT", 0, {}, L""},
+        {L"warden_start", 100, {0}, L"Warden"},
+        {L"seer_start", 200, {1, 3}, L"Seer"},
+        {L"warden_might", 101, {}, L"Might"},
+        {L"warden_grit", 102, {}, L"Grit"},
+        {L"seer_focus", 201, {}, L"Focus"},
         {L"crossing", 300, {}, L"Crossing"},
+        {L"warden_stone", 103, {}, L"Stone"},
+        {L"warden_oath", 104, {}, L"Oath", false, true},
+        {L"warden_bulwark", 105, {}, L"Bulwark", true},
+        {L"seer_sight", 202, {}, L"Sight"},
+        {L"seer_veil", 203, {}, L"Veil", false, true},
+        {L"seer_star", 204, {}, L"Star", true},
+        {L"crossing_path", 301, {}, L"Path"},
+        {L"crossing_ford", 302, {}, L"Ford"},
+        {L"crossing_bridge", 303, {}, L"Bridge", false, true},
+        {L"crossing_gate", 304, {}, L"Gate"},
+        {L"crossing_tower", 305, {}, L"Tower", true},
     };
     for (const auto& row : rows) {
         const uint32_t r = w.AddRow();
@@ -79,20 +98,33 @@ Data::TableWriter SamplePassives()
         w.U32(r, 32, row.graphId);
         w.String(r, 36, row.name);
         w.RefList(r, 40, row.classes);
+        w.U8(r, 48, row.keystone ? 1 : 0);
+        w.U8(r, 49, row.notable ? 1 : 0);
         w.String(r, 50, L"");
     }
     return w;
 }
 
+// Three groups with nodes on every orbit; links along orbit 1 of the Warden's group and
+// orbit 4 of the crossing are drawn as arcs.
 Actions::PsgFile SampleGraph()
 {
     Actions::PsgFile file;
-    file.skillsPerOrbit = {1, 6, 12};
+    file.skillsPerOrbit = {1, 6, 12, 12, 12};
     file.rootLinks = {100, 200};
     file.groups = {
-        {-400.0f, 0.0f, {{100, 0, 0, {101}}, {101, 1, 0, {102}}, {102, 1, 3, {300}}}},
-        {400.0f, 0.0f, {{200, 0, 0, {201}}, {201, 1, 0, {300}}}},
-        {0.0f, 300.0f, {{300, 0, 0, {}}}},
+        {-1100.0f,
+         0.0f,
+         {{100, 0, 0, {101}},
+          {101, 1, 0, {102}},
+          {102, 1, 1, {300, 103}},
+          {103, 2, 3, {104}},
+          {104, 3, 3, {105}},
+          {105, 4, 3, {}}}},
+        {1100.0f, 0.0f, {{200, 0, 0, {201}}, {201, 1, 0, {300, 202}}, {202, 2, 9, {203}}, {203, 3, 9, {204}}, {204, 4, 9, {}}}},
+        {0.0f,
+         900.0f,
+         {{300, 0, 0, {301}}, {301, 1, 0, {302}}, {302, 2, 0, {303}}, {303, 3, 0, {304}}, {304, 4, 0, {305}}, {305, 4, 2, {}}}},
     };
     return file;
 }
@@ -119,7 +151,7 @@ TEST(SampleGraph, EachClassStartsAtItsOwnNode)
     const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkraction" / "dkraction", {"psg"},
                                              Files());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("node 6 300 2 0 0 102,201\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("node 6 300 2 0 0 102,201,301\n"), std::string::npos) << run.out;
 
     Data::Testing::Tables tables;
     tables.Put<Data::Characters_Row>(SampleClasses());
@@ -133,6 +165,11 @@ TEST(SampleGraph, EachClassStartsAtItsOwnNode)
     EXPECT_FALSE(warden.CanAllocate(graph->FindRowById(201)));
     Actions::CharacterPassiveSkills seer(graph);
     EXPECT_THROW(seer.SetAllocated(3, 1, std::vector<uint16_t>{101}, 0, 0), Skills::InvalidCharacter);
+    // Class 3 shares the Seer's start.
+    Actions::CharacterPassiveSkills oracle(graph);
+    oracle.SetAllocated(3, 3, std::vector<uint16_t>{201}, 0, 0);
+    EXPECT_TRUE(oracle.CanAllocate(graph->FindRowById(202)));
+    EXPECT_FALSE(oracle.CanAllocate(graph->FindRowById(101)));
 }
 
 }  // namespace

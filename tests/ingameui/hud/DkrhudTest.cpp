@@ -103,7 +103,7 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string scene :
          {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
-          "trade"}) {
+          "trade", "passive", "passive-far"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},

@@ -91,3 +91,63 @@ TEST(Dkrpanel, TheCharacterPanelMatchesItsGoldenPicture)
                                                  std::vector<std::string>{"scene", "character"}})
         EXPECT_EQ(Dkrpanel(args).status, 2) << args.size();
 }
+
+// The passive skill screen verbs.
+TEST(DkrpanelPassive, NodeArcAndPointsPrintTheirRules)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+    } cases[] = {
+        {{"passive-node", "100", "50", "80", "0", "6"}, "100.000 -30.000\n"},
+        {{"passive-node", "0", "0", "80", "1", "4"}, "80.000 0.000\n"},
+        {{"passive-node", "-5.5", "7", "0", "3", "1"}, "-5.500 7.000\n"},
+        {{"passive-node", "10", "20", "80", "2", "0"}, "10.000 20.000\n"},
+        {{"passive-arc", "0", "1", "4"}, "start 90.0000 end 180.0000\n"},
+        {{"passive-arc", "3", "1", "4"}, "start 270.0000 end 90.0000\n"},
+        {{"passive-arc", "0", "2", "4"}, "start 180.0000 end 0.0000\n"},
+        {{"passive-arc", "1", "2", "6"}, "start 60.0000 end 120.0000\n"},
+        {{"passive-points", "1"}, "1 Point Left\n"},
+        {{"passive-points", "2"}, "2 Points Left\n"},
+        {{"passive-points", "0"}, "hidden\n"},
+    };
+    for (const auto& c : cases) {
+        const auto run = Dkrpanel(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[0] << run.err;
+        EXPECT_EQ(run.out, c.out) << c.args[0];
+    }
+}
+
+TEST(DkrpanelPassive, LayoutPlacesTheSampleGraphOnItsOrbits)
+{
+    const auto run = Dkrpanel({"passive-layout"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The Warden's start on its group centre, Grit one sixth round orbit 1 (radius 88),
+    // the crossing's keystone a sixth round orbit 4 (radius 499) below its centre.
+    for (const char* line : {"node 100 -1100.000 0.000\n", "node 102 -1023.790 -44.000\n",
+                             "node 305 432.147 650.500\n", "edge 101 102 arc\n", "edge 102 300 line\n",
+                             "edge 304 305 arc\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    EXPECT_EQ(run.out.find("edge 100 "), std::string::npos) << "class starts draw no edges";
+}
+
+TEST(DkrpanelPassive, BadFilesAndBadUsage)
+{
+    TestSupport::TempDir dir;
+    const auto bad = dir / "bad.psg";
+    TestSupport::WriteFileBytes(bad, {7, 0});
+    const auto broken = Dkrpanel({"passive-layout", bad.string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.err.rfind("dkrpanel: ", 0), 0u) << broken.err;
+    EXPECT_NE(broken.err.find("bad.psg"), std::string::npos) << broken.err;
+    EXPECT_EQ(Dkrpanel({"passive-layout", "--pack", (dir / "none.pack").string()}).status, 1);
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"passive-node", "1", "2", "3", "4"},
+          std::vector<std::string>{"passive-node", "1", "2", "3", "x", "4"},
+          std::vector<std::string>{"passive-arc", "0", "1", "0"},
+          std::vector<std::string>{"passive-arc", "0", "-1", "4"},
+          std::vector<std::string>{"passive-points"}, std::vector<std::string>{"passive-points", "1.5"},
+          std::vector<std::string>{"passive-layout", "a", "b"}, std::vector<std::string>{"passive-layout", "--pack"}})
+        EXPECT_EQ(Dkrpanel(args).status, 2) << args[0] << " " << args.size();
+}

@@ -1,0 +1,186 @@
+// The passive skill screen's canvas: one frame of the sample graph's view (backdrops,
+// class starts, lines with ornaments, arcs and the node buttons of a character with a
+// path allocated) recorded through UIRoot::Render on the headless device at 1920 x 1080,
+// against writing the same quads into an array; the goal is at most 3x. Then laying
+// out a generated graph of 1,500 nodes (every button placed and the edge list rebuilt),
+// its median over repetitions.
+#include "actions/CharacterPassiveSkills.h"
+#include "actions/PassiveSkillGraphWriter.h"
+#include "data/EmptyTargets.h"
+#include "ingameui/panels/PassiveSkillGraphView.h"
+#include "platform/Device.h"
+#include "ui/ImageReference.h"
+#include "ui/SpriteBatch.h"
+#include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+
+#include "BenchRatio.h"
+#include "QuadBench.h"
+#include "UiBench.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kWidth = 1920, kHeight = 1080;
+constexpr uint32_t kLayoutNodes = 1500;
+
+struct Scene {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root;
+    std::unique_ptr<Actions::CharacterPassiveSkills> passives;
+    std::vector<Bench::Quad> quads;
+    uint32_t triangles = 0;
+};
+
+void Record(Scene& s)
+{
+    Bench::RecordFrame(s.device, *s.root);
+}
+
+Scene& GetScene()
+{
+    static Scene scene;
+    static const bool made = [] {
+        scene.root = Bench::StartUiScreen(scene.device, DKR_SOURCE_DIR, kWidth, kHeight);
+        if (!scene.root) return false;
+        UI::Frame constants;
+        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
+        UI::LoadImageDefinitions();
+        const auto graph = Actions::GetPassiveSkillGraph(Resource::GetDefaultResourceManager());
+        auto* view = new UI::PassiveSkillGraphView(*graph);
+        scene.root->GetRootFrame()->Children().Append(view);
+        scene.passives = std::make_unique<Actions::CharacterPassiveSkills>(graph);
+        scene.passives->SetAllocated(6, 0, std::vector<uint16_t>{101, 102, 103}, 0, 0);
+        view->Rebuild(scene.passives.get());
+        // The Warden's side of the graph on the screen.
+        view->SetPosition(-view->GetSize().x / 2 + 1500, -view->GetSize().y / 2 + 400);
+        scene.root->Update(0);
+        scene.root->Update(16);
+        Record(scene);
+        Record(scene);
+        Bench::CollectBatchQuads(scene.device, scene.quads, scene.triangles);
+        return true;
+    }();
+    if (!made) std::abort();
+    return scene;
+}
+
+void RecordFrame(benchmark::State& state)
+{
+    Scene& scene = GetScene();
+    for (auto _ : state) {
+        Record(scene);
+        benchmark::DoNotOptimize(scene.device.LastFrame().size());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(scene.quads.size()));
+}
+BENCHMARK(RecordFrame)->Unit(benchmark::kMicrosecond);
+
+void WriteQuads(benchmark::State& state)
+{
+    Bench::WriteQuads(state, GetScene().quads);
+}
+BENCHMARK(WriteQuads)->Unit(benchmark::kMicrosecond);
+
+// 1,500 nodes in 60 groups of 25 (five on each orbit), each node linked to the next of
+// its group and the first of a group to the first of the one before: in a manager of
+// their own.
+struct LayoutFixture {
+    LayoutFixture()
+    {
+        GetScene();
+        Data::TableWriter classes(100);
+        const uint32_t c = classes.AddRow();
+        classes.String(c, 0, L"class");
+        classes.RefList(c, 60, {});
+        classes.Ref(c, 72, Data::NoRowIndex);
+        classes.Ref(c, 80, Data::NoRowIndex);
+        Put<Data::Characters_Row>(classes);
+        Data::TableWriter rows(55);
+        for (uint32_t id = 0; id <= kLayoutNodes; ++id) {
+            const uint32_t r = rows.AddRow();
+            rows.String(r, 0, id == 0 ? L"ROOT" : L"node");
+            rows.String(r, 4, L"");
+            rows.RefList(r, 8, {});
+            rows.U32(r, 32, id);
+            rows.String(r, 36, L"");
+            rows.RefList(r, 40, id == 1 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
+            rows.String(r, 50, L"");
+        }
+        Put<Data::PassiveSkills_Row>(rows);
+        Actions::PsgFile file;
+        file.skillsPerOrbit = {1, 6, 12, 12, 12};
+        file.rootLinks = {1};
+        for (uint32_t g = 0; g < kLayoutNodes / 25; ++g) {
+            Actions::PsgGroupRecord group{float(g % 10) * 1200.0f - 6000.0f, float(g / 10) * 1200.0f - 3000.0f, {}};
+            for (uint32_t n = 0; n < 25; ++n) {
+                const uint32_t id = g * 25 + n + 1;
+                Actions::PsgNodeRecord node{id, n % 5, n / 5, {}};
+                if (n + 1 < 25) node.links.push_back(id + 1);
+                if (n == 0 && g > 0) node.links.push_back(id - 25);
+                group.nodes.push_back(node);
+            }
+            file.groups.push_back(group);
+        }
+        graph = std::make_unique<Actions::PassiveSkillGraph>(L"Metadata/PassiveSkillGraph.psg", &manager,
+                                                             Actions::WritePassiveSkillGraph(file));
+        view = std::make_unique<UI::PassiveSkillGraphView>(*graph);
+    }
+
+    template <class Row> void Put(const Data::TableWriter& writer)
+    {
+        Data::LoadEmptyTargets<Row>(held, manager);
+        held.emplace_back(Data::GetTableFromBytes<Row>(manager, writer.Bytes()).Get());
+    }
+
+    Resource::ResourceManager manager;
+    std::vector<Resource::ResourceHandle> held;
+    std::unique_ptr<Actions::PassiveSkillGraph> graph;
+    std::unique_ptr<UI::PassiveSkillGraphView> view;
+};
+
+void LayOut1500Nodes(benchmark::State& state)
+{
+    static LayoutFixture fixture;
+    for (auto _ : state) {
+        fixture.view->Rebuild(nullptr);
+        benchmark::DoNotOptimize(fixture.view->Edges().data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kLayoutNodes);
+}
+BENCHMARK(LayOut1500Nodes)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+void TearDown(Scene& scene)
+{
+    scene.root.reset();
+    Bench::StopUiDevice();
+}
+
+int main(int argc, char** argv)
+{
+    Scene& scene = GetScene();
+    if (scene.quads.empty() || double(scene.quads.size()) * 2 < double(scene.triangles) * 0.99) {
+        std::printf("the frame's %u triangles are not %zu quads\n", scene.triangles, scene.quads.size());
+        TearDown(scene);
+        return 1;
+    }
+    Bench::TimeReporter reporter;
+    if (!Bench::RunKeepingTimes(argc, argv, reporter)) {
+        TearDown(scene);
+        return 1;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "a frame of the sample passive graph (%zu quads) recorded", scene.quads.size());
+    const bool met = Bench::CompareRuns(reporter, "RecordFrame", "WriteQuads", text, 3.0);
+    TearDown(scene);
+    return met ? 0 : 1;
+}

@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_passive_layout PRIVATE dkr_panels dkr_actions dkr_data)
