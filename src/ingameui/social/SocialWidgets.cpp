@@ -6,8 +6,12 @@
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "ingameui/windows/WindowConstants.h"
+#include "ingame/ClientWorld.h"
 #include "items/CharacterTables.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/Player.h"
+#include "objects/types/ComponentLookup.h"
 #include "platform/Text.h"
 #include "ui/DrawHelpers.h"
 #include "ui/UIRoot.h"
@@ -137,6 +141,14 @@ const Network::KnownPlayerRecord* FindAccount(const Network::InstanceSession* se
     const auto exact = players.find(account);
     if (exact != players.end()) return &exact->second;
     return session->FindPlayerByName(account);
+}
+
+std::wstring LocalCharacterName(const Network::InstanceSession* session)
+{
+    Game::GameObject* local = session != nullptr ? session->World().LocalPlayer() : nullptr;
+    const auto* player =
+        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
+    return player != nullptr ? player->Name() : std::wstring();
 }
 
 // ---- AccountLine

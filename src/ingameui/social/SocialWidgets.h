@@ -59,6 +59,10 @@ std::wstring CharacterInfoText(uint32_t level, uint32_t characterClass, const st
 // case; null for none (or without a session).
 const Network::KnownPlayerRecord* FindAccount(const Network::InstanceSession* session, const std::wstring& account);
 
+// The character name of the session's local player (its Player state); empty without a
+// session, a local player or its Player state.
+std::wstring LocalCharacterName(const Network::InstanceSession* session);
+
 class AccountLine : public Frame {
 public:
     static constexpr uint32_t kRightCap = 1, kOptionsButton = 2, kKeepInfoText = 4;
