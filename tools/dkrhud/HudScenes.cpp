@@ -7,6 +7,7 @@
 #include "SampleFlasks.h"
 #include "SlotScript.h"
 #include "WindowScenes.h"
+#include "PartyScenes.h"
 #include "WorldScene.h"
 
 #include "animation/GraphicsResourceManager.h"
@@ -185,7 +186,8 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
-                                                "chat", "instances", "vote", "social", "world"};
+                                                "chat", "instances", "vote", "social", "world",
+                                                "party", "public-parties"};
     return names;
 }
 
@@ -256,6 +258,10 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddSocialScene(top);
         } else if (name == "world") {
             windowScene = HudTool::AddWorldScene(top);
+        } else if (name == "party") {
+            windowScene = HudTool::AddPartyScene(top);
+        } else if (name == "public-parties") {
+            windowScene = HudTool::AddPublicPartiesScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -274,7 +280,7 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
-        if (name == "social") {
+        if (name == "social" || name == "party" || name == "public-parties") {
             // The friends' rows are bound at the list's first update; sizes settle from
             // the rows up, a level a frame.
             for (int frame = 0; frame < 12; ++frame) root.Update(16);

@@ -41,8 +41,9 @@ int PartiesVerb(const std::vector<std::string>& args)
         else
             return PartyUsage();
     }
-    Stage stage;
+    // The session outlives the list, which leaves it when the stage goes.
     HudTest::RecordingSession recording;
+    Stage stage;
     Network::InstanceSession& session = recording.Session();
     auto* search = new UI::PublicPartySearchBox();
     auto* list = new UI::PublicPartyList(&session);

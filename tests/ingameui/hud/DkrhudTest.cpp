@@ -92,8 +92,9 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // open with its companion inventory, the PvP timer with its pips above the match list,
 // the open chat with lines of five channels, a moderator's line, an item link and a line
 // being typed, the instance manager with three instances and the "New" row, a vote
-// of three voters, and act 1's world map (pins in every state, a quest's routes, a
-// blockage, a location's card).
+// of three voters, act 1's world map (pins in every state, a quest's routes, a
+// blockage, a location's card), the party tab of a public party's leader, and the public
+// parties with the watched one open.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
@@ -101,7 +102,8 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string scene :
-         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world"}) {
+         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
+          "party", "public-parties"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},
