@@ -12,6 +12,7 @@
 #include "network/game/GameMessages.h"
 #include "network/instance/InstanceSession.h"
 #include "platform/Device.h"
+#include "ui/controls/Label.h"
 
 #include <algorithm>
 #include <array>

@@ -27,28 +27,16 @@ const std::wstring kMakePrivateTemplate = L"Click to make party private";
 CreatePartyView::CreatePartyView()
 {
     SetName(L"CreatePartyView");
-    SetPropagateProperties(false);
-    const ImageReference line = SocialImage(kSocialArt + L"CommitLine");
-    SetBackgroundImage(line);
-    SetSize(line.Width(), line.Height());
-
-    box_ = AppendNew<TextBox>(*this);
-    box_->max_length = kMaxLength;
-    box_->SetBackgroundColour(WindowColour(L"$globalBackgroundColour"));
-    box_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
-    box_->SetFontItalic(true);
-    box_->SetPosition(78.0f, 17.0f);
-    box_->SetSize(598.0f, 41.0f);
+    const CommitLine parts = BuildCommitLine(*this, kMaxLength);
+    box_ = parts.box;
+    commit_ = parts.button;
     box_->TextChanged.Add(this, &CreatePartyView::OnBoxTextChanged);
     box_->FocusGained.Add(this, &CreatePartyView::OnBoxFocusGained);
     box_->FocusLost.Add(this, &CreatePartyView::OnBoxFocusLost);
     box_->KeyDown.Add(this, &CreatePartyView::OnBoxKeyDown);
     box_->KeyUp.Add(this, &CreatePartyView::OnBoxKeyUp);
 
-    commit_ = AppendNew<Button>(*this, true);
     commit_->SetEnabled(false);
-    commit_->SetWidth(262.0f);
-    commit_->SetPosition(684.0f, 28.5f - commit_->GetHeight() / 2.0f + 6.0f);
     commit_->Clicked.AddFixed([this](Control*) { Commit(); });
     box_->SetText(placeholder_);
 }

@@ -44,14 +44,7 @@ CurrentPartyView::CurrentPartyView(Network::InstanceSession* session) : session_
     hint_->SetText(L"To create a public party, enter a description in the box above.\n"
                    L"To create a private party, invite another player by typing their name in the box below.");
 
-    scroll_ = AppendNew<ScrollableFrame>(*this);
-    scroll_->SetAutoSpan(true, true);
-    scroll_->SetAutoSize(false, false);
-    scroll_->horizontal_policy = kScrollbarOff;
-    scroll_->vertical_always_shown = true;
-    scroll_->UpdateScrollbars();
-    layout_ = AppendNew<VerticalLayout>(*scroll_);
-    layout_->SetAutoSize(true, true);
+    layout_ = AddScrollingList(*this, &scroll_);
 
     leader_ = AppendNew<SocialCategory>(*layout_);
     leader_->SetTitle(L"- Leader -");

@@ -31,18 +31,9 @@ constexpr int32_t kEscape = 27;
 PublicPartySearchBox::PublicPartySearchBox()
 {
     SetName(L"PublicPartySearchBox");
-    SetPropagateProperties(false);
-    const ImageReference line = SocialImage(kSocialArt + L"CommitLine");
-    SetBackgroundImage(line);
-    SetSize(line.Width(), line.Height());
-
-    box_ = AppendNew<TextBox>(*this);
-    box_->max_length = kMaxLength;
-    box_->SetBackgroundColour(WindowColour(L"$globalBackgroundColour"));
-    box_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
-    box_->SetFontItalic(true);
-    box_->SetPosition(78.0f, 17.0f);
-    box_->SetSize(598.0f, 41.0f);
+    const CommitLine parts = BuildCommitLine(*this, kMaxLength);
+    box_ = parts.box;
+    update_ = parts.button;
     box_->TextChanged.Add(this, &PublicPartySearchBox::OnBoxTextChanged);
     box_->FocusGained.Add(this, &PublicPartySearchBox::OnBoxFocusGained);
     box_->FocusLost.Add(this, &PublicPartySearchBox::OnBoxFocusLost);
@@ -50,10 +41,7 @@ PublicPartySearchBox::PublicPartySearchBox()
     box_->KeyUp.Add(this, &PublicPartySearchBox::OnBoxKeyUp);
     box_->SetText(placeholder_);
 
-    update_ = AppendNew<Button>(*this, true);
     update_->SetText(L"Update");
-    update_->SetWidth(262.0f);
-    update_->SetPosition(684.0f, 28.5f - update_->GetHeight() / 2.0f + 6.0f);
     update_->Clicked.AddFixed([this](Control*) {
         if (session_ != nullptr) session_->RequestPublicParties();
     });
@@ -142,14 +130,7 @@ PublicPartyList::PublicPartyList(Network::InstanceSession* session) : session_(s
     emptyLabel_->SetMouseEnabled(false);
     emptyLabel_->SetVisible(false);
 
-    scroll_ = AppendNew<ScrollableFrame>(*this);
-    scroll_->SetAutoSpan(true, true);
-    scroll_->SetAutoSize(false, false);
-    scroll_->horizontal_policy = kScrollbarOff;
-    scroll_->vertical_always_shown = true;
-    scroll_->UpdateScrollbars();
-    entries_ = AppendNew<VerticalLayout>(*scroll_);
-    entries_->SetAutoSize(true, true);
+    entries_ = AddScrollingList(*this, &scroll_);
 
     if (session_ == nullptr) return;
     session_->PublicPartyListReceived.Add(this, &PublicPartyList::OnPartiesReceived);
@@ -216,6 +197,8 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
     // A later summary with an equal id takes the map's place; both entries stay listed.
     entriesById_.clear();
     if (kept != nullptr) entriesById_[kept->Id()] = kept;
+    // Laid out once, after the last entry.
+    entries_->LockLayout();
     for (const Network::PublicPartyRecord& summary : parties) {
         if (kept != nullptr && summary.partyId == kept->Id()) continue;
         auto* entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
@@ -223,6 +206,7 @@ void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRe
         entry->Expanded.Add(this, &PublicPartyList::OnEntryExpanded);
         entry->Collapsed.Add(this, &PublicPartyList::OnEntryCollapsed);
     }
+    entries_->UnlockLayout();
     if (kept != nullptr) kept->SetDetails(kept->Details());
     Refilter();
 }
