@@ -169,6 +169,8 @@ std::wstring FormatMinutesSeconds(uint32_t seconds)
     return std::to_wstring(seconds / 60) + (rest < 10 ? L":0" : L":") + std::to_wstring(rest);
 }
 
+std::wstring FormatInt64(int64_t value) { return std::to_wstring(value); }
+
 namespace {
 
 using Traits = std::wistream::traits_type;

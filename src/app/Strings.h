@@ -63,6 +63,8 @@ std::pair<std::wstring, std::wstring> MakeNamePair(std::wstring_view value, std:
 std::wstring PointToString(const Point& point);
 // Whole minutes, ':', then the seconds in two digits: 75 gives "1:15".
 std::wstring FormatMinutesSeconds(uint32_t seconds);
+// The value in decimal, a minus sign before a negative one: -12 gives "-12".
+std::wstring FormatInt64(int64_t value);
 
 // Token readers over wide text streams. A token is a run of units that are not white
 // space; reading one skips the white space before it, like stream extraction.

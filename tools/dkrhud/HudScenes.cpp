@@ -9,6 +9,7 @@
 #include "WindowScenes.h"
 #include "TradeVerbs.h"
 #include "PassiveScene.h"
+#include "PartyScenes.h"
 #include "WorldScene.h"
 
 #include "Resource/GraphicsResourceManager.h"
@@ -188,7 +189,7 @@ const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
                                                 "chat", "instances", "vote", "social", "world", "trade", "passive",
-                                                "passive-far"};
+                                                "passive-far", "party", "public-parties"};
     return names;
 }
 
@@ -263,6 +264,10 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddTradeScene(top);
         } else if (name == "passive" || name == "passive-far") {
             windowScene = HudTool::AddPassiveScene(top, name == "passive" ? 100 : 40);
+        } else if (name == "party") {
+            windowScene = HudTool::AddPartyScene(top);
+        } else if (name == "public-parties") {
+            windowScene = HudTool::AddPublicPartiesScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
@@ -281,7 +286,7 @@ void Draw(Device& device, const std::string& name)
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
-        if (name == "social") {
+        if (name == "social" || name == "party" || name == "public-parties") {
             // The friends' rows are bound at the list's first update; sizes settle from
             // the rows up, a level a frame.
             for (int frame = 0; frame < 12; ++frame) root.Update(16);

@@ -25,14 +25,6 @@ namespace HudTool {
 
 namespace {
 
-struct WorldScene : WindowScene {
-    Game::TypeRegister reg;
-    Game::ObjectTypeRegistration objectTypes{reg};
-    InGame::ClientWorld world;
-    Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Hero",
-                                     Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
-};
-
 // The local player's state as the server sends it: these flags in difficulty 1.
 void ReadPlayer(Game::GameObject& object, const std::vector<uint32_t>& flags)
 {
@@ -52,6 +44,25 @@ void ReadPlayer(Game::GameObject& object, const std::vector<uint32_t>& flags)
 
 }  // namespace
 
+HeroScene::HeroScene()
+    : session(world, Network::SocketStream::InMemory(), 1, L"Hero", Network::SessionKeyBlock(std::array<uint8_t, 64>{}))
+{
+}
+
+HeroScene::~HeroScene() = default;
+
+std::unique_ptr<HeroScene> MakeHeroScene(const std::vector<uint32_t>& flags)
+{
+    auto scene = std::make_unique<HeroScene>();
+    const Game::GameObjectTypeHandle type =
+        Game::GetGameObjectType(L"Metadata/Sample/PartyMember", Resource::GetDefaultResourceManager(), scene->reg);
+    Game::GameObject& hero = Game::GameObject::CreateLocal(scene->world, type);
+    scene->world.GetObjectManager().FlushPending();
+    static_cast<Game::World&>(scene->world).SetLocalPlayer(&hero);
+    ReadPlayer(hero, flags);
+    return scene;
+}
+
 void LoadWorldSettings()
 {
     UI::UIManager& ui = UI::GetUIManager();
@@ -65,15 +76,9 @@ std::unique_ptr<WindowScene> AddWorldScene(UI::Frame& top)
 {
     LoadCommonConstants();
     UI::LoadImageDefinitions();
-    auto scene = std::make_unique<WorldScene>();
-    const Game::GameObjectTypeHandle type =
-        Game::GetGameObjectType(L"Metadata/Sample/PartyMember", Resource::GetDefaultResourceManager(), scene->reg);
-    Game::GameObject& hero = Game::GameObject::CreateLocal(scene->world, type);
-    scene->world.GetObjectManager().FlushPending();
-    static_cast<Game::World&>(scene->world).SetLocalPlayer(&hero);
     // Camp visited (a town), caves revealed, the watch visited without its waypoint, the
     // bridge and the shrine (no areas: red) visited, the bridge to the watch broken.
-    ReadPlayer(hero, {2, 3, 5, 6, 7, 20});
+    std::unique_ptr<HeroScene> scene = MakeHeroScene({2, 3, 5, 6, 7, 20});
     const auto areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
     scene->world.SetAreaRow(areas->FindById(L"SampleArea"));
 

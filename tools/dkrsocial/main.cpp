@@ -23,8 +23,17 @@
 // The panel verbs and cut run in the content folder (the UI settings, constants and fonts
 // are read from it).
 //   dkrsocial pin ... | pins ...   the world map's pins (MapVerbs.cpp)
+//   dkrsocial parties [--keywords TEXT] [--party DESCRIPTION]...
+//       the public party list from one list message with those descriptions (ids 1, 2,
+//       ... in order), TEXT set in the search box: "shown DESCRIPTION" or "hidden
+//       DESCRIPTION" per entry in list order, then "empty-text TEXT" or "empty-text none".
+//   dkrsocial party-description -- TEXT
+//       the description box holding TEXT (set, not typed), Enter without a party: the
+//       request's bytes in hex, or "none" (PartyVerbs.cpp).
 // Exit status: 0 done, 1 failure (a content error), 2 bad usage.
 #include "MapVerbs.h"
+#include "PartyVerbs.h"
+#include "SocialStage.h"
 #include "file/FileAccess.h"
 #include "ingameui/social/ChatCommands.h"
 #include "ingameui/social/SocialPanel.h"
@@ -61,7 +70,7 @@ constexpr const char* kUsage =
 
 int Usage()
 {
-    std::cerr << kUsage << SocialTool::kMapUsage << "\n";
+    std::cerr << kUsage << SocialTool::kMapUsage << SocialTool::kPartyUsage << "\n";
     return 2;
 }
 
@@ -175,33 +184,6 @@ int ChatLine(const std::vector<std::string>& args)
     return 0;
 }
 
-// The UI on a headless screen in the content folder, with its constants and the sample
-// content's fonts, which the panels measure their texts in.
-class Stage {
-public:
-    Stage()
-    {
-        for (const wchar_t* path : {L"Art/2DArt/Fonts/Quillon-Regular.ttf", L"Art/2DArt/Fonts/Quillon-Bold.ttf",
-                                    L"Art/2DArt/Fonts/Quillon-Italic.ttf", L"Art/2DArt/Fonts/Quillon-SmallCaps.ttf"})
-            fonts_.push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));
-        UI::Frame constants;
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-    }
-    ~Stage()
-    {
-        screen_.root.Reset();
-        for (const Platform::FontHandle font : fonts_) Platform::RemoveFontMemResource(font);
-    }
-    Stage(const Stage&) = delete;
-    Stage& operator=(const Stage&) = delete;
-
-    UI::UIRoot& Root() { return screen_.root; }
-
-private:
-    Tools::HeadlessScreen screen_{1920, 1080, 1920, 1080};
-    std::vector<Platform::FontHandle> fonts_;
-};
-
 // The words before "--" as option pairs, and the one text after it; false for anything else.
 bool SplitText(const std::vector<std::string>& args, size_t from, std::vector<std::pair<std::string, std::string>>& options,
                std::wstring& text)
@@ -216,20 +198,6 @@ bool SplitText(const std::vector<std::string>& args, size_t from, std::vector<st
     return true;
 }
 
-void PrintSends(HudTest::RecordingSession& recording)
-{
-    const std::vector<std::string> sends = recording.TakeSends();
-    if (sends.empty()) std::cout << "none\n";
-    for (const std::string& hex : sends) std::cout << "sent " << hex << "\n";
-}
-
-void PressEnter(UI::TextBox& box)
-{
-    UI::KeyEvent enter;
-    enter.key = 13;
-    box.OnKeyDown(enter);
-}
-
 int Invite(const std::vector<std::string>& args)
 {
     std::vector<std::pair<std::string, std::string>> options;
@@ -237,7 +205,7 @@ int Invite(const std::vector<std::string>& args)
     if (args.empty() || !SplitText(args, 1, options, text) || !options.empty()) return Usage();
     const std::string& tab = args[0];
     if (tab != "friends" && tab != "party" && tab != "public") return Usage();
-    Stage stage;
+    SocialTool::Stage stage;
     HudTest::RecordingSession recording;
     auto* panel = new UI::SocialPanel();
     stage.Root().GetRootFrame()->Children().Append(panel);
@@ -247,8 +215,8 @@ int Invite(const std::vector<std::string>& args)
                             : tab == "party" ? panel->PartyTab()
                                              : panel->PublicPartiesTab());
     panel->InviteNameBox().SetText(text);
-    PressEnter(panel->InviteNameBox());
-    PrintSends(recording);
+    SocialTool::PressEnter(panel->InviteNameBox());
+    SocialTool::PrintSends(recording);
     panel->SetSession(nullptr);
     return 0;
 }
@@ -259,7 +227,7 @@ int Status(const std::vector<std::string>& args)
     std::wstring text;
     if (!SplitText(args, 0, options, text) || options.size() > 1) return Usage();
     if (!options.empty() && options[0].first != "--own") return Usage();
-    Stage stage;
+    SocialTool::Stage stage;
     HudTest::RecordingSession recording;
     auto* box = new UI::StatusMessageBox();
     stage.Root().GetRootFrame()->Children().Append(box);
@@ -267,8 +235,8 @@ int Status(const std::vector<std::string>& args)
     box->SetSession(&recording.Session());
     recording.TakeSends();
     box->Box().SetText(text);
-    PressEnter(box->Box());
-    PrintSends(recording);
+    SocialTool::PressEnter(box->Box());
+    SocialTool::PrintSends(recording);
     box->SetSession(nullptr);
     return 0;
 }
@@ -280,7 +248,7 @@ int Cut(const std::vector<std::string>& args)
     if (args.empty() || !SplitText(args, 1, options, text) || !options.empty()) return Usage();
     const auto width = Tools::WholeNumber(args[0], 0, 100000);
     if (!width) return Usage();
-    Stage stage;
+    SocialTool::Stage stage;
     UI::AccountLine line(L"", nullptr, 0);
     const UI::Label& label = line.InfoLabel();
     const auto measure = [&](const std::wstring& part) {
@@ -323,6 +291,8 @@ int main(int argc, char** argv)
         if (command == "info") return Info(args);
         if (command == "pin") return SocialTool::PinVerb(args);
         if (command == "pins") return SocialTool::PinsVerb(args);
+        if (command == "parties") return SocialTool::PartiesVerb(args);
+        if (command == "party-description") return SocialTool::PartyDescriptionVerb(args);
     } catch (const std::exception& error) {
         std::cerr << "dkrsocial: " << error.what() << "\n";
         return 1;

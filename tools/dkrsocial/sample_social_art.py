@@ -4,8 +4,8 @@ Art/2DArt/UIImages/SampleSocial.dds, holding the account line (online and offlin
 and middles, the account icons), the character bar's unannounced class icon and its
 online and difficulty icons (its caps, middle, class icons and league art are the
 pre-game art's), the category line,
-the expand/collapse, options, send and search buttons, the loading picture and the status
-and search lines; each region flat 4 x 4 blocks with a darker rim, transparent where a
+the expand/collapse, options, send and search buttons, the loading picture, the status
+and search lines, the commit line of the party boxes and the public party lines; each region flat 4 x 4 blocks with a darker rim, transparent where a
 block is left empty; and its image definition file,
 Metadata/UI/InGameState/SocialImageDefinitions.txt (UTF-16LE with a byte-order mark).
 Run from the repository root; the output is committed."""
@@ -20,7 +20,7 @@ DEFINITIONS = "Metadata/UI/InGameState/SocialImageDefinitions.txt"
 UI = "Art/2DArt/UIImages/"
 SOCIAL = UI + "Social/"
 BUTTONS = UI + "Buttons/"
-WIDTH, HEIGHT = 1024, 256
+WIDTH, HEIGHT = 1024, 512
 CLEAR = None
 
 
@@ -96,6 +96,9 @@ IMAGES = [
     (BUTTONS + "SearchButtonHover", 48, 48, disc(0xFFB09050)),
     (BUTTONS + "SearchButtonPressed", 48, 48, disc(0xFF605030)),
     (UI + "Loading", 48, 48, wedge(0xFFE0C080)),
+    (SOCIAL + "CommitLine", 960, 68, plate(0xFF201C18)),
+    (SOCIAL + "PartyLineInactive", 840, 60, plate(0xFF2C2820)),
+    (SOCIAL + "PartyLineActive", 840, 60, plate(0xFF4A3C22)),
 ]
 
 

@@ -39,14 +39,7 @@ FriendsList::FriendsList(Network::InstanceSession* session) : session_(session)
 {
     SetAutoSpan(true, true);
     SetPropagateProperties(false);
-    scroll_ = AppendNew<ScrollableFrame>(*this);
-    scroll_->SetAutoSpan(true, true);
-    scroll_->SetAutoSize(false, false);
-    scroll_->horizontal_policy = kScrollbarOff;
-    scroll_->vertical_always_shown = true;
-    scroll_->UpdateScrollbars();
-    layout_ = AppendNew<VerticalLayout>(*scroll_);
-    layout_->SetAutoSize(true, true);
+    layout_ = AddScrollingList(*this, &scroll_);
     for (SocialCategory*& category : categories_) category = AppendNew<SocialCategory>(*layout_);
     UpdateTitles();
 

@@ -1,6 +1,7 @@
 // The context menu for another player: its entries and what each sends.
 #include "ingameui/social/PlayerContextMenu.h"
 
+#include "ingameui/social/SocialWidgets.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/GameObject.h"
 #include "objects/Player.h"
@@ -78,13 +79,7 @@ void PlayerContextMenu::SetTarget(const std::wstring& accountName, const PlayerR
     Fill();
 }
 
-std::wstring PlayerContextMenu::LocalCharacterName() const
-{
-    Game::GameObject* local = session_->World().LocalPlayer();
-    const auto* player =
-        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
-    return player != nullptr ? player->Name() : std::wstring();
-}
+std::wstring PlayerContextMenu::LocalCharacterName() const { return UI::LocalCharacterName(session_); }
 
 uint32_t PlayerContextMenu::AreaPlayerId(const std::wstring& characterName) const
 {

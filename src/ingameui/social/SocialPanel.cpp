@@ -2,7 +2,11 @@
 #include "ingameui/social/SocialPanel.h"
 
 #include "app/Strings.h"
+#include "ingameui/social/CreatePartyView.h"
+#include "ingameui/social/CurrentPartyView.h"
 #include "ingameui/social/FriendsList.h"
+#include "ingameui/social/PublicPartyEntry.h"
+#include "ingameui/social/PublicPartyList.h"
 #include "ingameui/social/SocialWidgets.h"
 #include "ingameui/social/StatusMessageBox.h"
 #include "ingameui/windows/WindowConstants.h"
@@ -25,13 +29,6 @@ namespace {
 
 constexpr int32_t kInviteEscape = 27, kInviteEnter = 13;
 
-Frame* NamedFrame(Control& parent, const wchar_t* name)
-{
-    Frame* frame = AppendNew<Frame>(parent);
-    frame->SetName(name);
-    return frame;
-}
-
 void CentreIn(Control& child) { child.CentreVertically(); }
 
 }  // namespace
@@ -49,10 +46,11 @@ SocialPanel::SocialPanel()
 
     statusBox_ = AppendNew<StatusMessageBox>(*content_);
     statusBox_->SetVisible(false);
-    partyDescriptionBox_ = NamedFrame(*content_, L"CreatePartyView");
+    partyDescriptionBox_ = AppendNew<CreatePartyView>(*content_);
     partyDescriptionBox_->SetVisible(false);
-    publicPartySearch_ = NamedFrame(*content_, L"PublicPartySearchBox");
+    publicPartySearch_ = AppendNew<PublicPartySearchBox>(*content_);
     publicPartySearch_->SetVisible(false);
+    publicPartySearch_->KeywordsChanged.Add(this, &SocialPanel::OnKeywordsChanged);
 
     tabs_ = AppendNew<TabContainerItemPopup>(*content_);
     tabs_->SetName(L"socialTabContainer");
@@ -115,13 +113,37 @@ SocialPanel::SocialPanel()
     SetInviteBar(L"", L"", L"");
 }
 
-SocialPanel::~SocialPanel() { SetSession(nullptr); }
-
-FriendsList* SocialPanel::Friends() const
+SocialPanel::~SocialPanel()
 {
-    if (friendsTab_ < 0 || friendsTab_ >= tabs_->GetTabCount()) return nullptr;
-    Frame* page = tabs_->Tabs()[static_cast<size_t>(friendsTab_)].page;
-    return page->Children().Count() > 0 ? dynamic_cast<FriendsList*>(page->Children().At(0)) : nullptr;
+    SetSession(nullptr);
+    publicPartySearch_->KeywordsChanged.Remove(this, &SocialPanel::OnKeywordsChanged);
+}
+
+Control* SocialPanel::PageChild(int32_t tab) const
+{
+    if (tab < 0 || tab >= tabs_->GetTabCount()) return nullptr;
+    Frame* page = tabs_->Tabs()[static_cast<size_t>(tab)].page;
+    return page->Children().Count() > 0 ? page->Children().At(0) : nullptr;
+}
+
+FriendsList* SocialPanel::Friends() const { return dynamic_cast<FriendsList*>(PageChild(friendsTab_)); }
+
+CurrentPartyView* SocialPanel::PartyView() const { return dynamic_cast<CurrentPartyView*>(PageChild(partyTab_)); }
+
+PublicPartyList* SocialPanel::PublicParties() const
+{
+    return dynamic_cast<PublicPartyList*>(PageChild(publicPartiesTab_));
+}
+
+void SocialPanel::OnKeywordsChanged(const std::wstring& keywords)
+{
+    if (PublicPartyList* list = PublicParties()) list->SetFilterText(keywords);
+}
+
+void SocialPanel::CollapsePublicParty()
+{
+    if (PublicPartyList* list = PublicParties())
+        if (PublicPartyEntry* open = list->FindExpandedEntry()) open->Collapse();
 }
 
 void SocialPanel::SetSession(Network::InstanceSession* session)
@@ -143,9 +165,12 @@ void SocialPanel::SetSession(Network::InstanceSession* session)
         };
         Frame* friends = tabs_->AddTab(friendsTabName_);
         friends->Children().Append(new FriendsList(session_));
-        // The party views come later: their pages hold a named frame until then.
-        NamedFrame(*tabs_->AddTab(currentPartyTabName_), L"CurrentPartyView");
-        NamedFrame(*tabs_->AddTab(publicPartiesTabName_), L"PublicPartyList");
+        tabs_->AddTab(currentPartyTabName_)->Children().Append(new CurrentPartyView(session_));
+        auto* publicParties = new PublicPartyList(session_);
+        tabs_->AddTab(publicPartiesTabName_)->Children().Append(publicParties);
+        publicParties->SetFilterText(publicPartySearch_->KeywordsBox().GetText() == publicPartySearch_->Placeholder()
+                                         ? std::wstring()
+                                         : Utility::TrimWhitespace(publicPartySearch_->KeywordsBox().GetText()));
         friendsTab_ = indexOf(friendsTabName_);
         partyTab_ = indexOf(currentPartyTabName_);
         publicPartiesTab_ = indexOf(publicPartiesTabName_);
@@ -154,6 +179,8 @@ void SocialPanel::SetSession(Network::InstanceSession* session)
         OnTabSelected(friendsTab_);
     }
     statusBox_->SetSession(session_);
+    partyDescriptionBox_->SetSession(session_);
+    publicPartySearch_->SetSession(session_);
 }
 
 void SocialPanel::RenamePartyTab(const Network::PartyRecord& party)
@@ -171,6 +198,7 @@ void SocialPanel::OnJoinedParty(const Network::PartyRecord&)
 
 void SocialPanel::OnTabSelected(int32_t index)
 {
+    if (index != publicPartiesTab_) CollapsePublicParty();
     statusBox_->SetVisible(false);
     partyDescriptionBox_->SetVisible(false);
     publicPartySearch_->SetVisible(false);
@@ -265,6 +293,7 @@ void SocialPanel::OnVisibilityChanged()
         return;
     }
     SetInviteBar(inviteLabel_->GetText(), L"", inviteTooltip_->GetText());
+    CollapsePublicParty();
 }
 
 }  // namespace UI

@@ -17,9 +17,13 @@ namespace UI {
 
 class AdvancedLabel;
 class ButtonBase;
+class CreatePartyView;
+class CurrentPartyView;
 class FriendsList;
 class Picture;
 class Popup;
+class PublicPartyList;
+class PublicPartySearchBox;
 class StatusMessageBox;
 class TabContainerItemPopup;
 class TextBox;
@@ -49,8 +53,8 @@ public:
     int32_t PartyTab() const { return partyTab_; }
     int32_t PublicPartiesTab() const { return publicPartiesTab_; }
     StatusMessageBox& StatusBox() const { return *statusBox_; }
-    Frame& PartyDescriptionBox() const { return *partyDescriptionBox_; }
-    Frame& PublicPartySearch() const { return *publicPartySearch_; }
+    CreatePartyView& PartyDescriptionBox() const { return *partyDescriptionBox_; }
+    PublicPartySearchBox& PublicPartySearch() const { return *publicPartySearch_; }
     Picture& InviteBar() const { return *inviteBar_; }
     AdvancedLabel& InviteLabel() const { return *inviteLabel_; }
     TextBox& InviteNameBox() const { return *inviteNameBox_; }
@@ -58,6 +62,9 @@ public:
     const std::wstring& InvitePlaceholder() const { return invitePlaceholder_; }
     // The Friends tab's list; null while unbound.
     FriendsList* Friends() const;
+    // The party tab's view and the Public Parties list; null while unbound.
+    CurrentPartyView* PartyView() const;
+    PublicPartyList* PublicParties() const;
 
 private:
     void RenamePartyTab(const Network::PartyRecord& party);
@@ -67,6 +74,10 @@ private:
     void OnNameKeyDown(Control*, KeyEvent* event);
     void OnTabChosen(const int32_t& index, Frame* const&) { OnTabSelected(index); }
     void ShowPlaceholder();
+    void OnKeywordsChanged(const std::wstring& keywords);
+    // Closes the open public party entry (which stops watching it).
+    void CollapsePublicParty();
+    Control* PageChild(int32_t tab) const;
 
     const std::wstring friendsTabName_ = L"Friends";
     const std::wstring currentPartyTabName_ = L"Current Party";
@@ -79,10 +90,8 @@ private:
     int32_t publicPartiesTab_ = -1;
     int32_t partyTab_ = -1;
     StatusMessageBox* statusBox_ = nullptr;
-    // The party description and public party search boxes come with the party views:
-    // until then each is a named frame in its place.
-    Frame* partyDescriptionBox_ = nullptr;
-    Frame* publicPartySearch_ = nullptr;
+    CreatePartyView* partyDescriptionBox_ = nullptr;
+    PublicPartySearchBox* publicPartySearch_ = nullptr;
     Picture* inviteBar_ = nullptr;
     AdvancedLabel* inviteLabel_ = nullptr;
     TextBox* inviteNameBox_ = nullptr;

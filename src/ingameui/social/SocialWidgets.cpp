@@ -6,8 +6,12 @@
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
 #include "ingameui/windows/WindowConstants.h"
+#include "ingame/ClientWorld.h"
 #include "items/CharacterTables.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/GameObject.h"
+#include "objects/Player.h"
+#include "objects/types/ComponentLookup.h"
 #include "platform/Text.h"
 #include "ui/DrawHelpers.h"
 #include "ui/UIRoot.h"
@@ -17,6 +21,8 @@
 #include "ui/controls/LayoutFrames.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "ui/controls/ScrollableFrame.h"
+#include "ui/controls/TextBox.h"
 
 #include <algorithm>
 #include <utility>
@@ -137,6 +143,48 @@ const Network::KnownPlayerRecord* FindAccount(const Network::InstanceSession* se
     const auto exact = players.find(account);
     if (exact != players.end()) return &exact->second;
     return session->FindPlayerByName(account);
+}
+
+VerticalLayout* AddScrollingList(Frame& owner, ScrollableFrame** scroll)
+{
+    auto* frame = AppendNew<ScrollableFrame>(owner);
+    frame->SetAutoSpan(true, true);
+    frame->SetAutoSize(false, false);
+    frame->horizontal_policy = kScrollbarOff;
+    frame->vertical_always_shown = true;
+    frame->UpdateScrollbars();
+    auto* layout = AppendNew<VerticalLayout>(*frame);
+    layout->SetAutoSize(true, true);
+    if (scroll != nullptr) *scroll = frame;
+    return layout;
+}
+
+CommitLine BuildCommitLine(Frame& owner, uint32_t maxLength)
+{
+    owner.SetPropagateProperties(false);
+    const ImageReference line = SocialImage(kSocialArt + L"CommitLine");
+    owner.SetBackgroundImage(line);
+    owner.SetSize(line.Width(), line.Height());
+    CommitLine parts;
+    parts.box = AppendNew<TextBox>(owner);
+    parts.box->max_length = maxLength;
+    parts.box->SetBackgroundColour(WindowColour(L"$globalBackgroundColour"));
+    parts.box->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
+    parts.box->SetFontItalic(true);
+    parts.box->SetPosition(78.0f, 17.0f);
+    parts.box->SetSize(598.0f, 41.0f);
+    parts.button = AppendNew<Button>(owner, true);
+    parts.button->SetWidth(262.0f);
+    parts.button->SetPosition(684.0f, 28.5f - parts.button->GetHeight() / 2.0f + 6.0f);
+    return parts;
+}
+
+std::wstring LocalCharacterName(const Network::InstanceSession* session)
+{
+    Game::GameObject* local = session != nullptr ? session->World().LocalPlayer() : nullptr;
+    const auto* player =
+        local != nullptr ? Game::FindComponentAs<Game::Player>(*local, Game::PlayerComponentType::ComponentName) : nullptr;
+    return player != nullptr ? player->Name() : std::wstring();
 }
 
 // ---- AccountLine

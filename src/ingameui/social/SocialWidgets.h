@@ -22,8 +22,11 @@ struct KnownPlayerRecord;
 namespace UI {
 
 class AdvancedLabel;
+class Button;
 class ButtonBase;
 class CollapsableFrame;
+class ScrollableFrame;
+class TextBox;
 class Label;
 class Picture;
 class VerticalLayout;
@@ -58,6 +61,23 @@ std::wstring CharacterInfoText(uint32_t level, uint32_t characterClass, const st
 // The session's player of that account: the exact name first, else compared without
 // case; null for none (or without a session).
 const Network::KnownPlayerRecord* FindAccount(const Network::InstanceSession* session, const std::wstring& account);
+
+// The scrolling list of a social page: a frame filling the owner with its vertical
+// scrollbar always shown and none across, holding a layout that sizes itself to its rows.
+VerticalLayout* AddScrollingList(Frame& owner, ScrollableFrame** scroll = nullptr);
+
+// The header box of the party tabs, built on `owner`: the commit line art (the owner takes
+// its size), an italic text box of at most `maxLength` characters at (78, 17), 598 x 41,
+// and a button 262 wide at x 684 centred on the line.
+struct CommitLine {
+    TextBox* box = nullptr;
+    Button* button = nullptr;
+};
+CommitLine BuildCommitLine(Frame& owner, uint32_t maxLength);
+
+// The character name of the session's local player (its Player state); empty without a
+// session, a local player or its Player state.
+std::wstring LocalCharacterName(const Network::InstanceSession* session);
 
 class AccountLine : public Frame {
 public:

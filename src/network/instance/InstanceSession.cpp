@@ -965,6 +965,12 @@ void InstanceSession::DeallocatePassive(uint32_t node) { Send(U32Message(Id::kDe
 void InstanceSession::RequestRespawn() { Send(IdOnlyMessage(Id::kRespawn)); }
 void InstanceSession::ChooseDialogueOption(uint8_t option) { Send(U8Message(Id::kNpcDialogueChoice, option)); }
 void InstanceSession::RequestPublicParties() { Send(IdOnlyMessage(Id::kRequestPublicParties)); }
+
+void InstanceSession::WatchPublicParty(uint32_t partyId)
+{
+    pendingPartyId_ = partyId;
+    Send(U32Message(Id::kPublicPartyJoinRequest, partyId));
+}
 void InstanceSession::ChooseInstance(uint8_t choice) { Send(U8Message(Id::kInstanceChoice, choice)); }
 void InstanceSession::AcceptTradeRequest(uint32_t requestId) { Send(U32Message(Id::kAcceptTradeRequest, requestId)); }
 void InstanceSession::SendValue70(uint32_t tradeId) { Send(U32Message(Id::kCancelTrade, tradeId)); }

@@ -222,6 +222,9 @@ public:
     void RequestRespawn();
     void ChooseDialogueOption(uint8_t option);
     void RequestPublicParties();
+    // Message 59: asks for the members of that public party while it is watched (0 stops
+    // watching); the id becomes the pending party, whose messages the session reports.
+    void WatchPublicParty(uint32_t partyId);
     void ChooseInstance(uint8_t choice);
     void AcceptTradeRequest(uint32_t requestId);
     // Message 70: declines or closes a trade (0: the current one).
@@ -287,6 +290,7 @@ public:
     void RequestStashTab(uint16_t tabIndex) { pendingStashTab_ = tabIndex; }
     uint16_t PendingStashTab() const { return pendingStashTab_; }
     void SetPendingPartyId(uint32_t id) { pendingPartyId_ = id; }
+    uint32_t PendingPartyId() const { return pendingPartyId_; }
     const PartyRecord& Party() const { return party_; }
     const std::vector<PartyRecord>& Invitations() const { return invitations_; }
     const std::map<std::wstring, std::pair<bool, bool>>& Friends() const { return friends_; }

@@ -93,8 +93,10 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // the open chat with lines of five channels, a moderator's line, an item link and a line
 // being typed, the instance manager with three instances and the "New" row, a vote
 // of three voters, act 1's world map (pins in every state, a quest's routes, a
-// blockage, a location's card), and the trade window counting down "Accept (1)" under
-// the partner's offer glowing red after a removal.
+// blockage, a location's card), the trade window counting down "Accept (1)" under
+// the partner's offer glowing red after a removal, the passive skill screen at two
+// zooms, the party tab of a public party's leader, and the public parties with the
+// watched one open.
 TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
 {
     TestSupport::TempDir dir;
@@ -103,7 +105,7 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     for (const std::string scene :
          {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
-          "trade", "passive", "passive-far"}) {
+          "trade", "passive", "passive-far", "party", "public-parties"}) {
         const auto file = (dir / (scene + ".png")).string();
         const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                    {"scene", scene, "--screenshot", file},

@@ -126,6 +126,42 @@ TEST(Dkrsocial, CutKeepsWhatFitsAndInfoTellsLevelAndClass)
     EXPECT_EQ(InContent({"info", "0", "7"}).out, "hidden\n");
 }
 
+TEST(Dkrsocial, PartiesListsInOrderAndPartyDescriptionPrintsTheRequest)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {{"parties", "--party", "beta", "--party", "alpha", "--party", "Beta"},
+         "shown Beta\nshown alpha\nshown beta\nempty-text none\n"},
+        {{"parties", "--keywords", "maps  LAB", "--party", "maps only", "--party", "Maps and lab"},
+         "shown Maps and lab\nhidden maps only\nempty-text none\n"},
+        {{"parties", "--keywords", "trade", "--party", "maps"}, "hidden maps\nempty-text No matches found.\n"},
+        {{"parties"}, "empty-text There are currently no public parties.\n"},
+        {{"parties", "--keywords", "maps"}, "empty-text There are currently no public parties.\n"},
+        // 58 {text}, trimmed; a cleared box sends an empty text; the hint nothing.
+        {{"party-description", "--", "  Mapping "}, "3a 00 07 4d 00 61 00 70 00 70 00 69 00 6e 00 67 00\n"},
+        {{"party-description", "--", "   "}, "3a 00 00\n"},
+        {{"party-description", "--", "Type a description here to make a public party..."}, "none\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const auto run = InContent(c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"parties", "--keywords"}, {"parties", "--frob", "x"},
+          {"parties", "--keywords", "a", "--keywords", "b"}, {"party-description", "x"}, {"party-description"},
+          {"party-description", "--", "a", "b"}}) {
+        SCOPED_TRACE(args.front() + " " + args.back());
+        const auto run = InContent(args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
 TEST(Dkrsocial, SocialVerbsRefuseBadUsage)
 {
     const std::vector<std::vector<std::string>> cases = {

@@ -4,7 +4,9 @@
 // and the hint put back when the panel hides.
 #include "SocialFixture.h"
 
+#include "ingameui/social/CreatePartyView.h"
 #include "ingameui/social/FriendsList.h"
+#include "ingameui/social/PublicPartyList.h"
 #include "ingameui/social/SocialPanel.h"
 #include "ingameui/social/StatusMessageBox.h"
 #include "support/ui/UiHarness.h"

@@ -1,0 +1,2 @@
+target_link_libraries(bench_public_parties PRIVATE dkr_social dkr_animation)
+target_compile_definitions(bench_public_parties PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

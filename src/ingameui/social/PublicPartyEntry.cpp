@@ -1,0 +1,212 @@
+// PublicPartyEntry: a public party's line and its member area.
+#include "ingameui/social/PublicPartyEntry.h"
+
+#include "ingameui/social/SocialWidgets.h"
+#include "ingameui/windows/WindowConstants.h"
+#include "ui/ImageReference.h"
+#include "ui/InputEvents.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/CollapsableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/LayoutFrames.h"
+
+#include <algorithm>
+
+namespace UI {
+
+namespace {
+
+const std::wstring kInactiveLine = kSocialArt + L"PartyLineInactive";
+const std::wstring kActiveLine = kSocialArt + L"PartyLineActive";
+constexpr float kJoinWidth = 121.0f, kJoinHeight = 47.0f, kJoinOffset = 38.0f;
+
+std::wstring Number(uint32_t value) { return std::to_wstring(value); }
+
+}  // namespace
+
+PublicPartyEntry::PublicPartyEntry(Network::InstanceSession* session, const Network::PublicPartyRecord& summary)
+    : id_(summary.partyId),
+      description_(summary.description),
+      memberCount_(summary.memberCount),
+      minLevel_(summary.levelFrom),
+      maxLevel_(summary.levelTo),
+      session_(session)
+{
+    SetName(L"PublicPartyEntry");
+    SetMouseEnabled(true);
+    SetPropagateProperties(false);
+    SetAutoSize(true, true);
+
+    headerLine_ = AppendNew<Frame>(*this);
+    headerLine_->SetMouseEnabled(false);
+    SetLineArt(kInactiveLine);
+
+    headerColumn_ = AppendNew<HorizontalLayout>(*headerLine_);
+    headerColumn_->SetAutoSize(true, true);
+    headerColumn_->SetMouseEnabled(false);
+    headerColumn_->Resized.AddFixed([](Control* column) { column->CentreVertically(); });
+
+    descriptionLabel_ = AppendNew<Label>(*headerColumn_);
+    descriptionLabel_->SetForegroundColour(WindowColour(L"$globalTitleTextColour"));
+    descriptionLabel_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
+    descriptionLabel_->SetShadowColour(0xFF000000u);
+    descriptionLabel_->SetPadding(35.0f, 0.0f, 0.0f, 0.0f);
+    descriptionLabel_->SetAutoSize(false, true);
+    descriptionLabel_->SetMouseEnabled(false);
+    for (AdvancedLabel** label : {&playersLabel_, &levelLabel_}) {
+        *label = AppendNew<AdvancedLabel>(*headerColumn_);
+        (*label)->SetForegroundColour(WindowColour(L"$globalTitleTextColour"));
+        (*label)->SetFont(WindowFont(L"$fontName", L"$globalFontSizeSmall"));
+        (*label)->SetPadding(10.0f, 0.0f, 0.0f, 0.0f);
+        (*label)->SetAutoSize(true, true);
+        (*label)->SetMouseEnabled(false);
+    }
+
+    joinButton_ = AppendNew<Button>(*headerLine_, true);
+    joinButton_->SetText(L"Join");
+    joinButton_->SetSize(kJoinWidth, kJoinHeight);
+    joinButton_->SetHorizontalAnchor(kAnchorInsideRight, kJoinOffset);
+    joinButton_->SetVisible(false);
+    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    joinButton_->Clicked.AddFixed([this](Control*) {
+        if (session_ != nullptr) session_->JoinParty(id_);
+    });
+
+    details_ = AppendNew<CollapsableFrame>(*this);
+    details_->SetAutoSize(false, true);
+    details_->SetCollapsed(true);
+    details_->SetY(headerLine_->GetY() + headerLine_->GetHeight());
+    details_->SetWidth(headerLine_->GetWidth());
+    details_->Collapsed.Add(this, &PublicPartyEntry::OnDetailsCollapsed);
+    details_->Expanded.Add(this, &PublicPartyEntry::OnDetailsExpanded);
+
+    detailsList_ = AppendNew<VerticalLayout>(*details_);
+    detailsList_->SetAutoSize(false, true);
+    detailsList_->SetWidth(details_->GetWidth());
+    detailsList_->SetBackgroundColour(WindowColour(L"$globalBackgroundColour"));
+
+    RefreshTexts();
+    RefreshLine();
+}
+
+PublicPartyEntry::~PublicPartyEntry()
+{
+    details_->Collapsed.Remove(this, &PublicPartyEntry::OnDetailsCollapsed);
+    details_->Expanded.Remove(this, &PublicPartyEntry::OnDetailsExpanded);
+}
+
+void PublicPartyEntry::SetLineArt(const std::wstring& name)
+{
+    const ImageReference art = SocialImage(name);
+    headerLine_->SetBackgroundImage(art);
+    headerLine_->SetSize(art.Width(), art.Height());
+}
+
+const std::wstring& PublicPartyEntry::GetDescription() const { return descriptionLabel_->GetText(); }
+
+bool PublicPartyEntry::IsExpanded() const { return !details_->IsCollapsed(); }
+
+void PublicPartyEntry::OnMouseDown(MouseEvent& event)
+{
+    if (event.button != kMouseLeft) return;
+    event.handled = true;
+    if (details_->IsCollapsed())
+        Expand();
+    else
+        Collapse();
+}
+
+void PublicPartyEntry::Expand() { details_->SetCollapsed(false); }
+
+void PublicPartyEntry::Collapse() { details_->SetCollapsed(true); }
+
+void PublicPartyEntry::OnDetailsExpanded(Control*)
+{
+    if (firstExpansion_) {
+        firstExpansion_ = false;
+        if (detailsList_->Children().FindByName(L"spinner") == nullptr) {
+            auto* spinner = AppendNew<LoadingSpinner>(*detailsList_);
+            spinner->SetName(L"spinner");
+            spinner->SetHorizontalAnchor(kAnchorCentre, 0.0f);
+            spinner->SetY(spinner->GetHeight() / 2.0f + 5.0f);
+        }
+    }
+    RefreshLine();
+    Expanded.Invoke(this);
+}
+
+void PublicPartyEntry::OnDetailsCollapsed(Control*)
+{
+    RefreshLine();
+    Collapsed.Invoke(this);
+}
+
+Network::PartyRecord PublicPartyEntry::Details() const
+{
+    Network::PartyRecord record = detailsRecord_;
+    for (size_t i = 0; i < record.members.size() && i < detailsAccounts_.size(); ++i)
+        record.members[i].player = detailsAccounts_[i].empty() ? nullptr : FindAccount(session_, detailsAccounts_[i]);
+    return record;
+}
+
+void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
+{
+    detailsRecord_ = record;
+    detailsAccounts_.clear();
+    for (Network::PartyMember& member : detailsRecord_.members) {
+        detailsAccounts_.push_back(member.player != nullptr ? member.player->playerName : std::wstring());
+        member.player = nullptr;
+    }
+    while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
+    memberCount_ = static_cast<uint8_t>(std::min<size_t>(record.members.size(), 255));
+    uint8_t lowest = 255, highest = 0;
+    for (const Network::PartyMember& member : record.members) {
+        // A member the session does not know has no level and no bar.
+        if (member.player == nullptr) continue;
+        const auto level = static_cast<uint8_t>(member.player->level & 0xFF);
+        lowest = std::min(lowest, level);
+        highest = std::max(highest, level);
+        auto* bar = AppendNew<CharacterBar>(*detailsList_, member.player->playerName, session_, kBarFlags);
+        bar->SetWidth(detailsList_->GetWidth());
+        bar->SetAutoSpan(true, false);
+    }
+    if (lowest <= highest) {
+        minLevel_ = lowest;
+        maxLevel_ = highest;
+    }
+    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    RefreshTexts();
+    RefreshLine();
+}
+
+void PublicPartyEntry::RefreshTexts()
+{
+    descriptionLabel_->SetText(description_);
+    descriptionLabel_->CentreVertically();
+    const uint32_t colour = WindowColour(L"$numberColour");
+    const std::wstring prefix = L"<colour:argb(" + Number(colour >> 24) + L"," + Number((colour >> 16) & 0xFF) + L"," +
+                                Number((colour >> 8) & 0xFF) + L"," + Number(colour & 0xFF) + L")>";
+    playersLabel_->SetText(L"players " + prefix + L"{" + Number(memberCount_) + L"/" + Number(kPartySize) + L"}");
+    levelLabel_->SetText(L"level " + prefix + L"{" + Number(minLevel_) +
+                         (minLevel_ == maxLevel_ ? std::wstring() : L"-" + Number(maxLevel_)) + L"}");
+}
+
+void PublicPartyEntry::RefreshLine()
+{
+    const float labels = playersLabel_->GetWidth() + levelLabel_->GetWidth();
+    if (details_->IsCollapsed()) {
+        SetLineArt(kInactiveLine);
+        joinButton_->SetVisible(false);
+        descriptionLabel_->SetWidth(std::max(0.0f, headerLine_->GetWidth() - kJoinOffset - labels - 55.0f));
+    } else {
+        SetLineArt(kActiveLine);
+        joinButton_->SetVisible(true);
+        joinButton_->ApplyHorizontalAnchor();
+        joinButton_->CentreVertically();
+        descriptionLabel_->SetWidth(std::max(0.0f, joinButton_->GetX() - 7.0f - labels - 55.0f));
+    }
+    playersLabel_->CentreVertically();
+    levelLabel_->CentreVertically();
+}
+
+}  // namespace UI

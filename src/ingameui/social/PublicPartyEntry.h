@@ -1,0 +1,89 @@
+// One line of the public party list: the party's description, its member count and level
+// range, a Join button while open, and below the line the member area, one character bar
+// per member. A left click opens or closes the member area; the list watches the party
+// while it is open. The first opening shows a spinner until the members arrive.
+#pragma once
+
+#include "app/CallbackList.h"
+#include "network/SharedRecords.h"
+#include "network/instance/InstanceSession.h"
+#include "ui/Frame.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace UI {
+
+class AdvancedLabel;
+class Button;
+class CollapsableFrame;
+class HorizontalLayout;
+class Label;
+class VerticalLayout;
+
+class PublicPartyEntry : public Frame {
+public:
+    static constexpr uint32_t kPartySize = 6;
+    static constexpr uint32_t kBarFlags = 11;
+
+    PublicPartyEntry(Network::InstanceSession* session, const Network::PublicPartyRecord& summary);
+    ~PublicPartyEntry() override;
+    PublicPartyEntry(const PublicPartyEntry&) = delete;
+    PublicPartyEntry& operator=(const PublicPartyEntry&) = delete;
+    std::unique_ptr<Control> Clone() const override { return nullptr; }
+
+    void OnMouseDown(MouseEvent& event) override;
+
+    void SetDetails(const Network::PartyRecord& record);
+    void RefreshTexts();
+    void RefreshLine();
+    void Expand();
+    void Collapse();
+    bool IsExpanded() const;
+    const std::wstring& GetDescription() const;
+
+    uint32_t Id() const { return id_; }
+    uint8_t MemberCount() const { return memberCount_; }
+    uint8_t MinLevel() const { return minLevel_; }
+    uint8_t MaxLevel() const { return maxLevel_; }
+    // The last details received, their members looked up again by account now (null for
+    // a player the session no longer knows): the entry keeps no record of the session's.
+    Network::PartyRecord Details() const;
+    Frame& HeaderLine() const { return *headerLine_; }
+    Label& DescriptionLabel() const { return *descriptionLabel_; }
+    AdvancedLabel& PlayersLabel() const { return *playersLabel_; }
+    AdvancedLabel& LevelLabel() const { return *levelLabel_; }
+    Button& JoinButton() const { return *joinButton_; }
+    CollapsableFrame& DetailsFrame() const { return *details_; }
+    VerticalLayout& DetailsList() const { return *detailsList_; }
+
+    Utility::CallbackList<PublicPartyEntry*> Expanded;
+    Utility::CallbackList<PublicPartyEntry*> Collapsed;
+
+private:
+    void OnDetailsExpanded(Control*);
+    void OnDetailsCollapsed(Control*);
+    void SetLineArt(const std::wstring& name);
+
+    uint32_t id_ = 0;
+    std::wstring description_;
+    uint8_t memberCount_ = 0;
+    uint8_t minLevel_ = 0;
+    uint8_t maxLevel_ = 0;
+    Network::InstanceSession* session_ = nullptr;
+    Frame* headerLine_ = nullptr;
+    HorizontalLayout* headerColumn_ = nullptr;
+    Label* descriptionLabel_ = nullptr;
+    AdvancedLabel* playersLabel_ = nullptr;
+    AdvancedLabel* levelLabel_ = nullptr;
+    Button* joinButton_ = nullptr;
+    CollapsableFrame* details_ = nullptr;
+    VerticalLayout* detailsList_ = nullptr;
+    bool firstExpansion_ = true;
+    Network::PartyRecord detailsRecord_;   // members without their records
+    std::vector<std::wstring> detailsAccounts_;
+};
+
+}  // namespace UI

@@ -1,0 +1,283 @@
+// PublicPartyList and PublicPartySearchBox: the public parties, sorted and filtered.
+#include "ingameui/social/PublicPartyList.h"
+
+#include "app/Strings.h"
+#include "ingameui/social/PublicPartyEntry.h"
+#include "ingameui/social/SocialWidgets.h"
+#include "ingameui/social/StatusMessageBox.h"
+#include "ingameui/windows/WindowConstants.h"
+#include "network/instance/InstanceSession.h"
+#include "ui/ImageReference.h"
+#include "ui/InputEvents.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/CollapsableFrame.h"
+#include "ui/controls/Label.h"
+#include "ui/controls/LayoutFrames.h"
+#include "ui/controls/ScrollableFrame.h"
+#include "ui/controls/TextBox.h"
+
+#include <algorithm>
+
+namespace UI {
+
+namespace {
+
+constexpr int32_t kEscape = 27;
+
+}  // namespace
+
+// ---- PublicPartySearchBox
+
+PublicPartySearchBox::PublicPartySearchBox()
+{
+    SetName(L"PublicPartySearchBox");
+    const CommitLine parts = BuildCommitLine(*this, kMaxLength);
+    box_ = parts.box;
+    update_ = parts.button;
+    box_->TextChanged.Add(this, &PublicPartySearchBox::OnBoxTextChanged);
+    box_->FocusGained.Add(this, &PublicPartySearchBox::OnBoxFocusGained);
+    box_->FocusLost.Add(this, &PublicPartySearchBox::OnBoxFocusLost);
+    box_->KeyDown.Add(this, &PublicPartySearchBox::OnBoxKeyDown);
+    box_->KeyUp.Add(this, &PublicPartySearchBox::OnBoxKeyUp);
+    box_->SetText(placeholder_);
+
+    update_->SetText(L"Update");
+    update_->Clicked.AddFixed([this](Control*) {
+        if (session_ != nullptr) session_->RequestPublicParties();
+    });
+}
+
+PublicPartySearchBox::~PublicPartySearchBox() = default;
+
+void PublicPartySearchBox::OnBoxTextChanged(Control*)
+{
+    // Text set from outside is held to the typed limit too.
+    if (static_cast<uint32_t>(box_->TextLength()) > kMaxLength) {
+        box_->SetText(box_->GetText().substr(0, kMaxLength));
+        return;
+    }
+    const std::wstring text = Utility::TrimWhitespace(box_->GetText());
+    const bool placeholder = text == placeholder_;
+    box_->SetForegroundColour(InputTextColour(placeholder));
+    box_->SetFontItalic(placeholder);
+    KeywordsChanged.Invoke(placeholder ? std::wstring() : text);
+}
+
+void PublicPartySearchBox::OnBoxFocusGained(Control*)
+{
+    if (Utility::TrimWhitespace(box_->GetText()) == placeholder_) box_->SetText(L"");
+}
+
+void PublicPartySearchBox::OnBoxFocusLost(Control*)
+{
+    if (Utility::TrimWhitespace(box_->GetText()).empty()) box_->SetText(placeholder_);
+}
+
+void PublicPartySearchBox::OnBoxKeyDown(Control*, KeyEvent* event)
+{
+    if (event->key == kEscape) {
+        box_->SetText(placeholder_);
+        return;
+    }
+    event->handled = true;
+}
+
+void PublicPartySearchBox::OnBoxKeyUp(Control*, KeyEvent* event)
+{
+    if (event->key != kEscape) event->handled = true;
+}
+
+// ---- keywords
+
+std::vector<std::wstring> PartyKeywords(const std::wstring& text)
+{
+    std::vector<std::wstring> keywords;
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t space = std::min(text.find(L' ', start), text.size());
+        if (space > start) {
+            std::wstring piece = Utility::ToLower(Utility::TrimWhitespace(std::wstring_view(text).substr(start, space - start)));
+            if (!piece.empty()) keywords.push_back(std::move(piece));
+        }
+        start = space + 1;
+    }
+    return keywords;
+}
+
+bool MatchesKeywords(const std::wstring& description, const std::vector<std::wstring>& keywords)
+{
+    const std::wstring lowered = Utility::ToLower(description);
+    return std::all_of(keywords.begin(), keywords.end(),
+                       [&](const std::wstring& keyword) { return lowered.find(keyword) != std::wstring::npos; });
+}
+
+// ---- PublicPartyList
+
+PublicPartyList::PublicPartyList(Network::InstanceSession* session) : session_(session)
+{
+    SetName(L"PublicPartyList");
+    SetAutoSpan(true, true);
+    SetPropagateProperties(false);
+    entriesById_.reserve(8);
+
+    emptyLabel_ = AppendNew<AdvancedLabel>(*this);
+    emptyLabel_->SetMaxWidth(kLabelWidth);
+    emptyLabel_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
+    emptyLabel_->SetFontItalic(true);
+    emptyLabel_->SetForegroundColour(WindowColour(L"$globalLabelTextColour"));
+    emptyLabel_->SetAutoSize(true, true);
+    emptyLabel_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
+    emptyLabel_->SetMouseEnabled(false);
+    emptyLabel_->SetVisible(false);
+
+    entries_ = AddScrollingList(*this, &scroll_);
+
+    if (session_ == nullptr) return;
+    session_->PublicPartyListReceived.Add(this, &PublicPartyList::OnPartiesReceived);
+    session_->PendingPartyUpdated.Add(this, &PublicPartyList::OnWatchedPartyReceived);
+    session_->PendingPartyGone.Add(this, &PublicPartyList::OnWatchedPartyGone);
+}
+
+PublicPartyList::~PublicPartyList()
+{
+    for (PublicPartyEntry* entry : EntryList()) {
+        entry->Expanded.Remove(this, &PublicPartyList::OnEntryExpanded);
+        entry->Collapsed.Remove(this, &PublicPartyList::OnEntryCollapsed);
+    }
+    if (session_ == nullptr) return;
+    session_->PublicPartyListReceived.Remove(this, &PublicPartyList::OnPartiesReceived);
+    session_->PendingPartyUpdated.Remove(this, &PublicPartyList::OnWatchedPartyReceived);
+    session_->PendingPartyGone.Remove(this, &PublicPartyList::OnWatchedPartyGone);
+}
+
+std::vector<PublicPartyEntry*> PublicPartyList::EntryList() const
+{
+    std::vector<PublicPartyEntry*> list;
+    for (Control* child : entries_->Children().List()) list.push_back(static_cast<PublicPartyEntry*>(child));
+    return list;
+}
+
+PublicPartyEntry* PublicPartyList::EntryById(uint32_t id) const
+{
+    const auto found = entriesById_.find(id);
+    return found == entriesById_.end() ? nullptr : found->second;
+}
+
+PublicPartyEntry* PublicPartyList::FindExpandedEntry() const
+{
+    for (PublicPartyEntry* entry : EntryList())
+        if (entry->IsExpanded()) return entry;
+    return nullptr;
+}
+
+void PublicPartyList::Update(float now, float elapsed)
+{
+    Frame::Update(now, elapsed);
+    removed_.clear();
+    if (!IsShownOnScreen() || now <= nextRequestTime_) return;
+    if (session_ != nullptr) session_->RequestPublicParties();
+    nextRequestTime_ = now + kRequestInterval;
+}
+
+void PublicPartyList::Discard(PublicPartyEntry* entry)
+{
+    entry->Expanded.Remove(this, &PublicPartyList::OnEntryExpanded);
+    entry->Collapsed.Remove(this, &PublicPartyList::OnEntryCollapsed);
+    const auto mapped = entriesById_.find(entry->Id());
+    if (mapped != entriesById_.end() && mapped->second == entry) entriesById_.erase(mapped);
+    entries_->Children().Remove(entry);
+    removed_.emplace_back(entry);
+}
+
+void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRecord>& parties)
+{
+    PublicPartyEntry* kept = FindExpandedEntry();
+    for (PublicPartyEntry* entry : EntryList())
+        if (entry != kept) Discard(entry);
+    // A later summary with an equal id takes the map's place; both entries stay listed.
+    entriesById_.clear();
+    if (kept != nullptr) entriesById_[kept->Id()] = kept;
+    // Laid out once, after the last entry.
+    entries_->LockLayout();
+    for (const Network::PublicPartyRecord& summary : parties) {
+        if (kept != nullptr && summary.partyId == kept->Id()) continue;
+        auto* entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
+        entriesById_[summary.partyId] = entry;
+        entry->Expanded.Add(this, &PublicPartyList::OnEntryExpanded);
+        entry->Collapsed.Add(this, &PublicPartyList::OnEntryCollapsed);
+    }
+    entries_->UnlockLayout();
+    if (kept != nullptr) kept->SetDetails(kept->Details());
+    Refilter();
+}
+
+void PublicPartyList::OnWatchedPartyReceived(const Network::PartyRecord& party)
+{
+    PublicPartyEntry* entry = EntryById(party.id);
+    if (entry == nullptr) return;
+    entry->SetDetails(party);
+    Refilter();
+    if (entry->IsVisible() && !entry->IsExpanded()) entry->Expand();
+}
+
+void PublicPartyList::OnWatchedPartyGone()
+{
+    for (PublicPartyEntry* entry : EntryList())
+        if (entry->IsExpanded()) Discard(entry);
+    Refilter();
+}
+
+void PublicPartyList::OnEntryExpanded(PublicPartyEntry* entry)
+{
+    for (PublicPartyEntry* other : EntryList())
+        if (other != entry) other->Collapse();
+    if (session_ != nullptr) session_->WatchPublicParty(entry->Id());
+}
+
+void PublicPartyList::OnEntryCollapsed(PublicPartyEntry*)
+{
+    if (session_ != nullptr) session_->WatchPublicParty(0);
+}
+
+void PublicPartyList::SetFilterText(const std::wstring& text)
+{
+    filterText_ = text;
+    Refilter();
+}
+
+void PublicPartyList::ShowEmpty(const std::wstring& text)
+{
+    emptyLabel_->SetText(text);
+    emptyLabel_->SetVisible(true);
+    emptyLabel_->ApplyAutoLayout();
+    emptyLabel_->ApplyHorizontalAnchor();
+    emptyLabel_->CentreVertically();
+}
+
+void PublicPartyList::Refilter()
+{
+    emptyLabel_->SetVisible(false);
+    std::vector<PublicPartyEntry*> list = EntryList();
+    // Equal descriptions keep their order, so the list reads the same every time.
+    std::stable_sort(list.begin(), list.end(), [](const PublicPartyEntry* a, const PublicPartyEntry* b) {
+        return a->GetDescription() < b->GetDescription();
+    });
+    entries_->LockLayout();
+    for (int32_t index = 0; index < static_cast<int32_t>(list.size()); ++index)
+        if (entries_->Children().At(index) != list[static_cast<size_t>(index)])
+            entries_->Children().Add(index, list[static_cast<size_t>(index)]);
+    const std::vector<std::wstring> keywords = PartyKeywords(filterText_);
+    bool anyShown = false;
+    for (PublicPartyEntry* entry : list) {
+        const bool shown = keywords.empty() || MatchesKeywords(entry->GetDescription(), keywords);
+        entry->SetVisible(shown);
+        anyShown = anyShown || shown;
+    }
+    entries_->UnlockLayout();
+    if (list.empty())
+        ShowEmpty(noPartiesText);
+    else if (!anyShown)
+        ShowEmpty(noMatchesText);
+}
+
+}  // namespace UI
