@@ -19,6 +19,11 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/MapReceptacleWindow.h"
+#include "ingameui/windows/PurchaseWindow.h"
+#include "ingameui/windows/RewardWindow.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
 #include "ingameui/windows/ReportWindow.h"
 #include "ingameui/windows/TickDialog.h"
 #include "settings/options/GraphicsSource.h"
@@ -34,6 +39,7 @@
 #include "platform/Text.h"
 #include "Resource/ResourceManager.h"
 #include "skillvisuals/ShieldVisuals.h"
+#include "ui/controls/TabContainer.h"
 
 #include <array>
 
@@ -92,6 +98,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
 {
     const PanelKind& kind = kPanels[size_t(panel)];
     if (panel == HudPanel::Social) return std::make_unique<SocialPanel>();
+    if (panel == HudPanel::Stash) return std::make_unique<StashPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);
@@ -129,6 +136,14 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<WorldLabels>();
     else if (window == HudWindow::Tick)
         made = std::make_unique<TickDialog>();
+    else if (window == HudWindow::StashTabEdit)
+        made = std::make_unique<StashTabEditWindow>();
+    else if (window == HudWindow::Purchase)
+        made = std::make_unique<PurchaseWindow>();
+    else if (window == HudWindow::Reward)
+        made = std::make_unique<RewardWindow>();
+    else if (window == HudWindow::MapReceptacle)
+        made = std::make_unique<MapReceptacleWindow>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -145,9 +160,14 @@ std::unique_ptr<NpcDialoguePanel> HudParts::MakeNpcDialoguePanel()
     return std::make_unique<NpcDialoguePanel>();
 }
 
-void HudParts::CloseOffer(Frame& window)
+void HudParts::CloseOffer(Frame& window, bool sendEnd)
 {
-    window.SetVisible(false);
+    if (auto* purchase = dynamic_cast<PurchaseWindow*>(&window))
+        purchase->Close(sendEnd);
+    else if (auto* reward = dynamic_cast<RewardWindow*>(&window))
+        reward->Close(sendEnd);
+    else
+        window.SetVisible(false);
 }
 
 int64_t HudParts::TradeValue(const Frame&) const
@@ -157,6 +177,7 @@ int64_t HudParts::TradeValue(const Frame&) const
 
 void HudParts::CancelStashTabEdit(Frame& window)
 {
+    if (auto* editor = dynamic_cast<StashTabEditWindow*>(&window)) editor->Cancel();
     window.SetVisible(false);
 }
 
@@ -176,9 +197,12 @@ void HudParts::UpdateActTabs(InGamePanel& worldPanel, int32_t value)
 
 void HudParts::BindSession(Network::InstanceSession*) {}
 
-void HudParts::ShowOffer(Frame& window, uint32_t)
+void HudParts::ShowOffer(Frame& window, uint32_t value)
 {
-    window.SetVisible(true);
+    if (auto* reward = dynamic_cast<RewardWindow*>(&window))
+        reward->Open(value);
+    else
+        window.SetVisible(true);
 }
 
 std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(Network::InstanceSession* session,
@@ -253,7 +277,19 @@ void HudParts::CancelCountdown(Frame& window)
     if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window)) countdown->Cancel();
 }
 
-void HudParts::SelectAdjacentTab(Control&, bool) {}
+void HudParts::SelectAdjacentTab(Control& owner, bool next)
+{
+    TabContainerItemPopup* tabs = nullptr;
+    if (auto* stash = dynamic_cast<StashPanel*>(&owner))
+        tabs = &stash->Tabs();
+    else if (auto* purchase = dynamic_cast<PurchaseWindow*>(&owner))
+        tabs = purchase->Tabs();
+    if (tabs == nullptr) return;
+    if (next)
+        tabs->SelectNextTab();
+    else
+        tabs->SelectPreviousTab();
+}
 
 void HudParts::SetShowAllLabels(Frame& labels, bool showAll)
 {

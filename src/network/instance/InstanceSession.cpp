@@ -837,6 +837,23 @@ void InstanceSession::RenameStashTab(uint16_t tabIndex, const std::wstring& name
     Send(rename);
 }
 
+void InstanceSession::MoveStashTab(uint16_t tabIndex, uint16_t position)
+{
+    if (tabIndex >= stashTabs_.size()) return;
+    stashTabs_[tabIndex].position = position;
+    MoveStashTabMessage move;
+    move.tab = tabIndex;
+    move.position = position;
+    Send(move);
+}
+
+void InstanceSession::SetStashTabColour(uint16_t tabIndex, uint32_t colour)
+{
+    if (tabIndex >= stashTabs_.size()) return;
+    stashTabs_[tabIndex].colour = colour;
+    Send(U16U32Message(Id::kStashTabColour, tabIndex, colour));
+}
+
 void InstanceSession::SendEndInteraction()
 {
     Send(IdOnlyMessage(Id::kEndInteraction));
