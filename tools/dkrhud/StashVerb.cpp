@@ -44,18 +44,6 @@ struct Script {
     std::vector<Step> steps;
 };
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return fields;
-        start = tab + 1;
-    }
-}
-
 std::optional<uint32_t> Colour(const std::string& text)
 {
     if (text.size() != 8 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
@@ -69,7 +57,7 @@ Script ReadScript(std::istream& in)
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> f = Tools::TabFields(line);
         const auto bad = [&] { return std::invalid_argument("line " + std::to_string(number) + ": " + line); };
         const auto whole = [&](const std::string& text, long long low, long long high) {
             const auto value = Tools::WholeNumber(text, low, high);

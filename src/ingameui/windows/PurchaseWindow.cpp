@@ -3,25 +3,15 @@
 
 #include "ingameui/items/ItemGrids.h"
 #include "ingameui/windows/WindowConstants.h"
-#include "network/instance/InstanceSession.h"
-#include "ui/controls/ClickableFrame.h"
-#include "ui/controls/Label.h"
 #include "ui/controls/TabContainer.h"
 
 #include <algorithm>
 
 namespace UI {
 
-PurchaseWindow::PurchaseWindow()
-    : InGameWindow(L"Purchase", UiArt(L"IconPurchasesPanel"), true, true, true, true)
+PurchaseWindow::PurchaseWindow() : OfferWindow(L"Purchase", UiArt(L"IconPurchasesPanel"), kCaption)
 {
     SetName(L"PurchaseWindow");
-    captionLabel_ = AppendNew<Label>(*this);
-    captionLabel_->SetName(L"caption");
-    captionLabel_->SetText(kCaption);
-    captionLabel_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
-    captionLabel_->SetForegroundColour(WindowColour(L"$globalLabelTextColour"));
-    CloseButton()->Clicked.AddFixed([this](Control*) { Close(true); });
 }
 
 PurchaseWindow::~PurchaseWindow() = default;
@@ -55,9 +45,7 @@ void PurchaseWindow::Open(const std::vector<uint32_t>& inventoryIds)
 void PurchaseWindow::LayOut()
 {
     if (tabs_ == nullptr) return;
-    const Frame* titleBar = TitleBar();
-    const float titleBottom = titleBar != nullptr ? titleBar->GetY() + titleBar->GetHeight() : 0.0f;
-    captionLabel_->SetPosition(kSpacing, titleBottom + kSpacing);
+    const float captionBottom = PlaceCaption();
     float widest = 0.0f, highest = 0.0f;
     for (const ShopItemGrid* grid : grids_) {
         widest = std::max(widest, grid->GetWidth());
@@ -65,7 +53,7 @@ void PurchaseWindow::LayOut()
     }
     const Frame* bar = tabs_->ButtonsContainer();
     const float barHeight = bar != nullptr ? bar->GetHeight() : 0.0f;
-    tabs_->SetPosition(0.0f, captionLabel_->GetY() + captionLabel_->GetHeight() + kSpacing);
+    tabs_->SetPosition(0.0f, captionBottom + kSpacing);
     tabs_->SetSize(widest + kSpacing, highest + barHeight + kSpacing);
     for (ShopItemGrid* grid : grids_) grid->SetPosition(kGridInset, kGridInset);
     SetSize(tabs_->GetWidth(), tabs_->GetY() + tabs_->GetHeight());
@@ -73,17 +61,8 @@ void PurchaseWindow::LayOut()
 
 void PurchaseWindow::OnScreenResized(ScreenSize size)
 {
-    InGameWindow::OnScreenResized(size);
+    OfferWindow::OnScreenResized(size);
     LayOut();
-}
-
-void PurchaseWindow::Close(bool sendEnd)
-{
-    if (!IsShownOnScreen()) return;
-    SetVisible(false);
-    Clear();
-    if (sendEnd && session_ != nullptr) session_->SendEndInteraction();
-    ReleaseReferencedHold();
 }
 
 }  // namespace UI

@@ -3,25 +3,17 @@
 
 #include "ingameui/items/ItemGrids.h"
 #include "ingameui/windows/WindowConstants.h"
-#include "network/instance/InstanceSession.h"
 #include "ui/controls/ClickableFrame.h"
-#include "ui/controls/Label.h"
 #include "ui/controls/Popup.h"
 
 namespace UI {
 
-RewardWindow::RewardWindow() : InGameWindow(L"Reward", L"", true, true, true, true)
+RewardWindow::RewardWindow() : OfferWindow(L"Reward", L"", kCaption)
 {
     SetName(L"RewardWindow");
-    captionLabel_ = AppendNew<Label>(*this);
-    captionLabel_->SetName(L"caption");
-    captionLabel_->SetText(kCaption);
-    captionLabel_->SetFont(WindowFont(L"$fontName", L"$globalFontSizeNormal"));
-    captionLabel_->SetForegroundColour(WindowColour(L"$globalLabelTextColour"));
     auto* tooltip = new Popup();
     tooltip->SetText(kChooseLater);
     CloseButton()->SetTooltipPart(1, tooltip);
-    CloseButton()->Clicked.AddFixed([this](Control*) { Close(true); });
 }
 
 RewardWindow::~RewardWindow() = default;
@@ -48,28 +40,17 @@ void RewardWindow::Open(uint32_t inventoryId)
 void RewardWindow::LayOut()
 {
     if (grid_ == nullptr) return;
-    const Frame* titleBar = TitleBar();
-    const float titleBottom = titleBar != nullptr ? titleBar->GetY() + titleBar->GetHeight() : 0.0f;
-    captionLabel_->SetPosition(kSpacing, titleBottom + kSpacing);
+    const float captionBottom = PlaceCaption();
     const float left = grid_->GetBorderLeft().Width(), right = grid_->GetBorderRight().Width();
     const float top = grid_->GetBorderTop().Height(), bottom = grid_->GetBorderBottom().Height();
-    grid_->SetPosition(left, captionLabel_->GetY() + captionLabel_->GetHeight() + top + kSpacing);
+    grid_->SetPosition(left, captionBottom + top + kSpacing);
     SetSize(grid_->GetWidth() + left + right, grid_->GetY() + grid_->GetHeight() + bottom);
 }
 
 void RewardWindow::OnScreenResized(ScreenSize size)
 {
-    InGameWindow::OnScreenResized(size);
+    OfferWindow::OnScreenResized(size);
     LayOut();
-}
-
-void RewardWindow::Close(bool sendEnd)
-{
-    if (!IsShownOnScreen()) return;
-    SetVisible(false);
-    RemoveGrid();
-    if (sendEnd && session_ != nullptr) session_->SendEndInteraction();
-    ReleaseReferencedHold();
 }
 
 }  // namespace UI
