@@ -2,7 +2,7 @@
 // fills), "bottom-bar" (both orbs, the flask bar and the experience bar), "play" (item
 // labels, party frames, the large map's block, notices), "confirmation" (the in-game UI over its stub parts with the confirmation window shown
 // over the dimmed backdrop), drawn by a UI root on a 1920 x 1080 layout scaled to the
-// back buffer; "stash" (the in-game UI with the stash open and the inventory beside it);
+// back buffer; "stash" (the in-game UI with the stash open, a tab being edited, and the inventory beside it);
 // "pvp" (the PvP match timer with its pips above the match list); "instances" and "vote"
 // (WindowScenes.h); "trade" (the trade window mid-countdown, TradeVerbs.h).
 #pragma once

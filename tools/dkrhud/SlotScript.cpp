@@ -5,6 +5,13 @@
 #include "audio/AudioDevice.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/windows/InGamePanel.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
+#include "items/InventoryGrid.h"
+#include "network/game/GameMessages.h"
+#include "ui/InputEvents.h"
+#include "ui/controls/TextBox.h"
+#include "ui/controls/TimerControl.h"
 #include "platform/Device.h"
 #include "support/ToolArgs.h"
 #include "support/ui/StubPanels.h"
@@ -140,9 +147,43 @@ void DrawStashScene(Platform::Device& device)
             throw std::runtime_error("the layout Metadata/UI/InGameState/InGameState.ui does not load");
         HudTest::StubPanels parts;
         HudTest::StubState state;
+        HudTest::RecordingSession session;
         UI::InGameUI ui(state, root, parts);
-        ui.OpenPanel(ui.Panel(UI::HudPanel::Stash), false);
+        // Four tabs, one hidden; the first one's contents (an empty 12 x 12 tab) are in.
+        Items::InventoryGrid::Header header;
+        header.width = 12;
+        header.height = 12;
+        session.Session().Inventories(0).ApplyAdd(500, std::make_shared<Items::InventoryGrid>(header), 0, 0);
+        const auto tab = [](const wchar_t* name, uint16_t order, bool removeOnly, bool customisable, uint32_t colour) {
+            Network::StashTabRecord record;
+            record.name = name;
+            record.position = order;
+            record.removeOnly = removeOnly ? 1 : 0;
+            record.customisable = customisable ? 1 : 0;
+            record.colour = colour;
+            return record;
+        };
+        std::vector<Network::StashTabRecord> tabs{tab(L"Currency", 0, false, true, 0xFFBF5E00u),
+                                                  tab(L"Maps", 2, false, true, 0),
+                                                  tab(L"Guild", 1, true, false, 0), tab(L"Spare", 3, false, true, 0)};
+        tabs[3].hidden = 1;
+        session.Session().ReplaceStashTabs(tabs);
+        ui.BindPlayer(&session.Session(), nullptr);
+        auto contents = std::make_unique<Network::StashTabUpdateMessage>();
+        contents->tab = 0;
+        contents->inventoryId = 500;
+        session.Session().OnMessage(*session.Session().Stream(), std::move(contents));
+        auto* stash = static_cast<UI::StashPanel*>(ui.Panel(UI::HudPanel::Stash));
+        ui.OpenPanel(stash, false);
         root.Update(0);
+        // The first tab is being renamed and recoloured: its button already shows the edit.
+        stash->OnTabButtonPressed(0, 2);
+        auto* editor = static_cast<UI::StashTabEditWindow*>(ui.Window(UI::HudWindow::StashTabEdit));
+        editor->NameBox().SetText(L"Orbs and shards");
+        UI::MouseEvent left;
+        left.button = UI::kMouseLeft;
+        editor->Palette().OnSwatchMouseDown(editor->Palette().Children().At(22), &left);
+        root.Update(16);
         for (int frame = 0; frame < 3; ++frame) {
             check(device.BeginScene(), "BeginScene");
             check(device.Clear(Platform::D3DCLEAR_TARGET | Platform::D3DCLEAR_ZBUFFER, 0xFF202830u, 1.0f, 0), "Clear");

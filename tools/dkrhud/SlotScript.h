@@ -31,7 +31,8 @@ public:
 void RunSlotScript(const SlotScreen& screen, std::istream& script, std::ostream& out);
 
 // The scene "stash" of `dkrhud scene`: the in-game UI over the stub parts on the device's
-// screen with the stash open and the inventory beside it, drawn three times.
+// screen with the stash open on its first tab and the inventory beside it, a tab's name and
+// colour being edited, drawn three times.
 void DrawStashScene(Platform::Device& device);
 
 }  // namespace HudTool

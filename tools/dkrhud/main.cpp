@@ -25,6 +25,7 @@
 #include "LabelStateVerb.h"
 #include "SkillVerbs.h"
 #include "SlotScript.h"
+#include "StashVerb.h"
 #include "TextKinds.h"
 #include "TradeVerbs.h"
 #include "WalkScript.h"
@@ -397,8 +398,9 @@ int main(int argc, char** argv)
         if (args[0] == "clock") return Figures(HudTool::ClockVerb, args);
         if (args[0] == "label-state") return Figures(HudTool::LabelStateVerb, args);
         if (args[0] == "trade-panel") return Figures(HudTool::TradePanelVerb, args);
+        if (args[0] == "stash") return HudTool::StashVerb(args);
         if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
-        std::cerr << Usage << HudTool::WindowVerbsUsage;
+        std::cerr << Usage << HudTool::WindowVerbsUsage << HudTool::StashUsage;
         return 2;
     } catch (const BadArgument& bad) {
         std::cerr << "error: " << bad.argument << '\n';

@@ -6,6 +6,7 @@
 //   cost COUNT NAME HELD   (NAME's base type; HELD of it in the stand-in inventory set)
 #include "TooltipCommand.h"
 
+#include "support/ToolArgs.h"
 #include "support/ToolPack.h"
 #include "support/UiScreenshot.h"
 
@@ -36,18 +37,6 @@
 namespace ItemTool {
 
 namespace {
-
-std::vector<std::string> SplitFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-        if (tab == std::string::npos) return fields;
-        start = tab + 1;
-    }
-}
 
 std::wstring Text(const std::string& field)
 {
@@ -223,7 +212,7 @@ bool ReadTooltipFile(const std::string& text, TooltipFile& file, std::string& er
     for (uint32_t number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        const std::string problem = ReadEntry(SplitFields(line), file);
+        const std::string problem = ReadEntry(Tools::TabFields(line), file);
         if (!problem.empty()) {
             error = "line " + std::to_string(number) + ": " + problem;
             return false;

@@ -64,7 +64,7 @@ def regions():
 
 def grid_regions():
     """The item grid's cell, its glow border and the trade offers' (eight pieces each,
-    16 x 16) and the 12x5 grid border (four edges, 8 wide or high)."""
+    16 x 16) and the 12x5 and 10x6 grid borders (four edges, 8 wide or high)."""
     out = [(UI + "InventorySquare", 80, 128, 32, 32,
             lambda bx, by: 0xFF3A3020 if bx in (0, 7) or by in (0, 7) else 0xFF141210)]
     glow = ["TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"]
@@ -79,6 +79,9 @@ def grid_regions():
     edges = [("Left", 0, 192, 8, 64), ("Right", 8, 192, 8, 64), ("Top", 16, 192, 64, 8), ("Bottom", 16, 200, 64, 8)]
     for word, x, y, w, h in edges:
         out.append((UI + "Borders/12x5_InventoryBorder" + word, x, y, w, h, lambda bx, by: 0xFF806040))
+    # The reward grid's 10x6 border shows the same edges.
+    for word, x, y, w, h in edges:
+        out.append((UI + "Borders/10x6_InventoryBorder" + word, x, y, w, h, lambda bx, by: 0xFF806040))
     return out
 
 

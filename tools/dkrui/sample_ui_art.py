@@ -53,6 +53,8 @@ ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop",
 for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
     ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
                 (f"Borders/LoadingScreenBorder{piece}", f"Borders/Border2{piece}")]
+# The map receptacle window's artwork.
+ALIASES += [("Receptacle", "Background1")]
 # The split stack window's tick button.
 ALIASES += [("Buttons/TickNormal", "Buttons/ExpandButtonNormal"), ("Buttons/TickHover", "Buttons/ExpandButtonHover"),
             ("Buttons/TickPressed", "Buttons/ExpandButtonPressed")]

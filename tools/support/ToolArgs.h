@@ -49,4 +49,17 @@ inline std::optional<std::vector<long long>> WholeNumberList(const std::string& 
     }
 }
 
+// The tab-separated fields of a script line (one empty field for an empty line).
+inline std::vector<std::string> TabFields(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos) return fields;
+        start = tab + 1;
+    }
+}
+
 }  // namespace Tools

@@ -25,6 +25,11 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/MapReceptacleWindow.h"
+#include "ingameui/windows/PurchaseWindow.h"
+#include "ingameui/windows/RewardWindow.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
 #include "ingameui/windows/ReportWindow.h"
 #include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TickDialog.h"
@@ -43,6 +48,7 @@
 #include "platform/Text.h"
 #include "Resource/ResourceManager.h"
 #include "skillvisuals/ShieldVisuals.h"
+#include "ui/controls/TabContainer.h"
 
 #include <array>
 
@@ -124,6 +130,7 @@ std::unique_ptr<InGamePanel> HudParts::MakePanel(HudPanel panel)
     if (panel == HudPanel::Character) return std::make_unique<CharacterPanel>(std::make_shared<HudSkillIcons>());
     if (panel == HudPanel::Inventory) return std::make_unique<InventoryPanel>();
     if (panel == HudPanel::Microtransaction) return std::make_unique<MicrotransactionPanel>();
+    if (panel == HudPanel::Stash) return std::make_unique<StashPanel>();
     auto made = std::make_unique<InGamePanel>(kind.placement, kind.title, kind.icon, kind.undecorated, true,
                                               kind.upperArt);
     made->SetName(kind.name);
@@ -165,6 +172,14 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<TradeWindow>([this](const std::wstring& path) { PlaySound(path); });
     else if (window == HudWindow::Sell)
         made = std::make_unique<SellWindow>([this](const std::wstring& path) { PlaySound(path); });
+    else if (window == HudWindow::StashTabEdit)
+        made = std::make_unique<StashTabEditWindow>();
+    else if (window == HudWindow::Purchase)
+        made = std::make_unique<PurchaseWindow>();
+    else if (window == HudWindow::Reward)
+        made = std::make_unique<RewardWindow>();
+    else if (window == HudWindow::MapReceptacle)
+        made = std::make_unique<MapReceptacleWindow>();
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));
@@ -181,9 +196,14 @@ std::unique_ptr<NpcDialoguePanel> HudParts::MakeNpcDialoguePanel()
     return std::make_unique<NpcDialoguePanel>();
 }
 
-void HudParts::CloseOffer(Frame& window)
+void HudParts::CloseOffer(Frame& window, bool sendEnd)
 {
-    window.SetVisible(false);
+    if (auto* purchase = dynamic_cast<PurchaseWindow*>(&window))
+        purchase->Close(sendEnd);
+    else if (auto* reward = dynamic_cast<RewardWindow*>(&window))
+        reward->Close(sendEnd);
+    else
+        window.SetVisible(false);
 }
 
 int64_t HudParts::TradeValue(const Frame& tradeWindow) const
@@ -194,6 +214,7 @@ int64_t HudParts::TradeValue(const Frame& tradeWindow) const
 
 void HudParts::CancelStashTabEdit(Frame& window)
 {
+    if (auto* editor = dynamic_cast<StashTabEditWindow*>(&window)) editor->Cancel();
     window.SetVisible(false);
 }
 
@@ -213,9 +234,12 @@ void HudParts::UpdateActTabs(InGamePanel& worldPanel, int32_t value)
 
 void HudParts::BindSession(Network::InstanceSession*) {}
 
-void HudParts::ShowOffer(Frame& window, uint32_t)
+void HudParts::ShowOffer(Frame& window, uint32_t value)
 {
-    window.SetVisible(true);
+    if (auto* reward = dynamic_cast<RewardWindow*>(&window))
+        reward->Open(value);
+    else
+        window.SetVisible(true);
 }
 
 std::unique_ptr<NotificationPopup> HudParts::MakeTradeRequestNotice(Network::InstanceSession* session,
@@ -290,7 +314,19 @@ void HudParts::CancelCountdown(Frame& window)
     if (auto* countdown = dynamic_cast<SkullCountdownWindow*>(&window)) countdown->Cancel();
 }
 
-void HudParts::SelectAdjacentTab(Control&, bool) {}
+void HudParts::SelectAdjacentTab(Control& owner, bool next)
+{
+    TabContainerItemPopup* tabs = nullptr;
+    if (auto* stash = dynamic_cast<StashPanel*>(&owner))
+        tabs = &stash->Tabs();
+    else if (auto* purchase = dynamic_cast<PurchaseWindow*>(&owner))
+        tabs = purchase->Tabs();
+    if (tabs == nullptr) return;
+    if (next)
+        tabs->SelectNextTab();
+    else
+        tabs->SelectPreviousTab();
+}
 
 void HudParts::SetShowAllLabels(Frame& labels, bool showAll)
 {

@@ -94,11 +94,12 @@ public:
     virtual std::unique_ptr<ChatWindow> MakeChatWindow();
     virtual std::unique_ptr<NpcDialoguePanel> MakeNpcDialoguePanel();
 
-    // The reward or purchase window's close with its end-of-interaction request: hides it.
-    virtual void CloseOffer(Frame& window);
+    // The reward or purchase window's close, with its end-of-interaction request when
+    // `sendEnd`; a plain frame is hidden.
+    virtual void CloseOffer(Frame& window, bool sendEnd);
     // The trade window's current trade value; -1 while none.
     virtual int64_t TradeValue(const Frame& tradeWindow) const;
-    // The stash tab editor's cancel: hides it.
+    // The stash tab editor's cancel (it is hidden either way).
     virtual void CancelStashTabEdit(Frame& window);
     // The world panel (when it is one) turns to the act of an area row of the current
     // difficulty, and enters (value not 0) or leaves travel mode.

@@ -27,6 +27,8 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/ReportWindow.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
 #include "ingameui/windows/TickDialog.h"
 #include "network/instance/InstanceSession.h"
 #include "app/Log.h"
@@ -271,6 +273,8 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     MakeWindow(HudWindow::StashTabEdit, rootFrame, true);
     MakeWindow(HudWindow::Tick, rootFrame, true);
     lastStashPanel_ = Panel(HudPanel::Stash);
+    if (auto* stash = dynamic_cast<StashPanel*>(lastStashPanel_))
+        stash->SetEditWindowSource([this] { return dynamic_cast<StashTabEditWindow*>(Window(HudWindow::StashTabEdit)); });
 
     {
         auto label = std::make_unique<AdvancedLabel>();
@@ -586,12 +590,12 @@ GridRequestContext InGameUI::GridHost::RequestContext() const
     context.splitStack = dynamic_cast<TickDialog*>(ui_.Window(HudWindow::Tick));
     const InGameStateLink* state = &ui_.state_;
     context.openTradeId = [state] { return state->OpenTradeId(); };
-    // The stash panel's own class (with its tabs) is not built yet: while it is shown
-    // no tab is current.
+    // While the stash panel is shown, its current tab (0xFFFF without one).
     const InGamePanel* stash = ui_.Panel(HudPanel::Stash);
     context.stashPanelTab = [stash]() -> std::optional<uint16_t> {
         if (stash == nullptr || !stash->IsVisible()) return std::nullopt;
-        return uint16_t{0xFFFF};
+        const auto* panel = dynamic_cast<const StashPanel*>(stash);
+        return panel != nullptr ? panel->CurrentTabIndex() : uint16_t{0xFFFF};
     };
     return context;
 }

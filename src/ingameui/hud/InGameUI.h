@@ -328,7 +328,8 @@ private:
     void ReadCornerMapSetting();
     bool showCornerMap_ = false;
     // Hides the reward or purchase window through its close when it is visible.
-    void CloseOffer(HudWindow window);
+    // The reward or purchase window's close while it is shown (46 with `sendEnd`).
+    void CloseOffer(HudWindow window, bool sendEnd = true);
     int64_t TradeValue() const;
     void SendValue70(uint32_t value);
     bool IsWindowVisible(HudWindow window) const;

@@ -34,9 +34,9 @@ bool InGameUI::IsWindowVisible(HudWindow window) const
     return control != nullptr && control->IsVisible();
 }
 
-void InGameUI::CloseOffer(HudWindow window)
+void InGameUI::CloseOffer(HudWindow window, bool sendEnd)
 {
-    if (IsWindowVisible(window)) parts_.CloseOffer(static_cast<Frame&>(*Window(window)));
+    if (IsWindowVisible(window)) parts_.CloseOffer(static_cast<Frame&>(*Window(window)), sendEnd);
 }
 
 int64_t InGameUI::TradeValue() const

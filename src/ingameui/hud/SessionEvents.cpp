@@ -38,8 +38,13 @@
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "ingameui/windows/InGamePanel.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
+#include "ingameui/windows/MapReceptacleWindow.h"
+#include "ingameui/windows/PurchaseWindow.h"
 #include "ingameui/windows/ReportWindow.h"
 #include "ingameui/windows/SellWindow.h"
+#include "ingameui/windows/RewardWindow.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
 #include "ingameui/windows/TickDialog.h"
 #include "ingameui/windows/TradeWindow.h"
 #include "ingameui/windows/VoteWindow.h"
@@ -145,8 +150,8 @@ void InGameUI::CloseSessionWindows()
     if (InGamePanel* worldPanel = Panel(HudPanel::World); worldPanel != nullptr && worldPanel->IsVisible())
         ClosePanel(worldPanel, false);
     StopNpcDialogue();
-    CloseOffer(HudWindow::Reward);
-    CloseOffer(HudWindow::Purchase);
+    CloseOffer(HudWindow::Reward, false);
+    CloseOffer(HudWindow::Purchase, false);
     for (HudWindow window : {HudWindow::PvPMatchList, HudWindow::Matchmaking, HudWindow::PvPMatchTimer,
                              HudWindow::Sell, HudWindow::Trade, HudWindow::StashTabEdit, HudWindow::Tick,
                              HudWindow::InstanceManager, HudWindow::Skull, HudWindow::QuitTimer,
@@ -262,6 +267,18 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     }
     if (auto* shield = dynamic_cast<ShieldOrbOverlay*>(Window(HudWindow::ShieldOrbOverlay))) shield->BindSession(session);
     if (auto* worldPanel = dynamic_cast<WorldPanel*>(Panel(HudPanel::World))) worldPanel->SetSession(session);
+    if (auto* stash = dynamic_cast<StashPanel*>(Panel(HudPanel::Stash))) stash->SetSession(session);
+    if (auto* editor = dynamic_cast<StashTabEditWindow*>(Window(HudWindow::StashTabEdit))) editor->SetSession(session);
+    if (auto* purchase = dynamic_cast<PurchaseWindow*>(Window(HudWindow::Purchase))) {
+        purchase->SetSession(session);
+        purchase->Clear();
+    }
+    if (auto* reward = dynamic_cast<RewardWindow*>(Window(HudWindow::Reward))) {
+        reward->SetSession(session);
+        reward->RemoveGrid();
+    }
+    if (auto* receptacle = dynamic_cast<MapReceptacleWindow*>(Window(HudWindow::MapReceptacle)))
+        receptacle->SetSession(session);
     parts_.BindSession(session);
 
     if (session_ != nullptr) {
@@ -455,8 +472,8 @@ void InGameUI::OnNpcDialogueOpened(Game::GameObject* const& npc, const Data::Row
 {
     if (!npcDialogue_->IsVisible()) {
         npcDialogue_->SetVisible(true);
-        CloseOffer(HudWindow::Reward);
-        CloseOffer(HudWindow::Purchase);
+        CloseOffer(HudWindow::Reward, false);
+        CloseOffer(HudWindow::Purchase, false);
         if (Control* sell = Window(HudWindow::Sell)) sell->SetVisible(false);
     }
     npcDialogue_->Open(npc, dialogue);
@@ -477,7 +494,10 @@ void InGameUI::OnRewardOffered(const uint32_t& value)
 void InGameUI::OnPurchaseOffered(const std::vector<uint32_t>& inventories)
 {
     StopNpcDialogue();
-    parts_.ShowOffer(static_cast<Frame&>(*Window(HudWindow::Purchase)), inventories.empty() ? 0u : inventories.front());
+    if (auto* purchase = dynamic_cast<PurchaseWindow*>(Window(HudWindow::Purchase)))
+        purchase->Open(inventories);
+    else
+        parts_.ShowOffer(static_cast<Frame&>(*Window(HudWindow::Purchase)), inventories.empty() ? 0u : inventories.front());
 }
 
 void InGameUI::OnTradeState(const Network::TradeRequestRecord& record)

@@ -292,4 +292,11 @@ void ShopItemGrid::PickUp(uint32_t itemId)
     Hold(itemId, 3, true, tagValue_);
 }
 
+void ReleaseReferencedHold()
+{
+    ItemGridHost* host = GetItemGridHost();
+    if (host == nullptr || CurrentHeldCursor().mode == 1) return;
+    host->HoldItem(0xFFFFFFFFu, 0, true, 0, false, 0);
+}
+
 }  // namespace UI

@@ -151,4 +151,8 @@ private:
     uint32_t tagValue_ = 0;
 };
 
+// When a shop or reward window closes: empties the game cursor unless it holds an item
+// of the cursor inventory (mode 1), so that an item held by reference does not stay.
+void ReleaseReferencedHold();
+
 }  // namespace UI

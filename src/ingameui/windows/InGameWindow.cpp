@@ -1,6 +1,8 @@
 // The in-game window base.
 #include "ingameui/windows/InGameWindow.h"
 
+#include "ui/InputEvents.h"
+#include "ui/UIManager.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
@@ -165,6 +167,29 @@ void InGameWindow::OnKeyDown(KeyEvent& event)
         event.handled = true;
         SetVisible(false);
     }
+}
+
+void PlaceBoxOnScreen(Frame& box, float x, float y, bool above)
+{
+    const PointF scale = box.GetScale();
+    const UIManager& manager = GetUIManager();
+    const float w = box.GetWidth() * scale.x, h = box.GetHeight() * scale.y;
+    float px = x * scale.x - w / 2.0f, py = y * scale.y - (above ? h : 0.0f);
+    const auto clamp = [](float p, float size, float screen) {
+        if (p < 0.0f) return 0.0f;
+        if (p + size > screen) return screen - size;
+        return p;
+    };
+    px = clamp(px, w, static_cast<float>(manager.ScreenWidth()));
+    py = clamp(py, h, static_cast<float>(manager.ScreenHeight()));
+    box.SetScreenPosition({px, py});
+}
+
+bool PressInside(const Control& control, const MouseEvent& event)
+{
+    const RectF rect = control.GetScreenRect();
+    return event.window.x >= rect.left && event.window.x < rect.right && event.window.y >= rect.top &&
+           event.window.y < rect.bottom;
 }
 
 }  // namespace UI

@@ -70,4 +70,12 @@ std::unique_ptr<ButtonBase> MakeImageButton(const std::wstring& name, const wcha
 // The close button of panels and windows: the generic button with the close art.
 std::unique_ptr<ButtonBase> MakeInGameCloseButton();
 
+// Places a pop-up box centred on x (unscaled units), with its bottom edge (`above`) or
+// its top edge at y, shifted back onto the screen where it would leave it.
+void PlaceBoxOnScreen(Frame& box, float x, float y, bool above);
+
+// Whether a press lies in the control's screen rectangle (left and top edges inside,
+// right and bottom edges outside).
+bool PressInside(const Control& control, const MouseEvent& event);
+
 }  // namespace UI

@@ -85,18 +85,7 @@ void TickDialog::Open(uint32_t inventoryId, uint32_t itemId, uint32_t stackSize)
 
 void TickDialog::PlaceAt(float x, float y)
 {
-    const PointF scale = box_->GetScale();
-    const UIManager& manager = GetUIManager();
-    const float w = box_->GetWidth() * scale.x, h = box_->GetHeight() * scale.y;
-    float px = x * scale.x - w / 2.0f, py = y * scale.y - h;
-    const auto clamp = [](float p, float size, float screen) {
-        if (p < 0.0f) return 0.0f;
-        if (p + size > screen) return screen - size;
-        return p;
-    };
-    px = clamp(px, w, static_cast<float>(manager.ScreenWidth()));
-    py = clamp(py, h, static_cast<float>(manager.ScreenHeight()));
-    box_->SetScreenPosition({px, py});
+    PlaceBoxOnScreen(*box_, x, y, true);
 }
 
 void TickDialog::RefreshLabels()
@@ -141,10 +130,7 @@ void TickDialog::OnSliderKey(Control*, KeyEvent* event)
 void TickDialog::OnMouseDown(MouseEvent& event)
 {
     Frame::OnMouseDown(event);
-    const RectF box = box_->GetScreenRect();
-    const bool inside = event.window.x >= box.left && event.window.x < box.right && event.window.y >= box.top &&
-                        event.window.y < box.bottom;
-    if (inside) return;
+    if (PressInside(*box_, event)) return;
     event.handled = true;
     if (UIRoot* root = slider_->GetRoot(); root != nullptr && root->GetFocus() == slider_) root->ClearFocus();
     SetVisible(false);

@@ -847,6 +847,13 @@ void InstanceSession::RenameStashTab(uint16_t tabIndex, const std::wstring& name
     Send(rename);
 }
 
+void InstanceSession::SetStashTabColour(uint16_t tabIndex, uint32_t colour)
+{
+    if (tabIndex >= stashTabs_.size()) return;
+    stashTabs_[tabIndex].colour = colour;
+    Send(U16U32Message(Id::kStashTabColour, tabIndex, colour));
+}
+
 void InstanceSession::SendEndInteraction()
 {
     Send(IdOnlyMessage(Id::kEndInteraction));

@@ -178,9 +178,11 @@ public:
     void RequestWeaponSwap();
     // Only names below 32 units and tabs the session knows.
     void RenameStashTab(uint16_t tabIndex, const std::wstring& name);
-    // Message 90: the tab now stands at that position, which its record takes; nothing for
-    // a tab the session does not know.
+    // Message 90: the tab now stands at that position of the stash's tab bar; message 92:
+    // its colour (0 follows the default tab colour). Both write the tab's record first;
+    // tabs the session does not know send nothing.
     void MoveStashTab(uint16_t tabIndex, uint16_t position);
+    void SetStashTabColour(uint16_t tabIndex, uint32_t colour);
     void SendEndInteraction();
     // Message 32: the skill id (0: none) bound to skills bar slot 0-7.
     void SetSkillSlot(uint8_t slot, uint16_t skillId);
@@ -289,6 +291,13 @@ public:
     const std::vector<StashTabRecord>& StashTabs() const { return stashTabs_; }
     void RequestStashTab(uint16_t tabIndex) { pendingStashTab_ = tabIndex; }
     uint16_t PendingStashTab() const { return pendingStashTab_; }
+    // The whole tab list at once; the tools and tests that seed a session's stash call it
+    // (the server fills it through the local player's message).
+    void ReplaceStashTabs(std::vector<StashTabRecord> tabs) { stashTabs_ = std::move(tabs); }
+    // The map device's inventory, of the own set (0: none). Which message names it is not
+    // read yet: its owner sets it.
+    uint32_t MapDeviceInventoryId() const { return mapDeviceInventory_; }
+    void SetMapDeviceInventoryId(uint32_t inventoryId) { mapDeviceInventory_ = inventoryId; }
     void SetPendingPartyId(uint32_t id) { pendingPartyId_ = id; }
     uint32_t PendingPartyId() const { return pendingPartyId_; }
     const PartyRecord& Party() const { return party_; }
@@ -383,6 +392,7 @@ private:
     uint64_t lastDesyncDecay_ = 0;
     std::vector<StashTabRecord> stashTabs_;
     uint16_t pendingStashTab_ = kNoStashTab;
+    uint32_t mapDeviceInventory_ = 0;
     uint64_t nextStashTabRequest_ = 0;
     std::map<std::wstring, std::pair<bool, bool>> friends_;
     std::vector<PartyRecord> invitations_;

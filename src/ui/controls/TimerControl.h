@@ -44,6 +44,8 @@ public:
 
     void OnSwatchMouseDown(Control* swatch, MouseEvent* event);
     uint32_t ChosenColour() const { return chosen_; }
+    // The owner's choice, told to nobody (the palette need not show that colour).
+    void SetChosenColour(uint32_t colour) { chosen_ = colour; }
 
     Utility::CallbackList<uint32_t> ColourChosen;
 

@@ -89,7 +89,7 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // the bottom bar of orbs, flask bar and experience bar, the play scene (ground item
 // labels in their rarity colours with their sockets, one counting down its allocation, moved apart, two party frames, the large map's area block and modifiers, two notices),
 // the confirmation window centred over the in-game UI's dimmed backdrop, the stash
-// open with its companion inventory, the PvP timer with its pips above the match list,
+// open with its companion inventory and a tab's name and colour being edited, the PvP timer with its pips above the match list,
 // the open chat with lines of five channels, a moderator's line, an item link and a line
 // being typed, the instance manager with three instances and the "New" row, a vote
 // of three voters, act 1's world map (pins in every state, a quest's routes, a

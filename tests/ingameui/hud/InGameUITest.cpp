@@ -11,6 +11,14 @@
 #include "ingameui/hud/Orb.h"
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/social/ChatWindow.h"
+#include "ingameui/items/ItemContainer.h"
+#include "ingameui/windows/MapReceptacleWindow.h"
+#include "ingameui/windows/PurchaseWindow.h"
+#include "ingameui/windows/RewardWindow.h"
+#include "ingameui/windows/StashPanel.h"
+#include "ingameui/windows/StashTabEditWindow.h"
+#include "ui/controls/TabContainer.h"
+#include "ui/controls/TextBox.h"
 #include "platform/Text.h"
 #include "support/ui/HudHarness.h"
 #include "ui/UIManager.h"
@@ -494,6 +502,63 @@ TEST_F(InGameUITest, ClosingTheInteractionWindowsEndsTheSaleAndClosesTheStash)
     Ui().CloseInteractionWindows();
     EXPECT_FALSE(W(HudWindow::Sell)->IsVisible());
     EXPECT_EQ(hud.session.TakeRequests(), Requests({"70:0"}));
+}
+
+// The stash, its editor and the offer windows are the real ones, bound to the session; the
+// session's offers open them; closing the interaction ends it, a new binding does not.
+TEST_F(InGameUITest, TheItemWindowsFollowTheSessionAndItsOffers)
+{
+    Network::InstanceSession& session = hud.session.Session();
+    auto* stash = dynamic_cast<UI::StashPanel*>(P(HudPanel::Stash));
+    auto* editor = dynamic_cast<UI::StashTabEditWindow*>(W(HudWindow::StashTabEdit));
+    auto* purchase = dynamic_cast<UI::PurchaseWindow*>(W(HudWindow::Purchase));
+    auto* reward = dynamic_cast<UI::RewardWindow*>(W(HudWindow::Reward));
+    auto* receptacle = dynamic_cast<UI::MapReceptacleWindow*>(W(HudWindow::MapReceptacle));
+    ASSERT_TRUE(stash && editor && purchase && reward && receptacle);
+    EXPECT_EQ(stash->GetSession(), &session);
+    EXPECT_EQ(editor->GetSession(), &session);
+    EXPECT_EQ(purchase->GetSession(), &session);
+    EXPECT_EQ(reward->GetSession(), &session);
+    EXPECT_EQ(receptacle->GetSession(), &session);
+
+    hud.session.TakeRequests();
+    session.PurchaseListReceived.Invoke(std::vector<uint32_t>{70, 71, 72});
+    ASSERT_TRUE(purchase->IsVisible());
+    EXPECT_EQ(purchase->Tabs()->GetTabCount(), 3);
+    Ui().BindPlayer(&session, nullptr);  // a new area: closed without ending anything
+    EXPECT_FALSE(purchase->IsVisible());
+    EXPECT_EQ(hud.session.TakeRequests(), Requests{});
+
+    session.RewardChoiceOffered.Invoke(80u);
+    ASSERT_TRUE(reward->IsVisible());
+    ASSERT_NE(reward->Grid(), nullptr);
+    EXPECT_EQ(reward->Grid()->InventoryId(), 80u);
+    Ui().CloseInteractionWindows();
+    EXPECT_FALSE(reward->IsVisible());
+    EXPECT_EQ(hud.session.TakeRequests(), Requests({"46"}));
+
+    // The grids' stash tab is the panel's current one while it is shown.
+    Network::StashTabRecord first, second;
+    first.name = L"First";
+    second.name = L"Mine";
+    second.position = 1;
+    second.customisable = 1;
+    session.ReplaceStashTabs({first, second});
+    Ui().BindPlayer(&session, nullptr);
+    const auto stashTab = [] { return UI::GetItemGridHost()->RequestContext().stashPanelTab(); };
+    EXPECT_EQ(stashTab(), std::nullopt);
+    Ui().OpenPanel(stash, false);
+    stash->Tabs().SelectTab(1);
+    EXPECT_EQ(stashTab(), std::optional<uint16_t>(1));
+
+    // Hiding the panel cancels an open edit: the tab shows its stored name again.
+    stash->OnTabButtonPressed(1, 2);
+    ASSERT_TRUE(editor->IsVisible());
+    editor->NameBox().SetText(L"Renamed");
+    EXPECT_EQ(stash->Tabs().Tabs()[1].name, L"Renamed");
+    Ui().ClosePanel(stash, false);
+    EXPECT_FALSE(editor->IsVisible());
+    EXPECT_EQ(stash->Tabs().Tabs()[1].name, L"Mine");
 }
 
 }  // namespace

@@ -439,6 +439,46 @@ TEST_F(Sessions, StashTabsRenameBelow32UnitsOnly)
     EXPECT_EQ(session_->StashTabs()[0].inventoryId, 9u);
 }
 
+TEST_F(Sessions, StashTabMovesAndColoursGoOnlyForKnownTabsAndStayInTheList)
+{
+    Game::GameObject& object =
+        Game::GameObject::CreateLocal(world_, Game::GetGameObjectType(L"Metadata/Local", resources_, reg_));
+    world_.GetObjectManager().FlushPending();
+    TestPeers::ByteWriter player;
+    player.U8(12).U32(object.Id()).U16(2);
+    player.U32(0).U32(0).WideString(u"A").U16(0).U8(0).U8(0).U8(1);
+    player.U32(0).U32(0).WideString(u"B").U16(1).U8(0).U8(0).U8(1);
+    player.WideString(u"").U32(0xFFFFFFFF).U8(0);
+    Receive(player);
+    Tick();
+    Sent();
+    ASSERT_EQ(session_->StashTabs().size(), 2u);
+    const struct {
+        const char* what;
+        bool move;
+        uint16_t tab;
+        uint32_t value;
+        Bytes sent;
+    } cases[] = {
+        {"move", true, 1, 0, {90, 0, 1, 0, 0}},
+        {"move past the tabs", true, 2, 0, {}},
+        {"colour", false, 0, 0xFF112233u, {92, 0, 0, 0xFF, 0x11, 0x22, 0x33}},
+        {"the default colour", false, 1, 0, {92, 0, 1, 0, 0, 0, 0}},
+        {"colour past the tabs", false, 7, 0xFF000000u, {}},
+    };
+    for (const auto& c : cases) {
+        if (c.move)
+            session_->MoveStashTab(c.tab, static_cast<uint16_t>(c.value));
+        else
+            session_->SetStashTabColour(c.tab, c.value);
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+    }
+    EXPECT_EQ(session_->StashTabs()[1].position, 0u);
+    EXPECT_EQ(session_->StashTabs()[0].position, 0u);
+    EXPECT_EQ(session_->StashTabs()[0].colour, 0xFF112233u);
+    EXPECT_EQ(session_->StashTabs()[1].colour, 0u);
+}
+
 namespace {
 
 // Leaves the event while it is being raised.

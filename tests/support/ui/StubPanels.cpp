@@ -85,10 +85,10 @@ std::unique_ptr<UI::NpcDialoguePanel> StubPanels::MakeNpcDialoguePanel()
     return made;
 }
 
-void StubPanels::CloseOffer(UI::Frame& window)
+void StubPanels::CloseOffer(UI::Frame& window, bool sendEnd)
 {
     closedOffers.push_back(window.GetName());
-    HudParts::CloseOffer(window);
+    HudParts::CloseOffer(window, sendEnd);
 }
 
 struct RecordingSession::Cipher {

@@ -51,7 +51,7 @@ public:
     std::unique_ptr<UI::Frame> MakeWindow(UI::HudWindow window) override;
     std::unique_ptr<UI::ChatWindow> MakeChatWindow() override;
     std::unique_ptr<UI::NpcDialoguePanel> MakeNpcDialoguePanel() override;
-    void CloseOffer(UI::Frame& window) override;
+    void CloseOffer(UI::Frame& window, bool sendEnd) override;
     int64_t TradeValue(const UI::Frame&) const override { return tradeValue; }
     void ShowAreaTab(UI::InGamePanel&, int32_t area) override { areaTabs.push_back(area); }
     void PlaySound(const std::wstring& path) override { sounds.push_back(path); }
