@@ -13,6 +13,7 @@
 #include "network/SocketStream.h"
 #include "network/instance/InstanceSession.h"
 #include "ui/ControlTypes.h"
+#include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
 
 #include <benchmark/benchmark.h>

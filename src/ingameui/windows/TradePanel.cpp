@@ -136,8 +136,15 @@ TradePanel::~TradePanel()
 
 void TradePanel::SetAcceptText(const std::wstring& text)
 {
+    // Laying a caption out again is most of an update's cost: only a new text is set.
+    if (text == acceptText_) return;
     acceptText_ = text;
     acceptButton_->SetText(text);
+}
+
+void TradePanel::SetStatus(const std::wstring& text)
+{
+    if (text != status_->GetText()) status_->SetText(text);
 }
 
 bool TradePanel::DelayRunning() const
@@ -153,7 +160,7 @@ size_t TradePanel::ItemCount(const ItemContainer& grid) const
 void TradePanel::Apply(const Network::TradeRequestRecord& state, bool partnerRemoved)
 {
     state_ = state;
-    status_->SetText(L"");
+    SetStatus(L"");
     if (timer_ != nullptr) timer_->Stop();
 
     const uint32_t flags = state.flags;
@@ -171,13 +178,13 @@ void TradePanel::Apply(const Network::TradeRequestRecord& state, bool partnerRem
     }
     if ((flags & TradeFlags::HasRoom) == 0) {
         acceptButton_->SetEnabled(false);
-        status_->SetText(TradeTexts::NoRoom);
+        SetStatus(TradeTexts::NoRoom);
         return;
     }
     const size_t partnerItems = ItemCount(*partnerGrid_);
     if (partnerGrid_->MustView() && partnerItems != 0 && partnerGrid_->Viewed().size() != partnerItems) {
         acceptButton_->SetEnabled(false);
-        status_->SetText(TradeTexts::MustView);
+        SetStatus(TradeTexts::MustView);
         return;
     }
     SetAcceptText(TradeTexts::Accept);

@@ -106,6 +106,7 @@ private:
     void OnDelayOver();
     void OnButtonClicked(Control* button);
     void SetAcceptText(const std::wstring& text);
+    void SetStatus(const std::wstring& text);
     size_t ItemCount(const ItemContainer& grid) const;
 
     Network::InstanceSession* session_;
