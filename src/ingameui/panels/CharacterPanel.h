@@ -30,6 +30,7 @@ namespace UI {
 
 class Label;
 class Picture;
+class Popup;
 class SkillIconMaker;
 class SkillSelector;
 class Table;
@@ -121,7 +122,6 @@ private:
 // The object's "Actor" component, or null.
 Game::Actor* GetActorComponent(const Game::GameObject& object);
 // Makes the control hit-tested with an empty pop-up as its tooltip part 0, and returns it.
-class Popup;
 Popup& AttachPopupTooltip(Control& control);
 
 }  // namespace UI
