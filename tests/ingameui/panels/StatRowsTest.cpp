@@ -3,6 +3,7 @@
 #include "actions/Skill.h"
 #include "ingameui/panels/StatRows.h"
 #include "network/LayeredStatList.h"
+#include "platform/Text.h"
 #include "support/ui/UiHarness.h"
 #include "ui/controls/Table.h"
 
