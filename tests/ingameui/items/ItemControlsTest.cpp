@@ -5,6 +5,7 @@
 #include "ingameui/items/ItemControls.h"
 
 #include "BarePlayer.h"
+#include "BatchQuads.h"
 #include "ItemContentFixture.h"
 #include "ingameui/items/ItemPicture.h"
 #include "ingameui/items/ItemTooltip.h"
@@ -691,30 +692,10 @@ struct DrawnQuad {
 
 std::vector<DrawnQuad> DrawBorderOf(Platform::Device& device, UI::Control& control)
 {
-    UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
-    device.ClearStream();
-    EXPECT_EQ(device.BeginScene(), Platform::S_OK);
-    EXPECT_EQ(batch.Begin(), Platform::S_OK);
-    control.DrawBorder({{0, 0}, {1, 1}, &batch});
-    batch.End();
-    EXPECT_EQ(device.EndScene(), Platform::S_OK);
     std::vector<DrawnQuad> quads;
-    uint32_t stride = 0;
-    const auto& bytes = batch.GetVertexBuffer()->Bytes();
-    for (const Platform::Record& r : device.Stream()) {
-        if (r.command == Platform::Command::SetStreamSource) stride = r.c;
-        if (r.command != Platform::Command::DrawPrimitive || stride != sizeof(UI::BatchVertex)) continue;
-        std::vector<UI::BatchVertex> v(size_t(r.c) * 3);
-        std::memcpy(v.data(), bytes.data() + size_t(r.b) * sizeof(UI::BatchVertex), v.size() * sizeof(UI::BatchVertex));
-        for (size_t i = 0; i + 6 <= v.size(); i += 6) {
-            const auto [lo, hi] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
-                                                      [](const auto& a, const auto& b) { return a.x < b.x; });
-            const auto [top, bottom] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
-                                                           [](const auto& a, const auto& b) { return a.y < b.y; });
-            // The batch puts pixel centres on texel centres: half a pixel up and left.
-            quads.push_back({lo->x + 0.5f, top->y + 0.5f, hi->x + 0.5f, bottom->y + 0.5f, lo->u > hi->u});
-        }
-    }
+    for (const ItemTest::BatchQuad& q :
+         ItemTest::BatchQuadsOf(device, [&](UI::SpriteBatch& batch) { control.DrawBorder({{0, 0}, {1, 1}, &batch}); }))
+        quads.push_back({q.left, q.top, q.right, q.bottom, q.mirrored});
     return quads;
 }
 
