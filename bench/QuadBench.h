@@ -4,6 +4,7 @@
 // batch must do at the least).
 #pragma once
 
+#include "BenchRatio.h"
 #include "platform/Device.h"
 #include "ui/SpriteBatch.h"
 #include "ui/UIManager.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +87,31 @@ inline void WriteQuads(benchmark::State& state, const std::vector<Quad>& quads)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(quads.size()));
+}
+
+// A drawing benchmark's main: the quads must carry (nearly) every triangle of the frame
+// before the times mean anything (only a draw of an odd number of triangles leaves one
+// out); then the recorded frame is compared with writing its quads against `goal`.
+// `tearDown` runs before the exit status is given back.
+template <class TearDown>
+int CompareFrameWithQuads(int argc, char** argv, const std::vector<Quad>& quads, uint32_t triangles,
+                          const char* what, double goal, TearDown&& tearDown)
+{
+    if (quads.empty() || double(quads.size()) * 2 < double(triangles) * 0.99) {
+        std::printf("the frame's %u triangles are not %zu quads\n", triangles, quads.size());
+        tearDown();
+        return 1;
+    }
+    TimeReporter reporter;
+    if (!RunKeepingTimes(argc, argv, reporter)) {
+        tearDown();
+        return 1;
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "a frame of %s (%zu quads) recorded", what, quads.size());
+    const bool met = CompareRuns(reporter, "RecordFrame", "WriteQuads", text, goal);
+    tearDown();
+    return met ? 0 : 1;
 }
 
 }  // namespace Bench

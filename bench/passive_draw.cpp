@@ -162,25 +162,13 @@ BENCHMARK(LayOut1500Nodes)->Unit(benchmark::kMicrosecond)->Repetitions(9)->Repor
 void TearDown(Scene& scene)
 {
     scene.root.reset();
+    scene.passives.reset();
     Bench::StopUiDevice();
 }
 
 int main(int argc, char** argv)
 {
     Scene& scene = GetScene();
-    if (scene.quads.empty() || double(scene.quads.size()) * 2 < double(scene.triangles) * 0.99) {
-        std::printf("the frame's %u triangles are not %zu quads\n", scene.triangles, scene.quads.size());
-        TearDown(scene);
-        return 1;
-    }
-    Bench::TimeReporter reporter;
-    if (!Bench::RunKeepingTimes(argc, argv, reporter)) {
-        TearDown(scene);
-        return 1;
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "a frame of the sample passive graph (%zu quads) recorded", scene.quads.size());
-    const bool met = Bench::CompareRuns(reporter, "RecordFrame", "WriteQuads", text, 3.0);
-    TearDown(scene);
-    return met ? 0 : 1;
+    return Bench::CompareFrameWithQuads(argc, argv, scene.quads, scene.triangles, "the sample passive graph", 3.0,
+                                        [&scene] { TearDown(scene); });
 }

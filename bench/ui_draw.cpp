@@ -120,21 +120,6 @@ void TearDown(Scene& scene)
 int main(int argc, char** argv)
 {
     Scene& scene = GetScene();
-    // The quads must carry (nearly) every triangle of the frame before the times mean
-    // anything: only a draw of an odd number of triangles leaves one out.
-    if (scene.quads.empty() || double(scene.quads.size()) * 2 < double(scene.triangles) * 0.99) {
-        std::printf("the frame's %u triangles are not %zu quads\n", scene.triangles, scene.quads.size());
-        TearDown(scene);
-        return 1;
-    }
-    Bench::TimeReporter reporter;
-    if (!Bench::RunKeepingTimes(argc, argv, reporter)) {
-        TearDown(scene);
-        return 1;
-    }
-    char text[96];
-    std::snprintf(text, sizeof text, "a frame of the gallery layout (%zu quads) recorded", scene.quads.size());
-    const bool met = Bench::CompareRuns(reporter, "RecordFrame", "WriteQuads", text, 3.0);
-    TearDown(scene);
-    return met ? 0 : 1;
+    return Bench::CompareFrameWithQuads(argc, argv, scene.quads, scene.triangles, "the gallery layout", 3.0,
+                                        [&scene] { TearDown(scene); });
 }
