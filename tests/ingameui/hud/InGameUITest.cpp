@@ -12,6 +12,7 @@
 #include "ingameui/hud/QuestMessage.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/items/ItemContainer.h"
+#include "ingameui/items/ItemGrids.h"
 #include "ingameui/windows/MapReceptacleWindow.h"
 #include "ingameui/windows/PurchaseWindow.h"
 #include "ingameui/windows/RewardWindow.h"
