@@ -84,11 +84,12 @@ TEST_F(InventoryHud, NothingBeforeBindingThenTwelveGridsOfTheSlotTable)
               UI::GetImageReference(L"Art/2DArt/UIImages/Borders/12x5_InventoryBorderLeft").X());
     EXPECT_GT(Panel().Grid(InventoryPanel::MainInventory)->GetBorderLeft().Width(), 0);
 
-    // A second binding replaces the grids; the panel never holds more than twelve.
-    UI::ItemContainer* first = Panel().Grid(InventoryPanel::Helmet);
+    // A second binding replaces the grids; the panel never holds more than twelve. The old
+    // grid is marked by name: a new one may take its freed address.
+    Panel().Grid(InventoryPanel::Helmet)->SetName(L"first binding");
     Bind();
     EXPECT_EQ(GridChildren(), InventoryPanel::GridCount);
-    EXPECT_NE(Panel().Grid(InventoryPanel::Helmet), first);
+    EXPECT_NE(Panel().Grid(InventoryPanel::Helmet)->GetName(), L"first binding");
 
     // Unbound: no grids, the buttons and the gem list stay.
     hud_->ui->BindPlayer(nullptr, nullptr);
