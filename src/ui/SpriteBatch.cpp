@@ -352,7 +352,7 @@ void SpriteBatch::DrawColouredStrip(const StripVertex* vertices, int32_t count, 
     // copied, never the caller's count.
     const int32_t copied = std::clamp(count, 0, kStripCapacity);
     if (copied < 3) return;
-    StripVertex local[kStripCapacity];
+    StripVertex* local = strip_.data();
     const uint32_t converted = ColourToLinear(ModulateColour(colour));
     for (int32_t i = 0; i < copied; ++i) {
         local[i] = StripVertex{vertices[i].x, vertices[i].y, 0.0f, 1.0f, converted};

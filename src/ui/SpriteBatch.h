@@ -141,6 +141,9 @@ private:
     std::vector<uint32_t> tintStack_;
     std::vector<float> saturationStack_;
     std::vector<RectF> clipStack_;
+    // The coloured strip's vertices as drawn, made once: a strip copies into it instead of
+    // building a whole capacity's worth on the stack at every call.
+    std::vector<StripVertex> strip_ = std::vector<StripVertex>(kStripCapacity);
 };
 
 }  // namespace UI
