@@ -1,7 +1,10 @@
 // The public party list's cost: one list message of 1,000 parties handled by the list
 // (entries made, sorted by description and filtered by two keywords), against sorting the
 // same 1,000 descriptions in a vector and filtering them by the same keywords. Goal: at
-// most 4 times. A second pair times a new search text alone over the listed entries.
+// most 4 times. The list keeps the entries of parties listed again, so after the first
+// round every message finds the same 1,000 parties with new descriptions; a second case
+// times the same message into an emptied list (every entry made anew). A third pair
+// times a new search text alone over the listed entries.
 #include "BenchRatio.h"
 #include "UiBench.h"
 
@@ -100,6 +103,24 @@ void ListReceivesSortsAndFilters(benchmark::State& state)
 }
 BENCHMARK(ListReceivesSortsAndFilters)->Unit(benchmark::kMillisecond);
 
+// The same message into a list emptied beforehand: every entry is made.
+void ListReceivesIntoAnEmptyList(benchmark::State& state)
+{
+    Stage& stage = TheStage();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<Network::PublicPartyRecord> parties = Parties(++round);
+        stage.Receive({});
+        stage.list->Update(0.0f, 0.016f);   // the last round's entries deleted
+        if (!stage.list->EntryList().empty()) throw std::runtime_error("the list was not emptied");
+        state.ResumeTiming();
+        stage.Receive(parties);
+        benchmark::DoNotOptimize(stage.list->EmptyLabel().IsVisible());
+    }
+}
+BENCHMARK(ListReceivesIntoAnEmptyList)->Unit(benchmark::kMillisecond);
+
 // The same descriptions sorted and filtered as plain strings.
 void StringsSortedAndFiltered(benchmark::State& state)
 {
@@ -138,6 +159,8 @@ int main(int argc, char** argv)
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     Bench::CompareRuns(reporter, "ListRefiltered", "StringsSortedAndFiltered",
                        "a new search text over 1,000 listed parties", 4.0);
+    Bench::CompareRuns(reporter, "ListReceivesIntoAnEmptyList", "StringsSortedAndFiltered",
+                       "a list message of 1,000 parties into an empty list", 4.0);
     return Bench::CompareRuns(reporter, "ListReceivesSortsAndFilters", "StringsSortedAndFiltered",
                               "a list message of 1,000 parties, sorted and filtered by two keywords", 4.0)
                ? 0

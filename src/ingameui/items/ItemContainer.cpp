@@ -426,8 +426,9 @@ void ItemContainer::CostClassChanged(const Items::Item& item)
 
 void ItemContainer::RefreshCostTooltips()
 {
+    // A tooltip not made yet composes the costs as they are when it is made.
     for (const auto& [id, control] : controls_)
-        if (ItemTooltip* tooltip = control->Tooltip(); tooltip != nullptr && (tooltip->Flags() & ItemTooltip::ShowCost) != 0)
+        if (ItemTooltip* tooltip = control->TooltipIfMade(); tooltip != nullptr && (tooltip->Flags() & ItemTooltip::ShowCost) != 0)
             tooltip->Recompose(false);
 }
 

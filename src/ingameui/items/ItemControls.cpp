@@ -110,7 +110,7 @@ bool GemReadyToLevel(const Items::Item& item)
 Item::Item(Network::InstanceSession* session, std::shared_ptr<Items::InventoryGrid> inventory, uint32_t itemId,
            bool withTooltip, bool showCost, bool showItemLevel)
     : session_(session), inventory_(inventory), itemId_(itemId),
-      item_(inventory ? inventory->FindItem(itemId) : nullptr), withTooltip_(withTooltip),
+      item_(inventory ? inventory->FindItem(itemId) : nullptr), withTooltip_(withTooltip), showCost_(showCost),
       showItemLevel_(showItemLevel)
 {
     if (item_ == nullptr) throw std::invalid_argument("An item control needs an item its inventory holds");
@@ -136,39 +136,25 @@ Item::Item(Network::InstanceSession* session, std::shared_ptr<Items::InventoryGr
     socketDisplay_ = sockets.get();
     socketDisplay_->SetOwner(this);
     Children().Append(sockets.release());
-    stackLabel_->SetVisible(false);
 
-    if (const auto* stackType = item_->TypeOf<Items::StackType>(); stackType != nullptr && stackType->maxStackSize > 1) {
+    // The count is shown only for a stack type of more than one; the label is measured
+    // once, with its text, and stays shown.
+    if (const auto* stackType = item_->TypeOf<Items::StackType>(); stackType != nullptr && stackType->maxStackSize > 1)
         stackLabel_->SetText(std::to_wstring(item_->StackSize()));
-        stackLabel_->SetVisible(true);
-    }
+    else
+        stackLabel_->SetVisible(false);
     const auto* mods = item_->Get<Items::Mods>();
     if (mods != nullptr) mirrored_ = mods->mirrored;
 
-    if (withTooltip) {
-        auto group = std::make_unique<ItemTooltipGroup>();
-        tooltipGroup_ = group.get();
-        tooltip_ = new ItemTooltip(session_, item_, nullptr, ItemTooltip::Live | (showCost ? ItemTooltip::ShowCost : 0u));
-        tooltipGroup_->SetMain(tooltip_);
-        SetTooltipPart(1, group.release());
-        if (showItemLevel && mods != nullptr) {
-            auto popup = std::make_unique<Popup>();
-            popup->SetText(L"Level " + std::to_wstring(mods->itemLevel));
-            SetTooltipPart(0, popup.release());
-        }
+    if (withTooltip && showItemLevel && mods != nullptr) {
+        auto popup = std::make_unique<Popup>();
+        popup->SetText(L"Level " + std::to_wstring(mods->itemLevel));
+        SetTooltipPart(0, popup.release());
     }
-    if (tooltipGroup_ != nullptr && item_->Get<Items::SkillGem>() != nullptr) {
+    if (withTooltip && item_->Get<Items::SkillGem>() != nullptr) {
         gemReady = GemReadyToLevel(*item_);
+        levelUpShown_ = gemReady;
         gemPlusImage_ = GetImageReference(L"Art/2DArt/UIImages/GemPlus");
-        auto note = std::make_unique<AdvancedLabel>();
-        levelUpNote_ = note.get();
-        levelUpNote_->SetMaxSize(360.0f, levelUpNote_->GetMaxSize().y);
-        levelUpNote_->SetFont(font);
-        levelUpNote_->SetForegroundColour(0xffffffffu);
-        levelUpNote_->SetBackgroundColour(0xe6000000u);
-        levelUpNote_->SetText(LevelUpText);
-        levelUpNote_->SetVisible(gemReady);
-        tooltipGroup_->SetCorner(note.release());
     }
 
     const auto inventoryGrid = inventory_.lock();
@@ -224,7 +210,47 @@ void Item::OnGemLevelUpAvailable(const Items::Item*, uint32_t inventoryId, uint3
     if (session_ == nullptr) return;
     if (session_->Inventories(0).FindItem(inventoryId, itemId) != item_) return;
     gemReady = true;
+    levelUpShown_ = true;
     if (levelUpNote_ != nullptr) levelUpNote_->SetVisible(true);
+}
+
+void Item::MakeTooltip()
+{
+    if (!withTooltip_ || tooltipGroup_ != nullptr) return;
+    auto group = std::make_unique<ItemTooltipGroup>();
+    tooltipGroup_ = group.get();
+    tooltip_ = new ItemTooltip(session_, item_, nullptr, ItemTooltip::Live | (showCost_ ? ItemTooltip::ShowCost : 0u));
+    tooltipGroup_->SetMain(tooltip_);
+    SetTooltipPart(1, group.release());
+    if (item_->Get<Items::SkillGem>() != nullptr) {
+        auto note = std::make_unique<AdvancedLabel>();
+        levelUpNote_ = note.get();
+        levelUpNote_->SetMaxSize(360.0f, levelUpNote_->GetMaxSize().y);
+        levelUpNote_->SetFont(GlobalUiFont());
+        levelUpNote_->SetForegroundColour(0xffffffffu);
+        levelUpNote_->SetBackgroundColour(0xe6000000u);
+        levelUpNote_->SetText(LevelUpText);
+        levelUpNote_->SetVisible(levelUpShown_);
+        tooltipGroup_->SetCorner(note.release());
+    }
+}
+
+ItemTooltip* Item::Tooltip()
+{
+    MakeTooltip();
+    return tooltip_;
+}
+
+ItemTooltipGroup* Item::TooltipGroup()
+{
+    MakeTooltip();
+    return tooltipGroup_;
+}
+
+AdvancedLabel* Item::LevelUpNote()
+{
+    MakeTooltip();
+    return levelUpNote_;
 }
 
 void Item::Update(float now, float elapsed)
@@ -276,6 +302,7 @@ bool Item::PlaceTooltipPart(Control* part, int32_t index)
 
 void Item::RefreshComparisons()
 {
+    MakeTooltip();
     if (!withTooltip_ || tooltipGroup_ == nullptr) return;
     const auto own = inventory_.lock();
     if (own && own->Info().restricted != 0) return;
@@ -307,11 +334,13 @@ void Item::RefreshComparisons()
 
 std::wstring Item::GetDescriptionText()
 {
+    MakeTooltip();
     return tooltip_ != nullptr ? tooltip_->GetDescriptionText() : std::wstring();
 }
 
 void Item::OnMouseEnter(MouseEvent& event)
 {
+    MakeTooltip();
     Frame::OnMouseEnter(event);
     RefreshComparisons();
     if (socketDisplay_->Interactive()) socketDisplay_->SetVisible(true);

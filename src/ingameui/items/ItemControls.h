@@ -77,9 +77,14 @@ public:
     // The stack count at the control's top-left corner.
     Label& CornerLabel() const { return *stackLabel_; }
     SocketDisplay& Sockets() const { return *socketDisplay_; }
-    ItemTooltip* Tooltip() const { return tooltip_; }
-    ItemTooltipGroup* TooltipGroup() const { return tooltipGroup_; }
-    AdvancedLabel* LevelUpNote() const { return levelUpNote_; }
+    // The hover tooltips are made when first needed (the first hover or the first ask);
+    // these make them. Null without a tooltip (and the note for an item not a gem).
+    ItemTooltip* Tooltip();
+    ItemTooltipGroup* TooltipGroup();
+    AdvancedLabel* LevelUpNote();
+    // The tooltip and group when made already, else null (nothing is made).
+    ItemTooltip* TooltipIfMade() const { return tooltip_; }
+    ItemTooltipGroup* TooltipGroupIfMade() const { return tooltipGroup_; }
     const ImageReference& Art() const { return art_; }
     // In place of the item's own art (tools and benchmarks whose items name no art file).
     void SetArt(const ImageReference& art) { art_ = art; }
@@ -116,6 +121,10 @@ protected:
     Network::InstanceSession* Session() const { return session_; }
 
 private:
+    // The tooltip group with the item's live tooltip and a gem's level-up note, as tooltip
+    // part 1; nothing without a tooltip or once made.
+    void MakeTooltip();
+
     Network::InstanceSession* session_;
     std::weak_ptr<Items::InventoryGrid> inventory_;
     uint32_t itemId_;
@@ -132,7 +141,11 @@ private:
     int32_t heldColour_ = 5;
     SocketDisplay* socketDisplay_ = nullptr;
     bool withTooltip_;
+    bool showCost_;
     bool showItemLevel_;
+    // Whether the level-up note shows once made: the gem was ready when the control was
+    // made, or its ready event came since.
+    bool levelUpShown_ = false;
     float cellSize_ = 0.0f;
 };
 

@@ -87,7 +87,7 @@ Socket::Socket()
 Socket::~Socket()
 {
     if (owner_ != nullptr && gemTooltip_ != nullptr) {
-        if (ItemTooltipGroup* group = owner_->TooltipGroup()) group->RemoveSideTooltip(gemTooltip_);
+        if (ItemTooltipGroup* group = owner_->TooltipGroupIfMade()) group->RemoveSideTooltip(gemTooltip_);
         delete gemTooltip_;
     }
 }

@@ -179,6 +179,21 @@ void PublicPartyEntry::SetDetails(const Network::PartyRecord& record)
     RefreshLine();
 }
 
+void PublicPartyEntry::SetSummary(const Network::PublicPartyRecord& summary)
+{
+    description_ = summary.description;
+    memberCount_ = summary.memberCount;
+    minLevel_ = summary.levelFrom;
+    maxLevel_ = summary.levelTo;
+    firstExpansion_ = true;
+    detailsRecord_ = Network::PartyRecord();
+    detailsAccounts_.clear();
+    while (detailsList_->Children().Count() > 0) detailsList_->Children().RemoveAt(detailsList_->Children().Count() - 1);
+    joinButton_->SetEnabled(session_ == nullptr || session_->Party().id != id_);
+    RefreshTexts();
+    RefreshLine();
+}
+
 void PublicPartyEntry::RefreshTexts()
 {
     descriptionLabel_->SetText(description_);

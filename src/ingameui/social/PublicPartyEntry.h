@@ -37,6 +37,10 @@ public:
     void OnMouseDown(MouseEvent& event) override;
 
     void SetDetails(const Network::PartyRecord& record);
+    // A later list message's summary of the same party: the entry becomes what a new
+    // entry made from it shows (members forgotten, the spinner again at the next opening).
+    // Only a closed entry takes one.
+    void SetSummary(const Network::PublicPartyRecord& summary);
     void RefreshTexts();
     void RefreshLine();
     void Expand();

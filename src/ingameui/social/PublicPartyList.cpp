@@ -192,23 +192,46 @@ void PublicPartyList::Discard(PublicPartyEntry* entry)
 void PublicPartyList::OnPartiesReceived(const std::vector<Network::PublicPartyRecord>& parties)
 {
     PublicPartyEntry* kept = FindExpandedEntry();
-    for (PublicPartyEntry* entry : EntryList())
-        if (entry != kept) Discard(entry);
+    // A closed entry whose party is listed again takes the new summary in place of a new
+    // entry; the others go. Only one entry per id is taken over.
+    std::unordered_map<uint32_t, PublicPartyEntry*> reusable;
+    reusable.reserve(entriesById_.size());
+    std::vector<PublicPartyEntry*> dropped;
+    for (PublicPartyEntry* entry : EntryList()) {
+        if (entry == kept) continue;
+        if (entry->IsExpanded() || !reusable.emplace(entry->Id(), entry).second) dropped.push_back(entry);
+    }
     // A later summary with an equal id takes the map's place; both entries stay listed.
     entriesById_.clear();
-    if (kept != nullptr) entriesById_[kept->Id()] = kept;
+    std::vector<PublicPartyEntry*> order;
+    order.reserve(parties.size() + 1);
+    if (kept != nullptr) {
+        entriesById_[kept->Id()] = kept;
+        order.push_back(kept);
+    }
     // Laid out once, after the last entry.
     entries_->LockLayout();
     for (const Network::PublicPartyRecord& summary : parties) {
         if (kept != nullptr && summary.partyId == kept->Id()) continue;
-        auto* entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
+        PublicPartyEntry* entry = nullptr;
+        if (const auto found = reusable.find(summary.partyId); found != reusable.end()) {
+            entry = found->second;
+            reusable.erase(found);
+            entry->SetSummary(summary);
+        } else {
+            entry = AppendNew<PublicPartyEntry>(*entries_, session_, summary);
+            entry->Expanded.Add(this, &PublicPartyList::OnEntryExpanded);
+            entry->Collapsed.Add(this, &PublicPartyList::OnEntryCollapsed);
+        }
         entriesById_[summary.partyId] = entry;
-        entry->Expanded.Add(this, &PublicPartyList::OnEntryExpanded);
-        entry->Collapsed.Add(this, &PublicPartyList::OnEntryCollapsed);
+        order.push_back(entry);
     }
+    for (const auto& [id, entry] : reusable) dropped.push_back(entry);
+    for (PublicPartyEntry* entry : dropped) Discard(entry);
     entries_->UnlockLayout();
     if (kept != nullptr) kept->SetDetails(kept->Details());
-    Refilter();
+    // Sorted from the message's order, as if every entry were new.
+    SortAndFilter(std::move(order));
 }
 
 void PublicPartyList::OnWatchedPartyReceived(const Network::PartyRecord& party)
@@ -256,8 +279,12 @@ void PublicPartyList::ShowEmpty(const std::wstring& text)
 
 void PublicPartyList::Refilter()
 {
+    SortAndFilter(EntryList());
+}
+
+void PublicPartyList::SortAndFilter(std::vector<PublicPartyEntry*> list)
+{
     emptyLabel_->SetVisible(false);
-    std::vector<PublicPartyEntry*> list = EntryList();
     // Equal descriptions keep their order, so the list reads the same every time.
     std::stable_sort(list.begin(), list.end(), [](const PublicPartyEntry* a, const PublicPartyEntry* b) {
         return a->GetDescription() < b->GetDescription();

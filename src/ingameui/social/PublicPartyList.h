@@ -103,6 +103,9 @@ public:
 
 private:
     void Discard(PublicPartyEntry* entry);
+    // Sorts the entries by description from the given order (equal ones keep it), puts
+    // the children in that order and filters them.
+    void SortAndFilter(std::vector<PublicPartyEntry*> list);
     void ShowEmpty(const std::wstring& text);
 
     Network::InstanceSession* session_ = nullptr;

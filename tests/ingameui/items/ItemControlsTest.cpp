@@ -334,6 +334,60 @@ TEST_F(ItemControlsUi, TheGemReadyEventShowsTheBadgeForThisItemOnly)
     session_->GemLevelReady.Invoke(nullptr, 1, 61);
 }
 
+TEST_F(ItemControlsUi, TheHoverTooltipIsMadeAtTheFirstHoverAndTheGemNoteFollowsTheReadyEventEitherSide)
+{
+    const struct {
+        const char* what;
+        bool withTooltip;
+        bool eventBeforeHover;
+        bool eventAfterHover;
+        bool noteShown;
+    } cases[] = {{"ready before the first hover", true, true, false, true},
+                 {"ready after the first hover", true, false, true, true},
+                 {"never ready", true, false, false, false},
+                 {"no tooltip", false, true, false, false}};
+    uint32_t id = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put(*bag_, content_.Gem(10), id, static_cast<int32_t>(id - 70));
+        UI::Item& control = Control(id, c.withTooltip);
+        control.SetCellSize(78.0f);
+        EXPECT_EQ(control.GetTooltipPart(1), nullptr);
+        if (c.eventBeforeHover) session_->GemLevelReady.Invoke(nullptr, 1, id);
+        UI::MouseEvent event;
+        control.OnMouseEnter(event);
+        if (c.eventAfterHover) session_->GemLevelReady.Invoke(nullptr, 1, id);
+        if (!c.withTooltip) {
+            EXPECT_EQ(control.GetTooltipPart(1), nullptr);
+            EXPECT_NE(harness.Root().GetTooltipOwner(), &control);
+            EXPECT_EQ(control.LevelUpNote(), nullptr);
+            EXPECT_EQ(control.GetDescriptionText(), L"");
+        } else {
+            // The hover made the group as tooltip part 1 and showed it.
+            ASSERT_NE(control.GetTooltipPart(1), nullptr);
+            EXPECT_EQ(control.GetTooltipPart(1), control.TooltipGroup());
+            EXPECT_EQ(harness.Root().GetTooltipOwner(), &control);
+            EXPECT_EQ(control.TooltipGroup()->Corner(), control.LevelUpNote());
+            ASSERT_NE(control.LevelUpNote(), nullptr);
+            EXPECT_EQ(control.LevelUpNote()->IsVisible(), c.noteShown);
+            EXPECT_EQ(control.GetDescriptionText(), control.Tooltip()->GetDescriptionText());
+            EXPECT_FALSE(control.GetDescriptionText().empty());
+        }
+        EXPECT_EQ(control.gemReady, c.eventBeforeHover || c.eventAfterHover);
+        control.OnMouseLeave(event);
+        ++id;
+    }
+    // Asked for before any hover, the tooltip is made then and the hover keeps it.
+    Put(*bag_, content_.Gem(10), 80, 5);
+    UI::Item& asked = Control(80, true);
+    UI::ItemTooltip* tooltip = asked.Tooltip();
+    ASSERT_NE(tooltip, nullptr);
+    UI::MouseEvent event;
+    asked.OnMouseEnter(event);
+    EXPECT_EQ(asked.Tooltip(), tooltip);
+    EXPECT_EQ(asked.TooltipGroup()->Main(), tooltip);
+}
+
 TEST_F(ItemControlsUi, TheItemLevelPopupAndTheHiddenSocketsNoteTakeTooltipPartZero)
 {
     auto type = Type(L"Metadata/Items/Armour/Levelled", {Kind::Mods, Kind::Sockets});

@@ -291,6 +291,63 @@ TEST_F(PublicParties, AListArrivingKeepsTheOpenEntryAndTheEndOfItsPartyRemovesIt
     EXPECT_EQ(List().EntryById(3), nullptr);
 }
 
+TEST_F(PublicParties, AClosedEntryListedAgainShowsTheNewSummaryAndForgetsItsMembers)
+{
+    PublicList({Summary(3, L"maps", 2, 20, 20), Summary(4, L"lab", 1, 5, 9), Summary(8, L"ours", 2, 1, 2),
+                Summary(9, L"gone")});
+    // Party 3 opened, its members received, closed again; then the player joins party 8.
+    Press(Entry(3), UI::kMouseLeft);
+    Party(3, L"maps", kNotAMember, {{L"LeaAcc", kLeader}, {L"AnnaAcc", kMember}, {L"BoAcc", kMember}});
+    Press(Entry(3), UI::kMouseLeft);
+    ASSERT_EQ(BarsOf(Entry(3)).size(), 3u);
+    EXPECT_TRUE(Entry(8).JoinButton().IsEnabled());
+    Party(8, L"ours", 0, {{L"HeroAcc", kLeader}, {L"AnnaAcc", kMember}});
+    SelectTab(Panel().PublicPartiesTab());
+    Take();
+
+    PublicList({Summary(3, L"zz maps again", 5, 30, 41), Summary(4, L"lab", 1, 5, 9), Summary(8, L"ours", 2, 1, 2),
+                Summary(6, L"new", 1, 7, 7)});
+    Frame();
+    EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"lab", L"new", L"ours", L"zz maps again"}));
+    EXPECT_EQ(List().EntryById(9), nullptr);
+    const struct {
+        uint32_t id;
+        std::wstring description, players, level;
+        bool joinable;
+    } cases[] = {
+        {3, L"zz maps again", L"{5/6}", L"{30-41}", true},
+        {4, L"lab", L"{1/6}", L"{5-9}", true},
+        {8, L"ours", L"{2/6}", L"{1-2}", false},
+        {6, L"new", L"{1/6}", L"{7}", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        UI::PublicPartyEntry& entry = Entry(c.id);
+        EXPECT_EQ(entry.GetDescription(), c.description);
+        EXPECT_EQ(entry.PlayersLabel().GetText(), L"players " + Prefix() + c.players);
+        EXPECT_EQ(entry.LevelLabel().GetText(), L"level " + Prefix() + c.level);
+        EXPECT_EQ(entry.JoinButton().IsEnabled(), c.joinable);
+        EXPECT_FALSE(entry.IsExpanded());
+        EXPECT_FALSE(entry.JoinButton().IsVisible());
+        EXPECT_EQ(BarsOf(entry), std::vector<std::wstring>{});
+        EXPECT_EQ(entry.Details().members.size(), 0u);
+    }
+    // Opened again, party 3 waits for its members like a new entry.
+    Press(Entry(3), UI::kMouseLeft);
+    EXPECT_EQ(BarsOf(Entry(3)), std::vector<std::wstring>{L"spinner"});
+    EXPECT_EQ(Take(), U32Hex(Id::kPublicPartyJoinRequest, 3));
+    Press(Entry(3), UI::kMouseLeft);
+    Take();
+
+    // A later summary of an equal id takes the map's place and both are listed.
+    PublicList({Summary(4, L"b twin"), Summary(4, L"a twin"), Summary(6, L"new")});
+    EXPECT_EQ(Listed(), (std::vector<std::wstring>{L"a twin", L"b twin", L"new"}));
+    EXPECT_EQ(Entry(4).GetDescription(), L"a twin");
+    PublicList({Summary(4, L"one again")});
+    EXPECT_EQ(Listed(), std::vector<std::wstring>{L"one again"});
+    EXPECT_EQ(Entry(4).GetDescription(), L"one again");
+}
+
 TEST_F(PublicParties, RandomOrdersOfListsPartiesAndClosingsKeepTheListWhole)
 {
     std::mt19937 random(20261216);
