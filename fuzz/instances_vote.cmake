@@ -1,2 +1,3 @@
 target_link_libraries(fuzz_instances_vote PRIVATE dkr_ingamewindows dkr_animation dkr_audio)
 target_compile_definitions(fuzz_instances_vote PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_include_directories(fuzz_instances_vote PRIVATE ${PROJECT_SOURCE_DIR}/bench)

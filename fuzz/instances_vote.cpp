@@ -3,9 +3,8 @@
 // the sample content: nothing may crash, hang or read out of bounds, a list for an area
 // without a row shows nothing, and a vote without a type leaves the window hidden.
 #include "PiecewiseFeed.h"
+#include "SampleUi.h"
 
-#include "Resource/GraphicsResourceManager.h"
-#include "audio/AudioDevice.h"
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/windows/InstanceManagerWindow.h"
@@ -40,20 +39,9 @@ struct Stage {
 
     Stage()
     {
-        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
-        Audio::SetAudioFlags(true, false);
-        UI::UIManager& ui = UI::GetUIManager();
-        if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) std::abort();
-        device.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0});
-        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
-        Resource::GetGraphicsResourceManager().OnDeviceReset(device);
-        ui.OnDeviceCreated(device);
-        ui.OnDeviceReset(device, device.BackBuffer());
-        root = std::make_unique<UI::UIRoot>();
-        root->OnScreenResized(&device);
+        root = FuzzSupport::StartSampleUi(device);
         areas = Data::GetWorldAreasTable(Resource::GetDefaultResourceManager());
-        session = std::make_unique<Network::InstanceSession>(world, Network::SocketStream::InMemory(), 1, L"Hero",
-                                                             Network::SessionKeyBlock(std::array<uint8_t, 64>{}));
+        session = FuzzSupport::OfflineSession(world);
         instances = new UI::InstanceManagerWindow();
         root->GetRootFrame()->Children().Append(instances);
         instances->SetClock([] { return int64_t{1363276800}; });

@@ -4,8 +4,8 @@
 // crash, a hang, an exception, a pin whose image is not the one the rules give for the
 // flags, a connection drawn to a pin that is not known, or a route that does not run
 // between the pins it was asked for.
-#include "Resource/GraphicsResourceManager.h"
-#include "audio/AudioDevice.h"
+#include "SampleUi.h"
+
 #include "data/QuestTables.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/social/MapPin.h"
@@ -56,25 +56,14 @@ struct Stage {
 
     Stage()
     {
-        std::filesystem::current_path(std::filesystem::path(DKR_SOURCE_DIR) / "content/files");
-        Audio::SetAudioFlags(true, false);
-        UI::UIManager& ui = UI::GetUIManager();
-        if (ui.LoadUISettings(L"Metadata/UI/UISettings.xml") != 0) std::abort();
-        device.Reset(Platform::SurfaceDescription{1920, 1080, Platform::D3DFMT_A8R8G8B8, 0});
-        Resource::GetGraphicsResourceManager().OnDeviceCreated(device);
-        Resource::GetGraphicsResourceManager().OnDeviceReset(device);
-        ui.OnDeviceCreated(device);
-        ui.OnDeviceReset(device, device.BackBuffer());
-        root = std::make_unique<UI::UIRoot>();
-        root->OnScreenResized(&device);
+        root = FuzzSupport::StartSampleUi(device);
         UI::Frame constants;
         constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
         UI::LoadImageDefinitions();
         Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
         pins = Data::GetMapPinsTable(resources);
         connections = Data::GetMapConnectionsTable(resources);
-        session = std::make_unique<Network::InstanceSession>(world, Network::SocketStream::InMemory(), 1, L"Hero",
-                                                             Network::SessionKeyBlock(std::array<uint8_t, 64>{}));
+        session = FuzzSupport::OfflineSession(world);
         Game::GameObject& hero = Game::GameObject::CreateLocal(
             world, Game::GetGameObjectType(L"Metadata/Sample/PartyMember", resources, reg));
         world.GetObjectManager().FlushPending();

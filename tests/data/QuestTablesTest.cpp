@@ -12,36 +12,9 @@ namespace Data {
 namespace {
 
 using Testing::FlagsWith;
+using Testing::QuestStateRows;
 using Testing::Tables;
 
-struct StateRow {
-    uint32_t quest;
-    uint32_t number;
-    std::vector<uint32_t> required = {};
-    std::vector<uint32_t> forbidden = {};
-    const wchar_t* text = L"";
-    bool finished = false;
-    const wchar_t* notice = L"";
-    uint32_t noticeTime = 0;
-};
-
-TableWriter StateRows(const std::vector<StateRow>& rows)
-{
-    TableWriter w(49);
-    for (const StateRow& s : rows) {
-        const uint32_t r = w.AddRow();
-        w.Ref(r, 0, s.quest);
-        w.U32(r, 8, s.number);
-        w.U32List(r, 12, s.required);
-        w.U32List(r, 20, s.forbidden);
-        w.String(r, 28, s.text);
-        w.U8(r, 32, s.finished ? 1 : 0);
-        w.String(r, 33, s.notice);
-        w.RefList(r, 37, {});
-        w.U32(r, 45, s.noticeTime);
-    }
-    return w;
-}
 
 // Stats: row 0 "life" (kind 0), row 1 "resist" (kind 1, a percentage), row 2 kind 5.
 void LoadStats(Tables& tables)
@@ -89,7 +62,7 @@ TEST(QuestStates, CurrentStateWalksNumbersUntilTheFirstGap)
 {
     Tables tables;
     const auto quests = tables.Put<Quest_Row>(Testing::IdRows(20, {L"q0", L"q1"}));
-    const auto states = tables.Put<QuestStates_Row>(StateRows({
+    const auto states = tables.Put<QuestStates_Row>(QuestStateRows({
         {0, 0, {10}, {}, L"zero"},
         {0, 1, {}, {11}, L"one"},
         {0, 3, {}, {}, L"three"},
@@ -108,7 +81,7 @@ TEST(QuestStates, FlagIdsOutsideTheSetAreDataErrors)
 {
     Tables tables;
     const auto quests = tables.Put<Quest_Row>(Testing::IdRows(20, {L"q"}));
-    const auto states = tables.Put<QuestStates_Row>(StateRows({{0, 0, {0}}, {0, 1, {513}}, {0, 2, {}, {0}, L"two"}}));
+    const auto states = tables.Put<QuestStates_Row>(QuestStateRows({{0, 0, {0}}, {0, 1, {513}}, {0, 2, {}, {0}, L"two"}}));
     // The states' own ids outside the set count as unset: required ones never hold,
     // forbidden ones never forbid.
     EXPECT_EQ(CurrentQuestState(*states, quests->RowAt(0), FlagsWith({}))->Text, L"two");
@@ -124,7 +97,7 @@ TEST(QuestTracker, ShowsANoticeOncePerNewStateWithTheRightSound)
 {
     Tables tables;
     const auto quests = tables.Put<Quest_Row>(Testing::IdRows(20, {L"q0", L"q1"}));
-    const auto states = tables.Put<QuestStates_Row>(StateRows({
+    const auto states = tables.Put<QuestStates_Row>(QuestStateRows({
         {0, 0, {}, {1}, L"", false, L"Find the key", 4000},
         {0, 1, {1}, {2}, L"", false, L"", 0},
         {0, 2, {2}, {}, L"", true, L"Done", 2500},
@@ -174,7 +147,7 @@ TEST(QuestRewards, RewardLineAndVoteText)
         {25, 0, 2, 7, 1},           // only in difficulty 2
     });
     const auto quests = tables.Put<Quest_Row>(Testing::IdRows(20, {L"a", L"b", L"c", L"d", L"e", L"f"}));
-    const auto states = tables.Put<QuestStates_Row>(StateRows({
+    const auto states = tables.Put<QuestStates_Row>(QuestStateRows({
         {0, 0, {20}, {}, L"Reward: %d %s."},
         {1, 0, {21}, {}, L"Reward: %d %s."},
         {2, 0, {22}, {}, L"Reward: %d %s."},

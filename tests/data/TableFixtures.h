@@ -124,4 +124,36 @@ inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
     return w;
 }
 
+// Quest state rows: quest 0, number 8, the flags required 12 and forbidden 20, text 28,
+// finished 32, notice 33, the pins 37 that show the state on the map, notice time 45.
+struct QuestStateRow {
+    uint32_t quest;
+    uint32_t number;
+    std::vector<uint32_t> required = {};
+    std::vector<uint32_t> forbidden = {};
+    const wchar_t* text = L"";
+    bool finished = false;
+    const wchar_t* notice = L"";
+    uint32_t noticeTime = 0;
+    std::vector<uint32_t> pins = {};
+};
+
+inline TableWriter QuestStateRows(const std::vector<QuestStateRow>& rows)
+{
+    TableWriter w(49);
+    for (const QuestStateRow& s : rows) {
+        const uint32_t r = w.AddRow();
+        w.Ref(r, 0, s.quest);
+        w.U32(r, 8, s.number);
+        w.U32List(r, 12, s.required);
+        w.U32List(r, 20, s.forbidden);
+        w.String(r, 28, s.text);
+        w.U8(r, 32, s.finished ? 1 : 0);
+        w.String(r, 33, s.notice);
+        w.RefList(r, 37, s.pins);
+        w.U32(r, 45, s.noticeTime);
+    }
+    return w;
+}
+
 }  // namespace Data::Testing

@@ -1,10 +1,12 @@
 // The sample content's character classes as the character screens read them: every class
-// the screens offer has a name, and the classes found by their class paths name a
-// portrait that the pre-game art defines.
+// the screens offer has a name, and each of the six classes the screens and the login
+// scene's hold show is found by its class path, naming a portrait that the pre-game art
+// defines and a hold model that the content holds.
 #include "data/CharacterTables.h"
 #include "items/CharacterTables.h"
 
 #include "Resource/ResourceManager.h"
+#include "platform/Text.h"
 #include "support/PreGameHarness.h"
 #include "support/TestSupport.h"
 #include "ui/ImageReference.h"
@@ -32,14 +34,19 @@ TEST(SampleClasses, EveryClassHasANameAndTheClassPathsNameDefinedPortraits)
             names.insert(std::wstring(classes.names[i]));
         }
         EXPECT_EQ(names.size(), 7u);
-        for (uint32_t i = 2; i < 7; ++i) {
+        for (uint32_t i = 1; i < 7; ++i) {
             const std::wstring portrait = Items::CharacterClassText(*table, i);
             const std::wstring suffix(Items::ClassAttributeSuffix(i));
             ASSERT_GE(portrait.size(), suffix.size()) << i;
             EXPECT_EQ(portrait.substr(portrait.size() - suffix.size()), suffix) << i;
             EXPECT_NE(UI::FindImageDefinition(portrait), nullptr) << i;
             // The row found by the path is the class of that index.
-            EXPECT_EQ(table->FindById(Items::CharacterClassPath(i))->ClassIndex, static_cast<int32_t>(i));
+            const auto row = table->FindById(Items::CharacterClassPath(i));
+            ASSERT_TRUE(row) << i;
+            EXPECT_EQ(row->ClassIndex, static_cast<int32_t>(i));
+            const std::wstring model(row->AnimatedObject);
+            EXPECT_FALSE(model.empty()) << i;
+            EXPECT_TRUE(std::filesystem::is_regular_file(Platform::Utf8FromWide(model))) << i;
         }
     }
     std::filesystem::current_path(previous);

@@ -216,7 +216,8 @@ PVP_REGIONS = [
 ] + [
     (0, 416, 640, 58, with_rim(flat(0xFF2A2A34), 0xFF605040, 2)),                   # match row
     (0, 480, 600, 58, with_rim(flat(0xFF3A2C1C), 0xFFC8A060, 3)),                   # title bar
-    (0, 544, 600, 12, stripes(0xFFC8A060, 0xFF806030, 40)),                         # divider
+    # The divider also parts the NPC menu's categories, the narrowest window that shows it.
+    (0, 544, 300, 12, stripes(0xFFC8A060, 0xFF806030, 40)),                         # divider
     (0, 560, 512, 220, with_rim(panel(0xFF1C1418, 0xFF301C20, (63, 75, 448, 146)), 0xFFA02828, 5)),  # skull window
     (520, 560, 400, 24, with_rim(flat(0xFF283040), 0xFFC8A060, 3)),                 # tutorial top
     (520, 592, 400, 32, flat(0xFF202838)),                                          # tutorial middle

@@ -49,7 +49,7 @@ LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgLi
 # (name under the prefix, the region it shows).
 ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop", "TabFadeBottom"),
            ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1"), ("Separator", "TabFadeBottom"),
-           ("openbetatimer", "Background1"), ("Social/ButtonFrame", "Background1")]
+           ("openbetatimer", "Background1")]
 for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
     ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
                 (f"Borders/LoadingScreenBorder{piece}", f"Borders/Border2{piece}")]
@@ -124,7 +124,7 @@ def main() -> None:
 # the same definitions file after the first atlas's names. (name under the prefix, x, y,
 # w, h).
 PANEL_ATLAS = "Art/2DArt/UIImages/SamplePanels.dds"
-PANEL_SIZE = (1024, 208)
+PANEL_SIZE = (1024, 256)
 PANEL_IMAGES = [
     ("PanelTitleBar", 0, 0, 954, 64), ("PanelTitleBarOverhang", 0, 64, 954, 8), ("PanelBottom", 0, 72, 954, 16),
     ("WindowTitlebarCenterpiece", 0, 88, 304, 120), ("PanelFiller", 304, 88, 64, 64),
@@ -136,6 +136,9 @@ PANEL_IMAGES = [
     ("IconStashPanel", 704, 88, 28, 28), ("IconWorldPanel", 732, 88, 28, 28),
     ("IconMapDeviceWindow", 760, 88, 28, 28), ("CharacterPanel/CharacterBackdrop", 304, 156, 300, 52),
     ("InventoryPanel/UpperBackground", 608, 136, 300, 72),
+    # The plate under an accept and a decline button: wide enough for both (261 each, at
+    # 10 and 313), so that neither reaches past the plate a list or a window makes room for.
+    ("Social/ButtonFrame", 0, 208, 584, 47),
 ]
 
 

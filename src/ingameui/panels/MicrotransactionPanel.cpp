@@ -112,7 +112,13 @@ void MicrotransactionPanel::SetSession(Network::InstanceSession* session)
         page->SetBackgroundImage(ImageReference());
         page->SetAutoSize(true, true);
         page->SetHorizontalAnchor(kAnchorCentre, 0.0f);
-        if (tab.colour != 0) tabs_->Tabs()[static_cast<size_t>(index)].button->Label()->SetForegroundColour(tab.colour);
+        if (tab.colour != 0) {
+            // The button keeps the colour: the container re-applies every tab's look
+            // whenever it lays the strip out or the selection moves.
+            TabButton& button = *tabs_->Tabs()[static_cast<size_t>(index)].button;
+            button.text_colour = tab.colour;
+            button.SetSelected(button.IsSelected());
+        }
         if (tab.inventoryId != 0)
             CreateTabGrid(record);
         else

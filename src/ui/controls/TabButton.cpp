@@ -72,7 +72,8 @@ void TabButton::SetSelected(bool selected)
     TextStyle& style = label_->OwnFormatter().BaseStyle();
     style.outlineColour = Colour(dark ? L"$tabNameOutlineColourLight" : L"$tabNameOutlineColourDark");
     style.shadowColour = Colour(dark ? L"$tabNameGlowColourLight" : L"$tabNameGlowColourDark");
-    label_->SetForegroundColour(Colour(dark ? L"$tabNameColourLight" : L"$tabNameColourDark"));
+    label_->SetForegroundColour(text_colour != 0 ? text_colour
+                                                 : Colour(dark ? L"$tabNameColourLight" : L"$tabNameColourDark"));
     // The outline and glow live in the text style: the text is laid out again for them.
     label_->OnBackgroundColourChanged();
     label_->MarkAutoSizePending();

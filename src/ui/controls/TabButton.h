@@ -43,6 +43,9 @@ public:
     // Owners write these, then call SetSelected to show them.
     float inactive_brightness = 1.0f;
     uint32_t tab_colour = 0xFFFFFFFFu;
+    // The name's own colour, kept through every change of look; 0 leaves the name in the
+    // colour that contrasts with the tab colour.
+    uint32_t text_colour = 0;
 
 private:
     void OnLabelResized(Control*);

@@ -1,5 +1,6 @@
 // The sample passive skill graph under content/files: Data/Characters.dat (the two
-// classes of the graph, then the other five classes under their class paths),
+// classes of the graph, the Seer under its class path, then the other five classes under
+// theirs),
 // Data/PassiveSkills.dat and Metadata/PassiveSkillGraph.psg, written by the
 // project's writers from the rows below (DKR_WRITE_SAMPLES=1 rewrites them) and loaded
 // by the game's reader.
@@ -39,9 +40,9 @@ Data::TableWriter SampleClasses()
         w.Ref(r, 80, Data::NoRowIndex);
     };
     add(L"Metadata/Characters/Warden", L"Warden", L"", L"");
-    add(L"Metadata/Characters/Seer", L"Seer", L"", L"");
-    // Classes 2 to 6: the character screens find them by their class paths and show the
+    // Classes 1 to 6: the character screens find them by their class paths and show the
     // portrait named at byte 40; the login scene's hold shows the model named at byte 8.
+    add(L"Metadata/Characters/Str/Str", L"Seer", L"Art/2DArt/UIImages/Social/IconStr", L"Art/Models/Sample/Hold/str.ao");
     const struct {
         const wchar_t* word;
         const wchar_t* name;

@@ -44,33 +44,12 @@ protected:
         }
         tables_.Put<Data::MapPins_Row>(pins);
         tables_.Put<Data::Quest_Row>(Data::Testing::IdRows(20, {L"gate", L"mercy"}));
-        struct State {
-            uint32_t quest, number;
-            std::vector<uint32_t> required;
-            const wchar_t* text;
-            bool finished;
-            std::vector<uint32_t> pins;
-        };
-        const State states[] = {
-            {0, 0, {2}, L"Return to the captain", true, {}},
-            {0, 1, {1}, L"Clear the gate", false, {0}},
-            {0, 2, {}, L"", false, {}},
-            {1, 0, {3}, L"Find the medicine", false, {1}},
-        };
-        Data::TableWriter w(49);
-        for (const State& s : states) {
-            const uint32_t r = w.AddRow();
-            w.Ref(r, 0, s.quest);
-            w.U32(r, 8, s.number);
-            w.U32List(r, 12, s.required);
-            w.U32List(r, 20, {});
-            w.String(r, 28, s.text);
-            w.U8(r, 32, s.finished ? 1 : 0);
-            w.String(r, 33, L"");
-            w.RefList(r, 37, s.pins);
-            w.U32(r, 45, 0);
-        }
-        tables_.Put<Data::QuestStates_Row>(w);
+        tables_.Put<Data::QuestStates_Row>(Data::Testing::QuestStateRows({
+            {0, 0, {2}, {}, L"Return to the captain", true},
+            {0, 1, {1}, {}, L"Clear the gate", false, L"", 0, {0}},
+            {0, 2, {}, {}, L"", false},
+            {1, 0, {3}, {}, L"Find the medicine", false, L"", 0, {1}},
+        }));
     }
 
     UI::InGameUI& Ui() { return *hud_->ui; }

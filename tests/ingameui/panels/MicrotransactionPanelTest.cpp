@@ -10,13 +10,16 @@
 #include "ingameui/items/ItemGrids.h"
 #include "network/game/GameMessages.h"
 #include "platform/Shell.h"
+#include "platform/Text.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Popup.h"
 #include "ui/controls/TabButton.h"
 #include "ui/controls/TabContainer.h"
+#include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,7 @@ struct TabFields {
     uint32_t inventoryId = 0;
     uint8_t removeOnly = 0;
     uint8_t hidden = 0;
+    uint32_t colour = 0;
 };
 
 TabFields Tab(const std::wstring& name, uint16_t position, uint32_t inventoryId = 0, uint8_t removeOnly = 0,
@@ -68,6 +72,7 @@ protected:
             record.position = t.position;
             record.removeOnly = t.removeOnly;
             record.hidden = t.hidden;
+            record.colour = t.colour;
             message->stashTabs.push_back(record);
         }
         session_->OnMessage(*session_->Stream(), std::move(message));
@@ -111,6 +116,50 @@ TEST_F(ShopHud, TabsInPositionOrderWithRemoveOnlyAndHiddenLeftOut)
     hud_->ui->BindPlayer(nullptr, nullptr);
     EXPECT_EQ(Panel().Tabs().GetTabCount(), 0);
     EXPECT_TRUE(Panel().Entries().empty());
+}
+
+// A record's text colour is its tab's name colour for as long as the tab is shown: the
+// tab strip re-applies every button's look when it lays itself out, when the selection
+// moves and when a drag swaps two tabs. A record without one keeps the contrasting name.
+TEST_F(ShopHud, ARecordsTextColourHoldsThroughSelectionLayoutAndDrags)
+{
+    constexpr uint32_t kRed = 0xFFE04030u, kBlue = 0xFF3050E0u;
+    std::vector<TabFields> tabs = {Tab(L"Red", 0), Tab(L"Plain", 1), Tab(L"Blue", 2)};
+    tabs[0].colour = kRed;
+    tabs[2].colour = kBlue;
+    BindWithTabs(tabs);
+    hud_->ui->OpenPanel(&Panel(), false);
+    UI::TabContainerItemPopup& strip = Panel().Tabs();
+    const uint32_t plain = UI::GetConstantColour(
+        UI::PerceivedLightness(MicrotransactionPanel::TabColour) < 0.5f ? L"$tabNameColourLight" : L"$tabNameColourDark")
+                               .second;
+    ASSERT_NE(plain, kRed);
+    ASSERT_NE(plain, kBlue);
+    const auto colourOf = [&](const std::wstring& name) {
+        for (const UI::TabEntry& tab : strip.Tabs())
+            if (tab.name == name) return tab.button->Label()->GetForegroundColour();
+        ADD_FAILURE() << "no tab named " << Platform::Utf8FromWide(name);
+        return 0u;
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"bound and shown", [] {}},
+        {"the second tab selected", [&] { strip.SelectTab(1); }},
+        {"the last tab selected", [&] { strip.SelectTab(2); }},
+        {"the strip laid out again", [&] { strip.Layout(); }},
+        {"the last tab dragged to the front", [&] { strip.SwapTabs(2, 0); }},
+        {"a frame drawn", [&] { Tick(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(colourOf(L"Red"), kRed);
+        EXPECT_EQ(colourOf(L"Blue"), kBlue);
+        EXPECT_EQ(colourOf(L"Plain"), plain);
+        for (const UI::TabEntry& tab : strip.Tabs()) EXPECT_EQ(tab.button->tab_colour, MicrotransactionPanel::TabColour);
+    }
 }
 
 TEST_F(ShopHud, ADragStepReportsBothMovedTabsOnce)

@@ -244,6 +244,13 @@ TEST_F(NpcDialogueHud, MenuListsTheTalksByCategoryWithGreyAndHover)
     EXPECT_EQ(Panel().GetWidth(), UI::NpcDialoguePanel::MenuWidth);
     EXPECT_EQ(LabelColour(0), UI::NpcDialoguePanel::TextColour);
     EXPECT_EQ(LabelColour(1), UI::NpcDialoguePanel::GreyedColour);
+    // Every entry of the sample look, the dividers sized to their art too, lies within
+    // the menu.
+    for (const auto& item : Panel().CurrentList()->Items()) {
+        const UI::RectF entry = item.control->GetScreenRect(), menu = Panel().GetScreenRect();
+        EXPECT_GE(entry.left, menu.left);
+        EXPECT_LE(entry.right, menu.right);
+    }
 
     // Hovering brightens by half; leaving restores.
     UI::ControlListBox& list = *Panel().CurrentList();

@@ -175,6 +175,18 @@ TEST_F(PartyView, ReceivedInvitationsOfKnownLeadersAnswerWithJoinOrLeave)
     }
     EXPECT_EQ(leaders, (std::vector<std::wstring>{L"LeaAcc", L"BoAcc"}));
     ASSERT_EQ(notices.size(), 2u);
+    // In the sample look both answer buttons lie on their plate, within the list.
+    const UI::RectF list = received.List().GetScreenRect();
+    for (const UI::InvitationNotice* notice : notices) {
+        const UI::RectF plate = notice->GetScreenRect();
+        for (const UI::Button* button : {&notice->AcceptButton(), &notice->DeclineButton()}) {
+            const UI::RectF r = button->GetScreenRect();
+            EXPECT_GE(r.left, plate.left);
+            EXPECT_LE(r.right, plate.right);
+            EXPECT_GE(r.left, list.left);
+            EXPECT_LE(r.right, list.right);
+        }
+    }
     Take();
     Click(notices[0]->AcceptButton());
     EXPECT_EQ(Take(), U32Hex(Id::kJoinParty, 0x21));

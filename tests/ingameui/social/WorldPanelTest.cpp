@@ -181,39 +181,18 @@ protected:
             q.String(r, 16, L"");
         }
         tables_.Put<Data::Quest_Row>(q);
-        struct State {
-            uint32_t quest, number;
-            std::vector<uint32_t> required;
-            const wchar_t* text;
-            bool finished;
-            std::vector<uint32_t> pins;
-        };
-        const State states[] = {
-            {0, 0, {40}, L"Found.", true, {}},
-            {0, 1, {}, L"Seek the flats and the caves for %d %s, then rest.", false, {1, 2}},
-            {1, 0, {41}, L"Cleared.", true, {}},
-            {1, 1, {42}, L"Clear the caves: %d %s", false, {2}},
-            {2, 0, {43, 44}, L"Both done.", true, {}},
-            {2, 1, {45}, L"Both: %d %s", false, {}},
-            {3, 0, {}, L"Far away.", false, {4}},
-            {4, 0, {}, L"", false, {}}, {5, 0, {}, L"", false, {}}, {6, 0, {}, L"", false, {}},
-            {7, 0, {}, L"", true, {}}, {8, 0, {}, L"", true, {}}, {9, 0, {}, L"", true, {}},
-            {10, 0, {}, L"", true, {}}, {11, 0, {}, L"", true, {}}, {12, 0, {}, L"", true, {}},
-        };
-        Data::TableWriter w(49);
-        for (const State& s : states) {
-            const uint32_t r = w.AddRow();
-            w.Ref(r, 0, s.quest);
-            w.U32(r, 8, s.number);
-            w.U32List(r, 12, s.required);
-            w.U32List(r, 20, {});
-            w.String(r, 28, s.text);
-            w.U8(r, 32, s.finished ? 1 : 0);
-            w.String(r, 33, L"");
-            w.RefList(r, 37, s.pins);
-            w.U32(r, 45, 0);
-        }
-        tables_.Put<Data::QuestStates_Row>(w);
+        tables_.Put<Data::QuestStates_Row>(Data::Testing::QuestStateRows({
+            {0, 0, {40}, {}, L"Found.", true},
+            {0, 1, {}, {}, L"Seek the flats and the caves for %d %s, then rest.", false, L"", 0, {1, 2}},
+            {1, 0, {41}, {}, L"Cleared.", true},
+            {1, 1, {42}, {}, L"Clear the caves: %d %s", false, L"", 0, {2}},
+            {2, 0, {43, 44}, {}, L"Both done.", true},
+            {2, 1, {45}, {}, L"Both: %d %s", false},
+            {3, 0, {}, {}, L"Far away.", false, L"", 0, {4}},
+            {4, 0, {}, {}, L"", false}, {5, 0, {}, {}, L"", false}, {6, 0, {}, {}, L"", false},
+            {7, 0, {}, {}, L"", true}, {8, 0, {}, {}, L"", true}, {9, 0, {}, {}, L"", true},
+            {10, 0, {}, {}, L"", true}, {11, 0, {}, {}, L"", true}, {12, 0, {}, {}, L"", true},
+        }));
     }
     ~WorldMap() override
     {

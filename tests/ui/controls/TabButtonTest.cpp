@@ -78,6 +78,41 @@ TEST_F(TabButtons, SizeFollowsTheNameAndTheImages)
     EXPECT_EQ(button.Label()->GetAnchorMode(), UI::kAnchorCentre);
 }
 
+// An owner's own name colour stays through every re-applied look; taking it away brings
+// back the colour that contrasts with the tab.
+TEST_F(TabButtons, AnOwnNameColourHoldsThroughEveryChangeOfLook)
+{
+    constexpr uint32_t kOwn = 0xFF20A0E0u;
+    struct Step {
+        const char* what;
+        uint32_t textColour;
+        uint32_t tabColour;
+        bool selected;
+        uint32_t expected;
+    };
+    const Step steps[] = {
+        {"own colour on a light tab", kOwn, 0xFFFFFFFFu, false, kOwn},
+        {"selected", kOwn, 0xFFFFFFFFu, true, kOwn},
+        {"the tab turns dark", kOwn, 0xFF000000u, true, kOwn},
+        {"deselected on the dark tab", kOwn, 0xFF000000u, false, kOwn},
+        {"own colour taken away", 0, 0xFF000000u, false, Constant(L"$tabNameColourLight")},
+        {"and a light tab again", 0, 0xFFFFFFFFu, true, Constant(L"$tabNameColourDark")},
+    };
+    ASSERT_NE(Constant(L"$tabNameColourLight"), kOwn);
+    ASSERT_NE(Constant(L"$tabNameColourDark"), kOwn);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        button.text_colour = step.textColour;
+        button.tab_colour = step.tabColour;
+        button.SetSelected(step.selected);
+        EXPECT_EQ(button.Label()->GetForegroundColour(), step.expected);
+        // The outline still contrasts with the tab, whatever the name's colour.
+        const bool dark = step.tabColour == 0xFF000000u;
+        EXPECT_EQ(button.Label()->OwnFormatter().BaseStyle().outlineColour,
+                  Constant(dark ? L"$tabNameOutlineColourLight" : L"$tabNameOutlineColourDark"));
+    }
+}
+
 TEST_F(TabButtons, SelectionSetsTheBrightness)
 {
     button.inactive_brightness = 0.65f;
