@@ -315,9 +315,13 @@ TEST_F(Trades, TheWindowSoundsEveryUpdateThatStillCarriesThePartnersAccept)
     EXPECT_EQ(window.SelectedTrade(), 9);
     EXPECT_TRUE(Sent().empty());
 
-    // A trade's end sounds its outcome and takes its tab; the selected one leaves none.
+    // A trade's end sounds its outcome and takes its tab; the selected one leaves none,
+    // and the window goes with its last trade.
+    window.SetVisible(true);
     session_->TradeEnded.Invoke(10, 1);
+    EXPECT_TRUE(window.IsVisible());
     session_->TradeEnded.Invoke(9, 0);
+    EXPECT_FALSE(window.IsVisible());
     EXPECT_EQ(sounds, (std::vector<std::wstring>{L"Audio/Sound Effects/UI/Trade/SuccessfulTrade.ogg",
                                                  L"Audio/Sound Effects/UI/Trade/CancelTrade.ogg"}));
     EXPECT_EQ(window.Tabs().GetTabCount(), 0);
