@@ -330,6 +330,29 @@ TEST_F(Trades, TheWindowSoundsEveryUpdateThatStillCarriesThePartnersAccept)
     EXPECT_TRUE(Sent().empty());
 }
 
+// Partner names are other players' words: the tab, the tab list that opens when the tabs
+// overflow, and the offer's label show them as they stand, braces and angle brackets too.
+TEST_F(Trades, PartnerNamesShowAsTheyStandOnTheTabsInTheTabListAndOverTheOffer)
+{
+    auto& window = *new UI::TradeWindow([](const std::wstring&) {});
+    harness.RootFrame().Children().Append(&window);
+    window.SetSession(session_.get());
+    const std::vector<std::wstring> names = {L"<red>{x}", L"<bold>{Ada}", L"Bo{", L"}<", L"<size:40>{Cy}"};
+    for (size_t i = 0; i < names.size(); ++i)
+        session_->TradeRequestUpdated.Invoke(Record(static_cast<uint32_t>(20 + i), F::HasRoom, names[i]));
+    UI::TabList& list = *window.Tabs().List();
+    ASSERT_EQ(list.Items().size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window.Tabs().Tabs()[i].button->Label()->GetPlainText(), names[i]);
+        EXPECT_EQ(window.PanelOf(static_cast<uint32_t>(20 + i))->PartnerLabel().GetText(), names[i] + L"'s Offer");
+        UI::Label& item = *list.Items()[i];
+        EXPECT_EQ(item.GetText(), names[i]);
+        // A list item draws its display text, which reads no markup.
+        EXPECT_EQ(item.GetDisplayText(), names[i]);
+    }
+}
+
 // The sale: player trades make no panel, the first sale update makes it and later ones
 // update that one; the close button asks to cancel (70 with 0) and leaves the window
 // open; the sale's end removes the panel, other ends do not.
