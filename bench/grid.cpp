@@ -3,7 +3,7 @@
 // places (goal: the median at most 8 times). The sample content's scroll in every cell,
 // over a session that sends nothing, with the UI of the source tree.
 #include "BenchMedian.h"
-#include "UiBench.h"
+#include "ItemBench.h"
 
 #include "Resource/ResourceManager.h"
 #include "ingame/ClientWorld.h"
@@ -26,20 +26,12 @@ constexpr uint32_t kColumns = 12;
 constexpr uint32_t kRows = 5;
 constexpr float kCell = 78.0f;
 
-struct Stage {
-    Platform::Device device;
-    std::unique_ptr<UI::UIRoot> root;
-    std::unique_ptr<Items::ItemObjectTypes> types;
-    UI::Frame constants;
+struct Stage : Bench::ItemUiStage {
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session;
 
     Stage()
     {
-        root = Bench::StartUiScreen(device, DKR_SOURCE_DIR, 1920, 1080);
-        if (!root) throw std::runtime_error("no UI settings");
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-        types = std::make_unique<Items::ItemObjectTypes>();
         session = std::make_unique<Network::InstanceSession>(world, Network::SocketStream::InMemory(), 1, L"Bench",
                                                              Network::SessionKeyBlock(std::array<uint8_t, 64>{}));
         const auto type =
@@ -59,13 +51,10 @@ struct Stage {
     }
     ~Stage()
     {
-        root->GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
-        root.reset();
-        session->Inventories(0).Clear();
-        session.reset();
-        types.reset();
-        UI::ClearUiConstants();
-        Bench::StopUiDevice();
+        Stop([this] {
+            session->Inventories(0).Clear();
+            session.reset();
+        });
     }
 };
 

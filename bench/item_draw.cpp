@@ -3,7 +3,7 @@
 // (goal: the median frame at most 2 times). The sample content's cap in a 12 x 5 grid, with
 // the sample flask art standing in for the cap's, with the UI of the source tree.
 #include "BenchMedian.h"
-#include "UiBench.h"
+#include "ItemBench.h"
 
 #include "Resource/ResourceManager.h"
 #include "ingameui/items/ItemControls.h"
@@ -28,20 +28,12 @@ namespace {
 constexpr float kCell = 39.0f;
 constexpr int kColumns = 12;
 
-struct Stage {
-    Platform::Device device;
-    std::unique_ptr<UI::UIRoot> root;
-    std::unique_ptr<Items::ItemObjectTypes> types;
+struct Stage : Bench::ItemUiStage {
     std::shared_ptr<Items::InventoryGrid> grid;
-    UI::Frame constants;
     UI::ImageReference art;
 
     Stage()
     {
-        root = Bench::StartUiScreen(device, DKR_SOURCE_DIR, 1920, 1080);
-        if (!root) throw std::runtime_error("no UI settings");
-        constants.LoadUiFile(L"Metadata/UI/Common/Constants.ui");
-        types = std::make_unique<Items::ItemObjectTypes>();
         art = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask");
         const auto type =
             Items::GetItemObjectType(L"Metadata/Items/Armours/Helmets/LeatherCap", Resource::GetDefaultResourceManager());
@@ -63,12 +55,7 @@ struct Stage {
     }
     ~Stage()
     {
-        root->GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
-        root.reset();
-        grid.reset();
-        types.reset();
-        UI::ClearUiConstants();
-        Bench::StopUiDevice();
+        Stop([this] { grid.reset(); });
     }
 };
 

@@ -193,6 +193,11 @@ const std::vector<std::string>& Names()
     return names;
 }
 
+uint32_t LayoutHeight(const std::string& name)
+{
+    return name == "trade" ? 1280 : 1080;
+}
+
 void Draw(Device& device, const std::string& name)
 {
     if (name == "stash") {
@@ -205,7 +210,7 @@ void Draw(Device& device, const std::string& name)
     resources.OnDeviceReset(device);
     if (name == "world" || name.starts_with("passive")) HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
-    ui.SetBaseResolution(1920, 1080);
+    ui.SetBaseResolution(1920, LayoutHeight(name));
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     DefineHudArt();
     DefineSkin();

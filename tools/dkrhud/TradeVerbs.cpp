@@ -206,9 +206,9 @@ std::unique_ptr<WindowScene> AddTradeScene(UI::Frame& top)
     session.TradeRequestUpdated.Invoke(bo);
     UI::TradePanel* panel = window->PanelOf(5);
     if (panel == nullptr || top.GetRoot() == nullptr) throw std::runtime_error("the scene's trade has no panel");
-    // Centred across, its bottom on the screen: the window is taller than the screen
-    // less the rising centre piece, and the buttons are what the picture is about.
-    window->SetPosition((1920.0f - window->GetWidth()) * 0.5f, 1080.0f - 4.0f - window->GetHeight());
+    // Centred on the screen, which is tall enough for the window and the centre piece
+    // rising over its top.
+    window->SetPosition((top.GetWidth() - window->GetWidth()) * 0.5f, (top.GetHeight() - window->GetHeight()) * 0.5f);
     // The item controls are made on screen; then every partner item has been looked at.
     top.GetRoot()->Update(0);
     View(panel->PartnerGrid(), 200, 3);

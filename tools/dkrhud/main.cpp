@@ -223,6 +223,7 @@ int Scene(const std::vector<std::string>& args)
 {
     std::string name, screenshot;
     uint32_t width = 960, height = 540;
+    bool sized = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if ((args[i] == "--screenshot" || args[i] == "--size") && i + 1 == args.size()) {
             std::cerr << Usage;
@@ -238,6 +239,7 @@ int Scene(const std::vector<std::string>& args)
             if (!w || !h) throw BadArgument{size};
             width = static_cast<uint32_t>(*w);
             height = static_cast<uint32_t>(*h);
+            sized = true;
         } else if (name.empty()) {
             name = args[i];
         } else {
@@ -250,6 +252,8 @@ int Scene(const std::vector<std::string>& args)
         std::cerr << Usage;
         return 2;
     }
+    // Unless told otherwise, half a pixel a unit of the scene's layout.
+    if (!sized) height = HudScenes::LayoutHeight(name) / 2;
     Tools::DrawUiScreenshot(width, height, [&](Platform::Device& device) { HudScenes::Draw(device, name); }, screenshot);
     return 0;
 }

@@ -532,14 +532,16 @@ void InGameUI::OnTradeState(const Network::TradeRequestRecord& record)
     RefreshOrbTexts();
 }
 
-void InGameUI::OnTradeEnded(const uint32_t&, const uint8_t& success)
+void InGameUI::OnTradeEnded(const uint32_t& tradeId, const uint8_t&)
 {
-    if (success != 0) {
+    // The byte only tells a completed trade from a cancelled one: the trade id tells a
+    // trade with a player from the vendor sale (0). A trade that ends either way takes
+    // the wait for its answer down; the trade window hides itself with its last trade.
+    if (tradeId != 0) {
         if (auto* waiting = dynamic_cast<WaitingForTradeWindow*>(Window(HudWindow::WaitingForTrade))) {
             waiting->ClearCallback();
             waiting->SetVisible(false);
         }
-        Window(HudWindow::Trade)->SetVisible(false);
     } else {
         Window(HudWindow::Sell)->SetVisible(false);
     }

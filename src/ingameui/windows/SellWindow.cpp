@@ -20,15 +20,7 @@ SellWindow::~SellWindow()
 
 void SellWindow::SetSession(Network::InstanceSession* session)
 {
-    if (session_ != nullptr) {
-        session_->TradeRequestUpdated.Remove(this, &SellWindow::OnTradeUpdate);
-        session_->TradeEnded.Remove(this, &SellWindow::OnTradeClosed);
-    }
-    RemovePanel();
-    session_ = session;
-    if (session_ == nullptr) return;
-    session_->TradeRequestUpdated.Add(this, &SellWindow::OnTradeUpdate);
-    session_->TradeEnded.Add(this, &SellWindow::OnTradeClosed);
+    RebindTradeHandlers(*this, session_, session, &SellWindow::RemovePanel);
 }
 
 void SellWindow::RemovePanel()

@@ -32,6 +32,22 @@ class TradeOfferGrid;
 using InterfaceSound = std::function<void(const std::wstring& path)>;
 void PlayInterfaceSound(const std::wstring& path);
 
+// Moves a trade-showing window's handlers (its OnTradeUpdate and OnTradeClosed) from the
+// bound session to `next` (null: none); `drop` forgets what the window showed in between.
+template <class Window, class Session>
+void RebindTradeHandlers(Window& window, Session*& bound, Session* next, void (Window::*drop)())
+{
+    if (bound != nullptr) {
+        bound->TradeRequestUpdated.Remove(&window, &Window::OnTradeUpdate);
+        bound->TradeEnded.Remove(&window, &Window::OnTradeClosed);
+    }
+    (window.*drop)();
+    bound = next;
+    if (bound == nullptr) return;
+    bound->TradeRequestUpdated.Add(&window, &Window::OnTradeUpdate);
+    bound->TradeEnded.Add(&window, &Window::OnTradeClosed);
+}
+
 // The bits of a trade record's flags.
 namespace TradeFlags {
 inline constexpr uint32_t Active = 1u << 0;

@@ -33,15 +33,7 @@ TradeWindow::~TradeWindow()
 
 void TradeWindow::SetSession(Network::InstanceSession* session)
 {
-    if (session_ != nullptr) {
-        session_->TradeRequestUpdated.Remove(this, &TradeWindow::OnTradeUpdate);
-        session_->TradeEnded.Remove(this, &TradeWindow::OnTradeClosed);
-    }
-    RemoveAllTrades();
-    session_ = session;
-    if (session_ == nullptr) return;
-    session_->TradeRequestUpdated.Add(this, &TradeWindow::OnTradeUpdate);
-    session_->TradeEnded.Add(this, &TradeWindow::OnTradeClosed);
+    RebindTradeHandlers(*this, session_, session, &TradeWindow::RemoveAllTrades);
 }
 
 void TradeWindow::RemoveAllTrades()
@@ -115,6 +107,8 @@ void TradeWindow::OnTradeClosed(const uint32_t& tradeId, const uint8_t& success)
     tabs_->RemoveTab(index);
     quiet_ = false;
     if (selected_ == static_cast<int64_t>(tradeId)) selected_ = -1;
+    // An empty window would only offer a close button that cancels nothing.
+    if (entries_.empty()) SetVisible(false);
 }
 
 void TradeWindow::OnTabSelected(int32_t index, Frame*)

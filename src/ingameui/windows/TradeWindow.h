@@ -44,6 +44,7 @@ public:
     Network::InstanceSession* Session() const { return session_; }
 
     void OnTradeUpdate(const Network::TradeRequestRecord& record);
+    // Takes the trade's tab; the window hides when no trade is left.
     void OnTradeClosed(const uint32_t& tradeId, const uint8_t& success);
 
     // The selected trade's id, -1 while none.

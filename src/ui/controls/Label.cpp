@@ -6,6 +6,7 @@
 #include "ui/ControlTypes.h"
 #include "ui/controls/ClickableFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace UI {
@@ -156,8 +157,28 @@ bool RichText::SetText(const std::wstring& markup)
 {
     if (markup == markup_text) return true;
     if (markup.size() > kMaxLength) return false;
+    if (!keepTexts) {
+        kept.clear();
+    } else if (!dirty && !markup_text.empty() && markup_text.size() <= kKeptLength && builtWith_ != nullptr) {
+        if (kept.size() == kKeptTexts) kept.pop_back();
+        kept.insert(kept.begin(), KeptText{std::move(markup_text), std::move(plain_text), std::move(layout), builtWith_,
+                                          builtGeneration_});
+    }
     markup_text = markup;
     dirty = true;
+    const auto same = [&](const KeptText& text) {
+        return text.markup == markup && text.formatter == formatter.get() && text.generation == formatter->Generation();
+    };
+    if (formatter) {
+        if (const auto found = std::find_if(kept.begin(), kept.end(), same); found != kept.end()) {
+            plain_text = std::move(found->plain);
+            layout = std::move(found->layout);
+            builtWith_ = found->formatter;
+            builtGeneration_ = found->generation;
+            kept.erase(found);
+            dirty = false;
+        }
+    }
     return true;
 }
 
@@ -174,9 +195,14 @@ bool RichText::Rebuild()
         return false;
     }
     std::vector<MarkupRun> runs;
+    // A writable look at the style during parsing counts too: read the generation first.
+    const uint64_t generation = formatter->Generation();
     formatter->Parse(runs, plain_text, markup_text);
     layout.ReplaceRuns(std::move(runs));
+    builtWith_ = nullptr;
     if (!layout.Itemize(plain_text) || !layout.Shape(plain_text)) return false;
+    builtWith_ = formatter.get();
+    builtGeneration_ = generation;
     dirty = false;
     return true;
 }
@@ -255,6 +281,9 @@ bool Ready(RichText& text)
 AdvancedLabel::AdvancedLabel() : formatterRef_(&formatter_, &InlineMemberDeleter)
 {
     richText_.formatter = formatterRef_;
+    // Only the label's own formatter is known to parse a text the same way while its
+    // style stays; another may colour by rules of its owner.
+    richText_.keepTexts = true;
     AddTypeId(kAdvancedLabelTypeId);
     SetAutoSize(true, true);
     RebuildStyle();
@@ -269,6 +298,7 @@ AdvancedLabel::AdvancedLabel(const AdvancedLabel& source)
       textAlign_(source.textAlign_)
 {
     richText_.formatter = source.richText_.formatter == source.formatterRef_ ? formatterRef_ : source.richText_.formatter;
+    richText_.keepTexts = richText_.formatter == formatterRef_;
     // Frame copied the source's children: the range frames of the source are not ours.
     for (const auto& entry : source.rangeFrames_) {
         const int32_t index = source.Children().IndexOf(entry.second);
@@ -504,6 +534,8 @@ void AdvancedLabel::SetFormatter(std::shared_ptr<MarkupFormatter> formatter)
     if (formatter == richText_.formatter) return;
     DiscardTooltipRanges(true);
     richText_.formatter = formatter ? std::move(formatter) : formatterRef_;
+    richText_.keepTexts = richText_.formatter == formatterRef_;
+    richText_.kept.clear();
     richText_.dirty = true;
     RebuildStyle();
     richText_.formatter->SetScale(FormatterScale());

@@ -112,12 +112,26 @@ private:
 // Markup text, its plain text and its layout, rebuilt when read after a change.
 struct RichText {
     static constexpr size_t kMaxLength = 65535;
+    // With `keepTexts`, short texts laid out before (newest first) are kept and given back
+    // when set again under the same formatter and style generation: a caption that goes
+    // back and forth between a few texts is parsed and shaped once for each.
+    static constexpr size_t kKeptTexts = 4;
+    static constexpr size_t kKeptLength = 64;
+    struct KeptText {
+        std::wstring markup;
+        std::wstring plain;
+        RichTextLayout layout;
+        const MarkupFormatter* formatter = nullptr;
+        uint64_t generation = 0;
+    };
 
     std::shared_ptr<MarkupFormatter> formatter;
     std::wstring markup_text;
     std::wstring plain_text;
     bool dirty = true;
     RichTextLayout layout;
+    bool keepTexts = false;
+    std::vector<KeptText> kept;
 
     // False (nothing changes) for a text longer than kMaxLength.
     bool SetText(const std::wstring& markup);
@@ -130,6 +144,11 @@ struct RichText {
     int32_t NextWordStop(int32_t position);
     // Removes up to `count` characters of the markup at `index`; the count removed.
     int32_t RemoveCharacters(int32_t index, int32_t count);
+
+private:
+    // The formatter and generation the current layout was built under.
+    const MarkupFormatter* builtWith_ = nullptr;
+    uint64_t builtGeneration_ = 0;
 };
 
 // A stretch [first, end) of the plain text and the control it shows as a tooltip.

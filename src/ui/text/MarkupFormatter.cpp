@@ -397,11 +397,13 @@ void PlainTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain
 
 void MarkupFormatter::SetScale(float scale)
 {
+    ++generation_;
     base_.font.SetScale(scale);
 }
 
 void MarkupFormatter::SetBaseFont(const FontDescription& font, uint32_t colour, uint32_t backgroundColour)
 {
+    ++generation_;
     base_.font.CopyFrom(font);
     base_.face = font.FaceName();
     base_.size = font.PointSize();

@@ -67,10 +67,19 @@ public:
     virtual void SetBaseFont(const FontDescription& font, uint32_t colour, uint32_t backgroundColour);
 
     const TextStyle& BaseStyle() const { return base_; }
-    TextStyle& BaseStyle() { return base_; }
+    // Counts as a change of the style: the caller may write through it.
+    TextStyle& BaseStyle()
+    {
+        ++generation_;
+        return base_;
+    }
+    // Grows with every change of the base style or scale (and every writable look at
+    // the style): text laid out under one generation looks the same under it again.
+    uint64_t Generation() const { return generation_; }
 
 private:
     TextStyle base_;
+    uint64_t generation_ = 0;
 };
 
 // Text shown as typed: the whole markup is one run in the base style and no tag is read.

@@ -50,8 +50,9 @@ struct TextSize {
 
 class RichTextLayout {
 public:
-    // Items are first itemised into a buffer of this many on the stack.
-    static constexpr int32_t kStackItems = 2048;
+    // Items are first itemised into a buffer of this many on the stack (each is made
+    // afresh on every itemising, so a large buffer costs every text, however short).
+    static constexpr int32_t kStackItems = 64;
 
     const std::vector<MarkupRun>& Runs() const { return runs_; }
     std::vector<MarkupRun>& Runs() { return runs_; }

@@ -93,7 +93,7 @@ TEST(Dkrhud, RefusesMalformedArgumentsAndBadUsage)
 // the open chat with lines of five channels, a moderator's line, an item link and a line
 // being typed, the instance manager with three instances and the "New" row, a vote
 // of three voters, act 1's world map (pins in every state, a quest's routes, a
-// blockage, a location's card), the trade window counting down "Accept (1)" under
+// blockage, a location's card), the whole trade window counting down "Accept (1)" under
 // the partner's offer glowing red after a removal, the passive skill screen at two
 // zooms, the party tab of a public party's leader, and the public parties with the
 // watched one open.

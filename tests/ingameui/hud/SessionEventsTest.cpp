@@ -163,7 +163,16 @@ TEST_F(SessionEvents, TradeBitsOpenTheirWindowsAndAnUnknownPlayersRequestGivesNo
          false, false, false, {L"sent you a trade request"}},
         {"bit 1 from a stranger: nothing", {TradeState(9, 2, u"Zed")}, false, false, false, {}},
         {"the trade ends well", {TradeState(9, 3, u"Ada"), TradeEnded(9, 1)}, false, false, false, {}},
+        {"the trade is cancelled", {TradeState(9, 3, u"Ada"), TradeEnded(9, 0)}, false, false, false, {}},
+        {"the request is declined", {TradeState(9, 1, u"Ada"), TradeEnded(9, 0)}, false, false, false, {}},
+        {"one of two trades ends well: the other stays",
+         {TradeState(9, 3, u"Ada"), TradeState(8, 3, u"Bo"), TradeEnded(9, 1)}, false, true, false, {}},
+        {"one of two trades is cancelled: the other stays",
+         {TradeState(9, 3, u"Ada"), TradeState(8, 3, u"Bo"), TradeEnded(8, 0)}, false, true, false, {}},
         {"the sale ends", {TradeState(0, 1, u""), TradeEnded(0, 0)}, false, false, false, {}},
+        {"the sale completes", {TradeState(0, 1, u""), TradeEnded(0, 1)}, false, false, false, {}},
+        {"a sale's end leaves the trade", {TradeState(9, 3, u"Ada"), TradeState(0, 1, u""), TradeEnded(0, 1)},
+         false, true, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -315,15 +315,42 @@ TEST_F(Trades, TheWindowSoundsEveryUpdateThatStillCarriesThePartnersAccept)
     EXPECT_EQ(window.SelectedTrade(), 9);
     EXPECT_TRUE(Sent().empty());
 
-    // A trade's end sounds its outcome and takes its tab; the selected one leaves none.
+    // A trade's end sounds its outcome and takes its tab; the selected one leaves none,
+    // and the window goes with its last trade.
+    window.SetVisible(true);
     session_->TradeEnded.Invoke(10, 1);
+    EXPECT_TRUE(window.IsVisible());
     session_->TradeEnded.Invoke(9, 0);
+    EXPECT_FALSE(window.IsVisible());
     EXPECT_EQ(sounds, (std::vector<std::wstring>{L"Audio/Sound Effects/UI/Trade/SuccessfulTrade.ogg",
                                                  L"Audio/Sound Effects/UI/Trade/CancelTrade.ogg"}));
     EXPECT_EQ(window.Tabs().GetTabCount(), 0);
     EXPECT_EQ(window.SelectedTrade(), -1);
     window.CloseButton()->OnClicked();
     EXPECT_TRUE(Sent().empty());
+}
+
+// Partner names are other players' words: the tab, the tab list that opens when the tabs
+// overflow, and the offer's label show them as they stand, braces and angle brackets too.
+TEST_F(Trades, PartnerNamesShowAsTheyStandOnTheTabsInTheTabListAndOverTheOffer)
+{
+    auto& window = *new UI::TradeWindow([](const std::wstring&) {});
+    harness.RootFrame().Children().Append(&window);
+    window.SetSession(session_.get());
+    const std::vector<std::wstring> names = {L"<red>{x}", L"<bold>{Ada}", L"Bo{", L"}<", L"<size:40>{Cy}"};
+    for (size_t i = 0; i < names.size(); ++i)
+        session_->TradeRequestUpdated.Invoke(Record(static_cast<uint32_t>(20 + i), F::HasRoom, names[i]));
+    UI::TabList& list = *window.Tabs().List();
+    ASSERT_EQ(list.Items().size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(window.Tabs().Tabs()[i].button->Label()->GetPlainText(), names[i]);
+        EXPECT_EQ(window.PanelOf(static_cast<uint32_t>(20 + i))->PartnerLabel().GetText(), names[i] + L"'s Offer");
+        UI::Label& item = *list.Items()[i];
+        EXPECT_EQ(item.GetText(), names[i]);
+        // A list item draws its display text, which reads no markup.
+        EXPECT_EQ(item.GetDisplayText(), names[i]);
+    }
 }
 
 // The sale: player trades make no panel, the first sale update makes it and later ones

@@ -5,6 +5,11 @@
 
 #include "ControlsTesting.h"
 
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
+
 namespace {
 
 using ControlsTest::ControlsFixture;
@@ -190,6 +195,78 @@ TEST_F(Labels, OverlongRichTextKeepsThePreviousText)
     rich.SetText(std::wstring(70000, L'x'));
     EXPECT_EQ(rich.GetText(), L"kept");
     EXPECT_EQ(rich.GetPlainText(), L"kept");
+}
+
+// A rich label with its text's layout in view.
+class RichProbe : public UI::AdvancedLabel {
+public:
+    using AdvancedLabel::Rich;
+};
+
+// What a rich label shows of its text: the plain text, the lines, the measured size and
+// each run's colour and font.
+struct Shown {
+    std::wstring plain;
+    std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> lines;
+    UI::PointF size;
+    std::vector<std::pair<uint32_t, std::wstring>> runs;
+    bool operator==(const Shown&) const = default;
+};
+
+Shown ShownBy(RichProbe& label)
+{
+    Shown shown{label.GetPlainText(), {}, {}, {}};
+    label.GetLineCount();
+    for (const UI::LayoutLine& line : label.Lines()) shown.lines.emplace_back(line.start, line.count, line.width, line.height);
+    shown.size = {label.GetWidth(), label.GetHeight()};
+    for (const UI::MarkupRun& run : label.Rich().layout.Runs()) shown.runs.emplace_back(run.colour, run.font.MakeKey());
+    return shown;
+}
+
+// A label given back a text it showed before (a caption going back and forth) shows it
+// as a fresh label would, also after its colour, font or formatter changed in between,
+// and after more texts than it keeps.
+TEST_F(Labels, ARichLabelGivenAnEarlierTextBackShowsItAsAFreshLabelWould)
+{
+    const std::wstring first = L"<colour:rgb(255,0,0)>{one} two three four five", second = L"accept (2)";
+    struct Case {
+        const char* name;
+        std::function<void(UI::AdvancedLabel&)> between;
+        std::vector<std::wstring> texts;
+    };
+    const UI::FontDescription larger(ControlsTest::kFace, false, false, 20, 1.0f, false);
+    const std::vector<Case> cases = {
+        {"nothing", [](UI::AdvancedLabel&) {}, {second}},
+        {"a new colour", [](UI::AdvancedLabel& l) { l.SetForegroundColour(0xFFFF0000u); }, {second}},
+        {"a larger font", [&](UI::AdvancedLabel& l) { l.SetFont(larger); }, {second}},
+        {"a colour written into the style",
+         [](UI::AdvancedLabel& l) { l.OwnFormatter().BaseStyle().colour = 0xFF00FF00u; }, {second}},
+        {"a plain formatter", [](UI::AdvancedLabel& l) { l.SetFormatter(std::make_shared<UI::PlainTextFormatter>()); },
+         {second}},
+        {"more texts than kept", [](UI::AdvancedLabel&) {}, {L"a", L"b", L"c", L"d", L"e", second}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& label = Add<RichProbe>(L"again", 10, 10, 80, 0);
+        label.SetAutoSize(false, true);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        label.SetWidth(80);
+        label.SetText(first);
+        ASSERT_GT(label.GetLineCount(), 1) << "the text wraps";
+        for (const std::wstring& text : c.texts) label.SetText(text);
+        c.between(label);
+        label.SetText(first);
+
+        auto& fresh = Add<RichProbe>(L"fresh", 10, 10, 80, 0);
+        fresh.SetAutoSize(false, true);
+        fresh.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        fresh.SetWidth(80);
+        c.between(fresh);
+        fresh.SetText(first);
+        EXPECT_EQ(ShownBy(label), ShownBy(fresh));
+        ui.RootFrame().Children().Delete(&label);
+        ui.RootFrame().Children().Delete(&fresh);
+    }
 }
 
 }  // namespace
