@@ -1,0 +1,2 @@
+target_link_libraries(bench_world_labels PRIVATE dkr_hud dkr_ingame dkr_animation)
+target_compile_definitions(bench_world_labels PRIVATE DKR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
