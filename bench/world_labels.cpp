@@ -1,10 +1,12 @@
 // World labels: one update of the labels of 500 items lying on the ground in view of the
 // game's camera on the full HD screen (the label rule of each, its place over its object,
 // the overlap layout of those on screen), against projecting the same 500 points with the
-// camera. Goal: at most 20 times the projection. Each round the camera follows a point a
-// little further along, as it follows a walking player, so every label moves. The items
+// camera. Goal: at most 20 times the projection. Each round of the labels the camera
+// follows a point a little further along, as it follows a walking player, so every label
+// moves (the camera's own update is a small part of the round). The items
 // are the sample content's, on its sample ground item, under the UI of the source tree.
 #include "BenchRatio.h"
+#include "SampleDrops.h"
 #include "UiBench.h"
 
 #include "ingame/CameraFollow.h"
@@ -119,27 +121,10 @@ struct Stage {
     // to the hero for ten minutes, on a grid of ground items.
     void Drop(Resource::ResourceManager& resources, uint32_t heroId)
     {
-        const struct {
-            const wchar_t* path;
-            int32_t rarity;
-            std::vector<int32_t> sockets;
-        } kinds[] = {{L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 2, {1, 2, 3}},
-                     {L"Metadata/Items/Currency/ScrollOfWisdom", -1, {}},
-                     {L"Metadata/Items/Armours/Helmets/LeatherCap", 1, {3, 4}},
-                     {L"Metadata/Items/Flasks/SmallLifeFlask", 0, {}},
-                     {L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 0, {}}};
         const Game::GameObjectTypeHandle ground = Game::GetGameObjectType(L"Metadata/Sample/GroundItem", resources, reg);
         for (int i = 0; i < kItems; ++i) {
-            const auto& kind = kinds[i % std::size(kinds)];
-            auto item = std::make_unique<Items::Item>(Items::GetItemObjectType(kind.path, resources));
-            if (auto* mods = item->Get<Items::Mods>(); mods != nullptr && kind.rarity >= 0) {
-                mods->mods.rarity = static_cast<uint8_t>(kind.rarity);
-                mods->mods.identified = true;
-            }
-            if (auto* sockets = item->Get<Items::Sockets>(); sockets != nullptr && !kind.sockets.empty()) {
-                for (size_t s = 0; s < kind.sockets.size(); ++s) sockets->colours[s] = kind.sockets[s];
-                sockets->groups = {static_cast<uint8_t>(kind.sockets.size())};
-            }
+            std::unique_ptr<Items::Item> item =
+                HudScenes::MakeSampleDrop(HudScenes::SampleDrops()[size_t(i) % HudScenes::SampleDrops().size()], resources);
             Game::GameObject& object = Game::GameObject::CreateLocal(world, ground);
             world.GetObjectManager().FlushPending();
             auto& place = static_cast<Game::Positioned&>(object.GetPositioned());
@@ -186,7 +171,8 @@ void LabelsUpdate(benchmark::State& state)
         stage.Follow();
         stage.labels->Update(0.0f, 0.016f);
     }
-    // Every label is still there and shown, and the layout holds every one on screen.
+    // Every label is still there and shown, and the layout holds those on screen (all but
+    // the few past the screen's margins).
     size_t shown = 0;
     for (Game::GameObject* object : stage.items)
         if (const UI::Control* label = stage.labels->LabelOf(*object); label != nullptr && label->IsVisible()) ++shown;
@@ -196,7 +182,6 @@ void LabelsUpdate(benchmark::State& state)
     state.counters["laid_out"] = static_cast<double>(laidOut);
     state.counters["groups"] = static_cast<double>(stage.labels->Layout().Groups().size());
     state.counters["rounds"] = static_cast<double>(stage.labels->Layout().LastSettleRounds());
-    // The few that stand past the screen's margins are left out of the layout.
     if (shown != kItems || laidOut < kItems * 9 / 10) state.SkipWithError("the labels are not all there");
 }
 BENCHMARK(LabelsUpdate);
@@ -206,8 +191,8 @@ void ProjectPoints(benchmark::State& state)
     Stage& stage = GetStage();
     const std::vector<Platform::D3DXVECTOR3> points = stage.Points();
     std::vector<Platform::D3DXVECTOR2> projected(points.size());
+    stage.Follow();
     for (auto _ : state) {
-        stage.Follow();
         for (size_t i = 0; i < points.size(); ++i) projected[i] = stage.camera.WorldToScreen(points[i]);
         benchmark::DoNotOptimize(projected.data());
     }
