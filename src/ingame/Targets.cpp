@@ -87,11 +87,17 @@ HoverSettings CurrentHoverSettings()
 
 bool WorldItemPassesFilter(const Game::GameObject& object)
 {
-    const auto* ground = dynamic_cast<const Game::WorldItem*>(object.GetComponent(Game::ComponentNames::WorldItem));
-    if (ground == nullptr || ground->Item() == nullptr || Items::ItemRarity(*ground->Item()) != 0) return false;
+    return WorldItemPassesFilter(object, CurrentHoverSettings());
+}
+
+bool WorldItemPassesFilter(const Game::GameObject& object, const HoverSettings& settings)
+{
     TargetFacts facts;
     facts.worldItem = facts.whiteItem = true;
-    return IsFilteredWhiteItem(facts, CurrentHoverSettings());
+    // The settings first: with the filter off no item's rarity is looked at.
+    if (!IsFilteredWhiteItem(facts, settings)) return false;
+    const auto* ground = dynamic_cast<const Game::WorldItem*>(object.GetComponent(Game::ComponentNames::WorldItem));
+    return ground != nullptr && ground->Item() != nullptr && Items::ItemRarity(*ground->Item()) == 0;
 }
 
 bool IsCorpseTarget(const TargetFacts& e)

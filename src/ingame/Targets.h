@@ -66,6 +66,8 @@ bool ActionKeyHeld(int32_t action, bool* bound = nullptr);
 // The white-item filter on one object now: true for a ground item of normal rarity that
 // the filter hides (IsFilteredWhiteItem with the current settings).
 bool WorldItemPassesFilter(const Game::GameObject& object);
+// The same under settings read once for many objects.
+bool WorldItemPassesFilter(const Game::GameObject& object, const HoverSettings& settings);
 // Dead with a usable corpse.
 bool IsCorpseTarget(const TargetFacts& e);
 // Not an NPC to talk to, has an Actor, and its team differs from the local player's (low

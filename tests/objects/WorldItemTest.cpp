@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <iterator>
+
 using namespace TestObjects;
 
 namespace {
@@ -38,15 +41,17 @@ protected:
         item_ = dynamic_cast<Game::WorldItem*>(object_->GetComponent(Game::WorldItemType::ComponentName));
     }
 
-    // The state: the holder, the time left when held, the play-drop byte, the ring item.
-    std::vector<uint8_t> State(uint32_t allocatedTo, uint32_t remaining, uint8_t playDrop, uint32_t typeKey = 0)
+    // The state: the holder, the time left when held, the play-drop byte, the ring item
+    // (with the look of that identity key).
+    std::vector<uint8_t> State(uint32_t allocatedTo, uint32_t remaining, uint8_t playDrop, uint32_t typeKey = 0,
+                               uint8_t identity = 11)
     {
         std::vector<uint8_t> bytes;
         U32(bytes, allocatedTo);
         if (allocatedTo != 0) U32(bytes, remaining);
         bytes.push_back(playDrop);
         U32(bytes, typeKey != 0 ? typeKey : ring_->Type().Key());
-        bytes.insert(bytes.end(), {0, 0, 11, 0, 0, 0});
+        bytes.insert(bytes.end(), {0, 0, identity, 0, 0, 0});
         return bytes;
     }
     void Read(const std::vector<uint8_t>& bytes, uint32_t now)
@@ -141,6 +146,34 @@ TEST_F(WorldItems, DropPlaysOrIsShownAlreadyLanded)
     EXPECT_EQ(Controller().CurrentIndex(), drop);
     EXPECT_FLOAT_EQ(Controller().Time(), 0.4f);
     EXPECT_EQ(watcher.shown, (std::vector<bool>{true, false}));
+}
+
+TEST_F(WorldItems, AnItemWhoseLookNamesNoModelKeepsTheShownOne)
+{
+    // Identity 0 ("Plain") names no animated object: the item lies there in the look the
+    // object already has (none, or the ring's), and its drop plays on that look.
+    const struct {
+        const char* name;
+        bool ringFirst;
+        std::vector<bool> told;
+    } cases[] = {{"nothing shown yet", false, {}}, {"the ring shown", true, {false, true}}};
+    // The watchers outlive the objects' use of them.
+    std::array<DropWatcher, std::size(cases)> watchers;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        DropWatcher& watcher = watchers[i];
+        Game::GameObject& object = Make(Type("Metadata/Ground", L"Positioned { } Animated { } WorldItem { }"));
+        item_ = dynamic_cast<Game::WorldItem*>(object.GetComponent(Game::WorldItemType::ComponentName));
+        item_->AddListener(&watcher);
+        if (c.ringFirst) Read(State(0, 0, 0), 0);
+        const Game::AnimatedObject* shown = Game::GetAnimatedComponent(object)->GetAnimatedObject();
+        EXPECT_NO_THROW(Read(State(9, 5000, 1, 0, 0), 0)) << c.name;
+        ASSERT_NE(item_->Item(), nullptr) << c.name;
+        EXPECT_EQ(item_->AllocatedTo(), 9u) << c.name;
+        EXPECT_EQ(Game::GetAnimatedComponent(object)->GetAnimatedObject(), shown) << c.name;
+        EXPECT_EQ(shown != nullptr, c.ringFirst) << c.name;
+        EXPECT_EQ(watcher.shown, c.told) << c.name;
+    }
 }
 
 TEST_F(WorldItems, ShortOrUnreadableStateChangesNothing)

@@ -1,6 +1,7 @@
 // The play scene: everything the widgets read comes from the sample content (the party
 // member type, the world areas, the stats and the map modifier descriptions).
 #include "PlayScene.h"
+#include "SampleDrops.h"
 
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
@@ -17,6 +18,7 @@
 #include "objects/components/WorldItem.h"
 #include "platform/System.h"
 #include "network/instance/InstanceSession.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -123,6 +125,8 @@ struct PlayWorld {
         Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName)->ReadFull(*in);
     }
 
+    // The sample ground item shows an animated object.
+    Game::AnimatedObjectTypeRegistration animatedTypes;
     Game::TypeRegister reg;
     Game::ObjectTypeRegistration objectTypes{reg};
     InGame::ClientWorld world;
@@ -158,34 +162,18 @@ struct PlayScene {
 
         // Items dropped on one spot, their ground labels moved apart by the label layout;
         // the plain blade is still allocated to the hero, its countdown a third run.
-        const struct {
-            const wchar_t* path;
-            int32_t rarity;
-            std::vector<int32_t> sockets;
-            float x, y;
-        } drops[] = {{L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 2, {1, 2, 3}, 820, 520},
-                     {L"Metadata/Items/Currency/ScrollOfWisdom", -1, {}, 840, 525},
-                     {L"Metadata/Items/Armours/Helmets/LeatherCap", 1, {3, 4}, 830, 510},
-                     {L"Metadata/Items/Flasks/SmallLifeFlask", 0, {}, 860, 530},
-                     {L"Metadata/Items/Weapons/OneHandSwords/RustedBlade", 0, {}, 800, 515}};
+        const std::array<UI::PointF, 5> places{{{820, 520}, {840, 525}, {830, 510}, {860, 530}, {800, 515}}};
         Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
-        for (const auto& drop : drops) {
-            auto item = std::make_unique<Items::Item>(Items::GetItemObjectType(drop.path, resources));
-            if (auto* mods = item->Get<Items::Mods>(); mods != nullptr && drop.rarity >= 0) {
-                mods->mods.rarity = static_cast<uint8_t>(drop.rarity);
-                mods->mods.identified = true;
-            }
-            if (auto* sockets = item->Get<Items::Sockets>(); sockets != nullptr && !drop.sockets.empty()) {
-                for (size_t i = 0; i < drop.sockets.size(); ++i) sockets->colours[i] = drop.sockets[i];
-                sockets->groups = {static_cast<uint8_t>(drop.sockets.size())};
-            }
+        for (size_t i = 0; i < places.size(); ++i) {
+            std::unique_ptr<Items::Item> item = MakeSampleDrop(SampleDrops().at(i), resources);
             auto popup = std::make_unique<UI::WorldObjectPopup>(&world.session, *item);
-            UI::WorldObjectPopup* label = add(std::move(popup), drop.x, drop.y);
+            UI::WorldObjectPopup* label = add(std::move(popup), places[i].x, places[i].y);
             label->Rebuild();
             labels.push_back(label);
             items.push_back(std::move(item));
         }
-        // The allocation's clock: a ground item of no look, given 60 s twenty seconds ago.
+        // The allocation's clock: the sample ground item holding an item of a bare type,
+        // given 60 s twenty seconds ago.
         Game::GameObject& ground = Game::GameObject::CreateLocal(
             world.world, Game::GetGameObjectType(L"Metadata/Sample/GroundItem", resources, world.reg));
         auto* held = Game::FindComponentAs<Game::WorldItem>(ground, Game::WorldItemType::ComponentName);

@@ -5,7 +5,9 @@
 #include "ui/Control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 namespace UI {
 
@@ -31,6 +33,99 @@ bool GroupsTouch(const LabelGroup& j, const LabelGroup& i)
     return j.minX <= i.maxX && i.minX <= j.maxX && j.minY <= i.maxY && i.minY <= j.maxY;
 }
 
+// The members of a group already kept while the group is checked, filed by the cells of
+// a grid over the group that their rectangles cover, so that a member is compared only
+// with those near it. Rectangles with numbers that are not finite or negative sizes are
+// compared with every kept member, as is every member against them.
+class KeptMembers {
+public:
+    // A grid of at most kSide x kSide cells over the members' extent, about one member a
+    // cell.
+    void Reset(const std::vector<LabelEntry>& members)
+    {
+        side_ = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(members.size()))), 1, kSide);
+        wide_.clear();
+        nodes_.clear();
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+        bool any = false;
+        for (const LabelEntry& m : members) {
+            if (!Regular(m)) continue;
+            minX = any ? std::min(minX, double(m.x)) : double(m.x);
+            minY = any ? std::min(minY, double(m.y)) : double(m.y);
+            maxX = any ? std::max(maxX, double(m.x) + m.width) : double(m.x) + m.width;
+            maxY = any ? std::max(maxY, double(m.y) + m.height) : double(m.y) + m.height;
+            any = true;
+        }
+        originX_ = minX;
+        originY_ = minY;
+        cellWidth_ = std::max((maxX - minX) / side_, 1.0);
+        cellHeight_ = std::max((maxY - minY) / side_, 1.0);
+        heads_.assign(size_t(side_) * size_t(side_), -1);
+    }
+    void Add(const LabelEntry& entry, uint32_t index)
+    {
+        if (!Regular(entry)) {
+            wide_.push_back(index);
+            return;
+        }
+        const Span span = SpanOf(entry);
+        for (int y = span.y0; y <= span.y1; ++y)
+            for (int x = span.x0; x <= span.x1; ++x) {
+                int32_t& head = heads_[size_t(y) * size_t(side_) + size_t(x)];
+                nodes_.push_back({index, head});
+                head = static_cast<int32_t>(nodes_.size() - 1);
+            }
+    }
+    // Whether the entry overlaps any of the first `count` members, which are the kept ones.
+    bool Overlaps(const LabelEntry& entry, const std::vector<LabelEntry>& members, size_t count) const
+    {
+        if (!Regular(entry)) {
+            for (size_t i = 0; i < count; ++i)
+                if (LabelEntriesOverlap(entry, members[i])) return true;
+            return false;
+        }
+        for (const uint32_t i : wide_)
+            if (LabelEntriesOverlap(entry, members[i])) return true;
+        const Span span = SpanOf(entry);
+        for (int y = span.y0; y <= span.y1; ++y)
+            for (int x = span.x0; x <= span.x1; ++x)
+                for (int32_t n = heads_[size_t(y) * size_t(side_) + size_t(x)]; n >= 0; n = nodes_[size_t(n)].next)
+                    if (LabelEntriesOverlap(entry, members[nodes_[size_t(n)].member])) return true;
+        return false;
+    }
+
+private:
+    static constexpr int kSide = 32;
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    struct Node {
+        uint32_t member;
+        int32_t next;
+    };
+    static bool Regular(const LabelEntry& e)
+    {
+        return std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.x + e.width) &&
+               std::isfinite(e.y + e.height) && e.width >= 0.0f && e.height >= 0.0f;
+    }
+    // The cells the rectangle covers, edges included, kept inside the grid.
+    Span SpanOf(const LabelEntry& e) const
+    {
+        const int last = side_ - 1;
+        const auto cell = [last](double at, double origin, double size) {
+            return std::clamp(static_cast<int>(std::floor((at - origin) / size)), 0, last);
+        };
+        return {cell(e.x, originX_, cellWidth_), cell(e.y, originY_, cellHeight_),
+                cell(double(e.x) + e.width, originX_, cellWidth_), cell(double(e.y) + e.height, originY_, cellHeight_)};
+    }
+
+    int side_ = 1;
+    double originX_ = 0, originY_ = 0, cellWidth_ = 1, cellHeight_ = 1;
+    std::vector<int32_t> heads_;
+    std::vector<Node> nodes_;
+    std::vector<uint32_t> wide_;
+};
+
 }  // namespace
 
 bool LabelEntriesOverlap(const LabelEntry& a, const LabelEntry& b)
@@ -43,66 +138,79 @@ bool LabelEntriesOverlap(const LabelEntry& a, const LabelEntry& b)
 void LabelLayout::UpdateLabelOf(const void* key, Control& control)
 {
     laidOut_ = false;
-    for (const LabelGroup& group : groups_)
-        for (const LabelEntry& member : group.members)
-            if (member.key == key) {
-                RefreshEntry(key, control);
-                return;
-            }
+    if (placesStale_) IndexPlaces();
+    if (const auto found = places_.find(key); found != places_.end()) {
+        RefreshIn(groups_[found->second.group], found->second.member, key, control);
+        return;
+    }
     const PointF position = control.GetPosition();
     const PointF size = control.GetSize();
     pending_.push_back(LabelEntry{&control, position.x, position.y, size.x, size.y, 0, key});
 }
 
+void LabelLayout::IndexPlaces()
+{
+    places_.clear();
+    for (size_t g = 0; g < groups_.size(); ++g)
+        for (size_t m = 0; m < groups_[g].members.size(); ++m)
+            places_.emplace(groups_[g].members[m].key, Place{g, m});
+    placesStale_ = false;
+}
+
 void LabelLayout::RefreshEntry(const void* key, Control& control)
 {
-    const PointF size = control.GetSize();
     for (LabelGroup& group : groups_) {
-        if (group.anchorKey == key) {
-            // The anchor is always a member; its index is checked all the same.
-            auto anchor = group.members.begin() + std::min<size_t>(group.anchorIndex, group.members.size());
-            if (anchor == group.members.end() || anchor->key != key)
-                anchor = std::find_if(group.members.begin(), group.members.end(),
-                                      [key](const LabelEntry& m) { return m.key == key; });
-            if (anchor == group.members.end()) continue;
-            anchor->control = &control;
-            anchor->width = size.x;
-            anchor->height = size.y;
-            anchor->stale = 0;
-            group.stale = 0;
-            group.anchorSeen = 1;
-            const PointF p = control.GetPosition();
-            if (group.anchorReset) {
-                // Re-based on the new anchor: every label keeps its absolute position.
-                for (LabelEntry& member : group.members) {
-                    member.x = member.x + group.originX - p.x;
-                    member.y = member.y + group.originY - p.y;
-                }
-                group.originX = group.anchorX = p.x;
-                group.originY = group.anchorY = p.y;
-                group.anchorReset = 0;
-            } else {
-                group.originX += p.x - group.anchorX;
-                group.originY += p.y - group.anchorY;
-                group.anchorX = p.x;
-                group.anchorY = p.y;
-            }
-            return;
+        const auto member = std::find_if(group.members.begin(), group.members.end(),
+                                         [key](const LabelEntry& m) { return m.key == key; });
+        if (member == group.members.end()) continue;
+        RefreshIn(group, static_cast<size_t>(member - group.members.begin()), key, control);
+        return;
+    }
+}
+
+void LabelLayout::RefreshIn(LabelGroup& group, size_t member, const void* key, Control& control)
+{
+    const PointF size = control.GetSize();
+    if (group.anchorKey != key) {
+        LabelEntry& entry = group.members[member];
+        group.stale = 0;
+        entry.control = &control;
+        entry.width = size.x;
+        entry.height = size.y;
+        entry.stale = 0;
+        return;
+    }
+    // The anchor is always a member; its index is checked all the same.
+    auto anchor = group.members.begin() + std::min<size_t>(group.anchorIndex, group.members.size());
+    if (anchor == group.members.end() || anchor->key != key) anchor = group.members.begin() + member;
+    anchor->control = &control;
+    anchor->width = size.x;
+    anchor->height = size.y;
+    anchor->stale = 0;
+    group.stale = 0;
+    group.anchorSeen = 1;
+    const PointF p = control.GetPosition();
+    if (group.anchorReset) {
+        // Re-based on the new anchor: every label keeps its absolute position.
+        for (LabelEntry& m : group.members) {
+            m.x = m.x + group.originX - p.x;
+            m.y = m.y + group.originY - p.y;
         }
-        for (LabelEntry& member : group.members) {
-            if (member.key != key) continue;
-            group.stale = 0;
-            member.control = &control;
-            member.width = size.x;
-            member.height = size.y;
-            member.stale = 0;
-            return;
-        }
+        group.originX = group.anchorX = p.x;
+        group.originY = group.anchorY = p.y;
+        group.anchorReset = 0;
+    } else {
+        group.originX += p.x - group.anchorX;
+        group.originY += p.y - group.anchorY;
+        group.anchorX = p.x;
+        group.anchorY = p.y;
     }
 }
 
 LabelGroup* LabelLayout::FindOverlappingGroup(const LabelEntry& entry)
 {
+    // The caller may change the group it gets.
+    placesStale_ = true;
     for (LabelGroup& group : groups_) {
         LabelEntry relative = entry;
         relative.x -= group.originX;
@@ -118,27 +226,63 @@ void LabelLayout::MergeIntoGroup(LabelGroup& group, LabelEntry entry)
     entry.x -= group.originX;
     entry.y -= group.originY;
     const float ex = entry.x, ey = entry.y, ew = entry.width, eh = entry.height;
-    bool found = false;
-    float bestX = ex, bestY = ey, bestD = 0.0f;
-    auto consider = [&](float cx, float cy) {
-        const float d = SquaredDistance(ey, ex, cy, cx);
-        if (found && bestD <= d) return;
+    const auto free = [&](float cx, float cy) {
         LabelEntry placed = entry;
         placed.x = cx;
         placed.y = cy;
         for (const LabelEntry& member : group.members)
-            if (LabelEntriesOverlap(placed, member)) return;
+            if (LabelEntriesOverlap(placed, member)) return false;
+        return true;
+    };
+    // The nearest free place beside a member on one of its four sides, the first of
+    // equally near ones in the members' order.
+    bool found = false;
+    float bestX = ex, bestY = ey, bestD = 0.0f;
+    const auto consider = [&](float cx, float cy) {
+        const float d = SquaredDistance(ey, ex, cy, cx);
+        if (found && bestD <= d) return;
+        if (!free(cx, cy)) return;
         found = true;
         bestX = cx;
         bestY = cy;
         bestD = d;
     };
-    for (size_t i = 0; i < group.members.size(); ++i) {
-        const LabelEntry m = group.members[i];
-        consider(ex, m.y - eh);
-        consider(ex, m.y + m.height);
-        consider(m.x - ew, ey);
-        consider(m.x + m.width, ey);
+    const auto eachPlace = [&](auto&& visit) {
+        for (size_t i = 0; i < group.members.size(); ++i) {
+            const LabelEntry m = group.members[i];
+            visit(ex, m.y - eh);
+            visit(ex, m.y + m.height);
+            visit(m.x - ew, ey);
+            visit(m.x + m.width, ey);
+        }
+    };
+    if (group.members.size() < kNearestFirstFrom) {
+        eachPlace(consider);
+    } else {
+        // A large group tries its places nearest first, only until one is free.
+        struct Candidate {
+            float d, x, y;
+        };
+        std::vector<Candidate> candidates;
+        candidates.reserve(group.members.size() * 4);
+        bool finite = true;
+        eachPlace([&](float cx, float cy) {
+            const float d = SquaredDistance(ey, ex, cy, cx);
+            finite = finite && std::isfinite(d);
+            candidates.push_back({d, cx, cy});
+        });
+        if (finite) {
+            std::stable_sort(candidates.begin(), candidates.end(),
+                             [](const Candidate& a, const Candidate& b) { return a.d < b.d; });
+            for (const Candidate& c : candidates)
+                if (free(c.x, c.y)) {
+                    bestX = c.x;
+                    bestY = c.y;
+                    break;
+                }
+        } else {
+            for (const Candidate& c : candidates) consider(c.x, c.y);
+        }
     }
     // Only a label whose numbers are not finite finds no free place; it stays where it is.
     entry.x = bestX;
@@ -184,6 +328,7 @@ void LabelLayout::ResetAnchors()
 
 void LabelLayout::PlacePending()
 {
+    placesStale_ = true;
     for (const LabelEntry& entry : pending_) {
         if (LabelGroup* group = FindOverlappingGroup(entry)) {
             MergeIntoGroup(*group, entry);
@@ -209,17 +354,33 @@ void LabelLayout::PlacePending()
 
 void LabelLayout::ResolveWithinGroups(bool& changed)
 {
+    placesStale_ = true;
+    KeptMembers kept;
     for (LabelGroup& group : groups_) {
         if (group.members.size() < 2) continue;
         bool lost = false;
+        // A small group compares each member with every earlier one; a large one with
+        // those near it.
+        const bool filed = group.members.size() >= kNearestFirstFrom;
+        if (filed) {
+            kept.Reset(group.members);
+            kept.Add(group.members[0], 0);
+        }
         size_t index = 1;
         while (index < group.members.size()) {
             const LabelEntry& member = group.members[index];
+            // Every member before this one has been kept.
             bool overlaps = false;
-            if (member.key != group.anchorKey)
-                for (size_t earlier = 0; earlier < index && !overlaps; ++earlier)
-                    overlaps = LabelEntriesOverlap(member, group.members[earlier]);
+            if (member.key != group.anchorKey) {
+                if (filed) {
+                    overlaps = kept.Overlaps(member, group.members, index);
+                } else {
+                    for (size_t earlier = 0; earlier < index && !overlaps; ++earlier)
+                        overlaps = LabelEntriesOverlap(member, group.members[earlier]);
+                }
+            }
             if (!overlaps) {
+                if (filed) kept.Add(member, static_cast<uint32_t>(index));
                 ++index;
                 continue;
             }
@@ -239,6 +400,7 @@ void LabelLayout::ResolveWithinGroups(bool& changed)
 
 void LabelLayout::MergeOverlappingGroups(bool& changed)
 {
+    placesStale_ = true;
     size_t i = 1;
     while (i < groups_.size()) {
         bool merged = false;
@@ -265,6 +427,7 @@ void LabelLayout::MergeOverlappingGroups(bool& changed)
 
 void LabelLayout::MergeGroups(size_t into, size_t from, size_t q, size_t r)
 {
+    placesStale_ = true;
     LabelGroup& gj = groups_[into];
     LabelGroup& gi = groups_[from];
     const LabelEntry& rm = gj.members[r];
@@ -301,6 +464,7 @@ void LabelLayout::MergeGroups(size_t into, size_t from, size_t q, size_t r)
 
 void LabelLayout::Layout()
 {
+    placesStale_ = true;
     if (laidOut_) {
         // Nothing was submitted since the last pass: no label is shown any more.
         groups_.clear();
@@ -341,6 +505,7 @@ void LabelLayout::Layout()
 
 void LabelLayout::RemoveLabelOf(const void* key)
 {
+    placesStale_ = true;
     const auto waiting = std::find_if(pending_.begin(), pending_.end(), [key](const LabelEntry& e) { return e.key == key; });
     if (waiting != pending_.end()) {
         pending_.erase(waiting);

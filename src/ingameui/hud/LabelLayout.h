@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace UI {
@@ -50,6 +51,8 @@ public:
     // Two groups can push each other back and forth for ever; a pass gives up settling
     // after this many rounds (with one warning) and shows what it has.
     static constexpr int kMaxSettleRounds = 1000;
+    // From this many members a group finds places for labels by looking near them first.
+    static constexpr size_t kNearestFirstFrom = 32;
 
     // Submits a label for the next pass at its control's current position and size.
     void UpdateLabelOf(const void* key, Control& control);
@@ -76,6 +79,18 @@ public:
     void MergeGroups(size_t into, size_t from, size_t q, size_t r);
 
 private:
+    // Where a label sits: its group and its place among the members.
+    struct Place {
+        size_t group;
+        size_t member;
+    };
+    // The first place of every member's key, made again after the groups change.
+    void IndexPlaces();
+    // RefreshEntry in the group that holds the key at `member`.
+    void RefreshIn(LabelGroup& group, size_t member, const void* key, Control& control);
+
+    std::unordered_map<const void*, Place> places_;
+    bool placesStale_ = true;
     bool laidOut_ = false;
     std::vector<LabelGroup> groups_;
     std::vector<LabelEntry> pending_;

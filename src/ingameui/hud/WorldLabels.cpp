@@ -160,11 +160,6 @@ Control* WorldLabels::PanelOf(const Game::GameObject& object) const
     return found != panels_.end() ? found->second : nullptr;
 }
 
-bool WorldLabels::Allocated(const Game::GameObject& object) const
-{
-    return IsOwnAllocationRunning(&object, session_);
-}
-
 void WorldLabels::ClearAll()
 {
     raised_ = nullptr;
@@ -297,8 +292,12 @@ void WorldLabels::PlaceLabel(Game::GameObject& object, Control& label)
 
 void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label)
 {
-    const LabelState state = ComputeLabelState(Allocated(object), UI::IsLabelSuppressed(&object, session_), showAll_,
-                                               IsWorldItemPickupBlocked(&object));
+    ApplyLabelState(object, label, CurrentLabelRuleInputs(session_));
+}
+
+void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label, const LabelRuleInputs& inputs)
+{
+    const LabelState state = LabelStateOf(object, inputs, showAll_);
     label.SetVisible(state.visible);
     label.SetMouseEnabled(state.mouse);
 }
@@ -334,6 +333,8 @@ void WorldLabels::Update(float now, float elapsed)
         }
     }
 
+    // The settings, keys and clock every label's rule reads, once for all of them.
+    const LabelRuleInputs inputs = CurrentLabelRuleInputs(session_);
     const float width = GetWidth(), height = GetHeight();
     const UIManager& manager = GetUIManager();
     const RectF screen{-kScreenMargin * width, -kScreenMargin * height,
@@ -342,8 +343,8 @@ void WorldLabels::Update(float now, float elapsed)
     for (const auto& [label, object] : owners_) {
         if (!label->IsVisible()) continue;
         Control& shown = *const_cast<Control*>(label);
-        if (shown.GetParent() == labelLayer_ && !Allocated(*object)) {
-            ApplyLabelState(*object, shown);
+        if (shown.GetParent() == labelLayer_ && !IsOwnAllocationRunning(object, inputs.localPlayerId, inputs.now)) {
+            ApplyLabelState(*object, shown, inputs);
             if (!shown.IsVisible()) continue;
         }
         if (raised_ != nullptr && object == hovered_) continue;
@@ -440,9 +441,10 @@ void WorldLabels::OnHoveredEntityChanged(Game::GameObject* object)
 
 void WorldLabels::Refresh()
 {
+    const LabelRuleInputs inputs = CurrentLabelRuleInputs(session_);
     for (Control* child : std::vector<Control*>(labelLayer_->Children().List())) {
         const auto owner = owners_.find(child);
-        if (owner != owners_.end()) ApplyLabelState(*owner->second, *child);
+        if (owner != owners_.end()) ApplyLabelState(*owner->second, *child, inputs);
     }
     if (raised_ == nullptr || hovered_ == nullptr) return;
     const bool panelRule = labelWithPanel_ || descriptionPanels_;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ingameui/hud/LabelLayout.h"
+#include "ingameui/windows/LabelPredicates.h"
 #include "ui/Frame.h"
 
 #include <cstdint>
@@ -80,6 +81,7 @@ public:
     void FlushPending();
     // The label rule for one object's label.
     void ApplyLabelState(Game::GameObject& object, Control& label);
+    void ApplyLabelState(Game::GameObject& object, Control& label, const LabelRuleInputs& inputs);
     static bool IsLabelSuppressed(const Game::GameObject* entity, const Network::InstanceSession* session);
 
     bool Bound() const { return session_ != nullptr; }
@@ -112,7 +114,6 @@ private:
     void OnLabelMouseMove(Control* label, MouseEvent* event);
     void OnLabelMouseLeave(Control* label, MouseEvent* event);
     void OnLabelMouseDown(Control* label, MouseEvent* event);
-    bool Allocated(const Game::GameObject& object) const;
     static void SetLabelHighlight(Control& label, bool highlighted);
 
     InGameStateLink* state_ = nullptr;

@@ -107,4 +107,22 @@ bool IsLabelSuppressed(const Game::GameObject* entity, const Network::InstanceSe
     return IsLabelSuppressed(entity, LocalPlayerId(session), Platform::TickCount());
 }
 
+LabelRuleInputs CurrentLabelRuleInputs(const Network::InstanceSession* session)
+{
+    return {LocalPlayerId(session), Platform::TickCount(), InGame::CurrentHoverSettings()};
+}
+
+LabelState LabelStateOf(const Game::GameObject& entity, const LabelRuleInputs& inputs, bool showAll)
+{
+    const Game::WorldItem* item = WorldItemOf(&entity);
+    const bool own = item != nullptr && OwnAllocationRunning(item->AllocatedTo(), item->AllocationDuration(),
+                                                             item->AllocationEnd(), inputs.localPlayerId, inputs.now);
+    const bool suppressed =
+        LabelSuppressed(own, InGame::WorldItemPassesFilter(entity, inputs.hover), IsSmallChest(&entity));
+    const bool blocked =
+        item != nullptr && PickupKeyReleased(inputs.hover.keyPickup, inputs.hover.highlightKeyBound ? kHighlightActionKey : 0,
+                                             inputs.hover.highlightKeyHeld);
+    return ComputeLabelState(own, suppressed, showAll, blocked);
+}
+
 }  // namespace UI

@@ -5,6 +5,8 @@
 // the keyboard.
 #pragma once
 
+#include "ingame/Targets.h"
+
 #include <cstdint>
 
 namespace Game {
@@ -56,5 +58,17 @@ LabelState ComputeLabelState(bool allocated, bool suppressed, bool showAll, bool
 
 // The local player's object id in the session's world; 0 without one.
 uint32_t LocalPlayerId(const Network::InstanceSession* session);
+
+// What every label's rule reads besides its object, read once for all the labels of a
+// frame: the local player, the tick count, the settings and the highlight key.
+struct LabelRuleInputs {
+    uint32_t localPlayerId = 0;
+    uint32_t now = 0;
+    InGame::HoverSettings hover;
+};
+LabelRuleInputs CurrentLabelRuleInputs(const Network::InstanceSession* session);
+// The rule of one object's label under those inputs: IsOwnAllocationRunning,
+// IsLabelSuppressed and IsWorldItemPickupBlocked given to ComputeLabelState.
+LabelState LabelStateOf(const Game::GameObject& entity, const LabelRuleInputs& inputs, bool showAll);
 
 }  // namespace UI

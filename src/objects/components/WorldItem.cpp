@@ -103,7 +103,8 @@ void WorldItem::ShowDrop(uint32_t remaining, std::unique_ptr<Items::Item> item, 
     const Items::Base* base = item_->Get<Items::Base>();
     const auto identity = base ? base->EffectiveVisualIdentity() : Items::Base::IdentityRow{};
     auto* animated = ComponentAt<Animated>(Owner(), type_->AnimatedIndex());
-    if (identity && animated)
+    // A look that names no animated object leaves the one the object already shows.
+    if (identity && animated && !identity->AnimatedObjectFile.empty())
         animated->SetAnimatedObject(GetAnimatedObjectTypeResource(std::wstring(identity->AnimatedObjectFile), resources),
                                     false);
     if (auto* place = ComponentAt<Positioned>(Owner(), type_->PositionedIndex()))

@@ -193,3 +193,91 @@ TEST(LabelLayout, ALabelWithAHorizontalAnchorKeepsItsX)
     EXPECT_FLOAT_EQ(b.GetY(), 30.0f);
     EXPECT_FLOAT_EQ(b.GetX(), 60.0f);
 }
+
+namespace {
+
+// A group of `count` labels 100 x 20 in rows of ten, edge to edge, from (0, 0), and far
+// to the right of it (x 5000 on) `far` more of them: their places are farther from any
+// label placed near the block than the block's own.
+UI::LabelGroup Block(size_t count, size_t far)
+{
+    UI::LabelGroup group;
+    for (size_t i = 0; i < count + far; ++i) {
+        const float x = (i < count ? 0.0f : 5000.0f) + static_cast<float>((i % count) % 10) * 100.0f;
+        const float y = static_cast<float>((i % count) / 10) * 20.0f;
+        group.members.push_back(UI::LabelEntry{nullptr, x, y, 100, 20, 0, nullptr});
+    }
+    UI::LabelLayout::RecomputeBounds(group);
+    return group;
+}
+
+}  // namespace
+
+TEST(LabelLayout, ALargeGroupPlacesAJoiningLabelAsASmallOneDoes)
+{
+    // A group from kNearestFirstFrom members on tries its places nearest first: the label
+    // still goes to the nearest free place, the first of equally near ones.
+    const size_t small = 20, large = UI::LabelLayout::kNearestFirstFrom + 12;
+    static_assert(20 < UI::LabelLayout::kNearestFirstFrom);
+    const struct {
+        const char* name;
+        float x, y, w, h;
+    } cases[] = {
+        {"inside the block's top row: above it", 250, 5, 100, 20},
+        {"half way down the block: the nearer edge", 420, 19, 100, 20},
+        {"at the block's right edge: beside it", 960, 10, 100, 20},
+        {"exactly between above and below a one-row strip: above first", 200, 0, 60, 20},
+        {"a wide label over the whole block", 0, 0, 1000, 40},
+    };
+    for (const auto& c : cases) {
+        UI::LabelGroup few = Block(small, 0), many = Block(small, large - small);
+        ASSERT_GE(many.members.size(), UI::LabelLayout::kNearestFirstFrom);
+        const UI::LabelEntry entry{nullptr, c.x, c.y, c.w, c.h, 0, nullptr};
+        UI::LabelLayout::MergeIntoGroup(few, entry);
+        UI::LabelLayout::MergeIntoGroup(many, entry);
+        const UI::LabelEntry& a = few.members.back();
+        const UI::LabelEntry& b = many.members.back();
+        EXPECT_FLOAT_EQ(b.x, a.x) << c.name;
+        EXPECT_FLOAT_EQ(b.y, a.y) << c.name;
+        for (size_t i = 0; i + 1 < many.members.size(); ++i)
+            EXPECT_FALSE(UI::LabelEntriesOverlap(b, many.members[i])) << c.name << ": member " << i;
+    }
+}
+
+TEST(LabelLayout, CrowdsOfEverySizeSettleWithoutOverlaps)
+{
+    // Below and above the size where a group's members are compared only with those near
+    // them; the last crowd holds a label whose size is not a number, which is compared with
+    // every label and leaves the rest apart.
+    const struct {
+        const char* name;
+        int count;
+        bool odd;
+    } cases[] = {{"a dozen", 12, false}, {"sixty", 60, false}, {"two hundred", 200, false}, {"sixty and an odd one", 60, true}};
+    for (const auto& c : cases) {
+        Labels labels;
+        std::vector<Step> steps;
+        for (int i = 0; i < c.count; ++i)
+            steps.push_back(Put(static_cast<char>(i), 300 + (i % 7) * 9.0f, 300 + (i % 5) * 4.0f, 90, 18));
+        steps.push_back(Pass);
+        labels.Run(steps);
+        OddBox odd;
+        if (c.odd) {
+            // The labels as they were laid out, then the odd one among them.
+            for (const auto& [key, control] : labels.controls) labels.layout.UpdateLabelOf(control.get(), *control);
+            odd.SetPosition(310, 305);
+            labels.layout.UpdateLabelOf(&odd, odd);
+            labels.layout.Layout();
+        }
+        size_t members = labels.layout.Pending().size();
+        for (const UI::LabelGroup& group : labels.layout.Groups()) members += group.members.size();
+        EXPECT_EQ(members, static_cast<size_t>(c.count) + (c.odd ? 1 : 0)) << c.name;
+        std::vector<UI::LabelEntry> placed;
+        for (const auto& [key, control] : labels.controls)
+            placed.push_back(UI::LabelEntry{nullptr, control->GetX(), control->GetY(), 90, 18, 0, nullptr});
+        for (size_t i = 0; i < placed.size(); ++i)
+            for (size_t j = i + 1; j < placed.size(); ++j)
+                ASSERT_FALSE(UI::LabelEntriesOverlap(placed[i], placed[j])) << c.name << ": " << i << " and " << j;
+        if (!c.odd) EXPECT_LT(labels.layout.LastSettleRounds(), 10) << c.name;
+    }
+}
