@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Network {
 
@@ -91,6 +92,10 @@ void TestingMaster::Poll(Platform::Window* window)
 {
     if (!stream_) return;
     window_ = window;
+    if (!dragSteps_.empty()) {
+        StepDrag();
+        return;
+    }
     stream_->Receive();
     DispatchAll(*stream_, dispatcher_);
 }
@@ -99,8 +104,39 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
 {
     // A master that has closed: later statuses go to the closed stream, which drops them.
     if (!message) return;
+    if (!dragSteps_.empty()) waiting_.push_back(std::move(message));
+    else Handle(std::move(message));
+}
+
+void TestingMaster::StepDrag()
+{
+    const Platform::MouseStep step = dragSteps_.back();
+    dragSteps_.pop_back();
+    if (window_) Platform::PostMouse(window_, step.message, step.wParam, step.x, step.y);
+    if (!dragSteps_.empty()) return;
+    inputTaken_ = true;
+    std::vector<std::unique_ptr<Message>> waiting = std::exchange(waiting_, {});
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        if (!dragSteps_.empty()) {
+            // Another drag: the rest waits for its end.
+            for (; i < waiting.size(); ++i) waiting_.push_back(std::move(waiting[i]));
+            break;
+        }
+        Handle(std::move(waiting[i]));
+    }
+}
+
+void TestingMaster::Handle(std::unique_ptr<Message> message)
+{
     if (message->id == kPictureRequestId) {
         pictureRequested_ = true;
+        return;
+    }
+    if (message->id == RemoteDragMessage::kId) {
+        const auto& drag = static_cast<const RemoteDragMessage&>(*message);
+        dragSteps_ = Platform::DragSteps(static_cast<int>(drag.x), static_cast<int>(drag.y), static_cast<int>(drag.x2),
+                                         static_cast<int>(drag.y2));
+        std::reverse(dragSteps_.begin(), dragSteps_.end());
         return;
     }
     inputTaken_ = true;
@@ -110,11 +146,6 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
         InjectClick(click.first, click.second);
     } else if (message->id == kWheelId) {
         if (window_) Platform::PostWheel(window_, static_cast<int16_t>(static_cast<const U16Message&>(*message).value));
-    } else if (message->id == RemoteDragMessage::kId) {
-        const auto& drag = static_cast<const RemoteDragMessage&>(*message);
-        if (window_)
-            Platform::PostDrag(window_, static_cast<int>(drag.x), static_cast<int>(drag.y), static_cast<int>(drag.x2),
-                               static_cast<int>(drag.y2));
     } else if (message->id == kForegroundId) {
         if (window_) window_->SetForeground(static_cast<const U8Message&>(*message).value != 0);
     }

@@ -9,6 +9,7 @@
 #include "network/Fields.h"
 #include "network/MessageDispatcher.h"
 #include "network/SocketStream.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,10 +17,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-namespace Platform {
-class Window;
-}
 namespace Utility {
 class CommandLine;
 }
@@ -54,7 +53,9 @@ struct RemoteKeyMessage final : FieldMessage {
 };
 
 // 155, master to client: a left-button drag from (x, y) to (x2, y2) in client pixels,
-// each at most kMaxPoint.
+// each at most kMaxPoint. The client posts one of its steps (Platform::DragSteps) each
+// frame, as a hand moves, so that what runs every frame sees the button held and the
+// mouse on its way; the master's later messages wait until the drag has ended.
 struct RemoteDragMessage final : FieldMessage {
     static constexpr uint8_t kId = 155;
     static constexpr uint32_t kMaxPoint = 0x7FFF;
@@ -99,8 +100,8 @@ public:
     // Writes the status and sends without waiting; nothing without a connection. A
     // master that has closed drops it.
     void SendStatus(std::wstring_view name, std::wstring_view value);
-    // Once per frame: `window` receives the injected input; every complete message from
-    // the master is handled. A message other than a key, a click, a wheel turn, a drag, the
+    // Once per frame: `window` receives the injected input; the next step of a drag is
+    // posted, else every complete message from the master is handled. A message other than a key, a click, a wheel turn, a drag, the
     // foreground flag or a picture request, or one whose values are out of their range,
     // raises DeserialisationFailure.
     void Poll(Platform::Window* window);
@@ -111,8 +112,8 @@ public:
     // the master takes as a failure) in parts, waiting while the link is full, and
     // answers the request.
     void SendPicture(std::span<const uint8_t> png);
-    // Whether input (a key, a click, a wheel turn, a drag or the foreground flag) came over
-    // the link since the last call.
+    // Whether input (a key, a click, a wheel turn, a drag's last step or the foreground
+    // flag) came over the link since the last call.
     bool TakeInputTaken() { return std::exchange(inputTaken_, false); }
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
@@ -128,8 +129,12 @@ public:
     uint32_t ProcessId() const { return processId_; }
 
 private:
+    void Handle(std::unique_ptr<Message> message);
     void InjectKey(const RemoteKeyMessage& key);
     void InjectClick(uint32_t x, uint32_t y);
+    // Posts the drag's next step; once its last is posted, handles the messages that
+    // waited behind it.
+    void StepDrag();
 
     Platform::Window* window_ = nullptr;
     std::unique_ptr<SocketStream> stream_;
@@ -138,6 +143,8 @@ private:
     uint32_t processId_ = 0;
     bool pictureRequested_ = false;
     bool inputTaken_ = false;
+    std::vector<Platform::MouseStep> dragSteps_;   // the drag's steps not posted yet, last first
+    std::vector<std::unique_ptr<Message>> waiting_;   // messages that came during a drag
 };
 
 // The process-wide link: made from the command line's "--testing-master" value,

@@ -324,13 +324,18 @@ void PostClick(Window* window, int x, int y)
     PostMouse(window, WM_LBUTTONUP, 0, x, y);
 }
 
+std::vector<MouseStep> DragSteps(int x, int y, int x2, int y2)
+{
+    std::vector<MouseStep> steps{{WM_MOUSEMOVE, 0, x, y}, {WM_LBUTTONDOWN, MK_LBUTTON, x, y}};
+    for (int step = 1; step <= kDragMoves; ++step)
+        steps.push_back({WM_MOUSEMOVE, MK_LBUTTON, x + (x2 - x) * step / kDragMoves, y + (y2 - y) * step / kDragMoves});
+    steps.push_back({WM_LBUTTONUP, 0, x2, y2});
+    return steps;
+}
+
 void PostDrag(Window* window, int x, int y, int x2, int y2)
 {
-    PostMouse(window, WM_MOUSEMOVE, 0, x, y);
-    PostMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
-    for (int step = 1; step <= kDragMoves; ++step)
-        PostMouse(window, WM_MOUSEMOVE, MK_LBUTTON, x + (x2 - x) * step / kDragMoves, y + (y2 - y) * step / kDragMoves);
-    PostMouse(window, WM_LBUTTONUP, 0, x2, y2);
+    for (const MouseStep& step : DragSteps(x, y, x2, y2)) PostMouse(window, step.message, step.wParam, step.x, step.y);
 }
 
 void PostWheel(Window* window, int notches)

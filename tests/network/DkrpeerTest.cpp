@@ -189,6 +189,9 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
     } instanceCases[] = {
         {"login key-block=00\n", ":1: cannot read \"00\"\n"},
         {"hashes stats=1\n", ":1: cannot read \"1\"\n"},
+        // A stash tab name the client would refuse: empty, or longer than 31 units.
+        {"hashes stash=Ore,,Maps\n", ":1: cannot read \"\"\n"},
+        {"hashes stash=abcdefghijklmnopqrstuvwxyz012345\n", ":1: cannot read \"abcdefghijklmnopqrstuvwxyz012345\"\n"},
         {"ping colour=red\n", ":1: cannot read \"colour\"\n"},
         {"key-exchange\n", ":1: cannot read \"key-exchange\"\n"},
     };

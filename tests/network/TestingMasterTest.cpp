@@ -164,18 +164,37 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
         EXPECT_TRUE(link_->TakeInputTaken());
     }
 
-    // From (100, 200) to (20, 40), the moves a quarter of the way each.
-    const std::vector<Message> drag =
-        Inject({155, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 0, 20, 0, 0, 0, 40}, 3 + Platform::kDragMoves);
-    ASSERT_EQ(drag.size(), 3u + Platform::kDragMoves);
+    // From (100, 200) to (20, 40), the moves a quarter of the way each, one step a frame;
+    // a key sent right behind it waits for the release, and the input counts as taken
+    // only with the last step.
+    peer_->SendRaw({155, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 0, 20, 0, 0, 0, 40, 150, 0, 1, 0x41}, 0, 0);
+    std::vector<Message> drag;
+    std::vector<size_t> perFrame;
+    bool takenEarly = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (drag.size() < 4u + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
+        link_->Poll(&window_);
+        const std::vector<Message> queued = TakeQueue();
+        if (!queued.empty()) perFrame.push_back(queued.size());
+        drag.insert(drag.end(), queued.begin(), queued.end());
+        if (drag.size() < 4u + Platform::kDragMoves) takenEarly = link_->TakeInputTaken() || takenEarly;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(drag.size(), 4u + Platform::kDragMoves);
+    std::vector<size_t> oneEach(2 + Platform::kDragMoves, 1);
+    oneEach.push_back(2);   // the release and the key
+    EXPECT_EQ(perFrame, oneEach);
+    EXPECT_FALSE(takenEarly);
+    EXPECT_TRUE(link_->TakeInputTaken());
     EXPECT_EQ(drag[1].message, Platform::WM_LBUTTONDOWN);
     EXPECT_EQ(drag[1].lParam, Platform::PackPoint(100, 200));
     EXPECT_EQ(drag[2].message, Platform::WM_MOUSEMOVE);
     EXPECT_EQ(drag[2].wParam, Platform::MK_LBUTTON);
     EXPECT_EQ(drag[2].lParam, Platform::PackPoint(80, 160));
-    EXPECT_EQ(drag.back().message, Platform::WM_LBUTTONUP);
-    EXPECT_EQ(drag.back().lParam, Platform::PackPoint(20, 40));
-    EXPECT_TRUE(link_->TakeInputTaken());
+    EXPECT_EQ(drag[2 + Platform::kDragMoves].message, Platform::WM_LBUTTONUP);
+    EXPECT_EQ(drag[2 + Platform::kDragMoves].lParam, Platform::PackPoint(20, 40));
+    EXPECT_EQ(drag.back().message, Platform::WM_KEYDOWN);
+    EXPECT_EQ(drag.back().wParam, 0x41u);
 
     for (const uint8_t on : {1, 0, 1}) {
         peer_->SendRaw({156, on}, 0, 0);

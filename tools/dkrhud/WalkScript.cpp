@@ -289,6 +289,9 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     road.Finish(Program::Instance, kEndMs);
     road.Finish(Program::Master, kEndMs);
     if (!road.Errors(Program::Master).empty()) throw std::runtime_error(road.Errors(Program::Master));
+    // A request the server awaited that never came, or one it could not read.
+    if (!road.Errors(Program::Instance).empty())
+        throw std::runtime_error("the instance server: " + road.Errors(Program::Instance) + road.Report());
 
     std::istringstream master(road.Output(Program::Master));
     for (std::string line; std::getline(master, line);) {

@@ -52,11 +52,13 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script);
 // `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
 // them, "status NAME" for every status, "shown A,B,..." (or "shown -") for every report
 // of the shown controls and "passive zoom Z x X y Y" for every report of the passive
-// skill view (while its panel is shown: the view's scale and place), then "server LINE" for every request the instance server
-// decoded ("request ID V ..." for an `await`) and "left TEXT" when the client left the area over a message. A `shot` without
-// `png` throws LabelScriptError before anything starts; a road that does not come up, or
-// a step the client does not answer in time, throws std::runtime_error with the programs'
-// outputs.
+// skill view (while its panel is shown: the view's scale and place), then "server LINE"
+// for every request the instance server decoded ("request ID V ..." for an `await`) and
+// "left TEXT" when the client left the area over a message. A `shot` without `png`
+// throws LabelScriptError before anything starts; a road that does not come up, a step
+// the client does not answer in time, or a server whose script failed (a request it
+// awaited did not come, another came in its place) throws std::runtime_error with the
+// programs' outputs.
 void RunWalk(const std::filesystem::path& pack, const std::vector<WalkStep>& steps, std::ostream& out,
              const std::filesystem::path& png = {});
 

@@ -64,7 +64,7 @@
 //   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS] [stash=NAME,...]
 //                               awaits 40, prints "hashes TILE DOODAD"; announces the
 //                               sample player (240) and makes it the client's (12), with
-//                               the stash tabs named (customisable, inventories 1000 on)
+//                               the stash tabs named (customisable, contents not sent)
 //   ping [delay=MS] [answer=no] awaits 8, prints "ping MS" (the time since the previous
 //                               keep-alive, 0 for the first); answers with 9 after MS, or
 //                               never

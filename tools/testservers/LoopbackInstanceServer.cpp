@@ -62,8 +62,7 @@ Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet, const std::vector
     ByteWriter w;
     w.U8(12).U32(objectId).U16(static_cast<uint16_t>(stashTabs.size()));
     for (size_t i = 0; i < stashTabs.size(); ++i)
-        w.U32(kFirstStashInventory + static_cast<uint32_t>(i)).U32(0).WideString(stashTabs[i]).U16(static_cast<uint16_t>(i))
-            .U8(0).U8(0).U8(1);
+        w.U32(0).U32(0).WideString(stashTabs[i]).U16(static_cast<uint16_t>(i)).U8(0).U8(0).U8(1);
     return w.WideString(u"").U32(0xFFFFFFFF).U8(weaponSet);
 }
 
