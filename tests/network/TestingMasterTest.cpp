@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,20 @@ protected:
             if (queued.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return queued;
+    }
+
+    // Polls until the link fails (at most 5 s): the failure's text, empty when none came.
+    std::string PollUntilFailure()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            try {
+                link_->Poll(&window_);
+            } catch (const Network::DeserialisationFailure& error) {
+                return error.what();
+            }
+        }
+        return {};
     }
 
     Platform::LoopbackListener listener_;
@@ -228,17 +243,7 @@ TEST_F(MasterLink, InputOutOfItsRangeIsAProtocolError)
         TearDown();
         SetUp();
         peer_->SendRaw(c.message, 0, 0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        bool thrown = false;
-        while (!thrown && std::chrono::steady_clock::now() < end) {
-            try {
-                link_->Poll(&window_);
-            } catch (const Network::DeserialisationFailure& error) {
-                thrown = true;
-                EXPECT_STREQ(error.what(), c.error);
-            }
-        }
-        EXPECT_TRUE(thrown);
+        EXPECT_EQ(PollUntilFailure(), c.error);
         EXPECT_TRUE(TakeQueue().empty());
         EXPECT_FALSE(window_.IsForeground());
     }
@@ -247,17 +252,7 @@ TEST_F(MasterLink, InputOutOfItsRangeIsAProtocolError)
 TEST_F(MasterLink, AnIdOtherThanKeyOrClickIsAProtocolError)
 {
     peer_->SendRaw({148, 0, 0, 0, 0}, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool thrown = false;
-    while (!thrown && std::chrono::steady_clock::now() < end) {
-        try {
-            link_->Poll(&window_);
-        } catch (const Network::DeserialisationFailure& error) {
-            thrown = true;
-            EXPECT_STREQ(error.what(), "Unable to deserialise packet with pid 148");
-        }
-    }
-    EXPECT_TRUE(thrown);
+    EXPECT_EQ(PollUntilFailure(), "Unable to deserialise packet with pid 148");
     EXPECT_TRUE(TakeQueue().empty());
 }
 

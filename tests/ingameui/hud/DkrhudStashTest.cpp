@@ -1,5 +1,6 @@
 // `dkrhud stash`, run as a person runs it over the sample content: the bar's names, the
 // moves a drag sends, the rename and colour an edit sends, and its refusals.
+#include "WalkOutput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,13 +85,9 @@ TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
     const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                                 {"walk", "--pack", pack, "--script", script.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    size_t shown = 0;
-    for (size_t at = run.out.find("\nshown "); at != std::string::npos; at = run.out.find("\nshown ", at + 1)) {
-        ++shown;
-        EXPECT_NE(run.out.substr(at, run.out.find('\n', at + 1) - at).find(",StashPanel,"), std::string::npos)
-            << run.out;
-    }
-    EXPECT_EQ(shown, 2u) << run.out;
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "StashPanel")) << list;
+    EXPECT_EQ(shown.size(), 2u) << run.out;
     const size_t first = run.out.find("server request 85 0\n");
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("server request 85 1\n", first), std::string::npos) << run.out;

@@ -1,4 +1,5 @@
 // The HUD tool, run as a person runs it: its lines, exit status and errors.
+#include "WalkOutput.h"
 #include "platform/gfx/Png.h"
 #include "support/TestSupport.h"
 
@@ -316,14 +317,10 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     else ::unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(input.status, 0) << input.err;
 
-    std::vector<std::string> shown;
-    for (size_t at = input.out.find("\nshown "); at != std::string::npos; at = input.out.find("\nshown ", at + 1))
-        shown.push_back(input.out.substr(at + 7, input.out.find('\n', at + 1) - at - 7));
+    const std::vector<std::string> shown = WalkOutput::ShownLists(input.out);
     ASSERT_EQ(shown.size(), 3u) << input.out;
     EXPECT_LT(input.out.find("status EnteredInstance\n"), input.out.find("\nshown "));
-    const auto has = [](const std::string& list, const std::string& name) {
-        return ("," + list + ",").find("," + name + ",") != std::string::npos;
-    };
+    const auto has = WalkOutput::Shows;
     for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
     EXPECT_TRUE(has(shown[0], "InventoryPanel")) << shown[0];
     EXPECT_FALSE(has(shown[1], "InventoryPanel")) << shown[1];
@@ -372,18 +369,15 @@ TEST(Dkrhud, TheWalkZoomsDragsAndEdgeScrollsThePassiveView)
         float zoom, x, y;
     };
     std::vector<View> views;
-    size_t shown = 0;
     std::istringstream lines(run.out);
     for (std::string line; std::getline(lines, line);) {
         View v{};
         if (std::sscanf(line.c_str(), "passive zoom %f x %f y %f", &v.zoom, &v.x, &v.y) == 3) views.push_back(v);
-        if (line.rfind("shown ", 0) == 0) {
-            ++shown;
-            EXPECT_NE((line + ",").find(",PassiveSkillPanel,"), std::string::npos) << line;
-        }
     }
     ASSERT_EQ(views.size(), 9u) << run.out;
-    EXPECT_EQ(shown, 9u);
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    EXPECT_EQ(shown.size(), 9u);
+    for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "PassiveSkillPanel")) << list;
     // Putting the window behind moves nothing.
     EXPECT_EQ(views[1].x, views[0].x);
     EXPECT_EQ(views[1].y, views[0].y);
