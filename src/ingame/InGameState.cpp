@@ -7,6 +7,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/SoundResources.h"
 #include "data/DataTable.h"
+#include "ingameui/panels/PassiveSkillPanel.h"
 #include "ingame/ClientWorld.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
@@ -23,6 +24,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
+#include <iterator>
 
 namespace States {
 
@@ -525,6 +528,18 @@ std::wstring InGameState::ShownControls() const
         names += control->GetName();
     }
     return names;
+}
+
+std::wstring InGameState::PassiveView() const
+{
+    if (!ui_) return {};
+    const auto* panel = dynamic_cast<const UI::PassiveSkillPanel*>(ui_->Panel(UI::HudPanel::PassiveSkill));
+    if (panel == nullptr || !panel->IsVisible()) return {};
+    const UI::PassiveSkillGraphView& view = panel->View();
+    wchar_t text[96];
+    std::swprintf(text, std::size(text), L"zoom %.2f x %.2f y %.2f", double(view.GetScaleFactor()), double(view.GetX()),
+                  double(view.GetY()));
+    return text;
 }
 
 }  // namespace States

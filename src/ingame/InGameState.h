@@ -78,6 +78,10 @@ public:
     // The names of the root frame's visible named controls, in drawing order, joined by
     // commas; empty without a UI.
     std::wstring ShownControls() const;
+    // While the passive skill panel is shown, its view's place for a testing master:
+    // "zoom Z x X y Y" (the view's scale factor and its position in the panel, two
+    // decimals); empty otherwise.
+    std::wstring PassiveView() const;
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
     int64_t OpenTradeId() const override { return openTradeId_; }

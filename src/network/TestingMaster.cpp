@@ -4,6 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramOptions.h"
 #include "app/Strings.h"
+#include "network/Exceptions.h"
 #include "network/MessageShapes.h"
 #include "platform/MessageBox.h"
 #include "platform/System.h"
@@ -11,13 +12,27 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace Network {
 
 DKR_DEFINE_FIELD_MESSAGE(StatusMessage)
 DKR_DEFINE_FIELD_MESSAGE(RemoteKeyMessage)
+DKR_DEFINE_FIELD_MESSAGE(RemoteDragMessage)
 
 namespace {
+
+// The message as read, or DeserialisationFailure as for an unknown id when `valid` says
+// its values are out of their range.
+template <class M, class Valid>
+std::unique_ptr<Message> ReadChecked(std::unique_ptr<M> message, SocketStream& stream, Valid valid)
+{
+    message->ReadFields(stream);
+    if (!valid(*message))
+        throw DeserialisationFailure("Unable to deserialise packet with pid " + std::to_string(message->id), stream);
+    return message;
+}
 
 std::unique_ptr<TestingMaster>& Global()
 {
@@ -77,6 +92,10 @@ void TestingMaster::Poll(Platform::Window* window)
 {
     if (!stream_) return;
     window_ = window;
+    if (!dragSteps_.empty()) {
+        StepDrag();
+        return;
+    }
     stream_->Receive();
     DispatchAll(*stream_, dispatcher_);
 }
@@ -85,8 +104,39 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
 {
     // A master that has closed: later statuses go to the closed stream, which drops them.
     if (!message) return;
+    if (!dragSteps_.empty()) waiting_.push_back(std::move(message));
+    else Handle(std::move(message));
+}
+
+void TestingMaster::StepDrag()
+{
+    const Platform::MouseStep step = dragSteps_.back();
+    dragSteps_.pop_back();
+    if (window_) Platform::PostMouse(window_, step.message, step.wParam, step.x, step.y);
+    if (!dragSteps_.empty()) return;
+    inputTaken_ = true;
+    std::vector<std::unique_ptr<Message>> waiting = std::exchange(waiting_, {});
+    for (size_t i = 0; i < waiting.size(); ++i) {
+        if (!dragSteps_.empty()) {
+            // Another drag: the rest waits for its end.
+            for (; i < waiting.size(); ++i) waiting_.push_back(std::move(waiting[i]));
+            break;
+        }
+        Handle(std::move(waiting[i]));
+    }
+}
+
+void TestingMaster::Handle(std::unique_ptr<Message> message)
+{
     if (message->id == kPictureRequestId) {
         pictureRequested_ = true;
+        return;
+    }
+    if (message->id == RemoteDragMessage::kId) {
+        const auto& drag = static_cast<const RemoteDragMessage&>(*message);
+        dragSteps_ = Platform::DragSteps(static_cast<int>(drag.x), static_cast<int>(drag.y), static_cast<int>(drag.x2),
+                                         static_cast<int>(drag.y2));
+        std::reverse(dragSteps_.begin(), dragSteps_.end());
         return;
     }
     inputTaken_ = true;
@@ -94,6 +144,10 @@ void TestingMaster::OnMessage(SocketStream&, std::unique_ptr<Message> message)
     else if (message->id == kClickId) {
         const auto& click = static_cast<const TripleU32Message&>(*message);
         InjectClick(click.first, click.second);
+    } else if (message->id == kWheelId) {
+        if (window_) Platform::PostWheel(window_, static_cast<int16_t>(static_cast<const U16Message&>(*message).value));
+    } else if (message->id == kForegroundId) {
+        if (window_) window_->SetForeground(static_cast<const U8Message&>(*message).value != 0);
     }
 }
 
@@ -125,6 +179,17 @@ std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream
     }
     case kPictureRequestId:
         return std::make_unique<IdOnlyMessage>(id);
+    case kWheelId:
+        return ReadChecked(std::make_unique<U16Message>(id), stream, [](const U16Message& m) {
+            const int notches = static_cast<int16_t>(m.value);
+            return notches >= -Platform::kMaxWheelNotches && notches <= Platform::kMaxWheelNotches;
+        });
+    case RemoteDragMessage::kId:
+        return ReadChecked(std::make_unique<RemoteDragMessage>(), stream, [](const RemoteDragMessage& m) {
+            return std::max({m.x, m.y, m.x2, m.y2}) <= RemoteDragMessage::kMaxPoint;
+        });
+    case kForegroundId:
+        return ReadChecked(std::make_unique<U8Message>(id), stream, [](const U8Message& m) { return m.value <= 1; });
     default:
         return nullptr;
     }

@@ -1,13 +1,15 @@
 // The optional link to a testing master, a program that drives the client for automated
-// tests: the client reports named statuses to it and it injects key presses and mouse
-// clicks, which the client posts to its own window as if the user had made them, and asks
-// for the picture on the screen, which the client sends back as PNG bytes. The
-// link is plain (no cipher) and exists only when "--testing-master" host:port is given.
+// tests: the client reports named statuses to it and it injects key presses, mouse
+// clicks, wheel turns and drags, which the client posts to its own window as if the user
+// had made them, sets whether the window is in front, and asks for the picture on the
+// screen, which the client sends back as PNG bytes. The link is plain (no cipher) and
+// exists only when "--testing-master" host:port is given.
 #pragma once
 
 #include "network/Fields.h"
 #include "network/MessageDispatcher.h"
 #include "network/SocketStream.h"
+#include "platform/Window.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,10 +17,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-namespace Platform {
-class Window;
-}
 namespace Utility {
 class CommandLine;
 }
@@ -52,6 +52,22 @@ struct RemoteKeyMessage final : FieldMessage {
     uint8_t key;   // the virtual-key code
 };
 
+// 155, master to client: a left-button drag from (x, y) to (x2, y2) in client pixels,
+// each at most kMaxPoint. The client posts one of its steps (Platform::DragSteps) each
+// frame, as a hand moves, so that what runs every frame sees the button held and the
+// mouse on its way; the master's later messages wait until the drag has ended.
+struct RemoteDragMessage final : FieldMessage {
+    static constexpr uint8_t kId = 155;
+    static constexpr uint32_t kMaxPoint = 0x7FFF;
+
+    RemoteDragMessage(uint32_t x = 0, uint32_t y = 0, uint32_t x2 = 0, uint32_t y2 = 0)
+        : FieldMessage(kId), x(x), y(y), x2(x2), y2(y2) {}
+    template <class V> void Fields(V& v) { v(x)(y)(x2)(y2); }
+    DKR_FIELD_MESSAGE(RemoteDragMessage);
+
+    uint32_t x, y, x2, y2;
+};
+
 class TestingMaster : public MessageCallback {
 public:
     // 149, client to master (U32Message): the client's process id, the link's first message.
@@ -65,6 +81,13 @@ public:
     // empty part ends the picture.
     static constexpr uint8_t kPicturePartId = 153;
     static constexpr uint16_t kPicturePartSize = 32768;
+    // 154, master to client (U16Message): the wheel turned by a signed 16-bit count of
+    // notches (positive away from the user, at most Platform::kMaxWheelNotches either
+    // way) where the mouse is: the point of the last click or drag.
+    static constexpr uint8_t kWheelId = 154;
+    // 156, master to client (U8Message): 1 brings the window to the front, 0 puts another
+    // application's window in front of it.
+    static constexpr uint8_t kForegroundId = 156;
 
     // The link to `address` ("host:port", split at the first colon). Without a colon
     // there is no connection; a master that cannot be reached is told in the message box
@@ -77,9 +100,10 @@ public:
     // Writes the status and sends without waiting; nothing without a connection. A
     // master that has closed drops it.
     void SendStatus(std::wstring_view name, std::wstring_view value);
-    // Once per frame: `window` receives the injected input; every complete message from
-    // the master is handled. A message other than a key, a click or a picture request raises
-    // DeserialisationFailure.
+    // Once per frame: `window` receives the injected input; the next step of a drag is
+    // posted, else every complete message from the master is handled. A message other than a key, a click, a wheel turn, a drag, the
+    // foreground flag or a picture request, or one whose values are out of their range,
+    // raises DeserialisationFailure.
     void Poll(Platform::Window* window);
 
     // Whether the master asked for a picture that has not been sent yet.
@@ -88,12 +112,13 @@ public:
     // the master takes as a failure) in parts, waiting while the link is full, and
     // answers the request.
     void SendPicture(std::span<const uint8_t> png);
-    // Whether a key or a click came over the link since the last call.
+    // Whether input (a key, a click, a wheel turn, a drag's last step or the foreground
+    // flag) came over the link since the last call.
     bool TakeInputTaken() { return std::exchange(inputTaken_, false); }
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
-    // Builds the master's messages, 150 to 152; none for any other id.
+    // Builds the master's messages, 150 to 152 and 154 to 156; none for any other id.
     class Factory : public MessageHandler {
     public:
         using MessageHandler::MessageHandler;
@@ -104,8 +129,12 @@ public:
     uint32_t ProcessId() const { return processId_; }
 
 private:
+    void Handle(std::unique_ptr<Message> message);
     void InjectKey(const RemoteKeyMessage& key);
     void InjectClick(uint32_t x, uint32_t y);
+    // Posts the drag's next step; once its last is posted, handles the messages that
+    // waited behind it.
+    void StepDrag();
 
     Platform::Window* window_ = nullptr;
     std::unique_ptr<SocketStream> stream_;
@@ -114,6 +143,8 @@ private:
     uint32_t processId_ = 0;
     bool pictureRequested_ = false;
     bool inputTaken_ = false;
+    std::vector<Platform::MouseStep> dragSteps_;   // the drag's steps not posted yet, last first
+    std::vector<std::unique_ptr<Message>> waiting_;   // messages that came during a drag
 };
 
 // The process-wide link: made from the command line's "--testing-master" value,

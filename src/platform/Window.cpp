@@ -1,6 +1,7 @@
 // The headless window and the main thread's message queue.
 #include "platform/Window.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <csignal>
@@ -321,6 +322,30 @@ void PostClick(Window* window, int x, int y)
     PostMouse(window, WM_MOUSEMOVE, 0, x, y);
     PostMouse(window, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
     PostMouse(window, WM_LBUTTONUP, 0, x, y);
+}
+
+std::vector<MouseStep> DragSteps(int x, int y, int x2, int y2)
+{
+    std::vector<MouseStep> steps{{WM_MOUSEMOVE, 0, x, y}, {WM_LBUTTONDOWN, MK_LBUTTON, x, y}};
+    for (int step = 1; step <= kDragMoves; ++step)
+        steps.push_back({WM_MOUSEMOVE, MK_LBUTTON, x + (x2 - x) * step / kDragMoves, y + (y2 - y) * step / kDragMoves});
+    steps.push_back({WM_LBUTTONUP, 0, x2, y2});
+    return steps;
+}
+
+void PostDrag(Window* window, int x, int y, int x2, int y2)
+{
+    for (const MouseStep& step : DragSteps(x, y, x2, y2)) PostMouse(window, step.message, step.wParam, step.x, step.y);
+}
+
+void PostWheel(Window* window, int notches)
+{
+    notches = std::clamp(notches, -kMaxWheelNotches, kMaxWheelNotches);
+    Point cursor;
+    GetCursorPos(cursor);
+    const Point client = window ? window->ScreenToClient(cursor) : cursor;
+    const auto delta = static_cast<uint16_t>(static_cast<int16_t>(notches * WHEEL_DELTA));
+    PostMouse(window, WM_MOUSEWHEEL, static_cast<WPARAM>(delta) << 16, client.x, client.y);
 }
 
 void PostTypedCharacter(Window* window, wchar_t character)

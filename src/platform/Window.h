@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -241,6 +242,23 @@ LPARAM PackPoint(int x, int y);
 void PostMouse(Window* window, uint32_t message, WPARAM wParam, int x, int y);
 // A left click: a move, a press and a release at (x, y).
 void PostClick(Window* window, int x, int y);
+// A left-button drag: a move to (x, y), a press there, kDragMoves moves with the button
+// held at even steps along the way (the last at (x2, y2)) and the release at (x2, y2).
+// DragSteps lists them (for a caller that posts one per frame, as a hand moves); PostDrag
+// posts them all at once.
+constexpr int kDragMoves = 4;
+struct MouseStep {
+    uint32_t message = 0;
+    WPARAM wParam = 0;
+    int x = 0, y = 0;
+};
+std::vector<MouseStep> DragSteps(int x, int y, int x2, int y2);
+void PostDrag(Window* window, int x, int y, int x2, int y2);
+// The wheel turned by `notches` (positive away from the user, WHEEL_DELTA each) where the
+// cursor is now; the notches must fit the message's signed 16-bit delta
+// (|notches| <= kMaxWheelNotches).
+constexpr int kMaxWheelNotches = 32767 / WHEEL_DELTA;
+void PostWheel(Window* window, int notches);
 // Types one character: a press and release of the key that types it (with Shift when it
 // needs that), or a bare WM_CHAR for a character no key types.
 void PostTypedCharacter(Window* window, wchar_t character);

@@ -189,6 +189,9 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
     } instanceCases[] = {
         {"login key-block=00\n", ":1: cannot read \"00\"\n"},
         {"hashes stats=1\n", ":1: cannot read \"1\"\n"},
+        // A stash tab name the client would refuse: empty, or longer than 31 units.
+        {"hashes stash=Ore,,Maps\n", ":1: cannot read \"\"\n"},
+        {"hashes stash=abcdefghijklmnopqrstuvwxyz012345\n", ":1: cannot read \"abcdefghijklmnopqrstuvwxyz012345\"\n"},
         {"ping colour=red\n", ":1: cannot read \"colour\"\n"},
         {"key-exchange\n", ":1: cannot read \"key-exchange\"\n"},
     };
@@ -324,6 +327,49 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
     Platform::SetKeyboardState({});
 }
 
+// The wheel, the drag and the foreground lines reach the client's link as the platform's
+// own input: the wheel where the click left the mouse, the drag's button held to its end.
+TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
+                                                  "drag 10,20,50,60\nforeground 1\n");
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    window.SetForeground(false);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        std::vector<Platform::Message> queued;
+        link.SendStatus(L"EnterFrameLoop", L"");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (queued.size() < 4 + 3 + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
+            link.Poll(&window);
+            for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 500 && !window.IsForeground(); ++i) {
+            link.Poll(&window);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_EQ(queued.size(), 4u + 3u + Platform::kDragMoves);
+        EXPECT_EQ(queued[3].message, Platform::WM_MOUSEWHEEL);
+        EXPECT_EQ(static_cast<int16_t>(static_cast<uint16_t>(queued[3].wParam >> 16)), -240);
+        const Platform::Point screen = window.ClientToScreen({3, 4});
+        EXPECT_EQ(queued[3].lParam, Platform::PackPoint(screen.x, screen.y));
+        EXPECT_EQ(queued[5].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[5].lParam, Platform::PackPoint(10, 20));
+        EXPECT_EQ(queued.back().message, Platform::WM_LBUTTONUP);
+        EXPECT_EQ(queued.back().lParam, Platform::PackPoint(50, 60));
+        EXPECT_TRUE(window.IsForeground());
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    Platform::SetKeyboardState({});
+}
+
 TEST(Dkrpeer, MasterRefusesABadInputScript)
 {
     const struct {
@@ -338,6 +384,13 @@ TEST(Dkrpeer, MasterRefusesABadInputScript)
         {"until Done 0\n", "line 1: cannot read \"until Done 0\""},
         {"wait soon\n", "line 1: cannot read \"wait soon\""},
         {"press 13\n", "line 1: cannot read \"press 13\""},
+        {"wheel 274\n", "line 1: cannot read \"wheel 274\""},
+        {"wheel -274\n", "line 1: cannot read \"wheel -274\""},
+        {"wheel 1.5\n", "line 1: cannot read \"wheel 1.5\""},
+        {"wheel -\n", "line 1: cannot read \"wheel -\""},
+        {"drag 1,2,3\n", "line 1: cannot read \"drag 1,2,3\""},
+        {"drag 1,2,3,32768\n", "line 1: cannot read \"drag 1,2,3,32768\""},
+        {"foreground on\n", "line 1: cannot read \"foreground on\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,20 @@ protected:
             if (queued.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return queued;
+    }
+
+    // Polls until the link fails (at most 5 s): the failure's text, empty when none came.
+    std::string PollUntilFailure()
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end) {
+            try {
+                link_->Poll(&window_);
+            } catch (const Network::DeserialisationFailure& error) {
+                return error.what();
+            }
+        }
+        return {};
     }
 
     Platform::LoopbackListener listener_;
@@ -142,20 +157,102 @@ TEST_F(MasterLink, AClickIsAMoveADownAndAnUpAtItsPoint)
     EXPECT_EQ(queued[0].wParam, 0x42u);
 }
 
+// The wheel turns where the last click left the mouse (its signed count of notches as the
+// platform's delta); a drag is the button held from one point to the other; the
+// foreground flag goes to the window. Each counts as input.
+TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegroundFollows)
+{
+    window_.SetWindowPos(40, 20, 0, 0, Platform::SWP_NOSIZE);
+    ASSERT_EQ(Inject({151, 0, 0, 0, 10, 0, 0, 0, 30, 0, 0, 0, 0}, 3).size(), 3u);
+    EXPECT_TRUE(link_->TakeInputTaken());
+    const Platform::Point screen = window_.ClientToScreen({10, 30});
+    const struct {
+        Bytes message;
+        int16_t delta;
+    } wheels[] = {{{154, 0, 2}, 240}, {{154, 0xFF, 0xFF}, -120}, {{154, 0x01, 0x11}, 273 * 120}, {{154, 0xFE, 0xEF}, -273 * 120}};
+    for (const auto& w : wheels) {
+        const std::vector<Message> queued = Inject(w.message, 1);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0].message, Platform::WM_MOUSEWHEEL);
+        EXPECT_EQ(static_cast<int16_t>(static_cast<uint16_t>(queued[0].wParam >> 16)), w.delta);
+        EXPECT_EQ(queued[0].lParam, Platform::PackPoint(screen.x, screen.y));
+        EXPECT_TRUE(link_->TakeInputTaken());
+    }
+
+    // From (100, 200) to (20, 40), the moves a quarter of the way each, one step a frame;
+    // a key sent right behind it waits for the release, and the input counts as taken
+    // only with the last step.
+    peer_->SendRaw({155, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 0, 20, 0, 0, 0, 40, 150, 0, 1, 0x41}, 0, 0);
+    std::vector<Message> drag;
+    std::vector<size_t> perFrame;
+    bool takenEarly = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (drag.size() < 4u + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
+        link_->Poll(&window_);
+        const std::vector<Message> queued = TakeQueue();
+        if (!queued.empty()) perFrame.push_back(queued.size());
+        drag.insert(drag.end(), queued.begin(), queued.end());
+        if (drag.size() < 4u + Platform::kDragMoves) takenEarly = link_->TakeInputTaken() || takenEarly;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(drag.size(), 4u + Platform::kDragMoves);
+    std::vector<size_t> oneEach(2 + Platform::kDragMoves, 1);
+    oneEach.push_back(2);   // the release and the key
+    EXPECT_EQ(perFrame, oneEach);
+    EXPECT_FALSE(takenEarly);
+    EXPECT_TRUE(link_->TakeInputTaken());
+    EXPECT_EQ(drag[1].message, Platform::WM_LBUTTONDOWN);
+    EXPECT_EQ(drag[1].lParam, Platform::PackPoint(100, 200));
+    EXPECT_EQ(drag[2].message, Platform::WM_MOUSEMOVE);
+    EXPECT_EQ(drag[2].wParam, Platform::MK_LBUTTON);
+    EXPECT_EQ(drag[2].lParam, Platform::PackPoint(80, 160));
+    EXPECT_EQ(drag[2 + Platform::kDragMoves].message, Platform::WM_LBUTTONUP);
+    EXPECT_EQ(drag[2 + Platform::kDragMoves].lParam, Platform::PackPoint(20, 40));
+    EXPECT_EQ(drag.back().message, Platform::WM_KEYDOWN);
+    EXPECT_EQ(drag.back().wParam, 0x41u);
+
+    for (const uint8_t on : {1, 0, 1}) {
+        peer_->SendRaw({156, on}, 0, 0);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!link_->TakeInputTaken() && std::chrono::steady_clock::now() < end) {
+            link_->Poll(&window_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(window_.IsForeground(), on == 1);
+    }
+    EXPECT_TRUE(TakeQueue().empty());
+}
+
+// Values a person's input cannot have end the link as an unknown id does, before anything
+// is posted: a wheel beyond the 16-bit delta, a drag point past 32767, a flag other than
+// 0 or 1.
+TEST_F(MasterLink, InputOutOfItsRangeIsAProtocolError)
+{
+    const struct {
+        Bytes message;
+        const char* error;
+    } cases[] = {
+        {{154, 0x01, 0x12}, "Unable to deserialise packet with pid 154"},
+        {{154, 0xFE, 0xEE}, "Unable to deserialise packet with pid 154"},
+        {{155, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, "Unable to deserialise packet with pid 155"},
+        {{155, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}, "Unable to deserialise packet with pid 155"},
+        {{156, 2}, "Unable to deserialise packet with pid 156"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TearDown();
+        SetUp();
+        peer_->SendRaw(c.message, 0, 0);
+        EXPECT_EQ(PollUntilFailure(), c.error);
+        EXPECT_TRUE(TakeQueue().empty());
+        EXPECT_FALSE(window_.IsForeground());
+    }
+}
+
 TEST_F(MasterLink, AnIdOtherThanKeyOrClickIsAProtocolError)
 {
     peer_->SendRaw({148, 0, 0, 0, 0}, 0, 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool thrown = false;
-    while (!thrown && std::chrono::steady_clock::now() < end) {
-        try {
-            link_->Poll(&window_);
-        } catch (const Network::DeserialisationFailure& error) {
-            thrown = true;
-            EXPECT_STREQ(error.what(), "Unable to deserialise packet with pid 148");
-        }
-    }
-    EXPECT_TRUE(thrown);
+    EXPECT_EQ(PollUntilFailure(), "Unable to deserialise packet with pid 148");
     EXPECT_TRUE(TakeQueue().empty());
 }
 

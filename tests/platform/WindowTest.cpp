@@ -176,6 +176,69 @@ TEST(Input, MouseInputMovesTheCursorAndTheButtonsAndTheWheelCarriesScreenPoints)
     EXPECT_EQ(GetWheelScrollLines(), 3u);
 }
 
+// A drag holds the button through its moves, which step evenly to the end point (also
+// backwards and on the spot); the wheel turns where the drag left the cursor, in client
+// points converted to the screen, its delta clamped to what a 16-bit word holds.
+TEST(Input, ADragHoldsTheButtonThroughItsMovesAndTheWheelTurnsWhereTheCursorIs)
+{
+    struct Case {
+        Point from, to;
+        std::vector<Point> moves;   // the moves with the button held
+    };
+    const Case cases[] = {
+        {{10, 20}, {50, 100}, {{20, 40}, {30, 60}, {40, 80}, {50, 100}}},
+        {{50, 100}, {10, 20}, {{40, 80}, {30, 60}, {20, 40}, {10, 20}}},
+        {{7, 7}, {7, 7}, {{7, 7}, {7, 7}, {7, 7}, {7, 7}}},
+        {{0, 0}, {3, -2}, {{0, 0}, {1, -1}, {2, -1}, {3, -2}}},
+    };
+    Window window(L"w", 800, 600);
+    window.SetWindowPos(100, 50, 0, 0, SWP_NOSIZE);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to.x);
+        ClearMessageQueue();
+        SetKeyboardState({});
+        PostDrag(&window, c.from.x, c.from.y, c.to.x, c.to.y);
+        EXPECT_EQ(GetKeyState(VK_LBUTTON), 0);
+        std::vector<Message> seen;
+        for (Message m; PeekMessage(m, true);) seen.push_back(m);
+        ASSERT_EQ(seen.size(), 3u + c.moves.size());
+        EXPECT_EQ(seen[0].message, WM_MOUSEMOVE);
+        EXPECT_EQ(seen[0].wParam, 0u);
+        EXPECT_EQ(seen[1].message, WM_LBUTTONDOWN);
+        EXPECT_EQ(seen[1].lParam, PackPoint(c.from.x, c.from.y));
+        for (size_t i = 0; i < c.moves.size(); ++i) {
+            EXPECT_EQ(seen[2 + i].message, WM_MOUSEMOVE) << i;
+            EXPECT_EQ(seen[2 + i].wParam, MK_LBUTTON) << i;
+            EXPECT_EQ(seen[2 + i].lParam, PackPoint(c.moves[i].x, c.moves[i].y)) << i;
+        }
+        EXPECT_EQ(seen.back().message, WM_LBUTTONUP);
+        EXPECT_EQ(seen.back().lParam, PackPoint(c.to.x, c.to.y));
+        EXPECT_EQ(seen.back().window, &window);
+    }
+
+    const struct {
+        int notches;
+        int16_t delta;
+    } wheels[] = {{1, 120}, {-3, -360}, {0, 0}, {273, 32760}, {274, 32760}, {-100000, -32760}};
+    for (const auto& w : wheels) {
+        ClearMessageQueue();
+        PostDrag(&window, 5, 5, 30, 40);
+        ClearMessageQueue();
+        PostWheel(&window, w.notches);
+        Message m;
+        ASSERT_TRUE(PeekMessage(m, true));
+        EXPECT_EQ(m.message, WM_MOUSEWHEEL);
+        EXPECT_EQ(static_cast<int16_t>(static_cast<uint16_t>(m.wParam >> 16)), w.delta) << w.notches;
+        EXPECT_EQ(m.lParam, PackPoint(window.ClientToScreen({30, 40}).x, window.ClientToScreen({30, 40}).y));
+        EXPECT_FALSE(PeekMessage(m, true));
+        Point cursor;
+        GetCursorPos(cursor);
+        EXPECT_EQ(cursor.x, window.ClientToScreen({30, 40}).x);
+    }
+    ClearMessageQueue();
+    SetKeyboardState({});
+}
+
 TEST(Input, CaptureChangesAreToldToTheWindowThatLosesIt)
 {
     Window first(L"a", 10, 10), second(L"b", 10, 10);

@@ -6,6 +6,7 @@
 #include "TestingMasterPeer.h"
 #include "support/ToolArgs.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -54,6 +55,33 @@ std::string TradeStateHex(uint32_t id, uint32_t flags, const std::string& name)
                                       .U32Le(flags)
                                       .WideString(std::u16string(name.begin(), name.end()));
     return TestPeers::HexText(body);
+}
+
+// The server's request to open a panel (38), the stash (1).
+constexpr uint32_t kOpenPanel = 38;
+const char* const kOpenStashHex = "00000001";
+
+// Whether the input line gets the report of the shown controls.
+bool Reported(WalkStep::Kind kind)
+{
+    using Kind = WalkStep::Kind;
+    return kind == Kind::Key || kind == Kind::Click || kind == Kind::Type || kind == Kind::Wheel || kind == Kind::Drag ||
+           kind == Kind::Foreground;
+}
+
+// Stash tab names, comma-separated: letters, digits, '-' and '_', 1 to 31 each.
+bool StashNames(const std::string& text)
+{
+    size_t at = 0;
+    for (;;) {
+        const size_t comma = text.find(',', at);
+        const std::string name = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (name.empty() || name.size() > 31 ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") != std::string::npos)
+            return false;
+        if (comma == std::string::npos) return true;
+        at = comma + 1;
+    }
 }
 
 // A folder of its own under the system's temporary folder, removed at the end.
@@ -137,6 +165,32 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
             step.kind = WalkStep::Kind::Await;
             step.a = static_cast<uint32_t>(*id);
             step.hex = w.size() == 3 ? w[2] : std::string();
+        } else if (w[0] == "wheel" && w.size() == 2) {
+            const auto notches = Tools::WholeNumber(w[1], -273, 273);
+            if (!notches) throw bad();
+            step.kind = WalkStep::Kind::Wheel;
+            step.notches = static_cast<int32_t>(*notches);
+        } else if (w[0] == "drag" && w.size() == 5) {
+            uint32_t points[4];
+            for (size_t i = 0; i < 4; ++i) {
+                const auto value = Tools::WholeNumber(w[i + 1], 0, 16383);
+                if (!value) throw bad();
+                points[i] = static_cast<uint32_t>(*value);
+            }
+            step.kind = WalkStep::Kind::Drag;
+            step.a = points[0];
+            step.b = points[1];
+            step.c = points[2];
+            step.d = points[3];
+        } else if (w[0] == "foreground" && w.size() == 2 && (w[1] == "on" || w[1] == "off")) {
+            step.kind = WalkStep::Kind::Foreground;
+            step.a = w[1] == "on" ? 1 : 0;
+        } else if (w[0] == "stash" && w.size() == 2) {
+            const bool again = std::any_of(steps.begin(), steps.end(),
+                                           [](const WalkStep& s) { return s.kind == WalkStep::Kind::Stash; });
+            if (again || !StashNames(w[1])) throw bad();
+            step.kind = WalkStep::Kind::Stash;
+            step.hex = w[1];
         } else if (w[0] == "shot" && w.size() == 2) {
             if (w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
                 std::string::npos)
@@ -166,12 +220,24 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // The server's messages go out after its first keep-alive; the master's input once
     // the client is in the area (the road's selection lines end there), each input
     // followed by the report of what it shows.
-    std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7");
+    // A stash step makes the area a town and gives the player its tabs.
+    std::string stash;
+    for (const WalkStep& step : steps)
+        if (step.kind == WalkStep::Kind::Stash) stash = step.hex;
+    const std::string area = stash.empty() ? LoopbackRoad::kAreaHash : LoopbackRoad::kTownHash;
+    std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7", "", area, stash);
     std::string input;
     uint32_t waitMs = 0;
     for (const WalkStep& step : steps) {
         switch (step.kind) {
         case WalkStep::Kind::Server: instance.push_back("send " + HexByte(step.a) + step.hex); break;
+        case WalkStep::Kind::Stash: instance.push_back("send " + HexByte(kOpenPanel) + kOpenStashHex); break;
+        case WalkStep::Kind::Wheel: input += "wheel " + std::to_string(step.notches) + "\n"; break;
+        case WalkStep::Kind::Drag:
+            input += "drag " + std::to_string(step.a) + "," + std::to_string(step.b) + "," + std::to_string(step.c) + "," +
+                     std::to_string(step.d) + "\n";
+            break;
+        case WalkStep::Kind::Foreground: input += "foreground " + std::to_string(step.a) + "\n"; break;
         case WalkStep::Kind::Await:
             instance.push_back("await id=" + std::to_string(step.a) + (step.hex.empty() ? "" : " widths=" + step.hex));
             break;
@@ -186,8 +252,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         case WalkStep::Kind::Type: input += "type " + step.hex + "\n"; break;
         case WalkStep::Kind::Shot: input += "shot " + (fs::absolute(png) / (step.hex + ".png")).string() + "\n"; break;
         }
-        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click || step.kind == WalkStep::Kind::Type)
-            input += "after ShownControls\n";
+        if (Reported(step.kind)) input += "after ShownControls\n";
     }
     const uint32_t allMs = waitMs + kEnterMs + kEndMs * static_cast<uint32_t>(steps.size() + 1);
     // The server takes the keep-alives that come until the client closes.
@@ -197,7 +262,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     LoopbackRoad::Options options;
     options.programs = pack.parent_path();
     options.work = work.Path();
-    options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+    options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad("", 240000, area));
     options.instanceScript = LoopbackRoad::ScriptText(instance);
     options.masterInput = input;
     LoopbackRoad::Road road(options);
@@ -210,7 +275,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     for (const WalkStep& step : steps) {
         if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
         bool done = true;
-        if (step.kind == WalkStep::Kind::Key || step.kind == WalkStep::Kind::Click || step.kind == WalkStep::Kind::Type)
+        if (Reported(step.kind))
             done = road.WaitFor(Program::Master, "status ShownControls ", kEndMs, ++inputs);
         if (step.kind == WalkStep::Kind::Shot) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
@@ -224,12 +289,17 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     road.Finish(Program::Instance, kEndMs);
     road.Finish(Program::Master, kEndMs);
     if (!road.Errors(Program::Master).empty()) throw std::runtime_error(road.Errors(Program::Master));
+    // A request the server awaited that never came, or one it could not read.
+    if (!road.Errors(Program::Instance).empty())
+        throw std::runtime_error("the instance server: " + road.Errors(Program::Instance) + road.Report());
 
     std::istringstream master(road.Output(Program::Master));
     for (std::string line; std::getline(master, line);) {
         if (line.rfind("status ShownControls \"", 0) == 0 && line.size() >= 23 && line.back() == '"') {
             const std::string shown = line.substr(22, line.size() - 23);
             out << "shown " << (shown.empty() ? "-" : shown) << '\n';
+        } else if (line.rfind("status PassiveView \"", 0) == 0 && line.size() >= 21 && line.back() == '"') {
+            out << "passive " << line.substr(20, line.size() - 21) << '\n';
         } else if (line.rfind("status ", 0) == 0) {
             out << line.substr(0, line.find(' ', 7)) << '\n';
         }

@@ -11,6 +11,10 @@
 //                    shifted punctuation (US keyboard)
 //   until STATUS MS  repeats the lines since the last `after` every MS until that status
 //   wait MS          pauses;  shot FILE   asks for the client's picture, writes the PNG
+//   wheel N          the wheel turned N notches (-273 to 273, positive away from the
+//                    user) where the mouse is (the last click or drag left it)
+//   drag X,Y,X2,Y2   a left-button drag (each at most 32767)
+//   foreground 0|1   another application's window in front (0) or the client's (1)
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //
@@ -57,9 +61,10 @@
 //         [preloads=KEY,...] [stats=...]
 //                               checks the plain login, turns the ticket's cipher on and
 //                               describes the area (10)
-//   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS]
+//   hashes [object=ID] [x=X] [y=Y] [stats=...] [delay=MS] [stash=NAME,...]
 //                               awaits 40, prints "hashes TILE DOODAD"; announces the
-//                               sample player (240) and makes it the client's (12)
+//                               sample player (240) and makes it the client's (12), with
+//                               the stash tabs named (customisable, contents not sent)
 //   ping [delay=MS] [answer=no] awaits 8, prints "ping MS" (the time since the previous
 //                               keep-alive, 0 for the first); answers with 9 after MS, or
 //                               never
@@ -220,8 +225,14 @@ ScriptStep InstanceStep(InstanceServerState& state, const std::string& word, std
     if (word == "hashes") {
         const int32_t x = static_cast<int32_t>(Number(o.Take("x", "0")));
         const int32_t y = static_cast<int32_t>(Number(o.Take("y", "0")));
+        std::vector<std::u16string> tabs;
+        for (const std::string& name : Split(o.Take("stash"), ',')) {
+            if (name.empty() || name.size() > 31) throw std::invalid_argument(name);
+            tabs.push_back(Wide(name));
+        }
+        if (tabs.size() > 0xFFFF) throw std::invalid_argument("stash");
         return ThenRun(InstanceScripts::AwaitTerrainHashes(
-                           state, {CreatePlayerObject(object, x, y, StatsOf(o.Take("stats"))), LocalPlayerMessage(object)},
+                           state, {CreatePlayerObject(object, x, y, StatsOf(o.Take("stats"))), LocalPlayerMessage(object, 0, tabs)},
                            chunk, delay),
                        [&state](PeerConnection&) {
                            Say("hashes " + std::to_string(state.tileHash) + " " + std::to_string(state.doodadHash));

@@ -59,7 +59,8 @@ class Table:
 # (area Id, name, topology Id, topology file): SampleArea is the sample rooms; SampleHalls
 # tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
 # laid out by room placement (sample_dungeon.py); SampleOutdoor is the outdoor layout's
-# sample (sample_outdoor.py).
+# sample (sample_outdoor.py). SampleTown (after the map areas) is a town on SampleDungeon's
+# topology.
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
@@ -111,6 +112,10 @@ def tables():
         area_row(areas, area_id, name, index + 1, [index], act=1 if area_id == "SampleArea" else 0)
     for index, (area_id, name, act, town, waypoint, level) in enumerate(MAP_AREAS):
         area_row(areas, area_id, name, len(AREAS) + index + 1, [], act, town, waypoint, level)
+    # SampleTown: a town laid out as SampleDungeon (the walk's stash steps need a town it
+    # can enter); last, so that the rows before keep their places.
+    area_row(areas, "SampleTown", "Sample Town", len(AREAS) + len(MAP_AREAS) + 1,
+             [AREAS.index(next(a for a in AREAS if a[0] == "SampleDungeon"))], town=True)
     return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
 
 

@@ -57,9 +57,13 @@ Bytes AreaMessage(uint32_t areaHash, uint32_t seed, uint32_t flags, const std::v
     return WriteStats(w, stats);
 }
 
-Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet)
+Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet, const std::vector<std::u16string>& stashTabs)
 {
-    return ByteWriter().U8(12).U32(objectId).U16(0).WideString(u"").U32(0xFFFFFFFF).U8(weaponSet);
+    ByteWriter w;
+    w.U8(12).U32(objectId).U16(static_cast<uint16_t>(stashTabs.size()));
+    for (size_t i = 0; i < stashTabs.size(); ++i)
+        w.U32(0).U32(0).WideString(stashTabs[i]).U16(static_cast<uint16_t>(i)).U8(0).U8(0).U8(1);
+    return w.WideString(u"").U32(0xFFFFFFFF).U8(weaponSet);
 }
 
 Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats)

@@ -38,8 +38,10 @@ struct InstanceServerState {
 // The server's messages, plain (the steps encrypt them).
 Bytes AreaMessage(uint32_t areaHash, uint32_t seed, uint32_t flags, const std::vector<uint32_t>& preloads,
                   const PeerStats& stats);
-// Stash tabs none, status text empty, no environment.
-Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet = 0);
+// Status text empty, no environment; the stash tabs by name, in their order, each
+// customisable, shown and open for adding, colour 0, inventory 0 (contents not sent yet:
+// the client asks for them when the tab is shown).
+Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet = 0, const std::vector<std::u16string>& stashTabs = {});
 // 240 for an object of the sample player type at (x, y) with those stats.
 Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats);
 // 241 for the sample player's Stats component (its second networked component).

@@ -57,20 +57,22 @@ size_t Count(const std::string& in, const std::string& text)
     return n;
 }
 
-std::vector<std::string> LoginRoad(const std::string& chunk, uint32_t holdMs)
+std::vector<std::string> LoginRoad(const std::string& chunk, uint32_t holdMs, const std::string& area)
 {
     return {"key-exchange" + chunk, "login" + chunk,
             "select characters=Ann:Standard:3:0,Hero:Standard:5:1 select=1 leagues=Standard:0" + chunk,
-            std::string("play ticket=4242 area=") + kAreaHash + " port=" + kInstancePortMark + " key-block=" +
+            "play ticket=4242 area=" + area + " port=" + kInstancePortMark + " key-block=" +
                 kKeyBlockHex + chunk,
             "await-close within=" + std::to_string(holdMs)};
 }
 
-std::vector<std::string> InstanceRoad(const std::string& seed, const std::string& chunk)
+std::vector<std::string> InstanceRoad(const std::string& seed, const std::string& chunk, const std::string& area,
+                                      const std::string& stash)
 {
-    return {std::string("login name=Hero ticket=4242 key-block=") + kKeyBlockHex + " area=" + kAreaHash +
-                " seed=" + seed + " stats=5:50" + chunk,
-            "hashes object=7 x=230 y=230 stats=10:100" + chunk, "ping" + chunk};
+    return {std::string("login name=Hero ticket=4242 key-block=") + kKeyBlockHex + " area=" + area + " seed=" + seed +
+                " stats=5:50" + chunk,
+            "hashes object=7 x=230 y=230 stats=10:100" + (stash.empty() ? "" : " stash=" + stash) + chunk,
+            "ping" + chunk};
 }
 
 std::string ScriptText(const std::vector<std::string>& lines)

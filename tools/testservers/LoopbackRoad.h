@@ -32,6 +32,8 @@ inline constexpr const char* kKeyBlockHex =
     "202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e3f";
 // The area of the road: SampleDungeon's hash in the sample world areas.
 inline constexpr const char* kAreaHash = "3";
+// A town on the same layout: SampleTown's hash.
+inline constexpr const char* kTownHash = "13";
 
 // The master's lines that play the selected character: Enter a second after the
 // selection opened (its list comes after the status), again every twenty seconds until
@@ -48,11 +50,14 @@ inline constexpr const char* kPlayOnceInput = "after AtCharacterSelect\nwait 200
 // The login server's road to the ticket: the key agreement, the login, two characters
 // of which the second ("Hero") is selected, the ticket to the instance server; then it
 // holds the connection until the client closes it (at most `holdMs`). `chunk` ends
-// every step (" chunk=1" sends each byte alone).
-std::vector<std::string> LoginRoad(const std::string& chunk = "", uint32_t holdMs = 240000);
-// The instance server's road into the area: the plain login, the area with `seed`, the
-// terrain hashes answered with the player (object 7), its first keep-alive answered.
-std::vector<std::string> InstanceRoad(const std::string& seed, const std::string& chunk = "");
+// every step (" chunk=1" sends each byte alone). The ticket is for the area `area`.
+std::vector<std::string> LoginRoad(const std::string& chunk = "", uint32_t holdMs = 240000,
+                                   const std::string& area = kAreaHash);
+// The instance server's road into the area: the plain login, the area (`area`) with
+// `seed`, the terrain hashes answered with the player (object 7, with the stash tabs
+// named in `stash`, "A,B", none when empty), its first keep-alive answered.
+std::vector<std::string> InstanceRoad(const std::string& seed, const std::string& chunk = "",
+                                      const std::string& area = kAreaHash, const std::string& stash = "");
 // Script lines as a script file's text.
 std::string ScriptText(const std::vector<std::string>& lines);
 // The master's input that logs in on the stored digest: Enter, down and up, once the

@@ -103,6 +103,9 @@ public:
             case MasterInputLine::Kind::Key:
             case MasterInputLine::Kind::Click:
             case MasterInputLine::Kind::Type:
+            case MasterInputLine::Kind::Wheel:
+            case MasterInputLine::Kind::Drag:
+            case MasterInputLine::Kind::Foreground:
                 Send(line);
                 ++next_;
                 break;
@@ -189,6 +192,12 @@ private:
         if (line.kind == MasterInputLine::Kind::Key) key(line.key, line.key.down);
         if (line.kind == MasterInputLine::Kind::Click)
             bytes.U8(TestingMasterPeer::kClickId).U32(line.click.x).U32(line.click.y).U32(0);
+        if (line.kind == MasterInputLine::Kind::Wheel)
+            bytes.U8(TestingMasterPeer::kWheelId).U16(static_cast<uint16_t>(static_cast<int16_t>(line.notches)));
+        if (line.kind == MasterInputLine::Kind::Drag)
+            bytes.U8(TestingMasterPeer::kDragId).U32(line.drag.x).U32(line.drag.y).U32(line.drag.x2).U32(line.drag.y2);
+        if (line.kind == MasterInputLine::Kind::Foreground)
+            bytes.U8(TestingMasterPeer::kForegroundId).U8(line.on ? 1 : 0);
         if (line.kind == MasterInputLine::Kind::Type)
             for (const char c : line.text) {
                 const MasterKey k = *KeyForCharacter(c);   // checked when the script was read
@@ -306,6 +315,20 @@ MasterInput ReadMasterInput(std::istream& in)
             if (!ms) throw bad;
             line.kind = Kind::Wait;
             line.ms = *ms;
+        } else if (w[0] == "wheel" && w.size() == 2) {
+            const bool negative = w[1][0] == '-';
+            const auto notches = Number(w[1].substr(negative ? 1 : 0), kMaxWheelNotches);
+            if (!notches) throw bad;
+            line.kind = Kind::Wheel;
+            line.notches = negative ? -static_cast<int32_t>(*notches) : static_cast<int32_t>(*notches);
+        } else if (w[0] == "drag" && w.size() == 2) {
+            const auto values = Numbers(w[1], {kMaxDragPoint, kMaxDragPoint, kMaxDragPoint, kMaxDragPoint});
+            if (!values) throw bad;
+            line.kind = Kind::Drag;
+            line.drag = MasterDrag{(*values)[0], (*values)[1], (*values)[2], (*values)[3]};
+        } else if (w[0] == "foreground" && w.size() == 2 && (w[1] == "0" || w[1] == "1")) {
+            line.kind = Kind::Foreground;
+            line.on = w[1] == "1";
         } else if (w[0] == "shot" && text.rfind("shot ", 0) == 0) {
             line.kind = Kind::Shot;
             line.text = text.substr(5);
@@ -349,9 +372,9 @@ bool TestingMasterPeer::Serve(std::optional<MasterKey> key, std::optional<Master
                               const std::function<void(const std::string&)>& line, std::string& error,
                               int acceptTimeoutMs)
 {
-    MasterInput input{{MasterInputLine::Kind::After, "EnterFrameLoop", {}, {}, 0}};
-    if (key) input.push_back({MasterInputLine::Kind::Key, {}, *key, {}, 0});
-    if (click) input.push_back({MasterInputLine::Kind::Click, {}, {}, *click, 0});
+    MasterInput input{{MasterInputLine::Kind::After, "EnterFrameLoop", {}, {}, 0, 0, {}, false}};
+    if (key) input.push_back({MasterInputLine::Kind::Key, {}, *key, {}, 0, 0, {}, false});
+    if (click) input.push_back({MasterInputLine::Kind::Click, {}, {}, *click, 0, 0, {}, false});
     return Serve(input, line, error, acceptTimeoutMs);
 }
 

@@ -1,7 +1,8 @@
 // A testing master for tests and tools: listens on 127.0.0.1, takes the client's link,
 // turns every message the client sends into one line (its hello, its statuses) and
 // injects input as an input script says: a key and a click once after the first
-// "EnterFrameLoop", or any lines at any time.
+// "EnterFrameLoop", or any lines at any time (keys, clicks, wheel turns, drags, the
+// window's foreground flag).
 #pragma once
 
 #include "LoopbackPeer.h"
@@ -27,6 +28,10 @@ struct MasterClick {
     uint32_t y = 0;
 };
 
+struct MasterDrag {
+    uint32_t x = 0, y = 0, x2 = 0, y2 = 0;
+};
+
 // One line of an input script.
 struct MasterInputLine {
     enum class Kind {
@@ -37,20 +42,30 @@ struct MasterInputLine {
         Until,   // repeat the lines since the last After every `ms` until the status came
         Wait,    // pause `ms` milliseconds
         Shot,    // ask the client for its picture and write the PNG to `text`
+        Wheel,   // the wheel turned by `notches` where the mouse is
+        Drag,    // a left-button drag
+        Foreground,   // the window in front (`on`) or behind another
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
     MasterKey key;
     MasterClick click;
     uint32_t ms = 0;
+    int32_t notches = 0;
+    MasterDrag drag;
+    bool on = false;
 };
 using MasterInput = std::vector<MasterInputLine>;
 
 // Reads an input script, one line each (blank lines and lines starting with '#'
 // skipped): "after STATUS", "key S,D,K" (shift and down 0/1, a virtual-key code),
 // "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
-// keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE". A bad line raises
+// keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE", "wheel N" (N
+// notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
+// "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1". A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
+inline constexpr int32_t kMaxWheelNotches = 273;
+inline constexpr uint32_t kMaxDragPoint = 0x7FFF;
 MasterInput ReadMasterInput(std::istream& in);
 // The key that types `character` on a US keyboard and whether Shift goes with it;
 // nothing for a character no key types.
@@ -68,6 +83,9 @@ public:
     static constexpr uint8_t kClickId = 151;
     static constexpr uint8_t kPictureRequestId = 152;   // master to client, no body
     static constexpr uint8_t kPicturePartId = 153;      // client to master: U16 count, bytes; empty ends
+    static constexpr uint8_t kWheelId = 154;            // master to client: signed U16 notches
+    static constexpr uint8_t kDragId = 155;             // master to client: X, Y, X2, Y2 (U32 each)
+    static constexpr uint8_t kForegroundId = 156;       // master to client: U8 0 or 1
 
     // Listens at `port` (0: a free one); raises PeerFailure when it cannot.
     explicit TestingMasterPeer(uint16_t port = 0);

@@ -13,6 +13,7 @@
 #include "ui/UIManager.h"
 
 #include <algorithm>
+#include <string>
 
 namespace Startup {
 
@@ -164,7 +165,10 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
     Audio::GetAudioDevice().Update(elapsed);
     App::Application::Instance().Tick();
     const auto* inGame = dynamic_cast<const States::InGameState*>(States().inGame.get());
-    if (inputTaken && inGame && inGame->Ui()) master->SendStatus(L"ShownControls", inGame->ShownControls());
+    if (inputTaken && inGame && inGame->Ui()) {
+        master->SendStatus(L"ShownControls", inGame->ShownControls());
+        if (const std::wstring passive = inGame->PassiveView(); !passive.empty()) master->SendStatus(L"PassiveView", passive);
+    }
 }
 
 HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed)

@@ -1,9 +1,11 @@
 // `dkrhud stash`, run as a person runs it over the sample content: the bar's names, the
 // moves a drag sends, the rename and colour an edit sends, and its refusals.
+#include "WalkOutput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,31 @@ TEST(DkrhudStash, PrintsTheBarAndWhatEachDragAndEditSent)
         TestSupport::RunProgram(program, {"stash", (dir / "none.txt").string()}, content);
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "error: " + (dir / "none.txt").string() + "\n");
+}
+
+// The walk's stash steps in the real client: in the sample town the server opens the
+// stash with two tabs, whose contents it has not sent; the client asks for the first
+// tab's, a click on the second (in the client's 1024 x 768 window) asks for its, and
+// dragging the second tab over the first sends both tabs' new places.
+TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path script = dir.Path() / "stash-walk.txt";
+    TestSupport::WriteFileText(script, "stash Ore,Maps\nwait 2\nclick 376 65\nawait 85 2\nawait 85 2\n"
+                                       "drag 376 65 315 65\nawait 90 2,2\nawait 90 2,2\n");
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
+                                                                {"walk", "--pack", pack, "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "StashPanel")) << list;
+    EXPECT_EQ(shown.size(), 2u) << run.out;
+    const size_t first = run.out.find("server request 85 0\n");
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("server request 85 1\n", first), std::string::npos) << run.out;
+    // Maps (tab 1) to place 0, Ore (tab 0) to place 1.
+    EXPECT_NE(run.out.find("server request 90 1 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("server request 90 0 1\n"), std::string::npos) << run.out;
 }
 
 }  // namespace

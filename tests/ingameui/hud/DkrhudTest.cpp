@@ -1,12 +1,15 @@
 // The HUD tool, run as a person runs it: its lines, exit status and errors.
+#include "WalkOutput.h"
 #include "platform/gfx/Png.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,6 +277,20 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         {"shot ../start\n", "error: line 1: shot ../start\n"},
         // A picture needs the folder it goes to.
         {"shot start\n", "error: line 1: shot start (no --png DIR)\n"},
+        // The wheel's notches must fit the message's 16-bit delta; a drag has two points
+        // in the window; the foreground is on or off.
+        {"wheel 274\n", "error: line 1: wheel 274\n"},
+        {"wheel -274\n", "error: line 1: wheel -274\n"},
+        {"wheel up\n", "error: line 1: wheel up\n"},
+        {"drag 1 2 3\n", "error: line 1: drag 1 2 3\n"},
+        {"drag 1 2 3 16384\n", "error: line 1: drag 1 2 3 16384\n"},
+        {"foreground yes\n", "error: line 1: foreground yes\n"},
+        // Stash tabs: names the client takes (1-31 letters, digits, '-', '_'), given once.
+        {"stash\n", "error: line 1: stash\n"},
+        {"stash Ore,,Maps\n", "error: line 1: stash Ore,,Maps\n"},
+        {"stash Ore,\n", "error: line 1: stash Ore,\n"},
+        {"stash abcdefghijklmnopqrstuvwxyz012345\n", "error: line 1: stash abcdefghijklmnopqrstuvwxyz012345\n"},
+        {"stash Ore\nstash Maps\n", "error: line 2: stash Maps\n"},
     };
     for (const Case& c : bad) {
         const TestSupport::ProgramRun refused = walk(c.script);
@@ -300,14 +317,10 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     else ::unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(input.status, 0) << input.err;
 
-    std::vector<std::string> shown;
-    for (size_t at = input.out.find("\nshown "); at != std::string::npos; at = input.out.find("\nshown ", at + 1))
-        shown.push_back(input.out.substr(at + 7, input.out.find('\n', at + 1) - at - 7));
+    const std::vector<std::string> shown = WalkOutput::ShownLists(input.out);
     ASSERT_EQ(shown.size(), 3u) << input.out;
     EXPECT_LT(input.out.find("status EnteredInstance\n"), input.out.find("\nshown "));
-    const auto has = [](const std::string& list, const std::string& name) {
-        return ("," + list + ",").find("," + name + ",") != std::string::npos;
-    };
+    const auto has = WalkOutput::Shows;
     for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
     EXPECT_TRUE(has(shown[0], "InventoryPanel")) << shown[0];
     EXPECT_FALSE(has(shown[1], "InventoryPanel")) << shown[1];
@@ -334,6 +347,57 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     };
     EXPECT_LT(commonest("area.png"), 0.5);       // the area's ground, not a cleared screen
     EXPECT_GT(commonest("inventory.png"), 0.9);  // the panel's fill
+}
+
+// The walk's wheel, drag and foreground lines in the real client, over the passive skill
+// panel (its key, P), which reports its view after each input: the wheel zooms in, a drag
+// moves the view with the mouse (left and up, then right as far as it goes), and with
+// the mouse left at the screen's right edge the view scrolls by itself only while the
+// window is in front.
+TEST(Dkrhud, TheWalkZoomsDragsAndEdgeScrollsThePassiveView)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path script = dir.Path() / "passive-walk.txt";
+    TestSupport::WriteFileText(script, "wait 0.5\nkey 80\nforeground off\ndrag 600 400 500 400\nwheel 3\n"
+                                       "drag 500 400 400 300\ndrag 400 300 1020 300\nwait 1\nforeground off\n"
+                                       "foreground on\nwait 1\nforeground on\n");
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const TestSupport::ProgramRun run = Dkrhud({"walk", "--pack", pack, "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    struct View {
+        float zoom, x, y;
+    };
+    std::vector<View> views;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+        View v{};
+        if (std::sscanf(line.c_str(), "passive zoom %f x %f y %f", &v.zoom, &v.x, &v.y) == 3) views.push_back(v);
+    }
+    ASSERT_EQ(views.size(), 9u) << run.out;
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    EXPECT_EQ(shown.size(), 9u);
+    for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "PassiveSkillPanel")) << list;
+    // Putting the window behind moves nothing.
+    EXPECT_EQ(views[1].x, views[0].x);
+    EXPECT_EQ(views[1].y, views[0].y);
+    // Dragged 100 pixels left: the view follows, only sideways.
+    EXPECT_LT(views[2].x, views[1].x);
+    EXPECT_EQ(views[2].y, views[1].y);
+    // Three notches away from the user: 10 % each.
+    EXPECT_NEAR(views[3].zoom, views[2].zoom + 0.3f, 0.001f);
+    // Left and up, then right to the edge (where the view stops at its own edge).
+    EXPECT_LT(views[4].x, views[3].x);
+    EXPECT_LT(views[4].y, views[3].y);
+    EXPECT_GT(views[5].x, views[4].x);
+    EXPECT_EQ(views[5].y, views[4].y);
+    // A second behind the other window: still.
+    EXPECT_EQ(views[6].x, views[5].x);
+    // In front again: the view scrolls left under the mouse at the right edge, and goes on.
+    EXPECT_LE(views[7].x, views[6].x);
+    EXPECT_LT(views[8].x, views[7].x);
+    for (size_t i = 5; i < views.size(); ++i) EXPECT_EQ(views[i].y, views[5].y) << i;
+    for (size_t i = 3; i < views.size(); ++i) EXPECT_EQ(views[i].zoom, views[3].zoom) << i;
 }
 
 // The PvP displays' and the skull countdown's texts, one line each; arguments that do

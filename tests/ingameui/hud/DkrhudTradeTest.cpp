@@ -1,5 +1,6 @@
 // `dkrhud trade-panel`, run as a person runs it in the sample content: a fresh panel's
 // accept button, status, glows, delay and sound after one update with the given flags.
+#include "WalkOutput.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,13 +77,9 @@ TEST(DkrhudTrade, TheWalkReportsATradeAndDecodesTheCancels)
     const TestSupport::ProgramRun run =
         walk("wait 0.5\ntrade 5 19 Ada\nwait 2\nclick 90 386\nclick 157 233\nawait 70 4\nawait 70 4\n");
     ASSERT_EQ(run.status, 0) << run.err;
-    size_t shown = 0;
-    for (size_t at = run.out.find("\nshown "); at != std::string::npos; at = run.out.find("\nshown ", at + 1)) {
-        ++shown;
-        EXPECT_NE(run.out.substr(at, run.out.find('\n', at + 1) - at).find(",TradeWindow,"), std::string::npos)
-            << run.out;
-    }
-    EXPECT_EQ(shown, 2u) << run.out;
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "TradeWindow")) << list;
+    EXPECT_EQ(shown.size(), 2u) << run.out;
     const size_t first = run.out.find("server request 70 5\n");
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("server request 70 5\n", first + 1), std::string::npos) << run.out;

@@ -78,7 +78,8 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
     const Script script = {
         InstanceScripts::AwaitLogin(server, {AreaMessage(kAreaHash, 99, 0, {}, {{5, 50}})}, kEveryByte),
         InstanceScripts::AwaitTerrainHashes(
-            server, {CreatePlayerObject(7, 96, 96, {{10, 100}, {3, 30}}), LocalPlayerMessage(7, 1)}, kEveryByte),
+            server, {CreatePlayerObject(7, 96, 96, {{10, 100}, {3, 30}}), LocalPlayerMessage(7, 1, {u"Ore", u"Maps"})},
+            kEveryByte),
         InstanceScripts::AwaitPing(true),
         LoginScripts::Send({PlayerStatsDelta(7, {{3, 33}, {12, 120}}), RemoveObject(7), DisconnectReason(4)},
                            kEveryByte),
@@ -108,6 +109,19 @@ TEST_F(LoopbackSessions, ASessionCutAtEveryByteEntersAndReportsTheDriversHashes)
         EXPECT_EQ(session.GetState(), Network::InstanceSession::Failed);
         EXPECT_EQ(world.LocalPlayer(), nullptr);   // removed by 242
         EXPECT_EQ(session.WeaponSet(), 1);
+        // The player's stash tabs, in order, each customisable, shown and open for adding,
+        // their contents still to come (inventory 0).
+        const std::vector<Network::StashTabRecord>& tabs = session.StashTabs();
+        ASSERT_EQ(tabs.size(), 2u);
+        const wchar_t* const names[] = {L"Ore", L"Maps"};
+        for (size_t i = 0; i < tabs.size(); ++i) {
+            EXPECT_EQ(tabs[i].name, names[i]);
+            EXPECT_EQ(tabs[i].inventoryId, 0u);
+            EXPECT_EQ(tabs[i].position, i);
+            EXPECT_EQ(tabs[i].customisable, 1);
+            EXPECT_EQ(tabs[i].hidden, 0);
+            EXPECT_EQ(tabs[i].removeOnly, 0);
+        }
         EXPECT_EQ(session.Ticket(), 0u);
         EXPECT_EQ(session.ErrorText(), L"Error code 4");
     }
