@@ -37,7 +37,9 @@ protected:
     {
         hud.ui->BindPlayer(nullptr, nullptr);
         session.reset();
-        if (peer_) EXPECT_EQ(peer_->Finish(), "");
+        if (peer_) {
+            EXPECT_EQ(peer_->Finish(), "");
+        }
     }
 
     // The server sends `messages` once the client logged in, then plays `after`; the
