@@ -5,8 +5,8 @@
 // out a generated graph of 1,500 nodes (every button placed and the edge list rebuilt),
 // its median over repetitions.
 #include "actions/CharacterPassiveSkills.h"
+#include "actions/GeneratedPassiveSkills.h"
 #include "actions/PassiveSkillGraphWriter.h"
-#include "data/EmptyTargets.h"
 #include "ingameui/panels/PassiveSkillGraphView.h"
 #include "platform/Device.h"
 #include "ui/ImageReference.h"
@@ -96,25 +96,7 @@ struct LayoutFixture {
     LayoutFixture()
     {
         GetScene();
-        Data::TableWriter classes(100);
-        const uint32_t c = classes.AddRow();
-        classes.String(c, 0, L"class");
-        classes.RefList(c, 60, {});
-        classes.Ref(c, 72, Data::NoRowIndex);
-        classes.Ref(c, 80, Data::NoRowIndex);
-        Put<Data::Characters_Row>(classes);
-        Data::TableWriter rows(55);
-        for (uint32_t id = 0; id <= kLayoutNodes; ++id) {
-            const uint32_t r = rows.AddRow();
-            rows.String(r, 0, id == 0 ? L"ROOT" : L"node");
-            rows.String(r, 4, L"");
-            rows.RefList(r, 8, {});
-            rows.U32(r, 32, id);
-            rows.String(r, 36, L"");
-            rows.RefList(r, 40, id == 1 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
-            rows.String(r, 50, L"");
-        }
-        Put<Data::PassiveSkills_Row>(rows);
+        Actions::LoadGeneratedPassiveTables(held, manager, kLayoutNodes, {1});
         Actions::PsgFile file;
         file.skillsPerOrbit = {1, 6, 12, 12, 12};
         file.rootLinks = {1};
@@ -132,12 +114,6 @@ struct LayoutFixture {
         graph = std::make_unique<Actions::PassiveSkillGraph>(L"Metadata/PassiveSkillGraph.psg", &manager,
                                                              Actions::WritePassiveSkillGraph(file));
         view = std::make_unique<UI::PassiveSkillGraphView>(*graph);
-    }
-
-    template <class Row> void Put(const Data::TableWriter& writer)
-    {
-        Data::LoadEmptyTargets<Row>(held, manager);
-        held.emplace_back(Data::GetTableFromBytes<Row>(manager, writer.Bytes()).Get());
     }
 
     Resource::ResourceManager manager;

@@ -3,8 +3,8 @@
 // links held in a std::vector<std::vector<uint32_t>> in the same run; the goal is
 // within 3x.
 #include "actions/CharacterPassiveSkills.h"
+#include "actions/GeneratedPassiveSkills.h"
 #include "actions/PassiveSkillGraphWriter.h"
-#include "data/EmptyTargets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,22 +27,7 @@ struct Fixture {
     Fixture()
     {
         ErrorCallback = &Quiet;
-        Data::TableWriter classes(100);
-        const uint32_t c = classes.AddRow();
-        classes.String(c, 0, L"class");
-        classes.RefList(c, 60, {});
-        classes.Ref(c, 72, Data::NoRowIndex);
-        classes.Ref(c, 80, Data::NoRowIndex);
-        Put<Data::Characters_Row>(classes);
-        Data::TableWriter passives(55);
-        for (uint32_t id = 0; id <= NodeCount; ++id) {
-            const uint32_t r = passives.AddRow();
-            passives.String(r, 0, id == 0 ? L"ROOT" : L"node");
-            passives.RefList(r, 8, {});
-            passives.U32(r, 32, id);
-            passives.RefList(r, 40, id == 1 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
-        }
-        Put<Data::PassiveSkills_Row>(passives);
+        Actions::LoadGeneratedPassiveTables(held, Resource::GetDefaultResourceManager(), NodeCount, {1});
 
         Actions::PsgFile file;
         file.skillsPerOrbit = {1, 6, 12, 12, 40};
@@ -70,12 +55,6 @@ struct Fixture {
         allocated.assign(NodeCount + 1, 0);
         for (uint32_t id = 1; id < 2u + AllocatedCount; ++id) allocated[id] = 1;
         leaf = graph->FindRowById(AllocatedCount + 1);
-    }
-
-    template <class Row> void Put(const Data::TableWriter& writer)
-    {
-        Data::LoadEmptyTargets<Row>(held);
-        held.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(), writer.Bytes()).Get());
     }
 
     std::vector<Resource::ResourceHandle> held;

@@ -4,9 +4,9 @@
 // finite, and every link along an orbit must give an arc whose pieces lie in [0, 3 pi].
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
+#include "actions/GeneratedPassiveSkills.h"
 #include "actions/PassiveSkillGraph.h"
 #include "actions/PassiveSkillGraphWriter.h"
-#include "data/EmptyTargets.h"
 #include "ingameui/panels/PassiveSkillGraphView.h"
 
 #include <cmath>
@@ -29,28 +29,7 @@ struct Tables {
     Tables()
     {
         ErrorCallback = &Quiet;
-        Data::TableWriter classes(100);
-        const uint32_t c = classes.AddRow();
-        classes.String(c, 0, L"class");
-        classes.RefList(c, 60, {});
-        classes.Ref(c, 72, Data::NoRowIndex);
-        classes.Ref(c, 80, Data::NoRowIndex);
-        Put<Data::Characters_Row>(classes);
-        Data::TableWriter passives(55);
-        for (uint32_t id = 0; id <= kIds; ++id) {
-            const uint32_t r = passives.AddRow();
-            passives.String(r, 0, id == 0 ? L"ROOT" : L"node");
-            passives.RefList(r, 8, {});
-            passives.U32(r, 32, id);
-            passives.RefList(r, 40, id == 1 ? std::vector<uint32_t>{0} : std::vector<uint32_t>{});
-        }
-        Put<Data::PassiveSkills_Row>(passives);
-    }
-
-    template <class Row> void Put(const Data::TableWriter& writer)
-    {
-        Data::LoadEmptyTargets<Row>(held);
-        held.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(), writer.Bytes()).Get());
+        Actions::LoadGeneratedPassiveTables(held, Resource::GetDefaultResourceManager(), kIds, {1});
     }
 
     std::vector<Resource::ResourceHandle> held;

@@ -5,7 +5,7 @@
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "actions/CharacterPassiveSkills.h"
-#include "data/EmptyTargets.h"
+#include "actions/GeneratedPassiveSkills.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,34 +24,7 @@ struct Tables {
     Tables()
     {
         ErrorCallback = &Quiet;
-        Data::TableWriter classes(100);
-        for (int32_t c = 0; c < 2; ++c) {
-            const uint32_t r = classes.AddRow();
-            classes.String(r, 0, L"class");
-            classes.I32(r, 44, c);
-            classes.RefList(r, 60, {});
-            classes.Ref(r, 72, Data::NoRowIndex);
-            classes.Ref(r, 80, Data::NoRowIndex);
-        }
-        Put<Data::Characters_Row>(classes);
-        Data::TableWriter passives(55);
-        for (uint32_t id = 0; id <= 6; ++id) {
-            const uint32_t r = passives.AddRow();
-            passives.String(r, 0, id == 0 ? L"ROOT" : L"node");
-            passives.RefList(r, 8, {});
-            passives.U32(r, 32, id);
-            const std::vector<uint32_t> starts = id == 1 ? std::vector<uint32_t>{0}
-                                                 : id == 2 ? std::vector<uint32_t>{1}
-                                                           : std::vector<uint32_t>{};
-            passives.RefList(r, 40, starts);
-        }
-        Put<Data::PassiveSkills_Row>(passives);
-    }
-
-    template <class Row> void Put(const Data::TableWriter& writer)
-    {
-        Data::LoadEmptyTargets<Row>(held);
-        held.emplace_back(Data::GetTableFromBytes<Row>(Resource::GetDefaultResourceManager(), writer.Bytes()).Get());
+        Actions::LoadGeneratedPassiveTables(held, Resource::GetDefaultResourceManager(), 6, {1, 2});
     }
 
     std::vector<Resource::ResourceHandle> held;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace UI {
 
@@ -36,12 +37,24 @@ void Queue(const ImageReference& image, const std::array<Corner, 4>& corners, co
     SpriteBatch& batch = *context.batch;
     batch.SetTexture(texture);
     BatchVertex v[4];
-    for (size_t i = 0; i < 4; ++i) {
-        const PointF p = Snap(corners[i].at, context);
-        v[i] = BatchVertex{p.x, p.y, 0.0f, corners[i].u, corners[i].v};
+    if (corners[0].at.x == corners[1].at.x && corners[2].at.x == corners[3].at.x &&
+        corners[0].at.y == corners[2].at.y && corners[1].at.y == corners[3].at.y) {
+        // Upright (as nearly every quad is): two columns and two rows to snap.
+        const float x0 = SnapToPixel(corners[0].at.x, context.origin.x, context.scale.x);
+        const float x1 = SnapToPixel(corners[2].at.x, context.origin.x, context.scale.x);
+        const float y0 = SnapToPixel(corners[0].at.y, context.origin.y, context.scale.y);
+        const float y1 = SnapToPixel(corners[1].at.y, context.origin.y, context.scale.y);
+        v[0] = BatchVertex{x0, y0, 0.0f, corners[0].u, corners[0].v};
+        v[1] = BatchVertex{x0, y1, 0.0f, corners[1].u, corners[1].v};
+        v[2] = BatchVertex{x1, y0, 0.0f, corners[2].u, corners[2].v};
+        v[3] = BatchVertex{x1, y1, 0.0f, corners[3].u, corners[3].v};
+    } else {
+        for (size_t i = 0; i < 4; ++i) {
+            const PointF p = Snap(corners[i].at, context);
+            v[i] = BatchVertex{p.x, p.y, 0.0f, corners[i].u, corners[i].v};
+        }
     }
-    batch.AddTriangle(v[0], v[1], v[2]);
-    batch.AddTriangle(v[1], v[3], v[2]);
+    batch.AddQuad(v[0], v[1], v[2], v[3]);
 }
 
 // One tile of a tiled drawing: its rectangle in units and its texture rectangle, laid
@@ -98,11 +111,6 @@ void ForEachTile(const ImageReference& image, float x, float y, float width, flo
 }
 
 }  // namespace
-
-float SnapToPixel(float value, float origin, float scale)
-{
-    return static_cast<float>(Utility::CheckedFloatToInt<int32_t>((value + origin) * scale + 0.5f)) - 0.5f;
-}
 
 void FillRect(uint32_t colour, const RectF& rect, const DrawContext& context)
 {
@@ -215,8 +223,41 @@ void DrawTexturedRect(const TextureRect& texture, const RectF& rect, const DrawC
 void DrawImageTiled(const ImageReference& image, const DrawContext& context, float x, float y, float width,
                     float height)
 {
-    ForEachTile(image, x, y, width, height, false,
-                [&](const RectF& r, const TextureRect& t) { DrawTexturedRect(t, r, context, image); });
+    // The tiles of ForEachTile, upright: one texture for them all, and the edges of a
+    // column snapped once for every row (the same pixels each tile would snap to).
+    const float w = image.Width(), h = image.Height();
+    const float tw = image.TextureWidth(), th = image.TextureHeight();
+    Platform::IDirect3DBaseTexture9* texture = image.DeviceTexture();
+    if (w <= 0.0f || h <= 0.0f || tw <= 0.0f || th <= 0.0f || texture == nullptr || context.batch == nullptr) return;
+    SpriteBatch& batch = *context.batch;
+    const TextureRect whole = WholeRect(image);
+    const float right = x + width, bottom = y + height;
+    struct Column {
+        float left, right, u1;
+    };
+    thread_local std::vector<Column> columns;
+    columns.clear();
+    for (float column = x; column < right; column += w) {
+        const bool cut = column + w > right;
+        columns.push_back({SnapToPixel(column, context.origin.x, context.scale.x),
+                           SnapToPixel(cut ? right : column + w, context.origin.x, context.scale.x),
+                           cut ? whole.u0 + (right - column) / tw : whole.u1});
+    }
+    if (columns.empty()) return;
+    bool textureSet = false;
+    for (float row = y; row < bottom; row += h) {
+        const bool cut = row + h > bottom;
+        const float top = SnapToPixel(row, context.origin.y, context.scale.y);
+        const float lower = SnapToPixel(cut ? bottom : row + h, context.origin.y, context.scale.y);
+        const float v1 = cut ? whole.v0 + (bottom - row) / th : whole.v1;
+        if (!textureSet) {
+            batch.SetTexture(texture);
+            textureSet = true;
+        }
+        for (const Column& c : columns)
+            batch.AddQuad(BatchVertex{c.left, top, 0.0f, whole.u0, whole.v0}, BatchVertex{c.left, lower, 0.0f, whole.u0, v1},
+                          BatchVertex{c.right, top, 0.0f, c.u1, whole.v0}, BatchVertex{c.right, lower, 0.0f, c.u1, v1});
+    }
 }
 
 void DrawImageTiledEx(const ImageReference& image, const DrawContext& context, float x, float y, float width,

@@ -32,8 +32,19 @@ struct TextureRect {
 // right edge, bottom-left corner, bottom edge, bottom-right corner.
 using BorderImages = std::array<ImageReference, 8>;
 
-// The pixel edge of one coordinate.
-float SnapToPixel(float value, float origin, float scale);
+// The pixel edge of one coordinate: the pixel nearest (value + origin) x scale, less half
+// a pixel; NaN gives pixel 0 and values beyond 32 bits the nearest limit. Every quad
+// drawn takes four, so it stays in line (what it gives is what a checked conversion of
+// the same float gives).
+inline float SnapToPixel(float value, float origin, float scale)
+{
+    const float at = (value + origin) * scale + 0.5f;
+    int32_t pixel = 0;
+    if (at <= -2147483648.0f) pixel = INT32_MIN;
+    else if (at >= 2147483648.0f) pixel = INT32_MAX;
+    else if (at == at) pixel = static_cast<int32_t>(at);
+    return static_cast<float>(pixel) - 0.5f;
+}
 
 void FillRect(uint32_t colour, const RectF& rect, const DrawContext& context);
 // The points in order as one triangle strip (at most 512 are drawn).

@@ -213,9 +213,8 @@ HRESULT SpriteBatch::Flush()
     return wasLocked ? Begin() : S_OK;
 }
 
-void SpriteBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c)
+void SpriteBatch::UpdateVertexColour()
 {
-    if (lockPointer_ == nullptr) return;
     // The conversion raises three channels to a power: it runs again only when the tint
     // or the modulation changed.
     if (tint_ != colourTint_ || modulation_ != colourModulation_) {
@@ -225,6 +224,38 @@ void SpriteBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const 
                             ? 0xFFFFFFFFu
                             : ColourToLinear(PremultiplyAlpha(MultiplyColours(tint_, modulation_)));
     }
+}
+
+void SpriteBatch::AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d)
+{
+    // Where the buffer fills after the first triangle, it is drawn between the two.
+    if (lockPointer_ == nullptr || vertexCount_ + 6 > int32_t(kVertexCapacity)) {
+        AddTriangle(a, b, c);
+        AddTriangle(b, d, c);
+        return;
+    }
+    UpdateVertexColour();
+    // Made whole before any is stored: the corners may not lie in the buffer.
+    const uint32_t colour = vertexColour_;
+    const float saturation = saturation_;
+    const BatchVertex v0{a.x, a.y, a.z, a.u, a.v, colour, saturation}, v1{b.x, b.y, b.z, b.u, b.v, colour, saturation},
+        v2{c.x, c.y, c.z, c.u, c.v, colour, saturation}, v3{d.x, d.y, d.z, d.u, d.v, colour, saturation};
+    BatchVertex* out = lockPointer_;
+    out[0] = v0;
+    out[1] = v1;
+    out[2] = v2;
+    out[3] = v1;
+    out[4] = v3;
+    out[5] = v2;
+    lockPointer_ = out + 6;
+    vertexCount_ += 6;
+    if (vertexCount_ >= int32_t(kVertexCapacity)) Flush();
+}
+
+void SpriteBatch::AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c)
+{
+    if (lockPointer_ == nullptr) return;
+    UpdateVertexColour();
     BatchVertex* out = lockPointer_;
     out[0] = BatchVertex{a.x, a.y, a.z, a.u, a.v, vertexColour_, saturation_};
     out[1] = BatchVertex{b.x, b.y, b.z, b.u, b.v, vertexColour_, saturation_};

@@ -62,6 +62,8 @@ public:
     // Queues a triangle with the batch's colour and saturation (the vertices' own
     // colours are ignored). Nothing while the buffer is not locked.
     void AddTriangle(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c);
+    // The triangles a b c and b d c, as two AddTriangle calls would queue them.
+    void AddQuad(const BatchVertex& a, const BatchVertex& b, const BatchVertex& c, const BatchVertex& d);
     // Makes the texture the one of the next triangles, drawing the queued ones first
     // when it differs.
     void SetTexture(Platform::IDirect3DBaseTexture9* texture);
@@ -112,6 +114,8 @@ public:
     float ScreenHeight() const { return screenHeight_; }
 
 private:
+    // The vertex colour follows the tint and the modulation.
+    void UpdateVertexColour();
     void SetScissor(const RectF& rect);
 
     Platform::ComPtr<Platform::ID3DXConstantTable> vertexConstants_;

@@ -207,6 +207,7 @@ PassiveSkillGraphView::PassiveSkillGraphView(const Actions::PassiveSkillGraph& g
         }
     }
 
+    PlaceNodes();
     LocateClassStarts();
     for (const auto& node : graph.Nodes()) {
         if (node->IsRoot() || IsClassStart(node->row)) continue;
@@ -223,10 +224,41 @@ PassiveSkillGraphView::~PassiveSkillGraphView() = default;
 PointF PassiveSkillGraphView::NodeCentre(const Actions::PassiveSkillNode& node) const
 {
     if (!node.group) return {};
+    if (const NodePlace* place = PlaceOf(node)) return place->centre;
+    return PassiveNodeCentre({node.group->x, node.group->y}, NodeRadius(node), node.orbitIndex, NodeOrbitCount(node));
+}
+
+float PassiveSkillGraphView::NodeRadius(const Actions::PassiveSkillNode& node) const
+{
+    return node.orbit < kOrbitCount ? orbitRadii_[node.orbit] : 0.0f;
+}
+
+uint32_t PassiveSkillGraphView::NodeOrbitCount(const Actions::PassiveSkillNode& node) const
+{
     const auto& counts = graph_->SkillsPerOrbit();
-    const uint32_t count = node.orbit < counts.size() ? counts[node.orbit] : 0;
-    const float radius = node.orbit < kOrbitCount ? orbitRadii_[node.orbit] : 0.0f;
-    return PassiveNodeCentre({node.group->x, node.group->y}, radius, node.orbitIndex, count);
+    return node.orbit < counts.size() ? counts[node.orbit] : 0;
+}
+
+void PassiveSkillGraphView::PlaceNodes()
+{
+    // The graph and the orbit radii never change: every rebuild reads these.
+    const auto& nodes = graph_->Nodes();
+    places_.assign(nodes.size(), NodePlace{});
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Actions::PassiveSkillNode& node = *nodes[i];
+        if (!node.group) continue;
+        places_[i].centre =
+            PassiveNodeCentre({node.group->x, node.group->y}, NodeRadius(node), node.orbitIndex, NodeOrbitCount(node));
+        places_[i].offset = PassiveNodeCentre({}, NodeRadius(node), node.orbitIndex, NodeOrbitCount(node));
+        places_[i].placed = true;
+    }
+}
+
+const PassiveSkillGraphView::NodePlace* PassiveSkillGraphView::PlaceOf(const Actions::PassiveSkillNode& node) const
+{
+    const auto& nodes = graph_->Nodes();
+    if (node.index >= places_.size() || nodes[node.index].get() != &node || !places_[node.index].placed) return nullptr;
+    return &places_[node.index];
 }
 
 bool PassiveSkillGraphView::IsClassStart(const Actions::PassiveSkillRow& row) const
@@ -238,12 +270,13 @@ bool PassiveSkillGraphView::IsClassStart(const Actions::PassiveSkillRow& row) co
 
 void PassiveSkillGraphView::LocateClassStarts()
 {
+    // In node order, the last node that starts a class is its start.
     for (const auto& node : graph_->Nodes()) {
         if (node->IsRoot()) continue;
-        for (int32_t n = 0; n < kClassCount; ++n) {
-            if (!Data::IsStartingNodeFor(*node->row, n)) continue;
-            classStartPositions_[size_t(n)] = NodeCentre(*node);
-            classStartNodes_[size_t(n)] = node->row;
+        for (const Data::RowRef<Data::Characters_Row>& character : node->row->Characters) {
+            if (!character || character->ClassIndex < 0 || character->ClassIndex >= kClassCount) continue;
+            classStartPositions_[size_t(character->ClassIndex)] = NodeCentre(*node);
+            classStartNodes_[size_t(character->ClassIndex)] = node->row;
         }
     }
 }
@@ -279,11 +312,9 @@ void PassiveSkillGraphView::UpdateNodeButton(PassiveSkillButton& button, const A
                                              const Actions::CharacterPassiveSkills* passives, bool anyAllocated)
 {
     const PointF size = button.GetSize();
-    const PointF offset = PassiveNodeCentre({}, node.orbit < kOrbitCount ? orbitRadii_[node.orbit] : 0.0f,
-                                            node.orbitIndex,
-                                            node.orbit < graph_->SkillsPerOrbit().size()
-                                                ? graph_->SkillsPerOrbit()[node.orbit]
-                                                : 0);
+    const NodePlace* place = PlaceOf(node);
+    const PointF offset =
+        place != nullptr ? place->offset : PassiveNodeCentre({}, NodeRadius(node), node.orbitIndex, NodeOrbitCount(node));
     button.Refresh(passives);
     const PointF at{offset.x - size.x * 0.5f, offset.y - size.y * 0.5f};
     if (at.x != button.GetX() && button.GetAnchorMode() == kAnchorNone) button.SetX(at.x);
@@ -349,6 +380,7 @@ void PassiveSkillGraphView::Rebuild(const Actions::CharacterPassiveSkills* passi
     SetClientOrigin(half);
 
     edges_.clear();
+    edges_.reserve(graph_->Links().size());
     const auto allocated = [passives](const Actions::PassiveSkillNode& n) {
         return passives != nullptr && passives->IsAllocated(n.row);
     };

@@ -136,6 +136,16 @@ public:
     std::function<void(const Audio::SoundHandle&)> playSound;
 
 private:
+    // A grouped node's centre in the graph and its offset from its group's centre.
+    struct NodePlace {
+        PointF centre;
+        PointF offset;
+        bool placed = false;
+    };
+    void PlaceNodes();
+    const NodePlace* PlaceOf(const Actions::PassiveSkillNode& node) const;
+    float NodeRadius(const Actions::PassiveSkillNode& node) const;
+    uint32_t NodeOrbitCount(const Actions::PassiveSkillNode& node) const;
     void AddNodeButton(const Actions::PassiveSkillNode& node, const std::vector<std::wstring>& lines);
     void UpdateNodeButton(PassiveSkillButton& button, const Actions::PassiveSkillNode& node,
                           const Actions::CharacterPassiveSkills* passives, bool anyAllocated);
@@ -161,6 +171,8 @@ private:
     Audio::SoundHandle allocateSound_, clickSound_;
     std::array<std::array<PassiveArcArt, 4>, 3> arcArt_;
     std::vector<PassiveEdge> edges_;
+    // By node index.
+    std::vector<NodePlace> places_;
     // One frame per group with a button, by group in graph order.
     std::map<const Actions::PassiveSkillGroup*, Frame*> groupFrames_;
     std::map<uint32_t, PassiveSkillButton*> buttons_;

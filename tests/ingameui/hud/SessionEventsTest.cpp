@@ -1,7 +1,6 @@
 // The in-game UI bound to an instance session over TCP: the loopback instance server logs
 // the client in and sends the messages whose events open windows and give notices.
-#include "LoopbackInstanceServer.h"
-#include "OptionsTesting.h"
+#include "LoopbackHud.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/PvPMatch.h"
@@ -37,13 +36,6 @@ using UI::HudWindow;
 const std::wstring kJoins = L"Audio/Sound Effects/UI/Party_Note/Player_Joins.ogg";
 const std::wstring kLeaves = L"Audio/Sound Effects/UI/Party_Note/Player_Leaves.ogg";
 const std::wstring kInvite = L"Audio/Sound Effects/UI/Party_Note/Player_Invite.ogg";
-
-std::array<uint8_t, 64> Keys()
-{
-    std::array<uint8_t, 64> keys{};
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
-    return keys;
-}
 
 // The server's messages, written field by field as the wire has them.
 Bytes KnownPlayer(std::u16string account, bool online, std::u16string character = u"", std::u16string status = u"")
@@ -95,56 +87,7 @@ std::vector<std::wstring> NoticeTexts(const UI::NotificationStack& stack)
 }
 
 // The in-game UI over the stubs, bound to a session that logs in to a loopback server.
-class SessionEvents : public ::testing::Test {
-protected:
-    SessionEvents() { server_.keyBlock = Keys(); }
-    ~SessionEvents() override
-    {
-        hud.ui->BindPlayer(nullptr, nullptr);
-        session.reset();
-        if (peer_) EXPECT_EQ(peer_->Finish(), "");
-    }
-
-    // The server sends `messages` once the client logged in, then plays `after`.
-    void Connect(std::vector<Bytes> messages, std::vector<TestPeers::ScriptStep> after = {})
-    {
-        TestPeers::Script script = {TestPeers::InstanceScripts::AwaitLogin(server_, std::move(messages))};
-        for (TestPeers::ScriptStep& step : after) script.push_back(std::move(step));
-        peer_ = std::make_unique<TestPeers::LoopbackPeer>(std::move(script));
-        session = std::make_unique<Network::InstanceSession>(
-            world, std::vector<Network::SockAddr>{Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer_->Port())},
-            server_.expectedTicket, L"Hero", Network::SessionKeyBlock(Keys()), [this] { return clock_; });
-        hud.ui->BindPlayer(session.get(), &world);
-    }
-
-    // Ticks the session until `done` holds (at most 5 seconds).
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            clock_ += 5;
-            session->Tick(clock_, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
-
-    void FinishPeer()
-    {
-        EXPECT_EQ(peer_->Finish(), "");
-        peer_.reset();
-    }
-
-    OptionsTesting::DocumentsScope docs_;
-    HudTest::HudHarness hud;
-    InGame::ClientWorld world;
-    std::unique_ptr<Network::InstanceSession> session;
-
-private:
-    TestPeers::InstanceServerState server_;
-    std::unique_ptr<TestPeers::LoopbackPeer> peer_;
-    uint64_t clock_ = 1000;
-};
+class SessionEvents : public HudTest::LoopbackHud {};
 
 TEST_F(SessionEvents, TradeBitsOpenTheirWindowsAndAnUnknownPlayersRequestGivesNoPopup)
 {

@@ -1,6 +1,6 @@
 // The textured quads one draw put through the UI's sprite batch, read back from the
-// recorded stream: their rectangles (pixels), colour and whether their texture runs
-// right to left.
+// recorded stream: their rectangles (pixels), colour, whether their texture runs right
+// to left, and the least texture coordinates they take (which part of which sheet).
 #pragma once
 
 #include "platform/Device.h"
@@ -20,6 +20,7 @@ struct BatchQuad {
     float left, top, right, bottom;
     uint32_t colour;
     bool mirrored;
+    float u0 = 0.0f, v0 = 0.0f;
 };
 
 // Runs `draw` with the batch between a scene's begin and end.
@@ -46,7 +47,12 @@ template <class Draw> std::vector<BatchQuad> BatchQuadsOf(Platform::Device& devi
             const auto [top, bottom] = std::minmax_element(v.begin() + long(i), v.begin() + long(i + 6),
                                                            [](const auto& a, const auto& b) { return a.y < b.y; });
             // The batch puts pixel centres on texel centres: half a pixel up and left.
-            quads.push_back({lo->x + 0.5f, top->y + 0.5f, hi->x + 0.5f, bottom->y + 0.5f, v[i].colour, lo->u > hi->u});
+            const auto u0 = std::min_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                             [](const auto& a, const auto& b) { return a.u < b.u; });
+            const auto v0 = std::min_element(v.begin() + long(i), v.begin() + long(i + 6),
+                                             [](const auto& a, const auto& b) { return a.v < b.v; });
+            quads.push_back({lo->x + 0.5f, top->y + 0.5f, hi->x + 0.5f, bottom->y + 0.5f, v[i].colour, lo->u > hi->u,
+                             u0->u, v0->v});
         }
     }
     return quads;

@@ -2,8 +2,19 @@
 // of the points row and the item warning, and the panel over the sample graph in the
 // in-game UI, bound to a session that logs in to a loopback server which sends the
 // allocation (message 23) and reads the requests (24 and 25).
-#include "LoopbackInstanceServer.h"
-#include "OptionsTesting.h"
+#include "ItemTypeFixture.h"
+#include "LoopbackHud.h"
+#include "TableFixtures.h"
+#include "actions/GeneratedPassiveSkills.h"
+#include "actions/PassiveSkillGraphWriter.h"
+#include "ingameui/items/BatchQuads.h"
+#include "items/Components.h"
+#include "items/InventoryGrid.h"
+#include "items/Item.h"
+#include "items/ItemComponentTypes.h"
+#include "objects/GameObject.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Stats.h"
 #include "ingameui/panels/PassiveSkillButton.h"
 #include "ingameui/panels/PassiveSkillGraphView.h"
 #include "ingameui/panels/PassiveSkillPanel.h"
@@ -25,6 +36,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -128,13 +140,6 @@ TEST(PassivePanelTexts, PointsRespecAndTheItemWarning)
     for (const auto& c : warnings) EXPECT_EQ(UI::ItemRequirementText(c.need, c.have), c.text) << c.what;
 }
 
-std::array<uint8_t, 64> Keys()
-{
-    std::array<uint8_t, 64> keys{};
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0x5A ^ (i * 7));
-    return keys;
-}
-
 // Message 23: the allocated ids, the level, the respec points, the class and the bonus
 // points.
 Bytes Passives(uint16_t level, uint8_t cls, std::vector<uint16_t> ids, uint16_t respec = 0, uint8_t bonus = 0)
@@ -147,15 +152,9 @@ Bytes Passives(uint16_t level, uint8_t cls, std::vector<uint16_t> ids, uint16_t 
 }
 
 // The sample graph's panel in the in-game UI, bound to a session of a loopback server.
-class PassiveScreen : public ::testing::Test {
+class PassiveScreen : public HudTest::LoopbackHud {
 protected:
-    PassiveScreen() { server_.keyBlock = Keys(); }
-    ~PassiveScreen() override
-    {
-        hud.ui->BindPlayer(nullptr, nullptr);
-        session.reset();
-        if (peer_) EXPECT_EQ(peer_->Finish(), "");
-    }
+    PassiveScreen() { updateUi_ = true; }
 
     UI::PassiveSkillPanel& Panel() { return dynamic_cast<UI::PassiveSkillPanel&>(*hud.Panel(UI::HudPanel::PassiveSkill)); }
     UI::PassiveSkillGraphView& View() { return Panel().View(); }
@@ -165,30 +164,6 @@ protected:
         EXPECT_NE(button, nullptr) << id;
         if (button == nullptr) throw std::runtime_error("no button");
         return *button;
-    }
-
-    // The server sends the allocations once the client logged in, then plays `after`.
-    void Connect(std::vector<Bytes> messages, std::vector<TestPeers::ScriptStep> after = {})
-    {
-        TestPeers::Script script = {TestPeers::InstanceScripts::AwaitLogin(server_, std::move(messages))};
-        for (TestPeers::ScriptStep& step : after) script.push_back(std::move(step));
-        peer_ = std::make_unique<TestPeers::LoopbackPeer>(std::move(script));
-        session = std::make_unique<Network::InstanceSession>(
-            world, std::vector<Network::SockAddr>{Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer_->Port())},
-            server_.expectedTicket, L"Hero", Network::SessionKeyBlock(Keys()), [this] { return clock_; });
-        hud.ui->BindPlayer(session.get(), &world);
-    }
-
-    bool PumpUntil(const std::function<bool()>& done)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            clock_ += 5;
-            session->Tick(clock_, 5);
-            hud.harness.Root().Update(5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
     }
 
     // Connects with one allocation and waits until the panel shows it.
@@ -212,15 +187,7 @@ protected:
         button.OnMouseUp(up);
     }
 
-    OptionsTesting::DocumentsScope docs_;
-    HudTest::HudHarness hud;
-    InGame::ClientWorld world;
-    std::unique_ptr<Network::InstanceSession> session;
     std::vector<std::wstring> sounds;
-
-    TestPeers::InstanceServerState server_;
-    std::unique_ptr<TestPeers::LoopbackPeer> peer_;
-    uint64_t clock_ = 1000;
 };
 
 TEST_F(PassiveScreen, TheSampleGraphIsLaidOutWithoutClassStartsAndSymmetricAboutItsOrigin)
@@ -329,10 +296,7 @@ TEST_F(PassiveScreen, ThePointsRowShowsWhatIsLeftAndHidesAnEmptyBox)
         }
         EXPECT_EQ(panel.RespecLabel().GetText(), UI::PassiveRespecText(c.respec));
         EXPECT_EQ(panel.RefundButton().IsVisible(), c.refund);
-        hud.ui->BindPlayer(nullptr, nullptr);
-        session.reset();
-        EXPECT_EQ(peer_->Finish(), "");
-        peer_.reset();
+        Disconnect();
     }
 }
 
@@ -378,6 +342,333 @@ TEST_F(PassiveScreen, NodeButtonsShowTheirStateFrameAndCallToAction)
     far.Refresh(&spent);
     EXPECT_NE(far.TooltipText().find(UI::PassiveButtonTexts::kUnallocated), std::wstring::npos);
     EXPECT_EQ(far.TooltipText().find(L"seer_focus"), std::wstring::npos);
+}
+
+// --- the background layer, read from the recorded draw stream ---
+
+// The quads one draw of the view's background put through the batch, in view units.
+std::vector<ItemTest::BatchQuad> BackgroundQuads(Platform::Device& device, UI::PassiveSkillGraphView& view)
+{
+    return ItemTest::BatchQuadsOf(device, [&](UI::SpriteBatch& batch) { view.DrawBackground({{0, 0}, {1, 1}, &batch}); });
+}
+
+// How many quads show the art (its size and its part of the sheet) with their centre at
+// `centre` (view units).
+size_t QuadsOfArtAt(const std::vector<ItemTest::BatchQuad>& quads, const UI::ImageReference& art, PointF centre)
+{
+    const float* rect = art.GetTextureRect();
+    return size_t(std::count_if(quads.begin(), quads.end(), [&](const ItemTest::BatchQuad& q) {
+        return std::abs(q.right - q.left - art.Width()) < 1.0f && std::abs(q.bottom - q.top - art.Height()) < 1.0f &&
+               std::abs(q.u0 - std::min(rect[0], rect[2])) < 1e-4f && std::abs(q.v0 - std::min(rect[1], rect[3])) < 1e-4f &&
+               std::abs((q.left + q.right) / 2 - centre.x) < 1.0f && std::abs((q.top + q.bottom) / 2 - centre.y) < 1.0f;
+    }));
+}
+
+TEST_F(PassiveScreen, ClassStartArtIsDrawnOnlyForABoundCharacter)
+{
+    UI::PassiveSkillPanel& panel = Panel();
+    hud.ui->OpenPanel(&panel, false);
+    // The backdrop image tiles the whole graph: set aside, only the graph's own art is read.
+    View().SetBackgroundImage(UI::ImageReference());
+    const UI::ImageReference bound = UI::PassiveScreenArt(L"StartNodeBackgroundStr");
+    const UI::ImageReference inactive = UI::PassiveScreenArt(L"StartNodeBackgroundInactive");
+    ASSERT_FALSE(bound.IsEmpty());
+    ASSERT_FALSE(inactive.IsEmpty());
+    const struct {
+        const char* what;
+        bool session;
+        size_t boundAtSeer, inactiveAtWarden, inactiveAtSeer;
+    } cases[] = {
+        {"no session: no class art at all", false, 0, 0, 0},
+        // Class 3 shares the Seer's start: it gets no second mark there.
+        {"a Seer: its own start, the Warden's inactive", true, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.session) Allocation(Passives(3, 1, {201}));
+        ASSERT_EQ(View().BoundClass(), c.session ? 1 : -1);
+        // The whole graph on the screen, so that nothing is culled.
+        panel.SetZoom(panel.MinZoom(), {0, 0});
+        const PointF o = View().GetClientOrigin();
+        const PointF seer{View().ClassStartPositions()[1].x + o.x, View().ClassStartPositions()[1].y + o.y};
+        const PointF warden{View().ClassStartPositions()[0].x + o.x, View().ClassStartPositions()[0].y + o.y};
+        const auto quads = BackgroundQuads(hud.harness.Device(), View());
+        EXPECT_EQ(QuadsOfArtAt(quads, bound, seer), c.boundAtSeer);
+        EXPECT_EQ(QuadsOfArtAt(quads, inactive, warden), c.inactiveAtWarden);
+        EXPECT_EQ(QuadsOfArtAt(quads, inactive, seer), c.inactiveAtSeer);
+    }
+}
+
+// A graph of the test's own over generated tables in a manager of its own: groups and
+// links as given, drawn by a view with the sample art, the view's origin in the middle
+// of the screen and no backdrop image (only the graph's own art is drawn).
+class OwnGraph {
+public:
+    OwnGraph(Actions::PsgFile file, uint32_t lastId)
+    {
+        Actions::LoadGeneratedPassiveTables(held_, manager_, lastId, {});
+        graph_ = std::make_unique<Actions::PassiveSkillGraph>(L"Metadata/PassiveSkillGraph.psg", &manager_,
+                                                              Actions::WritePassiveSkillGraph(file));
+        view_ = std::make_unique<UI::PassiveSkillGraphView>(*graph_);
+        view_->Rebuild(nullptr);
+        view_->SetBackgroundImage(UI::ImageReference());
+        const PointF scale = view_->GetScale();
+        const UI::UIManager& manager = UI::GetUIManager();
+        view_->SetPosition(float(manager.ScreenWidth()) / 2 / scale.x - view_->GetSize().x / 2,
+                           float(manager.ScreenHeight()) / 2 / scale.y - view_->GetSize().y / 2);
+    }
+    UI::PassiveSkillGraphView& View() { return *view_; }
+    // A graph point in view units.
+    PointF At(PointF graph) const { return {graph.x + view_->GetClientOrigin().x, graph.y + view_->GetClientOrigin().y}; }
+
+private:
+    Resource::ResourceManager manager_;
+    std::vector<Resource::ResourceHandle> held_;
+    std::unique_ptr<Actions::PassiveSkillGraph> graph_;
+    std::unique_ptr<UI::PassiveSkillGraphView> view_;
+};
+
+TEST_F(PassiveScreen, OnlyOrbitsOneToThreeGetAGroupBackdrop)
+{
+    const struct {
+        const char* what;
+        std::vector<uint32_t> orbits;
+        size_t small, medium, largeHalves;
+    } cases[] = {
+        {"orbit 0 alone", {0}, 0, 0, 0},
+        {"orbit 4 alone", {4}, 0, 0, 0},
+        {"orbits 0 and 4", {0, 4}, 0, 0, 0},
+        {"orbit 1: the small backdrop", {1}, 1, 0, 0},
+        {"orbit 2: the medium backdrop", {2}, 0, 1, 0},
+        {"orbit 3: the large one in two halves", {3}, 0, 0, 2},
+        {"orbits 1 to 4: all three", {1, 2, 3, 4}, 1, 1, 2},
+    };
+    const UI::ImageReference small = UI::PassiveScreenArt(L"GroupBackgroundSmall");
+    const UI::ImageReference medium = UI::PassiveScreenArt(L"GroupBackgroundMedium");
+    const UI::ImageReference large = UI::PassiveScreenArt(L"GroupBackgroundLargeHalf");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Actions::PsgFile file;
+        file.skillsPerOrbit = {1, 6, 12, 12, 12};
+        Actions::PsgGroupRecord group{40.0f, -30.0f, {}};
+        uint32_t id = 1;
+        for (uint32_t orbit : c.orbits) group.nodes.push_back({id++, orbit, 0, {}});
+        file.groups = {group};
+        OwnGraph own(file, id);
+        const auto quads = BackgroundQuads(hud.harness.Device(), own.View());
+        const PointF centre = own.At({40, -30});
+        EXPECT_EQ(QuadsOfArtAt(quads, small, {centre.x + float(small.Width() % 2) / 2, centre.y + float(small.Height() % 2) / 2}), c.small);
+        EXPECT_EQ(QuadsOfArtAt(quads, medium, {centre.x + float(medium.Width() % 2) / 2, centre.y + float(medium.Height() % 2) / 2}), c.medium);
+        const float halfX = float(large.Width() % 2) / 2;
+        EXPECT_EQ(QuadsOfArtAt(quads, large, {centre.x + halfX, centre.y - large.Height() / 2.0f}) +
+                      QuadsOfArtAt(quads, large, {centre.x + halfX, centre.y + large.Height() / 2.0f}),
+                  c.largeHalves);
+        EXPECT_EQ(quads.size(), c.small + c.medium + c.largeHalves) << "nothing but the backdrops";
+    }
+}
+
+TEST_F(PassiveScreen, AnEdgeIsDrawnWhenItsBoxMeetsTheScreenWhereverItsEndsAre)
+{
+    const struct {
+        const char* what;
+        PointF from, to;
+        bool drawn;
+    } cases[] = {
+        {"across the screen, both ends far off it", {-3000, -100}, {3000, 100}, true},
+        {"down through the screen, both ends far off it", {20, -3000}, {-20, 3000}, true},
+        {"on the screen", {-100, 0}, {100, 0}, true},
+        {"beside the screen", {-3000, 3000}, {3000, 3100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Actions::PsgFile file;
+        file.skillsPerOrbit = {1, 6, 12, 12, 12};
+        file.groups = {{c.from.x, c.from.y, {{1, 0, 0, {2}}}}, {c.to.x, c.to.y, {{2, 0, 0, {}}}}};
+        OwnGraph own(file, 2);
+        ASSERT_EQ(own.View().Edges().size(), 1u);
+        const auto quads = BackgroundQuads(hud.harness.Device(), own.View());
+        EXPECT_EQ(!quads.empty(), c.drawn) << quads.size();
+        // What is drawn lies along the line between the two ends.
+        const PointF a = own.At(c.from), b = own.At(c.to);
+        for (const ItemTest::BatchQuad& q : quads) {
+            const PointF m{(q.left + q.right) / 2 - a.x, (q.top + q.bottom) / 2 - a.y};
+            const PointF d{b.x - a.x, b.y - a.y};
+            const float off = std::abs(m.x * d.y - m.y * d.x) / std::hypot(d.x, d.y);
+            EXPECT_LT(off, 40.0f) << q.left << "," << q.top;
+        }
+    }
+}
+
+// --- the item requirement warning over the items the character wears ---
+
+// What the worn items are made of; it outlives the session whose inventories hold them
+// and the world that holds the character.
+struct WornItemTypes {
+    // The character: the sample's loopback player type (Positioned, Stats).
+    Resource::ResourceManager objectResources;
+    Game::TypeRegister objectRegister;
+    Game::ObjectTypeRegistration objectTypes{objectRegister};
+    // The item types, and a skill gem's level rows (attribute level = gem level), which
+    // refer to their granted effect in the default manager: the sample has none. Both go
+    // with the test.
+    std::optional<Items::Testing::ItemTypes> itemTypes;
+    Data::Testing::Tables gemTables{Resource::GetDefaultResourceManager()};
+};
+
+class PassiveWarning : public WornItemTypes, public PassiveScreen {
+protected:
+    static constexpr uint32_t kDexterity = 590;
+    // A gem of this level at full dexterity weight asks (3 x 20 + 11) x 0.7, rounded: 50.
+    static constexpr uint32_t kGemLevel = 20;
+
+    PassiveWarning()
+    {
+        Data::TableWriter effects(29);
+        const uint32_t e = effects.AddRow();
+        effects.String(e, 0, L"Quick");
+        effects.U32(e, 9, 8);
+        effects.String(e, 13, L"");
+        effects.U32(e, 25, 8);
+        gemTables.Put<Data::GrantedEffects_Row>(effects);
+        Data::TableWriter levels(124);
+        for (uint32_t level = 1; level <= kGemLevel; ++level) {
+            const uint32_t r = levels.AddRow();
+            levels.Ref(r, 0, 0);
+            levels.U32(r, 8, level);
+            levels.RefList(r, 12, {});
+            levels.Ref(r, 52, Data::NoRowIndex);
+            levels.RefList(r, 76, {});
+            levels.U32List(r, 84, {});
+            levels.RefList(r, 116, {});
+            levels.U32(r, 72, level);
+        }
+        gemTables.Put<Data::GrantedEffectsPerLevel_Row>(levels);
+
+        using Kind = Items::ItemComponentKind;
+        itemTypes.emplace();
+        wornType_ = itemTypes->Add(L"Metadata/Items/Test/Bracer", {Kind::AttributeRequirements, Kind::Base, Kind::Sockets});
+        Items::Testing::TypeOf<Items::AttributeRequirementsType>(wornType_).dexterity = 40;
+        bandType_ = itemTypes->Add(L"Metadata/Items/Test/Band", {Kind::Base, Kind::Sockets});
+        gemType_ = itemTypes->Add(L"Metadata/Items/Test/QuickGem", {Kind::Base, Kind::SkillGem});
+        auto& gem = Items::Testing::TypeOf<Items::SkillGemType>(gemType_);
+        gem.weights = {0, 100, 0};
+        gem.grantedEffect = gemTables.Get<Data::GrantedEffects_Row>()->RowAt(0);
+        gem.effectLevels = gemTables.Get<Data::GrantedEffectsPerLevel_Row>();
+        gem.maxEffectLevel = kGemLevel;
+
+        // The character stands in the world; the server's message 12 makes it the local
+        // player, and the in-game UI binds again on entering, as the game does.
+        world.CreateTileMap(8, 8);
+        Game::GameObject& local = Game::GameObject::CreateLocal(
+            world, Game::GetGameObjectType(L"Metadata/Test/LoopbackPlayer", objectResources, objectRegister));
+        world.GetObjectManager().FlushPending();
+        stats_ = Game::GetStatsComponent(local);
+        Connect({Passives(3, 0, {101}), TestPeers::LocalPlayerMessage(local.Id())});
+        EXPECT_TRUE(PumpUntil([&] { return world.LocalPlayer() == &local; }));
+        hud.ui->BindPlayer(session.get(), &world);
+        hud.ui->OpenPanel(&Panel(), false);
+        EXPECT_TRUE(PumpUntil([&] { return Panel().BoundToPassives(); }));
+    }
+    ~PassiveWarning() override
+    {
+        hud.ui->BindPlayer(nullptr, nullptr);
+        if (session) session->Inventories(0).Clear();
+    }
+
+    void SetAttributes(int32_t strength, int32_t dexterity, int32_t intelligence)
+    {
+        const std::pair<Stats::StatId, int32_t> values[] = {{584, strength}, {kDexterity, dexterity}, {587, intelligence}};
+        for (const auto& [stat, value] : values)
+            stats_->Type().BaseStats().AddContribution(stat, Stats::BaseStatSource, value - stats_->GetStat(stat));
+    }
+    // An item of the type with gems of kGemLevel in these sockets, its sockets grouped as
+    // given.
+    std::shared_ptr<Items::Item> Item(const Items::ItemObjectTypeHandle& type, std::vector<uint8_t> groups,
+                                      std::vector<uint32_t> gemSockets)
+    {
+        auto item = std::make_shared<Items::Item>(type);
+        auto& sockets = *item->Get<Items::Sockets>();
+        sockets.groups = std::move(groups);
+        for (uint32_t socket : gemSockets) {
+            sockets.items[socket] = std::make_unique<Items::Item>(gemType_);
+            sockets.items[socket]->Get<Items::SkillGem>()->level = kGemLevel;
+        }
+        return item;
+    }
+    // An inventory holding the item at (0, 0): equipment (restricted) or the main one.
+    void Hold(uint32_t id, bool equipment, std::shared_ptr<Items::Item> item)
+    {
+        Items::InventoryGrid::Header header;
+        header.kind = equipment ? 0 : 1;
+        header.width = header.height = 4;
+        header.restricted = equipment ? 1 : 0;
+        auto grid = std::make_shared<Items::InventoryGrid>(header);
+        session->Inventories(0).ApplyAdd(id, grid, 0, 0);
+        auto placed = std::make_shared<Items::PlacedItem>();
+        placed->itemId = id + 100;
+        placed->item = std::move(item);
+        placed->PlaceAt(0, 0);
+        EXPECT_TRUE(grid->PlaceItem(placed));
+    }
+
+    Game::StatsComponent* stats_ = nullptr;
+    Items::ItemObjectTypeHandle wornType_, bandType_, gemType_;
+};
+
+TEST_F(PassiveWarning, TheBoxTellsWhatTheWornItemsAndTheirGemsNeedBeyondTheCharacter)
+{
+    const std::wstring dexterityShortBy12 = L"Item Requirements:\n12 more Dexterity required";
+    const struct {
+        const char* what;
+        int32_t dexterity;
+        bool equipment;
+        bool band;  // the band (no requirement of its own), else the bracer (dexterity 40)
+        std::vector<uint8_t> groups;
+        std::vector<uint32_t> gemSockets;
+        std::wstring text;  // empty: the box is hidden
+    } cases[] = {
+        {"a worn bracer, dexterity short by 12", 28, true, false, {}, {}, dexterityShortBy12},
+        {"exactly met", 40, true, false, {}, {}, L""},
+        {"more than met", 60, true, false, {}, {}, L""},
+        {"the bracer in the main inventory", 28, false, false, {}, {}, L""},
+        {"a gem in a worn band", 38, true, true, {1}, {0}, dexterityShortBy12},
+        {"a gem above the bracer's own need", 38, true, false, {2}, {1}, dexterityShortBy12},
+        {"a gem in a band in the main inventory", 38, false, true, {1}, {0}, L""},
+        {"a gem in the sixth socket", 38, true, true, {6}, {5}, dexterityShortBy12},
+        {"seven sockets: the sixth is the last read", 38, true, true, {3, 4}, {5}, dexterityShortBy12},
+        {"a gem past the socket count", 38, true, true, {2}, {3}, L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->Inventories(0).Clear();
+        SetAttributes(100, c.dexterity, 100);
+        Hold(1, c.equipment, Item(c.band ? bandType_ : wornType_, c.groups, c.gemSockets));
+        UI::PassiveSkillPanel& panel = Panel();
+        panel.UpdateItemRequirementWarning();
+        EXPECT_EQ(panel.WarningBox().IsVisible(), !c.text.empty());
+        if (c.text.empty()) continue;
+        EXPECT_EQ(panel.WarningLabel().GetText(), c.text);
+        EXPECT_FLOAT_EQ(panel.WarningBox().GetY(), 205.0f);
+        EXPECT_FLOAT_EQ(panel.WarningBox().GetSize().x, panel.WarningLabel().GetSize().x + 20.0f);
+        EXPECT_FLOAT_EQ(panel.WarningBox().GetSize().y, panel.WarningLabel().GetSize().y + 20.0f);
+    }
+}
+
+TEST_F(PassiveWarning, AHiddenPanelLeavesTheBoxAndTheNextShowingRecomputesIt)
+{
+    UI::PassiveSkillPanel& panel = Panel();
+    SetAttributes(100, 100, 100);
+    Hold(1, true, Item(wornType_, {}, {}));
+    panel.UpdateItemRequirementWarning();
+    ASSERT_FALSE(panel.WarningBox().IsVisible());
+    hud.ui->ClosePanel(&panel, false);
+    ASSERT_FALSE(panel.IsVisible());
+    SetAttributes(100, 28, 100);
+    panel.UpdateItemRequirementWarning();
+    EXPECT_FALSE(panel.WarningBox().IsVisible());
+    hud.ui->OpenPanel(&panel, false);
+    EXPECT_TRUE(panel.WarningBox().IsVisible());
+    EXPECT_EQ(panel.WarningLabel().GetText(), L"Item Requirements:\n12 more Dexterity required");
 }
 
 class PassiveZoom : public ::testing::Test {
