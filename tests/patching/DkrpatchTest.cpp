@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -68,7 +69,8 @@ TEST(Dkrpatch, CheckRepairsMissingDigestsWithoutWritingThePack)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ui CheckingResources");
     EXPECT_TRUE(run.out.ends_with("downloads 0 deletions 0\n")) << run.out;
-    EXPECT_TRUE(TestSupport::ReadFileBytes(install / "Content.dskp") == before);
+    const std::vector<uint8_t> after = TestSupport::ReadFileBytes(install / "Content.dskp");
+    EXPECT_TRUE(after.size() == before.size() && std::memcmp(after.data(), before.data(), after.size()) == 0);
     EXPECT_EQ(peer.Finish(), 0);
 }
 

@@ -336,8 +336,9 @@ TEST_F(DkruiText, LayoutRunsCarryTheirLevelsAndGlyphs)
     } cases[] = {
         {"abc", {"0 3 0 3"}},
         {"abc \u05E9\u05DC\u05D5\u05DD def", {"0 4 0 4", "4 4 1 4", "8 4 0 4"}},
-        // The paragraph reads right to left: the Latin word and the number are at level 2.
-        {"\u05D0\u05D1 abc 12", {"0 3 1 3", "3 3 2 3", "6 1 1 1", "7 2 2 2"}},
+        // The paragraph reads right to left: the Latin word and the number after it are
+        // one left-to-right run at level 2.
+        {"\u05D0\u05D1 abc 12", {"0 3 1 3", "3 6 2 6"}},
         // The space between Hebrew and a number keeps the Hebrew's level.
         {"\u05D0 1", {"0 2 1 2", "2 1 2 1"}},
         // lam-alef is one glyph; seen, lam-alef and meem three glyphs for four letters.

@@ -38,9 +38,12 @@ FT_Library Library()
     return library;
 }
 
-// Tried when no registered font will do.
+// Tried when no registered font will do: the best of them for the weight and slant.
 constexpr const wchar_t* kSystemFonts[] = {
     L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
     L"/usr/share/fonts/TTF/DejaVuSans.ttf",
     L"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
 };
@@ -123,9 +126,18 @@ std::unique_ptr<ID3DXFont::Face> FindFace(const std::wstring& name, bool bold, b
     for (const wchar_t* path : kSystemFonts) {
         auto bytes = ReadWholeFile(path);
         if (!bytes) continue;
-        if (auto face = OpenFace(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)), 0)) return face;
+        auto face = OpenFace(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)), 0);
+        if (!face) continue;
+        // Any family will do here; the weight and slant still choose among them.
+        const bool faceBold = (face->face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        const bool faceItalic = (face->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        const int score = (faceBold == bold ? 2 : 0) + (faceItalic == italic ? 1 : 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = std::move(face);
+        }
     }
-    return nullptr;
+    return best;
 }
 
 int32_t Round(double value)

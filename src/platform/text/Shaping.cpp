@@ -40,14 +40,13 @@ bool IsNeutralScript(UScriptCode script)
     return script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN;
 }
 
-// The resolved script of every unit: neutral characters take the script before them
-// (at the start, the first script after them).
-std::vector<int32_t> ResolveScripts(const std::u16string& units)
+// The resolved script of every unit: a neutral character takes the script of the text
+// before it at its own bidi level, else of the text after it at that level (a space
+// between a right-to-left word and a left-to-right one joins the word of its level).
+std::vector<int32_t> ResolveScripts(const std::u16string& units, const UBiDiLevel* levels)
 {
     const size_t n = units.size();
-    std::vector<int32_t> scripts(n, USCRIPT_COMMON);
-    int32_t current = -1;
-    size_t pendingFrom = 0;
+    std::vector<int32_t> scripts(n, -1);
     for (size_t i = 0; i < n;) {
         UChar32 point = units[i];
         size_t width = 1;
@@ -57,14 +56,21 @@ std::vector<int32_t> ResolveScripts(const std::u16string& units)
         }
         UErrorCode error = U_ZERO_ERROR;
         const UScriptCode script = uscript_getScript(point, &error);
-        if (U_SUCCESS(error) && !IsNeutralScript(script)) {
-            if (current < 0)
-                for (size_t j = pendingFrom; j < i; ++j) scripts[j] = script;
-            current = script;
-        }
-        for (size_t j = i; j < i + width; ++j) scripts[j] = current < 0 ? USCRIPT_COMMON : current;
+        if (U_SUCCESS(error) && !IsNeutralScript(script))
+            for (size_t j = i; j < i + width; ++j) scripts[j] = script;
         i += width;
     }
+    // Forwards within a level, then backwards for what is left, then common.
+    for (size_t i = 1; i < n; ++i)
+        if (scripts[i] < 0 && scripts[i - 1] >= 0 && levels[i] == levels[i - 1]) scripts[i] = scripts[i - 1];
+    for (size_t i = n; i-- > 1;)
+        if (scripts[i - 1] < 0 && scripts[i] >= 0 && levels[i - 1] == levels[i]) scripts[i - 1] = scripts[i];
+    for (size_t i = 1; i < n; ++i)
+        if (scripts[i] < 0 && scripts[i - 1] >= 0) scripts[i] = scripts[i - 1];
+    for (size_t i = n; i-- > 1;)
+        if (scripts[i - 1] < 0 && scripts[i] >= 0) scripts[i - 1] = scripts[i];
+    for (int32_t& script : scripts)
+        if (script < 0) script = USCRIPT_COMMON;
     return scripts;
 }
 
@@ -243,7 +249,7 @@ HRESULT ItemizeText(const wchar_t* text, int32_t length, int32_t maxItems, Scrip
     if (U_FAILURE(error)) return E_FAIL;
     const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &error);
     if (U_FAILURE(error) || levels == nullptr) return E_FAIL;
-    const std::vector<int32_t> scripts = ResolveScripts(units);
+    const std::vector<int32_t> scripts = ResolveScripts(units, levels);
 
     int32_t made = 0;
     for (int32_t i = 0; i < length; ++i) {

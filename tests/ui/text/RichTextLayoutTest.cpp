@@ -20,9 +20,9 @@ TEST_F(RichTextLayoutTest, SegmentsAreTheOverlapsOfRunsAndItems)
         {L"Hello", {{0, 2}, {2, 3}}, {{0, 2, false}, {2, 3, false}}},
         {L"ab \u05E9\u05DC\u05D5\u05DD", {{0, 7}}, {{0, 3, false}, {3, 4, true}}},
         {L"ab \u05E9\u05DC\u05D5\u05DD cd", {{0, 5}, {5, 5}},
-         // The space between the scripts takes the level of the paragraph and the script
-         // before it: an item of its own.
-         {{0, 3, false}, {3, 2, true}, {5, 2, true}, {7, 1, false}, {8, 2, false}}},
+         // The space between the scripts takes the level of the paragraph and joins the
+         // word after it, of the same level.
+         {{0, 3, false}, {3, 2, true}, {5, 2, true}, {7, 3, false}}},
         {L"\u05E9\u05DC\u05D5\u05DD ab", {{0, 7}}, {{0, 5, true}, {5, 2, false}}},
     };
     for (const Case& c : cases) {
