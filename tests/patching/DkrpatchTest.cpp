@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PatchFixtures.h"
+#include "platform/Files.h"
 #include "platform/gfx/Png.h"
 
 #include <array>
@@ -60,7 +61,9 @@ TEST(Dkrpatch, CheckRepairsMissingDigestsWithoutWritingThePack)
     const Files files{{"a.txt", "same"}, {"D/b.txt", "also the same"}};
     WriteTree(tree.Path(), files);
     WritePack(install / "Content.dskp", files, false);
-    const std::vector<uint8_t> before = TestSupport::ReadFileBytes(install / "Content.dskp");
+    // Read whole (a fresh pack is 16 MiB): any byte written would show.
+    const auto before = Platform::ReadWholeFile((install / "Content.dskp").wstring());
+    ASSERT_TRUE(before.has_value());
     PeerProcess peer(tree.Path());
     const std::string port = peer.Port();
     ASSERT_FALSE(port.empty());
@@ -69,8 +72,9 @@ TEST(Dkrpatch, CheckRepairsMissingDigestsWithoutWritingThePack)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ui CheckingResources");
     EXPECT_TRUE(run.out.ends_with("downloads 0 deletions 0\n")) << run.out;
-    const std::vector<uint8_t> after = TestSupport::ReadFileBytes(install / "Content.dskp");
-    EXPECT_TRUE(after.size() == before.size() && std::memcmp(after.data(), before.data(), after.size()) == 0);
+    const auto after = Platform::ReadWholeFile((install / "Content.dskp").wstring());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->size() == before->size() && std::memcmp(after->data(), before->data(), after->size()) == 0);
     EXPECT_EQ(peer.Finish(), 0);
 }
 
