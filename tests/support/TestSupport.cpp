@@ -37,7 +37,7 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path)
     const std::streamoff size = in.tellg();
     in.seekg(0);
     if (size <= 0) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};   // no size told
-    std::vector<uint8_t> bytes(size_t(size));
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
         throw std::runtime_error("cannot read " + path.string());
     return bytes;
