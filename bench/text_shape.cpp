@@ -1,5 +1,5 @@
 // Rich text layout: 1,000 mixed paragraphs (Latin words, bold and coloured spans, a
-// Hebrew phrase in some) itemised, shaped and broken into lines through the paragraph
+// Hebrew phrase in some, an Arabic one with numbers in others) itemised, shaped and broken into lines through the paragraph
 // layout, against HarfBuzz shaping the same runs alone in the same fonts. Prints the
 // ratio at the end; the goal is at most 2.5x.
 #include "BenchRatio.h"
@@ -49,6 +49,7 @@ struct Setup {
                 else markup += word + L" ";
             }
             if (p % 3 == 0) markup += L"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD end.";
+            if (p % 3 == 1) markup += L"\u0644\u0627 \u0633\u0644\u0627\u0645 2026 \u0627\u0644\u0645\u0631\u062D\u0644\u0629 12 end.";
             Paragraph paragraph;
             formatter.Parse(paragraph.runs, paragraph.plain, markup);
             paragraphs.push_back(std::move(paragraph));

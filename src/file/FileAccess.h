@@ -120,7 +120,8 @@ void ListFiles(std::wstring_view directory, std::wstring_view pattern, uint32_t 
 // that is not hidden.
 void ListSubdirectories(std::wstring_view directory, std::wstring_view pattern, std::vector<std::wstring>& out);
 
-// Creates every folder along the path; existing ones are fine. Always true.
+// Creates every folder along the path; existing ones are fine. False when the path
+// does not name a folder afterwards (a file stands in its place, no permission).
 bool CreateDirectories(std::wstring_view path);
 
 // Every '/' or '\\' becomes `separator`, runs of them collapse to one.

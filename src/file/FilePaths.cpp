@@ -201,7 +201,10 @@ bool CreateDirectories(std::wstring_view path)
         Platform::MakeDirectory(built);   // an existing folder is fine
         built += L'/';
     }
-    return true;
+    // Whatever failed on the way (a file in a folder's place, no permission), the answer
+    // is whether the whole path now names a folder.
+    const std::optional<Platform::PathInfo> made = Platform::StatPath(built.empty() ? L"." : built);
+    return made && made->isDirectory;
 }
 
 bool PathExists(std::wstring_view path)

@@ -158,7 +158,13 @@ public:
     void DeleteFile(std::wstring_view path);
     // Computes every zero digest from the root down; non-zero digests are trusted.
     void UpdateDigests();
+    // The same digests computed into memory alone, for a pack that is only read: the
+    // file stays as it is and RecordDigest answers the computed ones.
+    void RepairDigestsInMemory();
     bool HasRootDigest();
+    // A record's digest: the one the file holds, or the one RepairDigestsInMemory
+    // computed in its place.
+    Digest RecordDigest(const PackChunkView& record) const;
 
     // The building blocks of writing.
     PackChunkRef AllocateRecord(uint32_t size);
@@ -189,13 +195,15 @@ private:
                            bool inPlace);
     PackChunkRef WriteFileRecord(std::wstring_view name, uint32_t dataSize, std::span<const uint8_t> data,
                                  bool fill);
-    void DigestDirectory(const PackChunkRef& directory, std::vector<uint64_t>& ancestors);
+    // Writes each computed digest into the file, or keeps it in memoryDigests_.
+    void DigestDirectory(const PackChunkRef& directory, std::vector<uint64_t>& ancestors, bool write);
 
     bool writable_;
     std::unique_ptr<MappedFileInterface> file_;
     PackChunkRef header_;
     std::list<uint64_t> freeList_;
     std::multimap<uint32_t, std::list<uint64_t>::iterator> freeIndex_;
+    std::map<uint64_t, Digest> memoryDigests_;   // by record offset
 };
 
 // The pack that start-up opened, consulted by file access; null while none is open.

@@ -151,6 +151,7 @@ void PackFile::Initialise()
 PackChunkRef PackFile::AllocateRecord(uint32_t size)
 {
     if (!writable_) throw TriedToWriteReadOnly();
+    memoryDigests_.clear();   // offsets are about to name other records
     if (size < Pack::kFreeFixed) throw std::invalid_argument("A pack record needs at least 16 bytes");
     const RecordReader file(*file_);
 
@@ -224,6 +225,7 @@ PackChunkRef PackFile::AllocateRecord(uint32_t size)
 void PackFile::FreeRecord(const PackChunkRef& record)
 {
     if (!writable_) throw TriedToWriteReadOnly();
+    memoryDigests_.clear();
     if (record->Length() < Pack::kFreeFixed)
         throw CorruptPackFile(record->Offset(), "a record too short to become FREE");
     Platform::ByteWriter head;
@@ -462,51 +464,71 @@ void PackFile::DeleteFile(std::wstring_view path)
 
 // ---- digests ------------------------------------------------------------------------------
 
-void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64_t>& ancestors)
+void PackFile::DigestDirectory(const PackChunkRef& directory, std::vector<uint64_t>& ancestors, bool write)
 {
     if (std::find(ancestors.begin(), ancestors.end(), directory->Offset()) != ancestors.end())
         throw CorruptPackFile(directory->Offset(), "a directory contains itself");
     if (ancestors.size() > kMaxDepth) throw CorruptPackFile(directory->Offset(), "directories nest too deep");
-    if (!IsZeroDigest(PackRecordDigest(*directory))) return;
+    if (!IsZeroDigest(RecordDigest(*directory))) return;
+    const auto keep = [&](const PackChunkRef& record, uint32_t at, const Digest& digest) {
+        if (write) {
+            Put(record, at, digest);
+            file_->Flush(*record, at, Pack::kDigestSize);
+        } else {
+            memoryDigests_[record->Offset()] = digest;
+        }
+    };
     ancestors.push_back(directory->Offset());
     Utility::Sha256Context context;
     for (const PackEntry& entry : PackDirectoryEntries(*directory)) {
         if (entry.offset == 0) continue;
-        const PackChunkRef child = file_->MapChunk(entry.offset, true);
+        const PackChunkRef child = file_->MapChunk(entry.offset, write);
         const RecordReader in(*child);
         if (in.IsFile()) {
-            if (IsZeroDigest(PackRecordDigest(*child))) {
+            if (IsZeroDigest(RecordDigest(*child))) {
                 const std::span<const uint8_t> data = PackFileData(*child);
                 Utility::Sha256Digest digest;
                 Utility::Sha256(data.data(), static_cast<uint32_t>(data.size()), digest);
-                Put(child, 12, digest);
-                file_->Flush(*child, 12, Pack::kDigestSize);
+                keep(child, 12, digest);
             }
         } else if (in.IsDirectory()) {
-            DigestDirectory(child, ancestors);
+            DigestDirectory(child, ancestors, write);
         } else {
             continue;
         }
-        const Digest digest = PackRecordDigest(*child);
+        const Digest digest = RecordDigest(*child);
         Utility::Sha256Update(context, digest.data(), Pack::kDigestSize);
     }
     Utility::Sha256Digest result;
     Utility::Sha256Finish(context, result);
-    Put(directory, 16, result);
-    file_->Flush(*directory, 16, Pack::kDigestSize);
+    keep(directory, 16, result);
     ancestors.pop_back();
 }
 
 void PackFile::UpdateDigests()
 {
     if (!writable_) throw TriedToWriteReadOnly();
+    memoryDigests_.clear();
     std::vector<uint64_t> ancestors;
-    DigestDirectory(MapRoot(true), ancestors);
+    DigestDirectory(MapRoot(true), ancestors, true);
+}
+
+void PackFile::RepairDigestsInMemory()
+{
+    memoryDigests_.clear();
+    std::vector<uint64_t> ancestors;
+    DigestDirectory(MapRoot(false), ancestors, false);
+}
+
+Digest PackFile::RecordDigest(const PackChunkView& record) const
+{
+    const auto found = memoryDigests_.find(record.Offset());
+    return found != memoryDigests_.end() ? found->second : PackRecordDigest(record);
 }
 
 bool PackFile::HasRootDigest()
 {
-    return !IsZeroDigest(PackRecordDigest(*MapRoot(false)));
+    return !IsZeroDigest(RecordDigest(*MapRoot(false)));
 }
 
 }  // namespace File

@@ -151,7 +151,10 @@ bool SettingsFile::Save(std::wstring_view path, bool ownerOnly) const
     std::wstring text;
     if (!Format(text)) return false;
     const std::wstring folder = GetDirectoryPart(path);
-    if (!folder.empty()) CreateDirectories(folder);
+    if (!folder.empty() && !CreateDirectories(folder)) {
+        std::cerr << "Failed to create directory for file \"" << Platform::Utf8FromWide(path) << "\"\n";
+        return false;
+    }
     return Platform::ReplaceFile(path, EncodeSettingsText(text), ownerOnly);
 }
 

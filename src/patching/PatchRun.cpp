@@ -116,7 +116,11 @@ bool RunSteps(const std::vector<std::wstring>& arguments, const std::string& hos
     // A pack whose digests were never computed cannot be compared: compute them first.
     if (pack && !pack->HasRootDigest()) {
         ui.CheckingResources();
-        if (!settings.compareOnly) {
+        // A check only reads: it computes the missing digests in memory and compares
+        // with them, as a run would after writing them.
+        if (settings.compareOnly) {
+            pack->RepairDigestsInMemory();
+        } else {
             if (!pack->Writable() && !writeAccess()) return false;
             pack->UpdateDigests();
         }

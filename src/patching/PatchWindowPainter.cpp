@@ -114,6 +114,100 @@ void PatchWindowPainter::Outline(const RECT& r, uint32_t colour)
     Fill({r.right - 1, r.top + 1, r.right, r.bottom - 1}, colour);
 }
 
+void PatchWindowPainter::DrawScaled(IDirect3DTexture9* texture, const RECT& source, const RECT& target)
+{
+    const float sx = float(target.right - target.left) / float(source.right - source.left);
+    const float sy = float(target.bottom - target.top) / float(source.bottom - source.top);
+    const bool scaled = sx != 1.0f || sy != 1.0f;
+    if (scaled) {
+        // A picture of another size is filtered as it is stretched to its place.
+        sprite_->Flush();
+        device_.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device_.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+    }
+    D3DXMATRIX transform{{{sx, 0, 0, 0}, {0, sy, 0, 0}, {0, 0, 1, 0}, {float(target.left), float(target.top), 0, 1}}};
+    sprite_->SetTransform(&transform);
+    sprite_->Draw(texture, &source, nullptr, nullptr, 0xFFFFFFFFu);
+    const D3DXMATRIX identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    sprite_->SetTransform(&identity);
+    if (scaled) {
+        sprite_->Flush();
+        device_.SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device_.SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    }
+}
+
+int32_t PatchWindowPainter::NotesHeight(const PatchWindowState& state)
+{
+    if (!state.notesShown || state.notes.empty()) return 0;
+    if (state.notes != measuredNotes_) {
+        // Measured as wrapped beside the scroll bar: only notes that need it are measured.
+        RECT box = PatchWindowLayout::kNotes;
+        box.left += 2;
+        box.right -= 2;
+        measuredHeight_ = notesFont_->DrawTextW(nullptr, state.notes, -1, &box, DT_LEFT | DT_WORDBREAK | DT_CALCRECT, 0);
+        if (measuredHeight_ > PatchWindowLayout::kNotes.bottom - PatchWindowLayout::kNotes.top - 1) {
+            box.right = PatchWindowLayout::kScrollBar.left - 2;
+            measuredHeight_ =
+                notesFont_->DrawTextW(nullptr, state.notes, -1, &box, DT_LEFT | DT_WORDBREAK | DT_CALCRECT, 0);
+        }
+        measuredNotes_ = state.notes;
+    }
+    return measuredHeight_;
+}
+
+int32_t PatchWindowPainter::NotesScrollLimit(const PatchWindowState& state)
+{
+    if (!ready_) return 0;
+    const int32_t visible = PatchWindowLayout::kNotes.bottom - PatchWindowLayout::kNotes.top - 1;
+    return std::max(0, NotesHeight(state) - visible);
+}
+
+RECT PatchWindowPainter::NotesThumb(const PatchWindowState& state)
+{
+    const int32_t limit = NotesScrollLimit(state);
+    if (limit == 0) return {0, 0, 0, 0};
+    const RECT& bar = PatchWindowLayout::kScrollBar;
+    const int32_t track = bar.bottom - bar.top - 2 * PatchWindowLayout::kScrollBarWidth;
+    const int32_t visible = PatchWindowLayout::kNotes.bottom - PatchWindowLayout::kNotes.top - 1;
+    const int32_t thumb = std::max(PatchWindowLayout::kScrollBarWidth, track * visible / (visible + limit));
+    const int32_t scroll = std::clamp(state.notesScroll, 0, limit);
+    const int32_t top = bar.top + PatchWindowLayout::kScrollBarWidth +
+                        static_cast<int32_t>(int64_t(track - thumb) * scroll / limit);
+    return {bar.left + 1, top, bar.right - 1, top + thumb};
+}
+
+void PatchWindowPainter::DrawNotes(const PatchWindowState& state)
+{
+    const int32_t limit = NotesScrollLimit(state);
+    RECT box = PatchWindowLayout::kNotes;
+    box.left += 2;
+    box.top += 1;
+    box.right = limit > 0 ? PatchWindowLayout::kScrollBar.left - 2 : box.right - 2;
+    box.top -= std::clamp(state.notesScroll, 0, limit);
+    // The box clips what is scrolled out of it.
+    sprite_->Flush();
+    device_.SetScissorRect(PatchWindowLayout::kNotes);
+    device_.SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    notesFont_->DrawTextW(sprite_.Get(), state.notes, -1, &box, DT_LEFT | DT_WORDBREAK | DT_NOCLIP, kPatchTextColour);
+    sprite_->Flush();
+    device_.SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    if (limit == 0) return;
+    // The bar: a track between two arrow buttons, and the thumb.
+    const RECT& bar = PatchWindowLayout::kScrollBar;
+    const int32_t arrow = PatchWindowLayout::kScrollBarWidth;
+    Fill(bar, 0xFFF0F0F0u);
+    Fill({bar.left, bar.top, bar.right, bar.top + arrow}, 0xFFDADADAu);
+    Fill({bar.left, bar.bottom - arrow, bar.right, bar.bottom}, 0xFFDADADAu);
+    // The arrows' triangles, a row at a time.
+    const int32_t middle = (bar.left + bar.right) / 2;
+    for (int32_t row = 0; row < 4; ++row) {
+        Fill({middle - row, bar.top + 6 + row, middle + row + 1, bar.top + 7 + row}, 0xFF606060u);
+        Fill({middle - row, bar.bottom - 7 - row, middle + row + 1, bar.bottom - 6 - row}, 0xFF606060u);
+    }
+    Fill(NotesThumb(state), 0xFFC2C2C2u);
+}
+
 void PatchWindowPainter::DrawBar(const PatchWindowState& state, float marqueePhase)
 {
     const RECT& bar = PatchWindowLayout::kBar;
@@ -146,8 +240,8 @@ HRESULT PatchWindowPainter::Draw(const PatchWindowState& state, PatchButtonInput
         const int32_t half = static_cast<int32_t>(backgroundHeight_ / 2);
         const RECT source{0, state.notesShown ? half : 0, static_cast<int32_t>(backgroundWidth_),
                           state.notesShown ? 2 * half : half};
-        const D3DXVECTOR3 origin = At(0, 0);
-        sprite_->Draw(background_.Get(), &source, nullptr, &origin, 0xFFFFFFFFu);
+        if (half > 0 && backgroundWidth_ > 0)
+            DrawScaled(background_.Get(), source, {0, 0, PatchWindowLayout::kWidth, PatchWindowLayout::kHeight});
     } else {
         // Without a picture the text boxes are not see-through.
         Fill(PatchWindowLayout::kNotes, kPatchBoxColour);
@@ -161,16 +255,9 @@ HRESULT PatchWindowPainter::Draw(const PatchWindowState& state, PatchButtonInput
         const int32_t cellHeight = static_cast<int32_t>(buttonHeight_ * 35 / 128);
         const int32_t cell = (!state.launchEnabled || input.pressed) ? 2 : input.hover ? 1 : 0;
         const RECT source{0, cell * cellHeight, cellWidth, (cell + 1) * cellHeight};
-        const D3DXVECTOR3 position = At(PatchWindowLayout::kButton.left, PatchWindowLayout::kButton.top);
-        sprite_->Draw(button_.Get(), &source, nullptr, &position, 0xFFFFFFFFu);
+        if (cellWidth > 0 && cellHeight > 0) DrawScaled(button_.Get(), source, PatchWindowLayout::kButton);
     }
-    if (state.notesShown && !state.notes.empty()) {
-        RECT box = PatchWindowLayout::kNotes;
-        box.left += 2;
-        box.top += 1;
-        box.right -= 2;
-        notesFont_->DrawTextW(sprite_.Get(), state.notes, -1, &box, DT_LEFT | DT_WORDBREAK, kPatchTextColour);
-    }
+    if (state.notesShown && !state.notes.empty()) DrawNotes(state);
     if (!state.status.empty()) {
         RECT line = PatchWindowLayout::kStatus;
         line.left += 2;
@@ -237,9 +324,23 @@ PatchWindowFace::Action DrawnPatchWindow::Poll()
         const int x = static_cast<int16_t>(message.lParam & 0xFFFF), y = static_cast<int16_t>(message.lParam >> 16);
         switch (message.message) {
         case WM_CLOSE: action = Action::Close; break;
-        case WM_MOUSEMOVE: input_.hover = PatchWindowLayout::InButton(x, y); break;
-        case WM_LBUTTONDOWN: input_.pressed = PatchWindowLayout::InButton(x, y); break;
+        case WM_MOUSEMOVE:
+            input_.hover = PatchWindowLayout::InButton(x, y);
+            mouseX_ = x;
+            mouseY_ = y;
+            if (thumbGrab_ >= 0 && painter_) DragThumb(y);
+            break;
+        case WM_MOUSEWHEEL:
+            // Three lines a notch, over the notes (the wheel's place is where the mouse last was).
+            if (InNotes(mouseX_, mouseY_))
+                ScrollNotes(-static_cast<int16_t>(message.wParam >> 16) / 120 * 3 * kNotesLine);
+            break;
+        case WM_LBUTTONDOWN:
+            input_.pressed = PatchWindowLayout::InButton(x, y);
+            PressScrollBar(x, y);
+            break;
         case WM_LBUTTONUP:
+            thumbGrab_ = -1;
             if (input_.pressed && PatchWindowLayout::InButton(x, y) && state_.launchEnabled && action == Action::None)
                 action = Action::Launch;
             input_.pressed = false;
@@ -250,6 +351,44 @@ PatchWindowFace::Action DrawnPatchWindow::Poll()
     // A person sees the marquee move and the button follow the mouse.
     if (person_) Redraw();
     return action;
+}
+
+bool DrawnPatchWindow::InNotes(int x, int y) const
+{
+    const RECT& box = PatchWindowLayout::kNotes;
+    return state_.notesShown && x >= box.left && x < box.right && y >= box.top && y < box.bottom;
+}
+
+void DrawnPatchWindow::ScrollNotes(int32_t by)
+{
+    if (!painter_) return;
+    const int32_t limit = painter_->NotesScrollLimit(state_);
+    state_.notesScroll = std::clamp(state_.notesScroll + by, 0, limit);
+}
+
+void DrawnPatchWindow::PressScrollBar(int x, int y)
+{
+    const RECT& bar = PatchWindowLayout::kScrollBar;
+    if (!painter_ || !InNotes(x, y) || x < bar.left || painter_->NotesScrollLimit(state_) == 0) return;
+    const int32_t arrow = PatchWindowLayout::kScrollBarWidth;
+    const RECT thumb = painter_->NotesThumb(state_);
+    const int32_t page = bar.bottom - bar.top - kNotesLine;
+    if (y < bar.top + arrow) ScrollNotes(-kNotesLine);
+    else if (y >= bar.bottom - arrow) ScrollNotes(kNotesLine);
+    else if (y < thumb.top) ScrollNotes(-page);
+    else if (y >= thumb.bottom) ScrollNotes(page);
+    else thumbGrab_ = y - thumb.top;
+}
+
+void DrawnPatchWindow::DragThumb(int y)
+{
+    const RECT& bar = PatchWindowLayout::kScrollBar;
+    const RECT thumb = painter_->NotesThumb(state_);
+    const int32_t limit = painter_->NotesScrollLimit(state_);
+    const int32_t travel = bar.bottom - bar.top - 2 * PatchWindowLayout::kScrollBarWidth - (thumb.bottom - thumb.top);
+    if (travel <= 0 || limit == 0) return;
+    const int32_t top = y - thumbGrab_ - (bar.top + PatchWindowLayout::kScrollBarWidth);
+    state_.notesScroll = std::clamp(static_cast<int32_t>(int64_t(top) * limit / travel), 0, limit);
 }
 
 void DrawnPatchWindow::Leave()

@@ -28,6 +28,7 @@ struct PatchWindowState {
     bool launchEnabled = false;
     bool notesShown = false;
     std::wstring notes;
+    int32_t notesScroll = 0;   // pixels of the notes scrolled out at the top
     bool closed = false;
 
     void Apply(const PatchWindowChange& change);
@@ -47,6 +48,11 @@ struct PatchWindowLayout {
     static constexpr Platform::RECT kStatus{10, 311, 10 + 583, 311 + 35};
     static constexpr Platform::RECT kBar{10, 350, 10 + 678, 350 + 40};
     static constexpr Platform::RECT kButton{595, 305, 595 + 95, 305 + 35};
+    // The notes box's vertical scroll bar, at its right edge, shown when the notes are
+    // taller than the box.
+    static constexpr int kScrollBarWidth = 17;
+    static constexpr Platform::RECT kScrollBar{kNotes.right - kScrollBarWidth, kNotes.top, kNotes.right,
+                                               kNotes.bottom};
     static bool InButton(int x, int y)
     {
         return x >= kButton.left && x < kButton.right && y >= kButton.top && y < kButton.bottom;
@@ -74,17 +80,28 @@ public:
     Platform::HRESULT Draw(const PatchWindowState& state, PatchButtonInput button, float marqueePhase);
     // Device objects made (false: the device failed; Draw then fails too).
     bool Ready() const { return ready_; }
+    // How far the notes can scroll: their height beyond the box, 0 when they fit.
+    int32_t NotesScrollLimit(const PatchWindowState& state);
+    // The scroll bar's thumb for the state (empty when the notes fit).
+    Platform::RECT NotesThumb(const PatchWindowState& state);
 
 private:
     void Fill(const Platform::RECT& rect, uint32_t colour);
     void Outline(const Platform::RECT& rect, uint32_t colour);
     void DrawBar(const PatchWindowState& state, float marqueePhase);
+    void DrawNotes(const PatchWindowState& state);
+    // Draws the picture's source rectangle stretched over the target rectangle.
+    void DrawScaled(Platform::IDirect3DTexture9* texture, const Platform::RECT& source, const Platform::RECT& target);
+    int32_t NotesHeight(const PatchWindowState& state);
 
     Platform::Device& device_;
     Platform::ComPtr<Platform::ID3DXSprite> sprite_;
     Platform::ComPtr<Platform::ID3DXFont> notesFont_, statusFont_;
     Platform::ComPtr<Platform::IDirect3DTexture9> background_, button_, white_;
     uint32_t backgroundWidth_ = 0, backgroundHeight_ = 0, buttonWidth_ = 0, buttonHeight_ = 0;
+    // The notes last measured, so that a frame measures them once.
+    std::wstring measuredNotes_;
+    int32_t measuredHeight_ = 0;
     bool ready_ = false;
 };
 
@@ -110,12 +127,19 @@ public:
     bool DrawFailed() const { return failed_.load(); }
 
 private:
+    static constexpr int32_t kNotesLine = 16;   // pixels a line of the notes scrolls
     bool Enter();
     void Redraw();
+    bool InNotes(int x, int y) const;
+    void ScrollNotes(int32_t by);
+    void PressScrollBar(int x, int y);
+    void DragThumb(int y);
 
     bool person_;
     PatchWindowState state_;
     PatchButtonInput input_;
+    int32_t thumbGrab_ = -1;   // where on the thumb a drag holds it, -1 when none
+    int mouseX_ = -1, mouseY_ = -1;
     std::unique_ptr<Platform::Device> device_;
     std::unique_ptr<PatchWindowPainter> painter_;
     bool entered_ = false;

@@ -282,7 +282,8 @@ bool PatchingSession::FolderDigestEqual(const std::wstring& path, const PatchDig
 
 bool PatchingSession::RecordDigestEqual(const File::PackChunkRef& record, std::string_view tag, const PatchDigest& digest)
 {
-    return record && File::PackRecordTag(*record) == tag && File::PackRecordDigest(*record) == digest;
+    File::PackFile* pack = Pack();
+    return pack && record && File::PackRecordTag(*record) == tag && pack->RecordDigest(*record) == digest;
 }
 
 bool PatchingSession::DiskDigestEqual(const std::wstring& path, const PatchDigest& digest)

@@ -153,7 +153,7 @@ private:
     // Whether the pack's directory at the path has this digest.
     bool FolderDigestEqual(const std::wstring& path, const PatchDigest& digest);
     // Whether a pack record (null: none) is of the tag and has this digest.
-    static bool RecordDigestEqual(const File::PackChunkRef& record, std::string_view tag, const PatchDigest& digest);
+    bool RecordDigestEqual(const File::PackChunkRef& record, std::string_view tag, const PatchDigest& digest);
     // Whether the file on disk beneath the install folder has this digest (through the cache).
     bool DiskDigestEqual(const std::wstring& path, const PatchDigest& digest);
     File::PackFile* Pack() const { return pack_.get(); }

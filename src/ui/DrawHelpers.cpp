@@ -487,10 +487,12 @@ void DrawLaidOutText(int32_t count, const DrawContext& context, const RichTextLa
                          context);
             }
             if (font == nullptr) continue;
-            // Drawn a character at a time in drawing order: right-to-left stretches reversed;
-            // line feeds take no room.
-            std::wstring drawn = Platform::Text::VisualOrder(text.data() + from, int32_t(to - from), segment.analysis);
+            // The font orders and shapes a segment of a complex script itself, reading it in
+            // the segment's direction; line feeds take no room.
+            std::wstring drawn(text.data() + from, size_t(to - from));
             std::erase_if(drawn, [](wchar_t c) { return c == L'\n' || c == L'\r'; });
+            Platform::Text::SubstituteDigits(drawn, segment.analysis);
+            if (segment.analysis.RightToLeft()) format |= Platform::DT_RTLREADING;
             for (const MarkupEffect& effect : run.effects) {
                 if (effect.kind == MarkupEffectKind::Outline)
                     DrawTextOutline(context, *font, drawn, -1, format, rect, effect.colour,

@@ -3,6 +3,7 @@
 
 #include "file/Exceptions.h"
 #include "file/FileAccess.h"
+#include "platform/text/Shaping.h"
 #include "ui/Geometry.h"
 
 #include <pugixml.hpp>
@@ -69,10 +70,18 @@ int UIManager::ReadSettings(const std::wstring& path)
             imageFiles_.push_back(file);
         }
     }
-    // The digit shapes of the user's locale; this system always reports them.
-    RefreshDigitSubstitution();
+    if (!RefreshDigitSubstitution()) return kSettingsNoDigitSubstitution;
     ready_ = true;
     return baseWidth_ != 0 && baseHeight_ != 0 ? kSettingsLoaded : kSettingsNoBaseResolution;
+}
+
+bool UIManager::RefreshDigitSubstitution()
+{
+    ++digitRefreshes_;
+    Platform::Text::DigitSubstitution user;
+    if (Platform::Failed(Platform::Text::RecordDigitSubstitution(nullptr, &user))) return false;
+    Platform::Text::ApplyDigitSubstitution(user);
+    return true;
 }
 
 void UIManager::SetBaseResolution(uint32_t width, uint32_t height)

@@ -72,8 +72,9 @@ public:
     void OnDeviceDestroyed();
 
     // The number-shape record of the user's locale, taken when the settings are read
-    // and refreshed on WM_WININICHANGE.
-    void RefreshDigitSubstitution() { ++digitRefreshes_; }
+    // and refreshed on WM_WININICHANGE, and applied to the text laid out from then on;
+    // false (the record kept as it was) when the system cannot tell the locale's digits.
+    bool RefreshDigitSubstitution();
     int DigitRefreshes() const { return digitRefreshes_; }
 
     // Back to a new manager's state (tools and tests).

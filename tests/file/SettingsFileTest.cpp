@@ -452,3 +452,23 @@ TEST(SettingsFile, WriteAndCreateEmpty)
     EXPECT_EQ(loaded.Load((dir / "empty.ini").wstring()), SettingsFile::kLoaded);
     EXPECT_TRUE(loaded.GetCategoryNames().empty());
 }
+
+// A folder that cannot be made (a file stands where it would go) is said on the error
+// stream with the file's path, and the save answers false without writing anything.
+TEST(SettingsFile, SaveSaysWhenTheFileFolderCannotBeMade)
+{
+    TempDir dir;
+    TestSupport::WriteFileText(dir / "blocked", "a file, not a folder");
+    const auto path = dir / "blocked" / "deeper" / "config.ini";
+    SettingsFile settings;
+    settings.SetString(L"A", L"k", L"v");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(settings.Save(path.wstring()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Failed to create directory for file \"" + path.string() + "\"\n");
+    EXPECT_EQ(TestSupport::ReadFileBytes(dir / "blocked"), Latin1("a file, not a folder"));
+
+    // A folder that is made on the way saves as before.
+    EXPECT_TRUE(settings.Save((dir / "new" / "folder" / "config.ini").wstring()));
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / "new" / "folder" / "config.ini"));
+}

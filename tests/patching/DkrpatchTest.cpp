@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "PatchFixtures.h"
+#include "platform/Files.h"
 #include "platform/gfx/Png.h"
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace {
@@ -48,6 +50,31 @@ TEST(Dkrpatch, CheckPrintsTheCallsAndTheListsInOrder)
     // Nothing was written but the digest cache.
     EXPECT_EQ(TestSupport::ReadFileText(install / "duskreach"), "v1");
     EXPECT_TRUE(fs::exists(install / "HashCache.dat"));
+    EXPECT_EQ(peer.Finish(), 0);
+}
+
+// A pack whose digests were never computed matches a server with the same files: the
+// check computes them in memory, as a run would on disk, and leaves the pack untouched.
+TEST(Dkrpatch, CheckRepairsMissingDigestsWithoutWritingThePack)
+{
+    TestSupport::TempDir tree, install;
+    const Files files{{"a.txt", "same"}, {"D/b.txt", "also the same"}};
+    WriteTree(tree.Path(), files);
+    WritePack(install / "Content.dskp", files, false);
+    // Read whole (a fresh pack is 16 MiB): any byte written would show.
+    const auto before = Platform::ReadWholeFile((install / "Content.dskp").wstring());
+    ASSERT_TRUE(before.has_value());
+    PeerProcess peer(tree.Path());
+    const std::string port = peer.Port();
+    ASSERT_FALSE(port.empty());
+
+    const auto run = Dkrpatch({"check", "--server", "127.0.0.1:" + port, install.Path().string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "ui CheckingResources");
+    EXPECT_TRUE(run.out.ends_with("downloads 0 deletions 0\n")) << run.out;
+    const auto after = Platform::ReadWholeFile((install / "Content.dskp").wstring());
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->size() == before->size() && std::memcmp(after->data(), before->data(), after->size()) == 0);
     EXPECT_EQ(peer.Finish(), 0);
 }
 
@@ -136,20 +163,35 @@ TestSupport::ProgramRun DrawWindow(const std::vector<std::string>& args, const c
 
 }  // namespace
 
-// Each state of the window matches its golden picture within the tolerance.
+// Each state of the window matches its golden picture within the tolerance: notes too
+// long for the box show a scroll bar and scroll, and pictures of twice the size are
+// scaled down to the same window as the pictures of its own size.
 TEST(Dkrpatch, WindowPicturesMatchTheirGoldens)
 {
     TestSupport::TempDir dir;
-    for (const std::string state : {"checking", "downloading", "done"}) {
-        const std::string file = (dir / (state + ".png")).string();
-        const auto drawn = DrawWindow({"--png", file, state});
-        ASSERT_EQ(drawn.status, 0) << state << ": " << drawn.out << drawn.err;
+    const struct {
+        std::string state, golden;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"checking", "checking", {}},
+        {"downloading", "downloading", {}},
+        {"done", "done", {}},
+        {"long-notes", "long-notes", {}},
+        {"done", "done", {"--double-pictures"}},
+        {"downloading", "downloading", {"--double-pictures"}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (dir / (c.state + std::to_string(c.options.size()) + ".png")).string();
+        std::vector<std::string> args{"--png", file, c.state};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto drawn = DrawWindow(args);
+        ASSERT_EQ(drawn.status, 0) << c.state << ": " << drawn.out << drawn.err;
         const auto compared =
             TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrrender" / "dkrrender",
                                     {"compare", file,
-                                     (TestSupport::SourceDir() / "tests/golden" / ("patch-window-" + state + ".png")).string()});
-        EXPECT_EQ(compared.status, 0) << state << ": " << compared.out;
-        EXPECT_EQ(compared.out, "same\n") << state;
+                                     (TestSupport::SourceDir() / "tests/golden" / ("patch-window-" + c.golden + ".png")).string()});
+        EXPECT_EQ(compared.status, 0) << c.state << ": " << compared.out;
+        EXPECT_EQ(compared.out, "same\n") << c.state << " " << c.options.size();
     }
 }
 

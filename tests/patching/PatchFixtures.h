@@ -32,13 +32,13 @@ inline void WriteTree(const fs::path& root, const Files& files)
     }
 }
 
-// A pack at `path` holding the files, digests computed.
-inline void WritePack(const fs::path& path, const Files& files)
+// A pack at `path` holding the files, digests computed unless `digested` is false.
+inline void WritePack(const fs::path& path, const Files& files, bool digested = true)
 {
     auto pack = File::PackFile::Open(path.wstring(), true);
     for (const auto& [name, content] : files)
         pack->WriteFile(fs::path(name).wstring(), std::span(reinterpret_cast<const uint8_t*>(content.data()), content.size()));
-    pack->UpdateDigests();
+    if (digested) pack->UpdateDigests();
 }
 
 // A download as the listing names it: the path, the content's size and digest.

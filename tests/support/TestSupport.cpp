@@ -30,9 +30,17 @@ TempDir::~TempDir()
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read at once: a character at a time costs seconds for the larger files in the
+    // sanitizer build.
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    if (size <= 0) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};   // no size told
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+        throw std::runtime_error("cannot read " + path.string());
+    return bytes;
 }
 
 std::string ReadFileText(const std::filesystem::path& path)

@@ -324,6 +324,57 @@ TEST_F(DkruiText, LayoutBreaksAfterTheLastFittingSpace)
     EXPECT_EQ(Run({"layout", "", "--width", "5"}).out, "size 0 0\n");
 }
 
+// Each line's runs in layout order, as "START LENGTH LEVEL GLYPHS" (x and width are
+// checked to follow on from one another): paragraphs of each direction, numbers inside
+// right-to-left text, a neutral at a run's edge, and joined Arabic with fewer glyphs than
+// characters.
+TEST_F(DkruiText, LayoutRunsCarryTheirLevelsAndGlyphs)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> runs;
+    } cases[] = {
+        {"abc", {"0 3 0 3"}},
+        {"abc \u05E9\u05DC\u05D5\u05DD def", {"0 4 0 4", "4 4 1 4", "8 4 0 4"}},
+        // The paragraph reads right to left: the Latin word and the number after it are
+        // one left-to-right run at level 2.
+        {"\u05D0\u05D1 abc 12", {"0 3 1 3", "3 6 2 6"}},
+        // The space between Hebrew and a number keeps the Hebrew's level.
+        {"\u05D0 1", {"0 2 1 2", "2 1 2 1"}},
+        // lam-alef is one glyph; seen, lam-alef and meem three glyphs for four letters.
+        {"\u0644\u0627", {"0 2 1 1"}},
+        {"\u0633\u0644\u0627\u0645", {"0 4 1 3"}},
+        {"\u0633\u0644\u0627\u0645 2026!", {"0 5 1 4", "5 4 2 4", "9 1 1 1"}},
+    };
+    for (const auto& c : cases) {
+        const auto run = Run({"layout", c.text, "--width", "0", "--runs"});
+        ASSERT_EQ(run.status, 0) << c.text << run.err;
+        std::istringstream lines(run.out);
+        std::vector<std::string> runs;
+        int lineWidth = -1, x = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string kind;
+            words >> kind;
+            if (kind == "line") {
+                int start = 0, count = 0;
+                words >> start >> count >> lineWidth;
+                continue;
+            }
+            if (kind != "run") continue;
+            int start = 0, length = 0, level = 0, at = 0, width = 0, glyphs = 0;
+            words >> start >> length >> level >> at >> width >> glyphs;
+            EXPECT_EQ(at, x) << c.text;
+            EXPECT_GT(width, 0) << c.text;
+            x += width;
+            runs.push_back(std::to_string(start) + " " + std::to_string(length) + " " + std::to_string(level) + " " +
+                           std::to_string(glyphs));
+        }
+        EXPECT_EQ(runs, c.runs) << c.text << "\n" << run.out;
+        EXPECT_EQ(x, lineWidth) << c.text;
+    }
+}
+
 // Each UI scene drawn on OpenGL from the sample content matches its golden picture:
 // images with borders, a line in each of the five faces, a shadowed and an outlined
 // label, and marked-up rich text (bold, oblique, colours, an outline, a background, a
@@ -334,7 +385,7 @@ TEST(DkruiScenes, MatchTheirGoldenPictures)
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene : {"images", "fonts", "shadow", "richtext", "controls-buttons", "controls-labels",
+    for (const std::string scene : {"images", "fonts", "shadow", "richtext", "bidi", "controls-buttons", "controls-labels",
                                     "controls-menus", "controls-pictures", "controls-layouts", "controls-progress",
                                     "controls-folding", "controls-checkboxes", "controls-palette",
                                     "controls-textboxes", "controls-tabs"}) {

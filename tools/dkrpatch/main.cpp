@@ -16,12 +16,14 @@
 //     stands behind the recording and writes each of its changes to FILE, one a line.
 //   dkrpatch progress BYTES TOTAL SPEED   prints the window's progress text.
 //   dkrpatch size N                       prints the window's size text.
-//   dkrpatch window --png OUT checking|downloading|done [--no-pictures]
+//   dkrpatch window --png OUT checking|downloading|done|long-notes [--no-pictures]
+//                   [--double-pictures]
 //     draws the patch window (700 x 400) in one state, made by the window's own
 //     operations: "Checking resources..."; half of 2 MiB downloaded at 3000.9 bytes
-//     per second; "Done" with sample notes. On the device DUSKREACH_PLATFORM chooses
-//     (gl or sdl; headless has no pixels: exit 1), saved as a PNG file.
-//     --no-pictures draws it as without its two pictures.
+//     per second; "Done" with sample notes; "Done" with notes too long for the box,
+//     scrolled half-way. On the device DUSKREACH_PLATFORM chooses (gl or sdl; headless
+//     has no pixels: exit 1), saved as a PNG file. --no-pictures draws it as without
+//     its two pictures; --double-pictures with pictures twice their size.
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -51,7 +53,7 @@ constexpr const char* kUsage =
     "                    [--window-log FILE] DIR\n"
     "       dkrpatch progress BYTES TOTAL SPEED\n"
     "       dkrpatch size N\n"
-    "       dkrpatch window --png OUT checking|downloading|done [--no-pictures]";
+    "       dkrpatch window --png OUT checking|downloading|done|long-notes [--no-pictures] [--double-pictures]";
 
 std::string Utf8(std::wstring_view text)
 {
@@ -275,17 +277,32 @@ int Texts(const std::vector<std::string>& args)
 }
 
 // window --png OUT STATE [--no-pictures]: one state of the window as a picture.
+// The picture at twice its size, each pixel a square of four.
+Patching::PatchPicture Doubled(const Patching::PatchPicture& picture)
+{
+    Patching::PatchPicture out{picture.width * 2, picture.height * 2, {}};
+    out.rgba.resize(size_t(out.width) * out.height * 4);
+    for (uint32_t y = 0; y < out.height; ++y)
+        for (uint32_t x = 0; x < out.width; ++x)
+            for (uint32_t c = 0; c < 4; ++c)
+                out.rgba[(size_t(y) * out.width + x) * 4 + c] = picture.rgba[(size_t(y / 2) * picture.width + x / 2) * 4 + c];
+    return out;
+}
+
 int WindowPicture(const std::vector<std::string>& args)
 {
     std::string out, state;
-    bool pictures = true;
+    bool pictures = true, doubled = false;
     for (size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--png" && i + 1 < args.size()) out = args[++i];
         else if (args[i] == "--no-pictures") pictures = false;
+        else if (args[i] == "--double-pictures") doubled = true;
         else if (state.empty() && args[i].rfind("--", 0) != 0) state = args[i];
         else return -1;
     }
-    if (out.empty() || (state != "checking" && state != "downloading" && state != "done")) return -1;
+    if (out.empty() || (state != "checking" && state != "downloading" && state != "done" && state != "long-notes"))
+        return -1;
+    const bool done = state == "done" || state == "long-notes";
 
     // The state as the window's operations leave it.
     using Kind = Patching::PatchWindowChange::Kind;
@@ -302,7 +319,7 @@ int WindowPicture(const std::vector<std::string>& args)
             window.SetDownloadTotal(kTotal);
             window.DownloadProgress(kTotal / 2, 3000.9f);
         }
-        if (state == "done") {
+        if (done) {
             window.DownloadProgress(kTotal, 3000.9f);
             window.Done();
         }
@@ -318,6 +335,12 @@ int WindowPicture(const std::vector<std::string>& args)
             "- The launch button waits until every file is in place.\\par}";
         shown.Apply({Kind::Notes, Patching::RichTextToPlain(notes), notes.size(), true});
     }
+    if (state == "long-notes") {
+        std::string notes = "Duskreach patch notes\n\n";
+        for (int line = 1; line <= 40; ++line)
+            notes += "- Change " + std::to_string(line) + ": the torches of the lower halls burn a little longer.\n";
+        shown.Apply({Kind::Notes, Platform::WideFromUtf8(notes), notes.size(), false});
+    }
 
     Platform::Gl::UsePlatformFromEnvironmentOrExit();
     if (Platform::Gl::OpenBackend() == Platform::Gl::Backend::Headless) {
@@ -332,9 +355,14 @@ int WindowPicture(const std::vector<std::string>& args)
         return 1;
     }
     {
-        Patching::PatchWindowPainter painter(
-            device, pictures ? Patching::LoadPatchPicture(Patching::kBackgroundPicture) : std::nullopt,
-            pictures ? Patching::LoadPatchPicture(Patching::kButtonPicture) : std::nullopt);
+        const auto picture = [&](auto id) -> std::optional<Patching::PatchPicture> {
+            if (!pictures) return std::nullopt;
+            std::optional<Patching::PatchPicture> loaded = Patching::LoadPatchPicture(id);
+            return loaded && doubled ? Doubled(*loaded) : loaded;
+        };
+        Patching::PatchWindowPainter painter(device, picture(Patching::kBackgroundPicture),
+                                             picture(Patching::kButtonPicture));
+        if (state == "long-notes") shown.notesScroll = painter.NotesScrollLimit(shown) / 2;
         if (Platform::Failed(painter.Draw(shown, {}, 0.3f))) {
             std::cerr << "error: the window could not be drawn\n";
             return 1;

@@ -96,19 +96,14 @@ void DrawShadow(UI::DrawContext& context)
 }
 
 // Marked-up text in several styles and two scripts, wrapped into lines.
-void DrawRichText(UI::DrawContext& context)
+// Marked-up text laid out in the panel at the base size and drawn.
+void DrawRichText(UI::DrawContext& context, const std::wstring& markup, uint16_t size)
 {
     UI::FillRect(0xFF1C2430u, {0, 0, 320, 240}, context);
     UI::FillRect(0xFF8098B8u, {10, 10, 310, 230}, context);
     UI::MarkupFormatter formatter;
-    formatter.SetBaseFont(UI::FontDescription(L"DejaVu Sans", false, false, 15, 1.0f, false), 0xFFF0F0F0u, 0);
+    formatter.SetBaseFont(UI::FontDescription(L"DejaVu Sans", false, false, size, 1.0f, false), 0xFFF0F0F0u, 0);
     formatter.SetScale(context.scale.y);
-    const std::wstring markup =
-        L"Plain, <b>{bold}, <i>{oblique} and <colour:rgb(255,90,80)>{red} text. "
-        L"<outlinecolour:argb(255,0,0,0) colour:rgb(255,220,90) size:+6>{Outlined gold} "
-        L"<bgcolour:argb(255,40,110,60)>{on green}\n"
-        L"<dodgerblue>{Hebrew:} \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD <size:+10 b>{big} "
-        L"<shadowcolour:argb(255,0,0,0)>{shadowed words that wrap onto the next line}";
     std::vector<UI::MarkupRun> runs;
     std::wstring plain;
     formatter.Parse(runs, plain, markup);
@@ -205,7 +200,7 @@ ContentFonts::~ContentFonts()
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> list{"images", "fonts", "shadow", "richtext", "frames"};
+        std::vector<std::string> list{"images", "fonts", "shadow", "richtext", "bidi", "frames"};
         for (const std::string& family : UiGallery::Families()) list.push_back("controls-" + family);
         return list;
     }();
@@ -270,7 +265,25 @@ void Draw(Device& device, const std::string& name, int frames)
         if (name == "images") DrawImages(context);
         if (name == "fonts") DrawFonts(context);
         if (name == "shadow") DrawShadow(context);
-        if (name == "richtext") DrawRichText(context);
+        if (name == "richtext")
+            DrawRichText(context,
+                         L"Plain, <b>{bold}, <i>{oblique} and <colour:rgb(255,90,80)>{red} text. "
+                         L"<outlinecolour:argb(255,0,0,0) colour:rgb(255,220,90) size:+6>{Outlined gold} "
+                         L"<bgcolour:argb(255,40,110,60)>{on green}\n"
+                         L"<dodgerblue>{Hebrew:} \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD <size:+10 b>{big} "
+                         L"<shadowcolour:argb(255,0,0,0)>{shadowed words that wrap onto the next line}",
+                         15);
+        // Left-to-right and right-to-left words with numbers and neutrals between them:
+        // Hebrew read right to left, Arabic joined (lam and alef as one), the numbers
+        // left to right inside the Arabic.
+        if (name == "bidi")
+            DrawRichText(context,
+                         L"Peace: \u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD (Hebrew)\n"
+                         L"<colour:rgb(255,220,90)>{\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645} "
+                         L"(Arabic)\n"
+                         L"\u0644\u0627 \u0633\u0644\u0627\u0645 2026 \u0627\u0644\u0645\u0631\u062D\u0644\u0629 12!\n"
+                         L"\u05D0\u05D1\u05D2 123 abc \u05D3\u05D4\u05D5.",
+                         20);
         batch.End();
         Check(device.EndScene(), "EndScene");
         Check(device.Present(), "Present");

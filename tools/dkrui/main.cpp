@@ -15,16 +15,19 @@
 //                                            italic I colour C bg C2 effects E (E - or
 //                                            KIND:COLOUR,...); base size 12, colour
 //                                            FFFFFFFF, colours 8 hex digits
-//   dkrui layout TEXT --width W [--size N]   the markup laid out in DejaVu Sans: per line
+//   dkrui layout TEXT --width W [--size N] [--runs]
+//                                            the markup laid out in DejaVu Sans: per line
 //                                            line START LENGTH WIDTH, then size W H
-//                                            (pixels; width 0: no wrapping)
+//                                            (pixels; width 0: no wrapping); --runs also
+//                                            prints under each line its runs in layout
+//                                            order: run START LENGTH LEVEL X WIDTH GLYPHS
 //   dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...
 //                                            a layout frame (padding L T R B) with one
 //                                            frame per CHILD W,H,ML,MT,MR,MB[,hidden],
 //                                            laid out: child I X Y per visible child
 //   dkrui scene NAME [--size WxH] --screenshot FILE
 //                                            draws a UI fixture scene (images, fonts,
-//                                            shadow, richtext, frames; 320 x 240 by default) three frames
+//                                            shadow, richtext, bidi, frames; 320 x 240 by default) three frames
 //                                            on the device DUSKREACH_PLATFORM chooses
 //                                            and saves the back buffer as a PNG file
 //   dkrui check FILE                         ok, or the layout's error lines as thrown
@@ -145,8 +148,8 @@ constexpr const char* kUsage =
     "       dkrui image NAME [--settings FILE] [--pack PACK]\n"
     "       dkrui tree SCRIPT [--pack PACK]\n"
     "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
-    "       dkrui layout TEXT --width W [--size N] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext|frames|controls-FAMILY [--size WxH] --screenshot FILE [--pack PACK]\n"
+    "       dkrui layout TEXT --width W [--size N] [--runs] [--pack PACK]\n"
+    "       dkrui scene images|fonts|shadow|richtext|bidi|frames|controls-FAMILY [--size WxH] --screenshot FILE [--pack PACK]\n"
     "       dkrui check FILE [--pack PACK]\n"
     "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
     "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
@@ -407,16 +410,16 @@ int RunTree(const std::string& path)
 struct Words {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
-    bool fixed = false;
+    bool flag = false;   // the command's one option without a value, when given
 };
 
-Words Split(const std::vector<std::string>& args, const std::set<std::string>& valued, bool fixedFlag)
+Words Split(const std::vector<std::string>& args, const std::set<std::string>& valued, const char* flag)
 {
     Words words;
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& word = args[i];
-        if (word == "--fixed" && fixedFlag && !words.fixed) {
-            words.fixed = true;
+        if (flag != nullptr && word == flag && !words.flag) {
+            words.flag = true;
         } else if (valued.contains(word)) {
             if (i + 1 >= args.size() || words.options.contains(word)) throw UsageError{};
             words.options[word] = args[++i];
@@ -470,7 +473,7 @@ int Font(const Words& words)
     } catch (const LineError&) {
         throw UsageError{};
     }
-    const UI::FontDescription font(L"DejaVu Sans", false, false, static_cast<uint16_t>(*size), scale, words.fixed);
+    const UI::FontDescription font(L"DejaVu Sans", false, false, static_cast<uint16_t>(*size), scale, words.flag);
     std::cout << "font scaled " << font.ScaledSize() << "\n";
     return 0;
 }
@@ -546,6 +549,35 @@ int Markup(const Words& words)
     return 0;
 }
 
+// The line's runs in the order they are laid out: each segment's part on the line with
+// its bidi level, x and width in pixels and the glyphs of its characters.
+void PrintRuns(const UI::RichTextLayout& layout, const UI::LayoutLine& line)
+{
+    int32_t x = 0;
+    const int64_t lineFrom = line.start, lineTo = int64_t(line.start) + line.count;
+    for (const UI::ShapedSegment& segment : layout.Segments()) {
+        const int64_t from = std::max<int64_t>(segment.start, lineFrom);
+        const int64_t to = std::min<int64_t>(int64_t(segment.start) + segment.length, lineTo);
+        if (from >= to) continue;
+        int32_t width = 0;
+        std::set<uint16_t> clusters;
+        for (int64_t i = from; i < to; ++i) {
+            width += segment.characterWidths[size_t(i - segment.start)];
+            clusters.insert(segment.clusters[size_t(i - segment.start)]);
+        }
+        // A cluster's glyphs run from its first to the next cluster's first.
+        std::set<uint16_t> all(segment.clusters.begin(), segment.clusters.end());
+        int32_t glyphs = 0;
+        for (uint16_t first : clusters) {
+            const auto next = all.upper_bound(first);
+            glyphs += (next == all.end() ? segment.glyphCount : *next) - first;
+        }
+        std::cout << "run " << from << " " << (to - from) << " " << int(segment.analysis.level) << " " << x << " "
+                  << width << " " << glyphs << "\n";
+        x += width;
+    }
+}
+
 int Layout(const Words& words)
 {
     const auto width = words.options.find("--width");
@@ -574,8 +606,10 @@ int Layout(const Words& words)
             }
         }
         if (result == 0) {
-            for (const UI::LayoutLine& line : lines)
+            for (const UI::LayoutLine& line : lines) {
                 std::cout << "line " << line.start << " " << line.count << " " << line.width << "\n";
+                if (words.flag) PrintRuns(layout, line);
+            }
             const UI::TextSize size = layout.Measure(plain, int32_t(plain.size()) - 1, uint32_t(*wrap));
             std::cout << "size " << size.width << " " << size.height << "\n";
         }
@@ -708,7 +742,7 @@ int Run(const std::vector<std::string>& args)
                                          : command == "walk"   ? std::set<std::string>{"--pack", "--png"}
                                          : command == "combo" || command == "list" ? std::set<std::string>{"--pack", "--items", "--keys"}
                                                                : std::set<std::string>{"--pack"};
-    const Words words = Split(args, valued, command == "font");
+    const Words words = Split(args, valued, command == "font" ? "--fixed" : command == "layout" ? "--runs" : nullptr);
     std::string pack;
     if (const auto found = words.options.find("--pack"); found != words.options.end()) {
         pack = found->second;

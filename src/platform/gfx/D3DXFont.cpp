@@ -11,6 +11,9 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <hb-ft.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,9 +38,12 @@ FT_Library Library()
     return library;
 }
 
-// Tried when no registered font will do.
+// Tried when no registered font will do: the best of them for the weight and slant.
 constexpr const wchar_t* kSystemFonts[] = {
     L"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf",
+    L"/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf",
     L"/usr/share/fonts/TTF/DejaVuSans.ttf",
     L"/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf",
 };
@@ -120,9 +126,18 @@ std::unique_ptr<ID3DXFont::Face> FindFace(const std::wstring& name, bool bold, b
     for (const wchar_t* path : kSystemFonts) {
         auto bytes = ReadWholeFile(path);
         if (!bytes) continue;
-        if (auto face = OpenFace(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)), 0)) return face;
+        auto face = OpenFace(std::make_shared<const std::vector<uint8_t>>(std::move(*bytes)), 0);
+        if (!face) continue;
+        // Any family will do here; the weight and slant still choose among them.
+        const bool faceBold = (face->face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+        const bool faceItalic = (face->face->style_flags & FT_STYLE_FLAG_ITALIC) != 0;
+        const int score = (faceBold == bold ? 2 : 0) + (faceItalic == italic ? 1 : 0);
+        if (score > bestScore) {
+            bestScore = score;
+            best = std::move(face);
+        }
     }
-    return nullptr;
+    return best;
 }
 
 int32_t Round(double value)
@@ -242,13 +257,18 @@ namespace {
 
 using Glyph = ID3DXFont::Atlas::Glyph;
 
-// Renders the code point and places it in the atlas; a glyph that cannot be rendered or
-// placed draws nothing but still advances.
-Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_t codePoint)
+// Atlas keys: a code point as it is, a glyph of the face (shaped text) with this bit.
+constexpr uint32_t kGlyphIndexKey = 0x80000000u;
+
+// Renders the code point (or the glyph, for a key with kGlyphIndexKey) and places it in
+// the atlas; a glyph that cannot be rendered or placed draws nothing but still advances.
+Glyph RenderGlyph(FT_Face face, ID3DXFont::Atlas& atlas, Device* device, uint32_t key)
 {
     Glyph glyph;
     std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
-    if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER) != 0) return glyph;
+    const FT_Error loaded = (key & kGlyphIndexKey) != 0 ? FT_Load_Glyph(face, key & ~kGlyphIndexKey, FT_LOAD_RENDER)
+                                                        : FT_Load_Char(face, key, FT_LOAD_RENDER);
+    if (loaded != 0) return glyph;
     const FT_GlyphSlot slot = face->glyph;
     glyph.advance = int32_t((slot->advance.x + 32) >> 6);
     glyph.left = slot->bitmap_left;
@@ -295,6 +315,131 @@ struct Line {
     size_t begin, end;  // code point indexes
     int32_t width;
 };
+
+// Scripts whose letters join, reorder or stack in ways that drawing a character at a
+// time cannot show.
+bool IsComplexScript(UScriptCode script)
+{
+    switch (script) {
+    case USCRIPT_ARABIC: case USCRIPT_HEBREW: case USCRIPT_SYRIAC: case USCRIPT_THAANA: case USCRIPT_NKO:
+    case USCRIPT_DEVANAGARI: case USCRIPT_BENGALI: case USCRIPT_GURMUKHI: case USCRIPT_GUJARATI:
+    case USCRIPT_ORIYA: case USCRIPT_TAMIL: case USCRIPT_TELUGU: case USCRIPT_KANNADA: case USCRIPT_MALAYALAM:
+    case USCRIPT_SINHALA: case USCRIPT_THAI: case USCRIPT_LAO: case USCRIPT_TIBETAN: case USCRIPT_MYANMAR:
+    case USCRIPT_KHMER: case USCRIPT_MONGOLIAN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether the code points need ordering or shaping: right-to-left characters, marks,
+// joining letters or a complex script.
+bool NeedsShaping(const uint32_t* points, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const UChar32 c = UChar32(points[i]);
+        if (c < 0x0300) continue;
+        const UCharDirection direction = u_charDirection(c);
+        if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC || direction == U_ARABIC_NUMBER ||
+            direction == U_DIR_NON_SPACING_MARK)
+            return true;
+        if (u_getIntPropertyValue(c, UCHAR_JOINING_TYPE) != U_JT_NON_JOINING) return true;
+        UErrorCode error = U_ZERO_ERROR;
+        if (IsComplexScript(uscript_getScript(c, &error))) return true;
+    }
+    return false;
+}
+
+// A glyph of a shaped line: its atlas key, where its pen stands from the line's start
+// and its offset from there, in pixels.
+struct PlacedGlyph {
+    uint32_t key;
+    int32_t x, dx, dy;
+};
+
+int32_t Pixels(hb_position_t value)
+{
+    return static_cast<int32_t>(std::lround(double(value) / 64.0));
+}
+
+// Orders a line by its bidi levels (the paragraph's base direction right to left with
+// `rightToLeft`) and shapes each run of one direction and script in the face; the glyphs
+// come out left to right. Returns the line's width.
+int32_t ShapeLine(hb_font_t* font, const uint32_t* points, size_t count, bool rightToLeft,
+                  std::vector<PlacedGlyph>& placed)
+{
+    placed.clear();
+    std::u16string units;
+    std::vector<uint32_t> pointOf;   // the code point of each unit
+    for (size_t i = 0; i < count; ++i) {
+        // Line feeds take no room and draw nothing.
+        const uint32_t c = points[i];
+        if (c == L'\n' || c == L'\r') continue;
+        if (c >= 0x10000) {
+            units.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            units.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+            pointOf.insert(pointOf.end(), {c, c});
+        } else {
+            units.push_back(char16_t(c));
+            pointOf.push_back(c);
+        }
+    }
+    const int32_t length = int32_t(units.size());
+    if (font == nullptr || length == 0) return 0;
+    std::unique_ptr<UBiDi, void (*)(UBiDi*)> bidi(ubidi_open(), ubidi_close);
+    UErrorCode error = U_ZERO_ERROR;
+    if (bidi) ubidi_setPara(bidi.get(), units.data(), length, rightToLeft ? UBIDI_RTL : UBIDI_LTR, nullptr, &error);
+    const int32_t runs = bidi && U_SUCCESS(error) ? ubidi_countRuns(bidi.get(), &error) : 0;
+    if (!bidi || U_FAILURE(error) || runs <= 0) return 0;
+
+    // Each unit's script; common and inherited characters take the one before them.
+    std::vector<UScriptCode> scripts(size_t(length), USCRIPT_COMMON);
+    UScriptCode current = USCRIPT_COMMON;
+    for (int32_t i = 0; i < length; ++i) {
+        UErrorCode scriptError = U_ZERO_ERROR;
+        const UScriptCode script = uscript_getScript(UChar32(pointOf[size_t(i)]), &scriptError);
+        if (U_SUCCESS(scriptError) && script != USCRIPT_COMMON && script != USCRIPT_INHERITED &&
+            script != USCRIPT_UNKNOWN)
+            current = script;
+        scripts[size_t(i)] = current;
+    }
+
+    std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(), hb_buffer_destroy);
+    int32_t x = 0;
+    for (int32_t r = 0; r < runs; ++r) {
+        int32_t start = 0, runLength = 0;
+        const UBiDiDirection direction = ubidi_getVisualRun(bidi.get(), r, &start, &runLength);
+        const bool rtl = direction == UBIDI_RTL;
+        // The run's pieces of one script, in the order they are seen.
+        std::vector<std::pair<int32_t, int32_t>> pieces;
+        for (int32_t i = start; i < start + runLength;) {
+            int32_t j = i + 1;
+            while (j < start + runLength && scripts[size_t(j)] == scripts[size_t(i)]) ++j;
+            pieces.emplace_back(i, j - i);
+            i = j;
+        }
+        if (rtl) std::reverse(pieces.begin(), pieces.end());
+        for (const auto& [from, size] : pieces) {
+            hb_buffer_t* b = buffer.get();
+            hb_buffer_clear_contents(b);
+            hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(units.data()), length, unsigned(from), size);
+            hb_buffer_set_direction(b, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+            const char* name = uscript_getShortName(scripts[size_t(from)]);
+            hb_buffer_set_script(b, name != nullptr ? hb_script_from_string(name, -1) : HB_SCRIPT_COMMON);
+            hb_buffer_guess_segment_properties(b);
+            hb_shape(font, b, nullptr, 0);
+            unsigned int glyphs = 0;
+            const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(b, &glyphs);
+            const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(b, &glyphs);
+            for (unsigned int g = 0; g < glyphs; ++g) {
+                placed.push_back({kGlyphIndexKey | info[g].codepoint, x, Pixels(position[g].x_offset),
+                                  -Pixels(position[g].y_offset)});
+                x += Pixels(position[g].x_advance);
+            }
+        }
+    }
+    return x;
+}
 
 }  // namespace
 
@@ -363,6 +508,17 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
         if (!broke) break;
         begin = end + 1;
     }
+    // Lines of complex scripts are shaped: their glyphs and widths replace the
+    // characters'.
+    std::vector<std::vector<PlacedGlyph>> shaped(lines.size());
+    if (NeedsShaping(points.data(), points.size())) {
+        hb_font_t* shapingFont = ShapingFont();
+        std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
+        for (size_t l = 0; l < lines.size(); ++l)
+            if (NeedsShaping(points.data() + lines[l].begin, lines[l].end - lines[l].begin))
+                lines[l].width = ShapeLine(shapingFont, points.data() + lines[l].begin, lines[l].end - lines[l].begin,
+                                           (format & DT_RTLREADING) != 0, shaped[l]);
+    }
     const int32_t lineHeight = metrics_.tmHeight;
     const int32_t height = int32_t(lines.size()) * lineHeight;
     int32_t widest = 0;
@@ -391,11 +547,26 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
         if (format & DT_CENTER) x = rect->left + (boxWidth - line.width) / 2;
         if (format & DT_RIGHT) x = rect->right - line.width;
         const int32_t baseline = top + int32_t(l) * lineHeight + metrics_.tmAscent;
-        for (size_t i = line.begin; i < line.end; ++i) {
-            const Glyph& glyph = *glyphs[i];
+        // Each drawn glyph with its pen position: the line's characters, or its shaped glyphs.
+        std::vector<std::pair<const Glyph*, D3DXVECTOR3>> pens;
+        if (!shaped[l].empty()) {
+            for (const PlacedGlyph& placed : shaped[l]) {
+                auto found = atlas_->glyphs.find(placed.key);
+                if (found == atlas_->glyphs.end())
+                    found = atlas_->glyphs.emplace(placed.key, RenderGlyph(face_->face, *atlas_, device_, placed.key)).first;
+                pens.push_back({&found->second, {float(x + placed.x + placed.dx), float(baseline + placed.dy), 0.0f}});
+            }
+        } else {
+            for (size_t i = line.begin; i < line.end; ++i) {
+                pens.push_back({glyphs[i], {float(x), float(baseline), 0.0f}});
+                x += advance(i);
+            }
+        }
+        for (const auto& [drawn, pen] : pens) {
+            const Glyph& glyph = *drawn;
             if (glyph.page >= 0) {
                 RECT source = glyph.source;
-                int32_t left = x + glyph.left, glyphTop = baseline + glyph.top;
+                int32_t left = int32_t(pen.x) + glyph.left, glyphTop = int32_t(pen.y) + glyph.top;
                 const int32_t right = left + (source.right - source.left);
                 const int32_t bottom = glyphTop + (source.bottom - source.top);
                 if (clip) {
@@ -411,7 +582,6 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
                     drawer->Draw(atlas_->pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
                 }
             }
-            x += advance(i);
         }
     }
     if (own) own->End();

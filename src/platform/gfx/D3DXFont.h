@@ -24,7 +24,7 @@ constexpr uint32_t FF_DONTCARE = 0;
 
 constexpr uint32_t DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
                    DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_NOCLIP = 0x100,
-                   DT_CALCRECT = 0x400;
+                   DT_CALCRECT = 0x400, DT_RTLREADING = 0x20000;
 
 struct TEXTMETRICW {
     int32_t tmHeight = 0;
@@ -82,7 +82,10 @@ public:
     // line feeds (not with DT_SINGLELINE) and, with DT_WORDBREAK, at the last space
     // that keeps a line inside the rectangle; DT_VCENTER and DT_BOTTOM place a single
     // line. Glyphs are clipped to the rectangle unless DT_NOCLIP. DT_CALCRECT draws
-    // nothing and sets the rectangle's right and bottom to the text's extent. Returns
+    // nothing and sets the rectangle's right and bottom to the text's extent. A line of
+    // a complex script (right to left, joining, marks) is ordered by its bidi levels and
+    // shaped, as one paragraph whose base direction is right to left with DT_RTLREADING;
+    // other text is drawn a character at a time. Returns
     // the text's height (from the rectangle's top to its bottom with DT_VCENTER or
     // DT_BOTTOM), 0 for no text. A null sprite draws at once through a sprite of the
     // font's own.

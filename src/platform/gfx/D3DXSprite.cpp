@@ -45,13 +45,29 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const 
     const float tw = float(level.Width), th = float(level.Height);
     const float u0 = float(r.left) / tw, v0 = float(r.top) / th, u1 = float(r.right) / tw, v1 = float(r.bottom) / th;
     // Pixel centres sit half a pixel in: corners go half a pixel back to meet texels.
-    const float left = x - 0.5f, top = y - 0.5f;
+    const auto& m = transform_.m;
+    const auto corner = [&](float cx, float cy, float u, float v) {
+        return Vertex{cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f, cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f,
+                      0, 1, colour, u, v};
+    };
     texture->AddRef();
     quads_.push_back({ComPtr<IDirect3DTexture9>(texture),
-                      {{left, top, 0, 1, colour, u0, v0},
-                       {left + w, top, 0, 1, colour, u1, v0},
-                       {left, top + h, 0, 1, colour, u0, v1},
-                       {left + w, top + h, 0, 1, colour, u1, v1}}});
+                      {corner(x, y, u0, v0), corner(x + w, y, u1, v0), corner(x, y + h, u0, v1),
+                       corner(x + w, y + h, u1, v1)}});
+    return S_OK;
+}
+
+HRESULT ID3DXSprite::SetTransform(const D3DXMATRIX* transform)
+{
+    if (transform == nullptr) return D3DERR_INVALIDCALL;
+    transform_ = *transform;
+    return S_OK;
+}
+
+HRESULT ID3DXSprite::GetTransform(D3DXMATRIX* transform) const
+{
+    if (transform == nullptr) return D3DERR_INVALIDCALL;
+    *transform = transform_;
     return S_OK;
 }
 

@@ -30,6 +30,10 @@ public:
     // corner `centre` placed at `position` (null: the origin), in whole pixels.
     HRESULT Draw(IDirect3DTexture9* texture, const RECT* source, const D3DXVECTOR3* centre,
                  const D3DXVECTOR3* position, uint32_t colour);
+    // The transform of every later Draw's corners (row vectors: x' = x m11 + y m21 +
+    // m41, y' = x m12 + y m22 + m42), as set; the identity until then. Null: invalid.
+    HRESULT SetTransform(const D3DXMATRIX* transform);
+    HRESULT GetTransform(D3DXMATRIX* transform) const;
     HRESULT Flush();
     HRESULT End();
     HRESULT OnLostDevice();
@@ -54,6 +58,7 @@ private:
     void RestoreState();
 
     Device* device_;
+    D3DXMATRIX transform_ = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     std::vector<Quad> quads_;
     SavedState saved_;
     uint32_t flags_ = 0;

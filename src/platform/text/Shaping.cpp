@@ -6,6 +6,8 @@
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
+#include <unicode/unumsys.h>
+#include <unicode/uloc.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -38,14 +40,13 @@ bool IsNeutralScript(UScriptCode script)
     return script == USCRIPT_COMMON || script == USCRIPT_INHERITED || script == USCRIPT_UNKNOWN;
 }
 
-// The resolved script of every unit: neutral characters take the script before them
-// (at the start, the first script after them).
-std::vector<int32_t> ResolveScripts(const std::u16string& units)
+// The resolved script of every unit: a neutral character takes the script of the text
+// before it at its own bidi level, else of the text after it at that level (a space
+// between a right-to-left word and a left-to-right one joins the word of its level).
+std::vector<int32_t> ResolveScripts(const std::u16string& units, const UBiDiLevel* levels)
 {
     const size_t n = units.size();
-    std::vector<int32_t> scripts(n, USCRIPT_COMMON);
-    int32_t current = -1;
-    size_t pendingFrom = 0;
+    std::vector<int32_t> scripts(n, -1);
     for (size_t i = 0; i < n;) {
         UChar32 point = units[i];
         size_t width = 1;
@@ -55,14 +56,21 @@ std::vector<int32_t> ResolveScripts(const std::u16string& units)
         }
         UErrorCode error = U_ZERO_ERROR;
         const UScriptCode script = uscript_getScript(point, &error);
-        if (U_SUCCESS(error) && !IsNeutralScript(script)) {
-            if (current < 0)
-                for (size_t j = pendingFrom; j < i; ++j) scripts[j] = script;
-            current = script;
-        }
-        for (size_t j = i; j < i + width; ++j) scripts[j] = current < 0 ? USCRIPT_COMMON : current;
+        if (U_SUCCESS(error) && !IsNeutralScript(script))
+            for (size_t j = i; j < i + width; ++j) scripts[j] = script;
         i += width;
     }
+    // Forwards within a level, then backwards for what is left, then common.
+    for (size_t i = 1; i < n; ++i)
+        if (scripts[i] < 0 && scripts[i - 1] >= 0 && levels[i] == levels[i - 1]) scripts[i] = scripts[i - 1];
+    for (size_t i = n; i-- > 1;)
+        if (scripts[i - 1] < 0 && scripts[i] >= 0 && levels[i - 1] == levels[i]) scripts[i - 1] = scripts[i];
+    for (size_t i = 1; i < n; ++i)
+        if (scripts[i] < 0 && scripts[i - 1] >= 0) scripts[i] = scripts[i - 1];
+    for (size_t i = n; i-- > 1;)
+        if (scripts[i - 1] < 0 && scripts[i] >= 0) scripts[i - 1] = scripts[i];
+    for (int32_t& script : scripts)
+        if (script < 0) script = USCRIPT_COMMON;
     return scripts;
 }
 
@@ -176,6 +184,58 @@ void ShapingCache::Free()
     lastOffsets_.clear();
 }
 
+namespace {
+
+DigitSubstitution g_digits;
+
+bool Substitutes(const ScriptAnalysis& analysis)
+{
+    return g_digits.method == DigitSubstitution::Method::National ||
+           (g_digits.method == DigitSubstitution::Method::Context && analysis.script == g_digits.script);
+}
+
+}  // namespace
+
+HRESULT RecordDigitSubstitution(const char* locale, DigitSubstitution* out)
+{
+    if (out == nullptr) return E_INVALIDARG;
+    UErrorCode error = U_ZERO_ERROR;
+    std::unique_ptr<UNumberingSystem, void (*)(UNumberingSystem*)> system(
+        unumsys_open(locale != nullptr ? locale : uloc_getDefault(), &error), unumsys_close);
+    if (U_FAILURE(error) || !system) return E_INVALIDARG;
+    *out = DigitSubstitution{};
+    if (unumsys_isAlgorithmic(system.get()) || unumsys_getRadix(system.get()) != 10) return S_OK;
+    UChar digits[32] = {};
+    const int32_t length = unumsys_getDescription(system.get(), digits, 32, &error);
+    if (U_FAILURE(error) || length < 1) return E_INVALIDARG;
+    UChar32 zero = 0;
+    U16_GET(digits, 0, 0, length, zero);
+    if (zero == U'0' || zero < 0) return S_OK;
+    UErrorCode scriptError = U_ZERO_ERROR;
+    out->method = DigitSubstitution::Method::Context;
+    out->nativeZero = uint32_t(zero);
+    out->script = uscript_getScript(zero, &scriptError);
+    return S_OK;
+}
+
+void ApplyDigitSubstitution(const DigitSubstitution& substitution)
+{
+    g_digits = substitution;
+}
+
+const DigitSubstitution& AppliedDigitSubstitution()
+{
+    return g_digits;
+}
+
+void SubstituteDigits(std::wstring& text, const ScriptAnalysis& analysis)
+{
+    // Native digits beyond the basic plane would change the text's length: they stay.
+    if (!Substitutes(analysis) || g_digits.nativeZero > 0xFFFF - 9) return;
+    for (wchar_t& c : text)
+        if (c >= L'0' && c <= L'9') c = wchar_t(g_digits.nativeZero + uint32_t(c - L'0'));
+}
+
 HRESULT ItemizeText(const wchar_t* text, int32_t length, int32_t maxItems, ScriptItem* items, int32_t* count)
 {
     if (text == nullptr || length <= 0 || maxItems < 1 || items == nullptr || count == nullptr) return E_INVALIDARG;
@@ -189,7 +249,7 @@ HRESULT ItemizeText(const wchar_t* text, int32_t length, int32_t maxItems, Scrip
     if (U_FAILURE(error)) return E_FAIL;
     const UBiDiLevel* levels = ubidi_getLevels(bidi.get(), &error);
     if (U_FAILURE(error) || levels == nullptr) return E_FAIL;
-    const std::vector<int32_t> scripts = ResolveScripts(units);
+    const std::vector<int32_t> scripts = ResolveScripts(units, levels);
 
     int32_t made = 0;
     for (int32_t i = 0; i < length; ++i) {
@@ -252,6 +312,9 @@ HRESULT ShapeText(HDC dc, ShapingCache* cache, const wchar_t* text, int32_t leng
     thread_local std::unique_ptr<hb_buffer_t, void (*)(hb_buffer_t*)> buffer(hb_buffer_create(), hb_buffer_destroy);
     thread_local std::u16string units;
     CopyUnits(text, length, units);
+    if (Substitutes(*analysis) && g_digits.nativeZero <= 0xFFFF - 9)
+        for (char16_t& unit : units)
+            if (unit >= u'0' && unit <= u'9') unit = char16_t(g_digits.nativeZero + uint32_t(unit - u'0'));
     hb_buffer_t* b = buffer.get();
     hb_buffer_clear_contents(b);
     hb_buffer_add_utf16(b, reinterpret_cast<const uint16_t*>(units.data()), length, 0, length);
@@ -360,20 +423,6 @@ HRESULT XToCaret(int32_t x, int32_t charCount, int32_t glyphCount, const uint16_
     const int64_t width = starts[size_t(i) + 1] - starts[size_t(i)];
     *trailing = along2 - 2 * int64_t(starts[size_t(i)]) >= width ? 1 : 0;
     return S_OK;
-}
-
-std::wstring VisualOrder(const wchar_t* text, int32_t length, const ScriptAnalysis& analysis)
-{
-    if (text == nullptr || length <= 0) return {};
-    if (!analysis.RightToLeft()) return std::wstring(text, size_t(length));
-    std::u16string units;
-    CopyUnits(text, length, units);
-    std::u16string reversed(size_t(length) * 2, u'\0');
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t written = ubidi_writeReverse(units.data(), length, reversed.data(), int32_t(reversed.size()),
-                                               UBIDI_DO_MIRRORING | UBIDI_KEEP_BASE_COMBINING, &error);
-    if (U_FAILURE(error)) return std::wstring(text, size_t(length));
-    return std::wstring(reversed.begin(), reversed.begin() + written);
 }
 
 }  // namespace Platform::Text

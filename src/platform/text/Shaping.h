@@ -9,6 +9,7 @@
 #include "platform/gfx/D3DXFont.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct hb_font_t;
@@ -89,6 +90,27 @@ inline void FreeShapingCache(ShapingCache* cache)
     if (cache != nullptr) cache->Free();
 }
 
+// The digits a locale writes, as laying text out applies them: none (the digits stay),
+// or its native digits from `nativeZero` on, for the digits of items of the digits'
+// own script (context: the digits follow text of that script) or for every digit
+// (national).
+struct DigitSubstitution {
+    enum class Method { None, Context, National };
+    Method method = Method::None;
+    uint32_t nativeZero = 0x30;
+    int32_t script = 0;   // ICU's script code of the native digits
+};
+
+// The substitution of the locale (null: the user's default, from the environment);
+// E_INVALIDARG when the system cannot tell the locale's digits.
+HRESULT RecordDigitSubstitution(const char* locale, DigitSubstitution* out);
+// The substitution that shaping applies from now on (the user's, once the UI settings
+// are read; none until then).
+void ApplyDigitSubstitution(const DigitSubstitution& substitution);
+const DigitSubstitution& AppliedDigitSubstitution();
+// The European digits of an item's text as the applied substitution writes them.
+void SubstituteDigits(std::wstring& text, const ScriptAnalysis& analysis);
+
 // Splits text[0, length) into items; items must hold maxItems + 1 entries, the one after
 // the last item giving the text length as its start. E_OUTOFMEMORY when more than
 // maxItems items are needed, E_INVALIDARG for no text or a bad count.
@@ -120,9 +142,5 @@ HRESULT CaretToX(int32_t cp, bool trailing, int32_t charCount, int32_t glyphCoun
 HRESULT XToCaret(int32_t x, int32_t charCount, int32_t glyphCount, const uint16_t* clusters,
                  const VisualAttribute* visual, const int32_t* advances, const ScriptAnalysis& analysis, int32_t* cp,
                  int32_t* trailing);
-
-// The characters of a right-to-left item in drawing order (mirrored brackets, marks kept
-// after their base); a left-to-right item as it is.
-std::wstring VisualOrder(const wchar_t* text, int32_t length, const ScriptAnalysis& analysis);
 
 }  // namespace Platform::Text

@@ -181,6 +181,61 @@ TEST_F(SansFont, LinesBreakAtLineFeedsAndWithWordBreakAtSpaces)
     }
 }
 
+// Lines of complex scripts are ordered and shaped: Hebrew reads right to left (its first
+// letter drawn rightmost), lam and alef join into one glyph, and a right-to-left
+// paragraph puts a neutral at its end on the left; Latin text stays a glyph a character.
+TEST_F(SansFont, ComplexScriptsAreOrderedAndShaped)
+{
+    struct Quad {
+        float left, width, height;
+    };
+    const auto quads = [&](const std::wstring& text, uint32_t format) {
+        device_.ClearStream();
+        RECT wide{0, 0, 500, 40};
+        font_->DrawTextW(nullptr, text, -1, &wide, format | DT_NOCLIP, 0xFFFFFFFFu);
+        const auto vertices = DrawnVertices(device_);
+        std::vector<Quad> out;
+        for (size_t v = 0; v + 5 < vertices.size(); v += 6)
+            out.push_back({vertices[v].x, vertices[v + 4].x - vertices[v].x, vertices[v + 4].y - vertices[v].y});
+        return out;
+    };
+    const auto alef = quads(L"\u05D0", 0), bet = quads(L"\u05D1", 0);
+    ASSERT_EQ(alef.size(), 1u);
+    ASSERT_EQ(bet.size(), 1u);
+    ASSERT_NE(alef[0].width, bet[0].width);
+    const auto word = quads(L"\u05D0\u05D1", 0);
+    ASSERT_EQ(word.size(), 2u);
+    const Quad& right = word[0].left > word[1].left ? word[0] : word[1];
+    EXPECT_FLOAT_EQ(right.width, alef[0].width);   // alef, read first, stands on the right
+
+    EXPECT_EQ(quads(L"\u0644\u0627", 0).size(), 1u);           // lam-alef: one ligature glyph
+    EXPECT_EQ(quads(L"\u0633\u0644\u0627\u0645", 0).size(), 3u);  // seen, lam-alef, meem
+
+    // "!" after Hebrew: at the line's end (right) in a left-to-right paragraph, on the
+    // left in a right-to-left one.
+    const auto mark = quads(L"!", 0);
+    ASSERT_EQ(mark.size(), 1u);
+    const auto isMark = [&](const Quad& q) { return q.width == mark[0].width && q.height == mark[0].height; };
+    const auto ltr = quads(L"\u05D0\u05D1!", 0), rtl = quads(L"\u05D0\u05D1!", DT_RTLREADING);
+    ASSERT_EQ(ltr.size(), 3u);
+    ASSERT_EQ(rtl.size(), 3u);
+    const auto leftmost = [](const std::vector<Quad>& q) {
+        return *std::min_element(q.begin(), q.end(), [](const Quad& a, const Quad& b) { return a.left < b.left; });
+    };
+    const auto rightmost = [](const std::vector<Quad>& q) {
+        return *std::max_element(q.begin(), q.end(), [](const Quad& a, const Quad& b) { return a.left < b.left; });
+    };
+    EXPECT_TRUE(isMark(rightmost(ltr)));
+    EXPECT_TRUE(isMark(leftmost(rtl)));
+
+    // The measured width is the shaped one.
+    RECT measured{0, 0, 500, 40};
+    font_->DrawTextW(nullptr, L"\u0644\u0627", -1, &measured, DT_CALCRECT, 0);
+    const auto ligature = quads(L"\u0644\u0627", 0);
+    EXPECT_GE(measured.right, int32_t(ligature[0].width) - 2);
+    EXPECT_EQ(quads(L"AB", 0).size(), 2u);
+}
+
 TEST_F(SansFont, GlyphsComeFromTheAtlasAndAreClippedUnlessNoClip)
 {
     // Count -1 stops at a zero unit; a count draws that many units.

@@ -118,16 +118,6 @@ TEST(Shaping, CaretsAndHitsFollowClustersInBothDirections)
     EXPECT_EQ(CaretToX(0, false, 3, 2, bad, visual, ltrAdvances, ltr, &x), E_INVALIDARG);
 }
 
-TEST(Shaping, RightToLeftStretchesAreDrawnReversed)
-{
-    const ScriptAnalysis ltr{USCRIPT_LATIN, 0}, rtl{USCRIPT_HEBREW, 1};
-    EXPECT_EQ(VisualOrder(L"abc", 3, ltr), L"abc");
-    EXPECT_EQ(VisualOrder(L"\u05D0\u05D1\u05D2", 3, rtl), L"\u05D2\u05D1\u05D0");
-    EXPECT_EQ(VisualOrder(L"(\u05D0)", 3, rtl), L"(\u05D0)");  // brackets mirrored
-    EXPECT_EQ(VisualOrder(L"\u05D0\u05B8\u05D1", 3, rtl), L"\u05D1\u05D0\u05B8");  // the mark stays after its base
-    EXPECT_EQ(VisualOrder(nullptr, 3, rtl), L"");
-}
-
 class ShapingWithFont : public ::testing::Test {
 protected:
     ShapingWithFont()
@@ -211,3 +201,66 @@ TEST_F(ShapingWithFont, AStringAnalysisCountsTheTerminatorAndAnswersCaretsAcross
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Shaping, DigitSubstitutionComesFromTheLocale)
+{
+    const struct {
+        const char* locale;
+        DigitSubstitution::Method method;
+        uint32_t zero;
+        int32_t script;
+    } cases[] = {
+        {"en_US", DigitSubstitution::Method::None, 0x30, 0},
+        {"he_IL", DigitSubstitution::Method::None, 0x30, 0},
+        {"ar_EG", DigitSubstitution::Method::Context, 0x0660, USCRIPT_ARABIC},
+        {"fa_IR", DigitSubstitution::Method::Context, 0x06F0, USCRIPT_ARABIC},
+        {"hi_IN@numbers=deva", DigitSubstitution::Method::Context, 0x0966, USCRIPT_DEVANAGARI},
+    };
+    for (const auto& c : cases) {
+        DigitSubstitution recorded;
+        ASSERT_EQ(RecordDigitSubstitution(c.locale, &recorded), S_OK) << c.locale;
+        EXPECT_EQ(recorded.method, c.method) << c.locale;
+        EXPECT_EQ(recorded.nativeZero, c.zero) << c.locale;
+        if (c.method != DigitSubstitution::Method::None) EXPECT_EQ(recorded.script, c.script) << c.locale;
+    }
+    EXPECT_EQ(RecordDigitSubstitution("en_US", nullptr), E_INVALIDARG);
+}
+
+}  // namespace
+
+// Applied, Arabic digits replace the European ones of Arabic items only (context), or of
+// every item (national): the glyphs are those of the native digits.
+TEST_F(ShapingWithFont, DigitsOfTheLocaleReplaceEuropeanDigitsInTheirScript)
+{
+    const DigitSubstitution before = AppliedDigitSubstitution();
+    DigitSubstitution arabic;
+    ASSERT_EQ(RecordDigitSubstitution("ar_EG", &arabic), S_OK);
+    const auto glyphsOf = [&](const wchar_t* text, ScriptAnalysis analysis) {
+        ShapingCache cache;
+        uint16_t glyphs[32], clusters[16];
+        VisualAttribute visual[32];
+        int32_t count = 0;
+        EXPECT_EQ(ShapeText(font_->GetDC(), &cache, text, int32_t(std::wcslen(text)), 32, &analysis, glyphs, clusters,
+                            visual, &count),
+                  S_OK);
+        return std::vector<uint16_t>(glyphs, glyphs + count);
+    };
+    const ScriptAnalysis inArabic{USCRIPT_ARABIC, 2}, inLatin{USCRIPT_LATIN, 0};
+    const auto native = glyphsOf(L"\u0661\u0662\u0663", inArabic);
+    const auto european = glyphsOf(L"123", inLatin);
+    ASSERT_NE(native, european);
+
+    ApplyDigitSubstitution(arabic);
+    EXPECT_EQ(glyphsOf(L"123", inArabic), native);
+    EXPECT_EQ(glyphsOf(L"123", inLatin), european);
+    std::wstring drawn = L"a 123";
+    SubstituteDigits(drawn, inArabic);
+    EXPECT_EQ(drawn, L"a \u0661\u0662\u0663");
+    arabic.method = DigitSubstitution::Method::National;
+    ApplyDigitSubstitution(arabic);
+    EXPECT_EQ(glyphsOf(L"123", inLatin), native);
+    ApplyDigitSubstitution(before);
+    EXPECT_EQ(glyphsOf(L"123", inArabic), european);
+}

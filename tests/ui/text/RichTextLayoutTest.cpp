@@ -20,9 +20,9 @@ TEST_F(RichTextLayoutTest, SegmentsAreTheOverlapsOfRunsAndItems)
         {L"Hello", {{0, 2}, {2, 3}}, {{0, 2, false}, {2, 3, false}}},
         {L"ab \u05E9\u05DC\u05D5\u05DD", {{0, 7}}, {{0, 3, false}, {3, 4, true}}},
         {L"ab \u05E9\u05DC\u05D5\u05DD cd", {{0, 5}, {5, 5}},
-         // The space between the scripts takes the level of the paragraph and the script
-         // before it: an item of its own.
-         {{0, 3, false}, {3, 2, true}, {5, 2, true}, {7, 1, false}, {8, 2, false}}},
+         // The space between the scripts takes the level of the paragraph and joins the
+         // word after it, of the same level.
+         {{0, 3, false}, {3, 2, true}, {5, 2, true}, {7, 3, false}}},
         {L"\u05E9\u05DC\u05D5\u05DD ab", {{0, 7}}, {{0, 5, true}, {5, 2, false}}},
     };
     for (const Case& c : cases) {
@@ -211,6 +211,36 @@ TEST_F(RichTextLayoutTest, RightToLeftCaretsStartAtTheRightEdge)
     ASSERT_TRUE(layout.XtoCP(0, cp, trailing));
     EXPECT_EQ(cp, 3);
     EXPECT_EQ(trailing, 1);
+}
+
+// Joined Arabic: lam and alef are one ligature whose width the two letters share; the
+// carets run from the right edge leftwards through every letter, and a click just left
+// of a caret finds the letter that caret leads.
+TEST_F(RichTextLayoutTest, JoinedArabicCaretsWalkLeftThroughTheLigature)
+{
+    UI::RichTextLayout layout;
+    const std::wstring text = L"\u0633\u0644\u0627\u0645";
+    ASSERT_TRUE(Build(layout, text, {Run(0, 4)}));
+    ASSERT_EQ(layout.Segments().size(), 1u);
+    const UI::ShapedSegment& segment = layout.Segments()[0];
+    ASSERT_TRUE(segment.analysis.RightToLeft());
+    EXPECT_EQ(segment.glyphCount, 3);
+    EXPECT_EQ(segment.clusters[1], segment.clusters[2]);
+    EXPECT_EQ(segment.characterWidths[1], segment.characterWidths[2]);
+    int32_t previous = segment.width + 1;
+    for (int32_t cp = 0; cp < 4; ++cp) {
+        int32_t x = 0;
+        ASSERT_TRUE(layout.CPtoX(cp, false, x));
+        EXPECT_LT(x, previous) << cp;
+        previous = x;
+        int32_t found = -1, trailing = -1;
+        ASSERT_TRUE(layout.XtoCP(x - 1, found, trailing));
+        EXPECT_EQ(found, cp) << cp;
+        EXPECT_EQ(trailing, 0) << cp;
+    }
+    int32_t end = -1;
+    ASSERT_TRUE(layout.CPtoX(4, false, end));
+    EXPECT_EQ(end, 0);
 }
 
 TEST_F(RichTextLayoutTest, ShapingNeedsEveryRunToHaveAReadyFont)

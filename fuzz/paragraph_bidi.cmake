@@ -1,0 +1,1 @@
+target_link_libraries(fuzz_paragraph_bidi PRIVATE dkr_ui)
