@@ -15,8 +15,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dkrrender"))
-from sample_render import (ROOT, ARGB, CELLS, about, argb_level, box_vertices, cell_texture, dds,  # noqa: E402
-                           fixed_mesh, rig_skeleton, skinned_mesh, swing, text_file)
+from sample_render import (ROOT, CELLS, about, boxes_mesh, cell_texture, material, rig_skeleton,  # noqa: E402
+                           skinned_mesh, swing, text_file)
 
 SHIP = "Metadata/Terrain/CargoHold/cargohold"
 SHIP_ART = "Art/Models/Terrain/CargoHold"
@@ -64,26 +64,6 @@ def plain_type(path, blocks=()):
         f"{path}.ao": text_file(["version 2", 'extends "nothing"', *blocks]),
         f"{path}.aoc": text_file(["version 2", 'extends "nothing"']),
     }
-
-
-def material(path, colour):
-    return {
-        f"{path}.mat": text_file(["Version 3", f'ColourTexture "{path}.dds"']),
-        f"{path}.dds": dds(4, 4, argb_level(4, 4, colour), ARGB, levels=3),
-    }
-
-
-def boxes_mesh(material_path, name, parts):
-    """A fixed mesh of boxes (x0, x1, y0, y1, z0, z1) in one segment."""
-    vertices, indices = b"", []
-    for part in parts:
-        v, i = box_vertices(*part)
-        indices += [len(vertices) // 48 + n for n in i]
-        vertices += v
-    xs = [p[0] for p in parts] + [p[1] for p in parts]
-    ys = [p[2] for p in parts] + [p[3] for p in parts]
-    zs = [p[4] for p in parts] + [p[5] for p in parts]
-    return fixed_mesh(material_path, name, vertices, indices, (min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)))
 
 
 def ship():
@@ -249,7 +229,9 @@ def class_models():
                 "AttachedAnimatedObject { }"]),
             f"{base}.aoc": text_file([
                 "version 2", 'extends "nothing"', "AnimatedRender { }",
-                f'ClientAnimationController {{ skeleton = "{base}.ast" }}', f'SkinMesh {{ skin = "{base}.sm" }}']),
+                f'ClientAnimationController {{ skeleton = "{base}.ast" }}', f'SkinMesh {{ skin = "{base}.sm" }}',
+                # The swing of an empty hand as the strike comes down.
+                'SoundEvents { animation = "attack" 0.25 = "Audio/Sound Effects/WeaponSwinging/Unarmed/unarmed_$(#).ogg" }']),
             f"{base}.ast": model_skeleton(x),
             f"{base}.sm": text_file([
                 f'version 3 SkinnedMeshData "{MODELS}/body.raw" Materials 1 MaterialFile "{base}.mat"']),

@@ -87,7 +87,8 @@ def materials():
     }
 
 
-def environment():
+def environment(particles=""):
+    """Environment settings under the sample sky, with that ambient particle effect."""
     return text_file([
         "true { true 2.3561945 5.4977875 1 0.95 0.85 1.2 1 0 1000 }",
         "true { true 1 1 1 0.7 0.62831855 }",
@@ -97,7 +98,7 @@ def environment():
         # away at the middle of the picture) keeps its colours.
         "true { 1500 4000 0.1 0.1 0.15 }",
         "0.005",
-        '""',
+        f'"{particles}"',
         "0",
         "false",
         "{ 0.05 0.15 0.2 0.3 0.3 0.007 0.009 0.5 1 0.44 0.36 }",
@@ -105,6 +106,22 @@ def environment():
         f'{{ 1 "{TEX}/grade.dds" }}',
         "{ 1 0 }",
     ])
+
+
+DUST = "Metadata/Particles/Sample/dungeon_dust.pet"
+
+
+def dust():
+    """The dungeon's ambient particles: pale motes spawned across the camera's view,
+    sinking slowly and turning, fading in and out over six seconds."""
+    return text_file([
+        "1", "{", 'CameraFrustumPlaneEmitter "Art/Textures/Particles/spark.dds"', "blend_type AdditiveBlend",
+        "scatter_cone_size 3.1", "particle_duration 6", "is_infinite 0",
+        "particles_per_second 12 12 12 12 12 12 12", "opacity 0 0.5 0.8 0.8 0.8 0.5 0",
+        "velocity_along 4 4 4 4 4 4 4", "velocity_along_variance 3", "velocity_up -6 -6 -6 -6 -6 -6 -6",
+        "velocity_up_variance 2", "scale 3 3 3 3 3 3 3", "scale_variance 1",
+        "rotation_speed 0.5 0.5 0.5 0.5 0.5 0.5 0.5", "rotation_speed_variance 0.5", "emitter_duration 0",
+        "colour 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0", "}"])
 
 
 def box(x0, x1, y0, y1, z0, z1):
@@ -396,6 +413,27 @@ def figure_mesh(parts=FIGURE_PARTS + [((37, 43, -4, 4, -106, -32), 5)]):
     return out
 
 
+def material(path, colour):
+    """A material of one colour: its file and its 4 x 4 texture beside it."""
+    return {
+        f"{path}.mat": text_file(["Version 3", f'ColourTexture "{path}.dds"']),
+        f"{path}.dds": dds(4, 4, argb_level(4, 4, colour), ARGB, levels=3),
+    }
+
+
+def boxes_mesh(material_path, name, parts):
+    """A fixed mesh of boxes (x0, x1, y0, y1, z0, z1) in one segment."""
+    vertices, indices = b"", []
+    for part in parts:
+        v, i = box_vertices(*part)
+        indices += [len(vertices) // 48 + n for n in i]
+        vertices += v
+    xs = [p[0] for p in parts] + [p[1] for p in parts]
+    ys = [p[2] for p in parts] + [p[3] for p in parts]
+    zs = [p[4] for p in parts] + [p[5] for p in parts]
+    return fixed_mesh(material_path, name, vertices, indices, (min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)))
+
+
 def skinned_mesh(parts, segment="body"):
     """A skinned mesh (raw data version 1, one segment) of boxes ((x0, x1, y0, y1, z0, z1),
     bone, (u, v)): every vertex of a box follows its bone and samples the one texel (u, v),
@@ -556,6 +594,9 @@ def beetle_skeleton():
     return rig_skeleton(BEETLE_BONES, animations)
 
 
+# The beetle's sound groups (one file each) and the clip times that play them.
+BEETLE_SOUNDS = "Audio/Sound Effects/Monsters/Beetle"
+BEETLE_SOUND_EVENTS = [("attack", 0.2, "Attack"), ("hit", 0, "Hit"), ("death", 0.1, "Death")]
 BEETLE_ANIMATIONS = [("idle", "loop", 2000), ("run", "loop", 600), ("attack", "once", 600), ("hit", "once", 300),
                      ("death", "once", 1000)]
 
@@ -574,7 +615,9 @@ def beetle():
         f"{BEETLE}/beetle.aoc": text_file([
             "version 2", 'extends "nothing"', "AnimatedRender { }",
             f'ClientAnimationController {{ skeleton = "{BEETLE}/beetle.ast" }}',
-            f'SkinMesh {{ skin = "{BEETLE}/beetle.sm" }}']),
+            f'SkinMesh {{ skin = "{BEETLE}/beetle.sm" }}',
+            "SoundEvents {"] + [f'\tanimation = "{clip}" {at} = "{BEETLE_SOUNDS}/{name}_$(#).ogg"'
+                                for clip, at, name in BEETLE_SOUND_EVENTS] + ["}"]),
         f"{BEETLE}/beetle.ast": beetle_skeleton(),
         f"{BEETLE}/beetle.sm": text_file([
             f'version 3 SkinnedMeshData "{BEETLE}/beetle.raw" Materials 1 MaterialFile "{BEETLE}/beetle.mat"']),
@@ -592,8 +635,11 @@ def main():
     files["Metadata/EnvironmentSettings/sample.env"] = environment()
     # The sample areas fall back to the "Default" row, which names no file: the client
     # world reads the settings named after the area.
-    for area in ("SampleArea", "SampleHalls", "SampleDungeon", "SampleOutdoor"):
+    for area in ("SampleArea", "SampleHalls", "SampleOutdoor"):
         files[f"Metadata/EnvironmentSettings/{area}.env"] = environment()
+    # Dust drifts through the dungeon's air around the camera.
+    files["Metadata/EnvironmentSettings/SampleDungeon.env"] = environment(DUST)
+    files[DUST] = dust()
     files.update(tile_meshes())
     files.update(doodads())
     files.update(area_tile_meshes())
@@ -602,6 +648,9 @@ def main():
     files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
     files.update(beetle())
+    tone = (ROOT / "Audio/Sound Effects/Elemental/Fire02.ogg").read_bytes()
+    for _, _, name in BEETLE_SOUND_EVENTS:
+        files[f"{BEETLE_SOUNDS}/{name}_01.ogg"] = tone
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)
