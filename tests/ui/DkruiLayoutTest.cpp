@@ -77,6 +77,23 @@ TEST(DkruiGallery, ChecksAndDumpsAsItsGoldenSays)
               std::string::npos);
 }
 
+// The energy shield's art over the life orb: four shields of the orb's height, each the
+// right part of one picture reaching further across the orb, and the trim line.
+TEST(DkruiImages, TheShieldImagesShareOnePictureRightAligned)
+{
+    const struct {
+        const char* name;
+        const char* region;
+    } images[] = {{"Shield0", "30 0 200 315"}, {"Shield1", "20 0 210 315"}, {"Shield2", "10 0 220 315"},
+                  {"Shield3", "0 0 230 315"},  {"ShieldTrim", "0 320 100 16"}};
+    for (const auto& image : images) {
+        const auto run = Dkrui({"image", std::string("Art/2DArt/UIImages/HUD/") + image.name});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("image Art/2DArt/UIImages/SampleShield.dds ") + image.region + "\n")
+            << image.name;
+    }
+}
+
 // The gallery drawn on OpenGL matches its golden picture: three bordered panels over
 // a dark screen (positions, frames and their images, flags with the standard controls)
 // and a footer strip.
