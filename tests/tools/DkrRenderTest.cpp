@@ -1050,6 +1050,19 @@ TEST(DkrRender, SampleActorsPosedByTheirClipsMatchTheirGoldenPicture)
                                        dir.Path());
     EXPECT_EQ(lacking.status, 1);
     EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
+    // A model option out of its ranges, or none at all, is bad usage.
+    for (const std::vector<std::string>& models : {std::vector<std::string>{"--model", beetle + ",idle,0,0"},
+                                                   std::vector<std::string>{"--model", beetle + ",idle,-1"},
+                                                   std::vector<std::string>{"--model", beetle + ",idle,1,2,3"},
+                                                   std::vector<std::string>{"--model", ",idle"}}) {
+        std::vector<std::string> bad = {"scene", "anim-models", "--pack", pack, "--screenshot", (dir / "bad.png").string()};
+        bad.insert(bad.end(), models.begin(), models.end());
+        EXPECT_EQ(RunOnPlatform("gl", bad, dir.Path()).status, 2) << models[1];
+    }
+    EXPECT_EQ(RunOnPlatform("gl", {"scene", "anim-models", "--pack", pack, "--screenshot", (dir / "bad.png").string()},
+                            dir.Path())
+                  .status,
+              2);
 }
 
 // Areas of the content pack drawn by the frame on OpenGL as the in-game camera sees them

@@ -443,6 +443,7 @@ int Scene(const std::vector<std::string>& args)
             throw Usage{};
         }
     }
+    if (name == "anim-models" && models.empty()) throw Usage{};
     const auto& names = Scenes::Names();
     const bool animated = Scenes::IsAnimScene(name);
     if (screenshot.empty() || (!animated && std::find(names.begin(), names.end(), name) == names.end())) throw Usage{};
