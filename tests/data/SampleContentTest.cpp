@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "data/AudioRules.h"
 #include "data/BackendErrors.h"
 #include "data/CharacterTables.h"
 #include "data/GameConstants.h"
 #include "data/Tables.h"
 #include "support/TestSupport.h"
 #include "LoadHelpers.h"
+#include "platform/Text.h"
 
 namespace Data {
 namespace {
@@ -62,7 +64,11 @@ TableWriter SampleMusic()
 
 TableWriter SampleSoundEffects()
 {
-    return IdAndText({{L"ItemDrop", L"Audio/Sound Effects/ItemDrop.ogg"}, {L"Click", L"Audio/Sound Effects/Click.ogg"}});
+    // Rows 2 and 3: the sample items' placing and drinking sounds (tools/dkritem/sample_items.py).
+    return IdAndText({{L"ItemDrop", L"Audio/Sound Effects/ItemDrop.ogg"},
+                      {L"Click", L"Audio/Sound Effects/Click.ogg"},
+                      {L"ItemPlace", L"Audio/Sound Effects/ItemSounds/item_drop_small.ogg"},
+                      {L"FlaskDrink", L"Audio/Sound Effects/ItemSounds/flask_drink.ogg"}});
 }
 
 TableWriter SampleEnvironments()
@@ -73,7 +79,15 @@ TableWriter SampleEnvironments()
         const wchar_t* ambient;
         std::vector<uint32_t> music;
         const wchar_t* settings;
-    } rows[] = {{L"Default", L"", {2}, L""}, {L"town", L"Audio/Ambient/Town.ogg", {2, 1}, L"sample"}};
+    } rows[] = {{L"Default", L"", {2}, L""},
+                {L"town", L"Audio/Ambient/Town.ogg", {2, 1}, L"sample"},
+                // The sample areas find their rows by their names; a row without a
+                // settings file reads the settings named after the area.
+                {L"SampleArea", L"", {2}, L""},
+                {L"SampleHalls", L"", {2}, L""},
+                {L"SampleDungeon", L"Audio/Sound Effects/Ambient/login_below_deck_longer.ogg", {2}, L""},
+                {L"SampleOutdoor", L"Audio/Sound Effects/Ambient/login_above_deck_longer.ogg", {2}, L""},
+                {L"SampleTown", L"", {1}, L"sample"}};
     for (const auto& r : rows) {
         const uint32_t i = w.AddRow();
         w.String(i, 0, r.id);
@@ -154,7 +168,18 @@ TEST_F(InSampleContent, SamplesLoadThroughTheGetters)
     ASSERT_EQ(town->Music.size(), 2u);
     EXPECT_EQ(town->Music[1]->Id, L"Town");
     EXPECT_EQ(GetMusicTable(Default())->FindById(L"MainMenu")->Path, L"Audio/Music/MainMenu.ogg");
-    EXPECT_EQ(GetSoundEffectsTable(Default())->RowCount(), 2u);
+    const TableHandle<SoundEffects_Row> sounds = GetSoundEffectsTable(Default());
+    ASSERT_EQ(sounds->RowCount(), 4u);
+    for (uint32_t row : {2u, 3u}) EXPECT_TRUE(std::filesystem::exists(std::wstring(sounds->RowAt(row)->Path))) << row;
+    // Each sample area has its own row, and every settings file it names is there.
+    for (const wchar_t* area : {L"SampleArea", L"SampleHalls", L"SampleDungeon", L"SampleOutdoor", L"SampleTown"}) {
+        const ChosenEnvironment chosen = ChooseEnvironment(*environments, std::nullopt, area);
+        ASSERT_FALSE(chosen.fellBack) << Platform::Utf8FromWide(area);
+        EXPECT_EQ(chosen.row->Id, area);
+        const EnvironmentSettings settings = ApplyEnvironment(*chosen.row, area, false);
+        EXPECT_TRUE(std::filesystem::exists(settings.settingsFile)) << Platform::Utf8FromWide(settings.settingsFile);
+        if (!settings.ambientSound.empty()) EXPECT_TRUE(std::filesystem::exists(std::wstring(settings.ambientSound)));
+    }
     EXPECT_EQ(ChooseGatewayServer(*GetTable<Realms_Row>(Default()), L"Loopback"), L"127.0.0.1");
 }
 

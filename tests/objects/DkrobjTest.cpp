@@ -384,3 +384,36 @@ TEST_F(DkrobjSegments, BadFilesFailAndBadUsageIsRefused)
     };
     for (const auto& args : usages) EXPECT_EQ(RunDkrobj(dir_.Path(), args).exitCode, 2) << args.size();
 }
+
+namespace {
+
+// Through the game object register of the built sample pack: a class row's type has no
+// file of its own and loads its parent's components; a monster variety loads at a level
+// only; a level past the table's is refused.
+TEST(DkrobjGame, TableRowTypesLoadThroughTheGameRegister)
+{
+    TestSupport::TempDir dir;
+    const auto program = TestSupport::BuildDir() / "tools" / "dkrobj" / "dkrobj";
+    // The settings text has the content's line ends.
+    const auto run = [&](const std::vector<std::string>& args) {
+        TestSupport::ProgramRun result = TestSupport::RunProgram(program, args, dir.Path());
+        std::erase(result.out, '\r');
+        return result;
+    };
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const std::string components = "Positioned\n{\n}\nStats\n{\n}\nPathfinding\n{\n}\nLife\n{\n}\nAnimated\n{\n}\n";
+    const auto seer = run({"show", "--game", pack, "Metadata/Characters/Str/Str"});
+    EXPECT_EQ(seer.status, 0) << seer.err;
+    EXPECT_EQ(seer.out, components + "Inventories\n{\n}\nActor\n{\n}\nPlayer\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
+    // Without the register the same path is a file that is not there.
+    EXPECT_EQ(run({"show", pack, "Metadata/Characters/Str/Str"}).status, 1);
+    const auto beetle = run({"show", "--game", pack, "Metadata/Monsters/Sample/Beetle@3"});
+    EXPECT_EQ(beetle.status, 0) << beetle.err;
+    EXPECT_EQ(beetle.out, components +
+                              "ObjectMagicProperties\n{\n}\nActor\n{\n}\nMonster\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
+    for (const char* refused : {"Metadata/Monsters/Sample/Beetle", "Metadata/Monsters/Sample/Beetle@101"})
+        EXPECT_EQ(run({"show", "--game", pack, refused}).status, 1) << refused;
+    EXPECT_EQ(run({"show", "--game", "--raw", pack, "Metadata/Characters/Str/Str"}).status, 2);
+}
+
+}  // namespace

@@ -9,6 +9,8 @@
 
 #include "Resource/ResourceManager.h"
 #include "app/GameState.h"
+#include "app/Log.h"
+#include "platform/Text.h"
 #include "audio/AudioDevice.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
@@ -110,6 +112,14 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
         ticket.areaHash = area->Hash;
         ticket.addresses = {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer.Port())};
         ticket.keyBlock = Network::SessionKeyBlock(keys);
+        // The lines entering the area logs: the area has an environment of its own.
+        struct Lines : Utility::LogSink {
+            Lines() : LogSink("test", 0) { Utility::SetCurrentLog(this); }
+            ~Lines() override { Utility::SetCurrentLog(nullptr); }
+            void Write(const Utility::LogStamp&, std::wstring_view text) override { lines.emplace_back(text); }
+            std::vector<std::wstring> lines;
+        };
+        auto lines = std::make_unique<Lines>();
         inGame->ConnectToInstance(ticket, L"Hero", nullptr);
         uint64_t now = 100000;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -118,7 +128,13 @@ TEST(InGameSampleArea, TheStateEntersTheSampleDungeonAndTheFrameDrawsItsMainLaye
             manager.Update(now += 16, 16);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        const std::vector<std::wstring> logged = std::move(lines->lines);
+        lines.reset();
         ASSERT_EQ(inGame->InstancesEntered(), 1u);
+        for (const std::wstring& line : logged)
+            EXPECT_EQ(line.find(L"Failed to load environment"), std::wstring::npos) << Platform::Utf8FromWide(line);
+        // Its dust drifts around the camera.
+        EXPECT_TRUE(inGame->World()->Environment().ambientParticleEffect);
         EXPECT_EQ(server.tileHash, inGame->World()->AreaHashes().tile);
         Renderer::Scene& scene = frame.Renderer().GetScene();
         EXPECT_EQ(scene.GetWorld(), static_cast<Renderer::SceneWorld*>(inGame->World()));

@@ -1000,6 +1000,71 @@ TEST(DkrRender, AnimatedFigureScenesMatchTheirGoldenPictures)
         EXPECT_EQ(at(trail, x, y), at(posed, x, y)) << x << "," << y;
 }
 
+// The content pack's actors posed by their clips in a row: the six class models standing,
+// running (two moments), striking, hit and fallen, and the cave beetle (the critter's
+// model three times as large) striking.
+TEST(DkrRender, SampleActorsPosedByTheirClipsMatchTheirGoldenPicture)
+{
+    ShaderContentFolder folder;
+    TestSupport::TempDir& dir = folder.dir;
+    const std::string pack = ContentPack().string();
+    const std::string hold = "Art/Models/Sample/Hold/", beetle = "Art/Models/Sample/Critters/beetle.ao";
+    std::vector<std::string> args = {"scene", "anim-models", "--pack", pack, "--size", "640x360"};
+    for (const std::string& model : {hold + "str.ao,idle,0.5", hold + "dex.ao,run,0.2", hold + "int.ao,run,0.6",
+                                    hold + "strdex.ao,attack,0.2", hold + "strint.ao,hit,0.1",
+                                    hold + "dexint.ao,death,1", beetle + ",attack,0.2,3"})
+        args.insert(args.end(), {"--model", model});
+    const auto file = (dir / "actors.png").string();
+    args.insert(args.end(), {"--screenshot", file});
+    const auto drawn = RunOnPlatform("gl", args, dir.Path());
+    ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    const auto golden = TestSupport::SourceDir() / "tests/golden/anim-sample-actors.png";
+    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+
+    // Whatever the golden file says: each class's torso in its colour, the beetle's blue
+    // shell, the sky and the ground.
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    ASSERT_EQ(image.width, 640u);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const struct {
+        uint32_t x, y;
+        int strongest;  // 0 red, 1 green, 2 blue
+    } torsos[] = {{165, 155, 0}, {215, 150, 1}, {262, 150, 2}, {310, 160, 0}, {355, 160, 0}, {405, 245, 1},
+                  {455, 170, 2}};
+    for (const auto& t : torsos) {
+        const auto c = at(t.x, t.y);
+        for (int channel = 0; channel < 3; ++channel)
+            if (channel != t.strongest) EXPECT_GT(c[size_t(t.strongest)], c[size_t(channel)] + 15) << t.x << "," << t.y;
+    }
+    EXPECT_EQ(at(20, 20), (std::array<int, 3>{32, 48, 64}));
+    const auto ground = at(320, 320);
+    EXPECT_LT(std::abs(ground[2] - ground[0]), 20);
+    // A clip the model lacks draws nothing.
+    const auto lacking = RunOnPlatform("gl", {"scene", "anim-models", "--pack", pack, "--model", beetle + ",dance",
+                                              "--screenshot", (dir / "none.png").string()},
+                                       dir.Path());
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.png"));
+    // A model option out of its ranges, or none at all, is bad usage.
+    for (const std::vector<std::string>& models : {std::vector<std::string>{"--model", beetle + ",idle,0,0"},
+                                                   std::vector<std::string>{"--model", beetle + ",idle,-1"},
+                                                   std::vector<std::string>{"--model", beetle + ",idle,1,2,3"},
+                                                   std::vector<std::string>{"--model", ",idle"}}) {
+        std::vector<std::string> bad = {"scene", "anim-models", "--pack", pack, "--screenshot", (dir / "bad.png").string()};
+        bad.insert(bad.end(), models.begin(), models.end());
+        EXPECT_EQ(RunOnPlatform("gl", bad, dir.Path()).status, 2) << models[1];
+    }
+    EXPECT_EQ(RunOnPlatform("gl", {"scene", "anim-models", "--pack", pack, "--screenshot", (dir / "bad.png").string()},
+                            dir.Path())
+                  .status,
+              2);
+}
+
 // Areas of the content pack drawn by the frame on OpenGL as the in-game camera sees them
 // from the start match their golden pictures.
 TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)

@@ -73,8 +73,25 @@ TEST(DkruiGallery, ChecksAndDumpsAsItsGoldenSays)
         EXPECT_EQ(Dkrui({"check", screen}).out, "ok\n") << screen;
     // The waiting state finds its notice by this path.
     EXPECT_NE(Dkrui({"dump", "Metadata/UI/LoadingState/WaitingState.ui"})
-                  .out.find("\nroot.waitingStateBackgroundFrame.noticeFrame.notice | Frame | 20 40 440 40 | "),
+                  .out.find("\nroot.waitingStateBackgroundFrame.noticeFrame.notice | Label | 20 40 440 40 | "),
               std::string::npos);
+}
+
+// The energy shield's art over the life orb: four shields of the orb's height, each the
+// right part of one picture reaching further across the orb, and the trim line.
+TEST(DkruiImages, TheShieldImagesShareOnePictureRightAligned)
+{
+    const struct {
+        const char* name;
+        const char* region;
+    } images[] = {{"Shield0", "30 0 200 315"}, {"Shield1", "20 0 210 315"}, {"Shield2", "10 0 220 315"},
+                  {"Shield3", "0 0 230 315"},  {"ShieldTrim", "0 320 100 16"}};
+    for (const auto& image : images) {
+        const auto run = Dkrui({"image", std::string("Art/2DArt/UIImages/HUD/") + image.name});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::string("image Art/2DArt/UIImages/SampleShield.dds ") + image.region + "\n")
+            << image.name;
+    }
 }
 
 // The gallery drawn on OpenGL matches its golden picture: three bordered panels over

@@ -3,7 +3,8 @@
 authored effects in Metadata/Effects/Sample (a plain spark for every row, the falling
 arrow of the rain of arrows for row 55 and its golden look for row 68, both playing
 "rainofarrows"), the rain's sound group file, the sound files of the shield charge's
-push and the puncture's impact, and Arc's burst on the struck bone. Run from the
+push and the puncture's impact, the sound files of the groups the skill visuals and
+hit reactions play, and Arc's burst on the struck bone. Run from the
 repository root; the output is committed."""
 import shutil
 import struct
@@ -57,19 +58,30 @@ def write_misc_animated() -> None:
 
 def write_rain_sound() -> None:
     """The rain's group "Rain_Of_Arrows/RainOfArrows$(#).oggSG" finds its one file."""
+    copy_tone(("Skills/Rain_Of_Arrows/RainOfArrows01.ogg",))
+
+
+def copy_tone(names) -> None:
+    """The sample tone under each name below the sound effects."""
     sounds = ROOT / "Audio/Sound Effects"
-    target = sounds / "Skills/Rain_Of_Arrows/RainOfArrows01.ogg"
-    target.parent.mkdir(parents=True, exist_ok=True)
-    shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
+    for name in names:
+        target = sounds / name
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
 
 
 def write_skill_sounds() -> None:
     """One file for each group "...$(#).oggSG" that a melee skill plays on its target."""
-    sounds = ROOT / "Audio/Sound Effects"
-    for name in ("Skills/Shield_Charge/Push_01.ogg", "Skills/rupturing_strike/Start_Impact_01.ogg"):
-        target = sounds / name
-        target.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copyfile(sounds / "Elemental/Lightning01.ogg", target)
+    copy_tone(("Skills/Shield_Charge/Push_01.ogg", "Skills/rupturing_strike/Start_Impact_01.ogg"))
+
+
+def write_visual_sounds() -> None:
+    """One file for each group the skill visuals and hit reactions play that had none:
+    the breath's start, the shotgun's impacts, the extra gore of a hit and the critical
+    hits on ghosts, rock and bone."""
+    copy_tone(("Skills/Arctic_Breath/Start_01.ogg", "Skills/Ninja_Shotgun/Impact_01.ogg",
+               "WeaponImpacts/ExtraGoreMicro/Hit_01.ogg", "WeaponImpacts/Critical/Critical_Ghost_01.ogg",
+               "WeaponImpacts/Critical/Critical_Rock_01.ogg", "WeaponImpacts/Critical/Critical_Skele_01.ogg"))
 
 
 def write_arc_burst() -> None:
@@ -85,6 +97,7 @@ def main() -> None:
     write_misc_animated()
     write_rain_sound()
     write_skill_sounds()
+    write_visual_sounds()
     write_arc_burst()
 
 

@@ -69,23 +69,8 @@ std::unique_ptr<WindowScene> AddVoteScene(UI::Frame& top)
 {
     LoadCommonConstants();
     auto scene = std::make_unique<SessionScene>();
-    // The scene's own vote: the sample content's vote tables have no rows.
-    auto& manager = Resource::GetDefaultResourceManager();
-    Data::TableWriter types(Data::VoteType_Row::RowBytes);
-    const uint32_t t = types.AddRow();
-    types.String(t, 0, L"SkipWaves");
-    types.String(t, 4, L"Skip the remaining waves and forfeit %d %s?");
-    types.String(t, 8, L"Skip");
-    types.String(t, 12, L"Stay");
-    types.U32(t, 16, 1);
-    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteType_Row>(manager, types.Bytes()).Get());
-    Data::TableWriter states(Data::VoteState_Row::RowBytes);
-    for (const wchar_t* text : {L"Undecided", L"Skip", L"Stay"}) {
-        const uint32_t v = states.AddRow();
-        states.String(v, 0, L"state");
-        states.String(v, 4, text);
-    }
-    scene->tables.emplace_back(Data::GetTableFromBytes<Data::VoteState_Row>(manager, states.Bytes()).Get());
+    // The vote of the sample content's tables (tools/dkrsocial/sample_world.py): skipping
+    // the waves for the first reward, and its voters' three states.
     auto* window = new UI::VoteWindow();
     top.Children().Append(window);
     window->SetPosition(510.0f, 300.0f);

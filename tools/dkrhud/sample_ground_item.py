@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Writes the sample ground item's object types: Metadata/Sample/GroundItem.ot (placed,
-animated over the sample beetle's fixed mesh until an item's own look replaces it, holding
-a dropped item) and its client file GroundItem.otc (drawn and targetable, so the world
-labels name it). The play scene's allocation clock and the world labels' benchmark drop
-their items on it. Run from the repository root; the output is committed."""
+animated over the plain item look (tools/dkritem/sample_items.py) until an item's own look
+replaces it, holding a dropped item) and its client file GroundItem.otc (drawn and
+targetable, so the world labels name it, and sounding as its item lands). The play
+scene's allocation clock and the world labels' benchmark drop their items on it. Run
+from the repository root after tools/dkritem/sample_items.py; the output is committed."""
 import sys
 from pathlib import Path
 
@@ -12,7 +13,7 @@ from sample_area import object_type  # noqa: E402
 
 ROOT = Path("content/files")
 GROUND_ITEM = "Metadata/Sample/GroundItem"
-LOOK = "Art/Models/Sample/Critters/beetle.ao"
+LOOK = "Art/Models/Items/Sample/Plain.ao"
 
 
 def main() -> None:
@@ -20,7 +21,7 @@ def main() -> None:
         f"{GROUND_ITEM}.ot": object_type([("Positioned", []),
                                           ("Animated", [f'animated_object = "{LOOK}"']),
                                           ("WorldItem", [])]),
-        f"{GROUND_ITEM}.otc": object_type([("Render", []), ("Targetable", [])]),
+        f"{GROUND_ITEM}.otc": object_type([("Render", []), ("Targetable", []), ("ClientWorldItem", [])]),
     }
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)

@@ -103,8 +103,8 @@ def rgb565(argb):
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
 
 
-def image():
-    texels = [[CLEAR] * SIZE for _ in range(SIZE)]
+def image(width=SIZE, height=SIZE):
+    texels = [[CLEAR] * width for _ in range(height)]
     for x, y, w, h, paint in REGIONS:
         rim, width = getattr(paint, "rim", (None, 0))
         for v in range(h):
@@ -137,12 +137,12 @@ def block(texels, bx, by):
     return struct.pack("<HHI", c0, c1, bits)
 
 
-def write():
-    texels = image()
-    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, SIZE, SIZE, SIZE * SIZE // 2, 0, 1)
+def write(width=SIZE, height=SIZE):
+    texels = image(width, height)
+    header = struct.pack("<4sIIIIIII44x", b"DDS ", 124, 0x81007, height, width, width * height // 2, 0, 1)
     pixel_format = struct.pack("<II4s20x", 32, 0x4, b"DXT1")
     caps = struct.pack("<I16x", 0x1000)
-    blocks = b"".join(block(texels, bx, by) for by in range(0, SIZE, 4) for bx in range(0, SIZE, 4))
+    blocks = b"".join(block(texels, bx, by) for by in range(0, height, 4) for bx in range(0, width, 4))
     path = ROOT / ATLAS
     path.parent.mkdir(parents=True, exist_ok=True)
     path.write_bytes(header + pixel_format + caps + blocks)
@@ -225,16 +225,74 @@ PVP_REGIONS = [
 ]
 
 
-def write_atlas(atlas, regions):
+def write_atlas(atlas, regions, width=SIZE, height=SIZE):
     """write() for another atlas and its regions."""
     global ATLAS, REGIONS
     saved = ATLAS, REGIONS
     ATLAS, REGIONS = atlas, regions
     try:
-        write()
+        write(width, height)
     finally:
         ATLAS, REGIONS = saved
 
 
 if __name__ == "__main__":
     write_atlas(PVP_ATLAS, PVP_REGIONS)
+
+
+# The energy shield over the life orb: one picture 230 wide and the orb's height, its
+# right edge on the orb's, of which the four shield images are the right 200, 210, 220
+# and 230 texels (a larger shield reaches further across the orb), and the trim line
+# drawn at the fill level: a third atlas, Art/2DArt/UIImages/SampleShield.dds, whose
+# regions (and the constants that place them on the orb) this writer adds to the HUD's
+# definitions and the common constants once.
+SHIELD_ATLAS = "Art/2DArt/UIImages/SampleShield.dds"
+SHIELD_WIDTHS = (200, 210, 220, 230)
+TRIM = (0, 320, 100, 16)
+HUD_DEFINITIONS = "Metadata/UI/InGameState/HudImageDefinitions.txt"
+CONSTANTS = "Metadata/UI/Common/Constants.ui"
+
+
+def shield(u, v):
+    """Inside the orb a deep blue, brightening towards the orb's edge; clear outside."""
+    r = DISC / 2.0
+    dx, dy = DISC - SHIELD_WIDTHS[-1] + u + 0.5 - r, v + 0.5 - r
+    d = (dx * dx + dy * dy) ** 0.5
+    if d > r:
+        return CLEAR
+    if d > r - 10:
+        return 0xFF90D0FF
+    return 0xFF3868B0 if d > r - 40 else 0xFF1C3870
+
+
+def trim(u, v):
+    return 0xFFE0F4FF if 5 <= v < 11 else 0xFF5090D0
+
+
+SHIELD_REGIONS = [(0, 0, SHIELD_WIDTHS[-1], DISC, shield), (*TRIM, trim)]
+
+
+def add_lines_once(path, lines):
+    """Appends to a UTF-16 text file the lines it lacks."""
+    target = ROOT / path
+    text = target.read_bytes().decode("utf-16").lstrip("\ufeff")
+    missing = [line for line in lines if line not in text.splitlines()]
+    if missing:
+        text = text + ("" if text.endswith("\n") else "\r\n") + "\r\n".join(missing) + "\r\n"
+        target.write_bytes(b"\xff\xfe" + text.encode("utf-16-le"))
+
+
+if __name__ == "__main__":
+    write_atlas(SHIELD_ATLAS, SHIELD_REGIONS, 256, 336)
+    full = SHIELD_WIDTHS[-1]
+    add_lines_once(HUD_DEFINITIONS, [
+        f'"Art/2DArt/UIImages/HUD/Shield{n}" "{SHIELD_ATLAS}" {full - w} 0 {full - 1} {DISC - 1}'
+        for n, w in enumerate(SHIELD_WIDTHS)] + [
+        f'"Art/2DArt/UIImages/HUD/ShieldTrim" "{SHIELD_ATLAS}" {TRIM[0]} {TRIM[1]} {TRIM[0] + TRIM[2] - 1} '
+        f'{TRIM[1] + TRIM[3] - 1}'])
+    # The trim spans each shield's width across the orb; it sits on the fill level.
+    add_lines_once(CONSTANTS, ["", "// The energy shield over the life orb: where the shield and its trim meet the orb's edge",
+                               "// and top, and each shield's trim as a share of the trim image's width.",
+                               "const $shieldOrbEdgeOverlap = 0;", "const $shieldTrimOrbEdgeOverlap = 0;",
+                               "const $shieldTrimOrbTopOverlap = 8;"] +
+                   [f"const $shield{n + 1}TrimWidthPercent = {w / TRIM[2]};" for n, w in enumerate(SHIELD_WIDTHS)])

@@ -2,13 +2,26 @@
 """Writes the sample item content: Data/BaseItemTypes.dat with five base item types,
 the ".ot" and client ".otc" files of each and the component table rows that complete them (the scroll's
 currency row, the blade's weapon and requirement rows, the cap's armour row, the
-flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the one plain look
-(key 0) that they all start with; and the gem stat description files: the skill pop-up
-filter file naming each active skill's description file, the active skills' file and the
-support gems' Metadata/gem_stat_descriptions.txt. Run from the repository root; the
-output is committed."""
+flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the plain look
+(key 0) and each base item's own look after it (keys 1 to 5), which every item of the
+type starts with: its picture in the item grids (an art file naming a DXT1 icon of flat
+4 x 4 blocks, 32 texels a cell, under Art/2DArt/Items/Sample), its model on the ground
+(a few boxes in one colour under Art/Models/Items/Sample) and the sound of placing it
+(Data/SoundEffects.dat row 2; the flask's drinking sound is row 3, both rows written by
+the sample table writer of tests/data); and the gem stat description files: the skill
+pop-up filter file naming each active skill's description file, the active skills' file
+and the support gems' Metadata/gem_stat_descriptions.txt. Run from the repository root;
+the output is committed."""
+import shutil
 import struct
+import sys
 from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+sys.path.insert(0, str(HERE.parent / "dkrrender"))
+from sample_tooltip_art import rgb565, write_dds  # noqa: E402
+from sample_render import boxes_mesh, material, text_file  # noqa: E402
 
 ROOT = Path("content/files")
 NONE = 0xFEFEFEFE
@@ -18,6 +31,12 @@ BLADE = "Metadata/Items/Weapons/OneHandSwords/RustedBlade"
 CAP = "Metadata/Items/Armours/Helmets/LeatherCap"
 SCROLL = "Metadata/Items/Currency/ScrollOfWisdom"
 FLASK = "Metadata/Items/Flasks/SmallLifeFlask"
+
+ICONS = "Art/2DArt/Items/Sample"
+MODELS = "Art/Models/Items/Sample"
+# The rows of Data/SoundEffects.dat that the items name.
+PLACE_SOUND, DRINK_SOUND = 2, 3
+DRINK_FILE = "Audio/Sound Effects/ItemSounds/flask_drink.ogg"
 
 # (path, name, item class, width, height, drop level, parent, components; a component
 # may carry the keys of its block)
@@ -34,6 +53,121 @@ ITEMS = [
     (FLASK, "Small Life Flask", 1, 1, 2, 1, "",
      ["Base", "LocalStats", "Mods", "Quality", "Charges", "Flask"]),
 ]
+
+
+# Icon colours.
+STEEL, RUST, GOLD, WOOD = 0xFFB8B8C0, 0xFF8A5A38, 0xFFD0A030, 0xFF5A3A20
+LEATHER, STITCH, GEM, GEM_LIGHT = 0xFF8A5A30, 0xFF5A3818, 0xFF2050D0, 0xFF80B0FF
+PAPER, PAPER_EDGE, SEAL, GLASS, LIFE = 0xFFE8D8A8, 0xFFB0986A, 0xFFB02020, 0xFFA0C0C8, 0xFFD02020
+
+
+def blade_icon(bx, by):
+    """8 x 24 blocks: the point, a rusted blade, the guard, the grip and the pommel."""
+    if by == 0:
+        return STEEL if bx in (3, 4) else None
+    if by <= 16:
+        return (RUST if (bx + by) % 5 == 0 else STEEL) if bx in (3, 4) else None
+    if by in (17, 18):
+        return GOLD if 1 <= bx <= 6 else None
+    if by <= 22:
+        return WOOD if bx in (3, 4) else None
+    return GOLD if 2 <= bx <= 5 else None
+
+
+def cap_icon(bx, by):
+    """16 x 16 blocks: a leather dome with a stitched seam and a brim."""
+    if by < 3 or by > 12:
+        return None
+    if by == 12:
+        return STITCH if 1 <= bx <= 14 else None
+    half = (3, 5, 6, 7, 7, 7, 7, 7, 7)[by - 3]
+    if not 8 - half <= bx < 8 + half:
+        return None
+    return STITCH if bx in (7, 8) or by == 11 else LEATHER
+
+
+def gem_icon(bx, by):
+    """8 x 8 blocks: a blue diamond with a light facet."""
+    d = abs(bx - 3.5) + abs(by - 3.5)
+    if d > 4:
+        return None
+    return GEM_LIGHT if bx < 4 and by < 4 and d < 2.5 else GEM
+
+
+def scroll_icon(bx, by):
+    """8 x 8 blocks: a rolled sheet with a red seal."""
+    if by in (1, 6):
+        return PAPER_EDGE if 1 <= bx <= 6 else None
+    if 2 <= by <= 5:
+        if bx in (3, 4) and by in (3, 4):
+            return SEAL
+        return PAPER if 1 <= bx <= 6 else None
+    return None
+
+
+def flask_icon(bx, by):
+    """8 x 16 blocks: a cork, a narrow neck and a round glass body full of red."""
+    if by == 1:
+        return WOOD if bx in (3, 4) else None
+    if by in (2, 3, 4):
+        return GLASS if bx in (3, 4) else None
+    if 5 <= by <= 14:
+        if bx in (0, 7) and by in (5, 14):
+            return None
+        if bx in (0, 7) or by in (5, 14):
+            return GLASS
+        return LIFE if by >= 7 else GLASS
+    return None
+
+
+# Each item's look: (identity Id, icon painter, ground model boxes (x0, x1, y0, y1, z0, z1)
+# lying on the ground (up is -z), its colour).
+LOOKS = {
+    BLADE: ("RustedBlade", blade_icon, [(-3, 3, -45, 25, -3, 0), (-10, 10, 25, 29, -5, 0), (-2, 2, 29, 45, -4, 0)],
+            0xFF9A8A80),
+    CAP: ("LeatherCap", cap_icon, [(-16, 16, -16, 16, -12, 0), (-12, 12, -12, 12, -18, -12)], LEATHER),
+    "Metadata/Items/Gems/SkillGemSpark": ("SkillGemSpark", gem_icon, [(-7, 7, -7, 7, -14, 0)], GEM),
+    SCROLL: ("ScrollOfWisdom", scroll_icon, [(-12, 12, -5, 5, -9, 0)], PAPER),
+    FLASK: ("SmallLifeFlask", flask_icon, [(-8, 8, -8, 8, -18, 0), (-3, 3, -3, 3, -26, -18)], LIFE),
+}
+
+
+def ground_model(name, boxes, colour):
+    """A look on the ground: boxes in one colour, its one clip "drop" whose "contact"
+    event is the moment the item lands (its sound), and the sound events that play it."""
+    base = f"{MODELS}/{name}"
+    files = {
+        f"{base}.amd": text_file(["version 1 1", '"drop" once 500 1 "contact" 350 0 0 0']),
+        f"{base}.ao": text_file(["version 2", 'extends "nothing"',
+                                 f'AnimationController {{ metadata = "{base}.amd" }}']),
+        f"{base}.aoc": text_file(["version 2", 'extends "nothing"', "AnimatedRender { }",
+                                  f'FixedMesh {{ fixed_mesh = "{base}.fmt" }}', "SoundEvents { }"]),
+        f"{base}.fmt": boxes_mesh(f"{base}.mat", "item", boxes),
+    }
+    files.update(material(base, colour))
+    for file, data in files.items():
+        (ROOT / file).parent.mkdir(parents=True, exist_ok=True)
+        (ROOT / file).write_bytes(data)
+
+
+def write_looks(items):
+    """The icon, art file and ground model of each item's look, and the plain look's
+    ground model (a small grey bundle) that the ground item shows until its item's own."""
+    ground_model("Plain", [(-10, 10, -8, 8, -10, 0)], 0xFF807870)
+    for path, _, _, width, height, *_ in items:
+        name, paint, boxes, colour = LOOKS[path]
+        cells = {}
+        for by in range(height * 8):
+            for bx in range(width * 8):
+                c = paint(bx, by)
+                if c is not None:
+                    cells[(bx, by)] = rgb565(c)
+        (ROOT / ICONS).mkdir(parents=True, exist_ok=True)
+        write_dds(f"{ICONS}/{name}.dds", width * 32, height * 32, cells)
+        (ROOT / f"{ICONS}/{name}.art").write_bytes(text_file(["version 1", f'image "{ICONS}/{name}.dds"', "0"]))
+        ground_model(name, boxes, colour)
+    sounds = ROOT / "Audio/Sound Effects/ItemSounds"
+    shutil.copyfile(sounds / "item_drop_small.ogg", ROOT / DRINK_FILE)
 
 
 def murmur2(data: bytes, seed: int = 0) -> int:
@@ -96,7 +230,10 @@ def main() -> None:
         struct.pack_into("<i", row, 24, level)
         for ref in (28, 56, 64):
             struct.pack_into("<II", row, ref, NONE, 0)
-        struct.pack_into("<II", row, 116, 0, 0)
+        # Its own look: the identity row after the plain one.
+        struct.pack_into("<II", row, 116, len(types.rows), 0)
+        if path == FLASK:
+            struct.pack_into("<II", row, 56, DRINK_SOUND, 0)
         for lst in (36, 72, 80, 88, 96, 104):
             struct.pack_into("<II", row, lst, 0, 8)
         struct.pack_into("<i", row, 52, 1)
@@ -155,16 +292,23 @@ def main() -> None:
     struct.pack_into("<Iii", row, 0, charges.text(FLASK), 21, 7)
     charges.write("ComponentCharges.dat")
 
-    # One visual identity: Id "Plain", no files, no sound, key 0.
+    # The plain look: Id "Plain", no files, no sound, key 0; then each item's own, keyed
+    # by its row number.
     looks = Table(84)
-    identity = looks.row()
     empty = looks.text("")
-    struct.pack_into("<I", identity, 0, looks.text("Plain"))
-    for at in [4, 8] + list(range(24, 84, 4)):
-        struct.pack_into("<I", identity, at, empty)
-    struct.pack_into("<II", identity, 12, NONE, 0)
-    struct.pack_into("<I", identity, 20, 0)
+    for key, (name, art, model, sound) in enumerate([("Plain", "", "", NONE)] + [
+            (LOOKS[path][0], f"{ICONS}/{LOOKS[path][0]}.art", f"{MODELS}/{LOOKS[path][0]}.ao", PLACE_SOUND)
+            for path, *_ in ITEMS]):
+        identity = looks.row()
+        struct.pack_into("<I", identity, 0, looks.text(name))
+        for at in [4, 8] + list(range(24, 84, 4)):
+            struct.pack_into("<I", identity, at, empty)
+        if art:
+            struct.pack_into("<II", identity, 4, looks.text(art), looks.text(model))
+        struct.pack_into("<II", identity, 12, sound, 0)
+        struct.pack_into("<I", identity, 20, key)
     looks.write("ItemVisualIdentity.dat")
+    write_looks(ITEMS)
     write_gem_stat_descriptions()
 
 

@@ -1,13 +1,16 @@
 // dkrobj: looks inside object types, event scripts, line walks and the active window.
 //
-//   dkrobj show [--raw] PACK PATH [PRIMARY SECONDARY]
+//   dkrobj show [--raw | --game] PACK PATH [PRIMARY SECONDARY]
 //       Loads the type at PATH (a metadata path, from the pack or else from the disk
 //       below the current folder) with its parents through the registries start-up
 //       fills ("ot" and "otc"; "ao" and "aoc" for a path ending in ".ao") and prints
 //       each component's settings as a text block. A world type is a game object type,
 //       so Positioned comes first. With --raw every component name and key is accepted
 //       (PRIMARY and SECONDARY name the file kinds then), so the output is what the
-//       files say. A file the reader refuses prints the reader's message, exit 1.
+//       files say. With --game the type is found as the game finds it, through the game
+//       object register (the rows of the object tables and Metadata/GameObjectRegister),
+//       so a table row's type without a file of its own loads its parent and takes its
+//       row's settings; "VARIETY@LEVEL" is a monster variety's type at that level. A file the reader refuses prints the reader's message, exit 1.
 //   dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT
 //       Compiles SCRIPT against the script functions start-up registers, the TEXTs
 //       being the temporary strings 0, 1, ...; one line per statement. The script is
@@ -39,6 +42,8 @@
 #include "file/PackFile.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
+#include "objects/GameObjectRegister.h"
+#include "data/MonsterVarieties.h"
 #include "objects/types/ObjectType.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/SettingsRecorder.h"
@@ -65,7 +70,7 @@ namespace {
 
 int Usage()
 {
-    std::cerr << "usage: dkrobj show [--raw] PACK PATH [PRIMARY SECONDARY]\n"
+    std::cerr << "usage: dkrobj show [--raw | --game] PACK PATH [PRIMARY SECONDARY]\n"
                  "       dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT\n"
                  "       dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]\n"
                  "       dkrobj window W H X Y\n"
@@ -132,11 +137,38 @@ void ShowRegistered(const std::wstring& path)
     Print(text.str());
 }
 
+void ShowThroughTheGame(const std::wstring& path)
+{
+    Game::ObjectTypeRegistration ot;
+    const Game::ClientComponentFactories client(ot.Registry());
+    const Game::ClientObjectTypeRegistration otc;
+    // Actors load their animated objects as they load.
+    const Game::AnimatedObjectTypeRegistration ao;
+    const auto aoc = Animation::RegisterClientAnimatedObjectTypes();
+    const Game::GameObjectRegisterHandle reg = Game::GetGameObjectRegister();
+    // A monster at a level: the register learns it as the instance's derived types make it.
+    if (const size_t at = path.rfind(L'@'); at != std::wstring::npos) {
+        const auto varieties = Data::GetMonsterVarietiesTable(Resource::GetDefaultResourceManager());
+        const auto row = varieties->FindById(path.substr(0, at));
+        const std::optional<int32_t> level = Integer(Platform::Utf8FromWide(path.substr(at + 1)));
+        if (row && level && *level > 0) reg->AddDerivedType(Game::DerivedTypeBaseOf(row), uint32_t(*level));
+    }
+    std::wostringstream text;
+    {
+        Game::GameObjectType type(path, *reg);
+        Game::WriteObjectTypeSettings(text, type);
+    }
+    Print(text.str());
+}
+
 int Show(std::vector<std::string> args)
 {
-    bool raw = false;
+    bool raw = false, game = false;
     if (!args.empty() && args[0] == "--raw") {
         raw = true;
+        args.erase(args.begin());
+    } else if (!args.empty() && args[0] == "--game") {
+        game = true;
         args.erase(args.begin());
     }
     if (args.size() != 2 && !(raw && args.size() == 4)) return Usage();
@@ -150,6 +182,8 @@ int Show(std::vector<std::string> args)
     if (raw)
         ShowRaw(path, args.size() == 4 ? Platform::WideFromUtf8(args[2]) : L"ot",
                 args.size() == 4 ? Platform::WideFromUtf8(args[3]) : L"otc");
+    else if (game)
+        ShowThroughTheGame(path);
     else
         ShowRegistered(path);
     return 0;

@@ -4,7 +4,9 @@ mesh, with a skeleton whose "camera_bone" the animations "ontop", "bottom", "des
 "ascend" carry between the deck and the hold, and whose "env_" events switch the login
 environments), its two bone attachments, the environments, the six class models (boxy
 figures in their own colours, each standing in its own place at the back of the hold,
-with "L_Weapon", "R_Weapon" and "Back" bones and the six intro animations), their held
+with "L_Weapon", "R_Weapon" and "Back" bones and the six intro animations; the same
+models walk the game's world with their "idle", "run", "attack", "hit" and "death"
+clips, which stand them at the origin and swing their arms, legs and head), their held
 items and the companion rig, and the fixed-mesh parent type. The Characters rows that
 name the models are written by the class sample writer (tests). Up is -z. Run from the
 repository root after tools/dkrrender/sample_render.py; the output is committed."""
@@ -13,8 +15,8 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "dkrrender"))
-from sample_render import (ROOT, ARGB, FIGURE_PARTS, argb_level, box_vertices, dds, figure_mesh,  # noqa: E402
-                           fixed_mesh, text_file)
+from sample_render import (ROOT, CELLS, about, boxes_mesh, cell_texture, material, rig_skeleton,  # noqa: E402
+                           skinned_mesh, swing, text_file)
 
 SHIP = "Metadata/Terrain/CargoHold/cargohold"
 SHIP_ART = "Art/Models/Terrain/CargoHold"
@@ -41,18 +43,10 @@ FORWARD = 120
 def skeleton(bones, animations):
     """A version 3 skeleton. bones: (name, sibling, child, (x, y, z)); animations: (name,
     playback char, ticks per second, tracks); a track: (bone, translation keys (tick, x,
-    y, z)). Bones are skinning bones; no lights."""
-    out = struct.pack("<BBBIB", 3, len(bones), 0, len(animations), 0)
-    for name, sibling, child, (x, y, z) in bones:
-        out += struct.pack("<BB16f", sibling, child, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
-        out += struct.pack("<B", len(name)) + name.encode()
-    for name, playback, ticks, tracks in animations:
-        out += struct.pack("<BBBcB", len(tracks), 0, ticks, playback, len(name)) + name.encode()
-        for bone, keys in tracks:
-            out += struct.pack("<BI6I", 0, bone, 0, 0, len(keys), 0, 0, 0)
-            for key in keys:
-                out += struct.pack("<f3f", *key)
-    return out
+    y, z)[, rotation keys (tick, (x, y, z, w))]). Bones are skinning bones; no lights."""
+    return rig_skeleton(bones, [(name, playback, ticks, [(track[0], track[1], track[2] if len(track) > 2 else [])
+                                                         for track in tracks])
+                                for name, playback, ticks, tracks in animations])
 
 
 def metadata(animations):
@@ -70,26 +64,6 @@ def plain_type(path, blocks=()):
         f"{path}.ao": text_file(["version 2", 'extends "nothing"', *blocks]),
         f"{path}.aoc": text_file(["version 2", 'extends "nothing"']),
     }
-
-
-def material(path, colour):
-    return {
-        f"{path}.mat": text_file(["Version 3", f'ColourTexture "{path}.dds"']),
-        f"{path}.dds": dds(4, 4, argb_level(4, 4, colour), ARGB, levels=3),
-    }
-
-
-def boxes_mesh(material_path, name, parts):
-    """A fixed mesh of boxes (x0, x1, y0, y1, z0, z1) in one segment."""
-    vertices, indices = b"", []
-    for part in parts:
-        v, i = box_vertices(*part)
-        indices += [len(vertices) // 48 + n for n in i]
-        vertices += v
-    xs = [p[0] for p in parts] + [p[1] for p in parts]
-    ys = [p[2] for p in parts] + [p[3] for p in parts]
-    zs = [p[4] for p in parts] + [p[5] for p in parts]
-    return fixed_mesh(material_path, name, vertices, indices, (min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)))
 
 
 def ship():
@@ -151,15 +125,39 @@ def environment(sun, fog):
     ])
 
 
-# The class model's bones: the figure's body, and the three the held items hang on.
-MODEL_BONES = ["root", "spine", "head", "arm_l", "arm_r", "L_Weapon", "R_Weapon", "Back"]
-MODEL_LINKS = [(255, 1, (0, 0, 0)), (255, 2, (0, 0, -100)), (3, 255, (0, 0, -90)), (4, 5, (-40, 0, -80)),
-               (7, 6, (40, 0, -80)), (255, 255, (0, 0, 75)), (255, 255, (0, 0, 75)), (255, 255, (0, 12, -40))]
+# The class model's bones: the figure's body, the three the held items hang on, and the
+# legs (after the others, so that the intro clips' bone numbers stay).
+MODEL_BONES = ["root", "spine", "head", "arm_l", "arm_r", "L_Weapon", "R_Weapon", "Back", "leg_l", "leg_r"]
+MODEL_LINKS = [(255, 1, (0, 0, 0)), (8, 2, (0, 0, -100)), (3, 255, (0, 0, -90)), (4, 5, (-40, 0, -80)),
+               (7, 6, (40, 0, -80)), (255, 255, (0, 0, 75)), (255, 255, (0, 0, 75)), (255, 255, (0, 12, -40)),
+               (9, 255, (-12, 0, -100)), (255, 255, (12, 0, -100))]
+# Where each bone stands on its parent.
+MODEL_AT = [at for _, _, at in MODEL_LINKS]
+
+
+def body_parts():
+    """The figure, facing -y with its feet at 0 (up is -z): legs in trousers and boots,
+    the torso and arms in the class colour, a belt, the neck, hands and head in skin
+    with a dark band for the eyes; colour cells: skin, class colour, trousers, dark."""
+    skin, cloth, trousers, dark = CELLS
+    return [
+        ((-21, -3, -9, 9, -100, -14), 8, trousers), ((3, 21, -9, 9, -100, -14), 9, trousers),
+        ((-22, -2, -16, 10, -14, 0), 8, dark), ((2, 22, -16, 10, -14, 0), 9, dark),
+        ((-30, 30, -15, 15, -186, -106), 1, cloth), ((-31, 31, -16, 16, -108, -96), 1, dark),
+        ((-7, 7, -7, 7, -192, -184), 1, skin), ((-15, 15, -15, 15, -222, -190), 2, skin),
+        ((-11, 11, -17, -14, -212, -205), 2, dark), ((-16, 16, -16, 16, -226, -218), 2, dark),
+        ((-48, -32, -8, 8, -182, -118), 3, cloth), ((32, 48, -8, 8, -182, -118), 4, cloth),
+        ((-47, -33, -7, 7, -118, -102), 3, skin), ((33, 47, -7, 7, -118, -102), 4, skin),
+    ]
 
 
 def model_skeleton(x):
     """The class model at its place x at the back of the hold: the root stands there
-    while idle and comes FORWARD nearer the camera to stand forward (ten ticks a second)."""
+    while idle and comes FORWARD nearer the camera to stand forward (ten ticks a second).
+    In the world the root stands at the origin: "idle" breathes and sways the arms, "run"
+    swings legs and arms against each other with a bob, "attack" raises the right arm
+    and strikes down and forward, "hit" jolts the body back and "death" falls backwards;
+    every world clip keys every bone that any of them moves."""
     back, front = (x, 250, 0), (x, 250 - FORWARD, 0)
     hold = lambda at, ticks: [(0, *at), (ticks, *at)]  # noqa: E731
     animations = [
@@ -170,18 +168,58 @@ def model_skeleton(x):
         ("intro_walk_in", b"o", 10, [(0, [(0, *back), (10, *front)])]),
         ("intro_walk_back", b"o", 10, [(0, [(0, *front), (10, *back)])]),
     ]
+    animations += [(name, playback, 10, world_tracks(keys)) for name, playback, keys in WORLD_CLIPS]
     # The bind pose stands at the origin, where the mesh is; the animations place the root.
     bones = [(name, sibling, child, at) for name, (sibling, child, at) in zip(MODEL_BONES, MODEL_LINKS)]
     return skeleton(bones, animations)
 
 
+# Forward is -y; every turn is about x.
+X = (1, 0, 0)
+# The world clips: name, playback and, for each moving bone, its (tick, degrees) turns
+# about its axis; "root" keys are (tick, (x, y, z)) places, "fall" the root's turn
+# about x. Bones a clip does not name stand straight.
+WORLD_CLIPS = [
+    ("idle", b"l", {"root": [(0, (0, 0, 0)), (10, (0, 0, -2)), (20, (0, 0, 0))],
+                    "arm_l": [(0, -4), (10, 4), (20, -4)], "arm_r": [(0, 4), (10, -4), (20, 4)],
+                    "head": [(0, 0), (10, 3), (20, 0)]}),
+    ("run", b"l", {"root": [(0, (0, 0, 0)), (2, (0, 0, -8)), (4, (0, 0, 0)), (6, (0, 0, -8)), (8, (0, 0, 0))],
+                   "spine": [(0, 8), (8, 8)],
+                   "leg_l": [(0, 35), (4, -35), (8, 35)], "leg_r": [(0, -35), (4, 35), (8, -35)],
+                   "arm_l": [(0, -40), (4, 40), (8, -40)], "arm_r": [(0, 40), (4, -40), (8, 40)]}),
+    ("attack", b"o", {"root": [(0, (0, 0, 0)), (6, (0, 0, 0))], "spine": [(0, 0), (2, -10), (3, 15), (6, 0)],
+                      "arm_r": [(0, 0), (2, 160), (3, 60), (4, 40), (6, 0)], "arm_l": [(0, 0), (3, -20), (6, 0)],
+                      "leg_l": [(0, 0), (3, 15), (6, 0)], "leg_r": [(0, 0), (3, -15), (6, 0)]}),
+    ("hit", b"o", {"root": [(0, (0, 0, 0)), (1, (0, 6, 0)), (3, (0, 0, 0))], "spine": [(0, 0), (1, -15), (3, 0)],
+                   "head": [(0, 0), (1, -15), (3, 0)]}),
+    ("death", b"o", {"root": [(0, (0, 0, 0)), (10, (0, 0, -15))], "fall": [(0, 0), (6, -80), (10, -90)],
+                     "arm_l": [(0, 0), (10, -30)], "arm_r": [(0, 0), (10, 25)], "leg_r": [(0, 0), (10, 10)]}),
+]
+WORLD_BONES = ["root", "spine", "head", "arm_l", "arm_r", "leg_l", "leg_r"]
 MODEL_ANIMATIONS = [("intro_idle", "loop", 2000, []), ("intro_idle_alternate", "once", 1000, []),
                     ("intro_idle_forward", "loop", 2000, []), ("intro_idle_forward_alternate", "once", 1000, []),
-                    ("intro_walk_in", "once", 1000, []), ("intro_walk_back", "once", 1000, [])]
+                    ("intro_walk_in", "once", 1000, []), ("intro_walk_back", "once", 1000, []),
+                    ("idle", "loop", 2000, []), ("run", "loop", 800, []), ("attack", "once", 600, []),
+                    ("hit", "once", 300, []), ("death", "once", 1000, [])]
+
+
+def world_tracks(keys):
+    """Every world bone's track of a clip, from its keys (see WORLD_CLIPS)."""
+    end = max(tick for turns in keys.values() for tick, _ in turns)
+    tracks = []
+    for name in WORLD_BONES:
+        bone = MODEL_BONES.index(name)
+        if name == "root":
+            tracks.append((bone, [(tick, *at) for tick, at in keys["root"]],
+                           [(tick, about(X, degrees)) for tick, degrees in keys.get("fall", [(0, 0), (end, 0)])]))
+            continue
+        translations, rotations = swing(MODEL_AT[bone], X, keys.get(name, [(0, 0), (end, 0)]))
+        tracks.append((bone, translations, rotations))
+    return tracks
 
 
 def class_models():
-    files = {f"{MODELS}/body.raw": figure_mesh(FIGURE_PARTS)}
+    files = {f"{MODELS}/body.raw": skinned_mesh(body_parts())}
     for name, colour, x in zip(CLASSES, CLASS_COLOURS, CLASS_X):
         base = f"{MODELS}/{name.lower()}"
         files.update({
@@ -191,12 +229,15 @@ def class_models():
                 "AttachedAnimatedObject { }"]),
             f"{base}.aoc": text_file([
                 "version 2", 'extends "nothing"', "AnimatedRender { }",
-                f'ClientAnimationController {{ skeleton = "{base}.ast" }}', f'SkinMesh {{ skin = "{base}.sm" }}']),
+                f'ClientAnimationController {{ skeleton = "{base}.ast" }}', f'SkinMesh {{ skin = "{base}.sm" }}',
+                # The swing of an empty hand as the strike comes down.
+                'SoundEvents { animation = "attack" 0.25 = "Audio/Sound Effects/WeaponSwinging/Unarmed/unarmed_$(#).ogg" }']),
             f"{base}.ast": model_skeleton(x),
             f"{base}.sm": text_file([
                 f'version 3 SkinnedMeshData "{MODELS}/body.raw" Materials 1 MaterialFile "{base}.mat"']),
+            f"{base}.mat": text_file(["Version 3", f'ColourTexture "{base}.dds"']),
+            f"{base}.dds": cell_texture((0xFFD8A880, colour, 0xFF4A3C30, 0xFF1E1A18)),
         })
-        files.update(material(base, colour))
     return files
 
 

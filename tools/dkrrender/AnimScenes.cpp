@@ -10,9 +10,14 @@
 #include "animation/BoneGroups.h"
 #include "Resource/GraphicsResourceManager.h"
 #include "objects/AnimatedObjectType.h"
+#include "objects/AnimationController.h"
 #include "objects/types/ObjectInstance.h"
 #include "platform/gfx/gl/GlExecutor.h"
 
+#include "platform/Text.h"
+
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace Scenes {
@@ -58,10 +63,67 @@ struct GraphicsDevice {
 
 }  // namespace
 
-bool IsAnimScene(const std::string& name) { return name == "anim-posed-character" || name == "anim-trail"; }
-
-void DrawAnimScene(Device& device, const std::string& name, int frames)
+bool IsAnimScene(const std::string& name)
 {
+    return name == "anim-posed-character" || name == "anim-trail" || name == "anim-models";
+}
+
+namespace {
+
+// The models stand in a row across the ground, facing the camera (-y), each in a place
+// 100 wide (a model scaled past 2 in one as much wider), each posed by its clip; the
+// camera looks down at the row's middle from in front and above, as the game's camera
+// looks at its player.
+void DrawModels(Device& device, int frames, const std::vector<PosedModel>& models)
+{
+    if (models.empty()) throw std::runtime_error("anim-models needs at least one --model");
+    const Game::AnimatedObjectTypeRegistration registration;
+    const auto client = Animation::RegisterClientAnimatedObjectTypes();
+    const GraphicsDevice graphics(device);
+    LitScene lit(device, {.box = false});
+    Renderer::Scene& scene = lit.GetScene();
+    std::vector<float> widths;
+    float across = 0;
+    for (const PosedModel& model : models) across += widths.emplace_back(100 * std::max(1.0f, model.scale / 2));
+    std::vector<std::unique_ptr<Game::AnimatedObject>> objects;
+    std::vector<Animation::AnimatedRender*> renders;
+    float left = LitScene::kCentreX - across / 2;
+    for (size_t i = 0; i < models.size(); ++i) {
+        const PosedModel& model = models[i];
+        const Game::AnimatedObjectTypeHandle type = Game::GetAnimatedObjectTypeResource(
+            Platform::WideFromUtf8(model.path), Resource::GetDefaultResourceManager());
+        auto& object = *objects.emplace_back(std::make_unique<Game::AnimatedObject>(Game::AsObjectType(type)));
+        if (!model.animation.empty()) {
+            auto& controller =
+                Component<Game::AnimationController>(object, Game::AnimationControllerType::ComponentName);
+            if (!controller.PlayByName(model.animation, 1.0f))
+                throw std::runtime_error(model.path + " has no clip " + model.animation);
+        }
+        auto& render = Component<Animation::AnimatedRender>(object, Animation::ComponentNames::AnimatedRender);
+        D3DXMATRIX size, place, world;
+        D3DXMatrixScaling(&size, model.scale, model.scale, model.scale);
+        D3DXMatrixTranslation(&place, left + widths[i] / 2, LitScene::kCentreY, 0);
+        left += widths[i];
+        D3DXMatrixMultiply(&world, &size, &place);
+        render.SetWorldTransform(world);
+        render.AddToScene(*scene.GeometryTree(), scene);
+        renders.push_back(&render);
+    }
+    // Each object's clock runs its own clip on to its time.
+    for (size_t i = 0; i < models.size(); ++i) Advance(*objects[i], scene, models[i].seconds);
+    lit.LookAt({LitScene::kCentreX, LitScene::kCentreY, -80}, {0, -across * 0.7f - 200, -across * 0.6f - 200});
+    lit.WaitForPrograms();
+    for (int frame = 0; frame < frames; ++frame) lit.DrawFrame(0);
+    for (auto* render : renders) render->RemoveFromScene();
+    if (device.Executor() && !Gl::LastShaderError(*device.Executor()).empty())
+        throw std::runtime_error(Gl::LastShaderError(*device.Executor()));
+}
+
+}  // namespace
+
+void DrawAnimScene(Device& device, const std::string& name, int frames, const std::vector<PosedModel>& models)
+{
+    if (name == "anim-models") return DrawModels(device, frames, models);
     const Game::AnimatedObjectTypeRegistration registration;
     const auto client = Animation::RegisterClientAnimatedObjectTypes();
     const GraphicsDevice graphics(device);

@@ -14,7 +14,9 @@
 //       (particles-point, -line, -sphere, -circle, -box, -cylinder, -alphatest, -alphablend,
 //       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds;
 //       anim-posed-character and anim-trail draw the content's sample figure
-//       (Art/Models/Sample/figure.ao) in it
+//       (Art/Models/Sample/figure.ao) in it; anim-models draws the animated objects of
+//       its --model options in a row facing the camera, each its clip SECONDS in (0) at
+//       SCALE (1); a clip the object lacks exits 1
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
@@ -112,6 +114,8 @@ constexpr const char* kUsage =
     "       | material FILE | mesh FILE\n"
     "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]\n"
     "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
+    "       | scene anim-models --model PATH[,CLIP[,SECONDS[,SCALE]]]... [--pack PACK] [--size WxH]\n"
+    "         --screenshot FILE\n"
     "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR\n"
     "       | minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
     "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH\n"
@@ -395,14 +399,37 @@ int Compose(const std::vector<std::string>& args)
     return 0;
 }
 
+// PATH[,CLIP[,SECONDS[,SCALE]]]
+Scenes::PosedModel PosedModelFrom(const std::string& text)
+{
+    std::vector<std::string> fields(1);
+    for (const char c : text) {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    if (fields.size() > 4 || fields[0].empty()) throw Usage{};
+    Scenes::PosedModel model;
+    model.path = fields[0];
+    if (fields.size() > 1) model.animation = fields[1];
+    if (fields.size() > 2) model.seconds = Number(fields[2]);
+    if (fields.size() > 3) model.scale = Number(fields[3]);
+    if (model.seconds < 0 || model.seconds > 60 || model.scale <= 0 || model.scale > 100) throw Usage{};
+    return model;
+}
+
 int Scene(const std::vector<std::string>& args)
 {
     if (args.size() < 2) throw Usage{};
     const std::string& name = args[1];
     uint32_t width = 320, height = 240;
     std::string screenshot, pack;
+    std::vector<Scenes::PosedModel> models;
     for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "--pack" && i + 1 < args.size()) {
+        if (args[i] == "--model" && i + 1 < args.size() && name == "anim-models") {
+            models.push_back(PosedModelFrom(args[++i]));
+        } else if (args[i] == "--pack" && i + 1 < args.size()) {
             pack = args[++i];
         } else if (args[i] == "--size" && i + 1 < args.size()) {
             const std::string& size = args[++i];
@@ -416,6 +443,7 @@ int Scene(const std::vector<std::string>& args)
             throw Usage{};
         }
     }
+    if (name == "anim-models" && models.empty()) throw Usage{};
     const auto& names = Scenes::Names();
     const bool animated = Scenes::IsAnimScene(name);
     if (screenshot.empty() || (!animated && std::find(names.begin(), names.end(), name) == names.end())) throw Usage{};
@@ -429,7 +457,7 @@ int Scene(const std::vector<std::string>& args)
     if (Failed(device.Reset(SurfaceDescription{width, height, D3DFMT_A8R8G8B8, 0})))
         throw ContentError{"device reset failed"};
     if (animated)
-        Scenes::DrawAnimScene(device, name, 3);
+        Scenes::DrawAnimScene(device, name, 3, models);
     else
         Scenes::Draw(device, name, 3);
     if (Failed(Renderer::SaveBackBuffer(device, WideFromUtf8(screenshot))))

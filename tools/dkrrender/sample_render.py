@@ -87,7 +87,8 @@ def materials():
     }
 
 
-def environment():
+def environment(particles=""):
+    """Environment settings under the sample sky, with that ambient particle effect."""
     return text_file([
         "true { true 2.3561945 5.4977875 1 0.95 0.85 1.2 1 0 1000 }",
         "true { true 1 1 1 0.7 0.62831855 }",
@@ -97,7 +98,7 @@ def environment():
         # away at the middle of the picture) keeps its colours.
         "true { 1500 4000 0.1 0.1 0.15 }",
         "0.005",
-        '""',
+        f'"{particles}"',
         "0",
         "false",
         "{ 0.05 0.15 0.2 0.3 0.3 0.007 0.009 0.5 1 0.44 0.36 }",
@@ -105,6 +106,22 @@ def environment():
         f'{{ 1 "{TEX}/grade.dds" }}',
         "{ 1 0 }",
     ])
+
+
+DUST = "Metadata/Particles/Sample/dungeon_dust.pet"
+
+
+def dust():
+    """The dungeon's ambient particles: pale motes spawned across the camera's view,
+    sinking slowly and turning, fading in and out over six seconds."""
+    return text_file([
+        "1", "{", 'CameraFrustumPlaneEmitter "Art/Textures/Particles/spark.dds"', "blend_type AdditiveBlend",
+        "scatter_cone_size 3.1", "particle_duration 6", "is_infinite 0",
+        "particles_per_second 12 12 12 12 12 12 12", "opacity 0 0.5 0.8 0.8 0.8 0.5 0",
+        "velocity_along 4 4 4 4 4 4 4", "velocity_along_variance 3", "velocity_up -6 -6 -6 -6 -6 -6 -6",
+        "velocity_up_variance 2", "scale 3 3 3 3 3 3 3", "scale_variance 1",
+        "rotation_speed 0.5 0.5 0.5 0.5 0.5 0.5 0.5", "rotation_speed_variance 0.5", "emitter_duration 0",
+        "colour 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0 80d8c8a0", "}"])
 
 
 def box(x0, x1, y0, y1, z0, z1):
@@ -366,26 +383,11 @@ def figure_skeleton():
     """Version 3: the bones above and "Idle" (10 ticks a second, looping over 10 ticks):
     the right arm swings out sideways to 100 degrees at tick 5 and back, the left arm out
     25 degrees, the head turns a little."""
-    import math
-    out = struct.pack("<BBBIB", 3, len(FIGURE_BONES), 0, 1, 0)
-    for (name, (x, y, z)), (_, sibling, child) in zip(FIGURE_BONES, FIGURE_LINKS):
-        out += struct.pack("<BB16f", sibling, child, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
-        out += struct.pack("<B", len(name)) + name.encode()
-
-    def about(axis, degrees):
-        half = math.radians(degrees) / 2
-        return tuple(math.sin(half) * a for a in axis) + (math.cos(half),)
-
+    bones = [(name, sibling, child, at) for (name, at), (_, sibling, child) in zip(FIGURE_BONES, FIGURE_LINKS)]
     swings = [(4, (0, 1, 0), 100), (3, (0, 1, 0), -25), (2, (0, 0, 1), -20)]
-    out += struct.pack("<BBBcB", len(swings), 0, 10, b"l", 4) + b"Idle"
-    for bone, axis, degrees in swings:
-        translation = FIGURE_BONES[bone][1]
-        out += struct.pack("<BI6I", 0, bone, 0, 3, 2, 0, 0, 0)
-        for tick, share in ((0, 0), (5, 1), (10, 0)):
-            out += struct.pack("<f4f", tick, *about(axis, degrees * share))
-        for tick in (0, 10):
-            out += struct.pack("<f3f", tick, *translation)
-    return out
+    tracks = [(bone, *swing(FIGURE_BONES[bone][1], axis, [(0, 0), (5, degrees), (10, 0)]))
+              for bone, axis, degrees in swings]
+    return rig_skeleton(bones, [("Idle", b"l", 10, tracks)])
 
 
 FIGURE_PARTS = [
@@ -409,6 +411,102 @@ def figure_mesh(parts=FIGURE_PARTS + [((37, 43, -4, 4, -106, -32), 5)]):
     out += box(-48, 48, -15, 15, -222, 0) + struct.pack("<II", len(name), 0) + name
     out += struct.pack(f"<{len(indices)}H", *indices) + vertices
     return out
+
+
+def material(path, colour):
+    """A material of one colour: its file and its 4 x 4 texture beside it."""
+    return {
+        f"{path}.mat": text_file(["Version 3", f'ColourTexture "{path}.dds"']),
+        f"{path}.dds": dds(4, 4, argb_level(4, 4, colour), ARGB, levels=3),
+    }
+
+
+def boxes_mesh(material_path, name, parts):
+    """A fixed mesh of boxes (x0, x1, y0, y1, z0, z1) in one segment."""
+    vertices, indices = b"", []
+    for part in parts:
+        v, i = box_vertices(*part)
+        indices += [len(vertices) // 48 + n for n in i]
+        vertices += v
+    xs = [p[0] for p in parts] + [p[1] for p in parts]
+    ys = [p[2] for p in parts] + [p[3] for p in parts]
+    zs = [p[4] for p in parts] + [p[5] for p in parts]
+    return fixed_mesh(material_path, name, vertices, indices, (min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)))
+
+
+def skinned_mesh(parts, segment="body"):
+    """A skinned mesh (raw data version 1, one segment) of boxes ((x0, x1, y0, y1, z0, z1),
+    bone, (u, v)): every vertex of a box follows its bone and samples the one texel (u, v),
+    so one small texture of colour cells colours the parts. Bind-pose positions are the
+    bones' world positions."""
+    vertices, indices = b"", []
+    for (x0, x1, y0, y1, z0, z1), bone, uv in parts:
+        for corners, normal in box_faces(x0, x1, y0, y1, z0, z1):
+            edge = [corners[1][i] - corners[0][i] for i in range(3)]
+            length = sum(e * e for e in edge) ** 0.5
+            first = len(vertices) // 64
+            for corner in corners:
+                vertices += struct.pack("<3f3f4f2f4B3f", *corner, *normal, *(e / length for e in edge), 1, *uv,
+                                        bone, 0, 0, 0, 1, 0, 0)
+            indices += [first + i for i in (0, 2, 1, 0, 3, 2)]
+    xs = [p[0][0] for p in parts] + [p[0][1] for p in parts]
+    ys = [p[0][2] for p in parts] + [p[0][3] for p in parts]
+    zs = [p[0][4] for p in parts] + [p[0][5] for p in parts]
+    name = segment.encode("utf-16-le")
+    out = struct.pack("<BIIBHI", 1, len(indices) // 3, len(vertices) // 64, 4, 1, len(name))
+    out += box(min(xs), max(xs), min(ys), max(ys), min(zs), max(zs)) + struct.pack("<II", len(name), 0) + name
+    out += struct.pack(f"<{len(indices)}H", *indices) + vertices
+    return out
+
+
+# The texel centres of the four cells of a cell texture.
+CELLS = ((0.25, 0.25), (0.75, 0.25), (0.25, 0.75), (0.75, 0.75))
+
+
+def cell_texture(colours):
+    """An 8 x 8 ARGB texture of four 4 x 4 cells (top left, top right, bottom left,
+    bottom right) in the four colours, with two mip levels that keep the cells apart."""
+    def level(n, face):
+        size = 8 >> n
+        half = size // 2
+        return b"".join(struct.pack("<I", colours[(y >= half) * 2 + (x >= half)])
+                        for y in range(size) for x in range(size))
+    return dds(8, 8, level, ARGB, levels=3)
+
+
+def about(axis, degrees):
+    """The rotation of that many degrees about the axis, as a quaternion (x, y, z, w)."""
+    import math
+    half = math.radians(degrees) / 2
+    return tuple(math.sin(half) * a for a in axis) + (math.cos(half),)
+
+
+def rig_skeleton(bones, animations):
+    """A version 3 skeleton of skinning bones without lights. bones: (name, sibling,
+    child, (x, y, z) from the parent); animations: (name, playback b"l" or b"o", ticks
+    per second, tracks); a track: (bone, translation keys (tick, x, y, z), rotation keys
+    (tick, (x, y, z, w))). A bone a clip leaves out keeps the pose it had, so a clip
+    that moves a bone is best followed by clips that key it too."""
+    out = struct.pack("<BBBIB", 3, len(bones), 0, len(animations), 0)
+    for name, sibling, child, (x, y, z) in bones:
+        out += struct.pack("<BB16f", sibling, child, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1)
+        out += struct.pack("<B", len(name)) + name.encode()
+    for name, playback, ticks, tracks in animations:
+        out += struct.pack("<BBBcB", len(tracks), 0, ticks, playback, len(name)) + name.encode()
+        for bone, translations, rotations in tracks:
+            out += struct.pack("<BI6I", 0, bone, 0, len(rotations), len(translations), 0, 0, 0)
+            for tick, quaternion in rotations:
+                out += struct.pack("<f4f", tick, *quaternion)
+            for key in translations:
+                out += struct.pack("<f3f", *key)
+    return out
+
+
+def swing(bone_at, axis, keys):
+    """A track's keys for a bone that stays at its place and turns about the axis:
+    (translation keys, rotation keys) from (tick, degrees) pairs."""
+    return ([(keys[0][0], *bone_at), (keys[-1][0], *bone_at)],
+            [(tick, about(axis, degrees)) for tick, degrees in keys])
 
 
 def figure():
@@ -440,20 +538,92 @@ def figure():
 
 
 BEETLE = "Art/Models/Sample/Critters"
+# The beetle's bones: the root on the ground, the body above it, the head in front and
+# the two tripods of legs (front and back on one side with the middle of the other).
+BEETLE_BONES = [("root", 255, 1, (0, 0, 0)), ("body", 255, 2, (0, 0, -15)), ("head", 3, 255, (0, -25, 0)),
+                ("legs_a", 4, 255, (0, 0, 0)), ("legs_b", 255, 255, (0, 0, 0))]
+
+
+def beetle_parts():
+    """The shell, the head with its mandibles and amber eyes, six legs; facing -y, up -z,
+    the feet at 0."""
+    shell, head, leg, eye = CELLS
+    parts = [((-17, 17, -25, 25, -24, -8), 1, shell), ((-13, 13, -20, 22, -27, -24), 1, shell),
+             ((-10, 10, -36, -25, -19, -8), 2, head), ((-9, -5, -44, -36, -14, -10), 2, leg),
+             ((5, 9, -44, -36, -14, -10), 2, leg), ((-8, -4, -38, -35, -18, -14), 2, eye),
+             ((4, 8, -38, -35, -18, -14), 2, eye)]
+
+    def legs(side, y, bone):
+        upper = (-30, -17) if side < 0 else (17, 30)
+        foot = (-31, -27) if side < 0 else (27, 31)
+        return [((*upper, y - 2, y + 2, -14, -10), bone, leg), ((*foot, y - 2, y + 2, -10, 0), bone, leg)]
+    for side, y, bone in ((-1, -15, 3), (-1, 15, 3), (1, 0, 3), (1, -15, 4), (1, 15, 4), (-1, 0, 4)):
+        parts += legs(side, y, bone)
+    return parts
+
+
+def beetle_skeleton():
+    """"idle" breathes, "run" swings the tripods against each other, "attack" rears the
+    head and snaps it down, "hit" jolts the body back and "death" turns it over; every
+    clip keys every bone (ten ticks a second)."""
+    root, body, head = (0, 0, 0), (0, 0, -15), (0, -25, 0)
+    z, x, y = (0, 0, 1), (1, 0, 0), (0, 1, 0)
+
+    def still(bone, at, ticks):
+        return (bone, *swing(at, z, [(0, 0), (ticks, 0)]))
+
+    def clip(name, playback, ticks, body_keys, head_keys=None, a_keys=None, b_keys=None, body_turn=None):
+        return (name, playback, 10, [
+            still(0, root, ticks),
+            (1, [(t, *at) for t, at in body_keys], [(t, about(y, d)) for t, d in (body_turn or [(0, 0), (ticks, 0)])]),
+            (2, *swing(head, x, head_keys or [(0, 0), (ticks, 0)])),
+            (3, *swing((0, 0, 0), z, a_keys or [(0, 0), (ticks, 0)])),
+            (4, *swing((0, 0, 0), z, b_keys or [(0, 0), (ticks, 0)])),
+        ])
+
+    animations = [
+        clip("idle", b"l", 20, [(0, body), (10, (0, 0, -16)), (20, body)], [(0, 0), (10, -6), (20, 0)]),
+        clip("run", b"l", 6, [(0, body), (1.5, (0, 0, -18)), (3, body), (4.5, (0, 0, -18)), (6, body)], None,
+             [(0, 0), (1.5, 22), (3, 0), (4.5, -22), (6, 0)], [(0, 0), (1.5, -22), (3, 0), (4.5, 22), (6, 0)]),
+        clip("attack", b"o", 6, [(0, body), (2, (0, 6, -17)), (3, (0, -10, -15)), (6, body)],
+             [(0, 0), (2, -35), (3, 20), (6, 0)]),
+        clip("hit", b"o", 3, [(0, body), (1, (0, 8, -17)), (3, body)], [(0, 0), (1, -15), (3, 0)]),
+        clip("death", b"o", 10, [(0, body), (4, (0, 0, -40)), (10, (0, 0, -24))], [(0, 0), (10, 25)],
+             [(0, 0), (10, 30)], [(0, 0), (10, -30)], [(0, 0), (10, 180)]),
+    ]
+    return rig_skeleton(BEETLE_BONES, animations)
+
+
+# The beetle's sound groups (one file each) and the clip times that play them.
+BEETLE_SOUNDS = "Audio/Sound Effects/Monsters/Beetle"
+BEETLE_SOUND_EVENTS = [("attack", 0.2, "Attack"), ("hit", 0, "Hit"), ("death", 0.1, "Death")]
+BEETLE_ANIMATIONS = [("idle", "loop", 2000), ("run", "loop", 600), ("attack", "once", 600), ("hit", "once", 300),
+                     ("death", "once", 1000)]
 
 
 def beetle():
-    """The sample dungeon's critter: a low dark box, 50 long, 34 wide and 16 high, as a
-    fixed mesh with a plain material, shown by an animated object without animations."""
-    vertices, indices = box_vertices(-25, 25, -17, 17, -16, 0)
+    """The sample dungeon's critter, and the look of the sample monster (scaled up): a
+    beetle 50 long and 27 high of a few boxes on five bones with its five clips, one
+    skinned mesh and a texture of four colour cells (shell, head, legs, eyes)."""
+    clips = [f'"{name}" {playback} {length} 0' for name, playback, length in BEETLE_ANIMATIONS]
     return {
-        f"{BEETLE}/beetle.ao": text_file(["version 2", 'extends "nothing"']),
+        f"{BEETLE}/beetle.amd": text_file([f"version 1 {len(clips)}"] + clips),
+        f"{BEETLE}/beetle.ao": text_file([
+            "version 2", 'extends "nothing"',
+            f'AnimationController {{ metadata = "{BEETLE}/beetle.amd" default_animation = "idle" }}',
+            "AttachedAnimatedObject { }"]),
         f"{BEETLE}/beetle.aoc": text_file([
             "version 2", 'extends "nothing"', "AnimatedRender { }",
-            f'FixedMesh {{ fixed_mesh = "{BEETLE}/beetle.fmt" }}']),
-        f"{BEETLE}/beetle.fmt": fixed_mesh(f"{BEETLE}/beetle.mat", "shell", vertices, indices, (-25, 25, -17, 17, -16, 0)),
+            f'ClientAnimationController {{ skeleton = "{BEETLE}/beetle.ast" }}',
+            f'SkinMesh {{ skin = "{BEETLE}/beetle.sm" }}',
+            "SoundEvents {"] + [f'\tanimation = "{clip}" {at} = "{BEETLE_SOUNDS}/{name}_$(#).ogg"'
+                                for clip, at, name in BEETLE_SOUND_EVENTS] + ["}"]),
+        f"{BEETLE}/beetle.ast": beetle_skeleton(),
+        f"{BEETLE}/beetle.sm": text_file([
+            f'version 3 SkinnedMeshData "{BEETLE}/beetle.raw" Materials 1 MaterialFile "{BEETLE}/beetle.mat"']),
+        f"{BEETLE}/beetle.raw": skinned_mesh(beetle_parts(), "shell"),
         f"{BEETLE}/beetle.mat": text_file(["Version 3", f'ColourTexture "{BEETLE}/beetle.dds"']),
-        f"{BEETLE}/beetle.dds": dds(4, 4, argb_level(4, 4, 0xFF1C1C2C), ARGB, levels=3),
+        f"{BEETLE}/beetle.dds": cell_texture((0xFF141838, 0xFF1C1C2C, 0xFF0C0C10, 0xFFE0B040)),
     }
 
 
@@ -465,8 +635,11 @@ def main():
     files["Metadata/EnvironmentSettings/sample.env"] = environment()
     # The sample areas fall back to the "Default" row, which names no file: the client
     # world reads the settings named after the area.
-    for area in ("SampleArea", "SampleHalls", "SampleDungeon", "SampleOutdoor"):
+    for area in ("SampleArea", "SampleHalls", "SampleOutdoor"):
         files[f"Metadata/EnvironmentSettings/{area}.env"] = environment()
+    # Dust drifts through the dungeon's air around the camera.
+    files["Metadata/EnvironmentSettings/SampleDungeon.env"] = environment(DUST)
+    files[DUST] = dust()
     files.update(tile_meshes())
     files.update(doodads())
     files.update(area_tile_meshes())
@@ -475,6 +648,9 @@ def main():
     files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
     files.update(beetle())
+    tone = (ROOT / "Audio/Sound Effects/Elemental/Fire02.ogg").read_bytes()
+    for _, _, name in BEETLE_SOUND_EVENTS:
+        files[f"{BEETLE_SOUNDS}/{name}_01.ogg"] = tone
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)

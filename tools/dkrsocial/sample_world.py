@@ -3,7 +3,9 @@
 act 1, among them a town, waypoints and one location without areas, three in act 2;
 Data/MapConnections.dat: the roads between them, one blocked until a quest clears it;
 Data/Quest.dat, Data/QuestStates.dat and Data/QuestStaticRewards.dat: four quests with
-their states, locations and rewards; Data/Difficulties.dat: three difficulties), and the
+their states, locations and rewards; Data/Difficulties.dat: three difficulties;
+Data/VoteType.dat and Data/VoteState.dat: a vote to skip waves for a reward, and the
+three states of its voters), and the
 world panel's art: one DXT1 atlas, Art/2DArt/UIImages/SampleWorldPanel.dds (the act maps,
 pin icons, connections, legend icon, quest frames, divider, tab label, pop-up cards and
 the quest strip's background), its definition file
@@ -217,6 +219,16 @@ def tables():
         row = rewards.row()
         struct.pack_into("<IiIIiII", row, 0, flag, 0, stat, 0, value, 0, 0)
 
+    # The vote's question takes the reward of its number (the first reward row).
+    votes = Table(20)
+    row = votes.row()
+    struct.pack_into("<IIIII", row, 0, votes.text("SkipWaves"), votes.text("Skip the remaining waves and forfeit %d %s?"),
+                     votes.text("Skip"), votes.text("Stay"), 1)
+    voter_states = Table(8)
+    for name in ("Undecided", "Skip", "Stay"):
+        row = voter_states.row()
+        struct.pack_into("<II", row, 0, voter_states.text(name), voter_states.text(name))
+
     difficulties = Table(12)
     for name in DIFFICULTIES:
         row = difficulties.row()
@@ -229,6 +241,8 @@ def tables():
         "Data/QuestStates.dat": states.data(),
         "Data/QuestStaticRewards.dat": rewards.data(),
         "Data/Difficulties.dat": difficulties.data(),
+        "Data/VoteType.dat": votes.data(),
+        "Data/VoteState.dat": voter_states.data(),
     }
 
 

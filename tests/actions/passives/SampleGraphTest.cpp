@@ -26,12 +26,12 @@ Data::TableWriter SampleClasses()
     Data::TableWriter w(100);
     // Each row's class index is its row number.
     const auto add = [&w](const std::wstring& id, const wchar_t* name, const std::wstring& portrait,
-                          const std::wstring& model) {
+                          const std::wstring& model, const std::wstring& actor) {
         const uint32_t r = w.AddRow();
         w.String(r, 0, id);
         w.String(r, 4, name);
         w.String(r, 8, model);
-        w.String(r, 12, L"");
+        w.String(r, 12, actor);
         w.String(r, 40, portrait);
         w.String(r, 68, L"");
         w.I32(r, 44, static_cast<int32_t>(r));
@@ -39,10 +39,13 @@ Data::TableWriter SampleClasses()
         w.Ref(r, 72, Data::NoRowIndex);
         w.Ref(r, 80, Data::NoRowIndex);
     };
-    add(L"Metadata/Characters/Warden", L"Warden", L"", L"");
+    add(L"Metadata/Characters/Warden", L"Warden", L"", L"", L"");
     // Classes 1 to 6: the character screens find them by their class paths and show the
-    // portrait named at byte 40; the login scene's hold shows the model named at byte 8.
-    add(L"Metadata/Characters/Str/Str", L"Seer", L"Art/2DArt/UIImages/Social/IconStr", L"Art/Models/Sample/Hold/str.ao");
+    // portrait named at byte 40; the login scene's hold shows the model named at byte 8,
+    // which the class's character walks the world in, played by the actor file at byte
+    // 12 (tools/dkrobj/sample_actors.py).
+    add(L"Metadata/Characters/Str/Str", L"Seer", L"Art/2DArt/UIImages/Social/IconStr", L"Art/Models/Sample/Hold/str.ao",
+        L"Metadata/Characters/Str/Str.act");
     const struct {
         const wchar_t* word;
         const wchar_t* name;
@@ -54,7 +57,7 @@ Data::TableWriter SampleClasses()
         std::transform(file.begin(), file.end(), file.begin(), [](wchar_t c) { return std::towlower(c); });
         const std::wstring model = L"Art/Models/Sample/Hold/" + file + L".ao";
         add(L"Metadata/Characters/" + word + L"/" + word, other.name, L"Art/2DArt/UIImages/Social/Icon" + word,
-            model);
+            model, L"Metadata/Characters/" + word + L"/" + word + L".act");
     }
     return w;
 }
