@@ -4,6 +4,7 @@
 #include "animation/SkeletonWriter.h"
 #include "platform/Text.h"
 
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -54,12 +54,6 @@ void WriteFileText(const std::filesystem::path& path, std::string_view text)
     WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::filesystem::path RelativePath(const std::filesystem::path& path, const std::filesystem::path& base)
-{
-    return std::filesystem::absolute(path).lexically_normal().lexically_relative(
-        std::filesystem::absolute(base).lexically_normal());
-}
-
 namespace {
 
 std::string Quote(const std::string& text)

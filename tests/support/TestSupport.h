@@ -33,9 +33,6 @@ void WriteFileText(const std::filesystem::path& path, std::string_view text);
 // The build folder (where Content.dskp and the programs are) and the source folder.
 std::filesystem::path BuildDir();
 std::filesystem::path SourceDir();
-// The path as written from `base` (".." steps where it lies outside), the way a person
-// names a file from the folder they stand in.
-std::filesystem::path RelativePath(const std::filesystem::path& path, const std::filesystem::path& base);
 
 // A program run as a person runs it from a shell: its exit status (128 + the signal
 // that ended it) and its two output streams.

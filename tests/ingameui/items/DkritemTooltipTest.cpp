@@ -1,5 +1,6 @@
 // `dkritem tooltip`, run as a person runs it in the content: the five sample items' line
 // lists and pictures, the unusable warning hidden on request, and bad files and usage.
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,8 +83,8 @@ TEST(DkritemTooltip, PricesHeldManyTimesAreAllHeld)
     } cases[] = {
         {"cost\t49\tSmall Life Flask\t49\n", lines + entry(met, "49")},
         {"cost\t50\tSmall Life Flask\t49\n", lines + entry(unmet, "50")},
-        {"cost\t61\tSmall Life Flask\t61\ncost\t3\tSmall Life Flask\t2\n",
-         lines + entry(met, "61") + entry(unmet, "3")},
+        {"cost\t61\tSmall Life Flask\t61\ncost\t3\tScroll of Wisdom\t2\n",
+         lines + entry(met, "61") + "costentry\t<unmet>{3x}\t<unmet>{Scroll of Wisdom}\n"},
         {"cost\t1000\tSmall Life Flask\t1000\n", lines + entry(met, "1000")},
     };
     for (const auto& c : cases) {
