@@ -41,13 +41,22 @@ function(dkr_tests name)
   target_precompile_headers(${name} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
     <memory> <sstream> <string> <vector>)
+  # The OpenGL driver is loaded with dlopen and keeps blocks of dynamic thread-local
+  # storage; the address sanitizer's leak checker tracks them through __tls_get_addr and,
+  # with the C library in use here, can come to read one with bogus bounds and crash at
+  # exit ("Tracer caught signal 11") on nothing more than the memory layout. Every test,
+  # and every program a test starts (the tools, the game), leaves that tracking out; the
+  # leak check itself stays on. What the programs cache (compiled shaders) goes to the
+  # build folder, not the user's cache folder.
+  set(environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0"
+                  ENVIRONMENT "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   # A test program runs whole by default: starting a sanitized program costs a good
   # part of a second, more than most test cases take.
   if(DKR_TEST_CASES)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${environment})
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ${environment})
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()

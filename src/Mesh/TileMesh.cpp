@@ -296,10 +296,16 @@ void LoadTileMesh(TileMesh& mesh, const std::wstring& path, Device& device, cons
     } catch (const File::FileNotFound&) {
         FailFile(path, L"Error: File not found: ", path);
     }
-    if (stream->peek() == L'v')
-        ReadTileMeshDescription(mesh, device, *stream, path, loaders);
+    ReadTileMesh(mesh, device, *stream, path, loaders);
+}
+
+void ReadTileMesh(TileMesh& mesh, Device& device, File::FileStream& stream, const std::wstring& path,
+                  const TileMeshLoaders& loaders)
+{
+    if (stream.peek() == L'v')
+        ReadTileMeshDescription(mesh, device, stream, path, loaders);
     else
-        ReadTileMeshBinary(mesh, device, stream->StoredBytes(), path, loaders);
+        ReadTileMeshBinary(mesh, device, stream.StoredBytes(), path, loaders);
 }
 
 }  // namespace Mesh

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace File {
+class FileStream;
+}
+
 namespace Mesh {
 
 // How a tile mesh reaches the shared resources it names. Each throws when it cannot.
@@ -89,6 +93,9 @@ public:
 // is a description, anything else a binary file. Errors are Resource::Exception named
 // by the path; device failures Resource::D3DError.
 void LoadTileMesh(TileMesh& mesh, const std::wstring& path, Platform::Device& device, const TileMeshLoaders& loaders);
+// The same over a stream opened already (a file a person named), named `path`.
+void ReadTileMesh(TileMesh& mesh, Platform::Device& device, File::FileStream& stream, const std::wstring& path,
+                  const TileMeshLoaders& loaders);
 // The description text (its first character already known to be 'v').
 void ReadTileMeshDescription(TileMesh& mesh, Platform::Device& device, std::wistream& in, const std::wstring& path,
                              const TileMeshLoaders& loaders);

@@ -245,8 +245,13 @@ ParticleEffect::ParticleEffect(std::wstring path, Resource::ResourceManager* man
 
 std::unique_ptr<ParticleEffect> LoadParticleEffect(const std::wstring& path, Resource::ResourceManager* manager)
 {
-    const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
-    auto templates = ReadParticleEffect(*stream, path, [](const std::wstring& texture) { return GetTexture(texture); });
+    return LoadParticleEffect(*File::OpenFileStream(path), path, manager);
+}
+
+std::unique_ptr<ParticleEffect> LoadParticleEffect(std::wistream& in, const std::wstring& path,
+                                                   Resource::ResourceManager* manager)
+{
+    auto templates = ReadParticleEffect(in, path, [](const std::wstring& texture) { return GetTexture(texture); });
     return std::make_unique<ParticleEffect>(path, manager, std::move(templates));
 }
 

@@ -86,6 +86,9 @@ private:
 
 // Reads the file from the content path (textures from the graphics resource manager).
 std::unique_ptr<ParticleEffect> LoadParticleEffect(const std::wstring& path, Resource::ResourceManager* manager);
+// The same from a stream opened already (a file a person named), named `path`.
+std::unique_ptr<ParticleEffect> LoadParticleEffect(std::wistream& in, const std::wstring& path,
+                                                   Resource::ResourceManager* manager);
 
 // The effect of that path in the default manager, read when first asked for. A missing
 // file (File::FileNotFound) or a bad one is reported through the error callback and

@@ -1,6 +1,7 @@
 // Opening content files as streams (pack first, then disk), existence tests over the
 // pack and the disk, and folder listings.
 #include "file/FileAccess.h"
+#include "file/NamedFile.h"
 
 #include "file/Exceptions.h"
 #include "file/MappedFile.h"
@@ -192,6 +193,20 @@ FileStream::FileStream(std::unique_ptr<FileSource> source) : std::wistream(nullp
     imbue(std::locale::classic());
 }
 
+namespace {
+
+// A disk file (exactly, then folding ASCII case per component); a folder is refused.
+std::unique_ptr<FileStream> OpenDiskFileStream(std::wstring_view path)
+{
+    const std::optional<std::wstring> found = Platform::FindPathFoldingCase(path);
+    if (!found) throw MakeFileNotFound(path, Platform::FileError::kFileNotFound);
+    const std::optional<Platform::PathInfo> info = Platform::StatPath(*found);
+    if (info && info->isDirectory) throw MakeFileNotFound(path, Platform::FileError::kAccessDenied);
+    return std::make_unique<FileStream>(FileSource::FromDisk(std::make_unique<MappedFile>(*found, false)));
+}
+
+}  // namespace
+
 std::unique_ptr<FileStream> OpenFileStream(std::wstring_view path, PackFile* pack)
 {
     if (pack != nullptr) {
@@ -204,11 +219,12 @@ std::unique_ptr<FileStream> OpenFileStream(std::wstring_view path, PackFile* pac
     // The disk fallback serves content below the current directory only: an absolute
     // path or a ".." step could reach any file of the machine.
     if (!IsContentRelativePath(path)) throw MakeFileNotFound(path, Platform::FileError::kFileNotFound);
-    const std::optional<std::wstring> found = Platform::FindPathFoldingCase(path);
-    if (!found) throw MakeFileNotFound(path, Platform::FileError::kFileNotFound);
-    const std::optional<Platform::PathInfo> info = Platform::StatPath(*found);
-    if (info && info->isDirectory) throw MakeFileNotFound(path, Platform::FileError::kAccessDenied);
-    return std::make_unique<FileStream>(FileSource::FromDisk(std::make_unique<MappedFile>(*found, false)));
+    return OpenDiskFileStream(path);
+}
+
+std::unique_ptr<FileStream> OpenNamedFileStream(std::wstring_view path)
+{
+    return OpenDiskFileStream(path);
 }
 
 std::unique_ptr<FileStream> OpenFileStream(std::wstring_view path)

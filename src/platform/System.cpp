@@ -1,5 +1,6 @@
 // Clocks, process facts and folders on Linux.
 #include "platform/System.h"
+#include "platform/CacheFolder.h"
 
 #include "platform/Text.h"
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
+#include <string>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -96,6 +99,22 @@ std::wstring DocumentsFolder()
 std::wstring GameDocumentsFolder()
 {
     return DocumentsFolder() + L"/My Games/Duskreach";
+}
+
+std::wstring CacheFolder()
+{
+    // An absolute folder from the environment without its trailing separators ("/"
+    // becomes empty, so that appending a name keeps one separator); nothing otherwise.
+    const auto absolute = [](const char* name) -> std::optional<std::string> {
+        std::string folder = Environment(name);
+        if (folder.empty() || folder[0] != '/') return std::nullopt;
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        return folder;
+    };
+    if (const auto cache = absolute("XDG_CACHE_HOME")) return WideFromUtf8(*cache + "/duskreach");
+    if (const auto home = absolute("HOME")) return WideFromUtf8(*home + "/.cache/duskreach");
+    if (const auto temporary = absolute("TMPDIR")) return WideFromUtf8(*temporary + "/duskreach-cache");
+    return L"/tmp/duskreach-cache";
 }
 
 std::wstring ExecutableFolder()

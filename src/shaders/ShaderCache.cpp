@@ -7,6 +7,7 @@
 #include "file/FileAccess.h"
 #include "platform/Bytes.h"
 #include "platform/Files.h"
+#include "platform/CacheFolder.h"
 #include "platform/Text.h"
 #include "platform/gfx/ShaderCompiler.h"
 #include "shaders/HlslWriter.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace Renderer {
@@ -152,18 +154,15 @@ namespace ShaderDiskCache {
 
 std::wstring EntryPath(std::wstring_view key)
 {
-    return L"ShaderCache/" + std::wstring(key.substr(0, 2)) + L"/" + std::wstring(key);
+    return Platform::CacheFolder() + L"/ShaderCache/" + std::wstring(key.substr(0, 2)) + L"/" + std::wstring(key);
 }
 
 CompiledShader Load(std::wstring_view key)
 {
-    std::unique_ptr<File::FileStream> stream;
-    try {
-        stream = File::OpenFileStream(EntryPath(key));
-    } catch (const File::FileNotFound&) {
-        return {};
-    }
-    const std::span<const uint8_t> stored = stream->StoredBytes();
+    // The cache is the program's own output, never content: the disk alone holds it.
+    const std::optional<std::vector<uint8_t>> bytes = Platform::ReadWholeFile(EntryPath(key));
+    if (!bytes) return {};
+    const std::span<const uint8_t> stored = *bytes;
     CompiledShader shader;
     if (Platform::Failed(Platform::D3DXCreateBuffer(static_cast<uint32_t>(stored.size()), shader.code.Receive()))) {
         throw std::runtime_error("Unable to D3DXCreateBuffer for cached shader");
@@ -219,8 +218,9 @@ CompiledShader CompileAndCacheShader(std::wstring_view key, const FragmentTables
 {
     CompiledShader shader;
     shader.code = CompileShader(tables, entry, fragmentNames, macros, profile);
-    File::CreateDirectories(L"ShaderCache/" + std::wstring(key.substr(0, 2)));
-    Platform::ReplaceFile(ShaderDiskCache::EntryPath(key), shader.code->Bytes());
+    const std::wstring cached = ShaderDiskCache::EntryPath(key);
+    File::CreateDirectories(File::GetDirectoryPart(cached));
+    Platform::ReplaceFile(cached, shader.code->Bytes());
     if (Platform::Failed(Platform::D3DXGetShaderConstantTableEx(
             shader.code->Bytes(), Platform::D3DXCONSTTABLE_LARGEADDRESSAWARE, shader.table.Receive()))) {
         throw ShaderCompileError("Error constructing shader constant table from shader " + entry);

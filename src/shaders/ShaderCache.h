@@ -1,5 +1,5 @@
 // Where compiled shaders come from: the prebuilt table "ShaderCache.dat", the per-key
-// disk cache under "ShaderCache", and the compiler; and the one entry point through
+// disk cache under "ShaderCache" in the user's cache folder, and the compiler; and the one entry point through
 // which the renderer asks for a shader.
 #pragma once
 
@@ -93,7 +93,8 @@ std::unique_ptr<ShaderCacheFile> ReadShaderCacheFile(const std::wstring& path);
 // Reads the table into the shader system unless it already holds one.
 void OpenShaderCacheFile(ShaderSystem& system, const std::wstring& path);
 
-// The per-key files "ShaderCache/" + the key's first two digits + "/" + key.
+// The per-key files <cache folder>/ShaderCache/ + the key's first two digits + "/" + key
+// (Platform::CacheFolder: compiling never writes into the working folder).
 namespace ShaderDiskCache {
 
 std::wstring EntryPath(std::wstring_view key);

@@ -4,6 +4,7 @@
 #include "animation/SkeletonWriter.h"
 #include "platform/Text.h"
 
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,29 @@ TEST_F(DkranimTool, SkeletonListsBonesLightsAndAnimations)
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
     }
+}
+
+// A person's own files named from the checkout's root, absolutely and with "..": read
+// as named, the same as from their own folder.
+TEST_F(DkranimTool, ReadsTheNamedFileWhereverItIs)
+{
+    const auto root = TestSupport::SourceDir();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"skeleton", "rig.ast"}, {"pose", "rig.ast", "Idle", "0.5"}, {"fixed", "rock.fmt"},
+          {"skeleton", "short.ast"}}) {
+        const auto here = Dkranim(dir_.Path(), args);
+        for (const std::string& file :
+             {(dir_ / args[1]).string(), TestSupport::RelativePath(dir_ / args[1], root).string()}) {
+            std::vector<std::string> named = args;
+            named[1] = file;
+            const auto run = Dkranim(root, named);
+            EXPECT_EQ(run.status, here.status) << file << run.err;
+            EXPECT_EQ(run.out, here.out) << file;
+        }
+        EXPECT_EQ(here.status, args[1] == "short.ast" ? 1 : 0) << args[1] << here.err;
+    }
+    const auto missing = Dkranim(root, {"skeleton", (dir_ / "none.ast").string()});
+    EXPECT_EQ(missing.status, 1);
 }
 
 TEST_F(DkranimTool, PosePrintsModelSpaceMatricesOfTheAnimationAlone)

@@ -1,4 +1,5 @@
 #include "file/FileAccess.h"
+#include "file/NamedFile.h"
 
 #include "file/Exceptions.h"
 #include "file/PackFile.h"
@@ -154,6 +155,41 @@ TEST_F(FileAccessTest, DiskFallbackRejectsAbsolutePathsAndParentSteps)
             EXPECT_EQ(std::string(error.what()), "Error opening file: " + Platform::Utf8FromWide(path));
         }
     }
+}
+
+// The same paths named by a person (a tool's argument) are theirs: opened as named, never
+// from the pack, while content lookups of them stay refused.
+TEST_F(FileAccessTest, NamedFilesOpenAsNamedOnDiskOnly)
+{
+    PackFile& pack = MakePack({{L"Data/x.txt", Bytes("packed")}});
+    TempDir elsewhere;
+    TestSupport::WriteFileBytes(elsewhere / "Secret.txt", Bytes("secret"));
+    std::filesystem::create_directories(dir_ / "game" / "Data");
+    TestSupport::WriteFileBytes(dir_ / "outside.txt", Bytes("outside"));
+    TestSupport::WriteFileBytes(dir_ / "game" / "Data" / "x.txt", Bytes("disk"));
+    std::filesystem::current_path(dir_ / "game");
+    SetProcessPack(&pack);
+
+    const struct {
+        std::wstring path;
+        const char* bytes;
+    } cases[] = {
+        {(elsewhere / "Secret.txt").wstring(), "secret"},
+        {(elsewhere / "secret.TXT").wstring(), "secret"},
+        {L"../outside.txt", "outside"},
+        {L"..\\outside.txt", "outside"},
+        {L"Data/../../outside.txt", "outside"},
+        {L"Data/x.txt", "disk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.path));
+        EXPECT_EQ(StreamBytes(*OpenNamedFileStream(c.path)), Bytes(c.bytes));
+        if (c.path != L"Data/x.txt") EXPECT_THROW(OpenFileStream(c.path, &pack), FileNotFound);
+    }
+    EXPECT_EQ(StreamBytes(*OpenFileStream(L"Data/x.txt")), Bytes("packed"));
+    EXPECT_THROW(OpenNamedFileStream(L"../none.txt"), FileNotFound);
+    EXPECT_THROW(OpenNamedFileStream(L".."), FileNotFound);
+    SetProcessPack(nullptr);
 }
 
 TEST_F(FileAccessTest, MissingFileRaisesFileNotFoundWithThePath)

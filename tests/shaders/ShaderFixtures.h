@@ -8,8 +8,10 @@
 #include "shaders/ShaderFragments.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +44,22 @@ inline std::vector<std::string> StagedNames(const Renderer::FragmentSet& set)
 // A temporary folder made the current folder for one test.
 class WorkFolder {
 public:
-    WorkFolder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.Path()); }
-    ~WorkFolder() { std::filesystem::current_path(previous_); }
+    // The folder is the working folder and the user's cache folder's parent: the disk
+    // cache goes to Path()/duskreach/ShaderCache.
+    WorkFolder() : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir_.Path());
+        if (const char* cache = std::getenv("XDG_CACHE_HOME")) previousCache_ = cache;
+        setenv("XDG_CACHE_HOME", dir_.Path().c_str(), 1);
+    }
+    ~WorkFolder()
+    {
+        std::filesystem::current_path(previous_);
+        if (previousCache_) setenv("XDG_CACHE_HOME", previousCache_->c_str(), 1);
+        else unsetenv("XDG_CACHE_HOME");
+    }
     const std::filesystem::path& Path() const { return dir_.Path(); }
+    std::filesystem::path ShaderCache() const { return dir_.Path() / "duskreach" / "ShaderCache"; }
 
     // Writes Shaders/Renderer/<name>.ffx for all eighteen names: the given texts, and
     // empty files for the rest.
@@ -64,6 +79,7 @@ public:
 private:
     TestSupport::TempDir dir_;
     std::filesystem::path previous_;
+    std::optional<std::string> previousCache_;
 };
 
 // A log that keeps its lines, made the calling thread's current log while it lives.

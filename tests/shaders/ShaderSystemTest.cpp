@@ -182,9 +182,11 @@ TEST(ShaderSystem, CompilesOnTheWorkerWritesTheDiskCacheAndLoadsFromItNextTime)
     ASSERT_TRUE(PollUntil(system.queue, [&] { return system.queue.PendingJobs() == 0; }));
     ASSERT_EQ(first.calls, 1);
     EXPECT_TRUE(first.tintFound);
-    const std::filesystem::path entry = folder.Path() / "ShaderCache" / Platform::Utf8FromWide(key.substr(0, 2)) /
+    const std::filesystem::path entry = folder.ShaderCache() / Platform::Utf8FromWide(key.substr(0, 2)) /
                                         Platform::Utf8FromWide(key);
     EXPECT_EQ(TestSupport::ReadFileBytes(entry), first.code);
+    // Nothing lands in the working folder (a content folder of a checkout, say).
+    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "ShaderCache"));
 
     // The same key again comes from the disk cache: the fragment's text no longer
     // compiles, but its file digest (and so the key) is unchanged.
@@ -231,7 +233,7 @@ TEST(ShaderSystem, ACompileErrorEndsTheJobWithTheEntryNameAndWritesNoEntry)
     const std::wstring prefix = L"Shader compile error. Some objects may not be drawn: bad_pixel: ";
     EXPECT_EQ(lines[0].second.substr(0, prefix.size()), prefix);
     EXPECT_NE(lines[0].second.find(L"undefinedThing"), std::wstring::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder.Path() / "ShaderCache"));
+    EXPECT_FALSE(std::filesystem::exists(folder.ShaderCache()));
 }
 
 TEST(ShaderSystem, ACacheTableHitCallsBackAtOnce)

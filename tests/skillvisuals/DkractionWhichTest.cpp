@@ -134,6 +134,57 @@ TEST(DkractionRain, LandsTheVolleyOfTheAreaAroundTheTargetTheSameWayForTheSameSe
     }
 }
 
+// Targets away from the smallest area: every arrow is given a world point around the
+// target (the area grows to hold it); a rain no area of the tool holds is refused with a
+// line that says so. Run from the checkout's root with the build's pack.
+TEST(DkractionRain, PlacesEveryArrowOrSaysWhyNot)
+{
+    const struct {
+        const char* target;
+        const char* area;
+        int x, y;
+    } placed[] = {{"1000,1000", "0", 1000, 1000}, {"18,2925", "0", 18, 2925}, {"2000,40", "50", 2000, 40}};
+    for (const auto& c : placed) {
+        const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkraction/dkraction",
+                                                 {"rain", "--target", c.target, "--stat216", c.area, "--seed", "3"},
+                                                 TestSupport::SourceDir());
+        ASSERT_EQ(run.status, 0) << c.target << ": " << run.err << run.out;
+        std::istringstream out(run.out);
+        std::string arrowsWord, radiusWord;
+        size_t count = 0;
+        int radius = 0;
+        out >> arrowsWord >> count >> radiusWord >> radius;
+        const std::vector<Arrow> arrows = ReadArrows(out);
+        ASSERT_EQ(arrows.size(), count) << c.target;
+        EXPECT_EQ(arrows.front().x, c.x) << c.target;
+        EXPECT_EQ(arrows.front().y, c.y) << c.target;
+        for (const Arrow& arrow : arrows) {
+            EXPECT_LT(std::abs(arrow.x - c.x), radius) << c.target << " arrow " << arrow.index;
+            EXPECT_LT(std::abs(arrow.y - c.y), radius) << c.target << " arrow " << arrow.index;
+        }
+    }
+    const struct {
+        const char* target;
+        const char* area;
+        const char* line;
+    } refused[] = {
+        {"-500,-500", "0", "error: the rain at -500,-500 (radius 18) reaches past the open area, world 0 to 2943 each way\n"},
+        {"10,92", "0", "error: the rain at 10,92 (radius 18) reaches past the open area, world 0 to 2943 each way\n"},
+        {"92,3000", "0", "error: the rain at 92,3000 (radius 18) reaches past the open area, world 0 to 2943 each way\n"},
+        {"2147483647,5", "0",
+         "error: the rain at 2147483647,5 (radius 18) reaches past the open area, world 0 to 2943 each way\n"},
+        {"1472,1472", "100000",
+         "error: the rain at 1472,1472 (radius 18018) reaches past the open area, world 0 to 2943 each way\n"},
+    };
+    for (const auto& c : refused) {
+        const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkraction/dkraction",
+                                                 {"rain", "--target", c.target, "--stat216", c.area},
+                                                 TestSupport::SourceDir());
+        EXPECT_EQ(run.status, 1) << c.target << ": " << run.err;
+        EXPECT_EQ(run.out, c.line) << c.target;
+    }
+}
+
 TEST(DkractionRain, RefusesBadUsage)
 {
     const std::vector<std::vector<std::string>> bad = {

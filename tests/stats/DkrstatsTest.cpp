@@ -150,9 +150,12 @@ TEST(Dkrstats, SetAnnouncesEachContributionWithTheNameWhenTheTableHasTheRow)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "8\t5\tstat_8\n8\t3\tstat_8\n1234\t7\n907\t21\n908\t50\n");
 
-    // Without a pack or a Stats.dat on disk: an empty set, no names; the dependents of
-    // 160 announced in their order before 160 itself.
-    run = Dkrstats({"set", "160=5"});
+    // Without a pack or a Stats.dat on disk (a content folder without data, read alone):
+    // an empty set, no names; the dependents of 160 announced in their order before 160
+    // itself.
+    TestSupport::TempDir bare;
+    std::filesystem::create_directories(bare / "Metadata");
+    run = Dkrstats({"set", "160=5"}, bare.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "300\t5\n301\t5\n579\t5\n302\t5\n303\t5\n160\t5\n");
 }

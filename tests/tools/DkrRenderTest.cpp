@@ -1,4 +1,5 @@
 // dkrrender run as a person runs it.
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include "Mesh/MeshWriters.h"
@@ -283,7 +284,8 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
     const Case cases[] = {
         {"vulkan", {"scene", "clear", "--screenshot", file}, 1,
          "OpenGL executor unavailable: unknown DUSKREACH_PLATFORM value \"vulkan\""},
-        // The lit scenes read the shader fragments: none in the working folder here.
+        // The lit scenes read the shader fragments: none in the working folder here, which
+        // holds content (so the build's pack is not read) but no shaders.
         {"gl", {"scene", "lit-box", "--screenshot", file}, 1, "Shaders/Renderer/"},
         {"gl", {"scene", "anim-trail", "--screenshot", file}, 1, "Shaders/Renderer/"},
         {"gl", {"scene", "fog", "--pack", file + ".pack", "--screenshot", file}, 1, "error cannot read"},
@@ -294,8 +296,9 @@ TEST(DkrRender, ScenePlatformAndUsageErrors)
         {"gl", {"scene", "clear"}, 2, "usage: dkrrender"},
         {"gl", {"scene", "clear", "--size", "0x10", "--screenshot", file}, 2, "usage: dkrrender"},
     };
+    std::filesystem::create_directories(dir / "Art");
     for (const Case& c : cases) {
-        const auto run = RunOnPlatform(c.platform, c.args);
+        const auto run = RunOnPlatform(c.platform, c.args, dir.Path());
         EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.platform;
         EXPECT_NE((run.out + run.err).find(c.text), std::string::npos) << run.out << run.err;
         EXPECT_FALSE(std::filesystem::exists(file));
@@ -314,28 +317,44 @@ TEST(DkrRender, CompareCountsPixelsOutsideTheTolerance)
     TestSupport::WriteFileBytes(dir / "b.png", Platform::EncodePng(10, 10, 3, b));
     TestSupport::WriteFileBytes(dir / "small.png", Platform::EncodePng(5, 10, 3, std::vector<uint8_t>(150, 100)));
     TestSupport::WriteFileText(dir / "text.png", "not a picture");
-    const auto p = [&](const char* name) { return (dir / name).string(); };
+    // One pixel 30 apart in red: the mean is over the three colour channels.
+    TestSupport::WriteFileBytes(dir / "black.png", Platform::EncodePng(1, 1, 3, std::vector<uint8_t>{0, 0, 0}));
+    TestSupport::WriteFileBytes(dir / "red.png", Platform::EncodePng(1, 1, 3, std::vector<uint8_t>{30, 0, 0}));
+    // Alternately opaque and clear pixels of one colour: alpha is compared where a file has it.
+    TestSupport::WriteFileBytes(dir / "opaque.png", Platform::EncodePng(1, 1, 4, std::vector<uint8_t>{9, 9, 9, 255}));
+    TestSupport::WriteFileBytes(dir / "clear.png", Platform::EncodePng(1, 1, 4, std::vector<uint8_t>{9, 9, 9, 0}));
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string out;
     };
-    const Case cases[] = {
-        {{"compare", p("a.png"), p("a.png")}, 0, "same\n"},
-        {{"compare", p("a.png"), p("b.png")}, 1, "differ 2 10 0.0575\n"},
-        {{"compare", p("a.png"), p("b.png"), "--fraction", "0.98"}, 0, "same\n"},
-        {{"compare", p("a.png"), p("b.png"), "--tolerance", "10"}, 0, "same\n"},
-        {{"compare", p("a.png"), p("b.png"), "--tolerance", "2"}, 1, "differ 3 10 0.0575\n"},
-        {{"compare", p("a.png"), p("small.png")}, 2, ""},
-        {{"compare", p("a.png"), p("text.png")}, 2, ""},
-        {{"compare", p("a.png"), p("missing.png")}, 2, ""},
-        {{"compare", p("a.png")}, 2, ""},
-        {{"compare", p("a.png"), p("b.png"), "--fraction", "2"}, 2, ""},
-    };
-    for (const Case& c : cases) {
-        const auto run = RunProgram(Tool(), c.args);
-        EXPECT_EQ(run.status, c.status) << c.args.back();
-        if (!c.out.empty()) EXPECT_EQ(run.out, c.out) << c.args.back();
+    // From the checkout's root, the pictures named by absolute paths and by paths relative
+    // to it (which climb out of it with "..").
+    const auto root = TestSupport::SourceDir();
+    for (const bool absolute : {true, false}) {
+        const auto p = [&](const char* name) {
+            return absolute ? (dir / name).string() : TestSupport::RelativePath(dir / name, root).string();
+        };
+        const Case cases[] = {
+            {{"compare", p("a.png"), p("a.png")}, 0, "same\n"},
+            {{"compare", p("a.png"), p("b.png")}, 1, "differ 2 10 0.0766667\n"},
+            {{"compare", p("a.png"), p("b.png"), "--fraction", "0.98"}, 0, "same\n"},
+            {{"compare", p("a.png"), p("b.png"), "--tolerance", "10"}, 0, "same\n"},
+            {{"compare", p("a.png"), p("b.png"), "--tolerance", "2"}, 1, "differ 3 10 0.0766667\n"},
+            {{"compare", p("black.png"), p("red.png")}, 1, "differ 1 30 10\n"},
+            {{"compare", p("red.png"), p("black.png"), "--tolerance", "30"}, 0, "same\n"},
+            {{"compare", p("opaque.png"), p("clear.png")}, 1, "differ 1 255 0\n"},
+            {{"compare", p("a.png"), p("small.png")}, 2, ""},
+            {{"compare", p("a.png"), p("text.png")}, 2, ""},
+            {{"compare", p("a.png"), p("missing.png")}, 2, ""},
+            {{"compare", p("a.png")}, 2, ""},
+            {{"compare", p("a.png"), p("b.png"), "--fraction", "2"}, 2, ""},
+        };
+        for (const Case& c : cases) {
+            const auto run = RunProgram(Tool(), c.args, root);
+            EXPECT_EQ(run.status, c.status) << c.args[1] << " " << c.args[2] << ": " << run.err;
+            if (c.status != 2) EXPECT_EQ(run.out, c.out) << c.args[1] << " " << c.args[2];
+        }
     }
 }
 
@@ -578,6 +597,13 @@ TEST(DkrRender, MeshCommand)
         EXPECT_EQ(run.status, c.status) << c.args.back();
         EXPECT_EQ(run.out, c.out) << c.args.back();
     }
+    // The file named from the checkout's root, absolutely and with "..": opened as named.
+    const auto root = TestSupport::SourceDir();
+    for (const auto& file : {(dir / "t.tgm").string(), TestSupport::RelativePath(dir / "t.tgm", root).string()}) {
+        const auto run = RunProgram(Tool(), {"mesh", file}, root);
+        EXPECT_EQ(run.status, 0) << file << ": " << run.out << run.err;
+        EXPECT_EQ(run.out, cases[0].out) << file;
+    }
 }
 
 TEST(DkrRender, GroundCommand)
@@ -642,6 +668,16 @@ TEST(DkrRender, SampleContentReads)
         const auto run = RunProgram(Tool(), c.args, content);
         EXPECT_EQ(run.status, 0) << c.args[1] << run.out;
         EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.firstLine) << c.args[1];
+        // The same files named from the checkout's root, relatively and absolutely: what
+        // they name in turn comes from the build's pack. (The map marker's material is
+        // the marker by its content path; named from elsewhere it is a plain material.)
+        const auto root = TestSupport::SourceDir();
+        if (c.args[1] == "Art/Textures/Misc/mapc.mat") continue;
+        for (const auto& file : {("content/files/" + c.args[1]), (content / c.args[1]).string()}) {
+            const auto fromRoot = RunProgram(Tool(), {c.args[0], file}, root);
+            EXPECT_EQ(fromRoot.status, 0) << file << fromRoot.out;
+            EXPECT_EQ(fromRoot.out.substr(0, fromRoot.out.find('\n')), c.firstLine) << file;
+        }
     }
 }
 

@@ -229,7 +229,9 @@ TEST_F(DkruiResources, ImagesComeFromThePackWhenOneIsGiven)
     const TestSupport::ProgramRun missing = Run({"image", "Other", "--pack", "ui.dskp"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "error: \"Other\": Image resource doesn't exist\n");
-    // Without the pack nothing is there; a settings file on disk can be named.
+    // Without the pack nothing is there (the folder holds content, so it is read alone,
+    // not the build's pack); a settings file on disk can be named.
+    std::filesystem::create_directories(dir_.Path() / "Art");
     const TestSupport::ProgramRun noPack = Run({"image", "Frame"});
     EXPECT_EQ(noPack.status, 1);
     EXPECT_EQ(noPack.out, "error: settings result 1\n");

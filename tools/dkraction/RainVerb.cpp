@@ -73,11 +73,27 @@ std::optional<RainOptions> ParseRain(const Args& args)
     return options;
 }
 
+// The open area grows with the target up to this many tiles a side (every world unit of
+// it a place an arrow can stand on).
+constexpr int32_t MostAreaTiles = 128;
+
+// The tiles a side of the smallest open area (at least 8) that holds every point the rain
+// at `target` can reach: the spread's arrows land less than its radius from the target in
+// each direction. Nothing when no open area the tool makes holds them.
+std::optional<int32_t> AreaTilesFor(Utility::Point target, int32_t radius)
+{
+    const int64_t reach = radius < 0 ? -int64_t{radius} : int64_t{radius};
+    const int64_t low = std::min<int64_t>(target.x, target.y) - reach;
+    const int64_t high = std::max<int64_t>(target.x, target.y) + reach;
+    if (low < 0 || high >= int64_t{MostAreaTiles} * Terrain::TileUnits) return std::nullopt;
+    return std::max<int32_t>(8, static_cast<int32_t>(high / Terrain::TileUnits + 1));
+}
+
 // An open area of the sample content with the client's object types: effect objects
 // made there are what the game makes.
 class RainArea {
 public:
-    explicit RainArea(const std::string& pack) : pack_(Platform::WideFromUtf8(pack))
+    RainArea(const std::string& pack, int32_t tiles) : pack_(Platform::WideFromUtf8(pack)), map_(tiles, tiles)
     {
         Resource::GetGraphicsResourceManager().OnDeviceCreated(device_);
         world_.SetTileMap(&map_);
@@ -122,7 +138,7 @@ private:
     Game::ObjectTypeRegistration ot_{reg_};
     Game::ClientComponentFactories clientFactories_{ot_.Registry()};
     Game::ClientObjectTypeRegistration otc_{reg_};
-    Terrain::TileMap map_{8, 8};
+    Terrain::TileMap map_;
     Game::World world_;
     Game::GameObjectTypeHandle effectType_;
     uint32_t casterId_ = 0;
@@ -137,7 +153,15 @@ int Rain(const Args& args)
     const std::optional<RainOptions> options = ParseRain(args);
     if (!options) return RainUsage();
     try {
-        RainArea area(options->pack);
+        const Skills::RainSpread spread = Skills::RainSpreadFor(options->area);
+        const std::optional<int32_t> tiles = AreaTilesFor(*options->target, spread.radius);
+        if (!tiles) {
+            std::cout << "error: the rain at " << options->target->x << ',' << options->target->y << " (radius "
+                      << spread.radius << ") reaches past the open area, world 0 to "
+                      << MostAreaTiles * Terrain::TileUnits - 1 << " each way\n";
+            return 1;
+        }
+        RainArea area(options->pack, *tiles);
         Stats::SortedStatList stats;
         stats.Set(Skills::AreaIncreaseStat, options->area);
         stats.Set(Skills::LookVariantStat, options->look);
@@ -151,12 +175,13 @@ int Rain(const Args& args)
         Utility::SetRandomState(options->seed);
         copy.Update(copy.volleyDelay);
 
-        const Skills::RainSpread spread = Skills::RainSpreadFor(options->area);
         const uint32_t row = Skills::RainArrowRow(options->look);
         const std::vector<Game::GameObject*> arrows = area.Arrows();
         std::cout << "arrows " << arrows.size() << " radius " << spread.radius << '\n';
         for (size_t i = 0; i < arrows.size(); ++i) {
             const auto& place = dynamic_cast<const Game::Positioned&>(arrows[i]->GetPositioned());
+            if (place.Position().x == Game::Unplaced)
+                throw std::runtime_error("arrow " + std::to_string(i) + " fell off the area");
             const Game::AnimationController* controller = Skills::ShownController(*arrows[i]);
             char line[160];
             std::snprintf(line, sizeof line, "arrow %zu row %u world %d %d rotation %.6f offset %.6f", i, row,

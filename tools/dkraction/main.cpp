@@ -87,16 +87,20 @@
 //       scale S factors A B facing F" (six decimals).
 //   dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]
 //       An armed rain of arrows (area increase A, look B) lands at (X, Y) on an open area
-//       of the sample content (PACK, else the files of the current folder), the
+//       of the sample content (PACK, else the default sample content), the
 //       generator's state set to S before the landing: "arrows N radius R", then per
 //       arrow "arrow I row W world X Y rotation ROT offset T" (T the drawn start offset
-//       of its fall, ROT and T with six decimals).
+//       of its fall, ROT and T with six decimals). The area is as large as the rain needs
+//       (8 x 8 tiles at least, 128 x 128 at most); a rain that reaches past world 0 to
+//       2943 prints "error: the rain at X,Y (radius R) reaches past the open area, world
+//       0 to 2943 each way" and exits 1.
 //   Exit 0 ok, 1 failure, 2 bad usage.
 #include "SkillVerbs.h"
 #include "actions/ActionRegistration.h"
 #include "objects/SkillCosts.h"
 #include "actions/WieldedWeapons.h"
 #include "stats/SortedStatList.h"
+#include "support/ToolPack.h"
 
 #include <charconv>
 #include <cstdio>
@@ -301,6 +305,9 @@ constexpr Verb kVerbs[] = {
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     if (argc < 2) return Usage();
     const std::string_view verb = argv[1];
     for (const Verb& row : kVerbs)

@@ -3,6 +3,7 @@
 #include "Particles.h"
 
 #include "Resource/Exception.h"
+#include "file/NamedFile.h"
 #include "animation/ParticleEmitter.h"
 #include "app/Random.h"
 #include "platform/Text.h"
@@ -94,7 +95,8 @@ int RunParticles(const std::vector<std::string>& args, int (*usage)())
 
     try {
         const std::wstring path = Platform::WideFromUtf8(args[1]);
-        Resource::Handle<Animation::ParticleEffect> effect(Animation::LoadParticleEffect(path, nullptr).release());
+        Resource::Handle<Animation::ParticleEffect> effect(
+            Animation::LoadParticleEffect(*File::OpenNamedFileStream(path), path, nullptr).release());
         Utility::SetRandomState(uint32_t(state));
         auto instance = Animation::CreateParticleEffectInstance(effect, at, nullptr);
         Platform::D3DXMATRIX identity;

@@ -9,8 +9,10 @@
 #include "audio/AudioDevice.h"
 #include "audio/SoundResources.h"
 #include "file/FileAccess.h"
+#include "file/NamedFile.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "support/ToolPack.h"
 
 #include <cstdio>
 #include <exception>
@@ -96,6 +98,8 @@ int RunSound(const std::vector<std::string>& args, int (*usage)())
     } catch (const std::exception&) {
         return Fail("cannot enter " + root);
     }
+    // The files below the root, not the sample content.
+    const Tools::ProcessPackScope files(Tools::ProcessPackScope::WorkingFolder{});
     // Sounds are found and shared, not decoded: the device stays closed.
     Audio::AudioDevice closed(Audio::AudioDeviceOptions{.noSound = true});
     Audio::ScopedAudioDevice use(closed);
@@ -143,7 +147,7 @@ int RunEffectPack(const std::vector<std::string>& args, int (*usage)())
     try {
         const std::wstring path = Platform::WideFromUtf8(args[1]);
         Resource::Handle<Animation::EffectPackResource> pack(new Animation::EffectPackResource(path, nullptr));
-        const auto in = File::OpenFileStream(path);
+        const auto in = File::OpenNamedFileStream(path);
         Animation::ReadEffectPack(*pack, *in,
                                   {[](const std::wstring&) { return Resource::Handle<Animation::ParticleEffect>(); },
                                    [](const std::wstring&) { return Game::AnimatedObjectTypeHandle(); }});

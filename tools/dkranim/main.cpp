@@ -19,7 +19,9 @@
 //       files, and with --choose the choices the seed gives (Sound.cpp).
 //   dkranim epk FILE
 //       An effect pack's entries in file order (Sound.cpp).
-// Files are read from disk, relative to the working folder.
+// FILE is read as named (an absolute path, or relative to the working folder); what a
+// file names in turn (a mesh's raw data, textures) is content, looked up in the sample
+// content (the working folder's own when it holds content, else the build's pack).
 // Exit 0 when done, 1 when the file cannot be read or used ("error: DETAIL" on standard
 // error), 2 on bad usage.
 #include "Particles.h"
@@ -34,7 +36,9 @@
 #include "animation/SkinMesh.h"
 #include "animation/Skinning.h"
 #include "file/FileAccess.h"
+#include "file/NamedFile.h"
 #include "platform/Text.h"
+#include "support/ToolPack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +71,7 @@ struct ContentError {
 std::unique_ptr<Mesh::AnimatedSkeleton> Read(const std::string& file)
 {
     const std::wstring path = Platform::WideFromUtf8(file);
-    const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+    const std::unique_ptr<File::FileStream> stream = File::OpenNamedFileStream(path);
     return std::make_unique<Mesh::AnimatedSkeleton>(path, nullptr, stream->Bytes());
 }
 
@@ -155,8 +159,11 @@ void ShowMesh(const std::string& file, const MeshOptions& options)
 {
     Platform::Device device;
     std::vector<uint8_t> rawBytes;
-    Mesh::SkinnedMeshData header(Platform::WideFromUtf8(file), nullptr);
-    header.Load(
+    const std::wstring path = Platform::WideFromUtf8(file);
+    Mesh::SkinnedMeshData header(path, nullptr);
+    // The mesh file is the one named; the raw data it names is content.
+    header.Read(
+        *File::OpenNamedFileStream(path),
         [&](const std::wstring& path) {
             Resource::Handle<Mesh::AnimatedMeshRawData> raw(new Mesh::AnimatedMeshRawData(path, nullptr));
             const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
@@ -216,7 +223,7 @@ void ShowFixed(const std::string& file)
 {
     Platform::Device device;
     const std::wstring path = Platform::WideFromUtf8(file);
-    const std::unique_ptr<File::FileStream> stream = File::OpenFileStream(path);
+    const std::unique_ptr<File::FileStream> stream = File::OpenNamedFileStream(path);
     Mesh::FixedMeshData mesh(path, nullptr, true);
     mesh.Read(device, stream->Bytes(), nullptr);
     std::printf("fixed %u vertices %u triangles %u\n", mesh.version, mesh.vertexCount, mesh.primitiveCount);
@@ -297,6 +304,9 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         return Run(args);

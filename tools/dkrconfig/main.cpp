@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "settings/GameConfig.h"
+#include "support/ToolPack.h"
 
 #include <algorithm>
 #include <charconv>
@@ -337,6 +338,9 @@ int Defaults()
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     const Words args(argv + 1, argv + argc);
     try {
         if (args.size() == 2 && args[0] == "show") return Show(args[1]);

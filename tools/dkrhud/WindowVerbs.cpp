@@ -225,15 +225,16 @@ int Report(const std::vector<std::string>& args)
     const long long value = Whole(args[1], 1, static_cast<long long>(UI::ReportReasons.size()) - 1);
     const std::string& hex = args[3];
     if (hex.size() != 64) throw std::invalid_argument(hex);
-    Network::ReportPlayerMessage report;
+    UI::ReportWindow::Target target{};
     for (size_t i = 0; i < 32; ++i) {
         unsigned byte = 0;
         const auto result = std::from_chars(hex.data() + 2 * i, hex.data() + 2 * i + 2, byte, 16);
         if (result.ec != std::errc{} || result.ptr != hex.data() + 2 * i + 2) throw std::invalid_argument(hex);
-        report.subject[i] = static_cast<uint8_t>(byte);
+        target[i] = static_cast<uint8_t>(byte);
     }
-    report.kind = static_cast<uint8_t>(value - 1);
-    report.text = Platform::WideFromUtf8(args[2]);
+    // The form's own message: what a submitted window sends for this choice and text.
+    const Network::ReportPlayerMessage report =
+        UI::ReportWindow::MakeReport(target, static_cast<int32_t>(value), Platform::WideFromUtf8(args[2]));
     auto stream = Network::SocketStream::InMemory();
     report.Write(*stream);
     stream->Send(true);

@@ -2,9 +2,9 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
-//   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
+//   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (reads the sample content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
 //        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
 //        print status NAME, shown A,B,..., server LINE, left TEXT
@@ -19,7 +19,7 @@
 //        a trade panel after one update (TradeVerbs.h)
 //   dkrhud timeleft|created|fps|shield|vote-text|report ...   the windows' and overlays' numbers
 //        and texts (WindowVerbs.h)
-//   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (run in the content)
+//   dkrhud instances --area NAME --town 0|1 --now T HEX   the instance manager filled from a message (reads the sample content)
 #include "HudScenes.h"
 #include "LabelScript.h"
 #include "LabelStateVerb.h"
@@ -383,6 +383,9 @@ int Figures(std::optional<std::string> (*verb)(const std::vector<std::string>&),
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         std::cerr << Usage;

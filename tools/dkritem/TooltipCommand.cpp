@@ -143,31 +143,41 @@ Items::ItemObjectTypeHandle TypeNamed(const std::wstring& name)
     throw std::runtime_error("no base item type named " + Platform::Utf8FromWide(name));
 }
 
+// The most single items one price line may ask the stand-in set to hold.
+constexpr uint32_t kMostHeldSingles = 10000;
+
 // The stand-in inventory set: one inventory per price, holding its count of the type in
-// one stack (or that many single items when the type does not stack).
+// one stack (or that many single items when the type does not stack), each inventory
+// made as large as its items need: rows of up to 12 items of the type's size.
 void HoldCosts(const TooltipFile& file, Items::ItemDescription& d, Game::InventorySet& set)
 {
-    uint32_t id = 1;
+    uint32_t inventoryId = 1, itemId = 1;
     for (const TooltipFile::Cost& cost : file.costs) {
         const Items::ItemObjectTypeHandle type = TypeNamed(cost.name);
         d.costs.push_back({type, cost.count});
+        const Items::Item sample(type);
+        const bool stacks = sample.HasStack();
+        if (!stacks && cost.held > kMostHeldSingles)
+            throw std::runtime_error("cost " + Platform::Utf8FromWide(cost.name) + " holds " +
+                                     std::to_string(cost.held) + " single items, more than " +
+                                     std::to_string(kMostHeldSingles));
+        const uint32_t items = stacks ? (cost.held > 0 ? 1 : 0) : cost.held;
+        const uint32_t width = std::max(sample.Width(), 1u), height = std::max(sample.Height(), 1u);
+        const uint32_t perRow = 12;
         Items::InventoryGrid::Header header;
-        header.width = 12;
-        header.height = 5;
+        header.width = perRow * width;
+        header.height = std::max((items + perRow - 1) / perRow, 1u) * height;
         auto grid = std::make_shared<Items::InventoryGrid>(header);
-        set.ApplyAdd(id, grid, 0, 0);
-        const bool stacks = Items::Item(type).HasStack();
-        const uint32_t items = stacks ? (cost.held > 0 ? 1 : 0) : std::min(cost.held, 60u);
+        set.ApplyAdd(inventoryId++, grid, 0, 0);
         for (uint32_t i = 0; i < items; ++i) {
             auto item = std::make_shared<Items::Item>(type);
             if (stacks) item->Get<Items::Stack>()->value = cost.held;
             auto placed = std::make_shared<Items::PlacedItem>();
-            placed->itemId = id * 100 + i;
+            placed->itemId = itemId++;
             placed->item = std::move(item);
-            placed->PlaceAt(int32_t(i % 12), int32_t(i / 12));
+            placed->PlaceAt(int32_t(i % perRow * width), int32_t(i / perRow * height));
             if (!grid->PlaceItem(placed)) throw std::runtime_error("the stand-in inventory is full");
         }
-        ++id;
     }
 }
 

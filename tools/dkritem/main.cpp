@@ -4,7 +4,7 @@
 //       One line per path: its item type id as 8 hex digits, a blank, the path.
 //   dkritem read [--pack PACK] HEX
 //       Reads one item from the bytes, its types taken from the base item types and
-//       ".ot" files of the pack (else of the disk below the current folder), and
+//       ".ot" files of the pack (else of the sample content), and
 //       prints type=, flags=, consumed=, name=, a component= line per component and
 //       bytes=, the item written back. No item: "no item" and consumed= on standard
 //       error, exit 1; a read error prints its text, exit 1.
@@ -21,7 +21,7 @@
 //       item) and digest=, the record's digest in hex.
 //   dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]
 //       Composes a shown item tooltip (not live) from a description file (format in
-//       TooltipCommand.cpp; run in the content) and prints it in order: "header ART",
+//       TooltipCommand.cpp; reads the sample content) and prints it in order: "header ART",
 //       "name TEXT", then per line of its column "label TEXT", "xpbar FRACTION VALUE",
 //       "separator ART", "cost TEXT" and "costentry<TAB>COUNT<TAB>NAME"; "padding 0" for
 //       an empty column; a line break in a text prints as \n. With --screenshot it is also
@@ -301,6 +301,9 @@ int Chat(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return Usage();
     const std::string command = args[0];

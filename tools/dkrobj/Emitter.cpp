@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "scripting/ClientPortal.h"
 #include "scripting/SoundEmitter.h"
+#include "support/ToolPack.h"
 
 #include <charconv>
 #include <cstdio>
@@ -89,6 +90,8 @@ int EmitterCommand(const std::vector<std::string>& args, int (*usage)())
         std::cerr << "error: no folder " << *root << "\n";
         return 1;
     }
+    // The files below the root, not the sample content.
+    const Tools::ProcessPackScope files(Tools::ProcessPackScope::WorkingFolder{});
     // Files are found and shared, not decoded.
     Audio::AudioDevice device(Audio::AudioDeviceOptions{.noSound = true});
     const Audio::ScopedAudioDevice use(device);

@@ -8,6 +8,7 @@
 #include "platform/Text.h"
 #include "platform/Device.h"
 #include "scripting/Render.h"
+#include "support/ToolPack.h"
 
 #include <charconv>
 #include <filesystem>
@@ -76,6 +77,8 @@ int SegmentsCommand(const std::vector<std::string>& args, int (*usage)())
         std::cerr << "error: no folder " << *root << "\n";
         return 1;
     }
+    // The files below the root, not the sample content.
+    const Tools::ProcessPackScope files(Tools::ProcessPackScope::WorkingFolder{});
     try {
         const DeviceScope device;
         Game::ObjectType owner(L"dkrobj segments");

@@ -334,6 +334,9 @@ int Window(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);

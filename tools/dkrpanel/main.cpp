@@ -1,5 +1,5 @@
 // dkrpanel: the in-game panels' files and rules, from a shell.
-//   dkrpanel stats-file FILE    the character panel's row file (run in the content: stat
+//   dkrpanel stats-file FILE    the character panel's row file (stat
 //        names come from Data/Stats.dat): "context NAME" per context, "tab CONTEXT GROUP"
 //        in tab order, "row CONTEXT GROUP TITLE STATID" per record, "rows N"; on an error
 //        "error: " and the error's message, its detail text last.
@@ -14,10 +14,10 @@
 //        "edge FROM TO arc|line" per drawn connection.
 //   dkrpanel scene character --screenshot FILE   the character panel of a sample player,
 //        drawn on the platform's device (DUSKREACH_PLATFORM=gl for a real picture) and
-//        saved as a PNG (run in the content)
+//        saved as a PNG (reads the sample content)
 //   dkrpanel npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]
 //        the NPC dialogue's menu of those talks with those quest flags: "option NUMBER
-//        normal|grey", "divider", "goodbye" in order; with --screenshot (run in the content)
+//        normal|grey", "divider", "goodbye" in order; with --screenshot (reads the sample content)
 //        the panel showing it ("Talk NUMBER" each) drawn on 1280 x 720.
 //   dkrpanel npc-duration -- TEXT   "duration SECONDS" (six decimals) of a speech without a voice.
 // Each domain's verbs live in a file of their own and take one line in the table below.
@@ -26,6 +26,7 @@
 #include "PanelScene.h"
 #include "PassiveVerbs.h"
 #include "StatsVerbs.h"
+#include "support/ToolPack.h"
 
 #include <exception>
 #include <iostream>
@@ -70,6 +71,9 @@ int Usage()
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     if (argc < 2) return Usage();
     const std::string verb = argv[1];
     for (const Verb& row : kVerbs)

@@ -6,7 +6,7 @@
 //                                     a picture of the pre-game screens with log lines and the
 //                                     options panel open, of the character selection's panel
 //                                     with two characters, or of the character creation with a
-//                                     password league (run in the content folder)
+//                                     password league (reads the sample content)
 //   dkrpregame tips FILE SEED COUNT   the tips the area loading screen shows at COUNT
 //                                     showings, "tip N" each (N counts the file's tips from
 //                                     1), each shuffle seeded SEED, SEED + 1, ...
@@ -32,6 +32,7 @@
 #include "renderer/Screenshot.h"
 #include "support/PreGameHarness.h"
 #include "support/ToolArgs.h"
+#include "support/ToolPack.h"
 
 #include <algorithm>
 #include <charconv>
@@ -315,6 +316,9 @@ int Walk(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() < 2) {
         std::cerr << Usage;

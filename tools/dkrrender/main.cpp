@@ -10,7 +10,7 @@
 //       draws a fixture scene three frames (320 x 240 by default) on the device that
 //       DUSKREACH_PLATFORM names and saves the last back buffer as an 8-bit RGB PNG; the
 //       lit scenes (lit-box, shadow-basic, shadow-variance, fog, outline) draw the shader
-//       content read from PACK, else from the working folder; so do the particle scenes
+//       content read from PACK, else the sample content; so do the particle scenes
 //       (particles-point, -line, -sphere, -circle, -box, -cylinder, -alphatest, -alphablend,
 //       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds;
 //       anim-posed-character and anim-trail draw the content's sample figure
@@ -19,8 +19,9 @@
 //       SCALE (1); a clip the object lacks exits 1
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
-//       (R, G, B, A), else "differ PIXELS MAXDELTA MEAN" and exit 1; unreadable files
-//       or different sizes exit 2
+//       (R, G, B, and A where a file has one), else "differ PIXELS MAXDELTA MEAN" and exit 1
+//       (MEAN: the mean absolute difference over the R, G and B channels of every pixel);
+//       unreadable files or different sizes exit 2
 //   dkrrender screenshot-name DIR              the file name the next screenshot in DIR takes
 //   dkrrender params                           147 lines "ID NAME INPUT" (shader parameter names and
 //                                              instance input names, "-" when empty)
@@ -39,7 +40,7 @@
 //   dkrrender material FILE                    the material as read (texture paths relative to the
 //       working folder): "material BLEND ADDRU ADDRV EXPONENT 0xMINIMAP FACTOR TILED ROOF MARKER",
 //       "textures COLOUR NORMAL SPECULAR NORMALSPECULAR", "source \"TEXT\"", "shader \"TEXT\""
-//   dkrrender mesh FILE                        a tile mesh (content path under the working folder):
+//   dkrrender mesh FILE                        a tile mesh (FILE as named; what it names is content):
 //       "mesh VARIANT FORMAT", then "normal FIRST COUNT \"MATERIAL\" BOX" per normal segment,
 //       "ground FIRST COUNT \"MASK\" BOX" per ground segment (BOX: minimum then maximum corner,
 //       %.9g) and "light KIND 0xCOLOUR X Y Z RANGE SHADOWS" per light
@@ -70,6 +71,7 @@
 #include "Resource/D3DError.h"
 #include "Resource/FontResource.h"
 #include "Resource/TextureResource.h"
+#include "file/NamedFile.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "platform/gfx/D3DXMath.h"
@@ -449,7 +451,7 @@ int Scene(const std::vector<std::string>& args)
     if (screenshot.empty() || (!animated && std::find(names.begin(), names.end(), name) == names.end())) throw Usage{};
     if (!animated && !Scenes::Built(name)) throw ContentError{"scene " + name + " is not built yet"};
     if (!pack.empty() && !std::filesystem::is_regular_file(pack)) throw ContentError{"cannot read " + pack};
-    // Content comes from the pack, else from the working folder.
+    // Content comes from the pack named, else from the sample content.
     const Tools::ProcessPackScope packScope(animated || Scenes::NeedsContent(name) ? WideFromUtf8(pack)
                                                                                     : std::wstring());
     Gl::UsePlatformFromEnvironmentOrExit();
@@ -504,12 +506,15 @@ int Compare(const std::vector<std::string>& args)
     size_t outside = 0;
     int largest = 0;
     double sum = 0.0;
+    // The decoder gives a picture without alpha an opaque one, so alpha counts towards a
+    // pixel's tolerance only where a file has it; the mean is a colour figure, over the
+    // three colour channels the screenshots and goldens hold.
     for (size_t p = 0; p < pixels; ++p) {
         int worst = 0;
         for (size_t c = 0; c < 4; ++c) {
             const int delta = std::abs(int(a.rgba[p * 4 + c]) - int(b.rgba[p * 4 + c]));
             worst = std::max(worst, delta);
-            sum += delta;
+            if (c < 3) sum += delta;
         }
         largest = std::max(largest, worst);
         if (worst > tolerance) ++outside;
@@ -518,7 +523,7 @@ int Compare(const std::vector<std::string>& args)
         std::printf("same\n");
         return 0;
     }
-    std::printf("differ %zu %d %.6g\n", outside, largest, sum / double(pixels * 4));
+    std::printf("differ %zu %d %.6g\n", outside, largest, sum / double(pixels * 3));
     return 1;
 }
 
@@ -690,7 +695,15 @@ int MeshCommand(const std::vector<std::string>& args)
             textures.Add(std::make_unique<Resource::TextureResource>(path, &textures)));
     };
     Mesh::TileMesh mesh;
-    Mesh::LoadTileMesh(mesh, WideFromUtf8(args[1]), device, loaders);
+    // The file as named; what it names in turn (a binary, materials) is content.
+    const std::wstring path = WideFromUtf8(args[1]);
+    std::unique_ptr<File::FileStream> stream;
+    try {
+        stream = File::OpenNamedFileStream(path);
+    } catch (const File::FileNotFound&) {
+        throw ContentError{"Error: File not found: " + args[1]};
+    }
+    Mesh::ReadTileMesh(mesh, device, *stream, path, loaders);
     static const char* const kVariants[] = {"R", "D1", "D2"};
     std::printf("mesh %s %d\n", kVariants[int(mesh.variant)], mesh.groundVertexFormat);
     for (const Mesh::TileMeshSegment& segment : mesh.normalSegments) PrintSegment("normal", segment, segment.materialPath);
@@ -779,6 +792,9 @@ std::string OneLine(std::string text)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.empty()) throw Usage{};

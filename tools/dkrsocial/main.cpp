@@ -20,8 +20,8 @@
 //       in the sample content's fonts.
 //   dkrsocial info LEVEL CLASS
 //       the character bar's info text, or "hidden".
-// The panel verbs and cut run in the content folder (the UI settings, constants and fonts
-// are read from it).
+// The panel verbs and cut read the sample content (the UI settings, constants and fonts
+// are read from it: the working folder's own, else the build's pack).
 //   dkrsocial pin ... | pins ...   the world map's pins (MapVerbs.cpp)
 //   dkrsocial parties [--keywords TEXT] [--party DESCRIPTION]...
 //       the public party list from one list message with those descriptions (ids 1, 2,
@@ -51,6 +51,7 @@
 #include "support/HeadlessScreen.h"
 #include "support/ToolArgs.h"
 #include "support/ui/StubPanels.h"
+#include "support/ToolPack.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -279,6 +280,9 @@ int Info(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     if (argc < 2) return Usage();
     const std::string command = argv[1];
     const std::vector<std::string> args(argv + 2, argv + argc);

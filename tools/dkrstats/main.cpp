@@ -312,6 +312,9 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     // Load errors are printed once, below, on standard error: not logged on the way.
     ErrorCallback = [](const std::exception&) {};
     const std::vector<std::string> args(argv + 1, argv + argc);

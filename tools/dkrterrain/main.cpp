@@ -721,6 +721,9 @@ int Hash(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // The sample content wherever the tool runs from: the working folder's own, else the
+    // build's pack.
+    const Tools::ProcessPackScope content(L"");
     ErrorCallback = &Quiet;
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {

@@ -184,6 +184,16 @@ void ReportWindow::OnReasonChanged()
     buttonBar_->AcceptButton().SetEnabled(real);
 }
 
+Network::ReportPlayerMessage ReportWindow::MakeReport(const Target& target, int32_t value,
+                                                      const std::wstring& explanation)
+{
+    Network::ReportPlayerMessage report;
+    report.subject = target;
+    report.kind = static_cast<uint8_t>(value - 1);
+    report.text = Utility::TrimWhitespace(explanation);
+    return report;
+}
+
 void ReportWindow::Submit()
 {
     if (session_ == nullptr) return;
@@ -191,7 +201,8 @@ void ReportWindow::Submit()
     if (index < 0 || size_t(index) >= reasonBox_->items.size()) return;
     const int32_t value = reasonBox_->items[size_t(index)].value;
     if (value <= 0 || size_t(value) >= ReportReasons.size()) return;
-    session_->ReportPlayer(Utility::TrimWhitespace(infoBox_->GetText()), target_, static_cast<uint8_t>(value - 1));
+    const Network::ReportPlayerMessage report = MakeReport(target_, value, infoBox_->GetText());
+    session_->ReportPlayer(report.text, report.subject, report.kind);
     Hide();
     Sent.Invoke();
 }

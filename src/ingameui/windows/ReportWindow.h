@@ -13,6 +13,7 @@
 
 namespace Network {
 class InstanceSession;
+struct ReportPlayerMessage;
 }
 
 namespace UI {
@@ -53,6 +54,9 @@ public:
     // Sends the report when a real abuse type is chosen and a session is bound, hides
     // the window and raises Sent.
     void Submit();
+    // The message a submitted form sends for a real abuse type (value 1 to 4): the code is
+    // the value less one, the explanation goes without its leading and trailing white space.
+    static Network::ReportPlayerMessage MakeReport(const Target& target, int32_t value, const std::wstring& explanation);
 
     ComboBox& ReasonBox() const { return *reasonBox_; }
     AdvancedTextBox& InfoBox() const { return *infoBox_; }

@@ -98,6 +98,10 @@ TEST_F(DkrhudWindows, PrintsTheTextsAndNumbers)
         {{"vote-text", "No placeholders", "--points", "3"}, "No placeholders\n"},
         {{"report", "4", "hi", TargetHex()}, "6c" + TargetBytes() + " 03 00 02 68 00 69 00\n"},
         {{"report", "1", "", TargetHex()}, "6c" + TargetBytes() + " 00 00 00\n"},
+        // The explanation goes as the window sends it: without the white space around it.
+        {{"report", "3", "   ", TargetHex()}, "6c" + TargetBytes() + " 02 00 00\n"},
+        {{"report", "4", "\t hi \n", TargetHex()}, "6c" + TargetBytes() + " 03 00 02 68 00 69 00\n"},
+        {{"report", "4", " h i ", TargetHex()}, "6c" + TargetBytes() + " 03 00 03 68 00 20 00 69 00\n"},
         {{"report", "2", "<b>{x}", TargetHex()},
          "6c" + TargetBytes() + " 01 00 06 3c 00 62 00 3e 00 7b 00 78 00 7d 00\n"},
     };

@@ -1,5 +1,6 @@
 // `dkritem tooltip`, run as a person runs it in the content: the five sample items' line
 // lists and pictures, the unusable warning hidden on request, and bad files and usage.
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,45 @@ TEST(DkritemTooltip, TheFiveSampleItemsMatchTheirGoldenPictures)
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
+}
+
+// Prices in a type that takes two cells and does not stack, held many times: the stand-in
+// inventory holds every one. Run from the checkout's root, the file named absolutely and
+// relatively.
+TEST(DkritemTooltip, PricesHeldManyTimesAreAllHeld)
+{
+    TestSupport::TempDir dir;
+    const auto root = TestSupport::SourceDir();
+    const std::string head = "rarity\t0\ntypeline\tRusted Blade\n";
+    const std::string met = "costentry\t<currencyitem>{%sx}\t<currencyitem>{Small Life Flask}\n";
+    const std::string unmet = "costentry\t<unmet>{%sx}\t<unmet>{Small Life Flask}\n";
+    const auto entry = [](std::string line, const std::string& count) { return line.replace(line.find("%s"), 2, count); };
+    const std::string lines = "header Art/2DArt/UIImages/Items/ItemHeaderWhite\nname <whiteitem>{Rusted Blade}\n"
+                              "cost <default>{Cost:}\n";
+    const struct {
+        const char* costs;
+        std::string out;
+    } cases[] = {
+        {"cost\t49\tSmall Life Flask\t49\n", lines + entry(met, "49")},
+        {"cost\t50\tSmall Life Flask\t49\n", lines + entry(unmet, "50")},
+        {"cost\t61\tSmall Life Flask\t61\ncost\t3\tScroll of Wisdom\t2\n",
+         lines + entry(met, "61") + "costentry\t<unmet>{3x}\t<unmet>{Scroll of Wisdom}\n"},
+        {"cost\t1000\tSmall Life Flask\t1000\n", lines + entry(met, "1000")},
+    };
+    for (const auto& c : cases) {
+        TestSupport::WriteFileText(dir / "item.txt", head + c.costs);
+        for (const auto& file : {(dir / "item.txt").string(), TestSupport::RelativePath(dir / "item.txt", root).string()}) {
+            const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem",
+                                                     {"tooltip", file}, root);
+            EXPECT_EQ(run.status, 0) << c.costs << file << ": " << run.err;
+            EXPECT_EQ(run.out, c.out) << c.costs << file;
+        }
+    }
+    TestSupport::WriteFileText(dir / "item.txt", head + "cost\t1\tSmall Life Flask\t10001\n");
+    const auto many = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem",
+                                              {"tooltip", (dir / "item.txt").string()}, root);
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "error: cost Small Life Flask holds 10001 single items, more than 10000\n");
 }
 
 TEST(DkritemTooltip, ABadFileNamesItsLineAndBadUsageExitsTwo)
