@@ -5,6 +5,8 @@
 #include "shaders/StaticFragmentSets.h"
 
 #include <algorithm>
+#include <typeindex>
+#include <typeinfo>
 
 namespace Renderer {
 
@@ -367,6 +369,9 @@ int DrawCall::Compare(const DrawCall& a, const DrawCall& b)
         if (pa == nullptr && pb == nullptr) return 0;
         if (pa == nullptr) return -1;
         if (pb == nullptr) return 1;
+        // A parameter of another kind under the same id (a light where another call has a
+        // texture) is ordered by its kind: the kinds compare only their own kind's values.
+        if (typeid(*pa) != typeid(*pb)) return std::type_index(typeid(*pa)) < std::type_index(typeid(*pb)) ? -1 : 1;
         if (pa->Less(*pb)) return -1;
         if (pb->Less(*pa)) return 1;
         return 0;
@@ -381,7 +386,7 @@ bool DrawCall::CanShareBatch(const DrawCall& a, const DrawCall& b)
                const ShaderParameter* pa = sa.Parameter();
                const ShaderParameter* pb = sb.Parameter();
                if (pa == nullptr || pb == nullptr) return pa == pb ? 0 : 1;
-               return pa->Equal(*pb) ? 0 : 1;
+               return typeid(*pa) == typeid(*pb) && pa->Equal(*pb) ? 0 : 1;
            }) == 0;
 }
 

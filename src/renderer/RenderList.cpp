@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,8 @@ bool SameProgram(const DrawCall& a, const DrawCall& b) { return a.Key() == b.Key
 // Whether applying `next` after `previous` (either may be missing) changes nothing.
 bool Inherits(const ShaderParameter* previous, const ShaderParameter* next)
 {
-    return previous != nullptr && previous->Equal(*next);
+    // Parameters of two kinds under one id are never the same.
+    return previous != nullptr && typeid(*previous) == typeid(*next) && previous->Equal(*next);
 }
 
 }  // namespace

@@ -244,6 +244,25 @@ TEST(DrawCalls, BatchesShareByPerInstanceSlotsOnly)
     EXPECT_FALSE(DrawCall::CanShareBatch(a, b));
 }
 
+// Two calls may bind parameters of different kinds under one id (a texture in one, a
+// matrix in the other): they order by kind, the same way round both ways, and never
+// share a batch, without reading one kind as the other.
+TEST(DrawCalls, ParametersOfTwoKindsUnderOneIdOrderByKind)
+{
+    FragmentSet layout("Mesh");
+    MeshDrawCall a(layout), b(layout);
+    MatrixParameter matrix;
+    FloatParameter number;
+    number.value = 2.0f;
+    a.plain.parameter = &matrix;
+    b.plain.parameter = &number;
+    const int ab = DrawCall::Compare(a, b), ba = DrawCall::Compare(b, a);
+    EXPECT_NE(ab, 0);
+    EXPECT_EQ(ab, -ba);
+    EXPECT_FALSE(DrawCall::CanShareBatch(a, b));
+    EXPECT_FALSE(DrawCall::CanShareBatch(b, a));
+}
+
 TEST(DrawCalls, SlotsRefuseIdsOutsideTheTable)
 {
     for (ShaderParameterId id : {-1, 147, 100000}) EXPECT_THROW(ParameterSlot{id}, Resource::Exception) << id;
