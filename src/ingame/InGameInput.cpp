@@ -7,6 +7,7 @@
 #include "app/Log.h"
 #include "audio/AudioDevice.h"
 #include "ingame/ClientWorld.h"
+#include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/CorpseSearch.h"
 #include "objects/Life.h"
@@ -387,6 +388,8 @@ void InGameState::PerformPressedAction()
 
 void InGameState::OnIdle()
 {
+    // The testing link learns where the character came to rest.
+    Network::SendTestingStatus(L"PlayerIdle", WorldView());
     PerformPressedAction();
 }
 

@@ -82,6 +82,13 @@ public:
     // "zoom Z x X y Y" (the view's scale factor and its position in the panel, two
     // decimals); empty otherwise.
     std::wstring PassiveView() const;
+    // The area's objects as the testing link reports them, the local player first, ';'
+    // between them: "ID X Y SX SY LIFE" (world units, the screen pixel the object's
+    // label stands on, its life or -1 without one); empty out of an area.
+    std::wstring WorldView() const;
+    // The names of the items in the main inventory (slot 0), ',' between them, in item
+    // id order; for the testing link.
+    std::wstring InventoryView() const;
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
     int64_t OpenTradeId() const override { return openTradeId_; }

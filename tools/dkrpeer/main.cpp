@@ -15,6 +15,9 @@
 //                    user) where the mouse is (the last click or drag left it)
 //   drag X,Y,X2,Y2   a left-button drag (each at most 32767)
 //   foreground 0|1   another application's window in front (0) or the client's (1)
+//   click-object ID [DX DY]
+//                    a left click where the client's last "WorldView" (or "PlayerIdle")
+//                    status shows object ID, moved by DX, DY pixels (signed)
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //
@@ -89,7 +92,7 @@
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
-//                  [--content DIR]... [--walk FILE] [--start X,Y]:
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]:
 // plays the instance server as a small world for one client: prints "listening PORT",
 // checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
 // on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
@@ -99,7 +102,8 @@
 // requests until it leaves (or closes), waiting as long as the client takes. The object
 // types are read from the content folders (the repository's sample content unless given);
 // --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
-// everything stands on walkable points nearest the start (default 230,230). Prints one line
+// everything stands on walkable points nearest the start (default 230,230); each hit
+// takes N life (default 40) from a monster of 100. Prints one line
 // per event: "hashes TILE DOODAD", "ping", "move X Y TYPE SEQ", "skill TARGET TYPE SEQ",
 // "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X Y",
 // "drop ITEM GROUND", "use INV ITEM", "chat N TEXT", "stash TAB", "refuse ID", "leave B",
@@ -574,11 +578,12 @@ int RunPatch(const std::vector<std::string>& args)
 
 constexpr const char* kWorldUsage =
     "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
-    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y]\n";
+    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]\n";
 
 int RunWorld(const std::vector<std::string>& args)
 {
     WorldOptions options;
+    for (size_t i = 0; i < options.keyBlock.size(); ++i) options.keyBlock[i] = static_cast<uint8_t>(i);
     uint32_t port = 0;
     std::optional<std::filesystem::path> walk;
     std::vector<uint32_t> values;
@@ -602,6 +607,7 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--items" && ParseList(value, {64}, values)) options.items = values[0];
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
+            else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
             else if (name == "--start" && ParseList(value, {0x7FFFFFFF, 0x7FFFFFFF}, values)) {
                 options.startX = static_cast<int32_t>(values[0]);
                 options.startY = static_cast<int32_t>(values[1]);

@@ -68,6 +68,9 @@ struct Options {
     std::filesystem::path programs;   // the build folder: duskreach, Content.dskp, tools/dkrpeer/dkrpeer
     std::filesystem::path work;       // scripts, outputs, the client's folder and documents
     std::string instanceScript;
+    // The instance server's arguments after "instance" when it plays something else than
+    // a script (the world: "--world", ...); empty: `instanceScript`.
+    std::vector<std::wstring> instanceArguments;
     std::string loginScript;          // kInstancePortMark stands for the instance server's port
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;

@@ -164,6 +164,42 @@ std::vector<std::string> NetworkedComponents(const ContentFolders& content, cons
     return components;
 }
 
+std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
+{
+    static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
+    for (const std::filesystem::path& folder : content) {
+        std::ifstream in(folder / "Data" / "MonsterVarieties.dat", std::ios::binary);
+        if (!in) continue;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        if (bytes.size() < 4) throw PeerFailure("MonsterVarieties.dat is cut short");
+        const size_t count = u32(0);
+        const size_t block = 4 + count * kRowBytes;
+        if (count > 0xFFFF || bytes.size() < block + 8 || bytes.compare(block, 8, std::string(8, '\xBB')) != 0)
+            throw PeerFailure("MonsterVarieties.dat is not a table of " + std::to_string(count) + " rows");
+        // A text is an offset into the block: UTF-16 units up to a zero one.
+        const auto text = [&](size_t at) {
+            std::u16string value;
+            for (size_t p = block + u32(at); p + 1 < bytes.size(); p += 2) {
+                const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
+                if (unit == 0) return value;
+                value += unit;
+            }
+            throw PeerFailure("MonsterVarieties.dat has a text past its end");
+        };
+        std::vector<MonsterVariety> varieties;
+        for (size_t row = 0; row < count; ++row) {
+            const size_t at = 4 + row * kRowBytes;
+            varieties.push_back({static_cast<uint16_t>(row), text(at + kIdAt), text(at + kBaseTypeAt)});
+        }
+        return varieties;
+    }
+    return {};
+}
+
 WalkMap WalkMap::Read(const std::filesystem::path& dump)
 {
     std::ifstream in(dump);
@@ -253,6 +289,7 @@ struct LoopbackWorld::State {
     std::vector<Object> monsters;
     std::vector<Object> groundItems;
     std::map<uint32_t, std::vector<Placed>> inventories;   // by inventory id
+    std::vector<MonsterVariety> varieties;
     uint32_t nextObjectId = 100;
     uint32_t nextItemId = 1;
 
@@ -305,9 +342,19 @@ struct LoopbackWorld::State {
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
         uint32_t around = 0;
+        // Monsters of the content's varieties are leveled types the client derives from
+        // their rows (message 11); without varieties the critter stands in.
+        varieties = ReadMonsterVarieties(options.content);
         for (uint32_t i = 0; i < options.monsters; ++i) {
             const auto [mx, my] = PointAround(around++);
-            Object monster = Make(SampleWorld::kMonsterType, u"", mx, my);
+            Object monster;
+            if (varieties.empty()) {
+                monster = Make(SampleWorld::kMonsterType, u"", mx, my);
+            } else {
+                const MonsterVariety& variety = varieties[i % varieties.size()];
+                monster = Make(variety.id, variety.baseType, mx, my);
+                monster.type = variety.id + u"@" + static_cast<char16_t>(u'0' + SampleWorld::kMonsterLevel);
+            }
             monster.team = 2;
             monster.maximumLife = monster.life = 100;
             monsters.push_back(std::move(monster));
@@ -453,6 +500,15 @@ struct LoopbackWorld::State {
     std::vector<Bytes> Arrival() const
     {
         std::vector<Bytes> messages;
+        if (!varieties.empty() && !monsters.empty()) {
+            // The leveled types of the monsters: row indices (little-endian), then levels.
+            const size_t used = std::min(varieties.size(), monsters.size());
+            ByteWriter w;
+            w.U8(11).U16(static_cast<uint16_t>(used));
+            for (size_t i = 0; i < used; ++i) w.U8(static_cast<uint8_t>(varieties[i].row)).U8(static_cast<uint8_t>(varieties[i].row >> 8));
+            for (size_t i = 0; i < used; ++i) w.U8(SampleWorld::kMonsterLevel);
+            messages.push_back(w);
+        }
         messages.push_back(Create(player));
         for (const Object& monster : monsters) messages.push_back(Create(monster));
         for (const Object& ground : groundItems) messages.push_back(Create(ground));
@@ -698,6 +754,11 @@ LoopbackWorld::LoopbackWorld(WorldOptions options, WorldLog log) : state_(std::m
 }
 
 LoopbackWorld::~LoopbackWorld() = default;
+
+std::vector<Bytes> LoopbackWorld::Arrival() const
+{
+    return state_->Arrival();
+}
 
 uint32_t LoopbackWorld::PlayerId() const
 {

@@ -47,6 +47,16 @@ private:
     std::vector<std::string> rows_;
 };
 
+// The monster varieties of the content ("Data/MonsterVarieties.dat"): each row's index,
+// its id (the object type the client derives a leveled monster from) and its base object
+// type; none when no folder holds the table. Raises PeerFailure for a malformed table.
+struct MonsterVariety {
+    uint16_t row = 0;
+    std::u16string id;
+    std::u16string baseType;
+};
+std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
+
 struct WorldOptions {
     // What the login must carry and the cipher's key block.
     std::u16string name = u"Hero";
@@ -87,6 +97,11 @@ public:
     // outlive the peer that runs them.
     Script MakeScript();
 
+    // What the world sends once the terrain hashes came: the leveled monster types (11),
+    // the objects (240), the local player (12), the inventories (82) and the area banner
+    // (111, 112).
+    std::vector<Bytes> Arrival() const;
+
     // The object ids the world gave, for tests.
     uint32_t PlayerId() const;
     std::vector<uint32_t> MonsterIds() const;
@@ -102,7 +117,11 @@ namespace SampleWorld {
 // The Characters rows' object types by class index, and their virtual parent.
 const std::u16string& ClassType(uint8_t characterClass);
 inline constexpr char16_t kCharacterParent[] = u"Metadata/Characters/Character";
+// The critter that stands for a monster when the content has no monster variety: it is
+// announced by its own path and must be in the object register.
 inline constexpr char16_t kMonsterType[] = u"Metadata/Critters/Sample/Beetle";
+// The level of the world's monsters (the derived type "ID@1").
+inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";
 // A base item: its path (the item type's key is the path's hash), its size in cells and
 // the low 16 bits of its visual identity's key.
