@@ -149,6 +149,10 @@ void InGameState::OnMouseDown(int32_t button)
     if (!session_ || capturedButton_ != InGame::kKeyButton) return;
     if (actionBlock_ >= 2 || blockingObject_ != -1 || world_->LocalPlayer() == nullptr) return;
     capturedButton_ = button;
+    // The cursor may have come here in the same batch of input as the press: what it
+    // points at now is what the press is for.
+    PickGroundPoint();
+    UpdateHoveredEntity();
     BeginPressedAction({button, InGame::kMouseActionKey, nullptr});
 }
 
@@ -358,6 +362,7 @@ void InGameState::PerformPressedAction()
             PlayCharacterAudioEvent(line);
     }
     const Utility::Point at = WorldPoint(groundPoint_);
+    idleTold_ = false;
     switch (decision.kind) {
     case InGame::ActionKind::Move:
         if (Game::Actor* actor = session_->LocalActor()) {
@@ -388,8 +393,9 @@ void InGameState::PerformPressedAction()
 
 void InGameState::OnIdle()
 {
-    // The testing link learns where the character came to rest.
-    Network::SendTestingStatus(L"PlayerIdle", WorldView());
+    // The testing link learns where the character came to rest, once per action.
+    if (!idleTold_) Network::SendTestingStatus(L"PlayerIdle", WorldView());
+    idleTold_ = true;
     PerformPressedAction();
 }
 

@@ -261,6 +261,8 @@ private:
     Platform::D3DXVECTOR2 groundPoint_{0, 0};
     InGame::CursorRay cursorRay_;
     Game::GameObject* hovered_ = nullptr;
+    // Whether the testing link heard of the actor's idling since its last action.
+    bool idleTold_ = true;
     Game::GameObject* interactionTarget_ = nullptr;
     int32_t capturedButton_ = InGame::kKeyButton;
     bool showNetworkGraph_ = false;

@@ -207,7 +207,7 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
         client_->Send(ByteWriter().U8(6).U8(0));
         EXPECT_EQ(peer_->Finish(), "");
         const std::vector<std::string> lines = Lines();
-        for (const char* line : {"hashes 11 22", "ping", "chat 0 hello", "move 250 260 4660 1", "refuse 24", "stash 3",
+        for (const char* line : {"hashes 11 22", "chat 0 hello", "move 250 260 4660 1", "refuse 24", "stash 3",
                                  "leave 0"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         EXPECT_NE(std::find(lines.begin(), lines.end(), "hit " + std::to_string(monster) + " 40"), lines.end());

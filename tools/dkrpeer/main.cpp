@@ -103,12 +103,14 @@
 // types are read from the content folders (the repository's sample content unless given);
 // --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
 // everything stands on walkable points nearest the start (default 230,230); each hit
-// takes N life (default 40) from a monster of 100. Prints one line
-// per event: "hashes TILE DOODAD", "ping", "move X Y TYPE SEQ", "skill TARGET TYPE SEQ",
-// "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X Y",
-// "drop ITEM GROUND", "use INV ITEM", "chat N TEXT", "stash TAB", "refuse ID", "leave B",
-// "closed"; after "listening PORT" it names the objects it made: "player ID", "monster ID"
-// and "item ID" lines.
+// takes N life (default 40) from a monster of 100. Prints one line per event (keep-alives
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
+// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
+// ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player
+// ID", "monster ID" and "item ID" lines. A request it does not model ("refuse ID") is
+// answered with a system line in the chat. Exit 0 when the client left or closed between
+// messages, 1 when it vanished mid-message or sent what no client sends, 2 bad usage.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
 #include <algorithm>

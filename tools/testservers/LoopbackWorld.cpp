@@ -424,7 +424,8 @@ struct LoopbackWorld::State {
             } else if (name == "Player") {
                 w.WideString(options.name).U8(0).U32(0).U32(1);
                 for (int i = 0; i < 3 * 64; ++i) w.U8(0);
-                w.U8(0);
+                // Not washed up; the trailing value.
+                w.U8(0).U32(0);
             } else if (name == "Animated") {
                 w.U8(0);
             } else if (name == "Inventories") {
@@ -574,12 +575,15 @@ struct LoopbackWorld::State {
         const auto& n = f.numbers;
         switch (id) {
         case 8:
-            Say("ping");
+            // Answered without a line: they come twice a second.
             Send(connection, {ByteWriter().U8(9)});
             return true;
         case 4: {
             Say("chat " + std::to_string(n.size()) + " " + Narrow(f.text));
-            Send(connection, {ChatLine(u"#" + options.name, f.text, 0x04)});
+            // The channel's mark leads the line; the echo carries it before the sender's name.
+            const bool marked = !f.text.empty() && std::u16string_view(u"#$%&").find(f.text[0]) != std::u16string_view::npos;
+            const std::u16string mark = marked ? f.text.substr(0, 1) : u"#";
+            Send(connection, {ChatLine(mark + options.name, marked ? f.text.substr(1) : f.text, 0x04)});
             return true;
         }
         case 14:

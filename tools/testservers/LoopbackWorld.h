@@ -79,9 +79,11 @@ struct WorldOptions {
     int32_t hit = 40;
 };
 
-// One line of what the world heard and did, for the person or test watching: "ping",
-// "move X Y", "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup ID", "place INV X
-// Y", "drop ID", "use INV ITEM", "chat N TEXT", "stash TAB", "refuse ID", "leave B".
+// One line of what the world heard and did, for the person or test watching (keep-alives
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
+// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
+// "refuse ID", "leave B", "closed".
 using WorldLog = std::function<void(const std::string&)>;
 
 class LoopbackWorld {
