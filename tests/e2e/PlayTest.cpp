@@ -109,6 +109,9 @@ public:
         options.programs = TestSupport::BuildDir();
         options.work = temp_.Path();
         options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+        // An area load of the sanitized client on a loaded machine may outlast a step's
+        // usual wait at the login server.
+        options.patientLogin = true;
         options.instanceArguments = {L"--world",   L"--name",     L"Hero",        L"--ticket", L"4242",
                                      L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
                                      L"--area",    L"3",          L"--seed",      L"7",        L"--class",
@@ -181,8 +184,8 @@ TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
     const std::string master = run->Output(Program::Master);
     const std::string instance = run->Output(Program::Instance);
 
-    // Walking: the world heard a move to a point, and the character came to rest on its
-    // way there, well nearer than it stood (the move ends within reach of the point).
+    // Walking: the world heard a move to a point, and the character is on its way there
+    // (the idle status may come while the walk goes on, so only the direction is sure).
     std::smatch move;
     ASSERT_TRUE(std::regex_search(instance, move, std::regex("\nmove (-?\\d+) (-?\\d+) \\d+ \\d+\n"))) << instance;
     const std::vector<std::string> views = StatusValues(master, "WorldView");
@@ -195,7 +198,7 @@ TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
         return std::hypot(double(at[1] - std::stol(move[1])), double(at[2] - std::stol(move[2])));
     };
     EXPECT_GT(away(before), 10.0) << master;
-    EXPECT_LT(away(after), away(before) / 2) << master;
+    EXPECT_LT(away(after), away(before) - 3.0) << master;
 
     // The ground item: the client's interaction reached the world, which took the item
     // off the ground and into the main inventory, where the client shows it.

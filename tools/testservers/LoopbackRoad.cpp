@@ -235,7 +235,9 @@ bool Road::Start(uint32_t timeoutMs)
     if (!StartPeer(Program::Instance, instance, timeoutMs, instancePort))
         return false;
     WriteAll(loginScript, Replace(options_.loginScript, kInstancePortMark, std::to_string(instancePort)));
-    return StartPeer(Program::Login, {L"login", L"--script", Wide(loginScript)}, timeoutMs, loginPort) &&
+    std::vector<std::wstring> login{L"login", L"--script", Wide(loginScript)};
+    if (options_.patientLogin) login.push_back(L"--patient");
+    return StartPeer(Program::Login, login, timeoutMs, loginPort) &&
            StartPeer(Program::Master, master, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
 }
 
