@@ -363,6 +363,7 @@ void InGameState::PerformPressedAction()
     }
     const Utility::Point at = WorldPoint(groundPoint_);
     idleTold_ = false;
+    idlePending_ = false;
     switch (decision.kind) {
     case InGame::ActionKind::Move:
         if (Game::Actor* actor = session_->LocalActor()) {
@@ -393,8 +394,9 @@ void InGameState::PerformPressedAction()
 
 void InGameState::OnIdle()
 {
-    // The testing link learns where the character came to rest, once per action.
-    if (!idleTold_) Network::SendTestingStatus(L"PlayerIdle", WorldView());
+    // The testing link learns where the character came to rest, once per action: the
+    // actor may be done while its walk goes on.
+    if (!idleTold_) idlePending_ = true;
     idleTold_ = true;
     PerformPressedAction();
 }

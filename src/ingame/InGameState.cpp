@@ -185,6 +185,17 @@ void InGameState::PlayFrame(float seconds)
     // The camera has moved.
     PickGroundPoint();
     UpdateHoveredEntity();
+    TellIdleOnceStill();
+}
+
+void InGameState::TellIdleOnceStill()
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (!idlePending_ || player == nullptr) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned());
+    if (positioned != nullptr && positioned->Walking()) return;
+    idlePending_ = false;
+    Network::SendTestingStatus(L"PlayerIdle", WorldView());
 }
 
 void InGameState::OnEnteredInstance()

@@ -89,6 +89,9 @@ public:
     // The names of the items in the main inventory (slot 0), ',' between them, in item
     // id order; for the testing link.
     std::wstring InventoryView() const;
+    // Sends the PlayerIdle status the actor's idling asked for once the character's walk
+    // is over.
+    void TellIdleOnceStill();
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
     int64_t OpenTradeId() const override { return openTradeId_; }
@@ -261,8 +264,10 @@ private:
     Platform::D3DXVECTOR2 groundPoint_{0, 0};
     InGame::CursorRay cursorRay_;
     Game::GameObject* hovered_ = nullptr;
-    // Whether the testing link heard of the actor's idling since its last action.
+    // Whether the testing link heard of the actor's idling since its last action, and
+    // whether it is to hear of it once the character stands still.
     bool idleTold_ = true;
+    bool idlePending_ = false;
     Game::GameObject* interactionTarget_ = nullptr;
     int32_t capturedButton_ = InGame::kKeyButton;
     bool showNetworkGraph_ = false;

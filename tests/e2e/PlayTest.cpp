@@ -174,7 +174,7 @@ TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
     ASSERT_EQ(run.Error(), "");
     ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
     ASSERT_TRUE(run->WaitFor(Program::Master, "status PlayerIdle ", kStepMs, 2)) << run->Report();
-    ASSERT_TRUE(run->WaitFor(Program::Master, "status WorldView ", kStepMs, 3)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status WorldView ", kStepMs, 5)) << run->Report();
     // Closing the client leaves the area: the world hears it and ends.
     const auto client = run->CloseClient(kStepMs);
     EXPECT_EQ(client.exitCode, 0) << run->Report();
@@ -184,13 +184,14 @@ TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
     const std::string master = run->Output(Program::Master);
     const std::string instance = run->Output(Program::Instance);
 
-    // Walking: the world heard a move to a point, and the character is on its way there
-    // (the idle status may come while the walk goes on, so only the direction is sure).
+    // Walking: the world heard a move to a point, and the character came to rest near it
+    // (a move ends within reach of its point).
     std::smatch move;
     ASSERT_TRUE(std::regex_search(instance, move, std::regex("\nmove (-?\\d+) (-?\\d+) \\d+ \\d+\n"))) << instance;
     const std::vector<std::string> views = StatusValues(master, "WorldView");
-    ASSERT_GE(views.size(), 2u) << master;
-    const std::vector<long> before = ObjectIn(views[views.size() - 2], kPlayer);
+    ASSERT_GE(views.size(), 5u) << master;
+    // The view before the click on the ground: the one after it may show the first steps.
+    const std::vector<long> before = ObjectIn(views[views.size() - 3], kPlayer);
     const std::vector<long> after = ObjectIn(views.back(), kPlayer);
     ASSERT_FALSE(before.empty()) << master;
     ASSERT_FALSE(after.empty()) << master;
@@ -198,7 +199,7 @@ TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
         return std::hypot(double(at[1] - std::stol(move[1])), double(at[2] - std::stol(move[2])));
     };
     EXPECT_GT(away(before), 10.0) << master;
-    EXPECT_LT(away(after), away(before) - 3.0) << master;
+    EXPECT_LT(away(after), 6.0) << master;
 
     // The ground item: the client's interaction reached the world, which took the item
     // off the ground and into the main inventory, where the client shows it.
