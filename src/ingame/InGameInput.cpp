@@ -7,6 +7,7 @@
 #include "app/Log.h"
 #include "audio/AudioDevice.h"
 #include "ingame/ClientWorld.h"
+#include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/CorpseSearch.h"
 #include "objects/Life.h"
@@ -148,6 +149,10 @@ void InGameState::OnMouseDown(int32_t button)
     if (!session_ || capturedButton_ != InGame::kKeyButton) return;
     if (actionBlock_ >= 2 || blockingObject_ != -1 || world_->LocalPlayer() == nullptr) return;
     capturedButton_ = button;
+    // The cursor may have come here in the same batch of input as the press: what it
+    // points at now is what the press is for.
+    PickGroundPoint();
+    UpdateHoveredEntity();
     BeginPressedAction({button, InGame::kMouseActionKey, nullptr});
 }
 
@@ -357,6 +362,8 @@ void InGameState::PerformPressedAction()
             PlayCharacterAudioEvent(line);
     }
     const Utility::Point at = WorldPoint(groundPoint_);
+    idleTold_ = false;
+    idlePending_ = false;
     switch (decision.kind) {
     case InGame::ActionKind::Move:
         if (Game::Actor* actor = session_->LocalActor()) {
@@ -387,6 +394,10 @@ void InGameState::PerformPressedAction()
 
 void InGameState::OnIdle()
 {
+    // The testing link learns where the character came to rest, once per action: the
+    // actor may be done while its walk goes on.
+    if (!idleTold_) idlePending_ = true;
+    idleTold_ = true;
     PerformPressedAction();
 }
 

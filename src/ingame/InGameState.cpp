@@ -9,6 +9,8 @@
 #include "data/DataTable.h"
 #include "ingameui/panels/PassiveSkillPanel.h"
 #include "ingame/ClientWorld.h"
+#include "items/Item.h"
+#include "items/InventoryGrid.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
@@ -18,6 +20,7 @@
 #include "platform/System.h"
 #include "platform/Text.h"
 #include "renderer/terrain/Minimap.h"
+#include "scripting/Render.h"
 #include "settings/GameConfig.h"
 #include "ui/Frame.h"
 #include "ui/UIRoot.h"
@@ -182,6 +185,17 @@ void InGameState::PlayFrame(float seconds)
     // The camera has moved.
     PickGroundPoint();
     UpdateHoveredEntity();
+    TellIdleOnceStill();
+}
+
+void InGameState::TellIdleOnceStill()
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (!idlePending_ || player == nullptr) return;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(&player->GetPositioned());
+    if (positioned != nullptr && positioned->Walking()) return;
+    idlePending_ = false;
+    Network::SendTestingStatus(L"PlayerIdle", WorldView());
 }
 
 void InGameState::OnEnteredInstance()
@@ -540,6 +554,46 @@ std::wstring InGameState::PassiveView() const
     std::swprintf(text, std::size(text), L"zoom %.2f x %.2f y %.2f", double(view.GetScaleFactor()), double(view.GetX()),
                   double(view.GetY()));
     return text;
+}
+
+std::wstring InGameState::WorldView() const
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (player == nullptr) return {};
+    std::vector<Game::GameObject*> objects{player};
+    world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
+        if (&object != player) objects.push_back(&object);
+    });
+    std::wstring view;
+    for (Game::GameObject* object : objects) {
+        const auto* positioned = dynamic_cast<const Game::Positioned*>(&object->GetPositioned());
+        if (positioned == nullptr) continue;
+        const Utility::PointF drawn = positioned->Drawn();
+        const Game::Render* render = Game::GetRenderComponent(*object);
+        const float z = render != nullptr ? render->CurrentHeight() - render->SelectionHeight() : 0.0f;
+        const Platform::D3DXVECTOR2 screen = camera_.WorldToScreen({drawn.x, drawn.y, z});
+        Game::Life* life = Game::GetLifeComponent(*object);
+        if (!view.empty()) view += L';';
+        view += std::to_wstring(object->Id()) + L' ' + std::to_wstring(positioned->Position().x) + L' ' +
+                std::to_wstring(positioned->Position().y) + L' ' + std::to_wstring(std::lround(screen.x)) + L' ' +
+                std::to_wstring(std::lround(screen.y)) + L' ' +
+                std::to_wstring(life != nullptr ? life->LifeOf().Current() : -1);
+    }
+    return view;
+}
+
+std::wstring InGameState::InventoryView() const
+{
+    if (!session_) return {};
+    const auto main = session_->Inventories(0).GetInventoryBySlot(0);
+    if (!main) return {};
+    std::wstring names;
+    for (const auto& [id, placed] : main->Placements()) {
+        if (!placed->item) continue;
+        if (!names.empty()) names += L',';
+        names += Items::ItemName(*placed->item);
+    }
+    return names;
 }
 
 }  // namespace States

@@ -82,6 +82,16 @@ public:
     // "zoom Z x X y Y" (the view's scale factor and its position in the panel, two
     // decimals); empty otherwise.
     std::wstring PassiveView() const;
+    // The area's objects as the testing link reports them, the local player first, ';'
+    // between them: "ID X Y SX SY LIFE" (world units, the screen pixel the object's
+    // label stands on, its life or -1 without one); empty out of an area.
+    std::wstring WorldView() const;
+    // The names of the items in the main inventory (slot 0), ',' between them, in item
+    // id order; for the testing link.
+    std::wstring InventoryView() const;
+    // Sends the PlayerIdle status the actor's idling asked for once the character's walk
+    // is over.
+    void TellIdleOnceStill();
     // The trade id of the last trade update that the local player has open (flag bit 0),
     // 0 being the sale to an NPC; -1 when none.
     int64_t OpenTradeId() const override { return openTradeId_; }
@@ -254,6 +264,10 @@ private:
     Platform::D3DXVECTOR2 groundPoint_{0, 0};
     InGame::CursorRay cursorRay_;
     Game::GameObject* hovered_ = nullptr;
+    // Whether the testing link heard of the actor's idling since its last action, and
+    // whether it is to hear of it once the character stands still.
+    bool idleTold_ = true;
+    bool idlePending_ = false;
     Game::GameObject* interactionTarget_ = nullptr;
     int32_t capturedButton_ = InGame::kKeyButton;
     bool showNetworkGraph_ = false;

@@ -19,6 +19,10 @@
 
 namespace {
 
+constexpr const char* kWorldUsage =
+    "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
+    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]\n";
+
 const std::filesystem::path& Tool(const char* name)
 {
     static std::map<std::string, std::filesystem::path> tools;
@@ -215,8 +219,24 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
              {"serve", "--script", "s"}}) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "usage: dkrpeer login|instance --script FILE [--port N]\n");
+        EXPECT_EQ(run.err, std::string("usage: dkrpeer login|instance --script FILE [--port N] [--patient]\n") + kWorldUsage);
     }
+    // The world's options: each bad one is bad usage, before anything listens.
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--class", "7"}, {"--monsters", "x"}, {"--items", "65"}, {"--key-block", "00"}, {"--start", "1"},
+             {"--hit", "0"}, {"--name", ""}, {"--seed"}, {"--colour", "red"}}) {
+        std::vector<std::string> world{"instance", "--world"};
+        world.insert(world.end(), args.begin(), args.end());
+        const auto run = TestSupport::RunProgram(Tool("dkrpeer"), world);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_EQ(run.err, kWorldUsage) << args[0];
+    }
+    // Content without the sample class's type: a failure that names it.
+    TestSupport::TempDir empty;
+    const auto run = TestSupport::RunProgram(Tool("dkrpeer"), {"instance", "--world", "--content", empty.Path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "the content has no object type Metadata/Characters/Character.ot\n");
 }
 
 TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)

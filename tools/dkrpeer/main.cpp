@@ -15,6 +15,9 @@
 //                    user) where the mouse is (the last click or drag left it)
 //   drag X,Y,X2,Y2   a left-button drag (each at most 32767)
 //   foreground 0|1   another application's window in front (0) or the client's (1)
+//   click-object ID [DX DY]
+//                    a left click where the client's last "WorldView" (or "PlayerIdle")
+//                    status shows object ID, moved by DX, DY pixels (signed)
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //
@@ -84,11 +87,36 @@
 //                               bytes, 1, 2 or 4, big-endian)
 //   send HEX, await-close       as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
+// --patient waits for the client's connection and each message as long as it takes (a
+// person at the client), where a script otherwise waits 30 s and 5 s.
+//
+// dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
+//                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]:
+// plays the instance server as a small world for one client: prints "listening PORT",
+// checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
+// on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
+// hashes and creates the character of sample class C (a Characters class index, default
+// 1), K monsters (default 2) and K ground items (default 2) of the sample content around
+// it, the character's inventories and the area's banner; then answers the client's
+// requests until it leaves (or closes), waiting as long as the client takes. The object
+// types are read from the content folders (the repository's sample content unless given);
+// --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
+// everything stands on walkable points nearest the start (default 230,230); each hit
+// takes N life (default 40) from a monster of 100. Prints one line per event (keep-alives
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
+// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
+// ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player
+// ID", "monster ID" and "item ID" lines. A request it does not model ("refuse ID") is
+// answered with a system line in the chat. Exit 0 when the client left or closed between
+// messages, 1 when it vanished mid-message or sent what no client sends, 2 bad usage.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -105,6 +133,7 @@
 #include "LoopbackLoginServer.h"
 #include "LoopbackPatchServer.h"
 #include "LoopbackWebServer.h"
+#include "LoopbackWorld.h"
 #include "TestingMasterPeer.h"
 
 namespace {
@@ -549,6 +578,68 @@ int RunPatch(const std::vector<std::string>& args)
     return 1;
 }
 
+constexpr const char* kWorldUsage =
+    "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
+    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]\n";
+
+int RunWorld(const std::vector<std::string>& args)
+{
+    WorldOptions options;
+    for (size_t i = 0; i < options.keyBlock.size(); ++i) options.keyBlock[i] = static_cast<uint8_t>(i);
+    uint32_t port = 0;
+    std::optional<std::filesystem::path> walk;
+    std::vector<uint32_t> values;
+    bool ok = true;
+    try {
+        for (size_t i = 2; ok && i < args.size(); i += 2) {
+            if (i + 1 >= args.size()) {
+                ok = false;
+                break;
+            }
+            const std::string& name = args[i];
+            const std::string& value = args[i + 1];
+            if (name == "--port") ok = ParsePort(value, port);
+            else if (name == "--name" && !value.empty()) options.name = Wide(value);
+            else if (name == "--ticket") options.ticket = Number(value);
+            else if (name == "--key-block" && !value.empty()) std::copy_n(KeyBlockOf(value)->begin(), 64, options.keyBlock.begin());
+            else if (name == "--area") options.areaHash = Number(value);
+            else if (name == "--seed") options.seed = Number(value);
+            else if (name == "--class" && ParseList(value, {6}, values)) options.characterClass = static_cast<uint8_t>(values[0]);
+            else if (name == "--monsters" && ParseList(value, {64}, values)) options.monsters = values[0];
+            else if (name == "--items" && ParseList(value, {64}, values)) options.items = values[0];
+            else if (name == "--content" && !value.empty()) options.content.push_back(value);
+            else if (name == "--walk" && !value.empty()) walk = value;
+            else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
+            else if (name == "--start" && ParseList(value, {0x7FFFFFFF, 0x7FFFFFFF}, values)) {
+                options.startX = static_cast<int32_t>(values[0]);
+                options.startY = static_cast<int32_t>(values[1]);
+            } else ok = false;
+        }
+    } catch (const std::invalid_argument&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::cerr << kWorldUsage;
+        return 2;
+    }
+    if (options.content.empty()) options.content.push_back(DKR_SAMPLE_CONTENT);
+    try {
+        if (walk) options.walk = WalkMap::Read(*walk);
+        LoopbackWorld world(std::move(options), Say);
+        LoopbackPeer peer(world.MakeScript(), static_cast<uint16_t>(port), -1, -1);
+        Say("listening " + std::to_string(peer.Port()));
+        Say("player " + std::to_string(world.PlayerId()));
+        for (const uint32_t id : world.MonsterIds()) Say("monster " + std::to_string(id));
+        for (const uint32_t id : world.GroundItemIds()) Say("item " + std::to_string(id));
+        const std::string outcome = peer.Finish();
+        if (outcome.empty()) return 0;
+        std::cerr << outcome << "\n";
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+    }
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -556,11 +647,16 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "master") return RunMaster(args);
     if (!args.empty() && args[0] == "patch") return RunPatch(args);
+    if (args.size() >= 2 && args[0] == "instance" && args[1] == "--world") return RunWorld(args);
     std::string scriptFile;
     uint32_t port = 0;
+    bool patient = false;
     bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");
     for (size_t i = 1; ok && i + 1 < args.size() + 1; i += 2) {
-        if (i + 1 >= args.size()) ok = false;
+        if (args[i] == "--patient") {
+            patient = true;
+            --i;
+        } else if (i + 1 >= args.size()) ok = false;
         else if (args[i] == "--script") scriptFile = args[i + 1];
         else if (args[i] == "--port" && args[i + 1].find_first_not_of("0123456789") == std::string::npos &&
                  args[i + 1].size() <= 5 && std::stoul(args[i + 1]) <= 65535)
@@ -568,7 +664,7 @@ int main(int argc, char** argv)
         else ok = false;
     }
     if (!ok || scriptFile.empty()) {
-        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N]\n";
+        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N] [--patient]\n" << kWorldUsage;
         return 2;
     }
     try {
@@ -583,7 +679,8 @@ int main(int argc, char** argv)
                                          [&](const std::string& word, std::vector<std::string> words, Options& o) {
                                              return InstanceStep(instance, word, std::move(words), o);
                                          });
-        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), 30000);
+        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), patient ? -1 : 30000,
+                          patient ? -1 : PeerConnection::kStepTimeoutMs);
         std::cout << "listening " << peer.Port() << "\n" << std::flush;
         const std::string outcome = peer.Finish();
         if (outcome.empty()) return 0;

@@ -141,6 +141,21 @@ std::u16string PeerConnection::WideString()
     return text;
 }
 
+std::optional<uint8_t> PeerConnection::NextMessage(int timeoutMs)
+{
+    uint8_t id = 0;
+    for (;;) {
+        if (!WaitReadable(socket_, timeoutMs)) throw PeerFailure("no message from the client within the time");
+        const ssize_t n = ::recv(socket_, &id, 1, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) return std::nullopt;
+        if (n < 0) throw PeerFailure("reading failed: " + std::string(std::strerror(errno)));
+        break;
+    }
+    if (cipher_) cipher_->Decrypt(&id, 1);
+    return id;
+}
+
 bool PeerConnection::ClosesWithoutMore(int timeoutMs)
 {
     if (!WaitReadable(socket_, timeoutMs)) return false;
@@ -230,7 +245,8 @@ int AcceptOne(int& listener, int timeoutMs)
     return socket;
 }
 
-LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs) : acceptTimeoutMs_(acceptTimeoutMs)
+LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs, int messageWaitMs)
+    : acceptTimeoutMs_(acceptTimeoutMs), messageWaitMs_(messageWaitMs)
 {
     listener_ = ListenOnLoopback(port, port_);
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
@@ -269,7 +285,9 @@ void LoopbackPeer::Run(Script script)
                                      : !connection.ClosesWithoutMore(s.closeWithinMs))
                     throw PeerFailure(s.dropUntilClose ? "the client did not close" : "the client sent more or did not close");
             } else if (s.expectId != ScriptStep::kNothing) {
-                uint8_t id = connection.U8();
+                const std::optional<uint8_t> next = connection.NextMessage(messageWaitMs_);
+                if (!next) throw PeerFailure("the client closed before message " + std::to_string(s.expectId));
+                uint8_t id = *next;
                 while (s.skipId >= 0 && id == s.skipId && id != s.expectId) id = connection.U8();
                 if (id != s.expectId)
                     throw PeerFailure("expected message " + std::to_string(s.expectId) + ", got " + std::to_string(id));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -78,6 +79,11 @@ public:
     uint16_t U16();
     uint32_t U32();
     std::u16string WideString();
+    // The id of the client's next message, waiting at most `timeoutMs` for it (-1: as
+    // long as it takes, for a person at the client); none when the client closed
+    // cleanly first. A time-out is a PeerFailure. The fields after it are read with
+    // the step's limit: a client that stops mid-message is a failure.
+    std::optional<uint8_t> NextMessage(int timeoutMs);
     // Whether the client closes within the time without sending anything more.
     bool ClosesWithoutMore(int timeoutMs = kStepTimeoutMs);
     // Whether the client closes (or resets) the connection within the time, whatever it
@@ -130,8 +136,11 @@ int AcceptNext(int listener, int timeoutMs);
 class LoopbackPeer {
 public:
     // Listens on 127.0.0.1 at `port` (0: a free one) and serves the first connection
-    // (waiting at most `acceptTimeoutMs` for it). Raises PeerFailure when it cannot listen.
-    explicit LoopbackPeer(Script script, uint16_t port = 0, int acceptTimeoutMs = PeerConnection::kStepTimeoutMs);
+    // (waiting at most `acceptTimeoutMs` for it, and at most `messageWaitMs` for each
+    // message a step awaits; -1 waits as long as a person takes). Raises PeerFailure when
+    // it cannot listen.
+    explicit LoopbackPeer(Script script, uint16_t port = 0, int acceptTimeoutMs = PeerConnection::kStepTimeoutMs,
+                          int messageWaitMs = PeerConnection::kStepTimeoutMs);
     // Serves a connected socket it takes over (one end of a socket pair).
     LoopbackPeer(int connectedSocket, Script script);
     ~LoopbackPeer();
@@ -148,6 +157,7 @@ private:
 
     int listener_ = -1;
     int acceptTimeoutMs_ = PeerConnection::kStepTimeoutMs;
+    int messageWaitMs_ = PeerConnection::kStepTimeoutMs;
     int socket_ = -1;
     uint16_t port_ = 0;
     std::string outcome_;

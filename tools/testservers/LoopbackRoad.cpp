@@ -227,10 +227,17 @@ bool Road::Start(uint32_t timeoutMs)
         master.insert(master.end(), {L"--input", Wide(options_.work / "master.input")});
     }
     uint16_t instancePort = 0, loginPort = 0, masterPort = 0;
-    if (!StartPeer(Program::Instance, {L"instance", L"--script", Wide(instanceScript)}, timeoutMs, instancePort))
+    std::vector<std::wstring> instance{L"instance", L"--script", Wide(instanceScript)};
+    if (!options_.instanceArguments.empty()) {
+        instance.resize(1);
+        instance.insert(instance.end(), options_.instanceArguments.begin(), options_.instanceArguments.end());
+    }
+    if (!StartPeer(Program::Instance, instance, timeoutMs, instancePort))
         return false;
     WriteAll(loginScript, Replace(options_.loginScript, kInstancePortMark, std::to_string(instancePort)));
-    return StartPeer(Program::Login, {L"login", L"--script", Wide(loginScript)}, timeoutMs, loginPort) &&
+    std::vector<std::wstring> login{L"login", L"--script", Wide(loginScript)};
+    if (options_.patientLogin) login.push_back(L"--patient");
+    return StartPeer(Program::Login, login, timeoutMs, loginPort) &&
            StartPeer(Program::Master, master, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
 }
 

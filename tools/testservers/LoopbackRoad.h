@@ -68,6 +68,12 @@ struct Options {
     std::filesystem::path programs;   // the build folder: duskreach, Content.dskp, tools/dkrpeer/dkrpeer
     std::filesystem::path work;       // scripts, outputs, the client's folder and documents
     std::string instanceScript;
+    // The instance server's arguments after "instance" when it plays something else than
+    // a script (the world: "--world", ...); empty: `instanceScript`.
+    std::vector<std::wstring> instanceArguments;
+    // The login server waits for the client's messages as long as they take (its
+    // --patient): the road's own limits then bound the wait.
+    bool patientLogin = false;
     std::string loginScript;          // kInstancePortMark stands for the instance server's port
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;

@@ -100,6 +100,14 @@ public:
                 blockStart_ = ++next_;
                 blockStatuses_ = statuses_.size();
                 break;
+            case MasterInputLine::Kind::ClickObject: {
+                MasterInputLine click = line;
+                click.kind = MasterInputLine::Kind::Click;
+                click.click = ObjectPoint(line);
+                Send(click);
+                ++next_;
+                break;
+            }
             case MasterInputLine::Kind::Key:
             case MasterInputLine::Kind::Click:
             case MasterInputLine::Kind::Type:
@@ -138,7 +146,11 @@ public:
         return -1;
     }
 
-    void OnStatus(std::u16string name) { statuses_.push_back(std::move(name)); }
+    void OnStatus(std::u16string name, const std::u16string& value)
+    {
+        if (name == u"WorldView" || name == u"PlayerIdle") worldView_ = value;
+        statuses_.push_back(std::move(name));
+    }
 
     // One part of a picture; an empty part ends it and the picture goes to its file.
     void OnPicturePart(const std::vector<uint8_t>& part)
@@ -165,6 +177,24 @@ private:
                            [](char16_t a, char b) { return a == static_cast<unsigned char>(b); }))
                 return true;
         return false;
+    }
+
+    // The screen point of the line's object in the last world view, moved by the line's
+    // offset; raises when the view does not name it.
+    MasterClick ObjectPoint(const MasterInputLine& line) const
+    {
+        std::string view;
+        for (const char16_t unit : worldView_) view += static_cast<char>(unit < 0x80 ? unit : '?');
+        std::istringstream entries(view);
+        for (std::string entry; std::getline(entries, entry, ';');) {
+            std::istringstream fields(entry);
+            uint32_t id = 0;
+            int64_t x = 0, y = 0, sx = 0, sy = 0;
+            if (!(fields >> id >> x >> y >> sx >> sy) || id != line.object) continue;
+            return MasterClick{static_cast<uint32_t>(std::clamp<int64_t>(sx + line.offsetX, 0, kMaxDragPoint)),
+                               static_cast<uint32_t>(std::clamp<int64_t>(sy + line.offsetY, 0, kMaxDragPoint))};
+        }
+        throw PeerFailure("the last world view does not show object " + std::to_string(line.object));
     }
 
     // Starts the line's timer when it is not running; the milliseconds left (0 and the
@@ -210,6 +240,7 @@ private:
     const MasterInput& input_;
     MasterConnection& connection_;
     std::vector<std::u16string> statuses_;
+    std::u16string worldView_;    // the value of the last "WorldView" or "PlayerIdle"
     size_t next_ = 0;
     size_t blockStart_ = 0;       // the first line after the last `after`
     size_t blockStatuses_ = 0;    // the statuses received before it
@@ -329,6 +360,21 @@ MasterInput ReadMasterInput(std::istream& in)
         } else if (w[0] == "foreground" && w.size() == 2 && (w[1] == "0" || w[1] == "1")) {
             line.kind = Kind::Foreground;
             line.on = w[1] == "1";
+        } else if (w[0] == "click-object" && (w.size() == 2 || w.size() == 4)) {
+            const auto object = Number(w[1], 0xFFFFFFFF);
+            const auto offset = [](const std::string& t) -> std::optional<int32_t> {
+                const bool negative = !t.empty() && t[0] == '-';
+                const auto n = Number(negative ? t.substr(1) : t, kMaxDragPoint);
+                if (!n) return std::nullopt;
+                return negative ? -static_cast<int32_t>(*n) : static_cast<int32_t>(*n);
+            };
+            const auto dx = w.size() == 4 ? offset(w[2]) : std::optional<int32_t>(0);
+            const auto dy = w.size() == 4 ? offset(w[3]) : std::optional<int32_t>(0);
+            if (!object || !dx || !dy) throw bad;
+            line.kind = Kind::ClickObject;
+            line.object = *object;
+            line.offsetX = *dx;
+            line.offsetY = *dy;
         } else if (w[0] == "shot" && text.rfind("shot ", 0) == 0) {
             line.kind = Kind::Shot;
             line.text = text.substr(5);
@@ -400,7 +446,7 @@ bool TestingMasterPeer::Serve(const MasterInput& input, const std::function<void
                 std::string printable;
                 for (const char16_t unit : name) printable += unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?';
                 line("status " + printable + " " + JsonString(value));
-                runner.OnStatus(std::move(name));
+                runner.OnStatus(std::move(name), value);
             } else if (*id == kPicturePartId) {
                 uint8_t count[2];
                 connection.Bytes(count, 2);

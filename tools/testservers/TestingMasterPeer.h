@@ -45,6 +45,7 @@ struct MasterInputLine {
         Wheel,   // the wheel turned by `notches` where the mouse is
         Drag,    // a left-button drag
         Foreground,   // the window in front (`on`) or behind another
+        ClickObject,  // a left click where the last world view shows `object`, moved by the offset
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
@@ -54,6 +55,8 @@ struct MasterInputLine {
     int32_t notches = 0;
     MasterDrag drag;
     bool on = false;
+    uint32_t object = 0;
+    int32_t offsetX = 0, offsetY = 0;
 };
 using MasterInput = std::vector<MasterInputLine>;
 
@@ -62,7 +65,9 @@ using MasterInput = std::vector<MasterInputLine>;
 // "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
 // keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE", "wheel N" (N
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
-// "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1". A bad line raises
+// "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
+// (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
+// moved by DX, DY pixels, each signed and at most kMaxDragPoint). A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
 inline constexpr int32_t kMaxWheelNotches = 273;
 inline constexpr uint32_t kMaxDragPoint = 0x7FFF;

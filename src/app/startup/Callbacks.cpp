@@ -168,6 +168,10 @@ void OnFrameMove(Platform::Device&, double time, float elapsed)
     if (inputTaken && inGame && inGame->Ui()) {
         master->SendStatus(L"ShownControls", inGame->ShownControls());
         if (const std::wstring passive = inGame->PassiveView(); !passive.empty()) master->SendStatus(L"PassiveView", passive);
+        if (const std::wstring world = inGame->WorldView(); !world.empty()) {
+            master->SendStatus(L"WorldView", world);
+            master->SendStatus(L"InventoryView", inGame->InventoryView());
+        }
     }
 }
 

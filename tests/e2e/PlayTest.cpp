@@ -1,0 +1,226 @@
+// The client played in the loopback world: the login and instance servers and the
+// testing master as real processes, the world (`dkrpeer instance --world`) answering
+// whatever the client asks. The master clicks on the ground and the character walks
+// there, clicks a ground item and finds it in the main inventory; closing the client
+// leaves the area. The world's lines say what each request carried.
+#include "LoopbackRoad.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace PlayE2e {
+
+namespace fs = std::filesystem;
+using LoopbackRoad::Program;
+
+constexpr uint32_t kStartMs = 30000;
+// Generous: an area load and many frames under the sanitizers on a loaded machine.
+constexpr uint32_t kStepMs = 120000;
+
+// The world's objects with one monster and one ground item: ids in the order it makes them.
+constexpr const char* kPlayer = "100";
+constexpr const char* kGroundItem = "102";
+
+void WriteUtf16(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
+    for (const char c : text) out.put(c).put('\0');
+}
+
+std::string ReadUtf16(const fs::path& file)
+{
+    const std::string bytes = TestSupport::ReadFileText(file);
+    std::string text;
+    for (size_t at = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF ? 2 : 0; at + 1 < bytes.size(); at += 2)
+        text += bytes[at];
+    return text;
+}
+
+std::string Block(const std::string& name, const std::string& settings = "")
+{
+    return name + "\r\n{\r\n" + settings + "}\r\n";
+}
+
+// The sample content, with what it does not yet hold for a playable world: a character
+// type for the classes' virtual types, a critter that lives and acts (a monster without
+// a variety row, as the world announces critters when the content has none), and both
+// in the object register. What the content holds itself is kept.
+void WriteContent(const fs::path& content)
+{
+    fs::copy(TestSupport::SourceDir() / "content" / "files", content, fs::copy_options::recursive);
+    const std::string head = "version 2\r\nextends \"nothing\"\r\n";
+    const fs::path character = content / "Metadata/Characters/Character.ot";
+    if (!fs::exists(character)) {
+        WriteUtf16(character, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
+                                  Block("Animated") + Block("Inventories") +
+                                  Block("Actor", "\tbasic_action = \"Move\"\r\n\tbasic_action = \"Melee\"\r\n"
+                                                 "\tbasic_action = \"Interaction\"\r\n") +
+                                  Block("Player"));
+        WriteUtf16(content / "Metadata/Characters/Character.otc", head + Block("Render") + Block("Targetable"));
+    }
+    const fs::path beetle = content / "Metadata/Critters/Sample/Beetle.ot";
+    if (ReadUtf16(beetle).find("Life") == std::string::npos) {
+        WriteUtf16(beetle, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
+                               Block("Animated", "\tanimated_object = \"Art/Models/Sample/Critters/beetle.ao\"\r\n") +
+                               Block("Actor", "\tbasic_action = \"Move\"\r\n"));
+        WriteUtf16(content / "Metadata/Critters/Sample/Beetle.otc", head + Block("Render") + Block("Targetable"));
+    }
+    const fs::path reg = content / "Metadata/GameObjectRegister";
+    std::string types = ReadUtf16(reg);
+    for (const char* type : {"Metadata/Critters/Sample/Beetle", "Metadata/Sample/GroundItem"})
+        if (types.find(type) == std::string::npos) types += std::string("\r\n") + type;
+    WriteUtf16(reg, types + "\r\n");
+}
+
+// The key presses of a character (virtual-key code) as master lines.
+std::string Press(int key)
+{
+    return "key 0,1," + std::to_string(key) + "\nkey 0,0," + std::to_string(key) + "\n";
+}
+
+class PlayRun {
+public:
+    explicit PlayRun(bool gl)
+    {
+        const fs::path content = temp_.Path() / "content";
+        WriteContent(content);
+        const fs::path pack = temp_.Path() / "client" / "Content.dskp";
+        fs::create_directories(pack.parent_path());
+        const fs::path tools = TestSupport::BuildDir() / "tools";
+        const auto packed = TestSupport::RunProgram(tools / "dskp" / "dskp", {"create", pack.string(), content.string()});
+        error_ = packed.status != 0 ? "dskp: " + packed.err : "";
+        const fs::path walk = temp_.Path() / "walk.txt";
+        const auto generated = TestSupport::RunProgram(
+            tools / "dkrterrain" / "dkrterrain",
+            {"gen", "--pack", pack.string(), "--area", "SampleDungeon", "--seed", "7", "--dump", walk.string()});
+        if (generated.status != 0) error_ += "dkrterrain: " + generated.err;
+
+        LoopbackRoad::Options options;
+        options.programs = TestSupport::BuildDir();
+        options.work = temp_.Path();
+        options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+        // An area load of the sanitized client on a loaded machine may outlast a step's
+        // usual wait at the login server.
+        options.patientLogin = true;
+        options.instanceArguments = {L"--world",   L"--name",     L"Hero",        L"--ticket", L"4242",
+                                     L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
+                                     L"--area",    L"3",          L"--seed",      L"7",        L"--class",
+                                     L"1",         L"--monsters", L"1",           L"--items",  L"1",
+                                     L"--hit",     L"60",         L"--content",   content.wstring(),
+                                     L"--walk",    walk.wstring()};
+        if (gl) options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
+        // Each step waits for what the last one caused; the world view of the status
+        // before a click says where the object stands on the screen. A Shift press is
+        // input that changes nothing: the statuses after it tell what the client shows.
+        options.masterInput = Press(0x10) + "after WorldView\n" +
+                              // The item goes into the main inventory; the camera stands still
+                              // until the character first moves, so the view's point holds.
+                              "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
+                              "after InventoryView\n" +
+                              // The ground a little above the character.
+                              "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
+                              "after WorldView\n";
+        road_ = std::make_unique<LoopbackRoad::Road>(options);
+    }
+    LoopbackRoad::Road& operator*() { return *road_; }
+    LoopbackRoad::Road* operator->() { return road_.get(); }
+    const std::string& Error() const { return error_; }
+
+private:
+    TestSupport::TempDir temp_;
+    std::string error_;
+    std::unique_ptr<LoopbackRoad::Road> road_;
+};
+
+// The values of a status in the master's output, in order.
+std::vector<std::string> StatusValues(const std::string& master, const std::string& name)
+{
+    std::vector<std::string> values;
+    std::istringstream in(master);
+    const std::string mark = "status " + name + " \"";
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(mark, 0) == 0 && line.size() > mark.size()) values.push_back(line.substr(mark.size(), line.size() - mark.size() - 1));
+    return values;
+}
+
+// An object's fields in a world view ("ID X Y SX SY LIFE" entries); empty when absent.
+std::vector<long> ObjectIn(const std::string& view, const std::string& id)
+{
+    std::istringstream entries(view);
+    for (std::string entry; std::getline(entries, entry, ';');) {
+        std::istringstream fields(entry);
+        std::vector<long> values;
+        for (long v; fields >> v;) values.push_back(v);
+        if (values.size() == 6 && std::to_string(values[0]) == id) return values;
+    }
+    return {};
+}
+
+class Play : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
+{
+    PlayRun run(GetParam());
+    ASSERT_EQ(run.Error(), "");
+    ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status PlayerIdle ", kStepMs, 2)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status WorldView ", kStepMs, 5)) << run->Report();
+    // Closing the client leaves the area: the world hears it and ends.
+    const auto client = run->CloseClient(kStepMs);
+    EXPECT_EQ(client.exitCode, 0) << run->Report();
+    const auto world = run->Finish(Program::Instance, kStepMs);
+    EXPECT_EQ(world.exitCode, 0) << run->Report();
+
+    const std::string master = run->Output(Program::Master);
+    const std::string instance = run->Output(Program::Instance);
+
+    // Walking: the world heard a move to a point, and the character came to rest near it
+    // (a move ends within reach of its point).
+    std::smatch move;
+    ASSERT_TRUE(std::regex_search(instance, move, std::regex("\nmove (-?\\d+) (-?\\d+) \\d+ \\d+\n"))) << instance;
+    const std::vector<std::string> views = StatusValues(master, "WorldView");
+    ASSERT_GE(views.size(), 5u) << master;
+    // The view before the click on the ground: the one after it may show the first steps.
+    const std::vector<long> before = ObjectIn(views[views.size() - 3], kPlayer);
+    const std::vector<long> after = ObjectIn(views.back(), kPlayer);
+    ASSERT_FALSE(before.empty()) << master;
+    ASSERT_FALSE(after.empty()) << master;
+    const auto away = [&](const std::vector<long>& at) {
+        return std::hypot(double(at[1] - std::stol(move[1])), double(at[2] - std::stol(move[2])));
+    };
+    EXPECT_GT(away(before), 10.0) << master;
+    EXPECT_LT(away(after), 6.0) << master;
+
+    // The ground item: the client's interaction reached the world, which took the item
+    // off the ground and into the main inventory, where the client shows it.
+    EXPECT_NE(instance.find(std::string("\nskill ") + kGroundItem + " "), std::string::npos) << instance;
+    EXPECT_NE(instance.find(std::string("\npickup ") + kGroundItem + " 5 Rusted Blade\n"), std::string::npos) << instance;
+    EXPECT_TRUE(ObjectIn(views.back(), kGroundItem).empty()) << master;
+    const std::vector<std::string> inventory = StatusValues(master, "InventoryView");
+    ASSERT_GE(inventory.size(), 2u);
+    EXPECT_EQ(inventory.front(), "Scroll of Wisdom") << master;
+    EXPECT_EQ(inventory.back(), "Scroll of Wisdom,Rusted Blade") << master;
+
+    // The client closed its connection as it ended (a leave request first, when the
+    // in-game state sends one on closing), and the world ended cleanly with it.
+    EXPECT_TRUE(instance.find("\nleave 0\n") != std::string::npos || instance.find("\nclosed\n") != std::string::npos)
+        << instance;
+    EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
+}
+
+INSTANTIATE_TEST_SUITE_P(E2e, Play, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OnOpenGl") : std::string("Headless");
+                         });
+
+}  // namespace PlayE2e

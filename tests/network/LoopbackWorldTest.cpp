@@ -1,0 +1,300 @@
+// The loopback world against a client written byte by byte: the login and the arrival,
+// then requests in any order each answered as the world says, a request the world does
+// not model refused while the session goes on, leaving, and a client that vanishes in
+// the middle of a message.
+#include "LoopbackWorld.h"
+#include "network/SessionCipher.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <mutex>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace TestPeers;
+
+constexpr int kWaitMs = 60000;
+
+void WriteUtf16(const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
+    for (const char c : text) out.put(c).put('\0');
+}
+
+std::array<uint8_t, 64> Keys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(0x30 + i);
+    return keys;
+}
+
+// The client's end: a socket to the world, the cipher once the login went.
+class RawClient {
+public:
+    explicit RawClient(uint16_t port)
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ = ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { Close(); }
+    bool Connected() const { return connected_; }
+    void Close()
+    {
+        if (socket_ >= 0) ::close(socket_);
+        socket_ = -1;
+    }
+
+    void StartCipher(const std::array<uint8_t, 64>& keys)
+    {
+        Network::SessionKeyBlock block(keys);
+        cipher_ = std::make_unique<Network::SessionCipherPair>(block);
+    }
+    void Send(Bytes bytes)
+    {
+        if (cipher_) cipher_->EncryptOutgoing(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        ASSERT_EQ(::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    }
+    // Exactly `size` bytes, deciphered; fewer when the world closed or stayed silent.
+    Bytes Receive(size_t size)
+    {
+        Bytes bytes(size);
+        size_t have = 0;
+        while (have < size) {
+            pollfd entry{socket_, POLLIN, 0};
+            if (::poll(&entry, 1, kWaitMs) <= 0) break;
+            const ssize_t n = ::recv(socket_, bytes.data() + have, size - have, 0);
+            if (n <= 0) break;
+            have += static_cast<size_t>(n);
+        }
+        bytes.resize(have);
+        if (cipher_) cipher_->DecryptIncoming(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return bytes;
+    }
+
+private:
+    int socket_ = -1;
+    bool connected_ = false;
+    std::unique_ptr<Network::SessionCipherPair> cipher_;
+};
+
+Bytes Joined(const std::vector<Bytes>& messages)
+{
+    Bytes all;
+    for (const Bytes& m : messages) all.insert(all.end(), m.begin(), m.end());
+    return all;
+}
+
+// A world of one monster and one ground item over content of the test's own: a
+// character type and a critter with life, beside the sample content's other types.
+class LoopbackWorldTest : public ::testing::Test {
+protected:
+    LoopbackWorldTest()
+    {
+        const std::string head = "version 2\r\nextends \"nothing\"\r\n";
+        WriteUtf16(dir_ / "Metadata/Characters/Character.ot",
+                   head + "Positioned { }\r\nStats { }\r\nPathfinding { }\r\nLife { }\r\nAnimated { }\r\n"
+                          "Actor { basic_action = \"Move\" }\r\nPlayer { }\r\nInventories { }\r\n");
+        WriteUtf16(dir_ / "Metadata/Critters/Sample/Beetle.ot",
+                   head + "Positioned { }\r\nStats { }\r\nLife { }\r\nAnimated { animated_object = \"a { } b\" }\r\n"
+                          "Actor { }\r\n");
+        options_.name = u"Hero";
+        options_.ticket = 77;
+        options_.keyBlock = Keys();
+        options_.areaHash = 3;
+        options_.seed = 9;
+        options_.monsters = 1;
+        options_.items = 1;
+        options_.hit = 60;
+        options_.content = {dir_.Path(), TestSupport::SourceDir() / "content" / "files"};
+    }
+
+    // Starts the world and brings a client through the login and the arrival.
+    void Enter()
+    {
+        world_ = std::make_unique<LoopbackWorld>(options_, [this](const std::string& line) {
+            const std::lock_guard lock(linesMutex_);
+            lines_.push_back(line);
+        });
+        peer_ = std::make_unique<LoopbackPeer>(world_->MakeScript(), 0, kWaitMs, kWaitMs);
+        client_ = std::make_unique<RawClient>(peer_->Port());
+        ASSERT_TRUE(client_->Connected());
+        client_->Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
+        client_->StartCipher(Keys());
+        const Bytes area = AreaMessage(3, 9, 0, {}, {});
+        ASSERT_EQ(client_->Receive(area.size()), area);
+        client_->Send(ByteWriter().U8(40).U32(11).U32(22));
+        const Bytes arrival = Joined(world_->Arrival());
+        ASSERT_EQ(client_->Receive(arrival.size()), arrival);
+    }
+
+    std::vector<std::string> Lines()
+    {
+        const std::lock_guard lock(linesMutex_);
+        return lines_;
+    }
+
+    // The player's actor change that ends its action: the actor is its sixth component.
+    Bytes ActionEnd() const { return ByteWriter().U8(241).U32(world_->PlayerId()).U8(5).U32Le(2); }
+    // The monster's life change: no buffs, its pools, no flags.
+    Bytes MonsterLife(int32_t life) const
+    {
+        return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(2).U32(0).U32(0).U32(static_cast<uint32_t>(life))
+            .U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
+    }
+    Bytes Refusal() const { return ChatLine(u"", u"The loopback world does not do that.", 0x10); }
+
+    TestSupport::TempDir dir_;
+    WorldOptions options_;
+    std::unique_ptr<LoopbackWorld> world_;
+    std::unique_ptr<LoopbackPeer> peer_;
+    std::unique_ptr<RawClient> client_;
+    std::mutex linesMutex_;
+    std::vector<std::string> lines_;
+};
+
+// One request and the answer it must get.
+struct Exchange {
+    const char* name;
+    std::function<Bytes(LoopbackWorldTest&)> request;
+    std::function<Bytes(LoopbackWorldTest&)> answer;
+};
+
+}  // namespace
+
+TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
+{
+    options_.monsters = 1;
+    options_.items = 1;
+    // Every order of the same requests gets the same answers, each right after its request.
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    for (const std::vector<int>& order : orders) {
+        Enter();
+        const uint32_t monster = world_->MonsterIds()[0];
+        const std::vector<std::pair<Bytes, Bytes>> exchanges = {
+            {ByteWriter().U8(8), ByteWriter().U8(9)},
+            {ByteWriter().U8(4).WideString(u"hello").U8(0), ChatLine(u"#Hero", u"hello", 0x04)},
+            {ByteWriter().U8(14).U32(250).U32(260).U16(0x1234).U16(1).U8(0), ActionEnd()},
+            {ByteWriter().U8(24).U32(5), Refusal()},
+            {ByteWriter().U8(85).U16(3), ChatLine(u"", u"There is no such stash tab.", 0x10)},
+        };
+        for (const int i : order) {
+            client_->Send(exchanges[i].first);
+            EXPECT_EQ(client_->Receive(exchanges[i].second.size()), exchanges[i].second) << "request " << i;
+        }
+        // Two blows: the monster's life falls, then it dies.
+        const Bytes blow = ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0);
+        client_->Send(blow);
+        EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(40).size()), Joined({ActionEnd(), MonsterLife(40)}));
+        client_->Send(blow);
+        EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(0).size()), Joined({ActionEnd(), MonsterLife(0)}));
+        client_->Send(ByteWriter().U8(6).U8(0));
+        EXPECT_EQ(peer_->Finish(), "");
+        const std::vector<std::string> lines = Lines();
+        for (const char* line : {"hashes 11 22", "chat 0 hello", "move 250 260 4660 1", "refuse 24", "stash 3",
+                                 "leave 0"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "hit " + std::to_string(monster) + " 40"), lines.end());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "dies " + std::to_string(monster)), lines.end());
+        peer_.reset();
+        client_.reset();
+        const std::lock_guard lock(linesMutex_);
+        lines_.clear();
+    }
+}
+
+TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)
+{
+    Enter();
+    const uint32_t ground = world_->GroundItemIds()[0];
+    client_->Send(ByteWriter().U8(13).U32(ground).U16(7).U16(3).U8(0));
+    // The go-ahead, the ground object's removal and the main inventory's change, whose
+    // new entry (id 5: four items came with the character) stands at the first free cell
+    // for a blade of 1 x 3, below the scroll at 0,0.
+    const Bytes head = Joined({ActionEnd(), RemoveObject(ground)});
+    ASSERT_EQ(client_->Receive(head.size()), head);
+    const Bytes change = client_->Receive(1 + 1 + 4 + 4 + 4 + 4 + 4 + 1 + 1);
+    EXPECT_EQ(change, ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(0).U32(1).U32(5).U8(0).U8(1).Take());
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind("pickup " + std::to_string(ground) + " 5 ", 0) == 0; }),
+              lines.end());
+    client_->Close();
+    EXPECT_EQ(peer_->Finish(), "") << "a client that closes between messages ends the world cleanly";
+}
+
+TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)
+{
+    Enter();
+    // A trade request, a passive, a party invitation by name and a report: all read to
+    // their ends, each refused, and a keep-alive after them still answered.
+    const std::vector<Bytes> requests = {ByteWriter().U8(77).U32(9), ByteWriter().U8(25).U32(1),
+                                         ByteWriter().U8(53).WideString(u"Ann"),
+                                         ByteWriter().Raw(Bytes(33, 0)).U8(2).WideString(u"spam")};
+    for (Bytes request : requests) {
+        if (request.size() == 33 + 1 + 2 + 8) request[0] = 108;
+        client_->Send(request);
+        EXPECT_EQ(client_->Receive(Refusal().size()), Refusal()) << int(request[0]);
+    }
+    client_->Send(ByteWriter().U8(8));
+    EXPECT_EQ(client_->Receive(1), ByteWriter().U8(9).Take());
+    // Holding nothing, a drop and a placement are refused with their own lines.
+    client_->Send(ByteWriter().U8(18));
+    const Bytes nothing = ChatLine(u"", u"Nothing is held.", 0x10);
+    EXPECT_EQ(client_->Receive(nothing.size()), nothing);
+    client_->Send(ByteWriter().U8(6).U8(1));
+    EXPECT_EQ(peer_->Finish(), "");
+    const std::vector<std::string> lines = Lines();
+    for (const char* line : {"refuse 77", "refuse 25", "refuse 53", "refuse 108", "drop none", "leave 1"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
+TEST_F(LoopbackWorldTest, AClientThatVanishesMidMessageEndsTheWorldWithItsReason)
+{
+    Enter();
+    // A skill request cut after its target and half its action type.
+    client_->Send(ByteWriter().U8(13).U32(world_->MonsterIds()[0]).U8(0x12));
+    client_->Close();
+    const std::string outcome = peer_->Finish();
+    EXPECT_NE(outcome.find("the client closed after 1 of 2 bytes"), std::string::npos) << outcome;
+}
+
+TEST_F(LoopbackWorldTest, AMessageNoClientSendsEndsTheWorldRatherThanGuessItsLength)
+{
+    Enter();
+    client_->Send(ByteWriter().U8(200).U32(1));
+    const std::string outcome = peer_->Finish();
+    EXPECT_NE(outcome.find("message 200, which no client sends"), std::string::npos) << outcome;
+}
+
+TEST(LoopbackWorldContent, ReadsComponentsThroughParentsAndVirtualTypes)
+{
+    TestSupport::TempDir dir;
+    const std::string head = "version 2\r\nextends ";
+    WriteUtf16(dir / "A.ot", head + "\"nothing\"\r\nPositioned\r\n{\r\n\tx = \"} {\"\r\n}\r\nStats\r\n{\r\n}\r\n");
+    WriteUtf16(dir / "B.ot", head + "\"A\"\r\nLife\r\n{\r\n}\r\nStats\r\n{\r\n\tmaximum_life = 3\r\n}\r\n");
+    WriteUtf16(dir / "Loop.ot", head + "\"Loop\"\r\n");
+    WriteUtf16(dir / "Open.ot", head + "\"nothing\"\r\nLife\r\n{\r\n");
+    const ContentFolders content{dir.Path()};
+    EXPECT_EQ(NetworkedComponents(content, u"B"), (std::vector<std::string>{"Positioned", "Stats", "Life"}));
+    EXPECT_EQ(NetworkedComponents(content, u"Virtual/B", u"B"), (std::vector<std::string>{"Positioned", "Stats", "Life"}));
+    EXPECT_THROW(NetworkedComponents(content, u"Missing"), PeerFailure);
+    EXPECT_THROW(NetworkedComponents(content, u"Loop"), PeerFailure);
+    EXPECT_THROW(NetworkedComponents(content, u"Open"), PeerFailure);
+}

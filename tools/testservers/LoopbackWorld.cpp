@@ -1,0 +1,814 @@
+// The loopback world: its content reading, its objects and its request loop.
+#include "LoopbackWorld.h"
+
+#include "LoopbackLoginServer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace TestPeers {
+
+namespace {
+
+std::string Narrow(std::u16string_view text)
+{
+    std::string out;
+    for (const char16_t unit : text) out += unit >= 0x20 && unit <= 0x7E ? static_cast<char>(unit) : '?';
+    return out;
+}
+
+// A UTF-16 little-endian text file (a byte-order mark first) as narrow text; units past
+// ASCII become '?'. None when no folder holds the file.
+std::optional<std::string> ReadTypeFile(const ContentFolders& content, const std::u16string& file)
+{
+    for (const std::filesystem::path& folder : content) {
+        std::ifstream in(folder / Narrow(file), std::ios::binary);
+        if (!in) continue;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        size_t at = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF && uint8_t(bytes[1]) == 0xFE ? 2 : 0;
+        std::string text;
+        for (; at + 1 < bytes.size(); at += 2) {
+            const auto unit = static_cast<char16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+            text += unit < 0x80 ? static_cast<char>(unit) : '?';
+        }
+        return text;
+    }
+    return std::nullopt;
+}
+
+void AddComponents(const ContentFolders& content, const std::u16string& path, const std::u16string& virtualParent,
+                   std::vector<std::string>& components, int depth)
+{
+    if (depth > 16) throw PeerFailure("object type " + Narrow(path) + ": inheritance too deep");
+    const std::optional<std::string> text = ReadTypeFile(content, path + u".ot");
+    if (!text) {
+        if (virtualParent.empty()) throw PeerFailure("the content has no object type " + Narrow(path) + ".ot");
+        AddComponents(content, virtualParent, u"", components, depth + 1);
+        return;
+    }
+    std::istringstream in(*text);
+    std::string word;
+    int version = 0;
+    if (!(in >> word) || word != "version" || !(in >> version) || !(in >> word) || word != "extends")
+        throw PeerFailure("object type " + Narrow(path) + ": no version and extends");
+    in >> std::ws;
+    std::string parent;
+    if (in.get() != '"' || !std::getline(in, parent, '"'))
+        throw PeerFailure("object type " + Narrow(path) + ": no parent");
+    if (parent != "nothing") AddComponents(content, std::u16string(parent.begin(), parent.end()), u"", components, depth + 1);
+    // Each block: a name, then braces around settings whose strings may hold anything.
+    while (in >> word) {
+        if (std::find(components.begin(), components.end(), word) == components.end()) components.push_back(word);
+        in >> std::ws;
+        if (in.get() != '{') throw PeerFailure("object type " + Narrow(path) + ": no block after " + word);
+        int open = 1;
+        bool quoted = false;
+        for (char c; open > 0 && in.get(c);) {
+            if (c == '"') quoted = !quoted;
+            else if (!quoted && c == '{') ++open;
+            else if (!quoted && c == '}') --open;
+        }
+        if (open > 0) throw PeerFailure("object type " + Narrow(path) + ": the block " + word + " does not end");
+    }
+}
+
+// The client's reading of a whole item: the type's key, a flag byte, then each
+// component that carries state. An unknown component raises.
+struct ItemRecord {
+    SampleWorld::BaseItem base;
+    std::vector<std::string> components;
+    uint32_t charges = 0;
+};
+
+constexpr uint32_t kFloatOne = 0x3F800000;
+
+// Statistics the world sets (rows of Stats, counted from 1).
+constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
+
+// The player's inventories: ids, slots (0 main, 2 main hand, 4 helmet, 11 flasks) and
+// the cursor's own.
+struct InventoryShape {
+    uint32_t id;
+    uint8_t kind;
+    uint8_t slot;
+    uint8_t width;
+    uint8_t height;
+    uint8_t restricted;
+};
+constexpr InventoryShape kMain{1, 0, 0, 12, 5, 0};
+constexpr InventoryShape kMainHand{2, 0, 2, 2, 4, 1};
+constexpr InventoryShape kHelmet{3, 0, 4, 2, 2, 1};
+constexpr InventoryShape kFlasks{4, 11, 11, 5, 2, 1};
+constexpr InventoryShape kCursor{5, 12, 24, 12, 12, 0};
+constexpr InventoryShape kStashTab{6, 0, 24, 12, 12, 0};
+constexpr InventoryShape kShapes[] = {kMain, kMainHand, kHelmet, kFlasks, kCursor};
+
+// The client's requests and the fields each carries after its id, so that one the
+// world does not model can still be read to its end: 1, 2 or 4 a number of that many
+// bytes, 'w' a wide string, 'l' a byte count of 32-bit values, 'r' 32 raw bytes.
+const std::map<uint8_t, std::string>& RequestShapes()
+{
+    static const std::map<uint8_t, std::string> shapes = {
+        {3, "4441"},   {4, "wl"},     {6, "1"},     {8, ""},      {13, "4221"},  {14, "44221"}, {17, "44"},
+        {18, ""},      {19, "444"},   {20, "444"},  {21, "444"},  {22, "444"},   {24, "4"},     {25, "4"},
+        {28, "44"},    {29, "4"},     {31, "441"},  {32, "12"},   {34, ""},      {36, "44"},    {37, "4444"},
+        {39, "444"},   {40, "44"},    {43, "w11"},  {44, "1"},    {46, ""},      {48, "44441"}, {49, "44441"},
+        {53, "w"},     {54, "w"},     {55, "4"},    {56, "4"},    {58, "w"},     {59, "4"},     {65, ""},
+        {68, "1"},     {69, "4"},     {70, "4"},    {71, "4411"}, {72, "4"},     {73, "4"},     {74, "2"},
+        {77, "4"},     {79, "1"},     {85, "2"},    {88, "w"},    {90, "22"},    {91, "2w"},    {92, "24"},
+        {93, "444"},   {94, ""},      {95, "1"},    {98, "24"},   {99, "24"},    {103, ""},     {105, "2"},
+        {108, "r1w"},  {109, "44"},
+    };
+    return shapes;
+}
+
+struct Fields {
+    std::vector<uint32_t> numbers;
+    std::u16string text;
+};
+
+Fields ReadFields(PeerConnection& connection, const std::string& shape)
+{
+    Fields fields;
+    for (const char kind : shape) {
+        switch (kind) {
+        case '1': fields.numbers.push_back(connection.U8()); break;
+        case '2': fields.numbers.push_back(connection.U16()); break;
+        case '4': fields.numbers.push_back(connection.U32()); break;
+        case 'w': fields.text = connection.WideString(); break;
+        case 'l': {
+            const uint8_t count = connection.U8();
+            for (uint8_t i = 0; i < count; ++i) fields.numbers.push_back(connection.U32());
+            break;
+        }
+        case 'r': connection.Read(32); break;
+        default: break;
+        }
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::vector<std::string> NetworkedComponents(const ContentFolders& content, const std::u16string& path,
+                                             const std::u16string& virtualParent)
+{
+    std::vector<std::string> components;
+    AddComponents(content, path, virtualParent, components, 0);
+    return components;
+}
+
+std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
+{
+    static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
+    for (const std::filesystem::path& folder : content) {
+        std::ifstream in(folder / "Data" / "MonsterVarieties.dat", std::ios::binary);
+        if (!in) continue;
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const auto u32 = [&](size_t at) {
+            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+        };
+        if (bytes.size() < 4) throw PeerFailure("MonsterVarieties.dat is cut short");
+        const size_t count = u32(0);
+        const size_t block = 4 + count * kRowBytes;
+        if (count > 0xFFFF || bytes.size() < block + 8 || bytes.compare(block, 8, std::string(8, '\xBB')) != 0)
+            throw PeerFailure("MonsterVarieties.dat is not a table of " + std::to_string(count) + " rows");
+        // A text is an offset into the block: UTF-16 units up to a zero one.
+        const auto text = [&](size_t at) {
+            std::u16string value;
+            for (size_t p = block + u32(at); p + 1 < bytes.size(); p += 2) {
+                const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
+                if (unit == 0) return value;
+                value += unit;
+            }
+            throw PeerFailure("MonsterVarieties.dat has a text past its end");
+        };
+        std::vector<MonsterVariety> varieties;
+        for (size_t row = 0; row < count; ++row) {
+            const size_t at = 4 + row * kRowBytes;
+            varieties.push_back({static_cast<uint16_t>(row), text(at + kIdAt), text(at + kBaseTypeAt)});
+        }
+        return varieties;
+    }
+    return {};
+}
+
+WalkMap WalkMap::Read(const std::filesystem::path& dump)
+{
+    std::ifstream in(dump);
+    if (!in) throw PeerFailure("cannot read the walk map " + dump.string());
+    WalkMap map;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("walk ", 0) == 0) map.rows_.push_back(line.substr(5));
+    if (map.rows_.empty()) throw PeerFailure(dump.string() + " holds no walk rows");
+    return map;
+}
+
+bool WalkMap::Walkable(int32_t x, int32_t y) const
+{
+    return y >= 0 && static_cast<size_t>(y) < rows_.size() && x >= 0 && static_cast<size_t>(x) < rows_[y].size() &&
+           rows_[y][x] == '1';
+}
+
+std::optional<std::pair<int32_t, int32_t>> WalkMap::FreePointNear(int32_t x, int32_t y, int32_t margin) const
+{
+    const auto free = [&](int32_t px, int32_t py) {
+        for (int32_t dy = -margin; dy <= margin; dy += std::max(1, margin / 2))
+            for (int32_t dx = -margin; dx <= margin; dx += std::max(1, margin / 2))
+                if (!Walkable(px + dx, py + dy)) return false;
+        return true;
+    };
+    const int32_t extent = static_cast<int32_t>(std::max(rows_.size(), rows_.front().size()));
+    for (int32_t r = 0; r < extent; ++r)
+        for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx)
+                if ((std::abs(dx) == r || std::abs(dy) == r) && free(x + dx, y + dy)) return std::pair{x + dx, y + dy};
+    return std::nullopt;
+}
+
+namespace SampleWorld {
+
+const std::u16string& ClassType(uint8_t characterClass)
+{
+    static const std::u16string types[] = {
+        u"Metadata/Characters/Warden",        u"Metadata/Characters/Str/Str",       u"Metadata/Characters/Dex/Dex",
+        u"Metadata/Characters/Int/Int",       u"Metadata/Characters/StrDex/StrDex", u"Metadata/Characters/StrInt/StrInt",
+        u"Metadata/Characters/DexInt/DexInt",
+    };
+    if (characterClass >= std::size(types)) throw PeerFailure("no sample class " + std::to_string(characterClass));
+    return types[characterClass];
+}
+
+const std::vector<BaseItem>& BaseItems()
+{
+    static const std::vector<BaseItem> items = {
+        {u"Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 0},
+        {u"Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 0},
+        {u"Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 0},
+        {u"Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 0},
+        {u"Metadata/Items/Flasks/SmallLifeFlask", "Small Life Flask", 1, 2, 0},
+    };
+    return items;
+}
+
+}  // namespace SampleWorld
+
+struct LoopbackWorld::State {
+    struct Object {
+        uint32_t id = 0;
+        std::u16string type;
+        std::vector<std::string> components;
+        int32_t x = 0, y = 0;
+        uint8_t team = 0;
+        int32_t life = 0, maximumLife = 0;
+        int32_t mana = 0, maximumMana = 0;
+        std::optional<ItemRecord> item;   // a ground item's
+        bool dead = false;
+        bool Has(const std::string& name) const
+        {
+            return std::find(components.begin(), components.end(), name) != components.end();
+        }
+    };
+    struct Placed {
+        uint32_t itemId;
+        uint8_t x, y;
+        ItemRecord item;
+    };
+
+    WorldOptions options;
+    WorldLog log;
+    InstanceServerState login;
+    Object player;
+    std::vector<Object> monsters;
+    std::vector<Object> groundItems;
+    std::map<uint32_t, std::vector<Placed>> inventories;   // by inventory id
+    std::vector<MonsterVariety> varieties;
+    uint32_t nextObjectId = 100;
+    uint32_t nextItemId = 1;
+
+    void Say(const std::string& line) const
+    {
+        if (log) log(line);
+    }
+
+    ItemRecord MakeItem(const SampleWorld::BaseItem& base) const
+    {
+        ItemRecord record{base, NetworkedComponents(options.content, base.path), 0};
+        if (std::find(record.components.begin(), record.components.end(), "Charges") != record.components.end())
+            record.charges = 3;
+        return record;
+    }
+
+    Object Make(const std::u16string& type, const std::u16string& virtualParent, int32_t x, int32_t y)
+    {
+        Object object;
+        object.id = nextObjectId++;
+        object.type = type;
+        object.components = NetworkedComponents(options.content, type, virtualParent);
+        object.x = x;
+        object.y = y;
+        return object;
+    }
+
+    // The points of the arrival: the start (or the walkable point nearest it), then each
+    // other object a little further around it.
+    std::pair<int32_t, int32_t> PointAround(uint32_t index) const
+    {
+        static constexpr int32_t kOffsets[][2] = {{40, 0}, {0, 40}, {-40, 0}, {0, -40}, {40, 40}, {-40, 40}, {40, -40}, {-40, -40}};
+        const int32_t ring = 1 + static_cast<int32_t>(index / std::size(kOffsets));
+        const int32_t wantX = player.x + kOffsets[index % std::size(kOffsets)][0] * ring;
+        const int32_t wantY = player.y + kOffsets[index % std::size(kOffsets)][1] * ring;
+        if (!options.walk) return {wantX, wantY};
+        return options.walk->FreePointNear(wantX, wantY, 4).value_or(std::pair{player.x, player.y});
+    }
+
+    void Populate()
+    {
+        int32_t x = options.startX, y = options.startY;
+        if (options.walk) {
+            const auto start = options.walk->FreePointNear(x, y, 12);
+            if (!start) throw PeerFailure("the walk map has no free point for the player");
+            std::tie(x, y) = *start;
+        }
+        player = Make(SampleWorld::ClassType(options.characterClass), SampleWorld::kCharacterParent, x, y);
+        player.team = 1;
+        player.maximumLife = player.life = 120;
+        player.maximumMana = player.mana = 60;
+        uint32_t around = 0;
+        // Monsters of the content's varieties are leveled types the client derives from
+        // their rows (message 11); without varieties the critter stands in.
+        varieties = ReadMonsterVarieties(options.content);
+        for (uint32_t i = 0; i < options.monsters; ++i) {
+            const auto [mx, my] = PointAround(around++);
+            Object monster;
+            if (varieties.empty()) {
+                monster = Make(SampleWorld::kMonsterType, u"", mx, my);
+            } else {
+                const MonsterVariety& variety = varieties[i % varieties.size()];
+                monster = Make(variety.id, variety.baseType, mx, my);
+                monster.type = variety.id + u"@" + static_cast<char16_t>(u'0' + SampleWorld::kMonsterLevel);
+            }
+            monster.team = 2;
+            monster.maximumLife = monster.life = 100;
+            monsters.push_back(std::move(monster));
+        }
+        const auto& bases = SampleWorld::BaseItems();
+        for (uint32_t i = 0; i < options.items; ++i) {
+            const auto [ix, iy] = PointAround(around++);
+            Object ground = Make(SampleWorld::kGroundItemType, u"", ix, iy);
+            ground.item = MakeItem(bases[i % bases.size()]);
+            groundItems.push_back(std::move(ground));
+        }
+        // What the character wears and carries: the blade in the main hand, the cap on
+        // the head, a flask in the belt and a scroll in the main inventory.
+        for (const auto& [shape, base] : {std::pair{kMainHand, 0}, {kHelmet, 1}, {kFlasks, 4}, {kMain, 3}})
+            inventories[shape.id].push_back({nextItemId++, 0, 0, MakeItem(bases[base])});
+        inventories[kCursor.id];
+    }
+
+    // ---- the wire
+
+    PeerStats StatsOf(const Object& object) const
+    {
+        if (object.maximumLife == 0) return {};
+        return {{kMaximumLife, object.maximumLife}, {kMaximumMana, object.maximumMana}};
+    }
+
+    static void WritePools(ByteWriter& w, const Object& object)
+    {
+        w.U32(static_cast<uint32_t>(object.life)).U32(0).U8(0);
+        w.U32(static_cast<uint32_t>(object.mana)).U32(0).U8(0);
+        w.U32(0).U32(0).U8(0).U32(0);
+        w.U8(0);
+    }
+
+    void WriteItem(ByteWriter& w, const ItemRecord& item) const
+    {
+        w.U32(PeerObjectTypeKey(item.base.path)).U8(0);
+        for (const std::string& name : item.components) {
+            if (name == "Base") w.U16(item.base.identity).U16(0).U8(0);
+            else if (name == "Mods") w.U32(1).U32(1).U32(0).U32(0).U8(0).U32(1).U32(0).U8(0).U32(0);
+            else if (name == "Sockets") w.U8(0).U32(0).U32(0);
+            else if (name == "Quality") w.U32(0);
+            else if (name == "Charges") w.U32(item.charges);
+            else if (name == "Stack" || name == "Quest") w.U32(1);
+            else if (name == "SkillGem") w.U32(0).U8(0);
+        }
+    }
+
+    // 240 with the full state of each networked component.
+    Bytes Create(const Object& object) const
+    {
+        ByteWriter w;
+        w.U8(240).U32(PeerObjectTypeKey(object.type)).U32(object.id).U8(0);
+        for (const std::string& name : object.components) {
+            if (name == "Positioned") {
+                w.U32(static_cast<uint32_t>(object.x)).U32(static_cast<uint32_t>(object.y)).U32(0).U32Le(0).U32(kFloatOne);
+            } else if (name == "Stats") {
+                const PeerStats stats = StatsOf(object);
+                w.U16(static_cast<uint16_t>(stats.size()));
+                for (const auto& [id, value] : stats) w.U16(id).U32(static_cast<uint32_t>(value));
+            } else if (name == "Life") {
+                w.U32(0);
+                WritePools(w, object);
+            } else if (name == "Actor") {
+                // Its team only: the skills are the type's own.
+                w.U32Le(1u << 7).U8(object.team);
+            } else if (name == "Player") {
+                w.WideString(options.name).U8(0).U32(0).U32(1);
+                for (int i = 0; i < 3 * 64; ++i) w.U8(0);
+                // Not washed up; the trailing value.
+                w.U8(0).U32(0);
+            } else if (name == "Animated") {
+                w.U8(0);
+            } else if (name == "Inventories") {
+                w.U8(0);
+            } else if (name == "ObjectMagicProperties") {
+                w.U8(0).U32(1).U32(0).U8(0).U32(0);
+            } else if (name == "WorldItem") {
+                w.U32(0).U8(0);
+                WriteItem(w, *object.item);
+            } else if (name != "BaseEvents" && name != "Monster" && name != "Projectile" && name != "Portal" &&
+                       name != "Pathfinding" && name != "LimitedLifespan") {
+                throw PeerFailure("the world cannot write the " + name + " state of " + Narrow(object.type));
+            }
+        }
+        return w;
+    }
+
+    // 241 for one component of an object, by its index among the networked ones.
+    static std::optional<ByteWriter> Delta(const Object& object, const std::string& component)
+    {
+        const auto at = std::find(object.components.begin(), object.components.end(), component);
+        if (at == object.components.end()) return std::nullopt;
+        ByteWriter w;
+        w.U8(241).U32(object.id).U8(static_cast<uint8_t>(at - object.components.begin()));
+        return w;
+    }
+
+    std::vector<Bytes> LifeChange(const Object& object) const
+    {
+        auto w = Delta(object, "Life");
+        if (!w) return {};
+        w->U32(0).U32(0);
+        WritePools(*w, object);
+        return {*w};
+    }
+
+    // The actor's go-ahead for the action it started: the server ran it.
+    static std::vector<Bytes> ActionEnd(const Object& object)
+    {
+        auto w = Delta(object, "Actor");
+        if (!w) return {};
+        w->U32Le(1u << 1);
+        return {*w};
+    }
+
+    void WriteInventory(ByteWriter& w, const InventoryShape& shape) const
+    {
+        w.U8(shape.kind).U8(shape.slot).U8(shape.width).U8(shape.height).U8(0).U8(shape.restricted).U8(0);
+        const auto found = inventories.find(shape.id);
+        const std::vector<Placed> none;
+        const std::vector<Placed>& items = found != inventories.end() ? found->second : none;
+        w.U32(static_cast<uint32_t>(items.size()));
+        for (const Placed& placed : items) {
+            w.U32(placed.itemId).U8(placed.x).U8(placed.y);
+            WriteItem(w, placed.item);
+        }
+    }
+
+    // 81: entries removed and added in one inventory.
+    Bytes Change(uint32_t inventory, const std::vector<uint32_t>& removed, const std::vector<Placed>& added) const
+    {
+        ByteWriter w;
+        w.U8(81).U8(0).U32(inventory).U32(0).U32(static_cast<uint32_t>(removed.size()));
+        for (const uint32_t id : removed) w.U32(id);
+        w.U32(static_cast<uint32_t>(added.size()));
+        for (const Placed& placed : added) {
+            w.U32(placed.itemId).U8(placed.x).U8(placed.y);
+            WriteItem(w, placed.item);
+        }
+        return w;
+    }
+
+    std::vector<Bytes> Arrival() const
+    {
+        std::vector<Bytes> messages;
+        if (!varieties.empty() && !monsters.empty()) {
+            // The leveled types of the monsters: row indices (little-endian), then levels.
+            const size_t used = std::min(varieties.size(), monsters.size());
+            ByteWriter w;
+            w.U8(11).U16(static_cast<uint16_t>(used));
+            for (size_t i = 0; i < used; ++i) w.U8(static_cast<uint8_t>(varieties[i].row)).U8(static_cast<uint8_t>(varieties[i].row >> 8));
+            for (size_t i = 0; i < used; ++i) w.U8(SampleWorld::kMonsterLevel);
+            messages.push_back(w);
+        }
+        messages.push_back(Create(player));
+        for (const Object& monster : monsters) messages.push_back(Create(monster));
+        for (const Object& ground : groundItems) messages.push_back(Create(ground));
+        messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
+        for (const InventoryShape& shape : kShapes) {
+            ByteWriter w;
+            w.U8(82).U8(0).U32(shape.id);
+            WriteInventory(w, shape);
+            messages.push_back(w.U8(0).U8(0));
+        }
+        // The area's banner, raised and taken down as a server does once the client is in.
+        messages.push_back(ByteWriter().U8(111).U32(options.areaHash));
+        messages.push_back(ByteWriter().U8(112));
+        return messages;
+    }
+
+    // A free cell of an inventory for an item of that size; none when it is full.
+    std::optional<std::pair<uint8_t, uint8_t>> FreeCell(const InventoryShape& shape, const ItemRecord& item) const
+    {
+        const auto found = inventories.find(shape.id);
+        const auto covered = [&](int x, int y) {
+            if (found == inventories.end()) return false;
+            for (const Placed& p : found->second)
+                if (x >= p.x && x < p.x + p.item.base.width && y >= p.y && y < p.y + p.item.base.height) return true;
+            return false;
+        };
+        for (int x = 0; x + item.base.width <= shape.width; ++x)
+            for (int y = 0; y + item.base.height <= shape.height; ++y) {
+                bool free = true;
+                for (int dx = 0; dx < item.base.width && free; ++dx)
+                    for (int dy = 0; dy < item.base.height && free; ++dy) free = !covered(x + dx, y + dy);
+                if (free) return std::pair{static_cast<uint8_t>(x), static_cast<uint8_t>(y)};
+            }
+        return std::nullopt;
+    }
+
+    static const InventoryShape* ShapeOf(uint32_t inventory)
+    {
+        for (const InventoryShape& shape : kShapes)
+            if (shape.id == inventory) return &shape;
+        return nullptr;
+    }
+
+    Bytes Refusal(const std::string& what) const
+    {
+        return ChatLine(u"", std::u16string(what.begin(), what.end()), 0x10);
+    }
+
+    // ---- the requests
+
+    void Send(PeerConnection& connection, const std::vector<Bytes>& messages) const
+    {
+        for (const Bytes& message : messages) connection.SendRaw(connection.Encrypt(message), 0, 0);
+    }
+
+    // Returns false once the client has left.
+    bool Serve(PeerConnection& connection, uint8_t id)
+    {
+        const auto shape = RequestShapes().find(id);
+        // Without its shape the message's end is unknown: nothing after it can be read.
+        if (shape == RequestShapes().end()) throw PeerFailure("the client sent message " + std::to_string(id) + ", which no client sends");
+        const Fields f = ReadFields(connection, shape->second);
+        const auto& n = f.numbers;
+        switch (id) {
+        case 8:
+            // Answered without a line: they come twice a second.
+            Send(connection, {ByteWriter().U8(9)});
+            return true;
+        case 4: {
+            Say("chat " + std::to_string(n.size()) + " " + Narrow(f.text));
+            // The channel's mark leads the line; the echo carries it before the sender's name.
+            const bool marked = !f.text.empty() && std::u16string_view(u"#$%&").find(f.text[0]) != std::u16string_view::npos;
+            const std::u16string mark = marked ? f.text.substr(0, 1) : u"#";
+            Send(connection, {ChatLine(mark + options.name, marked ? f.text.substr(1) : f.text, 0x04)});
+            return true;
+        }
+        case 14:
+            Say("move " + std::to_string(static_cast<int32_t>(n[0])) + " " + std::to_string(static_cast<int32_t>(n[1])) +
+                " " + std::to_string(n[2]) + " " + std::to_string(n[3]));
+            player.x = static_cast<int32_t>(n[0]);
+            player.y = static_cast<int32_t>(n[1]);
+            Send(connection, ActionEnd(player));
+            return true;
+        case 13: UseSkillOn(connection, n[0], n[1], n[2]); return true;
+        case 17: PickUp(connection, n[0], n[1]); return true;
+        case 19: Place(connection, n[0], n[1], n[2]); return true;
+        case 18: Drop(connection); return true;
+        case 36: Use(connection, n[0], n[1]); return true;
+        case 85: {
+            Say("stash " + std::to_string(n[0]));
+            if (n[0] != 0) {
+                Send(connection, {Refusal("There is no such stash tab.")});
+                return true;
+            }
+            ByteWriter w;
+            w.U8(82).U8(0).U32(kStashTab.id);
+            WriteInventory(w, kStashTab);
+            Send(connection, {w.U8(0).U8(0), ByteWriter().U8(86).U16(0).U32(kStashTab.id)});
+            return true;
+        }
+        case 6:
+            Say("leave " + std::to_string(n[0]));
+            return false;
+        case 40:
+            Send(connection, {Refusal("The area is already entered.")});
+            Say("refuse 40");
+            return true;
+        default:
+            Say("refuse " + std::to_string(id));
+            Send(connection, {Refusal("The loopback world does not do that.")});
+            return true;
+        }
+    }
+
+    void UseSkillOn(PeerConnection& connection, uint32_t target, uint32_t type, uint32_t sequence)
+    {
+        Say("skill " + std::to_string(target) + " " + std::to_string(type) + " " + std::to_string(sequence));
+        std::vector<Bytes> out = ActionEnd(player);
+        for (auto ground = groundItems.begin(); ground != groundItems.end(); ++ground) {
+            if (ground->id != target) continue;
+            const auto cell = FreeCell(kMain, *ground->item);
+            if (!cell) {
+                out.push_back(ByteWriter().U8(100));
+                Send(connection, out);
+                return;
+            }
+            const Placed placed{nextItemId++, cell->first, cell->second, *ground->item};
+            inventories[kMain.id].push_back(placed);
+            out.push_back(RemoveObject(ground->id));
+            out.push_back(Change(kMain.id, {}, {placed}));
+            Say("pickup " + std::to_string(ground->id) + " " + std::to_string(placed.itemId) + " " + placed.item.base.name);
+            groundItems.erase(ground);
+            Send(connection, out);
+            return;
+        }
+        for (Object& monster : monsters) {
+            if (monster.id != target || monster.dead) continue;
+            monster.life = std::max(0, monster.life - options.hit);
+            Say("hit " + std::to_string(monster.id) + " " + std::to_string(monster.life));
+            const std::vector<Bytes> life = LifeChange(monster);
+            out.insert(out.end(), life.begin(), life.end());
+            if (monster.life == 0) {
+                monster.dead = true;
+                Say("dies " + std::to_string(monster.id));
+                // A type without life of its own cannot show its death: it goes.
+                if (life.empty()) out.push_back(RemoveObject(monster.id));
+            }
+        }
+        Send(connection, out);
+    }
+
+    // Takes an item by id out of an inventory; none when it is not there.
+    std::optional<Placed> Take(uint32_t inventory, uint32_t itemId)
+    {
+        auto& items = inventories[inventory];
+        const auto found = std::find_if(items.begin(), items.end(), [&](const Placed& p) { return p.itemId == itemId; });
+        if (found == items.end()) return std::nullopt;
+        Placed placed = *found;
+        items.erase(found);
+        return placed;
+    }
+
+    void PickUp(PeerConnection& connection, uint32_t itemId, uint32_t inventory)
+    {
+        Say("pick " + std::to_string(inventory) + " " + std::to_string(itemId));
+        if (!inventories[kCursor.id].empty() || !ShapeOf(inventory) || inventory == kCursor.id) {
+            Send(connection, {Refusal("The item cannot be picked up now.")});
+            return;
+        }
+        std::optional<Placed> placed = Take(inventory, itemId);
+        if (!placed) {
+            Send(connection, {Refusal("There is no such item.")});
+            return;
+        }
+        const Placed held{placed->itemId, 0, 0, placed->item};
+        inventories[kCursor.id].push_back(held);
+        Send(connection, {Change(inventory, {itemId}, {}), Change(kCursor.id, {}, {held})});
+    }
+
+    void Place(PeerConnection& connection, uint32_t inventory, uint32_t x, uint32_t y)
+    {
+        Say("place " + std::to_string(inventory) + " " + std::to_string(x) + " " + std::to_string(y));
+        const InventoryShape* shape = ShapeOf(inventory);
+        auto& held = inventories[kCursor.id];
+        if (held.empty() || !shape || inventory == kCursor.id) {
+            Send(connection, {Refusal("Nothing can be placed there.")});
+            return;
+        }
+        const ItemRecord& item = held.front().item;
+        bool fits = x + item.base.width <= shape->width && y + item.base.height <= shape->height;
+        for (const Placed& p : inventories[inventory])
+            fits = fits && (x >= p.x + p.item.base.width || p.x >= x + item.base.width || y >= p.y + p.item.base.height ||
+                            p.y >= y + item.base.height);
+        if (!fits) {
+            Send(connection, {Refusal("The item does not fit there.")});
+            return;
+        }
+        const Placed placed{held.front().itemId, static_cast<uint8_t>(x), static_cast<uint8_t>(y), item};
+        held.clear();
+        inventories[inventory].push_back(placed);
+        Send(connection, {Change(kCursor.id, {placed.itemId}, {}), Change(inventory, {}, {placed})});
+    }
+
+    void Drop(PeerConnection& connection)
+    {
+        auto& held = inventories[kCursor.id];
+        if (held.empty()) {
+            Say("drop none");
+            Send(connection, {Refusal("Nothing is held.")});
+            return;
+        }
+        Object ground = Make(SampleWorld::kGroundItemType, u"", player.x, player.y);
+        ground.item = held.front().item;
+        const uint32_t itemId = held.front().itemId;
+        held.clear();
+        Say("drop " + std::to_string(itemId) + " " + std::to_string(ground.id));
+        Send(connection, {Change(kCursor.id, {itemId}, {}), Create(ground)});
+        groundItems.push_back(std::move(ground));
+    }
+
+    void Use(PeerConnection& connection, uint32_t inventory, uint32_t itemId)
+    {
+        Say("use " + std::to_string(inventory) + " " + std::to_string(itemId));
+        auto& items = inventories[inventory];
+        const auto found = std::find_if(items.begin(), items.end(), [&](const Placed& p) { return p.itemId == itemId; });
+        if (found == items.end() || found->item.charges == 0) {
+            Send(connection, {Refusal("That item cannot be used now.")});
+            return;
+        }
+        --found->item.charges;
+        player.life = player.maximumLife;
+        std::vector<Bytes> out = LifeChange(player);
+        out.push_back(Change(inventory, {itemId}, {*found}));
+        Send(connection, out);
+    }
+};
+
+LoopbackWorld::LoopbackWorld(WorldOptions options, WorldLog log) : state_(std::make_unique<State>())
+{
+    state_->options = std::move(options);
+    state_->log = std::move(log);
+    state_->login.expectedName = state_->options.name;
+    state_->login.expectedTicket = state_->options.ticket;
+    state_->login.keyBlock = state_->options.keyBlock;
+    state_->Populate();
+}
+
+LoopbackWorld::~LoopbackWorld() = default;
+
+std::vector<Bytes> LoopbackWorld::Arrival() const
+{
+    return state_->Arrival();
+}
+
+uint32_t LoopbackWorld::PlayerId() const
+{
+    return state_->player.id;
+}
+
+std::vector<uint32_t> LoopbackWorld::MonsterIds() const
+{
+    std::vector<uint32_t> ids;
+    for (const auto& monster : state_->monsters) ids.push_back(monster.id);
+    return ids;
+}
+
+std::vector<uint32_t> LoopbackWorld::GroundItemIds() const
+{
+    std::vector<uint32_t> ids;
+    for (const auto& ground : state_->groundItems) ids.push_back(ground.id);
+    return ids;
+}
+
+Script LoopbackWorld::MakeScript()
+{
+    State& state = *state_;
+    Script script;
+    script.push_back(InstanceScripts::AwaitLogin(
+        state.login, {AreaMessage(state.options.areaHash, state.options.seed, 0, {}, {})}));
+    ScriptStep arrival = InstanceScripts::AwaitTerrainHashes(state.login, state.Arrival());
+    arrival.check = [&state, check = std::move(arrival.check)](PeerConnection& connection) {
+        check(connection);
+        state.Say("hashes " + std::to_string(state.login.tileHash) + " " + std::to_string(state.login.doodadHash));
+    };
+    script.push_back(std::move(arrival));
+    ScriptStep serve;
+    serve.check = [&state](PeerConnection& connection) {
+        // A person may stand still as long as they like: the next request has no limit.
+        for (;;) {
+            const std::optional<uint8_t> id = connection.NextMessage(-1);
+            if (!id) {
+                state.Say("closed");
+                return;
+            }
+            if (!state.Serve(connection, *id)) return;
+        }
+    };
+    script.push_back(std::move(serve));
+    return script;
+}
+
+}  // namespace TestPeers

@@ -1,0 +1,140 @@
+// The loopback instance server as a small world that answers: after the login and the
+// area it creates the player's character of the sample class, monsters and ground items
+// of the sample content at walkable points, and then serves the client's requests in
+// whatever order they come until the client leaves: keep-alives, movement and skills
+// (monsters hit lose life and die), picking up, placing, dropping and using items, chat,
+// the stash and leaving. A request it does not model is read to its end and refused with
+// a system line in the chat, never by ending the session. It runs as the steps of a
+// LoopbackPeer script, so the login and cipher steps are the scripted server's own.
+#pragma once
+
+#include "LoopbackInstanceServer.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace TestPeers {
+
+// The object type files of the sample content the world reads, in search order.
+using ContentFolders = std::vector<std::filesystem::path>;
+
+// The networked components of an object type ("PATH.ot", UTF-16 with a byte-order mark,
+// under one of the folders), in the client's reading order: its parents' first (each
+// component once, where it first appears), then its own. A path without a file is a
+// virtual type of `virtualParent` when one is given. Raises PeerFailure when a file is
+// missing or malformed.
+std::vector<std::string> NetworkedComponents(const ContentFolders& content, const std::u16string& path,
+                                             const std::u16string& virtualParent = u"");
+
+// The walk layer of a generated area as the terrain tool dumps it ("walk" rows of '0'
+// and '1', one character per world unit).
+class WalkMap {
+public:
+    // Raises PeerFailure when the file cannot be read or holds no walk rows.
+    static WalkMap Read(const std::filesystem::path& dump);
+    bool Walkable(int32_t x, int32_t y) const;
+    // A walkable point whose whole square of `margin` units around it is walkable,
+    // nearest to `near` (rings of growing distance); none when the map has none.
+    std::optional<std::pair<int32_t, int32_t>> FreePointNear(int32_t x, int32_t y, int32_t margin) const;
+
+private:
+    std::vector<std::string> rows_;
+};
+
+// The monster varieties of the content ("Data/MonsterVarieties.dat"): each row's index,
+// its id (the object type the client derives a leveled monster from) and its base object
+// type; none when no folder holds the table. Raises PeerFailure for a malformed table.
+struct MonsterVariety {
+    uint16_t row = 0;
+    std::u16string id;
+    std::u16string baseType;
+};
+std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
+
+struct WorldOptions {
+    // What the login must carry and the cipher's key block.
+    std::u16string name = u"Hero";
+    uint32_t ticket = 1;
+    std::array<uint8_t, 64> keyBlock{};
+    uint32_t areaHash = 0;
+    uint32_t seed = 0;
+    // The Characters row's class index of the player's character (1 to 6 the sample
+    // classes, 0 the class-less row).
+    uint8_t characterClass = 1;
+    uint32_t monsters = 2;
+    uint32_t items = 2;
+    ContentFolders content;
+    // The area's walk layer (the terrain tool's dump); none: everything stands around
+    // the start point.
+    std::optional<WalkMap> walk;
+    int32_t startX = 230;
+    int32_t startY = 230;
+    // Life taken from a monster by each hit.
+    int32_t hit = 40;
+};
+
+// One line of what the world heard and did, for the person or test watching (keep-alives
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
+// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
+// "refuse ID", "leave B", "closed".
+using WorldLog = std::function<void(const std::string&)>;
+
+class LoopbackWorld {
+public:
+    // Raises PeerFailure when the sample content lacks a type the world announces.
+    explicit LoopbackWorld(WorldOptions options, WorldLog log = {});
+    ~LoopbackWorld();
+    LoopbackWorld(const LoopbackWorld&) = delete;
+    LoopbackWorld& operator=(const LoopbackWorld&) = delete;
+
+    // The steps: the login with the area (10), the arrival after the terrain hashes (40)
+    // and the serving of requests until the client leaves or closes. The world must
+    // outlive the peer that runs them.
+    Script MakeScript();
+
+    // What the world sends once the terrain hashes came: the leveled monster types (11),
+    // the objects (240), the local player (12), the inventories (82) and the area banner
+    // (111, 112).
+    std::vector<Bytes> Arrival() const;
+
+    // The object ids the world gave, for tests.
+    uint32_t PlayerId() const;
+    std::vector<uint32_t> MonsterIds() const;
+    std::vector<uint32_t> GroundItemIds() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The paths of the sample content the world uses.
+namespace SampleWorld {
+// The Characters rows' object types by class index, and their virtual parent.
+const std::u16string& ClassType(uint8_t characterClass);
+inline constexpr char16_t kCharacterParent[] = u"Metadata/Characters/Character";
+// The critter that stands for a monster when the content has no monster variety: it is
+// announced by its own path and must be in the object register.
+inline constexpr char16_t kMonsterType[] = u"Metadata/Critters/Sample/Beetle";
+// The level of the world's monsters (the derived type "ID@1").
+inline constexpr uint8_t kMonsterLevel = 1;
+inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";
+// A base item: its path (the item type's key is the path's hash), its size in cells and
+// the low 16 bits of its visual identity's key.
+struct BaseItem {
+    std::u16string path;
+    std::string name;
+    uint8_t width;
+    uint8_t height;
+    uint16_t identity;
+};
+const std::vector<BaseItem>& BaseItems();
+}  // namespace SampleWorld
+
+}  // namespace TestPeers
