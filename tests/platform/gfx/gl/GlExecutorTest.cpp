@@ -4,6 +4,7 @@
 #include "Resource/TextureResource.h"
 #include "Scenes.h"
 #include "platform/Text.h"
+#include "platform/gfx/D3DXLine.h"
 #include "platform/gfx/D3DXMath.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/Png.h"
@@ -129,6 +130,41 @@ TEST_F(GlExecutor, UserMemoryStripsFillTheirPixelsInsideTheScissorRectangle)
                          Case{39, 29, 0xFFFF0000u}, Case{40, 29, 0xFF000000u}, Case{29, 25, 0xFF000000u}})
         EXPECT_EQ(Pixel(pixels, 64, c.x, c.y), c.colour) << c.x << ", " << c.y;
     EXPECT_EQ(Gl::Counters(*device.Executor()).draws, 2u);
+}
+
+// Line strips drawn through the line object land on their pixels: a solid strip along
+// a row, the lit stretches of a dashed one only, a wide one across its width.
+TEST_F(GlExecutor, LineStripsLandOnTheirPixels)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXLine> line;
+    ASSERT_EQ(D3DXCreateLine(&device, line.Receive()), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(line->Begin(), S_OK);
+    const D3DXVECTOR2 solid[] = {{2, 5}, {60, 5}, {60, 40}};
+    ASSERT_EQ(line->Draw(solid, 3, 0xFFFF0000u), S_OK);
+    line->SetPattern(0xAAAAAAAAu);
+    line->SetPatternScale(8);
+    const D3DXVECTOR2 dashed[] = {{0, 20}, {64, 20}};
+    ASSERT_EQ(line->Draw(dashed, 2, 0xFF00FF00u), S_OK);
+    line->SetPattern(0xFFFFFFFFu);
+    line->SetWidth(6);
+    const D3DXVECTOR2 wide[] = {{10, 34}, {40, 34}};
+    ASSERT_EQ(line->Draw(wide, 2, 0xFF0000FFu), S_OK);
+    ASSERT_EQ(line->End(), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    struct Case {
+        uint32_t x, y, colour;
+    };
+    for (const Case c : {Case{10, 5, 0xFFFF0000u}, Case{40, 5, 0xFFFF0000u}, Case{60, 30, 0xFFFF0000u},
+                         Case{10, 7, 0xFF000000u}, Case{4, 20, 0xFF000000u}, Case{12, 20, 0xFF00FF00u},
+                         Case{20, 20, 0xFF000000u}, Case{28, 20, 0xFF00FF00u}, Case{20, 32, 0xFF0000FFu},
+                         Case{20, 36, 0xFF0000FFu}, Case{20, 38, 0xFF000000u}, Case{45, 34, 0xFF000000u}})
+        EXPECT_EQ(Pixel(pixels, 64, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(Gl::Counters(*device.Executor()).skippedDraws, 0u);
 }
 
 TEST_F(GlExecutor, DeviceLossAndResetDrawTheSamePicture)
