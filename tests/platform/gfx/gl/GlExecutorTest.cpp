@@ -719,8 +719,10 @@ TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
             const uint32_t drawn = Pixel(ReadBack(device), 32, 16, 16);
             for (const uint32_t shift : {0u, 8u, 16u}) {
                 const int want = int((colour >> shift) & 0xFF), got = int((drawn >> shift) & 0xFF);
-                // 16 steps along linear colours: the darkest colours lose a little.
-                EXPECT_NEAR(got, want, 4) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
+                // The identity mapping, looked up with the colours as seen, keeps them;
+                // the darkest (0x10) exactly.
+                if (want == 0x10) EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                EXPECT_NEAR(got, want, 1) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
                                           << shift;
             }
         }
