@@ -635,7 +635,8 @@ TEST(DkrRender, SampleContentReads)
         {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
         {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
         {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},
-        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 1 A8L8"},
+        // The mask file stores one level; the loader makes the rest of its chain.
+        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 4 A8L8"},
         {{"dds", "Art/Textures/Sample/ground.dds"}, "dds 8 8 4 A8R8G8B8"},
     };
     for (const Case& c : cases) {
