@@ -332,6 +332,7 @@ void InGameState::PlaceCamera()
     camera_.SetViewport(size.width, size.height);
     scene.SetCamera(&camera_);
     scene.SetWorld(world_.get());
+    renderer_.ResetEnvironmentTransition();
     const Game::Positioned* positioned = PositionedOf(world_->LocalPlayer());
     if (positioned == nullptr || world_->GetClientTileMap() == nullptr) return;
     const Utility::PointF at = positioned->Drawn();

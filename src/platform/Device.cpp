@@ -249,7 +249,8 @@ void Device::DropOldConstants()
     const auto carriesConstants = [](Command c) {
         return c == Command::SetVertexShaderConstantF || c == Command::SetPixelShaderConstantF ||
                c == Command::SetVertexShaderConstantB || c == Command::SetPixelShaderConstantB ||
-               c == Command::StretchRect;
+               c == Command::SetVertexShaderConstantI || c == Command::SetPixelShaderConstantI ||
+               c == Command::SetTransform || c == Command::StretchRect;
     };
     constants_.erase(constants_.begin(), constants_.begin() + first);
     for (Record& r : lastFrame_)
@@ -640,9 +641,40 @@ HRESULT Device::SetPixelShaderConstantB(uint32_t start, const int32_t* values, u
     return SetBoolConstants(Command::SetPixelShaderConstantB, start, values, count);
 }
 
+// Int registers keep their four values' bits, so a value far from zero stays exact.
+HRESULT Device::SetIntConstants(Command command, uint32_t start, const int32_t* values, uint32_t count)
+{
+    if (values == nullptr && count != 0) return D3DERR_INVALIDCALL;
+    std::vector<float> bits(size_t(count) * 4);
+    for (size_t i = 0; i < bits.size(); ++i) bits[i] = std::bit_cast<float>(values[i]);
+    return SetConstants(command, start, bits.data(), count);
+}
+
+HRESULT Device::SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetIntConstants(Command::SetVertexShaderConstantI, start, values, count);
+}
+
+HRESULT Device::SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count)
+{
+    return SetIntConstants(Command::SetPixelShaderConstantI, start, values, count);
+}
+
+HRESULT Device::SetTransform(uint32_t state, const float (&matrix)[4][4])
+{
+    if (state != D3DTS_WORLD && state != D3DTS_VIEW && state != D3DTS_PROJECTION) return D3DERR_INVALIDCALL;
+    const auto first = static_cast<uint32_t>(constants_.size());
+    for (const auto& row : matrix) constants_.insert(constants_.end(), row, row + 4);
+    Append(Command::SetTransform, state, 0, first);
+    return S_OK;
+}
+
 HRESULT Device::SetViewport(const D3DVIEWPORT9& viewport)
 {
-    Append(Command::SetViewport, viewport.X, viewport.Y, viewport.Width, viewport.Height);
+    if (!(viewport.MinZ >= 0.0f && viewport.MinZ <= 1.0f && viewport.MaxZ >= 0.0f && viewport.MaxZ <= 1.0f))
+        return D3DERR_INVALIDCALL;
+    Append(Command::SetViewport, viewport.X, viewport.Y, viewport.Width, viewport.Height,
+           std::bit_cast<uint32_t>(viewport.MinZ), std::bit_cast<uint32_t>(viewport.MaxZ));
     return S_OK;
 }
 

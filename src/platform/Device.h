@@ -30,6 +30,8 @@ constexpr uint32_t D3DTSS_COLOROP = 1, D3DTSS_COLORARG1 = 2, D3DTSS_COLORARG2 = 
 constexpr uint32_t D3DTOP_DISABLE = 1, D3DTOP_SELECTARG1 = 2, D3DTOP_MODULATE = 4;
 constexpr uint32_t D3DTA_DIFFUSE = 0, D3DTA_TEXTURE = 2;
 constexpr uint32_t D3DCLEAR_TARGET = 1, D3DCLEAR_ZBUFFER = 2, D3DCLEAR_STENCIL = 4;
+// The transforms of untransformed vertices drawn without shaders.
+constexpr uint32_t D3DTS_VIEW = 2, D3DTS_PROJECTION = 3, D3DTS_WORLD = 256;
 
 constexpr uint32_t D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2;
 constexpr uint32_t D3DMULTISAMPLE_NONE = 0, D3DMULTISAMPLE_NONMASKABLE = 1;
@@ -119,7 +121,7 @@ enum class Command : uint8_t {
     SetPixelShaderConstantF,
     SetRenderTarget,  // a index, object
     SetDepthStencilSurface,
-    SetViewport,  // a x, b y, c width, d height
+    SetViewport,  // a x, b y, c width, d height, e and f the depth range's float bits
     Clear,        // a flags, b colour, c depth bits, d stencil
     BeginScene,
     EndScene,
@@ -133,6 +135,9 @@ enum class Command : uint8_t {
     DrawPrimitiveUP,       // a type, b primitives, c stride, d first byte, e byte count in the stream's bytes
     SetVertexShaderConstantB,  // a start register, b count of bool registers, c first constant (0 or 1 each)
     SetPixelShaderConstantB,
+    SetVertexShaderConstantI,  // a start register, b count of int4 registers, c first constant (each int's bits)
+    SetPixelShaderConstantI,
+    SetTransform,  // a the transform, c first constant (16 values, row by row)
 };
 struct Record {
     Command command;
@@ -243,6 +248,12 @@ public:
     // Bool registers: any value other than 0 is true.
     HRESULT SetVertexShaderConstantB(uint32_t start, const int32_t* values, uint32_t count);
     HRESULT SetPixelShaderConstantB(uint32_t start, const int32_t* values, uint32_t count);
+    // Int registers: four values each.
+    HRESULT SetVertexShaderConstantI(uint32_t start, const int32_t* values, uint32_t count);
+    HRESULT SetPixelShaderConstantI(uint32_t start, const int32_t* values, uint32_t count);
+    // D3DTS_WORLD, D3DTS_VIEW or D3DTS_PROJECTION (else D3DERR_INVALIDCALL), row by row.
+    HRESULT SetTransform(uint32_t state, const float (&matrix)[4][4]);
+    // D3DERR_INVALIDCALL for a depth range outside 0 to 1.
     HRESULT SetViewport(const D3DVIEWPORT9& viewport);
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, uint32_t startVertex, uint32_t primitives)
     {
@@ -323,6 +334,7 @@ private:
     }
     HRESULT SetConstants(Command command, uint32_t start, const float* values, uint32_t count);
     HRESULT SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);
+    HRESULT SetIntConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);
     void DropOldConstants();
     void DropOldBytes();
     void MakeBackBuffer();

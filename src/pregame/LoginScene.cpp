@@ -525,6 +525,7 @@ void LoginSceneBackdrop::Create(uint32_t screenWidth, uint32_t screenHeight)
     Renderer::Scene& world = renderer_.GetScene();
     world.SetWorld(scene_.get());
     world.SetCamera(camera_.get());
+    renderer_.ResetEnvironmentTransition();
 }
 
 void LoginSceneBackdrop::Update(float seconds)

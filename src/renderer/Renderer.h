@@ -29,6 +29,15 @@ class ShaderCompileQueue;
 
 enum class DeviceState : uint8_t { None = 0, Created = 1, Ready = 2 };
 
+// The change from one lighting environment to the next: how long it takes, how far it
+// has come and its flag. Whoever installs a new world in the scene starts it anew.
+struct EnvironmentTransition {
+    float duration = 0.0f;
+    float elapsed = 0.0f;
+    bool flag = true;
+    bool operator==(const EnvironmentTransition&) const = default;
+};
+
 class RenderSystem {
 public:
     RenderSystem();
@@ -67,6 +76,10 @@ public:
     PostProcessingPass& PostProcessing() { return postProcessing_; }
     // Sets the picture's fade: a duration of 0 towards visible means none.
     void StartFade(float seconds, bool towardsVisible) { postProcessing_.StartFade(seconds, towardsVisible); }
+    const EnvironmentTransition& GetEnvironmentTransition() const { return environmentTransition_; }
+    void SetEnvironmentTransition(const EnvironmentTransition& transition) { environmentTransition_ = transition; }
+    // Duration and elapsed time 0, flag set: after a new world is installed.
+    void ResetEnvironmentTransition() { environmentTransition_ = EnvironmentTransition{0.0f, 0.0f, true}; }
     // Made with the device (four records), its buffers only while instancing is on.
     InstanceBufferPool* InstancePool() const { return pool_.get(); }
     // Every program description; its programs are built with the device and released
@@ -102,6 +115,7 @@ private:
     TileTextureMapping tileMapping_;
     ShadowMapTargets shadowTargets_;
     PostProcessingPass postProcessing_;
+    EnvironmentTransition environmentTransition_;
     uint64_t frames_ = 0;
     uint64_t devicesDestroyed_ = 0;
     DrawCall sentinel_;   // ends blend-mode ranges: the "ERROR" set's hash, no parameters

@@ -297,10 +297,14 @@ TEST_F(LoginSceneTest, SetUpErrorsNameWhatIsMissing)
 }
 
 // The program's backdrop puts the scene and a camera on the ship's camera bone into the
-// renderer's scene, and takes both out again; a ship without that bone is refused.
+// renderer's scene, starts the environment transition anew (only once the scene is in),
+// and takes both out again; a ship without that bone is refused.
 TEST_F(LoginSceneTest, TheBackdropLooksOutOfTheCameraBone)
 {
-    Renderer::Scene& rendered = Renderer::GetRenderer().GetScene();
+    Renderer::RenderSystem& renderer = Renderer::GetRenderer();
+    Renderer::Scene& rendered = renderer.GetScene();
+    const Renderer::EnvironmentTransition midway{2.5f, 1.25f, false};
+    renderer.SetEnvironmentTransition(midway);
     {
         HoldFiles hold;
         hold.shipBones = {"root", "matte_bone", "fx_joinhere"};
@@ -315,6 +319,7 @@ TEST_F(LoginSceneTest, TheBackdropLooksOutOfTheCameraBone)
         }
         EXPECT_EQ(backdrop.Scene(), nullptr);
         EXPECT_EQ(rendered.GetWorld(), nullptr);
+        EXPECT_EQ(renderer.GetEnvironmentTransition(), midway);
     }
     Resource::CollectGarbage(0);
     WriteHold();
@@ -323,6 +328,7 @@ TEST_F(LoginSceneTest, TheBackdropLooksOutOfTheCameraBone)
     ASSERT_NE(backdrop.Scene(), nullptr);
     EXPECT_EQ(rendered.GetWorld(), backdrop.Scene());
     EXPECT_EQ(rendered.GetCamera(), backdrop.Camera());
+    EXPECT_EQ(renderer.GetEnvironmentTransition(), (Renderer::EnvironmentTransition{0.0f, 0.0f, true}));
     backdrop.SetSelectedClass(2);
     backdrop.Update(0.1f);
     EXPECT_EQ(LoginScene::CurrentAnimation(*backdrop.Scene()->ClassModel(2)), "intro_walk_in");

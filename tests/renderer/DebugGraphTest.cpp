@@ -61,7 +61,7 @@ TEST(DebugGraph, DrawsFrameStripAndLabels)
     DebugGraph graph(L"FPS", samples, 50, 50);
     graph.reference = 25;
     Device device;
-    ID3DXLine line;
+    ID3DXLine line(&device);
     ComPtr<ID3DXFont> font;
     ASSERT_EQ(D3DXCreateFontW(&device, 14, 0, FW_NORMAL, 1, false, DEFAULT_CHARSET, 0, 0, 0, L"Arial",
                               font.Receive()),

@@ -661,7 +661,8 @@ TEST(DkrRender, SampleContentReads)
         {{"material", "Art/Textures/Sample/ground.mat"}, "material 1 1 1 12 0xFF6B5A3C 1 1 0 0"},
         {{"material", "Art/Textures/Sample/ocean.mat"}, "material 5 3 1 5 0xFFFFFFFF 1 0 0 0"},
         {{"material", "Art/Textures/Misc/mapc.mat"}, "material 1 1 1 5 0xFFFFFFFF 1 0 0 1"},
-        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 1 A8L8"},
+        // The mask file stores one level; the loader makes the rest of its chain.
+        {{"dds", "Art/Textures/masks/mask.dds"}, "dds 8 8 4 A8L8"},
         {{"dds", "Art/Textures/Sample/ground.dds"}, "dds 8 8 4 A8R8G8B8"},
     };
     for (const Case& c : cases) {
@@ -1201,4 +1202,55 @@ TEST(DkrRender, CameraStandsAtTheZoomedOffsetFromThePlayer)
         EXPECT_NE(run.err.find("usage: dkrrender"), std::string::npos);
         EXPECT_EQ(run.out, "");
     }
+}
+
+// The performance overlay drawn 10 or 1,000 frames leaves the line drawer holding as
+// many strips; bad usage exits 2.
+TEST(DkrRender, OverlayHoldsTheSameStripsAfterTenAndAThousandFrames)
+{
+    const auto ten = RunOnPlatform("headless", {"overlay", "--frames", "10"});
+    EXPECT_EQ(ten.status, 0) << ten.err;
+    EXPECT_EQ(ten.out, "strips 2\n");
+    const auto thousand = RunOnPlatform("headless", {"overlay", "--frames", "1000"});
+    EXPECT_EQ(thousand.status, 0) << thousand.err;
+    EXPECT_EQ(thousand.out, ten.out);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"overlay"}, {"overlay", "--frames"}, {"overlay", "--frames", "0"},
+          {"overlay", "--frames", "-3"}, {"overlay", "--frames", "10x"}, {"overlay", "--frames", "1000001"},
+          {"overlay", "--frames", "5", "--frames", "6"}, {"overlay", "--frames", "5", "--screenshot"},
+          {"overlay", "--frames", "5", "--loud", "1"}}) {
+        const auto run = RunProgram(Tool(), args);
+        EXPECT_EQ(run.status, 2) << args.back();
+        EXPECT_EQ(run.out, "") << args.back();
+    }
+    TestSupport::TempDir dir;
+    const auto unwritable = RunOnPlatform("headless", {"overlay", "--frames", "2", "--screenshot",
+                                                       (dir / "missing" / "overlay.png").string()});
+    EXPECT_EQ(unwritable.status, 1);
+    EXPECT_EQ(unwritable.out, "error the screenshot cannot be saved\n");
+}
+
+// The overlay's four graphs drawn on OpenGL match their golden picture.
+TEST(DkrRender, OverlayGraphsMatchTheirGoldenPicture)
+{
+    TestSupport::TempDir dir;
+    const auto file = (dir / "overlay.png").string();
+    const auto drawn = RunOnPlatform("gl", {"overlay", "--frames", "120", "--screenshot", file});
+    ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    EXPECT_EQ(drawn.out, "strips 2\n");
+    const auto golden = TestSupport::SourceDir() / "tests/golden/hud-performance-overlay.png";
+    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+    // What the picture must show whatever the golden file says: the frames' white edges
+    // (the frame time graph's top-left corner at (85, 85)) over the clear colour.
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    ASSERT_EQ(image.width, 1024u);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    EXPECT_EQ(at(150, 85), (std::array<int, 3>{255, 255, 255}));  // the frame time graph's top edge
+    EXPECT_EQ(at(85, 150), (std::array<int, 3>{255, 255, 255}));  // and its left edge
+    EXPECT_EQ(at(20, 20), (std::array<int, 3>{0x20, 0x28, 0x30}));
 }

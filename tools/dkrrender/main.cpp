@@ -58,11 +58,16 @@
 //   dkrrender camera --zoom Z --player X Y Z
 //       "eye X Y Z target X Y Z" (%.6g): the in-game camera settled on a player at render
 //       position (X, Y) and render height Z (up is -z) at zoom Z (0 closest, 1 farthest)
+//   dkrrender overlay --frames N [--screenshot FILE]
+//       the performance overlay drawn N frames (1024 x 448) on the device DUSKREACH_PLATFORM
+//       names, over a fixed sequence of samples: "strips K", the strips the line drawer
+//       holds after the last frame; --screenshot saves the last back buffer as a PNG
 // Exit 0 on success, 1 on a content error (one line "error <text>"), 2 on bad usage.
 #include "AnimScenes.h"
 #include "CameraCommand.h"
 #include "Frame.h"
 #include "MinimapCommands.h"
+#include "Overlay.h"
 #include "Scenes.h"
 #include "support/ToolPack.h"
 
@@ -123,7 +128,8 @@ constexpr const char* kUsage =
     "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH\n"
     "       | frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]\n"
     "         [--screenshot FILE]\n"
-    "       | camera --zoom Z --player X Y Z";
+    "       | camera --zoom Z --player X Y Z\n"
+    "       | overlay --frames N [--screenshot FILE]";
 
 struct Usage {};
 struct ContentError {
@@ -814,8 +820,12 @@ int main(int argc, char** argv)
         if (MinimapCommands::Handles(args[0])) return MinimapCommands::Run(args);
         if (args[0] == "frame") return DkrRender::Frame(args);
         if (args[0] == "camera") return DkrRender::Camera(args);
+        if (args[0] == "overlay") return DkrRender::Overlay(args);
         throw Usage{};
     } catch (const DkrRender::CameraUsage&) {
+        std::cerr << kUsage << "\n";
+        return 2;
+    } catch (const DkrRender::OverlayUsage&) {
         std::cerr << kUsage << "\n";
         return 2;
     } catch (const DkrRender::FrameUsage&) {

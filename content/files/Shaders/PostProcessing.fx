@@ -6,9 +6,11 @@
 // The scene and bloom textures hold sRGB-encoded colours (the layers and the blur write
 // with sRGB writes on): their samplers decode, so that the passes work on linear colours
 // and the final pass's sRGB write encodes them once. The shimmer texture holds offsets,
-// written and read as they are; the colour mapping is looked up with linear colours and
-// read as stored. Every sampler says how it reads: a sampler state an effect leaves out
-// keeps what the last draw on that sampler set.
+// written and read as they are. The colour mapping is made over the colours a person
+// sees: it is looked up with the sRGB-encoded colour and what it gives is decoded back
+// to linear for the final write (a lookup with linear colours crowds the darkest
+// colours into its first cell). Every sampler says how it reads: a sampler state an
+// effect leaves out keeps what the last draw on that sampler set.
 
 texture source_texture;
 texture bloom_texture;
@@ -74,6 +76,18 @@ float4 BrightPass(float2 uv : TEXCOORD0) : COLOR0
     return float4(max(average.rgb - bright_pass_threshold, 0), 1);
 }
 
+float3 LinearToSrgb(float3 c)
+{
+    c = saturate(c);
+    return lerp(1.055 * pow(c, 1.0 / 2.4) - 0.055, c * 12.92, step(c, 0.0031308));
+}
+
+float3 SrgbToLinear(float3 c)
+{
+    c = saturate(c);
+    return lerp(pow((c + 0.055) / 1.055, 2.4), c / 12.92, step(c, 0.04045));
+}
+
 float4 Compose(float2 uv)
 {
     float2 at = uv;
@@ -85,7 +99,7 @@ float4 Compose(float2 uv)
     // The mapping holds 16 x 16 x 16 texels, the first and last of each axis at 0 and 1:
     // looked up between the texels' centres.
     if (post_transform_enable > 0.5)
-        colour = tex3D(TransformSampler, colour * (15.0 / 16.0) + 0.5 / 16.0).rgb;
+        colour = SrgbToLinear(tex3D(TransformSampler, LinearToSrgb(colour) * (15.0 / 16.0) + 0.5 / 16.0).rgb);
     return float4(colour, 1);
 }
 

@@ -45,6 +45,8 @@ public:
 
     const History& Samples(Graph graph) const { return histories_[graph]; }
     const Renderer::DebugGraph& GraphOf(Graph graph) const { return graphs_[graph]; }
+    // The line drawer (null before the device resources exist).
+    const Platform::ID3DXLine* Line() const { return line_.Get(); }
 
 private:
     static void Push(History& history, float sample);

@@ -126,6 +126,18 @@ HRESULT ID3DXConstantTable::SetBool(Device* device, D3DXHANDLE constant, bool va
     return SetFloat(device, constant, value ? 1.0f : 0.0f);
 }
 
+HRESULT ID3DXConstantTable::SetInt(Device* device, D3DXHANDLE constant, int32_t value) const
+{
+    const Constant* c = device != nullptr ? FromHandle(constant) : nullptr;
+    if (c != nullptr && c->desc.RegisterSet == D3DXRS_INT4) {
+        if (c->desc.RegisterCount == 0) return S_OK;
+        const int32_t registers[4] = {value, 0, 0, 0};
+        return profile_->pixel ? device->SetPixelShaderConstantI(c->desc.RegisterIndex, registers, 1)
+                               : device->SetVertexShaderConstantI(c->desc.RegisterIndex, registers, 1);
+    }
+    return SetFloat(device, constant, static_cast<float>(value));
+}
+
 HRESULT ID3DXConstantTable::SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* value) const
 {
     if (value == nullptr) return D3DERR_INVALIDCALL;

@@ -99,14 +99,16 @@ public:
     int32_t GetSamplerIndex(D3DXHANDLE constant) const;
 
     // Value setters: write the constant's registers on the device, the vertex or the
-    // pixel set by the table's profile. Float registers, and bool registers through
-    // SetBool, are recorded: any other constant in the bool or the integer set answers
-    // D3DERR_INVALIDCALL, as does a null device, a handle of another table or a sampler.
+    // pixel set by the table's profile. Float registers, bool registers through SetBool
+    // and int registers through SetInt are recorded: any other setter of a constant in
+    // the bool or the integer set answers D3DERR_INVALIDCALL, as does a null device, a
+    // handle of another table or a sampler. An int in the float set goes as a float.
     // Nothing is written past the constant's own registers. Matrices go as the
     // constant's class asks (rows or columns per register); a bool in the float set goes
     // as 0 or 1 in the register's first float, one in the bool set to its bool register.
     HRESULT SetFloat(Device* device, D3DXHANDLE constant, float value) const;
     HRESULT SetBool(Device* device, D3DXHANDLE constant, bool value) const;
+    HRESULT SetInt(Device* device, D3DXHANDLE constant, int32_t value) const;
     HRESULT SetVector(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* value) const;
     HRESULT SetMatrix(Device* device, D3DXHANDLE constant, const D3DXMATRIX* value) const;
     HRESULT SetVectorArray(Device* device, D3DXHANDLE constant, const D3DXVECTOR4* values, uint32_t count) const;

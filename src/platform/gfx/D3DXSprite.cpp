@@ -3,30 +3,12 @@
 
 namespace Platform {
 
-namespace {
-
-constexpr uint32_t kSavedRenderStates[] = {D3DRS_ZENABLE,  D3DRS_CULLMODE,  D3DRS_ALPHABLENDENABLE, D3DRS_SRCBLEND,
-                                           D3DRS_DESTBLEND, D3DRS_BLENDOP, D3DRS_ALPHATESTENABLE};
-constexpr uint32_t kSavedStageStates[] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
-                                          D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
-
-}  // namespace
-
 HRESULT ID3DXSprite::Begin(uint32_t flags)
 {
     if (begun_ || device_ == nullptr) return D3DERR_INVALIDCALL;
     begun_ = true;
     flags_ = flags;
-    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) {
-        for (size_t i = 0; i < std::size(kSavedRenderStates); ++i)
-            device_->GetRenderState(kSavedRenderStates[i], &saved_.renderStates[i]);
-        for (size_t i = 0; i < std::size(kSavedStageStates); ++i)
-            device_->GetTextureStageState(0, kSavedStageStates[i], &saved_.stageStates[i]);
-        device_->GetFVF(&saved_.fvf);
-        device_->GetVertexDeclaration(saved_.declaration.Receive());
-        device_->GetVertexShader(saved_.vertexShader.Receive());
-        device_->GetPixelShader(saved_.pixelShader.Receive());
-    }
+    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) saved_.Save(*device_);
     return S_OK;
 }
 
@@ -93,21 +75,6 @@ void ID3DXSprite::SetState()
     device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
 }
 
-void ID3DXSprite::RestoreState()
-{
-    for (size_t i = 0; i < std::size(kSavedRenderStates); ++i)
-        device_->SetRenderState(kSavedRenderStates[i], saved_.renderStates[i]);
-    for (size_t i = 0; i < std::size(kSavedStageStates); ++i)
-        device_->SetTextureStageState(0, kSavedStageStates[i], saved_.stageStates[i]);
-    if (saved_.declaration)
-        device_->SetVertexDeclaration(saved_.declaration.Get());
-    else
-        device_->SetFVF(saved_.fvf);
-    device_->SetVertexShader(saved_.vertexShader.Get());
-    device_->SetPixelShader(saved_.pixelShader.Get());
-    saved_ = SavedState{};
-}
-
 HRESULT ID3DXSprite::Flush()
 {
     if (!begun_) return D3DERR_INVALIDCALL;
@@ -138,7 +105,7 @@ HRESULT ID3DXSprite::End()
 {
     if (!begun_) return D3DERR_INVALIDCALL;
     const HRESULT result = Flush();
-    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) RestoreState();
+    if ((flags_ & D3DXSPRITE_DONOTSAVESTATE) == 0) saved_.Restore(*device_);
     begun_ = false;
     return result;
 }
@@ -146,7 +113,7 @@ HRESULT ID3DXSprite::End()
 HRESULT ID3DXSprite::OnLostDevice()
 {
     quads_.clear();
-    saved_ = SavedState{};
+    saved_ = SavedFixedFunctionState{};
     begun_ = false;
     return S_OK;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Device.h"
+#include "platform/gfx/FixedFunctionState.h"
 #include "platform/gfx/D3DXMath.h"
 
 #include <vector>
@@ -46,21 +47,12 @@ private:
         ComPtr<IDirect3DTexture9> texture;
         Vertex corners[4];
     };
-    struct SavedState {
-        uint32_t renderStates[7];
-        uint32_t stageStates[6];
-        uint32_t fvf = 0;
-        ComPtr<IDirect3DVertexDeclaration9> declaration;
-        ComPtr<IDirect3DVertexShader9> vertexShader;
-        ComPtr<IDirect3DPixelShader9> pixelShader;
-    };
     void SetState();
-    void RestoreState();
 
     Device* device_;
     D3DXMATRIX transform_ = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
     std::vector<Quad> quads_;
-    SavedState saved_;
+    SavedFixedFunctionState saved_;
     uint32_t flags_ = 0;
     bool begun_ = false;
 };

@@ -23,6 +23,10 @@ HRESULT Invalid(std::string why)
 constexpr uint32_t kDdsMagic = MakeFourCC('D', 'D', 'S', ' ');
 constexpr uint32_t kHeaderSize = 124;
 constexpr uint32_t kDataOffset = 4 + kHeaderSize;
+// The extended header after the plain one: DXGI format, resource dimension, misc
+// flags, array size, second misc flags.
+constexpr uint32_t kExtendedHeaderSize = 20;
+constexpr uint32_t kDimensionTexture2D = 3, kDimensionTexture3D = 4, kMiscTextureCube = 0x4;
 constexpr uint32_t DDSD_CAPS = 0x1, DDSD_HEIGHT = 0x2, DDSD_WIDTH = 0x4, DDSD_PITCH = 0x8, DDSD_PIXELFORMAT = 0x1000,
                    DDSD_MIPMAPCOUNT = 0x20000, DDSD_LINEARSIZE = 0x80000, DDSD_DEPTH = 0x800000;
 constexpr uint32_t DDPF_ALPHAPIXELS = 0x1, DDPF_ALPHA = 0x2, DDPF_FOURCC = 0x4, DDPF_RGB = 0x40,
@@ -70,6 +74,27 @@ constexpr MaskedFormat kMaskedFormats[] = {
     {DDPF_ALPHA, 8, 0, 0, 0, 0xFF, D3DFMT_A8},
 };
 
+// The DXGI formats whose texels a Direct3D 9 format stores alike (sRGB variants
+// included: Direct3D 9 reads sRGB by sampler state); every other is refused.
+D3DFORMAT FormatFromDxgi(uint32_t dxgi)
+{
+    static constexpr struct {
+        uint32_t dxgi;
+        D3DFORMAT format;
+    } kFormats[] = {
+        {2, D3DFMT_A32B32G32R32F}, {10, D3DFMT_A16B16G16R16F}, {11, D3DFMT_A16B16G16R16}, {16, D3DFMT_G32R32F},
+        {28, D3DFMT_A8B8G8R8},     {29, D3DFMT_A8B8G8R8},      {34, D3DFMT_G16R16F},     {35, D3DFMT_G16R16},
+        {41, D3DFMT_R32F},         {51, D3DFMT_V8U8},          {54, D3DFMT_R16F},        {65, D3DFMT_A8},
+        {71, D3DFMT_DXT1},         {72, D3DFMT_DXT1},          {74, D3DFMT_DXT3},        {75, D3DFMT_DXT3},
+        {77, D3DFMT_DXT5},         {78, D3DFMT_DXT5},          {85, D3DFMT_R5G6B5},      {86, D3DFMT_A1R5G5B5},
+        {87, D3DFMT_A8R8G8B8},     {88, D3DFMT_X8R8G8B8},      {91, D3DFMT_A8R8G8B8},    {93, D3DFMT_X8R8G8B8},
+        {115, D3DFMT_A4R4G4B4},
+    };
+    for (const auto& row : kFormats)
+        if (row.dxgi == dxgi) return row.format;
+    return D3DFMT_UNKNOWN;
+}
+
 D3DFORMAT FormatFromPixelFormat(uint32_t flags, uint32_t fourCC, uint32_t bits, uint32_t r, uint32_t g, uint32_t b,
                                 uint32_t a)
 {
@@ -100,9 +125,33 @@ HRESULT ParseDds(std::span<const uint8_t> file, uint32_t skip, Image& image)
     if (in.U32At(4) != kHeaderSize) return Invalid("DDS header size is not 124");
     const uint32_t flags = in.U32At(8);
     const uint32_t height = in.U32At(12), width = in.U32At(16);
-    const uint32_t caps2 = in.U32At(112);
-    const bool volume = (caps2 & DDSCAPS2_VOLUME) && (flags & DDSD_DEPTH);
-    const bool cube = (caps2 & DDSCAPS2_CUBEMAP) != 0;
+    uint32_t caps2 = in.U32At(112);
+    bool volume = (caps2 & DDSCAPS2_VOLUME) && (flags & DDSD_DEPTH);
+    bool cube = (caps2 & DDSCAPS2_CUBEMAP) != 0;
+    const uint32_t fourCC = in.U32At(84);
+    const bool extended = (in.U32At(80) & DDPF_FOURCC) && fourCC == MakeFourCC('D', 'X', '1', '0');
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    uint64_t offset = kDataOffset;
+    if (extended) {
+        // The extended header names the format by its DXGI number and says itself
+        // whether the texture is a cube or a volume.
+        if (file.size() < kDataOffset + kExtendedHeaderSize) return Invalid("DDS file shorter than its extended header");
+        const uint32_t dxgi = in.U32At(kDataOffset), dimension = in.U32At(kDataOffset + 4);
+        const uint32_t misc = in.U32At(kDataOffset + 8), arraySize = in.U32At(kDataOffset + 12);
+        format = FormatFromDxgi(dxgi);
+        if (format == D3DFMT_UNKNOWN)
+            return Invalid("DDS DXGI format " + std::to_string(dxgi) + " has no Direct3D 9 equivalent");
+        if (dimension != kDimensionTexture2D && dimension != kDimensionTexture3D)
+            return Invalid("DDS resource dimension " + std::to_string(dimension) +
+                           " has no Direct3D 9 equivalent (2D and volume textures only)");
+        if (arraySize != 1)
+            return Invalid("DDS texture array of " + std::to_string(arraySize) +
+                           " has no Direct3D 9 equivalent (one texture only)");
+        cube = dimension == kDimensionTexture2D && (misc & kMiscTextureCube) != 0;
+        if (cube && (caps2 & DDSCAPS2_CUBEMAP) == 0) caps2 |= DDSCAPS2_CUBEMAP | DDSCAPS2_ALLFACES;
+        volume = dimension == kDimensionTexture3D;
+        offset += kExtendedHeaderSize;
+    }
     const uint32_t depth = volume ? in.U32At(24) : 1;
     const uint32_t storedLevels = (flags & DDSD_MIPMAPCOUNT) && in.U32At(28) != 0 ? in.U32At(28) : 1;
     if (in.U32At(76) != 32) return Invalid("DDS pixel format size is not 32");
@@ -111,11 +160,9 @@ HRESULT ParseDds(std::span<const uint8_t> file, uint32_t skip, Image& image)
     if (cube && volume) return Invalid("DDS file is both a cube and a volume");
     if (cube && ((caps2 & DDSCAPS2_ALLFACES) != DDSCAPS2_ALLFACES || width != height))
         return Invalid("DDS cube map without six square faces");
-    const uint32_t fourCC = in.U32At(84);
-    if ((in.U32At(80) & DDPF_FOURCC) && fourCC == MakeFourCC('D', 'X', '1', '0'))
-        return Invalid("DDS files with the extended header are not supported");
-    const D3DFORMAT format = FormatFromPixelFormat(in.U32At(80), fourCC, in.U32At(88), in.U32At(92), in.U32At(96),
-                                                   in.U32At(100), in.U32At(104));
+    if (!extended)
+        format = FormatFromPixelFormat(in.U32At(80), fourCC, in.U32At(88), in.U32At(92), in.U32At(96), in.U32At(100),
+                                       in.U32At(104));
     if (format == D3DFMT_UNKNOWN) return Invalid("DDS pixel format not supported");
     if (storedLevels > FullMipCount(width, height, depth))
         return Invalid("DDS mip count " + std::to_string(storedLevels) + " exceeds the levels of its size");
@@ -128,7 +175,6 @@ HRESULT ParseDds(std::span<const uint8_t> file, uint32_t skip, Image& image)
     image.levels = storedLevels - skip;
     image.surfaces.clear();
     image.surfaces.reserve(size_t(image.faces) * image.levels);
-    uint64_t offset = kDataOffset;
     for (uint32_t face = 0; face < image.faces; ++face) {
         for (uint32_t level = 0; level < storedLevels; ++level) {
             const uint32_t w = std::max(width >> level, 1u), h = std::max(height >> level, 1u),
@@ -276,13 +322,15 @@ uint32_t DistanceSquared(uint32_t a, uint32_t b)
     return sum;
 }
 
-void EncodeBlock(const uint32_t texels[16], uint8_t* out)
+// A colour block; with `oneBitAlpha` (DXT1) texels below half alpha become its
+// transparent entry, else alpha is left to the format's own alpha block.
+void EncodeBlock(const uint32_t texels[16], bool oneBitAlpha, uint8_t* out)
 {
     bool transparent = false;
     uint32_t low[3] = {255, 255, 255}, high[3] = {0, 0, 0};
     double mean[3] = {}, opaque = 0;
     for (int i = 0; i < 16; ++i) {
-        if ((texels[i] >> 24) < 128) {
+        if (oneBitAlpha && (texels[i] >> 24) < 128) {
             transparent = true;
             continue;
         }
@@ -303,7 +351,7 @@ void EncodeBlock(const uint32_t texels[16], uint8_t* out)
             if (high[c] - low[c] > high[widest] - low[widest]) widest = c;
         double covariance[3] = {};
         for (int i = 0; i < 16; ++i) {
-            if ((texels[i] >> 24) < 128) continue;
+            if (oneBitAlpha && (texels[i] >> 24) < 128) continue;
             const double w = double((texels[i] >> (16 - 8 * widest)) & 0xFF) - mean[widest] / opaque;
             for (int c = 0; c < 3; ++c) covariance[c] += (double((texels[i] >> (16 - 8 * c)) & 0xFF) - mean[c] / opaque) * w;
         }
@@ -353,12 +401,84 @@ void EncodeBlock(const uint32_t texels[16], uint8_t* out)
     for (int i = 0; i < 4; ++i) out[4 + i] = uint8_t(indices >> (8 * i));
 }
 
+// Explicit alpha (DXT2, DXT3): four bits a texel, rounded.
+void EncodeExplicitAlpha(const uint32_t texels[16], uint8_t* out)
+{
+    std::memset(out, 0, 8);
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t nibble = ((texels[i] >> 24) * 15 + 127) / 255;
+        out[i / 2] |= uint8_t(nibble << ((i & 1) * 4));
+    }
+}
+
+// Interpolated alpha (DXT4, DXT5): the block's extremes as end points (eight entries),
+// each texel the nearest entry.
+void EncodeInterpolatedAlpha(const uint32_t texels[16], uint8_t* out)
+{
+    uint32_t a0 = 0, a1 = 255;
+    for (int i = 0; i < 16; ++i) {
+        a0 = std::max(a0, texels[i] >> 24);
+        a1 = std::min(a1, texels[i] >> 24);
+    }
+    uint32_t palette[8] = {a0, a1};
+    for (uint32_t i = 1; i < 7; ++i) palette[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    uint64_t bits = 0;
+    if (a0 > a1) {
+        for (int i = 0; i < 16; ++i) {
+            const uint32_t a = texels[i] >> 24;
+            uint32_t best = 0, bestDistance = UINT32_MAX;
+            for (uint32_t entry = 0; entry < 8; ++entry) {
+                const uint32_t d = a > palette[entry] ? a - palette[entry] : palette[entry] - a;
+                if (d < bestDistance) {
+                    bestDistance = d;
+                    best = entry;
+                }
+            }
+            bits |= uint64_t(best) << (3 * i);
+        }
+    }
+    out[0] = uint8_t(a0);
+    out[1] = uint8_t(a1);
+    for (int i = 0; i < 6; ++i) out[2 + i] = uint8_t(bits >> (8 * i));
+}
+
+// Block-compressed levels of the DXT formats from 0xAARRGGBB pixels.
+std::vector<uint8_t> EncodeBlocks(D3DFORMAT format, std::span<const uint32_t> pixels, uint32_t width, uint32_t height)
+{
+    const uint32_t bytesPerBlock = LayoutOf(format).bytesPerBlock;
+    const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+    std::vector<uint8_t> out(size_t(blocksWide) * blocksHigh * bytesPerBlock);
+    for (uint32_t by = 0; by < blocksHigh; ++by)
+        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
+            uint32_t texels[16];
+            for (uint32_t i = 0; i < 16; ++i) {
+                // Edge blocks repeat the last row and column.
+                const uint32_t x = std::min(bx * 4 + i % 4, width - 1), y = std::min(by * 4 + i / 4, height - 1);
+                texels[i] = pixels[size_t(y) * width + x];
+            }
+            uint8_t* block = out.data() + (size_t(by) * blocksWide + bx) * bytesPerBlock;
+            if (format == D3DFMT_DXT1) {
+                EncodeBlock(texels, true, block);
+                continue;
+            }
+            if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) EncodeExplicitAlpha(texels, block);
+            else EncodeInterpolatedAlpha(texels, block);
+            EncodeBlock(texels, false, block + 8);
+        }
+    return out;
+}
+
+bool IsBlockFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
+
 // Pixels of a level in the given format as 0xAARRGGBB; false for formats not read.
 bool ReadPixels(D3DFORMAT format, std::span<const uint8_t> bytes, uint32_t pitch, uint32_t width, uint32_t height,
                 std::vector<uint32_t>& out)
 {
-    if (format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-        format == D3DFMT_DXT5) {
+    if (IsBlockFormat(format)) {
         // Pitch of a block format is one row of blocks; rows are packed.
         out = DecodeBlocks(format, bytes, width, height);
         return true;
@@ -410,32 +530,64 @@ bool ReadPixels(D3DFORMAT format, std::span<const uint8_t> bytes, uint32_t pitch
 
 bool WritablePixelFormat(D3DFORMAT format)
 {
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 || format == D3DFMT_A8B8G8R8 ||
-           format == D3DFMT_X8B8G8R8 || format == D3DFMT_DXT1;
+    std::vector<uint32_t> probe;
+    const uint8_t zero[16] = {};
+    return ReadPixels(format, zero, 16, 1, 1, probe);
 }
 
-// 0xAARRGGBB pixels into a level of the format (one of WritablePixelFormat's).
+// 0xAARRGGBB pixels into a level of the format (every format ReadPixels reads).
 void WritePixels(D3DFORMAT format, std::span<const uint32_t> pixels, uint32_t width, uint32_t height, uint8_t* bytes,
                  uint32_t pitch)
 {
-    if (format == D3DFMT_DXT1) {
-        const std::vector<uint8_t> blocks = EncodeDxt1(pixels, width, height);
+    if (IsBlockFormat(format)) {
+        const std::vector<uint8_t> blocks = EncodeBlocks(format, pixels, width, height);
         std::memcpy(bytes, blocks.data(), blocks.size());
         return;
     }
+    const auto luminance = [](uint32_t p) {
+        // The channels' weights of the luminance of sRGB primaries, in 1/1024ths.
+        return uint8_t((((p >> 16) & 0xFF) * 218 + ((p >> 8) & 0xFF) * 732 + (p & 0xFF) * 74 + 512) / 1024);
+    };
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = bytes + size_t(y) * pitch;
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t p = pixels[size_t(y) * width + x];
-            if (format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) {
+            switch (format) {
+            case D3DFMT_A8R8G8B8:
+            case D3DFMT_X8R8G8B8: {
                 const uint32_t v = format == D3DFMT_X8R8G8B8 ? p | 0xFF000000u : p;
                 std::memcpy(row + x * 4, &v, 4);
-            } else {
+                break;
+            }
+            case D3DFMT_A8B8G8R8:
+            case D3DFMT_X8B8G8R8: {
                 uint8_t* d = row + x * 4;
                 d[0] = uint8_t(p >> 16);
                 d[1] = uint8_t(p >> 8);
                 d[2] = uint8_t(p);
                 d[3] = format == D3DFMT_X8B8G8R8 ? 255 : uint8_t(p >> 24);
+                break;
+            }
+            case D3DFMT_R8G8B8: {
+                uint8_t* d = row + x * 3;
+                d[0] = uint8_t(p);
+                d[1] = uint8_t(p >> 8);
+                d[2] = uint8_t(p >> 16);
+                break;
+            }
+            case D3DFMT_R5G6B5: {
+                const uint16_t v = To565(p);
+                row[x * 2] = uint8_t(v);
+                row[x * 2 + 1] = uint8_t(v >> 8);
+                break;
+            }
+            case D3DFMT_A8: row[x] = uint8_t(p >> 24); break;
+            case D3DFMT_L8: row[x] = luminance(p); break;
+            case D3DFMT_A8L8:
+                row[x * 2] = luminance(p);
+                row[x * 2 + 1] = uint8_t(p >> 24);
+                break;
+            default: break;
             }
         }
     }
@@ -657,19 +809,7 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(Device* device, const void* da
 
 std::vector<uint8_t> EncodeDxt1(std::span<const uint32_t> pixels, uint32_t width, uint32_t height)
 {
-    const uint32_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
-    std::vector<uint8_t> out(size_t(blocksWide) * blocksHigh * 8);
-    for (uint32_t by = 0; by < blocksHigh; ++by)
-        for (uint32_t bx = 0; bx < blocksWide; ++bx) {
-            uint32_t texels[16];
-            for (uint32_t i = 0; i < 16; ++i) {
-                // Edge blocks repeat the last row and column.
-                const uint32_t x = std::min(bx * 4 + i % 4, width - 1), y = std::min(by * 4 + i / 4, height - 1);
-                texels[i] = pixels[size_t(y) * width + x];
-            }
-            EncodeBlock(texels, out.data() + (size_t(by) * blocksWide + bx) * 8);
-        }
-    return out;
+    return EncodeBlocks(D3DFMT_DXT1, pixels, width, height);
 }
 
 std::vector<uint32_t> DecodeDxt1(std::span<const uint8_t> blocks, uint32_t width, uint32_t height)

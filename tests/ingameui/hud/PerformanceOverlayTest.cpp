@@ -57,3 +57,41 @@ TEST(PerformanceOverlay, LatencyBelowItsBaseKeepsTheScaleAt100)
     EXPECT_EQ(overlay.GraphOf(Overlay::kLatency).x, 730);
     EXPECT_EQ(overlay.GraphOf(Overlay::kServerFrameTime).y, 250);
 }
+
+// With the overlay on, every frame draws its four graphs into the device stream and the
+// line drawer holds one graph's strips: its memory stays flat however long it runs.
+TEST(PerformanceOverlay, AThousandFramesKeepTheLineDrawersMemoryFlat)
+{
+    using Overlay = UI::PerformanceOverlay;
+    Platform::Device device;
+    ASSERT_EQ(device.Reset({1024, 448, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
+    Overlay overlay;
+    overlay.CreateDeviceResources(device);
+    ASSERT_NE(overlay.Line(), nullptr);
+    size_t bytesAfter10 = 0, stripsAfter10 = 0, drawsAfter10 = 0;
+    for (uint32_t frame = 1; frame <= 1000; ++frame) {
+        overlay.AddLatency(40 + frame * 13 % 37);
+        overlay.AddServerFrameTime(uint16_t(30 + frame * 5 % 17));
+        overlay.AddFrameSample(12.0f + float(frame * 7 % 23));
+        ASSERT_EQ(device.BeginScene(), Platform::S_OK);
+        overlay.Render();
+        ASSERT_EQ(device.EndScene(), Platform::S_OK);
+        size_t draws = 0;
+        for (const Platform::Record& r : device.Stream())
+            draws += r.command == Platform::Command::DrawPrimitiveUP && r.a == Platform::D3DPT_LINESTRIP ? 1 : 0;
+        ASSERT_EQ(device.Present(), Platform::S_OK);
+        if (frame == 10) {
+            bytesAfter10 = overlay.Line()->HeldBytes();
+            stripsAfter10 = overlay.Line()->Strips().size();
+            drawsAfter10 = draws;
+            // Compact graphs: a frame and the samples' strip each.
+            EXPECT_EQ(draws, 4u * 2);
+        } else if (frame > 10) {
+            ASSERT_EQ(overlay.Line()->HeldBytes(), bytesAfter10) << frame;
+            ASSERT_EQ(overlay.Line()->Strips().size(), stripsAfter10) << frame;
+            ASSERT_EQ(draws, drawsAfter10) << frame;
+        }
+    }
+    // The last graph drawn (frames per second) is what the line holds.
+    EXPECT_EQ(stripsAfter10, 2u);
+}

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 using namespace Platform;
 
 namespace {
@@ -120,10 +123,115 @@ TEST(D3DXLine, KeepsStripsWithThePatternInForce)
         {{points[0], points[1], points[2]}, 0xFFFFFFFFu, 0xFFFFFFFFu, 1.0f, 1.0f},
         {{points[0], points[1]}, 0xFF646464u, 0xAAAAAAAAu, 5.0f, 1.0f},
     };
-    EXPECT_EQ(line->Strips(), expected);
+    EXPECT_EQ(std::vector<ID3DXLine::Strip>(line->Strips().begin(), line->Strips().end()), expected);
     device.FailNextCreation(D3DERR_INVALIDCALL);
     ComPtr<ID3DXLine> failed;
     EXPECT_EQ(D3DXCreateLine(&device, failed.Receive()), D3DERR_INVALIDCALL);
+}
+
+// Strips go into the device's stream as pre-transformed coloured vertices: solid thin
+// strips as line strips, a pattern's lit stretches as lines, wide strips as quads; the
+// device's state is given back at End, and lone strips draw with it restored around them.
+TEST(D3DXLine, StripsAreRecordedIntoTheDeviceStream)
+{
+    Device device;
+    ComPtr<ID3DXLine> line;
+    ASSERT_EQ(D3DXCreateLine(&device, line.Receive()), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.SetFVF(D3DFVF_XYZ);
+    device.SetRenderState(D3DRS_ZENABLE, 1);
+    const D3DXVECTOR2 points[] = {{0, 0}, {20, 0}, {20, 10}};
+    ASSERT_EQ(line->Begin(), S_OK);
+    EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 0u);
+    ASSERT_EQ(line->Draw(points, 3, 0xFFFF0000u), S_OK);
+    line->SetPattern(0xAAAAAAAAu);  // dark, lit, dark, lit ... from the lowest bit
+    line->SetPatternScale(5);
+    ASSERT_EQ(line->Draw(points, 2, 0xFF00FF00u), S_OK);
+    line->SetPattern(0xFFFFFFFFu);
+    line->SetWidth(4);
+    ASSERT_EQ(line->Draw(points, 2, 0xFF0000FFu), S_OK);
+    line->SetPattern(0);
+    ASSERT_EQ(line->Draw(points, 2, 0xFF0000FFu), S_OK);  // nothing lit: nothing drawn
+    ASSERT_EQ(line->End(), S_OK);
+    uint32_t fvf = 0;
+    device.GetFVF(&fvf);
+    EXPECT_EQ(fvf, D3DFVF_XYZ);
+    EXPECT_EQ(device.RenderState(D3DRS_ZENABLE), 1u);
+
+    std::vector<Record> draws;
+    for (const Record& r : device.Stream())
+        if (r.command == Command::DrawPrimitiveUP) draws.push_back(r);
+    ASSERT_EQ(draws.size(), 3u);
+    const auto vertices = [&](const Record& r) {
+        std::vector<ID3DXLine::Vertex> out(r.e / sizeof(ID3DXLine::Vertex));
+        std::memcpy(out.data(), device.StreamBytes().data() + r.d, r.e);
+        return out;
+    };
+    struct Expected {
+        uint32_t type, primitives;
+        std::vector<std::array<float, 2>> at;
+        uint32_t colour;
+    };
+    const Expected expected[] = {
+        {D3DPT_LINESTRIP, 2, {{0, 0}, {20, 0}, {20, 10}}, 0xFFFF0000u},
+        {D3DPT_LINELIST, 2, {{5, 0}, {10, 0}, {15, 0}, {20, 0}}, 0xFF00FF00u},
+        {D3DPT_TRIANGLELIST, 2, {{0, 2}, {20, 2}, {0, -2}, {20, 2}, {20, -2}, {0, -2}}, 0xFF0000FFu},
+    };
+    for (size_t i = 0; i < draws.size(); ++i) {
+        EXPECT_EQ(draws[i].a, expected[i].type) << i;
+        EXPECT_EQ(draws[i].b, expected[i].primitives) << i;
+        EXPECT_EQ(draws[i].c, sizeof(ID3DXLine::Vertex)) << i;
+        const auto v = vertices(draws[i]);
+        ASSERT_EQ(v.size(), expected[i].at.size()) << i;
+        for (size_t k = 0; k < v.size(); ++k) {
+            EXPECT_FLOAT_EQ(v[k].x, expected[i].at[k][0]) << i << " " << k;
+            EXPECT_FLOAT_EQ(v[k].y, expected[i].at[k][1]) << i << " " << k;
+            EXPECT_EQ(v[k].rhw, 1.0f);
+            EXPECT_EQ(v[k].colour, expected[i].colour);
+        }
+    }
+    // The pattern runs on across a corner: 3 units of a 5-unit stretch before it, 2 after.
+    ID3DXLine::Strip cornered{{{0, 0}, {8, 0}, {8, 10}}, 0xFFFFFFFFu, 0xFFFFFFFFu, 5.0f, 1.0f};
+    std::vector<ID3DXLine::Vertex> out;
+    EXPECT_EQ(ID3DXLine::Tessellate(cornered, out), D3DPT_LINESTRIP);
+    cornered.pattern = 0xAAAAAAAAu;
+    EXPECT_EQ(ID3DXLine::Tessellate(cornered, out), D3DPT_LINELIST);
+    ASSERT_EQ(out.size(), 6u);
+    EXPECT_FLOAT_EQ(out[0].x, 5);
+    EXPECT_FLOAT_EQ(out[1].x, 8);
+    EXPECT_FLOAT_EQ(out[2].y, 0);
+    EXPECT_FLOAT_EQ(out[3].y, 2);
+    EXPECT_FLOAT_EQ(out[4].y, 7);
+    EXPECT_FLOAT_EQ(out[5].y, 10);
+    // A fine pattern along an enormous strip stops at a bound.
+    const ID3DXLine::Strip endless{{{0, 0}, {1e30f, 0}}, 0xFFFFFFFFu, 0x1u, 1.0f, 1.0f};
+    ID3DXLine::Tessellate(endless, out);
+    EXPECT_LE(out.size(), 1u << 16);
+    ASSERT_EQ(device.EndScene(), S_OK);
+}
+
+// The strips held are those of the last batch and the lone strips drawn after it in the
+// same frame; a lone strip of a later frame starts them anew.
+TEST(D3DXLine, TheStripsHeldAreThoseOfTheLastBatch)
+{
+    Device device;
+    ComPtr<ID3DXLine> line;
+    ASSERT_EQ(D3DXCreateLine(&device, line.Receive()), S_OK);
+    const D3DXVECTOR2 points[] = {{0, 0}, {10, 5}};
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_EQ(device.BeginScene(), S_OK);
+        ASSERT_EQ(line->Begin(), S_OK);
+        for (int i = 0; i < 4; ++i) line->Draw(points, 2, 0xFFFFFFFFu);
+        ASSERT_EQ(line->End(), S_OK);
+        line->Draw(points, 2, 0xFF646464u);
+        EXPECT_EQ(line->Strips().size(), 5u);
+        ASSERT_EQ(device.EndScene(), S_OK);
+        ASSERT_EQ(device.Present(), S_OK);
+    }
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    line->Draw(points, 2, 0xFF646464u);
+    EXPECT_EQ(line->Strips().size(), 1u);
+    ASSERT_EQ(device.EndScene(), S_OK);
 }
 
 TEST(DxErr, NamesAndDescriptions)

@@ -42,6 +42,37 @@ void PutU32(std::vector<uint8_t>& file, size_t offset, uint32_t value)
 
 uint32_t Channel(uint32_t pixel, int shift) { return (pixel >> shift) & 0xFF; }
 
+// The file with the extended header in place of its pixel format: DXGI format,
+// resource dimension, misc flags and array size as given.
+std::vector<uint8_t> WithExtendedHeader(std::vector<uint8_t> file, uint32_t dxgi, uint32_t dimension = 3,
+                                        uint32_t misc = 0, uint32_t arraySize = 1)
+{
+    PutU32(file, 80, 4);  // a four-character code
+    PutU32(file, 84, MakeFourCC('D', 'X', '1', '0'));
+    std::vector<uint8_t> extended(20);
+    PutU32(extended, 0, dxgi);
+    PutU32(extended, 4, dimension);
+    PutU32(extended, 8, misc);
+    PutU32(extended, 12, arraySize);
+    file.insert(file.begin() + 128, extended.begin(), extended.end());
+    return file;
+}
+
+// A level of a texture as 0xAARRGGBB pixels, through the converter.
+std::vector<uint32_t> Decoded(Device& device, IDirect3DSurface9& level)
+{
+    const auto& desc = level.Desc();
+    ComPtr<IDirect3DTexture9> plain;
+    EXPECT_EQ(device.CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, plain.Receive()),
+              S_OK);
+    EXPECT_EQ(D3DXLoadSurfaceFromSurface(&plain->Level(0), nullptr, nullptr, &level, nullptr, nullptr,
+                                         D3DX_FILTER_NONE, 0),
+              S_OK);
+    std::vector<uint32_t> pixels(size_t(desc.Width) * desc.Height);
+    std::memcpy(pixels.data(), plain->Level(0).Bytes().data(), pixels.size() * 4);
+    return pixels;
+}
+
 }  // namespace
 
 TEST(D3DXTexture, DdsLevelsLoadAsStoredAndSkipTopLevels)
@@ -124,8 +155,9 @@ TEST(D3DXTexture, BadDdsFilesAreRefusedBeforeAnyLevelIsRead)
         {"huge size", [](auto& f) { PutU32(f, 16, 0x40000000); }, "size out of range"},
         {"zero height", [](auto& f) { PutU32(f, 12, 0); }, "size out of range"},
         {"unknown masks", [](auto& f) { PutU32(f, 92, 0x1234); }, "pixel format not supported"},
-        {"extended header", [](auto& f) { PutU32(f, 80, 4), PutU32(f, 84, MakeFourCC('D', 'X', '1', '0')); },
-         "extended header"},
+        {"extended header cut short",
+         [](auto& f) { PutU32(f, 80, 4), PutU32(f, 84, MakeFourCC('D', 'X', '1', '0')), f.resize(140); },
+         "shorter than its extended header"},
         {"not a file we know", [](auto& f) { f[0] = 'X'; }, "not a DDS or PNG file"},
     };
     for (const Case& c : cases) {
@@ -136,6 +168,124 @@ TEST(D3DXTexture, BadDdsFilesAreRefusedBeforeAnyLevelIsRead)
         EXPECT_EQ(Load(device, file, 0, texture), D3DXERR_INVALIDDATA);
         EXPECT_FALSE(texture);
         EXPECT_NE(LastImageError().find(c.why), std::string::npos) << LastImageError();
+    }
+}
+
+// A file of one level in each format the converter reads gets its whole mip chain made,
+// each level holding the colour the format keeps of the top level's.
+TEST(D3DXTexture, MissingLevelsAreMadeForEveryFormatTheConverterReads)
+{
+    Device device;
+    constexpr uint32_t kColour = 0x80C06020u;  // alpha 0x80, red 0xC0, green 0x60, blue 0x20
+    struct Case {
+        D3DFORMAT format;
+        uint32_t kept;      // what the format keeps of the colour
+        int tolerance;
+    };
+    const Case cases[] = {
+        {D3DFMT_A8R8G8B8, kColour, 0},        {D3DFMT_X8R8G8B8, 0xFFC06020u, 0}, {D3DFMT_A8B8G8R8, kColour, 0},
+        {D3DFMT_X8B8G8R8, 0xFFC06020u, 0},    {D3DFMT_R8G8B8, 0xFFC06020u, 0},   {D3DFMT_R5G6B5, 0xFFC06020u, 4},
+        {D3DFMT_A8, 0x80000000u, 0},          {D3DFMT_L8, 0xFF707070u, 0},       {D3DFMT_A8L8, 0x80707070u, 0},
+        {D3DFMT_DXT1, 0xFFC06020u, 4},        {D3DFMT_DXT2, 0x88C06020u, 4},     {D3DFMT_DXT3, 0x88C06020u, 4},
+        {D3DFMT_DXT4, kColour, 4},            {D3DFMT_DXT5, kColour, 4},
+    };
+    ComPtr<IDirect3DTexture9> source;
+    ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, source.Receive()), S_OK);
+    for (size_t i = 0; i < 64; ++i) std::memcpy(source->Level(0).Bytes().data() + i * 4, &kColour, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(FormatName(c.format));
+        ComPtr<IDirect3DTexture9> top;
+        ASSERT_EQ(device.CreateTexture(8, 8, 1, 0, c.format, D3DPOOL_MANAGED, top.Receive()), S_OK);
+        ASSERT_EQ(D3DXLoadSurfaceFromSurface(&top->Level(0), nullptr, nullptr, &source->Level(0), nullptr, nullptr,
+                                             D3DX_FILTER_NONE, 0),
+                  S_OK);
+        ComPtr<ID3DXBuffer> file;
+        ASSERT_EQ(D3DXSaveTextureToFileInMemory(file.Receive(), D3DXIFF_DDS, top.Get(), nullptr), S_OK);
+        const std::vector<uint8_t> bytes(file->Bytes().begin(), file->Bytes().end());
+        ComPtr<IDirect3DTexture9> loaded;
+        ASSERT_EQ(Load(device, bytes, 0, loaded), S_OK);
+        ASSERT_EQ(loaded->GetLevelCount(), 4u);
+        EXPECT_EQ(loaded->Format(), c.format);
+        for (uint32_t level = 0; level < 4; ++level) {
+            const auto pixels = Decoded(device, loaded->Level(level));
+            ASSERT_EQ(pixels.size(), size_t(64) >> (2 * level));
+            for (const uint32_t p : pixels)
+                for (const int shift : {0, 8, 16, 24})
+                    ASSERT_NEAR(int(Channel(p, shift)), int(Channel(c.kept, shift)), c.tolerance)
+                        << "level " << level << " shift " << shift << std::hex << " pixel " << p;
+        }
+    }
+}
+
+// The extended header: a format with a Direct3D 9 equivalent loads as that format with
+// the file's levels (a cube as a cube); one without is refused, saying why.
+TEST(D3DXTexture, ExtendedHeaderFilesLoadWhenTheirFormatHasAnEquivalent)
+{
+    Device device;
+    struct Mapped {
+        uint32_t dxgi;
+        D3DFORMAT format;
+    };
+    for (const Mapped m : {Mapped{87, D3DFMT_A8R8G8B8}, Mapped{91, D3DFMT_A8R8G8B8}, Mapped{28, D3DFMT_A8B8G8R8},
+                           Mapped{71, D3DFMT_DXT1}, Mapped{75, D3DFMT_DXT3}, Mapped{77, D3DFMT_DXT5},
+                           Mapped{10, D3DFMT_A16B16G16R16F}, Mapped{65, D3DFMT_A8}, Mapped{85, D3DFMT_R5G6B5}}) {
+        SCOPED_TRACE(m.dxgi);
+        const auto plain = MakeDds(device, 8, 8, 0, m.format);
+        const auto file = WithExtendedHeader(plain, m.dxgi);
+        D3DXIMAGE_INFO info;
+        ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), S_OK)
+            << LastImageError();
+        EXPECT_EQ(info.Format, m.format);
+        EXPECT_EQ(info.MipLevels, 4u);
+        ComPtr<IDirect3DTexture9> texture;
+        ASSERT_EQ(Load(device, file, 0, texture), S_OK);
+        EXPECT_EQ(texture->Format(), m.format);
+        ComPtr<IDirect3DTexture9> fromPlain;
+        ASSERT_EQ(Load(device, plain, 0, fromPlain), S_OK);
+        for (uint32_t level = 0; level < 4; ++level)
+            EXPECT_EQ(texture->Level(level).Bytes(), fromPlain->Level(level).Bytes()) << level;
+    }
+
+    // A cube said by the extended header's flag alone.
+    ComPtr<IDirect3DCubeTexture9> cube;
+    ASSERT_EQ(device.CreateCubeTexture(4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, cube.Receive()), S_OK);
+    cube->Face(4, 0).Bytes()[0] = 42;
+    ComPtr<ID3DXBuffer> saved;
+    ASSERT_EQ(D3DXSaveTextureToFileInMemory(saved.Receive(), D3DXIFF_DDS, cube.Get(), nullptr), S_OK);
+    auto cubeFile = WithExtendedHeader({saved->Bytes().begin(), saved->Bytes().end()}, 87, 3, 0x4);
+    PutU32(cubeFile, 112, 0);  // no cube flags in the plain header
+    ComPtr<IDirect3DCubeTexture9> loadedCube;
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemory(&device, cubeFile.data(), uint32_t(cubeFile.size()),
+                                                    loadedCube.Receive()),
+              S_OK)
+        << LastImageError();
+    EXPECT_EQ(loadedCube->Face(4, 0).Bytes()[0], 42);
+
+    const auto plain = MakeDds(device, 8, 8, 1, D3DFMT_A8R8G8B8);
+    struct Refused {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"BC7", WithExtendedHeader(plain, 98), "DDS DXGI format 98 has no Direct3D 9 equivalent"},
+        {"R8 (no luminance)", WithExtendedHeader(plain, 61), "DDS DXGI format 61 has no Direct3D 9 equivalent"},
+        {"unknown number", WithExtendedHeader(plain, 0xFFFFFFFFu), "DDS DXGI format 4294967295 has no Direct3D 9"},
+        {"1D texture", WithExtendedHeader(plain, 87, 2), "DDS resource dimension 2 has no Direct3D 9 equivalent"},
+        {"array", WithExtendedHeader(plain, 87, 3, 0, 6), "DDS texture array of 6 has no Direct3D 9 equivalent"},
+        {"empty array", WithExtendedHeader(plain, 87, 3, 0, 0), "DDS texture array of 0"},
+        {"level past the end", [&] {
+             auto f = WithExtendedHeader(plain, 87);
+             f.resize(f.size() - 1);
+             return f;
+         }(), "level 0 of face 0 needs 256 bytes at offset 148"},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.name);
+        ComPtr<IDirect3DTexture9> texture;
+        EXPECT_EQ(Load(device, r.file, 0, texture), D3DXERR_INVALIDDATA);
+        EXPECT_FALSE(texture);
+        EXPECT_NE(LastImageError().find(r.why), std::string::npos) << LastImageError();
     }
 }
 

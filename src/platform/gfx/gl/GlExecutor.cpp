@@ -69,7 +69,7 @@ constexpr float kHalfPixel = 0.5f - 1.0f / 128.0f;
 constexpr size_t kUnits = 20;  // 16 pixel samplers, 4 vertex samplers
 constexpr size_t kStreams = 16;
 constexpr size_t kTargets = 4;
-constexpr size_t kVertexRegisters = 256, kPixelRegisters = 256, kBoolRegisters = 16;
+constexpr size_t kVertexRegisters = 256, kPixelRegisters = 256, kBoolRegisters = 16, kIntRegisters = 16;
 
 // The states a device starts with: the device's own table.
 std::array<uint32_t, kStates> DefaultStates()
@@ -243,6 +243,51 @@ Primitive PrimitiveOf(uint32_t type, uint32_t count)
     }
 }
 
+constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+std::array<float, 16> Multiply(const std::array<float, 16>& a, const std::array<float, 16>& b)
+{
+    std::array<float, 16> out{};
+    for (size_t r = 0; r < 4; ++r)
+        for (size_t c = 0; c < 4; ++c)
+            for (size_t k = 0; k < 4; ++k) out[r * 4 + c] += a[r * 4 + k] * b[k * 4 + c];
+    return out;
+}
+
+// Where a flexible vertex format puts what the fixed-function path reads; stride 0 for
+// a format it cannot draw.
+struct FvfLayout {
+    uint32_t stride = 0;
+    int colour = -1, uv = -1;   // byte offsets, -1 for none
+    bool transformed = false;   // untransformed positions, through the transforms
+};
+
+FvfLayout LayoutOfFvf(uint32_t fvf)
+{
+    FvfLayout layout;
+    uint32_t at = 0;
+    switch (fvf & 0xE) {
+    case D3DFVF_XYZ: at = 12, layout.transformed = true; break;
+    case D3DFVF_XYZRHW: at = 16; break;
+    default: return {};  // blend weights in the position: not drawn without shaders
+    }
+    if (fvf & 0x10) at += 12;  // normal
+    if (fvf & 0x20) at += 4;   // point size
+    if (fvf & D3DFVF_DIFFUSE) layout.colour = int(at), at += 4;
+    if (fvf & 0x80) at += 4;   // specular
+    const uint32_t sets = (fvf >> 8) & 0xF;
+    if (sets > 8) return {};
+    for (uint32_t set = 0; set < sets; ++set) {
+        // Two floats unless the set's size bits say one, three or four.
+        static constexpr uint32_t kFloats[] = {2, 3, 4, 1};
+        const uint32_t floats = kFloats[(fvf >> (16 + 2 * set)) & 3];
+        if (set == 0) layout.uv = floats >= 2 ? int(at) : -1;
+        at += floats * 4;
+    }
+    layout.stride = at;
+    return layout;
+}
+
 struct Texture {
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
@@ -360,6 +405,8 @@ private:
     std::array<float, kPixelRegisters * 4> pixelRegisters_{};
     std::array<float, kBoolRegisters> vertexBools_{};
     std::array<float, kBoolRegisters> pixelBools_{};
+    std::array<int32_t, kIntRegisters * 4> vertexInts_{};
+    std::array<int32_t, kIntRegisters * 4> pixelInts_{};
     std::array<uint64_t, kTargets> targets_{};
     uint64_t depth_ = 0;
     D3DVIEWPORT9 viewport_{};
@@ -371,7 +418,10 @@ private:
     uint32_t colourOp_ = 0, alphaOp_ = 0;  // texture stage 0
     RECT scissor_{};
     GLuint fixedProgram_ = 0, fixedBuffer_ = 0;
-    GLint fixedViewport_ = -1, fixedTextured_ = -1, fixedAlphaTextured_ = -1;
+    GLint fixedViewport_ = -1, fixedTextured_ = -1, fixedAlphaTextured_ = -1, fixedTransformed_ = -1,
+          fixedWorldViewProjection_ = -1;
+    // The world, view and projection transforms, rows of four.
+    std::array<std::array<float, 16>, 3> transforms_{kIdentity, kIdentity, kIdentity};
 
     // The OpenGL objects, by the ids of the device objects they stand for.
     std::unordered_map<uint64_t, Texture> textureCache_;
@@ -386,7 +436,6 @@ private:
     GLuint readFramebuffer_ = 0, drawFramebuffer_ = 0;
     GLuint framebuffer_ = 0;  // bound for drawing
     Program* program_ = nullptr;
-    bool anisotropy_ = true;   // false: anisotropic samplers filter linearly
     std::vector<uint8_t> block_;
     std::vector<uint8_t> scratch_;
     bool complete_ = false;
@@ -426,11 +475,6 @@ void Executor::Create()
     glCreateFramebuffers(1, &readFramebuffer_);
     glCreateFramebuffers(1, &drawFramebuffer_);
     glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
-    // The software rasterizer's anisotropic filtering spends seconds a pixel where the
-    // texture coordinates run far across a pixel (the ground's blend masks seen from
-    // the in-game camera): there, anisotropic samplers filter linearly.
-    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    anisotropy_ = renderer == nullptr || std::strstr(renderer, "llvmpipe") == nullptr;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     states_ = DefaultStates();
@@ -445,6 +489,7 @@ void Executor::Create()
     foundGeneration_ = ~0ull;
     program_ = nullptr;
     fvf_ = colourOp_ = alphaOp_ = 0;
+    transforms_.fill(kIdentity);
     scissor_ = RECT{};
     counters.objectsCreated += 4;
 }
@@ -880,6 +925,16 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             (vertex ? vertexDirty_ : pixelDirty_) = true;
             break;
         }
+        case Command::SetVertexShaderConstantI:
+        case Command::SetPixelShaderConstantI: {
+            const bool vertex = r.command == Command::SetVertexShaderConstantI;
+            auto& ints = vertex ? vertexInts_ : pixelInts_;
+            if (r.a >= kIntRegisters || size_t(r.c) + size_t(r.b) * 4 > constants.size()) break;
+            const size_t count = std::min<size_t>(r.b, kIntRegisters - r.a) * 4;
+            for (size_t i = 0; i < count; ++i) ints[size_t(r.a) * 4 + i] = std::bit_cast<int32_t>(constants[r.c + i]);
+            (vertex ? vertexDirty_ : pixelDirty_) = true;
+            break;
+        }
         case Command::SetRenderTarget:
             if (r.a < kTargets) targets_[r.a] = r.object;
             if (r.a == 0) DefaultViewport(device);
@@ -890,7 +945,7 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             framebufferDirty_ = true;
             break;
         case Command::SetViewport:
-            viewport_ = D3DVIEWPORT9{r.a, r.b, r.c, r.d};
+            viewport_ = D3DVIEWPORT9{r.a, r.b, r.c, r.d, std::bit_cast<float>(r.e), std::bit_cast<float>(r.f)};
             viewportDirty_ = true;
             break;
         case Command::Clear: Clear(device, r); break;
@@ -912,6 +967,12 @@ void Executor::Execute(Device& device, std::span<const Record> records, std::spa
             if (r.a == 0 && r.b == D3DTSS_ALPHAOP) alphaOp_ = r.c;
             break;
         case Command::DrawPrimitiveUP: DrawUserPrimitive(device, r); break;
+        case Command::SetTransform: {
+            const int slot = r.a == D3DTS_WORLD ? 0 : r.a == D3DTS_VIEW ? 1 : r.a == D3DTS_PROJECTION ? 2 : -1;
+            if (slot < 0 || size_t(r.c) + 16 > constants.size()) break;
+            std::copy_n(constants.data() + r.c, 16, transforms_[size_t(slot)].begin());
+            break;
+        }
         }
     }
 }
@@ -920,6 +981,7 @@ void Executor::ApplyViewport()
 {
     if (!viewportDirty_) return;
     glViewport(GLint(viewport_.X), GLint(viewport_.Y), GLsizei(viewport_.Width), GLsizei(viewport_.Height));
+    glDepthRangef(viewport_.MinZ, viewport_.MaxZ);
     viewportDirty_ = false;
     vertexDirty_ = true;  // the half-pixel offset follows the viewport
 }
@@ -1019,7 +1081,7 @@ void Executor::ApplySamplers(const Device& device)
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(min));
         glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, std::bit_cast<float>(s[SS_MIPMAPLODBIAS]));
         glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(s[SS_MAXMIPLEVEL]));
-        const bool anisotropic = anisotropy_ && s[SS_MINFILTER] == D3DTEXF_ANISOTROPIC;
+        const bool anisotropic = s[SS_MINFILTER] == D3DTEXF_ANISOTROPIC || s[SS_MAGFILTER] == D3DTEXF_ANISOTROPIC;
         glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY, anisotropic ? float(std::max(s[SS_MAXANISOTROPY], 1u))
                                                                             : 1.0f);
         glSamplerParameteri(sampler, GL_TEXTURE_SRGB_DECODE_EXT, s[SS_SRGBTEXTURE] ? GL_DECODE_EXT : GL_SKIP_DECODE_EXT);
@@ -1033,15 +1095,17 @@ bool Executor::ApplyVertexInput(const Device& device, uint32_t& instances)
     if (streams_[0].divider & D3DSTREAMSOURCE_INDEXEDDATA) instances = streams_[0].divider & 0x3FFFFFFFu;
     const auto* declaration = dynamic_cast<const IDirect3DVertexDeclaration9*>(device.FindObject(declaration_));
     if (declaration == nullptr) return false;
+    // The elements go where the bound vertex shader reads them.
+    const TranslatedShader* vertex = program_ && program_->vertex ? &program_->vertex->translated : nullptr;
     if (!inputDirty_) {
         // The bound buffers may have changed since the last draw.
         for (const Stream& s : streams_)
             if (s.buffer) BufferOf(device, s.buffer, GL_ARRAY_BUFFER);
         return true;
     }
-    std::array<bool, 16> used{};
+    std::array<bool, kAttributeLocations> used{};
     for (const D3DVERTEXELEMENT9& e : declaration->Elements()) {
-        const int location = AttributeLocation(e.Usage, e.UsageIndex);
+        const int location = vertex ? InputLocation(*vertex, e.Usage, e.UsageIndex) : -1;
         const AttributeType type = AttributeOf(e.Type);
         if (location < 0 || type.size == 0 || e.Stream >= kStreams) continue;
         used[size_t(location)] = true;
@@ -1066,11 +1130,11 @@ void Executor::ApplyConstants(const Program& program)
     const Shader* vs = program.vertex;
     const Shader* ps = program.pixel;
     if (vertexDirty_ && vs != nullptr && vs->translated.blockSize > 0) {
-        FillConstantBlock(vs->translated, vertexRegisters_, vertexBools_, block_);
+        FillConstantBlock(vs->translated, vertexRegisters_, vertexBools_, vertexInts_, block_);
         glNamedBufferData(constantBuffers_[0], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
     }
     if (pixelDirty_ && ps->translated.blockSize > 0) {
-        FillConstantBlock(ps->translated, pixelRegisters_, pixelBools_, block_);
+        FillConstantBlock(ps->translated, pixelRegisters_, pixelBools_, pixelInts_, block_);
         glNamedBufferData(constantBuffers_[1], GLsizeiptr(block_.size()), block_.data(), GL_STREAM_DRAW);
     }
     vertexDirty_ = pixelDirty_ = false;
@@ -1093,7 +1157,7 @@ bool Executor::PrepareShaderDraw(const Device& device, uint32_t& instances)
         program_ = ProgramOf(device);
         if (program_ == nullptr) return false;
         glUseProgram(program_->name);
-        vertexDirty_ = pixelDirty_ = true;
+        vertexDirty_ = pixelDirty_ = inputDirty_ = true;
     }
     if (!ApplyVertexInput(device, instances)) return false;
     ApplyViewport();
@@ -1157,12 +1221,20 @@ layout(location = 0) in vec4 position;
 layout(location = 1) in vec4 colour;
 layout(location = 2) in vec2 uv;
 uniform vec2 viewportSize;
+uniform int transformed;
+uniform mat4 worldViewProjection;
 out vec4 vColour;
 out vec2 vUv;
 void main()
 {
-    vec2 p = (position.xy + vec2(HALF_PIXEL)) / viewportSize * 2.0 - 1.0;
-    gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    if (transformed != 0) {
+        gl_Position = worldViewProjection * vec4(position.xyz, 1.0);
+        // Pixel centres sit on whole coordinates in the original rasterizer.
+        gl_Position.xy += vec2(HALF_PIXEL * 2.0, -HALF_PIXEL * 2.0) / viewportSize * gl_Position.w;
+    } else {
+        vec2 p = (position.xy + vec2(HALF_PIXEL)) / viewportSize * 2.0 - 1.0;
+        gl_Position = vec4(p.x, -p.y, 0.0, 1.0);
+    }
     vColour = colour;
     vUv = uv;
 }
@@ -1203,7 +1275,8 @@ bool Executor::MakeFixedProgram()
 {
     if (fixedProgram_) return true;
     std::string vertex = kFixedVertex;
-    vertex.replace(vertex.find("HALF_PIXEL"), 10, std::to_string(kHalfPixel));
+    for (size_t at = vertex.find("HALF_PIXEL"); at != std::string::npos; at = vertex.find("HALF_PIXEL"))
+        vertex.replace(at, 10, std::to_string(kHalfPixel));
     const GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex), ps = CompileStage(GL_FRAGMENT_SHADER, kFixedPixel);
     if (vs == 0 || ps == 0) {
         if (vs) glDeleteShader(vs);
@@ -1221,6 +1294,8 @@ bool Executor::MakeFixedProgram()
     fixedViewport_ = glGetUniformLocation(fixedProgram_, "viewportSize");
     fixedTextured_ = glGetUniformLocation(fixedProgram_, "textured");
     fixedAlphaTextured_ = glGetUniformLocation(fixedProgram_, "alphaTextured");
+    fixedTransformed_ = glGetUniformLocation(fixedProgram_, "transformed");
+    fixedWorldViewProjection_ = glGetUniformLocation(fixedProgram_, "worldViewProjection");
     glProgramUniform1i(fixedProgram_, glGetUniformLocation(fixedProgram_, "tex"), 0);
     glCreateBuffers(1, &fixedBuffer_);
     counters.objectsCreated += 2;
@@ -1232,10 +1307,12 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
     const std::vector<uint8_t>& bytes = device.StreamBytes();
     if ((fvf_ & D3DFVF_XYZRHW) != 0 && vertexShader_ == 0 && pixelShader_ != 0) return DrawUserPrimitiveShaded(device, r);
     if (vertexShader_ != 0 && pixelShader_ != 0) return DrawUserPrimitiveThroughShaders(device, r);
-    // Only pre-transformed vertices with a colour are drawn this way.
-    const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
-    if ((fvf_ & D3DFVF_XYZRHW) == 0 || (fvf_ & D3DFVF_DIFFUSE) == 0 || vertexShader_ != 0 || pixelShader_ != 0 ||
-        uint64_t(r.d) + r.e > bytes.size() || r.c < (textured ? 28u : 20u)) {
+    // Without shaders: pre-transformed vertices, or untransformed ones through the world,
+    // view and projection transforms; a colour (else white) and at most the first
+    // texture coordinate are read.
+    const FvfLayout layout = LayoutOfFvf(fvf_);
+    if (layout.stride == 0 || vertexShader_ != 0 || pixelShader_ != 0 || uint64_t(r.d) + r.e > bytes.size() ||
+        r.c < layout.stride) {
         ++counters.skippedDraws;
         return;
     }
@@ -1251,21 +1328,35 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
     glUseProgram(fixedProgram_);
     program_ = nullptr;  // the next shader draw binds its program again
     glUniform2f(fixedViewport_, float(std::max(viewport_.Width, 1u)), float(std::max(viewport_.Height, 1u)));
-    const bool stageOn = colourOp_ != D3DTOP_DISABLE && textures_[0] != 0;
+    const bool textured = layout.uv >= 0;
+    const bool stageOn = textured && colourOp_ != D3DTOP_DISABLE && textures_[0] != 0;
     glUniform1i(fixedTextured_, stageOn ? 1 : 0);
     glUniform1i(fixedAlphaTextured_, stageOn && alphaOp_ != D3DTOP_DISABLE ? 1 : 0);
+    glUniform1i(fixedTransformed_, layout.transformed ? 1 : 0);
+    if (layout.transformed) {
+        // Row vectors times world, view and projection; uploaded as they stand, OpenGL
+        // reads the rows as columns, which turns its column-vector product into ours.
+        std::array<float, 16> m = Multiply(Multiply(transforms_[0], transforms_[1]), transforms_[2]);
+        glUniformMatrix4fv(fixedWorldViewProjection_, 1, GL_FALSE, m.data());
+    }
     glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
-    for (GLuint location = 0; location < 16; ++location) glDisableVertexAttribArray(location);
+    for (GLuint location = 0; location < kAttributeLocations; ++location) glDisableVertexAttribArray(location);
     glEnableVertexAttribArray(0);
-    glVertexAttribFormat(0, 4, GL_FLOAT, GL_FALSE, 0);
+    glVertexAttribFormat(0, layout.transformed ? 3 : 4, GL_FLOAT, GL_FALSE, 0);
     glVertexAttribBinding(0, 0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribFormat(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 16);
-    glVertexAttribBinding(1, 0);
+    if (layout.colour >= 0) {
+        glEnableVertexAttribArray(1);
+        glVertexAttribFormat(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, GLuint(layout.colour));
+        glVertexAttribBinding(1, 0);
+    } else {
+        glVertexAttrib4f(1, 1, 1, 1, 1);
+    }
     if (textured) {
         glEnableVertexAttribArray(2);
-        glVertexAttribFormat(2, 2, GL_FLOAT, GL_FALSE, 20);
+        glVertexAttribFormat(2, 2, GL_FLOAT, GL_FALSE, GLuint(layout.uv));
         glVertexAttribBinding(2, 0);
+    } else {
+        glVertexAttrib4f(2, 0, 0, 0, 1);
     }
     glBindVertexBuffer(0, fixedBuffer_, 0, GLsizei(r.c));
     glVertexBindingDivisor(0, 0);
@@ -1383,7 +1474,7 @@ void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
     glUniform2f(glGetUniformLocation(program->name, "viewportSize"), float(std::max(viewport_.Width, 1u)),
                 float(std::max(viewport_.Height, 1u)));
     glNamedBufferData(fixedBuffer_, GLsizeiptr(r.e), bytes.data() + r.d, GL_STREAM_DRAW);
-    for (GLuint location = 0; location < 16; ++location) glDisableVertexAttribArray(location);
+    for (GLuint location = 0; location < kAttributeLocations; ++location) glDisableVertexAttribArray(location);
     glEnableVertexAttribArray(0);
     glVertexAttribFormat(0, 4, GL_FLOAT, GL_FALSE, 0);
     glVertexAttribBinding(0, 0);

@@ -6,6 +6,7 @@
 #include <spirv_cross/spirv_cross_c.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -55,17 +56,64 @@ int OutputLocation(const Semantic& s)
     return -1;
 }
 
-int InputLocation(const Semantic& s)
+// The usage number of a vertex input's semantic; -1 for none.
+int UsageOf(const Semantic& s)
 {
     static constexpr struct {
         const char* name;
         uint8_t usage;
     } kUsages[] = {{"POSITION", 0}, {"BLENDWEIGHT", 1}, {"BLENDINDICES", 2}, {"NORMAL", 3}, {"PSIZE", 4},
                    {"TEXCOORD", 5}, {"TANGENT", 6},     {"BINORMAL", 7},     {"COLOR", 10}};
-    for (const auto& usage : kUsages) {
-        if (s.name == usage.name) return AttributeLocation(usage.usage, static_cast<uint8_t>(s.index));
-    }
+    for (const auto& usage : kUsages)
+        if (s.name == usage.name) return usage.usage;
     return -1;
+}
+
+// The usual place of an element; -1 for elements without one (positions and normals
+// past the first, which take a place the shader leaves free).
+int UsualLocation(uint8_t usage, uint8_t usageIndex)
+{
+    switch (usage) {
+    case 0: return usageIndex == 0 ? 0 : -1;  // position
+    case 1: return usageIndex == 0 ? 1 : -1;  // blend weight
+    case 2: return usageIndex == 0 ? 2 : -1;  // blend indices
+    case 3: return usageIndex == 0 ? 3 : -1;  // normal
+    case 10: return usageIndex < 2 ? 4 + usageIndex : -1;  // colour
+    case 6: return usageIndex == 0 ? 6 : -1;  // tangent
+    case 7: return usageIndex == 0 ? 7 : -1;  // binormal
+    case 5: return usageIndex < 8 ? 8 + usageIndex : -1;  // texture coordinates
+    default: return -1;
+    }
+}
+
+// Places the vertex shader's inputs: each at its usual place, then a second position or
+// normal (and their like) at the first place no input of the shader holds.
+void PlaceInputs(spvc_compiler compiler, std::span<const spvc_reflected_resource> list, TranslatedShader& out)
+{
+    std::vector<std::pair<const spvc_reflected_resource*, Semantic>> extra;
+    std::array<bool, kAttributeLocations> taken{};
+    for (const spvc_reflected_resource& resource : list) {
+        const Semantic semantic =
+            ParseSemantic(spvc_compiler_get_decoration_string(compiler, resource.id, SpvDecorationUserSemantic));
+        const int usage = UsageOf(semantic);
+        if (usage < 0 || semantic.index > 15) continue;
+        const int location = UsualLocation(uint8_t(usage), uint8_t(semantic.index));
+        if (location < 0) {
+            extra.emplace_back(&resource, semantic);
+            continue;
+        }
+        taken[size_t(location)] = true;
+        spvc_compiler_set_decoration(compiler, resource.id, SpvDecorationLocation, unsigned(location));
+        out.inputs.push_back({uint8_t(usage), uint8_t(semantic.index), location});
+    }
+    for (const auto& [resource, semantic] : extra) {
+        const auto free = std::find(taken.begin(), taken.end(), false);
+        if (free == taken.end()) break;
+        *free = true;
+        const int location = int(free - taken.begin());
+        spvc_compiler_set_decoration(compiler, resource->id, SpvDecorationLocation, unsigned(location));
+        out.inputs.push_back({uint8_t(UsageOf(semantic)), uint8_t(semantic.index), location});
+    }
 }
 
 using Resources = const spvc_reflected_resource*;
@@ -99,19 +147,11 @@ bool WrapMain(std::string& glsl, const std::string& declarations, const std::str
 
 }  // namespace
 
-int AttributeLocation(uint8_t usage, uint8_t usageIndex)
+int InputLocation(const TranslatedShader& shader, uint8_t usage, uint8_t usageIndex)
 {
-    switch (usage) {
-    case 0: return usageIndex == 0 ? 0 : -1;  // position
-    case 1: return usageIndex == 0 ? 1 : -1;  // blend weight
-    case 2: return usageIndex == 0 ? 2 : -1;  // blend indices
-    case 3: return usageIndex == 0 ? 3 : -1;  // normal
-    case 10: return usageIndex < 2 ? 4 + usageIndex : -1;  // colour
-    case 6: return usageIndex == 0 ? 6 : -1;  // tangent
-    case 7: return usageIndex == 0 ? 7 : -1;  // binormal
-    case 5: return usageIndex < 8 ? 8 + usageIndex : -1;  // texture coordinates
-    default: return -1;
-    }
+    for (const InputPlace& place : shader.inputs)
+        if (place.usage == usage && place.usageIndex == usageIndex) return place.location;
+    return -1;
 }
 
 bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::string& error)
@@ -157,7 +197,7 @@ bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::
         SetLocations(compiler, ResourceList(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT), VaryingLocation);
         SetLocations(compiler, ResourceList(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT), OutputLocation);
     } else {
-        SetLocations(compiler, ResourceList(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT), InputLocation);
+        PlaceInputs(compiler, ResourceList(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT), out);
         SetLocations(compiler, ResourceList(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT), VaryingLocation);
     }
 
@@ -174,10 +214,13 @@ bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::
             spvc_compiler_type_struct_member_offset(compiler, type, member, &offset);
             spvc_compiler_get_declared_struct_member_size(compiler, type, member, &memberSize);
             for (const ID3DXConstantTable::Constant& constant : blob.constants) {
-                const bool boolean = constant.desc.RegisterSet == D3DXRS_BOOL;
-                if (constant.name != name || (constant.desc.RegisterSet != D3DXRS_FLOAT4 && !boolean)) continue;
+                const D3DXREGISTER_SET set = constant.desc.RegisterSet;
+                if (constant.name != name || set == D3DXRS_SAMPLER) continue;
+                const RegisterCopy::Kind kind = set == D3DXRS_BOOL   ? RegisterCopy::Kind::Bool
+                                                : set == D3DXRS_INT4 ? RegisterCopy::Kind::Int
+                                                                     : RegisterCopy::Kind::Float;
                 out.copies.push_back({constant.desc.RegisterIndex, constant.desc.RegisterCount, offset,
-                                      static_cast<uint32_t>(memberSize), boolean});
+                                      static_cast<uint32_t>(memberSize), kind});
             }
         }
         spvc_compiler_set_name(compiler, block.base_type_id, (prefix + "Constants").c_str());
@@ -269,11 +312,20 @@ bool TranslateShader(std::span<const uint8_t> code, TranslatedShader& out, std::
 }
 
 void FillConstantBlock(const TranslatedShader& shader, std::span<const float> registers,
-                       std::span<const float> bools, std::vector<uint8_t>& block)
+                       std::span<const float> bools, std::span<const int32_t> ints, std::vector<uint8_t>& block)
 {
     block.assign(shader.blockSize, 0);
     for (const RegisterCopy& copy : shader.copies) {
-        if (copy.boolean) {
+        if (copy.kind == RegisterCopy::Kind::Int) {
+            // An int4 register is 16 bytes in the block, as a float4 is.
+            const size_t first = size_t(copy.firstRegister) * 4;
+            if (first >= ints.size() || copy.offset >= block.size()) continue;
+            const size_t bytes = std::min({size_t(copy.registers) * 16, size_t(copy.size), (ints.size() - first) * 4,
+                                           block.size() - copy.offset});
+            std::memcpy(block.data() + copy.offset, ints.data() + first, bytes);
+            continue;
+        }
+        if (copy.kind == RegisterCopy::Kind::Bool) {
             // A bool in the block is a 32-bit value; the elements of an array are 16 bytes apart.
             for (uint32_t i = 0; i < copy.registers; ++i) {
                 const size_t reg = size_t(copy.firstRegister) + i, offset = size_t(copy.offset) + size_t(i) * 16;

@@ -4,6 +4,7 @@
 #include "Resource/TextureResource.h"
 #include "Scenes.h"
 #include "platform/Text.h"
+#include "platform/gfx/D3DXLine.h"
 #include "platform/gfx/D3DXMath.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "platform/gfx/Png.h"
@@ -131,6 +132,83 @@ TEST_F(GlExecutor, UserMemoryStripsFillTheirPixelsInsideTheScissorRectangle)
     EXPECT_EQ(Gl::Counters(*device.Executor()).draws, 2u);
 }
 
+// Line strips drawn through the line object land on their pixels: a solid strip along
+// a row, the lit stretches of a dashed one only, a wide one across its width.
+TEST_F(GlExecutor, LineStripsLandOnTheirPixels)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({64, 48, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXLine> line;
+    ASSERT_EQ(D3DXCreateLine(&device, line.Receive()), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(line->Begin(), S_OK);
+    const D3DXVECTOR2 solid[] = {{2, 5}, {60, 5}, {60, 40}};
+    ASSERT_EQ(line->Draw(solid, 3, 0xFFFF0000u), S_OK);
+    line->SetPattern(0xAAAAAAAAu);
+    line->SetPatternScale(8);
+    const D3DXVECTOR2 dashed[] = {{0, 20}, {64, 20}};
+    ASSERT_EQ(line->Draw(dashed, 2, 0xFF00FF00u), S_OK);
+    line->SetPattern(0xFFFFFFFFu);
+    line->SetWidth(6);
+    const D3DXVECTOR2 wide[] = {{10, 34}, {40, 34}};
+    ASSERT_EQ(line->Draw(wide, 2, 0xFF0000FFu), S_OK);
+    ASSERT_EQ(line->End(), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    struct Case {
+        uint32_t x, y, colour;
+    };
+    for (const Case c : {Case{10, 5, 0xFFFF0000u}, Case{40, 5, 0xFFFF0000u}, Case{60, 30, 0xFFFF0000u},
+                         Case{10, 7, 0xFF000000u}, Case{4, 20, 0xFF000000u}, Case{12, 20, 0xFF00FF00u},
+                         Case{20, 20, 0xFF000000u}, Case{28, 20, 0xFF00FF00u}, Case{20, 32, 0xFF0000FFu},
+                         Case{20, 36, 0xFF0000FFu}, Case{20, 38, 0xFF000000u}, Case{45, 34, 0xFF000000u}})
+        EXPECT_EQ(Pixel(pixels, 64, c.x, c.y), c.colour) << c.x << ", " << c.y;
+    EXPECT_EQ(Gl::Counters(*device.Executor()).skippedDraws, 0u);
+}
+
+// Untransformed vertices drawn without shaders go through the world, view and
+// projection transforms; vertices without a colour draw white.
+TEST_F(GlExecutor, UntransformedVerticesGoThroughTheTransforms)
+{
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+    };
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device.SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // The top-left quarter of clip space, moved right by the world and down by the view.
+    const uint32_t green = 0xFF00FF00u;
+    const Vertex quad[] = {{-1, 1, 0.5f, green}, {0, 1, 0.5f, green}, {-1, 0, 0.5f, green},
+                           {0, 1, 0.5f, green},  {0, 0, 0.5f, green}, {-1, 0, 0.5f, green}};
+    const float world[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 1}};
+    const float view[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, -1, 0, 1}};
+    const float identity[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ASSERT_EQ(device.SetTransform(D3DTS_WORLD, world), S_OK);
+    ASSERT_EQ(device.SetTransform(D3DTS_VIEW, view), S_OK);
+    ASSERT_EQ(device.SetTransform(D3DTS_PROJECTION, identity), S_OK);
+    EXPECT_EQ(device.SetTransform(17, identity), D3DERR_INVALIDCALL);
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(Vertex)), S_OK);
+    // Without a colour: white, back in the top-left quarter.
+    const float plain[] = {-1, 1, 0.5f, 0, 1, 0.5f, -1, 0, 0.5f, 0, 1, 0.5f, 0, 0, 0.5f, -1, 0, 0.5f};
+    device.SetFVF(D3DFVF_XYZ);
+    ASSERT_EQ(device.SetTransform(D3DTS_WORLD, identity), S_OK);
+    ASSERT_EQ(device.SetTransform(D3DTS_VIEW, identity), S_OK);
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, plain, 12), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 32, 24, 8), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 24), 0xFF000000u);
+    EXPECT_EQ(Gl::Counters(*device.Executor()).skippedDraws, 0u);
+}
+
 TEST_F(GlExecutor, DeviceLossAndResetDrawTheSamePicture)
 {
     Device device;
@@ -198,7 +276,7 @@ TEST_F(GlExecutor, StretchRectCopiesARenderTarget)
 
 namespace {
 
-std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComPtr<ID3DXConstantTable>* table)
+std::vector<uint8_t> CompileShader(const char* source, const char* profile, ComPtr<ID3DXConstantTable>* table = nullptr)
 {
     ID3DXBuffer* code = nullptr;
     ID3DXConstantTable* constants = nullptr;
@@ -228,17 +306,18 @@ public:
         std::memcpy(bytes, quad, sizeof quad);
         vertices_->Unlock();
     }
-    void Draw(IDirect3DVertexShader9* vs, IDirect3DPixelShader9* ps)
+    // Without `fresh` the quad goes over what the frame holds.
+    void Draw(IDirect3DVertexShader9* vs, IDirect3DPixelShader9* ps, bool fresh = true)
     {
         EXPECT_EQ(device_.BeginScene(), S_OK);
-        device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        if (fresh) device_.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
         device_.SetVertexShader(vs);
         device_.SetPixelShader(ps);
         device_.SetVertexDeclaration(declaration_.Get());
         device_.SetStreamSource(0, vertices_.Get(), 0, 12);
         EXPECT_EQ(device_.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
         EXPECT_EQ(device_.EndScene(), S_OK);
-        EXPECT_EQ(device_.Present(), S_OK);
+        if (fresh) EXPECT_EQ(device_.Present(), S_OK);
         EXPECT_EQ(Gl::LastShaderError(*device_.Executor()), "");
     }
 
@@ -305,6 +384,113 @@ float4 main() : COLOR0 { return float4(base.r, dropGreen ? 0.0 : green, keepBlue
     EXPECT_EQ(colour & 0xFF, 255u);
     EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFF000000u) << "moved away from the top left";
     EXPECT_EQ(Pixel(pixels, 32, 24, 24), 0xFF000000u);
+}
+
+// Int registers reach the shader as the constant table writes them; the viewport's
+// depth range places a quad's depth, so a quad drawn behind the range's start is hidden.
+TEST_F(GlExecutor, IntConstantsAndTheViewportsDepthRangeReachTheDraw)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    ComPtr<ID3DXConstantTable> vsTable, psTable;
+    const auto vsCode = CompileShader("float4 main(float3 pos : POSITION) : POSITION { return float4(pos, 1.0); }",
+                                      "vs_3_0", &vsTable);
+    const auto psCode = CompileShader(R"(
+int4 level;
+float4 tint;
+float4 main() : COLOR0 { return float4(float(level.x) / 255.0, tint.g, float(level.y) / 255.0, 1.0); }
+)",
+                                      "ps_3_0", &psTable);
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    const D3DXHANDLE level = psTable->GetConstantByName(nullptr, "level");
+    D3DXCONSTANT_DESC desc;
+    uint32_t one = 1;
+    ASSERT_EQ(psTable->GetConstantDesc(level, &desc, &one), S_OK);
+    ASSERT_EQ(desc.RegisterSet, D3DXRS_INT4);
+    ASSERT_EQ(psTable->SetInt(&device, level, 128), S_OK);
+    const int32_t both[4] = {64, 192, 0, 0};
+    ASSERT_EQ(device.SetPixelShaderConstantI(desc.RegisterIndex, both, 1), S_OK);
+    const D3DXVECTOR4 tint{0, 0, 0, 0};
+    ASSERT_EQ(psTable->SetVector(&device, psTable->GetConstantByName(nullptr, "tint"), &tint), S_OK);
+    QuarterQuad quad(device);
+    quad.Draw(vs.Get(), ps.Get());
+    uint32_t colour = Pixel(ReadBack(device), 32, 8, 8);
+    EXPECT_NEAR(int((colour >> 16) & 0xFF), 64, 1);
+    EXPECT_NEAR(int(colour & 0xFF), 192, 1);
+
+    // Red at depth 0.5, then green over it with the range 0.9 to 1 (depth 0.95): hidden.
+    ASSERT_EQ(psTable->SetInt(&device, level, 255), S_OK);
+    quad.Draw(vs.Get(), ps.Get());
+    const D3DXVECTOR4 green{0, 1, 0, 0};
+    ASSERT_EQ(psTable->SetVector(&device, psTable->GetConstantByName(nullptr, "tint"), &green), S_OK);
+    ASSERT_EQ(psTable->SetInt(&device, level, 0), S_OK);
+    D3DVIEWPORT9 far{0, 0, 32, 32, 0.9f, 1.0f};
+    ASSERT_EQ(device.SetViewport(far), S_OK);
+    quad.Draw(vs.Get(), ps.Get(), false);
+    colour = Pixel(ReadBack(device), 32, 8, 8);
+    EXPECT_EQ(colour, 0xFFFF0000u);
+    // The range 0 to 0.1 (depth 0.05) draws in front.
+    D3DVIEWPORT9 near{0, 0, 32, 32, 0.0f, 0.1f};
+    ASSERT_EQ(device.SetViewport(near), S_OK);
+    quad.Draw(vs.Get(), ps.Get(), false);
+    colour = Pixel(ReadBack(device), 32, 8, 8);
+    EXPECT_EQ(colour, 0xFF00FF00u);
+    D3DVIEWPORT9 outside{0, 0, 32, 32, -0.5f, 1.0f};
+    EXPECT_EQ(device.SetViewport(outside), D3DERR_INVALIDCALL);
+}
+
+// A second position and a second normal in the vertex declaration reach the inputs of
+// those semantics.
+TEST_F(GlExecutor, SecondPositionsAndNormalsReachTheVertexShader)
+{
+    Device device;
+    ASSERT_EQ(device.Reset({32, 32, D3DFMT_A8R8G8B8, 0}), S_OK);
+    const auto vsCode = CompileShader(R"(
+float4 main(float3 first : POSITION0, float3 second : POSITION1, float3 tint : NORMAL1, out float4 colour : COLOR0)
+    : POSITION
+{
+    colour = float4(tint, 1.0);
+    return float4(second + first * 0.0, 1.0);
+}
+)",
+                                      "vs_3_0");
+    const auto psCode = CompileShader("float4 main(float4 c : COLOR0) : COLOR0 { return c; }", "ps_3_0");
+    ComPtr<IDirect3DVertexShader9> vs;
+    ComPtr<IDirect3DPixelShader9> ps;
+    ASSERT_EQ(device.CreateVertexShader(vsCode, vs.Receive()), S_OK);
+    ASSERT_EQ(device.CreatePixelShader(psCode, ps.Receive()), S_OK);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 1},
+                                          {0, 24, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_NORMAL, 1},
+                                          D3DDECL_END()};
+    ComPtr<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(device.CreateVertexDeclaration(elements, declaration.Receive()), S_OK);
+    // The first positions lie on the left half; the second ones put the quad on the right.
+    std::vector<float> vertices;
+    for (const auto& [x, y] : std::initializer_list<std::pair<float, float>>{{0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}, {0, 0}})
+        vertices.insert(vertices.end(), {x - 1.0f, y, 0.5f, x, y, 0.5f, 0.0f, 0.0f, 1.0f});
+    ComPtr<IDirect3DVertexBuffer9> buffer;
+    const auto bytes = uint32_t(vertices.size() * sizeof(float));
+    ASSERT_EQ(device.CreateVertexBuffer(bytes, 0, 0, D3DPOOL_MANAGED, buffer.Receive()), S_OK);
+    void* into = nullptr;
+    ASSERT_EQ(buffer->Lock(0, bytes, &into, 0), S_OK);
+    std::memcpy(into, vertices.data(), bytes);
+    buffer->Unlock();
+    ASSERT_EQ(device.BeginScene(), S_OK);
+    device.Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    device.SetVertexShader(vs.Get());
+    device.SetPixelShader(ps.Get());
+    device.SetVertexDeclaration(declaration.Get());
+    device.SetStreamSource(0, buffer.Get(), 0, 36);
+    ASSERT_EQ(device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2), S_OK);
+    ASSERT_EQ(device.EndScene(), S_OK);
+    const auto pixels = ReadBack(device);
+    EXPECT_EQ(Pixel(pixels, 32, 24, 8), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(pixels, 32, 8, 8), 0xFF000000u);
+    EXPECT_EQ(Gl::LastShaderError(*device.Executor()), "");
 }
 
 // Vertices from user memory go through the bound shaders as the declaration's stream 0,
@@ -683,8 +869,10 @@ TEST_F(GlExecutor, PostProcessingHandsTheSceneOnInItsOwnColours)
             const uint32_t drawn = Pixel(ReadBack(device), 32, 16, 16);
             for (const uint32_t shift : {0u, 8u, 16u}) {
                 const int want = int((colour >> shift) & 0xFF), got = int((drawn >> shift) & 0xFF);
-                // 16 steps along linear colours: the darkest colours lose a little.
-                EXPECT_NEAR(got, want, 4) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
+                // The identity mapping, looked up with the colours as seen, keeps them;
+                // the darkest (0x10) exactly.
+                if (want == 0x10) EXPECT_EQ(got, want) << std::hex << colour << " mapped " << mapped;
+                EXPECT_NEAR(got, want, 1) << std::hex << colour << " mapped " << mapped << " shift " << std::dec
                                           << shift;
             }
         }
