@@ -15,6 +15,9 @@
 //                    user) where the mouse is (the last click or drag left it)
 //   drag X,Y,X2,Y2   a left-button drag (each at most 32767)
 //   foreground 0|1   another application's window in front (0) or the client's (1)
+//   query NAME       asks about the shown control NAME; the client answers with the status
+//                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
+//                    "NAME none"
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //

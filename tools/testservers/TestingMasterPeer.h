@@ -2,7 +2,7 @@
 // turns every message the client sends into one line (its hello, its statuses) and
 // injects input as an input script says: a key and a click once after the first
 // "EnterFrameLoop", or any lines at any time (keys, clicks, wheel turns, drags, the
-// window's foreground flag).
+// window's foreground flag, questions about a control).
 #pragma once
 
 #include "LoopbackPeer.h"
@@ -45,6 +45,7 @@ struct MasterInputLine {
         Wheel,   // the wheel turned by `notches` where the mouse is
         Drag,    // a left-button drag
         Foreground,   // the window in front (`on`) or behind another
+        Query,   // ask about the shown control named `text`; the answer is the status "Control"
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
@@ -62,7 +63,8 @@ using MasterInput = std::vector<MasterInputLine>;
 // "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
 // keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE", "wheel N" (N
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
-// "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1". A bad line raises
+// "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "query NAME" (a
+// control's name, printable ASCII without spaces). A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
 inline constexpr int32_t kMaxWheelNotches = 273;
 inline constexpr uint32_t kMaxDragPoint = 0x7FFF;
@@ -86,6 +88,7 @@ public:
     static constexpr uint8_t kWheelId = 154;            // master to client: signed U16 notches
     static constexpr uint8_t kDragId = 155;             // master to client: X, Y, X2, Y2 (U32 each)
     static constexpr uint8_t kForegroundId = 156;       // master to client: U8 0 or 1
+    static constexpr uint8_t kQueryId = 157;            // master to client: a control's name
 
     // Listens at `port` (0: a free one); raises PeerFailure when it cannot.
     explicit TestingMasterPeer(uint16_t port = 0);
