@@ -85,9 +85,10 @@ public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
             const std::string& masterInput = "", bool enterAtLoginScreen = true,
-            const std::string& selectionInput = LoopbackRoad::kPlayInput)
+            const std::string& selectionInput = LoopbackRoad::kPlayInput,
+            const std::vector<std::string>& displaySettings = {})
         : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen,
-                        selectionInput))
+                        selectionInput, displaySettings))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -101,10 +102,12 @@ private:
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
                                          const std::string& masterInput, bool enterAtLoginScreen,
-                                         const std::string& selectionInput)
+                                         const std::string& selectionInput,
+                                         const std::vector<std::string>& displaySettings)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
+        options.displaySettings = displaySettings;
         options.masterInput = masterInput;
         options.enterAtLoginScreen = enterAtLoginScreen;
         // A script that logs in by itself never reaches the selection by the road's keys.
@@ -423,13 +426,14 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
     CloseAndExpectCleanEnds(*road);
 }
 
-// The login screen over the ship's deck as the program draws it on OpenGL: a while after
-// the screen opened the master presses the screenshot key (F8), and the picture saved
-// in the documents folder matches the golden one.
-TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
+// The login screen over the ship's deck as the program draws it on OpenGL at the
+// settings' size: a while after the screen opened the master presses the screenshot key
+// (F8), and the picture saved in the documents folder matches the golden one.
+void ExpectLoginScreenPicture(const std::vector<std::string>& displaySettings, const std::string& golden)
 {
     RoadRun road({}, {"await-close within=1000"}, {L"DUSKREACH_PLATFORM=gl"}, {},
-                 "after AtLoginScreen\nwait 4000\nkey 0,1,119\nkey 0,0,119\n", false);
+                 "after AtLoginScreen\nwait 4000\nkey 0,1,119\nkey 0,0,119\n", false, LoopbackRoad::kPlayInput,
+                 displaySettings);
     ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
     ASSERT_TRUE(road->WaitFor(Program::Master, "status AtLoginScreen ", kStepMs)) << road->Report();
     const std::filesystem::path shot = road.Documents() / "My Games" / "Duskreach" / "Screenshots" / "screenshot-0000.png";
@@ -445,10 +449,22 @@ TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
     }
     ASSERT_TRUE(std::filesystem::exists(shot)) << road->Report();
     EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
-    const auto golden = TestSupport::SourceDir() / "tests/golden/pregame-login-scene.png";
-    std::filesystem::copy_file(shot, std::filesystem::temp_directory_path() / "dkr-login-scene.png",
+    std::filesystem::copy_file(shot, std::filesystem::temp_directory_path() / ("dkr-" + golden),
                                std::filesystem::copy_options::overwrite_existing);
     const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", shot.string(), golden.string()});
+                                                  {"compare", shot.string(),
+                                                   (TestSupport::SourceDir() / "tests/golden" / golden).string()});
     EXPECT_EQ(compared.out, "same\n") << compared.err;
+}
+
+TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
+{
+    ExpectLoginScreenPicture({}, "pregame-login-scene.png");
+}
+
+// A wider window shows more of the deck; the screen's controls keep their size and
+// proportions and stay centred.
+TEST(RoadE2e, TheLoginScreenFillsAWideWindowUnstretched)
+{
+    ExpectLoginScreenPicture({"resolution_width=1280", "resolution_height=800"}, "pregame-login-scene-1280x800.png");
 }
