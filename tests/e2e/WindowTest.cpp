@@ -275,7 +275,7 @@ void TypeInto(ClientWindow& window, const std::string& box, int button, const st
 }
 
 // The login screen at the window's size: the account and password typed (every
-// character once, 'é' from a French layout), the gateway list turned by the wheel,
+// character once, 'é' from a French layout, the account box taken by a right click),
 // the login button clicked where it is drawn: the typed password logs in.
 void UseLoginScreen(ClientWindow& window, const VirtualDisplay& display)
 {
