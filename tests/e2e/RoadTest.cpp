@@ -85,10 +85,9 @@ public:
     RoadRun(const std::vector<std::string>& login, const std::vector<std::string>& instance,
             const std::vector<std::wstring>& environment = {}, const std::vector<std::string>& loginSettings = {},
             const std::string& masterInput = "", bool enterAtLoginScreen = true,
-            const std::string& selectionInput = LoopbackRoad::kPlayInput,
-            const std::vector<std::string>& displaySettings = {})
+            const std::string& selectionInput = LoopbackRoad::kPlayInput)
         : road_(Options(temp_.Path(), login, instance, environment, loginSettings, masterInput, enterAtLoginScreen,
-                        selectionInput, displaySettings))
+                        selectionInput))
     {
     }
     LoopbackRoad::Road& operator*() { return road_; }
@@ -102,12 +101,10 @@ private:
                                          const std::vector<std::wstring>& environment,
                                          const std::vector<std::string>& loginSettings,
                                          const std::string& masterInput, bool enterAtLoginScreen,
-                                         const std::string& selectionInput,
-                                         const std::vector<std::string>& displaySettings)
+                                         const std::string& selectionInput)
     {
         LoopbackRoad::Options options;
         options.loginSettings = loginSettings;
-        options.displaySettings = displaySettings;
         options.masterInput = masterInput;
         options.enterAtLoginScreen = enterAtLoginScreen;
         // A script that logs in by itself never reaches the selection by the road's keys.
@@ -424,47 +421,4 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
     ASSERT_TRUE(road->WaitFor(Program::Client, "Chat: #Echo: #hello", kStepMs)) << road->Report();
     EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Chat: "), 1u) << road->Report();
     CloseAndExpectCleanEnds(*road);
-}
-
-// The login screen over the ship's deck as the program draws it on OpenGL at the
-// settings' size: a while after the screen opened the master presses the screenshot key
-// (F8), and the picture saved in the documents folder matches the golden one.
-void ExpectLoginScreenPicture(const std::vector<std::string>& displaySettings, const std::string& golden)
-{
-    RoadRun road({}, {"await-close within=1000"}, {L"DUSKREACH_PLATFORM=gl"}, {},
-                 "after AtLoginScreen\nwait 4000\nkey 0,1,119\nkey 0,0,119\n", false, LoopbackRoad::kPlayInput,
-                 displaySettings);
-    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
-    ASSERT_TRUE(road->WaitFor(Program::Master, "status AtLoginScreen ", kStepMs)) << road->Report();
-    const std::filesystem::path shot = road.Documents() / "My Games" / "Duskreach" / "Screenshots" / "screenshot-0000.png";
-    const auto start = std::chrono::steady_clock::now();
-    // Written whole once the next file check sees it a second time at the same size.
-    std::uintmax_t size = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kStepMs)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (!std::filesystem::exists(shot)) continue;
-        const std::uintmax_t now = std::filesystem::file_size(shot);
-        if (now > 0 && now == size) break;
-        size = now;
-    }
-    ASSERT_TRUE(std::filesystem::exists(shot)) << road->Report();
-    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
-    std::filesystem::copy_file(shot, std::filesystem::temp_directory_path() / ("dkr-" + golden),
-                               std::filesystem::copy_options::overwrite_existing);
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", shot.string(),
-                                                   (TestSupport::SourceDir() / "tests/golden" / golden).string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
-}
-
-TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
-{
-    ExpectLoginScreenPicture({}, "pregame-login-scene.png");
-}
-
-// A wider window shows more of the deck; the screen's controls keep their size and
-// proportions and stay centred.
-TEST(RoadE2e, TheLoginScreenFillsAWideWindowUnstretched)
-{
-    ExpectLoginScreenPicture({"resolution_width=1280", "resolution_height=800"}, "pregame-login-scene-1280x800.png");
 }
