@@ -20,6 +20,7 @@ namespace Network {
 DKR_DEFINE_FIELD_MESSAGE(StatusMessage)
 DKR_DEFINE_FIELD_MESSAGE(RemoteKeyMessage)
 DKR_DEFINE_FIELD_MESSAGE(RemoteDragMessage)
+DKR_DEFINE_FIELD_MESSAGE(RemoteQueryMessage)
 
 namespace {
 
@@ -132,6 +133,11 @@ void TestingMaster::Handle(std::unique_ptr<Message> message)
         pictureRequested_ = true;
         return;
     }
+    if (message->id == RemoteQueryMessage::kId) {
+        const std::wstring& name = static_cast<const RemoteQueryMessage&>(*message).name;
+        SendStatus(L"Control", controlQuery_ ? controlQuery_(name) : name + L" none");
+        return;
+    }
     if (message->id == RemoteDragMessage::kId) {
         const auto& drag = static_cast<const RemoteDragMessage&>(*message);
         dragSteps_ = Platform::DragSteps(static_cast<int>(drag.x), static_cast<int>(drag.y), static_cast<int>(drag.x2),
@@ -190,6 +196,11 @@ std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream
         });
     case kForegroundId:
         return ReadChecked(std::make_unique<U8Message>(id), stream, [](const U8Message& m) { return m.value <= 1; });
+    case RemoteQueryMessage::kId: {
+        auto message = std::make_unique<RemoteQueryMessage>();
+        message->ReadFields(stream);
+        return message;
+    }
     default:
         return nullptr;
     }

@@ -2,7 +2,8 @@
 // tests: the client reports named statuses to it and it injects key presses, mouse
 // clicks, wheel turns and drags, which the client posts to its own window as if the user
 // had made them, sets whether the window is in front, and asks for the picture on the
-// screen, which the client sends back as PNG bytes. The link is plain (no cipher) and
+// screen, which the client sends back as PNG bytes, and asks about a control of the
+// screen (where it is drawn and what it shows). The link is plain (no cipher) and
 // exists only when "--testing-master" host:port is given.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "platform/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -68,6 +70,18 @@ struct RemoteDragMessage final : FieldMessage {
     uint32_t x, y, x2, y2;
 };
 
+// 157, master to client: asks about the shown control of that name; the client answers
+// with the status "Control" (ControlQueryAnswer's text).
+struct RemoteQueryMessage final : FieldMessage {
+    static constexpr uint8_t kId = 157;
+
+    explicit RemoteQueryMessage(std::wstring name = {}) : FieldMessage(kId), name(std::move(name)) {}
+    template <class V> void Fields(V& v) { v(name); }
+    DKR_FIELD_MESSAGE(RemoteQueryMessage);
+
+    std::wstring name;
+};
+
 class TestingMaster : public MessageCallback {
 public:
     // 149, client to master (U32Message): the client's process id, the link's first message.
@@ -112,13 +126,17 @@ public:
     // the master takes as a failure) in parts, waiting while the link is full, and
     // answers the request.
     void SendPicture(std::span<const uint8_t> png);
+    // Answers a control query: the status value for the control of that name (the
+    // program's screens know their controls; without an answerer the name and "none").
+    using ControlQuery = std::function<std::wstring(const std::wstring& name)>;
+    void SetControlQuery(ControlQuery query) { controlQuery_ = std::move(query); }
     // Whether input (a key, a click, a wheel turn, a drag's last step or the foreground
     // flag) came over the link since the last call.
     bool TakeInputTaken() { return std::exchange(inputTaken_, false); }
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
-    // Builds the master's messages, 150 to 152 and 154 to 156; none for any other id.
+    // Builds the master's messages, 150 to 152 and 154 to 157; none for any other id.
     class Factory : public MessageHandler {
     public:
         using MessageHandler::MessageHandler;
@@ -145,6 +163,7 @@ private:
     bool inputTaken_ = false;
     std::vector<Platform::MouseStep> dragSteps_;   // the drag's steps not posted yet, last first
     std::vector<std::unique_ptr<Message>> waiting_;   // messages that came during a drag
+    ControlQuery controlQuery_;
 };
 
 // The process-wide link: made from the command line's "--testing-master" value,

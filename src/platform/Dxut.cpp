@@ -3,6 +3,7 @@
 
 #include "platform/System.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <thread>
 
@@ -42,6 +43,19 @@ State& Driver()
     return state;
 }
 
+bool ResetDevice(State& s);
+
+// A windowed back buffer follows the window's client area: a new client size resets the
+// device with a back buffer of that size.
+void FollowClientSize(State& s, int width, int height)
+{
+    if (!s.device || !s.windowed || width <= 0 || height <= 0) return;
+    if (s.settings.width == uint32_t(width) && s.settings.height == uint32_t(height)) return;
+    s.settings.width = uint32_t(width);
+    s.settings.height = uint32_t(height);
+    ResetDevice(s);
+}
+
 intptr_t WindowProcedure(Window& window, uint32_t message, WPARAM wParam, LPARAM lParam)
 {
     State& s = Driver();
@@ -50,6 +64,7 @@ intptr_t WindowProcedure(Window& window, uint32_t message, WPARAM wParam, LPARAM
     if (s.message) result = s.message(window, message, wParam, lParam, noFurtherProcessing);
     if (noFurtherProcessing) return result;
     if (message == WM_CLOSE) PostQuitMessage(0);
+    if (message == WM_SIZE) FollowClientSize(s, window.ClientWidth(), window.ClientHeight());
     return result;
 }
 
@@ -100,6 +115,7 @@ HRESULT CreateWindow(const std::wstring& title, int, int width, int height)
     s.window = std::make_unique<Window>(title, width, height);
     s.window->SetProcedure(WindowProcedure);
     SetMainWindow(s.window.get());
+    if (WindowSystem* system = GetWindowSystem()) system->Show(*s.window);
     return S_OK;
 }
 
@@ -122,6 +138,16 @@ HRESULT CreateDevice(const DeviceSettings& requested, const IsDeviceAcceptableCa
         return D3DERR_NOTAVAILABLE;
     if (modify && !modify(settings)) return E_FAIL;
     if (settings.adapter >= adapters.size()) return D3DERR_INVALIDCALL;
+    // A windowed device's back buffer is the window's client area: the window takes its
+    // size first (no device exists to follow it meanwhile).
+    if (settings.windowed && s.window &&
+        (s.window->ClientWidth() != int(settings.width) || s.window->ClientHeight() != int(settings.height))) {
+        const Rect frame = AdjustWindowRect(Rect{}, s.window->Style());
+        s.window->SetWindowPos(0, 0, int(settings.width) + frame.right - frame.left,
+                               int(settings.height) + frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
+        settings.width = uint32_t(std::max(s.window->ClientWidth(), 1));
+        settings.height = uint32_t(std::max(s.window->ClientHeight(), 1));
+    }
     s.settings = settings;
     s.windowed = settings.windowed;
     s.device = std::make_unique<Device>(adapters[settings.adapter].caps);

@@ -1,4 +1,4 @@
-// The headless window and the main thread's message queue.
+// The window and the main thread's message queue.
 #include "platform/Window.h"
 
 #include <algorithm>
@@ -61,8 +61,29 @@ void Window::SetWindowPos(int x, int y, int width, int height, uint32_t flags)
         clientWidth_ = newWidth;
         clientHeight_ = newHeight;
         const auto packed = (static_cast<uint32_t>(newHeight & 0xFFFF) << 16) | static_cast<uint32_t>(newWidth & 0xFFFF);
+        if (WindowSystem* system = GetWindowSystem(); system && MainWindow() == this)
+            system->Resize(*this, newWidth, newHeight);
         Send(WM_SIZE, 0, static_cast<LPARAM>(packed));
     }
+}
+
+void Window::MoveClientTo(int screenX, int screenY)
+{
+    const Rect frame = AdjustWindowRect(Rect{}, style_);
+    x_ = screenX + frame.left;
+    y_ = screenY + frame.top;
+}
+
+void Window::BringToForeground()
+{
+    if (WindowSystem* system = GetWindowSystem(); system && MainWindow() == this) system->Raise(*this);
+    SetForeground(true);
+}
+
+void Window::SetForeground(bool foreground)
+{
+    if (foreground_ == foreground) return;
+    Send(WM_ACTIVATEAPP, foreground ? 1 : 0, 0);
 }
 
 Point Window::ClientToScreen(Point client) const
@@ -79,6 +100,7 @@ Point Window::ScreenToClient(Point screen) const
 
 intptr_t Window::Send(uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_ACTIVATEAPP) foreground_ = wParam != 0;
     return procedure_ ? procedure_(*this, message, wParam, lParam) : 0;
 }
 
@@ -98,6 +120,9 @@ std::array<std::atomic<uint8_t>, 256> g_keyboardState{};
 Point g_cursor;
 std::atomic<Window*> g_capture{nullptr};
 std::atomic<uint32_t> g_wheelScrollLines{3};
+std::atomic<WindowSystem*> g_windowSystem{nullptr};
+// The window system's events are taken in by one thread at a time.
+std::mutex g_pumpLock;
 
 bool KeyDown(WPARAM key)
 {
@@ -111,10 +136,21 @@ void OnCloseSignal(int)
 
 }  // namespace
 
-void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam)
+void SetWindowSystem(WindowSystem* system)
+{
+    g_windowSystem.store(system);
+}
+
+WindowSystem* GetWindowSystem()
+{
+    return g_windowSystem.load();
+}
+
+void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam, bool typedByWindowSystem)
 {
     std::lock_guard<std::mutex> guard(g_queueLock);
-    g_queue.push_back(Message{window, message, wParam, lParam, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL)});
+    g_queue.push_back(
+        Message{window, message, wParam, lParam, KeyDown(VK_SHIFT), KeyDown(VK_CONTROL), typedByWindowSystem});
 }
 
 void PostQuitMessage(int exitCode)
@@ -124,10 +160,14 @@ void PostQuitMessage(int exitCode)
 
 bool PeekMessage(Message& out, bool remove)
 {
+    if (WindowSystem* system = g_windowSystem.load()) {
+        std::lock_guard<std::mutex> pumping(g_pumpLock);
+        system->PumpEvents();
+    }
     std::lock_guard<std::mutex> guard(g_queueLock);
     while (g_pendingCloseRequests.load(std::memory_order_relaxed) > 0) {
         g_pendingCloseRequests.fetch_sub(1, std::memory_order_relaxed);
-        g_queue.push_back(Message{g_mainWindow.load(), WM_CLOSE, 0, 0});
+        g_queue.push_back(Message{g_mainWindow.load(), WM_CLOSE, 0, 0, false, false, false});
     }
     if (g_queue.empty()) return false;
     out = g_queue.front();
@@ -212,11 +252,11 @@ uint16_t KeyCharacter(WPARAM key, bool shift, bool ctrl)
 
 bool TranslateMessage(const Message& message)
 {
-    if (message.message != WM_KEYDOWN) return false;
+    if (message.message != WM_KEYDOWN || message.typedByWindowSystem) return false;
     const uint16_t character = KeyCharacter(message.wParam, message.shift, message.ctrl);
     if (character == 0) return false;
     std::lock_guard<std::mutex> guard(g_queueLock);
-    g_queue.push_front(Message{message.window, WM_CHAR, character, message.lParam, message.shift, message.ctrl});
+    g_queue.push_front(Message{message.window, WM_CHAR, character, message.lParam, message.shift, message.ctrl, false});
     return true;
 }
 

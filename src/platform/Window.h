@@ -1,6 +1,7 @@
-// The window, its message queue and the message numbers the game reacts to. This is
-// the headless implementation: messages come from tests, signals and the program
-// itself; a real window system can later feed the same queue.
+// The window, its message queue and the message numbers the game reacts to. Messages
+// come from tests, signals and the program itself, and, when a window system stands
+// behind the main window (an SDL window), from the person at it: the window system
+// turns its events into the same messages.
 #pragma once
 
 #include <array>
@@ -65,6 +66,8 @@ constexpr WPARAM VK_RETURN = 0x0D;
 constexpr WPARAM VK_SHIFT = 0x10;
 constexpr WPARAM VK_CONTROL = 0x11;
 constexpr WPARAM VK_MENU = 0x12;
+constexpr WPARAM VK_PAUSE = 0x13;
+constexpr WPARAM VK_CAPITAL = 0x14;
 constexpr WPARAM VK_ESCAPE = 0x1B;
 constexpr WPARAM VK_SPACE = 0x20;
 constexpr WPARAM VK_PRIOR = 0x21;
@@ -75,14 +78,43 @@ constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_SNAPSHOT = 0x2C;
+constexpr WPARAM VK_INSERT = 0x2D;
 constexpr WPARAM VK_DELETE = 0x2E;
+constexpr WPARAM VK_LWIN = 0x5B;
+constexpr WPARAM VK_RWIN = 0x5C;
 constexpr WPARAM VK_APPS = 0x5D;
+constexpr WPARAM VK_NUMPAD0 = 0x60;
+constexpr WPARAM VK_MULTIPLY = 0x6A;
+constexpr WPARAM VK_ADD = 0x6B;
+constexpr WPARAM VK_SUBTRACT = 0x6D;
+constexpr WPARAM VK_DECIMAL = 0x6E;
+constexpr WPARAM VK_DIVIDE = 0x6F;
 constexpr WPARAM VK_F1 = 0x70;
 constexpr WPARAM VK_F5 = 0x74;
+constexpr WPARAM VK_F12 = 0x7B;
+constexpr WPARAM VK_F13 = 0x7C;
+constexpr WPARAM VK_NUMLOCK = 0x90;
+constexpr WPARAM VK_SCROLL = 0x91;
 constexpr WPARAM VK_LSHIFT = 0xA0;
 constexpr WPARAM VK_RSHIFT = 0xA1;
 constexpr WPARAM VK_LCONTROL = 0xA2;
 constexpr WPARAM VK_RCONTROL = 0xA3;
+constexpr WPARAM VK_LMENU = 0xA4;
+constexpr WPARAM VK_RMENU = 0xA5;
+// The punctuation keys, named by what they type on a US keyboard.
+constexpr WPARAM VK_OEM_1 = 0xBA;       // ;
+constexpr WPARAM VK_OEM_PLUS = 0xBB;    // =
+constexpr WPARAM VK_OEM_COMMA = 0xBC;
+constexpr WPARAM VK_OEM_MINUS = 0xBD;
+constexpr WPARAM VK_OEM_PERIOD = 0xBE;
+constexpr WPARAM VK_OEM_2 = 0xBF;       // /
+constexpr WPARAM VK_OEM_3 = 0xC0;       // `
+constexpr WPARAM VK_OEM_4 = 0xDB;       // [
+constexpr WPARAM VK_OEM_5 = 0xDC;       // backslash
+constexpr WPARAM VK_OEM_6 = 0xDD;       // ]
+constexpr WPARAM VK_OEM_7 = 0xDE;       // '
+constexpr WPARAM VK_OEM_102 = 0xE2;     // the extra key beside the left Shift
 constexpr WPARAM WA_INACTIVE = 0;
 
 constexpr uint32_t SWP_NOSIZE = 0x0001;
@@ -106,7 +138,22 @@ struct Message {
     // state that goes with the message, which the character step reads.
     bool shift = false;
     bool ctrl = false;
+    // A key message whose characters the window system delivers itself, as text input
+    // (dead keys and input methods composed): the character step makes none for it.
+    bool typedByWindowSystem = false;
 };
+
+// The bits of a key message's lParam: repeat count (bits 0-15), scan code (16-23), an
+// extended key (24), Alt held (29), the key was already down (30), a release (31).
+constexpr LPARAM kKeyExtended = LPARAM(1) << 24;
+constexpr LPARAM kKeyAltHeld = LPARAM(1) << 29;
+constexpr LPARAM kKeyWasDown = LPARAM(1) << 30;
+constexpr LPARAM kKeyReleased = LPARAM(1) << 31;
+constexpr LPARAM KeyParam(uint32_t scanCode, bool extended, bool altHeld, bool wasDown, bool released)
+{
+    return LPARAM(1) | LPARAM(scanCode & 0xFF) << 16 | (extended ? kKeyExtended : 0) | (altHeld ? kKeyAltHeld : 0) |
+           (wasDown ? kKeyWasDown : 0) | (released ? kKeyReleased : 0);
+}
 
 struct Point {
     int x = 0, y = 0;
@@ -136,10 +183,14 @@ public:
     uint32_t Style() const { return style_; }
     void SetStyle(uint32_t style) { style_ = style; }
     bool IsForeground() const { return foreground_; }
-    void BringToForeground() { foreground_ = true; }
-    // Headless: another application's window coming to the front (off) or this one
-    // coming back (on).
-    void SetForeground(bool foreground) { foreground_ = foreground; }
+    // The window comes to the front with the keyboard: WM_ACTIVATEAPP (1) is sent at once
+    // when it was not in front, so that the application is active before any screen
+    // takes the keyboard focus.
+    void BringToForeground();
+    // Another application's window coming to the front (off) or this one coming back
+    // (on): WM_ACTIVATEAPP with the new state is sent when it changes. A WM_ACTIVATEAPP
+    // that reaches the window by any road sets the flag.
+    void SetForeground(bool foreground);
     int CursorResource() const { return cursor_; }
     void SetCursorResource(int id) { cursor_ = id; }
 
@@ -150,6 +201,8 @@ public:
     void SetWindowPos(int x, int y, int width, int height, uint32_t flags);
     int X() const { return x_; }
     int Y() const { return y_; }
+    // Where the window system put the client area's top-left corner on the screen.
+    void MoveClientTo(int screenX, int screenY);
 
     // Client-area pixels to screen pixels and back.
     Point ClientToScreen(Point client) const;
@@ -174,11 +227,28 @@ private:
 // overlapped windows, nothing for pop-ups.
 Rect AdjustWindowRect(Rect client, uint32_t style);
 
+// The window system behind the main window, when there is one (an SDL window): it
+// shows the window at its client size, follows the program's size changes, brings it
+// to the front and turns its events into posted messages.
+class WindowSystem {
+public:
+    virtual ~WindowSystem() = default;
+    virtual void Show(Window& window) = 0;
+    virtual void Resize(Window& window, int clientWidth, int clientHeight) = 0;
+    virtual void Raise(Window& window) = 0;
+    // Posts the messages of the events that arrived; called by PeekMessage.
+    virtual void PumpEvents() = 0;
+};
+// The window system (null: none); the caller keeps it alive while set.
+void SetWindowSystem(WindowSystem* system);
+WindowSystem* GetWindowSystem();
+
 // The one message queue of the main thread. Posting is safe from any thread.
-void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam);
+void PostMessage(Window* window, uint32_t message, WPARAM wParam, LPARAM lParam, bool typedByWindowSystem = false);
 void PostQuitMessage(int exitCode);
-// The next message, removed from the queue when `remove` is set. A close requested by
-// a signal is turned into WM_CLOSE for the main window here.
+// The next message, removed from the queue when `remove` is set. The window system's
+// events are taken in first, and a close requested by a signal is turned into WM_CLOSE
+// for the main window here.
 bool PeekMessage(Message& out, bool remove);
 // Sends a message to its window's procedure; messages without a window are dropped.
 intptr_t DispatchMessage(const Message& message);
@@ -196,7 +266,8 @@ void SetKeyboardState(const KeyboardState& state);
 int16_t GetKeyState(WPARAM key);
 
 // The character step of a message loop: a WM_KEYDOWN of a key that types a character
-// puts its WM_CHAR at the front of the queue (so it is the next message), the
+// (and whose characters the window system does not deliver itself) puts its WM_CHAR
+// at the front of the queue (so it is the next message), the
 // character chosen from the key and the Shift and Ctrl held with it (US layout; Ctrl
 // with a letter gives its control code, Ctrl+Enter a line feed, Ctrl+Backspace 0x7F,
 // Ctrl with a digit or most punctuation nothing). True when a character was queued.

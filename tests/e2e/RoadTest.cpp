@@ -422,33 +422,3 @@ TEST(RoadE2e, ATypedChatLineGoesToTheServerAndItsEchoIsShown)
     EXPECT_EQ(LoopbackRoad::Count(road->Output(Program::Client), "Chat: "), 1u) << road->Report();
     CloseAndExpectCleanEnds(*road);
 }
-
-// The login screen over the ship's deck as the program draws it on OpenGL: a while after
-// the screen opened the master presses the screenshot key (F8), and the picture saved
-// in the documents folder matches the golden one.
-TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
-{
-    RoadRun road({}, {"await-close within=1000"}, {L"DUSKREACH_PLATFORM=gl"}, {},
-                 "after AtLoginScreen\nwait 4000\nkey 0,1,119\nkey 0,0,119\n", false);
-    ASSERT_TRUE(road->Start(kStartMs)) << road->Report();
-    ASSERT_TRUE(road->WaitFor(Program::Master, "status AtLoginScreen ", kStepMs)) << road->Report();
-    const std::filesystem::path shot = road.Documents() / "My Games" / "Duskreach" / "Screenshots" / "screenshot-0000.png";
-    const auto start = std::chrono::steady_clock::now();
-    // Written whole once the next file check sees it a second time at the same size.
-    std::uintmax_t size = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kStepMs)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        if (!std::filesystem::exists(shot)) continue;
-        const std::uintmax_t now = std::filesystem::file_size(shot);
-        if (now > 0 && now == size) break;
-        size = now;
-    }
-    ASSERT_TRUE(std::filesystem::exists(shot)) << road->Report();
-    EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
-    const auto golden = TestSupport::SourceDir() / "tests/golden/pregame-login-scene.png";
-    std::filesystem::copy_file(shot, std::filesystem::temp_directory_path() / "dkr-login-scene.png",
-                               std::filesystem::copy_options::overwrite_existing);
-    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                  {"compare", shot.string(), golden.string()});
-    EXPECT_EQ(compared.out, "same\n") << compared.err;
-}

@@ -347,6 +347,37 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
     Platform::SetKeyboardState({});
 }
 
+// A query line asks the client about a control; its answer comes back as the status
+// "Control", from the answerer the program gives the link (without one: "none").
+TEST(Dkrpeer, MasterAsksAboutAControl)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nquery loginButton\nquery other\n");
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    std::vector<std::wstring> asked;
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        link.SetControlQuery([&asked](const std::wstring& name) {
+            asked.push_back(name);
+            return name == L"loginButton" ? name + L" 10 20 110 44 0 login" : name + L" none";
+        });
+        link.SendStatus(L"EnterFrameLoop", L"");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (asked.size() < 2 && std::chrono::steady_clock::now() < end) {
+            link.Poll(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"loginButton", L"other"}));
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    const std::string out = master.Read("out.txt");
+    EXPECT_NE(out.find("status Control \"loginButton 10 20 110 44 0 login\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("status Control \"other none\"\n"), std::string::npos) << out;
+}
+
 // The wheel, the drag and the foreground lines reach the client's link as the platform's
 // own input: the wheel where the click left the mouse, the drag's button held to its end.
 TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)

@@ -18,6 +18,9 @@
 //   click-object ID [DX DY]
 //                    a left click where the client's last "WorldView" (or "PlayerIdle")
 //                    status shows object ID, moved by DX, DY pixels (signed)
+//   query NAME       asks about the shown control NAME; the client answers with the status
+//                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
+//                    "NAME none"
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //

@@ -197,6 +197,8 @@ bool Road::StartClient(uint16_t loginPort, uint16_t masterPort)
                  std::string("gateway=") + kGateway};
     std::string settings = "[LOGIN]\n";
     for (const std::string& line : login) settings += line + "\n";
+    if (!options_.displaySettings.empty()) settings += "[DISPLAY]\n";
+    for (const std::string& line : options_.displaySettings) settings += line + "\n";
     WriteAll(options_.work / "documents" / "My Games" / "Duskreach" / "production_Config.ini", settings);
 
     std::vector<std::wstring> arguments = options_.clientArguments;

@@ -77,6 +77,8 @@ struct Options {
     std::string loginScript;          // kInstancePortMark stands for the instance server's port
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;
+    // The [DISPLAY] lines of the settings file (the resolution, ...); empty: none.
+    std::vector<std::string> displaySettings;
     std::vector<std::wstring> clientArguments = {L"--nopatch", L"--nopreload"};
     // "NAME=VALUE" entries added to the client's environment (DUSKREACH_PLATFORM=gl).
     std::vector<std::wstring> clientEnvironment;

@@ -114,6 +114,7 @@ public:
             case MasterInputLine::Kind::Wheel:
             case MasterInputLine::Kind::Drag:
             case MasterInputLine::Kind::Foreground:
+            case MasterInputLine::Kind::Query:
                 Send(line);
                 ++next_;
                 break;
@@ -228,6 +229,8 @@ private:
             bytes.U8(TestingMasterPeer::kDragId).U32(line.drag.x).U32(line.drag.y).U32(line.drag.x2).U32(line.drag.y2);
         if (line.kind == MasterInputLine::Kind::Foreground)
             bytes.U8(TestingMasterPeer::kForegroundId).U8(line.on ? 1 : 0);
+        if (line.kind == MasterInputLine::Kind::Query)
+            bytes.U8(TestingMasterPeer::kQueryId).WideString(std::u16string(line.text.begin(), line.text.end()));
         if (line.kind == MasterInputLine::Kind::Type)
             for (const char c : line.text) {
                 const MasterKey k = *KeyForCharacter(c);   // checked when the script was read
@@ -375,6 +378,11 @@ MasterInput ReadMasterInput(std::istream& in)
             line.object = *object;
             line.offsetX = *dx;
             line.offsetY = *dy;
+        } else if (w[0] == "query" && w.size() == 2) {
+            line.kind = Kind::Query;
+            line.text = w[1];
+            for (const char c : line.text)
+                if (c < 0x21 || c > 0x7E) throw bad;
         } else if (w[0] == "shot" && text.rfind("shot ", 0) == 0) {
             line.kind = Kind::Shot;
             line.text = text.substr(5);

@@ -2,7 +2,7 @@
 // turns every message the client sends into one line (its hello, its statuses) and
 // injects input as an input script says: a key and a click once after the first
 // "EnterFrameLoop", or any lines at any time (keys, clicks, wheel turns, drags, the
-// window's foreground flag).
+// window's foreground flag, questions about a control).
 #pragma once
 
 #include "LoopbackPeer.h"
@@ -46,6 +46,7 @@ struct MasterInputLine {
         Drag,    // a left-button drag
         Foreground,   // the window in front (`on`) or behind another
         ClickObject,  // a left click where the last world view shows `object`, moved by the offset
+        Query,        // ask about the shown control named `text`; the answer is the status "Control"
     };
     Kind kind = Kind::After;
     std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
@@ -67,7 +68,8 @@ using MasterInput = std::vector<MasterInputLine>;
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
-// moved by DX, DY pixels, each signed and at most kMaxDragPoint). A bad line raises
+// moved by DX, DY pixels, each signed and at most kMaxDragPoint), "query NAME" (a
+// control's name, printable ASCII without spaces). A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
 inline constexpr int32_t kMaxWheelNotches = 273;
 inline constexpr uint32_t kMaxDragPoint = 0x7FFF;
@@ -91,6 +93,7 @@ public:
     static constexpr uint8_t kWheelId = 154;            // master to client: signed U16 notches
     static constexpr uint8_t kDragId = 155;             // master to client: X, Y, X2, Y2 (U32 each)
     static constexpr uint8_t kForegroundId = 156;       // master to client: U8 0 or 1
+    static constexpr uint8_t kQueryId = 157;            // master to client: a control's name
 
     // Listens at `port` (0: a free one); raises PeerFailure when it cannot.
     explicit TestingMasterPeer(uint16_t port = 0);

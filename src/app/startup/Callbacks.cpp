@@ -6,13 +6,19 @@
 #include "audio/AudioDevice.h"
 #include "ingame/InGameState.h"
 #include "network/TestingMaster.h"
+#include "pregame/EscapeState.h"
+#include "pregame/PreGameState.h"
 #include "platform/Dxut.h"
 #include "renderer/Renderer.h"
 #include "renderer/Screenshot.h"
 #include "settings/GameConfig.h"
+#include "ui/ControlInterfaces.h"
 #include "ui/UIManager.h"
+#include "ui/UIRoot.h"
+#include "ui/Frame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace Startup {
@@ -39,7 +45,44 @@ void ApplyBackground(bool background)
     audio.SetDialogueVolume(audio.DialogueVolume());
 }
 
+// The shown control of that name in a tree, depth first.
+const UI::Control* FindShown(const UI::Control& control, const std::wstring& name)
+{
+    if (!control.IsShownOnScreen()) return nullptr;
+    if (control.GetName() == name) return &control;
+    for (const UI::Control* child : control.Children().List())
+        if (const UI::Control* found = child ? FindShown(*child, name) : nullptr) return found;
+    return nullptr;
+}
+
+UI::UIRoot* ScreenRoot(App::GameState& state)
+{
+    if (auto* preGame = dynamic_cast<States::PreGameState*>(&state)) return &preGame->Root();
+    if (auto* escape = dynamic_cast<States::EscapeState*>(&state)) return &escape->Root();
+    if (auto* inGame = dynamic_cast<States::InGameState*>(&state)) return inGame->UiRoot();
+    return nullptr;
+}
+
 }  // namespace
+
+std::wstring AnswerControlQuery(const std::wstring& name)
+{
+    const App::GameStateManager& manager = *App::GameStateManager::Instance();
+    for (size_t i = manager.StackSize(); i-- > 0;) {
+        UI::UIRoot* root = ScreenRoot(*manager.GetAt(i));
+        const UI::Control* control = root && root->GetRootFrame() ? FindShown(*root->GetRootFrame(), name) : nullptr;
+        if (!control) continue;
+        const UI::RectF rect = control->GetScreenRect();
+        std::wstring answer = name;
+        for (const float edge : {rect.left, rect.top, rect.right, rect.bottom})
+            answer += L" " + std::to_wstring(static_cast<int64_t>(std::floor(edge)));
+        answer += root->GetFocus() == control ? L" 1" : L" 0";
+        if (const UI::TextInterface* text = const_cast<UI::Control*>(control)->GetTextInterface())
+            answer += L" " + text->GetText();
+        return answer;
+    }
+    return name + L" none";
+}
 
 bool& ProgramResizes()
 {

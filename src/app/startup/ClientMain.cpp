@@ -206,6 +206,7 @@ int Run(Spine& spine, int argc, const char* const* argv)
 
     // 9. The testing master link, which also hears the frame clock's reports.
     Network::CreateTestingMaster(line);
+    if (Network::TestingMaster* master = Network::GetTestingMaster()) master->SetControlQuery(AnswerControlQuery);
     App::Application::Instance().SetReportSink(
         [](const std::wstring& report) { Network::SendTestingStatus(L"PerformanceStats", report); });
 

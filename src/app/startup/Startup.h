@@ -69,6 +69,11 @@ intptr_t OnWindowMessage(Platform::Window& window, uint32_t message, Platform::W
 void OnFrameMove(Platform::Device& device, double time, float elapsed);
 HRESULT OnFrameRender(Platform::Device& device, double time, float elapsed);
 void OnWindowPosChanging(Platform::Window& window, Platform::WindowPos& record);
+// The testing master's question about a control: the first shown control of that name
+// on the stacked screens, top first, as "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (the
+// rectangle in client pixels, rounded down, as drawn and as the mouse finds it; FOCUSED
+// 1 when it has the keyboard focus; TEXT only for a control with text), or "NAME none".
+std::wstring AnswerControlQuery(const std::wstring& name);
 // Hands the seven callbacks to the driver, in the order it expects them.
 void SetDriverCallbacks();
 

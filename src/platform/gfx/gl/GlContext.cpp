@@ -2,6 +2,9 @@
 // window's events turned into window messages.
 #include "platform/gfx/gl/GlContext.h"
 
+#include "platform/gfx/gl/SdlInput.h"
+
+#include "platform/Device.h"
 #include "platform/Text.h"
 #include "platform/Window.h"
 
@@ -9,8 +12,10 @@
 #include <EGL/eglext.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace Platform::Gl {
 
@@ -23,6 +28,21 @@ struct Context {
     SDL_Window* window = nullptr;
     SDL_GLContext sdl = nullptr;
     uint32_t shownWidth = 0, shownHeight = 0;  // the back buffer the window shows
+    // Once the program's main window stands on the SDL window, its size is the main
+    // window's client size, not the back buffer's.
+    bool main = false;
+};
+
+// The SDL window behind the program's main window.
+class SdlWindowSystem final : public WindowSystem {
+public:
+    void Show(Window& window) override;
+    void Resize(Window& window, int clientWidth, int clientHeight) override;
+    void Raise(Window& window) override;
+    void PumpEvents() override;
+
+private:
+    SdlInput input_;
 };
 
 Context& Current()
@@ -71,6 +91,7 @@ std::string OpenEgl(Context& c)
 // The window and SDL go at exit, with what SDL holds of the system's services.
 void CloseSdl()
 {
+    SetWindowSystem(nullptr);
     Context& c = Current();
     if (c.sdl) SDL_GL_DeleteContext(c.sdl);
     if (c.window) SDL_DestroyWindow(c.window);
@@ -79,8 +100,18 @@ void CloseSdl()
     SDL_Quit();
 }
 
+SdlWindowSystem& TheWindowSystem()
+{
+    static SdlWindowSystem system;
+    return system;
+}
+
 std::string OpenSdl(Context& c)
 {
+    // The program's own signal handlers close its window; SDL's would only add a quit.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A double click is two presses close together where the system's settings say.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return std::string("SDL video: ") + SDL_GetError();
     std::atexit(CloseSdl);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -95,77 +126,8 @@ std::string OpenSdl(Context& c)
     if (SDL_GL_MakeCurrent(c.window, c.sdl) != 0) return std::string("SDL OpenGL context: ") + SDL_GetError();
     SDL_GL_SetSwapInterval(1);
     SDL_StartTextInput();
+    SetWindowSystem(&TheWindowSystem());
     return CheckVersion();
-}
-
-// Virtual-key codes of the keys the game reads; 0 for keys it does not.
-WPARAM VirtualKey(SDL_Keycode key)
-{
-    if (key >= SDLK_a && key <= SDLK_z) return WPARAM('A' + (key - SDLK_a));
-    if (key >= SDLK_0 && key <= SDLK_9) return WPARAM('0' + (key - SDLK_0));
-    if (key >= SDLK_F1 && key <= SDLK_F12) return WPARAM(0x70 + (key - SDLK_F1));
-    switch (key) {
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_LSHIFT: return VK_SHIFT;
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LALT:
-    case SDLK_RALT: return VK_MENU;
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_LEFT: return 0x25;
-    case SDLK_UP: return 0x26;
-    case SDLK_RIGHT: return 0x27;
-    case SDLK_DOWN: return 0x28;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return 0x11;
-    default: return 0;
-    }
-}
-
-LPARAM Point(int x, int y)
-{
-    return static_cast<LPARAM>((uint32_t(uint16_t(x))) | (uint32_t(uint16_t(y)) << 16));
-}
-
-void Translate(const SDL_Event& event)
-{
-    Window* window = MainWindow();
-    switch (event.type) {
-    case SDL_QUIT: PostMessage(window, WM_CLOSE, 0, 0); break;
-    case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) PostMessage(window, WM_CLOSE, 0, 0);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) PostMessage(window, WM_ACTIVATEAPP, 1, 0);
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) PostMessage(window, WM_ACTIVATEAPP, 0, 0);
-        break;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-        const WPARAM key = VirtualKey(event.key.keysym.sym);
-        if (key == 0) break;
-        KeyboardState keys = GetKeyboardState();
-        const bool down = event.type == SDL_KEYDOWN;
-        keys[key] = down ? kKeyPressed : 0;
-        SetKeyboardState(keys);
-        PostMessage(window, down ? WM_KEYDOWN : WM_KEYUP, key, 0);
-        break;
-    }
-    case SDL_TEXTINPUT: {
-        for (wchar_t c : WideFromUtf8(event.text.text)) PostMessage(window, WM_CHAR, WPARAM(c), 0);
-        break;
-    }
-    case SDL_MOUSEMOTION:
-        PostMessage(window, WM_MOUSEMOVE, (event.motion.state & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0,
-                    Point(event.motion.x, event.motion.y));
-        break;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT)
-            PostMessage(window, event.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP,
-                        event.type == SDL_MOUSEBUTTONDOWN ? MK_LBUTTON : 0, Point(event.button.x, event.button.y));
-        break;
-    default: break;
-    }
 }
 
 }  // namespace
@@ -179,6 +141,32 @@ bool ParseBackend(std::string_view value, Backend& backend)
     return true;
 }
 
+namespace {
+
+// The adapter the device framework reports is the one that draws: the OpenGL renderer,
+// with the display's own modes when there is a window.
+void DescribeAdapter(const Context& c)
+{
+    AdapterDescription adapter;
+    if (const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER)))
+        adapter.identifier.Description = renderer;
+    if (const auto* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR))) adapter.identifier.Driver = vendor;
+    if (c.window != nullptr) {
+        const int display = std::max(SDL_GetWindowDisplayIndex(c.window), 0);
+        std::vector<D3DDISPLAYMODE> modes;
+        SDL_DisplayMode mode;
+        for (int i = 0; i < SDL_GetNumDisplayModes(display); ++i)
+            if (SDL_GetDisplayMode(display, i, &mode) == 0)
+                modes.push_back({uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate)});
+        if (modes.empty() && SDL_GetDesktopDisplayMode(display, &mode) == 0)
+            modes.push_back({uint32_t(mode.w), uint32_t(mode.h), uint32_t(mode.refresh_rate)});
+        if (!modes.empty()) adapter.modes = std::move(modes);
+    }
+    SetHeadlessAdapters({adapter});
+}
+
+}  // namespace
+
 std::string OpenContext(Backend backend)
 {
     Context& c = Current();
@@ -187,6 +175,7 @@ std::string OpenContext(Backend backend)
     const std::string error = backend == Backend::Offscreen ? OpenEgl(c) : OpenSdl(c);
     if (!error.empty()) return error;
     c.backend = backend;
+    DescribeAdapter(c);
     return {};
 }
 
@@ -195,10 +184,50 @@ Backend OpenBackend()
     return Current().backend;
 }
 
+namespace {
+
+void SdlWindowSystem::Show(Window& window)
+{
+    Context& c = Current();
+    if (c.window == nullptr) return;
+    c.main = true;
+    SDL_SetWindowTitle(c.window, Utf8FromWide(window.Title()).c_str());
+    SDL_SetWindowSize(c.window, window.ClientWidth(), window.ClientHeight());
+    SDL_ShowWindow(c.window);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(c.window, &x, &y);
+    window.MoveClientTo(x, y);
+}
+
+void SdlWindowSystem::Resize(Window&, int clientWidth, int clientHeight)
+{
+    Context& c = Current();
+    if (c.window == nullptr) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(c.window, &width, &height);
+    if (width != clientWidth || height != clientHeight) SDL_SetWindowSize(c.window, clientWidth, clientHeight);
+}
+
+void SdlWindowSystem::Raise(Window&)
+{
+    Context& c = Current();
+    if (c.window == nullptr) return;
+    SDL_RaiseWindow(c.window);
+    SDL_SetWindowInputFocus(c.window);
+}
+
+void SdlWindowSystem::PumpEvents()
+{
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) input_.Translate(event);
+}
+
+}  // namespace
+
 void ShowWindow(uint32_t width, uint32_t height)
 {
     Context& c = Current();
-    if (c.window == nullptr || (c.shownWidth == width && c.shownHeight == height)) return;
+    if (c.window == nullptr || c.main || (c.shownWidth == width && c.shownHeight == height)) return;
     SDL_SetWindowSize(c.window, int(width), int(height));
     if (const Window* window = MainWindow()) SDL_SetWindowTitle(c.window, Utf8FromWide(window->Title()).c_str());
     SDL_ShowWindow(c.window);
@@ -211,8 +240,6 @@ void SwapWindow()
     Context& c = Current();
     if (c.window == nullptr) return;
     SDL_GL_SwapWindow(c.window);
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) Translate(event);
 }
 
 void SetWindowTitle(const std::string& utf8)

@@ -1603,6 +1603,11 @@ void Executor::Present(Device& device)
             glDisable(GL_FRAMEBUFFER_SRGB);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             statesDirty_ = true;
+            // The window's own framebuffer takes the window's new size when the viewport
+            // is set on it (Mesa's software drawables grow no other way).
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            framebufferDirty_ = viewportDirty_ = true;
             // The window's framebuffer has its origin at the bottom.
             glBlitNamedFramebuffer(readFramebuffer_, 0, 0, 0, GLint(back.width), GLint(back.height), 0, height, width,
                                    0, GL_COLOR_BUFFER_BIT, GL_LINEAR);

@@ -1,0 +1,385 @@
+// The client in its SDL window as a person uses it, under a virtual X server of the
+// test's own, driven by real X input (xdotool) and asked about its controls through the
+// testing master: typing, clicks where the controls are drawn, a resize, and a login
+// with the typed password at the default size and at 1280 x 800.
+#include "LoopbackRoad.h"
+#include "platform/Process.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kWindowStartMs = 60000;   // generous: the sanitized client on a loaded machine
+constexpr uint32_t kWindowStepMs = 60000;
+
+bool Executable(const char* path)
+{
+    return ::access(path, X_OK) == 0;
+}
+
+// A virtual X server of the test's own on a display it chooses itself (Xvfb names it).
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        server_ = std::make_unique<Platform::ChildProcess>(
+            L"/usr/bin/Xvfb", std::vector<std::wstring>{L"-displayfd", L"1", L"-screen", L"0", L"1920x1080x24",
+                                                        L"-nolisten", L"tcp"},
+            Platform::ChildProcess::Options{L"", {}, (dir_.Path() / "xvfb.out").wstring(),
+                                            (dir_.Path() / "xvfb.err").wstring()});
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowStartMs);
+        while (std::chrono::steady_clock::now() < end && server_->Started()) {
+            const std::string out = TestSupport::ReadFileText(dir_.Path() / "xvfb.out");
+            if (!out.empty() && out.back() == '\n') {
+                name_ = ":" + out.substr(0, out.size() - 1);
+                return;
+            }
+            if (server_->Wait(50).finished) return;
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+    // Runs an X tool (xdotool, setxkbmap) on this display.
+    TestSupport::ProgramRun Run(const std::string& tool, std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {"DISPLAY=" + name_, tool});
+        return TestSupport::RunProgram("/usr/bin/env", args);
+    }
+
+private:
+    TestSupport::TempDir dir_;
+    std::unique_ptr<Platform::ChildProcess> server_;
+    std::string name_;
+};
+
+// What the client answered about a control: its rectangle in client pixels, whether it
+// has the keyboard focus, and its text.
+struct ControlAnswer {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool focused = false;
+    std::u16string text;
+    int CentreX() const { return (left + right) / 2; }
+    int CentreY() const { return (top + bottom) / 2; }
+};
+
+// A JSON string's value (the master's way of writing a status value).
+std::u16string JsonValue(const std::string& quoted)
+{
+    std::u16string value;
+    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] != '\\') {
+            value.push_back(static_cast<char16_t>(static_cast<unsigned char>(quoted[i])));
+            continue;
+        }
+        const char next = quoted[++i];
+        if (next == 'u') {
+            value.push_back(static_cast<char16_t>(std::stoul(quoted.substr(i + 1, 4), nullptr, 16)));
+            i += 4;
+        } else {
+            value.push_back(static_cast<char16_t>(next));
+        }
+    }
+    return value;
+}
+
+// The master's latest answer about `name` (it asks every few hundred milliseconds), if
+// it names a shown control.
+std::optional<ControlAnswer> LatestAnswer(const std::string& masterOutput, const std::string& name)
+{
+    const std::string mark = "status Control \"" + name + " ";
+    const size_t at = masterOutput.rfind(mark);
+    if (at == std::string::npos) return std::nullopt;
+    const size_t end = masterOutput.find('\n', at);
+    const std::u16string value = JsonValue(masterOutput.substr(at + 15, end - at - 15));
+    std::string fields(value.begin(), value.end());   // the numbers are ASCII
+    std::istringstream in(fields);
+    std::string word;
+    ControlAnswer answer;
+    int focused = 0;
+    if (!(in >> word >> answer.left >> answer.top >> answer.right >> answer.bottom >> focused)) return std::nullopt;
+    answer.focused = focused != 0;
+    // The text is what follows the sixth space.
+    size_t spaces = 0, i = 0;
+    for (; i < fields.size() && spaces < 6; ++i)
+        if (fields[i] == ' ') ++spaces;
+    if (spaces == 6) answer.text = value.substr(i);
+    return answer;
+}
+
+// Waits until the client's answer about `name` satisfies `good`; the last answer (or
+// none) when the time ran out.
+template <class Good>
+std::optional<ControlAnswer> WaitForAnswer(LoopbackRoad::Road& road, const std::string& name, Good good)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWindowStepMs);
+    std::optional<ControlAnswer> answer;
+    while (std::chrono::steady_clock::now() < end) {
+        answer = LatestAnswer(road.Output(LoopbackRoad::Program::Master), name);
+        if (answer && good(*answer)) return answer;
+        road.WaitFor(LoopbackRoad::Program::Master, "\n", 200, 1u << 30);   // a wait for more output
+    }
+    return answer;
+}
+
+// The master asks about the login screen's controls again and again while the client
+// runs, so that every answer the test waits for comes after what it did.
+constexpr const char* kAskAboutLoginScreen =
+    "after AtLoginScreen\nquery usernameBox\nquery passwordBox\nquery loginButton\nquery gatewayBox\n"
+    "until NoSuchStatus 250\n";
+
+class ClientWindow {
+public:
+    explicit ClientWindow(const VirtualDisplay& display, const std::vector<std::string>& displaySettings)
+        : display_(display), road_(Options(temp_.Path(), display, displaySettings))
+    {
+    }
+    LoopbackRoad::Road& Road() { return road_; }
+
+    // The client's window once it is shown: its id and its client area on the screen.
+    bool FindWindow()
+    {
+        const auto found = display_.Run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Duskreach$"});
+        if (found.status != 0) return false;
+        id_ = found.out.substr(0, found.out.find('\n'));
+        return Geometry();
+    }
+    bool Geometry()
+    {
+        const auto shell = display_.Run("xdotool", {"getwindowgeometry", "--shell", id_});
+        std::istringstream in(shell.out);
+        for (std::string line; std::getline(in, line);) {
+            const size_t equals = line.find('=');
+            if (equals == std::string::npos) continue;
+            const int value = std::stoi(line.substr(equals + 1));
+            const std::string key = line.substr(0, equals);
+            if (key == "X") x_ = value;
+            if (key == "Y") y_ = value;
+            if (key == "WIDTH") width_ = value;
+            if (key == "HEIGHT") height_ = value;
+        }
+        return shell.status == 0;
+    }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::string& Id() const { return id_; }
+
+    // A button (1 left, 3 right, 4 and 5 the wheel's notches) at a client point.
+    void Click(int x, int y, int button)
+    {
+        display_.Run("xdotool", {"mousemove", "--sync", std::to_string(x_ + x), std::to_string(y_ + y)});
+        display_.Run("xdotool", {"click", std::to_string(button)});
+    }
+    void Type(const std::string& utf8) { display_.Run("xdotool", {"type", "--delay", "30", utf8}); }
+    void Keys(const std::vector<std::string>& keys)
+    {
+        std::vector<std::string> args{"key", "--delay", "30"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        display_.Run("xdotool", args);
+    }
+
+private:
+    static LoopbackRoad::Options Options(const fs::path& work, const VirtualDisplay& display,
+                                         const std::vector<std::string>& displaySettings)
+    {
+        LoopbackRoad::Options options;
+        options.programs = TestSupport::BuildDir();
+        options.work = work;
+        options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+        options.instanceScript = LoopbackRoad::ScriptText(LoopbackRoad::InstanceRoad("7"));
+        // No stored password: the one typed logs in.
+        options.loginSettings = {std::string("gateway=") + LoopbackRoad::kGateway};
+        options.displaySettings = displaySettings;
+        options.clientArguments = {L"--nopatch", L"--nopreload", L"--nosound"};
+        options.clientEnvironment = {L"DISPLAY=" + std::wstring(display.Name().begin(), display.Name().end()),
+                                     L"DUSKREACH_PLATFORM=sdl", L"ASAN_OPTIONS=detect_leaks=0",
+                                     L"ALSOFT_DRIVERS=null"};
+        options.enterAtLoginScreen = false;
+        options.selectionInput = "";
+        options.masterInput = kAskAboutLoginScreen;
+        return options;
+    }
+
+    const VirtualDisplay& display_;
+    TestSupport::TempDir temp_;
+    LoopbackRoad::Road road_;
+    std::string id_;
+    int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+};
+
+bool HasText(const ControlAnswer& answer, const std::u16string& text)
+{
+    return answer.text == text;
+}
+
+// Types into a box the way a person does: a click on it (left or right), the text, and
+// the answer that shows it, focused.
+void TypeInto(ClientWindow& window, const std::string& box, int button, const std::string& utf8,
+              const std::u16string& expected)
+{
+    auto& road = window.Road();
+    const auto shown = WaitForAnswer(road, box, [](const ControlAnswer&) { return true; });
+    ASSERT_TRUE(shown) << box << "\n" << road.Report();
+    window.Click(shown->CentreX(), shown->CentreY(), button);
+    const auto focused = WaitForAnswer(road, box, [](const ControlAnswer& a) { return a.focused; });
+    ASSERT_TRUE(focused && focused->focused) << box << " took no focus from button " << button << "\n" << road.Report();
+    window.Type(utf8);
+    const auto typed = WaitForAnswer(road, box, [&](const ControlAnswer& a) { return HasText(a, expected); });
+    ASSERT_TRUE(typed && HasText(*typed, expected))
+        << box << ": " << (typed ? std::string(typed->text.begin(), typed->text.end()) : "no answer") << "\n"
+        << road.Report();
+}
+
+// The login screen at the window's size: the account and password typed (every
+// character once, 'é' from a French layout, the account box taken by a right click),
+// the login button clicked where it is drawn: the typed password logs in.
+void UseLoginScreen(ClientWindow& window, const VirtualDisplay& display)
+{
+    auto& road = window.Road();
+    // A right click gives the account box the keyboard; the French layout types é.
+    ASSERT_EQ(display.Run("setxkbmap", {"fr"}).status, 0);
+    TypeInto(window, "usernameBox", 3, "Ab1\xC3\xA9", u"Ab1\u00E9");
+    window.Keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+    ASSERT_TRUE(WaitForAnswer(road, "usernameBox", [](const ControlAnswer& a) { return a.text.empty(); }));
+    ASSERT_EQ(display.Run("setxkbmap", {"us"}).status, 0);
+    window.Type(LoopbackRoad::kAccount);
+    ASSERT_TRUE(WaitForAnswer(road, "usernameBox", [](const ControlAnswer& a) { return HasText(a, u"tester"); }));
+    ASSERT_EQ(display.Run("setxkbmap", {"fr"}).status, 0);
+    TypeInto(window, "passwordBox", 1, "Ab1 \xC3\xA9", u"Ab1 \u00E9");
+    window.Keys({"BackSpace", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+    ASSERT_TRUE(WaitForAnswer(road, "passwordBox", [](const ControlAnswer& a) { return a.text.empty(); }));
+    ASSERT_EQ(display.Run("setxkbmap", {"us"}).status, 0);
+    window.Type("secret");
+    ASSERT_TRUE(WaitForAnswer(road, "passwordBox", [](const ControlAnswer& a) { return HasText(a, u"secret"); }));
+
+    const auto login = WaitForAnswer(road, "loginButton", [](const ControlAnswer&) { return true; });
+    ASSERT_TRUE(login);
+    // Drawn inside the window, not cut off and not squeezed.
+    EXPECT_GT(login->left, 0);
+    EXPECT_LT(login->right, window.Width());
+    EXPECT_LT(login->bottom, window.Height());
+    window.Click(login->CentreX(), login->CentreY(), 1);
+    EXPECT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtCharacterSelect", kWindowStepMs)) << road.Report();
+}
+
+bool XToolsPresent()
+{
+    return Executable("/usr/bin/Xvfb") && Executable("/usr/bin/xdotool") && Executable("/usr/bin/setxkbmap");
+}
+
+}  // namespace
+
+// At the settings' 1024 x 768: the window and its picture have that size, typing and
+// clicks land where the controls are drawn; after the window is made 800 x 600 the
+// picture follows it and they still do.
+TEST(SdlWindow, APersonLogsInAtTheDefaultSizeAndAfterAResize)
+{
+    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    ClientWindow window(display, {});
+    auto& road = window.Road();
+    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
+    ASSERT_TRUE(window.FindWindow()) << road.Report();
+    EXPECT_EQ(window.Width(), 1024);
+    EXPECT_EQ(window.Height(), 768);
+    EXPECT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status ClientResolution \"1024 768\"", kWindowStepMs));
+
+    // The picture follows the window: the controls' places at 800 x 600.
+    const auto before = WaitForAnswer(road, "loginButton", [](const ControlAnswer&) { return true; });
+    ASSERT_TRUE(before);
+    ASSERT_EQ(display.Run("xdotool", {"windowsize", "--sync", window.Id(), "800", "600"}).status, 0);
+    ASSERT_TRUE(window.Geometry());
+    EXPECT_EQ(window.Width(), 800);
+    EXPECT_EQ(window.Height(), 600);
+    const auto after = WaitForAnswer(road, "loginButton", [&](const ControlAnswer& a) { return a.right < before->right; });
+    ASSERT_TRUE(after && after->right < before->right) << road.Report();
+    // Same proportions: the button is as much smaller across as down.
+    const double across = double(after->right - after->left) / (before->right - before->left);
+    const double down = double(after->bottom - after->top) / (before->bottom - before->top);
+    EXPECT_NEAR(across, down, 0.05);
+    UseLoginScreen(window, display);
+}
+
+TEST(SdlWindow, APersonLogsInAt1280By800)
+{
+    if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
+    VirtualDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
+    ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"});
+    auto& road = window.Road();
+    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
+    ASSERT_TRUE(window.FindWindow()) << road.Report();
+    EXPECT_EQ(window.Width(), 1280);
+    EXPECT_EQ(window.Height(), 800);
+    UseLoginScreen(window, display);
+}
+
+// The login screen over the ship's deck as the program draws it on OpenGL at the
+// settings' size: a while after the screen opened the master presses the screenshot key
+// (F8), and the picture saved in the documents folder matches the golden one.
+namespace {
+
+void ExpectLoginScreenPicture(const std::vector<std::string>& displaySettings, const std::string& golden)
+{
+    TestSupport::TempDir temp;
+    LoopbackRoad::Options options;
+    options.programs = TestSupport::BuildDir();
+    options.work = temp.Path();
+    options.loginScript = LoopbackRoad::ScriptText({});
+    options.instanceScript = LoopbackRoad::ScriptText({"await-close within=1000"});
+    options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
+    options.displaySettings = displaySettings;
+    options.enterAtLoginScreen = false;
+    options.selectionInput = "";
+    options.masterInput = "after AtLoginScreen\nwait 4000\nkey 0,1,119\nkey 0,0,119\n";
+    LoopbackRoad::Road road(options);
+    ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Report();
+    ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen ", kWindowStepMs)) << road.Report();
+    const fs::path shot = temp.Path() / "documents" / "My Games" / "Duskreach" / "Screenshots" / "screenshot-0000.png";
+    const auto start = std::chrono::steady_clock::now();
+    // Written whole once the next file check sees it a second time at the same size.
+    std::uintmax_t size = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kWindowStepMs)) {
+        road.WaitFor(LoopbackRoad::Program::Master, "\n", 500, 1u << 30);
+        if (!fs::exists(shot)) continue;
+        const std::uintmax_t now = fs::file_size(shot);
+        if (now > 0 && now == size) break;
+        size = now;
+    }
+    ASSERT_TRUE(fs::exists(shot)) << road.Report();
+    EXPECT_EQ(road.CloseClient(kWindowStepMs).exitCode, 0) << road.Report();
+    fs::copy_file(shot, fs::temp_directory_path() / ("dkr-" + golden), fs::copy_options::overwrite_existing);
+    const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+                                                  {"compare", shot.string(),
+                                                   (TestSupport::SourceDir() / "tests/golden" / golden).string()});
+    EXPECT_EQ(compared.out, "same\n") << compared.err;
+}
+
+}  // namespace
+
+TEST(LoginScreenPicture, TheLoginScreenStandsOverTheShipsDeck)
+{
+    ExpectLoginScreenPicture({}, "pregame-login-scene.png");
+}
+
+// A wider window shows more of the deck; the screen's controls keep their size and
+// proportions and stay centred.
+TEST(LoginScreenPicture, TheLoginScreenFillsAWideWindowUnstretched)
+{
+    ExpectLoginScreenPicture({"resolution_width=1280", "resolution_height=800"}, "pregame-login-scene-1280x800.png");
+}
