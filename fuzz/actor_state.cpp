@@ -51,7 +51,7 @@ struct Setup {
         actorType->basicActions = {Actions::NameId16("FuzzStep")};
     }
     std::vector<Resource::ResourceHandle> keep;
-    FuzzObjects::ObjectWorld scene{"dkr_fuzz_actor_state", L"Hero", L"version 2 extends \"nothing\" Positioned { } Stats { }"};
+    FuzzObjects::ObjectWorld scene{L"Hero", L"version 2 extends \"nothing\" Positioned { } Stats { }"};
     Game::GameObject* object = nullptr;
     std::unique_ptr<PlainActorType> actorType;
 };

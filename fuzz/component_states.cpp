@@ -97,7 +97,7 @@ struct Setup {
     std::vector<Resource::ResourceHandle> keep;
     Resource::Handle<Data::ItemTypeRegister> itemTypes;
     Game::AnimatedObjectTypeRegistration animated;
-    FuzzObjects::ObjectWorld scene{"dkr_fuzz_component_states", L"Holder",
+    FuzzObjects::ObjectWorld scene{L"Holder",
                                    L"version 2 extends \"nothing\" Positioned { } Stats { } Animated { } Inventories { } "
                                    L"AreaTransition { } ObjectMagicProperties { } WorldItem { }"};
     Game::GameObject* object = nullptr;

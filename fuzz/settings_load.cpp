@@ -8,15 +8,14 @@
 #include <string>
 
 #include "file/SettingsFile.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 #include "settings/GameConfig.h"
 
 namespace {
 
 const std::filesystem::path& ScratchFolder()
 {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("dkr-fuzz-settings-" + std::to_string(Platform::ProcessId()));
+    static const std::filesystem::path folder = Fuzzing::OwnFolder() / "settings";
     return folder;
 }
 

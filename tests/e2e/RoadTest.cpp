@@ -446,8 +446,6 @@ TEST(RoadE2e, TheLoginScreenStandsOverTheShipsDeck)
     ASSERT_TRUE(std::filesystem::exists(shot)) << road->Report();
     EXPECT_EQ(road->CloseClient(kStepMs).exitCode, 0) << road->Report();
     const auto golden = TestSupport::SourceDir() / "tests/golden/pregame-login-scene.png";
-    std::filesystem::copy_file(shot, std::filesystem::temp_directory_path() / "dkr-login-scene.png",
-                               std::filesystem::copy_options::overwrite_existing);
     const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
                                                   {"compare", shot.string(), golden.string()});
     EXPECT_EQ(compared.out, "same\n") << compared.err;
