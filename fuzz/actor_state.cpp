@@ -56,11 +56,24 @@ struct Setup {
     std::unique_ptr<PlainActorType> actorType;
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     static_cast<Game::Positioned&>(setup.object->GetPositioned()).Teleport({5, 5});
     Game::ClientActor actor(*setup.object, *setup.actorType);
     actor.OnCreated();

@@ -91,11 +91,24 @@ struct Setup {
     std::unique_ptr<Game::ClientComponentFactories> client = Game::InstallClientComponentFactories();
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     InGame::ClientWorld world;
     world.CreateTileMap(16, 16);
     auto stream = Network::SocketStream::InMemory();

@@ -46,11 +46,24 @@ struct Setup {
     Game::ObjectMessageHandler handler{world, reg};
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     const auto in = Network::SocketStream::InMemory(std::span(data, size));
     Network::SocketStream& stream = *in;
     try {

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result != File::SettingsFile::kLoaded) __builtin_trap();
     // Once written, the file holds every default (the values may differ).
     if (written) {
-        const File::SettingsFile defaults = Settings::DefaultSettings();
+        static const File::SettingsFile defaults = Settings::DefaultSettings();
         for (const auto& [category, keys] : defaults.All())
             for (const auto& entry : keys) {
                 std::wstring value;
