@@ -314,7 +314,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     // shown after each input say so. The pictures (drawn by the gl backend) show the panel
     // over the right of the screen where the area was.
     const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
-    TestSupport::WriteFileText(script, "wait 0.3\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
+    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
     const char* platform = std::getenv("DUSKREACH_PLATFORM");
     const std::string before = platform ? platform : "";
     ::setenv("DUSKREACH_PLATFORM", "gl", 1);
@@ -323,14 +323,16 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     else ::unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(input.status, 0) << input.err;
 
+    // The first report is the one the walk waited for: the HUD up in the area.
     const std::vector<std::string> shown = WalkOutput::ShownLists(input.out);
-    ASSERT_EQ(shown.size(), 3u) << input.out;
+    ASSERT_EQ(shown.size(), 4u) << input.out;
     EXPECT_LT(input.out.find("status EnteredInstance\n"), input.out.find("\nshown "));
     const auto has = WalkOutput::Shows;
     for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
-    EXPECT_TRUE(has(shown[0], "InventoryPanel")) << shown[0];
-    EXPECT_FALSE(has(shown[1], "InventoryPanel")) << shown[1];
-    EXPECT_TRUE(has(shown[2], "InventoryPanel")) << shown[2];
+    EXPECT_FALSE(has(shown[0], "InventoryPanel")) << shown[0];
+    EXPECT_TRUE(has(shown[1], "InventoryPanel")) << shown[1];
+    EXPECT_FALSE(has(shown[2], "InventoryPanel")) << shown[2];
+    EXPECT_TRUE(has(shown[3], "InventoryPanel")) << shown[3];
 
     // The share of the most common colour over the middle of the right half.
     const auto commonest = [&](const char* name) {
