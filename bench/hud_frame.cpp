@@ -18,6 +18,7 @@
 #include "ingameui/hud/ExperienceBar.h"
 #include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/Orb.h"
+#include "platform/System.h"
 #include "settings/GameConfig.h"
 #include "ui/ImageReference.h"
 #include "ui/layout/UiConstants.h"
@@ -163,7 +164,8 @@ struct Scene {
         std::filesystem::remove(configPath, ignored);
     }
     Skin skin;
-    std::filesystem::path configPath = std::filesystem::temp_directory_path() / "bench-hud-frame-config.ini";
+    std::filesystem::path configPath = std::filesystem::temp_directory_path() /
+                                       ("bench-hud-frame-config-" + std::to_string(Platform::ProcessId()) + ".ini");
     Settings::GameConfig config{configPath.wstring()};
     HudScenes::SampleFlasks flasks{0, 1, 2, 3, 4};
     Buffs buffs{flasks.world};

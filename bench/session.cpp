@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "LoopbackInstanceServer.h"
+#include "WorkFolder.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/GameObject.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -48,17 +49,17 @@ std::array<uint8_t, 64> Keys()
 struct Scene {
     Scene()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_bench_session";
+        const std::filesystem::path& folder = work.Path();
         std::filesystem::create_directories(folder / "Metadata");
         std::vector<uint8_t> bytes{0xFF, 0xFE};
         Platform::AppendUtf16Le(bytes, L"version 2 extends \"nothing\" BaseEvents { no_serialise = true }");
         std::ofstream(folder / "Metadata" / "Hero.ot", std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::filesystem::current_path(folder);
         world.CreateTileMap(16, 16);
         hero = &Game::GameObject::CreateLocal(world, Game::GetGameObjectType(L"Metadata/Hero", resources, reg));
         world.GetObjectManager().FlushPending();
     }
+    Bench::WorkFolder work{"dkr-bench-session-"};
     Resource::ResourceManager resources;
     Game::TypeRegister reg;
     Game::ObjectTypeRegistration ot{reg};

@@ -20,6 +20,26 @@ function(dkr_library name)
   endif()
 endfunction()
 
+# What every test program runs with, in any build folder (the presets add nothing).
+# Sound goes to OpenAL Soft's null device, so that no test waits on, or prints the
+# complaints of, a sound card the machine may lack. llvmpipe draws with two threads of
+# its own: ctest runs many GL programs side by side, and a pool as wide as the machine in
+# each only makes them wait for one another (the pictures are the same with any number).
+# The sanitizers stop at the first fault, leaks included; the leak checker leaves out
+# the dynamic thread-local blocks of the dlopen'ed GL driver, whose tracking can crash a
+# GL program at exit depending on nothing but its memory layout, and passes over what
+# the driver keeps to the end (tests/support/leak-suppressions.txt). Options a person
+# sets come after these and win. What the programs cache (compiled shaders) goes to the
+# build folder, not the user's cache folder.
+set(DKR_TEST_ENVIRONMENT
+    "ALSOFT_DRIVERS=set:null"
+    "LP_NUM_THREADS=set:2"
+    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:"
+    "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt:"
+    "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"
+    "TSAN_OPTIONS=string_prepend:halt_on_error=1:second_deadlock_stack=1:"
+    "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
+
 # dkr_tests(NAME [DEPS libs...] [COST seconds] [ALONE files...]): one test program from
 # every *.cpp of the current tests folder, registered with CTest (DKR_TEST_CASES: each of
 # its cases). COST, about how long the program runs, lets a fresh `ctest -j` start the
@@ -41,22 +61,17 @@ function(dkr_tests name)
   target_precompile_headers(${name} PRIVATE
     <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
     <memory> <sstream> <string> <vector>)
-  # The OpenGL driver is loaded with dlopen and keeps blocks of dynamic thread-local
-  # storage; the address sanitizer's leak checker tracks them through __tls_get_addr and,
-  # with the C library in use here, can come to read one with bogus bounds and crash at
-  # exit ("Tracer caught signal 11") on nothing more than the memory layout. Every test,
-  # and every program a test starts (the tools, the game), leaves that tracking out; the
-  # leak check itself stays on. What the programs cache (compiled shaders) goes to the
-  # build folder, not the user's cache folder.
-  set(environment ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::intercept_tls_get_addr=0"
-                  ENVIRONMENT "XDG_CACHE_HOME=${PROJECT_BINARY_DIR}/test-cache")
   # A test program runs whole by default: starting a sanitized program costs a good
-  # part of a second, more than most test cases take.
+  # part of a second, more than most test cases take. Its environment comes with it, so
+  # that `ctest` in any build folder runs the programs as the presets do.
   if(DKR_TEST_CASES)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${environment})
+    string(REPLACE ";" "\\;" environment "${DKR_TEST_ENVIRONMENT}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300 ENVIRONMENT_MODIFICATION "${environment}")
   else()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES TIMEOUT 900 ${environment})
+    # The limit only ends a program that hangs: a loaded machine may take long.
+    set_tests_properties(${name} PROPERTIES TIMEOUT 1800 ENVIRONMENT_MODIFICATION "${DKR_TEST_ENVIRONMENT}")
     if(ARG_COST)
       set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
     endif()

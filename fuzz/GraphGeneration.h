@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "OwnFolder.h"
 #include "TerrainText.h"
 #include "app/Random.h"
 #include "terrain/Generation.h"
@@ -28,9 +29,7 @@ void Run(const uint8_t* data, size_t size, const char* fileName, Bounds bounds, 
 {
     static const std::filesystem::path file = [fileName] {
         std::filesystem::current_path(DKR_CONTENT_DIR);
-        const auto folder = std::filesystem::temp_directory_path() / (std::string("dkr_fuzz_") + fileName);
-        std::filesystem::create_directories(folder);
-        return folder / fileName;
+        return Fuzzing::OwnFolder() / fileName;
     }();
     std::ofstream(file, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));

@@ -3,6 +3,7 @@
 // target's own, a small tile map and one object of that type.
 #pragma once
 
+#include "OwnFolder.h"
 #include "TextFiles.h"
 #include "data/TableWriter.h"
 #include "data/Tables.h"
@@ -33,10 +34,10 @@ inline void LoadOneStat(std::vector<Resource::ResourceHandle>& keep)
 }
 
 struct ObjectWorld {
-    // Writes "Metadata/<name>.ot" with the type's text into a temporary folder of that
-    // name and makes the folder current, so that the target's other files go beside it.
-    ObjectWorld(const std::string& folderName, const std::wstring& typeName, const std::wstring& typeText)
-        : folder(std::filesystem::temp_directory_path() / folderName), typePath(L"Metadata/" + typeName)
+    // Writes "Metadata/<name>.ot" with the type's text into the target's own folder and
+    // makes the folder current, so that the target's other files go beside it.
+    ObjectWorld(const std::wstring& typeName, const std::wstring& typeText)
+        : folder(Fuzzing::OwnFolder()), typePath(L"Metadata/" + typeName)
     {
         WriteText(folder / "Metadata" / (typeName + L".ot"), typeText);
         std::filesystem::current_path(folder);

@@ -1,11 +1,12 @@
 // A folder of room content for the room fuzz targets: the default exit edge, a ground
 // and an edge type that room dictionaries name, and two rooms that lists and sets can
 // refer to ("a.arm", 2 x 1 with exits, and "b.arm", a plain filler). Made once per
-// process and made the current folder, where content paths outside a pack are found.
+// process in its own folder, made the current folder, where content paths outside a pack are found.
 #pragma once
 
 #include <filesystem>
 
+#include "OwnFolder.h"
 #include "TextFiles.h"
 
 namespace TerrainFuzz {
@@ -13,7 +14,7 @@ namespace TerrainFuzz {
 inline void MakeRoomFolder()
 {
     static const bool made = [] {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_terrain_rooms";
+        const auto& folder = Fuzzing::OwnFolder();
         WriteText(folder / "Metadata" / "floor.gt", L"Floor 0 0");
         WriteText(folder / "Metadata" / "Terrain" / "Dungeon" / "rooms.et",
                   L"Rooms Metadata/floor.gt Metadata/floor.gt 0 1 0");

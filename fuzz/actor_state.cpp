@@ -51,16 +51,29 @@ struct Setup {
         actorType->basicActions = {Actions::NameId16("FuzzStep")};
     }
     std::vector<Resource::ResourceHandle> keep;
-    FuzzObjects::ObjectWorld scene{"dkr_fuzz_actor_state", L"Hero", L"version 2 extends \"nothing\" Positioned { } Stats { }"};
+    FuzzObjects::ObjectWorld scene{L"Hero", L"version 2 extends \"nothing\" Positioned { } Stats { }"};
     Game::GameObject* object = nullptr;
     std::unique_ptr<PlainActorType> actorType;
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     static_cast<Game::Positioned&>(setup.object->GetPositioned()).Teleport({5, 5});
     Game::ClientActor actor(*setup.object, *setup.actorType);
     actor.OnCreated();

@@ -97,7 +97,7 @@ struct Setup {
     std::vector<Resource::ResourceHandle> keep;
     Resource::Handle<Data::ItemTypeRegister> itemTypes;
     Game::AnimatedObjectTypeRegistration animated;
-    FuzzObjects::ObjectWorld scene{"dkr_fuzz_component_states", L"Holder",
+    FuzzObjects::ObjectWorld scene{L"Holder",
                                    L"version 2 extends \"nothing\" Positioned { } Stats { } Animated { } Inventories { } "
                                    L"AreaTransition { } ObjectMagicProperties { } WorldItem { }"};
     Game::GameObject* object = nullptr;
@@ -113,11 +113,24 @@ template <class Read> void Run(std::span<const uint8_t> bytes, Read&& read)
     }
 }
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     if (size == 0) return 0;
     // The first byte picks the reader (a stream is costly to make), the rest is its input.
     const std::span<const uint8_t> bytes(data + 1, size - 1);

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "file/ConfigFile.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("dkr-fuzz-config-" + std::to_string(Platform::ProcessId()));
+    static const std::filesystem::path folder = Fuzzing::OwnFolder() / "config";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::filesystem::path path = folder / "config.ini";

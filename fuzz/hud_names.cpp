@@ -49,9 +49,17 @@ struct Setting {
         std::array<uint8_t, 64> keys{};
         session = std::make_unique<Network::InstanceSession>(world, Network::SocketStream::InMemory(), 1u, L"Hero",
                                                              Network::SessionKeyBlock(keys));
+        list = std::make_unique<UI::PvPMatchList>();
+        list->SetSession(session.get());
+        window = std::make_unique<UI::MatchmakingWindow>();
+        window->SetSession(session.get());
     }
     InGame::ClientWorld world;
     std::unique_ptr<Network::InstanceSession> session;
+    // Made once, as the HUD makes them: each input rebuilds the list and sets the status
+    // over what the inputs before left.
+    std::unique_ptr<UI::PvPMatchList> list;
+    std::unique_ptr<UI::MatchmakingWindow> window;
 };
 
 void Check(bool condition)
@@ -59,11 +67,24 @@ void Check(bool condition)
     if (!condition) __builtin_trap();
 }
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setting& TheSetting()
+{
+    static Setting setting;
+    return setting;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetting();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setting setting;
+    Setting& setting = TheSetting();
     std::vector<Network::PvpMatchRecord> matches(1);
     for (size_t i = 0; i + 1 < size; i += 2) {
         const wchar_t unit = wchar_t(data[i] | data[i + 1] << 8);
@@ -78,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         match.difficulty = data[i + 1] & 3;
     }
 
-    UI::PvPMatchList list;
-    list.SetSession(setting.session.get());
+    UI::PvPMatchList& list = *setting.list;
     list.SetMatches(matches);
     list.Rebuild();
     Check(list.List().GetItemCount() == static_cast<int32_t>(matches.size()));
@@ -92,8 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     UI::UpdateControlTree(list, 1.0f, 0.1f);
 
-    UI::MatchmakingWindow window;
-    window.SetSession(setting.session.get());
+    UI::MatchmakingWindow& window = *setting.window;
     window.SetStatus(matches.front().name, static_cast<uint32_t>(size));
     window.StatusLabel().GetPlainText();
     window.StatusLabel().MeasureLines();

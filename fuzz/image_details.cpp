@@ -1,7 +1,7 @@
 // Fuzz target: an image details file from arbitrary bytes. The result must be the
 // resource or a Resource::Exception.
 #include "Resource/ImageDetails.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -12,11 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Content paths are read relative to the working folder: the load runs inside a
     // scratch folder and the fuzzer's own folder is restored for its corpus writes.
-    static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("dkr-fuzz-details-" + std::to_string(Platform::ProcessId()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    const std::filesystem::path& folder = Fuzzing::OwnFolder();
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder);
     {

@@ -4,6 +4,7 @@
 // server sent (unknown areas and types, malformed messages, unknown inventories) end
 // the run; anything else is a finding.
 #include "LoopbackInstanceServer.h"
+#include "OwnFolder.h"
 #include "TextFiles.h"
 #include "data/TableWriter.h"
 #include "data/Tables.h"
@@ -54,7 +55,7 @@ template <class Row> void LoadEmpty(Resource::ResourceManager& manager, std::vec
 struct Setup {
     Setup()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_instance_session";
+        const auto& folder = Fuzzing::OwnFolder();
         WriteText(folder / "Metadata" / "Test" / "LoopbackPlayer.ot",
                   L"version 2 extends \"nothing\" Positioned { } Stats { }");
         std::filesystem::current_path(folder);
@@ -90,11 +91,24 @@ struct Setup {
     std::unique_ptr<Game::ClientComponentFactories> client = Game::InstallClientComponentFactories();
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     InGame::ClientWorld world;
     world.CreateTileMap(16, 16);
     auto stream = Network::SocketStream::InMemory();

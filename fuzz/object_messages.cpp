@@ -3,6 +3,7 @@
 // Positioned only, a door with scripts and states, and an object with life. The only
 // outcomes are the handler's own: messages taken or refused, short streams, unknown
 // types and malformed updates raised as errors.
+#include "OwnFolder.h"
 #include "TextFiles.h"
 #include "network/SocketStream.h"
 #include "objects/GameObjectRegister.h"
@@ -26,7 +27,7 @@ namespace {
 struct Setup {
     Setup()
     {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_object_messages";
+        const auto& folder = Fuzzing::OwnFolder();
         WriteText(folder / "Metadata" / "Door.ot",
                   L"version 2 extends \"nothing\" BaseEvents { on_construction_complete = \"Delete();\" } "
                   L"Transitionable { num_states = 4 on_transition = \"Delete();\" create_state_4 = \"Transition();\" }");
@@ -45,11 +46,24 @@ struct Setup {
     Game::ObjectMessageHandler handler{world, reg};
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     const auto in = Network::SocketStream::InMemory(std::span(data, size));
     Network::SocketStream& stream = *in;
     try {

@@ -10,14 +10,13 @@
 
 #include "file/PackFile.h"
 #include "file/PackVerify.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 
 namespace {
 
 const std::filesystem::path& ScratchPath()
 {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("dkr-fuzz-pack-" + std::to_string(Platform::ProcessId()) + ".dskp");
+    static const std::filesystem::path path = Fuzzing::OwnFolder() / "fuzz.dskp";
     return path;
 }
 

@@ -8,15 +8,14 @@
 #include <string>
 
 #include "file/SettingsFile.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 #include "settings/GameConfig.h"
 
 namespace {
 
 const std::filesystem::path& ScratchFolder()
 {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("dkr-fuzz-settings-" + std::to_string(Platform::ProcessId()));
+    static const std::filesystem::path folder = Fuzzing::OwnFolder() / "settings";
     return folder;
 }
 
@@ -44,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result != File::SettingsFile::kLoaded) __builtin_trap();
     // Once written, the file holds every default (the values may differ).
     if (written) {
-        const File::SettingsFile defaults = Settings::DefaultSettings();
+        static const File::SettingsFile defaults = Settings::DefaultSettings();
         for (const auto& [category, keys] : defaults.All())
             for (const auto& entry : keys) {
                 std::wstring value;

@@ -14,7 +14,7 @@
 #include "audio/AudioDevice.h"
 #include "audio/SoundBuffer.h"
 #include "audio/StreamedSound.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 
 namespace {
 
@@ -27,21 +27,6 @@ Audio::AudioDevice& Device()
     return device;
 }
 
-// Streams read content paths below the current folder: a scratch file there, removed
-// at exit.
-const std::string& ScratchName()
-{
-    // Kept in a plain array too: the exit handler runs after the string is gone.
-    static char removeAtExit[64];
-    static const std::string name = [] {
-        std::string made = ".dkr-fuzz-sound-" + std::to_string(Platform::ProcessId()) + ".ogg";
-        made.copy(removeAtExit, sizeof removeAtExit - 1);
-        std::atexit([] { std::remove(removeAtExit); });
-        return made;
-    }();
-    return name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -52,13 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         buffer.LoadBytes(std::span<const uint8_t>(data, size));
     } catch (const Resource::Exception&) {
     }
+    // Streams read content paths below the current folder: the target's own folder is
+    // current while one is read, and the fuzzer's folder again for its corpus writes.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(Fuzzing::OwnFolder());
     {
-        std::ofstream out(ScratchName(), std::ios::binary | std::ios::trunc);
+        std::ofstream out("fuzz.ogg", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     try {
-        Audio::StreamedSound stream(Audio::StreamedSoundKind::Effects,
-                                    std::wstring(ScratchName().begin(), ScratchName().end()), true);
+        Audio::StreamedSound stream(Audio::StreamedSoundKind::Effects, L"fuzz.ogg", true);
         stream.Play(1.0f);
         int16_t samples[512];
         device.Render(samples);
@@ -66,5 +54,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         device.Update(0.05f);
     } catch (const Resource::Exception&) {
     }
+    std::filesystem::current_path(previous);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "TerrainText.h"
+#include "OwnFolder.h"
 #include "TextFiles.h"
 #include "app/Random.h"
 #include "terrain/TerrainGraph.h"
@@ -25,11 +26,11 @@ using namespace Terrain;
 using namespace Terrain::Generation::Outdoor;
 
 // The edge types graphs may name: a plain one, a wide one and two virtual bands (one
-// chiral). Made once per process in a folder that becomes the current one.
+// chiral). Made once per process in its own folder, which becomes the current one.
 void MakeEdgeTypes()
 {
     static const bool made = [] {
-        const auto folder = std::filesystem::temp_directory_path() / "dkr_fuzz_terrain_outdoor";
+        const auto& folder = Fuzzing::OwnFolder();
         WriteText(folder / "g.gt", L"G 1 1 1 1 0");
         WriteText(folder / "h.gt", L"H 1 1 1 1 0");
         WriteText(folder / "p.et", L"P g.gt g.gt 0 1 0");

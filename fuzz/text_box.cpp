@@ -55,11 +55,24 @@ void Check(bool condition)
 // Keys the tables know, and a few they pass on.
 constexpr int32_t kKeys[] = {8, 17, 35, 36, 37, 39, 46, 0x74, 13, 9, 38, 40, 65, 67, 86, 88};
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheSetup();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Setup setup;
+    Setup& setup = TheSetup();
     if (size < 2) return 0;
     UI::TextBox& box = *setup.box;
     UI::AdvancedTextBox& rich = *setup.rich;

@@ -6,7 +6,7 @@
 // failed load (std::runtime_error, an image lookup's Resource::Exception, a control
 // type that cannot be made).
 #include "Resource/Exception.h"
-#include "platform/System.h"
+#include "OwnFolder.h"
 #include "ui/Frame.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
@@ -25,8 +25,7 @@ namespace {
 const std::filesystem::path& ScratchFolder()
 {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("dkr-fuzz-layout-" + std::to_string(Platform::ProcessId()));
-        std::filesystem::create_directories(path);
+        const std::filesystem::path& path = Fuzzing::OwnFolder();
         std::filesystem::current_path(path);
         UI::UIManager& manager = UI::GetUIManager();
         manager.SetBaseResolution(1920, 1080);

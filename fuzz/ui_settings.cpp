@@ -1,7 +1,7 @@
 // Fuzz target: arbitrary bytes as the UI settings file, as an image definition file the
 // settings list, and as a wide stream of definitions. Loading answers one of its codes
 // and never throws; a crash, a hang, an exception or a code outside 0-9 is a finding.
-#include "platform/System.h"
+#include "OwnFolder.h"
 #include "ui/ImageReference.h"
 #include "ui/UIManager.h"
 
@@ -16,7 +16,7 @@ namespace {
 const std::filesystem::path& ScratchFolder()
 {
     static const std::filesystem::path folder = [] {
-        auto path = std::filesystem::temp_directory_path() / ("dkr-fuzz-ui-" + std::to_string(Platform::ProcessId()));
+        const std::filesystem::path& path = Fuzzing::OwnFolder();
         std::filesystem::create_directories(path / "Metadata" / "UI");
         std::filesystem::current_path(path);
         return path;

@@ -86,6 +86,7 @@ struct Stage {
     }
 };
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
 Stage& GetStage()
 {
     static Stage stage;
@@ -120,6 +121,12 @@ void DrawMaps(Stage& stage)
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GetStage();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

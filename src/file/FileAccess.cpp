@@ -14,9 +14,12 @@
 
 namespace File {
 
-// The bytes behind one stream: a FILE record of the pack, a mapped disk file, or
-// nothing (an empty disk file). The data pointer is fetched from the view every time
-// because a writable pack moves its mapping when it grows.
+// The bytes behind one stream: a FILE record of the pack, a disk file's bytes, or
+// nothing (an empty disk file). The pack's data pointer is fetched from the view every
+// time because a writable pack moves its mapping when it grows. A disk file is read
+// whole rather than mapped: a loose file is small, and anyone may cut it while it is
+// read (an editor saving, a patch replacing it), which through a mapping would end the
+// process with SIGBUS at the first read past the new end.
 class FileSource {
 public:
     static std::unique_ptr<FileSource> FromPack(PackChunkRef record)
@@ -30,20 +33,18 @@ public:
         return source;
     }
 
-    static std::unique_ptr<FileSource> FromDisk(std::unique_ptr<MappedFile> file)
+    static std::unique_ptr<FileSource> FromDisk(std::vector<uint8_t> bytes)
     {
         auto source = std::unique_ptr<FileSource>(new FileSource());
-        if (file->GetSize() != 0) {
-            source->view_ = file->MapEntireFile();
-            source->length_ = source->view_->Length();
-            source->file_ = std::move(file);
-        }
+        source->length_ = bytes.size();
+        source->bytes_ = std::move(bytes);
         return source;
     }
 
     // Null when there are no bytes (an empty file, or a pack that went away).
     const uint8_t* Data() const
     {
+        if (!fromPack_) return bytes_.empty() ? nullptr : bytes_.data();
         if (!view_) return nullptr;
         const uint8_t* base = view_->Data();
         return base == nullptr ? nullptr : base + dataOffset_;
@@ -54,9 +55,8 @@ public:
 private:
     FileSource() = default;
 
-    // Declared before the view so that the view is released first.
-    std::unique_ptr<MappedFile> file_;
     PackChunkRef view_;
+    std::vector<uint8_t> bytes_;
     uint64_t dataOffset_ = 0;
     uint64_t length_ = 0;
     bool fromPack_ = false;
@@ -202,7 +202,7 @@ std::unique_ptr<FileStream> OpenDiskFileStream(std::wstring_view path)
     if (!found) throw MakeFileNotFound(path, Platform::FileError::kFileNotFound);
     const std::optional<Platform::PathInfo> info = Platform::StatPath(*found);
     if (info && info->isDirectory) throw MakeFileNotFound(path, Platform::FileError::kAccessDenied);
-    return std::make_unique<FileStream>(FileSource::FromDisk(std::make_unique<MappedFile>(*found, false)));
+    return std::make_unique<FileStream>(FileSource::FromDisk(ReadDiskFile(*found)));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // File access for loaders: a content path is opened from the pack when the pack holds
 // it, else from disk relative to the current directory, as a wide input stream whose
-// bytes stay in the mapping; plus the path helpers, existence tests, listings and the
+// bytes stay in the pack's mapping (a disk file's are read whole); plus the path helpers, existence tests, listings and the
 // two well-known folders that the rest of the program uses.
 #pragma once
 
@@ -23,7 +23,7 @@ constexpr uint32_t kAttributeHidden = 0x2;
 constexpr uint32_t kAttributeDirectory = 0x10;
 
 // The buffer under every stream that OpenFileStream makes. The file's bytes are read in
-// place from the mapped pack record or disk file; text readers get UTF-16 units through
+// place from the mapped pack record or the disk file's bytes read whole; text readers get UTF-16 units through
 // a small decoding window, binary readers take DataBegin()/DataEnd() and read the bytes
 // between them directly. Positions count UTF-16 units from DataBegin().
 class PackStreamBuffer : public std::wstreambuf {

@@ -13,12 +13,9 @@ uint32_t DigestFile(std::wstring_view path, Utility::Sha256Digest& out)
 {
     try {
         const std::wstring found = Platform::FindPathFoldingCase(path).value_or(std::wstring(path));
-        MappedFile file(found, false);
-        const uint64_t size = file.GetSize();
+        const std::vector<uint8_t> bytes = ReadDiskFile(found);
+        const uint64_t size = bytes.size();
         if (size == 0 || size > std::numeric_limits<uint32_t>::max()) return 0;
-        const PackChunkRef view = file.MapEntireFile();
-        const std::span<const uint8_t> bytes = view->Bytes();
-        if (bytes.size() != size) return 0;
         Utility::Sha256Digest digest;
         Utility::Sha256(bytes.data(), static_cast<uint32_t>(size), digest);
         out = digest;

@@ -1,4 +1,4 @@
-// The SHA-256 digest of a whole file on disk, read through a mapped view.
+// The SHA-256 digest of a whole file on disk, read as it is at the moment.
 #pragma once
 
 #include "app/Sha256.h"
@@ -9,8 +9,8 @@
 namespace File {
 
 // Digests the file into `out` and returns its size in bytes. Returns 0 and leaves
-// `out` as it was on any failure: a missing, unreadable or empty file, a mapping
-// failure, or a file of 4 GiB or more (whose size the result cannot carry).
+// `out` as it was on any failure: a missing, unreadable or empty file, or a file of
+// 4 GiB or more (whose size the result cannot carry).
 uint32_t DigestFile(std::wstring_view path, Utility::Sha256Digest& out);
 
 }  // namespace File

@@ -163,6 +163,17 @@ PackChunkRef MappedFile::MapEntireFile()
     return PackChunkRef(MakeView(0, file_->Size(), writable_));
 }
 
+std::vector<uint8_t> ReadDiskFile(std::wstring_view path)
+{
+    uint32_t code = 0;
+    const std::unique_ptr<Platform::MappableFile> file = Platform::MappableFile::Open(path, false, code);
+    if (!file) throw MakeFileNotFound(path, code);
+    std::vector<uint8_t> bytes;
+    code = file->ReadAll(bytes);
+    if (code != 0) throw MakeFileNotFound(path, code);
+    return bytes;
+}
+
 void MappedFile::TruncateFile(uint64_t newSize)
 {
     if (!writable_) throw TriedToWriteReadOnly();

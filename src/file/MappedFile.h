@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file/Exceptions.h"
 
@@ -147,6 +148,12 @@ private:
     PackChunkView* firstView_ = nullptr;
     uint32_t liveViews_ = 0;
 };
+
+// A disk file's bytes as they are when read, never mapped: a file that another process
+// cuts while it is read gives what it still holds instead of a fault. Opened under the
+// mapped files' sharing rule (a file held by a writer gives code 32). FileNotFound with
+// the system's code when the file cannot be opened or read.
+std::vector<uint8_t> ReadDiskFile(std::wstring_view path);
 
 // For the tests that show a crash between any two writes leaves a pack that opens:
 // every write to a pack is followed by a flush, so a flush that throws stands in for

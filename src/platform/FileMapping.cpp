@@ -75,6 +75,14 @@ uint32_t MappableFile::MapWhole()
     return FileError::kNone;
 }
 
+uint32_t MappableFile::ReadAll(std::vector<uint8_t>& out) const
+{
+    out.clear();
+    out.reserve(static_cast<size_t>(size_));
+    if (::lseek(fd_, 0, SEEK_SET) != 0) return CodeOf(errno);
+    return CodeOf(ReadToEnd(fd_, out));
+}
+
 void MappableFile::Unmap()
 {
     if (base_ != nullptr) ::munmap(base_, size_);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Platform {
 
@@ -31,6 +32,10 @@ public:
     static std::unique_ptr<MappableFile> Open(std::wstring_view path, bool writable, uint32_t& errorCode);
     // Maps the whole file (nothing while it is empty). Returns an error code.
     uint32_t Map() { return MapWhole(); }
+    // Reads the file's bytes as they are now, to its end wherever that is (a file cut
+    // or grown by someone else since Open gives what it holds at the read), without
+    // mapping it. Returns an error code; `out` holds the bytes read on success.
+    uint32_t ReadAll(std::vector<uint8_t>& out) const;
     ~MappableFile();
     MappableFile(const MappableFile&) = delete;
     MappableFile& operator=(const MappableFile&) = delete;

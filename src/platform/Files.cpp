@@ -194,6 +194,20 @@ std::wstring CurrentDirectory()
     return WideFromUtf8(buffer.data());
 }
 
+int ReadToEnd(int fd, std::vector<uint8_t>& out)
+{
+    uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return 0;
+        out.insert(out.end(), chunk, chunk + n);
+    }
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path)
 {
     const std::optional<std::wstring> found = FindPathFoldingCase(path);
@@ -207,16 +221,9 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path)
     }
     std::vector<uint8_t> bytes;
     bytes.reserve(static_cast<size_t>(st.st_size));
-    uint8_t chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
+    if (ReadToEnd(fd, bytes) != 0) {
+        ::close(fd);
+        return std::nullopt;
     }
     ::close(fd);
     return bytes;

@@ -50,6 +50,11 @@ bool DeleteFile(std::wstring_view path);
 // The process's working folder as wide text with '/' separators.
 std::wstring CurrentDirectory();
 
+// Appends everything an open descriptor reads from its current position to its end, as
+// it is at the read (a file cut or grown meanwhile gives what it then holds). 0, or the
+// errno of the read that failed.
+int ReadToEnd(int fd, std::vector<uint8_t>& out);
+
 // The whole file (after FindPathFoldingCase), nullopt when it cannot be opened or read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::wstring_view path);
 

@@ -22,8 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Generous: the sanitized client on a loaded machine.
-constexpr int kWaitMs = 120000;
+// Generous: the sanitized client on a loaded machine, which in the self-update starts
+// three times and fetches a program of some hundred megabytes (two minutes were not
+// enough on a machine loaded far past its cores). Only a failing test waits it out.
+constexpr int kWaitMs = 600000;
 
 std::wstring Wide(const fs::path& path) { return path.wstring(); }
 

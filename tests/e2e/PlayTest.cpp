@@ -109,9 +109,6 @@ public:
         options.programs = TestSupport::BuildDir();
         options.work = temp_.Path();
         options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
-        // An area load of the sanitized client on a loaded machine may outlast a step's
-        // usual wait at the login server.
-        options.patientLogin = true;
         options.instanceArguments = {L"--world",   L"--name",     L"Hero",        L"--ticket", L"4242",
                                      L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
                                      L"--area",    L"3",          L"--seed",      L"7",        L"--class",

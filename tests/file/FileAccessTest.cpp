@@ -4,6 +4,7 @@
 #include "file/Exceptions.h"
 #include "file/PackFile.h"
 #include "platform/Bytes.h"
+#include "platform/FileMapping.h"
 #include "platform/Text.h"
 
 #include "support/TestSupport.h"
@@ -254,6 +255,29 @@ TEST_F(FileAccessTest, EmptyDiskFileGivesAnEmptyStream)
     EXPECT_EQ(stream->DataBegin(), stream->DataEnd());
     EXPECT_EQ(stream->get(), WEOF);
     EXPECT_TRUE(stream->eof());
+}
+
+// An editor saving or a patch replacing a loose file may cut it while a loader reads it:
+// the stream keeps the bytes it opened with (a mapping would fault past the new end), and
+// a file a writer holds is refused with the sharing code rather than read half-written.
+TEST_F(FileAccessTest, DiskFileCutWhileItsStreamIsReadKeepsTheBytesItOpenedWith)
+{
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < 3 * 65536 + 7; ++i) bytes.push_back(static_cast<uint8_t>(i * 7));
+    Disk("cut.bin", bytes);
+    auto stream = OpenFileStream(L"cut.bin", nullptr);
+    std::filesystem::resize_file(dir_ / "cut.bin", 0);
+    EXPECT_EQ(StreamBytes(*stream), bytes);
+
+    uint32_t code = 0;
+    const auto writer = Platform::MappableFile::Open((dir_ / "cut.bin").wstring(), true, code);
+    ASSERT_TRUE(writer) << code;
+    try {
+        OpenFileStream(L"cut.bin", nullptr);
+        ADD_FAILURE() << "read a file a writer holds";
+    } catch (const FileNotFound& error) {
+        EXPECT_EQ(error.ErrorCode(), Platform::FileError::kSharingViolation);
+    }
 }
 
 TEST_F(FileAccessTest, UnitsBeyondLatin1AndAcrossTheDecodingWindowReadExactly)

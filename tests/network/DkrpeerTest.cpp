@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kWorldUsage =
     "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
-    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]\n";
+    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
+    "[--wait MS]\n";
 
 const std::filesystem::path& Tool(const char* name)
 {
@@ -216,10 +217,11 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
     }
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"login"}, {"login", "--script"}, {"login", "--port", "1"}, {"login", "--script", "s", "--port", "x"},
-             {"serve", "--script", "s"}}) {
+             {"serve", "--script", "s"}, {"login", "--script", "s", "--wait", "0"},
+             {"login", "--script", "s", "--wait", "1s"}, {"instance", "--script", "s", "--wait", "86400001"}}) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, std::string("usage: dkrpeer login|instance --script FILE [--port N] [--patient]\n") + kWorldUsage);
+        EXPECT_EQ(run.err, std::string("usage: dkrpeer login|instance --script FILE [--port N] [--wait MS]\n") + kWorldUsage);
     }
     // The world's options: each bad one is bad usage, before anything listens.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -237,6 +239,36 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
     const auto run = TestSupport::RunProgram(Tool("dkrpeer"), {"instance", "--world", "--content", empty.Path().string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "the content has no object type Metadata/Characters/Character.ot\n");
+}
+
+// Without --wait the peers wait for a person at the client as long as it takes; with it,
+// a wait that runs out ends the peer, saying what it waited for. Each limit here only
+// has to run out: nothing is sent.
+TEST(Dkrpeer, AWaitLimitEndsThePeerWithWhatItWaitedFor)
+{
+    const struct {
+        std::vector<std::wstring> arguments;
+        bool connect;
+        std::string error;
+    } cases[] = {
+        {{L"login", L"--wait", L"300"}, true, "step 0: awaiting message 1: no bytes from the client within 300 ms (had 0 of 1)\n"},
+        {{L"instance", L"--wait", L"2000"}, false, "step 0: no client connected within 2 s\n"},
+        {{L"master", L"--wait", L"300"}, false, "no client connected within 300 ms\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        TestSupport::TempDir dir;
+        TestSupport::WriteFileText(dir / "s.txt", c.arguments[0] == L"login" ? "key-exchange\n" : "login\n");
+        std::vector<std::wstring> arguments = c.arguments;
+        if (c.arguments[0] != L"master") arguments.insert(arguments.begin() + 1, {L"--script", (dir / "s.txt").wstring()});
+        PeerProcess peer(arguments);
+        const std::string port = peer.Port();
+        ASSERT_FALSE(port.empty()) << peer.Read("err.txt");
+        Platform::Socket socket;
+        if (c.connect) socket = Platform::ConnectTcp("127.0.0.1", port, true, 5000);
+        EXPECT_EQ(peer.Finish(), 1);
+        EXPECT_EQ(peer.Read("err.txt"), c.error);
+    }
 }
 
 TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)
@@ -421,6 +453,50 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
     Platform::SetKeyboardState({});
 }
 
+// A `shows` line waits for a state, not for time: it has the client report what it
+// shows (by putting the window in front), one nudge at a time, until a report names the
+// control; the reports that do not name it print as polled, and the script goes on after.
+TEST(Dkrpeer, MasterShowsLineAsksUntilTheControlIsShown)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nshows StashPanel 10\nkey 0,1,65\n");
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        std::vector<Platform::Message> queued;
+        const auto pollUntil = [&](const std::function<bool()>& done) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!done() && std::chrono::steady_clock::now() < end) {
+                link.Poll(&window);
+                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return done();
+        };
+        link.SendStatus(L"EnterFrameLoop", L"");
+        for (const wchar_t* shown : {L"HUD", L"HUD,StashPanelTabs", L"StashPanel,HUD"}) {
+            window.SetForeground(false);
+            ASSERT_TRUE(pollUntil([&] { return window.IsForeground(); })) << "no nudge before the report " << shown;
+            EXPECT_TRUE(queued.empty());
+            link.SendStatus(L"ShownControls", shown);
+        }
+        ASSERT_TRUE(pollUntil([&] { return !queued.empty(); }));
+        EXPECT_EQ(queued[0].message, Platform::WM_KEYDOWN);
+        EXPECT_EQ(queued[0].wParam, 65u);
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+    const std::string out = master.Read("out.txt");
+    const size_t polled = out.find("polled ShownControls \"HUD\"\npolled ShownControls \"HUD,StashPanelTabs\"\n"
+                                   "status ShownControls \"StashPanel,HUD\"\n");
+    EXPECT_NE(polled, std::string::npos) << out;
+    Platform::SetKeyboardState({});
+}
+
 TEST(Dkrpeer, MasterRefusesABadInputScript)
 {
     const struct {
@@ -442,6 +518,8 @@ TEST(Dkrpeer, MasterRefusesABadInputScript)
         {"drag 1,2,3\n", "line 1: cannot read \"drag 1,2,3\""},
         {"drag 1,2,3,32768\n", "line 1: cannot read \"drag 1,2,3,32768\""},
         {"foreground on\n", "line 1: cannot read \"foreground on\""},
+        {"shows StashPanel\n", "line 1: cannot read \"shows StashPanel\""},
+        {"shows StashPanel 0\n", "line 1: cannot read \"shows StashPanel 0\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);

@@ -24,6 +24,10 @@ using Network::TestingMaster;
 using Platform::Message;
 using TestPeers::Bytes;
 
+// How long a poll waits for what the link must bring: generous, as only a failing test
+// waits that long.
+constexpr std::chrono::seconds kWait{60};
+
 std::vector<Message> TakeQueue()
 {
     std::vector<Message> messages;
@@ -48,12 +52,12 @@ protected:
     }
     void TearDown() override { Platform::ClearMessageQueue(); }
 
-    // Sends the bytes and polls until `count` messages are queued (or 5 s pass).
+    // Sends the bytes and polls until `count` messages are queued (or kWait passes).
     std::vector<Message> Inject(const Bytes& bytes, size_t count)
     {
         peer_->SendRaw(bytes, 0, 0);
         std::vector<Message> queued;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kWait;
         while (queued.size() < count && std::chrono::steady_clock::now() < end) {
             link_->Poll(&window_);
             for (const Message& m : TakeQueue()) queued.push_back(m);
@@ -62,10 +66,10 @@ protected:
         return queued;
     }
 
-    // Polls until the link fails (at most 5 s): the failure's text, empty when none came.
+    // Polls until the link fails (at most kWait): the failure's text, empty when none came.
     std::string PollUntilFailure()
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kWait;
         while (std::chrono::steady_clock::now() < end) {
             try {
                 link_->Poll(&window_);
@@ -186,7 +190,7 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
     std::vector<Message> drag;
     std::vector<size_t> perFrame;
     bool takenEarly = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + kWait;
     while (drag.size() < 4u + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
         link_->Poll(&window_);
         const std::vector<Message> queued = TakeQueue();
@@ -213,7 +217,7 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
 
     for (const uint8_t on : {1, 0, 1}) {
         peer_->SendRaw({156, on}, 0, 0);
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + kWait;
         while (!link_->TakeInputTaken() && std::chrono::steady_clock::now() < end) {
             link_->Poll(&window_);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -184,7 +184,8 @@ TEST(Dkrstats, DescribesTheSampleGemStatFiles)
 
 TEST(Dkrstats, ReadsASkillFilterFileFromDisk)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "dkrstats_filters";
+    TestSupport::TempDir dir;
+    const std::filesystem::path& folder = dir.Path();
     std::filesystem::create_directories(folder / "Metadata");
     struct Case {
         std::wstring text;

@@ -28,6 +28,7 @@
 #include "items/ItemComponentRegistry.h"
 #include "items/ItemComponentTypes.h"
 #include "objects/types/ComponentLookup.h"
+#include "platform/System.h"
 #include "settings/GameConfig.h"
 #include "support/ui/StubPanels.h"
 #include "ui/ControlTypes.h"
@@ -217,8 +218,10 @@ void Draw(Device& device, const std::string& name)
     {
         std::unique_ptr<SampleFlasks> flasks;
         std::shared_ptr<PlayScene> play;
-        // Default key names, from settings that are never written.
-        const auto configPath = std::filesystem::temp_directory_path() / "dkrhud-scene-config.ini";
+        // Default key names, from settings that are never written (a name of this
+        // process's own: scenes are drawn side by side).
+        const auto configPath = std::filesystem::temp_directory_path() /
+                                ("dkrhud-scene-config-" + std::to_string(Platform::ProcessId()) + ".ini");
         std::unique_ptr<Settings::GameConfig> config;
 
         UI::UIRoot root;

@@ -69,6 +69,15 @@ bool Reported(WalkStep::Kind kind)
            kind == Kind::Foreground;
 }
 
+// How often a `shown` step asks the client again for what it shows.
+constexpr uint32_t kShownAskMs = 200;
+
+bool IsName(const std::string& text)
+{
+    return !text.empty() &&
+           text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") == std::string::npos;
+}
+
 // Stash tab names, comma-separated: letters, digits, '-' and '_', 1 to 31 each.
 bool StashNames(const std::string& text)
 {
@@ -191,10 +200,13 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
             if (again || !StashNames(w[1])) throw bad();
             step.kind = WalkStep::Kind::Stash;
             step.hex = w[1];
+        } else if (w[0] == "shown" && w.size() == 2 && IsName(w[1])) {
+            step.kind = WalkStep::Kind::Shown;
+            step.hex = w[1];
+        } else if (w[0] == "left" && w.size() == 1) {
+            step.kind = WalkStep::Kind::Left;
         } else if (w[0] == "shot" && w.size() == 2) {
-            if (w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_") !=
-                std::string::npos)
-                throw bad();
+            if (!IsName(w[1])) throw bad();
             step.kind = WalkStep::Kind::Shot;
             step.hex = w[1];
         } else if (w[0] == "type" && line.rfind("type ", 0) == 0) {
@@ -251,10 +263,12 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         case WalkStep::Kind::Click: input += "click " + std::to_string(step.a) + "," + std::to_string(step.b) + "\n"; break;
         case WalkStep::Kind::Type: input += "type " + step.hex + "\n"; break;
         case WalkStep::Kind::Shot: input += "shot " + (fs::absolute(png) / (step.hex + ".png")).string() + "\n"; break;
+        case WalkStep::Kind::Shown: input += "shows " + step.hex + " " + std::to_string(kShownAskMs) + "\n"; break;
+        case WalkStep::Kind::Left: break;
         }
         if (Reported(step.kind)) input += "after ShownControls\n";
     }
-    const uint32_t allMs = waitMs + kEnterMs + kEndMs * static_cast<uint32_t>(steps.size() + 1);
+    const uint32_t allMs = waitMs + kEnterMs * static_cast<uint32_t>(steps.size() + 2);
     // The server takes the keep-alives that come until the client closes.
     instance.push_back("await-close within=" + std::to_string(allMs) + " drop=yes");
 
@@ -277,13 +291,22 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         bool done = true;
         if (Reported(step.kind))
             done = road.WaitFor(Program::Master, "status ShownControls ", kEndMs, ++inputs);
+        // States come when the client gets to them: a loaded machine may take long.
+        if (step.kind == WalkStep::Kind::Shown)
+            done = road.WaitFor(Program::Master, "status ShownControls ", kEnterMs, ++inputs);
+        if (step.kind == WalkStep::Kind::Left) done = road.WaitFor(Program::Client, "Left the instance: ", kEnterMs);
         if (step.kind == WalkStep::Kind::Shot) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kEndMs);
             while (!fs::exists(png / (step.hex + ".png")) && std::chrono::steady_clock::now() < end)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             done = fs::exists(png / (step.hex + ".png"));
         }
-        if (!done) throw std::runtime_error("line " + std::to_string(step.line) + ": no answer\n" + road.Report());
+        if (!done)
+            throw std::runtime_error("line " + std::to_string(step.line) + ": no answer" +
+                                     (step.kind == WalkStep::Kind::Shown ? " showing " + step.hex
+                                      : step.kind == WalkStep::Kind::Left ? " (the client did not leave the area)"
+                                                                          : std::string()) +
+                                     "\n" + road.Report());
     }
     road.CloseClient(kEndMs);
     road.Finish(Program::Instance, kEndMs);

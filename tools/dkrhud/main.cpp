@@ -6,7 +6,8 @@
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (reads the sample content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
-//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
+//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png),
+//        shown NAME, left (wait for a state), and the others of WalkScript.h
 //        print status NAME, shown A,B,..., server LINE, left TEXT
 //   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
 //   dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN   a slot's look

@@ -1,6 +1,7 @@
-// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] [--connections N]:
-// plays the testing master for one client link (N links one after another, each waited
-// for up to 30 s; the processes of a self-update): prints "listening PORT", then one line
+// dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] [--connections N]
+// [--wait MS]: plays the testing master for one client link (N links one after another,
+// the processes of a self-update; each waited for as long as it takes, or at most MS):
+// prints "listening PORT", then one line
 // per message received ("hello PID", "status NAME VALUE" with the value as a JSON
 // string), and after the first "EnterFrameLoop" sends the key (shift 0/1, down 0/1,
 // virtual-key code) and the click. --input FILE runs an input script on every link
@@ -21,6 +22,9 @@
 //   query NAME       asks about the shown control NAME; the client answers with the status
 //                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
 //                    "NAME none"
+//   shows NAME MS    in the area, until the client's shown controls name NAME: has it
+//                    report them (the window put in front, where it is) and again MS
+//                    after each report that does not; those print as "polled ..." lines
 // Exit 0 when the clients closed their links, 1 on a malformed message or a bad input
 // file (the reason on standard error), 2 bad usage.
 //
@@ -38,10 +42,11 @@
 // files' next requests fail (one line per file: steps such as 404*5,reset,short,long,
 // corrupt,drip,delay:MS,ok, a blank, the path).
 //
-// dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
-// server for one connection on 127.0.0.1 (port N, else a free one), as the script file
-// says; prints "listening PORT" once it listens, then runs the script (waiting at most
-// 30 s for the client).
+// dkrpeer login|instance --script FILE [--port N] [--wait MS]: plays the login server or
+// the instance server for one connection on 127.0.0.1 (port N, else a free one), as the
+// script file says; prints "listening PORT" once it listens, then runs the script. It
+// waits for the client (its connection, each message) as long as a person takes, or at
+// most MS each time; a wait that runs out ends it with what it waited for.
 //
 // A script is one step per line (blank lines and lines starting with "#" are skipped),
 // each a word and options of the form name=value; chunk=N cuts the step's replies into
@@ -61,7 +66,8 @@
 //                               (encrypted once the cipher is on)
 //   await-close [within=MS] [drop=yes]
 //                               the client must close without sending more (with drop:
-//                               whatever it sends first), within MS (5000 by default)
+//                               whatever it sends first), within MS (the --wait limit
+//                               by default)
 // The instance server's words (object ids default to 7; stats are ID:VALUE,...):
 //   login [name=N] [ticket=T] [key-block=HEX128] [area=HASH] [seed=S] [flags=F]
 //         [preloads=KEY,...] [stats=...]
@@ -90,12 +96,10 @@
 //                               bytes, 1, 2 or 4, big-endian)
 //   send HEX, await-close       as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
-// --patient waits for the client's connection and each message as long as it takes (a
-// person at the client), where a script otherwise waits 30 s and 5 s.
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
-//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]:
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--wait MS]:
 // plays the instance server as a small world for one client: prints "listening PORT",
 // checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
 // on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
@@ -192,9 +196,11 @@ std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<
         bytes.resize(bytes.size() + Number(o.Take("pad", "0")));
         return Scripts::Send({bytes}, chunk);
     }
-    if (word == "await-close")
-        return Scripts::AwaitClose(static_cast<int>(Number(o.Take("within", std::to_string(PeerConnection::kStepTimeoutMs)))),
+    if (word == "await-close") {
+        const std::string within = o.Take("within");
+        return Scripts::AwaitClose(within.empty() ? PeerConnection::kNoLimit : static_cast<int>(Number(within)),
                                    o.Take("drop", "no") != "no");
+    }
     return std::nullopt;
 }
 
@@ -436,6 +442,16 @@ bool ParsePort(const std::string& text, uint32_t& port)
     return port <= 65535;
 }
 
+// A wait limit in milliseconds, 1 to 86,400,000 (a day); false for anything else.
+bool ParseWait(const std::string& text, int& ms)
+{
+    if (text.empty() || text.size() > 8 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    const unsigned long value = std::stoul(text);
+    if (value == 0 || value > 86400000ul) return false;
+    ms = static_cast<int>(value);
+    return true;
+}
+
 // Numbers separated by commas, each at most its limit.
 bool ParseList(const std::string& text, const std::vector<uint32_t>& limits, std::vector<uint32_t>& out)
 {
@@ -457,6 +473,7 @@ int RunMaster(const std::vector<std::string>& args)
 {
     uint32_t port = 0;
     uint32_t connections = 1;
+    int wait = PeerConnection::kNoLimit;
     std::optional<MasterKey> key;
     std::optional<MasterClick> click;
     std::string inputFile;
@@ -473,11 +490,12 @@ int RunMaster(const std::vector<std::string>& args)
             connections = values[0];
         else if (args[i] == "--input" && inputFile.empty() && !args[i + 1].empty())
             inputFile = args[i + 1];
+        else if (args[i] == "--wait") ok = ParseWait(args[i + 1], wait);
         else ok = false;
     }
     if (!ok || (!inputFile.empty() && (key || click))) {
         std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] "
-                     "[--connections N]\n";
+                     "[--connections N] [--wait MS]\n";
         return 2;
     }
     try {
@@ -496,7 +514,7 @@ int RunMaster(const std::vector<std::string>& args)
         std::string error;
         for (uint32_t served = 0; served < connections; ++served) {
             const auto print = [](const std::string& line) { std::cout << line << "\n" << std::flush; };
-            if (!(input ? master.Serve(*input, print, error, 30000) : master.Serve(key, click, print, error, 30000))) {
+            if (!(input ? master.Serve(*input, print, error, wait) : master.Serve(key, click, print, error, wait))) {
                 std::cerr << error << "\n";
                 return 1;
             }
@@ -583,7 +601,8 @@ int RunPatch(const std::vector<std::string>& args)
 
 constexpr const char* kWorldUsage =
     "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
-    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N]\n";
+    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
+    "[--wait MS]\n";
 
 int RunWorld(const std::vector<std::string>& args)
 {
@@ -592,6 +611,7 @@ int RunWorld(const std::vector<std::string>& args)
     uint32_t port = 0;
     std::optional<std::filesystem::path> walk;
     std::vector<uint32_t> values;
+    int wait = PeerConnection::kNoLimit;
     bool ok = true;
     try {
         for (size_t i = 2; ok && i < args.size(); i += 2) {
@@ -612,6 +632,7 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--items" && ParseList(value, {64}, values)) options.items = values[0];
             else if (name == "--content" && !value.empty()) options.content.push_back(value);
             else if (name == "--walk" && !value.empty()) walk = value;
+            else if (name == "--wait") ok = ParseWait(value, wait);
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
             else if (name == "--start" && ParseList(value, {0x7FFFFFFF, 0x7FFFFFFF}, values)) {
                 options.startX = static_cast<int32_t>(values[0]);
@@ -629,7 +650,7 @@ int RunWorld(const std::vector<std::string>& args)
     try {
         if (walk) options.walk = WalkMap::Read(*walk);
         LoopbackWorld world(std::move(options), Say);
-        LoopbackPeer peer(world.MakeScript(), static_cast<uint16_t>(port), -1, -1);
+        LoopbackPeer peer(world.MakeScript(), static_cast<uint16_t>(port), wait);
         Say("listening " + std::to_string(peer.Port()));
         Say("player " + std::to_string(world.PlayerId()));
         for (const uint32_t id : world.MonsterIds()) Say("monster " + std::to_string(id));
@@ -653,21 +674,19 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == "instance" && args[1] == "--world") return RunWorld(args);
     std::string scriptFile;
     uint32_t port = 0;
-    bool patient = false;
+    int wait = PeerConnection::kNoLimit;
     bool ok = args.size() >= 3 && (args[0] == "login" || args[0] == "instance");
     for (size_t i = 1; ok && i + 1 < args.size() + 1; i += 2) {
-        if (args[i] == "--patient") {
-            patient = true;
-            --i;
-        } else if (i + 1 >= args.size()) ok = false;
+        if (i + 1 >= args.size()) ok = false;
         else if (args[i] == "--script") scriptFile = args[i + 1];
         else if (args[i] == "--port" && args[i + 1].find_first_not_of("0123456789") == std::string::npos &&
                  args[i + 1].size() <= 5 && std::stoul(args[i + 1]) <= 65535)
             port = static_cast<uint32_t>(std::stoul(args[i + 1]));
+        else if (args[i] == "--wait") ok = ParseWait(args[i + 1], wait);
         else ok = false;
     }
     if (!ok || scriptFile.empty()) {
-        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N] [--patient]\n" << kWorldUsage;
+        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N] [--wait MS]\n" << kWorldUsage;
         return 2;
     }
     try {
@@ -682,8 +701,7 @@ int main(int argc, char** argv)
                                          [&](const std::string& word, std::vector<std::string> words, Options& o) {
                                              return InstanceStep(instance, word, std::move(words), o);
                                          });
-        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), patient ? -1 : 30000,
-                          patient ? -1 : PeerConnection::kStepTimeoutMs);
+        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), wait);
         std::cout << "listening " << peer.Port() << "\n" << std::flush;
         const std::string outcome = peer.Finish();
         if (outcome.empty()) return 0;

@@ -2,6 +2,7 @@
 #include "LoopbackPeer.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -86,25 +87,38 @@ PeerCipher::PeerCipher(const std::array<uint8_t, 64>& keyBlock)
 
 namespace {
 
-// Waits for the socket to become readable within the time (the step's by default).
-bool WaitReadable(int socket, int timeoutMs = PeerConnection::kStepTimeoutMs)
+enum class Wait { Readable, TimedOut, Stopped };
+
+// Waits for the socket to become readable within the time (-1: no limit), or for a byte
+// on `stopFd`.
+Wait WaitReadable(int socket, int timeoutMs, int stopFd = -1)
 {
-    pollfd entry{socket, POLLIN, 0};
+    pollfd entries[2] = {{socket, POLLIN, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
-        const int n = ::poll(&entry, 1, timeoutMs);
+        const int n = ::poll(entries, stopFd >= 0 ? 2 : 1, timeoutMs);
         if (n < 0 && errno == EINTR) continue;
-        return n > 0;
+        if (n <= 0) return Wait::TimedOut;
+        return entries[1].revents != 0 && stopFd >= 0 ? Wait::Stopped : Wait::Readable;
     }
 }
 
 }  // namespace
+
+std::string LimitText(int ms)
+{
+    return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
 
 Bytes PeerConnection::Read(size_t size)
 {
     Bytes bytes(size);
     size_t have = 0;
     while (have < size) {
-        if (!WaitReadable(socket_)) throw PeerFailure("no bytes from the client within 5 s");
+        const Wait wait = WaitReadable(socket_, waitMs_, stopFd_);
+        if (wait == Wait::TimedOut)
+            throw PeerFailure("no bytes from the client within " + LimitText(waitMs_) + " (had " + std::to_string(have) +
+                              " of " + std::to_string(size) + ")");
+        if (wait == Wait::Stopped) throw PeerFailure("stopped while waiting for the client");
         const ssize_t n = ::recv(socket_, bytes.data() + have, size - have, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) throw PeerFailure("the client closed after " + std::to_string(have) + " of " +
@@ -145,7 +159,9 @@ std::optional<uint8_t> PeerConnection::NextMessage(int timeoutMs)
 {
     uint8_t id = 0;
     for (;;) {
-        if (!WaitReadable(socket_, timeoutMs)) throw PeerFailure("no message from the client within the time");
+        const Wait wait = WaitReadable(socket_, timeoutMs, stopFd_);
+        if (wait == Wait::TimedOut) throw PeerFailure("no message from the client within " + LimitText(timeoutMs));
+        if (wait == Wait::Stopped) throw PeerFailure("stopped while waiting for the client");
         const ssize_t n = ::recv(socket_, &id, 1, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return std::nullopt;
@@ -158,7 +174,7 @@ std::optional<uint8_t> PeerConnection::NextMessage(int timeoutMs)
 
 bool PeerConnection::ClosesWithoutMore(int timeoutMs)
 {
-    if (!WaitReadable(socket_, timeoutMs)) return false;
+    if (WaitReadable(socket_, timeoutMs, stopFd_) != Wait::Readable) return false;
     uint8_t byte;
     ssize_t n;
     do n = ::recv(socket_, &byte, 1, 0);
@@ -172,7 +188,8 @@ bool PeerConnection::ClosesAfterAnything(int timeoutMs)
     uint8_t dropped[4096];
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !WaitReadable(socket_, static_cast<int>(left.count()))) return false;
+        const int ms = timeoutMs < 0 ? -1 : static_cast<int>(left.count());
+        if ((timeoutMs >= 0 && left.count() <= 0) || WaitReadable(socket_, ms, stopFd_) != Wait::Readable) return false;
         const ssize_t n = ::recv(socket_, dropped, sizeof dropped, 0);
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
         if (n < 0 && errno != EINTR) return false;
@@ -221,45 +238,67 @@ int ListenOnLoopback(uint16_t port, uint16_t& bound)
 
 namespace {
 
-// A connection within the time, or -1.
-int TryAccept(int listener, int timeoutMs)
+// A connection within the time, or -1 with the reason.
+int TryAccept(int listener, int timeoutMs, int stopFd, std::string& reason)
 {
-    return WaitReadable(listener, timeoutMs) ? ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC) : -1;
+    switch (WaitReadable(listener, timeoutMs, stopFd)) {
+    case Wait::Readable: {
+        const int socket = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) reason = "accepting the client failed: " + std::string(std::strerror(errno));
+        return socket;
+    }
+    case Wait::TimedOut: reason = "no client connected within " + LimitText(timeoutMs); break;
+    case Wait::Stopped: reason = "stopped while waiting for the client to connect"; break;
+    }
+    return -1;
 }
 
 }  // namespace
 
-int AcceptNext(int listener, int timeoutMs)
+int AcceptNext(int listener, int timeoutMs, int stopFd)
 {
-    const int socket = TryAccept(listener, timeoutMs);
-    if (socket < 0) throw PeerFailure("no client connected in time");
+    std::string reason;
+    const int socket = TryAccept(listener, timeoutMs, stopFd, reason);
+    if (socket < 0) throw PeerFailure(reason);
     return socket;
 }
 
-int AcceptOne(int& listener, int timeoutMs)
+int AcceptOne(int& listener, int timeoutMs, int stopFd)
 {
-    const int socket = TryAccept(listener, timeoutMs);
+    std::string reason;
+    const int socket = TryAccept(listener, timeoutMs, stopFd, reason);
     ::close(listener);
     listener = -1;
-    if (socket < 0) throw PeerFailure("no client connected in time");
+    if (socket < 0) throw PeerFailure(reason);
     return socket;
 }
 
-LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int acceptTimeoutMs, int messageWaitMs)
-    : acceptTimeoutMs_(acceptTimeoutMs), messageWaitMs_(messageWaitMs)
+void LoopbackPeer::MakeStop()
 {
+    if (::pipe2(stop_, O_CLOEXEC) != 0) throw PeerFailure("cannot make a pipe: " + std::string(std::strerror(errno)));
+}
+
+LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int waitMs) : waitMs_(waitMs)
+{
+    MakeStop();
     listener_ = ListenOnLoopback(port, port_);
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
 }
 
 LoopbackPeer::LoopbackPeer(int connectedSocket, Script script) : socket_(connectedSocket)
 {
+    MakeStop();
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
 }
 
 LoopbackPeer::~LoopbackPeer()
 {
+    const uint8_t stop = 1;
+    while (::write(stop_[1], &stop, 1) < 0 && errno == EINTR) {
+    }
     Finish();
+    ::close(stop_[0]);
+    ::close(stop_[1]);
 }
 
 std::string LoopbackPeer::Finish()
@@ -273,22 +312,29 @@ void LoopbackPeer::Run(Script script)
     size_t step = 0;
     try {
         if (listener_ >= 0) {
-            socket_ = AcceptOne(listener_, acceptTimeoutMs_);
+            socket_ = AcceptOne(listener_, waitMs_, stop_[0]);
             const int on = 1;
             ::setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         }
-        PeerConnection connection(socket_);
+        PeerConnection connection(socket_, waitMs_, stop_[0]);
         for (; step < script.size(); ++step) {
             const ScriptStep& s = script[step];
             if (s.expectId == ScriptStep::kClose) {
-                if (s.dropUntilClose ? !connection.ClosesAfterAnything(s.closeWithinMs)
-                                     : !connection.ClosesWithoutMore(s.closeWithinMs))
-                    throw PeerFailure(s.dropUntilClose ? "the client did not close" : "the client sent more or did not close");
+                const int within = s.closeWithinMs == PeerConnection::kNoLimit ? waitMs_ : s.closeWithinMs;
+                if (s.dropUntilClose ? !connection.ClosesAfterAnything(within) : !connection.ClosesWithoutMore(within))
+                    throw PeerFailure(std::string(s.dropUntilClose ? "the client did not close"
+                                                                   : "the client sent more or did not close") +
+                                      (within < 0 ? std::string() : " within " + LimitText(within)));
             } else if (s.expectId != ScriptStep::kNothing) {
-                const std::optional<uint8_t> next = connection.NextMessage(messageWaitMs_);
-                if (!next) throw PeerFailure("the client closed before message " + std::to_string(s.expectId));
-                uint8_t id = *next;
-                while (s.skipId >= 0 && id == s.skipId && id != s.expectId) id = connection.U8();
+                const auto next = [&] {
+                    try {
+                        return connection.U8();
+                    } catch (const PeerFailure& e) {
+                        throw PeerFailure("awaiting message " + std::to_string(s.expectId) + ": " + e.what());
+                    }
+                };
+                uint8_t id = next();
+                while (s.skipId >= 0 && id == s.skipId && id != s.expectId) id = next();
                 if (id != s.expectId)
                     throw PeerFailure("expected message " + std::to_string(s.expectId) + ", got " + std::to_string(id));
             }
@@ -306,7 +352,7 @@ void LoopbackPeer::Run(Script script)
         // unread bytes would reset the connection and could cut off what was sent last.
         ::shutdown(socket_, SHUT_WR);
         uint8_t rest[4096];
-        while (WaitReadable(socket_, 100)) {
+        while (WaitReadable(socket_, 100) == Wait::Readable) {
             const ssize_t n = ::recv(socket_, rest, sizeof rest, 0);
             if (n == 0 || (n < 0 && errno != EINTR)) break;
         }

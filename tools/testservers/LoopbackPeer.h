@@ -65,24 +65,31 @@ private:
     CryptoPP::Salsa20::Encryption fromClient_;
 };
 
-// One accepted connection as the steps see it. Every read waits at most 5 seconds.
+// One accepted connection as the steps see it. Every wait for the client has the
+// connection's limit: generous, because the client may be a sanitized build on a loaded
+// machine, and only a client that has stopped ever reaches it.
 class PeerConnection {
 public:
-    static constexpr int kStepTimeoutMs = 5000;
+    static constexpr int kStepTimeoutMs = 60000;
+    static constexpr int kNoLimit = -1;
 
-    explicit PeerConnection(int socket) : socket_(socket) {}
+    // `waitMs`: how long each wait for the client may take (kNoLimit: as long as it
+    // takes, for a person at the client). A byte on `stopFd` (when not -1) ends any wait
+    // at once, as a failure.
+    explicit PeerConnection(int socket, int waitMs = kStepTimeoutMs, int stopFd = -1)
+        : socket_(socket), waitMs_(waitMs), stopFd_(stopFd) {}
 
     // Exactly `size` bytes from the client, decrypted once the cipher is on; a close or
-    // a time-out first is a PeerFailure.
+    // the end of the wait first is a PeerFailure that says which.
     Bytes Read(size_t size);
     uint8_t U8();
     uint16_t U16();
     uint32_t U32();
     std::u16string WideString();
-    // The id of the client's next message, waiting at most `timeoutMs` for it (-1: as
-    // long as it takes, for a person at the client); none when the client closed
-    // cleanly first. A time-out is a PeerFailure. The fields after it are read with
-    // the step's limit: a client that stops mid-message is a failure.
+    // The id of the client's next message, waiting at most `timeoutMs` for it (kNoLimit:
+    // as long as it takes, for a person at the client); none when the client closed
+    // cleanly first. A time-out or a stop is a PeerFailure. The fields after it are read
+    // with the connection's limit: a client that stops mid-message is a failure.
     std::optional<uint8_t> NextMessage(int timeoutMs);
     // Whether the client closes within the time without sending anything more.
     bool ClosesWithoutMore(int timeoutMs = kStepTimeoutMs);
@@ -99,8 +106,12 @@ public:
     void StartCipher(const std::array<uint8_t, 64>& keyBlock) { cipher_ = std::make_unique<PeerCipher>(keyBlock); }
     bool CipherOn() const { return cipher_ != nullptr; }
 
+    int WaitMs() const { return waitMs_; }
+
 private:
     int socket_;
+    int waitMs_;
+    int stopFd_;
     std::unique_ptr<PeerCipher> cipher_;
 };
 
@@ -115,7 +126,7 @@ struct ScriptStep {
     std::function<Bytes(PeerConnection&)> reply;
     size_t chunk = 0;
     int delayMs = 0;
-    int closeWithinMs = PeerConnection::kStepTimeoutMs;   // how long kClose waits
+    int closeWithinMs = PeerConnection::kStepTimeoutMs;   // how long kClose waits (kNoLimit: the connection's)
     bool dropUntilClose = false;                            // kClose takes anything first
     // Messages of this id that come before the awaited one are read and passed over
     // (only for messages without a body, such as the client's keep-alive).
@@ -127,22 +138,24 @@ using Script = std::vector<ScriptStep>;
 // PeerFailure when it cannot listen.
 int ListenOnLoopback(uint16_t port, uint16_t& bound);
 // Waits at most `timeoutMs` (-1: no limit) for one connection, then closes the listener
-// (set to -1); raises PeerFailure when none came.
-int AcceptOne(int& listener, int timeoutMs);
+// (set to -1); raises PeerFailure when none came (a byte on `stopFd` ends the wait).
+int AcceptOne(int& listener, int timeoutMs, int stopFd = -1);
 // The same, keeping the listener open for the connections after it.
-int AcceptNext(int listener, int timeoutMs);
+int AcceptNext(int listener, int timeoutMs, int stopFd = -1);
+// "N s" or "N ms" for a limit in a failure's message.
+std::string LimitText(int ms);
 
 // Runs a script on its own thread over one connection, then closes it.
 class LoopbackPeer {
 public:
-    // Listens on 127.0.0.1 at `port` (0: a free one) and serves the first connection
-    // (waiting at most `acceptTimeoutMs` for it, and at most `messageWaitMs` for each
-    // message a step awaits; -1 waits as long as a person takes). Raises PeerFailure when
-    // it cannot listen.
-    explicit LoopbackPeer(Script script, uint16_t port = 0, int acceptTimeoutMs = PeerConnection::kStepTimeoutMs,
-                          int messageWaitMs = PeerConnection::kStepTimeoutMs);
+    // Listens on 127.0.0.1 at `port` (0: a free one) and serves the first connection,
+    // each wait for the client (the connection included) at most `waitMs` long
+    // (PeerConnection::kNoLimit: none). Raises PeerFailure when it cannot listen.
+    explicit LoopbackPeer(Script script, uint16_t port = 0, int waitMs = PeerConnection::kStepTimeoutMs);
     // Serves a connected socket it takes over (one end of a socket pair).
     LoopbackPeer(int connectedSocket, Script script);
+    // Ends a script still waiting for the client at once (the test is over; whoever
+    // wanted its outcome called Finish), then waits for the thread.
     ~LoopbackPeer();
     LoopbackPeer(const LoopbackPeer&) = delete;
     LoopbackPeer& operator=(const LoopbackPeer&) = delete;
@@ -154,10 +167,11 @@ public:
 
 private:
     void Run(Script script);
+    void MakeStop();
 
     int listener_ = -1;
-    int acceptTimeoutMs_ = PeerConnection::kStepTimeoutMs;
-    int messageWaitMs_ = PeerConnection::kStepTimeoutMs;
+    int waitMs_ = PeerConnection::kStepTimeoutMs;
+    int stop_[2] = {-1, -1};   // a pipe: a byte written ends the script's waits
     int socket_ = -1;
     uint16_t port_ = 0;
     std::string outcome_;

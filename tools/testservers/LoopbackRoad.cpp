@@ -18,6 +18,9 @@ namespace {
 
 constexpr const char* kNames[] = {"instance", "login", "master", "client"};
 constexpr uint32_t kPollMs = 10;
+// The peers' limit on each wait for the client: far past any limit of the road's own
+// waits (which decide a test), so that it only ends a peer a test left behind.
+constexpr const wchar_t* kPeerWaitMs = L"600000";
 
 size_t Index(Program program)
 {
@@ -163,8 +166,10 @@ bool Road::StartPeer(Program program, const std::vector<std::wstring>& arguments
 {
     const std::string name = kNames[Index(program)];
     auto& process = processes_[Index(program)];
+    std::vector<std::wstring> limited = arguments;
+    limited.insert(limited.end(), {L"--wait", kPeerWaitMs});
     process = std::make_unique<Platform::ChildProcess>(
-        Wide(fs::absolute(options_.programs / "tools" / "dkrpeer" / "dkrpeer")), arguments,
+        Wide(fs::absolute(options_.programs / "tools" / "dkrpeer" / "dkrpeer")), limited,
         Platform::ChildProcess::Options{L"", {}, Wide(OutputFile(program)), Wide(ErrorFile(program))});
     if (!process->Started()) {
         error_ = "the " + name + " peer did not start";
@@ -238,7 +243,6 @@ bool Road::Start(uint32_t timeoutMs)
         return false;
     WriteAll(loginScript, Replace(options_.loginScript, kInstancePortMark, std::to_string(instancePort)));
     std::vector<std::wstring> login{L"login", L"--script", Wide(loginScript)};
-    if (options_.patientLogin) login.push_back(L"--patient");
     return StartPeer(Program::Login, login, timeoutMs, loginPort) &&
            StartPeer(Program::Master, master, timeoutMs, masterPort) && StartClient(loginPort, masterPort);
 }

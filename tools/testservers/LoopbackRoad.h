@@ -71,9 +71,6 @@ struct Options {
     // The instance server's arguments after "instance" when it plays something else than
     // a script (the world: "--world", ...); empty: `instanceScript`.
     std::vector<std::wstring> instanceArguments;
-    // The login server waits for the client's messages as long as they take (its
-    // --patient): the road's own limits then bound the wait.
-    bool patientLogin = false;
     std::string loginScript;          // kInstancePortMark stands for the instance server's port
     // The [LOGIN] lines of the settings file; empty: the account, its digest and the gateway.
     std::vector<std::string> loginSettings;

@@ -799,7 +799,7 @@ Script LoopbackWorld::MakeScript()
     serve.check = [&state](PeerConnection& connection) {
         // A person may stand still as long as they like: the next request has no limit.
         for (;;) {
-            const std::optional<uint8_t> id = connection.NextMessage(-1);
+            const std::optional<uint8_t> id = connection.NextMessage(connection.WaitMs());
             if (!id) {
                 state.Say("closed");
                 return;

@@ -12,8 +12,9 @@ namespace TestPeers {
 
 namespace {
 
-// How long the master waits for the link before it gives up.
-constexpr int kAcceptMs = 5000;
+// How long the master waits for the link before it gives up: the link is made right
+// after the master listens, so only a client that failed to make it ever waits this long.
+constexpr int kAcceptMs = PeerConnection::kStepTimeoutMs;
 
 }  // namespace
 

@@ -135,6 +135,16 @@ public:
                 next_ = blockStart_;
                 break;
             }
+            case MasterInputLine::Kind::Shows:
+                if (nudged_) return -1;   // its report is on the way
+                if (nudges_ > 0) {
+                    const int left = Timer(line.ms);
+                    if (left > 0) return left;
+                }
+                nudged_ = true;
+                ++nudges_;
+                connection_.Send(ByteWriter().U8(TestingMasterPeer::kForegroundId).U8(1));
+                return -1;
             case MasterInputLine::Kind::Shot:
                 if (!pictureAsked_) {
                     pictureAsked_ = true;
@@ -147,10 +157,19 @@ public:
         return -1;
     }
 
-    void OnStatus(std::u16string name, const std::u16string& value)
+    // Takes a status; true when it is a `shows` nudge's report that did not name the
+    // control (printed as polled, not counted as a status).
+    bool OnStatus(std::u16string name, const std::u16string& value)
     {
         if (name == u"WorldView" || name == u"PlayerIdle") worldView_ = value;
+        if (nudged_ && Is(name, "ShownControls")) {
+            nudged_ = false;
+            if (!Names(value, input_[next_].text)) return true;
+            nudges_ = 0;
+            ++next_;
+        }
         statuses_.push_back(std::move(name));
+        return false;
     }
 
     // One part of a picture; an empty part ends it and the picture goes to its file.
@@ -171,12 +190,28 @@ public:
     }
 
 private:
+    static bool Is(const std::u16string& text, const std::string& name)
+    {
+        return std::equal(text.begin(), text.end(), name.begin(), name.end(),
+                          [](char16_t a, char b) { return a == static_cast<unsigned char>(b); });
+    }
+
+    // Whether a comma-separated list names `name`.
+    static bool Names(const std::u16string& list, const std::string& name)
+    {
+        for (size_t at = 0; at <= list.size();) {
+            size_t comma = list.find(u',', at);
+            if (comma == std::u16string::npos) comma = list.size();
+            if (Is(list.substr(at, comma - at), name)) return true;
+            at = comma + 1;
+        }
+        return false;
+    }
+
     bool SeenSince(size_t from, const std::string& name) const
     {
         for (size_t i = from; i < statuses_.size(); ++i)
-            if (std::equal(statuses_[i].begin(), statuses_[i].end(), name.begin(), name.end(),
-                           [](char16_t a, char b) { return a == static_cast<unsigned char>(b); }))
-                return true;
+            if (Is(statuses_[i], name)) return true;
         return false;
     }
 
@@ -253,6 +288,8 @@ private:
     Clock::time_point due_;
     bool pictureAsked_ = false;
     std::vector<uint8_t> picture_;
+    bool nudged_ = false;    // a `shows` nudge's report is awaited
+    uint32_t nudges_ = 0;    // the nudges of the current `shows` line
 };
 
 // A whole number of at most `limit`, digits only.
@@ -383,6 +420,12 @@ MasterInput ReadMasterInput(std::istream& in)
             line.text = w[1];
             for (const char c : line.text)
                 if (c < 0x21 || c > 0x7E) throw bad;
+        } else if (w[0] == "shows" && w.size() == 3) {
+            const auto ms = Number(w[2], 600000);
+            if (!ms || *ms == 0) throw bad;
+            line.kind = Kind::Shows;
+            line.text = w[1];
+            line.ms = *ms;
         } else if (w[0] == "shot" && text.rfind("shot ", 0) == 0) {
             line.kind = Kind::Shot;
             line.text = text.substr(5);
@@ -453,8 +496,8 @@ bool TestingMasterPeer::Serve(const MasterInput& input, const std::function<void
                 const std::u16string value = connection.WideString();
                 std::string printable;
                 for (const char16_t unit : name) printable += unit >= 0x20 && unit < 0x7F ? static_cast<char>(unit) : '?';
-                line("status " + printable + " " + JsonString(value));
-                runner.OnStatus(std::move(name), value);
+                const bool polled = runner.OnStatus(std::move(name), value);
+                line((polled ? "polled " : "status ") + printable + " " + JsonString(value));
             } else if (*id == kPicturePartId) {
                 uint8_t count[2];
                 connection.Bytes(count, 2);

@@ -47,9 +47,11 @@ struct MasterInputLine {
         Foreground,   // the window in front (`on`) or behind another
         ClickObject,  // a left click where the last world view shows `object`, moved by the offset
         Query,        // ask about the shown control named `text`; the answer is the status "Control"
+        Shows,        // nudge the client every `ms` until its shown controls name `text`
     };
     Kind kind = Kind::After;
-    std::string text;   // After/Until: the status name; Type: the characters; Shot: the file
+    std::string text;   // After/Until: the status name; Type: the characters; Shot: the file;
+                        // Shows: the control's name
     MasterKey key;
     MasterClick click;
     uint32_t ms = 0;
@@ -69,8 +71,15 @@ using MasterInput = std::vector<MasterInputLine>;
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
 // moved by DX, DY pixels, each signed and at most kMaxDragPoint), "query NAME" (a
-// control's name, printable ASCII without spaces). A bad line raises
+// control's name, printable ASCII without spaces), "shows NAME MS". A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
+//
+// `shows` waits for a state rather than for time: it puts the window in front (which it
+// is already: nothing changes) to have the client report its shown controls, and again
+// MS after each report that does not name the control NAME, until one does. One nudge is
+// out at a time; the reports it brings that do not name NAME are printed as "polled
+// ShownControls VALUE" instead of "status ...", so that the line adds one status, the
+// one that names NAME.
 inline constexpr int32_t kMaxWheelNotches = 273;
 inline constexpr uint32_t kMaxDragPoint = 0x7FFF;
 MasterInput ReadMasterInput(std::istream& in);
@@ -112,7 +121,8 @@ public:
                const std::function<void(const std::string&)>& line, std::string& error, int acceptTimeoutMs = -1);
     // The same, running `input` from the link's start alongside the lines: an `after`
     // waits for a status that comes after it was reached; a picture that cannot be
-    // written, or an empty one, fails the link.
+    // written, or an empty one, fails the link; a `shows` prints its nudges' other
+    // reports as "polled <name> <value>".
     bool Serve(const MasterInput& input, const std::function<void(const std::string&)>& line, std::string& error,
                int acceptTimeoutMs = -1);
 

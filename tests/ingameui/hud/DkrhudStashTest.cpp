@@ -79,7 +79,7 @@ TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
 {
     TestSupport::TempDir dir;
     const std::filesystem::path script = dir.Path() / "stash-walk.txt";
-    TestSupport::WriteFileText(script, "stash Ore,Maps\nwait 2\nclick 376 65\nawait 85 2\nawait 85 2\n"
+    TestSupport::WriteFileText(script, "stash Ore,Maps\nshown StashPanel\nclick 376 65\nawait 85 2\nawait 85 2\n"
                                        "drag 376 65 315 65\nawait 90 2,2\nawait 90 2,2\n");
     const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
     const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
@@ -87,7 +87,7 @@ TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
     for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "StashPanel")) << list;
-    EXPECT_EQ(shown.size(), 2u) << run.out;
+    EXPECT_EQ(shown.size(), 3u) << run.out;
     const size_t first = run.out.find("server request 85 0\n");
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("server request 85 1\n", first), std::string::npos) << run.out;

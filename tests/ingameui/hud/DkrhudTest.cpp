@@ -45,7 +45,8 @@ TEST(Dkrhud, PrintsOneLinePerQuery)
 
 TEST(Dkrhud, ReadsALevelTableFromAFile)
 {
-    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "dkrhud_levels.txt";
+    TestSupport::TempDir dir;
+    const std::filesystem::path file = dir / "levels.txt";
     std::string text;
     for (int i = 0; i < 100; ++i) text += std::to_string(i * 1000) + "\n";
     TestSupport::WriteFileBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
@@ -251,7 +252,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         return Dkrhud({"walk", "--pack", pack, "--script", script.string()});
     };
 
-    const TestSupport::ProgramRun run = walk("# into the area\nwait 0.5\nserver 254\nwait 5\n");
+    const TestSupport::ProgramRun run = walk("# into the area\nwait 0.5\nserver 254\nleft\n");
     ASSERT_EQ(run.status, 0) << run.err;
     size_t at = 0;
     for (const char* line : {"status AtLoginScreen\n", "status AtCharacterSelect\n", "status EnteredInstance\n",
@@ -285,6 +286,11 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
         {"drag 1 2 3\n", "error: line 1: drag 1 2 3\n"},
         {"drag 1 2 3 16384\n", "error: line 1: drag 1 2 3 16384\n"},
         {"foreground yes\n", "error: line 1: foreground yes\n"},
+        // A state to wait for: a control's name, or the leaving of the area.
+        {"shown\n", "error: line 1: shown\n"},
+        {"shown Stash Panel\n", "error: line 1: shown Stash Panel\n"},
+        {"shown ../x\n", "error: line 1: shown ../x\n"},
+        {"left now\n", "error: line 1: left now\n"},
         // Stash tabs: names the client takes (1-31 letters, digits, '-', '_'), given once.
         {"stash\n", "error: line 1: stash\n"},
         {"stash Ore,,Maps\n", "error: line 1: stash Ore,,Maps\n"},
@@ -308,7 +314,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     // shown after each input say so. The pictures (drawn by the gl backend) show the panel
     // over the right of the screen where the area was.
     const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
-    TestSupport::WriteFileText(script, "wait 0.3\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
+    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
     const char* platform = std::getenv("DUSKREACH_PLATFORM");
     const std::string before = platform ? platform : "";
     ::setenv("DUSKREACH_PLATFORM", "gl", 1);
@@ -317,14 +323,16 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     else ::unsetenv("DUSKREACH_PLATFORM");
     ASSERT_EQ(input.status, 0) << input.err;
 
+    // The first report is the one the walk waited for: the HUD up in the area.
     const std::vector<std::string> shown = WalkOutput::ShownLists(input.out);
-    ASSERT_EQ(shown.size(), 3u) << input.out;
+    ASSERT_EQ(shown.size(), 4u) << input.out;
     EXPECT_LT(input.out.find("status EnteredInstance\n"), input.out.find("\nshown "));
     const auto has = WalkOutput::Shows;
     for (const std::string& list : shown) EXPECT_TRUE(has(list, "HUD")) << list;
-    EXPECT_TRUE(has(shown[0], "InventoryPanel")) << shown[0];
-    EXPECT_FALSE(has(shown[1], "InventoryPanel")) << shown[1];
-    EXPECT_TRUE(has(shown[2], "InventoryPanel")) << shown[2];
+    EXPECT_FALSE(has(shown[0], "InventoryPanel")) << shown[0];
+    EXPECT_TRUE(has(shown[1], "InventoryPanel")) << shown[1];
+    EXPECT_FALSE(has(shown[2], "InventoryPanel")) << shown[2];
+    EXPECT_TRUE(has(shown[3], "InventoryPanel")) << shown[3];
 
     // The share of the most common colour over the middle of the right half.
     const auto commonest = [&](const char* name) {

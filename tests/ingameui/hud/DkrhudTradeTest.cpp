@@ -75,11 +75,11 @@ TEST(DkrhudTrade, TheWalkReportsATradeAndDecodesTheCancels)
                                        {"walk", "--pack", pack, "--script", script.string()});
     };
     const TestSupport::ProgramRun run =
-        walk("wait 0.5\ntrade 5 19 Ada\nwait 2\nclick 90 386\nclick 157 233\nawait 70 4\nawait 70 4\n");
+        walk("wait 0.5\ntrade 5 19 Ada\nshown TradeWindow\nclick 90 386\nclick 157 233\nawait 70 4\nawait 70 4\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
     for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "TradeWindow")) << list;
-    EXPECT_EQ(shown.size(), 2u) << run.out;
+    EXPECT_EQ(shown.size(), 3u) << run.out;
     const size_t first = run.out.find("server request 70 5\n");
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("server request 70 5\n", first + 1), std::string::npos) << run.out;

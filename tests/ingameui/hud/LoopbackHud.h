@@ -55,11 +55,11 @@ protected:
         hud.ui->BindPlayer(session.get(), &world);
     }
 
-    // Ticks the session (and, with `updateUi`, the UI) until `done` holds, at most 5
-    // seconds.
+    // Ticks the session (and, with `updateUi`, the UI) until `done` holds, at most a
+    // minute: generous, as only a failing test waits that long.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done() && std::chrono::steady_clock::now() < end) {
             clock_ += 5;
             session->Tick(clock_, 5);
