@@ -32,8 +32,8 @@ namespace Data {
     C(72, Bytes<4>, Bytes72)                                                                        \
     C(76, I32, ActorTypeValue)                                                                      \
     C(80, I32, ArmourSurfaceType)                                                                   \
-    C(84, String, Text84)                                                                           \
-    C(88, U32, DisplayValue)                                                                        \
+    C(84, String, ExtraMeshes)                                                                      \
+    C(88, U32, ExtraMeshChance)                                                                     \
     C(92, List<Col::Ref<Tags_Row>>, Tags)                                                           \
     C(100, List<Col::Ref<Tags_Row>>, Tags2)                                                         \
     C(108, Bytes<4>, Bytes108)                                                                      \

@@ -2,6 +2,7 @@
 #include "ingame/ClientTileMap.h"
 
 #include "objects/GameObject.h"
+#include "scripting/Render.h"
 #include "scripting/SoundEmitter.h"
 
 #include "Resource/GraphicsResourceManager.h"
@@ -196,6 +197,17 @@ void ClientTileMap::AddSoundEmitter(Utility::Point at, const Terrain::TileExtra&
         emitter->Configure({extra.name, v[0], v[1], v[2], v[3], v[4], v[5]});
     } catch (const std::exception&) {
     }
+}
+
+Terrain::TileObject* ClientTileMap::SpawnTileObject(const Terrain::DoodadPlacement& placement, bool placeExactly)
+{
+    Terrain::TileObject* made = TileMap::SpawnTileObject(placement, placeExactly);
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(made);
+    if (Game::Render* render = positioned != nullptr ? Game::GetRenderComponent(positioned->Object()) : nullptr) {
+        std::copy(std::begin(placement.tint), std::end(placement.tint), render->tint.begin());
+        render->tinted = true;
+    }
+    return made;
 }
 
 void ClientTileMap::DisturbGround(float x, float y)

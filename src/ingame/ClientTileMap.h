@@ -54,6 +54,8 @@ public:
     void AddSoundEmitter(Utility::Point at, const Terrain::TileExtra& extra) override;
     // The ground doodads' grass bends around the point.
     void DisturbGround(float x, float y) override;
+    // The object the placement makes takes the placement's tint in its Render component.
+    Terrain::TileObject* SpawnTileObject(const Terrain::DoodadPlacement& placement, bool placeExactly) override;
 
     struct SoundEmitterSettings {
         Utility::Point at;

@@ -1,6 +1,8 @@
 // The client world and its tile map.
 #include "ingame/ClientWorld.h"
 
+#include "objects/vork/AreaDifficulty.h"
+
 #include "ingame/ClientTerrain.h"
 #include "animation/ClientAnimationController.h"
 #include "animation/GraphicsResources.h"
@@ -100,6 +102,18 @@ ClientTileMap& ClientWorld::CreateTileMap(int32_t widthTiles, int32_t heightTile
 void ClientWorld::LoadArea(Data::RowRef<Data::WorldAreas_Row> area, uint32_t seed, const Stats::SortedStatList& areaStats)
 {
     SetAreaRow(area);
+    // What scripts, the HUD and the input ask of the area: its names, its difficulty
+    // (the first when the row names none) and whether it is a town.
+    if (area) {
+        Game::CurrentArea current{std::wstring(area->Id), std::wstring(area->Name), 1, L"", area->IsTown};
+        if (const Data::RowRef<Data::Difficulties_Row> difficulty = Game::GetAreaDifficultyRef(*area)) {
+            current.difficultyIndex = difficulty.Index() + 1;
+            current.difficultyId = std::wstring(difficulty->Id);
+        }
+        SetCurrentArea(std::move(current));
+    } else {
+        SetCurrentArea(std::nullopt);
+    }
     seed_ = seed;
     areaStats_ = areaStats;
     decoration_ = {};

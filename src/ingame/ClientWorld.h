@@ -139,6 +139,8 @@ public:
     // irradiance, fog, ground scale and water.
     void ApplyEnvironmentToScene();
     const Data::RowRef<Data::Environments_Row>& AreaEnvironment() const { return areaEnvironment_; }
+    // The music of an environment (its corrupt list when corrupted) on the music player.
+    void PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row, bool corrupted) const;
     void SetAreaEnvironment(Data::RowRef<Data::Environments_Row> row) { areaEnvironment_ = std::move(row); }
     const Renderer::EnvironmentSettings& Environment() const { return *settings_; }
     const std::wstring& EnvironmentSettingsPath() const { return settingsPath_; }
@@ -172,9 +174,6 @@ public:
     void SetTextAudioTable(Data::TableHandle<Data::NPCTextAudio_Row> table) { textAudio_ = std::move(table); }
     // The Characters Id of the local player's class (taken from its Player component).
     void SetLocalCharacter(std::wstring id) { localCharacter_ = std::move(id); }
-
-    // While set, the camera glides to its target instead of jumping.
-    uint8_t cameraGlide = 0;
 
     // Makes the area's tile map (objects already placed stay where they are filed).
     ClientTileMap& CreateTileMap(int32_t widthTiles, int32_t heightTiles);
@@ -247,7 +246,6 @@ private:
     // Sounds (ClientWorldSounds.cpp).
     void PlayAmbientSound(const std::wstring& path);
     void FadeOutAmbientSound(float seconds);
-    void PlayAreaMusic(const Data::RowRef<Data::Environments_Row>& row, bool corrupted) const;
     void OnStreamFinished(Audio::StreamedSound& stream) override;
     void OnStreamStarted(Audio::StreamedSound&) override {}
     // The smoothed life, and the player light's colour, cone and place.

@@ -20,7 +20,12 @@
 #include "scripting/Targetable.h"
 #include "settings/GameConfig.h"
 #include "ui/Frame.h"
+#include "ingameui/hud/GameCursor.h"
+#include "ingameui/hud/SkillsBar.h"
 #include "ingameui/hud/WorldLabels.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "items/Components.h"
+#include "renderer/Screenshot.h"
 #include "ui/UIRoot.h"
 
 #include <algorithm>
@@ -37,6 +42,12 @@ using Utility::LogMessage;
 
 // The action key that keeps the player in place while held.
 constexpr int32_t kAttackInPlaceAction = 10;
+// The inventory slot of the item carried on the cursor.
+constexpr uint32_t kCursorSlot = 12;
+// Active skill type of the skills used on corpses.
+constexpr uint32_t kCorpseSkillType = 6;
+// Only the first six sockets hold gems that a drop would lose.
+constexpr uint32_t kDropCheckedSockets = 6;
 
 int32_t ButtonOf(uint32_t message)
 {
@@ -144,21 +155,142 @@ void InGameState::ClearPresses()
     capturedButton_ = InGame::kKeyButton;
 }
 
-void InGameState::OnMouseDown(int32_t button)
+uint32_t InGameState::CarriedItemId() const
 {
-    if (!session_ || capturedButton_ != InGame::kKeyButton) return;
-    if (actionBlock_ >= 2 || blockingObject_ != -1 || world_->LocalPlayer() == nullptr) return;
-    capturedButton_ = button;
+    if (!session_) return 0;
+    const auto cursor = session_->Inventories(0).GetInventoryBySlot(kCursorSlot);
+    if (!cursor || cursor->Info().width == 0 || cursor->Info().height == 0) return 0;
+    return cursor->ItemIdAt(0, 0);
+}
+
+bool InGameState::OnMouseDown(int32_t button)
+{
+    if (!session_ || capturedButton_ != InGame::kKeyButton) return false;
     // The cursor may have come here in the same batch of input as the press: what it
     // points at now is what the press is for.
     PickGroundPoint();
     UpdateHoveredEntity();
-    BeginPressedAction({button, InGame::kMouseActionKey, nullptr});
+    const bool town = world_ && InTown(*world_);
+    // A left click with an item on the cursor puts it down, except on something hovered
+    // in a town (a player to trade with, an NPC to sell to).
+    if (const uint32_t carried = CarriedItemId();
+        carried != 0 && button == InGame::kLeftButton && !(town && hovered_ != nullptr)) {
+        const auto cursor = session_->Inventories(0).GetInventoryBySlot(kCursorSlot);
+        if (const Items::Item* item = cursor->FindItem(carried); item != nullptr && ui_) PutDownCarriedItem(*item, town);
+        return true;
+    }
+    if (actionBlock_ < 2 && blockingObject_ == -1 && world_->LocalPlayer() != nullptr) {
+        capturedButton_ = button;
+        if (uiRoot_ && ui_) uiRoot_->SetCapture(ui_->WorldFrame());
+        BeginPressedAction({button, InGame::kMouseActionKey, MouseButtonSkill(button)});
+    }
+    // A press away from what the player last interacted with ends that interaction.
+    if (ui_ && interactionTarget_ != hovered_) {
+        UI::GameCursor* cursor = ui_->GetGameCursor();
+        const int32_t mode = cursor != nullptr ? cursor->GetMode() : UI::GameCursor::Empty;
+        if (mode == UI::GameCursor::BorrowedHalf || mode == UI::GameCursor::BorrowedFull) cursor->ReleaseBorrowedItem();
+        else ui_->CloseInteractionWindows();
+    }
+    return false;
+}
+
+void InGameState::PutDownCarriedItem(const Items::Item& item, bool town)
+{
+    bool gems = false, effects = false;
+    if (const auto* base = item.Get<Items::Base>(); base != nullptr && !base->effects.empty()) effects = true;
+    if (const auto* sockets = item.Get<Items::Sockets>()) {
+        const uint32_t count = std::min(sockets->SocketCount(), kDropCheckedSockets);
+        for (uint32_t socket = 0; socket < count && socket < sockets->items.size(); ++socket) {
+            const Items::Item* gem = sockets->items[socket].get();
+            if (gem == nullptr) continue;
+            gems = true;
+            if (const auto* base = gem->Get<Items::Base>(); base != nullptr && !base->effects.empty()) effects = true;
+        }
+    }
+    auto* confirm = dynamic_cast<UI::ConfirmationWindow*>(ui_->Window(UI::HudWindow::Confirmation));
+    if (town) {
+        if (item.Get<Items::Quest>() != nullptr) {
+            PlayCharacterAudioEvent(L"QuestItem");
+            return;
+        }
+        std::wstring text = gems ? L"You will lose all gems socketed into this item." : L"";
+        if (effects) {
+            if (!text.empty()) text += L'\n';
+            text += gems ? L"This item or one of the gems socketed into it has microtransaction effects."
+                         : L"This item has microtransaction effects.";
+        }
+        if (!text.empty()) text = L"<fg:rgb(255,0,0)>{" + text + L"}";
+        if (confirm != nullptr)
+            confirm->Show(L"You can't drop items in town. Destroy it instead?", text, L"Destroy", L"Keep", false, [this] {
+                if (session_) session_->ServerChatCommand(L"/destroy");
+            });
+        return;
+    }
+    if (effects) {
+        if (confirm != nullptr)
+            confirm->Show(L"Items with microtransaction effects cannot be dropped.", L"", L"", L"Ok", false, nullptr);
+    } else if (gems) {
+        if (confirm != nullptr)
+            confirm->Show(L"Drop item with gem in it?", L"", L"Drop", L"Keep", false, [this] {
+                if (session_) session_->DropHeldItem();
+            });
+    } else {
+        session_->DropHeldItem();
+    }
+}
+
+std::shared_ptr<Actions::Skill> InGameState::MouseButtonSkill(int32_t button) const
+{
+    const auto* bar = ui_ ? dynamic_cast<const UI::SkillsBar*>(ui_->Window(UI::HudWindow::SkillsBar)) : nullptr;
+    return bar != nullptr ? bar->GetMouseButtonSkill(button) : nullptr;
+}
+
+bool InGameState::SkillsBarHasCorpseSkill() const
+{
+    const auto* bar = ui_ ? dynamic_cast<const UI::SkillsBar*>(ui_->Window(UI::HudWindow::SkillsBar)) : nullptr;
+    if (bar == nullptr) return false;
+    const auto corpseSkill = [](const std::shared_ptr<Actions::Skill>& skill) {
+        return skill && skill->HasActiveSkillType(kCorpseSkillType);
+    };
+    for (const int32_t button : {InGame::kLeftButton, InGame::kMiddleButton, InGame::kRightButton})
+        if (corpseSkill(bar->GetMouseButtonSkill(button))) return true;
+    for (int32_t slot = 0; slot < UI::SkillsBar::kKeySlots; ++slot)
+        if (corpseSkill(bar->GetKeySkill(slot))) return true;
+    return false;
+}
+
+void InGameState::UseSkill(std::shared_ptr<Actions::Skill> skill, int32_t inputKind, int32_t action)
+{
+    if (!session_ || !world_ || world_->LocalPlayer() == nullptr) return;
+    BeginPressedAction({inputKind, action, std::move(skill)});
+}
+
+void InGameState::RetryPressedAction()
+{
+    const Game::Actor* actor = session_ ? session_->LocalActor() : nullptr;
+    if (actor == nullptr) return;
+    const Actions::Action* running = actor->CurrentAction();
+    const bool moving = running != nullptr && (running->typeId & 0x3FFF) == (MoveActionId & 0x3FFF);
+    if (moving || ActorFree()) PerformPressedAction();
+}
+
+void InGameState::TakeScreenshot()
+{
+    // The device the states draw on is the device framework's.
+    if (device_ != nullptr) Renderer::TakeScreenshot(*device_);
+    else Renderer::TakeScreenshot();
+}
+
+void InGameState::OnSettingChanged(const std::wstring& category, const std::wstring& key)
+{
+    if (category != L"UI" || key != L"corpse_targeting" || followedConfig_ == nullptr) return;
+    corpseTargeting_ = followedConfig_->GetCorpseTargeting() == Settings::CorpseTargetingMode::Always;
 }
 
 void InGameState::OnMouseUp(int32_t button)
 {
     if (button != capturedButton_) return;
+    ReleaseMouse();
     capturedButton_ = InGame::kKeyButton;
     PickGroundPoint();
     UpdateHoveredEntity();
@@ -207,14 +339,20 @@ void InGameState::OnWorldMouseDown(UI::MouseEvent& event)
                            : event.button == UI::kMouseRight ? InGame::kRightButton
                            : event.button == UI::kMouseMiddle ? InGame::kMiddleButton
                                                               : 0;
-    if (button == 0) return;
+    if (button == 0 || event.handled) return;
     buttonsDown_ |= static_cast<uint32_t>(button);
-    OnMouseDown(button);
+    if (OnMouseDown(button)) event.handled = true;
 }
 
 void InGameState::SetHoveredEntity(Game::GameObject* entity)
 {
     if (entity == hovered_) return;
+    // While an item is carried the hovered object can be cleared but not changed.
+    if (entity != nullptr && CarriedItemId() != 0) return;
+    if (entity != nullptr && InGame::FactsOf(*entity).worldItem) {
+        const InGame::HoverSettings settings = CurrentHoverSettings();
+        if (settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld) return;
+    }
     Game::GameObject* previous = hovered_;
     hovered_ = entity;
     ApplyHoveredEntity(previous);
@@ -255,14 +393,15 @@ void InGameState::UpdateHoveredEntity()
     const bool inside = cursorX_ >= 0 && cursorY_ >= 0 && static_cast<uint32_t>(cursorX_) < camera_.viewportWidth &&
                         static_cast<uint32_t>(cursorY_) < camera_.viewportHeight;
     const InGame::HoverSettings settings = CurrentHoverSettings();
-    if (!inside || player == nullptr || map == nullptr) {
+    // Outside towns nothing is hovered while an item is carried: a click puts it down.
+    const bool carrying = CarriedItemId() != 0;
+    const bool corpses = corpseTargeting_ && SkillsBarHasCorpseSkill();
+    if (!inside || player == nullptr || map == nullptr || (carrying && !InTown(*world_))) {
         hovered_ = nullptr;
     } else if (presses_.empty()) {
         const bool keyNotHeld = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
         const bool keyHeld = settings.keyPickup && !keyNotHeld;
-        // Corpses are offered only with corpse targeting and a corpse skill on the bar, which
-        // is not built.
-        InGame::HoverSearch search(cursorRay_, InTown(*world_), false, keyNotHeld, keyHeld, settings);
+        InGame::HoverSearch search(cursorRay_, InTown(*world_), corpses, keyNotHeld, keyHeld, settings);
         InGame::ForEachHoverTile(groundPoint_.x, groundPoint_.y, map->Width(), map->Height(), [&](int32_t x, int32_t y) {
             for (int kind = 0; kind < 2; ++kind)
                 for (Terrain::TileObject* filed : map->Bucket(x, y, static_cast<Terrain::BucketKind>(kind))) {
@@ -276,7 +415,7 @@ void InGameState::UpdateHoveredEntity()
     } else if (hovered_ != nullptr) {
         const InGame::TargetFacts facts = InGame::FactsOf(*hovered_);
         const bool keyNotHeld = settings.keyPickup && settings.highlightKeyBound && !settings.highlightKeyHeld;
-        if (!InGame::IsValidHoverTarget(&facts, hovered_ == player, false, keyNotHeld, settings)) hovered_ = nullptr;
+        if (!InGame::IsValidHoverTarget(&facts, hovered_ == player, corpses, keyNotHeld, settings)) hovered_ = nullptr;
     }
     if (hovered_ != previous) {
         ApplyHoveredEntity(previous);
@@ -428,8 +567,10 @@ void InGameState::UnwatchPlayer()
 
 uint32_t InGameState::ClassNumber() const
 {
-    // The Player component keeps no class index yet: every class hears the default file.
-    return 7;
+    // Without a player no class column applies: the default file is heard.
+    return watchedPlayer_ != nullptr && watchedPlayer_->CharacterClass() >= 0
+               ? static_cast<uint32_t>(watchedPlayer_->CharacterClass())
+               : 7;
 }
 
 uint32_t InGameState::Difficulty() const
@@ -483,6 +624,7 @@ void InGameState::OnObjectRemoved(Game::GameObject& object)
     }
     if (&object == hovered_) SetHoveredEntity(nullptr);
     if (&object == interactionTarget_) interactionTarget_ = nullptr;
+    if (&object == cameraTarget_) cameraTarget_ = nullptr;
 }
 
 void InGameState::OnDeath(Game::Life& life, uint32_t)

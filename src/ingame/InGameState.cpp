@@ -8,9 +8,15 @@
 #include "audio/SoundResources.h"
 #include "data/DataTable.h"
 #include "ingameui/panels/PassiveSkillPanel.h"
+#include "data/WorldAreas.h"
+#include "ingame/AreaLoadingScreen.h"
 #include "ingame/ClientWorld.h"
-#include "items/Item.h"
+#include "ingameui/hud/EntityFrame.h"
+#include "ingameui/social/ChatWindow.h"
 #include "items/InventoryGrid.h"
+#include "items/Item.h"
+#include "objects/Animated.h"
+#include "objects/AnimationController.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
@@ -24,6 +30,8 @@
 #include "settings/GameConfig.h"
 #include "ui/Frame.h"
 #include "ui/UIRoot.h"
+#include "ui/controls/Picture.h"
+#include "ui/layout/UiConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,7 +81,17 @@ InGameState::InGameState(Renderer::RenderSystem& renderer)
 
 InGameState::~InGameState()
 {
+    FollowSettings(nullptr);
     EndSession();
+}
+
+void InGameState::FollowSettings(Settings::GameConfig* config)
+{
+    if (followedConfig_ != nullptr) followedConfig_->SettingChanged.Remove(this, &InGameState::OnSettingChanged);
+    followedConfig_ = config;
+    if (followedConfig_ == nullptr) return;
+    followedConfig_->SettingChanged.Add(this, &InGameState::OnSettingChanged);
+    corpseTargeting_ = followedConfig_->GetCorpseTargeting() == Settings::CorpseTargetingMode::Always;
 }
 
 void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const std::wstring& characterName,
@@ -82,18 +100,57 @@ void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const
     LogMessage(L"Got Instance Details from login server", 0x2103, LogLevel::Info);
     // What the last area used and this one does not is collected once the player stands
     // in this one.
+    if (ui_ && ui_->MessageLabel() != nullptr) ui_->MessageLabel()->SetVisible(false);
     Resource::StartResourceGeneration();
     if (login) login_ = std::move(login);
     characterName_ = characterName;
+    ShowAreaLoading(ticket.areaHash);
     // The session refers to its world: the old pending session goes first.
     pendingSession_.reset();
+    queuedChat_.clear();
     pendingWorld_ = std::make_unique<InGame::ClientWorld>();
     pendingWorld_->SetDevice(renderer_.GetDevice());
     pendingWorld_->SetFader([this](float seconds, bool towardsVisible) { renderer_.StartFade(seconds, towardsVisible); });
+    // A timed effect that moved the player puts the camera on it at once.
+    pendingWorld_->timedEffectExpired.AddFixed([this](const Game::TimedEffect& effect) {
+        const Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+        if (player != nullptr && effect.objectId == player->Id()) UpdateCameraAndListener(kSettleSeconds);
+    });
     LogMessage(L"Just before calling client instance session", 0x2104, LogLevel::Debug);
     pendingSession_ = std::make_unique<Network::InstanceSession>(*pendingWorld_, ticket.addresses, ticket.ticket,
                                                                  characterName, ticket.keyBlock);
+    // The chat window hears the session it is bound to: what the new one says before
+    // the player stands in the area waits here.
+    pendingSession_->ChatReceived.Add(this, &InGameState::QueueChatMessage);
     pendingSession_->EnteredInstance.Add(this, &InGameState::OnEnteredInstance);
+}
+
+void InGameState::QueueChatMessage(const std::wstring& sender, const std::wstring& text,
+                                   const std::vector<Items::ChatLink>& links, uint8_t flags)
+{
+    queuedChat_.push_back({sender, text, links, flags});
+}
+
+void InGameState::ShowAreaLoading(uint32_t areaHash)
+{
+    App::GameStateManager& manager = *App::GameStateManager::Instance();
+    const App::GameStatePtr loading = manager.GetState(AreaLoadingScreen::kStateName);
+    auto* screen = dynamic_cast<AreaLoadingScreen*>(loading.get());
+    if (screen == nullptr) return;
+    if (manager.Top() != loading) App::PushState(manager, loading);
+    try {
+        screen->SetArea(Data::GetWorldAreasTable(Resource::GetDefaultResourceManager())->FindByKey32(areaHash));
+    } catch (const std::exception& error) {
+        // The screen keeps the last area's name and picture.
+        LogMessage(L"The loading screen's area: " + Platform::WideFromUtf8(error.what()), 0x210C, LogLevel::Warn);
+    }
+}
+
+void InGameState::HideAreaLoading()
+{
+    App::GameStateManager& manager = *App::GameStateManager::Instance();
+    const App::GameStatePtr top = manager.Top();
+    if (top && top->GetName() == AreaLoadingScreen::kStateName) App::PopStates(1, manager);
 }
 
 void InGameState::Update(uint64_t now, uint32_t elapsed)
@@ -127,7 +184,7 @@ void InGameState::UpdateWithInstance(uint64_t now, uint32_t elapsed)
 void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
 {
     const float seconds = static_cast<float>(elapsed) * 0.001f;
-    camera_.shakeEnabled = ScreenShakeSetting();
+    camera_.SetShakeEnabled(ScreenShakeSetting());
     session_->Tick(now, elapsed);
     if (!session_) return;
     const uint32_t state = session_->GetState();
@@ -143,22 +200,59 @@ void InGameState::UpdateWithoutInstance(uint64_t now, uint32_t elapsed)
     performance_.AddFrameSample(static_cast<float>(elapsed));
 }
 
+Game::GameObject* InGameState::ChooseCameraTarget() const
+{
+    Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
+    if (player == nullptr || !session_) return player;
+    // In PvP areas a dead player whose body lies still watches a living team mate.
+    const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
+    const auto stillCorpse = [](const Game::GameObject& object) {
+        Game::Life* life = Game::GetLifeComponent(object);
+        const Game::AnimationController* controller = Game::GetShownAnimationController(object);
+        return life != nullptr && life->LifeOf().Current() <= 0 &&
+               (controller == nullptr || controller->CurrentIndex() == -1);
+    };
+    if (!area || area->Byte123 == 0 || !stillCorpse(*player)) return player;
+    for (const Network::PartyMember& member : session_->Party().members) {
+        if (member.player == nullptr) continue;
+        Game::GameObject* found = nullptr;
+        world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
+            const auto* other = dynamic_cast<const Game::Player*>(object.GetComponent(Game::PlayerComponentType::ComponentName));
+            if (other != nullptr && &object != player && other->Name() == member.player->characterName) found = &object;
+        });
+        if (found != nullptr && (found->Team() & 0x7F) == (player->Team() & 0x7F) && !stillCorpse(*found)) return found;
+    }
+    return player;
+}
+
+void InGameState::UpdateCameraAndListener(float seconds)
+{
+    Game::GameObject* target = ChooseCameraTarget();
+    if (target != cameraTarget_) {
+        cameraTarget_ = target;
+        if (ui_ && ui_->SpectatingPicture() != nullptr)
+            ui_->SpectatingPicture()->SetVisible(target != nullptr && target != world_->LocalPlayer());
+    }
+    const Game::Positioned* positioned = PositionedOf(target);
+    InGame::ClientTileMap* map = world_ ? world_->GetClientTileMap() : nullptr;
+    if (positioned == nullptr || map == nullptr) return;
+    const Utility::PointF at = positioned->Drawn();
+    const float ground = map->GetHeightAt(at.x, at.y);
+    const InGame::ListenerPlacement ear = follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide);
+    if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice())
+        audio->SetListener({ear.position.x, ear.position.y, ear.position.z}, {ear.velocity.x, ear.velocity.y, ear.velocity.z},
+                           {0, 0, -1, 1, 1, 0});
+}
+
 void InGameState::PlayFrame(float seconds)
 {
     ++playedFrames_;
     Game::GameObject& player = *world_->LocalPlayer();
     const Game::Positioned* positioned = PositionedOf(&player);
-    InGame::ClientTileMap* map = world_->GetClientTileMap();
-    if (positioned != nullptr && map != nullptr) {
-        const Utility::PointF at = positioned->Drawn();
-        const float ground = map->GetHeightAt(at.x, at.y);
-        const InGame::ListenerPlacement ear = follow_.Step(camera_, at.x, at.y, ground, seconds, world_->cameraGlide != 0);
-        if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice())
-            audio->SetListener({ear.position.x, ear.position.y, ear.position.z},
-                               {ear.velocity.x, ear.velocity.y, ear.velocity.z}, {0, 0, -1, 1, 1, 0});
-    }
     PickGroundPoint();
-    world_->UpdatePlayerSurroundings(seconds, player, LifePercent(player));
+    UpdateCameraAndListener(seconds);
+    Game::GameObject* followed = cameraTarget_ != nullptr ? cameraTarget_ : &player;
+    world_->UpdatePlayerSurroundings(seconds, *followed, LifePercent(*followed));
     switch (lifeMode_) {
     case Alive:
         if (minimap_ && positioned != nullptr) {
@@ -209,7 +303,9 @@ void InGameState::OnEnteredInstance()
     minimap_.reset();
     HideWorld();
     ClearPresses();
+    cameraTarget_ = nullptr;
     pendingSession_->EnteredInstance.Remove(this, &InGameState::OnEnteredInstance);
+    pendingSession_->ChatReceived.Remove(this, &InGameState::QueueChatMessage);
     if (ui_) {
         ui_->BindPlayer(nullptr, nullptr);
         ui_->SetMinimap(nullptr);
@@ -245,14 +341,27 @@ void InGameState::OnEnteredInstance()
         if (instancesEntered_ < 2 && watchedPlayer_->Level() <= 5) voice_.ForgetTimes();
     }
     LogMessage(L"Entered the instance", 0x2101, LogLevel::Info);
-    if (ui_) ui_->BindPlayer(session_.get(), world_.get(), &camera_);
+    if (ui_) {
+        ui_->BindPlayer(session_.get(), world_.get(), &camera_);
+        if (ui_->DeathScreen() != nullptr) ui_->DeathScreen()->SetVisible(false);
+        if (ui_->GetTargetFrame() != nullptr) ui_->GetTargetFrame()->SetVisible(false);
+        ui_->RefreshHighlight();
+        // What the area's server said before the chat window heard it.
+        if (UI::ChatWindow* chat = ui_->GetChatWindow())
+            for (const QueuedChatMessage& line : queuedChat_) chat->OnChatMessage(line.sender, line.text, line.links, line.flags);
+    }
+    queuedChat_.clear();
     PlaceCamera();
     CreateMinimap();
     if (ui_) {
         ui_->SetMinimap(minimap_.get());
         if (const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow()) ui_->ShowEnteringArea(std::wstring(area->Name));
     }
+    world_->PlayAreaMusic(world_->AreaEnvironment(), world_->IsLocalPlayerCorrupted());
     Resource::CollectGarbage(garbageGenerations_);
+    ReleaseMouse();
+    if (uiRoot_) uiRoot_->ClearFocus();
+    HideAreaLoading();
     Network::SendTestingStatus(L"EnteredInstance");
 }
 
@@ -403,9 +512,15 @@ void InGameState::OnDeviceDestroyed()
 
 void InGameState::OnEnter()
 {
-    follow_.height = 0;
-    instancesEntered_ = 0;
     CreateUi();
+    follow_.height = 0;
+    corpseTargeting_ = false;
+    try {
+        FollowSettings(&Settings::GameConfig::Instance());
+    } catch (const std::exception&) {
+        FollowSettings(nullptr);   // without a settings file "corpse_targeting" is "key"
+    }
+    instancesEntered_ = 0;
 }
 
 void InGameState::OpenEscapeMenu()
@@ -424,6 +539,8 @@ void InGameState::CreateUi()
     auto root = std::make_unique<UI::UIRoot>();
     if (device_ != nullptr) root->OnScreenResized(device_);
     bool loaded = false;
+    // The in-game layout's own definitions win over those of the screens before it.
+    UI::ClearUiConstants();
     try {
         loaded = root->LoadLayout(UI::InGameUI::LayoutPath);
     } catch (const std::exception& error) {
@@ -474,14 +591,22 @@ void InGameState::OnExit()
             LogMessage(L"Leaving the instance: " + Platform::WideFromUtf8(error.what()), 0x2107, LogLevel::Warn);
         }
     }
+    ReleaseMouse();
     login_.reset();
     ClearPresses();
+    FollowSettings(nullptr);
     // The listener goes back to the origin, facing into the screen.
     if (Audio::AudioDevice* audio = Audio::ExistingAudioDevice()) audio->SetListener({0, 0, 0}, {0, 0, 0}, {0, 0, -1, 0, 1, 0});
     SetHoveredEntity(nullptr);
     EndSession();
     ui_.reset();
     uiRoot_.reset();
+}
+
+void InGameState::ReleaseMouse()
+{
+    Platform::ReleaseCapture();
+    if (uiRoot_) uiRoot_->ReleaseCapture();
 }
 
 void InGameState::HideWorld()
@@ -505,6 +630,8 @@ void InGameState::EndSession()
     if (world_) world_->GetObjectManager().RemoveListener(this);
     hovered_ = nullptr;
     interactionTarget_ = nullptr;
+    cameraTarget_ = nullptr;
+    queuedChat_.clear();
     HideWorld();
     // Deleting the minimap saves what the player explored.
     minimap_.reset();

@@ -27,8 +27,17 @@
 #include <string>
 #include <vector>
 
+namespace Actions {
+class Skill;
+}
 namespace InGame {
 class ClientWorld;
+}
+namespace Items {
+class Item;
+}
+namespace Settings {
+class GameConfig;
 }
 namespace Network {
 class InstanceSession;
@@ -63,6 +72,8 @@ public:
     // Life modes.
     enum LifeMode : int32_t { Alive = 0, JustDied = 1, Dead = 2 };
     static constexpr float kDeathDelaySeconds = 2.5f;
+    // A camera step this long completes every smoothing at once.
+    static constexpr float kSettleSeconds = 20.0f;
 
     explicit InGameState(Renderer::RenderSystem& renderer);
     ~InGameState() override;
@@ -146,6 +157,9 @@ public:
     Utility::CallbackList<std::wstring> ReturnedWithError;
     Game::GameObject* HoveredEntity() const override { return hovered_; }
     Game::GameObject* InteractionTarget() const override { return interactionTarget_; }
+    Game::GameObject* CameraTarget() const { return cameraTarget_; }
+    // The chat lines of the session being connected that wait for the chat window.
+    size_t QueuedChatLines() const { return queuedChat_.size(); }
     void SetZoomSpeed(float speed) override { follow_.zoomRate = speed; }
     // Pushes the escape menu ("EscapeState") unless it is already on the stack.
     void OpenEscapeMenu() override;
@@ -171,6 +185,19 @@ public:
     void BeginPressedAction(const InGame::PressedAction& press);
     // Decides and performs the newest press.
     void PerformPressedAction();
+    // Performs the newest press again when the player's actor is free or only moving.
+    void RetryPressedAction();
+
+    // The HUD's key handlers: a bound skill's key, the attack-in-place key (the held press
+    // is decided again with it), the corpse-targeting key while held, the screenshot key.
+    void UseSkill(std::shared_ptr<Actions::Skill> skill, int32_t inputKind, int32_t action) override;
+    void AttackInPlace() override { RetryPressedAction(); }
+    void SetCorpseTargeting(bool on) override { corpseTargeting_ = on; }
+    bool CorpseTargeting() const { return corpseTargeting_; }
+    void TakeScreenshot() override;
+    // Whether a skill of the skills bar (the mouse slots, then the key slots) is used on
+    // corpses.
+    bool SkillsBarHasCorpseSkill() const;
 
     // Voice lines.
     void PlayCharacterAudioEvent(std::wstring_view id) override;
@@ -193,11 +220,33 @@ private:
     void CreateMinimap();
     // The scene lets go of the camera and this state's world.
     void HideWorld();
+    // The area-loading screen over this state while the area with that key loads, and
+    // taken off again once the player stands in it.
+    void ShowAreaLoading(uint32_t areaHash);
+    void QueueChatMessage(const std::wstring& sender, const std::wstring& text, const std::vector<Items::ChatLink>& links,
+                          uint8_t flags);
+    void HideAreaLoading();
+    // The object the camera follows: the local player, or in a PvP area, while the dead
+    // player's body lies still, the first living team mate of the party.
+    Game::GameObject* ChooseCameraTarget() const;
+    void UpdateCameraAndListener(float seconds);
+    // The window's and the UI root's capture of the mouse end.
+    void ReleaseMouse();
     void EndSession();
     void ReturnToPreGame(const std::wstring& error);
 
     // Input (InGameInput.cpp).
-    void OnMouseDown(int32_t button);
+    void OnSettingChanged(const std::wstring& category, const std::wstring& key);
+    // Follows the changes of these settings (null: none) and takes their corpse targeting.
+    void FollowSettings(Settings::GameConfig* config);
+    // True when the press went to the item on the cursor (the event is then handled).
+    bool OnMouseDown(int32_t button);
+    // The id of the item on the cursor; 0 when none.
+    uint32_t CarriedItemId() const;
+    // Drops the carried item, or in a town offers to destroy it, after the confirmations
+    // that its gems and effects call for; a quest item in a town is only remarked upon.
+    void PutDownCarriedItem(const Items::Item& item, bool town);
+    std::shared_ptr<Actions::Skill> MouseButtonSkill(int32_t button) const;
     void OnMouseUp(int32_t button);
     void PickGroundPoint();
     void UpdateHoveredEntity();
@@ -258,6 +307,16 @@ private:
     uint64_t playedFrames_ = 0;
     double uiClock_ = 0;
 
+    Game::GameObject* cameraTarget_ = nullptr;
+    // A chat line of the session being connected, held for the chat window.
+    struct QueuedChatMessage {
+        std::wstring sender;
+        std::wstring text;
+        std::vector<Items::ChatLink> links;
+        uint8_t flags = 0;
+    };
+    std::vector<QueuedChatMessage> queuedChat_;
+
     // Input and picking.
     int32_t cursorX_ = 0, cursorY_ = 0;
     uint32_t buttonsDown_ = 0;   // mouse buttons held, by their press numbers
@@ -276,6 +335,11 @@ private:
     bool performanceReady_ = false;
     int32_t actionBlock_ = 0;
     int64_t blockingObject_ = -1;
+    // Dead monsters can be hovered (with a corpse skill on the bar): the "corpse_targeting"
+    // setting is "always", or its key is held.
+    bool corpseTargeting_ = false;
+    // The settings whose changes the state follows while it is entered.
+    Settings::GameConfig* followedConfig_ = nullptr;
     std::vector<InGame::PressedAction> presses_;
 
     // The UI's root outlives the UI, which keeps pointers into its tree.

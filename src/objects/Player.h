@@ -90,6 +90,8 @@ public:
     Actor* GetActor() const;
 
     PlayerComponentType& Type() const { return *type_; }
+    // The character class index (0 to 6) of the class row that configured the type.
+    int32_t CharacterClass() const { return type_->characterClass; }
     const std::wstring& Name() const { return name_; }
     uint8_t StateByte() const { return stateByte_; }
     uint32_t Experience() const { return experience_; }

@@ -124,9 +124,9 @@ public:
     Utility::CallbackList<uint32_t> environmentEvent;
     Utility::CallbackList<GameObject*> portalOpened;
 
-    // Set while a skill moves its user in jumps, so that the camera follows the player
-    // with a speed limit rather than snapping; the camera does not read it yet.
-    bool cameraSmoothing = false;
+    // Set while a skill moves its user in jumps: the in-game camera then glides towards
+    // the player with a speed limit instead of snapping to it.
+    bool cameraGlide = false;
 
     // Whether the local actor's actions begin here before the server confirms them.
     // When they do not, the actions carry bit 15 in their sequence numbers and the

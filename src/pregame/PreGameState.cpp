@@ -77,7 +77,7 @@ PreGameState::PreGameState(Renderer::RenderSystem& renderer)
       renderer_(renderer),
       backdrop_(std::make_shared<EmptyBackdrop>()),
       graphics_(Settings::GraphicsSource::FromRenderer()),
-      screenshot_(Renderer::TakeScreenshot)
+      screenshot_([] { Renderer::TakeScreenshot(); })
 {
 }
 

@@ -12,6 +12,7 @@
 #include "pregame/EscapeState.h"
 #include "pregame/PreGameState.h"
 #include "data/WorldAreas.h"
+#include "ingame/AreaLoadingScreen.h"
 #include "network/LoginMessages.h"
 #include "renderer/Renderer.h"
 #include "ui/ImageReference.h"
@@ -54,9 +55,9 @@ class TermsOfUseWindow;
 // The screen shown while an area loads: its own UI root with the area's picture, its
 // name and one tip, the next of the shuffled tips at every showing. The tips file is
 // read once, at the first entry.
-class AreaLoadingState : public App::ScreenState {
+class AreaLoadingState : public App::ScreenState, public AreaLoadingScreen {
 public:
-    static constexpr const wchar_t* kName = L"AreaLoadingState";
+    static constexpr const wchar_t* kName = AreaLoadingScreen::kStateName;
     static constexpr const wchar_t* kLayout = L"Metadata/UI/LoadingState/AreaLoadingScreen.ui";
     static constexpr const wchar_t* kTipsFile = L"Metadata/tips.txt";
     AreaLoadingState();
@@ -65,7 +66,7 @@ public:
     void SetSeedSource(TipDeck::SeedSource seed) { seed_ = std::move(seed); }
     // The area's name and loading picture, shown now when the screen is up and at every
     // later entry (the picture until the screen is left).
-    void SetArea(const Data::RowRef<Data::WorldAreas_Row>& area);
+    void SetArea(const Data::RowRef<Data::WorldAreas_Row>& area) override;
     void OnEnter() override;
     void OnExit() override;
     void Render(Platform::Device& device, double time, double elapsed) override;

@@ -170,11 +170,17 @@ void PerspectiveCamera::Update(const D3DXVECTOR3& targetIn, const D3DXVECTOR3& o
     Apply();
 }
 
+void PerspectiveCamera::SetShakeEnabled(bool enabled)
+{
+    shakeEnabled_ = enabled;
+    if (!enabled) shakes_.clear();
+}
+
 void PerspectiveCamera::AddScreenShake(float angularFrequency, float amplitude, float duration,
                                        const D3DXVECTOR3& direction, float sourceX, float sourceY, bool fades,
                                        bool heardEverywhere)
 {
-    if (!shakeEnabled || duration == 0) return;
+    if (!shakeEnabled_ || duration == 0) return;
     if (!heardEverywhere) {
         const float dx = sourceX - listener_.x, dy = sourceY - listener_.y;
         const float factor = std::clamp(2 * (1 - std::sqrt(dx * dx + dy * dy) / 1000), 0.0f, 1.0f);

@@ -108,10 +108,13 @@ public:
                         float sourceX, float sourceY, bool fades, bool heardEverywhere) override;
 
     const std::vector<ScreenShake>& Shakes() const { return shakes_; }
+    // The player's screen-shake option: turned off, the running shakes stop at once and
+    // new ones are refused.
+    void SetShakeEnabled(bool enabled);
+    bool ShakeEnabled() const { return shakeEnabled_; }
     const Platform::D3DXVECTOR3& Eye() const { return eye_; }
     const Platform::D3DXMATRIX& ViewOffsetMatrix() const { return offsetMatrix_; }
 
-    bool shakeEnabled = true;
     Platform::D3DXVECTOR3 initialEyeOffset;
     float fieldOfView = 0.7853982f;
     float nearPlane = 75;
@@ -121,6 +124,7 @@ private:
     void Apply();
 
     std::vector<ScreenShake> shakes_;
+    bool shakeEnabled_ = true;
     uint32_t projectionWidth_ = 1;
     uint32_t projectionHeight_ = 1;
     float pictureFraction_ = 1;

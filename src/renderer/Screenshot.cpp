@@ -114,11 +114,14 @@ std::vector<uint8_t> EncodeBackBuffer(Device& device)
 
 void TakeScreenshot()
 {
-    Device* device = Dxut::GetDevice();
-    if (device == nullptr) return;
+    if (Device* device = Dxut::GetDevice()) TakeScreenshot(*device);
+}
+
+void TakeScreenshot(Device& device)
+{
     const std::wstring path = NextScreenshotPath();
     File::CreateDirectories(ScreenshotFolder());
-    SaveBackBuffer(*device, path);
+    SaveBackBuffer(device, path);
 }
 
 }  // namespace Renderer

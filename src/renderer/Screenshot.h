@@ -25,8 +25,9 @@ Platform::HRESULT SaveBackBuffer(Platform::Device& device, const std::wstring& p
 // The same picture as the bytes of a PNG file; none when a device call failed.
 std::vector<uint8_t> EncodeBackBuffer(Platform::Device& device);
 
-// Saves the current device's back buffer to NextScreenshotPath, creating the folders;
-// reports nothing.
+// Saves the device's back buffer (the current device's when none is given) to
+// NextScreenshotPath, creating the folders; reports nothing.
 void TakeScreenshot();
+void TakeScreenshot(Platform::Device& device);
 
 }  // namespace Renderer

@@ -114,6 +114,8 @@ void RenderType::Finalise()
         mainHand = variety.MainHand;
         offHand = variety.OffHand;
         AppendSegmentGroups(segmentGroups, variety.Segments);
+        extraMeshes = ParseExtraMeshGroups(variety.ExtraMeshes);
+        extraMeshChance = static_cast<int32_t>(std::min<uint32_t>(variety.ExtraMeshChance, 100));
         lightColour[0] = Data::PermilleFraction(variety.Permille1);
         lightColour[1] = Data::PermilleFraction(variety.Permille2);
         lightColour[2] = Data::PermilleFraction(variety.Permille3);

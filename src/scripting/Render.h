@@ -19,6 +19,7 @@
 #include "scripting/BuffVisuals.h"
 #include "scripting/HitReactions.h"
 
+#include <array>
 #include <limits>
 #include <memory>
 #include <string>
@@ -153,6 +154,10 @@ public:
     float tilt = 0.0f;
     // Replaces the facing rotation while set.
     bool useRotation = false;
+    // The colour a tile object's placement gives it (set with `tinted` by the client's
+    // tile map).
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+    bool tinted = false;
     Platform::D3DXQUATERNION rotation{0.0f, 0.0f, 0.0f, 1.0f};
 
     RenderType& Type() const { return *type_; }

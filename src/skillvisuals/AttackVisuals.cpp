@@ -104,7 +104,7 @@ void ClientBladeFlurry::HitEntry(const Entry& entry)
 ClientFlickerStrike::~ClientFlickerStrike()
 {
     if (started && actor != nullptr && actor->Components().object != nullptr)
-        actor->Components().object->GetWorld().cameraSmoothing = false;
+        actor->Components().object->GetWorld().cameraGlide = false;
 }
 
 void ClientFlickerStrike::Begin()
@@ -115,7 +115,7 @@ void ClientFlickerStrike::Begin()
         return;
     }
     FlickerStrike::Begin();
-    CasterOf(*this).GetWorld().cameraSmoothing = true;
+    CasterOf(*this).GetWorld().cameraGlide = true;
     started = true;
 }
 

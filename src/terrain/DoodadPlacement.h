@@ -25,6 +25,9 @@ struct DoodadPlacement {
     // Quaternion x, y, z, w.
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     std::wstring filename;
+    // Red, green, blue and alpha the client draws the object in; the content files give
+    // none, so every placement is drawn as it is.
+    float tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // The object type's path, and its handle once the object model resolves it.
     std::wstring objectTypePath;
     Resource::ResourceHandle objectType;

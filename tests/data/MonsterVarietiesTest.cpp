@@ -34,6 +34,8 @@ TEST(MonsterVarieties, RowGivesTheObjectTypeItsValues)
         w.I32(r, 68, 2);
         w.I32(r, 76, 9);
         w.I32(r, 80, 4);
+        w.String(r, 84, L"Art/horns.sm~head&Art/tail.sm");
+        w.U32(r, 88, 35);
         w.RefList(r, 92, {});
         w.RefList(r, 100, {});
         const std::vector<uint32_t> effects = {0, NoRowIndex};
@@ -65,6 +67,9 @@ TEST(MonsterVarieties, RowGivesTheObjectTypeItsValues)
     EXPECT_EQ(row.GrantedEffects[0]->Id, L"slam");
     EXPECT_FALSE(row.GrantedEffects[1]);
     EXPECT_EQ(row.Name, L"Zombie");
+    // The random extra meshes and their chance in percent.
+    EXPECT_EQ(row.ExtraMeshes, L"Art/horns.sm~head&Art/tail.sm");
+    EXPECT_EQ(row.ExtraMeshChance, 35u);
     EXPECT_EQ(varieties->FindById(L"Metadata/Monsters/B").Index(), 1u);
 }
 

@@ -102,6 +102,31 @@ TEST_F(ClientWorldObjects, TheTerrainsEmittersTakeTheirSettingsAndABadGroupLeave
     EXPECT_FALSE(Game::GetSoundEmitterComponent(*factory.objects[1])->Group());
 }
 
+TEST_F(ClientWorldObjects, ATileObjectTakesItsPlacementsTintAndOneWithoutRenderIsLeftAlone)
+{
+    EmitterFactory drawn(client_, Type("tinted", L"", L"Render { }\r\n"));
+    EmitterFactory plain(client_, Type("plain", L"", L""));
+    Terrain::DoodadPlacement placement;
+    placement.x = 40;
+    placement.y = 50;
+    placement.tint[0] = 0.25f;
+    placement.tint[2] = 0.5f;
+    placement.tint[3] = 0.75f;
+    map_->objectFactory = &drawn;
+    ASSERT_NE(map_->SpawnTileObject(placement, true), nullptr);
+    map_->objectFactory = &plain;
+    ASSERT_NE(map_->SpawnTileObject(placement, true), nullptr);
+    map_->objectFactory = nullptr;
+    const Game::Render* render = Game::GetRenderComponent(*drawn.objects.at(0));
+    ASSERT_NE(render, nullptr);
+    EXPECT_TRUE(render->tinted);
+    EXPECT_EQ(render->tint, (std::array<float, 4>{0.25f, 1.0f, 0.5f, 0.75f}));
+    EXPECT_EQ(Game::GetRenderComponent(*plain.objects.at(0)), nullptr);
+    // Not every Render component is a tile object's.
+    auto& other = MakeAt(Type("untinted", L"", L"Render { }\r\n"), 30, 30);
+    EXPECT_FALSE(Game::GetRenderComponent(other)->tinted);
+}
+
 }  // namespace
 
 // Hovering reads whether an object may be picked from its Targetable component and its

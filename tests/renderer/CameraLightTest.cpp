@@ -47,7 +47,7 @@ TEST(PerspectiveCamera, ShakesAddFadeAndFallOffWithDistance)
     };
     for (const Case& c : cases) {
         PerspectiveCamera shaken(offset);
-        shaken.shakeEnabled = c.enabled;
+        shaken.SetShakeEnabled(c.enabled);
         shaken.Update({100, 100, 0}, offset, 0);   // the listener
         shaken.AddScreenShake(1, 10, c.duration, {1, 0, 0}, 100 + c.sourceX, 100, false, c.everywhere);
         if (c.amplitude == 0) {

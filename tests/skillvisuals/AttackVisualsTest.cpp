@@ -184,7 +184,7 @@ TEST_F(AttackVisuals, AFlickerStrikeWithoutAnyTargetEndsAtOnceAndLeavesTheCamera
     auto action = Make("FlickerStrike");
     action->targetPoint = {90, 90};
     action->Begin();
-    EXPECT_FALSE(caster_->GetWorld().cameraSmoothing);
+    EXPECT_FALSE(caster_->GetWorld().cameraGlide);
     EXPECT_FALSE(dynamic_cast<Skills::ClientFlickerStrike&>(*action).started);
 }
 

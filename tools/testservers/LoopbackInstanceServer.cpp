@@ -68,8 +68,13 @@ Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet, const std::vector
 
 Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats)
 {
+    return CreateObject(kLoopbackPlayerPath, objectId, x, y, stats);
+}
+
+Bytes CreateObject(std::u16string_view typePath, uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats)
+{
     ByteWriter w;
-    w.U8(240).U32(PeerObjectTypeKey(kLoopbackPlayerPath)).U32(objectId).U8(0);
+    w.U8(240).U32(PeerObjectTypeKey(typePath)).U32(objectId).U8(0);
     // Positioned: the point, rotation 0.0, no flags, scale 1.0.
     w.U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y)).U32(0).U32Le(0).U32(0x3F800000);
     return WriteStats(w, stats);

@@ -44,6 +44,9 @@ Bytes AreaMessage(uint32_t areaHash, uint32_t seed, uint32_t flags, const std::v
 Bytes LocalPlayerMessage(uint32_t objectId, uint8_t weaponSet = 0, const std::vector<std::u16string>& stashTabs = {});
 // 240 for an object of the sample player type at (x, y) with those stats.
 Bytes CreatePlayerObject(uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats);
+// The same for another type whose networked state is the sample player's (Positioned,
+// Stats, then components that send nothing in full).
+Bytes CreateObject(std::u16string_view typePath, uint32_t objectId, int32_t x, int32_t y, const PeerStats& stats);
 // 241 for the sample player's Stats component (its second networked component).
 Bytes PlayerStatsDelta(uint32_t objectId, const PeerStats& stats);
 Bytes RemoveObject(uint32_t objectId);

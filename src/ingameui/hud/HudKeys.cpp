@@ -154,8 +154,9 @@ void InGameUI::BuildKeyBindings()
         kCorpseTargeting, [this] { state_.SetCorpseTargeting(true); },
         [this] {
             Settings::GameConfig* config = Config();
-            state_.SetCorpseTargeting(config == nullptr ||
-                                      config->GetCorpseTargeting() != Settings::CorpseTargetingMode::Always);
+            // Back to what the setting says: on only for "always".
+            state_.SetCorpseTargeting(config != nullptr &&
+                                      config->GetCorpseTargeting() == Settings::CorpseTargetingMode::Always);
         });
     for (int32_t slot = 0; slot < 5; ++slot)
         Bind(kFlask1 + slot, [this, slot] { flaskBar_->UseFlask(static_cast<uint32_t>(slot)); });
@@ -264,8 +265,8 @@ void InGameUI::OnSkillKey(int32_t action)
 {
     Control* skills = Window(HudWindow::SkillsBar);
     if (skills == nullptr) return;
-    const uint16_t skill = parts_.KeySkill(static_cast<Frame&>(*skills), action - kSkill1);
-    if (skill != 0) state_.UseSkill(skill, 32, action);
+    std::shared_ptr<Actions::Skill> skill = parts_.KeySkill(static_cast<Frame&>(*skills), action - kSkill1);
+    if (skill) state_.UseSkill(std::move(skill), 32, action);
 }
 
 void InGameUI::OnWeaponSwapKey()

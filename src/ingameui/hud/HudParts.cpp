@@ -333,11 +333,10 @@ void HudParts::SetShowAllLabels(Frame& labels, bool showAll)
     if (auto* world = dynamic_cast<WorldLabels*>(&labels)) world->SetShowAll(showAll);
 }
 
-uint16_t HudParts::KeySkill(Frame& skillsBar, int32_t slot)
+std::shared_ptr<Actions::Skill> HudParts::KeySkill(Frame& skillsBar, int32_t slot)
 {
     auto* bar = dynamic_cast<SkillsBar*>(&skillsBar);
-    const std::shared_ptr<Actions::Skill> skill = bar != nullptr ? bar->GetKeySkill(slot) : nullptr;
-    return skill ? skill->id : 0;
+    return bar != nullptr ? bar->GetKeySkill(slot) : nullptr;
 }
 
 void HudParts::DetonateMines(Frame& skillsBar)

@@ -13,6 +13,9 @@
 #include <memory>
 #include <string>
 
+namespace Actions {
+class Skill;
+}
 namespace Game {
 class GameObject;
 }
@@ -139,7 +142,7 @@ public:
     virtual void SelectAdjacentTab(Control& owner, bool next);
     // The skills bar: the skill of key slot 0-4 (0: none), detonating mines, and the key
     // names on its slots after a rebinding.
-    virtual uint16_t KeySkill(Frame& skillsBar, int32_t slot);
+    virtual std::shared_ptr<Actions::Skill> KeySkill(Frame& skillsBar, int32_t slot);
     virtual void DetonateMines(Frame& skillsBar);
     virtual void UpdateSkillKeyLabels(Frame& skillsBar);
     // The world labels show every label, or only the hovered and the usual ones.

@@ -82,7 +82,7 @@ public:
     virtual void SetZoomSpeed(float /*speed*/) {}
     virtual void AttackInPlace() {}
     // A skill of the bar used by a key (input kind 32) for the action.
-    virtual void UseSkill(uint16_t /*skill*/, int32_t /*inputKind*/, int32_t /*action*/) {}
+    virtual void UseSkill(std::shared_ptr<Actions::Skill> /*skill*/, int32_t /*inputKind*/, int32_t /*action*/) {}
     // Pushes the escape menu's state.
     virtual void OpenEscapeMenu() {}
     virtual void TakeScreenshot() {}

@@ -1,0 +1,512 @@
+// The in-game state with its real UI on the pre-game harness's window, entering an area
+// that the loopback instance server names: the HUD's keys and the mouse reaching the
+// player's actions and their requests, the item carried on the cursor, the steps of the
+// area entry and the camera.
+#include "ItemTypeFixture.h"
+#include "LoopbackInstanceServer.h"
+#include "LoopbackLoginServer.h"
+#include "network/instance/SessionFixture.h"
+#include "support/PreGameHarness.h"
+#include "support/TestSupport.h"
+
+#include "Resource/ResourceManager.h"
+#include "audio/MusicPlayer.h"
+#include "data/AudioRules.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
+#include "ingame/ClientWorld.h"
+#include "ingame/InGameState.h"
+#include "ingameui/hud/InGameUI.h"
+#include "ingameui/hud/SkillsBar.h"
+#include "ingameui/social/ChatWindow.h"
+#include "ingameui/windows/ConfirmationWindow.h"
+#include "items/Components.h"
+#include "network/SockAddr.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "platform/Text.h"
+#include "platform/Window.h"
+#include "pregame/PreGameStates.h"
+#include "renderer/Renderer.h"
+#include "settings/GameConfig.h"
+#include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Picture.h"
+#include "ui/layout/UiConstants.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Kind = Items::ItemComponentKind;
+using Tools::PreGameHarness;
+namespace InstanceScripts = TestPeers::InstanceScripts;
+namespace LoginScripts = TestPeers::LoginScripts;
+
+// The sample player with an actor over a scripted body and skill table (the actor
+// sends nothing in full, so the server announces it as it announces the sample player).
+constexpr char16_t kSkilledPlayer[] = u"Metadata/Test/SkilledPlayer";
+constexpr uint32_t kPlayerId = 5;
+constexpr int32_t kPlayerX = 100, kPlayerY = 100;
+// The cursor's place over the world, clear of the HUD.
+constexpr int kWorldX = 640, kWorldY = 300;
+
+std::array<uint8_t, 64> Keys()
+{
+    std::array<uint8_t, 64> keys{};
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = static_cast<uint8_t>(i * 11 + 3);
+    return keys;
+}
+
+InGame::TerrainHashes SmallTerrain(InGame::ClientWorld& world, const Data::RowRef<Data::WorldAreas_Row>&, uint32_t)
+{
+    world.CreateTileMap(8, 8);
+    return {1, 2};
+}
+
+void WriteUtf16(const std::filesystem::path& path, const std::wstring& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::vector<uint8_t> bytes{0xFF, 0xFE};
+    Platform::AppendUtf16Le(bytes, text);
+    TestSupport::WriteFileBytes(path, bytes);
+}
+
+// A folder of the test's own that shows the content's files (the generated caches
+// left out), with the skilled player type registered beside the sample player.
+std::filesystem::path ContentView(const std::filesystem::path& folder)
+{
+    const std::filesystem::path content = TestSupport::SourceDir() / "content/files";
+    for (const auto& entry : std::filesystem::directory_iterator(content)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Metadata" || name.rfind("ShaderCache", 0) == 0 || name.rfind("timeout-", 0) == 0) continue;
+        std::filesystem::create_directory_symlink(entry.path(), folder / name);
+    }
+    std::filesystem::create_directories(folder / "Metadata/Test");
+    for (const auto& entry : std::filesystem::directory_iterator(content / "Metadata")) {
+        const std::string name = entry.path().filename().string();
+        if (name == "Test" || name == "GameObjectRegister") continue;
+        if (entry.is_directory()) std::filesystem::create_directory_symlink(entry.path(), folder / "Metadata" / name);
+        else std::filesystem::create_symlink(entry.path(), folder / "Metadata" / name);
+    }
+    std::filesystem::create_symlink(content / "Metadata/Test/LoopbackPlayer.ot", folder / "Metadata/Test/LoopbackPlayer.ot");
+    WriteUtf16(folder / "Metadata/Test/SkilledPlayer.ot",
+               L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nActor\r\n{\r\n}\r\n");
+    WriteUtf16(folder / "Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer\r\nMetadata/Test/SkilledPlayer\r\n");
+    return folder;
+}
+
+class InGameSession : public ::testing::Test {
+protected:
+    InGameSession() : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(ContentView(folder_.Path()));
+        harness_ = std::make_unique<PreGameHarness>();
+        objects_ = Game::RegisterObjectTypes();
+        client_ = Game::InstallClientComponentFactories();
+        objects_->Registry().Emplace<TestSessions::LocalActorFactory>();
+        previousTerrain_ = InGame::GetTerrainGenerator();
+        InGame::SetTerrainGenerator(SmallTerrain);
+        server_.keyBlock = Keys();
+        inGame_ = std::make_shared<States::InGameState>(Renderer::GetRenderer());
+        loading_ = std::make_shared<States::AreaLoadingState>();
+        App::GameStateManager& manager = H().Manager();
+        App::RegisterState(manager, inGame_);
+        App::RegisterState(manager, loading_);
+        const Platform::SurfaceDescription back = H().Device().BackBuffer();
+        EXPECT_EQ(inGame_->OnDeviceCreated(H().Device(), back), 0);
+        EXPECT_EQ(inGame_->OnDeviceReset(H().Device(), back), 0);
+        EXPECT_EQ(loading_->OnDeviceReset(H().Device(), back), 0);
+    }
+    ~InGameSession() override
+    {
+        H().Manager().ExitAll();
+        if (peer_) EXPECT_EQ(peer_->Finish(), "");
+        peer_.reset();
+        harness_.reset();
+        inGame_.reset();
+        loading_.reset();
+        InGame::SetTerrainGenerator(previousTerrain_);
+        client_.reset();
+        objects_.reset();
+        Resource::CollectGarbage(0);
+        std::filesystem::current_path(previous_);
+    }
+
+    PreGameHarness& H() { return *harness_; }
+    UI::InGameUI& Ui() { return *inGame_->Ui(); }
+
+    static Data::RowRef<Data::WorldAreas_Row> Area(const wchar_t* id)
+    {
+        return Data::GetWorldAreasTable(Resource::GetDefaultResourceManager())->FindById(id);
+    }
+
+    // Pushes the in-game state and connects it to a loopback server that names the area,
+    // says `early` (before it names the player) and then plays `after`.
+    void Enter(const Data::RowRef<Data::WorldAreas_Row>& area, std::vector<TestPeers::Bytes> early = {},
+               std::vector<TestPeers::ScriptStep> after = {}, uint32_t environment = 0xFFFFFFFF)
+    {
+        ASSERT_TRUE(area);
+        std::vector<TestPeers::Bytes> named = std::move(early);
+        named.push_back(TestPeers::CreateObject(kSkilledPlayer, kPlayerId, kPlayerX, kPlayerY, {}));
+        // Message 12: the player, no stash tabs, no status text, the environment row.
+        named.push_back(TestPeers::ByteWriter().U8(12).U32(kPlayerId).U16(0).WideString(u"").U32(environment).U8(0).Take());
+        TestPeers::Script script = {InstanceScripts::AwaitLogin(server_, {TestPeers::AreaMessage(area->Hash, 9, 0, {}, {})}),
+                                    InstanceScripts::AwaitTerrainHashes(server_, std::move(named))};
+        for (TestPeers::ScriptStep& step : after) script.push_back(std::move(step));
+        script.push_back(LoginScripts::AwaitClose(20000, true));
+        peer_ = std::make_unique<TestPeers::LoopbackPeer>(std::move(script), 0, 60000);
+        App::PushState(H().Manager(), inGame_);
+        ASSERT_NE(inGame_->Ui(), nullptr);
+        Network::InstanceTicket ticket;
+        ticket.ticket = server_.expectedTicket;
+        ticket.areaHash = area->Hash;
+        ticket.addresses = {Network::SockAddr::FromIpv4({127, 0, 0, 1}, peer_->Port())};
+        ticket.keyBlock = Network::SessionKeyBlock(Keys());
+        inGame_->ConnectToInstance(ticket, L"Hero", nullptr);
+        loadingShown_ = H().Manager().Top() == loading_;
+        ASSERT_TRUE(H().RunUntil([&] { return inGame_->InstancesEntered() == 1; }));
+        actor_ = dynamic_cast<TestSessions::LocalActor*>(inGame_->Session()->LocalActor());
+        ASSERT_NE(actor_, nullptr);
+        actor_->Know(*inGame_->World()->LocalPlayer(), {kPlayerX, kPlayerY});
+        H().Run(50);
+    }
+
+    // The actor is free for the next press.
+    void FreeActor()
+    {
+        actor_->ResetActions();
+        actor_->SetStartDelay(0.0f);
+    }
+
+    static int32_t ActionKey(int32_t action)
+    {
+        int32_t key = 0;
+        EXPECT_TRUE(Settings::GameConfig::Instance().GetActionKey(action, key)) << action;
+        return key;
+    }
+    // The action's key goes down and up again, a frame each.
+    void Tap(int32_t action)
+    {
+        H().Key(static_cast<Platform::WPARAM>(ActionKey(action)), true);
+        H().Key(static_cast<Platform::WPARAM>(ActionKey(action)), false);
+    }
+
+    // The server awaits a request of that id with fields of these widths, kept in `heard`.
+    static TestPeers::ScriptStep Await(uint8_t id, std::vector<uint8_t> widths,
+                                       const std::shared_ptr<std::vector<uint32_t>>& heard)
+    {
+        return InstanceScripts::AwaitRequest(id, std::move(widths), heard);
+    }
+    // The server awaits a request without fields; `heard` counts it.
+    static TestPeers::ScriptStep AwaitBare(uint8_t id, const std::shared_ptr<int>& heard)
+    {
+        TestPeers::ScriptStep step;
+        step.expectId = id;
+        step.skipId = 8;
+        step.check = [heard](TestPeers::PeerConnection&) { ++*heard; };
+        return step;
+    }
+    // The skill request at the cursor's ground point: x, y, action type, number, flags.
+    static std::vector<uint8_t> AtPointFields() { return {4, 4, 2, 2, 1}; }
+    // The cursor's ground point in world units, as the request carries it.
+    std::pair<uint32_t, uint32_t> CursorWorldPoint() const
+    {
+        const Platform::D3DXVECTOR2& ground = inGame_->CursorGroundPoint();
+        return {static_cast<uint32_t>(static_cast<int32_t>(ground.x * 0.092f)),
+                static_cast<uint32_t>(static_cast<int32_t>(ground.y * 0.092f))};
+    }
+
+    bool Served(const std::shared_ptr<std::vector<uint32_t>>& heard)
+    {
+        return H().RunUntil([&] { return !heard->empty(); });
+    }
+
+    // Puts the item into a cursor inventory (slot 12) of the session's own set.
+    void Carry(std::shared_ptr<Items::Item> item)
+    {
+        Items::InventoryGrid::Header header;
+        header.kind = 12;
+        header.slot = 12;
+        header.width = 4;
+        header.height = 4;
+        auto grid = std::make_shared<Items::InventoryGrid>(header);
+        auto placed = std::make_shared<Items::PlacedItem>();
+        placed->itemId = 77;
+        placed->item = std::move(item);
+        placed->PlaceAt(0, 0);
+        grid->PlaceItem(placed);
+        inGame_->Session()->Inventories(0).ApplyAdd(30, grid, 0, 0);
+    }
+    void LeftClickOnTheWorld()
+    {
+        Platform::PostClick(&H().Window(), kWorldX, kWorldY);
+        H().Frame();
+    }
+
+    TestSupport::TempDir folder_;
+    std::filesystem::path previous_;
+    std::unique_ptr<PreGameHarness> harness_;
+    std::unique_ptr<Game::ObjectTypeRegistration> objects_;
+    std::unique_ptr<Game::ClientComponentFactories> client_;
+    InGame::TerrainGenerator previousTerrain_ = nullptr;
+    TestPeers::InstanceServerState server_;
+    std::unique_ptr<TestPeers::LoopbackPeer> peer_;
+    std::shared_ptr<States::InGameState> inGame_;
+    std::shared_ptr<States::AreaLoadingState> loading_;
+    TestSessions::LocalActor* actor_ = nullptr;
+    bool loadingShown_ = false;
+};
+
+const wchar_t kFieldArea[] = L"1_1_2";
+const wchar_t kTownArea[] = L"1_1_town";
+
+TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDecidesTheHeldPressAgain)
+{
+    // One skill per key slot, used at the cursor point (active type 1), and the left
+    // button's skill of the same kind.
+    const std::vector<uint16_t> skills = {21, 22, 23, 24, 25};
+    const std::vector<const char*> actions = {"Fireball", "Spark", "FrostBolt", "Firestorm", "Arc"};
+    std::vector<std::shared_ptr<std::vector<uint32_t>>> heard;
+    std::vector<TestPeers::ScriptStep> steps;
+    for (size_t i = 0; i <= skills.size(); ++i) {
+        heard.push_back(std::make_shared<std::vector<uint32_t>>());
+        steps.push_back(Await(14, AtPointFields(), heard.back()));
+    }
+    Enter(Area(kFieldArea), {}, std::move(steps));
+    if (HasFatalFailure()) return;
+    for (size_t i = 0; i < skills.size(); ++i) actor_->table.AddSkill(skills[i], actions[i], actions[i], {1});
+    actor_->table.AddSkill(30, "LeftSkill", "Melee", {1});
+    // Each has its active skill row.
+    for (auto& [id, entry] : actor_->table.skills) entry.skill->hasRow = true;
+    auto* bar = dynamic_cast<UI::SkillsBar*>(Ui().Window(UI::HudWindow::SkillsBar));
+    ASSERT_NE(bar, nullptr);
+    bar->ApplyBindings({30, 0, 0}, {21, 22, 23, 24, 25});
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, kWorldX, kWorldY);
+    H().Run(50);
+
+    for (size_t i = 0; i < skills.size(); ++i) {
+        SCOPED_TRACE(actions[i]);
+        FreeActor();
+        Tap(5 + static_cast<int32_t>(i));
+        ASSERT_TRUE(Served(heard[i]));
+        const auto [x, y] = CursorWorldPoint();
+        EXPECT_EQ((*heard[i])[0], x);
+        EXPECT_EQ((*heard[i])[1], y);
+        EXPECT_EQ((*heard[i])[2], Actions::NameId16(actions[i]));
+        EXPECT_EQ((*heard[i])[4], 0u);   // no modifier held
+        EXPECT_TRUE(inGame_->PressedActions().empty());
+    }
+
+    // A held left press on open ground moves (the scripted table has no move, so nothing
+    // starts); attack-in-place decides it again: the left skill, at the point, with bit 0.
+    FreeActor();
+    Platform::PostMouse(&H().Window(), Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, kWorldX, kWorldY);
+    H().Frame();
+    ASSERT_EQ(inGame_->PressedActions().size(), 1u);
+    EXPECT_EQ(inGame_->PressedActions()[0].button, 1);
+    EXPECT_EQ(inGame_->PressedActions()[0].skill.get(), actor_->table.FindById(30));
+    EXPECT_TRUE(heard.back()->empty());
+    H().Key(static_cast<Platform::WPARAM>(ActionKey(10)), true);
+    ASSERT_TRUE(Served(heard.back()));
+    EXPECT_EQ((*heard.back())[2], Actions::NameId16("Melee"));
+    EXPECT_EQ((*heard.back())[4], 1u);
+    H().Key(static_cast<Platform::WPARAM>(ActionKey(10)), false);
+    Platform::PostMouse(&H().Window(), Platform::WM_LBUTTONUP, 0, kWorldX, kWorldY);
+    H().Run(50);
+    EXPECT_TRUE(inGame_->PressedActions().empty());
+    EXPECT_EQ(inGame_->CapturedButton(), 32);
+}
+
+TEST_F(InGameSession, TheCorpseKeyTargetsCorpsesWhileHeldAndTheScreenshotKeyWritesTheNextFile)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    Settings::GameConfig& config = Settings::GameConfig::Instance();
+    const struct {
+        Settings::CorpseTargetingMode mode;
+        bool afterRelease;
+    } cases[] = {{Settings::CorpseTargetingMode::Key, false}, {Settings::CorpseTargetingMode::Always, true}};
+    for (const auto& c : cases) {
+        config.SetCorpseTargeting(c.mode);
+        EXPECT_EQ(inGame_->CorpseTargeting(), c.afterRelease);   // the setting's change is followed
+        H().Key(static_cast<Platform::WPARAM>(ActionKey(15)), true);
+        EXPECT_TRUE(inGame_->CorpseTargeting());
+        H().Key(static_cast<Platform::WPARAM>(ActionKey(15)), false);
+        EXPECT_EQ(inGame_->CorpseTargeting(), c.afterRelease);
+    }
+
+    // Two earlier screenshots: the key writes the one after the highest.
+    const std::filesystem::path shots = H().Documents() / "My Games" / "Duskreach" / "Screenshots";
+    std::filesystem::create_directories(shots);
+    for (const char* name : {"screenshot-0007.png", "screenshot-0002.png", "screenshot-abc.png"})
+        TestSupport::WriteFileBytes(shots / name, {1});
+    H().Draw();
+    Tap(27);
+    const std::filesystem::path taken = shots / "screenshot-0008.png";
+    ASSERT_TRUE(std::filesystem::exists(taken));
+    const std::vector<uint8_t> png = TestSupport::ReadFileBytes(taken);
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(png.begin() + 1, png.begin() + 4), (std::vector<uint8_t>{'P', 'N', 'G'}));
+}
+
+// Items made for these tests: a ring with sockets, a plain ring, a quest item.
+class CarriedItems : public InGameSession {
+protected:
+    std::shared_ptr<Items::Item> Ring(bool withGem)
+    {
+        auto item = std::make_shared<Items::Item>(types_.Add(L"Metadata/Items/Rings/TestBand", {Kind::Base, Kind::Sockets}));
+        auto& sockets = *item->Get<Items::Sockets>();
+        sockets.groups = {2};
+        if (withGem) sockets.items[1] = std::make_unique<Items::Item>(types_.Add(L"Metadata/Items/Gems/TestGem", {Kind::Base}));
+        return item;
+    }
+    std::shared_ptr<Items::Item> QuestItem()
+    {
+        return std::make_shared<Items::Item>(types_.Add(L"Metadata/Items/QuestItems/TestLetter", {Kind::Base, Kind::Quest}));
+    }
+    UI::ConfirmationWindow& Confirmation()
+    {
+        auto* window = dynamic_cast<UI::ConfirmationWindow*>(Ui().Window(UI::HudWindow::Confirmation));
+        EXPECT_NE(window, nullptr);
+        return *window;
+    }
+    static std::wstring Text(const UI::Control* control)
+    {
+        return control != nullptr ? const_cast<UI::Control*>(control)->GetTextInterface()->GetText() : L"(none)";
+    }
+
+    Items::Testing::ItemTypes types_;
+};
+
+TEST_F(CarriedItems, OutsideTownsAnItemWithGemsAsksAndAnotherDropsAtOnce)
+{
+    const auto drops = std::make_shared<int>(0);
+    Enter(Area(kFieldArea), {}, {AwaitBare(18, drops), AwaitBare(18, drops)});
+    if (HasFatalFailure()) return;
+    // A ring without gems goes down at once (message 18, no fields).
+    Carry(Ring(false));
+    LeftClickOnTheWorld();
+    ASSERT_TRUE(H().RunUntil([&] { return *drops == 1; }));
+    EXPECT_FALSE(Confirmation().IsVisible());
+    EXPECT_TRUE(inGame_->PressedActions().empty());   // the click went to the item
+    inGame_->Session()->Inventories(0).ApplyRemove(30);
+
+    // One with a gem asks first; "Drop" drops it.
+    Carry(Ring(true));
+    LeftClickOnTheWorld();
+    ASSERT_TRUE(Confirmation().IsVisible());
+    EXPECT_EQ(Text(Confirmation().TitleText()), L"Drop item with gem in it?");
+    EXPECT_EQ(Text(Confirmation().ActionButton()), L"drop");   // buttons show their text in lower case
+    EXPECT_EQ(Text(Confirmation().CancelButton()), L"keep");
+    H().Run(50);
+    EXPECT_EQ(*drops, 1);
+    H().Click(*Confirmation().ActionButton());
+    ASSERT_TRUE(H().RunUntil([&] { return *drops == 2; }));
+}
+
+TEST_F(CarriedItems, InTownAQuestItemOnlySpeaksAndAnotherOffersToBeDestroyed)
+{
+    const auto destroy = std::make_shared<TestPeers::ChatInput>();
+    Enter(Area(kTownArea), {}, {InstanceScripts::EchoChat(u"*Server", 0x10, destroy)});
+    if (HasFatalFailure()) return;
+    // The sample content has no voice lines: one for the quest item, heard by every class.
+    Data::TableWriter rows(48);
+    const uint32_t row = rows.AddRow();
+    rows.String(row, 0, L"QuestItem");
+    rows.U32(row, 32, 485);
+    rows.String(row, 44, L"Audio/Voice/QuestItem.ogg");
+    Data::DataTable<Data::CharacterAudioEvents_Row> lines(L"Data/CharacterAudioEvents.dat", nullptr);
+    lines.LoadBytes(rows.Bytes());
+    std::vector<std::wstring> spoken;
+    inGame_->Voice().SetStreamFactory([&](const std::wstring& file) {
+        spoken.push_back(file);
+        return nullptr;
+    });
+    inGame_->Voice().SetTable(&lines, 0);
+    // However the test ends, the state does not keep the test's table.
+    struct ForgetLines {
+        InGame::VoiceLines& voice;
+        ~ForgetLines() { voice.SetTable(nullptr, 0); }
+    } forget{inGame_->Voice()};
+    inGame_->Voice().ForgetTimes();
+    Carry(QuestItem());
+    LeftClickOnTheWorld();
+    EXPECT_FALSE(Confirmation().IsVisible());
+    EXPECT_EQ(spoken, std::vector<std::wstring>{L"Audio/Voice/QuestItem.ogg"});
+    inGame_->Session()->Inventories(0).ApplyRemove(30);
+
+    Carry(Ring(true));
+    LeftClickOnTheWorld();
+    ASSERT_TRUE(Confirmation().IsVisible());
+    EXPECT_EQ(Text(Confirmation().TitleText()), L"You can't drop items in town. Destroy it instead?");
+    EXPECT_EQ(Text(Confirmation().MessageText()), L"<fg:rgb(255,0,0)>{You will lose all gems socketed into this item.}");
+    EXPECT_EQ(Text(Confirmation().ActionButton()), L"destroy");
+    H().Click(*Confirmation().ActionButton());
+    ASSERT_TRUE(H().RunUntil([&] { return !destroy->text.empty(); }));
+    EXPECT_EQ(destroy->text, u"/destroy");
+}
+
+TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInItAndKeepsTheEarlyChat)
+{
+    // A constant of the same name as one of the in-game layout's, defined by a screen
+    // before it.
+    UI::DefineNumberConstant(L"$buttonHeight", 99);
+    // The environment row 1 ("town") has music.
+    Enter(Area(kFieldArea), {TestPeers::ChatLine(u"*Server", u"first", 0x10), TestPeers::ChatLine(u"*Server", u"second", 0x10)},
+          {}, 1);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(loadingShown_);
+    EXPECT_EQ(H().Manager().Top(), inGame_);
+    EXPECT_EQ(H().Manager().StackSize(), 1u);
+    const float* height = UI::FindNumberConstant(L"$buttonHeight");
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(*height, 32.0f);
+    EXPECT_EQ(inGame_->QueuedChatLines(), 0u);
+    const auto& lines = Ui().GetChatWindow()->Chat().log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].text.find(L"first"), std::wstring::npos);
+    EXPECT_NE(lines[1].text.find(L"second"), std::wstring::npos);
+    // The area's music plays.
+    const Data::RowRef<Data::Environments_Row> environment = inGame_->World()->AreaEnvironment();
+    ASSERT_TRUE(environment);
+    const Data::RowRef<Data::Music_Row> music = Data::FirstPlayableMusic(environment->Music);
+    ASSERT_TRUE(music);
+    EXPECT_EQ(Audio::GetMusicPlayer().Track(), std::wstring(music->Path));
+    // Nothing holds the mouse or the keyboard.
+    EXPECT_EQ(Ui().WorldFrame()->GetRoot()->GetCapture(), nullptr);
+}
+
+TEST_F(InGameSession, TheCameraGlidesWhileAnActionAsksAndShakesStopWhenTheSettingGoesOff)
+{
+    Enter(Area(kFieldArea));
+    if (HasFatalFailure()) return;
+    Renderer::PerspectiveCamera& camera = inGame_->Camera();
+    auto& player = static_cast<Game::Positioned&>(inGame_->World()->LocalPlayer()->GetPositioned());
+    const Platform::D3DXVECTOR3 before = inGame_->Follow().focus;
+    // Teleported 60 world units (652 render units) away while a glide is asked for: a
+    // frame of 16 ms moves the focus 32 render units towards the player, not all the way.
+    inGame_->World()->cameraGlide = true;
+    ASSERT_TRUE(player.Teleport({kPlayerX + 60, kPlayerY}));
+    H().Frame();
+    const float moved = std::hypot(inGame_->Follow().focus.x - before.x, inGame_->Follow().focus.y - before.y);
+    EXPECT_NEAR(moved, 2000.0f * PreGameHarness::kFrameMs * 0.001f, 1.0f);
+    inGame_->World()->cameraGlide = false;
+    H().Frame();
+    EXPECT_NEAR(inGame_->Follow().focus.x, player.Drawn().x, 1e-2);
+
+    camera.AddScreenShake(10, 5, 30, {0, 0, 1}, player.Drawn().x, player.Drawn().y, false, true);
+    H().Frame();
+    EXPECT_EQ(camera.Shakes().size(), 1u);
+    Settings::GameConfig::Instance().SetScreenShake(false);
+    H().Frame();
+    EXPECT_TRUE(camera.Shakes().empty());
+    Settings::GameConfig::Instance().SetScreenShake(true);
+}
+
+}  // namespace
