@@ -102,7 +102,8 @@ Bytes Joined(const std::vector<Bytes>& messages)
 }
 
 // A world of one monster and one ground item over content of the test's own: a
-// character type and a critter with life, beside the sample content's other types.
+// character type and a critter with life, beside the sample content's other types (its
+// monster varieties among them, which the world takes before the critter).
 class LoopbackWorldTest : public ::testing::Test {
 protected:
     LoopbackWorldTest()
@@ -132,7 +133,7 @@ protected:
             const std::lock_guard lock(linesMutex_);
             lines_.push_back(line);
         });
-        peer_ = std::make_unique<LoopbackPeer>(world_->MakeScript(), 0, kWaitMs, kWaitMs);
+        peer_ = std::make_unique<LoopbackPeer>(world_->MakeScript(), 0, kWaitMs);
         client_ = std::make_unique<RawClient>(peer_->Port());
         ASSERT_TRUE(client_->Connected());
         client_->Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
@@ -152,10 +153,11 @@ protected:
 
     // The player's actor change that ends its action: the actor is its sixth component.
     Bytes ActionEnd() const { return ByteWriter().U8(241).U32(world_->PlayerId()).U8(5).U32Le(2); }
-    // The monster's life change: no buffs, its pools, no flags.
+    // The monster's life change: no buffs, its pools, no flags. The monster is the sample
+    // content's cave beetle variety, whose life is its fourth component.
     Bytes MonsterLife(int32_t life) const
     {
-        return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(2).U32(0).U32(0).U32(static_cast<uint32_t>(life))
+        return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(3).U32(0).U32(0).U32(static_cast<uint32_t>(life))
             .U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
     }
     Bytes Refusal() const { return ChatLine(u"", u"The loopback world does not do that.", 0x10); }
