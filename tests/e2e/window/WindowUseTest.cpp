@@ -363,7 +363,6 @@ void ExpectLoginScreenPicture(const std::vector<std::string>& displaySettings, c
     }
     ASSERT_TRUE(fs::exists(shot)) << road.Report();
     EXPECT_EQ(road.CloseClient(kWindowStepMs).exitCode, 0) << road.Report();
-    fs::copy_file(shot, fs::temp_directory_path() / ("dkr-" + golden), fs::copy_options::overwrite_existing);
     const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
                                                   {"compare", shot.string(),
                                                    (TestSupport::SourceDir() / "tests/golden" / golden).string()});
