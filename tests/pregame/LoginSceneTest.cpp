@@ -8,6 +8,7 @@
 #include "animation/AnimatedRegistration.h"
 #include "animation/AnimatedRender.h"
 #include "animation/SkeletonWriter.h"
+#include "audio/AudioDevice.h"
 #include "data/CharacterTables.h"
 #include "items/CharacterTables.h"
 #include "objects/AnimatedObjectType.h"
@@ -519,6 +520,12 @@ TEST(SampleLoginScene, TheShipGoesDownIntoTheHoldAndEveryClassStandsThere)
         }
     } back{previous};
     Resource::CollectGarbage(0);
+    // The class models' sound events load their sounds: into a closed device, whatever
+    // device an earlier test of the program left behind.
+    Audio::AudioDeviceOptions silent;
+    silent.noSound = true;
+    Audio::AudioDevice audioDevice(silent);
+    const Audio::ScopedAudioDevice scopedAudio(audioDevice);
     const Game::AnimatedObjectTypeRegistration registration;
     const auto client = Animation::RegisterClientAnimatedObjectTypes();
     {

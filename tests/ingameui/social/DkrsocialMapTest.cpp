@@ -103,8 +103,12 @@ TEST(DkrsocialMap, BadUsageExitsWith2)
 
 TEST(DkrsocialMap, PinsWithoutContentIsAContentError)
 {
+    // A content folder without data, read alone (the build's pack is read only where the
+    // working folder holds no content).
+    TestSupport::TempDir bare;
+    std::filesystem::create_directories(bare / "Metadata");
     const auto run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrsocial" / "dkrsocial",
-                                             {"pins", "--act", "1", "--difficulty", "1"}, TestSupport::BuildDir());
+                                             {"pins", "--act", "1", "--difficulty", "1"}, bare.Path());
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("dkrsocial: "), std::string::npos);
     EXPECT_EQ(run.out.find("pin "), std::string::npos);
