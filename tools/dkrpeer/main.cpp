@@ -53,6 +53,8 @@
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
 //   send HEX [pad=N]            sends a message as it is followed by N zero bytes
 //                               (encrypted once the cipher is on)
+//   await-file PATH [within=MS] holds the script until the file PATH exists (the driver
+//                               makes it), at most MS (60000 by default)
 //   await-close [within=MS] [drop=yes]
 //                               the client must close without sending more (with drop:
 //                               whatever it sends first), within MS (5000 by default)
@@ -82,7 +84,8 @@
 //   await id=ID [widths=W,...]  awaits a request of that id (passing over keep-alives) and
 //                               prints "request ID V ..." (its fields by their widths in
 //                               bytes, 1, 2 or 4, big-endian)
-//   send HEX, await-close       as for the login server
+//   send HEX, await-file, await-close
+//                               as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
@@ -160,6 +163,8 @@ std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<
         bytes.resize(bytes.size() + Number(o.Take("pad", "0")));
         return Scripts::Send({bytes}, chunk);
     }
+    if (word == "await-file" && words.size() == 1)
+        return Scripts::AwaitFile(words[0], static_cast<int>(Number(o.Take("within", "60000"))));
     if (word == "await-close")
         return Scripts::AwaitClose(static_cast<int>(Number(o.Take("within", std::to_string(PeerConnection::kStepTimeoutMs)))),
                                    o.Take("drop", "no") != "no");

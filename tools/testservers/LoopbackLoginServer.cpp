@@ -1,8 +1,11 @@
 // The login server's key agreement and its script steps.
 #include "LoopbackLoginServer.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <crypto++/dh.h>
@@ -266,6 +269,19 @@ ScriptStep AwaitClose(int withinMs, bool dropping)
     step.expectId = ScriptStep::kClose;
     step.closeWithinMs = withinMs;
     step.dropUntilClose = dropping;
+    return step;
+}
+
+ScriptStep AwaitFile(std::string path, int withinMs)
+{
+    ScriptStep step;
+    step.check = [path = std::move(path), withinMs](PeerConnection&) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+        while (!std::filesystem::exists(path)) {
+            if (std::chrono::steady_clock::now() >= end) throw PeerFailure("no file " + path);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
     return step;
 }
 

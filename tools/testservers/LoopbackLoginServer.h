@@ -129,6 +129,10 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
 // Awaits the client's close without anything more sent (with `dropping`: whatever it
 // sends first), at most `withinMs`.
 ScriptStep AwaitClose(int withinMs = PeerConnection::kStepTimeoutMs, bool dropping = false);
+// Holds the script until the file `path` exists (whoever drives the peer makes it when
+// the steps after it are due), at most `withinMs`; what the client sends meanwhile
+// waits unread for the steps after it.
+ScriptStep AwaitFile(std::string path, int withinMs);
 
 }  // namespace LoginScripts
 
