@@ -90,6 +90,9 @@ void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const
     LogMessage(L"Just before calling client instance session", 0x2104, LogLevel::Debug);
     pendingSession_ = std::make_unique<Network::InstanceSession>(*pendingWorld_, ticket.addresses, ticket.ticket,
                                                                  characterName, ticket.keyBlock);
+    // The playing character's league is the one the account's character list gave it.
+    if (const Network::CharacterEntry* character = login_ ? login_->FindCharacter(characterName) : nullptr)
+        pendingSession_->SetLeagueName(character->league);
     pendingSession_->EnteredInstance.Add(this, &InGameState::OnEnteredInstance);
 }
 
