@@ -2,11 +2,11 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties [--size WxH] --screenshot FILE   a HUD picture (run in the content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame [--size WxH] --screenshot FILE   a HUD picture (run in the content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (run in the content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
-//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png)
+//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, echo SENDER, shot NAME (DIR/NAME.png), ...
 //        print status NAME, shown A,B,..., server LINE, left TEXT
 //   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
 //   dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN   a slot's look
@@ -59,7 +59,7 @@ constexpr const char* Usage =
     "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
     "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
     "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties [--size WxH] --screenshot FILE\n"
+    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame [--size WxH] --screenshot FILE\n"
     "       dkrhud labels SCRIPT\n"
     "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
     "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
