@@ -10,6 +10,8 @@
 //   type TEXT        each character's key down and up, with Shift for capitals and the
 //                    shifted punctuation (US keyboard)
 //   until STATUS MS  repeats the lines since the last `after` every MS until that status
+//   until-file PATH MS  the same until the file PATH exists (whoever drives the road
+//                    makes it)
 //   wait MS          pauses;  shot FILE   asks for the client's picture, writes the PNG
 //   wheel N          the wheel turned N notches (-273 to 273, positive away from the
 //                    user) where the mouse is (the last click or drag left it)
@@ -35,7 +37,7 @@
 // dkrpeer login|instance --script FILE [--port N]: plays the login server or the instance
 // server for one connection on 127.0.0.1 (port N, else a free one), as the script file
 // says; prints "listening PORT" once it listens, then runs the script (waiting at most
-// 30 s for the client).
+// 240 s for the client).
 //
 // A script is one step per line (blank lines and lines starting with "#" are skipped),
 // each a word and options of the form name=value; chunk=N cuts the step's replies into
@@ -588,7 +590,10 @@ int main(int argc, char** argv)
                                          [&](const std::string& word, std::vector<std::string> words, Options& o) {
                                              return InstanceStep(instance, word, std::move(words), o);
                                          });
-        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), 30000);
+        // The instance server listens from the road's start, while the client starts,
+        // logs in and builds its in-game UI: under the sanitizers on a shared machine that
+        // alone has passed half a minute.
+        LoopbackPeer peer(std::move(script), static_cast<uint16_t>(port), 240000);
         std::cout << "listening " << peer.Port() << "\n" << std::flush;
         const std::string outcome = peer.Finish();
         if (outcome.empty()) return 0;
