@@ -227,7 +227,8 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // The master's input goes once the client is in the area (the road's selection lines
     // end there), each input followed by the report of what it shows. Each server message
     // waits for a file of its own, which the walk makes when it has followed the master
-    // to that message's place among the waits.
+    // to that message's place among the waits; input after an await waits, through a
+    // file of the same kind, until the server has had the request.
     // A stash step makes the area a town and gives the player its tabs.
     std::string stash;
     for (const WalkStep& step : steps)
@@ -254,6 +255,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         case WalkStep::Kind::Foreground: input += "foreground " + std::to_string(step.a) + "\n"; break;
         case WalkStep::Kind::Await:
             instance.push_back("await id=" + std::to_string(step.a) + (step.hex.empty() ? "" : " widths=" + step.hex));
+            input += "after-file " + gate(step) + "\n";
             break;
         case WalkStep::Kind::Wait:
             waitMs += step.a;
@@ -293,11 +295,16 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
         throw std::runtime_error("the client did not enter the area\n" + road.Report());
     // The walk follows the master: an input is done once its report came, a picture once
     // its file is there.
-    size_t inputs = 0;
+    size_t inputs = 0, requests = 0;
     for (const WalkStep& step : steps) {
         if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
         if (step.kind == WalkStep::Kind::Server) std::ofstream(gate(step)).put('\n');
         bool done = true;
+        // The master's input after an await waits until the server has had that request.
+        if (step.kind == WalkStep::Kind::Await) {
+            done = road.WaitFor(Program::Instance, "request ", kEndMs, ++requests);
+            if (done) std::ofstream(gate(step)).put('\n');
+        }
         if (Reported(step.kind))
             done = road.WaitFor(Program::Master, "status ShownControls ", kEndMs, ++inputs);
         if (step.kind == WalkStep::Kind::Shot) {

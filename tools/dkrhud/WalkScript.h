@@ -52,7 +52,8 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script);
 // type, wheel, drag or foreground line); `wait` pauses; a `server` message goes out at
 // its place among them (once the walk has followed the master there, and after the
 // server's first keep-alive); `await` and `echo` hold the server's later messages until
-// the request or chat line came; `shot` writes the client's picture to
+// the request or chat line came, and the input after an `await` waits until the server
+// has had that request; `shot` writes the client's picture to
 // `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
 // them, "status NAME" for every status, "shown A,B,..." (or "shown -") for every report
 // of the shown controls and "passive zoom Z x X y Y" for every report of the passive

@@ -82,6 +82,9 @@ using Clock = std::chrono::steady_clock;
 // and pictures as they come.
 class InputRunner {
 public:
+    // How often a line that waits for a file looks for it.
+    static constexpr int kFilePollMs = 20;
+
     InputRunner(const MasterInput& input, MasterConnection& connection) : input_(input), connection_(connection) {}
 
     // Runs the lines that can run now; the milliseconds until it wants to run again, or
@@ -98,6 +101,11 @@ public:
                 }
                 if (!SeenSince(reachedAt_, line.text)) return -1;
                 reached_ = false;
+                blockStart_ = ++next_;
+                blockStatuses_ = statuses_.size();
+                break;
+            case MasterInputLine::Kind::AfterFile:
+                if (!std::filesystem::exists(line.text)) return kFilePollMs;
                 blockStart_ = ++next_;
                 blockStatuses_ = statuses_.size();
                 break;
@@ -314,6 +322,9 @@ MasterInput ReadMasterInput(std::istream& in)
             line.kind = Kind::Until;
             line.text = w[1];
             line.ms = *ms;
+        } else if (w[0] == "after-file" && w.size() == 2) {
+            line.kind = Kind::AfterFile;
+            line.text = w[1];
         } else if (w[0] == "until-file" && w.size() == 3) {
             const auto ms = Number(w[2], 600000);
             if (!ms || *ms == 0) throw bad;

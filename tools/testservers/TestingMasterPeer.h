@@ -41,6 +41,7 @@ struct MasterInputLine {
         Type,    // each character's key down and up, Shift held for those that need it
         Until,   // repeat the lines since the last After every `ms` until the status came
         UntilFile,   // the same until the file `text` exists (its driver makes it)
+        AfterFile,   // wait for the file `text`, then go on as after an After
         Wait,    // pause `ms` milliseconds
         Shot,    // ask the client for its picture and write the PNG to `text`
         Wheel,   // the wheel turned by `notches` where the mouse is
@@ -48,7 +49,7 @@ struct MasterInputLine {
         Foreground,   // the window in front (`on`) or behind another
     };
     Kind kind = Kind::After;
-    std::string text;   // After/Until: the status name; Type: the characters; Shot, UntilFile: the file
+    std::string text;   // After/Until: the status name; Type: the characters; Shot, UntilFile, AfterFile: the file
     MasterKey key;
     MasterClick click;
     uint32_t ms = 0;
@@ -61,7 +62,7 @@ using MasterInput = std::vector<MasterInputLine>;
 // Reads an input script, one line each (blank lines and lines starting with '#'
 // skipped): "after STATUS", "key S,D,K" (shift and down 0/1, a virtual-key code),
 // "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
-// keyboard's punctuation), "until STATUS MS", "until-file PATH MS", "wait MS", "shot FILE", "wheel N" (N
+// keyboard's punctuation), "until STATUS MS", "until-file PATH MS", "after-file PATH", "wait MS", "shot FILE", "wheel N" (N
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1". A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".

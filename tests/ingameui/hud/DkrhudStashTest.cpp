@@ -79,7 +79,7 @@ TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
 {
     TestSupport::TempDir dir;
     const std::filesystem::path script = dir.Path() / "stash-walk.txt";
-    TestSupport::WriteFileText(script, "stash Ore,Maps\nwait 2\nclick 257 169\nawait 85 2\nawait 85 2\n"
+    TestSupport::WriteFileText(script, "stash Ore,Maps\nawait 85 2\nclick 257 169\nawait 85 2\n"
                                        "drag 257 169 212 169\nawait 90 2,2\nawait 90 2,2\n");
     const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
     const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
