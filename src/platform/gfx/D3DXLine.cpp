@@ -126,16 +126,7 @@ HRESULT ID3DXLine::End()
 
 void ID3DXLine::SetState()
 {
-    device_->SetVertexShader(nullptr);
-    device_->SetPixelShader(nullptr);
-    device_->SetFVF(kFVF);
-    device_->SetRenderState(D3DRS_ZENABLE, 0);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-    device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetScreenSpaceState(*device_, kFVF, true);
     // A disabled first stage passes the vertex colour on, whatever texture is bound.
     device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);

@@ -55,18 +55,7 @@ HRESULT ID3DXSprite::GetTransform(D3DXMATRIX* transform) const
 
 void ID3DXSprite::SetState()
 {
-    device_->SetVertexShader(nullptr);
-    device_->SetPixelShader(nullptr);
-    device_->SetFVF(kFVF);
-    device_->SetRenderState(D3DRS_ZENABLE, 0);
-    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
-    if (flags_ & D3DXSPRITE_ALPHABLEND) {
-        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
-        device_->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-        device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    }
+    SetScreenSpaceState(*device_, kFVF, (flags_ & D3DXSPRITE_ALPHABLEND) != 0);
     device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
     device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);

@@ -28,4 +28,19 @@ void SavedFixedFunctionState::Restore(Device& device)
     pixelShader_.Reset();
 }
 
+void SetScreenSpaceState(Device& device, uint32_t fvf, bool blend)
+{
+    device.SetVertexShader(nullptr);
+    device.SetPixelShader(nullptr);
+    device.SetFVF(fvf);
+    device.SetRenderState(D3DRS_ZENABLE, 0);
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetRenderState(D3DRS_ALPHATESTENABLE, 0);
+    if (!blend) return;
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+    device.SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+}
+
 }  // namespace Platform

@@ -26,4 +26,8 @@ private:
     ComPtr<IDirect3DPixelShader9> pixelShader_;
 };
 
+// Screen-space drawing through the fixed-function path: no shaders, the vertex format, no
+// depth test, culling or alpha test, and with `blend` the colour blended by its alpha.
+void SetScreenSpaceState(Device& device, uint32_t fvf, bool blend);
+
 }  // namespace Platform
