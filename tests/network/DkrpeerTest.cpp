@@ -337,7 +337,9 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
         link.SendStatus(L"Loading", L"");
         ASSERT_FALSE(pollUntil([&] { return !queued.empty(); }, 300));
         link.SendStatus(L"EnterFrameLoop", L"");
-        ASSERT_TRUE(pollUntil([&] { return queued.size() >= 9; }));
+        // The lines up to the next wait come in one write, so one poll brings them all:
+        // the client takes them in one frame and reports them once.
+        ASSERT_TRUE(pollUntil([&] { return !queued.empty(); }));
         ASSERT_EQ(queued.size(), 9u);
         EXPECT_TRUE(link.TakeInputTaken());
         EXPECT_FALSE(link.TakeInputTaken());
