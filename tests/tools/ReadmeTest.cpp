@@ -123,6 +123,24 @@ TEST(Readme, EveryToolOfTheTableAnswersHelpWithItsVerbs)
     }
 }
 
+// The play script the README starts with answers as the tools do, before it starts anything.
+TEST(Readme, ThePlayScriptAnswersHelp)
+{
+    TestSupport::TempDir folder;
+    const std::filesystem::path script = TestSupport::SourceDir() / "tools" / "testservers" / "play-loopback";
+    const TestSupport::ProgramRun help = TestSupport::RunProgram(script, {"--help"}, folder.Path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: play-loopback [--build FOLDER]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n       play-loopback --window "), std::string::npos) << help.out;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--windowed"}, {"--seed"}}) {
+        const TestSupport::ProgramRun bad = TestSupport::RunProgram(script, args, folder.Path());
+        EXPECT_EQ(bad.status, 2) << args[0];
+        EXPECT_EQ(bad.out, "") << args[0];
+        EXPECT_EQ(bad.err, help.out) << args[0];
+    }
+}
+
 // A name in backquotes that starts with a folder of the tree is a path to check; words
 // standing for a choice (<preset>, NAME, *) are not paths.
 TEST(Readme, EveryPathTheGuidesNameExists)
