@@ -128,7 +128,7 @@ const Tools::ToolUsage kUsage("dkraction", {
     {"fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N] [--repeats N] [--own-hit-sets] [--bow] "
      "[STAT=VALUE]...",
      "a projectile attack's start and destinations"},
-    {"towards SX SY AX AY LENGTH", "the point a Manhattan length LENGTH from (SX, SY) towards (AX, AY)"},
+    {"towards SX SY AX AY LENGTH", "the point a Manhattan length LENGTH from (SX, SY) towards (AX, AY), another point"},
     {"cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...", "the targets a cleave hits, frame by frame"},
     {"flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...", "a flicker strike's target and spot"},
     {"frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...", "the blocks a frost wall places"},
@@ -309,6 +309,11 @@ constexpr Verb kVerbs[] = {
 };
 
 }  // namespace
+
+int DkrAction::VerbUsage(std::string_view verb)
+{
+    return kUsage.Bad(verb);
+}
 
 int main(int argc, char** argv)
 {

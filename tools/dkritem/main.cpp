@@ -80,6 +80,7 @@
 #include "Group.h"
 #include "RequestCommands.h"
 #include "TooltipCommand.h"
+#include "VerbUsage.h"
 #include "support/ToolPack.h"
 #include "support/ToolUsage.h"
 #include "Resource/ResourceManager.h"
@@ -120,7 +121,8 @@ const Tools::ToolUsage kUsage("dkritem", {
      "the grid cell a held item goes to"},
     {"click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]",
      "what a button release over an item does"},
-    {"request NAME ARG...", "one item request's bytes"},
+    {"request NAME ARG...", "one item request's bytes (NAME: pickup place unsocket socket merge apply take socketref "
+                              "quickmove withdraw tostash fromstash reclaim split)"},
     {"split INV ITEM STACK KEYS", "a split stack window driven by keys"},
 });
 
@@ -303,6 +305,11 @@ int Chat(const std::vector<std::string>& args)
 }
 
 }  // namespace
+
+int ItemTool::VerbUsage(std::string_view verb)
+{
+    return kUsage.Bad(verb);
+}
 
 int main(int argc, char** argv)
 {

@@ -19,22 +19,32 @@ ToolUsage::ToolUsage(std::string_view tool, std::initializer_list<UsageLine> lin
     size_t width = 0;
     for (const UsageLine& line : lines)
         if (line.call.size() <= kWidestAligned) width = std::max(width, line.call.size());
-    bool first = true;
     for (const UsageLine& line : lines) {
-        text_ += first ? "usage: " : "       ";
-        first = false;
-        text_ += tool;
-        text_ += ' ';
-        text_ += line.call;
-        text_.append(line.call.size() < width ? width - line.call.size() + 2 : 2, ' ');
-        text_ += line.does;
-        text_ += '\n';
+        Call call{std::string(line.call.substr(0, line.call.find(' '))), std::string(tool)};
+        call.line += ' ';
+        call.line += line.call;
+        call.line.append(line.call.size() < width ? width - line.call.size() + 2 : 2, ' ');
+        call.line += line.does;
+        calls_.push_back(std::move(call));
     }
     if (!notes.empty()) {
-        text_ += notes;
-        if (notes.back() != '\n') text_ += '\n';
+        footer_ = notes;
+        if (notes.back() != '\n') footer_ += '\n';
     }
-    text_ += "exit status: 0 done, 1 failed, 2 bad usage\n";
+    footer_ += "exit status: 0 done, 1 failed, 2 bad usage\n";
+    text_ = Compose({});
+}
+
+std::string ToolUsage::Compose(std::string_view verb) const
+{
+    std::string text;
+    for (const Call& call : calls_) {
+        if (!verb.empty() && call.verb != verb) continue;
+        text += text.empty() ? "usage: " : "       ";
+        text += call.line;
+        text += '\n';
+    }
+    return text + footer_;
 }
 
 bool ToolUsage::Asked(int argc, char** argv)
@@ -51,6 +61,13 @@ int ToolUsage::Help() const
 int ToolUsage::Bad() const
 {
     std::cerr << text_ << std::flush;
+    return 2;
+}
+
+int ToolUsage::Bad(std::string_view verb) const
+{
+    const bool known = std::any_of(calls_.begin(), calls_.end(), [&](const Call& call) { return call.verb == verb; });
+    std::cerr << (known ? Compose(verb) : text_) << std::flush;
     return 2;
 }
 

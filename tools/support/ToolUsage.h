@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tools {
 
@@ -31,8 +32,19 @@ public:
     int Help() const;
     // The text on standard error; 2, the status of a bad call.
     int Bad() const;
+    // A verb that found its own words wrong: the same text cut to that verb's calls (the
+    // whole text when it has none); 2.
+    int Bad(std::string_view verb) const;
 
 private:
+    struct Call {
+        std::string verb;
+        std::string line;  // "TOOL CALL  DOES"
+    };
+    std::string Compose(std::string_view verb) const;
+
+    std::vector<Call> calls_;
+    std::string footer_;
     std::string text_;
 };
 
