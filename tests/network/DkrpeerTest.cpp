@@ -28,7 +28,7 @@ const std::filesystem::path& Tool(const char* name)
 }
 
 // What `dkrpeer --help` prints: the text every bad call prints too.
-const std::string& Usage()
+const std::string& PeerUsage()
 {
     static const std::string usage = TestSupport::RunProgram(Tool("dkrpeer"), {"--help"}).out;
     return usage;
@@ -217,15 +217,15 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, (dir / "s.txt").string() + c.error);
     }
-    ASSERT_EQ(Usage().rfind("usage: dkrpeer master ", 0), 0u) << Usage();
-    EXPECT_NE(Usage().find("\n       dkrpeer instance --world "), std::string::npos) << Usage();
+    ASSERT_EQ(PeerUsage().rfind("usage: dkrpeer master ", 0), 0u) << PeerUsage();
+    EXPECT_NE(PeerUsage().find("\n       dkrpeer instance --world "), std::string::npos) << PeerUsage();
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"login"}, {"login", "--script"}, {"login", "--port", "1"}, {"login", "--script", "s", "--port", "x"},
              {"serve", "--script", "s"}, {"login", "--script", "s", "--wait", "0"},
              {"login", "--script", "s", "--wait", "1s"}, {"instance", "--script", "s", "--wait", "86400001"}}) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, Usage());
+        EXPECT_EQ(run.err, PeerUsage());
     }
     // The world's options: each bad one is bad usage, before anything listens.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -236,7 +236,7 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), world);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, Usage()) << args[0];
+        EXPECT_EQ(run.err, PeerUsage()) << args[0];
     }
     // Content without the sample class's type: a failure that names it.
     TestSupport::TempDir empty;
@@ -569,6 +569,6 @@ TEST(Dkrpeer, MasterFailsOnAMalformedMessageAndRefusesBadUsage)
     for (const auto& args : usages) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2) << args.back();
-        EXPECT_EQ(run.err, Usage());
+        EXPECT_EQ(run.err, PeerUsage());
     }
 }
