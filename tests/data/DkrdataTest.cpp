@@ -149,8 +149,9 @@ TEST(Dkrdata, FailuresPrintTheLoadersMessageAndExitNonZero)
         EXPECT_EQ(r.status, c.status) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
-        // One line: the loader's report is not printed twice.
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        // A failure is one line: the loader's report is not printed twice. Bad usage
+        // prints the usage, a line a verb.
+        if (c.status == 1) EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
 

@@ -174,7 +174,8 @@ TEST(DkritemControls, BadUsageExitsTwo)
         const auto run = ControlsInContent(args);
         EXPECT_EQ(run.status, 2) << testing::PrintToString(args);
         EXPECT_TRUE(run.out.empty()) << testing::PrintToString(args);
-        EXPECT_NE(run.err.find("usage: dkritem sockets"), std::string::npos);
+        // The verb's own usage lines.
+        EXPECT_EQ(run.err.rfind("usage: dkritem " + args[0] + " ", 0), 0u) << run.err;
     }
 }
 
