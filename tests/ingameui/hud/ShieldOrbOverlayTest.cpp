@@ -1,6 +1,12 @@
 // The energy-shield overlay's geometry: which picture the shield's size selects, how far
-// it fills, and the trim that follows the orb's edge at the fill level.
+// it fills, and the trim that follows the orb's edge at the fill level; the HUD's parts
+// making it.
 #include "ingameui/hud/ShieldOrbOverlay.h"
+
+#include "ingameui/hud/HudParts.h"
+#include "ingameui/windows/VoteWindow.h"
+#include "support/ui/UiHarness.h"
+#include "ui/ImageReference.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +108,27 @@ TEST(ShieldOrbOverlay, NoMaximumShieldKeepsTheOldGeometry)
     EXPECT_FALSE(UI::ComputeShieldGeometry(0, 0, 1000, Art(), g));
     EXPECT_EQ(g.image, before.image);
     EXPECT_FLOAT_EQ(g.shieldY, before.shieldY);
+}
+
+// The HUD's parts make the overlay (and the vote window) over their content; content
+// without their art or tables gets a plain frame of the window's name in its place.
+TEST(ShieldOrbOverlay, ThePartsMakeItOverItsArtAndAPlainFrameWithout)
+{
+    UiTest::UiHarness ui;
+    UI::ClearImageDefinitions();
+    UI::HudParts parts;
+    for (const UI::HudWindow window : {UI::HudWindow::ShieldOrbOverlay, UI::HudWindow::Vote}) {
+        const std::unique_ptr<UI::Frame> plain = parts.MakeWindow(window);
+        EXPECT_EQ(plain->GetName(), UI::HudWindowName(window));
+        EXPECT_EQ(dynamic_cast<UI::ShieldOrbOverlay*>(plain.get()), nullptr);
+        EXPECT_EQ(dynamic_cast<UI::VoteWindow*>(plain.get()), nullptr);
+    }
+    const std::wstring sheet = L"Art/2DArt/UIImages/SampleHud.dds";
+    for (int i = 0; i < 4; ++i)
+        UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/Shield" + std::to_wstring(i), sheet, 0, 0, 200, 315);
+    UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/ShieldTrim", sheet, 0, 0, 100, 20);
+    const std::unique_ptr<UI::Frame> overlay = parts.MakeWindow(UI::HudWindow::ShieldOrbOverlay);
+    EXPECT_NE(dynamic_cast<UI::ShieldOrbOverlay*>(overlay.get()), nullptr);
+    EXPECT_EQ(overlay->GetName(), L"ShieldOrbOverlay");
+    UI::ClearImageDefinitions();
 }
