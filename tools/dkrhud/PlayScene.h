@@ -7,15 +7,20 @@
 
 namespace UI {
 class Frame;
+class UIRoot;
 }
 
 namespace HudScenes {
 
 struct PlayScene;
+struct InGameScene;
 
 // Defines the scene's art and constants over the sample ones and fills the frame; what
 // the widgets show lives as long as the returned object.
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top);
+// The in-game layout loaded into the root and the in-game UI built over it in play (the
+// scene "ingame"); the UI and what it shows live as long as the returned object.
+std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root);
 // One pass of the label layout over the labels as they now stand.
 void LayOutPlaySceneLabels(PlayScene& scene);
 
