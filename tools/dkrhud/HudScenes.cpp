@@ -320,7 +320,7 @@ void Draw(Device& device, const std::string& name)
         }
         if (inGameScene) {
             // The chat's background fades in; the panels' rows settle.
-            for (int frame = 0; frame < 12; ++frame) root.Update(100);
+            for (int frame = 0; frame < 12; ++frame) AdvanceInGameScene(*inGameScene, root, 100);
         }
         if (play) {
             // Two seconds of UI time: the notices rise into place; the labels are laid out

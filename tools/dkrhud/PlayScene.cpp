@@ -272,11 +272,22 @@ struct InGameScene {
     }
     ~InGameScene() { ui->BindPlayer(nullptr, nullptr); }
 
+    // The default parts, but the chat's fades run on the scene's clock.
+    struct SceneParts final : UI::HudParts {
+        explicit SceneParts(const uint64_t& clock) : clock_(clock) {}
+        std::unique_ptr<UI::ChatWindow> MakeChatWindow() override
+        {
+            return std::make_unique<UI::ChatWindow>([this] { return clock_; });
+        }
+        const uint64_t& clock_;
+    };
+
+    uint64_t clock = 1000;
     Items::ItemObjectTypes itemTypes;
     PlayWorld world;
     Data::ExperienceThresholds levels{};
     HudTest::StubState state;
-    UI::HudParts parts;
+    SceneParts parts{clock};
     std::unique_ptr<UI::InGameUI> ui;
 };
 
@@ -284,6 +295,12 @@ std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root)
 {
     DefinePlayRegions();
     return std::make_shared<InGameScene>(root);
+}
+
+void AdvanceInGameScene(InGameScene& scene, UI::UIRoot& root, uint32_t milliseconds)
+{
+    scene.clock += milliseconds;
+    root.Update(milliseconds);
 }
 
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top)
