@@ -110,19 +110,20 @@ TEST(ShieldOrbOverlay, NoMaximumShieldKeepsTheOldGeometry)
     EXPECT_FLOAT_EQ(g.shieldY, before.shieldY);
 }
 
-// The HUD's parts make the overlay (and the vote window) over their content; content
-// without their art or tables gets a plain frame of the window's name in its place.
+// The HUD's parts make the overlay over its art, and a plain frame of its name in its
+// place when the content has none (the sample content has no shield art yet); the vote
+// window over the sample content's vote tables and art.
 TEST(ShieldOrbOverlay, ThePartsMakeItOverItsArtAndAPlainFrameWithout)
 {
     UiTest::UiHarness ui;
-    UI::ClearImageDefinitions();
     UI::HudParts parts;
-    for (const UI::HudWindow window : {UI::HudWindow::ShieldOrbOverlay, UI::HudWindow::Vote}) {
-        const std::unique_ptr<UI::Frame> plain = parts.MakeWindow(window);
-        EXPECT_EQ(plain->GetName(), UI::HudWindowName(window));
-        EXPECT_EQ(dynamic_cast<UI::ShieldOrbOverlay*>(plain.get()), nullptr);
-        EXPECT_EQ(dynamic_cast<UI::VoteWindow*>(plain.get()), nullptr);
-    }
+    const std::unique_ptr<UI::Frame> vote = parts.MakeWindow(UI::HudWindow::Vote);
+    EXPECT_NE(dynamic_cast<UI::VoteWindow*>(vote.get()), nullptr);
+    EXPECT_EQ(vote->GetName(), L"VoteWindow");
+    UI::ClearImageDefinitions();
+    const std::unique_ptr<UI::Frame> plain = parts.MakeWindow(UI::HudWindow::ShieldOrbOverlay);
+    EXPECT_EQ(plain->GetName(), L"ShieldOrbOverlay");
+    EXPECT_EQ(dynamic_cast<UI::ShieldOrbOverlay*>(plain.get()), nullptr);
     const std::wstring sheet = L"Art/2DArt/UIImages/SampleHud.dds";
     for (int i = 0; i < 4; ++i)
         UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/Shield" + std::to_wstring(i), sheet, 0, 0, 200, 315);
