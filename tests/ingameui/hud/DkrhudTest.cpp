@@ -387,7 +387,8 @@ TEST(Dkrhud, TheWalksServerStepsGoOutAtTheirPlaceAndAChatLineComesBack)
     const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
     ASSERT_GE(shown.size(), 1u) << run.out;
     EXPECT_TRUE(WalkOutput::Shows(shown[0], "InventoryPanel")) << shown[0];
-    EXPECT_NE(run.out.find("server chat 0 hello\n"), std::string::npos) << run.out;
+    // The line goes out on Global (its "#" prefix) and comes back.
+    EXPECT_NE(run.out.find("server chat 0 #hello\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("left Unable to deserialise packet with pid 254\n"), std::string::npos) << run.out;
 
     for (const std::string line : {"echo", "echo a b", "echo <b>"}) {
