@@ -11,6 +11,8 @@
 //   type TEXT        each character's key down and up, with Shift for capitals and the
 //                    shifted punctuation (US keyboard)
 //   until STATUS MS  repeats the lines since the last `after` every MS until that status
+//   until-file PATH MS  the same until the file PATH exists (whoever drives the road
+//                    makes it)
 //   wait MS          pauses;  shot FILE   asks for the client's picture, writes the PNG
 //   wheel N          the wheel turned N notches (-273 to 273, positive away from the
 //                    user) where the mouse is (the last click or drag left it)
