@@ -111,7 +111,7 @@ TEST(ShieldOrbOverlay, NoMaximumShieldKeepsTheOldGeometry)
 }
 
 // The HUD's parts make the overlay over its art, and a plain frame of its name in its
-// place when the content has none (the sample content has no shield art yet); the vote
+// place when the content has none (the sample content's shield art taken away); the vote
 // window over the sample content's vote tables and art.
 TEST(ShieldOrbOverlay, ThePartsMakeItOverItsArtAndAPlainFrameWithout)
 {
@@ -120,7 +120,8 @@ TEST(ShieldOrbOverlay, ThePartsMakeItOverItsArtAndAPlainFrameWithout)
     const std::unique_ptr<UI::Frame> vote = parts.MakeWindow(UI::HudWindow::Vote);
     EXPECT_NE(dynamic_cast<UI::VoteWindow*>(vote.get()), nullptr);
     EXPECT_EQ(vote->GetName(), L"VoteWindow");
-    UI::ClearImageDefinitions();
+    UI::LoadImageDefinitions();
+    UI::RemoveImageDefinition(L"Art/2DArt/UIImages/HUD/Shield0");
     const std::unique_ptr<UI::Frame> plain = parts.MakeWindow(UI::HudWindow::ShieldOrbOverlay);
     EXPECT_EQ(plain->GetName(), L"ShieldOrbOverlay");
     EXPECT_EQ(dynamic_cast<UI::ShieldOrbOverlay*>(plain.get()), nullptr);
