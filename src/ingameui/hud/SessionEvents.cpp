@@ -300,7 +300,7 @@ void InGameUI::RefillVocalSamples()
     if (options == nullptr || options->Sound() == nullptr) return;
     std::vector<Audio::SoundHandle>& samples = options->Sound()->SampleSounds();
     samples.clear();
-    const int32_t index = player != nullptr ? player->Type().characterClass : -1;
+    const int32_t index = player != nullptr ? player->CharacterClass() : -1;
     if (index < 0 || index >= static_cast<int32_t>(Data::CharacterClasses.size())) return;
     try {
         Audio::LoadDirectorySounds(VocalSampleFolder + std::wstring(Data::CharacterClasses[size_t(index)].name),
