@@ -85,19 +85,8 @@ public:
     InputRunner(const MasterInput& input, MasterConnection& connection) : input_(input), connection_(connection) {}
 
     // Runs the lines that can run now; the milliseconds until it wants to run again, or
-    // -1 when only a message from the client can move it on. What the lines send goes out
-    // in one write: the client takes it in one frame and reports once (a key's press and
-    // release sent apart could reach two frames, and the second report would be taken
-    // for the next line's).
+    // -1 when only a message from the client can move it on.
     int Run()
-    {
-        const int again = RunLines();
-        if (!pending_.empty()) connection_.Send(std::exchange(pending_, {}));
-        return again;
-    }
-
-private:
-    int RunLines()
     {
         while (next_ < input_.size()) {
             const MasterInputLine& line = input_[next_];
@@ -158,13 +147,13 @@ private:
                 }
                 nudged_ = true;
                 ++nudges_;
-                Queue(ByteWriter().U8(TestingMasterPeer::kForegroundId).U8(1));
+                connection_.Send(ByteWriter().U8(TestingMasterPeer::kForegroundId).U8(1));
                 return -1;
             case MasterInputLine::Kind::Shot:
                 if (!pictureAsked_) {
                     pictureAsked_ = true;
                     picture_.clear();
-                    Queue(ByteWriter().U8(TestingMasterPeer::kPictureRequestId));
+                    connection_.Send(ByteWriter().U8(TestingMasterPeer::kPictureRequestId));
                 }
                 return -1;
             }
@@ -172,7 +161,6 @@ private:
         return -1;
     }
 
-public:
     // Takes a status; true when it is a `shows` nudge's report that did not name the
     // control (printed as polled, not counted as a status).
     bool OnStatus(std::u16string name, const std::u16string& value)
@@ -288,14 +276,11 @@ private:
                 key(k, 1);
                 key(k, 0);
             }
-        Queue(bytes);
+        connection_.Send(bytes);
     }
-
-    void Queue(const TestPeers::Bytes& bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 
     const MasterInput& input_;
     MasterConnection& connection_;
-    TestPeers::Bytes pending_;    // what the lines run so far send, not written yet
     std::vector<std::u16string> statuses_;
     std::u16string worldView_;    // the value of the last "WorldView" or "PlayerIdle"
     size_t next_ = 0;
