@@ -68,6 +68,14 @@ intptr_t WindowProcedure(Window& window, uint32_t message, WPARAM wParam, LPARAM
     return result;
 }
 
+// A full-screen device takes the whole screen in the window system too.
+void SetWindowed(State& s, bool windowed)
+{
+    const bool changed = windowed != s.windowed;
+    s.windowed = windowed;
+    if (WindowSystem* system = GetWindowSystem(); changed && system && s.window) system->SetFullScreen(*s.window, !windowed);
+}
+
 SurfaceDescription BackBufferOf(const State& s)
 {
     return SurfaceDescription{s.settings.width, s.settings.height, s.settings.backBufferFormat,
@@ -149,7 +157,7 @@ HRESULT CreateDevice(const DeviceSettings& requested, const IsDeviceAcceptableCa
         settings.height = uint32_t(std::max(s.window->ClientHeight(), 1));
     }
     s.settings = settings;
-    s.windowed = settings.windowed;
+    SetWindowed(s, settings.windowed);
     s.device = std::make_unique<Device>(adapters[settings.adapter].caps);
     s.device->Reset(BackBufferOf(s));
     s.startMs = MonotonicMilliseconds();
@@ -183,7 +191,7 @@ void SetDeviceCreationResult(HRESULT result)
 HRESULT ToggleFullScreen()
 {
     State& s = Driver();
-    s.windowed = !s.windowed;
+    SetWindowed(s, !s.windowed);
     s.settings.windowed = s.windowed;
     if (!s.device) return S_OK;
     return ResetDevice(s) ? S_OK : E_FAIL;

@@ -52,17 +52,20 @@ void Window::SetWindowPos(int x, int y, int width, int height, uint32_t flags)
         record.cy = current.bottom - current.top;
     }
     Send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&record));
+    WindowSystem* system = MainWindow() == this ? GetWindowSystem() : nullptr;
+    if ((flags & SWP_FRAMECHANGED) && system) system->Restyle(*this);
     const Rect frame = AdjustWindowRect(Rect{}, style_);
+    const bool moved = record.x != x_ || record.y != y_;
     x_ = record.x;
     y_ = record.y;
     const int newWidth = record.cx - (frame.right - frame.left);
     const int newHeight = record.cy - (frame.bottom - frame.top);
-    if (newWidth != clientWidth_ || newHeight != clientHeight_) {
-        clientWidth_ = newWidth;
-        clientHeight_ = newHeight;
+    const bool resized = newWidth != clientWidth_ || newHeight != clientHeight_;
+    clientWidth_ = newWidth;
+    clientHeight_ = newHeight;
+    if ((moved || resized) && system) system->Place(*this);
+    if (resized) {
         const auto packed = (static_cast<uint32_t>(newHeight & 0xFFFF) << 16) | static_cast<uint32_t>(newWidth & 0xFFFF);
-        if (WindowSystem* system = GetWindowSystem(); system && MainWindow() == this)
-            system->Resize(*this, newWidth, newHeight);
         Send(WM_SIZE, 0, static_cast<LPARAM>(packed));
     }
 }
@@ -300,6 +303,11 @@ void SetCursorPos(int x, int y)
 
 int GetSystemMetrics(int index)
 {
+    if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
+        const WindowSystem* system = GetWindowSystem();
+        const Point screen = system ? system->ScreenSize() : Point{kPrimaryScreenWidth, kPrimaryScreenHeight};
+        return index == SM_CXSCREEN ? screen.x : screen.y;
+    }
     return index == SM_CXCURSOR || index == SM_CYCURSOR ? 32 : 0;
 }
 

@@ -123,6 +123,7 @@ constexpr uint32_t SWP_NOZORDER = 0x0004;
 constexpr uint32_t SWP_FRAMECHANGED = 0x0020;
 constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
 
+constexpr uint32_t WS_CAPTION = 0x00C00000;   // a title bar (and a border)
 constexpr uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 constexpr uint32_t WS_POPUP = 0x80000000;
 constexpr uint32_t WS_VISIBLE = 0x10000000;
@@ -234,8 +235,15 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
     virtual void Show(Window& window) = 0;
-    virtual void Resize(Window& window, int clientWidth, int clientHeight) = 0;
+    // The window moved or its client area took another size: the system's window follows.
+    virtual void Place(Window& window) = 0;
     virtual void Raise(Window& window) = 0;
+    // The window's style changed: a window without a caption has no border either.
+    virtual void Restyle(Window& window) = 0;
+    // The device took the whole screen, or gave it back.
+    virtual void SetFullScreen(Window& window, bool fullScreen) = 0;
+    // The primary screen's size in pixels.
+    virtual Point ScreenSize() const = 0;
     // Posts the messages of the events that arrived; called by PeekMessage.
     virtual void PumpEvents() = 0;
 };
@@ -291,7 +299,10 @@ bool IsForeground();
 bool GetCursorPos(Point& out);
 void SetCursorPos(int x, int y);
 
-// System metrics the UI asks for: the cursor's size is a fixed 32 x 32.
+// System metrics the program asks for: the primary screen's size (the window system's,
+// else kPrimaryScreenWidth x kPrimaryScreenHeight) and the cursor's, a fixed 32 x 32.
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
 constexpr int SM_CXCURSOR = 13;
 constexpr int SM_CYCURSOR = 14;
 int GetSystemMetrics(int index);
@@ -334,7 +345,7 @@ void PostWheel(Window* window, int notches);
 // needs that), or a bare WM_CHAR for a character no key types.
 void PostTypedCharacter(Window* window, wchar_t character);
 
-// The size of the primary screen (headless: 1920 x 1080).
+// The size of the primary screen without a window system.
 constexpr int kPrimaryScreenWidth = 1920;
 constexpr int kPrimaryScreenHeight = 1080;
 

@@ -44,7 +44,8 @@ TEST(Dkrkeygen, BadUsageAndAMissingFolder)
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {""}, {"a", "b"}}) {
         const auto run = Dkrkeygen(args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "usage: dkrkeygen DIR\n");
+        EXPECT_EQ(run.err, Dkrkeygen({"--help"}).out);
+        EXPECT_EQ(run.err.rfind("usage: dkrkeygen DIR ", 0), 0u) << run.err;
     }
     const auto run = Dkrkeygen({(dir / "missing").string()});
     EXPECT_EQ(run.status, 1);

@@ -19,17 +19,19 @@
 
 namespace {
 
-constexpr const char* kWorldUsage =
-    "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
-    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
-    "[--wait MS]\n";
-
 const std::filesystem::path& Tool(const char* name)
 {
     static std::map<std::string, std::filesystem::path> tools;
     auto& path = tools[name];
     if (path.empty()) path = TestSupport::BuildDir() / "tools" / name / name;
     return path;
+}
+
+// What `dkrpeer --help` prints: the text every bad call prints too.
+const std::string& PeerUsage()
+{
+    static const std::string usage = TestSupport::RunProgram(Tool("dkrpeer"), {"--help"}).out;
+    return usage;
 }
 
 // dkrpeer started in the background with its output in files.
@@ -215,13 +217,15 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err, (dir / "s.txt").string() + c.error);
     }
+    ASSERT_EQ(PeerUsage().rfind("usage: dkrpeer master ", 0), 0u) << PeerUsage();
+    EXPECT_NE(PeerUsage().find("\n       dkrpeer instance --world "), std::string::npos) << PeerUsage();
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"login"}, {"login", "--script"}, {"login", "--port", "1"}, {"login", "--script", "s", "--port", "x"},
              {"serve", "--script", "s"}, {"login", "--script", "s", "--wait", "0"},
              {"login", "--script", "s", "--wait", "1s"}, {"instance", "--script", "s", "--wait", "86400001"}}) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, std::string("usage: dkrpeer login|instance --script FILE [--port N] [--wait MS]\n") + kWorldUsage);
+        EXPECT_EQ(run.err, PeerUsage());
     }
     // The world's options: each bad one is bad usage, before anything listens.
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -232,7 +236,7 @@ TEST(Dkrpeer, BadScriptsAndBadUsage)
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), world);
         EXPECT_EQ(run.status, 2) << args[0];
         EXPECT_EQ(run.out, "") << args[0];
-        EXPECT_EQ(run.err, kWorldUsage) << args[0];
+        EXPECT_EQ(run.err, PeerUsage()) << args[0];
     }
     // Content without the sample class's type: a failure that names it.
     TestSupport::TempDir empty;
@@ -337,7 +341,9 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
         link.SendStatus(L"Loading", L"");
         ASSERT_FALSE(pollUntil([&] { return !queued.empty(); }, 300));
         link.SendStatus(L"EnterFrameLoop", L"");
-        ASSERT_TRUE(pollUntil([&] { return queued.size() >= 9; }));
+        // The lines up to the next wait come in one write, so one poll brings them all:
+        // the client takes them in one frame and reports them once.
+        ASSERT_TRUE(pollUntil([&] { return !queued.empty(); }));
         ASSERT_EQ(queued.size(), 9u);
         EXPECT_TRUE(link.TakeInputTaken());
         EXPECT_FALSE(link.TakeInputTaken());
@@ -565,6 +571,6 @@ TEST(Dkrpeer, MasterFailsOnAMalformedMessageAndRefusesBadUsage)
     for (const auto& args : usages) {
         const auto run = TestSupport::RunProgram(Tool("dkrpeer"), args);
         EXPECT_EQ(run.status, 2) << args.back();
-        EXPECT_NE(run.err.find("usage: dkrpeer master"), std::string::npos);
+        EXPECT_EQ(run.err, PeerUsage());
     }
 }

@@ -136,6 +136,49 @@ TEST(Dxut, ToggleFullScreenResetsTheDevice)
     Dxut::ResetForTests();
 }
 
+// The window system follows the device and the window: full screen on and off with the
+// device, a border only with a caption, and the screen's size is the system's.
+TEST(Dxut, TheWindowSystemFollowsFullScreenAndStyle)
+{
+    struct Recording final : WindowSystem {
+        std::vector<std::string> calls;
+        void Show(Window&) override { calls.push_back("show"); }
+        void Place(Window& window) override
+        {
+            const Point at = window.ClientToScreen({0, 0});
+            calls.push_back("place " + std::to_string(at.x) + "," + std::to_string(at.y) + " " +
+                            std::to_string(window.ClientWidth()) + "x" + std::to_string(window.ClientHeight()));
+        }
+        void Raise(Window&) override {}
+        void Restyle(Window& window) override { calls.push_back("style " + std::to_string(window.Style())); }
+        void SetFullScreen(Window&, bool on) override { calls.push_back(on ? "full screen" : "windowed"); }
+        Point ScreenSize() const override { return {2560, 1440}; }
+        void PumpEvents() override {}
+    } system;
+    Recorder r;
+    r.Install();
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kPrimaryScreenWidth);
+    SetWindowSystem(&system);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 2560);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1440);
+    ASSERT_EQ(Dxut::CreateWindow(L"Duskreach", 101, 800, 600), S_OK);
+    Window* window = Dxut::GetWindow();
+    ASSERT_EQ(Dxut::CreateDevice({0, true, 800, 600}), S_OK);
+    EXPECT_EQ(Dxut::ToggleFullScreen(), S_OK);
+    EXPECT_EQ(Dxut::ToggleFullScreen(), S_OK);
+    ASSERT_EQ(Dxut::CreateDevice({0, false, 800, 600}), S_OK);
+    ASSERT_EQ(Dxut::CreateDevice({0, false, 800, 600}), S_OK);
+    window->SetStyle(WS_POPUP | WS_VISIBLE);
+    window->SetWindowPos(0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE);
+    window->SetWindowPos(0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    window->SetWindowPos(0, 0, 2560, 1440, SWP_NOZORDER);
+    EXPECT_EQ(system.calls, (std::vector<std::string>{"show", "full screen", "windowed", "full screen",
+                                                      "style " + std::to_string(WS_POPUP | WS_VISIBLE),
+                                                      "place 0,0 2560x1440"}));
+    SetWindowSystem(nullptr);
+    Dxut::ResetForTests();
+}
+
 TEST(Dxut, PausedTimeStandsStill)
 {
     Recorder r;

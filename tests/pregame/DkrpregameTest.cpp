@@ -47,6 +47,10 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
         int status;
         std::string err;  // the first line
     };
+    // A bad call prints the usage --help prints.
+    const std::string help = Dkrpregame({"--help"}).out;
+    const std::string usage = help.substr(0, help.find('\n'));
+    EXPECT_EQ(usage.rfind("usage: dkrpregame countdown EPOCH... ", 0), 0u) << help;
     const Case cases[] = {
         {{"countdown", "12x"}, 1, "error: 12x"},
         {{"countdown", "9223372036854775808"}, 1, "error: 9223372036854775808"},
@@ -54,10 +58,10 @@ TEST(Dkrpregame, RefusesMalformedNumbersAndBadUsage)
         {{"fade", "-1"}, 1, "error: -1"},
         {{"fade", "2147483648"}, 1, "error: 2147483648"},
         {{"fade", ""}, 1, "error: "},
-        {{}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"fade"}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"launch", "-3"}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"walk-nowhere", "1"}, 2, "usage: dkrpregame countdown EPOCH..."},
+        {{}, 2, usage},
+        {{"fade"}, 2, usage},
+        {{"launch", "-3"}, 2, usage},
+        {{"walk-nowhere", "1"}, 2, usage},
     };
     for (const Case& c : cases) {
         const TestSupport::ProgramRun run = Dkrpregame(c.args);

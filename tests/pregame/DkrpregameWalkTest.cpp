@@ -181,11 +181,16 @@ TEST(DkrpregameWalk, RefusesBadUsageAndUnreadableScripts)
         int status;
         std::string err;   // the first line
     };
+    // A bad call prints the usage --help prints.
+    const std::string help =
+        TestSupport::RunProgram(TestSupport::BuildDir() / "tools" / "dkrpregame" / "dkrpregame", {"--help"}).out;
+    const std::string usage = help.substr(0, help.find('\n'));
+    EXPECT_EQ(usage.rfind("usage: dkrpregame countdown EPOCH... ", 0), 0u) << help;
     const Case cases[] = {
-        {{"walk", good.string()}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"walk", good.string(), "--login-port"}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"walk", good.string(), "--login-port", "1", "--login-port", "2"}, 2, "usage: dkrpregame countdown EPOCH..."},
-        {{"walk", good.string(), "--port", "1"}, 2, "usage: dkrpregame countdown EPOCH..."},
+        {{"walk", good.string()}, 2, usage},
+        {{"walk", good.string(), "--login-port"}, 2, usage},
+        {{"walk", good.string(), "--login-port", "1", "--login-port", "2"}, 2, usage},
+        {{"walk", good.string(), "--port", "1"}, 2, usage},
         {{"walk", bad.string(), "--login-port", "1", "--pack", pack}, 2, "error: line 4: cannot read \"jump LoginFrame\""},
         {{"walk", good.string(), "--login-port", "70000", "--pack", pack}, 1, "error: 70000"},
         {{"walk", (dir / "missing.txt").string(), "--login-port", "1"}, 1, "error: " + (dir / "missing.txt").string()},

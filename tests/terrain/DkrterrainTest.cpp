@@ -103,15 +103,10 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
         int status;
         std::string err;
     };
-    const std::string usage =
-        "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
-        "       dkrterrain map [--pack PACK] SCRIPT\n"
-        "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
-        "                      [--topology PATH] [--dump FILE]\n"
-        "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
-        "       dkrterrain walk X0 Y0 X1 Y1\n"
-        "       dkrterrain voronoi [FILE]\n"
-        "       dkrterrain hash fold TEXT | hash combine V...\n";
+    // A bad call prints the usage --help prints, every verb on a line of its own.
+    const std::string usage = RunDkrterrain(dir_.Path(), {"--help"}).out;
+    for (const char* verb : {"check", "map", "gen", "prepare", "walk", "voronoi", "hash"})
+        EXPECT_NE(usage.find(std::string("dkrterrain ") + verb + " "), std::string::npos) << verb;
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
         {{"check", "--pack", "Content.dskp", "Metadata/none.gt"}, 1, "Error opening file: Metadata/none.gt\n"},

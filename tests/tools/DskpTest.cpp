@@ -157,14 +157,24 @@ TEST(Dskp, FailuresAreOneLineAndNonZero)
         {{"add", pack, "", (sources.dir / "src/top.txt").string()}, 1, "dskp: Path to CreateFile is empty"},
         {{"add", pack, "Data", (sources.dir / "src/top.txt").string()}, 1, "dskp: Error opening file: Data"},
     };
+    // A wrong command line prints the usage, the same text --help prints, under a line
+    // of its own when it says more than the usage.
+    const std::string usage = Dskp({"--help"}).out;
+    ASSERT_EQ(usage.rfind("usage: dskp ", 0), 0u) << usage;
     for (const Case& c : cases) {
         std::string joined;
         for (const auto& arg : c.args) joined += arg + " ";
         SCOPED_TRACE(joined);
         const Result result = Dskp(c.args);
         EXPECT_EQ(result.status, c.status);
-        EXPECT_TRUE(IsOneLine(result.err)) << result.err;
         EXPECT_EQ(result.err.rfind(c.errStart, 0), 0u) << result.err;
+        if (c.status == 2) {
+            EXPECT_TRUE(result.err.ends_with(usage)) << result.err;
+            const std::string above = result.err.substr(0, result.err.size() - usage.size());
+            EXPECT_TRUE(above.empty() || IsOneLine(above)) << result.err;
+        } else {
+            EXPECT_TRUE(IsOneLine(result.err)) << result.err;
+        }
     }
     // Reading commands never create a pack.
     EXPECT_FALSE(std::filesystem::exists(missing));

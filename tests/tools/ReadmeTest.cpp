@@ -1,13 +1,16 @@
-// What the README and the guides name is there: every tool of the README's table is built,
-// and every path they name exists in the tree.
+// What the README and the guides name is there: every tool of the README's table is built
+// and answers --help with the verbs the table names, and every path they name exists in
+// the tree.
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -26,16 +29,116 @@ std::vector<std::filesystem::path> Guides()
     return files;
 }
 
-TEST(Readme, EveryToolOfTheTableIsBuilt)
+// A row of the README's tool table: the tool, what it looks inside (the verbs it names in
+// backquotes) and the example command's words after the tool's name.
+struct ToolRow {
+    std::string tool;
+    std::vector<std::string> namedVerbs;
+    std::vector<std::string> exampleWords;
+};
+
+std::vector<std::string> Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+std::vector<ToolRow> ToolTable()
 {
     const std::string readme = Text(TestSupport::SourceDir() / "README.md");
-    const std::regex row(R"(\n\| `(dkr[a-z]+|dskp)` \|)");
-    std::set<std::string> tools;
-    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row); it != std::sregex_iterator(); ++it)
-        tools.insert((*it)[1].str());
-    EXPECT_GE(tools.size(), 20u);
-    for (const std::string& tool : tools)
-        EXPECT_TRUE(std::filesystem::is_regular_file(TestSupport::BuildDir() / "tools" / tool / tool)) << tool;
+    const std::regex row(R"(\n\| `(dkr[a-z]+|dskp)` \| ([^|\n]*) \| `([^`\n]*)` [^\n]*)");
+    const std::regex quoted("`([^`]*)`");
+    std::vector<ToolRow> rows;
+    for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row); it != std::sregex_iterator(); ++it) {
+        ToolRow tool{(*it)[1].str(), {}, Words((*it)[3].str())};
+        const std::string looks = (*it)[2].str();
+        for (auto verb = std::sregex_iterator(looks.begin(), looks.end(), quoted); verb != std::sregex_iterator(); ++verb)
+            tool.namedVerbs.push_back((*verb)[1].str());
+        if (!tool.exampleWords.empty() && tool.exampleWords[0] == tool.tool)
+            tool.exampleWords.erase(tool.exampleWords.begin());
+        rows.push_back(tool);
+    }
+    return rows;
+}
+
+std::filesystem::path Program(const std::string& tool)
+{
+    return TestSupport::BuildDir() / "tools" / tool / tool;
+}
+
+TEST(Readme, EveryToolOfTheTableIsBuilt)
+{
+    const std::vector<ToolRow> rows = ToolTable();
+    EXPECT_GE(rows.size(), 20u);
+    for (const ToolRow& row : rows) EXPECT_TRUE(std::filesystem::is_regular_file(Program(row.tool))) << row.tool;
+}
+
+// `TOOL --help` prints the usage on standard output and exits 0: a line per call, the
+// tool's name, the verb and its arguments, then two blanks and what the call does. The
+// verbs the README's table names, and its example's, are among them; a bad call (no
+// words) prints the same text on standard error and exits 2.
+TEST(Readme, EveryToolOfTheTableAnswersHelpWithItsVerbs)
+{
+    const std::vector<ToolRow> rows = ToolTable();
+    ASSERT_GE(rows.size(), 20u);
+    TestSupport::TempDir folder;
+    for (const ToolRow& row : rows) {
+        SCOPED_TRACE(row.tool);
+        const TestSupport::ProgramRun help = TestSupport::RunProgram(Program(row.tool), {"--help"}, folder.Path());
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.err, "");
+        ASSERT_EQ(help.out.rfind("usage: " + row.tool + " ", 0), 0u) << help.out;
+
+        std::set<std::string> verbs;
+        bool takesVerbs = false;
+        std::istringstream lines(help.out);
+        size_t calls = 0;
+        for (std::string line; std::getline(lines, line);) {
+            const std::string lead = calls == 0 ? "usage: " : "       ";
+            if (line.rfind(lead + row.tool + " ", 0) != 0) break;  // the notes below the calls
+            const std::string call = line.substr(lead.size() + row.tool.size() + 1);
+            const size_t gap = call.find("  ");
+            ASSERT_NE(gap, std::string::npos) << line;
+            EXPECT_NE(call.find_first_not_of(' ', gap), std::string::npos) << "no description: " << line;
+            const std::string verb = call.substr(0, call.find(' '));
+            // A call that starts with an argument (DIR) is a tool without verbs.
+            if (std::islower(static_cast<unsigned char>(verb[0]))) takesVerbs = true;
+            verbs.insert(verb);
+            ++calls;
+        }
+        EXPECT_GE(calls, 1u);
+        EXPECT_NE(help.out.find("\nexit status: 0 done, 1 failed, 2 bad usage\n"), std::string::npos);
+        for (const std::string& named : row.namedVerbs) EXPECT_TRUE(verbs.contains(named)) << named;
+        if (takesVerbs) {
+            ASSERT_FALSE(row.exampleWords.empty());
+            EXPECT_TRUE(verbs.contains(row.exampleWords[0])) << "the example's verb " << row.exampleWords[0];
+        }
+
+        const TestSupport::ProgramRun bad = TestSupport::RunProgram(Program(row.tool), {}, folder.Path());
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.out, "");
+        EXPECT_TRUE(bad.err.ends_with(help.out)) << bad.err;
+    }
+}
+
+// The play script the README starts with answers as the tools do, before it starts anything.
+TEST(Readme, ThePlayScriptAnswersHelp)
+{
+    TestSupport::TempDir folder;
+    const std::filesystem::path script = TestSupport::SourceDir() / "tools" / "testservers" / "play-loopback";
+    const TestSupport::ProgramRun help = TestSupport::RunProgram(script, {"--help"}, folder.Path());
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: play-loopback [--build FOLDER]", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("\n       play-loopback --window "), std::string::npos) << help.out;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"--windowed"}, {"--seed"}}) {
+        const TestSupport::ProgramRun bad = TestSupport::RunProgram(script, args, folder.Path());
+        EXPECT_EQ(bad.status, 2) << args[0];
+        EXPECT_EQ(bad.out, "") << args[0];
+        EXPECT_EQ(bad.err, help.out) << args[0];
+    }
 }
 
 // A name in backquotes that starts with a folder of the tree is a path to check; words

@@ -16,9 +16,7 @@ namespace {
 
 int FireUsage()
 {
-    std::cerr << "usage: dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
-                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("fire");
 }
 
 }  // namespace

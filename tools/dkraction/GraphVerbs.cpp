@@ -16,10 +16,7 @@ namespace DkrAction {
 
 int Id(const Args& args)
 {
-    if (args.empty()) {
-        std::cerr << "usage: dkraction id NAME...\n";
-        return 2;
-    }
+    if (args.empty()) return VerbUsage("id");
     for (const std::string& name : args) {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04x %04x", Actions::NameId16(name), Actions::EventNameId16(name));
@@ -33,17 +30,11 @@ int Psg(const Args& args)
     size_t at = 0;
     std::string packPath;
     if (at < args.size() && args[at] == "--pack") {
-        if (at + 1 >= args.size()) {
-            std::cerr << "usage: dkraction psg [--pack PACK] [PATH]\n";
-            return 2;
-        }
+        if (at + 1 >= args.size()) return VerbUsage("psg");
         packPath = args[at + 1];
         at += 2;
     }
-    if (args.size() > at + 1) {
-        std::cerr << "usage: dkraction psg [--pack PACK] [PATH]\n";
-        return 2;
-    }
+    if (args.size() > at + 1) return VerbUsage("psg");
     const std::wstring path =
         at < args.size() ? Platform::WideFromUtf8(args[at]) : std::wstring(Actions::PassiveSkillGraphPath);
     const std::wstring pack = Platform::WideFromUtf8(packPath);

@@ -32,14 +32,12 @@ namespace {
 
 int FrostWallUsage()
 {
-    std::cerr << "usage: dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("frostwall");
 }
 
 int StormUsage()
 {
-    std::cerr << "usage: dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("storm");
 }
 
 // A wall whose segments note each block they place, with its child index.

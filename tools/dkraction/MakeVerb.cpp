@@ -26,8 +26,7 @@ namespace {
 
 int MakeUsage()
 {
-    std::cerr << "usage: dkraction make NAME SIDE\n";
-    return 2;
+    return VerbUsage("make");
 }
 
 template <class T> std::string Value(std::optional<T> value)

@@ -33,8 +33,7 @@ namespace {
 
 int RainUsage()
 {
-    std::cerr << "usage: dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]\n";
-    return 2;
+    return VerbUsage("rain");
 }
 
 struct RainOptions {

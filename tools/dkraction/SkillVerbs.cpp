@@ -60,14 +60,12 @@ bool ApplyWord(const std::string& word, Actions::TargetFacts& facts)
 
 int CastUsage()
 {
-    std::cerr << "usage: dkraction cast MS [--curse] [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("cast");
 }
 
 int GatherUsage()
 {
-    std::cerr << "usage: dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n";
-    return 2;
+    return VerbUsage("gather");
 }
 
 }  // namespace

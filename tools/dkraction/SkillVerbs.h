@@ -1,12 +1,13 @@
 // dkraction's verbs kept outside main.cpp (cast, gather, id, psg, fire, towards, make, frostwall, storm): each takes the
 // words after its name and gives the exit code (0 ok, 1 failure, 2 bad usage after
-// printing its usage line).
+// printing its usage lines).
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/TargetSearch.h"
@@ -15,6 +16,10 @@
 namespace DkrAction {
 
 using Args = std::vector<std::string>;
+
+// The usage lines of the verb, from the tool's one usage text in main.cpp, on standard
+// error; 2.
+int VerbUsage(std::string_view verb);
 
 int Cast(const Args& args);
 int Gather(const Args& args);

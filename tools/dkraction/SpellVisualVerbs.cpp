@@ -218,10 +218,7 @@ std::optional<Utility::Point> ParsePoint(const std::string& text)
 int CurseVerb(const Args& args)
 {
     VisualOptions options;
-    if (!ParseVisualOptions(args, true, false, false, options) || !options.stat216 || !options.target) {
-        std::cerr << "usage: dkraction curse NAME --stat216 S --target X,Y\n";
-        return 2;
-    }
+    if (!ParseVisualOptions(args, true, false, false, options) || !options.stat216 || !options.target) return VerbUsage("curse");
     VisualWorld world;
     const auto action = MakeRegistered(options.name, world);
     auto* curse = dynamic_cast<Actions::Curse*>(action.get());
@@ -248,10 +245,7 @@ int CurseVerb(const Args& args)
 int LaserVerb(const Args& args)
 {
     VisualOptions options;
-    if (!ParseVisualOptions(args, false, true, false, options) || !options.caster || !options.target) {
-        std::cerr << "usage: dkraction laser --caster X,Y --target X,Y\n";
-        return 2;
-    }
+    if (!ParseVisualOptions(args, false, true, false, options) || !options.caster || !options.target) return VerbUsage("laser");
     VisualWorld world;
     Skills::PlaceOf(world.Caster()).PlaceAt(*options.caster, Game::CentredDrawnPosition(*options.caster));
     Skills::ClientIncaBossLaser laser(world.Actor(), nullptr);
@@ -264,10 +258,7 @@ int LaserVerb(const Args& args)
 int VisualsVerb(const Args& args)
 {
     VisualOptions options;
-    if (!ParseVisualOptions(args, true, false, true, options)) {
-        std::cerr << "usage: dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]\n";
-        return 2;
-    }
+    if (!ParseVisualOptions(args, true, false, true, options)) return VerbUsage("visuals");
     VisualWorld world;
     const auto action = MakeRegistered(options.name, world);
     if (action == nullptr) {

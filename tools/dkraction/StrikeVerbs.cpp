@@ -37,22 +37,19 @@ int Towards(const Args& args)
             return 0;
         }
     }
-    std::cerr << "usage: dkraction towards SX SY AX AY LENGTH (the two points differ)\n";
-    return 2;
+    return VerbUsage("towards");
 }
 
 namespace {
 
 int CleaveUsage()
 {
-    std::cerr << "usage: dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("cleave");
 }
 
 int FlickerUsage()
 {
-    std::cerr << "usage: dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n";
-    return 2;
+    return VerbUsage("flicker");
 }
 
 // A frame length in seconds: a number from 0.0001 to 10.

@@ -32,16 +32,10 @@ void RegisterAsStartUp()
 
 int Which(const Args& args)
 {
-    if (args.size() != 2 || args[0].empty()) {
-        std::cerr << "usage: dkraction which NAME KIND\n";
-        return 2;
-    }
+    if (args.size() != 2 || args[0].empty()) return VerbUsage("which");
     const std::string& name = args[0];
     const auto kind = Tools::ParseInteger(args[1], 0, 0xFFFF);
-    if (!kind) {
-        std::cerr << "usage: dkraction which NAME KIND\n";
-        return 2;
-    }
+    if (!kind) return VerbUsage("which");
     RegisterAsStartUp();
     const uint16_t type = Actions::NameId16(name);
     const uint32_t mainHand = static_cast<uint32_t>(*kind);
@@ -73,10 +67,7 @@ int Which(const Args& args)
 
 int Names(const Args& args)
 {
-    if (!args.empty()) {
-        std::cerr << "usage: dkraction names\n";
-        return 2;
-    }
+    if (!args.empty()) return VerbUsage("names");
     RegisterAsStartUp();
     std::set<uint16_t> ids;
     for (const Actions::ActionRegistration& row : Actions::ActionRegistrations()) ids.insert(Actions::NameId16(row.name));

@@ -101,6 +101,7 @@
 #include "actions/WieldedWeapons.h"
 #include "stats/SortedStatList.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <charconv>
 #include <cstdio>
@@ -114,29 +115,35 @@ namespace {
 
 using Args = std::vector<std::string>;
 
+const Tools::ToolUsage kUsage("dkraction", {
+    {"list", "every action registration: name, kind, class, ids"},
+    {"make NAME SIDE", "the action the factory makes for NAME on side SIDE"},
+    {"cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N [--owner STAT=VALUE]... [STAT=VALUE]...",
+     "a skill's cost checked and paid"},
+    {"hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]", "the hand of each strike of an attack"},
+    {"cast MS [--curse] [STAT=VALUE]...", "a spell's cast time and range"},
+    {"gather SCENE CX CY RADIUS TEAM curse|area|attack", "the objects a skill affects around a point"},
+    {"id NAME...", "action name ids and animation event ids"},
+    {"psg [--pack PACK] [PATH]", "the passive skill graph's orbits, groups and nodes"},
+    {"fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N] [--repeats N] [--own-hit-sets] [--bow] "
+     "[STAT=VALUE]...",
+     "a projectile attack's start and destinations"},
+    {"towards SX SY AX AY LENGTH", "the point a Manhattan length LENGTH from (SX, SY) towards (AX, AY), another point"},
+    {"cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...", "the targets a cleave hits, frame by frame"},
+    {"flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...", "a flicker strike's target and spot"},
+    {"frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...", "the blocks a frost wall places"},
+    {"storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...", "a storm's strikes over time"},
+    {"which NAME KIND", "the action made for a main-hand weapon of item kind KIND"},
+    {"names", "the number of action names start-up registers"},
+    {"curse NAME --stat216 S --target X,Y", "a curse's effect object"},
+    {"laser --caster X,Y --target X,Y", "where the boss's laser ends"},
+    {"visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]", "the effect objects a cast makes"},
+    {"rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]", "where a rain of arrows lands"},
+});
+
 int Usage()
 {
-    std::cerr << "usage: dkraction list\n"
-                 "       dkraction make NAME SIDE\n"
-                 "       dkraction cost BASE [--types T,...] --life N --mana N --max-life N --max-mana N\n"
-                 "                      [--owner STAT=VALUE]... [STAT=VALUE]...\n"
-                 "       dkraction hands SEQ STRIKES MAIN OFF [--types T,...] [--weapons K,...]\n"
-                 "       dkraction cast MS [--curse] [STAT=VALUE]...\n"
-                 "       dkraction gather SCENE CX CY RADIUS TEAM curse|area|attack\n"
-                 "       dkraction id NAME...\n"
-                 "       dkraction psg [--pack PACK] [PATH]\n"
-                 "       dkraction fire SCENE OWNER TX TY [--travel 0|1] [--seq N] [--child N] [--chain N]\n"
-                 "                      [--repeats N] [--own-hit-sets] [--bow] [STAT=VALUE]...\n"
-                 "       dkraction towards SX SY AX AY LENGTH\n"
-                 "       dkraction cleave SCENE OWNER TX TY [--frame S] [STAT=VALUE]...\n"
-                 "       dkraction flicker SCENE OWNER SEQ REPEATS [--target ID] [STAT=VALUE]...\n"
-                 "       dkraction frostwall SCENE OWNER TX TY [--block-size S] [STAT=VALUE]...\n"
-                 "       dkraction storm fire|rocks SCENE OWNER TX TY SEQ REPEATS [STAT=VALUE]...\n"
-                 "       dkraction curse NAME --stat216 S --target X,Y\n"
-                 "       dkraction laser --caster X,Y --target X,Y\n"
-                 "       dkraction visuals NAME [--stat216 S] [--stat356 V] [--target X,Y]\n"
-                 "       dkraction rain --target X,Y [--stat216 A] [--stat356 B] [--seed S] [--pack PACK]\n";
-    return 2;
+    return kUsage.Bad();
 }
 
 std::optional<int64_t> Integer(std::string_view text, int64_t low, int64_t high)
@@ -303,8 +310,14 @@ constexpr Verb kVerbs[] = {
 
 }  // namespace
 
+int DkrAction::VerbUsage(std::string_view verb)
+{
+    return kUsage.Bad(verb);
+}
+
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");

@@ -39,6 +39,7 @@
 #include "file/NamedFile.h"
 #include "platform/Text.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,16 +53,19 @@
 
 namespace {
 
+const Tools::ToolUsage kUsage("dkranim", {
+    {"skeleton FILE [--find NAME]", "a skeleton's header, bones, lights and animations"},
+    {"pose FILE ANIM SECONDS", "each bone's matrix after playing an animation"},
+    {"mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]", "a skinned mesh, posed when asked"},
+    {"fixed FILE", "a fixed mesh's segments, point groups and lights"},
+    {"particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N", "a particle effect run on points"},
+    {"sound NAME --root DIR [--choose W,G,A,S,H --seed S --times N]", "a sound group and the choices a seed gives"},
+    {"epk FILE", "an effect pack's entries"},
+});
+
 int Usage()
 {
-    std::cerr << "usage: dkranim skeleton FILE [--find NAME]\n"
-                 "       dkranim pose FILE ANIM SECONDS\n"
-                 "       dkranim mesh FILE [--hide NAME,...] [--skeleton SKEL --anim NAME --time SECONDS]\n"
-                 "       dkranim fixed FILE\n"
-                 "       dkranim particles FILE --points \"X,Y,Z;...\" --seed S --dt SECONDS --frames N\n"
-                 "       dkranim sound NAME --root DIR [--choose W,G,A,S,H --seed S --times N]\n"
-                 "       dkranim epk FILE\n";
-    return 2;
+    return kUsage.Bad();
 }
 
 struct ContentError {
@@ -304,6 +308,7 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");

@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "settings/GameConfig.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,12 +36,13 @@ namespace {
 
 using Settings::GameConfig;
 
-constexpr const char* kUsage =
-    "usage: dkrconfig show DOCS\n"
-    "       dkrconfig set DOCS KEY VALUE...\n"
-    "       dkrconfig defaults\n"
-    "       dkrconfig walk DOCS SCRIPT\n"
-    "       dkrconfig render TAB --png FILE\n";
+const Tools::ToolUsage kUsage("dkrconfig", {
+    {"show DOCS", "start-up on the documents folder DOCS: every getter and action key, then the file"},
+    {"set DOCS KEY VALUE...", "calls the setters and saves, printing the events"},
+    {"defaults", "the file a first start writes"},
+    {"walk DOCS SCRIPT", "the options panel driven by a line script, then the file"},
+    {"render TAB --png FILE", "a picture of the options panel showing that page"},
+});
 
 struct UsageError {
     std::string text;
@@ -338,6 +340,7 @@ int Defaults()
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -360,11 +363,11 @@ int main(int argc, char** argv)
         }
         throw UsageError{"unknown command"};
     } catch (const UsageError& error) {
-        std::cerr << "dkrconfig: " << error.text << "\n" << kUsage;
-        return 2;
+        std::cerr << "dkrconfig: " << error.text << "\n";
+        return kUsage.Bad();
     } catch (const std::invalid_argument& error) {
-        std::cerr << "dkrconfig: " << error.what() << "\n" << kUsage;
-        return 2;
+        std::cerr << "dkrconfig: " << error.what() << "\n";
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "error: " << error.what() << "\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "Resource/ResourceManager.h"
 #include "app/Strings.h"
 #include "data/AllTables.h"
@@ -21,11 +22,12 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: dkrdata tables | dump FILE.dat | dump PACK PATH";
+const Tools::ToolUsage kUsage("dkrdata", {
+    {"tables", "every declared table: file, row type, row size"},
+    {"dump [PACK] PATH", "a table's rows, name=value pairs; PATH a file, or inside PACK when given"},
+});
 
-struct UsageError {
-    std::string text;
-};
+struct UsageError {};
 
 std::string Utf8(std::wstring_view text)
 {
@@ -131,7 +133,7 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
 
 int Run(const std::vector<std::string>& args)
 {
-    if (args.empty()) throw UsageError{kUsage};
+    if (args.empty()) throw UsageError{};
     if (args[0] == "tables" && args.size() == 1) {
         for (const Declared& d : Registry())
             std::cout << Utf8(d.path) << '\t' << Utf8(d.rowType) << '\t' << d.rowBytes << '\n';
@@ -154,7 +156,7 @@ int Run(const std::vector<std::string>& args)
         FindDeclared(path).dump(stream->Bytes());
         return 0;
     }
-    throw UsageError{kUsage};
+    throw UsageError{};
 }
 
 // Loader errors are shown by main; the default report would print them twice.
@@ -166,12 +168,12 @@ void Quiet(const std::exception&)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     ErrorCallback = &Quiet;
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const UsageError& usage) {
-        std::cerr << usage.text << '\n';
-        return 2;
+    } catch (const UsageError&) {
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::cerr << "dkrdata: " << error.what() << '\n';
         return 1;

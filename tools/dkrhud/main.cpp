@@ -37,6 +37,7 @@
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,21 +57,35 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: dkrhud orb M FLAT PCT V H TRIMW\n"
-    "       dkrhud exp TOTAL... [--levels FILE] [--pack PACK]\n"
-    "       dkrhud timer SECONDS...\n"
-    "       dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame [--size WxH] --screenshot FILE\n"
-    "       dkrhud labels SCRIPT\n"
-    "       dkrhud slots --screen W H --base BW BH SCRIPT\n"
-    "       dkrhud walk --pack PACK --script FILE [--png DIR]\n"
-    "       dkrhud text KIND ARG...\n"
-    "       dkrhud skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN\n"
-    "       dkrhud skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692\n"
-    "       dkrhud clock USES COOLDOWN READY NOW\n"
-    "       dkrhud label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other "
-    "--left MS --duration MS --show-all B --always B --filter-white B --key-pickup B --highlight unbound|up|held\n"
-    "       dkrhud trade-panel --flags F --own N --partner N --viewed N [--removal] [--sell] [--elapsed T]\n";
+const Tools::ToolUsage Usage("dkrhud", {
+    {"orb M FLAT PCT V H TRIMW", "the reservation and the cuts of an orb"},
+    {"exp TOTAL... [--levels FILE] [--pack PACK]", "level, thresholds and percent text of experience totals"},
+    {"timer SECONDS...", "a buff's timer text"},
+    {"scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|"
+     "public-parties|ingame [--size WxH] --screenshot FILE",
+     "a HUD picture"},
+    {"labels SCRIPT", "world-object labels moved apart, after every layout line"},
+    {"slots --screen W H --base BW BH SCRIPT", "the in-game UI's panel slots, line by line"},
+    {"walk --pack PACK --script FILE [--png DIR]", "the client in the area against the loopback servers"},
+    {"text KIND ARG...", "the text the HUD shows (a bad call lists the kinds)"},
+    {"skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN", "a skill slot's look"},
+    {"skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692", "a skill pop-up's figures"},
+    {"clock USES COOLDOWN READY NOW", "a recharge clock"},
+    {"label-state --kind item|chest|largechest|transition|other --rarity R --alloc none|own|other --left MS "
+     "--duration MS --show-all B --always B --filter-white B --key-pickup B --highlight unbound|up|held",
+     "a world object's label rule"},
+    {"trade-panel --flags F --own N --partner N --viewed N [--removal] [--sell] [--elapsed T]",
+     "a trade panel after one update"},
+    {"stash SCRIPT", "a stash panel's tab bar driven by a script, and the bytes each step sent"},
+    {"timeleft SECONDS", "an instance's time-left text"},
+    {"created T NOW", "a creation time's text"},
+    {"fps MS", "the performance overlay's frames a second"},
+    {"shield CUR MAX MAXLIFE --images WxH,WxH,WxH,WxH --trim WxH --pct P1,P2,P3,P4 --overlap EDGE TRIMEDGE TOP",
+     "the shield overlay over the life orb"},
+    {"vote-text QUESTION --points N [--stat VALUE KIND TEXT] [--none]", "a vote window's texts"},
+    {"report VALUE TEXT TARGETHEX", "the report window's request"},
+    {"instances --area NAME --town 0|1 --now T HEX", "the instance manager filled from a message (run in the content)"},
+});
 
 // The kinds of `dkrhud text`, one list a source file.
 const std::span<const HudTool::TextKind> kTextKindLists[] = {HudTool::NoticeTextKinds(), HudTool::PvpTextKinds()};
@@ -384,6 +399,7 @@ int Figures(std::optional<std::string> (*verb)(const std::vector<std::string>&),
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return Usage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -408,8 +424,7 @@ int main(int argc, char** argv)
         if (args[0] == "trade-panel") return Figures(HudTool::TradePanelVerb, args);
         if (args[0] == "stash") return HudTool::StashVerb(args);
         if (int code = 0; HudTool::RunWindowVerb(args, code)) return code;
-        std::cerr << Usage << HudTool::WindowVerbsUsage << HudTool::StashUsage;
-        return 2;
+        return Usage.Bad();
     } catch (const BadArgument& bad) {
         std::cerr << "error: " << bad.argument << '\n';
         return 1;

@@ -1,4 +1,5 @@
 #include "ControlCommands.h"
+#include "VerbUsage.h"
 
 #include "TooltipCommand.h"
 #include "support/ToolArgs.h"
@@ -95,19 +96,6 @@ private:
     float fill_;
 };
 
-int Usage()
-{
-    std::cerr << "usage: dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] "
-                 "[--screenshot PNG]\n"
-                 "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A "
-                 "--local397 B --consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
-                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
-                 "[--single] [--screenshot PNG]\n"
-                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n";
-    return 2;
-}
-
 std::string Links(const UI::Socket& socket)
 {
     std::vector<uint32_t> indices;
@@ -125,9 +113,9 @@ int Sockets(const std::vector<std::string>& args)
 {
     const auto options = Options(args, {{"--cell", 1}, {"--width", 1}, {"--groups", 1}, {"--colours", 1},
                                         {"--held", 1}, {"--screenshot", 1}});
-    if (!options) return Usage();
+    if (!options) return VerbUsage("sockets");
     for (const char* required : {"--cell", "--width", "--groups", "--colours"})
-        if (options->count(required) == 0) return Usage();
+        if (options->count(required) == 0) return VerbUsage("sockets");
     const auto cell = FiniteNumber(options->at("--cell")[0]);
     const auto width = WholeNumber(options->at("--width")[0], 1, 16);
     const auto groups = NumberList(options->at("--groups")[0], 0, 255);
@@ -135,9 +123,9 @@ int Sockets(const std::vector<std::string>& args)
     std::optional<long long> held;
     if (options->count("--held") != 0) {
         held = WholeNumber(options->at("--held")[0], INT32_MIN, INT32_MAX);
-        if (!held) return Usage();
+        if (!held) return VerbUsage("sockets");
     }
-    if (!cell || *cell < 0.0f || !width || !groups || !colours || colours->size() > 6) return Usage();
+    if (!cell || *cell < 0.0f || !width || !groups || !colours || colours->size() > 6) return VerbUsage("sockets");
     const std::string screenshot = options->count("--screenshot") != 0 ? options->at("--screenshot")[0] : "";
 
     UI::SocketLayout layout;
@@ -178,10 +166,10 @@ int Flask(const std::vector<std::string>& args)
     const auto options = Options(args, {{"--charges", 1}, {"--per-use", 1}, {"--stat756", 1}, {"--max-charges", 1},
                                         {"--local19", 1}, {"--local397", 1}, {"--consts", 4}, {"--size", 2},
                                         {"--screenshot", 1}});
-    if (!options) return Usage();
+    if (!options) return VerbUsage("flask");
     for (const char* required : {"--charges", "--per-use", "--stat756", "--max-charges", "--local19", "--local397",
                                  "--consts", "--size"})
-        if (options->count(required) == 0) return Usage();
+        if (options->count(required) == 0) return VerbUsage("flask");
     const auto charges = WholeNumber(options->at("--charges")[0], 0, UINT32_MAX);
     const auto perUse = WholeNumber(options->at("--per-use")[0], 0, UINT32_MAX);
     const auto stat = WholeNumber(options->at("--stat756")[0], INT32_MIN, INT32_MAX);
@@ -195,7 +183,7 @@ int Flask(const std::vector<std::string>& args)
     const auto h = FiniteNumber(options->at("--size")[1]);
     if (!charges || !perUse || !stat || !typeMax || !local19 || !local397 || consts.size() != 4 || !w || !h ||
         *w < 0.0f || *h < 0.0f)
-        return Usage();
+        return VerbUsage("flask");
 
     const UI::FlaskRects rects = UI::ComputeFlaskRects(consts[0], consts[1], consts[2], consts[3]);
     const uint32_t maximum = Items::MaxCharges(static_cast<int32_t>(*local19), static_cast<int32_t>(*local397),
@@ -234,12 +222,12 @@ int Flask(const std::vector<std::string>& args)
 int Place(const std::vector<std::string>& args)
 {
     const auto options = Options(args, {{"--item", 4}, {"--main", 4}, {"--group", 4}, {"--screen", 2}});
-    if (!options || options->size() != 4) return Usage();
+    if (!options || options->size() != 4) return VerbUsage("place");
     std::map<std::string, std::vector<float>> values;
     for (const auto& [name, texts] : *options)
         for (const std::string& text : texts) {
             const auto value = FiniteNumber(text);
-            if (!value) return Usage();
+            if (!value) return VerbUsage("place");
             values[name].push_back(*value);
         }
     const auto& i = values["--item"];
@@ -333,12 +321,12 @@ int Cell(const std::vector<std::string>& args)
 {
     const auto options = Options(args, {{"--grid", 1}, {"--cell", 1}, {"--scale", 1}, {"--pos", 2}, {"--mouse", 2},
                                         {"--held", 2}, {"--mode", 1}, {"--single", 0}, {"--screenshot", 1}});
-    if (!options) return Usage();
+    if (!options) return VerbUsage("cell");
     for (const char* required : {"--grid", "--cell", "--scale", "--pos", "--mouse", "--held", "--mode"})
-        if (options->count(required) == 0) return Usage();
+        if (options->count(required) == 0) return VerbUsage("cell");
     const std::string& grid = options->at("--grid")[0];
     const size_t by = grid.find('x');
-    if (by == std::string::npos) return Usage();
+    if (by == std::string::npos) return VerbUsage("cell");
     const auto width = WholeNumber(grid.substr(0, by), 1, 255);
     const auto height = WholeNumber(grid.substr(by + 1), 1, 255);
     const auto cell = FiniteNumber(options->at("--cell")[0]);
@@ -348,13 +336,13 @@ int Cell(const std::vector<std::string>& args)
     for (const char* name : {"--pos", "--mouse"})
         for (const std::string& text : options->at(name)) {
             const auto value = FiniteNumber(text);
-            if (!value) return Usage();
+            if (!value) return VerbUsage("cell");
             numbers.push_back(*value);
         }
     const auto heldW = WholeNumber(options->at("--held")[0], 0, 255);
     const auto heldH = WholeNumber(options->at("--held")[1], 0, 255);
     if (!width || !height || !cell || !(*cell > 0.0f) || !scale || !(*scale > 0.0f) || !mode || !heldW || !heldH)
-        return Usage();
+        return VerbUsage("cell");
     const UI::HoveredCell at = UI::ComputeHoveredCell(
         {numbers[2], numbers[3]}, *scale, {numbers[0], numbers[1]}, *cell, static_cast<uint32_t>(*heldW),
         static_cast<uint32_t>(*heldH), static_cast<uint32_t>(*width), static_cast<uint32_t>(*height),
@@ -382,13 +370,13 @@ int Click(const std::vector<std::string>& args)
 {
     const auto options = Options(args, {{"--button", 1}, {"--shift", 0}, {"--alt", 0}, {"--ctrl", 0}, {"--usable", 1},
                                         {"--flagged", 0}, {"--holding", 0}});
-    if (!options || options->count("--button") == 0) return Usage();
+    if (!options || options->count("--button") == 0) return VerbUsage("click");
     const auto button = WholeNumber(options->at("--button")[0], 0, 16);
-    if (!button) return Usage();
+    if (!button) return VerbUsage("click");
     int32_t useType = -1;
     if (options->count("--usable") != 0) {
         const auto value = WholeNumber(options->at("--usable")[0], 0, 1000000);
-        if (!value) return Usage();
+        if (!value) return VerbUsage("click");
         useType = *value == 0 ? 0 : 1;
     }
     const auto has = [&](const char* name) { return options->count(name) != 0; };

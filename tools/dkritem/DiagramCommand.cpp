@@ -1,6 +1,7 @@
 // The socket diagram at a vertical UI scale: its size, its pixel sizes and every link,
 // socket and fill it draws.
 #include "DiagramCommand.h"
+#include "VerbUsage.h"
 
 #include "ingameui/items/WorldObjectPopup.h"
 #include "support/ToolArgs.h"
@@ -14,42 +15,32 @@
 
 namespace ItemTool {
 
-namespace {
-
-int Usage()
-{
-    std::cerr << "usage: dkritem socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... "
-                 "--filled F,...\n";
-    return 2;
-}
-
-}  // namespace
 
 int SocketDiagram(const std::vector<std::string>& args)
 {
     std::map<std::string, std::string> options;
     for (size_t at = 0; at < args.size(); at += 2) {
-        if (at + 1 >= args.size() || options.count(args[at]) != 0) return Usage();
+        if (at + 1 >= args.size() || options.count(args[at]) != 0) return VerbUsage("socket-diagram");
         options[args[at]] = args[at + 1];
     }
     for (const char* name : {"--scale", "--width", "--sockets", "--links", "--colours", "--filled"})
-        if (options.count(name) == 0) return Usage();
-    if (options.size() != 6) return Usage();
+        if (options.count(name) == 0) return VerbUsage("socket-diagram");
+    if (options.size() != 6) return VerbUsage("socket-diagram");
     char* end = nullptr;
     const std::string& scaleText = options["--scale"];
     const float scale = std::strtof(scaleText.c_str(), &end);
     if (scaleText.empty() || end != scaleText.c_str() + scaleText.size() || !std::isfinite(scale) || !(scale > 0.0f) ||
         scale > 100.0f)
-        return Usage();
+        return VerbUsage("socket-diagram");
     const auto width = Tools::WholeNumber(options["--width"], 1, 64);
     const auto count = Tools::WholeNumber(options["--sockets"], 0, 255);
     const auto links = Tools::WholeNumberList(options["--links"], 0, 1);
     const auto colours = Tools::WholeNumberList(options["--colours"], 0, 255);
     const auto filled = Tools::WholeNumberList(options["--filled"], 0, 1);
-    if (!width || !count || !links || !colours || !filled) return Usage();
+    if (!width || !count || !links || !colours || !filled) return VerbUsage("socket-diagram");
     // One entry a drawn socket (at most six are drawn).
     const size_t drawn = static_cast<size_t>(std::min<long long>(*count, UI::SocketDiagram::kMaxSockets));
-    if (links->size() < drawn || colours->size() < drawn || filled->size() < drawn) return Usage();
+    if (links->size() < drawn || colours->size() < drawn || filled->size() < drawn) return VerbUsage("socket-diagram");
 
     Items::ItemDescription description;
     description.socketCount = static_cast<uint32_t>(*count);

@@ -1,4 +1,5 @@
 #include "RequestCommands.h"
+#include "VerbUsage.h"
 
 #include "TooltipCommand.h"
 #include "support/ToolPack.h"
@@ -33,20 +34,6 @@ namespace {
 
 namespace Id = Network::GameMessageId;
 using Fields = std::vector<uint32_t>;
-
-int RequestUsage()
-{
-    std::cerr << "usage: dkritem request NAME ARG...\n"
-                 "       names: pickup place unsocket socket merge apply take socketref quickmove withdraw tostash "
-                 "fromstash reclaim split\n";
-    return 2;
-}
-
-int SplitUsage()
-{
-    std::cerr << "usage: dkritem split INV ITEM STACK KEYS\n";
-    return 2;
-}
 
 // A decimal number of at most 32 bits.
 std::optional<uint32_t> Decimal(const std::string& text)
@@ -144,15 +131,15 @@ std::string Hex(const std::vector<uint8_t>& bytes, size_t from = 0)
 
 int Request(const std::vector<std::string>& args)
 {
-    if (args.empty()) return RequestUsage();
+    if (args.empty()) return VerbUsage("request");
     const RequestKind* kind = nullptr;
     for (const RequestKind& k : RequestKinds())
         if (args[0] == k.name) kind = &k;
-    if (kind == nullptr || args.size() != kind->arguments + 1) return RequestUsage();
+    if (kind == nullptr || args.size() != kind->arguments + 1) return VerbUsage("request");
     Fields fields;
     for (size_t i = 1; i < args.size(); ++i) {
         const auto value = Decimal(args[i]);
-        if (!value) return RequestUsage();
+        if (!value) return VerbUsage("request");
         fields.push_back(*value);
     }
     try {
@@ -170,14 +157,14 @@ int Request(const std::vector<std::string>& args)
 
 int Split(const std::vector<std::string>& args)
 {
-    if (args.size() != 4) return SplitUsage();
+    if (args.size() != 4) return VerbUsage("split");
     const auto inventory = Decimal(args[0]), item = Decimal(args[1]), stack = Decimal(args[2]);
-    if (!inventory || !item || !stack) return SplitUsage();
+    if (!inventory || !item || !stack) return VerbUsage("split");
     std::vector<int32_t> keys;
     for (size_t start = 0;;) {
         const size_t comma = args[3].find(',', start);
         const auto key = Decimal(args[3].substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (!key || *key > 255) return SplitUsage();
+        if (!key || *key > 255) return VerbUsage("split");
         keys.push_back(static_cast<int32_t>(*key));
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -5,6 +5,7 @@
 //   mod|identified|effect|skill|flavour|description T
 //   cost COUNT NAME HELD   (NAME's base type; HELD of it in the stand-in inventory set)
 #include "TooltipCommand.h"
+#include "VerbUsage.h"
 
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
@@ -205,15 +206,6 @@ void RunOnUi(const std::string& screenshot, const std::function<void(UI::UIRoot&
     UI::GetUIManager().Reset();
 }
 
-namespace {
-
-int Usage()
-{
-    std::cerr << "usage: dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]\n";
-    return 2;
-}
-
-}  // namespace
 
 bool ReadTooltipFile(const std::string& text, TooltipFile& file, std::string& error)
 {
@@ -241,12 +233,12 @@ int Tooltip(const std::vector<std::string>& args)
         } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
             screenshot = args[++i];
         } else if (args[i].starts_with("--") || !path.empty()) {
-            return Usage();
+            return VerbUsage("tooltip");
         } else {
             path = args[i];
         }
     }
-    if (path.empty()) return Usage();
+    if (path.empty()) return VerbUsage("tooltip");
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         std::cerr << "error: cannot read " << path << "\n";

@@ -80,7 +80,9 @@
 #include "Group.h"
 #include "RequestCommands.h"
 #include "TooltipCommand.h"
+#include "VerbUsage.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "Resource/ResourceManager.h"
 #include "file/FileAccess.h"
 #include "items/Item.h"
@@ -100,28 +102,33 @@
 
 namespace {
 
+const Tools::ToolUsage kUsage("dkritem", {
+    {"id PATH...", "item type ids of type paths"},
+    {"read [--pack PACK] HEX", "one item read from its wire bytes, and written back"},
+    {"describe [--pack PACK] HEX [--level L] [--str S] [--dex D] [--int I] [--label]", "an item's description text"},
+    {"grid [--pack PACK] HEX", "an inventory grid record's cells"},
+    {"chat [--pack PACK] HEX", "a chat record's text, name and item links"},
+    {"tooltip FILE [--hide-unusable] [--screenshot PNG]", "an item tooltip composed from a description file"},
+    {"group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1", "a tooltip group's frames placed"},
+    {"sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]", "a socket display"},
+    {"flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B --consts W BOTTOM HEIGHT "
+     "BUFFER --size w h [--screenshot PNG]",
+     "a flask's fill and liquid layer"},
+    {"place --item L T W H --main L T R B --group L T R B --screen W H", "where an item places its tooltip group"},
+    {"socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... --filled F,...",
+     "a ground item label's socket diagram"},
+    {"cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M [--single] [--screenshot PNG]",
+     "the grid cell a held item goes to"},
+    {"click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]",
+     "what a button release over an item does"},
+    {"request NAME ARG...", "one item request's bytes (NAME: pickup place unsocket socket merge apply take socketref "
+                              "quickmove withdraw tostash fromstash reclaim split)"},
+    {"split INV ITEM STACK KEYS", "a split stack window driven by keys"},
+});
+
 int Usage()
 {
-    std::cerr << "usage: dkritem id PATH...\n"
-                 "       dkritem read [--pack PACK] HEX\n"
-                 "       dkritem describe [--pack PACK] HEX [--level L] [--str S] [--dex D] [--int I] [--label]\n"
-                 "       dkritem grid [--pack PACK] HEX\n"
-                 "       dkritem chat [--pack PACK] HEX\n"
-                 "       dkritem tooltip FILE [--hide-unusable] [--screenshot PNG]\n"
-
-                 "       dkritem group --main W H [--cmp W H]... [--side W H]... [--corner W H] --beside 0|1\n"
-                 "       dkritem sockets --cell S --width W --groups G,... --colours C,... [--held K] [--screenshot PNG]\n"
-                 "       dkritem flask --charges N --per-use U --stat756 P --max-charges M --local19 A --local397 B "
-                 "--consts W BOTTOM HEIGHT BUFFER --size w h [--screenshot PNG]\n"
-                 "       dkritem place --item L T W H --main L T R B --group L T R B --screen W H\n"
-                 "       dkritem socket-diagram --scale Y --width CELLS --sockets N --links L,... --colours C,... "
-                 "--filled F,...\n"
-                 "       dkritem cell --grid WxH --cell S --scale Y --pos GX GY --mouse MX MY --held w h --mode M "
-                 "[--single] [--screenshot PNG]\n"
-                 "       dkritem click --button B [--shift] [--alt] [--ctrl] [--usable T] [--flagged] [--holding]\n"
-                 "       dkritem request NAME ARG...\n"
-                 "       dkritem split INV ITEM STACK KEYS\n";
-    return 2;
+    return kUsage.Bad();
 }
 
 int Id(const std::vector<std::string>& paths)
@@ -299,8 +306,14 @@ int Chat(const std::vector<std::string>& args)
 
 }  // namespace
 
+int ItemTool::VerbUsage(std::string_view verb)
+{
+    return kUsage.Bad(verb);
+}
+
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");

@@ -12,8 +12,13 @@
 
 #include "network/LoginHandshake.h"
 #include "platform/Text.h"
+#include "support/ToolUsage.h"
 
 namespace {
+
+const Tools::ToolUsage kUsage("dkrkeygen", {
+    {"DIR", "new static key pairs of the client and the server, four hex files written to DIR"},
+});
 
 void WriteKey(const std::filesystem::path& file, const CryptoPP::SecByteBlock& key)
 {
@@ -27,10 +32,8 @@ void WriteKey(const std::filesystem::path& file, const CryptoPP::SecByteBlock& k
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 || argv[1][0] == '\0') {
-        std::cerr << "usage: dkrkeygen DIR\n";
-        return 2;
-    }
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
+    if (argc != 2 || argv[1][0] == '\0') return kUsage.Bad();
     try {
         const std::filesystem::path folder = argv[1];
         if (!std::filesystem::is_directory(folder)) throw std::runtime_error("No such folder: " + folder.string());

@@ -41,20 +41,25 @@
 #include "network/SockAddr.h"
 #include "network/SocketStream.h"
 #include "platform/Text.h"
+#include "support/ToolUsage.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrnet addr HEX56 | echo HOST PORT | handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]"
-    " | login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR]"
-    " [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]"
-    " | instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX [--seconds S] [--frame-ms M]"
-    " | decode [--pack PACK] [--chunk N] FILE";
+const Tools::ToolUsage kUsage("dkrnet", {
+    {"addr HEX56", "a 28-byte socket address record's display, host and port"},
+    {"echo HOST PORT", "connects and sends back every byte it receives"},
+    {"handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]", "the login connection's key agreement, then bytes"},
+    {"login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR] "
+     "[--play NAME | --play-first] [--create-account EMAIL] [--timeout S]",
+     "the login road, one line per signal"},
+    {"instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX [--seconds S] [--frame-ms M]",
+     "an instance ticket played into a client world"},
+    {"decode [--pack PACK] [--chunk N] FILE", "the server's game messages in FILE (\"-\": standard input)"},
+});
 
 int Usage()
 {
-    std::cerr << kUsage << "\n";
-    return 2;
+    return kUsage.Bad();
 }
 
 bool ParseRecord(const std::string& hex, Network::SockAddr& address)
@@ -214,6 +219,7 @@ int Handshake(const HandshakeOptions& options)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         if (args.size() == 2 && args[0] == "addr") {

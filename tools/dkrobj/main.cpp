@@ -35,6 +35,7 @@
 #include "Emitter.h"
 #include "Segments.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "Resource/Exception.h"
 #include "Resource/ResourceManager.h"
 #include "animation/AnimatedRegistration.h"
@@ -68,18 +69,21 @@
 
 namespace {
 
+const Tools::ToolUsage kUsage("dkrobj", {
+    {"show [--raw | --game] PACK PATH [PRIMARY SECONDARY]", "an object type's components and settings"},
+    {"vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT", "an event script compiled, one line a statement"},
+    {"linewalk X0 Y0 X1 Y1 [Z0 Z1]", "every step of a line walk, the step count and times"},
+    {"window W H X Y", "the active window of a player on a map"},
+    {"emitter KEY=VALUE... --root DIR --seed S --dt SECONDS --frames N", "a sound emitter ticked, a line a play"},
+    {"label OWNER AREA", "the label of an open portal"},
+    {"segments --mesh FILE --text TEXT [--extra TEXT --chance C] --root DIR --seed S",
+     "the visible segments and extra meshes of a Render type"},
+}, "PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default (\"ao\" and \"aoc\" for\n"
+   "animated objects; \"-\" as SECONDARY reads no secondary file)");
+
 int Usage()
 {
-    std::cerr << "usage: dkrobj show [--raw | --game] PACK PATH [PRIMARY SECONDARY]\n"
-                 "       dkrobj vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT\n"
-                 "       dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]\n"
-                 "       dkrobj window W H X Y\n"
-                 "       dkrobj emitter KEY=VALUE... --root DIR --seed S --dt SECONDS --frames N\n"
-                 "       dkrobj label OWNER AREA\n"
-                 "       dkrobj segments --mesh FILE --text TEXT [--extra TEXT --chance C] --root DIR --seed S\n"
-                 "  PRIMARY and SECONDARY (with --raw) are the file extensions, \"ot\" and \"otc\" by default\n"
-                 "  (\"ao\" and \"aoc\" for animated objects; \"-\" as SECONDARY reads no secondary file)\n";
-    return 2;
+    return kUsage.Bad();
 }
 
 std::optional<int32_t> Integer(const std::string& text)
@@ -334,6 +338,7 @@ int Window(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");

@@ -19,12 +19,6 @@ namespace PanelTool {
 
 namespace {
 
-int BadUsage(const char* usage)
-{
-    std::cerr << "usage: dkrpanel " << usage << "\n";
-    return 2;
-}
-
 // CATEGORY:NUMBER:HASQUEST:FLAG, every part a whole number (HASQUEST 0 or 1).
 bool ParseTalk(const std::string& text, UI::NpcMenuTalk& talk)
 {
@@ -71,20 +65,20 @@ int NpcMenuVerb(const std::vector<std::string>& args)
     std::array<uint8_t, Data::QuestFlagSetBytes> flags{};
     std::string screenshot;
     for (size_t i = 0; i < args.size(); ++i) {
-        if (i + 1 >= args.size()) return BadUsage(kNpcMenuUsage);
+        if (i + 1 >= args.size()) return 2;
         if (args[i] == "--talk") {
             UI::NpcMenuTalk talk;
-            if (!ParseTalk(args[++i], talk)) return BadUsage(kNpcMenuUsage);
+            if (!ParseTalk(args[++i], talk)) return 2;
             talk.text = L"Talk " + std::to_wstring(talk.number);
             talks.push_back(talk);
         } else if (args[i] == "--flags") {
             const auto ids = Tools::WholeNumberList(args[++i], 1, Data::MaxQuestFlagId);
-            if (!ids) return BadUsage(kNpcMenuUsage);
+            if (!ids) return 2;
             for (long long id : *ids) flags[size_t(id - 1) / 8] |= static_cast<uint8_t>(1u << (size_t(id - 1) % 8));
         } else if (args[i] == "--screenshot") {
             screenshot = args[++i];
         } else {
-            return BadUsage(kNpcMenuUsage);
+            return 2;
         }
     }
     const std::vector<UI::NpcMenuEntry> menu = UI::BuildNpcMenu(talks, flags);
@@ -103,7 +97,7 @@ int NpcMenuVerb(const std::vector<std::string>& args)
 
 int NpcDurationVerb(const std::vector<std::string>& args)
 {
-    if (args.size() != 2 || args[0] != "--") return BadUsage(kNpcDurationUsage);
+    if (args.size() != 2 || args[0] != "--") return 2;
     char text[64];
     std::snprintf(text, sizeof text, "%.6f", UI::SpeechDuration(Platform::WideFromUtf8(args[1]), 0.0));
     std::cout << "duration " << text << "\n";

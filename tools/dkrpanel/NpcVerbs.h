@@ -6,11 +6,9 @@
 
 namespace PanelTool {
 
-// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (usage printed).
+// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (main prints the
+// usage).
 int NpcMenuVerb(const std::vector<std::string>& args);
 int NpcDurationVerb(const std::vector<std::string>& args);
-
-inline constexpr const char* kNpcMenuUsage = "npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]";
-inline constexpr const char* kNpcDurationUsage = "npc-duration -- TEXT";
 
 }  // namespace PanelTool

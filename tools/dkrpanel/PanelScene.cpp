@@ -82,10 +82,7 @@ void BuildCharacter(CharacterScene& scene, UI::UIRoot& root)
 
 int SceneVerb(const std::vector<std::string>& args)
 {
-    if (args.size() != 3 || args[0] != "character" || args[1] != "--screenshot") {
-        std::cerr << "usage: dkrpanel " << kSceneUsage << "\n";
-        return 2;
-    }
+    if (args.size() != 3 || args[0] != "character" || args[1] != "--screenshot") return 2;
     CharacterScene scene;
     Tools::DrawUiScreenshot(
         1920, 1080,

@@ -6,8 +6,7 @@
 
 namespace PanelTool {
 
+// 0 done, 1 a content error, 2 bad usage (main prints the usage).
 int SceneVerb(const std::vector<std::string>& args);
-
-inline constexpr const char* kSceneUsage = "scene character --screenshot FILE";
 
 }  // namespace PanelTool

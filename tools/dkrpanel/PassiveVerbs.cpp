@@ -21,12 +21,6 @@ namespace PanelTool {
 
 namespace {
 
-int Usage(const char* verb)
-{
-    std::cerr << "usage: dkrpanel " << verb << "\n";
-    return 2;
-}
-
 std::optional<float> Float(const std::string& text)
 {
     float value = 0;
@@ -57,11 +51,10 @@ std::string Fixed(float value, int decimals)
 
 int PassiveNodeVerb(const std::vector<std::string>& args)
 {
-    constexpr const char* usage = "passive-node GX GY RADIUS INDEX COUNT";
-    if (args.size() != 5) return Usage(usage);
+    if (args.size() != 5) return 2;
     const auto gx = Float(args[0]), gy = Float(args[1]), radius = Float(args[2]);
     const auto index = Integer<uint32_t>(args[3]), count = Integer<uint32_t>(args[4]);
-    if (!gx || !gy || !radius || !index || !count) return Usage(usage);
+    if (!gx || !gy || !radius || !index || !count) return 2;
     const UI::PointF at = UI::PassiveNodeCentre({*gx, *gy}, *radius, *index, *count);
     std::cout << Fixed(at.x, 3) << ' ' << Fixed(at.y, 3) << '\n';
     return 0;
@@ -69,11 +62,10 @@ int PassiveNodeVerb(const std::vector<std::string>& args)
 
 int PassiveArcVerb(const std::vector<std::string>& args)
 {
-    constexpr const char* usage = "passive-arc FROM TO COUNT";
-    if (args.size() != 3) return Usage(usage);
+    if (args.size() != 3) return 2;
     const auto from = Integer<uint32_t>(args[0]), to = Integer<uint32_t>(args[1]),
                count = Integer<uint32_t>(args[2]);
-    if (!from || !to || !count || *count == 0) return Usage(usage);
+    if (!from || !to || !count || *count == 0) return 2;
     const UI::PassiveArc arc = UI::PassiveArcBetween(*from, *to, *count);
     std::cout << "start " << Fixed(arc.start, 4) << " end " << Fixed(arc.end, 4) << '\n';
     return 0;
@@ -81,10 +73,9 @@ int PassiveArcVerb(const std::vector<std::string>& args)
 
 int PassivePointsVerb(const std::vector<std::string>& args)
 {
-    constexpr const char* usage = "passive-points N";
-    if (args.size() != 1) return Usage(usage);
+    if (args.size() != 1) return 2;
     const auto points = Integer<int32_t>(args[0]);
-    if (!points) return Usage(usage);
+    if (!points) return 2;
     const std::wstring text = UI::PassivePointsText(*points);
     std::cout << (text.empty() ? std::string("hidden") : Platform::Utf8FromWide(text)) << '\n';
     return 0;
@@ -92,15 +83,14 @@ int PassivePointsVerb(const std::vector<std::string>& args)
 
 int PassiveLayoutVerb(const std::vector<std::string>& args)
 {
-    constexpr const char* usage = "passive-layout [--pack PACK] [PATH]";
     size_t at = 0;
     std::string packPath;
     if (at < args.size() && args[at] == "--pack") {
-        if (at + 1 >= args.size()) return Usage(usage);
+        if (at + 1 >= args.size()) return 2;
         packPath = args[at + 1];
         at += 2;
     }
-    if (args.size() > at + 1) return Usage(usage);
+    if (args.size() > at + 1) return 2;
     const std::wstring path =
         at < args.size() ? Platform::WideFromUtf8(args[at]) : std::wstring(Actions::PassiveSkillGraphPath);
     const std::wstring pack = Platform::WideFromUtf8(packPath);

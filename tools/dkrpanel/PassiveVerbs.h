@@ -7,10 +7,8 @@
 
 namespace PanelTool {
 
-inline constexpr const char* kPassiveUsage =
-    "passive-node GX GY RADIUS INDEX COUNT | passive-arc FROM TO COUNT | passive-points N"
-    " | passive-layout [--pack PACK] [PATH]";
-
+// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (main prints the
+// usage).
 int PassiveNodeVerb(const std::vector<std::string>& args);
 int PassiveArcVerb(const std::vector<std::string>& args);
 int PassivePointsVerb(const std::vector<std::string>& args);

@@ -31,10 +31,7 @@ std::string OneLine(const std::wstring& text)
 
 int StatsFileVerb(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) {
-        std::cerr << "usage: dkrpanel " << kStatsUsage << "\n";
-        return 2;
-    }
+    if (args.size() != 1) return 2;
     const std::wstring path = Platform::WideFromUtf8(args[0]);
     UI::CharacterStatGroups groups;
     std::vector<std::string> rows;

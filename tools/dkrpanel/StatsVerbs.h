@@ -6,9 +6,8 @@
 
 namespace PanelTool {
 
-// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (usage printed).
+// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (main prints the
+// usage).
 int StatsFileVerb(const std::vector<std::string>& args);
-
-inline constexpr const char* kStatsUsage = "stats-file FILE";
 
 }  // namespace PanelTool

@@ -20,13 +20,14 @@
 //        normal|grey", "divider", "goodbye" in order; with --screenshot (reads the sample content)
 //        the panel showing it ("Talk NUMBER" each) drawn on 1280 x 720.
 //   dkrpanel npc-duration -- TEXT   "duration SECONDS" (six decimals) of a speech without a voice.
-// Each domain's verbs live in a file of their own and take one line in the table below.
+// Each domain's verbs live in a file of their own and take one line in the tables below.
 // Exit status: 0 done, 1 a content error, 2 bad usage.
 #include "NpcVerbs.h"
 #include "PanelScene.h"
 #include "PassiveVerbs.h"
 #include "StatsVerbs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <exception>
 #include <iostream>
@@ -40,50 +41,51 @@ using Args = std::vector<std::string>;
 struct Verb {
     const char* name;
     int (*run)(const Args&);
-    const char* usage;
 };
 
 constexpr Verb kVerbs[] = {
-    {"stats-file", PanelTool::StatsFileVerb, PanelTool::kStatsUsage},
-    {"passive-node", PanelTool::PassiveNodeVerb, PanelTool::kPassiveUsage},
-    {"passive-arc", PanelTool::PassiveArcVerb, nullptr},
-    {"passive-points", PanelTool::PassivePointsVerb, nullptr},
-    {"passive-layout", PanelTool::PassiveLayoutVerb, nullptr},
-    {"scene", PanelTool::SceneVerb, PanelTool::kSceneUsage},
-    {"npc-menu", PanelTool::NpcMenuVerb, PanelTool::kNpcMenuUsage},
-    {"npc-duration", PanelTool::NpcDurationVerb, PanelTool::kNpcDurationUsage},
+    {"stats-file", PanelTool::StatsFileVerb},
+    {"passive-node", PanelTool::PassiveNodeVerb},
+    {"passive-arc", PanelTool::PassiveArcVerb},
+    {"passive-points", PanelTool::PassivePointsVerb},
+    {"passive-layout", PanelTool::PassiveLayoutVerb},
+    {"scene", PanelTool::SceneVerb},
+    {"npc-menu", PanelTool::NpcMenuVerb},
+    {"npc-duration", PanelTool::NpcDurationVerb},
 };
 
-int Usage()
-{
-    std::cerr << "usage: dkrpanel";
-    const char* separator = " ";
-    for (const Verb& verb : kVerbs) {
-        if (verb.usage == nullptr) continue;  // told with its family's first verb
-        std::cerr << separator << verb.usage;
-        separator = " | ";
-    }
-    std::cerr << "\n";
-    return 2;
-}
+const Tools::ToolUsage kUsage("dkrpanel", {
+    {"stats-file FILE", "the character panel's row file: contexts, tabs and rows"},
+    {"passive-node GX GY RADIUS INDEX COUNT", "a passive node's centre on its orbit"},
+    {"passive-arc FROM TO COUNT", "the arc between two indices of an orbit"},
+    {"passive-points N", "the passive points text"},
+    {"passive-layout [--pack PACK] [PATH]", "the passive skill graph laid out: nodes and drawn edges"},
+    {"scene character --screenshot FILE", "a picture of the character panel of a sample player"},
+    {"npc-menu [--talk CATEGORY:NUMBER:HASQUEST:FLAG]... [--flags ID,...] [--screenshot PNG]",
+     "the NPC dialogue's menu of those talks"},
+    {"npc-duration -- TEXT", "how long a speech without a voice shows"},
+});
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
-    if (argc < 2) return Usage();
+    if (argc < 2) return kUsage.Bad();
     const std::string verb = argv[1];
     for (const Verb& row : kVerbs)
         if (verb == row.name) {
             try {
-                return row.run(Args(argv + 2, argv + argc));
+                // A verb given bad words returns 2 and leaves the usage to the table above.
+                const int status = row.run(Args(argv + 2, argv + argc));
+                return status == 2 ? kUsage.Bad() : status;
             } catch (const std::exception& error) {
                 std::cerr << "dkrpanel: " << error.what() << "\n";
                 return 1;
             }
         }
-    return Usage();
+    return kUsage.Bad();
 }

@@ -44,16 +44,20 @@
 #include "renderer/Screenshot.h"
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
+#include "support/ToolUsage.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrpatch check --server HOST:PORT [--filter F] [--program NAME] [--require-launch] DIR\n"
-    "       dkrpatch run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch]\n"
-    "                    [--window-log FILE] DIR\n"
-    "       dkrpatch progress BYTES TOTAL SPEED\n"
-    "       dkrpatch size N\n"
-    "       dkrpatch window --png OUT checking|downloading|done|long-notes [--no-pictures] [--double-pictures]";
+const Tools::ToolUsage kUsage("dkrpatch", {
+    {"check --server HOST:PORT [--filter F] [--program NAME] [--require-launch] DIR",
+     "what a patch run would download and delete in DIR"},
+    {"run --server HOST:PORT [--auth USER:PASS] [--filter F] [--program NAME] [--require-launch] [--window-log FILE] DIR",
+     "the whole patch run in DIR"},
+    {"progress BYTES TOTAL SPEED", "the patch window's progress text"},
+    {"size N", "the patch window's size text"},
+    {"window --png OUT checking|downloading|done|long-notes [--no-pictures] [--double-pictures]",
+     "a picture of the patch window in one state"},
+});
 
 std::string Utf8(std::wstring_view text)
 {
@@ -377,6 +381,7 @@ int WindowPicture(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // The patcher's log lines go to standard error; standard output is the report.
     Utility::ConsoleLog log("dkrpatch", Platform::ProcessId(), false, std::cerr);
@@ -387,10 +392,6 @@ int main(int argc, char** argv)
                        : args[0] == "progress" || args[0] == "size" ? Texts(args)
                        : args[0] == "window"                          ? WindowPicture(args)
                                                                       : -1;
-    if (result < 0) {
-        std::cerr << kUsage << "\n";
-        return 2;
-    }
     Utility::SetCurrentLog(nullptr);
-    return result;
+    return result < 0 ? kUsage.Bad() : result;
 }

@@ -13,6 +13,7 @@
 //       'S' the start, 'G' the goal.
 //   Exit 0 ok, 1 unreadable map, 2 bad usage.
 #include "support/ToolScene.h"
+#include "support/ToolUsage.h"
 #include "objects/pathing/LineWalk.h"
 #include "objects/pathing/Occupancy.h"
 #include "objects/pathing/PathSearch.h"
@@ -29,12 +30,10 @@
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: dkrpath find MAP SX SY GX GY [--size S] [--target-size T] [--range MIN MAX]\n"
-                 "                    [--sight N] [--team B] [--draw]\n";
-    return 2;
-}
+const Tools::ToolUsage kUsage("dkrpath", {
+    {"find MAP SX SY GX GY [--size S] [--target-size T] [--range MIN MAX] [--sight N] [--team B] [--draw]",
+     "the path from (SX, SY) to (GX, GY) on a text map"},
+});
 
 struct Options {
     std::string mapPath;
@@ -109,8 +108,9 @@ void Draw(const Tools::Scene& world, const Options& o, const std::vector<Utility
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     Options o;
-    if (!ReadOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return Usage();
+    if (!ReadOptions(std::vector<std::string>(argv + 1, argv + argc), o)) return kUsage.Bad();
     Tools::Scene world;
     try {
         world = Tools::ReadScene(o.mapPath);

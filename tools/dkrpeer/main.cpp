@@ -148,8 +148,21 @@
 #include "LoopbackWebServer.h"
 #include "LoopbackWorld.h"
 #include "TestingMasterPeer.h"
+#include "support/ToolUsage.h"
 
 namespace {
+
+const Tools::ToolUsage kUsage("dkrpeer", {
+    {"master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] [--connections N] [--wait MS]",
+     "the testing master for client links, a line per message; --input runs an input script"},
+    {"patch --tree DIR [--port N] [--notes URL] [--chunk N] [--web [--auth USER:PASS] [--web-script FILE]]",
+     "the patch server for DIR, with --web its http roots too"},
+    {"login --script FILE [--port N] [--wait MS]", "the login server for one connection, as the script says"},
+    {"instance --script FILE [--port N] [--wait MS]", "the instance server for one connection, as the script says"},
+    {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
+     "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--wait MS]",
+     "the instance server as a small world for one client"},
+}, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
 using namespace TestPeers;
 namespace Scripts = LoginScripts;
@@ -504,9 +517,7 @@ int RunMaster(const std::vector<std::string>& args)
         else ok = false;
     }
     if (!ok || (!inputFile.empty() && (key || click))) {
-        std::cerr << "usage: dkrpeer master [--port N] [--send-key S,D,K] [--click X,Y] [--input FILE] "
-                     "[--connections N] [--wait MS]\n";
-        return 2;
+        return kUsage.Bad();
     }
     try {
         std::optional<MasterInput> input;
@@ -561,9 +572,7 @@ int RunPatch(const std::vector<std::string>& args)
         if (ok && args[i] == "--auth") auth = args[i + 1];
     }
     if (!ok || tree.empty() || (!web && (!auth.empty() || !webScript.empty()))) {
-        std::cerr << "usage: dkrpeer patch --tree DIR [--port N] [--notes URL] [--chunk N] [--web [--auth USER:PASS] "
-                     "[--web-script FILE]]\n";
-        return 2;
+        return kUsage.Bad();
     }
     try {
         PatchServer::Options options;
@@ -609,11 +618,6 @@ int RunPatch(const std::vector<std::string>& args)
     return 1;
 }
 
-constexpr const char* kWorldUsage =
-    "usage: dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] "
-    "[--seed S] [--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] "
-    "[--wait MS]\n";
-
 int RunWorld(const std::vector<std::string>& args)
 {
     WorldOptions options;
@@ -652,10 +656,7 @@ int RunWorld(const std::vector<std::string>& args)
     } catch (const std::invalid_argument&) {
         ok = false;
     }
-    if (!ok) {
-        std::cerr << kWorldUsage;
-        return 2;
-    }
+    if (!ok) return kUsage.Bad();
     if (options.content.empty()) options.content.push_back(DKR_SAMPLE_CONTENT);
     try {
         if (walk) options.walk = WalkMap::Read(*walk);
@@ -678,6 +679,7 @@ int RunWorld(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "master") return RunMaster(args);
     if (!args.empty() && args[0] == "patch") return RunPatch(args);
@@ -695,10 +697,7 @@ int main(int argc, char** argv)
         else if (args[i] == "--wait") ok = ParseWait(args[i + 1], wait);
         else ok = false;
     }
-    if (!ok || scriptFile.empty()) {
-        std::cerr << "usage: dkrpeer login|instance --script FILE [--port N] [--wait MS]\n" << kWorldUsage;
-        return 2;
-    }
+    if (!ok || scriptFile.empty()) return kUsage.Bad();
     try {
         LoginServerState login;
         InstanceServerState instance;

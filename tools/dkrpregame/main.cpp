@@ -33,6 +33,7 @@
 #include "support/PreGameHarness.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,15 +51,17 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: dkrpregame countdown EPOCH...\n"
-    "       dkrpregame launch HOUR DAY...\n"
-    "       dkrpregame fade MS...\n"
-    "       dkrpregame render --png FILE [selection|creation]\n"
-    "       dkrpregame tips FILE SEED COUNT\n"
-    "       dkrpregame env EVENTS SECONDS...\n"
-    "       dkrpregame play CURRENT TIME LENGTH NEW NEWLENGTH MIRROR\n"
-    "       dkrpregame walk SCRIPT --login-port P [--pack PACK] [--web-port W]\n";
+const Tools::ToolUsage kUsage("dkrpregame", {
+    {"countdown EPOCH...", "the open-beta countdown at each time (seconds since 1970, UTC)"},
+    {"launch HOUR DAY...", "the UTC time of each hour and day of January 2013"},
+    {"fade MS...", "a message log line's opacity at each age"},
+    {"render --png FILE [selection|creation]", "a picture of the pre-game screens, selection or creation"},
+    {"tips FILE SEED COUNT", "the tips the area loading screen shows"},
+    {"env EVENTS SECONDS...", "the login scene's environment at each time of a ship animation"},
+    {"play CURRENT TIME LENGTH NEW NEWLENGTH MIRROR", "what the login scene does when told to play NEW"},
+    {"walk SCRIPT --login-port P [--pack PACK] [--web-port W]",
+     "the real pre-game screens driven by a script against a login server"},
+});
 
 // A malformed argument: reported as "error: ARG", exit 1.
 struct BadArgument {
@@ -286,16 +289,10 @@ int Walk(const std::vector<std::string>& args)
     for (size_t i = 2; i < args.size(); i += 2) {
         std::optional<std::string>* value =
             args[i] == "--login-port" ? &loginPort : args[i] == "--web-port" ? &webPort : args[i] == "--pack" ? &pack : nullptr;
-        if (!value || i + 1 == args.size() || *value) {
-            std::cerr << Usage;
-            return 2;
-        }
+        if (!value || i + 1 == args.size() || *value) return kUsage.Bad();
         *value = args[i + 1];
     }
-    if (!loginPort) {
-        std::cerr << Usage;
-        return 2;
-    }
+    if (!loginPort) return kUsage.Bad();
     options.loginPort = static_cast<uint16_t>(Whole(*loginPort, 1, 65535));
     if (webPort) options.webPort = static_cast<uint16_t>(Whole(*webPort, 1, 65535));
     if (pack) options.pack = *pack;
@@ -316,14 +313,12 @@ int Walk(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() < 2) {
-        std::cerr << Usage;
-        return 2;
-    }
+    if (args.size() < 2) return kUsage.Bad();
     const std::vector<std::string> values(args.begin() + 1, args.end());
     try {
         if (args[0] == "countdown") return Countdown(values);
@@ -338,8 +333,7 @@ int main(int argc, char** argv)
         if (args[0] == "tips" && values.size() == 3) return Tips(values);
         if (args[0] == "env" && values.size() >= 2) return Environment(values);
         if (args[0] == "play" && values.size() == 6) return Play(values);
-        std::cerr << Usage;
-        return 2;
+        return kUsage.Bad();
     } catch (const BadArgument& bad) {
         std::cerr << "error: " << bad.argument << '\n';
         return 1;

@@ -45,10 +45,6 @@ namespace MinimapCommands {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrrender minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
-    "       | minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE] | mtp-name PATH";
-
 struct Usage {};
 struct ContentError {
     std::string text;
@@ -264,7 +260,6 @@ int Run(const std::vector<std::string>& args)
         if (args[0] == "minimap") return MinimapOfArea(args);
         return PackName(args);
     } catch (const Usage&) {
-        std::cerr << kUsage << "\n";
         return 2;
     } catch (const ContentError& error) {
         std::printf("error %s\n", error.text.c_str());

@@ -7,7 +7,7 @@
 namespace MinimapCommands {
 
 bool Handles(const std::string& command);
-// Exit 0 on success, 1 on a content error, 2 on bad usage (the usage printed).
+// Exit 0 on success, 1 on a content error, 2 on bad usage (the caller prints the usage).
 int Run(const std::vector<std::string>& args);
 
 }  // namespace MinimapCommands

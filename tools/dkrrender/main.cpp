@@ -70,6 +70,7 @@
 #include "Overlay.h"
 #include "Scenes.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include "Mesh/PlacedLight.h"
 #include "Mesh/TileMesh.h"
@@ -110,26 +111,34 @@ namespace {
 
 using namespace Platform;
 
-constexpr const char* kUsage =
-    "usage: dkrrender matrix perspective FOV ASPECT ZN ZF | matrix ortho W H ZN ZF\n"
-    "       | matrix lookat EX EY EZ AX AY AZ UX UY UZ | matrix axis X Y Z ANGLE\n"
-    "       | matrix inverse M00..M33 | matrix multiply A00..A33 B00..B33\n"
-    "       | dds FILE [--quality Q] [--ui] | font FACE HEIGHT FLAGS | params\n"
-    "       | cull FILE | blur N MULT MEAN DEV W H [--uniform]\n"
-    "       | compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing]\n"
-    "         [--option 0|1] [--scene SET] [--env SET]\n"
-    "       | material FILE | mesh FILE\n"
-    "       | ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]\n"
-    "       | scene NAME [--pack PACK] [--size WxH] --screenshot FILE\n"
-    "       | scene anim-models --model PATH[,CLIP[,SECONDS[,SCALE]]]... [--pack PACK] [--size WxH]\n"
-    "         --screenshot FILE\n"
-    "       | compare A.png B.png [--tolerance N] [--fraction F] | screenshot-name DIR\n"
-    "       | minimap-layout W H | minimap-explored W H OUT [--set X,Y]...\n"
-    "       | minimap --area AREA --seed N [--pack PACK] --out DIR | mtp-name PATH\n"
-    "       | frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR]\n"
-    "         [--screenshot FILE]\n"
-    "       | camera --zoom Z --player X Y Z\n"
-    "       | overlay --frames N [--screenshot FILE]";
+const Tools::ToolUsage kUsage("dkrrender", {
+    {"matrix perspective FOV ASPECT ZN ZF | ortho W H ZN ZF | lookat EX EY EZ AX AY AZ UX UY UZ | axis X Y Z ANGLE | "
+     "inverse M00..M33 | multiply A00..A33 B00..B33",
+     "a matrix of the renderer's helpers, row by row"},
+    {"dds FILE [--quality Q] [--ui]", "a texture's size, levels and format as loaded"},
+    {"font FACE HEIGHT FLAGS", "a font's height, ascent and descent"},
+    {"params", "the shader parameter and instance input names"},
+    {"cull FILE", "a culling script's visible items after each update"},
+    {"blur N MULT MEAN DEV W H [--uniform]", "a blur's samples and weights"},
+    {"compose BASE [ATTACHED]... --blend N [--shadow 0|1|2] [--sm2] [--instancing] [--option 0|1] [--scene SET] "
+     "[--env SET]",
+     "the shader programs of a draw call"},
+    {"material FILE", "a material as read"},
+    {"mesh FILE", "a tile mesh's segments and lights"},
+    {"ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]", "the ground layout of a tile"},
+    {"scene NAME [--model PATH[,CLIP[,SECONDS[,SCALE]]]]... [--pack PACK] [--size WxH] --screenshot FILE",
+     "a fixture scene drawn and saved as a PNG (--model for anim-models)"},
+    {"compare A.png B.png [--tolerance N] [--fraction F]", "whether two pictures are the same within a tolerance"},
+    {"screenshot-name DIR", "the file name the next screenshot in DIR takes"},
+    {"minimap-layout W H", "a minimap's quads and drawing order"},
+    {"minimap-explored W H OUT [--set X,Y]...", "writes an explored-state file"},
+    {"minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE]", "an area's minimap atlas"},
+    {"mtp-name PATH", "the minimap tile pack of a tile path"},
+    {"frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR] [--screenshot FILE]",
+     "an area of the content drawn through the client's frame"},
+    {"camera --zoom Z --player X Y Z", "the in-game camera settled on a player"},
+    {"overlay --frames N [--screenshot FILE]", "the performance overlay drawn over sample frames"},
+});
 
 struct Usage {};
 struct ContentError {
@@ -798,6 +807,7 @@ std::string OneLine(std::string text)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -817,23 +827,22 @@ int main(int argc, char** argv)
         if (args[0] == "material") return MaterialCommand(args);
         if (args[0] == "mesh") return MeshCommand(args);
         if (args[0] == "ground") return Ground(args);
-        if (MinimapCommands::Handles(args[0])) return MinimapCommands::Run(args);
+        if (MinimapCommands::Handles(args[0])) {
+            const int status = MinimapCommands::Run(args);
+            return status == 2 ? kUsage.Bad() : status;
+        }
         if (args[0] == "frame") return DkrRender::Frame(args);
         if (args[0] == "camera") return DkrRender::Camera(args);
         if (args[0] == "overlay") return DkrRender::Overlay(args);
         throw Usage{};
     } catch (const DkrRender::CameraUsage&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     } catch (const DkrRender::OverlayUsage&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     } catch (const DkrRender::FrameUsage&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     } catch (const Usage&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     } catch (const BadFiles& error) {
         std::printf("error %s\n", OneLine(error.text).c_str());
         return 2;

@@ -13,6 +13,7 @@
 //   dkrshader feature NAME TEXT              the feature's parameter text read and written back
 // Exit 0 on success, 1 on a content error ("error " + the error's text), 2 on bad usage.
 #include "app/Sha256.h"
+#include "support/ToolUsage.h"
 #include "platform/Files.h"
 #include "platform/Text.h"
 #include "shaders/EffectFeatureParameters.h"
@@ -33,9 +34,15 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrshader parse DIR | key DIR PROFILE [--macro NAME]... FRAGMENT... | cache find FILE KEY | cache check FILE | cache build DIR OUT | compile-all DIR [--sm2] | "
-    "hlsl DIR ENTRY FRAGMENT... | features | feature NAME TEXT";
+const Tools::ToolUsage kUsage("dkrshader", {
+    {"parse DIR", "the eighteen fragment files of DIR/Shaders/Renderer/"},
+    {"key DIR PROFILE [--macro NAME]... FRAGMENT...", "the shader key of fragments"},
+    {"hlsl DIR ENTRY FRAGMENT...", "the HLSL written for the fragments"},
+    {"compile-all DIR [--sm2]", "compiles the static sets' programs"},
+    {"cache find FILE KEY | check FILE | build DIR OUT", "a shader cache table: a lookup, a check, or built"},
+    {"features", "every registered effect feature"},
+    {"feature NAME TEXT", "a feature's parameter text read and written back"},
+});
 
 struct UsageError {};
 
@@ -250,11 +257,11 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError&) {
-        std::cerr << kUsage << '\n';
-        return 2;
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::cout << "error " << error.what() << '\n';
         return 1;

@@ -26,12 +26,6 @@ namespace SocialTool {
 
 namespace {
 
-int Usage()
-{
-    std::cerr << "usage: dkrsocial " << (kMapUsage + 3) << "\n";
-    return 2;
-}
-
 // "1,2,3" as numbers in [low, high]; none for an empty item or a bad number.
 std::optional<std::vector<uint32_t>> NumberList(const std::string& text, long long low, long long high)
 {
@@ -114,7 +108,7 @@ int PinVerb(const std::vector<std::string>& args)
                             "--waypoints"},
                      o) ||
         !o.difficulty || !o.areas)
-        return Usage();
+        return 2;
     const uint32_t difficulty = static_cast<uint32_t>(*o.difficulty);
     const uint32_t areaCount = static_cast<uint32_t>(*o.areas);
 
@@ -181,7 +175,7 @@ int PinsVerb(const std::vector<std::string>& args)
 {
     MapOptions o;
     if (!ReadOptions(args, {"--act", "--difficulty", "--flags", "--waypoints"}, o) || !o.act || !o.difficulty)
-        return Usage();
+        return 2;
     const uint32_t difficulty = static_cast<uint32_t>(*o.difficulty);
     Data::TableHandle<Data::MapPins_Row> pins;
     try {

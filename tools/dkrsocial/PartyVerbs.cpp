@@ -17,12 +17,6 @@ namespace SocialTool {
 
 namespace {
 
-int PartyUsage()
-{
-    std::cerr << "usage: dkrsocial" << (kPartyUsage + 2) << "\n";
-    return 2;
-}
-
 std::string Utf8(const std::wstring& text) { return Platform::Utf8FromWide(text); }
 
 }  // namespace
@@ -32,14 +26,14 @@ int PartiesVerb(const std::vector<std::string>& args)
     std::optional<std::wstring> keywords;
     std::vector<std::wstring> descriptions;
     for (size_t at = 0; at < args.size(); at += 2) {
-        if (at + 1 >= args.size()) return PartyUsage();
+        if (at + 1 >= args.size()) return 2;
         const std::wstring value = Platform::WideFromUtf8(args[at + 1]);
         if (args[at] == "--keywords" && !keywords)
             keywords = value;
         else if (args[at] == "--party")
             descriptions.push_back(value);
         else
-            return PartyUsage();
+            return 2;
     }
     // The session outlives the list, which leaves it when the stage goes.
     HudTest::RecordingSession recording;
@@ -68,7 +62,7 @@ int PartiesVerb(const std::vector<std::string>& args)
 
 int PartyDescriptionVerb(const std::vector<std::string>& args)
 {
-    if (args.size() != 2 || args[0] != "--") return PartyUsage();
+    if (args.size() != 2 || args[0] != "--") return 2;
     Stage stage;
     HudTest::RecordingSession recording;
     auto* box = new UI::CreatePartyView();

@@ -7,11 +7,9 @@
 
 namespace SocialTool {
 
-// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (usage printed).
+// Each returns the exit status: 0 done, 1 a content error, 2 bad usage (the caller prints
+// the usage).
 int PartiesVerb(const std::vector<std::string>& args);
 int PartyDescriptionVerb(const std::vector<std::string>& args);
-
-inline constexpr const char* kPartyUsage =
-    " | parties [--keywords TEXT] [--party DESCRIPTION]... | party-description -- TEXT";
 
 }  // namespace SocialTool

@@ -52,6 +52,7 @@
 #include "support/ToolArgs.h"
 #include "support/ui/StubPanels.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -64,15 +65,31 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrsocial chat-send [--suppression on|off] [--known NAME]... [--link OFFSET:LENGTH]... -- LINE"
-    " | chat-line --sender S --flags F -- TEXT | invite friends|party|public -- TEXT"
-    " | status [--own TEXT] -- TEXT | cut WIDTH -- TEXT | info LEVEL CLASS";
+const Tools::ToolUsage kUsage("dkrsocial", {
+    {"chat-send [--suppression on|off] [--known NAME]... [--link OFFSET:LENGTH]... -- LINE",
+     "a typed chat line through the local commands and sending"},
+    {"chat-line --sender S --flags F -- TEXT", "a received line's colour runs"},
+    {"invite friends|party|public -- TEXT", "the social panel's invite box sent"},
+    {"status [--own TEXT] -- TEXT", "the status box sent"},
+    {"cut WIDTH -- TEXT", "the account line's info text cut to a width"},
+    {"info LEVEL CLASS", "the character bar's info text"},
+    {"pin --difficulty D --areas N [--town] [--waypoint-bit I] [--reveal ID,...] [--visit ID] [--flags ID,...] "
+     "[--waypoints I,...]",
+     "one world map pin's image"},
+    {"pins --act N --difficulty D [--flags ID,...] [--waypoints I,...]", "the world map pins of an act"},
+    {"parties [--keywords TEXT] [--party DESCRIPTION]...", "the public party list, shown and hidden"},
+    {"party-description -- TEXT", "the request the party description box sends"},
+});
 
 int Usage()
 {
-    std::cerr << kUsage << SocialTool::kMapUsage << SocialTool::kPartyUsage << "\n";
-    return 2;
+    return kUsage.Bad();
+}
+
+// A verb of another file returns 2 for bad words; the usage is this file's.
+int Told(int status)
+{
+    return status == 2 ? Usage() : status;
 }
 
 std::string Utf8(const std::wstring& text) { return Platform::Utf8FromWide(text); }
@@ -280,6 +297,7 @@ int Info(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -293,10 +311,10 @@ int main(int argc, char** argv)
         if (command == "status") return Status(args);
         if (command == "cut") return Cut(args);
         if (command == "info") return Info(args);
-        if (command == "pin") return SocialTool::PinVerb(args);
-        if (command == "pins") return SocialTool::PinsVerb(args);
-        if (command == "parties") return SocialTool::PartiesVerb(args);
-        if (command == "party-description") return SocialTool::PartyDescriptionVerb(args);
+        if (command == "pin") return Told(SocialTool::PinVerb(args));
+        if (command == "pins") return Told(SocialTool::PinsVerb(args));
+        if (command == "parties") return Told(SocialTool::PartiesVerb(args));
+        if (command == "party-description") return Told(SocialTool::PartyDescriptionVerb(args));
     } catch (const std::exception& error) {
         std::cerr << "dkrsocial: " << error.what() << "\n";
         return 1;

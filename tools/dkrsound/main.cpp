@@ -23,13 +23,16 @@
 #include "platform/Bytes.h"
 #include "platform/Text.h"
 #include "support/ToolArgs.h"
+#include "support/ToolUsage.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrsound make --tone HZ --rate R --channels C --seconds S OUT.ogg\n"
-    "       dkrsound info FILE.ogg\n"
-    "       dkrsound render --music A.ogg [--then B.ogg --switch-at T] [--delay D] --seconds S --out OUT.wav";
+const Tools::ToolUsage kUsage("dkrsound", {
+    {"make --tone HZ --rate R --channels C --seconds S OUT.ogg", "writes a sine tone as an Ogg Vorbis file"},
+    {"info FILE.ogg", "a sound file as the game loads it"},
+    {"render --music A.ogg [--then B.ogg --switch-at T] [--delay D] --seconds S --out OUT.wav",
+     "the music player rendered on the loopback device"},
+});
 
 constexpr double kFrameSeconds = 0.05;
 constexpr uint32_t kFrameSamples = 2205;  // 0.05 s at 44.1 kHz
@@ -241,6 +244,7 @@ int Render(const Arguments& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     try {
         if (argc < 2) throw UsageError{};
         const std::string command = argv[1];
@@ -250,7 +254,6 @@ int main(int argc, char** argv)
         if (command == "render") return Render(args);
         throw UsageError{};
     } catch (const UsageError&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     }
 }

@@ -9,6 +9,7 @@
 //   dkrstats roll SEED OWNER CHANCE T...                 accumulated hit rolls at ticks T (ms)
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "Resource/Exception.h"
 #include "data/ModTables.h"
 #include "data/Tables.h"
@@ -37,15 +38,16 @@
 
 namespace {
 
-constexpr const char* Usage =
-    "usage: dkrstats describe [--pack PACK] FILE NAME=VALUE...\n"
-    "       dkrstats hit EVASION ACCURACY [--quartered]\n"
-    "       dkrstats source KIND VALUE\n"
-    "       dkrstats show PACK PATH\n"
-    "       dkrstats set [PACK PATH] STAT=VALUE...\n"
-    "       dkrstats graph\n"
-    "       dkrstats filters [--pack PACK] PATH\n"
-    "       dkrstats roll SEED OWNER CHANCE T...\n";
+const Tools::ToolUsage kUsage("dkrstats", {
+    {"describe [--pack PACK] FILE NAME=VALUE...", "the lines a stat description file gives for those stats"},
+    {"hit EVASION ACCURACY [--quartered]", "the hit chance"},
+    {"source KIND VALUE", "a stat source's phrase"},
+    {"show PACK PATH", "an object type's base stats"},
+    {"set [PACK PATH] STAT=VALUE...", "the announcements of base contributions"},
+    {"graph", "the derived stats' dependency graph"},
+    {"filters [--pack PACK] PATH", "a skill pop-up filter file as read"},
+    {"roll SEED OWNER CHANCE T...", "accumulated hit rolls at ticks T (ms)"},
+});
 
 struct UsageError {};
 
@@ -312,6 +314,7 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -321,8 +324,7 @@ int main(int argc, char** argv)
     try {
         return Run(args);
     } catch (const UsageError&) {
-        std::cerr << Usage;
-        return 2;
+        return kUsage.Bad();
     } catch (const Resource::Exception& error) {
         std::cerr << Utf8(L"\"" + error.Name() + L"\": " + error.Details()) << '\n';
         return 1;

@@ -41,6 +41,7 @@
 
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "Resource/ResourceManager.h"
 #include "file/PackFile.h"
 #include "platform/Text.h"
@@ -74,15 +75,18 @@ namespace {
 
 using namespace Terrain;
 
-constexpr const char* kUsage =
-    "usage: dkrterrain check [--pack PACK] PATH [--kind gt|et|tsi|gft|dgr|tgr|ecf|tdt|tgt|tmd|tileset|arm|arl|rs|doodads|materials|critters|decals] [--orientation 0-7]\n"
-    "       dkrterrain map [--pack PACK] SCRIPT\n"
-    "       dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]\n"
-    "                      [--topology PATH] [--dump FILE]\n"
-    "       dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]\n"
-    "       dkrterrain walk X0 Y0 X1 Y1\n"
-    "       dkrterrain voronoi [FILE]\n"
-    "       dkrterrain hash fold TEXT | hash combine V...";
+const Tools::ToolUsage kUsage("dkrterrain", {
+    {"check [--pack PACK] PATH [--kind KIND] [--orientation 0-7]", "a terrain file's record, one key=value line a field"},
+    {"map [--pack PACK] SCRIPT", "a tile map placed from a script: its hash, verdict and layers"},
+    {"gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid] [--topology PATH] "
+     "[--dump FILE]",
+     "a world area generated from a seed"},
+    {"prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]", "an outdoor graph prepared"},
+    {"walk X0 Y0 X1 Y1", "the cells of the 4-connected line between two cells"},
+    {"voronoi [FILE]", "the clipped Voronoi edges and vertices of sites"},
+    {"hash fold TEXT | combine V...", "the area hashes' fold of a text or combination of values"},
+}, "KIND: gt et tsi gft dgr tgr ecf tdt tgt tmd tileset arm arl rs doodads materials critters decals (else the\n"
+   "path's extension chooses)");
 
 // The orientation --orientation gives, or none.
 uint32_t gOrientation = Utility::kAnyOrientation;
@@ -721,6 +725,7 @@ int Hash(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
@@ -745,8 +750,7 @@ int main(int argc, char** argv)
         if (args[0] == "hash") return Hash(rest);
         return args[0] == "check" ? Check(rest) : MapScript(rest);
     } catch (const UsageError&) {
-        std::cerr << kUsage << '\n';
-        return 2;
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::cerr << error.what() << '\n';
         return 1;

@@ -104,6 +104,7 @@
 #include "audio/AudioDevice.h"
 #include "support/ToolArgs.h"
 #include "support/ToolPack.h"
+#include "support/ToolUsage.h"
 #include "support/UiScreenshot.h"
 #include "LayoutCommands.h"
 #include "ListCommands.h"
@@ -142,25 +143,28 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dkrui settings FILE [--backbuffer WxH] [--pack PACK]\n"
-    "       dkrui font SIZE SCALE [--fixed] [--pack PACK]\n"
-    "       dkrui image NAME [--settings FILE] [--pack PACK]\n"
-    "       dkrui tree SCRIPT [--pack PACK]\n"
-    "       dkrui markup TEXT [--size N] [--colour ARGB] [--pack PACK]\n"
-    "       dkrui layout TEXT --width W [--size N] [--runs] [--pack PACK]\n"
-    "       dkrui scene images|fonts|shadow|richtext|bidi|frames|controls-FAMILY [--size WxH] --screenshot FILE [--pack PACK]\n"
-    "       dkrui check FILE [--pack PACK]\n"
-    "       dkrui dump FILE [--screen WxH] [--pack PACK]\n"
-    "       dkrui render FILE --png OUT [--screen WxH] [--pack PACK]\n"
-    "       dkrui click FILE PATH... [--screen WxH] [--pack PACK]\n"
-    "       dkrui tabs FILE PATH --add NAME,... [--align 0|1|2] [--pack PACK]\n"
-    "       dkrui walk FILE --png OUT [--pack PACK]\n"
-    "       dkrui type LAYOUT PATH TEXT [--keys K,...] [--pack PACK]\n"
-    "       dkrui slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]... [--pack PACK]\n"
-    "       dkrui scroll LAYOUT PATH [--wheel N]... [--pack PACK]\n"
-    "       dkrui combo|list FILE PATH --items T,... [--keys K,...] [--pack PACK]\n"
-    "       dkrui flow vertical|horizontal W H L T R B [--autosize] CHILD...   (CHILD W,H,ML,MT,MR,MB[,hidden])";
+const Tools::ToolUsage kUsage("dkrui", {
+    {"settings FILE [--backbuffer WxH]", "a UI settings file's result, base size and scale"},
+    {"font SIZE SCALE [--fixed]", "the font key's size scaled"},
+    {"image NAME [--settings FILE]", "an image definition's sheet and rectangle"},
+    {"tree SCRIPT", "a line script of controls under a 1920 x 1080 root"},
+    {"markup TEXT [--size N] [--colour ARGB]", "markup's plain text and runs"},
+    {"layout TEXT --width W [--size N] [--runs]", "markup laid out in lines (and runs)"},
+    {"flow vertical|horizontal W H L T R B [--autosize] CHILD...", "a layout frame's children placed"},
+    {"scene images|fonts|shadow|richtext|bidi|frames|controls-FAMILY [--size WxH] --screenshot FILE",
+     "a UI fixture scene drawn and saved as a PNG"},
+    {"check FILE", "whether a layout loads, else its errors"},
+    {"dump FILE [--screen WxH]", "a layout's controls after one update"},
+    {"render FILE --png OUT [--screen WxH]", "one frame of a layout as the game draws it"},
+    {"click FILE PATH... [--screen WxH]", "controls clicked in turn, then the dump"},
+    {"tabs FILE PATH --add NAME,... [--align 0|1|2]", "tabs added to a tab container"},
+    {"walk FILE --png OUT", "every tab and text box of a layout used, then the screen"},
+    {"type LAYOUT PATH TEXT [--keys K,...]", "text and keys typed into a text box"},
+    {"slider LAYOUT PATH --range MIN MAX [--value V] [--keys K,...] [--wheel N]...", "a slider's value after keys"},
+    {"scroll LAYOUT PATH [--wheel N]...", "a scroll bar after wheel turns"},
+    {"combo FILE PATH --items T,... [--keys K,...]", "a combo box filled, opened and driven by keys"},
+    {"list FILE PATH --items T,... [--keys K,...]", "a list box filled and driven by keys"},
+}, "Every verb takes --pack PACK: settings, images and fonts then come from the pack. CHILD: W,H,ML,MT,MR,MB[,hidden].");
 
 struct UsageError {};
 
@@ -777,14 +781,14 @@ int Run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     // The sample content wherever the tool runs from: the working folder's own, else the
     // build's pack.
     const Tools::ProcessPackScope content(L"");
     try {
         return Run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const UsageError&) {
-        std::cerr << kUsage << "\n";
-        return 2;
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::cout.flush();
         std::cerr << "error: " << error.what() << "\n";

@@ -1,6 +1,6 @@
 // dskp: makes, lists, reads, changes and checks pack files with the reader and
-// writer the game uses. Every failure is one line on standard error and a non-zero
-// exit status (1 for a failed operation, 2 for a wrong command line).
+// writer the game uses. A failed operation is one line on standard error and exit
+// status 1; a wrong command line prints the usage there and exits 2.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -13,13 +13,20 @@
 #include "file/PackFile.h"
 #include "file/PackVerify.h"
 #include "platform/Text.h"
+#include "support/ToolUsage.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dskp create PACK DIR | list PACK [PATTERN] | cat PACK PATH | add PACK PATH FILE | rm PACK PATH | "
-    "verify PACK";
+const Tools::ToolUsage kUsage("dskp", {
+    {"create PACK DIR", "a new pack of the files below DIR"},
+    {"list PACK [PATTERN]", "the pack's files (those PATTERN matches), a line each"},
+    {"cat PACK PATH", "a file of the pack on standard output"},
+    {"add PACK PATH FILE", "FILE written into the pack at PATH"},
+    {"rm PACK PATH", "a file deleted from the pack"},
+    {"verify PACK", "the pack's records and digests checked"},
+});
 
+// A wrong command line; the line above the usage, when it says more than the usage does.
 struct UsageError {
     std::string message;
 };
@@ -122,11 +129,11 @@ void Verify(const std::string& packPath)
 
 void Run(const std::vector<std::string>& args)
 {
-    if (args.size() < 2) throw UsageError{kUsage};
+    if (args.size() < 2) throw UsageError{};
     const std::string& command = args[0];
     const std::vector<std::string> rest(args.begin() + 2, args.end());
     auto need = [&](size_t minimum, size_t maximum) {
-        if (rest.size() < minimum || rest.size() > maximum) throw UsageError{kUsage};
+        if (rest.size() < minimum || rest.size() > maximum) throw UsageError{};
     };
     if (command == "create") {
         need(1, 1);
@@ -147,7 +154,7 @@ void Run(const std::vector<std::string>& args)
         need(0, 0);
         Verify(args[1]);
     } else {
-        throw UsageError{"dskp: unknown command \"" + command + "\"; " + kUsage};
+        throw UsageError{"dskp: unknown command \"" + command + "\""};
     }
 }
 
@@ -163,13 +170,14 @@ std::string OneLine(std::string text)
 
 int main(int argc, char** argv)
 {
+    if (Tools::ToolUsage::Asked(argc, argv)) return kUsage.Help();
     try {
         Run(std::vector<std::string>(argv + 1, argv + argc));
         if (std::fflush(stdout) != 0) throw std::runtime_error("could not write to standard output");
         return 0;
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "%s\n", OneLine(error.message).c_str());
-        return 2;
+        if (!error.message.empty()) std::fprintf(stderr, "%s\n", OneLine(error.message).c_str());
+        return kUsage.Bad();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "dskp: %s\n", OneLine(error.what()).c_str());
         return 1;

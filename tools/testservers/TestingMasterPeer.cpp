@@ -85,8 +85,17 @@ public:
     InputRunner(const MasterInput& input, MasterConnection& connection) : input_(input), connection_(connection) {}
 
     // Runs the lines that can run now; the milliseconds until it wants to run again, or
-    // -1 when only a message from the client can move it on.
+    // -1 when only a message from the client can move it on. What the lines send goes in
+    // one write, so the client takes a step's input (a key's press and release, a typed
+    // word) in one frame and reports it once, however loaded the machine.
     int Run()
+    {
+        const int wait = RunLines();
+        if (!pending_.Take().empty()) connection_.Send(std::exchange(pending_, ByteWriter()));
+        return wait;
+    }
+
+    int RunLines()
     {
         while (next_ < input_.size()) {
             const MasterInputLine& line = input_[next_];
@@ -147,13 +156,13 @@ public:
                 }
                 nudged_ = true;
                 ++nudges_;
-                connection_.Send(ByteWriter().U8(TestingMasterPeer::kForegroundId).U8(1));
+                pending_.U8(TestingMasterPeer::kForegroundId).U8(1);
                 return -1;
             case MasterInputLine::Kind::Shot:
                 if (!pictureAsked_) {
                     pictureAsked_ = true;
                     picture_.clear();
-                    connection_.Send(ByteWriter().U8(TestingMasterPeer::kPictureRequestId));
+                    pending_.U8(TestingMasterPeer::kPictureRequestId);
                 }
                 return -1;
             }
@@ -255,7 +264,7 @@ private:
 
     void Send(const MasterInputLine& line)
     {
-        ByteWriter bytes;
+        ByteWriter& bytes = pending_;
         const auto key = [&bytes](const MasterKey& k, uint8_t down) {
             bytes.U8(TestingMasterPeer::kKeyId).U8(k.shift).U8(down).U8(k.key);
         };
@@ -276,11 +285,11 @@ private:
                 key(k, 1);
                 key(k, 0);
             }
-        connection_.Send(bytes);
     }
 
     const MasterInput& input_;
     MasterConnection& connection_;
+    ByteWriter pending_;   // what this run sends, in one write
     std::vector<std::u16string> statuses_;
     std::u16string worldView_;    // the value of the last "WorldView" or "PlayerIdle"
     size_t next_ = 0;

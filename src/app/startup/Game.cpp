@@ -111,12 +111,13 @@ void FitBorderlessWindow(const Settings::DisplaySettings& settings)
     Platform::Window* window = Platform::Dxut::GetWindow();
     if (!window || settings.fullscreen || settings.windowMode != 1) return;
     const Platform::Rect rect = window->WindowRect();
-    if (rect.right - rect.left == Platform::kPrimaryScreenWidth &&
-        rect.bottom - rect.top == Platform::kPrimaryScreenHeight)
-        return;
-    window->SetWindowPos(0, 0, Platform::kPrimaryScreenWidth, Platform::kPrimaryScreenHeight,
-                         Platform::SWP_SHOWWINDOW | Platform::SWP_FRAMECHANGED | Platform::SWP_NOZORDER |
-                             Platform::SWP_NOMOVE);
+    const int width = Platform::GetSystemMetrics(Platform::SM_CXSCREEN);
+    const int height = Platform::GetSystemMetrics(Platform::SM_CYSCREEN);
+    if (rect.right - rect.left == width && rect.bottom - rect.top == height) return;
+    // At the screen's corner: the whole screen, not a screen's size from where the
+    // window stood, partly off it.
+    window->SetWindowPos(0, 0, width, height,
+                         Platform::SWP_SHOWWINDOW | Platform::SWP_FRAMECHANGED | Platform::SWP_NOZORDER);
 }
 
 void ApplyDisplaySettings(const Settings::DisplaySettings& settings)

@@ -593,25 +593,30 @@ void WritePixels(D3DFORMAT format, std::span<const uint32_t> pixels, uint32_t wi
     }
 }
 
-// Half size, each pixel the mean of up to four.
-std::vector<uint32_t> BoxHalf(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height)
+// Half size in each direction, each pixel the mean of up to four (up to eight in a
+// volume, whose slices follow one another).
+std::vector<uint32_t> BoxHalf(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height, uint32_t depth = 1)
 {
-    const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u);
-    std::vector<uint32_t> out(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            uint32_t sums[4] = {}, n = 0;
-            for (uint32_t dy = 0; dy < 2; ++dy)
-                for (uint32_t dx = 0; dx < 2; ++dx) {
-                    const uint32_t sx = std::min(x * 2 + dx, width - 1), sy = std::min(y * 2 + dy, height - 1);
-                    const uint32_t p = pixels[size_t(sy) * width + sx];
-                    for (int c = 0; c < 4; ++c) sums[c] += (p >> (8 * c)) & 0xFF;
-                    ++n;
-                }
-            uint32_t p = 0;
-            for (int c = 0; c < 4; ++c) p |= ((sums[c] + n / 2) / n) << (8 * c);
-            out[size_t(y) * w + x] = p;
-        }
+    const uint32_t w = std::max(width / 2, 1u), h = std::max(height / 2, 1u), d = std::max(depth / 2, 1u);
+    const uint32_t sliceSteps = depth > 1 ? 2 : 1;
+    std::vector<uint32_t> out(size_t(w) * h * d);
+    for (uint32_t z = 0; z < d; ++z)
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                uint32_t sums[4] = {}, n = 0;
+                for (uint32_t dz = 0; dz < sliceSteps; ++dz)
+                    for (uint32_t dy = 0; dy < 2; ++dy)
+                        for (uint32_t dx = 0; dx < 2; ++dx) {
+                            const uint32_t sx = std::min(x * 2 + dx, width - 1), sy = std::min(y * 2 + dy, height - 1),
+                                           sz = std::min(z * 2 + dz, depth - 1);
+                            const uint32_t p = pixels[(size_t(sz) * height + sy) * width + sx];
+                            for (int c = 0; c < 4; ++c) sums[c] += (p >> (8 * c)) & 0xFF;
+                            ++n;
+                        }
+                uint32_t p = 0;
+                for (int c = 0; c < 4; ++c) p |= ((sums[c] + n / 2) / n) << (8 * c);
+                out[(size_t(z) * h + y) * w + x] = p;
+            }
     return out;
 }
 
@@ -790,16 +795,49 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(Device* device, const void* da
     const D3DFORMAT chosen = ChosenFormat(format, image.format);
     if (chosen != image.format) return D3DERR_NOTAVAILABLE;
     const ImageLevel& top = image.surfaces.front();
-    // Volume levels are copied as stored; missing ones are not made.
-    const uint32_t levels = std::min(ChosenLevels(mipLevels, image.levels, image.levels), image.levels);
+    // The levels the file lacks are made from the last one it has, where its format can
+    // be read and written; otherwise the texture keeps the stored levels.
+    uint32_t levels = ChosenLevels(mipLevels, image.levels, FullMipCount(top.width, top.height, top.depth));
+    if (levels > image.levels && !CanMakeLevels(image.format, chosen)) levels = image.levels;
     ComPtr<IDirect3DVolumeTexture9> made;
     result = device->CreateVolumeTexture(top.width, top.height, top.depth, levels, usage, chosen, pool, made.Receive());
     if (Failed(result)) return result;
+    std::vector<uint32_t> pixels;
+    uint32_t width = 0, height = 0, depth = 0;
     for (uint32_t level = 0; level < made->GetLevelCount(); ++level) {
         D3DLOCKED_BOX box;
         result = made->LockBox(level, &box, 0);
         if (Failed(result)) return result;
-        std::memcpy(box.pBits, image.surfaces[level].bytes.data(), image.surfaces[level].bytes.size());
+        auto* bits = static_cast<uint8_t*>(box.pBits);
+        if (level < image.levels) {
+            const ImageLevel& stored = image.surfaces[level];
+            std::memcpy(bits, stored.bytes.data(), stored.bytes.size());
+            width = stored.width;
+            height = stored.height;
+            depth = stored.depth;
+            if (level + 1 < made->GetLevelCount() && level + 1 >= image.levels) {
+                // The last stored level, slice by slice, as the source of the made ones.
+                const size_t slice = size_t(RowPitchOf(image.format, width)) * BlockRowsOf(image.format, height);
+                pixels.clear();
+                std::vector<uint32_t> slicePixels;
+                for (uint32_t z = 0; z < depth; ++z) {
+                    if (!ReadPixels(image.format, stored.bytes.subspan(z * slice, slice), RowPitchOf(image.format, width),
+                                    width, height, slicePixels)) {
+                        made->UnlockBox(level);
+                        return D3DERR_NOTAVAILABLE;
+                    }
+                    pixels.insert(pixels.end(), slicePixels.begin(), slicePixels.end());
+                }
+            }
+        } else {
+            pixels = BoxHalf(pixels, width, height, depth);
+            width = std::max(width / 2, 1u);
+            height = std::max(height / 2, 1u);
+            depth = std::max(depth / 2, 1u);
+            for (uint32_t z = 0; z < depth; ++z)
+                WritePixels(chosen, std::span(pixels).subspan(size_t(z) * width * height, size_t(width) * height), width,
+                            height, bits + size_t(z) * box.SlicePitch, static_cast<uint32_t>(box.RowPitch));
+        }
         made->UnlockBox(level);
     }
     if (info) *info = image.info;

@@ -217,6 +217,73 @@ TEST(D3DXTexture, MissingLevelsAreMadeForEveryFormatTheConverterReads)
     }
 }
 
+// A volume file with its top level only: the levels below are made, each texel the mean
+// of the eight above it; a format the converter cannot write keeps the stored level.
+TEST(D3DXTexture, MissingVolumeLevelsAreMadeFromEightTexelsEach)
+{
+    Device device;
+    const auto volumeFile = [](uint32_t bits, uint32_t red, uint32_t alpha, uint32_t fourCC) {
+        std::vector<uint8_t> file(128);
+        PutU32(file, 0, MakeFourCC('D', 'D', 'S', ' '));
+        PutU32(file, 4, 124);
+        PutU32(file, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x800000);  // caps, height, width, pixel format, depth
+        PutU32(file, 12, 4);
+        PutU32(file, 16, 4);
+        PutU32(file, 24, 4);
+        PutU32(file, 76, 32);
+        PutU32(file, 80, fourCC ? 0x4 : 0x41);
+        PutU32(file, 84, fourCC);
+        PutU32(file, 88, bits);
+        PutU32(file, 92, red);
+        PutU32(file, 96, red ? 0xFF00 : 0);
+        PutU32(file, 100, red ? 0xFF : 0);
+        PutU32(file, 104, alpha);
+        PutU32(file, 108, 0x1000 | 0x8);
+        PutU32(file, 112, 0x200000);
+        return file;
+    };
+    std::vector<uint8_t> file = volumeFile(32, 0xFF0000, 0xFF000000u, 0);
+    for (uint32_t i = 0; i < 64; ++i) file.insert(file.end(), {uint8_t(i), 0, 0, 0xFF});   // blue = x + 4y + 16z
+    const auto load = [&](const std::vector<uint8_t>& bytes, ComPtr<IDirect3DVolumeTexture9>& volume) {
+        return D3DXCreateVolumeTextureFromFileInMemoryEx(&device, bytes.data(), uint32_t(bytes.size()), D3DX_DEFAULT,
+                                                         D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0, D3DFMT_FROM_FILE,
+                                                         D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+                                                         nullptr, volume.Receive());
+    };
+    ComPtr<IDirect3DVolumeTexture9> volume;
+    ASSERT_EQ(load(file, volume), S_OK);
+    ASSERT_EQ(volume->GetLevelCount(), 3u);
+    const auto texels = [&](uint32_t level) {
+        D3DLOCKED_BOX box;
+        EXPECT_EQ(volume->LockBox(level, &box, 0), S_OK);
+        const uint32_t side = 4u >> level;
+        std::vector<uint32_t> out;
+        for (uint32_t z = 0; z < side; ++z)
+            for (uint32_t y = 0; y < side; ++y)
+                for (uint32_t x = 0; x < side; ++x) {
+                    uint32_t p = 0;
+                    std::memcpy(&p, static_cast<uint8_t*>(box.pBits) + z * box.SlicePitch + y * box.RowPitch + x * 4, 4);
+                    out.push_back(p);
+                }
+        volume->UnlockBox(level);
+        return out;
+    };
+    // The mean of 2x + 8y + 32z + {0..1} + 4 {0..1} + 16 {0..1}: 10.5 over the corner, rounded up.
+    std::vector<uint32_t> half;
+    for (uint32_t z = 0; z < 2; ++z)
+        for (uint32_t y = 0; y < 2; ++y)
+            for (uint32_t x = 0; x < 2; ++x) half.push_back(0xFF000000u | (11 + 2 * x + 8 * y + 32 * z));
+    EXPECT_EQ(texels(1), half);
+    EXPECT_EQ(texels(2), std::vector<uint32_t>{0xFF000000u | 32});
+    EXPECT_EQ(texels(0)[63], 0xFF00003Fu);
+
+    // Half floats are copied, never converted: the one level stays.
+    std::vector<uint8_t> floats = volumeFile(0, 0, 0, 113);   // D3DFMT_A16B16G16R16F as a four-character code
+    floats.resize(128 + 64 * 8, 0x3C);
+    ASSERT_EQ(load(floats, volume), S_OK);
+    EXPECT_EQ(volume->GetLevelCount(), 1u);
+}
+
 // The extended header: a format with a Direct3D 9 equivalent loads as that format with
 // the file's levels (a cube as a cube); one without is refused, saying why.
 TEST(D3DXTexture, ExtendedHeaderFilesLoadWhenTheirFormatHasAnEquivalent)

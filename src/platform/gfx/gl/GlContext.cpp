@@ -37,8 +37,11 @@ struct Context {
 class SdlWindowSystem final : public WindowSystem {
 public:
     void Show(Window& window) override;
-    void Resize(Window& window, int clientWidth, int clientHeight) override;
+    void Place(Window& window) override;
     void Raise(Window& window) override;
+    void Restyle(Window& window) override;
+    void SetFullScreen(Window& window, bool fullScreen) override;
+    Point ScreenSize() const override;
     void PumpEvents() override;
 
 private:
@@ -199,13 +202,18 @@ void SdlWindowSystem::Show(Window& window)
     window.MoveClientTo(x, y);
 }
 
-void SdlWindowSystem::Resize(Window&, int clientWidth, int clientHeight)
+void SdlWindowSystem::Place(Window& window)
 {
     Context& c = Current();
     if (c.window == nullptr) return;
-    int width = 0, height = 0;
+    int width = 0, height = 0, x = 0, y = 0;
     SDL_GetWindowSize(c.window, &width, &height);
-    if (width != clientWidth || height != clientHeight) SDL_SetWindowSize(c.window, clientWidth, clientHeight);
+    if (width != window.ClientWidth() || height != window.ClientHeight())
+        SDL_SetWindowSize(c.window, window.ClientWidth(), window.ClientHeight());
+    // SDL places a window by its client area.
+    const Point client = window.ClientToScreen({0, 0});
+    SDL_GetWindowPosition(c.window, &x, &y);
+    if (x != client.x || y != client.y) SDL_SetWindowPosition(c.window, client.x, client.y);
 }
 
 void SdlWindowSystem::Raise(Window&)
@@ -214,6 +222,29 @@ void SdlWindowSystem::Raise(Window&)
     if (c.window == nullptr) return;
     SDL_RaiseWindow(c.window);
     SDL_SetWindowInputFocus(c.window);
+}
+
+void SdlWindowSystem::Restyle(Window& window)
+{
+    Context& c = Current();
+    if (c.window == nullptr) return;
+    SDL_SetWindowBordered(c.window, (window.Style() & WS_CAPTION) == WS_CAPTION ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlWindowSystem::SetFullScreen(Window&, bool fullScreen)
+{
+    Context& c = Current();
+    if (c.window == nullptr) return;
+    // The desktop's own mode: the back buffer is scaled to it when presented, and no
+    // display mode change can leave the screen in another after a crash.
+    SDL_SetWindowFullscreen(c.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+Point SdlWindowSystem::ScreenSize() const
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return {kPrimaryScreenWidth, kPrimaryScreenHeight};
+    return {mode.w, mode.h};
 }
 
 void SdlWindowSystem::PumpEvents()
