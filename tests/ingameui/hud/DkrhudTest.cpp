@@ -380,7 +380,7 @@ TEST(Dkrhud, TheWalksServerStepsGoOutAtTheirPlaceAndAChatLineComesBack)
 {
     TestSupport::TempDir dir;
     const std::filesystem::path script = dir.Path() / "order-walk.txt";
-    TestSupport::WriteFileText(script, "wait 0.5\nkey 73\nkey 13\ntype hello\nkey 13\necho Echo\nserver 254\nwait 1\n");
+    TestSupport::WriteFileText(script, "key 73\nkey 13\ntype hello\nkey 13\necho Echo\nserver 254\nleft\n");
     const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
     const TestSupport::ProgramRun run = Dkrhud({"walk", "--pack", pack, "--script", script.string()});
     ASSERT_EQ(run.status, 0) << run.err;
