@@ -388,16 +388,10 @@ MasterInput ReadMasterInput(std::istream& in)
             line.text = text.substr(5);
             for (const char c : line.text)
                 if (!KeyForCharacter(c)) throw bad;
-        } else if (w[0] == "until" && w.size() == 3) {
+        } else if ((w[0] == "until" || w[0] == "until-file") && w.size() == 3) {
             const auto ms = Number(w[2], 600000);
             if (!ms || *ms == 0) throw bad;
-            line.kind = Kind::Until;
-            line.text = w[1];
-            line.ms = *ms;
-        } else if (w[0] == "until-file" && w.size() == 3) {
-            const auto ms = Number(w[2], 600000);
-            if (!ms || *ms == 0) throw bad;
-            line.kind = Kind::UntilFile;
+            line.kind = w[0] == "until" ? Kind::Until : Kind::UntilFile;
             line.text = w[1];
             line.ms = *ms;
         } else if (w[0] == "wait" && w.size() == 2) {

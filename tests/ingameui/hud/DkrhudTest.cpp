@@ -107,34 +107,31 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene :
-         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
-          "trade", "passive", "passive-far", "party", "public-parties"}) {
-        const auto file = (dir / (scene + ".png")).string();
-        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
-                                                   {"scene", scene, "--screenshot", file},
+    // Each scene at the default size; the in-game UI in play, in the game's own units, at
+    // two window sizes too: the orbs full, the flask bar with two flasks, the menu buttons
+    // and the experience bar above the open character panel (the hero's attributes) and
+    // inventory; the chat raised above them, the line the server sent back shown as it
+    // came ("<b>{ready}" as characters) over the line being typed on Global.
+    struct Scene {
+        std::string name, size;
+    };
+    std::vector<Scene> scenes;
+    for (const char* scene : {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote",
+                              "social", "world", "trade", "passive", "passive-far", "party", "public-parties"})
+        scenes.push_back({scene, ""});
+    for (const char* size : {"1024x768", "1920x1080"}) scenes.push_back({"ingame", size});
+    for (const Scene& scene : scenes) {
+        const std::string name = scene.size.empty() ? scene.name : scene.name + "-" + scene.size;
+        const auto file = (dir / (name + ".png")).string();
+        std::vector<std::string> args{"scene", scene.name, "--screenshot", file};
+        if (!scene.size.empty()) args.insert(args.end(), {"--size", scene.size});
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud", args,
                                                    TestSupport::SourceDir() / "content/files");
-        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
-        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + scene + ".png");
+        ASSERT_EQ(drawn.status, 0) << name << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + name + ".png");
         const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
                                                       {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << scene << ": " << compared.err;
-    }
-    // The in-game UI in play, in the game's own units at two window sizes: the orbs full,
-    // the flask bar with two flasks, the menu buttons and the experience bar above the open
-    // character panel (the hero's attributes) and inventory; the chat raised above them,
-    // the line the server sent back shown as it came ("<b>{ready}" as characters) over the
-    // line being typed on Global.
-    for (const std::string size : {"1024x768", "1920x1080"}) {
-        const auto file = (dir / ("ingame-" + size + ".png")).string();
-        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
-                                                   {"scene", "ingame", "--size", size, "--screenshot", file},
-                                                   TestSupport::SourceDir() / "content/files");
-        ASSERT_EQ(drawn.status, 0) << size << ": " << drawn.out << drawn.err;
-        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-ingame-" + size + ".png");
-        const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
-                                                      {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << size << ": " << compared.err;
+        EXPECT_EQ(compared.out, "same\n") << name << ": " << compared.err;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
