@@ -3,6 +3,7 @@
 
 #include "Resource/FileResource.h"
 #include "app/Random.h"
+#include "file/Exceptions.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "platform/MessageBox.h"
@@ -22,6 +23,23 @@ Resource::Handle<SoundResource> GetSoundResource(const std::wstring& path, Resou
     return Resource::GetOrLoadFile<SoundResource>(
         manager, path, [&](const std::wstring& at) { return std::make_unique<SoundResource>(at, &manager); }, {},
         L"sound");
+}
+
+void LoadSoundList(const std::vector<std::wstring>& files, std::vector<SoundHandle>& sounds)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    for (const std::wstring& file : files) sounds.push_back(GetSoundResource(file, manager));
+}
+
+void LoadDirectorySounds(const std::wstring& directory, std::vector<SoundHandle>& sounds)
+{
+    try {
+        std::vector<std::wstring> files;
+        File::ListDirectory(directory, files);
+        // Appended one by one, so that a file missing half way keeps the ones before it.
+        for (const std::wstring& file : files) LoadSoundList({file}, sounds);
+    } catch (const File::FileNotFound&) {
+    }
 }
 
 namespace {

@@ -118,6 +118,12 @@ private:
 // the sound of its moved path is taken instead; any other failure is reported and
 // thrown on.
 Resource::Handle<SoundResource> GetSoundResource(const std::wstring& path, Resource::ResourceManager& manager);
+// Appends the default manager's sound of each file, loaded on first use.
+void LoadSoundList(const std::vector<std::wstring>& files, std::vector<SoundHandle>& sounds);
+// Appends the sound of every file directly in the folder, in the pack's record order
+// (sub-folders are skipped); without a pack, the files on disk. A missing folder or
+// file ends the list quietly with what was appended so far.
+void LoadDirectorySounds(const std::wstring& directory, std::vector<SoundHandle>& sounds);
 // The manager's group of that name, else a new one loaded from its pattern (its sounds
 // from the same manager); a failure is reported through the error callback and thrown on.
 Resource::Handle<SoundGroup> GetSoundGroup(const std::wstring& name, Resource::ResourceManager& manager);

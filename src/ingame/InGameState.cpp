@@ -122,6 +122,9 @@ void InGameState::ConnectToInstance(const Network::InstanceTicket& ticket, const
     // The chat window hears the session it is bound to: what the new one says before
     // the player stands in the area waits here.
     pendingSession_->ChatReceived.Add(this, &InGameState::QueueChatMessage);
+    // The playing character's league is the one the account's character list gave it.
+    if (const Network::CharacterEntry* character = login_ ? login_->FindCharacter(characterName) : nullptr)
+        pendingSession_->SetLeagueName(character->league);
     pendingSession_->EnteredInstance.Add(this, &InGameState::OnEnteredInstance);
 }
 

@@ -13,6 +13,7 @@
 #include "items/ItemComponentTypes.h"
 #include "objects/types/ComponentRegistry.h"
 #include "objects/types/ObjectType.h"
+#include "scripting/ClientWorldItem.h"
 
 #include <memory>
 #include <string>
@@ -88,7 +89,9 @@ private:
 
 // An item's art and the sound of its visual identity, following the identity its
 // "Base" component is given.
-class RenderItem final : public Items::ItemComponent, private Items::Base::VisualIdentityListener {
+class RenderItem final : public Items::ItemComponent,
+                         public Game::ItemHeldSound,
+                         private Items::Base::VisualIdentityListener {
 public:
     // Starts with the type's art and visual identity sound and listens to the item's
     // "Base" component (which the type requires, so it is made first).
@@ -96,7 +99,8 @@ public:
     ~RenderItem() override;
 
     ItemArtHandle GetArtHandle() const { return art_; }
-    const SoundHandle& Sound() const { return sound_; }
+    // Played when the item is placed into a container, and when it lands on the ground.
+    const SoundHandle& Sound() const override { return sound_; }
     const RenderItemType& Type() const { return *type_; }
 
 private:

@@ -230,6 +230,7 @@ void LoginSession::OnMessage(SocketStream& stream, std::unique_ptr<Message> mess
         return AcceptTicket(static_cast<const InstanceTicketMessage&>(*message).ticket);
     case CharacterListMessage::kId: {
         const auto& list = static_cast<const CharacterListMessage&>(*message);
+        characters_ = list.characters;
         return CharacterListReceived.Invoke(list.characters, list.selectIndex);
     }
     case LeagueListMessage::kId:
@@ -249,6 +250,13 @@ void LoginSession::OnMessage(SocketStream& stream, std::unique_ptr<Message> mess
     case U8Message::kDisconnect: return Disconnect(code);
     default: return;
     }
+}
+
+const CharacterEntry* LoginSession::FindCharacter(std::wstring_view name) const
+{
+    for (const CharacterEntry& character : characters_)
+        if (character.name == name) return &character;
+    return nullptr;
 }
 
 }  // namespace Network

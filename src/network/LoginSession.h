@@ -85,6 +85,10 @@ public:
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
     ConnectionState State() const { return connectionState_; }
+    // The account's characters as the last character list gave them (none before one
+    // came); the character of that name, or null.
+    const std::vector<CharacterEntry>& Characters() const { return characters_; }
+    const CharacterEntry* FindCharacter(std::wstring_view name) const;
     // The stream (null before the first connect), for the screens that write to it.
     SocketStream* Stream() const { return stream_.get(); }
 
@@ -102,6 +106,7 @@ private:
     std::unique_ptr<Utility::AsyncConnect> pendingConnect_;
     ConnectionState connectionState_ = kNotConnected;
     std::wstring characterName_;
+    std::vector<CharacterEntry> characters_;
 };
 
 }  // namespace Network

@@ -4,13 +4,13 @@
 #include "Resource/ResourceManager.h"
 #include "app/Log.h"
 #include "audio/MusicPlayer.h"
+#include "audio/SoundResources.h"
 #include "audio/StreamedSound.h"
 #include "data/BackendErrors.h"
 #include "ingame/InGameState.h"
 #include "ingameui/hud/MessageList.h"
 #include "network/LoginSession.h"
 #include "platform/Text.h"
-#include "pregame/MenuSounds.h"
 #include "renderer/Screenshot.h"
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsPanel.h"
@@ -150,7 +150,7 @@ void PreGameState::CreateAreas()
         std::vector<Audio::SoundHandle>& samples = options_->Sound()->SampleSounds();
         samples.clear();
         try {
-            LoadDirectorySounds(MenuVocalTestSounds, samples);
+            Audio::LoadDirectorySounds(MenuVocalTestSounds, samples);
         } catch (const std::exception& error) {
             // Sounds that cannot be made (no audio device) leave the panel without samples.
             Report(L"No vocal test sounds", error);

@@ -1,4 +1,4 @@
-// The ClientWorldItem and RenderItem components.
+// The ClientWorldItem component.
 #include "scripting/ClientWorldItem.h"
 
 #include "animation/SoundEvents.h"
@@ -6,24 +6,6 @@
 #include "objects/types/ComponentLookup.h"
 
 namespace Game {
-
-std::unique_ptr<Component> RenderItemType::CreateInstance(ObjectInstance& owner)
-{
-    return std::make_unique<RenderItem>(owner, *this);
-}
-
-bool RenderItemType::SetString(const std::string& key, const std::wstring& value)
-{
-    Audio::SoundHandle* sound = key == "drop_sound" ? &dropSound : key == "use_sound" ? &useSound : nullptr;
-    if (sound == nullptr) return false;
-    *sound = Audio::GetSoundResource(value, Resource::GetDefaultResourceManager());
-    return true;
-}
-
-RenderItem* GetRenderItemComponent(const ObjectInstance& object)
-{
-    return FindComponentAs<RenderItem>(object, RenderItemType::ComponentName);
-}
 
 std::unique_ptr<Component> ClientWorldItemType::CreateInstance(ObjectInstance& owner)
 {
@@ -79,9 +61,9 @@ void ClientWorldItem::OnAnimationEvent(const AnimationEventBase& event)
         return;
     const auto* worldItem = FindComponentAs<WorldItem>(Owner(), WorldItemType::ComponentName);
     const Items::Item* item = worldItem != nullptr ? worldItem->Item() : nullptr;
-    const auto* render = item != nullptr ? GetRenderItemComponent(*item) : nullptr;
-    if (render == nullptr || !render->dropSound) return;
-    const Audio::SoundHandle sound = render->dropSound;
+    const auto* held = item != nullptr ? FindComponentAs<const ItemHeldSound>(*item, ItemHeldSound::ComponentName) : nullptr;
+    if (held == nullptr || !held->Sound()) return;
+    const Audio::SoundHandle sound = held->Sound();
     if (auto* sounds = Animation::GetSoundEventsComponent(controller_->Owner())) Animation::PlaySoundAtObject(*sounds, sound);
 }
 

@@ -1,7 +1,7 @@
 // The ClientWorldItem component of items lying on the ground: the generic drop sound
 // when an item has just been dropped, and the item's own drop sound when its drop
-// animation touches the ground (its "contact" event). RenderItem is the client item
-// component that holds that sound.
+// animation touches the ground (its "contact" event), the sound the item's "RenderItem"
+// component holds.
 #pragma once
 
 #include "audio/SoundResources.h"
@@ -16,37 +16,19 @@
 
 namespace Game {
 
-// The item's drop sound, null when the item has none. Only the sound is built: the
-// rest of the item's client look is not yet.
-class RenderItemType : public ComponentType {
+// What a ground item's own drop sound comes from: the sound its item's "RenderItem"
+// component holds (its visual identity's). That component belongs to the item types'
+// client registry, made above this library; it implements this view of itself.
+class ItemHeldSound {
 public:
     static constexpr char ComponentName[] = "RenderItem";
 
-    explicit RenderItemType(ObjectType&) {}
-    std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
-    // "drop_sound" and "use_sound": sound files, from the default resource manager.
-    bool SetString(const std::string& key, const std::wstring& value) override;
+    // The sound the component holds, empty when none.
+    virtual const Audio::SoundHandle& Sound() const = 0;
 
-    Audio::SoundHandle dropSound;
-    Audio::SoundHandle useSound;
+protected:
+    ~ItemHeldSound() = default;
 };
-
-class RenderItem : public Component {
-public:
-    RenderItem(ObjectInstance& owner, const RenderItemType& type)
-        : Component(owner), dropSound(type.dropSound), type_(&type)
-    {
-    }
-    // The type's use sound (a new reference); empty when the type has none.
-    Audio::SoundHandle GetUseSound() const { return type_->useSound; }
-    Audio::SoundHandle dropSound;
-
-private:
-    const RenderItemType* type_;
-};
-
-// The object's RenderItem component, or null.
-RenderItem* GetRenderItemComponent(const ObjectInstance& object);
 
 class ClientWorldItemType : public ComponentType {
 public:

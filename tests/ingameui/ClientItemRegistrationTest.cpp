@@ -10,6 +10,7 @@
 #include "items/Item.h"
 #include "items/ItemComponentRegistry.h"
 #include "items/ItemRegistration.h"
+#include "objects/types/ComponentLookup.h"
 #include "platform/Text.h"
 #include "support/ReportedErrors.h"
 #include "support/TestSupport.h"
@@ -280,6 +281,10 @@ TEST_F(ClientItems, TypesTakeTheirSoundsAndItemsFollowTheirIdentity)
     EXPECT_EQ(&render->Type(), type);
     EXPECT_FALSE(render->GetArtHandle());
     EXPECT_EQ(NameOf(render->Sound()), L"Audio/sword.ogg");
+    // A ground item finds the same sound by the component's name, for its landing.
+    const auto* held = Game::FindComponentAs<const Game::ItemHeldSound>(item, Game::ItemHeldSound::ComponentName);
+    ASSERT_EQ(held, render);
+    EXPECT_EQ(NameOf(held->Sound()), L"Audio/sword.ogg");
 
     struct Step {
         uint32_t identity;

@@ -275,6 +275,37 @@ TEST(Dkrpeer, AWaitLimitEndsThePeerWithWhatItWaitedFor)
     }
 }
 
+// An await-file step holds what comes after it until whoever drives the peer makes the
+// file (a walk's server line at its place); without the file, its limit ends the peer.
+TEST(Dkrpeer, AnAwaitFileStepHoldsTheScriptUntilItsFileComes)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path gate = dir / "gate";
+    TestSupport::WriteFileText(dir / "s.txt", "await-file " + gate.string() + "\nsend 05\n");
+    PeerProcess peer(std::vector<std::wstring>{L"login", L"--script", (dir / "s.txt").wstring()});
+    const std::string port = peer.Port();
+    ASSERT_FALSE(port.empty()) << peer.Read("err.txt");
+    Platform::Socket socket = Platform::ConnectTcp("127.0.0.1", port, true, 5000);
+    ASSERT_TRUE(socket.IsOpen());
+    // Nothing before the file.
+    EXPECT_EQ(socket.WaitReadable(500), Platform::kSocketTimedOut);
+    TestSupport::WriteFileText(gate, "");
+    ASSERT_EQ(socket.WaitReadable(20000), 0);
+    uint8_t byte = 0;
+    ASSERT_EQ(socket.Receive(&byte, 1), 1);
+    EXPECT_EQ(byte, 0x05);
+    socket.Close();
+    EXPECT_EQ(peer.Finish(), 0) << peer.Read("err.txt");
+
+    TestSupport::WriteFileText(dir / "never.txt", "await-file " + (dir / "never").string() + " within=300\n");
+    PeerProcess waiting(std::vector<std::wstring>{L"login", L"--script", (dir / "never.txt").wstring()});
+    const std::string second = waiting.Port();
+    ASSERT_FALSE(second.empty()) << waiting.Read("err.txt");
+    Platform::Socket client = Platform::ConnectTcp("127.0.0.1", second, true, 5000);
+    EXPECT_EQ(waiting.Finish(), 1);
+    EXPECT_EQ(waiting.Read("err.txt"), "step 0: no file " + (dir / "never").string() + " within 300 ms\n");
+}
+
 TEST(Dkrpeer, MasterPrintsWhatTheLinkSaysAndInjectsAfterTheFirstFrame)
 {
     PeerProcess master(std::vector<std::wstring>{L"master", L"--send-key", L"1,1,65", L"--click", L"100,200"});
@@ -515,6 +546,8 @@ TEST(Dkrpeer, MasterRefusesABadInputScript)
         {"click 1,x\n", "line 1: cannot read \"click 1,x\""},
         {"type caf\xc3\xa9\n", "line 1: cannot read \"type caf\xc3\xa9\""},
         {"until Done 0\n", "line 1: cannot read \"until Done 0\""},
+        {"until-file /tmp/x 0\n", "line 1: cannot read \"until-file /tmp/x 0\""},
+        {"until-file /tmp/x\n", "line 1: cannot read \"until-file /tmp/x\""},
         {"wait soon\n", "line 1: cannot read \"wait soon\""},
         {"press 13\n", "line 1: cannot read \"press 13\""},
         {"wheel 274\n", "line 1: cannot read \"wheel 274\""},

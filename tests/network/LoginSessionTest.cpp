@@ -176,6 +176,12 @@ TEST(LoginSession, AFullLoginAtEveryChunkingPassesTheNameWithTheTicket)
             if (leaguesFirst) std::swap(expected[4], expected[5]);
             EXPECT_EQ(recorder.lines, expected);
             EXPECT_EQ(state.requested, std::vector<std::u16string>{u"Bo"});
+            // The list stays with the session: the playing character's league is found by name.
+            ASSERT_EQ(session.Characters().size(), 2u);
+            ASSERT_NE(session.FindCharacter(L"Bo"), nullptr);
+            EXPECT_EQ(session.FindCharacter(L"Bo")->league, L"Hard");
+            EXPECT_EQ(session.FindCharacter(L"Ann")->league, L"Standard");
+            EXPECT_EQ(session.FindCharacter(L"bo"), nullptr);
         }
     }
 }

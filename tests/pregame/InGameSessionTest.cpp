@@ -466,7 +466,7 @@ TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInI
     EXPECT_EQ(H().Manager().StackSize(), 1u);
     const float* height = UI::FindNumberConstant(L"$buttonHeight");
     ASSERT_NE(height, nullptr);
-    EXPECT_EQ(*height, 32.0f);
+    EXPECT_EQ(*height, 48.0f);
     EXPECT_EQ(inGame_->QueuedChatLines(), 0u);
     const auto& lines = Ui().GetChatWindow()->Chat().log.Lines();
     ASSERT_EQ(lines.size(), 2u);

@@ -7,13 +7,13 @@
 #include "AudioTesting.h"
 #include "Resource/ResourceManager.h"
 #include "audio/MusicPlayer.h"
+#include "audio/SoundResources.h"
 #include "audio/StreamedSound.h"
 #include "data/BackendErrors.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "ingameui/hud/MessageList.h"
 #include "network/LoginSession.h"
-#include "pregame/MenuSounds.h"
 #include "settings/GameConfig.h"
 #include "settings/options/OptionsPanel.h"
 #include "support/PreGameHarness.h"
@@ -106,8 +106,8 @@ TEST_F(PreGame, EnteringBuildsTheAreasLogAndPanelAndPushesTheLoginScreen)
     EXPECT_EQ(State().InputBlocker()->GetBackgroundColour(), 0xC8000000u);
     EXPECT_EQ(State().MessageLog()->GetParent(), State().VisibleArea());
     EXPECT_EQ(State().MessageLog()->GetWidth(), 502.0f);
-    // 1590 lies below the sample layouts' 1080 units: the log ends 10 above their bottom.
-    EXPECT_EQ(State().MessageLog()->GetPosition(), (UI::PointF{10.0f, 1070.0f}));
+    // The log ends 10 above the bottom of the sample layouts' 1600 units.
+    EXPECT_EQ(State().MessageLog()->GetPosition(), (UI::PointF{10.0f, 1590.0f}));
     EXPECT_EQ(State().InputBlocker()->GetSize(), State().Root().GetRootFrame()->GetSize());
     EXPECT_EQ(State().OceanLabel()->GetText(), L"");
     EXPECT_EQ(H().Backdrop().calls, (std::vector<std::string>{"resize 1280x720", "create 1280x720"}));
@@ -345,7 +345,7 @@ TEST_F(PreGame, TheMenuAmbienceCrossFadesIntoTheHoldAndBack)
 
 // The sample pack's vocal folder holds two sounds and a sub-folder: two handles, in the
 // folder's record order; a folder found nowhere leaves the list as it was.
-TEST(MenuSounds, AFolderGivesItsOwnFilesInRecordOrder)
+TEST(FolderSounds, AFolderGivesItsOwnFilesInRecordOrder)
 {
     const std::unique_ptr<File::PackFile> pack =
         File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false);
@@ -355,13 +355,13 @@ TEST(MenuSounds, AFolderGivesItsOwnFilesInRecordOrder)
     std::vector<std::wstring> listed;
     File::ListDirectory(States::MenuVocalTestSounds, listed);
     std::vector<Audio::SoundHandle> sounds;
-    States::LoadDirectorySounds(States::MenuVocalTestSounds, sounds);
+    Audio::LoadDirectorySounds(States::MenuVocalTestSounds, sounds);
     ASSERT_EQ(sounds.size(), 2u);
     ASSERT_EQ(listed.size(), 2u);
     for (size_t i = 0; i < sounds.size(); ++i) EXPECT_EQ(sounds[i]->Name(), listed[i]);
     for (const std::wstring& path : listed) EXPECT_EQ(path.find(L"/Pain/"), std::wstring::npos);
 
-    States::LoadDirectorySounds(L"Audio/Sound Effects/CharacterSounds/Vocal/Nobody", sounds);
+    Audio::LoadDirectorySounds(L"Audio/Sound Effects/CharacterSounds/Vocal/Nobody", sounds);
     EXPECT_EQ(sounds.size(), 2u);
 
     // The music table is read once a manager: the second getter only counts.

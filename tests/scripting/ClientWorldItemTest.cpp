@@ -105,28 +105,3 @@ TEST_F(GroundItems, ANewVisualsControllerTakesOver)
 }
 
 }  // namespace
-
-namespace {
-
-// The RenderItem settings name the item's sounds: the drop sound and the use sound its
-// component hands out (none when the settings name none).
-TEST_F(GroundItems, RenderItemHoldsTheUseSound)
-{
-    WriteFileBytes(Dir() / "Audio/flask_use.ogg", Tools::EncodeToneOgg({660, 22050, 1, 0.25, 0.5}));
-    auto handle = Type("flask", L"", L"");
-    Game::GameObject& owner = Make(handle);
-    Game::RenderItemType sounding(handle->Type());
-    EXPECT_TRUE(sounding.SetString("use_sound", L"Audio/flask_use.ogg"));
-    EXPECT_FALSE(sounding.SetString("use_noise", L"Audio/flask_use.ogg"));
-    const auto component = sounding.CreateInstance(owner);
-    const auto* render = dynamic_cast<const Game::RenderItem*>(component.get());
-    ASSERT_NE(render, nullptr);
-    EXPECT_TRUE(render->GetUseSound());
-    EXPECT_FALSE(render->dropSound);
-    Game::RenderItemType silent(handle->Type());
-    EXPECT_FALSE(dynamic_cast<const Game::RenderItem&>(*silent.CreateInstance(owner)).GetUseSound());
-    // A type without the component has none to give.
-    EXPECT_EQ(Game::GetRenderItemComponent(owner), nullptr);
-}
-
-}  // namespace

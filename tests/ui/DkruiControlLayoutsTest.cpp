@@ -50,7 +50,7 @@ TEST(DkruiClick, ClicksTogglesBoxesAndKeepsOneRadioButtonOfAGroup)
         for (size_t i = 0; i < 5; ++i)
             expected += std::string("checked root.boxes.") + names[i] + " " + c.checked[i] + "\n";
         EXPECT_EQ(Checked(run.out), expected) << c.paths.back();
-        EXPECT_NE(run.out.find("root.boxes.group.b | RadioButton | 120 16 24 24 |"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("root.boxes.group.b | RadioButton | 178 24 24 24 |"), std::string::npos) << run.out;
     }
 }
 
@@ -95,19 +95,19 @@ TEST(DkruiCombo, OpensFillsAndFollowsTheKeys)
         std::string out;
     };
     const Case cases[] = {
-        // Three rows of 16 and the 20 of the margins, below the box; type-ahead wraps.
+        // Three rows of 24 and the 20 of the margins, below the box; type-ahead wraps.
         {{"lists.opensDown", "--items", "Apple,banana,Blueberry", "--keys", "b,b,b"},
-         "list 28 96 page 3 scrollbar 0\nhighlight 1 selected 0 open 1\n"},
+         "list 41 133 page 3 scrollbar 0\nhighlight 1 selected 0 open 1\n"},
         // Enter commits and drops the focus: the Up after it reaches nothing.
         {{"lists.opensDown", "--items", "Apple,banana,Blueberry", "--keys", "Down,Down,Enter,Up"},
-         "list 28 96 page 3 scrollbar 0\nhighlight 2 selected 2 open 0\n"},
+         "list 41 133 page 3 scrollbar 0\nhighlight 2 selected 2 open 0\n"},
         // A negative drop height opens above; ten rows need the scroll bar.
         {{"lists.opensUp", "--items", "1,2,3,4,5,6,7,8,9,10", "--keys", "Up"},
-         "list -60 0 page 3 scrollbar 1\nhighlight 0 selected 0 open 1\n"},
+         "list -89 0 page 3 scrollbar 1\nhighlight 0 selected 0 open 1\n"},
         // Combo mode: the same list through the text field's forwarded keys.
         {{"lists.typed", "--items", "North,South", "--keys", "Down,Enter"},
-         "list 28 80 page 2 scrollbar 0\nhighlight 1 selected 1 open 0\n"},
-        {{"lists.opensDown", "--items", ""}, "list 28 48 page 0 scrollbar 0\nhighlight -1 selected -1 open 1\n"},
+         "list 41 109 page 2 scrollbar 0\nhighlight 1 selected 1 open 0\n"},
+        {{"lists.opensDown", "--items", ""}, "list 41 61 page 0 scrollbar 0\nhighlight -1 selected -1 open 1\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args{"combo", kLists};

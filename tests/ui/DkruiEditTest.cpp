@@ -68,14 +68,14 @@ TEST(DkruiSlider, KeysThenTheWheel)
 
 TEST(DkruiScroll, TheWheelOverTheContentScrollsTheFrame)
 {
-    // 1000 of content in a view of 400: maximum 600, a page of 400, steps of 20 and
+    // 1481 of content in a view of 593: maximum 888, a page of 593, steps of 30 and
     // 3 lines a notch; the position stops at maximum - page.
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "scroll 0 600 400 20\n"},
-        {{"--wheel", "1", "--wheel", "2"}, "scroll 180 600 400 20\n"},
-        {{"--wheel", "100"}, "scroll 200 600 400 20\n"},
-        {{"--wheel", "2", "--wheel", "-1"}, "scroll 60 600 400 20\n"},
-        {{"--wheel", "-1"}, "scroll 0 600 400 20\n"},
+        {{}, "scroll 0 888 593 30\n"},
+        {{"--wheel", "1", "--wheel", "2"}, "scroll 270 888 593 30\n"},
+        {{"--wheel", "100"}, "scroll 295 888 593 30\n"},
+        {{"--wheel", "2", "--wheel", "-1"}, "scroll 90 888 593 30\n"},
+        {{"--wheel", "-1"}, "scroll 0 888 593 30\n"},
     };
     for (const auto& [wheels, out] : cases) {
         std::vector<std::string> args{"scroll", kTextAndScroll, "edit.rows"};

@@ -73,7 +73,7 @@ TEST(DkruiGallery, ChecksAndDumpsAsItsGoldenSays)
         EXPECT_EQ(Dkrui({"check", screen}).out, "ok\n") << screen;
     // The waiting state finds its notice by this path.
     EXPECT_NE(Dkrui({"dump", "Metadata/UI/LoadingState/WaitingState.ui"})
-                  .out.find("\nroot.waitingStateBackgroundFrame.noticeFrame.notice | Label | 20 40 440 40 | "),
+                  .out.find("\nroot.waitingStateBackgroundFrame.noticeFrame.notice | Label | 29.5 59.5 652 59 | "),
               std::string::npos);
 }
 

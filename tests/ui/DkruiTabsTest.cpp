@@ -63,11 +63,11 @@ TEST(DkruiTabs, ButtonsSitAsTheAlignmentSays)
         int overflow;
     };
     const Case cases[] = {
-        {"left", "panels.wide", "0", 800.0f, 0},
-        {"centre", "panels.wide", "1", 800.0f, 0},
-        {"right", "panels.wide", "2", 800.0f, 0},
-        {"centre overflowing starts at 0", "panels.narrow", "1", 200.0f, 1},
-        {"right overflowing still ends at the width", "panels.narrow", "2", 200.0f, 1},
+        {"left", "panels.wide", "0", 1185.0f, 0},
+        {"centre", "panels.wide", "1", 1185.0f, 0},
+        {"right", "panels.wide", "2", 1185.0f, 0},
+        {"centre overflowing starts at 0", "panels.narrow", "1", 296.0f, 1},
+        {"right overflowing still ends at the width", "panels.narrow", "2", 296.0f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -63,8 +63,8 @@ bool IsShade(const std::wstring& name)
 TEST_F(SampleArt, EveryControlImageIsOneFlatRegionOfTheAtlas)
 {
     ASSERT_EQ(UI::GetUIManager().LoadUISettings(L"Metadata/UI/UISettings.xml"), 0);
-    EXPECT_EQ(UI::GetUIManager().BaseWidth(), 1920u);
-    EXPECT_EQ(UI::GetUIManager().BaseHeight(), 1080u);
+    EXPECT_EQ(UI::GetUIManager().BaseWidth(), 2844u);
+    EXPECT_EQ(UI::GetUIManager().BaseHeight(), 1600u);
     UiTest::BatchOnDevice on;
     std::set<uint32_t> colours;
     for (const std::wstring& name : ControlImages()) {

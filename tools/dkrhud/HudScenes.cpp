@@ -190,7 +190,7 @@ const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
                                                 "chat", "instances", "vote", "social", "world", "trade", "passive",
-                                                "passive-far", "party", "public-parties"};
+                                                "passive-far", "party", "public-parties", "ingame"};
     return names;
 }
 
@@ -211,13 +211,16 @@ void Draw(Device& device, const std::string& name)
     resources.OnDeviceReset(device);
     if (name == "world" || name.starts_with("passive")) HudTool::LoadWorldSettings();
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
-    ui.SetBaseResolution(1920, LayoutHeight(name));
+    // The scenes of the in-game layout stand in the game's own units (the settings' base
+    // resolution); the widget scenes on a layout of their own.
+    if (name != "confirmation" && name != "ingame") ui.SetBaseResolution(1920, LayoutHeight(name));
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     DefineHudArt();
     DefineSkin();
     {
         std::unique_ptr<SampleFlasks> flasks;
         std::shared_ptr<PlayScene> play;
+        std::shared_ptr<InGameScene> inGameScene;
         // Default key names, from settings that are never written (a name of this
         // process's own: scenes are drawn side by side).
         const auto configPath = std::filesystem::temp_directory_path() /
@@ -245,6 +248,9 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
         } else if (name == "play") {
             play = BuildPlayScene(top);
+        } else if (name == "ingame") {
+            config = std::make_unique<Settings::GameConfig>(configPath.wstring());
+            inGameScene = BuildInGameScene(root);
         } else if (name == "confirmation") {
             // The in-game layout and its owner; the shared confirmation window asks its
             // question over the dimmed backdrop, the action on the right.
@@ -312,6 +318,10 @@ void Draw(Device& device, const std::string& name)
             for (UI::ItemPicture* picture : chat->LogLinkPictures())
                 picture->SetArt(UI::GetImageReference(L"Art/2DArt/UIImages/Items/SampleFlask"));
         }
+        if (inGameScene) {
+            // The chat's background fades in; the panels' rows settle.
+            for (int frame = 0; frame < 12; ++frame) AdvanceInGameScene(*inGameScene, root, 100);
+        }
         if (play) {
             // Two seconds of UI time: the notices rise into place; the labels are laid out
             // once their texts are measured.
@@ -328,6 +338,7 @@ void Draw(Device& device, const std::string& name)
             Check(device.Present(), "Present");
         }
         inGame.reset();
+        inGameScene.reset();
         root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
         windowScene.reset();
         config.reset();

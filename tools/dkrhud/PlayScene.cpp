@@ -2,15 +2,21 @@
 // member type, the world areas, the stats and the map modifier descriptions).
 #include "PlayScene.h"
 #include "SampleDrops.h"
+#include "SampleFlasks.h"
+#include "support/ui/StubPanels.h"
 
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/CornerMap.h"
+#include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/LabelLayout.h"
 #include "ingameui/hud/MinimapView.h"
 #include "ingameui/hud/NotificationStack.h"
 #include "ingameui/hud/PartyFrames.h"
 #include "ingameui/items/WorldObjectPopup.h"
+#include "ingameui/social/ChatLog.h"
+#include "ingameui/social/ChatWindow.h"
+#include "ingameui/windows/InGamePanel.h"
 #include "items/Components.h"
 #include "items/Item.h"
 #include "items/ItemComponentRegistry.h"
@@ -23,14 +29,17 @@
 #include "objects/Life.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Player.h"
+#include "objects/Stats.h"
 #include "objects/types/ComponentLookup.h"
 #include "stats/SortedStatList.h"
 #include "ui/ControlTypes.h"
+#include "ui/UIRoot.h"
 #include "ui/ImageReference.h"
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
 #include <array>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,7 +47,7 @@ namespace HudScenes {
 
 namespace {
 
-void DefinePlayArt()
+void DefinePlayRegions()
 {
     const std::wstring atlas = L"Art/2DArt/UIImages/SampleHud.dds";
     struct Region {
@@ -59,6 +68,11 @@ void DefinePlayArt()
     };
     for (const Region& r : regions)
         UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + r.name, atlas, r.x, r.y, r.w, r.h);
+}
+
+void DefinePlayArt()
+{
+    DefinePlayRegions();
     UI::DefineTextConstant(L"$fontNameSmallcaps", L"DejaVu Sans");
     UI::DefineNumberConstant(L"$globalFontSizeSmall", 20);
     UI::DefineNumberConstant(L"$globalFontSizeNormal", 24);
@@ -223,6 +237,71 @@ struct PlayScene {
     UI::CornerMap* corner = nullptr;
     UI::NotificationStack* notices = nullptr;
 };
+
+// The in-game UI in play: the in-game layout and its owner over the default parts, bound
+// to the play world's session. The hero has his attributes and two flasks; the party
+// shows its two other members; the corner map names the league; the character and
+// inventory panels are open, and the chat's input holds a line being typed under the
+// line the server sent back.
+struct InGameScene {
+    explicit InGameScene(UI::UIRoot& root)
+    {
+        if (!root.LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("the in-game layout does not load");
+        Game::GameObject& hero = *world.players.front();
+        // Level 1 (L x L x 10,000 experience a level), so no refund note stands in front.
+        for (uint32_t level = 0; level < levels.size(); ++level) levels[level] = level * level * 10000;
+        Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName)->Type().thresholds = &levels;
+        PlayWorld::Name(hero, L"Hero");
+        Game::GetLifeComponent(hero)->Mana().SetFromServer(90, 0, 0);
+        Stats::StatSet& stats = Game::GetStatsComponent(hero)->Type().BaseStats();
+        for (const auto& [stat, value] : {std::pair{584, 32}, {590, 14}, {587, 40}})
+            stats.AddContribution(stat, Stats::BaseStatSource, value);
+        PutSampleFlasks(world.session, {0, 2});
+        ui = std::make_unique<UI::InGameUI>(state, root, parts);
+        ui->BindPlayer(&world.session, &world.world);
+        ui->OpenPanel(ui->Panel(UI::HudPanel::Character), false);
+        ui->OpenPanel(ui->Panel(UI::HudPanel::Inventory), false);
+        UI::ChatWindow& chat = *ui->GetChatWindow();
+        chat.OnChatMessage(L"Hero", L"<b>{ready} when you are", {}, UI::kChatOwnMessage);
+        chat.OpenInput();
+        for (const wchar_t c : std::wstring(L"to the crypt")) {
+            UI::KeyEvent key;
+            key.character = c;
+            chat.Input().OnKeyDown(key);
+        }
+    }
+    ~InGameScene() { ui->BindPlayer(nullptr, nullptr); }
+
+    // The default parts, but the chat's fades run on the scene's clock.
+    struct SceneParts final : UI::HudParts {
+        explicit SceneParts(const uint64_t& clock) : clock_(clock) {}
+        std::unique_ptr<UI::ChatWindow> MakeChatWindow() override
+        {
+            return std::make_unique<UI::ChatWindow>([this] { return clock_; });
+        }
+        const uint64_t& clock_;
+    };
+
+    uint64_t clock = 1000;
+    Items::ItemObjectTypes itemTypes;
+    PlayWorld world;
+    Data::ExperienceThresholds levels{};
+    HudTest::StubState state;
+    SceneParts parts{clock};
+    std::unique_ptr<UI::InGameUI> ui;
+};
+
+std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root)
+{
+    DefinePlayRegions();
+    return std::make_shared<InGameScene>(root);
+}
+
+void AdvanceInGameScene(InGameScene& scene, UI::UIRoot& root, uint32_t milliseconds)
+{
+    scene.clock += milliseconds;
+    root.Update(milliseconds);
+}
 
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top)
 {

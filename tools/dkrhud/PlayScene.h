@@ -3,19 +3,27 @@
 // map with the large map's area block and modifiers, and two text notices.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 namespace UI {
 class Frame;
+class UIRoot;
 }
 
 namespace HudScenes {
 
 struct PlayScene;
+struct InGameScene;
 
 // Defines the scene's art and constants over the sample ones and fills the frame; what
 // the widgets show lives as long as the returned object.
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top);
+// The in-game layout loaded into the root and the in-game UI built over it in play (the
+// scene "ingame"); the UI and what it shows live as long as the returned object.
+std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root);
+// The scene's clock (the chat's fades) and the root's time moved on together.
+void AdvanceInGameScene(InGameScene& scene, UI::UIRoot& root, uint32_t milliseconds);
 // One pass of the label layout over the labels as they now stand.
 void LayOutPlaySceneLabels(PlayScene& scene);
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <istream>
 #include <ostream>
 #include <sstream>
@@ -174,6 +175,12 @@ std::vector<WalkStep> ReadWalkScript(std::istream& script)
             step.kind = WalkStep::Kind::Await;
             step.a = static_cast<uint32_t>(*id);
             step.hex = w.size() == 3 ? w[2] : std::string();
+        } else if (w[0] == "echo" && w.size() == 2) {
+            if (w[1].find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_#") !=
+                std::string::npos)
+                throw bad();
+            step.kind = WalkStep::Kind::Echo;
+            step.hex = w[1];
         } else if (w[0] == "wheel" && w.size() == 2) {
             const auto notches = Tools::WholeNumber(w[1], -273, 273);
             if (!notches) throw bad();
@@ -229,21 +236,28 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
             throw LabelScriptError("line " + std::to_string(step.line) + ": " + step.text + " (no --png DIR)");
     if (!png.empty()) fs::create_directories(png);
 
-    // The server's messages go out after its first keep-alive; the master's input once
-    // the client is in the area (the road's selection lines end there), each input
-    // followed by the report of what it shows.
+    // The master's input goes once the client is in the area (the road's selection lines
+    // end there), each input followed by the report of what it shows. Each server message
+    // waits for a file of its own, which the walk makes when it has followed the master
+    // to that message's place among the waits.
     // A stash step makes the area a town and gives the player its tabs.
     std::string stash;
     for (const WalkStep& step : steps)
         if (step.kind == WalkStep::Kind::Stash) stash = step.hex;
     const std::string area = stash.empty() ? LoopbackRoad::kAreaHash : LoopbackRoad::kTownHash;
     std::vector<std::string> instance = LoopbackRoad::InstanceRoad("7", "", area, stash);
+    const WorkFolder work;
+    const auto gate = [&work](const WalkStep& step) { return (work.Path() / ("server-" + std::to_string(step.line))).string(); };
     std::string input;
     uint32_t waitMs = 0;
     for (const WalkStep& step : steps) {
         switch (step.kind) {
-        case WalkStep::Kind::Server: instance.push_back("send " + HexByte(step.a) + step.hex); break;
+        case WalkStep::Kind::Server:
+            instance.push_back("await-file " + gate(step));
+            instance.push_back("send " + HexByte(step.a) + step.hex);
+            break;
         case WalkStep::Kind::Stash: instance.push_back("send " + HexByte(kOpenPanel) + kOpenStashHex); break;
+        case WalkStep::Kind::Echo: instance.push_back("chat sender=" + step.hex); break;
         case WalkStep::Kind::Wheel: input += "wheel " + std::to_string(step.notches) + "\n"; break;
         case WalkStep::Kind::Drag:
             input += "drag " + std::to_string(step.a) + "," + std::to_string(step.b) + "," + std::to_string(step.c) + "," +
@@ -272,8 +286,13 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     // The server takes the keep-alives that come until the client closes.
     instance.push_back("await-close within=" + std::to_string(allMs) + " drop=yes");
 
-    const WorkFolder work;
+    // Enter at the selection until the login server has taken the play: a press that
+    // came before the list is lost, and one that came after would open the chat in the
+    // area, where the walk's own input begins once the client stands in it.
+    const fs::path played = work.Path() / "played";
     LoopbackRoad::Options options;
+    options.selectionInput = "after AtCharacterSelect\nkey 0,1,13\nkey 0,0,13\nuntil-file " + played.string() +
+                             " 3000\nafter EnteredInstance\n";
     options.programs = pack.parent_path();
     options.work = work.Path();
     options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad("", 240000, area));
@@ -281,6 +300,9 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     options.masterInput = input;
     LoopbackRoad::Road road(options);
     if (!road.Start(kStartMs)) throw std::runtime_error(road.Error() + "\n" + road.Report());
+    if (!road.WaitFor(Program::Login, "play Hero", kEnterMs))
+        throw std::runtime_error("the client did not play the character\n" + road.Report());
+    std::ofstream(played).put('\n');
     if (!road.WaitFor(Program::Client, "Entered the instance", kEnterMs))
         throw std::runtime_error("the client did not enter the area\n" + road.Report());
     // The walk follows the master: an input is done once its report came, a picture once
@@ -288,6 +310,7 @@ void RunWalk(const fs::path& pack, const std::vector<WalkStep>& steps, std::ostr
     size_t inputs = 0;
     for (const WalkStep& step : steps) {
         if (step.kind == WalkStep::Kind::Wait) std::this_thread::sleep_for(std::chrono::milliseconds(step.a));
+        if (step.kind == WalkStep::Kind::Server) std::ofstream(gate(step)).put('\n');
         bool done = true;
         if (Reported(step.kind))
             done = road.WaitFor(Program::Master, "status ShownControls ", kEndMs, ++inputs);

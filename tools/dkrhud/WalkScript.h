@@ -15,7 +15,7 @@
 namespace HudTool {
 
 struct WalkStep {
-    enum class Kind { Key, Click, Wait, Server, Shot, Type, Await, Wheel, Drag, Foreground, Stash, Shown, Left };
+    enum class Kind { Key, Click, Wait, Server, Shot, Type, Await, Wheel, Drag, Foreground, Stash, Shown, Left, Echo };
     Kind kind = Kind::Wait;
     size_t line = 0;
     std::string text;       // the line as written
@@ -25,7 +25,7 @@ struct WalkStep {
     int32_t notches = 0;    // wheel
     std::string hex;        // server: the message's body in hexadecimal; type: the text; shot: the name;
                             // await: the field widths ("4,4", maybe none); stash: the tab names "A,B";
-                            // shown: the control's name
+                            // shown: the control's name; echo: the sender
 };
 
 // Reads the script: `key VK` (pressed and released), `click X Y`, `type TEXT` (the rest
@@ -41,17 +41,20 @@ struct WalkStep {
 // NAME,...` (at most once: the area is a town, the player comes with stash tabs of those
 // names, letters, digits, '-' and '_', at most 31 each, and the server opens the stash in
 // `server`'s place), `shown NAME` (waits until the client shows the control NAME: letters,
-// digits, '-' and '_'), `left` (waits until the client has left the area); blank lines and
-// lines starting with '#' are skipped. A bad line throws LabelScriptError ("line N: TEXT").
+// digits, '-' and '_'), `left` (waits until the client has left the area), `echo SENDER`
+// (the server waits for the client's next chat line and sends it back as chat from
+// SENDER: letters, digits, '-', '_' and '#'); blank lines and lines starting with '#' are
+// skipped. A bad line throws LabelScriptError ("line N: TEXT").
 std::vector<WalkStep> ReadWalkScript(std::istream& script);
 
 // Runs the walk with the programs beside `pack` (duskreach, tools/dkrpeer/dkrpeer): the
-// client logs in and enters the area; the server sends the `server` messages; then the
-// testing master runs the steps in order: each input, then it waits for the client's
-// report of its shown controls (a key, click, type, wheel, drag or foreground line);
-// `shown` waits for a report that names its control (one "shown" line); `left` for the
-// client's leaving; `wait` pauses; `await` holds the server's later messages
-// until the request came; `shot` writes the client's picture to
+// client logs in and enters the area; then the testing master runs the steps in order:
+// each input, then it waits for the client's report of its shown controls (a key, click,
+// type, wheel, drag or foreground line); `shown` waits for a report that names its
+// control (one "shown" line); `left` for the client's leaving; `wait` pauses; a `server`
+// message goes out at its place among them (once the walk has followed the master
+// there, and after the server's first keep-alive); `await` and `echo` hold the server's
+// later messages until the request or chat line came; `shot` writes the client's picture to
 // `png`/NAME.png. Then the walk closes the client. Prints, in the order the client sent
 // them, "status NAME" for every status, "shown A,B,..." (or "shown -") for every report
 // of the shown controls and "passive zoom Z x X y Y" for every report of the passive

@@ -2,11 +2,11 @@
 //   dkrhud orb M FLAT PCT V H TRIMW       the reservation and the cuts of an orb
 //   dkrhud exp TOTAL... [--levels FILE] [--pack PACK]   level, thresholds and percent text
 //   dkrhud timer SECONDS...               a buff's timer text ("none" for a buff without end)
-//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
+//   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (reads the sample content)
 //   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
-//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, shot NAME (DIR/NAME.png),
+//        steps key VK, click X Y, type TEXT, wait S, server ID HEX, echo SENDER, shot NAME (DIR/NAME.png),
 //        shown NAME, left (wait for a state), and the others of WalkScript.h
 //        print status NAME, shown A,B,..., server LINE, left TEXT
 //   dkrhud text KIND ARG...               the text the HUD shows (kinds in TextKinds.h)
@@ -62,7 +62,7 @@ const Tools::ToolUsage Usage("dkrhud", {
     {"exp TOTAL... [--levels FILE] [--pack PACK]", "level, thresholds and percent text of experience totals"},
     {"timer SECONDS...", "a buff's timer text"},
     {"scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|"
-     "public-parties [--size WxH] --screenshot FILE",
+     "public-parties|ingame [--size WxH] --screenshot FILE",
      "a HUD picture"},
     {"labels SCRIPT", "world-object labels moved apart, after every layout line"},
     {"slots --screen W H --base BW BH SCRIPT", "the in-game UI's panel slots, line by line"},

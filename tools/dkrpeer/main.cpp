@@ -11,6 +11,8 @@
 //   type TEXT        each character's key down and up, with Shift for capitals and the
 //                    shifted punctuation (US keyboard)
 //   until STATUS MS  repeats the lines since the last `after` every MS until that status
+//   until-file PATH MS  the same until the file PATH exists (whoever drives the road
+//                    makes it)
 //   wait MS          pauses;  shot FILE   asks for the client's picture, writes the PNG
 //   wheel N          the wheel turned N notches (-273 to 273, positive away from the
 //                    user) where the mouse is (the last click or drag left it)
@@ -64,6 +66,9 @@
 //   request ID [result=R]       awaits 4, 6 or 10; answers with ID + 1 and R
 //   send HEX [pad=N]            sends a message as it is followed by N zero bytes
 //                               (encrypted once the cipher is on)
+//   await-file PATH [within=MS] holds the script until the file PATH exists (whoever
+//                               drives the peer makes it), at most MS (the --wait limit
+//                               by default)
 //   await-close [within=MS] [drop=yes]
 //                               the client must close without sending more (with drop:
 //                               whatever it sends first), within MS (the --wait limit
@@ -94,7 +99,8 @@
 //   await id=ID [widths=W,...]  awaits a request of that id (passing over keep-alives) and
 //                               prints "request ID V ..." (its fields by their widths in
 //                               bytes, 1, 2 or 4, big-endian)
-//   send HEX, await-close       as for the login server
+//   send HEX, await-file, await-close
+//                               as for the login server
 // The key block defaults to the bytes 00 01 ... 3F.
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
@@ -208,6 +214,10 @@ std::optional<ScriptStep> CommonStep(const std::string& word, const std::vector<
     if (word == "send" && words.size() == 1 && ParseHex(words[0], bytes) && !bytes.empty()) {
         bytes.resize(bytes.size() + Number(o.Take("pad", "0")));
         return Scripts::Send({bytes}, chunk);
+    }
+    if (word == "await-file" && words.size() == 1) {
+        const std::string within = o.Take("within");
+        return Scripts::AwaitFile(words[0], within.empty() ? PeerConnection::kNoLimit : static_cast<int>(Number(within)));
     }
     if (word == "await-close") {
         const std::string within = o.Take("within");

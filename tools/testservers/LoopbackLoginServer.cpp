@@ -269,6 +269,13 @@ ScriptStep AwaitClose(int withinMs, bool dropping)
     return step;
 }
 
+ScriptStep AwaitFile(std::string path, int withinMs)
+{
+    ScriptStep step;
+    step.check = [path = std::move(path), withinMs](PeerConnection& connection) { connection.AwaitFile(path, withinMs); };
+    return step;
+}
+
 ScriptStep Echo(size_t count, size_t chunk)
 {
     ScriptStep step;

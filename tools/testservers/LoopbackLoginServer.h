@@ -129,6 +129,9 @@ ScriptStep Await(LoginServerState& state, uint8_t id, std::vector<Bytes> replies
 // Awaits the client's close without anything more sent (with `dropping`: whatever it
 // sends first), at most `withinMs`.
 ScriptStep AwaitClose(int withinMs = PeerConnection::kStepTimeoutMs, bool dropping = false);
+// Holds the script until the file `path` exists, at most `withinMs` (kNoLimit: the
+// connection's limit): PeerConnection::AwaitFile.
+ScriptStep AwaitFile(std::string path, int withinMs = PeerConnection::kNoLimit);
 
 }  // namespace LoginScripts
 

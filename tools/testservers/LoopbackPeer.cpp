@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 namespace TestPeers {
@@ -193,6 +195,21 @@ bool PeerConnection::ClosesAfterAnything(int timeoutMs)
         const ssize_t n = ::recv(socket_, dropped, sizeof dropped, 0);
         if (n == 0 || (n < 0 && errno == ECONNRESET)) return true;
         if (n < 0 && errno != EINTR) return false;
+    }
+}
+
+void PeerConnection::AwaitFile(const std::string& path, int timeoutMs)
+{
+    const int limit = timeoutMs == kNoLimit ? waitMs_ : timeoutMs;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limit < 0 ? 0 : limit);
+    while (!std::filesystem::exists(path)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (limit >= 0 && left.count() <= 0) throw PeerFailure("no file " + path + " within " + LimitText(limit));
+        // A look every few milliseconds; a byte on the stop pipe ends the wait at once.
+        const int ms = limit < 0 ? 20 : static_cast<int>(std::min<int64_t>(20, left.count()));
+        pollfd stop = {stopFd_, POLLIN, 0};
+        const int n = ::poll(&stop, stopFd_ >= 0 ? 1 : 0, ms);
+        if (n > 0) throw PeerFailure("stopped while waiting for the file " + path);
     }
 }
 

@@ -96,6 +96,10 @@ public:
     // Whether the client closes (or resets) the connection within the time, whatever it
     // sends before; what it sends is dropped.
     bool ClosesAfterAnything(int timeoutMs);
+    // Returns once the file `path` exists (whoever drives the peer makes it when the steps
+    // after it are due), at most `timeoutMs` later (kNoLimit: the connection's limit); a
+    // time-out or a stop is a PeerFailure. What the client sends meanwhile waits unread.
+    void AwaitFile(const std::string& path, int timeoutMs);
     // Sends `bytes` as they are, in pieces of `chunk` bytes (0: one write) with
     // `delayMs` before each piece after the first.
     void SendRaw(const Bytes& bytes, size_t chunk, int delayMs);

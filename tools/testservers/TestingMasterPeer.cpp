@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <sstream>
@@ -133,8 +134,11 @@ public:
                 ++next_;
                 break;
             }
-            case MasterInputLine::Kind::Until: {
-                if (SeenSince(blockStatuses_, line.text)) {
+            case MasterInputLine::Kind::Until:
+            case MasterInputLine::Kind::UntilFile: {
+                const bool done = line.kind == MasterInputLine::Kind::Until ? SeenSince(blockStatuses_, line.text)
+                                                                            : std::filesystem::exists(line.text);
+                if (done) {
                     timed_ = false;
                     ++next_;
                     break;
@@ -384,10 +388,10 @@ MasterInput ReadMasterInput(std::istream& in)
             line.text = text.substr(5);
             for (const char c : line.text)
                 if (!KeyForCharacter(c)) throw bad;
-        } else if (w[0] == "until" && w.size() == 3) {
+        } else if ((w[0] == "until" || w[0] == "until-file") && w.size() == 3) {
             const auto ms = Number(w[2], 600000);
             if (!ms || *ms == 0) throw bad;
-            line.kind = Kind::Until;
+            line.kind = w[0] == "until" ? Kind::Until : Kind::UntilFile;
             line.text = w[1];
             line.ms = *ms;
         } else if (w[0] == "wait" && w.size() == 2) {

@@ -40,6 +40,7 @@ struct MasterInputLine {
         Click,   // a left click at x, y
         Type,    // each character's key down and up, Shift held for those that need it
         Until,   // repeat the lines since the last After every `ms` until the status came
+        UntilFile,   // the same until the file `text` exists (its driver makes it)
         Wait,    // pause `ms` milliseconds
         Shot,    // ask the client for its picture and write the PNG to `text`
         Wheel,   // the wheel turned by `notches` where the mouse is
@@ -50,7 +51,7 @@ struct MasterInputLine {
         Shows,        // nudge the client every `ms` until its shown controls name `text`
     };
     Kind kind = Kind::After;
-    std::string text;   // After/Until: the status name; Type: the characters; Shot: the file;
+    std::string text;   // After/Until: the status name; Type: the characters; Shot, UntilFile: the file;
                         // Shows: the control's name
     MasterKey key;
     MasterClick click;
@@ -66,7 +67,7 @@ using MasterInput = std::vector<MasterInputLine>;
 // Reads an input script, one line each (blank lines and lines starting with '#'
 // skipped): "after STATUS", "key S,D,K" (shift and down 0/1, a virtual-key code),
 // "click X,Y", "type TEXT" (the rest of the line; letters, digits, space and the US
-// keyboard's punctuation), "until STATUS MS", "wait MS", "shot FILE", "wheel N" (N
+// keyboard's punctuation), "until STATUS MS", "until-file PATH MS", "wait MS", "shot FILE", "wheel N" (N
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,

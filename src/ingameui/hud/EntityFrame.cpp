@@ -12,6 +12,7 @@
 #include "ui/DrawHelpers.h"
 #include "ui/SpriteBatch.h"
 #include "ui/controls/Label.h"
+#include "ui/text/MarkupFormatter.h"
 #include "ui/layout/UiConstants.h"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ namespace UI {
 namespace {
 
 const wchar_t* const kRarityNames[] = {L"Normal", L"Magic", L"Rare", L"Unique"};
-const wchar_t* const kNameColours[] = {L"<colour:rgb(255,255,255)>{", L"<colour:rgb(136,136,255)>{",
-                                       L"<colour:rgb(255,255,119)>{", L"<colour:rgb(255,144,55)>{"};
+// Normal, magic, rare and unique.
+constexpr uint32_t kNameColours[] = {0xFFFFFFFFu, 0xFF8888FFu, 0xFFFFFF77u, 0xFFFF9037u};
 constexpr uint32_t kOutlineColour = 0xFF000000u;
 constexpr uint32_t kBarShade = 0xC8000000u;
 constexpr float kDetailGap = 10.0f;
@@ -99,7 +100,7 @@ EntityFrameTexts BuildEntityFrameTexts(const Game::GameObject& target)
     }
     if (Game::Life* life = Game::GetLifeComponent(target); life != nullptr && life->LifeOf().Current() < 1)
         texts.name += L" (Corpse)";
-    if (texts.rarity >= 0 && texts.rarity < 4) texts.name = kNameColours[texts.rarity] + texts.name + L"}";
+    if (texts.rarity >= 0 && texts.rarity < 4) texts.colour = kNameColours[texts.rarity];
     return texts;
 }
 
@@ -131,13 +132,15 @@ EntityFrame::EntityFrame()
 {
     LoadArt();
     name_ = AppendLabel(*this, nameFont_);
+    // A player's name comes from the server: shown as it stands, never read as markup.
+    name_->SetFormatter(std::make_shared<PlainTextFormatter>());
     name_->SetY(5.0f);
     detail_ = AppendLabel(*this, detailFont_);
     detail_->SetY(GetHeight() + kDetailGap);
     detail_->SetTextAlign(kTopCentre);
-    // The labels have no outline colour of their own yet: the outline is the label's
-    // business, the frame only asks for opaque black.
-    (void)kOutlineColour;
+    // Both labels draw their text outlined: the outline is part of each label's base style.
+    name_->GetFormatter()->BaseStyle().outlineColour = kOutlineColour;
+    detail_->GetFormatter()->BaseStyle().outlineColour = kOutlineColour;
     UpdateLayout();
 }
 
@@ -186,6 +189,7 @@ void EntityFrame::SetEntity(Game::GameObject* target)
     // Any other rarity keeps the art shown before (the normal art for the first target).
     if (texts.rarity >= 0 && texts.rarity < 4) artRarity_ = texts.rarity;
     else if (artRarity_ < 0) artRarity_ = 0;
+    name_->SetForegroundColour(texts.colour);
     name_->SetText(texts.name);
     detail_->SetText(texts.detail);
     UpdateLayout();

@@ -30,9 +30,10 @@ class AdvancedLabel;
 
 // The name text and detail lines of a target, and the rarity that picks its art.
 struct EntityFrameTexts {
-    std::wstring name;    // with its colour span when the rarity is one of the four
+    std::wstring name;    // shown as it stands (a player's name is the server's)
     std::wstring detail;  // resistances, vulnerabilities, modifier lines, one per line
     int32_t rarity = 0;
+    uint32_t colour = 0xFFFFFFFFu;  // the rarity's, white for any other
 };
 EntityFrameTexts BuildEntityFrameTexts(const Game::GameObject& target);
 // The resistance and vulnerability lines of the four resistance stats (fire, cold,

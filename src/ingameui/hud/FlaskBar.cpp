@@ -1,9 +1,9 @@
 #include "ingameui/hud/FlaskBar.h"
 
+#include "ingameui/ClientItemRegistration.h"
 #include "ingameui/items/GridRequests.h"
 #include "ingameui/items/ItemGrids.h"
 #include "network/instance/InstanceSession.h"
-#include "scripting/ClientWorldItem.h"
 #include "settings/GameConfig.h"
 #include "ui/Colour.h"
 #include "ui/DrawHelpers.h"
@@ -17,10 +17,11 @@ namespace UI {
 
 namespace {
 
+// The base item type's own sound, which its RenderItem type holds.
 Audio::SoundHandle RenderItemUseSound(const Items::Item& item)
 {
-    const Game::RenderItem* render = Game::GetRenderItemComponent(item);
-    return render != nullptr ? render->GetUseSound() : Audio::SoundHandle();
+    const RenderItem* render = item.Get<RenderItem>();
+    return render != nullptr ? render->Type().BaseItemSound() : Audio::SoundHandle();
 }
 
 float Truncated(float value)

@@ -39,7 +39,8 @@ public:
         uint32_t colour = 0;
         uint32_t outline = 0;
     };
-    // The use sound of an item (default: its RenderItem's), empty when it has none.
+    // The use sound of an item (default: its RenderItem type's base item sound), empty when
+    // it has none.
     using UseSoundSource = std::function<Audio::SoundHandle(const Items::Item&)>;
 
     FlaskBar();

@@ -8,6 +8,7 @@
 
 #include "ingameui/hud/PvPLobby.h"
 #include "ingameui/hud/PvPMatch.h"
+#include "ingameui/hud/ShieldOrbOverlay.h"
 #include "ingameui/hud/SkullCountdownWindow.h"
 #include "ingameui/hud/TutorialTooltip.h"
 #include "ingameui/hud/WorldLabels.h"
@@ -34,6 +35,7 @@
 #include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TickDialog.h"
 #include "ingameui/windows/TradeWindow.h"
+#include "ingameui/windows/VoteWindow.h"
 #include "settings/options/GraphicsSource.h"
 #include "settings/options/OptionsPanel.h"
 
@@ -108,6 +110,20 @@ public:
     }
 };
 
+// A window whose class needs content (art, tables) that the content may lack: the
+// window, or a plain frame in its place with the reason in the log.
+template <class T> std::unique_ptr<Frame> MakeWithContent(HudWindow window)
+{
+    try {
+        return std::make_unique<T>();
+    } catch (const std::exception& error) {
+        Utility::LogMessage(std::wstring(kWindowNames[size_t(window)]) + L" without its content: " +
+                                Platform::WideFromUtf8(error.what()),
+                            0, Utility::LogLevel::Warn);
+        return std::make_unique<Frame>();
+    }
+}
+
 }  // namespace
 
 const wchar_t* HudPanelName(HudPanel panel)
@@ -180,6 +196,10 @@ std::unique_ptr<Frame> HudParts::MakeWindow(HudWindow window)
         made = std::make_unique<RewardWindow>();
     else if (window == HudWindow::MapReceptacle)
         made = std::make_unique<MapReceptacleWindow>();
+    else if (window == HudWindow::ShieldOrbOverlay)
+        made = MakeWithContent<ShieldOrbOverlay>(window);
+    else if (window == HudWindow::Vote)
+        made = MakeWithContent<VoteWindow>(window);
     else
         made = std::make_unique<Frame>();
     made->SetName(HudWindowName(window));

@@ -145,6 +145,10 @@ public:
     void OnSettingChanged(const std::wstring& category, const std::wstring& key);
     void UpdateAvailablePoints();
     void OnQuestStatesChanged();
+    // The options panel's vocal test sounds: the files of the playing character's class
+    // folder under VocalSampleFolder (none without a class).
+    static constexpr const wchar_t* VocalSampleFolder = L"Audio/Sound Effects/CharacterSounds/Vocal/";
+    void RefillVocalSamples();
     void OnRespawnClicked(Control* button);
     // The "Entering ..." line until the state hides it; the matchmaking window hidden.
     void ShowEnteringArea(const std::wstring& areaName);

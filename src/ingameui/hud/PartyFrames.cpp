@@ -12,6 +12,7 @@
 #include "ui/SpriteBatch.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/Label.h"
+#include "ui/text/MarkupFormatter.h"
 #include "ui/controls/LayoutFrames.h"
 #include "ui/layout/UiConstants.h"
 
@@ -68,6 +69,8 @@ PartyMemberFrame::PartyMemberFrame(Game::Player& player) : player_(&player)
     name_ = name.get();
     Children().Append(name.release());
     name_->SetForegroundColour(GetConstantColour(L"$globalLabelTextColour").second);
+    // The server's name for the player, shown as it stands.
+    name_->SetFormatter(std::make_shared<PlainTextFormatter>());
     name_->SetText(player.Name());
 
     background_ = GetImageReference(L"Art/2DArt/UIImages/HUD/LocalPlayerBackground");

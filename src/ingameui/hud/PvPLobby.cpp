@@ -127,18 +127,19 @@ std::wstring PvPJoinBlockedText(const PvPJoinCheck& check)
     return text;
 }
 
-std::wstring ColourMarkup(uint32_t argb, const std::wstring& value)
+ColouredText MatchmakingStatusText(const std::wstring& matchName, uint32_t otherPlayers, uint32_t valueColour)
 {
-    const auto channel = [argb](int shift) { return std::to_wstring((argb >> shift) & 0xFFu); };
-    return L"<colour:argb(" + channel(24) + L"," + channel(16) + L"," + channel(8) + L"," + channel(0) + L")>{" + value +
-           L"}";
-}
-
-std::wstring MatchmakingStatusText(const std::wstring& matchName, uint32_t otherPlayers, uint32_t valueColour)
-{
-    return L"Finding match for " + ColourMarkup(valueColour, matchName) + L"...\n" +
-           ColourMarkup(valueColour, std::to_wstring(otherPlayers)) + L" other " +
-           (otherPlayers == 1 ? L"player" : L"players in party.");
+    ColouredText status;
+    const auto coloured = [&](const std::wstring& value) {
+        status.runs.push_back({status.text.size(), value.size(), valueColour});
+        status.text += value;
+    };
+    status.text = L"Finding match for ";
+    coloured(matchName);
+    status.text += L"...\n";
+    coloured(std::to_wstring(otherPlayers));
+    status.text += std::wstring(L" other ") + (otherPlayers == 1 ? L"player" : L"players in party.");
+    return status;
 }
 
 // ---- one row
@@ -276,6 +277,8 @@ MatchmakingWindow::MatchmakingWindow()
     status_ = AddLabel(*this, L"$fontName", L"$globalFontSizeMediumLarge",
                        Settings::ConstantColour(L"$globalTextColour"), L"");
     status_->SetTextAlign(kTopCentre);
+    status_->SetFormatter(std::make_shared<ColouredTextFormatter>(
+        [runs = statusRuns_](const std::wstring&) { return *runs; }));
     status_->SetHorizontalAnchor(kAnchorCentre, 0.0f);
     PlaceBelow(*status_, *title, 5.0f);
     divider_ = AddDivider(*this);
@@ -291,7 +294,10 @@ MatchmakingWindow::~MatchmakingWindow() = default;
 void MatchmakingWindow::SetStatus(const std::wstring& matchName, uint32_t otherPlayers)
 {
     if (session_ == nullptr) return;
-    status_->SetText(MatchmakingStatusText(matchName, otherPlayers, Settings::ConstantColour(L"$globalTitleTextColour")));
+    ColouredText status = MatchmakingStatusText(matchName, otherPlayers, Settings::ConstantColour(L"$globalTitleTextColour"));
+    *statusRuns_ = std::move(status.runs);
+    status_->SetText(L"");  // the runs are read when the text is laid out again
+    status_->SetText(status.text);
     status_->ApplyAutoLayout();
     PlaceBelow(*divider_, *status_, kGap);
     PlaceBelow(*cancel_, *divider_, kGap);

@@ -8,9 +8,11 @@
 
 #include "network/SharedRecords.h"
 #include "ui/Frame.h"
+#include "ui/text/MarkupFormatter.h"
 #include "app/CallbackList.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,14 @@ PvPJoinCheck CheckPvPMatch(const Network::PvpMatchRecord& match, int32_t level, 
 // "You cannot join this PvP match because:" and a line per failed check, in order.
 std::wstring PvPJoinBlockedText(const PvPJoinCheck& check);
 
-// `value` in a span of the colour (the "<colour:argb(a,r,g,b)>{value}" markup).
-std::wstring ColourMarkup(uint32_t argb, const std::wstring& value);
-// The matchmaking status: "Finding match for " + the name + "..." and the other players.
-std::wstring MatchmakingStatusText(const std::wstring& matchName, uint32_t otherPlayers, uint32_t valueColour);
+// A plain text and the colours of its stretches.
+struct ColouredText {
+    std::wstring text;
+    std::vector<ColouredRun> runs;
+};
+// The matchmaking status: "Finding match for " + the name + "..." and the other players,
+// the name and the count in the value colour. The name is the server's: plain text.
+ColouredText MatchmakingStatusText(const std::wstring& matchName, uint32_t otherPlayers, uint32_t valueColour);
 
 class PvPMatchRow : public Frame {
 public:
@@ -134,6 +140,8 @@ public:
 private:
     Network::InstanceSession* session_ = nullptr;
     AdvancedLabel* status_ = nullptr;
+    // The colours of the status text now shown.
+    std::shared_ptr<std::vector<ColouredRun>> statusRuns_ = std::make_shared<std::vector<ColouredRun>>();
     Picture* divider_ = nullptr;
     Button* cancel_ = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "ingameui/hud/InGameUI.h"
 
 #include "app/Log.h"
+#include "audio/SoundResources.h"
+#include "data/FixedNames.h"
 #include "data/QuestTables.h"
 #include "ingame/ClientWorld.h"
 #include "ingameui/hud/BuffBar.h"
@@ -56,6 +58,8 @@
 #include "platform/Text.h"
 #include "platform/Window.h"
 #include "settings/GameConfig.h"
+#include "settings/options/OptionsPanel.h"
+#include "settings/options/SoundOptionsTab.h"
 #include "ui/UIRoot.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -280,12 +284,32 @@ void InGameUI::BindPlayer(Network::InstanceSession* session, InGame::ClientWorld
     if (auto* receptacle = dynamic_cast<MapReceptacleWindow*>(Window(HudWindow::MapReceptacle)))
         receptacle->SetSession(session);
     parts_.BindSession(session);
+    if (session_ != nullptr) RefillVocalSamples();
 
     if (session_ != nullptr) {
         ShowRefundNoteOnce();
         OnQuestStatesChanged();
     }
     RefreshHighlight();
+}
+
+void InGameUI::RefillVocalSamples()
+{
+    auto* options = dynamic_cast<Settings::OptionsPanel*>(Panel(HudPanel::Options));
+    const Game::Player* player = LocalPlayerComponent();
+    if (options == nullptr || options->Sound() == nullptr) return;
+    std::vector<Audio::SoundHandle>& samples = options->Sound()->SampleSounds();
+    samples.clear();
+    const int32_t index = player != nullptr ? player->CharacterClass() : -1;
+    if (index < 0 || index >= static_cast<int32_t>(Data::CharacterClasses.size())) return;
+    try {
+        Audio::LoadDirectorySounds(VocalSampleFolder + std::wstring(Data::CharacterClasses[size_t(index)].name),
+                                   samples);
+    } catch (const std::exception& error) {
+        // Sounds that cannot be made (no audio device) leave the page without samples.
+        Utility::LogMessage(L"No vocal test sounds: " + Platform::WideFromUtf8(error.what()), 0,
+                            Utility::LogLevel::Warn);
+    }
 }
 
 void InGameUI::OnTutorialText(const std::wstring& text)

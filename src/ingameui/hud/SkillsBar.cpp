@@ -392,10 +392,9 @@ SkillSlotLook EvaluateSkillSlot(const Actions::Skill& skill, bool inTown, std::w
         } else {
             look.brightness = brightBlocked;
             look.saturation = saturationBlocked;
-            if (note.empty()) {
-                look.note = kCostNote;
-                look.noteText = usesLife ? kLifeCostNoteText : kManaCostNoteText;
-            }
+            // A cost note already held names the pool of the skill bound now.
+            look.note = kCostNote;
+            look.noteText = usesLife ? kLifeCostNoteText : kManaCostNoteText;
         }
     }
     if (!skill.enabled) {
@@ -418,8 +417,9 @@ void SkillsBar::UpdateCostState(SkillSlot& slot)
     SetDrawParameters(icon, look.brightness, look.saturation);
     if (look.note.empty()) {
         if (part != nullptr && part->GetName() != kTownNote) DropNote(slot);
-    } else if (part == nullptr) {
-        // Only the cost note is ever given here: the others are set with the area or skill.
+    } else if (part == nullptr || (slot.costNote && part == slot.costNote.get())) {
+        // Only the cost note is ever given here (the others are set with the area or
+        // skill); one already shown takes the text of the skill bound now.
         ShowCostNote(slot, look.noteText);
     }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "app/Sha256.h"
+#include "ui/text/MarkupFormatter.h"
 
 #include <cstdint>
 #include <deque>
@@ -36,12 +37,7 @@ inline constexpr uint32_t kChatModeratorColour = 0xFF5EAFF2;
 inline constexpr uint32_t kChatSystemColour = 0xFF4AE63A;
 
 // A stretch of a line's text in one colour.
-struct ChatRun {
-    size_t start = 0;
-    size_t length = 0;
-    uint32_t colour = 0;
-    bool operator==(const ChatRun&) const = default;
-};
+using ChatRun = ColouredRun;
 
 // The colouring of a line: the part up to and with the first ':' in the channel colour,
 // each link range in its own colour, everything else in the body colour. Ranges are

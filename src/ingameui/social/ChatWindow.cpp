@@ -145,35 +145,6 @@ Game::Player* PlayerOf(Game::GameObject& object)
     return Game::FindComponentAs<Game::Player>(object, Game::PlayerComponentType::ComponentName);
 }
 
-// The input's text colouring: the text is taken as it was typed (never as markup) and
-// coloured by the window's rules.
-class WhisperNameColouring final : public MarkupFormatter {
-public:
-    explicit WhisperNameColouring(const ChatWindow& window) : window_(window) {}
-    void Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup) override
-    {
-        runs.clear();
-        plain = markup;
-        for (const ChatRun& piece : window_.InputColouring(markup)) {
-            MarkupRun run;
-            run.start = uint32_t(piece.start);
-            run.length = uint32_t(piece.length);
-            run.font = BaseStyle().font;
-            run.colour = piece.colour;
-            runs.push_back(std::move(run));
-        }
-        if (runs.empty()) {
-            MarkupRun run;
-            run.font = BaseStyle().font;
-            run.colour = BaseStyle().colour;
-            runs.push_back(std::move(run));
-        }
-    }
-
-private:
-    const ChatWindow& window_;
-};
-
 // The picture over a link: the item's art (a flask's glass over its content) without
 // its stack count or sockets, taking no mouse input.
 std::unique_ptr<ItemPicture> MakeLinkPicture(const Items::Item& item)
@@ -424,7 +395,10 @@ ChatWindow::ChatWindow(ChatContext::Clock clock) : chat_(clock), clock_(clock)
     input->SetBackgroundColour(kListBackground);
     input->SetVisible(false);
     const FontDescription inputFont = ChatFont(L"$fontName", L"$globalFontSizeNormal");
-    auto colouring = std::make_shared<WhisperNameColouring>(*this);
+    // The input's text colouring: the text is taken as it was typed (never as markup) and
+    // coloured by the window's rules.
+    auto colouring =
+        std::make_shared<ColouredTextFormatter>([this](const std::wstring& text) { return InputColouring(text); });
     colouring->SetBaseFont(inputFont, ConstantColour(L"$inputTextColour", 0xFFFFFFFFu), 0);
     input->SetFont(inputFont);
     input->SetFormatter(colouring);

@@ -18,6 +18,7 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/CollapsableFrame.h"
 #include "ui/controls/Label.h"
+#include "ui/text/MarkupFormatter.h"
 #include "ui/controls/LayoutFrames.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
@@ -375,6 +376,8 @@ CharacterBar::CharacterBar(std::wstring account, Network::InstanceSession* sessi
         return made;
     };
     name_ = label(nameFont_, WindowColour(L"$characterNameColour"));
+    // Character names come from the server: shown as they stand.
+    name_->SetFormatter(std::make_shared<PlainTextFormatter>());
     info_ = label(infoFont_, WindowColour(L"$characterInfoColour"));
     area_ = label(areaFont_, kAreaColour);
     onlineIcon_ = AppendNew<Picture>(*middleFrame_);

@@ -5,6 +5,7 @@
 #include "app/Strings.h"
 #include "file/FileAccess.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -393,6 +394,27 @@ void PlainTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain
     runs.clear();
     plain = markup;
     EmitMarkupRun(runs, BaseStyle(), 0, markup.size(), 0);
+}
+
+void ColouredTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup)
+{
+    runs.clear();
+    plain = markup;
+    const TextStyle& base = std::as_const(*this).BaseStyle();
+    size_t at = 0;
+    for (const ColouredRun& piece : colouring_ ? colouring_(markup) : std::vector<ColouredRun>{}) {
+        // Runs out of order or past the end are clipped to what is left.
+        const size_t start = std::min(std::max(piece.start, at), markup.size());
+        const size_t end = std::min(std::max(piece.start + piece.length, start), markup.size());
+        if (start > at) EmitMarkupRun(runs, base, at, start - at, 0);
+        if (end > start) {
+            TextStyle style = base;
+            style.colour = piece.colour;
+            EmitMarkupRun(runs, style, start, end - start, 0);
+        }
+        at = std::max(at, end);
+    }
+    if (at < markup.size() || runs.empty()) EmitMarkupRun(runs, base, at, markup.size() - at, 0);
 }
 
 void MarkupFormatter::SetScale(float scale)

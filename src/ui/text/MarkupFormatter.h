@@ -8,6 +8,8 @@
 #include "ui/text/TextStyle.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -86,6 +88,27 @@ private:
 class PlainTextFormatter : public MarkupFormatter {
 public:
     void Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup) override;
+};
+
+// A stretch of a plain text in one colour.
+struct ColouredRun {
+    size_t start = 0;
+    size_t length = 0;
+    uint32_t colour = 0;
+    bool operator==(const ColouredRun&) const = default;
+};
+
+// Text shown as it stands (no tag is read) in the colours the colouring gives its
+// stretches, in text order; the rest in the base style. Text that holds names from
+// the network is shown this way.
+class ColouredTextFormatter : public MarkupFormatter {
+public:
+    using Colouring = std::function<std::vector<ColouredRun>(const std::wstring& text)>;
+    explicit ColouredTextFormatter(Colouring colouring) : colouring_(std::move(colouring)) {}
+    void Parse(std::vector<MarkupRun>& runs, std::wstring& plain, const std::wstring& markup) override;
+
+private:
+    Colouring colouring_;
 };
 
 }  // namespace UI

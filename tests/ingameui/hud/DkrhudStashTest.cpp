@@ -79,8 +79,8 @@ TEST(DkrhudStash, TheWalkOpensTheStashAsksForTheClickedTabAndMovesADraggedOne)
 {
     TestSupport::TempDir dir;
     const std::filesystem::path script = dir.Path() / "stash-walk.txt";
-    TestSupport::WriteFileText(script, "stash Ore,Maps\nshown StashPanel\nclick 376 65\nawait 85 2\nawait 85 2\n"
-                                       "drag 376 65 315 65\nawait 90 2,2\nawait 90 2,2\n");
+    TestSupport::WriteFileText(script, "stash Ore,Maps\nshown StashPanel\nclick 257 169\nawait 85 2\nawait 85 2\n"
+                                       "drag 257 169 212 169\nawait 90 2,2\nawait 90 2,2\n");
     const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
     const TestSupport::ProgramRun run = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
                                                                 {"walk", "--pack", pack, "--script", script.string()});

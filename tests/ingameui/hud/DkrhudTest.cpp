@@ -107,18 +107,31 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     const char* before = std::getenv("DUSKREACH_PLATFORM");
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
-    for (const std::string scene :
-         {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote", "social", "world",
-          "trade", "passive", "passive-far", "party", "public-parties"}) {
-        const auto file = (dir / (scene + ".png")).string();
-        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud",
-                                                   {"scene", scene, "--screenshot", file},
+    // Each scene at the default size; the in-game UI in play, in the game's own units, at
+    // two window sizes too: the orbs full, the flask bar with two flasks, the menu buttons
+    // and the experience bar above the open character panel (the hero's attributes) and
+    // inventory; the chat raised above them, the line the server sent back shown as it
+    // came ("<b>{ready}" as characters) over the line being typed on Global.
+    struct Scene {
+        std::string name, size;
+    };
+    std::vector<Scene> scenes;
+    for (const char* scene : {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote",
+                              "social", "world", "trade", "passive", "passive-far", "party", "public-parties"})
+        scenes.push_back({scene, ""});
+    for (const char* size : {"1024x768", "1920x1080"}) scenes.push_back({"ingame", size});
+    for (const Scene& scene : scenes) {
+        const std::string name = scene.size.empty() ? scene.name : scene.name + "-" + scene.size;
+        const auto file = (dir / (name + ".png")).string();
+        std::vector<std::string> args{"scene", scene.name, "--screenshot", file};
+        if (!scene.size.empty()) args.insert(args.end(), {"--size", scene.size});
+        const auto drawn = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrhud/dkrhud", args,
                                                    TestSupport::SourceDir() / "content/files");
-        ASSERT_EQ(drawn.status, 0) << scene << ": " << drawn.out << drawn.err;
-        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + scene + ".png");
+        ASSERT_EQ(drawn.status, 0) << name << ": " << drawn.out << drawn.err;
+        const auto golden = TestSupport::SourceDir() / "tests/golden" / ("hud-" + name + ".png");
         const auto compared = TestSupport::RunProgram(TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
                                                       {"compare", file, golden.string()});
-        EXPECT_EQ(compared.out, "same\n") << scene << ": " << compared.err;
+        EXPECT_EQ(compared.out, "same\n") << name << ": " << compared.err;
     }
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);
     else unsetenv("DUSKREACH_PLATFORM");
@@ -314,7 +327,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     // shown after each input say so. The pictures (drawn by the gl backend) show the panel
     // over the right of the screen where the area was.
     const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
-    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 573 636\ntype hi\n");
+    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 387 679\ntype hi\n");
     const char* platform = std::getenv("DUSKREACH_PLATFORM");
     const std::string before = platform ? platform : "";
     ::setenv("DUSKREACH_PLATFORM", "gl", 1);
@@ -355,6 +368,32 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     };
     EXPECT_LT(commonest("area.png"), 0.5);       // the area's ground, not a cleared screen
     EXPECT_GT(commonest("inventory.png"), 0.9);  // the panel's fill
+}
+
+// A server step goes out at its place among the master's steps: the inventory key is
+// taken while the client is still in the area, the chat line typed after it comes back
+// from the server (echo), and only then the message that ends the stay.
+TEST(Dkrhud, TheWalksServerStepsGoOutAtTheirPlaceAndAChatLineComesBack)
+{
+    TestSupport::TempDir dir;
+    const std::filesystem::path script = dir.Path() / "order-walk.txt";
+    TestSupport::WriteFileText(script, "key 73\nkey 13\ntype hello\nkey 13\necho Echo\nserver 254\nleft\n");
+    const std::string pack = (TestSupport::BuildDir() / "Content.dskp").string();
+    const TestSupport::ProgramRun run = Dkrhud({"walk", "--pack", pack, "--script", script.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
+    ASSERT_GE(shown.size(), 1u) << run.out;
+    EXPECT_TRUE(WalkOutput::Shows(shown[0], "InventoryPanel")) << shown[0];
+    // The line goes out on Global (its "#" prefix) and comes back.
+    EXPECT_NE(run.out.find("server chat 0 #hello\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("left Unable to deserialise packet with pid 254\n"), std::string::npos) << run.out;
+
+    for (const std::string line : {"echo", "echo a b", "echo <b>"}) {
+        TestSupport::WriteFileText(script, "wait 1\n" + line + "\n");
+        const TestSupport::ProgramRun refused = Dkrhud({"walk", "--pack", pack, "--script", script.string()});
+        EXPECT_EQ(refused.status, 1) << line;
+        EXPECT_EQ(refused.err, "error: line 2: " + line + "\n");
+    }
 }
 
 // The walk's wheel, drag and foreground lines in the real client, over the passive skill

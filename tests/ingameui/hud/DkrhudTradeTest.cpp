@@ -75,7 +75,7 @@ TEST(DkrhudTrade, TheWalkReportsATradeAndDecodesTheCancels)
                                        {"walk", "--pack", pack, "--script", script.string()});
     };
     const TestSupport::ProgramRun run =
-        walk("wait 0.5\ntrade 5 19 Ada\nshown TradeWindow\nclick 90 386\nclick 157 233\nawait 70 4\nawait 70 4\n");
+        walk("trade 5 19 Ada\nshown TradeWindow\nclick 227 385\nclick 272 282\nawait 70 4\nawait 70 4\n");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> shown = WalkOutput::ShownLists(run.out);
     for (const std::string& list : shown) EXPECT_TRUE(WalkOutput::Shows(list, "TradeWindow")) << list;

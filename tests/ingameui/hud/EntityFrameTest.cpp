@@ -20,6 +20,7 @@
 #include "support/MemoryStream.h"
 #include "ui/UIManager.h"
 #include "ui/controls/Label.h"
+#include "ui/text/MarkupFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -138,18 +139,18 @@ TEST_F(EntityFrames, NameTheTargetInItsRaritysColourWithItsLines)
         uint8_t rarity;
         std::vector<uint32_t> words, mods;
         std::wstring text, detail;
+        uint32_t colour;
     };
     const Case cases[] = {
         {"magic: the display text between its prefix and suffix, the buff's line", L"", 1, {}, {0, 1},
-         L"<colour:rgb(136,136,255)>{Burning Zombie of Haste}", L"Moves faster\n"},
+         L"Burning Zombie of Haste", L"Moves faster\n", 0xFF8888FFu},
         {"rare: its name words; all elements resisted and chaos negative",
-         L"stat_314 = 20 stat_313 = 20 stat_315 = 20 stat_316 = -10", 2, {21, 22}, {},
-         L"<colour:rgb(255,255,119)>{Grimmaw}", L"Resists Elemental Damage\nVulnerable to Chaos\n"},
+         L"stat_314 = 20 stat_313 = 20 stat_315 = 20 stat_316 = -10", 2, {21, 22}, {}, L"Grimmaw",
+         L"Resists Elemental Damage\nVulnerable to Chaos\n", 0xFFFFFF77u},
         {"unique: fire and cold alone, lightning negative", L"stat_314 = 5 stat_313 = 5 stat_315 = -5", 3, {21}, {},
-         L"<colour:rgb(255,144,55)>{Grim}", L"Resists Fire\nResists Cold\nVulnerable to Lightning\n"},
-        {"normal: the display text alone", L"stat_316 = 1", 0, {}, {}, L"<colour:rgb(255,255,255)>{Zombie}",
-         L"Resists Chaos\n"},
-        {"unknown rarity: no colour span", L"", 7, {}, {}, L"Zombie", L""},
+         L"Grim", L"Resists Fire\nResists Cold\nVulnerable to Lightning\n", 0xFFFF9037u},
+        {"normal: the display text alone", L"stat_316 = 1", 0, {}, {}, L"Zombie", L"Resists Chaos\n", 0xFFFFFFFFu},
+        {"unknown rarity: white", L"", 7, {}, {}, L"Zombie", L"", 0xFFFFFFFFu},
     };
     UI::EntityFrame frame;
     int n = 0;
@@ -158,6 +159,7 @@ TEST_F(EntityFrames, NameTheTargetInItsRaritysColourWithItsLines)
         Game::GameObject& monster = Monster("monster" + std::to_string(n++), c.stats, c.rarity, c.words, c.mods);
         frame.SetEntity(&monster);
         EXPECT_EQ(frame.NameLabel().GetText(), c.text);
+        EXPECT_EQ(frame.NameLabel().GetForegroundColour(), c.colour);
         EXPECT_EQ(frame.DetailLabel().GetText(), c.detail);
         // An unknown rarity keeps the art shown before.
         EXPECT_EQ(frame.ArtRarity(), c.rarity < 4 ? c.rarity : 0);
@@ -178,15 +180,40 @@ TEST_F(EntityFrames, NamePlayersWithTheirLevelAndMarkTheDead)
     UI::EntityFrame frame;
     LifeOf(hero).LifeOf().SetCurrent(20);
     frame.SetEntity(&hero);
-    EXPECT_EQ(frame.NameLabel().GetText(), L"<colour:rgb(255,255,255)>{Ayla (Level " + level + L")}");
+    EXPECT_EQ(frame.NameLabel().GetText(), L"Ayla (Level " + level + L")");
     LifeOf(hero).LifeOf().SetCurrent(0);
     frame.SetEntity(&hero);
-    EXPECT_EQ(frame.NameLabel().GetText(), L"<colour:rgb(255,255,255)>{Ayla (Level " + level + L") (Corpse)}");
+    EXPECT_EQ(frame.NameLabel().GetText(), L"Ayla (Level " + level + L") (Corpse)");
 
     // Neither a player nor magic: a dead one shows only the mark.
     Game::GameObject& crate = Make(Type("crate", L"Stats { }\r\nLife { }\r\n", L""));
     frame.SetEntity(&crate);
-    EXPECT_EQ(frame.NameLabel().GetText(), L"<colour:rgb(255,255,255)>{ (Corpse)}");
+    EXPECT_EQ(frame.NameLabel().GetText(), L" (Corpse)");
+}
+
+// A player's name is the server's: markup in it shows as its characters.
+TEST_F(EntityFrames, APlayersNameShowsAsItsCharactersOutlinedNeverAsMarkup)
+{
+    UI::EntityFrame frame;
+    int n = 0;
+    for (const std::wstring name : {L"<b>{x}", L"<colour:rgb(255,0,0)>{Red", L"a}b"}) {
+        Game::GameObject& hero = Make(Type("named" + std::to_string(n++), L"Stats { }\r\nLife { }\r\nPlayer { }\r\n", L""));
+        TestObjects::ReadPlayerState(*Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName), name);
+        LifeOf(hero).LifeOf().SetCurrent(20);
+        frame.SetEntity(&hero);
+        EXPECT_EQ(frame.NameLabel().GetPlainText().substr(0, name.size()), name);
+        EXPECT_EQ(frame.NameLabel().GetPlainText(), frame.NameLabel().GetText());
+    }
+    // Both labels outline their text in opaque black, whatever it holds.
+    for (UI::AdvancedLabel* label : {&frame.NameLabel(), &frame.DetailLabel()}) {
+        std::vector<UI::MarkupRun> runs;
+        std::wstring plain;
+        label->GetFormatter()->Parse(runs, plain, L"Resists Fire");
+        ASSERT_FALSE(runs.empty());
+        ASSERT_EQ(runs[0].effects.size(), 1u);
+        EXPECT_EQ(runs[0].effects[0].colour, 0xFF000000u);
+        EXPECT_EQ(runs[0].effects[0].kind, UI::MarkupEffectKind::Outline);
+    }
 }
 
 TEST_F(EntityFrames, BarsShowThePoolsInHundredths)

@@ -10,6 +10,8 @@
 #include "StatsTableFixture.h"
 #include "TableFixtures.h"
 #include "ingameui/social/PlayerContextMenu.h"
+#include "platform/Text.h"
+#include "ui/controls/Label.h"
 #include "objects/Life.h"
 #include "objects/Player.h"
 #include "objects/types/ComponentLookup.h"
@@ -128,6 +130,21 @@ TEST_F(PartyFrames, OtherPartyMembersInNameOrderNeverTheLocalPlayer)
     EXPECT_TRUE(Shown().empty());
     SetParty({L"Anna", L"Mira"});
     EXPECT_TRUE(Shown().empty());
+}
+
+// Names are the server's: a name that reads as markup shows as the characters it has.
+TEST_F(PartyFrames, AMembersNameShowsAsItsCharactersNeverAsMarkup)
+{
+    const std::wstring names[] = {L"<b>{x}", L"<colour:rgb(255,0,0)>{Red", L"a}b", L"<size:+40>{"};
+    for (const std::wstring& name : names) Join(name, 1);
+    panel_->SetSession(session_.get());
+    SetParty({names[0], names[1], names[2], names[3]});
+    ASSERT_EQ(panel_->Frames().Children().Count(), 4);
+    for (UI::Control* child : panel_->Frames().Children().List()) {
+        UI::AdvancedLabel& label = static_cast<UI::PartyMemberFrame*>(child)->NameLabel();
+        SCOPED_TRACE(Platform::Utf8FromWide(label.GetText()));
+        EXPECT_EQ(label.GetPlainText(), label.GetText());
+    }
 }
 
 TEST_F(PartyFrames, BarsFollowTheMembersPoolsInWholePercent)

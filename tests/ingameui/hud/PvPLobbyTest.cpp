@@ -198,15 +198,18 @@ TEST_F(PvPLobby, TheListBuildsARowPerMatchAndJoinsTheThirdByItsIndex)
 
 TEST_F(PvPLobby, TheMatchmakingStatusNamesTheMatchAndTheOtherPlayers)
 {
-    const std::wstring colour = L"<colour:argb(255,192,160,96)>{";
     struct Case {
         uint32_t others;
         std::wstring text;
     };
-    for (const Case& c : {Case{1, L"Finding match for " + colour + L"Duel}...\n" + colour + L"1} other player"},
-                          Case{3, L"Finding match for " + colour + L"Duel}...\n" + colour + L"3} other players in party."},
-                          Case{0, L"Finding match for " + colour + L"Duel}...\n" + colour + L"0} other players in party."}})
-        EXPECT_EQ(UI::MatchmakingStatusText(L"Duel", c.others, kTitleColour), c.text) << c.others;
+    for (const Case& c : {Case{1, L"Finding match for Duel...\n1 other player"},
+                          Case{3, L"Finding match for Duel...\n3 other players in party."},
+                          Case{0, L"Finding match for Duel...\n0 other players in party."}}) {
+        const UI::ColouredText status = UI::MatchmakingStatusText(L"Duel", c.others, kTitleColour);
+        EXPECT_EQ(status.text, c.text) << c.others;
+        // The name and the count in the title colour.
+        EXPECT_EQ(status.runs, (std::vector<UI::ColouredRun>{{18, 4, kTitleColour}, {26, 1, kTitleColour}})) << c.others;
+    }
 
     UI::MatchmakingWindow window;
     window.SetVisible(false);
@@ -219,11 +222,18 @@ TEST_F(PvPLobby, TheMatchmakingStatusNamesTheMatchAndTheOtherPlayers)
     EXPECT_TRUE(window.IsVisible());
     EXPECT_EQ(window.StatusLabel().GetPlainText(), L"Finding match for Duel...\n1 other player");
     EXPECT_EQ(window.CancelButton().GetWidth(), 170.0f);
-    // A server name goes into the markup as it came, whatever it holds.
-    const std::wstring name = L"<bold>{x} <colour:argb(1,2,3)>{";
-    window.SetStatus(name, 2);
-    EXPECT_EQ(window.StatusLabel().GetText(), UI::MatchmakingStatusText(name, 2, kTitleColour));
-    EXPECT_EQ(window.StatusLabel().GetPlainText().substr(0, 18), L"Finding match for ");
+    // A server name shows as the characters it has, whatever it holds, in the title colour.
+    for (const std::wstring name : {L"<bold>{x} <colour:argb(1,2,3)>{", L"<b>{x}", L"a}b"}) {
+        window.SetStatus(name, 2);
+        EXPECT_EQ(window.StatusLabel().GetPlainText(), L"Finding match for " + name + L"...\n2 other players in party.");
+        std::vector<UI::MarkupRun> runs;
+        std::wstring plain;
+        window.StatusLabel().GetFormatter()->Parse(runs, plain, window.StatusLabel().GetText());
+        ASSERT_GE(runs.size(), 2u);
+        EXPECT_EQ(runs[1].start, 18u);
+        EXPECT_EQ(runs[1].length, name.size());
+        EXPECT_EQ(runs[1].colour, kTitleColour);
+    }
 
     // Cancel leaves the queue (message 103) and leaves the window to its owner.
     window.CancelButton().Clicked.Invoke(&window.CancelButton());

@@ -1,6 +1,12 @@
 // The energy-shield overlay's geometry: which picture the shield's size selects, how far
-// it fills, and the trim that follows the orb's edge at the fill level.
+// it fills, and the trim that follows the orb's edge at the fill level; the HUD's parts
+// making it.
 #include "ingameui/hud/ShieldOrbOverlay.h"
+
+#include "ingameui/hud/HudParts.h"
+#include "ingameui/windows/VoteWindow.h"
+#include "support/ui/UiHarness.h"
+#include "ui/ImageReference.h"
 
 #include <gtest/gtest.h>
 
@@ -102,4 +108,29 @@ TEST(ShieldOrbOverlay, NoMaximumShieldKeepsTheOldGeometry)
     EXPECT_FALSE(UI::ComputeShieldGeometry(0, 0, 1000, Art(), g));
     EXPECT_EQ(g.image, before.image);
     EXPECT_FLOAT_EQ(g.shieldY, before.shieldY);
+}
+
+// The HUD's parts make the overlay over its art, and a plain frame of its name in its
+// place when the content has none (the sample content's shield art taken away); the vote
+// window over the sample content's vote tables and art.
+TEST(ShieldOrbOverlay, ThePartsMakeItOverItsArtAndAPlainFrameWithout)
+{
+    UiTest::UiHarness ui;
+    UI::HudParts parts;
+    const std::unique_ptr<UI::Frame> vote = parts.MakeWindow(UI::HudWindow::Vote);
+    EXPECT_NE(dynamic_cast<UI::VoteWindow*>(vote.get()), nullptr);
+    EXPECT_EQ(vote->GetName(), L"VoteWindow");
+    UI::LoadImageDefinitions();
+    UI::RemoveImageDefinition(L"Art/2DArt/UIImages/HUD/Shield0");
+    const std::unique_ptr<UI::Frame> plain = parts.MakeWindow(UI::HudWindow::ShieldOrbOverlay);
+    EXPECT_EQ(plain->GetName(), L"ShieldOrbOverlay");
+    EXPECT_EQ(dynamic_cast<UI::ShieldOrbOverlay*>(plain.get()), nullptr);
+    const std::wstring sheet = L"Art/2DArt/UIImages/SampleHud.dds";
+    for (int i = 0; i < 4; ++i)
+        UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/Shield" + std::to_wstring(i), sheet, 0, 0, 200, 315);
+    UI::RegisterImageDefinition(L"Art/2DArt/UIImages/HUD/ShieldTrim", sheet, 0, 0, 100, 20);
+    const std::unique_ptr<UI::Frame> overlay = parts.MakeWindow(UI::HudWindow::ShieldOrbOverlay);
+    EXPECT_NE(dynamic_cast<UI::ShieldOrbOverlay*>(overlay.get()), nullptr);
+    EXPECT_EQ(overlay->GetName(), L"ShieldOrbOverlay");
+    UI::ClearImageDefinitions();
 }

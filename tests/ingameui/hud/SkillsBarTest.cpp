@@ -305,6 +305,35 @@ TEST_F(SkillsBarTest, TheCostNoteComesAndGoesWithThePoolsAndNamesThePoolThatPays
     unbound.reset();
 }
 
+// A slot that shows the cost note, bound to another skill it cannot afford either, names
+// the pool of the skill bound now.
+TEST_F(SkillsBarTest, ARebindToAnotherUnaffordableSkillNamesItsPool)
+{
+    Add({.id = 5, .cost = 60});
+    Add({.id = 6, .cost = 120, .stats = {{869, 1}}});
+    Add({.id = 7, .cost = 80});
+    world_.SetCurrentArea(Game::CurrentArea{L"Field", L"Field", 1, L"Normal", false});
+    bar_->SetSession(session_.get());
+    Pools(100, 10);
+    const struct {
+        uint16_t bound;
+        std::string note;
+    } steps[] = {
+        {5, "insufficient_mana [Not enough mana]"},
+        {6, "insufficient_mana [Not enough life]"},
+        {5, "insufficient_mana [Not enough mana]"},
+        {7, "insufficient_mana [Not enough mana]"},
+        {6, "insufficient_mana [Not enough life]"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.bound);
+        Bind({0, 0, 0, step.bound, 0, 0, 0, 0});
+        EXPECT_EQ(Note(3), step.note);
+        EXPECT_FLOAT_EQ(bar_->Slot(3).icon->GetBrightness(), 0.58f);
+    }
+    bar_->SetSession(nullptr);
+}
+
 TEST_F(SkillsBarTest, LeavingTownTakesOnlyTheTownNote)
 {
     Add({.id = 5, .cost = 20});

@@ -5,10 +5,12 @@
 #include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TradeWindow.h"
 #include "support/ui/HudHarness.h"
+#include "ui/UIManager.h"
 #include "ui/controls/TabContainer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,53 @@ TEST(TradeWindows, TheOwnerMakesBindsAndVoicesThem)
     hud.ui->BindPlayer(nullptr, nullptr);
     EXPECT_EQ(trade->Session(), nullptr);
     EXPECT_EQ(sell->Panel(), nullptr);
+}
+
+
+// Everything of a control that is drawn: its rectangle and its shown children's, in pixels.
+UI::RectF DrawnRect(const UI::Control& control)
+{
+    UI::RectF rect = control.GetScreenRect();
+    for (const UI::Control* child : control.Children().List()) {
+        if (!child->IsVisible()) continue;
+        const UI::RectF inner = DrawnRect(*child);
+        rect = {std::min(rect.left, inner.left), std::min(rect.top, inner.top), std::max(rect.right, inner.right),
+                std::max(rect.bottom, inner.bottom)};
+    }
+    return rect;
+}
+
+// In the game's own units (the sample content's base resolution) the trade window with a
+// trade open, its centre piece and title included, stands whole on the screen above the
+// HUD bar, at 1080 pixels and at the other usual window sizes.
+TEST(TradeWindows, TheWholeWindowStandsOnTheScreen)
+{
+    OptionsTesting::DocumentsScope docs;
+    HudTest::HudHarness hud;
+    auto* trade = dynamic_cast<UI::TradeWindow*>(hud.Window(HudWindow::Trade));
+    ASSERT_NE(trade, nullptr);
+    hud.session.Session().TradeRequestUpdated.Invoke(
+        Record(8, UI::TradeFlags::Active | UI::TradeFlags::RequestAccepted, L"Ada"));
+    ASSERT_TRUE(trade->IsVisible());
+    UI::UIManager& manager = UI::GetUIManager();
+    const uint32_t baseWidth = manager.BaseWidth(), baseHeight = manager.BaseHeight();
+    const struct {
+        uint32_t width, height;
+    } screens[] = {{1920, 1080}, {1280, 720}, {1024, 768}, {2560, 1440}};
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+        manager.SetBaseResolution(2844, 1600);
+        manager.SetScreenSize(screen.width, screen.height);
+        manager.UpdateScale();
+        hud.harness.Root().OnScreenResized(&hud.harness.Device());
+        const UI::RectF drawn = DrawnRect(*trade);
+        EXPECT_GE(drawn.left, 0.0f);
+        EXPECT_GE(drawn.top, 0.0f);
+        EXPECT_LE(drawn.right, float(screen.width));
+        // Above the HUD bar's reserve (205 units).
+        EXPECT_LE(drawn.bottom, float(screen.height) - 205.0f * float(screen.height) / 1600.0f + 1.0f);
+    }
+    manager.SetBaseResolution(baseWidth, baseHeight);
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(DkritemCell, AHeldItemsHighlightAndTheTintsMatchTheGoldenPicture)
     static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkritem" / "dkritem";
     const auto drawn = TestSupport::RunProgram(
         program,
-        {"cell", "--grid", "12x5", "--cell", "78", "--scale", "0.666667", "--pos", "60", "60", "--mouse", "540", "95",
+        {"cell", "--grid", "12x5", "--cell", "78", "--scale", "0.45", "--pos", "60", "60", "--mouse", "365", "64",
          "--held", "2", "2", "--mode", "3", "--screenshot", file},
         TestSupport::SourceDir() / "content/files");
     if (before) setenv("DUSKREACH_PLATFORM", saved.c_str(), 1);

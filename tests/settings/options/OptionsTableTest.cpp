@@ -15,7 +15,7 @@ TEST_F(OptionsTableTest, RowsHoldADescriptionAndAControlAndScrollWhenTheyDoNotFi
     UI::Frame& tab = ui.Add<UI::Frame>(L"", L"tab", 0, 0, 900, 300);
     Settings::OptionsTable& table = *Settings::BuildOptionsTable(tab);
     EXPECT_EQ(table.GetName(), L"OptionsTable");
-    EXPECT_FLOAT_EQ(table.row_height, 42.0f);
+    EXPECT_FLOAT_EQ(table.row_height, 58.0f);
     ASSERT_EQ(table.Columns().size(), 2u);
     EXPECT_EQ(table.Columns()[0].name, L"Description");
     EXPECT_FLOAT_EQ(table.Columns()[0].width, 427.0f);
@@ -37,7 +37,7 @@ TEST_F(OptionsTableTest, RowsHoldADescriptionAndAControlAndScrollWhenTheyDoNotFi
     EXPECT_FLOAT_EQ(Settings::OptionControl(table, 3)->GetWidth(), Settings::kOptionControlWidth);
     EXPECT_EQ(Settings::OptionControl(table, 12), nullptr);
     EXPECT_EQ(Settings::SetOptionDescription(table, L"none", 12), nullptr);
-    // Twelve rows of 42 do not fit in 300: the vertical bar shows.
+    // Twelve rows of 58 do not fit in 300: the vertical bar shows.
     EXPECT_TRUE(table.VerticalBar()->IsVisible());
 }
 

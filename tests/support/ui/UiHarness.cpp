@@ -35,6 +35,9 @@ UiHarness::UiHarness() : previousFolder_(std::filesystem::current_path())
     UI::UIManager& manager = UI::GetUIManager();
     manager.Reset();
     EXPECT_EQ(manager.LoadUISettings(L"Metadata/UI/UISettings.xml"), UI::kSettingsLoaded);
+    // The controls under test stand on a layout of their own, whatever base the sample
+    // content's layouts are written for.
+    manager.SetBaseResolution(kBaseWidth, kBaseHeight);
     EXPECT_EQ(device_.Reset(Platform::SurfaceDescription{kWidth, kHeight, Platform::D3DFMT_A8R8G8B8, 0}), Platform::S_OK);
     Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
     resources.OnDeviceCreated(device_);

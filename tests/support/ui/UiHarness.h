@@ -1,6 +1,6 @@
 // The way UI tests drive controls: UiHarness sets up a headless window and device at
-// 1280 x 720 with the sample content's UI settings (base 1920 x 1080), fonts and images,
-// and a UIRoot that receives the window's messages; UiDriver posts real input into the
+// 1280 x 720 with the sample content's UI settings, fonts and images (on a base of its own,
+// 1920 x 1080), and a UIRoot that receives the window's messages; UiDriver posts real input into the
 // window's queue (as a person or the testing link makes it) and pumps it through the
 // message loop's character step into the root.
 //
@@ -30,6 +30,8 @@ class UiHarness {
 public:
     static constexpr uint32_t kWidth = 1280;
     static constexpr uint32_t kHeight = 720;
+    static constexpr uint32_t kBaseWidth = 1920;
+    static constexpr uint32_t kBaseHeight = 1080;
 
     UiHarness();
     ~UiHarness();

@@ -301,16 +301,16 @@ TEST_F(ComboBoxes, LayoutPropertiesReachTheControls)
     EXPECT_EQ(down->GetTextAlignInterface()->GetTextAlign(), 4);
     EXPECT_EQ(down->GetMode(), UI::kComboList);
     EXPECT_FALSE(down->TextField()->IsVisible());
-    EXPECT_EQ(up->GetDropHeight(), -60);
+    EXPECT_EQ(up->GetDropHeight(), -89);
     EXPECT_EQ(up->dropdown_background_colour, 0xF5141E3Cu);
     EXPECT_EQ(up->ListRect().top, -20) << "no items yet: 20 high, above";
     EXPECT_EQ(typed->GetMode(), UI::kComboCombo);
     EXPECT_TRUE(typed->TextField()->IsVisible());
-    // The margin 4 and one screen pixel, 1.5 units at the harness's scale of 2/3, rounded.
+    // The margin and one screen pixel (1.5 units at the harness's scale of 2/3), rounded.
     ASSERT_FLOAT_EQ(typed->GetScale().x, 720.0f / 1080.0f);
-    EXPECT_EQ(typed->TextRect().left, 6);
-    EXPECT_EQ(typed->TextField()->GetX(), 6.0f);
-    EXPECT_EQ(names->ScrollbarWidth(), 24);
+    EXPECT_EQ(typed->TextRect().left, 8);
+    EXPECT_EQ(typed->TextField()->GetX(), 8.0f);
+    EXPECT_EQ(names->ScrollbarWidth(), 36);
     EXPECT_EQ(names->SelectionTextColour(), 0xFFFFFFFFu);
 }
 

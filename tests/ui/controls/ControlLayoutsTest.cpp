@@ -69,10 +69,10 @@ TEST_F(ControlLayouts, LabelsPicturesPopupsBarsAndBoxes)
     EXPECT_EQ(Get<UI::AdvancedLabel>(L"labels.middle").GetTextAlign(), UI::kMiddleCentre);
 
     EXPECT_EQ(Get<UI::Picture>(L"pictures.natural").GetSize(), (UI::PointF{24, 24}));
-    EXPECT_EQ(Get<UI::Picture>(L"pictures.stretched").GetScaleX(), 8.0f);
+    EXPECT_FLOAT_EQ(Get<UI::Picture>(L"pictures.stretched").GetScaleX(), 284.0f / 24.0f);
     UI::Picture& turned = Get<UI::Picture>(L"pictures.turned");
     EXPECT_FLOAT_EQ(turned.GetRotation(), 0.785398f);
-    EXPECT_EQ(turned.GetPivot(), (UI::PointF{64, 64}));
+    EXPECT_EQ(turned.GetPivot(), (UI::PointF{95, 95}));
 
     EXPECT_EQ(Get<UI::Popup>(L"popups.tip").GetDescriptionText().substr(0, 8), L"A popup:");
 
@@ -96,7 +96,7 @@ TEST_F(ControlLayouts, LabelsPicturesPopupsBarsAndBoxes)
         EXPECT_EQ(bar.PercentageLabel()->GetTextInterface()->GetText(), b.shown) << b.path;
         EXPECT_EQ(bar.PercentageLabel()->IsVisible(), b.labelShown) << b.path;
     }
-    EXPECT_EQ(Get<UI::ProgressBar>(L"progress.quarter").PercentageLabel()->GetX(), -121.0f);
+    EXPECT_EQ(Get<UI::ProgressBar>(L"progress.quarter").PercentageLabel()->GetX(), -179.0f);
 
     EXPECT_EQ(Get<UI::CheckBox>(L"boxes.first").GetSize(), (UI::PointF{24, 24})) << "no larger than its art";
     EXPECT_EQ(Get<UI::RadioButton>(L"boxes.group.b").GetTypeName(), L"RadioButton");

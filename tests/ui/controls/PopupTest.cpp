@@ -30,10 +30,10 @@ TEST_F(Menus, ItemsShareTheWidestWidthAndAnEmptyTitleTakesNoRoom)
     EXPECT_FALSE(menu.TitleLabel()->IsVisible());
     // Stacked from the top: the hidden title takes no room.
     EXPECT_EQ(invite->button->GetY(), 0.0f);
-    EXPECT_FLOAT_EQ(whisper->button->GetY(), 32.0f) << "$buttonHeight";
-    EXPECT_FLOAT_EQ(menu.Layout()->GetHeight(), 64.0f);
+    EXPECT_FLOAT_EQ(whisper->button->GetY(), 48.0f) << "$buttonHeight";
+    EXPECT_FLOAT_EQ(menu.Layout()->GetHeight(), 96.0f);
     EXPECT_FLOAT_EQ(menu.Layout()->GetWidth(), wider + 34);
-    EXPECT_FLOAT_EQ(menu.GetHeight(), 64.0f) << "the menu follows its layout";
+    EXPECT_FLOAT_EQ(menu.GetHeight(), 96.0f) << "the menu follows its layout";
 
     EXPECT_TRUE(menu.RemoveItem(invite));
     EXPECT_FALSE(menu.RemoveItem(invite));
