@@ -853,6 +853,23 @@ std::vector<uint32_t> Crop(const std::vector<uint32_t>& pixels, uint32_t width, 
     return out;
 }
 
+// The pixels of an area of a surface. Only the rows (of blocks) that hold it are read:
+// a small image out of a large compressed one costs its own rows, not the whole image.
+bool AreaPixels(IDirect3DSurface9& surface, const Area& area, std::vector<uint32_t>& pixels)
+{
+    const D3DSURFACE_DESC& desc = surface.Desc();
+    const uint32_t unit = IsBlockFormat(desc.Format) ? 4 : 1;
+    const uint32_t first = area.top / unit * unit;
+    const uint32_t end = std::min(desc.Height, (area.top + area.height + unit - 1) / unit * unit);
+    const std::span<const uint8_t> bytes = surface.Bytes();
+    const size_t offset = size_t(first / unit) * surface.Pitch();
+    if (end <= first || offset > bytes.size()) return false;
+    std::vector<uint32_t> band;
+    if (!ReadPixels(desc.Format, bytes.subspan(offset), surface.Pitch(), desc.Width, end - first, band)) return false;
+    pixels = Crop(band, desc.Width, {area.left, area.top - first, area.width, area.height});
+    return true;
+}
+
 }  // namespace
 
 HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, const RECT* destinationRect,
@@ -866,8 +883,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, 
     if (!AreaOf(sourceRect, from, fromArea) || !AreaOf(destinationRect, to, toArea)) return D3DERR_INVALIDCALL;
     if (!WritablePixelFormat(to.Format)) return D3DERR_NOTAVAILABLE;
     std::vector<uint32_t> pixels;
-    if (!SurfacePixels(*source, pixels)) return D3DERR_NOTAVAILABLE;
-    pixels = Crop(pixels, from.Width, fromArea);
+    if (!AreaPixels(*source, fromArea, pixels)) return D3DERR_NOTAVAILABLE;
     const uint32_t kind = filter & 0xFF;
     pixels = Scale(pixels, fromArea.width, fromArea.height, toArea.width, toArea.height,
                    kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);

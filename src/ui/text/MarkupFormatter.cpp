@@ -5,6 +5,7 @@
 #include "app/Strings.h"
 #include "file/FileAccess.h"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_map>
 
@@ -397,6 +398,8 @@ void PlainTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& plain
 
 void MarkupFormatter::SetScale(float scale)
 {
+    // The same scale again changes nothing: text laid out under the style stays good.
+    if (std::max(scale, FontDescription::kMinimumScale) == base_.font.Scale()) return;
     ++generation_;
     base_.font.SetScale(scale);
 }
