@@ -853,15 +853,21 @@ std::vector<uint32_t> Crop(const std::vector<uint32_t>& pixels, uint32_t width, 
     return out;
 }
 
-// The pixels of an area of a surface. Only the rows (of blocks) that hold it are read:
-// a small image out of a large compressed one costs its own rows, not the whole image.
+// The pixels of an area of a surface. Only the area is read (of a compressed surface, the
+// rows of blocks that hold it): a small image out of a large one costs its own pixels.
 bool AreaPixels(IDirect3DSurface9& surface, const Area& area, std::vector<uint32_t>& pixels)
 {
     const D3DSURFACE_DESC& desc = surface.Desc();
-    const uint32_t unit = IsBlockFormat(desc.Format) ? 4 : 1;
+    const std::span<const uint8_t> bytes = surface.Bytes();
+    if (!IsBlockFormat(desc.Format)) {
+        // A row's first pixel lies as many bytes in as a row of `left` pixels is long.
+        const size_t offset = size_t(area.top) * surface.Pitch() + RowPitchOf(desc.Format, area.left);
+        if (offset > bytes.size()) return false;
+        return ReadPixels(desc.Format, bytes.subspan(offset), surface.Pitch(), area.width, area.height, pixels);
+    }
+    const uint32_t unit = 4;
     const uint32_t first = area.top / unit * unit;
     const uint32_t end = std::min(desc.Height, (area.top + area.height + unit - 1) / unit * unit);
-    const std::span<const uint8_t> bytes = surface.Bytes();
     const size_t offset = size_t(first / unit) * surface.Pitch();
     if (end <= first || offset > bytes.size()) return false;
     std::vector<uint32_t> band;
