@@ -341,7 +341,8 @@ TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
 }
 
 // What leaves the text's look as it was keeps the layout: the same notifications with
-// nothing changed, the same font again, a style written and written back.
+// nothing changed, the same font again, a style written and written back, a tooltip part
+// taken off and put back.
 TEST_F(Labels, ARichLabelKeepsItsLayoutWhenNothingItShowsChanged)
 {
     struct Case {
@@ -376,6 +377,22 @@ TEST_F(Labels, ARichLabelKeepsItsLayoutWhenNothingItShowsChanged)
         EXPECT_FALSE(label.Rich().dirty);
         ui.RootFrame().Children().Delete(&label);
     }
+
+    // A note taken off its control and shown again, as the skills bar's cost notes are.
+    auto& holder = Add<UI::Frame>(L"holder", 10, 60, 40, 40);
+    auto note = std::make_unique<RichProbe>();
+    note->SetOwnedByParent(false);
+    note->SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+    holder.SetTooltipPart(0, note.get());
+    note->SetText(L"Not enough mana");
+    ASSERT_FALSE(note->Rich().dirty);
+    // A mark the parse would not make: a text laid out again loses it.
+    note->Rich().plain_text[0] = L'n';
+    holder.RemoveTooltipPart(0);
+    holder.SetTooltipPart(0, note.get());
+    EXPECT_FALSE(note->Rich().dirty);
+    EXPECT_EQ(note->Rich().plain_text, L"not enough mana") << "laid out again";
+    holder.RemoveTooltipPart(0);
 }
 
 }  // namespace
