@@ -152,6 +152,12 @@ struct Skin {
               L"OrbReserved", L"OrbLifeForeground", L"OrbManaForeground", L"OrbReservedTrim", L"ExperienceBarFill",
               L"ExperienceBarMarker", L"BuffFrame", L"BuffTimer", L"BuffNumber"})
             UI::RegisterImageDefinition(hud + name, L"Art/Bench.dds", 0, 0, 64, 64);
+        // The flasks' grid draws the item cell and its glow border.
+        UI::RegisterImageDefinition(L"Art/2DArt/UIImages/InventorySquare", L"Art/Bench.dds", 0, 0, 32, 32);
+        for (const wchar_t* glow : {L"TopLeft", L"Top", L"TopRight", L"Left", L"Right", L"BottomLeft", L"Bottom",
+                                    L"BottomRight"})
+            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/Borders/InventoryGlow") + glow,
+                                        L"Art/Bench.dds", 0, 0, 16, 16);
         UI::DefineNumberConstant(L"$flaskBarSquareSize", 64);
         UI::DefineNumberConstant(L"$numberOfExpBarSections", 10);
     }

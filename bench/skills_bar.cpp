@@ -1,15 +1,20 @@
 // 1,000 pool changes with eight skills bound on the skills bar (each change looks at
 // every slot's cost, darkening and note), against working the eight costs out in a plain
-// loop. Goal: at most 10 times the loop.
+// loop. Goal: at most 10 times the loop. The bar stands under a UI root on the full HD
+// screen with the sample content's UI, so its notes' text is laid out in real fonts as in
+// the game (without fonts every note fails to lay out and tries again each time).
 #include "BenchRatio.h"
+#include "UiBench.h"
 
 #include "actions/Skill.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "network/LayeredStatList.h"
 #include "ui/ImageReference.h"
+#include "ui/layout/UiConstants.h"
 
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -17,16 +22,22 @@ namespace {
 constexpr int32_t kChanges = 1000;
 
 struct Stage {
+    Platform::Device device;
+    std::unique_ptr<UI::UIRoot> root = Bench::StartUiScreen(device, DKR_SOURCE_DIR, 1920, 1080);
     std::vector<std::shared_ptr<Actions::Skill>> skills;
     std::vector<std::unique_ptr<Network::LayeredStatList>> stats;
-    std::unique_ptr<UI::SkillsBar> bar;
+    UI::SkillsBar* bar = nullptr;
 
     Stage()
     {
+        if (!root) throw std::runtime_error("no UI settings");
+        UI::DefineTextConstant(L"$fontName", L"DejaVu Sans");
+        UI::DefineNumberConstant(L"$globalFontSizeNormal", 20);
         for (const wchar_t* name : {L"HUD/SkillsBarMouseButtons", L"HUD/AuraFrame", L"HUD/AuraCircle",
                                     L"Buttons/DetonateButtonNormal", L"Buttons/DetonateButtonHover"})
-            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + name, L"Art/Bench.dds", 0, 0, 31, 31);
-        bar = std::make_unique<UI::SkillsBar>();
+            UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + name, L"Art/2DArt/UIImages/SampleHud.dds", 0, 0, 31, 31);
+        bar = new UI::SkillsBar();
+        root->GetRootFrame()->Children().Append(bar);
         for (int32_t i = 0; i < UI::SkillsBar::kSlotCount; ++i) {
             auto skill = std::make_shared<Actions::Skill>();
             skill->id = static_cast<uint16_t>(100 + i);
@@ -43,6 +54,12 @@ struct Stage {
             bar->AssignChosenSkill(i, bar->Slot(i), skill);
             skills.push_back(std::move(skill));
         }
+    }
+    ~Stage()
+    {
+        root.reset();
+        UI::ClearUiConstants();
+        Bench::StopUiDevice();
     }
 };
 

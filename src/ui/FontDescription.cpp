@@ -60,6 +60,13 @@ void FontDescription::CopyFrom(const FontDescription& other)
     *this = other;
 }
 
+bool FontDescription::SameAs(const FontDescription& other) const
+{
+    return faceName_ == other.faceName_ && style_ == other.style_ && pointSize_ == other.pointSize_ &&
+           scaledSize_ == other.scaledSize_ && scale_ == other.scale_ && fixed_ == other.fixed_ &&
+           font_.Get() == other.font_.Get();
+}
+
 void FontDescription::ShrinkToFit(uint16_t minimumSize, const std::wstring& text, float width)
 {
     uint32_t minimum = minimumSize;

@@ -48,6 +48,9 @@ public:
     void SetScale(float scale);
     // Copies everything and shares the other's font.
     void CopyFrom(const FontDescription& other);
+    // The same face, size, style, scale and held font: text laid out in one looks the
+    // same in the other.
+    bool SameAs(const FontDescription& other) const;
     // Lowers the point size one step at a time, taking the font of each size, until the
     // text measures no wider than `width` (units) or the size reaches the minimum. Unless
     // the size is fixed, the minimum is first raised so that it scales to at least 11

@@ -175,6 +175,15 @@ void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const N
     const auto listed = session_->Friends().find(now.playerName);
     if (listed == session_->Friends().end()) return;
     Route(now.playerName, listed->second.first);
+    // Only the changed player's row follows the change; a row just made refreshes when
+    // it is bound at the next update.
+    if (Control* row = RowOf(now.playerName))
+        for (Control* part : row->Children().List()) {
+            if (auto* line = dynamic_cast<AccountLine*>(part); line != nullptr && line->Session() == session_)
+                line->Refresh();
+            else if (auto* bar = dynamic_cast<CharacterBar*>(part); bar != nullptr && bar->Session() == session_)
+                bar->Refresh();
+        }
     UpdateTitles();
 }
 
@@ -185,10 +194,11 @@ void FriendsList::Update(float now, float elapsed)
     // dispatch made them.
     std::vector<AccountLine*> lines;
     lines.swap(linesToBind_);
-    for (AccountLine* line : lines) line->SetSession(session_);
+    // The list routes each change to the changed player's row itself.
+    for (AccountLine* line : lines) line->SetSession(session_, false);
     std::vector<CharacterBar*> bars;
     bars.swap(barsToBind_);
-    for (CharacterBar* bar : bars) bar->SetSession(session_);
+    for (CharacterBar* bar : bars) bar->SetSession(session_, false);
     if (toDelete_.empty()) return;
     std::vector<Control*> rows;
     rows.swap(toDelete_);

@@ -235,11 +235,11 @@ AccountLine::AccountLine(std::wstring account, Network::InstanceSession* session
 
 AccountLine::~AccountLine() { SetSession(nullptr); }
 
-void AccountLine::SetSession(Network::InstanceSession* session)
+void AccountLine::SetSession(Network::InstanceSession* session, bool follow)
 {
     if (session_ != nullptr) session_->KnownPlayerUpdated.Remove(this, &AccountLine::OnPlayerChanged);
     session_ = session;
-    if (session_ != nullptr) session_->KnownPlayerUpdated.Add(this, &AccountLine::OnPlayerChanged);
+    if (session_ != nullptr && follow) session_->KnownPlayerUpdated.Add(this, &AccountLine::OnPlayerChanged);
     Refresh();
 }
 
@@ -398,11 +398,11 @@ CharacterBar::CharacterBar(std::wstring account, Network::InstanceSession* sessi
 
 CharacterBar::~CharacterBar() { SetSession(nullptr); }
 
-void CharacterBar::SetSession(Network::InstanceSession* session)
+void CharacterBar::SetSession(Network::InstanceSession* session, bool follow)
 {
     if (session_ != nullptr) session_->KnownPlayerUpdated.Remove(this, &CharacterBar::OnPlayerChanged);
     session_ = session;
-    if (session_ != nullptr) session_->KnownPlayerUpdated.Add(this, &CharacterBar::OnPlayerChanged);
+    if (session_ != nullptr && follow) session_->KnownPlayerUpdated.Add(this, &CharacterBar::OnPlayerChanged);
     Refresh();
 }
 

@@ -89,7 +89,10 @@ public:
     AccountLine& operator=(const AccountLine&) = delete;
     std::unique_ptr<Control> Clone() const override { return nullptr; }
 
-    void SetSession(Network::InstanceSession* session);
+    // With `follow`, the line refreshes itself when its player changes; an owner of many
+    // lines that routes each change to its own line passes false (a change otherwise
+    // reaches every line of the owner).
+    void SetSession(Network::InstanceSession* session, bool follow = true);
     void Refresh();
     void UpdateStatusText();
     std::wstring GetInfoText() const;
@@ -143,7 +146,8 @@ public:
     CharacterBar& operator=(const CharacterBar&) = delete;
     std::unique_ptr<Control> Clone() const override { return nullptr; }
 
-    void SetSession(Network::InstanceSession* session);
+    // As AccountLine::SetSession.
+    void SetSession(Network::InstanceSession* session, bool follow = true);
     void Refresh();
     void OnMouseDown(MouseEvent& event) override;
 

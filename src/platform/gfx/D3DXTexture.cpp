@@ -891,6 +891,29 @@ std::vector<uint32_t> Crop(const std::vector<uint32_t>& pixels, uint32_t width, 
     return out;
 }
 
+// The pixels of an area of a surface. Only the area is read (of a compressed surface, the
+// rows of blocks that hold it): a small image out of a large one costs its own pixels.
+bool AreaPixels(IDirect3DSurface9& surface, const Area& area, std::vector<uint32_t>& pixels)
+{
+    const D3DSURFACE_DESC& desc = surface.Desc();
+    const std::span<const uint8_t> bytes = surface.Bytes();
+    if (!IsBlockFormat(desc.Format)) {
+        // A row's first pixel lies as many bytes in as a row of `left` pixels is long.
+        const size_t offset = size_t(area.top) * surface.Pitch() + RowPitchOf(desc.Format, area.left);
+        if (offset > bytes.size()) return false;
+        return ReadPixels(desc.Format, bytes.subspan(offset), surface.Pitch(), area.width, area.height, pixels);
+    }
+    const uint32_t unit = 4;
+    const uint32_t first = area.top / unit * unit;
+    const uint32_t end = std::min(desc.Height, (area.top + area.height + unit - 1) / unit * unit);
+    const size_t offset = size_t(first / unit) * surface.Pitch();
+    if (end <= first || offset > bytes.size()) return false;
+    std::vector<uint32_t> band;
+    if (!ReadPixels(desc.Format, bytes.subspan(offset), surface.Pitch(), desc.Width, end - first, band)) return false;
+    pixels = Crop(band, desc.Width, {area.left, area.top - first, area.width, area.height});
+    return true;
+}
+
 }  // namespace
 
 HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, const RECT* destinationRect,
@@ -904,8 +927,7 @@ HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* destination, const void*, 
     if (!AreaOf(sourceRect, from, fromArea) || !AreaOf(destinationRect, to, toArea)) return D3DERR_INVALIDCALL;
     if (!WritablePixelFormat(to.Format)) return D3DERR_NOTAVAILABLE;
     std::vector<uint32_t> pixels;
-    if (!SurfacePixels(*source, pixels)) return D3DERR_NOTAVAILABLE;
-    pixels = Crop(pixels, from.Width, fromArea);
+    if (!AreaPixels(*source, fromArea, pixels)) return D3DERR_NOTAVAILABLE;
     const uint32_t kind = filter & 0xFF;
     pixels = Scale(pixels, fromArea.width, fromArea.height, toArea.width, toArea.height,
                    kind != D3DX_FILTER_NONE && kind != D3DX_FILTER_POINT);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace UI {
 
@@ -175,6 +176,8 @@ bool RichText::SetText(const std::wstring& markup)
             layout = std::move(found->layout);
             builtWith_ = found->formatter;
             builtGeneration_ = found->generation;
+            builtStyle_ = std::as_const(*formatter).BaseStyle();
+            builtMarkup_ = markup_text;
             kept.erase(found);
             dirty = false;
         }
@@ -203,8 +206,21 @@ bool RichText::Rebuild()
     if (!layout.Itemize(plain_text) || !layout.Shape(plain_text)) return false;
     builtWith_ = formatter.get();
     builtGeneration_ = generation;
+    builtStyle_ = std::as_const(*formatter).BaseStyle();
+    builtMarkup_ = markup_text;
     dirty = false;
     return true;
+}
+
+bool RichText::LayoutCurrent() const
+{
+    if (!formatter || builtWith_ != formatter.get() || builtMarkup_ != markup_text) return false;
+    if (builtGeneration_ == formatter->Generation()) return true;
+    const TextStyle& now = std::as_const(*formatter).BaseStyle();
+    const TextStyle& then = builtStyle_;
+    return now.face == then.face && now.size == then.size && now.bold == then.bold && now.italic == then.italic &&
+           now.font.SameAs(then.font) && now.colour == then.colour && now.backgroundColour == then.backgroundColour &&
+           now.outlineColour == then.outlineColour && now.shadowColour == then.shadowColour;
 }
 
 int32_t RichText::PreviousWordStop(int32_t position)
@@ -328,16 +344,38 @@ float AdvancedLabel::FormatterScale() const
     }
 }
 
+bool AdvancedLabel::StyleUnchanged() const
+{
+    const FontDescription& font = GetFont();
+    const TextStyle& base = formatter_.BaseStyle();
+    if (base.face != font.FaceName() || base.size != font.PointSize() || base.bold != (font.Bold() ? 1 : 0) ||
+        base.italic != (font.Italic() ? 1 : 0) || base.colour != GetForegroundColour() || base.backgroundColour != 0)
+        return false;
+    FontDescription scaled;
+    scaled.CopyFrom(font);
+    scaled.SetScale(FormatterScale());
+    return scaled.SameAs(base.font);
+}
+
 void AdvancedLabel::RebuildStyle()
 {
-    if (GetFont().MakeKey() != formatter_.BaseStyle().font.MakeKey()) MarkAutoSizePending();
+    if (GetFont().MakeKey() != std::as_const(formatter_).BaseStyle().font.MakeKey()) MarkAutoSizePending();
+    // The text is laid out again only when its style really changed: a label re-parented,
+    // rescaled to the same scale or given its own colour again keeps its layout. Another
+    // formatter may colour by rules of its owner, so its text is always laid out again.
+    const bool own = richText_.formatter == formatterRef_;
+    if (own && StyleUnchanged()) {
+        // A style written through the formatter's own look at it still counts.
+        richText_.dirty = !richText_.LayoutCurrent();
+        return;
+    }
     formatter_.SetBaseFont(GetFont(), GetForegroundColour(), 0);
     if (richText_.formatter) {
         if (richText_.formatter.get() != &formatter_)
             richText_.formatter->SetBaseFont(GetFont(), GetForegroundColour(), 0);
         richText_.formatter->SetScale(FormatterScale());
     }
-    richText_.dirty = true;
+    richText_.dirty = !own || !richText_.LayoutCurrent();
 }
 
 bool AdvancedLabel::SetText(const std::wstring& markup, bool silent)

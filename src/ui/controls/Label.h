@@ -144,11 +144,17 @@ struct RichText {
     int32_t NextWordStop(int32_t position);
     // Removes up to `count` characters of the markup at `index`; the count removed.
     int32_t RemoveCharacters(int32_t index, int32_t count);
+    // The layout holds the markup as the formatter lays it out now: made by it from this
+    // markup under the base style it has now (a style changed and changed back counts as
+    // the same).
+    bool LayoutCurrent() const;
 
 private:
-    // The formatter and generation the current layout was built under.
+    // The formatter, generation, base style and markup the current layout was built from.
     const MarkupFormatter* builtWith_ = nullptr;
     uint64_t builtGeneration_ = 0;
+    TextStyle builtStyle_;
+    std::wstring builtMarkup_;
 };
 
 // A stretch [first, end) of the plain text and the control it shows as a tooltip.
@@ -246,6 +252,8 @@ protected:
 private:
     void AddRangeFrame(const TooltipRange& range, PointF from, PointF to);
     void RebuildStyle();
+    // The own formatter's base style is already the label's font, colours and scale.
+    bool StyleUnchanged() const;
     float FormatterScale() const;
 
     ForwardText<AdvancedLabel> textInterface_{*this};

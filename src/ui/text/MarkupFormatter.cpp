@@ -419,6 +419,8 @@ void ColouredTextFormatter::Parse(std::vector<MarkupRun>& runs, std::wstring& pl
 
 void MarkupFormatter::SetScale(float scale)
 {
+    // The same scale again changes nothing: text laid out under the style stays good.
+    if (std::max(scale, FontDescription::kMinimumScale) == base_.font.Scale()) return;
     ++generation_;
     base_.font.SetScale(scale);
 }

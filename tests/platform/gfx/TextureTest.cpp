@@ -425,6 +425,45 @@ TEST(D3DXTexture, LoadSurfaceFromSurfaceConvertsAndScales)
               D3DERR_INVALIDCALL);
 }
 
+// A copy out of a rectangle reads only the rows that hold it, yet gives exactly the
+// rectangle of the whole source: at block edges and between them, at the last rows, from
+// a compressed source and a plain one.
+TEST(D3DXTexture, LoadSurfaceFromARectangleGivesThatRectangleOfTheWholeSource)
+{
+    Device device;
+    constexpr uint32_t kSize = 16;
+    std::vector<uint32_t> pixels(kSize * kSize);
+    for (uint32_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | (i % kSize) * 0x0F0000u | (i / kSize) * 0x000F00u | (i * 37 % 251);
+    ComPtr<IDirect3DTexture9> plain, dxt;
+    ASSERT_EQ(device.CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, plain.Receive()), S_OK);
+    ASSERT_EQ(device.CreateTexture(kSize, kSize, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, dxt.Receive()), S_OK);
+    std::memcpy(plain->Level(0).Bytes().data(), pixels.data(), pixels.size() * 4);
+    const std::vector<uint8_t> blocks = EncodeDxt1(pixels, kSize, kSize);
+    std::memcpy(dxt->Level(0).Bytes().data(), blocks.data(), blocks.size());
+    std::vector<uint32_t> decoded = DecodeDxt1(blocks, kSize, kSize);
+
+    const RECT rects[] = {{0, 0, 16, 16}, {4, 4, 8, 8}, {1, 3, 6, 10}, {5, 13, 16, 16}, {0, 15, 3, 16}, {7, 0, 9, 1}};
+    for (const auto& [source, whole] : {std::pair{plain.Get(), &pixels}, std::pair{dxt.Get(), &decoded}}) {
+        for (const RECT& r : rects) {
+            SCOPED_TRACE(testing::Message() << (source == dxt.Get() ? "DXT1 " : "A8R8G8B8 ") << r.left << "," << r.top
+                                            << " to " << r.right << "," << r.bottom);
+            const uint32_t w = uint32_t(r.right - r.left), h = uint32_t(r.bottom - r.top);
+            ComPtr<IDirect3DSurface9> target;
+            ASSERT_EQ(device.CreateOffscreenPlainSurface(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, target.Receive()), S_OK);
+            ASSERT_EQ(D3DXLoadSurfaceFromSurface(target.Get(), nullptr, nullptr, &source->Level(0), nullptr, &r,
+                                                 D3DX_FILTER_NONE, 0),
+                      S_OK);
+            std::vector<uint32_t> expected, copied(size_t(w) * h);
+            for (uint32_t y = 0; y < h; ++y)
+                for (uint32_t x = 0; x < w; ++x) expected.push_back((*whole)[(r.top + y) * kSize + r.left + x]);
+            for (uint32_t y = 0; y < h; ++y)
+                std::memcpy(&copied[size_t(y) * w], target->Bytes().data() + size_t(y) * target->Pitch(), size_t(w) * 4);
+            EXPECT_EQ(copied, expected);
+        }
+    }
+}
+
 TEST(D3DXTexture, PngSaveDecodesBackToTheSamePixels)
 {
     Device device;

@@ -269,4 +269,130 @@ TEST_F(Labels, ARichLabelGivenAnEarlierTextBackShowsItAsAFreshLabelWould)
     }
 }
 
+// What a rich label's layout holds, effects included: the outline and shadow colours live
+// in the style and change the runs, not the lines.
+std::vector<std::tuple<uint32_t, std::wstring, std::vector<uint32_t>>> RunsOf(RichProbe& label)
+{
+    label.GetPlainText();
+    std::vector<std::tuple<uint32_t, std::wstring, std::vector<uint32_t>>> runs;
+    for (const UI::MarkupRun& run : label.Rich().layout.Runs()) {
+        std::vector<uint32_t> effects;
+        for (const UI::MarkupEffect& effect : run.effects) effects.push_back(effect.colour);
+        runs.emplace_back(run.colour, run.font.MakeKey(), effects);
+    }
+    return runs;
+}
+
+// A rich label keeps its laid-out text until its text, width, font, style or scale
+// changes, and then shows what a label made with the change from the start shows: each
+// change applied to a label already laid out must give the fresh label's layout.
+TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
+{
+    const std::wstring text = L"<b>{one} two three four five six", other = L"seven <i>{eight} nine";
+    const UI::FontDescription larger(ControlsTest::kFace, false, false, 20, 1.0f, false);
+    struct Case {
+        const char* name;
+        std::function<void(RichProbe&)> change;
+        std::wstring text;  // the text the fresh label is given
+    };
+    const std::vector<Case> cases = {
+        {"text", [&](RichProbe& l) { l.SetText(other); }, other},
+        {"width", [](RichProbe& l) { l.SetWidth(60); }, text},
+        {"font", [&](RichProbe& l) { l.SetFont(larger); }, text},
+        {"foreground colour", [](RichProbe& l) { l.SetForegroundColour(0xFF10A040u); }, text},
+        {"outline written into the style and announced",
+         [](RichProbe& l) {
+             l.OwnFormatter().BaseStyle().outlineColour = 0xFF000000u;
+             l.OnBackgroundColourChanged();
+         },
+         text},
+        {"scale", [](RichProbe& l) { l.SetScaleFactor(1.5f, true, true); }, text},
+        {"scale and back", [](RichProbe& l) {
+             l.SetScaleFactor(1.5f, true, true);
+             l.SetScaleFactor(1.0f, true, true);
+         }, text},
+        {"a plain formatter",
+         [](RichProbe& l) { l.SetFormatter(std::make_shared<UI::PlainTextFormatter>()); }, text},
+    };
+    const auto make = [this](const wchar_t* name) -> RichProbe& {
+        auto& label = Add<RichProbe>(name, 10, 10, 120, 0);
+        label.SetAutoSize(false, true);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        label.SetWidth(120);
+        return label;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichProbe& label = make(L"laid-out");
+        label.SetText(text);
+        ASSERT_GT(label.GetLineCount(), 1) << "the text wraps";
+        c.change(label);
+        label.Update(0.0f, 0.0f);
+
+        RichProbe& fresh = make(L"fresh");
+        c.change(fresh);
+        fresh.SetText(c.text);
+        fresh.Update(0.0f, 0.0f);
+        EXPECT_EQ(ShownBy(label), ShownBy(fresh));
+        EXPECT_EQ(RunsOf(label), RunsOf(fresh));
+        ui.RootFrame().Children().Delete(&label);
+        ui.RootFrame().Children().Delete(&fresh);
+    }
+}
+
+// What leaves the text's look as it was keeps the layout: the same notifications with
+// nothing changed, the same font again, a style written and written back, a tooltip part
+// taken off and put back.
+TEST_F(Labels, ARichLabelKeepsItsLayoutWhenNothingItShowsChanged)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RichProbe&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"font notification", [](RichProbe& l) { l.OnFontChanged(); }},
+        {"colour notifications",
+         [](RichProbe& l) {
+             l.OnForegroundColourChanged();
+             l.OnBackgroundColourChanged();
+         }},
+        {"scale notification", [](RichProbe& l) { l.OnScaleChanged(); }},
+        {"the same font again", [](RichProbe& l) { l.SetFont(l.GetFont()); }},
+        {"outline written and written back",
+         [](RichProbe& l) {
+             l.OwnFormatter().BaseStyle().outlineColour = 0xFF000000u;
+             l.OwnFormatter().BaseStyle().outlineColour = 0;
+             l.OnBackgroundColourChanged();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& label = Add<RichProbe>(L"kept", 10, 10, 120, 0);
+        label.SetAutoSize(false, true);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        label.SetWidth(120);
+        label.SetText(L"<b>{one} two three four five six");
+        ASSERT_FALSE(label.Rich().dirty) << "laid out when set";
+        c.change(label);
+        EXPECT_FALSE(label.Rich().dirty);
+        ui.RootFrame().Children().Delete(&label);
+    }
+
+    // A note taken off its control and shown again, as the skills bar's cost notes are.
+    auto& holder = Add<UI::Frame>(L"holder", 10, 60, 40, 40);
+    auto note = std::make_unique<RichProbe>();
+    note->SetOwnedByParent(false);
+    note->SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+    holder.SetTooltipPart(0, note.get());
+    note->SetText(L"Not enough mana");
+    ASSERT_FALSE(note->Rich().dirty);
+    // A mark the parse would not make: a text laid out again loses it.
+    note->Rich().plain_text[0] = L'n';
+    holder.RemoveTooltipPart(0);
+    holder.SetTooltipPart(0, note.get());
+    EXPECT_FALSE(note->Rich().dirty);
+    EXPECT_EQ(note->Rich().plain_text, L"not enough mana") << "laid out again";
+    holder.RemoveTooltipPart(0);
+}
+
 }  // namespace
