@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -29,59 +28,6 @@ constexpr uint32_t kStepMs = 120000;
 constexpr const char* kPlayer = "100";
 constexpr const char* kGroundItem = "102";
 
-void WriteUtf16(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
-    for (const char c : text) out.put(c).put('\0');
-}
-
-std::string ReadUtf16(const fs::path& file)
-{
-    const std::string bytes = TestSupport::ReadFileText(file);
-    std::string text;
-    for (size_t at = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF ? 2 : 0; at + 1 < bytes.size(); at += 2)
-        text += bytes[at];
-    return text;
-}
-
-std::string Block(const std::string& name, const std::string& settings = "")
-{
-    return name + "\r\n{\r\n" + settings + "}\r\n";
-}
-
-// The sample content, with what it does not yet hold for a playable world: a character
-// type for the classes' virtual types, a critter that lives and acts (a monster without
-// a variety row, as the world announces critters when the content has none), and both
-// in the object register. What the content holds itself is kept.
-void WriteContent(const fs::path& content)
-{
-    fs::copy(TestSupport::SourceDir() / "content" / "files", content, fs::copy_options::recursive);
-    const std::string head = "version 2\r\nextends \"nothing\"\r\n";
-    const fs::path character = content / "Metadata/Characters/Character.ot";
-    if (!fs::exists(character)) {
-        WriteUtf16(character, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
-                                  Block("Animated") + Block("Inventories") +
-                                  Block("Actor", "\tbasic_action = \"Move\"\r\n\tbasic_action = \"Melee\"\r\n"
-                                                 "\tbasic_action = \"Interaction\"\r\n") +
-                                  Block("Player"));
-        WriteUtf16(content / "Metadata/Characters/Character.otc", head + Block("Render") + Block("Targetable"));
-    }
-    const fs::path beetle = content / "Metadata/Critters/Sample/Beetle.ot";
-    if (ReadUtf16(beetle).find("Life") == std::string::npos) {
-        WriteUtf16(beetle, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
-                               Block("Animated", "\tanimated_object = \"Art/Models/Sample/Critters/beetle.ao\"\r\n") +
-                               Block("Actor", "\tbasic_action = \"Move\"\r\n"));
-        WriteUtf16(content / "Metadata/Critters/Sample/Beetle.otc", head + Block("Render") + Block("Targetable"));
-    }
-    const fs::path reg = content / "Metadata/GameObjectRegister";
-    std::string types = ReadUtf16(reg);
-    for (const char* type : {"Metadata/Critters/Sample/Beetle", "Metadata/Sample/GroundItem"})
-        if (types.find(type) == std::string::npos) types += std::string("\r\n") + type;
-    WriteUtf16(reg, types + "\r\n");
-}
-
 // The key presses of a character (virtual-key code) as master lines.
 std::string Press(int key)
 {
@@ -92,8 +38,8 @@ class PlayRun {
 public:
     explicit PlayRun(bool gl)
     {
-        const fs::path content = temp_.Path() / "content";
-        WriteContent(content);
+        // The sample content as it stands: what a person plays with play-loopback --window.
+        const fs::path content = TestSupport::SourceDir() / "content" / "files";
         const fs::path pack = temp_.Path() / "client" / "Content.dskp";
         fs::create_directories(pack.parent_path());
         const fs::path tools = TestSupport::BuildDir() / "tools";
@@ -165,10 +111,7 @@ std::vector<long> ObjectIn(const std::string& view, const std::string& id)
 
 class Play : public ::testing::TestWithParam<bool> {};
 
-// Off until mended: since the in-game state's presses carry the skills bar's skill for
-// their button, the master's clicks in the loopback world start neither the pick-up nor
-// the walk (the world hears no request), where they did before.
-TEST_P(Play, DISABLED_WalksToAClickedPointPicksUpAGroundItemAndLeaves)
+TEST_P(Play, WalksToAClickedPointPicksUpAGroundItemAndLeaves)
 {
     PlayRun run(GetParam());
     ASSERT_EQ(run.Error(), "");

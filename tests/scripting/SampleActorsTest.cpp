@@ -1,7 +1,11 @@
 // The sample actors of the content pack as the game loads them, through the game object
 // register: each class's character and the sample monster at a level take their model
-// and actor file from their table rows, and every clip their actor file plays is one
-// their model has.
+// and actor file from their table rows, every clip their actor file plays is one their
+// model has, and their innate actions are ones the game can make (a character without
+// them walks nowhere and picks nothing up).
+#include "actions/ActionFactoryRegistry.h"
+#include "actions/ActionRegistration.h"
+#include "actions/NameIds.h"
 #include "animation/AnimatedRegistration.h"
 #include "data/MonsterVarieties.h"
 #include "file/PackFile.h"
@@ -75,6 +79,20 @@ protected:
         }
     }
 
+    // The type's innate actions are exactly `names`, in order, and each is an action the
+    // registry makes.
+    static void ExpectInnateActions(const Game::ObjectType& type, const std::vector<const char*>& names)
+    {
+        const auto* actor = Game::FindComponentTypeAs<Game::ActorType>(type, Game::ActorType::ComponentName);
+        ASSERT_NE(actor, nullptr);
+        std::vector<uint16_t> expected;
+        for (const char* name : names) {
+            expected.push_back(Actions::NameId16(name));
+            EXPECT_NE(Actions::ActionFactoryRegistry::Instance().Find(expected.back(), 0), nullptr) << name;
+        }
+        EXPECT_EQ(actor->basicActions, expected);
+    }
+
     std::unique_ptr<File::PackFile> pack_;
     PackScope scope_;
     Game::ObjectTypeRegistration ot_;
@@ -83,6 +101,7 @@ protected:
     Game::ClientComponentFactories client_;
     Game::ClientObjectTypeRegistration otc_;
     Game::GameObjectRegisterHandle reg_;
+    std::unique_ptr<Utility::Registration> actions_ = Actions::RegisterActionTypes();
 };
 
 TEST_F(SampleActors, EachClassWalksInItsHoldModelPlayedByItsActorFile)
@@ -103,6 +122,8 @@ TEST_F(SampleActors, EachClassWalksInItsHoldModelPlayedByItsActorFile)
         const auto* player = Game::FindComponentTypeAs<Game::PlayerComponentType>(type, "Player");
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->className, c.name);
+        // It walks, strikes and picks up before the server hands it a skill.
+        ExpectInnateActions(type, {"Move", "Melee", "Interaction"});
         // Drawn and targetable.
         EXPECT_GE(type.FindComponentByText("Render"), 0);
         EXPECT_GE(type.FindComponentByText("Targetable"), 0);
@@ -123,6 +144,7 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
         const auto* monster = Game::FindComponentTypeAs<Game::MonsterComponentType>(type, "Monster");
         ASSERT_NE(monster, nullptr);
         EXPECT_EQ(monster->level, level);
+        ExpectInnateActions(type, {"Move", "Melee"});
         EXPECT_GE(type.FindComponentByText("Targetable"), 0);
     }
     // The critter of the dungeon's floors is the same model, at its own size.
