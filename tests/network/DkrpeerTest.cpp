@@ -379,6 +379,47 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
     Platform::SetKeyboardState({});
 }
 
+// Object lines act where the last world view (or the character's resting view) shows
+// the object, moved by their offset: a click there, or the mouse moved there alone.
+TEST(Dkrpeer, MasterClicksAndPointsWhereTheWorldViewShowsAnObject)
+{
+    TestSupport::TempDir dir;
+    TestSupport::WriteFileText(dir / "input.txt", "after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
+                                                  "point-object 8\n");
+    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    const std::string port = master.Port();
+    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
+    Platform::ClearMessageQueue();
+    Platform::Window window(L"own", 800, 600);
+    {
+        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
+        ASSERT_NE(link.Stream(), nullptr);
+        std::vector<Platform::Message> queued;
+        const auto pollUntil = [&](size_t count) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (queued.size() < count && std::chrono::steady_clock::now() < end) {
+                link.Poll(&window);
+                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return queued.size() >= count;
+        };
+        link.SendStatus(L"EnterFrameLoop", L"");
+        // Entries "ID X Y SX SY LIFE": object 7 on the screen at 100, 200.
+        link.SendStatus(L"WorldView", L"5 1 1 10 20 100;7 3 4 100 200 100");
+        ASSERT_TRUE(pollUntil(3));
+        EXPECT_EQ(queued[1].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[1].lParam, Platform::PackPoint(102, 197));
+        link.SendStatus(L"PlayerIdle", L"8 3 4 300 40 -1");
+        ASSERT_TRUE(pollUntil(4));
+        EXPECT_EQ(queued.size(), 4u);
+        EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
+        EXPECT_EQ(queued[3].wParam, 0u);
+        EXPECT_EQ(queued[3].lParam, Platform::PackPoint(300, 40));
+    }
+    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
+}
+
 // A query line asks the client about a control; its answer comes back as the status
 // "Control", from the answerer the program gives the link (without one: "none").
 TEST(Dkrpeer, MasterAsksAboutAControl)

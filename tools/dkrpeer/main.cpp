@@ -19,6 +19,9 @@
 //   click-object ID [DX DY]
 //                    a left click where the client's last "WorldView" (or "PlayerIdle")
 //                    status shows object ID, moved by DX, DY pixels (signed)
+//   point-object ID [DX DY]
+//                    the mouse moved there without a button (keys then act on what it
+//                    points at)
 //   query NAME       asks about the shown control NAME; the client answers with the status
 //                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
 //                    "NAME none"
