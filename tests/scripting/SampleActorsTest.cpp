@@ -6,6 +6,9 @@
 #include "actions/ActionFactoryRegistry.h"
 #include "actions/ActionRegistration.h"
 #include "actions/NameIds.h"
+#include "actions/Skill.h"
+#include "data/ItemComponentTables.h"
+#include "data/SkillTables.h"
 #include "animation/AnimatedRegistration.h"
 #include "data/MonsterVarieties.h"
 #include "file/PackFile.h"
@@ -152,6 +155,44 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
     const auto* animated = Game::FindComponentTypeAs<Game::AnimatedType>(critter, Game::AnimatedType::ComponentName);
     ASSERT_NE(animated, nullptr);
     EXPECT_EQ(animated->GetAnimatedObjectType()->Name(), L"Art/Models/Sample/Critters/beetle.ao");
+}
+
+// The skill rows of the sample content: the first level row (the skill the loopback world
+// gives every class, on the first key) is Double Strike at level 1, an attack on an enemy
+// the registry can make, with its icon in the pack; every level row's skill is one the
+// registry makes; the Spark gem names the Spark skill.
+TEST_F(SampleActors, TheStartingSkillIsAnAttackOnAnEnemyWithItsIconAndTheGemNamesItsSkill)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    const auto levels = Data::GetGrantedEffectsPerLevelTable(manager);
+    ASSERT_GT(levels->Rows().size(), 0u);
+    // Held as the world's character holds it: a one-handed sword (item class 10) and
+    // nothing in the off hand.
+    constexpr uint32_t kOneHandSword = 10;
+    const Actions::Skill skill(1, levels->RowAt(0), {}, nullptr, kOneHandSword, Actions::WeaponKind::Nothing, 0, 0);
+    ASSERT_TRUE(skill.levelRow);
+    const auto& active = skill.levelRow->ActiveSkill;
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->DisplayedName, L"Double Strike");
+    EXPECT_EQ(skill.levelRow->Level, 1u);
+    EXPECT_EQ(skill.actionType, Actions::NameId16("DoubleStrike"));
+    EXPECT_TRUE(skill.HasActiveSkillType(1));
+    EXPECT_TRUE(skill.HasActiveSkillType(2));
+    EXPECT_TRUE(skill.enabled);
+    EXPECT_GT(skill.manaCost, 0);
+    EXPECT_TRUE(pack_->IsFile(active->Text16)) << Platform::Utf8FromWide(std::wstring(active->Text16));
+    for (const auto& row : levels->Rows()) {
+        ASSERT_TRUE(row.ActiveSkill);
+        const std::string action = Platform::Utf8FromWide(std::wstring(row.ActiveSkill->ActionName));
+        EXPECT_NE(Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(action), 0), nullptr) << action;
+    }
+    const auto gems = Data::GetSkillGemsTable(manager);
+    const auto spark = std::find_if(gems->Rows().begin(), gems->Rows().end(), [](const Data::SkillGems_Row& gem) {
+        return gem.BaseItemType && gem.BaseItemType->Id == L"Metadata/Items/Gems/SkillGemSpark";
+    });
+    ASSERT_NE(spark, gems->Rows().end());
+    ASSERT_TRUE(spark->GrantedEffect);
+    EXPECT_EQ(spark->GrantedEffect->Id, L"Spark");
 }
 
 }  // namespace
