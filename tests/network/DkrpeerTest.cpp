@@ -41,6 +41,15 @@ public:
         Start({server, L"--script", (dir_ / "script.txt").wstring()});
     }
     explicit PeerProcess(const std::vector<std::wstring>& arguments) { Start(arguments); }
+    // `dkrpeer master` running `input` as its input script.
+    struct MasterInput {
+        std::string text;
+    };
+    explicit PeerProcess(const MasterInput& input)
+    {
+        TestSupport::WriteFileText(dir_ / "input.txt", input.text);
+        Start({L"master", L"--input", (dir_ / "input.txt").wstring()});
+    }
     // The port from its "listening" line; empty when it ended or said nothing in 20 s.
     std::string Port()
     {
@@ -70,6 +79,20 @@ private:
     TestSupport::TempDir dir_;
     std::unique_ptr<Platform::ChildProcess> process_;
 };
+
+// Polls the link, keeping what it posts to the window, until `queued` holds `count`
+// messages (at most 20 s); whether it does.
+bool PollInto(Network::TestingMaster& link, Platform::Window& window, std::vector<Platform::Message>& queued,
+              size_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (queued.size() < count && std::chrono::steady_clock::now() < end) {
+        link.Poll(&window);
+        for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return queued.size() >= count;
+}
 
 // The two hashes `dkrterrain gen` prints for an area of the pack at a seed, as
 // "TILE DOODAD"; empty when it fails.
@@ -383,10 +406,8 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
 // the object, moved by their offset: a click there, or the mouse moved there alone.
 TEST(Dkrpeer, MasterClicksAndPointsWhereTheWorldViewShowsAnObject)
 {
-    TestSupport::TempDir dir;
-    TestSupport::WriteFileText(dir / "input.txt", "after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
-                                                  "point-object 8\n");
-    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    PeerProcess master(PeerProcess::MasterInput{"after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
+                                                "point-object 8\n"});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
     Platform::ClearMessageQueue();
@@ -395,23 +416,14 @@ TEST(Dkrpeer, MasterClicksAndPointsWhereTheWorldViewShowsAnObject)
         Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
         ASSERT_NE(link.Stream(), nullptr);
         std::vector<Platform::Message> queued;
-        const auto pollUntil = [&](size_t count) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (queued.size() < count && std::chrono::steady_clock::now() < end) {
-                link.Poll(&window);
-                for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-            return queued.size() >= count;
-        };
         link.SendStatus(L"EnterFrameLoop", L"");
         // Entries "ID X Y SX SY LIFE": object 7 on the screen at 100, 200.
         link.SendStatus(L"WorldView", L"5 1 1 10 20 100;7 3 4 100 200 100");
-        ASSERT_TRUE(pollUntil(3));
+        ASSERT_TRUE(PollInto(link, window, queued, 3));
         EXPECT_EQ(queued[1].message, Platform::WM_LBUTTONDOWN);
         EXPECT_EQ(queued[1].lParam, Platform::PackPoint(102, 197));
         link.SendStatus(L"PlayerIdle", L"8 3 4 300 40 -1");
-        ASSERT_TRUE(pollUntil(4));
+        ASSERT_TRUE(PollInto(link, window, queued, 4));
         EXPECT_EQ(queued.size(), 4u);
         EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
         EXPECT_EQ(queued[3].wParam, 0u);
@@ -455,10 +467,8 @@ TEST(Dkrpeer, MasterAsksAboutAControl)
 // own input: the wheel where the click left the mouse, the drag's button held to its end.
 TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
 {
-    TestSupport::TempDir dir;
-    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
-                                                  "drag 10,20,50,60\nforeground 1\n");
-    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    PeerProcess master(PeerProcess::MasterInput{"after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
+                                                "drag 10,20,50,60\nforeground 1\n"});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
     Platform::ClearMessageQueue();
@@ -469,12 +479,7 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
         ASSERT_NE(link.Stream(), nullptr);
         std::vector<Platform::Message> queued;
         link.SendStatus(L"EnterFrameLoop", L"");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (queued.size() < 4 + 3 + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
-            link.Poll(&window);
-            for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        PollInto(link, window, queued, 4 + 3 + Platform::kDragMoves);
         for (int i = 0; i < 500 && !window.IsForeground(); ++i) {
             link.Poll(&window);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
