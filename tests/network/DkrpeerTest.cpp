@@ -402,36 +402,6 @@ TEST(Dkrpeer, MasterRunsAnInputScriptAtTheStatusesItWaitsFor)
     Platform::SetKeyboardState({});
 }
 
-// Object lines act where the last world view (or the character's resting view) shows
-// the object, moved by their offset: a click there, or the mouse moved there alone.
-TEST(Dkrpeer, MasterClicksAndPointsWhereTheWorldViewShowsAnObject)
-{
-    PeerProcess master(PeerProcess::MasterInput{"after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
-                                                "point-object 8\n"});
-    const std::string port = master.Port();
-    ASSERT_FALSE(port.empty()) << master.Read("err.txt");
-    Platform::ClearMessageQueue();
-    Platform::Window window(L"own", 800, 600);
-    {
-        Network::TestingMaster link(L"127.0.0.1:" + std::wstring(port.begin(), port.end()));
-        ASSERT_NE(link.Stream(), nullptr);
-        std::vector<Platform::Message> queued;
-        link.SendStatus(L"EnterFrameLoop", L"");
-        // Entries "ID X Y SX SY LIFE": object 7 on the screen at 100, 200.
-        link.SendStatus(L"WorldView", L"5 1 1 10 20 100;7 3 4 100 200 100");
-        ASSERT_TRUE(PollInto(link, window, queued, 3));
-        EXPECT_EQ(queued[1].message, Platform::WM_LBUTTONDOWN);
-        EXPECT_EQ(queued[1].lParam, Platform::PackPoint(102, 197));
-        link.SendStatus(L"PlayerIdle", L"8 3 4 300 40 -1");
-        ASSERT_TRUE(PollInto(link, window, queued, 4));
-        EXPECT_EQ(queued.size(), 4u);
-        EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
-        EXPECT_EQ(queued[3].wParam, 0u);
-        EXPECT_EQ(queued[3].lParam, Platform::PackPoint(300, 40));
-    }
-    EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
-}
-
 // A query line asks the client about a control; its answer comes back as the status
 // "Control", from the answerer the program gives the link (without one: "none").
 TEST(Dkrpeer, MasterAsksAboutAControl)
@@ -463,12 +433,17 @@ TEST(Dkrpeer, MasterAsksAboutAControl)
     EXPECT_NE(out.find("status Control \"other none\"\n"), std::string::npos) << out;
 }
 
-// The wheel, the drag and the foreground lines reach the client's link as the platform's
-// own input: the wheel where the click left the mouse, the drag's button held to its end.
-TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
+// The wheel, the drag, the foreground and the object lines reach the client's link as
+// the platform's own input: the wheel where the click left the mouse, the drag's button
+// held to its end; an object line acts where the last world view (or the character's
+// resting view) shows the object, moved by its offset: a click there, or the mouse moved
+// there alone.
+TEST(Dkrpeer, MasterTurnsTheWheelDragsSetsTheForegroundAndActsOnObjects)
 {
     PeerProcess master(PeerProcess::MasterInput{"after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
-                                                "drag 10,20,50,60\nforeground 1\n"});
+                                                "drag 10,20,50,60\nforeground 1\n"
+                                                "after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
+                                                "point-object 8\n"});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
     Platform::ClearMessageQueue();
@@ -494,6 +469,19 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
         EXPECT_EQ(queued.back().message, Platform::WM_LBUTTONUP);
         EXPECT_EQ(queued.back().lParam, Platform::PackPoint(50, 60));
         EXPECT_TRUE(window.IsForeground());
+
+        // Entries "ID X Y SX SY LIFE": object 7 on the screen at 100, 200.
+        queued.clear();
+        link.SendStatus(L"WorldView", L"5 1 1 10 20 100;7 3 4 100 200 100");
+        ASSERT_TRUE(PollInto(link, window, queued, 3));
+        EXPECT_EQ(queued[1].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[1].lParam, Platform::PackPoint(102, 197));
+        link.SendStatus(L"PlayerIdle", L"8 3 4 300 40 -1");
+        ASSERT_TRUE(PollInto(link, window, queued, 4));
+        EXPECT_EQ(queued.size(), 4u);
+        EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
+        EXPECT_EQ(queued[3].wParam, 0u);
+        EXPECT_EQ(queued[3].lParam, Platform::PackPoint(300, 40));
     }
     EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
     Platform::SetKeyboardState({});
