@@ -152,6 +152,11 @@ void TestingMaster::Handle(std::unique_ptr<Message> message)
         InjectClick(click.first, click.second);
     } else if (message->id == kWheelId) {
         if (window_) Platform::PostWheel(window_, static_cast<int16_t>(static_cast<const U16Message&>(*message).value));
+    } else if (message->id == kPointId) {
+        const auto& point = static_cast<const TwoU32Message&>(*message);
+        if (window_)
+            Platform::PostMouse(window_, Platform::WM_MOUSEMOVE, 0, static_cast<int>(point.first),
+                                static_cast<int>(point.second));
     } else if (message->id == kForegroundId) {
         if (window_) window_->SetForeground(static_cast<const U8Message&>(*message).value != 0);
     }
@@ -193,6 +198,10 @@ std::unique_ptr<Message> TestingMaster::Factory::Create(uint8_t id, SocketStream
     case RemoteDragMessage::kId:
         return ReadChecked(std::make_unique<RemoteDragMessage>(), stream, [](const RemoteDragMessage& m) {
             return std::max({m.x, m.y, m.x2, m.y2}) <= RemoteDragMessage::kMaxPoint;
+        });
+    case kPointId:
+        return ReadChecked(std::make_unique<TwoU32Message>(id), stream, [](const TwoU32Message& m) {
+            return std::max(m.first, m.second) <= RemoteDragMessage::kMaxPoint;
         });
     case kForegroundId:
         return ReadChecked(std::make_unique<U8Message>(id), stream, [](const U8Message& m) { return m.value <= 1; });

@@ -102,6 +102,10 @@ public:
     // 156, master to client (U8Message): 1 brings the window to the front, 0 puts another
     // application's window in front of it.
     static constexpr uint8_t kForegroundId = 156;
+    // 158, master to client (TwoU32Message): the mouse moved to x, y (client pixels, each
+    // at most RemoteDragMessage::kMaxPoint) with no button, so that the keys that act
+    // where the mouse points act there.
+    static constexpr uint8_t kPointId = 158;
 
     // The link to `address` ("host:port", split at the first colon). Without a colon
     // there is no connection; a master that cannot be reached is told in the message box
@@ -115,7 +119,7 @@ public:
     // master that has closed drops it.
     void SendStatus(std::wstring_view name, std::wstring_view value);
     // Once per frame: `window` receives the injected input; the next step of a drag is
-    // posted, else every complete message from the master is handled. A message other than a key, a click, a wheel turn, a drag, the
+    // posted, else every complete message from the master is handled. A message other than a key, a click, a mouse move, a wheel turn, a drag, the
     // foreground flag or a picture request, or one whose values are out of their range,
     // raises DeserialisationFailure.
     void Poll(Platform::Window* window);
@@ -130,13 +134,13 @@ public:
     // program's screens know their controls; without an answerer the name and "none").
     using ControlQuery = std::function<std::wstring(const std::wstring& name)>;
     void SetControlQuery(ControlQuery query) { controlQuery_ = std::move(query); }
-    // Whether input (a key, a click, a wheel turn, a drag's last step or the foreground
-    // flag) came over the link since the last call.
+    // Whether input (a key, a click, a mouse move, a wheel turn, a drag's last step or the
+    // foreground flag) came over the link since the last call.
     bool TakeInputTaken() { return std::exchange(inputTaken_, false); }
 
     void OnMessage(SocketStream& stream, std::unique_ptr<Message> message) override;
 
-    // Builds the master's messages, 150 to 152 and 154 to 157; none for any other id.
+    // Builds the master's messages, 150 to 152 and 154 to 158; none for any other id.
     class Factory : public MessageHandler {
     public:
         using MessageHandler::MessageHandler;

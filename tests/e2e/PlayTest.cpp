@@ -1,16 +1,17 @@
 // The client played in the loopback world: the login and instance servers and the
 // testing master as real processes, the world (`dkrpeer instance --world`) answering
-// whatever the client asks. The master clicks on the ground and the character walks
-// there, clicks a ground item and finds it in the main inventory; closing the client
-// leaves the area. The world's lines say what each request carried.
+// whatever the client asks. The master clicks a ground item and finds it in the main
+// inventory, points at the monster and presses the first skill key (the class's starting
+// skill) until it dies, clicks on the ground and the character walks there; closing the
+// client leaves the area. The world's lines say what each request carried.
 #include "LoopbackRoad.h"
+#include "actions/NameIds.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -27,60 +28,10 @@ constexpr uint32_t kStepMs = 120000;
 
 // The world's objects with one monster and one ground item: ids in the order it makes them.
 constexpr const char* kPlayer = "100";
+constexpr const char* kMonster = "101";
 constexpr const char* kGroundItem = "102";
-
-void WriteUtf16(const fs::path& file, const std::string& text)
-{
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.put(static_cast<char>(0xFF)).put(static_cast<char>(0xFE));
-    for (const char c : text) out.put(c).put('\0');
-}
-
-std::string ReadUtf16(const fs::path& file)
-{
-    const std::string bytes = TestSupport::ReadFileText(file);
-    std::string text;
-    for (size_t at = bytes.size() >= 2 && uint8_t(bytes[0]) == 0xFF ? 2 : 0; at + 1 < bytes.size(); at += 2)
-        text += bytes[at];
-    return text;
-}
-
-std::string Block(const std::string& name, const std::string& settings = "")
-{
-    return name + "\r\n{\r\n" + settings + "}\r\n";
-}
-
-// The sample content, with what it does not yet hold for a playable world: a character
-// type for the classes' virtual types, a critter that lives and acts (a monster without
-// a variety row, as the world announces critters when the content has none), and both
-// in the object register. What the content holds itself is kept.
-void WriteContent(const fs::path& content)
-{
-    fs::copy(TestSupport::SourceDir() / "content" / "files", content, fs::copy_options::recursive);
-    const std::string head = "version 2\r\nextends \"nothing\"\r\n";
-    const fs::path character = content / "Metadata/Characters/Character.ot";
-    if (!fs::exists(character)) {
-        WriteUtf16(character, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
-                                  Block("Animated") + Block("Inventories") +
-                                  Block("Actor", "\tbasic_action = \"Move\"\r\n\tbasic_action = \"Melee\"\r\n"
-                                                 "\tbasic_action = \"Interaction\"\r\n") +
-                                  Block("Player"));
-        WriteUtf16(content / "Metadata/Characters/Character.otc", head + Block("Render") + Block("Targetable"));
-    }
-    const fs::path beetle = content / "Metadata/Critters/Sample/Beetle.ot";
-    if (ReadUtf16(beetle).find("Life") == std::string::npos) {
-        WriteUtf16(beetle, head + Block("Positioned") + Block("Stats") + Block("Pathfinding") + Block("Life") +
-                               Block("Animated", "\tanimated_object = \"Art/Models/Sample/Critters/beetle.ao\"\r\n") +
-                               Block("Actor", "\tbasic_action = \"Move\"\r\n"));
-        WriteUtf16(content / "Metadata/Critters/Sample/Beetle.otc", head + Block("Render") + Block("Targetable"));
-    }
-    const fs::path reg = content / "Metadata/GameObjectRegister";
-    std::string types = ReadUtf16(reg);
-    for (const char* type : {"Metadata/Critters/Sample/Beetle", "Metadata/Sample/GroundItem"})
-        if (types.find(type) == std::string::npos) types += std::string("\r\n") + type;
-    WriteUtf16(reg, types + "\r\n");
-}
+// The first skill key ("use_bound_skill1", Q), which the world gives the starting skill.
+constexpr int kFirstSkillKey = 0x51;
 
 // The key presses of a character (virtual-key code) as master lines.
 std::string Press(int key)
@@ -92,8 +43,8 @@ class PlayRun {
 public:
     explicit PlayRun(bool gl)
     {
-        const fs::path content = temp_.Path() / "content";
-        WriteContent(content);
+        // The sample content as it stands: what a person plays with play-loopback --window.
+        const fs::path content = TestSupport::SourceDir() / "content" / "files";
         const fs::path pack = temp_.Path() / "client" / "Content.dskp";
         fs::create_directories(pack.parent_path());
         const fs::path tools = TestSupport::BuildDir() / "tools";
@@ -124,10 +75,20 @@ public:
                               // until the character first moves, so the view's point holds.
                               "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
                               "after InventoryView\n" +
+                              // Two blows of the skill key at the monster, each where the last
+                              // view shows it (the character steps up to it as it strikes).
+                              Strike() + Strike() + "query struck\n" +
                               // The ground a little above the character.
                               "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
-                              "after WorldView\n";
+                              "after WorldView\nquery walked\n";
         road_ = std::make_unique<LoopbackRoad::Road>(options);
+    }
+    // The mouse on the monster, the skill key pressed once that frame's hover is known,
+    // and a view once the blow has ended.
+    static std::string Strike()
+    {
+        return std::string("point-object ") + kMonster + "\nafter WorldView\n" + Press(kFirstSkillKey) +
+               "after PlayerIdle\n" + Press(0x10) + "after WorldView\n";
     }
     LoopbackRoad::Road& operator*() { return *road_; }
     LoopbackRoad::Road* operator->() { return road_.get(); }
@@ -165,16 +126,27 @@ std::vector<long> ObjectIn(const std::string& view, const std::string& id)
 
 class Play : public ::testing::TestWithParam<bool> {};
 
-// Off until mended: since the in-game state's presses carry the skills bar's skill for
-// their button, the master's clicks in the loopback world start neither the pick-up nor
-// the walk (the world hears no request), where they did before.
-TEST_P(Play, DISABLED_WalksToAClickedPointPicksUpAGroundItemAndLeaves)
+// The statuses the master printed before its answer to `query NAME`.
+std::string Before(const std::string& master, const std::string& name)
+{
+    const size_t at = master.find("status Control \"" + name + " ");
+    return at == std::string::npos ? master : master.substr(0, at);
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
 {
     PlayRun run(GetParam());
     ASSERT_EQ(run.Error(), "");
     ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
-    ASSERT_TRUE(run->WaitFor(Program::Master, "status PlayerIdle ", kStepMs, 2)) << run->Report();
-    ASSERT_TRUE(run->WaitFor(Program::Master, "status WorldView ", kStepMs, 5)) << run->Report();
+    // The master's script ends with its query after the walk.
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"walked ", kStepMs)) << run->Report();
     // Closing the client leaves the area: the world hears it and ends.
     const auto client = run->CloseClient(kStepMs);
     EXPECT_EQ(client.exitCode, 0) << run->Report();
@@ -188,7 +160,7 @@ TEST_P(Play, DISABLED_WalksToAClickedPointPicksUpAGroundItemAndLeaves)
     // (a move ends within reach of its point).
     std::smatch move;
     ASSERT_TRUE(std::regex_search(instance, move, std::regex("\nmove (-?\\d+) (-?\\d+) \\d+ \\d+\n"))) << instance;
-    const std::vector<std::string> views = StatusValues(master, "WorldView");
+    const std::vector<std::string> views = StatusValues(Before(master, "walked"), "WorldView");
     ASSERT_GE(views.size(), 5u) << master;
     // The view before the click on the ground: the one after it may show the first steps.
     const std::vector<long> before = ObjectIn(views[views.size() - 3], kPlayer);
@@ -211,11 +183,25 @@ TEST_P(Play, DISABLED_WalksToAClickedPointPicksUpAGroundItemAndLeaves)
     EXPECT_EQ(inventory.front(), "Scroll of Wisdom") << master;
     EXPECT_EQ(inventory.back(), "Scroll of Wisdom,Rusted Blade") << master;
 
+    // The skill key: two uses of the starting skill (the content's first, Double Strike)
+    // on the monster, which lost life to the first and died of the second; the client's
+    // last view shows it without life.
+    const std::string strike = std::string("\nskill ") + kMonster + " " +
+                               std::to_string(Actions::NameId16("DoubleStrike")) + " ";
+    EXPECT_EQ(Count(instance, strike), 2u) << instance;
+    EXPECT_NE(instance.find(std::string("\nhit ") + kMonster + " 40\n"), std::string::npos) << instance;
+    EXPECT_NE(instance.find(std::string("\nhit ") + kMonster + " 0\n"), std::string::npos) << instance;
+    EXPECT_NE(instance.find(std::string("\ndies ") + kMonster + "\n"), std::string::npos) << instance;
+    const std::vector<long> monster = ObjectIn(StatusValues(Before(master, "struck"), "WorldView").back(), kMonster);
+    ASSERT_FALSE(monster.empty()) << master;
+    EXPECT_EQ(monster[5], 0) << master;
+
     // The client closed its connection as it ended (a leave request first, when the
     // in-game state sends one on closing), and the world ended cleanly with it.
     EXPECT_TRUE(instance.find("\nleave 0\n") != std::string::npos || instance.find("\nclosed\n") != std::string::npos)
         << instance;
     EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
+    EXPECT_EQ(instance.find("skill-at"), std::string::npos) << instance;
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Play, ::testing::Values(false, true),

@@ -43,6 +43,15 @@ public:
         Start({server, L"--script", (dir_ / "script.txt").wstring()});
     }
     explicit PeerProcess(const std::vector<std::wstring>& arguments) { Start(arguments); }
+    // `dkrpeer master` running `input` as its input script.
+    struct MasterInput {
+        std::string text;
+    };
+    explicit PeerProcess(const MasterInput& input)
+    {
+        TestSupport::WriteFileText(dir_ / "input.txt", input.text);
+        Start({L"master", L"--input", (dir_ / "input.txt").wstring()});
+    }
     // The port from its "listening" line; empty when it ended or said nothing in 20 s.
     std::string Port()
     {
@@ -72,6 +81,20 @@ private:
     TestSupport::TempDir dir_;
     std::unique_ptr<Platform::ChildProcess> process_;
 };
+
+// Polls the link, keeping what it posts to the window, until `queued` holds `count`
+// messages (at most 20 s); whether it does.
+bool PollInto(Network::TestingMaster& link, Platform::Window& window, std::vector<Platform::Message>& queued,
+              size_t count)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (queued.size() < count && std::chrono::steady_clock::now() < end) {
+        link.Poll(&window);
+        for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return queued.size() >= count;
+}
 
 // The two hashes `dkrterrain gen` prints for an area of the pack at a seed, as
 // "TILE DOODAD"; empty when it fails.
@@ -447,14 +470,17 @@ TEST(Dkrpeer, MasterAsksAboutAControl)
     EXPECT_NE(out.find("status Control \"other none\"\n"), std::string::npos) << out;
 }
 
-// The wheel, the drag and the foreground lines reach the client's link as the platform's
-// own input: the wheel where the click left the mouse, the drag's button held to its end.
-TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
+// The wheel, the drag, the foreground and the object lines reach the client's link as
+// the platform's own input: the wheel where the click left the mouse, the drag's button
+// held to its end; an object line acts where the last world view (or the character's
+// resting view) shows the object, moved by its offset: a click there, or the mouse moved
+// there alone.
+TEST(Dkrpeer, MasterTurnsTheWheelDragsSetsTheForegroundAndActsOnObjects)
 {
-    TestSupport::TempDir dir;
-    TestSupport::WriteFileText(dir / "input.txt", "after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
-                                                  "drag 10,20,50,60\nforeground 1\n");
-    PeerProcess master(std::vector<std::wstring>{L"master", L"--input", (dir / "input.txt").wstring()});
+    PeerProcess master(PeerProcess::MasterInput{"after EnterFrameLoop\nclick 3,4\nwheel -2\nforeground 0\n"
+                                                "drag 10,20,50,60\nforeground 1\n"
+                                                "after WorldView\nclick-object 7 2 -3\nafter PlayerIdle\n"
+                                                "point-object 8\n"});
     const std::string port = master.Port();
     ASSERT_FALSE(port.empty()) << master.Read("err.txt");
     Platform::ClearMessageQueue();
@@ -465,12 +491,7 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
         ASSERT_NE(link.Stream(), nullptr);
         std::vector<Platform::Message> queued;
         link.SendStatus(L"EnterFrameLoop", L"");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (queued.size() < 4 + 3 + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
-            link.Poll(&window);
-            for (Platform::Message m; Platform::PeekMessage(m, true);) queued.push_back(m);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        PollInto(link, window, queued, 4 + 3 + Platform::kDragMoves);
         for (int i = 0; i < 500 && !window.IsForeground(); ++i) {
             link.Poll(&window);
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -485,6 +506,19 @@ TEST(Dkrpeer, MasterTurnsTheWheelDragsAndSetsTheForeground)
         EXPECT_EQ(queued.back().message, Platform::WM_LBUTTONUP);
         EXPECT_EQ(queued.back().lParam, Platform::PackPoint(50, 60));
         EXPECT_TRUE(window.IsForeground());
+
+        // Entries "ID X Y SX SY LIFE": object 7 on the screen at 100, 200.
+        queued.clear();
+        link.SendStatus(L"WorldView", L"5 1 1 10 20 100;7 3 4 100 200 100");
+        ASSERT_TRUE(PollInto(link, window, queued, 3));
+        EXPECT_EQ(queued[1].message, Platform::WM_LBUTTONDOWN);
+        EXPECT_EQ(queued[1].lParam, Platform::PackPoint(102, 197));
+        link.SendStatus(L"PlayerIdle", L"8 3 4 300 40 -1");
+        ASSERT_TRUE(PollInto(link, window, queued, 4));
+        EXPECT_EQ(queued.size(), 4u);
+        EXPECT_EQ(queued[3].message, Platform::WM_MOUSEMOVE);
+        EXPECT_EQ(queued[3].wParam, 0u);
+        EXPECT_EQ(queued[3].lParam, Platform::PackPoint(300, 40));
     }
     EXPECT_EQ(master.Finish(), 0) << master.Read("err.txt");
     Platform::SetKeyboardState({});

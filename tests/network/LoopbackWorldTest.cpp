@@ -14,6 +14,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <mutex>
 #include <numeric>
@@ -185,14 +186,16 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
     options_.monsters = 1;
     options_.items = 1;
     // Every order of the same requests gets the same answers, each right after its request.
-    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4}, {4, 3, 2, 1, 0}, {2, 0, 4, 1, 3}};
+    const std::vector<std::vector<int>> orders = {{0, 1, 2, 3, 4, 5}, {5, 4, 3, 2, 1, 0}, {2, 0, 5, 4, 1, 3}};
     for (const std::vector<int>& order : orders) {
         Enter();
         const uint32_t monster = world_->MonsterIds()[0];
         const std::vector<std::pair<Bytes, Bytes>> exchanges = {
             {ByteWriter().U8(8), ByteWriter().U8(9)},
             {ByteWriter().U8(4).WideString(u"hello").U8(0), ChatLine(u"#Hero", u"hello", 0x04)},
-            {ByteWriter().U8(14).U32(250).U32(260).U16(0x1234).U16(1).U8(0), ActionEnd()},
+            // A walk (the type of "Move"), and another skill used at a point.
+            {ByteWriter().U8(14).U32(250).U32(260).U16(0x2909).U16(1).U8(0), ActionEnd()},
+            {ByteWriter().U8(14).U32(300).U32(310).U16(0x1234).U16(2).U8(0), ActionEnd()},
             {ByteWriter().U8(24).U32(5), Refusal()},
             {ByteWriter().U8(85).U16(3), ChatLine(u"", u"There is no such stash tab.", 0x10)},
         };
@@ -209,8 +212,8 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
         client_->Send(ByteWriter().U8(6).U8(0));
         EXPECT_EQ(peer_->Finish(), "");
         const std::vector<std::string> lines = Lines();
-        for (const char* line : {"hashes 11 22", "chat 0 hello", "move 250 260 4660 1", "refuse 24", "stash 3",
-                                 "leave 0"})
+        for (const char* line : {"hashes 11 22", "chat 0 hello", "move 250 260 10505 1", "skill-at 300 310 4660 2",
+                                 "refuse 24", "stash 3", "leave 0"})
             EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
         EXPECT_NE(std::find(lines.begin(), lines.end(), "hit " + std::to_string(monster) + " 40"), lines.end());
         EXPECT_NE(std::find(lines.begin(), lines.end(), "dies " + std::to_string(monster)), lines.end());
@@ -239,6 +242,44 @@ TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)
               lines.end());
     client_->Close();
     EXPECT_EQ(peer_->Finish(), "") << "a client that closes between messages ends the world cleanly";
+}
+
+// The character's actor state carries the server's skills, and the skills bar's record
+// (33) puts the first on the first key: with the content's skill rows, the starting skill
+// on the first level row; without them, neither.
+TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheFirstKey)
+{
+    const auto arrive = [&] {
+        const LoopbackWorld world(options_);
+        const std::vector<Bytes> arrival = world.Arrival();
+        const Bytes id = ByteWriter().U32(world.PlayerId());
+        const auto player = std::find_if(arrival.begin(), arrival.end(), [&](const Bytes& m) {
+            return m.size() > 9 && m[0] == 240 && std::equal(id.begin(), id.end(), m.begin() + 5);
+        });
+        EXPECT_NE(player, arrival.end());
+        return std::pair{player != arrival.end() ? *player : Bytes{}, arrival};
+    };
+    const auto holds = [](const Bytes& message, const Bytes& part) {
+        return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
+    };
+    const Bytes record = ByteWriter().U8(33).Raw(Bytes(6, 0)).U8(1).U8(0).Raw(Bytes(8, 0));
+    // Team 1, one skill: id 1 on level row 0, no linked object or skill, no supports,
+    // no stats.
+    const Bytes skilled = ByteWriter().U32Le(0xA0).U8(1).U8(1).U16(1).U16(0).U32(0).U16(0).U8(0).U16(0);
+    {
+        const auto [player, arrival] = arrive();
+        EXPECT_TRUE(holds(player, skilled));
+        EXPECT_NE(std::find(arrival.begin(), arrival.end(), record), arrival.end());
+    }
+    // Content whose skill level table has no rows.
+    std::filesystem::create_directories(dir_ / "Data");
+    TestSupport::WriteFileBytes(dir_ / "Data/GrantedEffectsPerLevel.dat",
+                                ByteWriter().U32Le(0).Raw(Bytes(8, 0xBB)).Take());
+    const auto [player, arrival] = arrive();
+    EXPECT_FALSE(holds(player, skilled));
+    EXPECT_TRUE(holds(player, ByteWriter().U32Le(0x80).U8(1).Take()));
+    EXPECT_EQ(std::find_if(arrival.begin(), arrival.end(), [](const Bytes& m) { return !m.empty() && m[0] == 33; }),
+              arrival.end());
 }
 
 TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)

@@ -161,6 +161,21 @@ TEST_F(MasterLink, AClickIsAMoveADownAndAnUpAtItsPoint)
     EXPECT_EQ(queued[0].wParam, 0x42u);
 }
 
+// Pointing moves the mouse to the point with no button, so that a key after it acts
+// where the mouse points; it counts as input.
+TEST_F(MasterLink, PointingMovesTheMouseWithoutAButton)
+{
+    const std::vector<Message> queued = Inject({158, 0, 0, 0, 30, 0, 0, 0x7F, 0xFF, 150, 0, 1, 0x51}, 2);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0].window, &window_);
+    EXPECT_EQ(queued[0].message, Platform::WM_MOUSEMOVE);
+    EXPECT_EQ(queued[0].wParam, 0u);
+    EXPECT_EQ(queued[0].lParam, Platform::PackPoint(30, 0x7FFF));
+    EXPECT_EQ(queued[1].message, Platform::WM_KEYDOWN);
+    EXPECT_EQ(queued[1].wParam, 0x51u);
+    EXPECT_TRUE(link_->TakeInputTaken());
+}
+
 // The wheel turns where the last click left the mouse (its signed count of notches as the
 // platform's delta); a drag is the button held from one point to the other; the
 // foreground flag goes to the window. Each counts as input.
@@ -228,8 +243,8 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
 }
 
 // Values a person's input cannot have end the link as an unknown id does, before anything
-// is posted: a wheel beyond the 16-bit delta, a drag point past 32767, a flag other than
-// 0 or 1.
+// is posted: a wheel beyond the 16-bit delta, a drag or pointed point past 32767, a flag
+// other than 0 or 1.
 TEST_F(MasterLink, InputOutOfItsRangeIsAProtocolError)
 {
     const struct {
@@ -241,6 +256,7 @@ TEST_F(MasterLink, InputOutOfItsRangeIsAProtocolError)
         {{155, 0, 0, 0x80, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, "Unable to deserialise packet with pid 155"},
         {{155, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0xFF, 0xFF, 0xFF, 0xFF}, "Unable to deserialise packet with pid 155"},
         {{156, 2}, "Unable to deserialise packet with pid 156"},
+        {{158, 0, 0, 0x80, 0, 0, 0, 0, 1}, "Unable to deserialise packet with pid 158"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);

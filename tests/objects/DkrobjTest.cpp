@@ -39,9 +39,11 @@ protected:
         auto pack = File::PackFile::Open((dir_.Path() / "Content.dskp").wstring(), true);
         const std::pair<const wchar_t*, std::wstring> files[] = {
             {L"Metadata/Base.ot", L"version 2\r\nextends \"nothing\"\r\n\r\nLife\r\n{\r\n\tlife = 40\r\n"
+                                  L"\ttag = \"a\"\r\n\ttag = \"b\"\r\n\tmark = \"w\"\r\n"
                                   L"\ton_death = \"Delete ( ) ;\"\r\n}\r\nBaseEvents { no_serialise = true }\r\n"},
             {L"Metadata/Base.otc", L"version 2 extends \"nothing\" Look { colour = \"dark  red\" }"},
-            {L"Metadata/Door.ot", L"version 2 extends \"Metadata/Base\" Life { life = 55 scale = 1.5 } Door { }"},
+            {L"Metadata/Door.ot",
+             L"version 2 extends \"Metadata/Base\" Life { life = 55 mark = \"x\" mark = \"y\" scale = 1.5 } Door { }"},
             {L"Metadata/Door.otc", L"version 2 extends \"Metadata/Base\""},
             {L"Metadata/Bad.ot", L"version 2 extends \"Metadata/Worse\""},
             {L"Metadata/Worse.ot", L"version 3"},
@@ -69,11 +71,14 @@ protected:
 
 }  // namespace
 
+// A derived file's value replaces its parent's in place; a key one file gives several
+// times (a list) shows each time.
 TEST_F(Dkrobj, ShowsInheritedSettingsAsTextBlocks)
 {
     const RunResult run = RunDkrobj(dir_.Path(), {"show", "--raw", "Content.dskp", "Metadata/Door"});
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(run.output, "Life\r\n{\r\n\tlife = \"55\"\r\n\ton_death = \"Delete ( ) ;\"\r\n\tscale = \"1.5\"\r\n}\r\n"
+    EXPECT_EQ(run.output, "Life\r\n{\r\n\tlife = \"55\"\r\n\ttag = \"a\"\r\n\ttag = \"b\"\r\n\tmark = \"x\"\r\n"
+                          "\tmark = \"y\"\r\n\ton_death = \"Delete ( ) ;\"\r\n\tscale = \"1.5\"\r\n}\r\n"
                           "BaseEvents\r\n{\r\n\tno_serialise = \"true\"\r\n}\r\n"
                           "Door\r\n{\r\n}\r\n"
                           "Look\r\n{\r\n\tcolour = \"dark red\"\r\n}\r\n");
@@ -404,13 +409,16 @@ TEST(DkrobjGame, TableRowTypesLoadThroughTheGameRegister)
     const std::string components = "Positioned\n{\n}\nStats\n{\n}\nPathfinding\n{\n}\nLife\n{\n}\nAnimated\n{\n}\n";
     const auto seer = run({"show", "--game", pack, "Metadata/Characters/Str/Str"});
     EXPECT_EQ(seer.status, 0) << seer.err;
-    EXPECT_EQ(seer.out, components + "Inventories\n{\n}\nActor\n{\n}\nPlayer\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
+    EXPECT_EQ(seer.out, components +
+                            "Inventories\n{\n}\nActor\n{\n\tbasic_action = \"Move\"\n\tbasic_action = \"Melee\"\n"
+                            "\tbasic_action = \"Interaction\"\n}\nPlayer\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
     // Without the register the same path is a file that is not there.
     EXPECT_EQ(run({"show", pack, "Metadata/Characters/Str/Str"}).status, 1);
     const auto beetle = run({"show", "--game", pack, "Metadata/Monsters/Sample/Beetle@3"});
     EXPECT_EQ(beetle.status, 0) << beetle.err;
     EXPECT_EQ(beetle.out, components +
-                              "ObjectMagicProperties\n{\n}\nActor\n{\n}\nMonster\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
+                              "ObjectMagicProperties\n{\n}\nActor\n{\n\tbasic_action = \"Move\"\n"
+                              "\tbasic_action = \"Melee\"\n}\nMonster\n{\n}\nRender\n{\n}\nTargetable\n{\n}\n");
     for (const char* refused : {"Metadata/Monsters/Sample/Beetle", "Metadata/Monsters/Sample/Beetle@101"})
         EXPECT_EQ(run({"show", "--game", pack, refused}).status, 1) << refused;
     EXPECT_EQ(run({"show", "--game", "--raw", pack, "Metadata/Characters/Str/Str"}).status, 2);

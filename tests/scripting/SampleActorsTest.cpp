@@ -1,7 +1,14 @@
 // The sample actors of the content pack as the game loads them, through the game object
 // register: each class's character and the sample monster at a level take their model
-// and actor file from their table rows, and every clip their actor file plays is one
-// their model has.
+// and actor file from their table rows, every clip their actor file plays is one their
+// model has, and their innate actions are ones the game can make (a character without
+// them walks nowhere and picks nothing up).
+#include "actions/ActionFactoryRegistry.h"
+#include "actions/ActionRegistration.h"
+#include "actions/NameIds.h"
+#include "actions/Skill.h"
+#include "data/ItemComponentTables.h"
+#include "data/SkillTables.h"
 #include "animation/AnimatedRegistration.h"
 #include "data/MonsterVarieties.h"
 #include "file/PackFile.h"
@@ -75,6 +82,20 @@ protected:
         }
     }
 
+    // The type's innate actions are exactly `names`, in order, and each is an action the
+    // registry makes.
+    static void ExpectInnateActions(const Game::ObjectType& type, const std::vector<const char*>& names)
+    {
+        const auto* actor = Game::FindComponentTypeAs<Game::ActorType>(type, Game::ActorType::ComponentName);
+        ASSERT_NE(actor, nullptr);
+        std::vector<uint16_t> expected;
+        for (const char* name : names) {
+            expected.push_back(Actions::NameId16(name));
+            EXPECT_NE(Actions::ActionFactoryRegistry::Instance().Find(expected.back(), 0), nullptr) << name;
+        }
+        EXPECT_EQ(actor->basicActions, expected);
+    }
+
     std::unique_ptr<File::PackFile> pack_;
     PackScope scope_;
     Game::ObjectTypeRegistration ot_;
@@ -83,6 +104,7 @@ protected:
     Game::ClientComponentFactories client_;
     Game::ClientObjectTypeRegistration otc_;
     Game::GameObjectRegisterHandle reg_;
+    std::unique_ptr<Utility::Registration> actions_ = Actions::RegisterActionTypes();
 };
 
 TEST_F(SampleActors, EachClassWalksInItsHoldModelPlayedByItsActorFile)
@@ -103,6 +125,8 @@ TEST_F(SampleActors, EachClassWalksInItsHoldModelPlayedByItsActorFile)
         const auto* player = Game::FindComponentTypeAs<Game::PlayerComponentType>(type, "Player");
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->className, c.name);
+        // It walks, strikes and picks up before the server hands it a skill.
+        ExpectInnateActions(type, {"Move", "Melee", "Interaction"});
         // Drawn and targetable.
         EXPECT_GE(type.FindComponentByText("Render"), 0);
         EXPECT_GE(type.FindComponentByText("Targetable"), 0);
@@ -123,6 +147,7 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
         const auto* monster = Game::FindComponentTypeAs<Game::MonsterComponentType>(type, "Monster");
         ASSERT_NE(monster, nullptr);
         EXPECT_EQ(monster->level, level);
+        ExpectInnateActions(type, {"Move", "Melee"});
         EXPECT_GE(type.FindComponentByText("Targetable"), 0);
     }
     // The critter of the dungeon's floors is the same model, at its own size.
@@ -130,6 +155,44 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
     const auto* animated = Game::FindComponentTypeAs<Game::AnimatedType>(critter, Game::AnimatedType::ComponentName);
     ASSERT_NE(animated, nullptr);
     EXPECT_EQ(animated->GetAnimatedObjectType()->Name(), L"Art/Models/Sample/Critters/beetle.ao");
+}
+
+// The skill rows of the sample content: the first level row (the skill the loopback world
+// gives every class, on the first key) is Double Strike at level 1, an attack on an enemy
+// the registry can make, with its icon in the pack; every level row's skill is one the
+// registry makes; the Spark gem names the Spark skill.
+TEST_F(SampleActors, TheStartingSkillIsAnAttackOnAnEnemyWithItsIconAndTheGemNamesItsSkill)
+{
+    Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
+    const auto levels = Data::GetGrantedEffectsPerLevelTable(manager);
+    ASSERT_GT(levels->Rows().size(), 0u);
+    // Held as the world's character holds it: a one-handed sword (item class 10) and
+    // nothing in the off hand.
+    constexpr uint32_t kOneHandSword = 10;
+    const Actions::Skill skill(1, levels->RowAt(0), {}, nullptr, kOneHandSword, Actions::WeaponKind::Nothing, 0, 0);
+    ASSERT_TRUE(skill.levelRow);
+    const auto& active = skill.levelRow->ActiveSkill;
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->DisplayedName, L"Double Strike");
+    EXPECT_EQ(skill.levelRow->Level, 1u);
+    EXPECT_EQ(skill.actionType, Actions::NameId16("DoubleStrike"));
+    EXPECT_TRUE(skill.HasActiveSkillType(1));
+    EXPECT_TRUE(skill.HasActiveSkillType(2));
+    EXPECT_TRUE(skill.enabled);
+    EXPECT_GT(skill.manaCost, 0);
+    EXPECT_TRUE(pack_->IsFile(active->Text16)) << Platform::Utf8FromWide(std::wstring(active->Text16));
+    for (const auto& row : levels->Rows()) {
+        ASSERT_TRUE(row.ActiveSkill);
+        const std::string action = Platform::Utf8FromWide(std::wstring(row.ActiveSkill->ActionName));
+        EXPECT_NE(Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(action), 0), nullptr) << action;
+    }
+    const auto gems = Data::GetSkillGemsTable(manager);
+    const auto spark = std::find_if(gems->Rows().begin(), gems->Rows().end(), [](const Data::SkillGems_Row& gem) {
+        return gem.BaseItemType && gem.BaseItemType->Id == L"Metadata/Items/Gems/SkillGemSpark";
+    });
+    ASSERT_NE(spark, gems->Rows().end());
+    ASSERT_TRUE(spark->GrantedEffect);
+    EXPECT_EQ(spark->GrantedEffect->Id, L"Spark");
 }
 
 }  // namespace

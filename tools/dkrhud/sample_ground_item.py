@@ -2,9 +2,11 @@
 """Writes the sample ground item's object types: Metadata/Sample/GroundItem.ot (placed,
 animated over the plain item look (tools/dkritem/sample_items.py) until an item's own look
 replaces it, holding a dropped item) and its client file GroundItem.otc (drawn and
-targetable, so the world labels name it, and sounding as its item lands). The play
-scene's allocation clock and the world labels' benchmark drop their items on it. Run
-from the repository root after tools/dkritem/sample_items.py; the output is committed."""
+targetable, so the world labels name it, and sounding as its item lands), and its line in
+the object register, Metadata/GameObjectRegister (a server that drops an item names the
+type by its key, which the client finds only through the register). The play scene's
+allocation clock and the world labels' benchmark drop their items on it. Run from the
+repository root after tools/dkritem/sample_items.py; the output is committed."""
 import sys
 from pathlib import Path
 
@@ -14,6 +16,16 @@ from sample_area import object_type  # noqa: E402
 ROOT = Path("content/files")
 GROUND_ITEM = "Metadata/Sample/GroundItem"
 LOOK = "Art/Models/Items/Sample/Plain.ao"
+REGISTER = ROOT / "Metadata/GameObjectRegister"
+
+
+def registered(path: str) -> bytes:
+    """The register's UTF-16 text with `path` as one of its lines (added last once)."""
+    text = REGISTER.read_bytes().decode("utf-16") if REGISTER.exists() else ""
+    lines = [line for line in text.splitlines() if line]
+    if path not in lines:
+        lines.append(path)
+    return "\ufeff".encode("utf-16-le") + "".join(f"{line}\r\n" for line in lines).encode("utf-16-le")
 
 
 def main() -> None:
@@ -22,6 +34,7 @@ def main() -> None:
                                           ("Animated", [f'animated_object = "{LOOK}"']),
                                           ("WorldItem", [])]),
         f"{GROUND_ITEM}.otc": object_type([("Render", []), ("Targetable", []), ("ClientWorldItem", [])]),
+        "Metadata/GameObjectRegister": registered(GROUND_ITEM),
     }
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)

@@ -87,12 +87,20 @@ def monster_tables():
             "Data/MonsterVarieties.dat": varieties.data()}
 
 
+def basic_actions(*names):
+    """An Actor's innate actions: without them its skill table can start nothing (no
+    walk, no blow, no pick-up) until the server hands it skills."""
+    return [f'basic_action = "{name}"' for name in names]
+
+
 def main():
     files = {
         # What a class row adds: Animated's model and the Actor's file (Player fills both).
         f"{CHARACTER}.ot": text_file(["version 2", 'extends "nothing"'] + block("Positioned") + block("Stats") +
                                      block("Pathfinding") + block("Life") + block("Animated") +
-                                     block("Inventories") + block("Actor") + block("Player")),
+                                     block("Inventories") +
+                                     block("Actor", basic_actions("Move", "Melee", "Interaction")) +
+                                     block("Player")),
         f"{CHARACTER}.otc": text_file(["version 2", 'extends "nothing"'] + block("Render") + block("Targetable")),
     }
     for name in CLASSES:
@@ -100,7 +108,8 @@ def main():
     # What a variety row adds: the scale and size, speed, model and actor file.
     files[f"{MONSTER}.ot"] = text_file(["version 2", 'extends "nothing"'] + block("Positioned") + block("Stats") +
                                        block("Pathfinding") + block("Life") + block("Animated") +
-                                       block("ObjectMagicProperties") + block("Actor") + block("Monster"))
+                                       block("ObjectMagicProperties") + block("Actor", basic_actions("Move", "Melee")) +
+                                       block("Monster"))
     files[f"{MONSTER}.otc"] = text_file(["version 2", 'extends "nothing"'] + block("Render") + block("Targetable"))
     files[f"{SAMPLE_BEETLE}.act"] = actor_file(f"{BEETLE}/beetle.ao", "monster", 100)
     files.update(monster_tables())

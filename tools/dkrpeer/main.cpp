@@ -21,6 +21,9 @@
 //   click-object ID [DX DY]
 //                    a left click where the client's last "WorldView" (or "PlayerIdle")
 //                    status shows object ID, moved by DX, DY pixels (signed)
+//   point-object ID [DX DY]
+//                    the mouse moved there without a button (keys then act on what it
+//                    points at)
 //   query NAME       asks about the shown control NAME; the client answers with the status
 //                    Control "NAME LEFT TOP RIGHT BOTTOM FOCUSED TEXT" (client pixels), or
 //                    "NAME none"
@@ -110,15 +113,16 @@
 // checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
 // on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
 // hashes and creates the character of sample class C (a Characters class index, default
-// 1), K monsters (default 2) and K ground items (default 2) of the sample content around
-// it, the character's inventories and the area's banner; then answers the client's
+// 1) with the content's first skill on the first skill key (when the content has skill
+// rows), K monsters (default 2) and K ground items (default 2) of the sample content
+// around it, the character's inventories and the area's banner; then answers the client's
 // requests until it leaves (or closes), waiting as long as the client takes. The object
 // types are read from the content folders (the repository's sample content unless given);
 // --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
 // everything stands on walkable points nearest the start (default 230,230); each hit
 // takes N life (default 40) from a monster of 100. Prints one line per event (keep-alives
-// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
-// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ" (a walk), "skill-at
+// X Y TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
 // ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player
 // ID", "monster ID" and "item ID" lines. A request it does not model ("refuse ID") is

@@ -88,6 +88,16 @@ struct ItemRecord {
 
 constexpr uint32_t kFloatOne = 0x3F800000;
 
+// The action type of a name as client and server compare it: 32-bit FNV-1 from 0 over
+// the name's bytes, folded to 16 bits.
+constexpr uint16_t ActionType(std::string_view name)
+{
+    uint32_t h = 0;
+    for (const char c : name) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
+    return static_cast<uint16_t>(h ^ (h >> 16));
+}
+constexpr uint16_t kMoveType = ActionType("Move");
+
 // Statistics the world sets (rows of Stats, counted from 1).
 constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
 
@@ -164,40 +174,69 @@ std::vector<std::string> NetworkedComponents(const ContentFolders& content, cons
     return components;
 }
 
+namespace {
+
+// A data table of the content ("Data/NAME"): its bytes, its row count and where its
+// variable data starts, checked against its row size; none when no folder holds it.
+struct TableFile {
+    std::string bytes;
+    size_t count = 0;
+    size_t block = 0;
+
+    uint32_t U32(size_t at) const
+    {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    }
+};
+
+std::optional<TableFile> ReadTable(const ContentFolders& content, const std::string& name, size_t rowBytes)
+{
+    for (const std::filesystem::path& folder : content) {
+        std::ifstream in(folder / "Data" / name, std::ios::binary);
+        if (!in) continue;
+        TableFile table;
+        table.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (table.bytes.size() < 4) throw PeerFailure(name + " is cut short");
+        table.count = table.U32(0);
+        table.block = 4 + table.count * rowBytes;
+        if (table.count > 0xFFFF || table.bytes.size() < table.block + 8 ||
+            table.bytes.compare(table.block, 8, std::string(8, '\xBB')) != 0)
+            throw PeerFailure(name + " is not a table of " + std::to_string(table.count) + " rows");
+        return table;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content)
 {
     static constexpr size_t kRowBytes = 228, kIdAt = 0, kBaseTypeAt = 36;
-    for (const std::filesystem::path& folder : content) {
-        std::ifstream in(folder / "Data" / "MonsterVarieties.dat", std::ios::binary);
-        if (!in) continue;
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        const auto u32 = [&](size_t at) {
-            return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
-                   uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
-        };
-        if (bytes.size() < 4) throw PeerFailure("MonsterVarieties.dat is cut short");
-        const size_t count = u32(0);
-        const size_t block = 4 + count * kRowBytes;
-        if (count > 0xFFFF || bytes.size() < block + 8 || bytes.compare(block, 8, std::string(8, '\xBB')) != 0)
-            throw PeerFailure("MonsterVarieties.dat is not a table of " + std::to_string(count) + " rows");
-        // A text is an offset into the block: UTF-16 units up to a zero one.
-        const auto text = [&](size_t at) {
-            std::u16string value;
-            for (size_t p = block + u32(at); p + 1 < bytes.size(); p += 2) {
-                const auto unit = static_cast<char16_t>(uint8_t(bytes[p]) | uint8_t(bytes[p + 1]) << 8);
-                if (unit == 0) return value;
-                value += unit;
-            }
-            throw PeerFailure("MonsterVarieties.dat has a text past its end");
-        };
-        std::vector<MonsterVariety> varieties;
-        for (size_t row = 0; row < count; ++row) {
-            const size_t at = 4 + row * kRowBytes;
-            varieties.push_back({static_cast<uint16_t>(row), text(at + kIdAt), text(at + kBaseTypeAt)});
+    const std::optional<TableFile> table = ReadTable(content, "MonsterVarieties.dat", kRowBytes);
+    if (!table) return {};
+    // A text is an offset into the block: UTF-16 units up to a zero one.
+    const auto text = [&](size_t at) {
+        std::u16string value;
+        for (size_t p = table->block + table->U32(at); p + 1 < table->bytes.size(); p += 2) {
+            const auto unit = static_cast<char16_t>(uint8_t(table->bytes[p]) | uint8_t(table->bytes[p + 1]) << 8);
+            if (unit == 0) return value;
+            value += unit;
         }
-        return varieties;
+        throw PeerFailure("MonsterVarieties.dat has a text past its end");
+    };
+    std::vector<MonsterVariety> varieties;
+    for (size_t row = 0; row < table->count; ++row) {
+        const size_t at = 4 + row * kRowBytes;
+        varieties.push_back({static_cast<uint16_t>(row), text(at + kIdAt), text(at + kBaseTypeAt)});
     }
-    return {};
+    return varieties;
+}
+
+bool HasSkillLevels(const ContentFolders& content)
+{
+    const std::optional<TableFile> levels = ReadTable(content, "GrantedEffectsPerLevel.dat", 124);
+    return levels && levels->count > 0;
 }
 
 WalkMap WalkMap::Read(const std::filesystem::path& dump)
@@ -271,6 +310,8 @@ struct LoopbackWorld::State {
         int32_t mana = 0, maximumMana = 0;
         std::optional<ItemRecord> item;   // a ground item's
         bool dead = false;
+        // The skills the server gives the actor: skill id and level row.
+        std::vector<std::pair<uint16_t, uint16_t>> skills;
         bool Has(const std::string& name) const
         {
             return std::find(components.begin(), components.end(), name) != components.end();
@@ -341,6 +382,7 @@ struct LoopbackWorld::State {
         player.team = 1;
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
+        if (HasSkillLevels(options.content)) player.skills.emplace_back(SampleWorld::kStartingSkill, 0);
         uint32_t around = 0;
         // Monsters of the content's varieties are leveled types the client derives from
         // their rows (message 11); without varieties the critter stands in.
@@ -419,8 +461,12 @@ struct LoopbackWorld::State {
                 w.U32(0);
                 WritePools(w, object);
             } else if (name == "Actor") {
-                // Its team only: the skills are the type's own.
-                w.U32Le(1u << 7).U8(object.team);
+                // Its team, and the skills the server gives beside the type's innate ones:
+                // each without a linked object or supports, with no stats of its own.
+                constexpr uint32_t kSkills = 1u << 5, kTeam = 1u << 7;
+                w.U32Le(kTeam | (object.skills.empty() ? 0 : kSkills)).U8(object.team);
+                if (!object.skills.empty()) w.U8(static_cast<uint8_t>(object.skills.size()));
+                for (const auto& [id, level] : object.skills) w.U16(id).U16(level).U32(0).U16(0).U8(0).U16(0);
             } else if (name == "Player") {
                 w.WideString(options.name).U8(0).U32(0).U32(1);
                 for (int i = 0; i < 3 * 64; ++i) w.U8(0);
@@ -514,6 +560,17 @@ struct LoopbackWorld::State {
         for (const Object& monster : monsters) messages.push_back(Create(monster));
         for (const Object& ground : groundItems) messages.push_back(Create(ground));
         messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
+        if (!player.skills.empty()) {
+            // The skills bar's record (33): the three mouse buttons' skills, then the five
+            // skill keys', each 16-bit little-endian. The starting skill is on the first key.
+            const uint16_t skill = player.skills.front().first;
+            ByteWriter w;
+            w.U8(33);
+            for (int i = 0; i < 6; ++i) w.U8(0);
+            w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
+            for (int i = 0; i < 8; ++i) w.U8(0);
+            messages.push_back(w);
+        }
         for (const InventoryShape& shape : kShapes) {
             ByteWriter w;
             w.U8(82).U8(0).U32(shape.id);
@@ -586,13 +643,19 @@ struct LoopbackWorld::State {
             Send(connection, {ChatLine(mark + options.name, marked ? f.text.substr(1) : f.text, 0x04)});
             return true;
         }
-        case 14:
-            Say("move " + std::to_string(static_cast<int32_t>(n[0])) + " " + std::to_string(static_cast<int32_t>(n[1])) +
-                " " + std::to_string(n[2]) + " " + std::to_string(n[3]));
-            player.x = static_cast<int32_t>(n[0]);
-            player.y = static_cast<int32_t>(n[1]);
+        case 14: {
+            // Only a walk moves the character; another skill used at a point hits nothing
+            // there (the world keeps no ground effects).
+            const bool walk = n[2] == kMoveType;
+            Say(std::string(walk ? "move " : "skill-at ") + std::to_string(static_cast<int32_t>(n[0])) + " " +
+                std::to_string(static_cast<int32_t>(n[1])) + " " + std::to_string(n[2]) + " " + std::to_string(n[3]));
+            if (walk) {
+                player.x = static_cast<int32_t>(n[0]);
+                player.y = static_cast<int32_t>(n[1]);
+            }
             Send(connection, ActionEnd(player));
             return true;
+        }
         case 13: UseSkillOn(connection, n[0], n[1], n[2]); return true;
         case 17: PickUp(connection, n[0], n[1]); return true;
         case 19: Place(connection, n[0], n[1], n[2]); return true;

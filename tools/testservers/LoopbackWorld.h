@@ -1,5 +1,6 @@
 // The loopback instance server as a small world that answers: after the login and the
-// area it creates the player's character of the sample class, monsters and ground items
+// area it creates the player's character of the sample class (with the content's first
+// skill on the skills bar's first key), monsters and ground items
 // of the sample content at walkable points, and then serves the client's requests in
 // whatever order they come until the client leaves: keep-alives, movement and skills
 // (monsters hit lose life and die), picking up, placing, dropping and using items, chat,
@@ -56,6 +57,9 @@ struct MonsterVariety {
     std::u16string baseType;
 };
 std::vector<MonsterVariety> ReadMonsterVarieties(const ContentFolders& content);
+// Whether the content has skill level rows ("Data/GrantedEffectsPerLevel.dat"). Raises
+// PeerFailure for a malformed table.
+bool HasSkillLevels(const ContentFolders& content);
 
 struct WorldOptions {
     // What the login must carry and the cipher's key block.
@@ -80,8 +84,8 @@ struct WorldOptions {
 };
 
 // One line of what the world heard and did, for the person or test watching (keep-alives
-// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ", "skill TARGET TYPE
-// SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
+// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ" (a walk), "skill-at X Y
+// TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
 // "refuse ID", "leave B", "closed".
 using WorldLog = std::function<void(const std::string&)>;
@@ -100,8 +104,8 @@ public:
     Script MakeScript();
 
     // What the world sends once the terrain hashes came: the leveled monster types (11),
-    // the objects (240), the local player (12), the inventories (82) and the area banner
-    // (111, 112).
+    // the objects (240), the local player (12), the skills bar's record (33) when the
+    // player has a skill, the inventories (82) and the area banner (111, 112).
     std::vector<Bytes> Arrival() const;
 
     // The object ids the world gave, for tests.
@@ -122,6 +126,10 @@ inline constexpr char16_t kCharacterParent[] = u"Metadata/Characters/Character";
 // The critter that stands for a monster when the content has no monster variety: it is
 // announced by its own path and must be in the object register.
 inline constexpr char16_t kMonsterType[] = u"Metadata/Critters/Sample/Beetle";
+// The skill the player's character starts with when the content has skill level rows:
+// this skill id on the content's first level row (the first skill at level 1), on the
+// skills bar's first key.
+inline constexpr uint16_t kStartingSkill = 1;
 // The level of the world's monsters (the derived type "ID@1").
 inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";

@@ -110,11 +110,11 @@ public:
                 blockStart_ = ++next_;
                 blockStatuses_ = statuses_.size();
                 break;
-            case MasterInputLine::Kind::ClickObject: {
-                MasterInputLine click = line;
-                click.kind = MasterInputLine::Kind::Click;
-                click.click = ObjectPoint(line);
-                Send(click);
+            case MasterInputLine::Kind::ClickObject:
+            case MasterInputLine::Kind::PointObject: {
+                MasterInputLine at = line;
+                at.click = ObjectPoint(line);
+                Send(at);
                 ++next_;
                 break;
             }
@@ -269,8 +269,10 @@ private:
             bytes.U8(TestingMasterPeer::kKeyId).U8(k.shift).U8(down).U8(k.key);
         };
         if (line.kind == MasterInputLine::Kind::Key) key(line.key, line.key.down);
-        if (line.kind == MasterInputLine::Kind::Click)
+        if (line.kind == MasterInputLine::Kind::Click || line.kind == MasterInputLine::Kind::ClickObject)
             bytes.U8(TestingMasterPeer::kClickId).U32(line.click.x).U32(line.click.y).U32(0);
+        if (line.kind == MasterInputLine::Kind::PointObject)
+            bytes.U8(TestingMasterPeer::kPointId).U32(line.click.x).U32(line.click.y);
         if (line.kind == MasterInputLine::Kind::Wheel)
             bytes.U8(TestingMasterPeer::kWheelId).U16(static_cast<uint16_t>(static_cast<int16_t>(line.notches)));
         if (line.kind == MasterInputLine::Kind::Drag)
@@ -413,7 +415,7 @@ MasterInput ReadMasterInput(std::istream& in)
         } else if (w[0] == "foreground" && w.size() == 2 && (w[1] == "0" || w[1] == "1")) {
             line.kind = Kind::Foreground;
             line.on = w[1] == "1";
-        } else if (w[0] == "click-object" && (w.size() == 2 || w.size() == 4)) {
+        } else if ((w[0] == "click-object" || w[0] == "point-object") && (w.size() == 2 || w.size() == 4)) {
             const auto object = Number(w[1], 0xFFFFFFFF);
             const auto offset = [](const std::string& t) -> std::optional<int32_t> {
                 const bool negative = !t.empty() && t[0] == '-';
@@ -424,7 +426,7 @@ MasterInput ReadMasterInput(std::istream& in)
             const auto dx = w.size() == 4 ? offset(w[2]) : std::optional<int32_t>(0);
             const auto dy = w.size() == 4 ? offset(w[3]) : std::optional<int32_t>(0);
             if (!object || !dx || !dy) throw bad;
-            line.kind = Kind::ClickObject;
+            line.kind = w[0] == "click-object" ? Kind::ClickObject : Kind::PointObject;
             line.object = *object;
             line.offsetX = *dx;
             line.offsetY = *dy;

@@ -47,6 +47,7 @@ struct MasterInputLine {
         Drag,    // a left-button drag
         Foreground,   // the window in front (`on`) or behind another
         ClickObject,  // a left click where the last world view shows `object`, moved by the offset
+        PointObject,  // the mouse moved (no button) to where ClickObject would click
         Query,        // ask about the shown control named `text`; the answer is the status "Control"
         Shows,        // nudge the client every `ms` until its shown controls name `text`
     };
@@ -71,7 +72,8 @@ using MasterInput = std::vector<MasterInputLine>;
 // notches, -kMaxWheelNotches to kMaxWheelNotches, positive away from the user),
 // "drag X,Y,X2,Y2" (each at most kMaxDragPoint), "foreground 0|1", "click-object ID [DX DY]"
 // (a click where the client's last "WorldView" or "PlayerIdle" status shows the object,
-// moved by DX, DY pixels, each signed and at most kMaxDragPoint), "query NAME" (a
+// moved by DX, DY pixels, each signed and at most kMaxDragPoint), "point-object ID [DX
+// DY]" (the mouse moved there without a button, so that keys act on what it points at), "query NAME" (a
 // control's name, printable ASCII without spaces), "shows NAME MS". A bad line raises
 // PeerFailure "line N: cannot read \"LINE\"".
 //
@@ -104,6 +106,7 @@ public:
     static constexpr uint8_t kDragId = 155;             // master to client: X, Y, X2, Y2 (U32 each)
     static constexpr uint8_t kForegroundId = 156;       // master to client: U8 0 or 1
     static constexpr uint8_t kQueryId = 157;            // master to client: a control's name
+    static constexpr uint8_t kPointId = 158;            // master to client: the mouse moved to X, Y (U32 each)
 
     // Listens at `port` (0: a free one); raises PeerFailure when it cannot.
     explicit TestingMasterPeer(uint16_t port = 0);

@@ -68,15 +68,37 @@ void ObjectType::AddComponent(std::unique_ptr<ComponentType> type, const char* s
     componentIndex_[staticName] = static_cast<uint32_t>(componentTypes_.size());
     names_.push_back(staticName);
     settingsRead_.emplace_back();
+    settingFiles_.emplace_back();
     componentTypes_.push_back(std::move(type));
 }
 
-void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstring value)
+void ObjectType::RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file)
 {
     SettingTexts& settings = settingsRead_.at(index);
-    const auto found = std::find_if(settings.begin(), settings.end(), [&](const auto& s) { return s.first == key; });
-    if (found != settings.end()) found->second = std::move(value);
-    else settings.emplace_back(key, std::move(value));
+    std::vector<std::wstring>& files = settingFiles_.at(index);
+    size_t first = settings.size(), last = settings.size();
+    for (size_t i = 0; i < settings.size(); ++i) {
+        if (settings[i].first != key) continue;
+        if (first == settings.size()) first = i;
+        last = i;
+    }
+    if (first == settings.size()) {
+        settings.emplace_back(key, std::move(value));
+        files.push_back(file);
+    } else if (files[last] == file) {
+        // The same file again: one more entry of a list, after the others.
+        settings.emplace(settings.begin() + static_cast<std::ptrdiff_t>(last + 1), key, std::move(value));
+        files.insert(files.begin() + static_cast<std::ptrdiff_t>(last + 1), file);
+    } else {
+        // A derived file: its value replaces what the files before it gave.
+        settings[first].second = std::move(value);
+        files[first] = file;
+        for (size_t i = settings.size(); i-- > first + 1;) {
+            if (settings[i].first != key) continue;
+            settings.erase(settings.begin() + static_cast<std::ptrdiff_t>(i));
+            files.erase(files.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
 }
 
 void ObjectType::ConfigureComponent(const ComponentRegistry& registry, uint32_t index, const std::wstring& path)

@@ -132,10 +132,11 @@ public:
     void Load(const std::wstring& path, const TypeRegister& reg);
 
     // The settings the files gave component `index` and it accepted, as key and value
-    // text in the order keys were first set; a key set again (by a derived file) keeps
-    // its place and takes the new value. Tools show a type through these.
+    // text in the order keys were first set; a key set again by a derived file keeps its
+    // place and takes the new value, while a key one file gives several times (a list,
+    // such as an actor's innate actions) keeps each. Tools show a type through these.
     using SettingTexts = std::vector<std::pair<std::string, std::wstring>>;
-    void RecordSetting(uint32_t index, const std::string& key, std::wstring value);
+    void RecordSetting(uint32_t index, const std::string& key, std::wstring value, const std::wstring& file);
     const SettingTexts& SettingsRead(uint32_t index) const { return settingsRead_.at(index); }
 
 private:
@@ -146,6 +147,8 @@ private:
     std::unordered_map<const char*, uint32_t> componentIndex_;
     std::vector<const char*> names_;
     std::vector<SettingTexts> settingsRead_;
+    // The file each recorded setting came from, entry for entry.
+    std::vector<std::vector<std::wstring>> settingFiles_;
     uint32_t networkedComponentCount_ = 0;
 };
 
