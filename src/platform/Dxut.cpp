@@ -73,7 +73,8 @@ void SetWindowed(State& s, bool windowed)
 {
     const bool changed = windowed != s.windowed;
     s.windowed = windowed;
-    if (WindowSystem* system = GetWindowSystem(); changed && system && s.window) system->SetFullScreen(*s.window, !windowed);
+    WindowSystem* system = GetWindowSystem();
+    if (changed && system && s.window) system->SetFullScreen(*s.window, !windowed);
 }
 
 SurfaceDescription BackBufferOf(const State& s)

@@ -160,8 +160,9 @@ std::string Road::Report() const
         // How a program that ended went: a signal tells a crash or a kill from an exit.
         if (const auto& process = processes_[Index(program)]; process) {
             const Platform::ChildProcess::End end = process->Wait(0);
-            if (end.finished && end.signal != 0) out << "---- " << kNames[Index(program)] << " ended by signal " << end.signal << "\n";
-            else if (end.finished) out << "---- " << kNames[Index(program)] << " exited " << end.exitCode << "\n";
+            const std::string name = kNames[Index(program)];
+            if (end.finished && end.signal != 0) out << "---- " << name << " ended by signal " << end.signal << "\n";
+            else if (end.finished) out << "---- " << name << " exited " << end.exitCode << "\n";
         }
     }
     if (!error_.empty()) out << "---- " << error_ << "\n";
