@@ -196,6 +196,8 @@ void SdlWindowSystem::Show(Window& window)
     c.main = true;
     SDL_SetWindowTitle(c.window, Utf8FromWide(window.Title()).c_str());
     SDL_SetWindowSize(c.window, window.ClientWidth(), window.ClientHeight());
+    // Centred at its own size, not at the size the SDL window was made with.
+    SDL_SetWindowPosition(c.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_ShowWindow(c.window);
     int x = 0, y = 0;
     SDL_GetWindowPosition(c.window, &x, &y);
