@@ -95,6 +95,7 @@ public:
         return wait;
     }
 
+private:
     int RunLines()
     {
         while (next_ < input_.size()) {
@@ -170,6 +171,7 @@ public:
         return -1;
     }
 
+public:
     // Takes a status; true when it is a `shows` nudge's report that did not name the
     // control (printed as polled, not counted as a status).
     bool OnStatus(std::u16string name, const std::u16string& value)
