@@ -5,10 +5,14 @@
 #include "objects/AnimationController.h"
 #include "objects/Life.h"
 #include "renderer/Camera.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
 #include "scripting/ClientObjectFixture.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -150,6 +154,15 @@ protected:
         return object;
     }
 
+    // The stats' table comes from the built content while the fixture lives.
+    struct ContentPack {
+        ContentPack() : pack(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
+        {
+            File::SetProcessPack(pack.get());
+        }
+        ~ContentPack() { File::SetProcessPack(nullptr); }
+        std::unique_ptr<File::PackFile> pack;
+    } content_;
     Game::GameObjectTypeHandle type_ = Type("fighter", L"Stats { }\r\nLife { }\r\n", L"");
 };
 
