@@ -1,13 +1,13 @@
 // What terrain generation makes on the client map, read from the built content: a doodad
 // is drawn as the file its placement names and a tile entry as its own animated type; a
 // placement's tint reaches the object that is drawn.
+#include "CapturedLog.h"
 #include "ingame/ClientWorld.h"
 #include "support/TestSupport.h"
 
 #include "Resource/ResourceManager.h"
 #include "animation/AnimatedRegistration.h"
 #include "animation/AnimatedRender.h"
-#include "app/Log.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "objects/Animated.h"
@@ -28,15 +28,6 @@
 #include <vector>
 
 namespace {
-
-// Keeps the warnings the run writes.
-class WarningLog : public Utility::LogSink {
-public:
-    WarningLog() : LogSink("generated", 0) { Utility::SetCurrentLog(this); }
-    ~WarningLog() override { Utility::SetCurrentLog(nullptr); }
-    void Write(const Utility::LogStamp&, std::wstring_view text) override { lines.emplace_back(text); }
-    std::vector<std::wstring> lines;
-};
 
 class GeneratedObjects : public ::testing::Test {
 protected:
@@ -133,11 +124,11 @@ TEST_F(GeneratedObjects, ADoodadShowsItsFileAndABareMeshThroughItsFilelessType)
 
 TEST_F(GeneratedObjects, AFileThatDoesNotLoadLeavesTheDoodadStandingAndIsLogged)
 {
-    WarningLog log;
+    InGameTesting::CapturedLog log;
     Game::GameObject& object = Spawn(L"Art/Models/Terrain/Sample/pebbles.dd", 30, 30);
     EXPECT_EQ(Game::GetAnimatedComponent(object)->GetAnimatedObject(), nullptr);
     ASSERT_FALSE(log.lines.empty());
-    EXPECT_NE(log.lines.back().find(L"Doodad Art/Models/Terrain/Sample/pebbles.dd"), std::wstring::npos);
+    EXPECT_TRUE(log.lines.back().starts_with("WARN Doodad Art/Models/Terrain/Sample/pebbles.dd")) << log.lines.back();
 }
 
 TEST_F(GeneratedObjects, ATileEntryShowsItsOwnAnimatedTypeAndSendsItsPath)
