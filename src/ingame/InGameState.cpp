@@ -15,8 +15,6 @@
 #include "ingameui/social/ChatWindow.h"
 #include "items/InventoryGrid.h"
 #include "items/Item.h"
-#include "objects/Animated.h"
-#include "objects/AnimationController.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
@@ -207,25 +205,20 @@ Game::GameObject* InGameState::ChooseCameraTarget() const
 {
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     if (player == nullptr || !session_) return player;
-    // In PvP areas a dead player whose body lies still watches a living team mate.
     const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
-    const auto stillCorpse = [](const Game::GameObject& object) {
-        Game::Life* life = Game::GetLifeComponent(object);
-        const Game::AnimationController* controller = Game::GetShownAnimationController(object);
-        return life != nullptr && life->LifeOf().Current() <= 0 &&
-               (controller == nullptr || controller->CurrentIndex() == -1);
-    };
-    if (!area || area->Byte123 == 0 || !stillCorpse(*player)) return player;
+    // The party's members as objects of this area, in the party's order.
+    std::vector<Game::GameObject*> party;
     for (const Network::PartyMember& member : session_->Party().members) {
-        if (member.player == nullptr) continue;
         Game::GameObject* found = nullptr;
-        world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
-            const auto* other = dynamic_cast<const Game::Player*>(object.GetComponent(Game::PlayerComponentType::ComponentName));
-            if (other != nullptr && &object != player && other->Name() == member.player->characterName) found = &object;
-        });
-        if (found != nullptr && (found->Team() & 0x7F) == (player->Team() & 0x7F) && !stillCorpse(*found)) return found;
+        if (member.player != nullptr)
+            world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
+                const auto* other =
+                    dynamic_cast<const Game::Player*>(object.GetComponent(Game::PlayerComponentType::ComponentName));
+                if (other != nullptr && &object != player && other->Name() == member.player->characterName) found = &object;
+            });
+        party.push_back(found);
     }
-    return player;
+    return InGame::ChooseFollowTarget(*player, area && area->Byte123 != 0, party);
 }
 
 void InGameState::UpdateCameraAndListener(float seconds)
