@@ -351,7 +351,6 @@ void InGameState::OnEnteredInstance()
     CreateMinimap();
     if (ui_) {
         ui_->SetMinimap(minimap_.get());
-        if (const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow()) ui_->ShowEnteringArea(std::wstring(area->Name));
     }
     world_->PlayAreaMusic(world_->AreaEnvironment(), world_->IsLocalPlayerCorrupted());
     Resource::CollectGarbage(garbageGenerations_);
@@ -368,6 +367,13 @@ void InGameState::SubscribeToSession()
             ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+    // The server raises the "Entering ..." notice for an area and takes it down again.
+    session_->AreaChangeNotice.AddFixed([this](const Data::RowRef<Data::WorldAreas_Row>& area) {
+        if (ui_ && area) ui_->ShowEnteringArea(std::wstring(area->Name));
+    });
+    session_->AreaChangeNoticeEnded.AddFixed([this] {
+        if (ui_ && ui_->MessageLabel() != nullptr) ui_->MessageLabel()->SetVisible(false);
+    });
     session_->ServerFrameTimeReceived.AddFixed([this](const uint16_t& ms) { performance_.AddServerFrameTime(ms); });
     session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
     // Several gems ready in one frame give one sound.
