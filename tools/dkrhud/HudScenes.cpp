@@ -190,7 +190,8 @@ const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
                                                 "chat", "instances", "vote", "social", "world", "trade", "passive",
-                                                "passive-far", "party", "public-parties", "ingame"};
+                                                "passive-far", "party", "public-parties", "ingame",
+                                                "ingame-hud", "ingame-passive"};
     return names;
 }
 
@@ -213,7 +214,7 @@ void Draw(Device& device, const std::string& name)
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     // The scenes of the in-game layout stand in the game's own units (the settings' base
     // resolution); the widget scenes on a layout of their own.
-    if (name != "confirmation" && name != "ingame") ui.SetBaseResolution(1920, LayoutHeight(name));
+    if (name != "confirmation" && !name.starts_with("ingame")) ui.SetBaseResolution(1920, LayoutHeight(name));
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     DefineHudArt();
     DefineSkin();
@@ -248,9 +249,11 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
         } else if (name == "play") {
             play = BuildPlayScene(top);
-        } else if (name == "ingame") {
+        } else if (name.starts_with("ingame")) {
             config = std::make_unique<Settings::GameConfig>(configPath.wstring());
-            inGameScene = BuildInGameScene(root);
+            inGameScene = BuildInGameScene(root, name == "ingame-hud"       ? InGameView::Hud
+                                                 : name == "ingame-passive" ? InGameView::Passive
+                                                                            : InGameView::Panels);
         } else if (name == "confirmation") {
             // The in-game layout and its owner; the shared confirmation window asks its
             // question over the dimmed backdrop, the action on the right.
