@@ -6,7 +6,6 @@
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/windows/ConfirmationWindow.h"
 #include "support/ui/HudHarness.h"
-#include "ui/UIManager.h"
 #include "ui/controls/ClickableFrame.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +17,25 @@ namespace {
 
 using UI::HudWindow;
 
-TEST(ModalQuestions, AQuestionCancelsTheWaitOnceAndItsAnswerTakesTheBackdropAway)
-{
+// The in-game UI with its two question windows.
+class ModalQuestions : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        confirm = dynamic_cast<UI::ConfirmationWindow*>(hud.Window(HudWindow::Confirmation));
+        waiting = dynamic_cast<UI::WaitingForTradeWindow*>(hud.Window(HudWindow::WaitingForTrade));
+        ASSERT_NE(confirm, nullptr);
+        ASSERT_NE(waiting, nullptr);
+    }
+
     OptionsTesting::DocumentsScope docs;
     HudTest::HudHarness hud;
-    auto* confirm = dynamic_cast<UI::ConfirmationWindow*>(hud.Window(HudWindow::Confirmation));
-    auto* waiting = dynamic_cast<UI::WaitingForTradeWindow*>(hud.Window(HudWindow::WaitingForTrade));
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_NE(waiting, nullptr);
+    UI::ConfirmationWindow* confirm = nullptr;
+    UI::WaitingForTradeWindow* waiting = nullptr;
+};
+
+TEST_F(ModalQuestions, AQuestionCancelsTheWaitOnceAndItsAnswerTakesTheBackdropAway)
+{
     EXPECT_FALSE(confirm->IsVisible());
     EXPECT_FALSE(waiting->IsVisible());
 
@@ -57,23 +67,14 @@ bool Inside(const UI::Control& inner, const UI::Control& outer)
 }
 
 // Shown at one window size and kept on through another, each text and button lies inside
-// the window's frame and the buttons below the texts: the small fonts of a small window
-// (they keep a least pixel size) take more units than the same texts at a larger size.
-TEST(ModalQuestions, TheTextsStayInsideTheirWindowsWhenTheScreenChanges)
+// the window's frame, the buttons below the texts, and the question stays centred: the
+// small fonts of a small window (they keep a least pixel size) take more units than the
+// same texts at a larger size, and the screen's width in units follows its shape.
+TEST_F(ModalQuestions, TheTextsStayInsideTheirWindowsWhenTheScreenChanges)
 {
-    OptionsTesting::DocumentsScope docs;
-    HudTest::HudHarness hud;
-    auto* confirm = dynamic_cast<UI::ConfirmationWindow*>(hud.Window(HudWindow::Confirmation));
-    auto* waiting = dynamic_cast<UI::WaitingForTradeWindow*>(hud.Window(HudWindow::WaitingForTrade));
-    ASSERT_NE(confirm, nullptr);
-    ASSERT_NE(waiting, nullptr);
-    UI::UIManager& manager = UI::GetUIManager();
-    const uint32_t baseWidth = manager.BaseWidth(), baseHeight = manager.BaseHeight();
+    // The labels measure their texts anew at the next updates.
     const auto screen = [&](uint32_t width, uint32_t height) {
-        manager.SetBaseResolution(2844, 1600);
-        manager.SetScreenSize(width, height);
-        manager.UpdateScale();
-        hud.harness.Root().OnScreenResized(&hud.harness.Device());
+        hud.Screen(width, height);
         for (int frame = 0; frame < 3; ++frame) hud.harness.Root().Update(16);
     };
     struct Case {
@@ -95,6 +96,10 @@ TEST(ModalQuestions, TheTextsStayInsideTheirWindowsWhenTheScreenChanges)
         EXPECT_TRUE(Inside(*confirm->MessageText(), frame));
         EXPECT_TRUE(Inside(*confirm->ActionButton(), frame));
         EXPECT_GE(confirm->ActionButton()->GetScreenRect().top, confirm->MessageText()->GetScreenRect().bottom);
+        // Still centred on the screen.
+        const UI::RectF shown = confirm->GetScreenRect(), screenRect = hud.Root().GetScreenRect();
+        EXPECT_NEAR(shown.left + shown.right, screenRect.left + screenRect.right, 2.0f);
+        EXPECT_NEAR(shown.top + shown.bottom, screenRect.top + screenRect.bottom, 2.0f);
         confirm->SetVisible(false);
 
         screen(c.shownWidth, c.shownHeight);
@@ -106,7 +111,6 @@ TEST(ModalQuestions, TheTextsStayInsideTheirWindowsWhenTheScreenChanges)
         waiting->ClearCallback();
         waiting->SetVisible(false);
     }
-    manager.SetBaseResolution(baseWidth, baseHeight);
 }
 
 }  // namespace
