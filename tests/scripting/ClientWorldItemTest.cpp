@@ -1,18 +1,52 @@
 // Items on the ground: the generic drop sound when an item has just been dropped, none
-// when it is shown already lying, and the visual's controller followed when the item's
-// visual is built again.
+// when it is shown already lying, the item's own sound when its drop reaches the contact
+// event, and the visual's controller followed when the item's visual is built again.
 #include "ClientObjectFixture.h"
 
 #include "audio/AudioTesting.h"
+#include "audio/SoundResources.h"
 #include "ItemTypeFixture.h"
 #include "ItemVisualFixture.h"
+#include "items/ItemComponent.h"
+#include "items/ItemComponentRegistry.h"
+#include "items/ItemRegistration.h"
 #include "objects/components/WorldItem.h"
+#include "Resource/ResourceManager.h"
 #include "scripting/ClientWorldItem.h"
 #include "support/MemoryStream.h"
+
+#include <memory>
+#include <utility>
 
 using namespace TestSupport;
 
 namespace {
+
+// What a ground item reads its landing sound from: an item component of that name and
+// interface, holding one sound.
+class HeldSoundType final : public Game::ComponentType {
+public:
+    explicit HeldSoundType(Audio::SoundHandle sound) : sound(std::move(sound)) {}
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance& owner) override;
+    Audio::SoundHandle sound;
+};
+
+class HeldSound final : public Items::ItemComponent, public Game::ItemHeldSound {
+public:
+    HeldSound(Game::ObjectInstance& owner, const HeldSoundType& type)
+        : Items::ItemComponent(owner, Items::ItemComponentKind::RenderItem), sound_(type.sound)
+    {
+    }
+    const Audio::SoundHandle& Sound() const override { return sound_; }
+
+private:
+    Audio::SoundHandle sound_;
+};
+
+std::unique_ptr<Game::Component> HeldSoundType::CreateInstance(Game::ObjectInstance& owner)
+{
+    return std::make_unique<HeldSound>(owner, *this);
+}
 
 void U32(std::vector<uint8_t>& bytes, uint32_t value)
 {
@@ -40,13 +74,14 @@ protected:
         auto& object = Make(Type("ground" + std::to_string(made_++), L"WorldItem { }\r\n", L"ClientWorldItem { }\r\n"));
         return object;
     }
-    // The state of an item nobody holds: the play-drop byte, then the ring item.
-    std::vector<uint8_t> State(uint8_t playDrop) const
+    // The state of an item nobody holds: the play-drop byte, then the item (the ring).
+    std::vector<uint8_t> State(uint8_t playDrop) const { return State(playDrop, ring_); }
+    static std::vector<uint8_t> State(uint8_t playDrop, const Items::ItemObjectTypeHandle& type)
     {
         std::vector<uint8_t> bytes;
         U32(bytes, 0);
         bytes.push_back(playDrop);
-        U32(bytes, ring_->Type().Key());
+        U32(bytes, type->Type().Key());
         bytes.insert(bytes.end(), {0, 0, 11, 0, 0, 0});
         return bytes;
     }
@@ -90,6 +125,40 @@ TEST_F(GroundItems, AJustDroppedItemSoundsAtOnceAndALyingOneDoesNot)
     // ring has no RenderItem.
     Game::GetAnimatedComponent(dropped)->Tick(0.3f);
     EXPECT_EQ(PositionedSounds(), 1u);
+}
+
+// An item whose type holds a sound lands with it when its drop reaches the event named
+// exactly "contact" (not "contacts" nor "Contact" before it), after the generic drop
+// sound; shown lying, its idle loop has no contact and it stays quiet.
+TEST_F(GroundItems, AnItemsOwnSoundPlaysAtItsDropsContact)
+{
+    WriteFileBytes(Dir() / "Audio/bell.ogg", Tools::EncodeToneOgg({660, 22050, 1, 0.5, 0.5}));
+    const std::wstring path = L"Metadata/Items/Rings/Singing";
+    auto& manager = Resource::GetDefaultResourceManager();
+    if (!manager.FindHandle<Items::ItemObjectTypeResource>(path)) {
+        const Items::ItemComponentKind base[] = {Items::ItemComponentKind::Base};
+        auto type = Items::BuildItemObjectType(path, base);
+        type->AddComponent(std::make_unique<HeldSoundType>(Audio::GetSoundResource(L"Audio/bell.ogg", manager)),
+                           Game::ItemHeldSound::ComponentName);
+        manager.Add(std::make_unique<Items::ItemObjectTypeResource>(&manager, std::move(type)));
+    }
+    const Items::ItemObjectTypeHandle singing = types_.Add(path, {});
+
+    auto& dropped = MakeItem();
+    Show(dropped, State(1, singing));
+    EXPECT_EQ(PositionedSounds(), 1u) << "the generic drop sound";
+    Game::Animated& animated = *Game::GetAnimatedComponent(dropped);
+    animated.Tick(0.175f);   // past "contacts" and "Contact"
+    EXPECT_EQ(PositionedSounds(), 1u);
+    animated.Tick(0.05f);   // past "contact"
+    EXPECT_EQ(PositionedSounds(), 2u);
+    animated.Tick(0.3f);   // the rest of the drop
+    EXPECT_EQ(PositionedSounds(), 2u);
+
+    auto& lying = MakeItem();
+    Show(lying, State(0, singing));
+    Game::GetAnimatedComponent(lying)->Tick(1.5f);
+    EXPECT_EQ(PositionedSounds(), 2u);
 }
 
 TEST_F(GroundItems, ANewVisualsControllerTakesOver)

@@ -38,8 +38,10 @@
 #include "ui/layout/UiConstants.h"
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace HudScenes {
@@ -184,13 +186,43 @@ UI::ChatWindow& AddChatScene(UI::Frame& top, const uint64_t& clock)
     return chat;
 }
 
+// A documents folder of this process's own (scenes are drawn side by side) for as long
+// as the object lives; the settings read before it are dropped, and so are its own.
+class OwnDocuments {
+public:
+    OwnDocuments()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("dkrhud-scene-" + std::to_string(Platform::ProcessId())))
+    {
+        if (const char* before = std::getenv(kVariable)) before_ = before;
+        setenv(kVariable, folder_.c_str(), 1);
+        Settings::GameConfig::DropInstance();
+    }
+    ~OwnDocuments()
+    {
+        Settings::GameConfig::DropInstance();
+        if (before_) setenv(kVariable, before_->c_str(), 1);
+        else unsetenv(kVariable);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    OwnDocuments(const OwnDocuments&) = delete;
+    OwnDocuments& operator=(const OwnDocuments&) = delete;
+
+private:
+    static constexpr const char* kVariable = "DUSKREACH_DOCUMENTS";
+    std::filesystem::path folder_;
+    std::optional<std::string> before_;
+};
+
 }  // namespace
 
 const std::vector<std::string>& Names()
 {
     static const std::vector<std::string> names{"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp",
                                                 "chat", "instances", "vote", "social", "world", "trade", "passive",
-                                                "passive-far", "party", "public-parties", "ingame"};
+                                                "passive-far", "party", "public-parties", "ingame",
+                                                "ingame-hud", "ingame-passive"};
     return names;
 }
 
@@ -213,7 +245,7 @@ void Draw(Device& device, const std::string& name)
     Check(ui.OnDeviceCreated(device), "sprite batch creation");
     // The scenes of the in-game layout stand in the game's own units (the settings' base
     // resolution); the widget scenes on a layout of their own.
-    if (name != "confirmation" && name != "ingame") ui.SetBaseResolution(1920, LayoutHeight(name));
+    if (name != "confirmation" && !name.starts_with("ingame")) ui.SetBaseResolution(1920, LayoutHeight(name));
     Check(ui.OnDeviceReset(device, device.BackBuffer()), "sprite batch reset");
     DefineHudArt();
     DefineSkin();
@@ -221,11 +253,10 @@ void Draw(Device& device, const std::string& name)
         std::unique_ptr<SampleFlasks> flasks;
         std::shared_ptr<PlayScene> play;
         std::shared_ptr<InGameScene> inGameScene;
-        // Default key names, from settings that are never written (a name of this
-        // process's own: scenes are drawn side by side).
-        const auto configPath = std::filesystem::temp_directory_path() /
-                                ("dkrhud-scene-config-" + std::to_string(Platform::ProcessId()) + ".ini");
-        std::unique_ptr<Settings::GameConfig> config;
+        // Default key names and options, from the settings of a documents folder of the
+        // scene's own: the in-game UI reads and writes the settings file there, never a
+        // person's.
+        const OwnDocuments documents;
 
         UI::UIRoot root;
         Check(root.OnScreenResized(&device), "screen resize");
@@ -248,9 +279,10 @@ void Draw(Device& device, const std::string& name)
             AddOrb<UI::ManaOrb>(top, 1500, 600, 50, 0, 1000);
         } else if (name == "play") {
             play = BuildPlayScene(top);
-        } else if (name == "ingame") {
-            config = std::make_unique<Settings::GameConfig>(configPath.wstring());
-            inGameScene = BuildInGameScene(root);
+        } else if (name.starts_with("ingame")) {
+            inGameScene = BuildInGameScene(root, name == "ingame-hud"       ? InGameView::Hud
+                                                 : name == "ingame-passive" ? InGameView::Passive
+                                                                            : InGameView::Panels);
         } else if (name == "confirmation") {
             // The in-game layout and its owner; the shared confirmation window asks its
             // question over the dimmed backdrop, the action on the right.
@@ -284,7 +316,6 @@ void Draw(Device& device, const std::string& name)
             windowScene = HudTool::AddPublicPartiesScene(top);
         } else {
             flasks = std::make_unique<SampleFlasks>(std::initializer_list<int32_t>{0, 2});
-            config = std::make_unique<Settings::GameConfig>(configPath.wstring());
             AddOrb<UI::LifeOrb>(top, 20, 750, 0, 20, 700);
             AddOrb<UI::ManaOrb>(top, 1585, 750, 0, 0, 400);
             auto& bar = Add(top, std::make_unique<UI::ExperienceBar>(), 0, 1050);
@@ -296,7 +327,7 @@ void Draw(Device& device, const std::string& name)
             bar.SetExperience(1500);
             auto& flaskBar = Add(top, std::make_unique<UI::FlaskBar>(), 400, 960);
             flaskBar.SetBackgroundColour(0xFF504030u);
-            flaskBar.SetConfig(config.get());
+            flaskBar.SetConfig(&Settings::GameConfig::Instance());
             flaskBar.SetSession(&flasks->session);
         }
         root.Update(0);
@@ -341,9 +372,6 @@ void Draw(Device& device, const std::string& name)
         inGameScene.reset();
         root.GetRootFrame()->Children().DeleteAllOfType(UI::kAnyControlType, true);
         windowScene.reset();
-        config.reset();
-        std::error_code ignored;
-        std::filesystem::remove(configPath, ignored);
     }
     UI::ClearImageDefinitions();
     ui.OnDeviceLost();

@@ -23,6 +23,7 @@
 #include "items/ItemRegistration.h"
 #include "objects/components/WorldItem.h"
 #include "platform/System.h"
+#include "network/game/GameMessages.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/AnimatedObjectType.h"
 #include "objects/GameObject.h"
@@ -35,6 +36,7 @@
 #include "ui/ControlTypes.h"
 #include "ui/UIRoot.h"
 #include "ui/ImageReference.h"
+#include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/layout/UiConstants.h"
 
@@ -239,12 +241,14 @@ struct PlayScene {
 };
 
 // The in-game UI in play: the in-game layout and its owner over the default parts, bound
-// to the play world's session. The hero has his attributes and two flasks; the party
-// shows its two other members; the corner map names the league; the character and
-// inventory panels are open, and the chat's input holds a line being typed under the
-// line the server sent back.
+// to the play world's session. The hero has his attributes, two flasks and the passives
+// of a level 6 Warden; the party shows its two other members. Then, by the view: the
+// character and inventory panels open, and the chat's input holding a line being typed
+// under the line the server sent back; or the HUD alone with the large map open, its
+// area block naming the league, and the closed chat showing the line sent back; or the
+// passive panel open on the hero's graph.
 struct InGameScene {
-    explicit InGameScene(UI::UIRoot& root)
+    InGameScene(UI::UIRoot& root, InGameView view)
     {
         if (!root.LoadLayout(UI::InGameUI::LayoutPath)) throw std::runtime_error("the in-game layout does not load");
         Game::GameObject& hero = *world.players.front();
@@ -257,12 +261,25 @@ struct InGameScene {
         for (const auto& [stat, value] : {std::pair{584, 32}, {590, 14}, {587, 40}})
             stats.AddContribution(stat, Stats::BaseStatSource, value);
         PutSampleFlasks(world.session, {0, 2});
+        // The Warden's path from Might through Grit to Stone, as the server tells it.
+        auto passives = std::make_unique<Network::PassiveSkillsMessage>();
+        passives->firstValue = 6;
+        passives->nodes = {101, 102, 103};
+        world.session.OnMessage(*world.session.Stream(), std::move(passives));
         ui = std::make_unique<UI::InGameUI>(state, root, parts);
         ui->BindPlayer(&world.session, &world.world);
-        ui->OpenPanel(ui->Panel(UI::HudPanel::Character), false);
-        ui->OpenPanel(ui->Panel(UI::HudPanel::Inventory), false);
         UI::ChatWindow& chat = *ui->GetChatWindow();
         chat.OnChatMessage(L"Hero", L"<b>{ready} when you are", {}, UI::kChatOwnMessage);
+        if (view == InGameView::Passive) ui->OpenPanel(ui->Panel(UI::HudPanel::PassiveSkill), false);
+        if (view == InGameView::Hud) {
+            // The map button opens the large map, whose area block names the league.
+            auto* map = dynamic_cast<UI::ClickableFrame*>(ui->MenuButton(L"mapButton"));
+            if (map == nullptr) throw std::runtime_error("the in-game layout has no map button");
+            map->Clicked.Invoke(map);
+        }
+        if (view != InGameView::Panels) return;
+        ui->OpenPanel(ui->Panel(UI::HudPanel::Character), false);
+        ui->OpenPanel(ui->Panel(UI::HudPanel::Inventory), false);
         chat.OpenInput();
         for (const wchar_t c : std::wstring(L"to the crypt")) {
             UI::KeyEvent key;
@@ -291,10 +308,10 @@ struct InGameScene {
     std::unique_ptr<UI::InGameUI> ui;
 };
 
-std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root)
+std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root, InGameView view)
 {
     DefinePlayRegions();
-    return std::make_shared<InGameScene>(root);
+    return std::make_shared<InGameScene>(root, view);
 }
 
 void AdvanceInGameScene(InGameScene& scene, UI::UIRoot& root, uint32_t milliseconds)

@@ -19,9 +19,13 @@ struct InGameScene;
 // Defines the scene's art and constants over the sample ones and fills the frame; what
 // the widgets show lives as long as the returned object.
 std::shared_ptr<PlayScene> BuildPlayScene(UI::Frame& top);
-// The in-game layout loaded into the root and the in-game UI built over it in play (the
-// scene "ingame"); the UI and what it shows live as long as the returned object.
-std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root);
+// What the in-game scenes show: the character and inventory panels with the chat open
+// ("ingame"), the HUD with the large map open ("ingame-hud"), the passive panel
+// ("ingame-passive").
+enum class InGameView { Panels, Hud, Passive };
+// The in-game layout loaded into the root and the in-game UI built over it in play; the
+// UI and what it shows live as long as the returned object.
+std::shared_ptr<InGameScene> BuildInGameScene(UI::UIRoot& root, InGameView view);
 // The scene's clock (the chat's fades) and the root's time moved on together.
 void AdvanceInGameScene(InGameScene& scene, UI::UIRoot& root, uint32_t milliseconds);
 // One pass of the label layout over the labels as they now stand.

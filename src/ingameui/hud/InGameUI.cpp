@@ -374,6 +374,7 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
         Frame* made = MakeWindow(window, rootFrame, true);
         if (window == HudWindow::InstanceManager) made->SetHorizontalAnchor(kAnchorCentre, 0.0f);
         made->VisibilityChanged.Add(this, &InGameUI::OnModalWindowVisibility);
+        made->Resized.Add(this, &InGameUI::OnModalWindowResized);
     }
 
     gameCursor_ = Adopt(rootFrame, std::make_unique<GameCursor>());
@@ -436,7 +437,10 @@ InGameUI::InGameUI(InGameStateLink& state, UIRoot& root, HudParts& parts) : stat
     AddToLayout(chatWindow_, kAnchorInsideLeft, 0);
     Layout();
 
-    rootFrame.ScreenResized.AddFixed([this](Control*) { Layout(); });
+    rootFrame.ScreenResized.AddFixed([this](Control*) {
+        Layout();
+        if (currentModalWindow_ != nullptr) OnModalWindowResized(currentModalWindow_);
+    });
 
     for (const auto& [name, button] : menuButtons_)
         if (auto* clickable = dynamic_cast<ClickableFrame*>(button)) clickable->Clicked.Add(this, &InGameUI::OnMenuButtonClicked);

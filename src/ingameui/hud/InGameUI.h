@@ -196,6 +196,7 @@ public:
     void CloseSidePanels();
     void OnMenuButtonClicked(Control* button);
     void OnModalWindowVisibility(Control* window);
+    void OnModalWindowResized(Control* window);
     void EndNpcInteraction();
     bool IsNpcDialogueShown() const;
     void CloseInteractionWindows();

@@ -226,6 +226,13 @@ void InGameUI::OnModalWindowVisibility(Control* window)
     }
 }
 
+// The shown question stays centred when the screen or its own size changes (a smaller
+// window's texts take more units).
+void InGameUI::OnModalWindowResized(Control* window)
+{
+    if (window == currentModalWindow_ && window->IsVisible()) window->CentreInParent();
+}
+
 bool InGameUI::IsNpcDialogueShown() const
 {
     return npcDialogue_ != nullptr && npcDialogue_->IsShownOnScreen();

@@ -621,9 +621,15 @@ void ChatWindow::Update(float now, float elapsed)
     }
 }
 
+// The closed chat shows its lines alone: no background, no outline.
 void ChatWindow::DrawBackground(const DrawContext& context)
 {
     if (!faded_) Frame::DrawBackground(context);
+}
+
+void ChatWindow::DrawBorder(const DrawContext& context)
+{
+    if (!faded_) Frame::DrawBorder(context);
 }
 
 // --- rows ---

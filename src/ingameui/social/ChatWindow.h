@@ -160,6 +160,7 @@ public:
 
     void Update(float now, float elapsed) override;
     void DrawBackground(const DrawContext& context) override;
+    void DrawBorder(const DrawContext& context) override;
     void DrawForeground(const DrawContext& context) override;
     void OnMouseDown(MouseEvent& event) override;
     void OnMouseWheel(MouseEvent& event) override;

@@ -76,6 +76,10 @@ ConfirmationWindow::ConfirmationWindow() : InGameWindow(L"", L"", false, false, 
     cancelButton_ = FindButton(*windowFrame_, kLayout, L"cancel_button");
     actionButton_->Clicked.Add(this, &ConfirmationWindow::OnActionClicked);
     cancelButton_->Clicked.Add(this, &ConfirmationWindow::OnCancelClicked);
+    // A smaller window keeps the fonts at their least pixel size: the texts take more
+    // units than when they were shown, and the window follows them.
+    titleLabel_->Resized.AddFixed([this](Control*) { FitToTexts(); });
+    messageLabel_->Resized.AddFixed([this](Control*) { FitToTexts(); });
 }
 
 ConfirmationWindow::~ConfirmationWindow()
@@ -90,18 +94,11 @@ void ConfirmationWindow::Show(const std::wstring& title, const std::wstring& mes
     actionCallback_ = std::move(onAction);
     SetText(*titleLabel_, title);
     SetText(*messageLabel_, message);
-    messageLabel_->SetY(Bottom(*titleLabel_) + 4.0f);
-    windowFrame_->SetWidth(
-        std::max({kMinimumWidth, messageLabel_->GetWidth() + 84.0f, titleLabel_->GetWidth() + 84.0f}));
-
     SetText(*actionButton_, actionText);
     SetText(*cancelButton_, cancelText);
     actionButton_->SetVisible(!actionText.empty());
     cancelButton_->SetVisible(!cancelText.empty());
-    const float buttonsY = Bottom(*messageLabel_) + 25.0f;
-    actionButton_->SetY(buttonsY);
-    cancelButton_->SetY(buttonsY);
-    if (Control* parent = cancelButton_->GetParent()) parent->SetHeight(Bottom(*cancelButton_) + 27.0f);
+    FitToTexts();
 
     const float left = std::min(actionButton_->GetX(), cancelButton_->GetX());
     const float right = std::max(actionButton_->GetX(), cancelButton_->GetX());
@@ -109,6 +106,17 @@ void ConfirmationWindow::Show(const std::wstring& title, const std::wstring& mes
     cancelButton_->SetX(swapButtons ? right : left);
 
     LayOutAndShow(*this);
+}
+
+void ConfirmationWindow::FitToTexts()
+{
+    messageLabel_->SetY(Bottom(*titleLabel_) + 4.0f);
+    windowFrame_->SetWidth(
+        std::max({kMinimumWidth, messageLabel_->GetWidth() + 84.0f, titleLabel_->GetWidth() + 84.0f}));
+    const float buttonsY = Bottom(*messageLabel_) + 25.0f;
+    actionButton_->SetY(buttonsY);
+    cancelButton_->SetY(buttonsY);
+    if (Control* parent = cancelButton_->GetParent()) parent->SetHeight(Bottom(*cancelButton_) + 27.0f);
 }
 
 void ConfirmationWindow::OnActionClicked(Control*)
@@ -143,6 +151,8 @@ WaitingForTradeWindow::WaitingForTradeWindow() : InGameWindow(L"", L"", false, f
     messageLabel_ = FindText(*windowFrame_, kLayout, L"message_label");
     cancelButton_ = FindButton(*windowFrame_, kLayout, L"cancel_button");
     cancelButton_->Clicked.Add(this, &WaitingForTradeWindow::OnCancelClicked);
+    // As the confirmation window's texts.
+    messageLabel_->Resized.AddFixed([this](Control*) { FitToTexts(); });
 }
 
 WaitingForTradeWindow::~WaitingForTradeWindow()
@@ -157,9 +167,14 @@ void WaitingForTradeWindow::Show(const std::wstring& message, const std::wstring
     cancelCallback_ = std::move(onCancel);
     SetText(*messageLabel_, message);
     SetText(*cancelButton_, buttonText);
+    FitToTexts();
+    LayOutAndShow(*this);
+}
+
+void WaitingForTradeWindow::FitToTexts()
+{
     cancelButton_->SetY(Bottom(*messageLabel_) + 20.0f);
     windowFrame_->SetSize(std::max(kMinimumWidth, messageLabel_->GetWidth() + 40.0f), Bottom(*cancelButton_) + 20.0f);
-    LayOutAndShow(*this);
 }
 
 void WaitingForTradeWindow::Cancel()

@@ -47,6 +47,8 @@ public:
     bool HasCallback() const { return static_cast<bool>(actionCallback_); }
 
 private:
+    // The frame's width and the places below the title follow the texts' sizes.
+    void FitToTexts();
     void OnActionClicked(Control*);
     void OnCancelClicked(Control*);
 
@@ -85,6 +87,7 @@ public:
     bool HasCallback() const { return static_cast<bool>(cancelCallback_); }
 
 private:
+    void FitToTexts();
     void OnCancelClicked(Control*) { Cancel(); }
 
     Control* windowFrame_ = nullptr;

@@ -109,9 +109,12 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     // Each scene at the default size; the in-game UI in play, in the game's own units, at
     // two window sizes too: the orbs full, the flask bar with two flasks, the menu buttons
-    // and the experience bar above the open character panel (the hero's attributes) and
-    // inventory; the chat raised above them, the line the server sent back shown as it
-    // came ("<b>{ready}" as characters) over the line being typed on Global.
+    // with the points notice above them, and the experience bar above the open character
+    // panel (the hero's attributes) and inventory; the chat raised above them, the line the
+    // server sent back shown as it came ("<b>{ready}" as characters) over the line being
+    // typed on Global. The same HUD alone with the two party frames and the large map's
+    // area block naming the league, the closed chat's line over the world; and with the
+    // passive panel open on the hero's graph.
     struct Scene {
         std::string name, size;
     };
@@ -119,7 +122,8 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     for (const char* scene : {"orbs", "bottom-bar", "play", "confirmation", "stash", "pvp", "chat", "instances", "vote",
                               "social", "world", "trade", "passive", "passive-far", "party", "public-parties"})
         scenes.push_back({scene, ""});
-    for (const char* size : {"1024x768", "1920x1080"}) scenes.push_back({"ingame", size});
+    for (const char* scene : {"ingame", "ingame-hud", "ingame-passive"})
+        for (const char* size : {"1024x768", "1920x1080"}) scenes.push_back({scene, size});
     for (const Scene& scene : scenes) {
         const std::string name = scene.size.empty() ? scene.name : scene.name + "-" + scene.size;
         const auto file = (dir / (name + ".png")).string();
@@ -327,7 +331,7 @@ TEST(Dkrhud, WalksTheAreaOverAScript)
     // shown after each input say so. The pictures (drawn by the gl backend) show the panel
     // over the right of the screen where the area was.
     const std::filesystem::path script = dir.Path() / "input-walk.txt", png = dir.Path() / "png";
-    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 387 679\ntype hi\n");
+    TestSupport::WriteFileText(script, "shown HUD\nshot area\nkey 73\nshot inventory\nclick 411 659\ntype hi\n");
     const char* platform = std::getenv("DUSKREACH_PLATFORM");
     const std::string before = platform ? platform : "";
     ::setenv("DUSKREACH_PLATFORM", "gl", 1);

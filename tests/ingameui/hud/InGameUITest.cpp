@@ -23,6 +23,7 @@
 #include "platform/Text.h"
 #include "support/ui/HudHarness.h"
 #include "ui/UIManager.h"
+#include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
@@ -173,6 +174,48 @@ TEST_F(InGameUITest, DestroyingTheOwnerDetachesAnOpenPlayerMenu)
     hud.ui.reset();
     EXPECT_EQ(hud.Root().GetContextMenu(), nullptr);
     EXPECT_EQ(hud.harness.Root().GetPopupOwner(), nullptr);
+}
+
+// At every usual window size, in the game's own units, each menu button's label stays on
+// one line inside its button, and no button stands on another, on an orb, the flask bar
+// or the skills bar: a small window keeps its fonts at their least pixel size, so its
+// labels take the most units, and at 4:3 and 5:4 the skills bar stands nearest.
+TEST_F(InGameUITest, TheMenuButtonsLabelsFitOnOneLineAndNothingOverlapsThem)
+{
+    const std::vector<std::wstring> names = {
+        L"HUD.HUDLeft.optionsButton", L"HUD.HUDLeft.socialButton",         L"HUD.HUDLeft.characterButton",
+        L"HUD.HUDLeft.passiveButton", L"HUD.HUDLeft.inventoryButton",      L"HUD.HUDLeft.worldButton",
+        L"HUD.HUDLeft.mapButton",     L"HUD.HUDLeft.ladderButton",         L"HUD.HUDLeft.availablePointsButton",
+        L"HUD.HUDLeft.questStateChangedButton", L"HUD.chatButton", L"HUD.HUDRight.buyButton"};
+    const auto overlap = [](const UI::RectF& a, const UI::RectF& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    };
+    const uint32_t baseWidth = UI::GetUIManager().BaseWidth(), baseHeight = UI::GetUIManager().BaseHeight();
+    for (const auto& [width, height] : std::vector<std::pair<uint32_t, uint32_t>>{
+             {800, 600}, {960, 540}, {1024, 768}, {1280, 1024}, {1366, 768}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        Screen(width, height, 2844, 1600);
+        for (int frame = 0; frame < 3; ++frame) hud.harness.Root().Update(16);
+        std::vector<std::pair<std::wstring, UI::RectF>> placed = {
+            {L"life orb", Ui().GetLifeOrb()->GetScreenRect()},
+            {L"mana orb", Ui().GetManaOrb()->GetScreenRect()},
+            {L"flask bar", Ui().GetFlaskBar()->GetScreenRect()},
+            {L"skills bar", W(HudWindow::SkillsBar)->GetScreenRect()}};
+        for (const std::wstring& name : names) {
+            SCOPED_TRACE(Platform::Utf8FromWide(name));
+            auto* button = dynamic_cast<UI::Button*>(hud.Root().FindChildByPath(name));
+            ASSERT_NE(button, nullptr);
+            ASSERT_NE(button->Label(), nullptr);
+            EXPECT_EQ(button->Label()->GetLineCount(), 1);
+            EXPECT_LE(button->Label()->GetScreenRect().right, button->GetScreenRect().right + 0.5f);
+            EXPECT_GE(button->Label()->GetScreenRect().left, button->GetScreenRect().left - 0.5f);
+            const UI::RectF rect = button->GetScreenRect();
+            for (const auto& [other, otherRect] : placed)
+                EXPECT_FALSE(overlap(rect, otherRect)) << Platform::Utf8FromWide(other);
+            placed.emplace_back(name, rect);
+        }
+    }
+    UI::GetUIManager().SetBaseResolution(baseWidth, baseHeight);
 }
 
 struct FreeAreaCase {

@@ -5,7 +5,6 @@
 #include "ingameui/windows/SellWindow.h"
 #include "ingameui/windows/TradeWindow.h"
 #include "support/ui/HudHarness.h"
-#include "ui/UIManager.h"
 #include "ui/controls/TabContainer.h"
 
 #include <gtest/gtest.h>
@@ -90,17 +89,12 @@ TEST(TradeWindows, TheWholeWindowStandsOnTheScreen)
     hud.session.Session().TradeRequestUpdated.Invoke(
         Record(8, UI::TradeFlags::Active | UI::TradeFlags::RequestAccepted, L"Ada"));
     ASSERT_TRUE(trade->IsVisible());
-    UI::UIManager& manager = UI::GetUIManager();
-    const uint32_t baseWidth = manager.BaseWidth(), baseHeight = manager.BaseHeight();
     const struct {
         uint32_t width, height;
     } screens[] = {{1920, 1080}, {1280, 720}, {1024, 768}, {2560, 1440}};
     for (const auto& screen : screens) {
         SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
-        manager.SetBaseResolution(2844, 1600);
-        manager.SetScreenSize(screen.width, screen.height);
-        manager.UpdateScale();
-        hud.harness.Root().OnScreenResized(&hud.harness.Device());
+        hud.Screen(screen.width, screen.height);
         const UI::RectF drawn = DrawnRect(*trade);
         EXPECT_GE(drawn.left, 0.0f);
         EXPECT_GE(drawn.top, 0.0f);
@@ -108,7 +102,6 @@ TEST(TradeWindows, TheWholeWindowStandsOnTheScreen)
         // Above the HUD bar's reserve (205 units).
         EXPECT_LE(drawn.bottom, float(screen.height) - 205.0f * float(screen.height) / 1600.0f + 1.0f);
     }
-    manager.SetBaseResolution(baseWidth, baseHeight);
 }
 
 }  // namespace

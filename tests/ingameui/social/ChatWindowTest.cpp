@@ -8,8 +8,12 @@
 #include "ui/controls/ControlListBox.h"
 #include "ui/controls/TextEditing.h"
 
+#include "ui/SpriteBatch.h"
+#include "ui/UIManager.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -271,6 +275,41 @@ TEST(ChatWindow, TheBackgroundFadesAndTakesClicksOnlyFullyOpen)
     chat.window.OnLogHover(false);
     EXPECT_EQ(chat.window.TargetAlpha(), 0);
     EXPECT_TRUE(chat.window.IsFaded());
+}
+
+// The closed chat draws neither its background nor its outline (only its lines show over
+// the world); open, both: the background and the outline's four edges, five fills.
+TEST(ChatWindow, OnlyTheOpenWindowDrawsItsBackgroundAndOutline)
+{
+    WindowChat chat;
+    ASSERT_NE(chat.window.GetPixelBorderColour(), 0u);
+    const auto fills = [&] {
+        Platform::Device& device = chat.ui.Device();
+        UI::SpriteBatch& batch = UI::GetUIManager().GetSpriteBatch();
+        device.ClearStream();
+        EXPECT_EQ(device.BeginScene(), Platform::S_OK);
+        EXPECT_EQ(batch.Begin(), Platform::S_OK);
+        const UI::DrawContext context = chat.window.GetDrawContext();
+        chat.window.DrawBackground(context);
+        chat.window.DrawBorder(context);
+        batch.End();
+        EXPECT_EQ(device.EndScene(), Platform::S_OK);
+        return std::count_if(device.Stream().begin(), device.Stream().end(), [](const Platform::Record& r) {
+            return r.command == Platform::Command::DrawPrimitiveUP;
+        });
+    };
+    chat.Frame(300);
+    ASSERT_TRUE(chat.window.IsFaded());
+    EXPECT_EQ(fills(), 0);
+
+    chat.window.OpenInput();
+    chat.Frame(300);
+    chat.Frame(16);
+    EXPECT_EQ(fills(), 5);
+
+    chat.window.CloseInput();
+    chat.Frame(300);
+    EXPECT_EQ(fills(), 0);
 }
 
 TEST(ChatWindow, HidingTheSelectedGlobalChannelFallsBackToLocalAndTypingShowsItAgain)

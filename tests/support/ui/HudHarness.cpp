@@ -3,6 +3,7 @@
 
 #include "ui/layout/UiConstants.h"
 #include "ui/ImageReference.h"
+#include "ui/UIManager.h"
 
 namespace HudTest {
 
@@ -15,10 +16,21 @@ HudHarness::HudHarness(bool build)
 HudHarness::~HudHarness()
 {
     ui.reset();
+    if (base_) UI::GetUIManager().SetBaseResolution(base_->first, base_->second);
     // The layout's constants and the owner's art definitions go with it: later tests
     // define their own.
     UI::ClearImageDefinitions();
     UI::ClearUiConstants();
+}
+
+void HudHarness::Screen(uint32_t width, uint32_t height)
+{
+    UI::UIManager& manager = UI::GetUIManager();
+    if (!base_) base_ = {manager.BaseWidth(), manager.BaseHeight()};
+    manager.SetBaseResolution(2844, 1600);
+    manager.SetScreenSize(width, height);
+    manager.UpdateScale();
+    harness.Root().OnScreenResized(&harness.Device());
 }
 
 void HudHarness::Build()

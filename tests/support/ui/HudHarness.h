@@ -12,7 +12,10 @@
 #include "ingameui/windows/InGamePanel.h"
 #include "support/ui/UiHarness.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace HudTest {
 
@@ -23,6 +26,10 @@ public:
     ~HudHarness();
 
     void Build();
+    // The window at this size in the sample content's units (2844 x 1600): the UI manager
+    // scales anew and the root hears of its new screen. The harness puts the base it
+    // found back when it goes.
+    void Screen(uint32_t width, uint32_t height);
     UI::InGamePanel* Panel(UI::HudPanel panel) const { return ui->Panel(panel); }
     UI::Control* Window(UI::HudWindow window) const { return ui->Window(window); }
     UI::Frame& Root() { return harness.RootFrame(); }
@@ -36,6 +43,9 @@ public:
     StubState state;
     RecordingSession session;
     std::unique_ptr<UI::InGameUI> ui;
+
+private:
+    std::optional<std::pair<uint32_t, uint32_t>> base_;
 };
 
 }  // namespace HudTest

@@ -2,8 +2,11 @@
 #include "StubPanels.h"
 
 #include "LoopbackPeer.h"
+#include "settings/options/GraphicsSource.h"
+#include "settings/options/OptionsPanel.h"
 
 #include <array>
+#include <vector>
 
 namespace HudTest {
 
@@ -50,6 +53,18 @@ void RecordingChatWindow::AddMessage(const std::wstring& text, int32_t channel, 
 {
     messages.push_back({text, channel, sender});
     ChatWindow::AddMessage(text, channel, sender);
+}
+
+std::unique_ptr<UI::InGamePanel> StubPanels::MakePanel(UI::HudPanel panel)
+{
+    if (!realOptions || panel != UI::HudPanel::Options) return HudParts::MakePanel(panel);
+    Settings::GraphicsSource graphics;
+    graphics.applied = [] { return Settings::DisplaySettings{}; };
+    graphics.capabilities = []() -> const Renderer::DeviceCapabilities* { return nullptr; };
+    graphics.adapters = [] { return std::vector<Settings::AdapterChoice>{}; };
+    auto options = std::make_unique<Settings::OptionsPanel>(graphics);
+    options->SetName(UI::HudPanelName(panel));
+    return options;
 }
 
 std::unique_ptr<UI::Frame> StubPanels::MakeWindow(UI::HudWindow window)

@@ -48,6 +48,9 @@ public:
 
 class StubPanels : public UI::HudParts {
 public:
+    // With realOptions the options panel is the game's (its pages over a graphics source
+    // without a device), else a plain panel as the other panels are.
+    std::unique_ptr<UI::InGamePanel> MakePanel(UI::HudPanel panel) override;
     std::unique_ptr<UI::Frame> MakeWindow(UI::HudWindow window) override;
     std::unique_ptr<UI::ChatWindow> MakeChatWindow() override;
     std::unique_ptr<UI::NpcDialoguePanel> MakeNpcDialoguePanel() override;
@@ -66,6 +69,7 @@ public:
         tabSwitches.push_back(owner.GetName() + (next ? L" next" : L" previous"));
     }
 
+    bool realOptions = false;
     RecordingChatWindow* chat = nullptr;
     RecordingNpcDialogue* npc = nullptr;
     int64_t tradeValue = -1;
