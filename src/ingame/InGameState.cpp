@@ -280,8 +280,7 @@ void InGameState::PlayFrame(float seconds)
     DropReleasedPresses();
     follow_.ApplyZoomRate(seconds);
     // The camera has moved.
-    PickGroundPoint();
-    UpdateHoveredEntity();
+    PointAtCursor();
     TellIdleOnceStill();
 }
 
