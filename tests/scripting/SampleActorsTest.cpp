@@ -188,14 +188,15 @@ TEST_F(SampleActors, TheStartingSkillIsAnAttackOnAnEnemyWithItsIconAndTheGemName
     }
     // Each sample skill has its gem.
     const auto gems = Data::GetSkillGemsTable(manager);
-    for (const auto& [item, effect] : {std::pair{L"Metadata/Items/Gems/SkillGemSpark", L"Spark"},
-                                       std::pair{L"Metadata/Items/Gems/SkillGemDoubleStrike", L"DoubleStrike"}}) {
+    for (const auto& pair : {std::pair{L"Metadata/Items/Gems/SkillGemSpark", L"Spark"},
+                             std::pair{L"Metadata/Items/Gems/SkillGemDoubleStrike", L"DoubleStrike"}}) {
+        const std::wstring item = pair.first;
         const auto gem = std::find_if(gems->Rows().begin(), gems->Rows().end(), [&](const Data::SkillGems_Row& row) {
             return row.BaseItemType && row.BaseItemType->Id == item;
         });
         ASSERT_NE(gem, gems->Rows().end()) << Platform::Utf8FromWide(item);
         ASSERT_TRUE(gem->GrantedEffect);
-        EXPECT_EQ(gem->GrantedEffect->Id, effect);
+        EXPECT_EQ(gem->GrantedEffect->Id, pair.second);
     }
 }
 
