@@ -25,17 +25,14 @@ endfunction()
 # complaints of, a sound card the machine may lack. llvmpipe draws with two threads of
 # its own: ctest runs many GL programs side by side, and a pool as wide as the machine in
 # each only makes them wait for one another (the pictures are the same with any number).
-# The sanitizers stop at the first fault, leaks included; the leak checker leaves out
-# the dynamic thread-local blocks of the dlopen'ed GL driver, whose tracking can crash a
-# GL program at exit depending on nothing but its memory layout, and passes over what
-# the driver keeps to the end (tests/support/leak-suppressions.txt). Options a person
+# The sanitizers stop at the first fault, leaks included (the programs that load the GL
+# driver carry the options and leak suppressions it needs themselves). Options a person
 # sets come after these and win. What the programs cache (compiled shaders) goes to the
 # build folder, not the user's cache folder.
 set(DKR_TEST_ENVIRONMENT
     "ALSOFT_DRIVERS=set:null"
     "LP_NUM_THREADS=set:2"
-    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0:"
-    "LSAN_OPTIONS=string_prepend:suppressions=${PROJECT_SOURCE_DIR}/tests/support/leak-suppressions.txt:"
+    "ASAN_OPTIONS=string_prepend:detect_leaks=1:abort_on_error=0:"
     "UBSAN_OPTIONS=string_prepend:print_stacktrace=1:halt_on_error=1:"
     "TSAN_OPTIONS=string_prepend:halt_on_error=1:second_deadlock_stack=1:"
     "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")

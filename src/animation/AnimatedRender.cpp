@@ -106,7 +106,8 @@ AnimatedRender::AnimatedRender(Game::ObjectInstance& owner, AnimatedRenderType& 
     : AnimatedComponent(owner),
       type_(&type),
       outlineColour_(Renderer::MakeOutlineFeature()),
-      outlinedEffect_(Renderer::MakeOutlinedFeature())
+      outlinedEffect_(Renderer::MakeOutlinedFeature()),
+      tint_(std::make_unique<Renderer::TintFeature>())
 {
     flipTangent_.value = 1.0f;
     attached_ = SiblingComponent<Game::AttachedAnimatedObject>(owner, type.attachedIndex);
@@ -362,6 +363,21 @@ void AnimatedRender::ClearOutline()
     outlined_ = false;
     RemoveEffect(*outlinedEffect_, false);
     RemoveEffect(*outlineColour_, true);
+}
+
+void AnimatedRender::SetTint(const std::array<float, 4>& rgba)
+{
+    tint_->SetColour(rgba);
+    if (tinted_) return;
+    tinted_ = true;
+    AddEffect(*tint_, false);
+}
+
+void AnimatedRender::ClearTint()
+{
+    if (!tinted_) return;
+    tinted_ = false;
+    RemoveEffect(*tint_, false);
 }
 
 void AnimatedRender::ApplyChange(const std::function<void()>& change)

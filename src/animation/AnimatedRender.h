@@ -105,6 +105,11 @@ public:
     void SetOutline(const Platform::D3DXVECTOR4& colour);
     void ClearOutline();
     bool Outlined() const { return outlined_; }
+    // The colour the object is drawn in (its surface colour multiplied by it), attached
+    // once and handed to attached objects like every first-pass effect.
+    void SetTint(const std::array<float, 4>& rgba);
+    void ClearTint();
+    bool Tinted() const { return tinted_; }
 
     // The renderer shows a running particle effect (with draw calls while in a scene)
     // until it is removed; the effect stays its owner's.
@@ -136,6 +141,7 @@ public:
     const Renderer::RenderStateParameter& CullMode() const { return cullMode_; }
     const Renderer::FloatParameter& FlipTangent() const { return flipTangent_; }
     const Renderer::VectorFeature& OutlineColourEffect() const { return *outlineColour_; }
+    const Renderer::TintFeature& TintEffect() const { return *tint_; }
     AnimatedRenderType& Type() const { return *type_; }
 
 private:
@@ -167,6 +173,8 @@ private:
     std::unique_ptr<Renderer::VectorFeature> outlineColour_;
     std::unique_ptr<Renderer::EffectFeature> outlinedEffect_;
     bool outlined_ = false;
+    std::unique_ptr<Renderer::TintFeature> tint_;
+    bool tinted_ = false;
     Bounds worldBounds_{};
     Bounds modelBounds_{};
 };

@@ -1,6 +1,10 @@
 // The in-game camera's follow step.
 #include "ingame/CameraFollow.h"
 
+#include "objects/Animated.h"
+#include "objects/AnimationController.h"
+#include "objects/GameObject.h"
+#include "objects/Life.h"
 #include "renderer/Camera.h"
 
 #include <algorithm>
@@ -9,6 +13,23 @@
 namespace InGame {
 
 using Platform::D3DXVECTOR3;
+
+bool LiesStill(const Game::GameObject& object)
+{
+    Game::Life* life = Game::GetLifeComponent(object);
+    const Game::AnimationController* controller = Game::GetShownAnimationController(object);
+    return life != nullptr && life->LifeOf().Current() <= 0 && (controller == nullptr || controller->CurrentIndex() == -1);
+}
+
+Game::GameObject* ChooseFollowTarget(Game::GameObject& player, bool deadWatchOn, std::span<Game::GameObject* const> party)
+{
+    if (!deadWatchOn || !LiesStill(player)) return &player;
+    for (Game::GameObject* member : party)
+        if (member != nullptr && member != &player && (member->Team() & 0x7F) == (player.Team() & 0x7F) &&
+            !LiesStill(*member))
+            return member;
+    return &player;
+}
 
 D3DXVECTOR3 ZoomedCameraOffset(float zoom)
 {

@@ -5,6 +5,11 @@
 
 #include "platform/gfx/D3DXMath.h"
 
+#include <span>
+
+namespace Game {
+class GameObject;
+}
 namespace Renderer {
 class PerspectiveCamera;
 }
@@ -45,6 +50,16 @@ struct CameraFollow {
     // A mouse wheel turn: 0.2 a line (lines are minus the notches), within [0, 1].
     void ApplyWheel(float lines);
 };
+
+// A body lies still: it has a life pool that is empty, and plays no animation.
+bool LiesStill(const Game::GameObject& object);
+
+// The object the camera follows: the local player; but where the dead watch on (a PvP
+// area), while the player's body lies still, the first of the party's objects (in the
+// party's order; null for a member not in the area) on the player's team whose body does
+// not lie still, and the player when there is none.
+Game::GameObject* ChooseFollowTarget(Game::GameObject& player, bool deadWatchOn,
+                                     std::span<Game::GameObject* const> party);
 
 // The eye's offset from the focus at a zoom: 60 to 100 percent of the default offset
 // across, 30 to 100 percent down.

@@ -203,10 +203,8 @@ Terrain::TileObject* ClientTileMap::SpawnTileObject(const Terrain::DoodadPlaceme
 {
     Terrain::TileObject* made = TileMap::SpawnTileObject(placement, placeExactly);
     const auto* positioned = dynamic_cast<const Game::Positioned*>(made);
-    if (Game::Render* render = positioned != nullptr ? Game::GetRenderComponent(positioned->Object()) : nullptr) {
-        std::copy(std::begin(placement.tint), std::end(placement.tint), render->tint.begin());
-        render->tinted = true;
-    }
+    if (Game::Render* render = positioned != nullptr ? Game::GetRenderComponent(positioned->Object()) : nullptr)
+        render->SetTint({placement.tint[0], placement.tint[1], placement.tint[2], placement.tint[3]});
     return made;
 }
 

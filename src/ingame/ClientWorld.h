@@ -6,7 +6,7 @@
 // The terrain comes from the terrain generation driver (GenerateAreaTerrain). The
 // environment's ambient loop, the area music and the dialogue and script sounds play
 // through the audio device (a closed device plays nothing); its particle effect runs on
-// the camera. Not built yet: the objects' render components.
+// the camera. Awake objects' Render components are in the scene while it is active.
 #pragma once
 
 #include "app/CallbackList.h"

@@ -15,8 +15,6 @@
 #include "ingameui/social/ChatWindow.h"
 #include "items/InventoryGrid.h"
 #include "items/Item.h"
-#include "objects/Animated.h"
-#include "objects/AnimationController.h"
 #include "network/LoginSession.h"
 #include "network/TestingMaster.h"
 #include "network/instance/InstanceSession.h"
@@ -207,25 +205,20 @@ Game::GameObject* InGameState::ChooseCameraTarget() const
 {
     Game::GameObject* player = world_ ? world_->LocalPlayer() : nullptr;
     if (player == nullptr || !session_) return player;
-    // In PvP areas a dead player whose body lies still watches a living team mate.
     const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow();
-    const auto stillCorpse = [](const Game::GameObject& object) {
-        Game::Life* life = Game::GetLifeComponent(object);
-        const Game::AnimationController* controller = Game::GetShownAnimationController(object);
-        return life != nullptr && life->LifeOf().Current() <= 0 &&
-               (controller == nullptr || controller->CurrentIndex() == -1);
-    };
-    if (!area || area->Byte123 == 0 || !stillCorpse(*player)) return player;
+    // The party's members as objects of this area, in the party's order.
+    std::vector<Game::GameObject*> party;
     for (const Network::PartyMember& member : session_->Party().members) {
-        if (member.player == nullptr) continue;
         Game::GameObject* found = nullptr;
-        world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
-            const auto* other = dynamic_cast<const Game::Player*>(object.GetComponent(Game::PlayerComponentType::ComponentName));
-            if (other != nullptr && &object != player && other->Name() == member.player->characterName) found = &object;
-        });
-        if (found != nullptr && (found->Team() & 0x7F) == (player->Team() & 0x7F) && !stillCorpse(*found)) return found;
+        if (member.player != nullptr)
+            world_->GetObjectManager().ForEachAwake([&](Game::GameObject& object) {
+                const auto* other =
+                    dynamic_cast<const Game::Player*>(object.GetComponent(Game::PlayerComponentType::ComponentName));
+                if (other != nullptr && &object != player && other->Name() == member.player->characterName) found = &object;
+            });
+        party.push_back(found);
     }
-    return player;
+    return InGame::ChooseFollowTarget(*player, area && area->Byte123 != 0, party);
 }
 
 void InGameState::UpdateCameraAndListener(float seconds)
@@ -357,7 +350,6 @@ void InGameState::OnEnteredInstance()
     CreateMinimap();
     if (ui_) {
         ui_->SetMinimap(minimap_.get());
-        if (const Data::RowRef<Data::WorldAreas_Row> area = world_->AreaRow()) ui_->ShowEnteringArea(std::wstring(area->Name));
     }
     world_->PlayAreaMusic(world_->AreaEnvironment(), world_->IsLocalPlayerCorrupted());
     Resource::CollectGarbage(garbageGenerations_);
@@ -374,6 +366,13 @@ void InGameState::SubscribeToSession()
             ConnectToInstance(ticket, name.empty() ? characterName_ : name, nullptr);
         });
     session_->LocalPlayerDied.Add(this, &InGameState::OnLocalPlayerDied);
+    // The server raises the "Entering ..." notice for an area and takes it down again.
+    session_->AreaChangeNotice.AddFixed([this](const Data::RowRef<Data::WorldAreas_Row>& area) {
+        if (ui_ && area) ui_->ShowEnteringArea(std::wstring(area->Name));
+    });
+    session_->AreaChangeNoticeEnded.AddFixed([this] {
+        if (ui_ && ui_->MessageLabel() != nullptr) ui_->MessageLabel()->SetVisible(false);
+    });
     session_->ServerFrameTimeReceived.AddFixed([this](const uint16_t& ms) { performance_.AddServerFrameTime(ms); });
     session_->InventoryFullNotice.AddFixed([this] { PlayCharacterAudioEvent(L"InvFull"); });
     // Several gems ready in one frame give one sound.

@@ -3,7 +3,7 @@
 // world and session beside them, swapped in once the new server names the player; the
 // camera that follows the player, the minimap and its explored file, the latency samples,
 // the held presses and the character's voice lines, and the in-game UI over its own UI
-// root. Not built yet: the key handlers of the HUD.
+// root, whose key handlers reach the player's actions through it.
 #pragma once
 
 #include "actions/NameIds.h"

@@ -3,6 +3,9 @@
 
 #include <cmath>
 
+#include "app/Log.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
 #include "objects/BaseEvents.h"
 #include "objects/GameObject.h"
 #include "objects/Positioned.h"
@@ -12,6 +15,8 @@
 namespace Game {
 
 namespace {
+
+constexpr uint32_t DoodadFileLogSite = 0x3128;
 
 std::wstring TypePathOf(const std::wstring& name)
 {
@@ -27,6 +32,37 @@ GameObjectTypeHandle LoadType(const std::wstring& name)
     }
 }
 
+// The animated object type a doodad's file names: a bare fixed mesh is shown through the
+// file-less type of the same name ending in ".ao"; any other name is an animated type.
+AnimatedObjectTypeHandle DoodadAnimatedType(const std::wstring& file)
+{
+    if (!file.ends_with(L".fmt")) return GetAnimatedObjectTypeResource(file, Resource::GetDefaultResourceManager());
+    return GetFixedMeshObjectType(file, file.substr(0, file.size() - 3) + L"ao");
+}
+
+// Gives a generated object the animated object it is drawn as: the doodad's file (not for
+// NPCs, whose looks come with their own type), or the tile entry's type already made. Only
+// doodads keep their path out of what the object sends.
+void ShowAnimatedObject(GameObject& object, const std::wstring& typePath, const Resource::ResourceHandle& entryType,
+                        const std::wstring& file)
+{
+    Animated* animated = GetAnimatedComponent(object);
+    if (animated == nullptr) return;
+    const bool sendPath = typePath.find(L"/Doodad") == std::wstring::npos;
+    if (file.empty()) {
+        if (auto* type = dynamic_cast<AnimatedObjectTypeResource*>(entryType.Get()))
+            animated->SetAnimatedObject(AnimatedObjectTypeHandle(type), sendPath);
+        return;
+    }
+    if (object.Type().FindComponentByText("NPC") >= 0) return;
+    try {
+        animated->SetAnimatedObject(DoodadAnimatedType(file), sendPath);
+    } catch (const Resource::Exception& error) {
+        // The object stands where generation put it, drawn as nothing.
+        Utility::LogMessage(L"Doodad " + file + L": " + error.Details(), DoodadFileLogSite, Utility::LogLevel::Warn);
+    }
+}
+
 }  // namespace
 
 Terrain::ObjectSide WorldObjectFactory::SideOf(const std::wstring& typePath)
@@ -39,13 +75,13 @@ Terrain::ObjectSide WorldObjectFactory::SideOf(const std::wstring& typePath)
     return events->ServerOnly() ? Terrain::ObjectSide::ServerOnly : Terrain::ObjectSide::Both;
 }
 
-Terrain::TileObject* WorldObjectFactory::CreateObject(const std::wstring& typePath, const Resource::ResourceHandle&,
-                                                      const std::wstring&, const Terrain::MapObjectPose& pose,
+Terrain::TileObject* WorldObjectFactory::CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
+                                                      const std::wstring& animated, const Terrain::MapObjectPose& pose,
                                                       bool placeExactly)
 {
-    const GameObjectTypeHandle type = LoadType(typePath);
-    if (!type) return nullptr;
-    GameObject& object = GameObject::CreateLocal(world_, type);
+    const GameObjectTypeHandle objectType = LoadType(typePath);
+    if (!objectType) return nullptr;
+    GameObject& object = GameObject::CreateLocal(world_, objectType);
     auto* positioned = dynamic_cast<Positioned*>(&object.GetPositioned());
     if (positioned == nullptr) return nullptr;
     const Utility::PointF drawn{pose.x, pose.y};
@@ -58,6 +94,7 @@ Terrain::TileObject* WorldObjectFactory::CreateObject(const std::wstring& typePa
     positioned->SetRotation(pose.angle);
     positioned->SetScale(pose.scale);
     if (pose.hasHeight) positioned->SetHeight(static_cast<int32_t>(std::floor(pose.height + 0.5f)), pose.height);
+    ShowAnimatedObject(object, typePath, type, animated);
     return positioned;
 }
 

@@ -16,9 +16,10 @@ public:
     // The side the type's BaseEvents settings give; a type that does not load counts as
     // made on both sides (its creation then fails and is skipped).
     Terrain::ObjectSide SideOf(const std::wstring& typePath) override;
-    // A type named without a folder is a miscellaneous object type. Not done yet: the
-    // animated object of a doodad file (the animated component is not built).
-    // Gives the object's Positioned component, through which the map files it.
+    // A type named without a folder is a miscellaneous object type. An object with an
+    // Animated component shows the doodad's file (a ".fmt" mesh through its file-less
+    // type; a file that does not load is logged and shows nothing) or the tile entry's
+    // animated type. Gives the object's Positioned component, through which the map files it.
     Terrain::TileObject* CreateObject(const std::wstring& typePath, const Resource::ResourceHandle& type,
                                       const std::wstring& animated, const Terrain::MapObjectPose& pose,
                                       bool placeExactly) override;

@@ -500,6 +500,7 @@ float Render::TargetHeight() const
 void Render::OnAnimatedObjectAttached(Animated&)
 {
     FindShownRender();
+    ApplyTint();
     const Positioned* positioned = GetPositioned();
     const float half = (static_cast<float>(positioned != nullptr ? positioned->SizeLessOne() : 0) + 0.5f) * 250.0f / 23.0f;
     selectionHalf_[0] = half;
@@ -662,6 +663,22 @@ void Render::SetHighlightColour(const Platform::D3DXVECTOR4& colour)
 void Render::ClearHighlight()
 {
     if (Animation::AnimatedRender* render = ShownRender()) render->ClearOutline();
+}
+
+void Render::SetTint(const std::array<float, 4>& rgba)
+{
+    tint_ = rgba;
+    tinted_ = true;
+    ApplyTint();
+}
+
+void Render::ApplyTint()
+{
+    Animation::AnimatedRender* render = ShownRender();
+    if (!tinted_ || render == nullptr) return;
+    // White draws the object as it is: its draws keep their programs.
+    if (tint_ == std::array<float, 4>{1.0f, 1.0f, 1.0f, 1.0f}) render->ClearTint();
+    else render->SetTint(tint_);
 }
 
 Render* GetRenderComponent(const ObjectInstance& object)

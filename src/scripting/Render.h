@@ -132,6 +132,11 @@ public:
     // The outline of the shown object (hover highlighting).
     void SetHighlightColour(const Platform::D3DXVECTOR4& colour);
     void ClearHighlight();
+    // The colour a tile object's placement gives it (red, green, blue, alpha): the shown
+    // object is drawn in it, and so is every object shown after it.
+    void SetTint(const std::array<float, 4>& rgba);
+    const std::array<float, 4>& Tint() const { return tint_; }
+    bool Tinted() const { return tinted_; }
 
     const std::wstring& DisplayText() const { return displayText_; }
     void SetDisplayText(std::wstring text) { displayText_ = std::move(text); }
@@ -154,10 +159,6 @@ public:
     float tilt = 0.0f;
     // Replaces the facing rotation while set.
     bool useRotation = false;
-    // The colour a tile object's placement gives it (set with `tinted` by the client's
-    // tile map).
-    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
-    bool tinted = false;
     Platform::D3DXQUATERNION rotation{0.0f, 0.0f, 0.0f, 1.0f};
 
     RenderType& Type() const { return *type_; }
@@ -251,6 +252,8 @@ private:
     void DropLight();
     void ListenToController(bool listen);
     Animation::SkinMesh* ShownSkinMesh() const;
+    // The tint onto the shown object, when one was given.
+    void ApplyTint();
     // The type's segment choice and extra meshes, once, at construction.
     void ApplySegmentChoice();
 
@@ -264,6 +267,8 @@ private:
     float lastTarget_ = 0.0f;
     float turnSpeed_ = 0.0f;
     float height_ = 0.0f;
+    std::array<float, 4> tint_{1.0f, 1.0f, 1.0f, 1.0f};
+    bool tinted_ = false;
     Platform::D3DXMATRIX world_;
     Renderer::CullingQuadtree* tree_ = nullptr;
     Renderer::Scene* scene_ = nullptr;

@@ -3,6 +3,8 @@
 
 #include "renderer/ShaderParameter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <map>
 #include <stdexcept>
@@ -125,6 +127,7 @@ std::map<std::string, FragmentSet, std::less<>> BuildSets()
         outlined.enterParameters.push_back({RENDER_STATE_CHANGE, state});
     outlined.leaveParameters.push_back({RENDER_STATE_CHANGE, &states.stencilOff});
     add(std::move(outlined));
+    add(MakeFeatureSet("Tint", {{6, "tint_by_object_colour"}}));
     return sets;
 }
 
@@ -318,7 +321,7 @@ std::unique_ptr<EffectFeature> MakeEffectFeature(std::string_view name)
         feature->MarkRoof();
         return feature;
     }
-    if (name == "Outline" || name == "Outlined") return nullptr;
+    if (name == "Outline" || name == "Outlined" || name == "Tint") return nullptr;
     const FragmentSet* set = EffectFeatureSet(name);
     return set == nullptr ? nullptr : std::make_unique<EffectFeature>(*set);
 }
@@ -331,6 +334,19 @@ std::unique_ptr<VectorFeature> MakeOutlineFeature()
 std::unique_ptr<EffectFeature> MakeOutlinedFeature()
 {
     return std::make_unique<EffectFeature>(SetNamed("Outlined"));
+}
+
+TintFeature::TintFeature() : EffectFeature(SetNamed("Tint")), colour(OBJECT_COLOUR, SlotInstance::Colour)
+{
+    LinkSlot(colour);
+}
+
+void TintFeature::SetColour(const std::array<float, 4>& rgba)
+{
+    const auto channel = [](float value) {
+        return static_cast<uint32_t>(std::lround(std::clamp(std::isnan(value) ? 1.0f : value, 0.0f, 1.0f) * 255.0f));
+    };
+    colour.value.value = channel(rgba[3]) << 24 | channel(rgba[0]) << 16 | channel(rgba[1]) << 8 | channel(rgba[2]);
 }
 
 }  // namespace Renderer

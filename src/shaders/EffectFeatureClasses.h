@@ -9,6 +9,7 @@
 #include "shaders/EffectFeature.h"
 #include "shaders/EffectFeatureParameters.h"
 
+#include <array>
 #include <memory>
 #include <span>
 #include <string>
@@ -97,6 +98,16 @@ public:
     Resource::Handle<Materials::MaterialResource> materialResource;
     Materials::MaterialSlot material;
     std::wstring materialName;
+};
+
+// The colour an animated object is drawn in, multiplied into its surface colour: the
+// object colour of the draw calls it is attached to (per instance, as a trail's).
+class TintFeature : public EffectFeature {
+public:
+    TintFeature();
+    // Red, green, blue and alpha, each clamped to 0..1 (NaN as 1).
+    void SetColour(const std::array<float, 4>& rgba);
+    EmbeddedSlot<ColourParameter> colour;
 };
 
 // The outline pair of an animated object: "Outlined" marks the object in the stencil,

@@ -90,7 +90,7 @@ public:
 inline constexpr std::wstring_view kFragmentFileNames[] = {
     L"Common",   L"DynamicInput", L"Grass",  L"Ground",  L"Lighting", L"NormalMapping",
     L"Projection", L"Skinning",  L"Texturing", L"Particles", L"Outline", L"Fog",
-    L"Shadows",  L"Decals",       L"Trails", L"Water",   L"Flipbook", L"RoofFade"};
+    L"Shadows",  L"Decals",       L"Trails", L"Water",   L"Flipbook", L"RoofFade", L"Tint"};
 
 // "Shaders/Renderer/" + name + ".ffx".
 std::wstring FragmentFilePath(std::wstring_view name);

@@ -17,6 +17,7 @@
 #include "platform/Bytes.h"
 #include "platform/gfx/D3DXTexture.h"
 #include "renderer/DrawCalls.h"
+#include "renderer/ProgramFixtures.h"
 #include "shaders/EffectFeatureRegistry.h"
 #include "renderer/Wrappers.h"
 
@@ -234,6 +235,51 @@ TEST_F(AnimatedScene, TheOutlineIsAddedOnceAndKeepsTheLastColour)
     render.ClearOutline();
     EXPECT_TRUE(render.FirstPassEffects().empty());
     EXPECT_TRUE(render.SecondPassDrawCalls().empty());
+}
+
+// The tint is a first-pass effect that multiplies the surface colour by the object
+// colour; drawing a tinted mesh sets that colour as the tint, in both stages.
+TEST_F(AnimatedScene, TheTintIsTheObjectColourOfEveryFirstPassDrawUntilCleared)
+{
+    const std::wstring mesh = WriteFixed("m.fmt");
+    auto& object = Make("tinted", L"AnimatedRender { } FixedMesh { fixed_mesh = \"" + mesh + L"\" }");
+    AnimatedRender& render = Render(object);
+    render.SetTint({1.0f, 0.5f, 0.25f, 1.0f});
+    render.SetTint({0.2f, 0.4f, 0.6f, 1.0f});   // the last colour, attached once
+    render.AddToScene(tree_, scene_);
+    ASSERT_EQ(render.FirstPassEffects().size(), 1u);
+    EXPECT_EQ(render.FirstPassEffects()[0], &render.TintEffect());
+    ASSERT_FALSE(render.FirstPassDrawCalls().empty());
+    const auto program = ProgramFixtures::ReadyProgram(device_, "tinted", {"object_colour"});
+    for (const auto& call : render.FirstPassDrawCalls()) {
+        bool fragment = false;
+        for (const Renderer::FragmentSet::StagedFragment& entry : call->GetCombinedFragmentSet().fragments)
+            fragment = fragment || std::string_view(entry.name) == "tint_by_object_colour";
+        EXPECT_TRUE(fragment);
+        device_.ClearStream();
+        Renderer::DrawContext context{.device = &device_, .program = program.Get()};
+        call->ForEachSlot([&](const Renderer::ParameterSlot& slot) {
+            if (slot.Id() == Renderer::OBJECT_COLOUR && slot.Parameter() != nullptr) slot.Parameter()->Apply(context, slot.Id());
+        });
+        std::vector<std::vector<float>> set;
+        for (const Platform::Record& r : device_.Stream()) {
+            ASSERT_TRUE(r.command == Platform::Command::SetVertexShaderConstantF ||
+                        r.command == Platform::Command::SetPixelShaderConstantF);
+            const auto first = device_.StreamConstants().begin() + r.c;
+            set.emplace_back(first, first + 4);
+        }
+        ASSERT_EQ(set.size(), 2u);
+        for (const std::vector<float>& rgba : set) {
+            const float expected[4] = {51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f};
+            for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(rgba[i], expected[i], 1e-6f) << i;
+        }
+    }
+
+    render.ClearTint();
+    render.ClearTint();
+    EXPECT_TRUE(render.FirstPassEffects().empty());
+    for (const auto& call : render.FirstPassDrawCalls())
+        for (const auto* f : call->Features()) EXPECT_NE(f, &render.TintEffect());
 }
 
 TEST_F(AnimatedScene, SetVisibleRedrawsWithoutTheFirstMeshOnlyOnAChange)

@@ -140,7 +140,7 @@ TEST(Dkrdata, FailuresPrintTheLoadersMessageAndExitNonZero)
         {{"dump", "Missing.dat"}, 1, "cannot open Missing.dat"},
         // Its music table is neither in a pack nor under Data/ here.
         {{"dump", "Environments.dat"}, 1, "Data/Music.dat"},
-        {{"dump", "NoPack.dskp", "Data/Music.dat"}, 1, "no pack file"},
+        {{"dump", "NoPack.dskp", "Data/Music.dat"}, 1, "no pack at NoPack.dskp"},
         {{"dump"}, 2, "usage: dkrdata"},
         {{"frobnicate"}, 2, "usage: dkrdata"},
     };

@@ -1,9 +1,20 @@
 // The in-game camera's follow step, zoom and listener, and the latency samples.
 #include "ingame/CameraFollow.h"
 #include "ingame/NetworkSamples.h"
+#include "objects/Animated.h"
+#include "objects/AnimationController.h"
+#include "objects/Life.h"
 #include "renderer/Camera.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
+#include "scripting/ClientObjectFixture.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -127,4 +138,52 @@ TEST(NetworkSamples, OneSampleEvery250MsHoweverLongTheFrames)
     for (uint64_t i = 1; i <= InGame::NetworkSamples::kCount; ++i) samples.Sample(2250 + 250 * i, uint32_t(i));
     EXPECT_EQ(values.front(), 1.0f);
     EXPECT_EQ(values.back(), 80.0f);
+}
+
+// Whom the camera follows where the dead watch on: the fighters are objects whose
+// bodies show an animated object with animations.
+class FollowTarget : public TestSupport::ClientObjectFixture {
+protected:
+    // A fighter of the team, alive or dead, playing its first animation or none.
+    Game::GameObject& Fighter(uint8_t team, bool alive, bool animating)
+    {
+        Game::GameObject& object = Make(type_);
+        object.SetTeam(team);
+        Game::GetLifeComponent(object)->LifeOf().SetFromServer(alive ? 50 : 0, 0, 0);
+        if (animating) Game::GetShownAnimationController(object)->Play(1.0f, false, 0);
+        return object;
+    }
+
+    // The stats' table comes from the built content while the fixture lives.
+    struct ContentPack {
+        ContentPack() : pack(File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false))
+        {
+            File::SetProcessPack(pack.get());
+        }
+        ~ContentPack() { File::SetProcessPack(nullptr); }
+        std::unique_ptr<File::PackFile> pack;
+    } content_;
+    Game::GameObjectTypeHandle type_ = Type("fighter", L"Stats { }\r\nLife { }\r\n", L"");
+};
+
+TEST_F(FollowTarget, ADeadPlayerWatchesTheFirstLivingTeamMateOnlyWhereTheDeadWatchOn)
+{
+    Game::GameObject& player = Fighter(1, false, false);
+    Game::GameObject& stillMate = Fighter(0x81, false, false);   // the high bit is not the team
+    Game::GameObject& foe = Fighter(2, true, false);
+    Game::GameObject& fallingMate = Fighter(1, false, true);    // dead, still falling
+    Game::GameObject& livingMate = Fighter(1, true, false);
+    ASSERT_FALSE(InGame::LiesStill(fallingMate));
+    ASSERT_TRUE(InGame::LiesStill(player));
+    const std::vector<Game::GameObject*> party = {nullptr, &stillMate, &foe, &fallingMate, &livingMate};
+    EXPECT_EQ(InGame::ChooseFollowTarget(player, true, party), &fallingMate);
+    EXPECT_EQ(InGame::ChooseFollowTarget(player, true, std::span(party).first(3)), &player);
+    EXPECT_EQ(InGame::ChooseFollowTarget(player, true, std::span(party).subspan(4)), &livingMate);
+    // Elsewhere the camera stays on the body.
+    EXPECT_EQ(InGame::ChooseFollowTarget(player, false, party), &player);
+    // A player who lives, or whose body still falls, is followed.
+    Game::GameObject& alive = Fighter(1, true, false);
+    EXPECT_EQ(InGame::ChooseFollowTarget(alive, true, party), &alive);
+    Game::GameObject& falling = Fighter(1, false, true);
+    EXPECT_EQ(InGame::ChooseFollowTarget(falling, true, party), &falling);
 }

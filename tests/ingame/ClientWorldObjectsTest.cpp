@@ -119,12 +119,12 @@ TEST_F(ClientWorldObjects, ATileObjectTakesItsPlacementsTintAndOneWithoutRenderI
     map_->objectFactory = nullptr;
     const Game::Render* render = Game::GetRenderComponent(*drawn.objects.at(0));
     ASSERT_NE(render, nullptr);
-    EXPECT_TRUE(render->tinted);
-    EXPECT_EQ(render->tint, (std::array<float, 4>{0.25f, 1.0f, 0.5f, 0.75f}));
+    EXPECT_TRUE(render->Tinted());
+    EXPECT_EQ(render->Tint(), (std::array<float, 4>{0.25f, 1.0f, 0.5f, 0.75f}));
     EXPECT_EQ(Game::GetRenderComponent(*plain.objects.at(0)), nullptr);
     // Not every Render component is a tile object's.
     auto& other = MakeAt(Type("untinted", L"", L"Render { }\r\n"), 30, 30);
-    EXPECT_FALSE(Game::GetRenderComponent(other)->tinted);
+    EXPECT_FALSE(Game::GetRenderComponent(other)->Tinted());
 }
 
 }  // namespace

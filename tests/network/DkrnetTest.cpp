@@ -307,7 +307,7 @@ TEST(Dkrnet, LoginEndsWithOneOnAFailureAndCreatesAccounts)
 TEST(Dkrnet, LoginBadUsage)
 {
     const std::vector<std::vector<std::string>> cases = {
-        {"login", "h", "1", "--account", "a", "--password", "p"},                          // no pack
+        {"login", "h", "1", "--account", "a", "--password", "p", "--pack"},                // a pack without its path
         {"login", "h", "1", "--pack", "p", "--password", "p"},                             // no account
         {"login", "h", "1", "--pack", "p", "--account", "a"},                              // no password
         {"login", "h", "1", "--pack", "p", "--account", "a", "--digest", "abcd"},          // short digest

@@ -325,6 +325,22 @@ TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheFirstK
               arrival.end());
 }
 
+// The client's interface binds to the inventory set as it stands when the character
+// becomes the client's player (message 12): every inventory comes before that.
+TEST_F(LoopbackWorldTest, TheInventoriesComeBeforeTheCharacterBecomesThePlayer)
+{
+    const LoopbackWorld world(options_);
+    const std::vector<Bytes> arrival = world.Arrival();
+    const auto first = [&](uint8_t id) {
+        return std::find_if(arrival.begin(), arrival.end(), [id](const Bytes& m) { return !m.empty() && m[0] == id; });
+    };
+    const auto player = first(12);
+    ASSERT_NE(player, arrival.end());
+    const auto inventories = std::count_if(arrival.begin(), player, [](const Bytes& m) { return !m.empty() && m[0] == 82; });
+    EXPECT_EQ(inventories, 5);
+    EXPECT_EQ(std::count_if(player, arrival.end(), [](const Bytes& m) { return !m.empty() && m[0] == 82; }), 0);
+}
+
 TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)
 {
     Enter();

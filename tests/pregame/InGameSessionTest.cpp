@@ -16,6 +16,7 @@
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
+#include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/social/ChatWindow.h"
@@ -31,14 +32,18 @@
 #include "renderer/Renderer.h"
 #include "settings/GameConfig.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
 #include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -507,6 +512,36 @@ TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInI
     EXPECT_EQ(Audio::GetMusicPlayer().Track(), std::wstring(music->Path));
     // Nothing holds the mouse or the keyboard.
     EXPECT_EQ(Ui().WorldFrame()->GetRoot()->GetCapture(), nullptr);
+}
+
+// Entering an area shows no "Entering ..." notice of its own: the server raises it with
+// the area (message 111) and takes it down (112).
+TEST_F(InGameSession, TheServerRaisesAndTakesDownTheEnteringNotice)
+{
+    const Data::RowRef<Data::WorldAreas_Row> area = Area(kFieldArea);
+    ASSERT_TRUE(area);
+    // Each message waits until the test has seen what the one before did.
+    auto gate = std::make_shared<std::atomic<int>>(0);
+    const auto after = [gate](int step, TestPeers::Bytes message) {
+        TestPeers::ScriptStep send = LoginScripts::Send({std::move(message)});
+        send.check = [gate, step](TestPeers::PeerConnection&) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (gate->load() < step && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        return send;
+    };
+    Enter(area, {},
+          {after(1, TestPeers::ByteWriter().U8(111).U32(area->Hash).Take()), after(2, TestPeers::ByteWriter().U8(112).Take())});
+    if (HasFatalFailure()) return;
+    UI::AdvancedLabel* notice = Ui().MessageLabel();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->IsVisible());
+    gate->store(1);
+    ASSERT_TRUE(H().RunUntil([&] { return notice->IsVisible(); }));
+    EXPECT_EQ(notice->GetText(), UI::EnteringAreaText(std::wstring(area->Name)));
+    gate->store(2);
+    EXPECT_TRUE(H().RunUntil([&] { return !notice->IsVisible(); }));
 }
 
 TEST_F(InGameSession, TheCameraGlidesWhileAnActionAsksAndShakesStopWhenTheSettingGoesOff)

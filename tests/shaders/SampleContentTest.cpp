@@ -35,7 +35,7 @@ struct Program {
 
 // Programs as the composer puts them together: a static mesh lit by a shadowed
 // directional light, its shadow pass with the alpha test, a three-material ground, a
-// skinned mesh, a camera-facing particle, a trail and an outline.
+// skinned mesh, a camera-facing particle, a trail, an outline and a tinted mesh.
 const Program kPrograms[] = {
     {"fixed_lighting_vertex", false,
      {"world_transform_input_normal", "input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world",
@@ -72,6 +72,9 @@ const Program kPrograms[] = {
      {"input_vectors", "input_uv", "perform_tangent_flip", "transform_vectors_to_world", "create_binormal",
       "inflate_model", "output_uv", "projection", "vectors_to_pixel_shader"}},
     {"outline_lighting_pixel", true, {"input_uv1", "outline_colour", "fog", "output"}},
+    {"tinted_lighting_pixel", true,
+     {"input_uv1", "basic_texture", "tint_by_object_colour", "get_normal_gloss", "normal_to_world",
+      "get_irradience_values", "begin_lighting", "end_lighting", "fog", "output"}},
 };
 
 TEST(SampleShaderContent, EveryComposedProgramCompilesForBothShaderModels)
@@ -83,8 +86,8 @@ TEST(SampleShaderContent, EveryComposedProgramCompilesForBothShaderModels)
         LoadFragmentFiles(tables);
         std::filesystem::current_path(previous);
     }
-    EXPECT_EQ(tables.files.size(), 18u);
-    EXPECT_EQ(tables.fragments.size(), 123u);
+    EXPECT_EQ(tables.files.size(), 19u);
+    EXPECT_EQ(tables.fragments.size(), 124u);
     // The ground block was patched on loading.
     const std::string& ground = tables.declarations.at("ground_materials").body;
     EXPECT_NE(ground.find("iTextureUV /= 2.0f; //SampleTileTexture"), std::string::npos);

@@ -277,7 +277,7 @@ TEST(ShaderSystem, LoadingReadsTheCacheTableOnceAndRefusesAnotherVersion)
         LoadShaderFragmentFiles(system);  // no table file: an empty table
         ASSERT_TRUE(system.cacheTable);
         EXPECT_EQ(system.cacheTable->Count(), 0u);
-        EXPECT_EQ(system.files.size(), 18u);
+        EXPECT_EQ(system.files.size(), 19u);
     }
     TestSupport::WriteFileBytes(folder.Path() / "ShaderCache.dat", {3, 0, 0, 0, 0, 0, 0, 0});
     ShaderSystem system;

@@ -188,6 +188,21 @@ TEST_F(AttackVisuals, AFlickerStrikeWithoutAnyTargetEndsAtOnceAndLeavesTheCamera
     EXPECT_FALSE(dynamic_cast<Skills::ClientFlickerStrike&>(*action).started);
 }
 
+// The one glide flag the in-game camera reads while it follows the player: set for the
+// whole strike, cleared when the strike goes.
+TEST_F(AttackVisuals, AFlickerStrikeAtATargetGlidesTheCameraUntilItGoes)
+{
+    auto action = Make("FlickerStrike");
+    action->SetTargetObject(enemy_);
+    action->targetPoint = {42, 40};
+    action->Begin();
+    EXPECT_TRUE(dynamic_cast<Skills::ClientFlickerStrike&>(*action).started);
+    EXPECT_TRUE(caster_->GetWorld().cameraGlide);
+    Caster().ResetActions();
+    action.reset();
+    EXPECT_FALSE(caster_->GetWorld().cameraGlide);
+}
+
 TEST(GlacialHammerRow, FollowsTheMainHandWeapon)
 {
     EXPECT_EQ(Skills::ClientGlacialHammer::HammerRow(15), 18u);

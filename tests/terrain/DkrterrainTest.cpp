@@ -110,7 +110,7 @@ TEST_F(Dkrterrain, ReaderErrorsFailAndBadUsageIsRefused)
     const Case cases[] = {
         {{"check", "--pack", "Content.dskp", "Metadata/bad.gt"}, 1, "\"Metadata/bad.gt\": Unable to read ground type name\n"},
         {{"check", "--pack", "Content.dskp", "Metadata/none.gt"}, 1, "Error opening file: Metadata/none.gt\n"},
-        {{"check", "--pack", "missing.dskp", "Metadata/f.gt"}, 1, "no pack file at missing.dskp\n"},
+        {{"check", "--pack", "missing.dskp", "Metadata/f.gt"}, 1, "no pack at missing.dskp\n"},
         {{}, 2, usage},
         {{"show", "Metadata/f.gt"}, 2, usage},
         {{"check"}, 2, usage},

@@ -884,7 +884,17 @@ TEST(DkrRender, FrameUsageAndLoadErrors)
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--seed", "2"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--colour", "red"}, 2, ""},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--out"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,1,1,1"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,1,1,1,"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,x,1,1,1,1,a.ao"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,1.5,1,1,a.ao"}, 2, ""},
+        {{"frame", "--area", "SampleDungeon", "--seed", "1", "--doodad", "0,0,1,-1,1,1,a.ao"}, 2, ""},
         {{"frame", "--area", "Nowhere", "--seed", "1", "--pack", pack}, 1, "error no area Nowhere\n"},
+        {{"frame", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack, "--doodad",
+          "0,0,1,1,1,1,Art/Models/Sample/figure.ao", "--doodad", "100000,0,1,1,1,1,Art/Models/Sample/figure.ao"},
+         1, "error the area did not load: the doodad's place lies outside the map\n"},
+        {{"frame", "--area", "SampleDungeon", "--seed", "12345", "--pack", pack, "--doodad", "0,0,1,1,1,1,Art/none.ao"}, 1,
+         "error the area did not load: the doodad Art/none.ao shows nothing\n"},
         {{"frame", "--area", "SampleDungeon", "--seed", "1", "--pack", "missing.dskp"}, 1,
          "error cannot read missing.dskp\n"},
     };
@@ -1113,18 +1123,24 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         const char* seed;
         const char* size;
         const char* golden;
+        std::vector<std::string> doodads;
     };
+    // The dungeon again with two doodads by the start: a beetle drawn from its animated
+    // file, and the (blue) figure in a green tint.
     const Case cases[] = {
-        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png"},
-        {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png"},
-        {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png"},
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png", {}},
+        {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png", {}},
+        {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png", {}},
+        {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-doodads.png",
+         {"0,-8,1,1,1,1,Art/Models/Sample/Critters/beetle.ao", "8,0,0.3,1,0.3,1,Art/Models/Sample/figure.ao"}},
     };
     std::map<std::string, Platform::PngImage> pictures;
     for (const Case& c : cases) {
         const auto file = (folder.dir / c.golden).string();
-        const auto drawn = RunOnPlatform("gl", {"frame", "--area", c.area, "--seed", c.seed, "--pack", pack, "--size",
-                                                c.size, "--screenshot", file},
-                                         folder.dir.Path());
+        std::vector<std::string> args = {"frame", "--area",  c.area, "--seed",       c.seed, "--pack",
+                                         pack,    "--size", c.size, "--screenshot", file};
+        for (const std::string& doodad : c.doodads) args.insert(args.end(), {"--doodad", doodad});
+        const auto drawn = RunOnPlatform("gl", args, folder.dir.Path());
         ASSERT_EQ(drawn.status, 0) << c.golden << ": " << drawn.out << drawn.err;
         const auto golden = TestSupport::SourceDir() / "tests/golden" / c.golden;
         EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n") << c.golden;
@@ -1157,6 +1173,16 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     const auto beetle = at(219, 14), floor = at(219, 5);
     EXPECT_GT(beetle[2], beetle[0] + 10) << beetle[0] << "," << beetle[1] << "," << beetle[2];
     EXPECT_LT(sum(beetle), sum(floor) - 80);
+
+    // The doodads: the figure, blue as it is, drawn green in its tint; the beetle where the
+    // plain dungeon shows the floor, darker and bluer than it.
+    const Platform::PngImage& doodads = pictures["area-sample-dungeon-doodads.png"];
+    ASSERT_EQ(doodads.width, 320u);
+    const auto figure = colourAt(doodads, 178, 95), doodadBeetle = colourAt(doodads, 176, 130);
+    EXPECT_GT(figure[1], figure[0] + 40) << figure[0] << "," << figure[1] << "," << figure[2];
+    EXPECT_GT(figure[1], figure[2]);
+    EXPECT_GT(doodadBeetle[2], doodadBeetle[0] + 10);
+    EXPECT_LT(sum(doodadBeetle), sum(at(176, 130)) - 30);
 
     // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
     const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];

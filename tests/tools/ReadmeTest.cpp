@@ -1,13 +1,18 @@
 // What the README and the guides name is there: every tool of the README's table is built
-// and answers --help with the verbs the table names, and every path they name exists in
-// the tree.
+// and answers --help with the verbs the table names, its example runs from the checkout's
+// root, and every path they name exists in the tree.
+#include "support/RelativePath.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -30,11 +35,13 @@ std::vector<std::filesystem::path> Guides()
 }
 
 // A row of the README's tool table: the tool, what it looks inside (the verbs it names in
-// backquotes) and the example command's words after the tool's name.
+// backquotes), the example command's words after the tool's name and the NAME=VALUE
+// settings written before it.
 struct ToolRow {
     std::string tool;
     std::vector<std::string> namedVerbs;
     std::vector<std::string> exampleWords;
+    std::vector<std::pair<std::string, std::string>> environment;
 };
 
 std::vector<std::string> Words(const std::string& text)
@@ -52,10 +59,15 @@ std::vector<ToolRow> ToolTable()
     const std::regex quoted("`([^`]*)`");
     std::vector<ToolRow> rows;
     for (auto it = std::sregex_iterator(readme.begin(), readme.end(), row); it != std::sregex_iterator(); ++it) {
-        ToolRow tool{(*it)[1].str(), {}, Words((*it)[3].str())};
+        ToolRow tool{(*it)[1].str(), {}, Words((*it)[3].str()), {}};
         const std::string looks = (*it)[2].str();
         for (auto verb = std::sregex_iterator(looks.begin(), looks.end(), quoted); verb != std::sregex_iterator(); ++verb)
             tool.namedVerbs.push_back((*verb)[1].str());
+        while (!tool.exampleWords.empty() && tool.exampleWords[0].find('=') != std::string::npos) {
+            const std::string& setting = tool.exampleWords[0];
+            tool.environment.emplace_back(setting.substr(0, setting.find('=')), setting.substr(setting.find('=') + 1));
+            tool.exampleWords.erase(tool.exampleWords.begin());
+        }
         if (!tool.exampleWords.empty() && tool.exampleWords[0] == tool.tool)
             tool.exampleWords.erase(tool.exampleWords.begin());
         rows.push_back(tool);
@@ -121,6 +133,111 @@ TEST(Readme, EveryToolOfTheTableAnswersHelpWithItsVerbs)
         EXPECT_EQ(bad.out, "");
         EXPECT_TRUE(bad.err.ends_with(help.out)) << bad.err;
     }
+}
+
+// Every file of the checkout but the build folders, with its size: what a run left in the
+// source tree shows as a difference.
+std::map<std::string, uintmax_t> SourceFiles()
+{
+    std::map<std::string, uintmax_t> files;
+    const std::filesystem::path root = TestSupport::SourceDir();
+    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
+         ++it) {
+        const std::string name = it->path().lexically_relative(root).string();
+        if (it.depth() == 0 && (name.starts_with("build") || name == ".git" || name == ".cache")) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        std::error_code error;
+        files[name] = it->is_regular_file() ? it->file_size(error) : 0;
+    }
+    return files;
+}
+
+// The NAME=VALUE settings for one run, the values before put back when it goes.
+class Environment {
+public:
+    explicit Environment(const std::vector<std::pair<std::string, std::string>>& settings)
+    {
+        for (const auto& [name, value] : settings) {
+            const char* before = std::getenv(name.c_str());
+            saved_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value) setenv(name.c_str(), value->c_str(), 1);
+            else unsetenv(name.c_str());
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Each example of the tool table runs as a person runs it from a fresh checkout's root:
+// "build/release/" stands for this build's folder and "/tmp/" for a folder of the test's
+// own; the sample content comes from the build's pack without naming it, and nothing is
+// left in the source tree. The examples that need a server to answer (dkrnet), serve until
+// stopped (dkrpeer) or name a file the person writes (an upper-case word) are not run.
+TEST(Readme, EveryToolExampleRunsFromTheCheckoutRoot)
+{
+    const std::vector<ToolRow> rows = ToolTable();
+    ASSERT_GE(rows.size(), 20u);
+    TestSupport::TempDir folder;
+    const std::filesystem::path root = TestSupport::SourceDir();
+    const std::map<std::string, uintmax_t> before = SourceFiles();
+    size_t ran = 0;
+    for (const ToolRow& row : rows) {
+        if (row.tool == "dkrnet" || row.tool == "dkrpeer") continue;
+        std::vector<std::string> args;
+        bool placeholder = false;
+        for (std::string word : row.exampleWords) {
+            // A shell's quotes: the word within them.
+            if (word.size() >= 2 && word.front() == '\'' && word.back() == '\'') word = word.substr(1, word.size() - 2);
+            if (std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }))
+                placeholder = true;
+            if (word.starts_with("build/release/"))
+                args.push_back(TestSupport::RelativePath(TestSupport::BuildDir() / word.substr(14), root).string());
+            else if (word.starts_with("/tmp/"))
+                args.push_back((folder.Path() / word.substr(5)).string());
+            else if (word == "/tmp")
+                args.push_back(folder.Path().string());
+            else
+                args.push_back(word);
+        }
+        if (placeholder) continue;
+        SCOPED_TRACE(row.tool);
+        const Environment environment(row.environment);
+        const TestSupport::ProgramRun run = TestSupport::RunProgram(Program(row.tool), args, root);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ++ran;
+    }
+    EXPECT_GE(ran, 18u);
+    // What the examples said they write is there.
+    for (const char* written : {"area.png", "frame.png", "a.ogg", "gallery.png", "patch.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / written)) << written;
+    EXPECT_EQ(SourceFiles(), before);
+}
+
+// A tool that draws, run from the content folder, compiles its shaders into the user's
+// cache folder: the source tree is left as it was.
+TEST(Readme, ADrawingToolRunFromTheContentFolderCachesOutsideTheTree)
+{
+    TestSupport::TempDir folder;
+    const std::map<std::string, uintmax_t> before = SourceFiles();
+    const Environment environment({{"DUSKREACH_PLATFORM", "gl"}, {"XDG_CACHE_HOME", (folder / "cache").string()}});
+    const TestSupport::ProgramRun run = TestSupport::RunProgram(
+        Program("dkrrender"), {"scene", "lit-box", "--screenshot", (folder / "lit.png").string()},
+        TestSupport::SourceDir() / "content" / "files");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "lit.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "cache" / "duskreach" / "ShaderCache"));
+    EXPECT_EQ(SourceFiles(), before);
 }
 
 // The play script the README starts with answers as the tools do, before it starts anything.

@@ -38,7 +38,6 @@ int Psg(const Args& args)
     const std::wstring path =
         at < args.size() ? Platform::WideFromUtf8(args[at]) : std::wstring(Actions::PassiveSkillGraphPath);
     const std::wstring pack = Platform::WideFromUtf8(packPath);
-    if (!packPath.empty() && !File::PathExists(pack)) throw std::runtime_error("no pack at " + packPath);
     const Tools::ProcessPackScope scope(pack);
 
     std::map<const Actions::PassiveSkillGroup*, size_t> groupPlaces;

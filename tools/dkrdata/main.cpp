@@ -147,8 +147,6 @@ int Run(const std::vector<std::string>& args)
         return 0;
     }
     if (args[0] == "dump" && args.size() == 3) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(args[1], error)) throw std::runtime_error("no pack file at " + args[1]);
         // Referenced tables come from the same pack.
         const Tools::ProcessPackScope pack(Platform::WideFromUtf8(args[1]));
         const std::wstring path = Platform::WideFromUtf8(args[2]);

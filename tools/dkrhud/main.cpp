@@ -5,7 +5,8 @@
 //   dkrhud scene orbs|bottom-bar|play|confirmation|stash|pvp|instances|vote|social|world|trade|passive|passive-far|party|public-parties|ingame [--size WxH] --screenshot FILE   a HUD picture (reads the sample content)
 //   dkrhud labels SCRIPT                  world-object labels moved apart, after every layout line
 //   dkrhud slots --screen W H --base BW BH SCRIPT   the in-game UI's panel slots, line by line (reads the sample content)
-//   dkrhud walk --pack PACK --script FILE [--png DIR]   the client in the area against the loopback servers;
+//   dkrhud walk [--pack PACK] --script FILE [--png DIR]   the client in the area against the loopback servers
+//        (PACK: a build's Content.dskp, the tool's own build's by default);
 //        steps key VK, click X Y, type TEXT, wait S, server ID HEX, echo SENDER, shot NAME (DIR/NAME.png),
 //        shown NAME, left (wait for a state), and the others of WalkScript.h
 //        print status NAME, shown A,B,..., server LINE, left TEXT
@@ -66,7 +67,7 @@ const Tools::ToolUsage Usage("dkrhud", {
      "a HUD picture"},
     {"labels SCRIPT", "world-object labels moved apart, after every layout line"},
     {"slots --screen W H --base BW BH SCRIPT", "the in-game UI's panel slots, line by line"},
-    {"walk --pack PACK --script FILE [--png DIR]", "the client in the area against the loopback servers"},
+    {"walk [--pack PACK] --script FILE [--png DIR]", "the client in the area against the loopback servers"},
     {"text KIND ARG...", "the text the HUD shows (a bad call lists the kinds)"},
     {"skill-cost BASE T16 T17 S869 S248 S249 S796 S871 LIFE MANA ENABLED TOWN", "a skill slot's look"},
     {"skill-popup BASE T16 T17 S796 S871 S443 S691 S695 S692", "a skill pop-up's figures"},
@@ -349,6 +350,7 @@ int Walk(const std::vector<std::string>& args)
         }
         *value = args[i + 1];
     }
+    if (pack.empty()) pack = Platform::Utf8FromWide(Tools::BuildPackPath());
     if (pack.empty() || path.empty()) {
         std::cerr << Usage;
         return 2;

@@ -152,12 +152,8 @@ std::optional<uint32_t> Unsigned(const std::string& text)
 // current folder); an error prints its text, exit 1.
 template <class Use> int WithItemTypes(const std::string& pack, Use use)
 {
-    if (!pack.empty() && !File::PathExists(Platform::WideFromUtf8(pack))) {
-        std::cerr << "dkritem: no pack at " << pack << "\n";
-        return 1;
-    }
-    const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
     try {
+        const Tools::ProcessPackScope scope(Platform::WideFromUtf8(pack));
         const Items::ItemObjectTypes registration;
         return use();
     } catch (const std::exception& e) {

@@ -77,7 +77,7 @@ bool Parse(const std::vector<std::string>& args, Options& o)
         else if (flag == "--frame-ms" && Whole(value, 10000, o.frameMs) && o.frameMs > 0) continue;
         else return false;
     }
-    return !o.pack.empty() && !o.name.empty() && o.haveTicket && o.haveKeyBlock;
+    return !o.name.empty() && o.haveTicket && o.haveKeyBlock;
 }
 
 // The ticket's one address: a dotted IPv4 address or "localhost".

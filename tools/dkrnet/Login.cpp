@@ -60,7 +60,7 @@ bool Parse(const std::vector<std::string>& args, Options& o)
             o.timeoutSeconds = static_cast<uint32_t>(std::stoul(value));
         else return false;
     }
-    return !o.pack.empty() && !o.account.empty() && o.digest && !(o.playFirst && !o.play.empty());
+    return !o.account.empty() && o.digest && !(o.playFirst && !o.play.empty());
 }
 
 // Prints every signal and keeps what the road needs.

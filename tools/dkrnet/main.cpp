@@ -11,10 +11,10 @@
 //                           "received HEX": every byte that arrives, decrypted, until the
 //                           peer closes or N bytes came. --keys names a folder of the
 //                           key generator's form to use instead of the built-in keys.
-//   dkrnet login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX)
+//   dkrnet login HOST PORT [--pack PACK] --account NAME (--password TEXT | --digest HEX)
 //         [--keys DIR] [--play NAME | --play-first] [--create-account EMAIL] [--timeout S]
 //                           the login road (see Login.cpp): one line per signal
-//   dkrnet instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX
+//   dkrnet instance HOST PORT [--pack PACK] --name NAME --ticket T --key-block HEX
 //         [--seconds S] [--frame-ms M]
 //                           an instance ticket of one address played into a client
 //                           world: states, areas, events, then the local player's stats
@@ -49,10 +49,10 @@ const Tools::ToolUsage kUsage("dkrnet", {
     {"addr HEX56", "a 28-byte socket address record's display, host and port"},
     {"echo HOST PORT", "connects and sends back every byte it receives"},
     {"handshake HOST PORT [--keys DIR] [--send HEX] [--expect N]", "the login connection's key agreement, then bytes"},
-    {"login HOST PORT --pack PACK --account NAME (--password TEXT | --digest HEX) [--keys DIR] "
+    {"login HOST PORT [--pack PACK] --account NAME (--password TEXT | --digest HEX) [--keys DIR] "
      "[--play NAME | --play-first] [--create-account EMAIL] [--timeout S]",
      "the login road, one line per signal"},
-    {"instance HOST PORT --pack PACK --name NAME --ticket T --key-block HEX [--seconds S] [--frame-ms M]",
+    {"instance HOST PORT [--pack PACK] --name NAME --ticket T --key-block HEX [--seconds S] [--frame-ms M]",
      "an instance ticket played into a client world"},
     {"decode [--pack PACK] [--chunk N] FILE", "the server's game messages in FILE (\"-\": standard input)"},
 });

@@ -1,8 +1,7 @@
 // dkrobj: looks inside object types, event scripts, line walks and the active window.
 //
-//   dkrobj show [--raw | --game] PACK PATH [PRIMARY SECONDARY]
-//       Loads the type at PATH (a metadata path, from the pack or else from the disk
-//       below the current folder) with its parents through the registries start-up
+//   dkrobj show [--raw | --game] [PACK] PATH [PRIMARY SECONDARY]
+//       Loads the type at PATH (a metadata path, from PACK, else the sample content) with its parents through the registries start-up
 //       fills ("ot" and "otc"; "ao" and "aoc" for a path ending in ".ao") and prints
 //       each component's settings as a text block. A world type is a game object type,
 //       so Positioned comes first. With --raw every component name and key is accepted
@@ -15,7 +14,7 @@
 //       Compiles SCRIPT against the script functions start-up registers, the TEXTs
 //       being the temporary strings 0, 1, ...; one line per statement. The script is
 //       compiled as a script of the type at PATH, loaded as show loads it (from PACK,
-//       else from the disk below the current folder); without --owner, of a type
+//       else the sample content); without --owner, of a type
 //       without components.
 //   dkrobj linewalk X0 Y0 X1 Y1 [Z0 Z1]
 //       Walks the line at speed 1 and prints every step, then the step count and times.
@@ -70,7 +69,7 @@
 namespace {
 
 const Tools::ToolUsage kUsage("dkrobj", {
-    {"show [--raw | --game] PACK PATH [PRIMARY SECONDARY]", "an object type's components and settings"},
+    {"show [--raw | --game] [PACK] PATH [PRIMARY SECONDARY]", "an object type's components and settings"},
     {"vork [--string TEXT]... [--owner PATH [--pack PACK]] SCRIPT", "an event script compiled, one line a statement"},
     {"linewalk X0 Y0 X1 Y1 [Z0 Z1]", "every step of a line walk, the step count and times"},
     {"window W H X Y", "the active window of a player on a map"},
@@ -175,17 +174,16 @@ int Show(std::vector<std::string> args)
         game = true;
         args.erase(args.begin());
     }
-    if (args.size() != 2 && !(raw && args.size() == 4)) return Usage();
-    const std::wstring packPath = Platform::WideFromUtf8(args[0]);
-    const std::wstring path = Platform::WideFromUtf8(args[1]);
-    if (!File::PathExists(packPath)) {
-        std::cerr << "dkrobj: no pack at " << args[0] << "\n";
-        return 1;
-    }
+    // PACK PATH, or PATH alone (the sample content); --raw may add PRIMARY SECONDARY.
+    if (args.empty() || args.size() > (raw ? 4u : 2u)) return Usage();
+    const bool named = args.size() % 2 == 0;
+    const bool kinds = args.size() - (named ? 1 : 0) == 3;
+    const std::wstring packPath = named ? Platform::WideFromUtf8(args[0]) : std::wstring();
+    const std::wstring path = Platform::WideFromUtf8(args[named ? 1 : 0]);
     const Tools::ProcessPackScope pack(packPath);
     if (raw)
-        ShowRaw(path, args.size() == 4 ? Platform::WideFromUtf8(args[2]) : L"ot",
-                args.size() == 4 ? Platform::WideFromUtf8(args[3]) : L"otc");
+        ShowRaw(path, kinds ? Platform::WideFromUtf8(args[args.size() - 2]) : L"ot",
+                kinds ? Platform::WideFromUtf8(args.back()) : L"otc");
     else if (game)
         ShowThroughTheGame(path);
     else
@@ -238,10 +236,6 @@ int Vork(const std::vector<std::string>& args)
         at += 2;
     }
     if (at + 1 != args.size() || (packPath && !ownerPath)) return Usage();
-    if (packPath && !File::PathExists(Platform::WideFromUtf8(*packPath))) {
-        std::cerr << "dkrobj: no pack at " << *packPath << "\n";
-        return 1;
-    }
     std::optional<Tools::ProcessPackScope> pack;
     if (packPath) pack.emplace(Platform::WideFromUtf8(*packPath));
     const std::wstring text = Platform::WideFromUtf8(args[at]);

@@ -94,7 +94,6 @@ int PassiveLayoutVerb(const std::vector<std::string>& args)
     const std::wstring path =
         at < args.size() ? Platform::WideFromUtf8(args[at]) : std::wstring(Actions::PassiveSkillGraphPath);
     const std::wstring pack = Platform::WideFromUtf8(packPath);
-    if (!packPath.empty() && !File::PathExists(pack)) throw std::runtime_error("no pack at " + packPath);
     const Tools::ProcessPackScope scope(pack);
 
     // The orbit radii and the screen's art come with the in-game layout's constants.

@@ -1,8 +1,14 @@
 // An area drawn through the renderer's frame.
 #include "AreaFrame.h"
 
+#include "objects/Animated.h"
 #include "objects/Positioned.h"
+#include "objects/WorldObjectFactory.h"
+#include "platform/Text.h"
+#include "terrain/Doodads.h"
 #include "terrain/TileMap.h"
+
+#include <algorithm>
 
 #include <limits>
 #include <stdexcept>
@@ -28,7 +34,7 @@ std::optional<Utility::Point> FindPlayerStart(const Terrain::TileMap& map)
 }
 
 AreaFrame::AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
-                     const Settings::DisplaySettings& settings)
+                     const Settings::DisplaySettings& settings, const std::vector<ExtraDoodad>& doodads)
     : camera_(InGame::kDefaultCameraOffset)
 {
     frame_ = std::make_unique<FrameRenderer>(device, settings, 0xFF000000u);
@@ -39,6 +45,8 @@ AreaFrame::AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAre
     const std::optional<Utility::Point> start = map != nullptr ? FindPlayerStart(*map) : std::nullopt;
     if (!start) throw std::runtime_error("the area has no walkable place to start at");
     start_ = *start;
+    for (const ExtraDoodad& doodad : doodads) AddDoodad(doodad);
+    // The objects in the window around the start wake and join the scene with the world.
     map->UpdateActiveWindow(start_.x, start_.y);
     world_->ChooseAreaEnvironment(InGame::ClientWorld::kNoEnvironment);
 
@@ -55,6 +63,30 @@ AreaFrame::AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAre
     const Utility::PointF at = Game::CentredDrawnPosition(start_);
     const float ground = map->GetHeightAt(at.x, at.y);
     camera_.Update({at.x, at.y, -ground}, InGame::kDefaultCameraOffset, 0);
+}
+
+void AreaFrame::AddDoodad(const ExtraDoodad& doodad)
+{
+    InGame::ClientTileMap& map = *world_->GetClientTileMap();
+    const Utility::Point at{start_.x + doodad.offset.x, start_.y + doodad.offset.y};
+    if (!map.Contains(at.x, at.y)) throw std::runtime_error("the doodad's place lies outside the map");
+    Terrain::DoodadPlacement placement =
+        Terrain::MakeDoodadPlacement(doodad.file, Terrain::DoodadObjectTypePath, at.x, at.y, 0, 0.0f, 1.0f);
+    std::copy(doodad.tint.begin(), doodad.tint.end(), placement.tint);
+    Game::WorldObjectFactory objects(*world_);
+    map.objectFactory = &objects;
+    Terrain::TileObject* made = nullptr;
+    try {
+        made = map.SpawnTileObject(placement, true);
+    } catch (...) {
+        map.objectFactory = nullptr;
+        throw;
+    }
+    map.objectFactory = nullptr;
+    const auto* positioned = dynamic_cast<const Game::Positioned*>(made);
+    const Game::Animated* animated = positioned != nullptr ? Game::GetAnimatedComponent(positioned->Object()) : nullptr;
+    if (animated == nullptr || animated->GetAnimatedObject() == nullptr)
+        throw std::runtime_error("the doodad " + Platform::Utf8FromWide(doodad.file) + " shows nothing");
 }
 
 AreaFrame::~AreaFrame()

@@ -12,9 +12,12 @@
 #include "ingame/ClientWorld.h"
 #include "renderer/Camera.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace Scenes {
 
@@ -22,14 +25,22 @@ namespace Scenes {
 // the top); none when no unit is walkable.
 std::optional<Utility::Point> FindPlayerStart(const Terrain::TileMap& map);
 
+// A doodad of a file placed at the start moved by `offset` world units, drawn in the tint.
+struct ExtraDoodad {
+    Utility::Point offset;
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+    std::wstring file;
+};
+
 class AreaFrame {
 public:
     // Loads the area into a client world for the device (object types registered by
-    // the caller) and sets the renderer up with the display settings. Errors: the
-    // content's and the generation's exceptions, std::runtime_error for a failed device
-    // call or an area without a walkable unit.
+    // the caller), places the extra doodads as generation places the area's own, and sets
+    // the renderer up with the display settings. Errors: the content's and the
+    // generation's exceptions, std::runtime_error for a failed device call, an area
+    // without a walkable unit, a doodad outside the map or one whose file shows nothing.
     AreaFrame(Platform::Device& device, const Data::RowRef<Data::WorldAreas_Row>& area, uint32_t seed,
-              const Settings::DisplaySettings& settings = {});
+              const Settings::DisplaySettings& settings = {}, const std::vector<ExtraDoodad>& doodads = {});
     ~AreaFrame();
     AreaFrame(const AreaFrame&) = delete;
     AreaFrame& operator=(const AreaFrame&) = delete;
@@ -41,6 +52,8 @@ public:
     Utility::Point Start() const { return start_; }
 
 private:
+    void AddDoodad(const ExtraDoodad& doodad);
+
     std::unique_ptr<FrameRenderer> frame_;
     std::unique_ptr<InGame::ClientWorld> world_;
     Renderer::PerspectiveCamera camera_;

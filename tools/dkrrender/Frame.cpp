@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,7 +47,38 @@ struct Options {
     uint32_t width = 320, height = 240;
     std::string out;
     std::string screenshot;
+    std::vector<Scenes::ExtraDoodad> doodads;
 };
+
+// "DX,DY,R,G,B,A,FILE": world units from the start, the tint's channels (0 to 1), the
+// file; none when the text is not that.
+std::optional<Scenes::ExtraDoodad> ParseDoodad(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t from = 0;
+    for (int i = 0; i < 6; ++i) {
+        const size_t comma = text.find(',', from);
+        if (comma == std::string::npos) return std::nullopt;
+        fields.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (from >= text.size()) return std::nullopt;
+    Scenes::ExtraDoodad doodad;
+    for (int i = 0; i < 2; ++i) {
+        const auto value = Tools::WholeNumber(fields[size_t(i)], -100000, 100000);
+        if (!value) return std::nullopt;
+        (i == 0 ? doodad.offset.x : doodad.offset.y) = static_cast<int32_t>(*value);
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& field = fields[2 + i];
+        char* end = nullptr;
+        const float value = std::strtof(field.c_str(), &end);
+        if (field.empty() || end != field.c_str() + field.size() || !(value >= 0.0f && value <= 1.0f)) return std::nullopt;
+        doodad.tint[i] = value;
+    }
+    doodad.file = WideFromUtf8(text.substr(from));
+    return doodad;
+}
 
 Options ParseOptions(const std::vector<std::string>& args)
 {
@@ -54,7 +86,7 @@ Options ParseOptions(const std::vector<std::string>& args)
     std::set<std::string> seen;
     for (size_t i = 1; i < args.size(); i += 2) {
         const std::string& name = args[i];
-        if (i + 1 >= args.size() || !seen.insert(name).second) throw FrameUsage{};
+        if (i + 1 >= args.size() || (name != "--doodad" && !seen.insert(name).second)) throw FrameUsage{};
         const std::string& value = args[i + 1];
         if (value.empty()) throw FrameUsage{};
         if (name == "--area") {
@@ -80,6 +112,10 @@ Options ParseOptions(const std::vector<std::string>& args)
             options.out = value;
         } else if (name == "--screenshot") {
             options.screenshot = value;
+        } else if (name == "--doodad") {
+            const std::optional<Scenes::ExtraDoodad> doodad = ParseDoodad(value);
+            if (!doodad) throw FrameUsage{};
+            options.doodads.push_back(*doodad);
         } else {
             throw FrameUsage{};
         }
@@ -239,7 +275,8 @@ int Frame(const std::vector<std::string>& args)
         throw std::runtime_error("device reset failed");
     std::unique_ptr<Scenes::AreaFrame> frame;
     try {
-        frame = std::make_unique<Scenes::AreaFrame>(device, area, *options.seed);
+        frame = std::make_unique<Scenes::AreaFrame>(device, area, *options.seed, Settings::DisplaySettings{},
+                                                    options.doodads);
     } catch (const Resource::Exception& error) {
         std::printf("error the area did not load: %s\n", OneLine(Utf8FromWide(error.Details())).c_str());
         return 1;

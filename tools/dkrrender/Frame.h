@@ -11,7 +11,10 @@ struct FrameUsage {};
 
 // args[0] is "frame". Prints the area's hashes, the programs, the cache, the draws by
 // layer, the visible cells and the decoration; writes the draw list and the screenshot.
-// 0 done, 1 when the area fails to load or a program fails; FrameUsage for bad usage.
+// Each --doodad places a doodad of the file at the start moved by (DX, DY) world units,
+// drawn in the tint (R, G, B, A from 0 to 1).
+// 0 done, 1 when the area or a doodad fails to load or a program fails; FrameUsage for
+// bad usage.
 // Other failures come out as exceptions.
 int Frame(const std::vector<std::string>& args);
 

@@ -134,8 +134,9 @@ const Tools::ToolUsage kUsage("dkrrender", {
     {"minimap-explored W H OUT [--set X,Y]...", "writes an explored-state file"},
     {"minimap --area AREA --seed N [--pack PACK] --out DIR [--screenshot FILE]", "an area's minimap atlas"},
     {"mtp-name PATH", "the minimap tile pack of a tile path"},
-    {"frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR] [--screenshot FILE]",
-     "an area of the content drawn through the client's frame"},
+    {"frame --area AREA --seed N [--pack PACK] [--frames K] [--size WxH] [--out DIR] [--screenshot FILE] "
+     "[--doodad DX,DY,R,G,B,A,FILE]...",
+     "an area of the content drawn through the client's frame, with doodads of files placed from the start in a tint"},
     {"camera --zoom Z --player X Y Z", "the in-game camera settled on a player"},
     {"overlay --frames N [--screenshot FILE]", "the performance overlay drawn over sample frames"},
 });

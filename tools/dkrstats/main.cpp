@@ -2,7 +2,7 @@
 //   dkrstats describe [--pack PACK] FILE NAME=VALUE...   the lines a description file gives
 //   dkrstats hit EVASION ACCURACY [--quartered]          the hit chance
 //   dkrstats source KIND VALUE                           a stat source's phrase
-//   dkrstats show PACK PATH                              an object type's base stats
+//   dkrstats show [PACK] PATH                            an object type's base stats
 //   dkrstats set [PACK PATH] STAT=VALUE...               the announcements of base contributions
 //   dkrstats graph                                       the derived stats' dependency graph
 //   dkrstats filters [--pack PACK] PATH                  a skill pop-up filter file as read
@@ -42,7 +42,7 @@ const Tools::ToolUsage kUsage("dkrstats", {
     {"describe [--pack PACK] FILE NAME=VALUE...", "the lines a stat description file gives for those stats"},
     {"hit EVASION ACCURACY [--quartered]", "the hit chance"},
     {"source KIND VALUE", "a stat source's phrase"},
-    {"show PACK PATH", "an object type's base stats"},
+    {"show [PACK] PATH", "an object type's base stats"},
     {"set [PACK PATH] STAT=VALUE...", "the announcements of base contributions"},
     {"graph", "the derived stats' dependency graph"},
     {"filters [--pack PACK] PATH", "a skill pop-up filter file as read"},
@@ -68,9 +68,7 @@ template <class T> T Number(const std::string& text)
 // The pack at `path` (none when empty) as the process's pack while the object lives.
 Tools::ProcessPackScope OpenProcessPack(const std::string& path)
 {
-    const std::wstring wide = Platform::WideFromUtf8(path);
-    if (!path.empty() && !File::PathExists(wide)) throw std::runtime_error("no pack at " + path);
-    return Tools::ProcessPackScope(wide);
+    return Tools::ProcessPackScope(Platform::WideFromUtf8(path));
 }
 
 // An optional "--pack PACK" at `at`, stepped over; empty without one.
@@ -155,10 +153,10 @@ private:
 
 int Show(const std::vector<std::string>& args)
 {
-    if (args.size() != 3) throw UsageError{};
-    const auto pack = OpenProcessPack(args[1]);
+    if (args.size() != 2 && args.size() != 3) throw UsageError{};
+    const auto pack = OpenProcessPack(args.size() == 3 ? args[1] : std::string());
     const auto statsTable = Data::GetStatsTable(Resource::GetDefaultResourceManager());
-    const StatsOnlyType type(args[2]);
+    const StatsOnlyType type(args.back());
     const Game::StatsType* stats = type.Stats();
     if (stats == nullptr) return 0;
     const Stats::StatSourceDescriber describer;

@@ -109,7 +109,7 @@ Options ParseOptions(const std::vector<std::string>& args)
             *field = value;
         }
     }
-    if (options.pack.empty() || options.area.empty() || !options.seed) throw Usage{};
+    if (options.area.empty() || !options.seed) throw Usage{};
     if (options.png.empty() != options.layer.empty()) throw Usage{};
     if (!options.layer.empty() && options.layer != "tiles" && options.layer != "walk" && options.layer != "height")
         throw Usage{};

@@ -61,7 +61,7 @@ std::optional<Options> ParsePrepareOptions(const std::vector<std::string>& args)
             return std::nullopt;
         }
     }
-    if (args.size() % 2 != 0 || options.pack.empty() || options.topology.empty() || !options.seed) return std::nullopt;
+    if (args.size() % 2 != 0 || options.topology.empty() || !options.seed) return std::nullopt;
     if (options.stage != "prepared" && options.stage != "regions") return std::nullopt;
     return options;
 }

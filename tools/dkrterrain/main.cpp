@@ -11,11 +11,11 @@
 // places the tiles a script names ("size W H", then "tile PATH X Y O LEVEL" lines) into
 // a tile map, validates it, builds its layers and prints the tile hash, the verdict and
 // both layers as digits.
-//   dkrterrain prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]
+//   dkrterrain prepare [--pack PACK] --topology FILE.tgr --seed N [--stage prepared|regions]
 // prepares an outdoor graph for layout from the seed and prints it (see Prepare.cpp).
 //   dkrterrain walk X0 Y0 X1 Y1
 // prints the cells of the 4-connected line between two cells, one "X Y" line each.
-//   dkrterrain gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
+//   dkrterrain gen [--pack PACK] --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid]
 //                  [--topology PATH] [--dump FILE]
 // generates the world area AREA (its Id) from the seed on the base map and prints the
 // attempts, both hashes, the objects made by type, the time of each step (and of the
@@ -78,10 +78,10 @@ using namespace Terrain;
 const Tools::ToolUsage kUsage("dkrterrain", {
     {"check [--pack PACK] PATH [--kind KIND] [--orientation 0-7]", "a terrain file's record, one key=value line a field"},
     {"map [--pack PACK] SCRIPT", "a tile map placed from a script: its hash, verdict and layers"},
-    {"gen --pack PACK --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid] [--topology PATH] "
+    {"gen [--pack PACK] --area AREA --seed N [--png FILE --layer tiles|walk|height] [--grid] [--topology PATH] "
      "[--dump FILE]",
      "a world area generated from a seed"},
-    {"prepare --pack PACK --topology FILE.tgr --seed N [--stage prepared|regions]", "an outdoor graph prepared"},
+    {"prepare [--pack PACK] --topology FILE.tgr --seed N [--stage prepared|regions]", "an outdoor graph prepared"},
     {"walk X0 Y0 X1 Y1", "the cells of the 4-connected line between two cells"},
     {"voronoi [FILE]", "the clipped Voronoi edges and vertices of sites"},
     {"hash fold TEXT | combine V...", "the area hashes' fold of a text or combination of values"},
@@ -586,10 +586,6 @@ int Check(const std::vector<std::string>& args)
         gOrientation = static_cast<uint32_t>(orientation[0] - '0');
     }
 
-    if (!pack.empty()) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
-    }
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(pack));
     reader->second(Platform::WideFromUtf8(path));
     return 0;
@@ -616,10 +612,6 @@ int MapScript(const std::vector<std::string>& args)
     if (script.empty()) throw UsageError{};
     std::ifstream in(script);
     if (!in) throw std::runtime_error("cannot open " + script);
-    if (!pack.empty()) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
-    }
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(pack));
 
     TileMap map;

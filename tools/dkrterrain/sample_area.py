@@ -210,10 +210,12 @@ def main():
             '3 "Art/Models/Terrain/Sample/pebbles.dd"',
             '1 "Art/Models/Terrain/Sample/bones.dd" 0.25',
         ]),
-        "Metadata/MiscellaneousObjects/Doodad.ot": object_type([("Positioned", [])]),
+        # A doodad is drawn as the file its placement names, which generation gives its
+        # Animated component.
+        "Metadata/MiscellaneousObjects/Doodad.ot": object_type([("Positioned", []), ("Animated", [])]),
         "Metadata/MiscellaneousObjects/Waypoint.ot": object_type([("Positioned", [])]),
-        # Their client halves: nothing beyond the shared components yet.
-        "Metadata/MiscellaneousObjects/Doodad.otc": object_type([]),
+        # Their client halves: the doodad's drawing; nothing more for the waypoint yet.
+        "Metadata/MiscellaneousObjects/Doodad.otc": object_type([("Render", [])]),
         "Metadata/MiscellaneousObjects/Waypoint.otc": object_type([]),
         # The base of the animated types that tile objects without an ".ao" file of
         # their own get from their mesh names (the waypoint tile's object).

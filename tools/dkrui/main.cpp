@@ -690,8 +690,6 @@ int EditCommand(std::vector<std::string> args)
         if (at + 1 == args.end()) throw UsageError{};
         pack = *(at + 1);
         args.erase(at, at + 2);
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
     }
     const Tools::ProcessPackScope opened(Wide(pack));
     try {
@@ -748,11 +746,7 @@ int Run(const std::vector<std::string>& args)
                                                                : std::set<std::string>{"--pack"};
     const Words words = Split(args, valued, command == "font" ? "--fixed" : command == "layout" ? "--runs" : nullptr);
     std::string pack;
-    if (const auto found = words.options.find("--pack"); found != words.options.end()) {
-        pack = found->second;
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(pack, error)) throw std::runtime_error("no pack file at " + pack);
-    }
+    if (const auto found = words.options.find("--pack"); found != words.options.end()) pack = found->second;
     static const std::set<std::string> commands{"settings", "font", "image", "tree",  "scene",
                                                 "markup",   "layout", "check", "dump", "render", "click",
                                                 "tabs",     "combo",  "list", "walk"};

@@ -48,7 +48,7 @@ LATER = [("imgRadioButtonBox", 24, 24), ("imgRadioButtonCheck", 24, 24), ("imgLi
 # Art of the options panel and its questions, named after regions of the atlas above:
 # (name under the prefix, the region it shows).
 ALIASES = [("IconOptionsPanel", "Buttons/ExpandButtonNormal"), ("PanelFrameTop", "TabFadeBottom"),
-           ("PanelFrameBottom", "TabFadeBottom"), ("ButtonFrame", "Background1"), ("Separator", "TabFadeBottom"),
+           ("PanelFrameBottom", "TabFadeBottom"), ("Separator", "TabFadeBottom"),
            ("openbetatimer", "Background1")]
 for piece in ("TopLeft", "Top", "TopRight", "Left", "Right", "BottomLeft", "Bottom", "BottomRight"):
     ALIASES += [(f"Borders/Ornate{piece}", f"Borders/Border3{piece}"),
@@ -124,7 +124,7 @@ def main() -> None:
 # the same definitions file after the first atlas's names. (name under the prefix, x, y,
 # w, h).
 PANEL_ATLAS = "Art/2DArt/UIImages/SamplePanels.dds"
-PANEL_SIZE = (1024, 256)
+PANEL_SIZE = (1024, 328)
 PANEL_IMAGES = [
     ("PanelTitleBar", 0, 0, 954, 64), ("PanelTitleBarOverhang", 0, 64, 954, 8), ("PanelBottom", 0, 72, 954, 16),
     ("WindowTitlebarCenterpiece", 0, 88, 304, 120), ("PanelFiller", 304, 88, 64, 64),
@@ -139,6 +139,10 @@ PANEL_IMAGES = [
     # The plate under an accept and a decline button: wide enough for both (261 each, at
     # 10 and 313), so that neither reaches past the plate a list or a window makes room for.
     ("Social/ButtonFrame", 0, 208, 584, 47),
+    # The plate under a row of three buttons (255 wide, at 17, 320 and 623, 11 from the
+    # top) or two at its ends: the account panel's bars, the options panel's and the vote
+    # window's buttons stand on it.
+    ("ButtonFrame", 0, 256, 896, 72),
 ]
 
 

@@ -4,15 +4,17 @@
 #include "Resource/ResourceManager.h"
 #include "platform/Files.h"
 #include "platform/System.h"
+#include "platform/Text.h"
 
 #include <exception>
 #include <optional>
 
 namespace Tools {
 
-std::wstring DefaultPackPath()
+NoPack::NoPack(const std::wstring& path) : std::runtime_error("no pack at " + Platform::Utf8FromWide(path)) {}
+
+std::wstring BuildPackPath()
 {
-    // Tools are built at <build>/tools/<name>/<name>, the pack at <build>/Content.dskp.
     const std::wstring folder = Platform::ExecutableFolder();
     const size_t tool = folder.rfind(L'/');
     const size_t tools = tool == std::wstring::npos || tool == 0 ? std::wstring::npos : folder.rfind(L'/', tool - 1);
@@ -20,6 +22,13 @@ std::wstring DefaultPackPath()
     const std::wstring path = folder.substr(0, tools) + L"/Content.dskp";
     const std::optional<Platform::PathInfo> info = Platform::StatPath(path);
     if (!info || info->isDirectory) return L"";
+    return path;
+}
+
+std::wstring DefaultPackPath()
+{
+    const std::wstring path = BuildPackPath();
+    if (path.empty()) return L"";
     try {
         const std::unique_ptr<File::PackFile> pack = File::PackFile::Open(path, false);
         for (const Platform::DirectoryEntry& entry : Platform::ReadDirectory(L"."))
@@ -33,6 +42,10 @@ std::wstring DefaultPackPath()
 
 ProcessPackScope::ProcessPackScope(const std::wstring& path) : previous_(File::ProcessPack())
 {
+    if (!path.empty()) {
+        const std::optional<Platform::PathInfo> info = Platform::StatPath(path);
+        if (!info || info->isDirectory) throw NoPack(path);
+    }
     const std::wstring opened = path.empty() ? DefaultPackPath() : path;
     if (opened.empty()) return;
     pack_ = File::PackFile::Open(opened, false);

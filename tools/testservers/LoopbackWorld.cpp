@@ -561,6 +561,14 @@ struct LoopbackWorld::State {
         messages.push_back(Create(player));
         for (const Object& monster : monsters) messages.push_back(Create(monster));
         for (const Object& ground : groundItems) messages.push_back(Create(ground));
+        // The character's inventories come before it is made the client's player: the
+        // client's interface binds to what the set holds at that moment.
+        for (const InventoryShape& shape : kShapes) {
+            ByteWriter w;
+            w.U8(82).U8(0).U32(shape.id);
+            WriteInventory(w, shape);
+            messages.push_back(w.U8(0).U8(0));
+        }
         messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
         if (!player.skills.empty()) {
             // The skills bar's record (33): the three mouse buttons' skills, then the five
@@ -572,12 +580,6 @@ struct LoopbackWorld::State {
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
             for (int i = 0; i < 8; ++i) w.U8(0);
             messages.push_back(w);
-        }
-        for (const InventoryShape& shape : kShapes) {
-            ByteWriter w;
-            w.U8(82).U8(0).U32(shape.id);
-            WriteInventory(w, shape);
-            messages.push_back(w.U8(0).U8(0));
         }
         // The area's banner, raised and taken down as a server does once the client is in.
         messages.push_back(ByteWriter().U8(111).U32(options.areaHash));

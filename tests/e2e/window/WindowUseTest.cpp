@@ -1,7 +1,7 @@
 // The client in its SDL window as a person uses it, under a virtual X server of the
 // test's own, driven by real X input (xdotool) and asked about its controls through the
-// testing master: typing, clicks where the controls are drawn, a resize, and a login
-// with the typed password at the default size and at 1280 x 800.
+// testing master: typing, clicks where the controls are drawn, a resize, a login with the
+// typed password at the default size and at 1280 x 800, and the wheel over a list.
 #include "LoopbackRoad.h"
 #include "platform/Process.h"
 #include "support/TestSupport.h"
@@ -136,14 +136,27 @@ std::optional<ControlAnswer> WaitForAnswer(LoopbackRoad::Road& road, const std::
 
 // The master asks about the login screen's controls again and again while the client
 // runs, so that every answer the test waits for comes after what it did.
+// The first row's name label ("label_name") is asked about too, for the selection screen.
 constexpr const char* kAskAboutLoginScreen =
     "after AtLoginScreen\nquery usernameBox\nquery passwordBox\nquery loginButton\nquery gatewayBox\n"
-    "until NoSuchStatus 250\n";
+    "query label_name\nuntil NoSuchStatus 250\n";
+
+// The account's characters as the login server lists them (NAME:LEAGUE:LEVEL:CLASS).
+constexpr const char* kTwoCharacters = "Ann:Standard:3:0,Hero:Standard:5:1";
+
+// More characters than the selection screen's list shows at once, so that it scrolls.
+std::string ManyCharacters()
+{
+    std::string list = kTwoCharacters;
+    for (int i = 1; i <= 14; ++i) list += ",Row" + std::to_string(100 + i).substr(1) + ":Standard:1:0";
+    return list;
+}
 
 class ClientWindow {
 public:
-    explicit ClientWindow(const VirtualDisplay& display, const std::vector<std::string>& displaySettings)
-        : display_(display), road_(Options(temp_.Path(), display, displaySettings))
+    ClientWindow(const VirtualDisplay& display, const std::vector<std::string>& displaySettings,
+                 const std::string& characters = kTwoCharacters)
+        : display_(display), road_(Options(temp_.Path(), display, displaySettings, characters))
     {
     }
     LoopbackRoad::Road& Road() { return road_; }
@@ -176,11 +189,12 @@ public:
     int Height() const { return height_; }
     const std::string& Id() const { return id_; }
 
-    // A button (1 left, 3 right, 4 and 5 the wheel's notches) at a client point.
-    void Click(int x, int y, int button)
+    // A button (1 left, 3 right, 4 and 5 the wheel's notches) at a client point, pressed
+    // `times` times.
+    void Click(int x, int y, int button, int times = 1)
     {
         display_.Run("xdotool", {"mousemove", "--sync", std::to_string(x_ + x), std::to_string(y_ + y)});
-        display_.Run("xdotool", {"click", std::to_string(button)});
+        display_.Run("xdotool", {"click", "--repeat", std::to_string(times), "--delay", "30", std::to_string(button)});
     }
     void Type(const std::string& utf8) { display_.Run("xdotool", {"type", "--delay", "30", utf8}); }
     void Keys(const std::vector<std::string>& keys)
@@ -192,12 +206,16 @@ public:
 
 private:
     static LoopbackRoad::Options Options(const fs::path& work, const VirtualDisplay& display,
-                                         const std::vector<std::string>& displaySettings)
+                                         const std::vector<std::string>& displaySettings,
+                                         const std::string& characters)
     {
         LoopbackRoad::Options options;
         options.programs = TestSupport::BuildDir();
         options.work = work;
-        options.loginScript = LoopbackRoad::ScriptText(LoopbackRoad::LoginRoad());
+        std::vector<std::string> login = LoopbackRoad::LoginRoad();
+        for (std::string& line : login)
+            if (line.starts_with("select ")) line = "select characters=" + characters + " select=1 leagues=Standard:0";
+        options.loginScript = LoopbackRoad::ScriptText(login);
         options.instanceScript = LoopbackRoad::ScriptText(LoopbackRoad::InstanceRoad("7"));
         // No stored password: the one typed logs in.
         options.loginSettings = {std::string("gateway=") + LoopbackRoad::kGateway};
@@ -274,6 +292,21 @@ void UseLoginScreen(ClientWindow& window, const VirtualDisplay& display)
     EXPECT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtCharacterSelect", kWindowStepMs)) << road.Report();
 }
 
+// The wheel over the character list scrolls it: three notches down move its first row
+// up, and as many back bring it where it was.
+void ScrollCharacterList(ClientWindow& window)
+{
+    auto& road = window.Road();
+    const auto top = WaitForAnswer(road, "label_name", [](const ControlAnswer& a) { return HasText(a, u"Ann"); });
+    ASSERT_TRUE(top && HasText(*top, u"Ann")) << road.Report();
+    window.Click(top->CentreX(), top->CentreY(), 5, 3);
+    const auto down = WaitForAnswer(road, "label_name", [&](const ControlAnswer& a) { return a.top < top->top; });
+    ASSERT_TRUE(down && down->top < top->top) << "the list did not scroll down\n" << road.Report();
+    window.Click(top->CentreX(), top->CentreY(), 4, 3);
+    const auto back = WaitForAnswer(road, "label_name", [&](const ControlAnswer& a) { return a.top == top->top; });
+    EXPECT_TRUE(back && back->top == top->top) << "the list did not scroll back\n" << road.Report();
+}
+
 bool XToolsPresent()
 {
     return Executable("/usr/bin/Xvfb") && Executable("/usr/bin/xdotool") && Executable("/usr/bin/setxkbmap");
@@ -314,12 +347,14 @@ TEST(SdlWindow, APersonLogsInAtTheDefaultSizeAndAfterAResize)
     UseLoginScreen(window, display);
 }
 
-TEST(SdlWindow, APersonLogsInAt1280By800)
+// At 1280 x 800 with more characters than the selection list shows: the login, then the
+// wheel scrolls the list.
+TEST(SdlWindow, APersonLogsInAt1280By800AndScrollsTheCharacterList)
 {
     if (!XToolsPresent()) GTEST_SKIP() << "Xvfb, xdotool or setxkbmap is not installed";
     VirtualDisplay display;
     ASSERT_FALSE(display.Name().empty()) << "Xvfb did not start";
-    ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"});
+    ClientWindow window(display, {"resolution_width=1280", "resolution_height=800"}, ManyCharacters());
     auto& road = window.Road();
     ASSERT_TRUE(road.Start(kWindowStartMs)) << road.Error() << road.Report();
     ASSERT_TRUE(road.WaitFor(LoopbackRoad::Program::Master, "status AtLoginScreen", kWindowStartMs)) << road.Report();
@@ -327,6 +362,7 @@ TEST(SdlWindow, APersonLogsInAt1280By800)
     EXPECT_EQ(window.Width(), 1280);
     EXPECT_EQ(window.Height(), 800);
     UseLoginScreen(window, display);
+    ScrollCharacterList(window);
 }
 
 // The login screen over the ship's deck as the program draws it on OpenGL at the

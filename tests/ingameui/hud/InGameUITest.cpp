@@ -26,6 +26,7 @@
 #include "ui/controls/Label.h"
 #include "ui/controls/Picture.h"
 #include "ui/controls/Popup.h"
+#include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,31 @@ TEST_F(InGameUITest, ConstructionHidesTheWindowsShowsTheTargetFrameAndStacksTheH
     ASSERT_NE(hud.parts.chat, nullptr);
     EXPECT_EQ(hud.parts.chat->SelectedChannel(), UI::ChatWindow::Global);
     EXPECT_FALSE(hud.parts.chat->IsInputOpen());
+}
+
+// The sample in-game layout gives every size and place the HUD's widgets and the
+// inventory panel read: a missing one reads as 0 and leaves the skills bar's slots, the
+// flask cells or the equipment grids without size or place.
+TEST_F(InGameUITest, TheSampleLayoutDefinesThePlacesAndSizesTheWidgetsRead)
+{
+    for (const wchar_t* size : {L"$skillsBarButtonSize", L"$flaskBarSquareSize", L"$numberOfExpBarSections",
+                                L"$flask_width", L"$flask_bottom", L"$flask_content_height", L"$buttonWidth"}) {
+        const float* value = UI::FindNumberConstant(size);
+        ASSERT_NE(value, nullptr) << Platform::Utf8FromWide(size);
+        EXPECT_GT(*value, 0.0f) << Platform::Utf8FromWide(size);
+    }
+    for (const wchar_t* place : {L"$skillsBarTopButtonGap", L"$skillsBarBottomButtonGap", L"$skillsBarMouseSkillsX",
+                                 L"$skillsBarMouseSkillsY", L"$skillsBarKeySkillsX", L"$skillsBarKeySkillsY",
+                                 L"$skillsBarMouseIconX", L"$skillsBarMouseIconY", L"$flask_content_bottom_buffer",
+                                 L"$flaskLocY"})
+        EXPECT_NE(UI::FindNumberConstant(place), nullptr) << Platform::Utf8FromWide(place);
+    for (const wchar_t* place : {L"$helmetLoc", L"$amuletLoc", L"$bodyArmorLoc", L"$leftWeaponLoc", L"$rightWeaponLoc",
+                                 L"$leftRingLoc", L"$rightRingLoc", L"$glovesLoc", L"$beltLoc", L"$bootsLoc",
+                                 L"$inventoryLoc"})
+        EXPECT_NE(UI::FindPointConstant(place), nullptr) << Platform::Utf8FromWide(place);
+    // The key slots stand below the mouse slots, none over another.
+    const float slot = *UI::FindNumberConstant(L"$skillsBarButtonSize");
+    EXPECT_GE(*UI::FindNumberConstant(L"$skillsBarKeySkillsY"), *UI::FindNumberConstant(L"$skillsBarMouseSkillsY") + slot);
 }
 
 TEST_F(InGameUITest, TheBuffDividerShowsOnlyBesideVisibleMinionFramesAndBuffs)

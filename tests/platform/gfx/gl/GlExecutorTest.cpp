@@ -21,12 +21,6 @@
 
 using namespace Platform;
 
-// Mesa's software rasterizer now and then keeps a few hundred bytes of its own
-// unreachable at exit after drawing the lit world (no frame of ours in the allocation):
-// the leak check passes over that library only, as the tool tests do.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\n"; }
-
 namespace {
 
 class GlExecutor : public ::testing::Test {

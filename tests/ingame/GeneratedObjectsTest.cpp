@@ -1,0 +1,174 @@
+// What terrain generation makes on the client map, read from the built content: a doodad
+// is drawn as the file its placement names and a tile entry as its own animated type; a
+// placement's tint reaches the object that is drawn.
+#include "CapturedLog.h"
+#include "ingame/ClientWorld.h"
+#include "support/TestSupport.h"
+
+#include "Resource/ResourceManager.h"
+#include "animation/AnimatedRegistration.h"
+#include "animation/AnimatedRender.h"
+#include "file/FileAccess.h"
+#include "file/PackFile.h"
+#include "objects/Animated.h"
+#include "objects/AnimatedObjectType.h"
+#include "objects/ObjectTypeRegistry.h"
+#include "objects/Positioned.h"
+#include "objects/WorldObjectFactory.h"
+#include "objects/types/ComponentLookup.h"
+#include "objects/registries/ClientComponentFactories.h"
+#include "scripting/ClientObjectTypes.h"
+#include "scripting/Render.h"
+#include "terrain/Doodads.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class GeneratedObjects : public ::testing::Test {
+protected:
+    GeneratedObjects()
+    {
+        Resource::GetDefaultResourceManager();
+        pack_ = File::PackFile::Open((TestSupport::BuildDir() / "Content.dskp").wstring(), false);
+        File::SetProcessPack(pack_.get());
+        objectTypes_ = Game::RegisterObjectTypes();
+        clientComponents_ = Game::InstallClientComponentFactories();
+        clientTypes_ = Game::RegisterClientObjectTypes();
+        animatedTypes_ = Game::RegisterAnimatedObjectTypes();
+        clientAnimatedTypes_ = Animation::RegisterClientAnimatedObjectTypes();
+        world_ = std::make_unique<InGame::ClientWorld>();
+        map_ = &world_->CreateTileMap(8, 8);
+        factory_ = std::make_unique<Game::WorldObjectFactory>(*world_);
+        map_->objectFactory = factory_.get();
+    }
+    ~GeneratedObjects() override
+    {
+        map_->objectFactory = nullptr;
+        world_.reset();
+        factory_.reset();
+        clientAnimatedTypes_.reset();
+        animatedTypes_.reset();
+        clientTypes_.reset();
+        clientComponents_.reset();
+        objectTypes_.reset();
+        Resource::CollectGarbage(0);
+        File::SetProcessPack(nullptr);
+    }
+
+    // The world object a placement of the file made, at (x, y) world units.
+    Game::GameObject& Spawn(const std::wstring& file, int32_t x, int32_t y, std::array<float, 4> tint = {1, 1, 1, 1})
+    {
+        Terrain::DoodadPlacement placement =
+            Terrain::MakeDoodadPlacement(file, Terrain::DoodadObjectTypePath, x, y, 0, 0.0f, 1.0f);
+        std::copy(tint.begin(), tint.end(), placement.tint);
+        Terrain::TileObject* made = map_->SpawnTileObject(placement, true);
+        EXPECT_NE(made, nullptr) << Platform::Utf8FromWide(file);
+        return dynamic_cast<Game::Positioned&>(*made).Object();
+    }
+
+    static const Game::ObjectType& Shown(const Game::GameObject& object)
+    {
+        const Game::Animated* animated = Game::GetAnimatedComponent(object);
+        EXPECT_NE(animated, nullptr);
+        EXPECT_NE(animated->GetAnimatedObject(), nullptr);
+        return animated->GetAnimatedObject()->Type();
+    }
+
+    static const Game::ObjectType& TypeOf(const std::wstring& path)
+    {
+        return Game::GetAnimatedObjectTypeResource(path, Resource::GetDefaultResourceManager())->Type();
+    }
+
+    std::unique_ptr<File::PackFile> pack_;
+    std::unique_ptr<Game::ObjectTypeRegistration> objectTypes_;
+    std::unique_ptr<Game::ClientComponentFactories> clientComponents_;
+    std::unique_ptr<Game::ClientObjectTypeRegistration> clientTypes_;
+    std::unique_ptr<Game::AnimatedObjectTypeRegistration> animatedTypes_;
+    std::unique_ptr<Animation::ClientAnimatedObjectTypeRegistration> clientAnimatedTypes_;
+    std::unique_ptr<InGame::ClientWorld> world_;
+    std::unique_ptr<Game::WorldObjectFactory> factory_;
+    InGame::ClientTileMap* map_ = nullptr;
+};
+
+TEST_F(GeneratedObjects, ADoodadShowsItsFileAndABareMeshThroughItsFilelessType)
+{
+    const struct {
+        const wchar_t* file;
+        const wchar_t* shown;
+    } cases[] = {
+        {L"Art/Models/Sample/Critters/beetle.ao", L"Art/Models/Sample/Critters/beetle.ao"},
+        {L"Art/Doodads/Sample/tuft.fmt", L"Art/Doodads/Sample/tuft.ao"},
+    };
+    int32_t x = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Platform::Utf8FromWide(c.file));
+        Game::GameObject& object = Spawn(c.file, x += 20, 40);
+        EXPECT_EQ(&Shown(object), &TypeOf(c.shown));
+        // A doodad's path is not sent: both sides make it from the same seed.
+        EXPECT_FALSE(Game::GetAnimatedComponent(object)->SendPath());
+        // The placement's colour is white: drawn as it is, with the programs of its kind.
+        const auto* render = Game::GetRenderComponent(object);
+        ASSERT_NE(render, nullptr);
+        EXPECT_TRUE(render->Tinted());
+        const auto* drawn = Game::FindComponentAs<Animation::AnimatedRender>(
+            *Game::GetAnimatedComponent(object)->GetAnimatedObject(), Animation::ComponentNames::AnimatedRender);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_FALSE(drawn->Tinted());
+    }
+}
+
+TEST_F(GeneratedObjects, AFileThatDoesNotLoadLeavesTheDoodadStandingAndIsLogged)
+{
+    InGameTesting::CapturedLog log;
+    Game::GameObject& object = Spawn(L"Art/Models/Terrain/Sample/pebbles.dd", 30, 30);
+    EXPECT_EQ(Game::GetAnimatedComponent(object)->GetAnimatedObject(), nullptr);
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_TRUE(log.lines.back().starts_with("WARN Doodad Art/Models/Terrain/Sample/pebbles.dd")) << log.lines.back();
+}
+
+TEST_F(GeneratedObjects, ATileEntryShowsItsOwnAnimatedTypeAndSendsItsPath)
+{
+    const Game::AnimatedObjectTypeHandle beetle =
+        Game::GetAnimatedObjectTypeResource(L"Art/Models/Sample/Critters/beetle.ao", Resource::GetDefaultResourceManager());
+    Terrain::MapObjectPose pose;
+    pose.x = 300;
+    pose.y = 300;
+    Terrain::TileObject* made =
+        factory_->CreateObject(Terrain::DoodadObjectTypePath, Resource::ResourceHandle(beetle.Get()), L"", pose, true);
+    ASSERT_NE(made, nullptr);
+    const Game::GameObject& object = dynamic_cast<Game::Positioned&>(*made).Object();
+    EXPECT_EQ(&Shown(object), &beetle->Type());
+    EXPECT_FALSE(Game::GetAnimatedComponent(object)->SendPath());
+    // Not a doodad's type: its path goes with the object.
+    made = factory_->CreateObject(L"Metadata/Critters/Sample/Beetle", Resource::ResourceHandle(beetle.Get()), L"", pose, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(Game::GetAnimatedComponent(dynamic_cast<Game::Positioned&>(*made).Object())->SendPath());
+}
+
+TEST_F(GeneratedObjects, ThePlacementsTintReachesTheDrawnObjectAndTheNextOneShown)
+{
+    Game::GameObject& object = Spawn(L"Art/Doodads/Sample/tuft.fmt", 50, 50, {1.0f, 0.2f, 0.2f, 1.0f});
+    Game::Render& render = *Game::GetRenderComponent(object);
+    EXPECT_EQ(render.Tint(), (std::array<float, 4>{1.0f, 0.2f, 0.2f, 1.0f}));
+    const auto shownRender = [&]() -> const Animation::AnimatedRender& {
+        const Game::AnimatedObject* shown = Game::GetAnimatedComponent(object)->GetAnimatedObject();
+        const auto* drawn = Game::FindComponentAs<Animation::AnimatedRender>(*shown, Animation::ComponentNames::AnimatedRender);
+        EXPECT_NE(drawn, nullptr);
+        return *drawn;
+    };
+    ASSERT_TRUE(shownRender().Tinted());
+    EXPECT_EQ(shownRender().TintEffect().colour.value.value, 0xFFFF3333u);
+    // Another file shown later is drawn in the same colour.
+    Game::GetAnimatedComponent(object)->SetAnimatedObject(
+        Game::GetAnimatedObjectTypeResource(L"Art/Models/Sample/Critters/beetle.ao", Resource::GetDefaultResourceManager()),
+        false);
+    ASSERT_TRUE(shownRender().Tinted());
+    EXPECT_EQ(shownRender().TintEffect().colour.value.value, 0xFFFF3333u);
+}
+
+}  // namespace
