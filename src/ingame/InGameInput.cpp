@@ -20,6 +20,7 @@
 #include "scripting/Targetable.h"
 #include "settings/GameConfig.h"
 #include "ui/Frame.h"
+#include "ingameui/hud/EntityFrame.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/hud/WorldLabels.h"
@@ -166,10 +167,7 @@ uint32_t InGameState::CarriedItemId() const
 bool InGameState::OnMouseDown(int32_t button)
 {
     if (!session_ || capturedButton_ != InGame::kKeyButton) return false;
-    // The cursor may have come here in the same batch of input as the press: what it
-    // points at now is what the press is for.
-    PickGroundPoint();
-    UpdateHoveredEntity();
+    PointAtCursor();
     const bool town = world_ && InTown(*world_);
     // A left click with an item on the cursor puts it down, except on something hovered
     // in a town (a player to trade with, an NPC to sell to).
@@ -262,7 +260,16 @@ bool InGameState::SkillsBarHasCorpseSkill() const
 void InGameState::UseSkill(std::shared_ptr<Actions::Skill> skill, int32_t inputKind, int32_t action)
 {
     if (!session_ || !world_ || world_->LocalPlayer() == nullptr) return;
+    PointAtCursor();
     BeginPressedAction({inputKind, action, std::move(skill)});
+}
+
+void InGameState::PointAtCursor()
+{
+    // The cursor may have come here in the same batch of input as a press: what it
+    // points at now is what the press is for, not what it pointed at last frame.
+    PickGroundPoint();
+    UpdateHoveredEntity();
 }
 
 void InGameState::RetryPressedAction()
@@ -292,8 +299,7 @@ void InGameState::OnMouseUp(int32_t button)
     if (button != capturedButton_) return;
     ReleaseMouse();
     capturedButton_ = InGame::kKeyButton;
-    PickGroundPoint();
-    UpdateHoveredEntity();
+    PointAtCursor();
     DropReleasedPresses();
 }
 
@@ -369,6 +375,8 @@ bool SameFaction(const Game::GameObject& object, const Game::GameObject* player)
 
 void InGameState::ApplyHoveredEntity(Game::GameObject* previous)
 {
+    UI::EntityFrame* targetFrame = ui_ ? ui_->GetTargetFrame() : nullptr;
+    if (targetFrame != nullptr) targetFrame->SetVisible(false);
     if (previous != nullptr) {
         if (Game::Targetable* targetable = Game::GetTargetableComponent(*previous)) targetable->hovered = false;
         if (Game::Render* render = Game::GetRenderComponent(*previous)) render->ClearHighlight();
@@ -378,6 +386,11 @@ void InGameState::ApplyHoveredEntity(Game::GameObject* previous)
             targetable->hovered = true;
             targetable->sameFaction = SameFaction(*hovered_, world_ ? world_->LocalPlayer() : nullptr);
             targetable->UpdateHighlightColour();
+        }
+        // A living thing pointed at names itself and shows its life at the top of the view.
+        if (targetFrame != nullptr && Game::GetLifeComponent(*hovered_) != nullptr) {
+            targetFrame->SetEntity(hovered_);
+            targetFrame->SetVisible(true);
         }
     }
     HoveredEntityChanged.Invoke();

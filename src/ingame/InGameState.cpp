@@ -273,8 +273,7 @@ void InGameState::PlayFrame(float seconds)
     DropReleasedPresses();
     follow_.ApplyZoomRate(seconds);
     // The camera has moved.
-    PickGroundPoint();
-    UpdateHoveredEntity();
+    PointAtCursor();
     TellIdleOnceStill();
 }
 

@@ -250,6 +250,10 @@ private:
     void OnMouseUp(int32_t button);
     void PickGroundPoint();
     void UpdateHoveredEntity();
+    // The ground point and the hovered object where the cursor is now: the frame's update,
+    // a press (of a button or a key) and a release take them through here, so that a
+    // press acts on what the cursor points at though it moved in the same batch of input.
+    void PointAtCursor();
     // The world labels' frame (null without a UI or with a plain frame in its place).
     UI::WorldLabels* Labels() const;
     // Whether the UI's hover control is one of the world labels.

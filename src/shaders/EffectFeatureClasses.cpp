@@ -119,8 +119,11 @@ std::map<std::string, FragmentSet, std::less<>> BuildSets()
     outline.leaveParameters.push_back({RENDER_STATE_CHANGE, &states.stencilOff});
     add(std::move(outline));
     FragmentSet outlined = MakeFeatureSet("Outlined", {});
-    for (const RenderStateParameter* state :
-         {&states.stencilOn, &states.stencilPassReplace, &states.stencilDepthFailReplace, &states.stencilAlways})
+    // The reference the rim's draws test against is set here too: the first frame an
+    // object is outlined would otherwise write whatever reference was last set (0 at
+    // start), and its whole inflated model would draw in the outline colour.
+    for (const RenderStateParameter* state : {&states.stencilOn, &states.stencilRefOne, &states.stencilPassReplace,
+                                              &states.stencilDepthFailReplace, &states.stencilAlways})
         outlined.enterParameters.push_back({RENDER_STATE_CHANGE, state});
     outlined.leaveParameters.push_back({RENDER_STATE_CHANGE, &states.stencilOff});
     add(std::move(outlined));

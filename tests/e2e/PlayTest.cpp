@@ -1,11 +1,15 @@
 // The client played in the loopback world: the login and instance servers and the
 // testing master as real processes, the world (`dkrpeer instance --world`) answering
-// whatever the client asks. The master clicks a ground item and finds it in the main
-// inventory, points at the monster and presses the first skill key (the class's starting
-// skill) until it dies, clicks on the ground and the character walks there; closing the
-// client leaves the area. The world's lines say what each request carried.
+// whatever the client asks. The master points at the monster and the target frame shows
+// it, clicks a ground item and finds it in the main inventory, points at the monster and
+// presses the first skill key (the class's starting skill) until it dies, clicks on the
+// ground and the character walks there, opens and closes the character panel and the
+// inventory, saves a screenshot and says a line in the chat, whose echo the client shows;
+// closing the client leaves the area. The world's lines say what each request carried.
+// On OpenGL the scene as play begins is compared with its golden picture.
 #include "LoopbackRoad.h"
 #include "actions/NameIds.h"
+#include "platform/gfx/Png.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +36,12 @@ constexpr const char* kMonster = "101";
 constexpr const char* kGroundItem = "102";
 // The first skill key ("use_bound_skill1", Q), which the world gives the starting skill.
 constexpr int kFirstSkillKey = 0x51;
+// The keys that open and close the character panel and the inventory, and the one that
+// saves a screenshot (F8).
+constexpr int kCharacterKey = 0x43;
+constexpr int kInventoryKey = 0x49;
+constexpr int kScreenshotKey = 0x77;
+constexpr const char* kChatLine = "well met, beetle";
 
 // The key presses of a character (virtual-key code) as master lines.
 std::string Press(int key)
@@ -70,7 +80,14 @@ public:
         // Each step waits for what the last one caused; the world view of the status
         // before a click says where the object stands on the screen. A Shift press is
         // input that changes nothing: the statuses after it tell what the client shows.
-        options.masterInput = Press(0x10) + "after WorldView\n" +
+        // On OpenGL the scene as it first stands is drawn into the run's folder, the
+        // highlight key (Alt) held so that the ground item's label shows.
+        const std::string scene = gl ? "key 0,1,18\n" + Press(0x10) + "after WorldView\nshot " +
+                                           ScenePicture().string() + "\nkey 0,0,18\n"
+                                     : "";
+        // The monster pointed at fills the target frame.
+        options.masterInput = Press(0x10) + "after WorldView\n" + scene + "point-object " + kMonster + "\n" +
+                              Press(0x10) + "after WorldView\nquery TargetFrame\n" +
                               // The item goes into the main inventory; the camera stands still
                               // until the character first moves, so the view's point holds.
                               "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
@@ -80,7 +97,16 @@ public:
                               Strike() + Strike() + "query struck\n" +
                               // The ground a little above the character.
                               "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
-                              "after WorldView\nquery walked\n";
+                              "after WorldView\nquery walked\n" +
+                              // The character panel (C) and the inventory (I) opened, each
+                              // waited for until the client shows it, then closed one by one:
+                              // the status after each key says what is shown.
+                              Press(kCharacterKey) + "shows CharacterPanel 500\n" + Press(kInventoryKey) +
+                              "shows InventoryPanel 500\n" + Press(kCharacterKey) + "after ShownControls\n" +
+                              Press(kInventoryKey) + "after ShownControls\nquery panels\n" +
+                              // The screenshot key, then a line in the chat: Enter opens the
+                              // chat's input, Enter sends what was typed.
+                              Press(kScreenshotKey) + Press(0x0D) + "type " + kChatLine + "\n" + Press(0x0D);
         road_ = std::make_unique<LoopbackRoad::Road>(options);
     }
     // The mouse on the monster, the skill key pressed once that frame's hover is known,
@@ -93,6 +119,8 @@ public:
     LoopbackRoad::Road& operator*() { return *road_; }
     LoopbackRoad::Road* operator->() { return road_.get(); }
     const std::string& Error() const { return error_; }
+    fs::path ScenePicture() const { return temp_.Path() / "scene.png"; }
+    fs::path Screenshots() const { return temp_.Path() / "documents" / "My Games" / "Duskreach" / "Screenshots"; }
 
 private:
     TestSupport::TempDir temp_;
@@ -145,8 +173,15 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     PlayRun run(GetParam());
     ASSERT_EQ(run.Error(), "");
     ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
-    // The master's script ends with its query after the walk.
-    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"walked ", kStepMs)) << run->Report();
+    // Each part of the master's script in its own time: the pointing at the monster, the
+    // blows, the walk, the panels, and last the chat line, whose echo from the world the
+    // client shows.
+    for (const char* query : {"TargetFrame", "struck", "walked"})
+        ASSERT_TRUE(run->WaitFor(Program::Master, std::string("status Control \"") + query + " ", kStepMs))
+            << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"panels ", kStepMs)) << run->Report();
+    const std::string echo = std::string("Chat: #Hero: ") + kChatLine;
+    ASSERT_TRUE(run->WaitFor(Program::Client, echo, kStepMs)) << run->Report();
     // Closing the client leaves the area: the world hears it and ends.
     const auto client = run->CloseClient(kStepMs);
     EXPECT_EQ(client.exitCode, 0) << run->Report();
@@ -196,12 +231,77 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     ASSERT_FALSE(monster.empty()) << master;
     EXPECT_EQ(monster[5], 0) << master;
 
+    // The monster pointed at: the target frame at the top of the view names it.
+    std::smatch frame;
+    ASSERT_TRUE(std::regex_search(master, frame, std::regex("status Control \"TargetFrame (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+) ")))
+        << master;
+    EXPECT_LT(std::stol(frame[2]), 768 / 4) << master;
+
+    // The panels: the character panel and the inventory shown one after the other, then
+    // the character panel gone while the inventory stays, then neither.
+    const size_t walked = master.find("status Control \"walked ");
+    ASSERT_NE(walked, std::string::npos) << master;
+    const std::vector<std::string> shown = StatusValues(Before(master, "panels").substr(walked), "ShownControls");
+    const auto panels = [](const std::string& names) {
+        const std::string listed = "," + names + ",";
+        return std::string(listed.find(",CharacterPanel,") != std::string::npos ? "C" : "") +
+               (listed.find(",InventoryPanel,") != std::string::npos ? "I" : "");
+    };
+    std::vector<std::string> seen;
+    for (const std::string& names : shown)
+        if (seen.empty() || seen.back() != panels(names)) seen.push_back(panels(names));
+    EXPECT_EQ(seen, (std::vector<std::string>{"C", "CI", "I", ""})) << master;
+
+    // The chat line reached the world as it was typed, and its echo was shown once.
+    EXPECT_NE(instance.find(std::string("\nchat 0 #") + kChatLine + "\n"), std::string::npos) << instance;
+    EXPECT_EQ(Count(run->Output(Program::Client), echo), 1u) << run->Report();
+
+    // The screenshot key saved the picture of the view, at the window's size.
+    const std::vector<uint8_t> png = TestSupport::ReadFileBytes(run.Screenshots() / "screenshot-0000.png");
+    ASSERT_GE(png.size(), 24u);
+    const auto big = [&](size_t at) {
+        return uint32_t(png[at]) << 24 | uint32_t(png[at + 1]) << 16 | uint32_t(png[at + 2]) << 8 | png[at + 3];
+    };
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ(big(16), 1024u);
+    EXPECT_EQ(big(20), 768u);
+
     // The client closed its connection as it ended (a leave request first, when the
     // in-game state sends one on closing), and the world ended cleanly with it.
     EXPECT_TRUE(instance.find("\nleave 0\n") != std::string::npos || instance.find("\nclosed\n") != std::string::npos)
         << instance;
     EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
     EXPECT_EQ(instance.find("skill-at"), std::string::npos) << instance;
+
+    // The scene a person sees as play begins: the character in the dungeon, the monsters,
+    // the ground item's label and the HUD.
+    // The ambient particles fall and the actors breathe while the area is entered, so
+    // the picture is taken at no fixed moment of them: the comparison leaves room for
+    // them (about a third of it is used), and the parts that must show are checked on
+    // their own: the character's red coat at the centre, the beetle's dark blue shell,
+    // the label's grey, the life orb's red and the mana orb's blue.
+    if (GetParam()) {
+        const auto compared = TestSupport::RunProgram(
+            TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
+            {"compare", run.ScenePicture().string(),
+             (TestSupport::SourceDir() / "tests/golden/play-scene-1024x768.png").string(), "--tolerance", "16",
+             "--fraction", "0.99"});
+        EXPECT_EQ(compared.out, "same\n") << compared.err;
+        Platform::PngImage image;
+        std::string error;
+        ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(run.ScenePicture()), image, error)) << error;
+        ASSERT_EQ(image.width, 1024u);
+        ASSERT_EQ(image.height, 768u);
+        const auto strongest = [&](uint32_t x, uint32_t y) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+            return p[0] > p[1] && p[0] > p[2] ? 'r' : p[2] > p[0] && p[2] > p[1] ? 'b' : p[0] == p[1] && p[1] == p[2] ? 'g' : '?';
+        };
+        EXPECT_EQ(strongest(510, 310), 'r');
+        EXPECT_EQ(strongest(740, 190), 'b');
+        EXPECT_EQ(strongest(300, 205), 'g');
+        EXPECT_EQ(strongest(85, 690), 'r');
+        EXPECT_EQ(strongest(890, 690), 'b');
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Play, ::testing::Values(false, true),

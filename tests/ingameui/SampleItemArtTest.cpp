@@ -60,6 +60,7 @@ TEST_F(SampleItemArt, EachBaseItemShowsItsOwnIconModelAndSound)
         {L"Metadata/Items/Gems/SkillGemSpark", L"SkillGemSpark", 1, 1},
         {L"Metadata/Items/Currency/ScrollOfWisdom", L"ScrollOfWisdom", 1, 1},
         {L"Metadata/Items/Flasks/SmallLifeFlask", L"SmallLifeFlask", 1, 2},
+        {L"Metadata/Items/Gems/SkillGemDoubleStrike", L"SkillGemDoubleStrike", 1, 1},
     };
     const Game::AnimatedObjectTypeRegistration looks;
     for (const auto& c : items) {

@@ -162,6 +162,12 @@ protected:
             .U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
     }
     Bytes Refusal() const { return ChatLine(u"", u"The loopback world does not do that.", 0x10); }
+    // The player's life change: its life is its fourth component, its mana stays 60.
+    Bytes PlayerLife(int32_t life) const
+    {
+        return ByteWriter().U8(241).U32(world_->PlayerId()).U8(3).U32(0).U32(0).U32(static_cast<uint32_t>(life))
+            .U32(0).U8(0).U32(60).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
+    }
 
     TestSupport::TempDir dir_;
     WorldOptions options_;
@@ -222,6 +228,43 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
         const std::lock_guard lock(linesMutex_);
         lines_.clear();
     }
+}
+
+// A monster the player hit strikes back every fourth keep-alive, each blow a life change
+// of the player, never down to 0; once the player walks out of its reach it stops.
+TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway)
+{
+    options_.monsters = 1;
+    options_.strike = 50;
+    Enter();
+    const uint32_t monster = world_->MonsterIds()[0];
+    const Bytes pong = ByteWriter().U8(9);
+    // Four keep-alives before the blow: the monster 40 units away has not been provoked.
+    for (int i = 0; i < 4; ++i) {
+        client_->Send(ByteWriter().U8(8));
+        EXPECT_EQ(client_->Receive(1), pong);
+    }
+    client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
+    EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(40).size()), Joined({ActionEnd(), MonsterLife(40)}));
+    for (const int32_t life : {70, 20, 1}) {
+        for (int i = 0; i < 3; ++i) {
+            client_->Send(ByteWriter().U8(8));
+            EXPECT_EQ(client_->Receive(1), pong);
+        }
+        client_->Send(ByteWriter().U8(8));
+        EXPECT_EQ(client_->Receive(1 + PlayerLife(life).size()), Joined({pong, PlayerLife(life)})) << life;
+    }
+    // Away from it, the keep-alives are only answered.
+    client_->Send(ByteWriter().U8(14).U32(400).U32(400).U16(0x2909).U16(3).U8(0));
+    EXPECT_EQ(client_->Receive(ActionEnd().size()), ActionEnd());
+    for (int i = 0; i < 4; ++i) client_->Send(ByteWriter().U8(8));
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(client_->Receive(4), Bytes(4, 9));
+    EXPECT_EQ(peer_->Finish(), "");
+    const std::vector<std::string> lines = Lines();
+    const std::string struck = "struck " + std::to_string(monster) + " ";
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(struck, 0) == 0; }), 3);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), struck + "1"), lines.end());
 }
 
 TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)

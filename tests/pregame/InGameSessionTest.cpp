@@ -328,6 +328,33 @@ TEST_F(InGameSession, EachBoundSkillKeyUsesItsSkillAtTheCursorAndAttackInPlaceDe
     EXPECT_EQ(inGame_->CapturedButton(), 32);
 }
 
+// A skill key pressed in the same batch of input as a mouse move acts where the mouse
+// went, as a click does, not where the last frame saw it.
+TEST_F(InGameSession, ASkillKeyActsWhereTheMouseMovedInTheSameFrame)
+{
+    auto heard = std::make_shared<std::vector<uint32_t>>();
+    Enter(Area(kFieldArea), {}, {Await(14, AtPointFields(), heard)});
+    if (HasFatalFailure()) return;
+    actor_->table.AddSkill(21, "Fireball", "Fireball", {1});
+    for (auto& [id, entry] : actor_->table.skills) entry.skill->hasRow = true;
+    auto* bar = dynamic_cast<UI::SkillsBar*>(Ui().Window(UI::HudWindow::SkillsBar));
+    ASSERT_NE(bar, nullptr);
+    bar->ApplyBindings({0, 0, 0}, {21, 0, 0, 0, 0});
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, kWorldX, kWorldY);
+    H().Run(50);
+    const auto before = CursorWorldPoint();
+    FreeActor();
+    // No frame between the move and the key.
+    Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, kWorldX + 160, kWorldY + 120);
+    Tap(5);
+    ASSERT_TRUE(Served(heard));
+    const auto after = CursorWorldPoint();
+    ASSERT_NE(after, before);
+    EXPECT_EQ((*heard)[0], after.first);
+    EXPECT_EQ((*heard)[1], after.second);
+    EXPECT_EQ((*heard)[2], Actions::NameId16("Fireball"));
+}
+
 TEST_F(InGameSession, TheCorpseKeyTargetsCorpsesWhileHeldAndTheScreenshotKeyWritesTheNextFile)
 {
     Enter(Area(kFieldArea));

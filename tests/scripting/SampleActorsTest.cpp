@@ -160,7 +160,7 @@ TEST_F(SampleActors, TheCaveBeetleIsTheCrittersModelThreeTimesAsLargeAtEveryLeve
 // The skill rows of the sample content: the first level row (the skill the loopback world
 // gives every class, on the first key) is Double Strike at level 1, an attack on an enemy
 // the registry can make, with its icon in the pack; every level row's skill is one the
-// registry makes; the Spark gem names the Spark skill.
+// registry makes; the Spark and Double Strike gems name their skills.
 TEST_F(SampleActors, TheStartingSkillIsAnAttackOnAnEnemyWithItsIconAndTheGemNamesItsSkill)
 {
     Resource::ResourceManager& manager = Resource::GetDefaultResourceManager();
@@ -186,13 +186,18 @@ TEST_F(SampleActors, TheStartingSkillIsAnAttackOnAnEnemyWithItsIconAndTheGemName
         const std::string action = Platform::Utf8FromWide(std::wstring(row.ActiveSkill->ActionName));
         EXPECT_NE(Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(action), 0), nullptr) << action;
     }
+    // Each sample skill has its gem.
     const auto gems = Data::GetSkillGemsTable(manager);
-    const auto spark = std::find_if(gems->Rows().begin(), gems->Rows().end(), [](const Data::SkillGems_Row& gem) {
-        return gem.BaseItemType && gem.BaseItemType->Id == L"Metadata/Items/Gems/SkillGemSpark";
-    });
-    ASSERT_NE(spark, gems->Rows().end());
-    ASSERT_TRUE(spark->GrantedEffect);
-    EXPECT_EQ(spark->GrantedEffect->Id, L"Spark");
+    for (const auto& pair : {std::pair{L"Metadata/Items/Gems/SkillGemSpark", L"Spark"},
+                             std::pair{L"Metadata/Items/Gems/SkillGemDoubleStrike", L"DoubleStrike"}}) {
+        const std::wstring item = pair.first;
+        const auto gem = std::find_if(gems->Rows().begin(), gems->Rows().end(), [&](const Data::SkillGems_Row& row) {
+            return row.BaseItemType && row.BaseItemType->Id == item;
+        });
+        ASSERT_NE(gem, gems->Rows().end()) << Platform::Utf8FromWide(item);
+        ASSERT_TRUE(gem->GrantedEffect);
+        EXPECT_EQ(gem->GrantedEffect->Id, pair.second);
+    }
 }
 
 }  // namespace

@@ -143,6 +143,7 @@ TEST(EffectFeatureClasses, OutlinePairMarksTheStencilAndDrawsOnlyTheRim)
     EXPECT_EQ(outline->ParameterDescriptorsBegin(), outline->ParameterDescriptorsEnd());
     EXPECT_EQ(States(outlined->GetFragmentSet().enterParameters),
               (std::vector<std::pair<uint32_t, uint32_t>>{{D3DRS_STENCILENABLE, 1},
+                                                           {D3DRS_STENCILREF, 1},
                                                            {D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE},
                                                            {D3DRS_STENCILZFAIL, D3DSTENCILOP_REPLACE},
                                                            {D3DRS_STENCILFUNC, D3DCMP_ALWAYS}}));

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the sample item content: Data/BaseItemTypes.dat with five base item types,
+"""Writes the sample item content: Data/BaseItemTypes.dat with six base item types,
 the ".ot" and client ".otc" files of each and the component table rows that complete them (the scroll's
 currency row, the blade's weapon and requirement rows, the cap's armour row, the
 flask's flask and charge rows), and Data/ItemVisualIdentity.dat with the plain look
-(key 0) and each base item's own look after it (keys 1 to 5), which every item of the
+(key 0) and each base item's own look after it (keys 1 to 6), which every item of the
 type starts with: its picture in the item grids (an art file naming a DXT1 icon of flat
 4 x 4 blocks, 32 texels a cell, under Art/2DArt/Items/Sample), its model on the ground
 (a few boxes in one colour under Art/Models/Items/Sample) and the sound of placing it
@@ -31,6 +31,8 @@ BLADE = "Metadata/Items/Weapons/OneHandSwords/RustedBlade"
 CAP = "Metadata/Items/Armours/Helmets/LeatherCap"
 SCROLL = "Metadata/Items/Currency/ScrollOfWisdom"
 FLASK = "Metadata/Items/Flasks/SmallLifeFlask"
+SPARK_GEM = "Metadata/Items/Gems/SkillGemSpark"
+STRIKE_GEM = "Metadata/Items/Gems/SkillGemDoubleStrike"
 
 ICONS = "Art/2DArt/Items/Sample"
 MODELS = "Art/Models/Items/Sample"
@@ -46,12 +48,15 @@ ITEMS = [
       "Quality"]),
     (CAP, "Leather Cap", 26, 2, 2, 1, "",
      ["Armour", "AttributeRequirements", "Base", "LocalStats", "Mods", "Sockets", "Quality"]),
-    ("Metadata/Items/Gems/SkillGemSpark", "Spark", 19, 1, 1, 1, "",
+    (SPARK_GEM, "Spark", 19, 1, 1, 1, "",
      ["Base", "SkillGem", "Quality"]),
     (SCROLL, "Scroll of Wisdom", 31, 1, 1, 1, "",
      ["Base", "Stack", "Usable"]),
     (FLASK, "Small Life Flask", 1, 1, 2, 1, "",
      ["Base", "LocalStats", "Mods", "Quality", "Charges", "Flask"]),
+    # Last, so that the rows and looks before it keep their places.
+    (STRIKE_GEM, "Double Strike", 19, 1, 1, 1, "",
+     ["Base", "SkillGem", "Quality"]),
 ]
 
 
@@ -59,6 +64,7 @@ ITEMS = [
 STEEL, RUST, GOLD, WOOD = 0xFFB8B8C0, 0xFF8A5A38, 0xFFD0A030, 0xFF5A3A20
 LEATHER, STITCH, GEM, GEM_LIGHT = 0xFF8A5A30, 0xFF5A3818, 0xFF2050D0, 0xFF80B0FF
 PAPER, PAPER_EDGE, SEAL, GLASS, LIFE = 0xFFE8D8A8, 0xFFB0986A, 0xFFB02020, 0xFFA0C0C8, 0xFFD02020
+RED_GEM, RED_GEM_LIGHT = 0xFFC02828, 0xFFFF9080
 
 
 def blade_icon(bx, by):
@@ -86,12 +92,18 @@ def cap_icon(bx, by):
     return STITCH if bx in (7, 8) or by == 11 else LEATHER
 
 
-def gem_icon(bx, by):
-    """8 x 8 blocks: a blue diamond with a light facet."""
-    d = abs(bx - 3.5) + abs(by - 3.5)
-    if d > 4:
-        return None
-    return GEM_LIGHT if bx < 4 and by < 4 and d < 2.5 else GEM
+def gem_painter(colour, light):
+    """8 x 8 blocks: a diamond of the colour with a light facet."""
+    def paint(bx, by):
+        d = abs(bx - 3.5) + abs(by - 3.5)
+        if d > 4:
+            return None
+        return light if bx < 4 and by < 4 and d < 2.5 else colour
+    return paint
+
+
+gem_icon = gem_painter(GEM, GEM_LIGHT)
+strike_gem_icon = gem_painter(RED_GEM, RED_GEM_LIGHT)
 
 
 def scroll_icon(bx, by):
@@ -126,7 +138,8 @@ LOOKS = {
     BLADE: ("RustedBlade", blade_icon, [(-3, 3, -45, 25, -3, 0), (-10, 10, 25, 29, -5, 0), (-2, 2, 29, 45, -4, 0)],
             0xFF9A8A80),
     CAP: ("LeatherCap", cap_icon, [(-16, 16, -16, 16, -12, 0), (-12, 12, -12, 12, -18, -12)], LEATHER),
-    "Metadata/Items/Gems/SkillGemSpark": ("SkillGemSpark", gem_icon, [(-7, 7, -7, 7, -14, 0)], GEM),
+    SPARK_GEM: ("SkillGemSpark", gem_icon, [(-7, 7, -7, 7, -14, 0)], GEM),
+    STRIKE_GEM: ("SkillGemDoubleStrike", strike_gem_icon, [(-7, 7, -7, 7, -14, 0)], RED_GEM),
     SCROLL: ("ScrollOfWisdom", scroll_icon, [(-12, 12, -5, 5, -9, 0)], PAPER),
     FLASK: ("SmallLifeFlask", flask_icon, [(-8, 8, -8, 8, -18, 0), (-3, 3, -3, 3, -26, -18)], LIFE),
 }

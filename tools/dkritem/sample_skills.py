@@ -2,8 +2,8 @@
 """Writes the sample skills: Data/GrantedEffects.dat, Data/ActiveSkills.dat and
 Data/GrantedEffectsPerLevel.dat with Double Strike (an attack on an enemy, the skill the
 loopback world gives every sample class, LEVELS levels) and Spark (a spell on an enemy,
-the sample Spark gem's skill, LEVELS levels), Data/SkillGems.dat pairing the Spark gem of
-tools/dkritem/sample_items.py with its skill, and each skill's icon (a DXT1 texture of
+the sample Spark gem's skill, LEVELS levels), Data/SkillGems.dat pairing the Spark and
+Double Strike gems of tools/dkritem/sample_items.py with their skills, and each skill's icon (a DXT1 texture of
 flat 4 x 4 blocks under Art/2DArt/SkillIcons/Sample) that the skills bar shows. Run from
 the repository root after tools/dkritem/sample_items.py; the output is committed."""
 import struct
@@ -12,11 +12,12 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-from sample_items import ITEMS, ROOT  # noqa: E402
+from sample_items import ITEMS, ROOT, SPARK_GEM, STRIKE_GEM  # noqa: E402
 from sample_tooltip_art import rgb565, write_dds  # noqa: E402
 
 ICONS = "Art/2DArt/SkillIcons/Sample"
-SPARK_GEM = "Metadata/Items/Gems/SkillGemSpark"
+# Each gem and its skill, with its attribute weights (strength, dexterity, intelligence).
+GEMS = [(SPARK_GEM, "Spark", (0, 0, 100)), (STRIKE_GEM, "DoubleStrike", (0, 100, 0))]
 LEVELS = 3
 # Active skill types: 1 used at a point, 2 used on an enemy.
 AT_POINT, ON_ENEMY = 1, 2
@@ -129,11 +130,12 @@ def main():
         cells = {(bx, by): rgb565(icon(painter, bx, by)) for by in range(16) for bx in range(16)}
         write_dds(icon_path, 64, 64, cells)
 
-    gem = gems.row()
-    gems.ref(gem, 0, [path for path, *_ in ITEMS].index(SPARK_GEM))
-    gems.ref(gem, 8, [name for name, *_ in SKILLS].index("Spark"))
-    struct.pack_into("<III", gem, 16, 0, 0, 100)
-    gems.refs(gem, 28, [])
+    for item, skill_name, weights in GEMS:
+        gem = gems.row()
+        gems.ref(gem, 0, [path for path, *_ in ITEMS].index(item))
+        gems.ref(gem, 8, [name for name, *_ in SKILLS].index(skill_name))
+        struct.pack_into("<III", gem, 16, *weights)
+        gems.refs(gem, 28, [])
 
     effects.write("GrantedEffects.dat")
     active.write("ActiveSkills.dat")

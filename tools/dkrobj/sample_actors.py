@@ -9,8 +9,10 @@ monsters, Metadata/Monsters/Monster, the beetle's actor file over the beetle mod
 (tools/dkrrender/sample_render.py), and its rows: Data/MonsterVarieties.dat (the cave
 beetle, Metadata/Monsters/Sample/Beetle, three times the critter's size; a monster of
 level N is the type "Metadata/Monsters/Sample/Beetle@N"), Data/MonsterTypes.dat and the
-default monster values of levels 1 to 10, Data/DefaultMonsterStats.dat. Run from the
-repository root; the output is committed."""
+default monster values of levels 1 to 10, Data/DefaultMonsterStats.dat; and the
+character levels, Data/ExperienceLevels.dat (the experience each level 1 to 100 starts
+at, so a new character with none is level 1). Run from the repository root; the output
+is committed."""
 import struct
 import sys
 from pathlib import Path
@@ -87,6 +89,16 @@ def monster_tables():
             "Data/MonsterVarieties.dat": varieties.data()}
 
 
+def experience_levels():
+    """Levels 1 to 100: level L starts at 20 (L - 1)^3 + 500 (L - 1) experience, a curve
+    that grows steeply enough that the last levels take long."""
+    levels = Table(12)
+    for level in range(1, 101):
+        struct.pack_into("<IiI", levels.row(), 0, levels.text(str(level)), level,
+                         20 * (level - 1) ** 3 + 500 * (level - 1))
+    return {"Data/ExperienceLevels.dat": levels.data()}
+
+
 def basic_actions(*names):
     """An Actor's innate actions: without them its skill table can start nothing (no
     walk, no blow, no pick-up) until the server hands it skills."""
@@ -110,9 +122,12 @@ def main():
                                        block("Pathfinding") + block("Life") + block("Animated") +
                                        block("ObjectMagicProperties") + block("Actor", basic_actions("Move", "Melee")) +
                                        block("Monster"))
-    files[f"{MONSTER}.otc"] = text_file(["version 2", 'extends "nothing"'] + block("Render") + block("Targetable"))
+    # Monsters are foes: hovered, they are outlined in the hostile colour.
+    files[f"{MONSTER}.otc"] = text_file(["version 2", 'extends "nothing"'] + block("Render") +
+                                        block("Targetable", ["attackable = true"]))
     files[f"{SAMPLE_BEETLE}.act"] = actor_file(f"{BEETLE}/beetle.ao", "monster", 100)
     files.update(monster_tables())
+    files.update(experience_levels())
     for path, data in files.items():
         (ROOT / path).parent.mkdir(parents=True, exist_ok=True)
         (ROOT / path).write_bytes(data)

@@ -108,7 +108,7 @@
 //
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
-//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--wait MS]:
+//                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]:
 // plays the instance server as a small world for one client: prints "listening PORT",
 // checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
 // on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
@@ -120,8 +120,11 @@
 // types are read from the content folders (the repository's sample content unless given);
 // --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
 // everything stands on walkable points nearest the start (default 230,230); each hit
-// takes N life (default 40) from a monster of 100. Prints one line per event (keep-alives
-// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ" (a walk), "skill-at
+// takes N life (default 40) from a monster of 100; a monster the character hit, or stands
+// within 30 units of, strikes back every fourth keep-alive, taking --strike N life
+// (default 10, 0 never) from the character's 120 but never its last. Prints one line per
+// event (keep-alives are answered without one): "hashes TILE DOODAD", "struck MONSTER
+// LIFE", "move X Y TYPE SEQ" (a walk), "skill-at
 // X Y TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
 // ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player
@@ -164,7 +167,8 @@ const Tools::ToolUsage kUsage("dkrpeer", {
     {"login --script FILE [--port N] [--wait MS]", "the login server for one connection, as the script says"},
     {"instance --script FILE [--port N] [--wait MS]", "the instance server for one connection, as the script says"},
     {"instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128] [--area HASH] [--seed S] "
-     "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--wait MS]",
+     "[--class C] [--monsters K] [--items K] [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] "
+     "[--wait MS]",
      "the instance server as a small world for one client"},
 }, "The script and input words are described at the top of tools/dkrpeer/main.cpp.");
 
@@ -652,6 +656,10 @@ int RunWorld(const std::vector<std::string>& args)
             else if (name == "--walk" && !value.empty()) walk = value;
             else if (name == "--wait") ok = ParseWait(value, wait);
             else if (name == "--hit" && ParseList(value, {1000000}, values) && values[0] != 0) options.hit = static_cast<int32_t>(values[0]);
+            else if (name == "--strike" && ParseList(value, {1000000}, values)) {
+                options.strike = static_cast<int32_t>(values[0]);
+                if (options.strike == 0) options.strikeEvery = 0;
+            }
             else if (name == "--start" && ParseList(value, {0x7FFFFFFF, 0x7FFFFFFF}, values)) {
                 options.startX = static_cast<int32_t>(values[0]);
                 options.startY = static_cast<int32_t>(values[1]);

@@ -310,6 +310,7 @@ struct LoopbackWorld::State {
         int32_t mana = 0, maximumMana = 0;
         std::optional<ItemRecord> item;   // a ground item's
         bool dead = false;
+        bool fighting = false;   // a monster the player hit, until the player walks away
         // The skills the server gives the actor: skill id and level row.
         std::vector<std::pair<uint16_t, uint16_t>> skills;
         bool Has(const std::string& name) const
@@ -333,6 +334,7 @@ struct LoopbackWorld::State {
     std::vector<MonsterVariety> varieties;
     uint32_t nextObjectId = 100;
     uint32_t nextItemId = 1;
+    uint32_t keepAlives = 0;
 
     void Say(const std::string& line) const
     {
@@ -634,8 +636,9 @@ struct LoopbackWorld::State {
         const auto& n = f.numbers;
         switch (id) {
         case 8:
-            // Answered without a line: they come twice a second.
+            // Answered without a line: they come twice a second, and so pace the monsters' blows.
             Send(connection, {ByteWriter().U8(9)});
+            if (options.strikeEvery != 0 && ++keepAlives % options.strikeEvery == 0) MonstersStrike(connection);
             return true;
         case 4: {
             Say("chat " + std::to_string(n.size()) + " " + Narrow(f.text));
@@ -654,6 +657,7 @@ struct LoopbackWorld::State {
             if (walk) {
                 player.x = static_cast<int32_t>(n[0]);
                 player.y = static_cast<int32_t>(n[1]);
+                for (Object& monster : monsters) monster.fighting = monster.fighting && InReach(monster);
             }
             Send(connection, ActionEnd(player));
             return true;
@@ -712,6 +716,7 @@ struct LoopbackWorld::State {
         }
         for (Object& monster : monsters) {
             if (monster.id != target || monster.dead) continue;
+            monster.fighting = true;
             monster.life = std::max(0, monster.life - options.hit);
             Say("hit " + std::to_string(monster.id) + " " + std::to_string(monster.life));
             const std::vector<Bytes> life = LifeChange(monster);
@@ -722,6 +727,24 @@ struct LoopbackWorld::State {
                 // A type without life of its own cannot show its death: it goes.
                 if (life.empty()) out.push_back(RemoveObject(monster.id));
             }
+        }
+        Send(connection, out);
+    }
+
+    bool InReach(const Object& monster) const
+    {
+        const int64_t dx = int64_t{monster.x} - player.x, dy = int64_t{monster.y} - player.y;
+        return dx * dx + dy * dy <= int64_t{options.reach} * options.reach;
+    }
+
+    void MonstersStrike(PeerConnection& connection)
+    {
+        std::vector<Bytes> out;
+        for (const Object& monster : monsters) {
+            if (monster.dead || !(monster.fighting || InReach(monster)) || player.life <= 1) continue;
+            player.life = std::max(1, player.life - options.strike);
+            Say("struck " + std::to_string(monster.id) + " " + std::to_string(player.life));
+            out = LifeChange(player);
         }
         Send(connection, out);
     }

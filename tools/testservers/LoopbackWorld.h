@@ -81,10 +81,19 @@ struct WorldOptions {
     int32_t startY = 230;
     // Life taken from a monster by each hit.
     int32_t hit = 40;
+    // Monsters strike back: each living monster the player has hit, or stands within
+    // `reach` units of, takes `strike` life from the player once every `strikeEvery`
+    // keep-alives the client sends (0: never). The player keeps at least 1 life: the
+    // world does not model its death. A walk that ends out of a monster's reach ends the
+    // fight with it.
+    int32_t strike = 10;
+    uint32_t strikeEvery = 4;
+    int32_t reach = 30;
 };
 
 // One line of what the world heard and did, for the person or test watching (keep-alives
-// are answered without one): "hashes TILE DOODAD", "move X Y TYPE SEQ" (a walk), "skill-at X Y
+// are answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
+// player, who has LIFE left), "move X Y TYPE SEQ" (a walk), "skill-at X Y
 // TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
 // "refuse ID", "leave B", "closed".
