@@ -48,6 +48,9 @@ void ShowAnimatedObject(GameObject& object, const std::wstring& typePath, const 
 {
     Animated* animated = GetAnimatedComponent(object);
     if (animated == nullptr) return;
+    // A program that registered no animated object types (a network or terrain tool)
+    // draws nothing: its objects stand without looks.
+    if (GetAnimatedObjectRegister()->PrimaryRegistry() == nullptr) return;
     const bool sendPath = typePath.find(L"/Doodad") == std::wstring::npos;
     if (file.empty()) {
         if (auto* type = dynamic_cast<AnimatedObjectTypeResource*>(entryType.Get()))
