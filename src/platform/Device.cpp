@@ -258,13 +258,15 @@ void Device::DropOldConstants()
     frameConstants_ -= first;
 }
 
-// The same for the vertices of user-memory draws.
+// The same for the vertices of user-memory draws; as dropping moves the finished frame's
+// bytes to the front, it waits until the older ones are twice the frame's, so that a
+// frame of many vertices is moved every third frame, not after each.
 void Device::DropOldBytes()
 {
     constexpr size_t kKeptBytes = 1 << 20;
     const uint32_t first = frameBytes_;
     frameBytes_ = static_cast<uint32_t>(bytes_.size());
-    if (bytes_.size() < kKeptBytes || first < bytes_.size() / 2) return;
+    if (bytes_.size() < kKeptBytes || first < (bytes_.size() / 3) * 2) return;
     bytes_.erase(bytes_.begin(), bytes_.begin() + first);
     for (Record& r : lastFrame_)
         if (r.command == Command::DrawPrimitiveUP) r.d -= first;

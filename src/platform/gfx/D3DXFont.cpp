@@ -20,6 +20,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace Platform {
 
@@ -199,6 +201,55 @@ struct ID3DXFont::Atlas {
     std::vector<ComPtr<IDirect3DTexture9>> pages;
     std::map<uint32_t, Glyph> glyphs;
     uint32_t x = 0, y = 0, rowHeight = 0;
+
+    // A text laid out in lines: each line's width and its glyphs with their pens from the
+    // line's left end on the baseline.
+    struct LaidGlyph {
+        const Glyph* glyph;
+        int32_t x, y;
+    };
+    struct LaidLine {
+        int32_t width = 0;
+        std::vector<LaidGlyph> glyphs;
+    };
+    struct Layout {
+        std::vector<LaidLine> lines;
+        int32_t widest = 0;
+    };
+    // What a layout depends on besides the font: the text, the box's width (only when
+    // lines wrap) and the format bits that break or order lines.
+    struct KeyView {
+        std::wstring_view text;
+        int32_t width;
+        uint32_t format;
+    };
+    struct Key {
+        std::wstring text;
+        int32_t width;
+        uint32_t format;
+        operator KeyView() const { return {text, width, format}; }
+    };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(const KeyView& key) const
+        {
+            return std::hash<std::wstring_view>()(key.text) ^ (size_t(uint32_t(key.width)) * 0x9E3779B97F4A7C15ull) ^
+                   (size_t(key.format) << 7);
+        }
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const KeyView& a, const KeyView& b) const
+        {
+            return a.width == b.width && a.format == b.format && a.text == b.text;
+        }
+    };
+    // The layouts of the texts drawn lately: an outline draws its text eight times, a
+    // shadow many more, and a label the same text every frame. Glyphs are never dropped
+    // from the atlas, so the layouts' pointers stay good for the font's life. Enough for
+    // every text of a busy screen; past it the cache starts again.
+    static constexpr size_t kLayoutsKept = 2048;
+    std::unordered_map<Key, Layout, KeyHash, KeyEqual> layouts;
 };
 
 ID3DXFont::ID3DXFont(Device* device, const D3DXFONT_DESCW& desc, std::unique_ptr<Face> face,
@@ -443,40 +494,43 @@ int32_t ShapeLine(hb_font_t* font, const uint32_t* points, size_t count, bool ri
 
 }  // namespace
 
-int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
-                             uint32_t format, uint32_t colour)
+namespace {
+
+using Atlas = ID3DXFont::Atlas;
+
+const Glyph& GlyphOf(Atlas& atlas, FT_Face face, Device* device, uint32_t key)
 {
-    size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
-    if (rect == nullptr) return 0;
-    if ((format & DT_CALCRECT) == 0) {
-        // The log keeps the latest calls only: a font draws every frame for as long as the
-        // program runs.
-        if (textCalls_.size() >= kTextCallsKept) textCalls_.erase(textCalls_.begin(), textCalls_.begin() + kTextCallsKept / 2);
-        textCalls_.push_back({text.substr(0, length), *rect, format, colour});
-    }
-    if (length == 0) return 0;
+    auto found = atlas.glyphs.find(key);
+    if (found == atlas.glyphs.end()) found = atlas.glyphs.emplace(key, RenderGlyph(face, atlas, device, key)).first;
+    return found->second;
+}
+
+// The format bits a layout depends on.
+constexpr uint32_t kLayoutFormat = DT_SINGLELINE | DT_WORDBREAK | DT_RTLREADING;
+
+// The text's layout in the font, from the atlas's cache when it was laid out lately.
+const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, Device* device, std::wstring_view text,
+                            int32_t boxWidth, uint32_t format)
+{
+    format &= kLayoutFormat;
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const bool wrap = (format & DT_WORDBREAK) != 0 && !single;
+    const Atlas::KeyView key{text, wrap ? boxWidth : 0, format};
+    if (const auto found = atlas.layouts.find(key); found != atlas.layouts.end()) return found->second;
 
     // Code points (a surrogate pair is one) with their glyphs.
     std::vector<uint32_t> points;
-    for (size_t i = 0; i < length; ++i) {
+    for (size_t i = 0; i < text.size(); ++i) {
         uint32_t unit = uint16_t(text[i]);
-        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < length && uint16_t(text[i + 1]) >= 0xDC00 &&
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < text.size() && uint16_t(text[i + 1]) >= 0xDC00 &&
             uint16_t(text[i + 1]) < 0xE000)
             unit = 0x10000 + ((unit - 0xD800) << 10) + (uint16_t(text[++i]) - 0xDC00);
         points.push_back(unit);
     }
     std::vector<const Glyph*> glyphs;
-    for (uint32_t point : points) {
-        auto found = atlas_->glyphs.find(point);
-        if (found == atlas_->glyphs.end())
-            found = atlas_->glyphs.emplace(point, RenderGlyph(face_->face, *atlas_, device_, point)).first;
-        glyphs.push_back(&found->second);
-    }
+    for (uint32_t point : points) glyphs.push_back(&GlyphOf(atlas, face, device, point));
     auto advance = [&](size_t i) { return points[i] == L'\n' || points[i] == L'\r' ? 0 : glyphs[i]->advance; };
 
-    const bool single = (format & DT_SINGLELINE) != 0;
-    const bool wrap = (format & DT_WORDBREAK) != 0 && !single;
-    const int32_t boxWidth = rect->right - rect->left;
     std::vector<Line> lines;
     size_t begin = 0;
     while (begin <= points.size()) {
@@ -508,23 +562,63 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
         if (!broke) break;
         begin = end + 1;
     }
+    Atlas::Layout layout;
+    layout.lines.resize(lines.size());
     // Lines of complex scripts are shaped: their glyphs and widths replace the
     // characters'.
-    std::vector<std::vector<PlacedGlyph>> shaped(lines.size());
     if (NeedsShaping(points.data(), points.size())) {
-        hb_font_t* shapingFont = ShapingFont();
+        hb_font_t* shapingFont = font.ShapingFont();
         std::lock_guard<std::recursive_mutex> guard(g_freeTypeLock);
-        for (size_t l = 0; l < lines.size(); ++l)
-            if (NeedsShaping(points.data() + lines[l].begin, lines[l].end - lines[l].begin))
-                lines[l].width = ShapeLine(shapingFont, points.data() + lines[l].begin, lines[l].end - lines[l].begin,
-                                           (format & DT_RTLREADING) != 0, shaped[l]);
+        std::vector<PlacedGlyph> shaped;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            if (!NeedsShaping(points.data() + lines[l].begin, lines[l].end - lines[l].begin)) continue;
+            lines[l].width = ShapeLine(shapingFont, points.data() + lines[l].begin, lines[l].end - lines[l].begin,
+                                       (format & DT_RTLREADING) != 0, shaped);
+            // A line that shapes to nothing still draws its characters.
+            if (shaped.empty()) continue;
+            for (const PlacedGlyph& placed : shaped)
+                layout.lines[l].glyphs.push_back({&GlyphOf(atlas, face, device, placed.key), placed.x + placed.dx, placed.dy});
+            lines[l].begin = lines[l].end = SIZE_MAX;
+        }
     }
+    for (size_t l = 0; l < lines.size(); ++l) {
+        Atlas::LaidLine& line = layout.lines[l];
+        line.width = lines[l].width;
+        layout.widest = std::max(layout.widest, line.width);
+        if (lines[l].begin == SIZE_MAX) continue;
+        int32_t x = 0;
+        for (size_t i = lines[l].begin; i < lines[l].end; ++i) {
+            line.glyphs.push_back({glyphs[i], x, 0});
+            x += advance(i);
+        }
+    }
+    if (atlas.layouts.size() >= Atlas::kLayoutsKept) atlas.layouts.clear();
+    return atlas.layouts.emplace(Atlas::Key{std::wstring(text), key.width, key.format}, std::move(layout)).first->second;
+}
+
+}  // namespace
+
+int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
+                             uint32_t format, uint32_t colour)
+{
+    size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
+    if (rect == nullptr) return 0;
+    if ((format & DT_CALCRECT) == 0) {
+        // The log keeps the latest calls only: a font draws every frame for as long as the
+        // program runs.
+        if (textCalls_.size() >= kTextCallsKept) textCalls_.erase(textCalls_.begin(), textCalls_.begin() + kTextCallsKept / 2);
+        textCalls_.push_back({text.substr(0, length), *rect, format, colour});
+    }
+    if (length == 0) return 0;
+
+    const bool single = (format & DT_SINGLELINE) != 0;
+    const int32_t boxWidth = rect->right - rect->left;
+    const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_,
+                                         std::wstring_view(text).substr(0, length), boxWidth, format);
     const int32_t lineHeight = metrics_.tmHeight;
-    const int32_t height = int32_t(lines.size()) * lineHeight;
-    int32_t widest = 0;
-    for (const Line& line : lines) widest = std::max(widest, line.width);
+    const int32_t height = int32_t(layout.lines.size()) * lineHeight;
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + widest;
+        rect->right = rect->left + layout.widest;
         rect->bottom = rect->top + height;
         return height;
     }
@@ -541,46 +635,30 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
         drawer = own.Get();
     }
     const bool clip = (format & DT_NOCLIP) == 0;
-    for (size_t l = 0; l < lines.size() && drawer != nullptr; ++l) {
-        const Line& line = lines[l];
+    for (size_t l = 0; l < layout.lines.size() && drawer != nullptr; ++l) {
+        const Atlas::LaidLine& line = layout.lines[l];
         int32_t x = rect->left;
         if (format & DT_CENTER) x = rect->left + (boxWidth - line.width) / 2;
         if (format & DT_RIGHT) x = rect->right - line.width;
         const int32_t baseline = top + int32_t(l) * lineHeight + metrics_.tmAscent;
-        // Each drawn glyph with its pen position: the line's characters, or its shaped glyphs.
-        std::vector<std::pair<const Glyph*, D3DXVECTOR3>> pens;
-        if (!shaped[l].empty()) {
-            for (const PlacedGlyph& placed : shaped[l]) {
-                auto found = atlas_->glyphs.find(placed.key);
-                if (found == atlas_->glyphs.end())
-                    found = atlas_->glyphs.emplace(placed.key, RenderGlyph(face_->face, *atlas_, device_, placed.key)).first;
-                pens.push_back({&found->second, {float(x + placed.x + placed.dx), float(baseline + placed.dy), 0.0f}});
+        for (const Atlas::LaidGlyph& placed : line.glyphs) {
+            const Glyph& glyph = *placed.glyph;
+            if (glyph.page < 0) continue;
+            RECT source = glyph.source;
+            int32_t left = x + placed.x + glyph.left, glyphTop = baseline + placed.y + glyph.top;
+            const int32_t right = left + (source.right - source.left);
+            const int32_t bottom = glyphTop + (source.bottom - source.top);
+            if (clip) {
+                source.left += std::max(0, rect->left - left);
+                source.top += std::max(0, rect->top - glyphTop);
+                source.right -= std::max(0, right - rect->right);
+                source.bottom -= std::max(0, bottom - rect->bottom);
+                left = std::max(left, rect->left);
+                glyphTop = std::max(glyphTop, rect->top);
             }
-        } else {
-            for (size_t i = line.begin; i < line.end; ++i) {
-                pens.push_back({glyphs[i], {float(x), float(baseline), 0.0f}});
-                x += advance(i);
-            }
-        }
-        for (const auto& [drawn, pen] : pens) {
-            const Glyph& glyph = *drawn;
-            if (glyph.page >= 0) {
-                RECT source = glyph.source;
-                int32_t left = int32_t(pen.x) + glyph.left, glyphTop = int32_t(pen.y) + glyph.top;
-                const int32_t right = left + (source.right - source.left);
-                const int32_t bottom = glyphTop + (source.bottom - source.top);
-                if (clip) {
-                    source.left += std::max(0, rect->left - left);
-                    source.top += std::max(0, rect->top - glyphTop);
-                    source.right -= std::max(0, right - rect->right);
-                    source.bottom -= std::max(0, bottom - rect->bottom);
-                    left = std::max(left, rect->left);
-                    glyphTop = std::max(glyphTop, rect->top);
-                }
-                if (source.right > source.left && source.bottom > source.top) {
-                    const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
-                    drawer->Draw(atlas_->pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
-                }
+            if (source.right > source.left && source.bottom > source.top) {
+                const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
+                drawer->Draw(atlas_->pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
             }
         }
     }

@@ -70,7 +70,8 @@ HRESULT ID3DXSprite::Flush()
     if (quads_.empty()) return S_OK;
     SetState();
     HRESULT result = S_OK;
-    std::vector<Vertex> vertices;
+    // The device copies the vertices: one buffer serves every flush.
+    static thread_local std::vector<Vertex> vertices;
     for (size_t first = 0; first < quads_.size();) {
         size_t end = first;
         vertices.clear();

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <vector>
 
 using namespace Platform;
 
@@ -308,6 +310,75 @@ TEST_F(SansFont, TheLogOfDrawingCallsKeepsOnlyTheLatest)
     EXPECT_LE(font_->TextCalls().size(), ID3DXFont::kTextCallsKept);
     EXPECT_GE(font_->TextCalls().size(), ID3DXFont::kTextCallsKept / 2);
     EXPECT_EQ(font_->TextCalls().back().text, std::to_wstring(ID3DXFont::kTextCallsKept + 9));
+}
+
+}  // namespace
+
+namespace {
+
+// A font keeps the layouts of the texts it drew lately. Each case draws a first text,
+// then a second that differs in one thing a layout depends on: the second must land
+// where a font that never drew the first puts it (glyph corners, and the extent), so
+// a layout kept past a change of its text, box width, format or font fails.
+TEST_F(SansFont, ALaidOutTextIsLaidOutAgainWhenWhatItDependsOnChanges)
+{
+    struct Draw {
+        std::wstring text;
+        int32_t count;
+        int32_t width;
+        uint32_t format;
+        int32_t height;  // the font's cell height
+    };
+    struct Case {
+        const char* name;
+        Draw first, second;
+    };
+    const Case cases[] = {
+        {"text", {L"Hello world", -1, 400, 0, 20}, {L"Hello there", -1, 400, 0, 20}},
+        {"count", {L"Hello world", -1, 400, 0, 20}, {L"Hello world", 5, 400, 0, 20}},
+        {"wrapped width", {L"one two three four", -1, 400, DT_WORDBREAK, 20},
+         {L"one two three four", -1, 90, DT_WORDBREAK, 20}},
+        {"centred width", {L"one two", -1, 400, DT_CENTER | DT_SINGLELINE, 20},
+         {L"one two", -1, 200, DT_CENTER | DT_SINGLELINE, 20}},
+        {"line breaks", {L"one\ntwo", -1, 400, DT_SINGLELINE, 20}, {L"one\ntwo", -1, 400, 0, 20}},
+        {"word break", {L"one two three four", -1, 90, 0, 20}, {L"one two three four", -1, 90, DT_WORDBREAK, 20}},
+        {"reading order", {L"\u05e9\u05dc\u05d5\u05dd!", -1, 400, 0, 20},
+         {L"\u05e9\u05dc\u05d5\u05dd!", -1, 400, DT_RTLREADING, 20}},
+        {"font (a scaled label's height)", {L"Hello world", -1, 400, 0, 20}, {L"Hello world", -1, 400, 0, 30}},
+    };
+    auto makeFont = [this](int32_t height) {
+        ComPtr<ID3DXFont> font;
+        EXPECT_EQ(D3DXCreateFontW(&device_, height, 0, FW_NORMAL, 1, false, DEFAULT_CHARSET, 0, 0, 0, L"DejaVu Sans",
+                                  font.Receive()),
+                  S_OK);
+        return font;
+    };
+    // The glyphs' corners and the extent the font gives the text.
+    auto draw = [this](ID3DXFont& font, const Draw& d) {
+        std::vector<std::pair<float, float>> corners;
+        RECT extent{0, 0, d.width, 200};
+        font.DrawTextW(nullptr, d.text, d.count, &extent, d.format | DT_CALCRECT, 0);
+        device_.ClearStream();
+        RECT box{10, 10, 10 + d.width, 210};
+        font.DrawTextW(nullptr, d.text, d.count, &box, d.format, 0xFFFFFFFFu);
+        const std::vector<Vertex> vertices = DrawnVertices(device_);
+        for (const Vertex& v : vertices) corners.emplace_back(v.x, v.y);
+        corners.emplace_back(float(extent.right), float(extent.bottom));
+        return corners;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::map<int32_t, ComPtr<ID3DXFont>> warm;
+        for (const int32_t height : {c.first.height, c.second.height})
+            if (!warm.count(height)) warm[height] = makeFont(height);
+        const auto first = draw(*warm[c.first.height], c.first);
+        // Drawn twice: the second time from the kept layout, the same.
+        EXPECT_EQ(draw(*warm[c.first.height], c.first), first);
+        const auto second = draw(*warm[c.second.height], c.second);
+        const ComPtr<ID3DXFont> cold = makeFont(c.second.height);
+        EXPECT_EQ(second, draw(*cold, c.second));
+        EXPECT_NE(second, first) << "the case changes nothing drawn";
+    }
 }
 
 }  // namespace
