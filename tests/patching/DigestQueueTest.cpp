@@ -94,8 +94,7 @@ TEST(DigestQueue, FinishedTargetsAreReleasedAtTheNextEnqueue)
     queue.Enqueue(FilledRecord(*pack, L"a.bin", Content(100, 1)));
     EXPECT_EQ(file.LiveViewCount(), before + 1);
     // Wait for the worker to finish the first target: its digest appears in the mapping.
-    for (int i = 0; i < 200 && File::PackRecordDigest(*pack->OpenFile(L"a.bin")) == File::Digest{}; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(TestSupport::WaitUntil([&] { return File::PackRecordDigest(*pack->OpenFile(L"a.bin")) != File::Digest{}; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     queue.Enqueue(FilledRecord(*pack, L"b.bin", Content(100, 2)));
     EXPECT_EQ(file.LiveViewCount(), before + 1);   // a.bin's view is gone, b.bin's is held

@@ -34,11 +34,10 @@ public:
 // What the server was asked, once the connection it served has closed.
 std::vector<std::string> Settled(const PatchServer& server)
 {
-    for (int i = 0; i < 500; ++i) {
+    TestSupport::WaitUntil([&] {
         const auto requests = server.Requests();
-        if (!requests.empty() && requests.back() == "closed") return requests;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return !requests.empty() && requests.back() == "closed";
+    });
     return server.Requests();
 }
 
@@ -435,8 +434,7 @@ TEST(PatchRun, ACancelEndsTheConversationWithASilentServer)
     RecordingUI ui;
     std::atomic<bool> cancel{false};
     std::thread closer([&] {
-        for (int i = 0; i < 2000 && server.Requests().size() < 3; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TestSupport::WaitUntil([&] { return server.Requests().size() >= 3; });
         cancel = true;
     });
     PatchRunSettings settings;

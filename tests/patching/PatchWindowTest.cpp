@@ -13,6 +13,7 @@
 #include "platform/gfx/gl/GlContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Text.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ PersonWindow MakePersonWindow(bool autoLaunch = false)
 // Waits (bounded) until the face has shown `count` lines.
 std::vector<std::string> LinesWhen(const PersonFace& face, size_t count)
 {
-    for (int i = 0; i < 500 && face.Lines().size() < count; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    TestSupport::WaitUntil([&] { return face.Lines().size() >= count; });
     return face.Lines();
 }
 
@@ -204,8 +205,7 @@ private:
 void Act(Patching::PatchWindowFace::Action action, PolledFace& face)
 {
     face.next = action;
-    for (int i = 0; i < 500 && face.next.load() != Patching::PatchWindowFace::Action::None; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    TestSupport::WaitUntil([&] { return face.next.load() == Patching::PatchWindowFace::Action::None; });
 }
 
 }  // namespace
@@ -224,8 +224,7 @@ TEST(PatchWindow, WhatAPersonDoesOnAPolledFace)
         PatchWindow window(std::move(options));
         window.Flush();
         const int before = polled.polls.load();
-        for (int i = 0; i < 200 && polled.polls.load() <= before + 2; ++i)
-            std::this_thread::sleep_for(PatchWindow::kPollInterval);
+        TestSupport::WaitUntil([&] { return polled.polls.load() > before + 2; });
         EXPECT_GT(polled.polls.load(), before + 2) << "not polled while idle";
         EXPECT_GE(polled.batches.load(), 1);
         Act(Action::Launch, polled);   // not enabled yet
@@ -239,7 +238,7 @@ TEST(PatchWindow, WhatAPersonDoesOnAPolledFace)
         main.join();
         EXPECT_EQ(done.load(), launch ? 1 : 0);
         EXPECT_EQ(window.CancelFlag().load(), !launch);
-        for (int i = 0; i < 500 && !polled.left; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        TestSupport::WaitUntil([&] { return polled.left.load(); });
         EXPECT_TRUE(polled.left.load());
     }
 }

@@ -74,15 +74,4 @@ inline std::string ClosedLoopbackPort()
     return stopped.PortText();
 }
 
-// Waits (at most `limit`) until `done()` holds; returns whether it did.
-template <class Done> bool WaitUntil(Done done, std::chrono::milliseconds limit = std::chrono::seconds(20))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 }  // namespace TestSupport

@@ -1,10 +1,13 @@
-// Shared test helpers: a temporary folder per test and whole-file reads and writes.
+// Shared test helpers: a temporary folder per test, whole-file reads and writes, programs
+// run to their end, and bounded waits on a condition.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace TestSupport {
@@ -45,5 +48,18 @@ struct ProgramRun {
 // own current folder when empty).
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder = {});
+
+// Polls `ready` until it holds, for at most a limit generous enough for a loaded machine
+// running the sanitizers (the limit only ends a wait for what never comes); whether it
+// held.
+template <class Ready> bool WaitUntil(Ready ready, std::chrono::milliseconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 }  // namespace TestSupport
