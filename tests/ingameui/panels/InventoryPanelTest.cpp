@@ -4,7 +4,9 @@
 
 #include "HudFixture.h"
 #include "ingameui/items/ItemGrids.h"
+#include "platform/Text.h"
 #include "ui/controls/ClickableFrame.h"
+#include "ui/layout/UiConstants.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +23,7 @@ protected:
 
     InventoryHud()
     {
-        // The art is the sample content's.
-        UI::DefinePointConstant(L"$helmetLoc", 300, 20);
-        UI::DefinePointConstant(L"$leftWeaponLoc", 40, 100);
-        UI::DefinePointConstant(L"$rightWeaponLoc", 700, 100);
-        UI::DefinePointConstant(L"$inventoryLoc", 20, 600);
-        UI::DefineNumberConstant(L"$flaskLocY", 480);
+        // The art and the grids' places are the sample content's.
         for (uint32_t slot = 0; slot < InventoryPanel::GridCount; ++slot) {
             Items::InventoryGrid::Header header;
             header.slot = slot;
@@ -134,24 +131,37 @@ TEST_F(InventoryHud, GridsSitAtTheirConstantsAndTheFlasksAreCentred)
     const UI::FrameBorder* border = Panel().GetBorder();
     const float x0 = border != nullptr ? border->LeftEdge() : 0.0f;
     const float y0 = (border != nullptr ? border->TopEdge() : 0.0f) + Panel().TitleBarImage().Height();
+    const auto place = [](const wchar_t* name) {
+        const UI::PointF* point = UI::FindPointConstant(name);
+        EXPECT_NE(point, nullptr) << Platform::Utf8FromWide(name);
+        return point != nullptr ? *point : UI::PointF{};
+    };
     const struct {
         InventoryPanel::Slot slot;
-        float x, y;
+        const wchar_t* constant;
     } places[] = {
-        {InventoryPanel::Helmet, x0 + 300, y0 + 20},
-        {InventoryPanel::MainHand, x0 + 40, y0 + 100},
-        {InventoryPanel::OffHand, x0 + 700, y0 + 100},
-        {InventoryPanel::Gloves, x0, y0},  // no constant: the content origin
+        {InventoryPanel::Helmet, L"$helmetLoc"},     {InventoryPanel::Amulet, L"$amuletLoc"},
+        {InventoryPanel::BodyArmour, L"$bodyArmorLoc"}, {InventoryPanel::MainHand, L"$leftWeaponLoc"},
+        {InventoryPanel::OffHand, L"$rightWeaponLoc"}, {InventoryPanel::LeftRing, L"$leftRingLoc"},
+        {InventoryPanel::RightRing, L"$rightRingLoc"}, {InventoryPanel::Gloves, L"$glovesLoc"},
+        {InventoryPanel::Belt, L"$beltLoc"},         {InventoryPanel::Boots, L"$bootsLoc"},
     };
-    for (const auto& p : places)
-        EXPECT_EQ(Panel().Grid(p.slot)->GetPosition(), (UI::PointF{p.x, p.y})) << p.slot;
+    for (const auto& p : places) {
+        const UI::PointF at = place(p.constant);
+        EXPECT_EQ(Panel().Grid(p.slot)->GetPosition(), (UI::PointF{x0 + at.x, y0 + at.y})) << p.slot;
+    }
     // The main grid's border falls at its constant's point.
     const UI::ItemContainer& main = *Panel().Grid(InventoryPanel::MainInventory);
-    EXPECT_EQ(main.GetPosition(),
-              (UI::PointF{x0 + 20 + main.GetBorderLeft().Width(), y0 + 600 + main.GetBorderTop().Height()}));
+    const UI::PointF inventory = place(L"$inventoryLoc");
+    EXPECT_EQ(main.GetPosition(), (UI::PointF{x0 + inventory.x + main.GetBorderLeft().Width(),
+                                              y0 + inventory.y + main.GetBorderTop().Height()}));
     const UI::ItemContainer& flasks = *Panel().Grid(InventoryPanel::Flasks);
     EXPECT_FLOAT_EQ(flasks.GetPosition().x + flasks.GetWidth() / 2, x0 + Panel().GetWidth() / 2);
-    EXPECT_FLOAT_EQ(flasks.GetPosition().y, y0 + 480);
+    const float* flaskY = UI::FindNumberConstant(L"$flaskLocY");
+    ASSERT_NE(flaskY, nullptr);
+    EXPECT_FLOAT_EQ(flasks.GetPosition().y, y0 + *flaskY);
+    // The main grid lies inside the panel's frame.
+    EXPECT_LE(main.GetPosition().x + main.GetWidth(), Panel().GetWidth());
     // The buttons sit centred on top of the weapon grids.
     const UI::ItemContainer& mainHand = *Panel().Grid(InventoryPanel::MainHand);
     const UI::ButtonBase& left = Panel().LeftSwapButton();
