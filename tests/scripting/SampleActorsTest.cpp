@@ -26,6 +26,7 @@
 #include "objects/Positioned.h"
 #include "objects/registries/ClientComponentFactories.h"
 #include "objects/types/ComponentLookup.h"
+#include "platform/Text.h"
 #include "scripting/ClientObjectTypes.h"
 #include "support/TestSupport.h"
 
