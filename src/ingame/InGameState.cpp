@@ -348,9 +348,7 @@ void InGameState::OnEnteredInstance()
     queuedChat_.clear();
     PlaceCamera();
     CreateMinimap();
-    if (ui_) {
-        ui_->SetMinimap(minimap_.get());
-    }
+    if (ui_) ui_->SetMinimap(minimap_.get());
     world_->PlayAreaMusic(world_->AreaEnvironment(), world_->IsLocalPlayerCorrupted());
     Resource::CollectGarbage(garbageGenerations_);
     ReleaseMouse();

@@ -2,6 +2,7 @@
 // the panel slots with their companions, and the modal window over its backdrop.
 #include "OptionsTesting.h"
 #include "ingameui/hud/EntityFrame.h"
+#include "ingameui/hud/FlaskBar.h"
 #include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/BuffBar.h"
 #include "ingameui/hud/CornerMap.h"
