@@ -185,6 +185,10 @@ uint32_t RenderList::DrawRange(const DrawContext& source, CommandPosition first,
                         .programLibrary = source.programLibrary,
                         .sceneParameters = source.sceneParameters};
     for (CommandPosition c = first; c != end; ++c) c->parameter->Apply(context, c->id);
+    // The last program's states end with the range: an outline's stencil test left on
+    // would hide whatever is drawn after it (the post-processed picture, the interface)
+    // wherever the outlined object stands.
+    LeaveProgramDescription(context);
     return context.drawCount;
 }
 

@@ -6,6 +6,7 @@
 #include "ProgramFixtures.h"
 #include "renderer/DrawCall.h"
 #include "renderer/RenderList.h"
+#include "shaders/EffectFeatureClasses.h"
 #include "shaders/ShaderProgramLibrary.h"
 
 #include <memory>
@@ -293,4 +294,29 @@ TEST(RenderLists, TheSentinelPlacesEntriesOfItsOwnHashByTheirFirstSlots)
     EXPECT_EQ(scene.Draw(scene.list.Begin(), bound), 2u);
     scene.sentinel.SetKey(0x01fe);
     EXPECT_EQ(scene.list.UpperBound(scene.sentinel)->binding->drawCall, &empty);
+}
+
+TEST(RenderLists, ARangeEndsWithTheStatesItsLastProgramLeavesBehind)
+{
+    // The outlined object's marking pass, then its rim (drawn last: order 5), each with
+    // the stencil states of its set. Whatever is drawn after the range (the post-processed
+    // picture, the interface) must not be stencil-tested against the marking, or it is
+    // cut out wherever the object stands.
+    Scene scene;
+    FragmentSet marking = EffectFeatureSet("Outlined")->Copy(), rim = EffectFeatureSet("Outline")->Copy();
+    DrawCall& marked = scene.Add(marking, 1, -1, -1);
+    DrawCall& outlined = scene.Add(rim, 1, -1, -1);
+    for (DrawCall* call : {&outlined, &marked}) scene.list.Insert(*call);
+    ASSERT_EQ(scene.Drawn(), (std::vector<const DrawCall*>{&marked, &outlined}));
+    scene.device.ClearStream();
+    EXPECT_EQ(scene.DrawAll(), 2u);
+    // The stencil test is on for each draw and off between them and once the range is drawn.
+    std::vector<uint32_t> stencilStates;
+    for (const Record& record : scene.device.Stream())
+        if (record.command == Command::SetRenderState && record.a == D3DRS_STENCILENABLE)
+            stencilStates.push_back(record.b);
+    EXPECT_EQ(stencilStates, (std::vector<uint32_t>{1, 0, 1, 0}));
+    uint32_t stencil = 1;
+    ASSERT_EQ(scene.device.GetRenderState(D3DRS_STENCILENABLE, &stencil), S_OK);
+    EXPECT_EQ(stencil, 0u);
 }

@@ -1101,6 +1101,7 @@ TEST(DkrRender, SampleActorsPosedByTheirClipsMatchTheirGoldenPicture)
     for (const std::vector<std::string>& models : {std::vector<std::string>{"--model", beetle + ",idle,0,0"},
                                                    std::vector<std::string>{"--model", beetle + ",idle,-1"},
                                                    std::vector<std::string>{"--model", beetle + ",idle,1,2,3"},
+                                                   std::vector<std::string>{"--model", beetle + ",idle,1,2,outline,3"},
                                                    std::vector<std::string>{"--model", ",idle"}}) {
         std::vector<std::string> bad = {"scene", "anim-models", "--pack", pack, "--screenshot", (dir / "bad.png").string()};
         bad.insert(bad.end(), models.begin(), models.end());
@@ -1110,6 +1111,52 @@ TEST(DkrRender, SampleActorsPosedByTheirClipsMatchTheirGoldenPicture)
                             dir.Path())
                   .status,
               2);
+}
+
+// Pointed-at actors in the frame with post-processing, as the game draws them: the cave
+// beetle and a class model, each outlined in red. The outline marks each model in the
+// stencil; the picture put together after the scene must still show the models inside
+// their rims (it once showed the clear colour there, as the stencil test stayed on).
+TEST(DkrRender, OutlinedActorsShowInsideTheirRimsMatchingTheirGoldenPicture)
+{
+    ShaderContentFolder folder;
+    TestSupport::TempDir& dir = folder.dir;
+    const auto file = (dir / "outlined.png").string();
+    const auto drawn = RunOnPlatform(
+        "gl",
+        {"scene", "anim-models", "--pack", ContentPack().string(), "--model",
+         "Art/Models/Sample/Critters/beetle.ao,idle,0.2,3,outline", "--model",
+         "Art/Models/Sample/Hold/str.ao,idle,0.5,1,outline", "--screenshot", file},
+        dir.Path());
+    ASSERT_EQ(drawn.status, 0) << drawn.out << drawn.err;
+    const auto golden = TestSupport::SourceDir() / "tests/golden/anim-outlined-actors.png";
+    EXPECT_EQ(RunProgram(Tool(), {"compare", file, golden.string()}).out, "same\n");
+
+    Platform::PngImage image;
+    std::string error;
+    ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(file), image, error)) << error;
+    ASSERT_EQ(image.width, 320u);
+    const auto at = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const std::array<int, 3> sky{32, 48, 64};
+    EXPECT_EQ(at(10, 10), sky);
+    // The rim along the top of the beetle's shell.
+    EXPECT_EQ(at(130, 96), (std::array<int, 3>{254, 0, 0}));
+    // Inside it the dark blue shell, not the sky.
+    for (const auto& [x, y] : {std::pair(130u, 100u), std::pair(130u, 125u), std::pair(150u, 140u)}) {
+        const auto c = at(x, y);
+        EXPECT_NE(c, sky) << x << "," << y;
+        EXPECT_GT(c[2], c[0] + 10) << x << "," << y;
+        EXPECT_LT(c[0] + c[1] + c[2], 90) << x << "," << y;
+    }
+    // The class model's red coat.
+    for (const auto& [x, y] : {std::pair(205u, 100u), std::pair(210u, 85u)}) {
+        const auto c = at(x, y);
+        EXPECT_GT(c[0], c[1] + 30) << x << "," << y;
+        EXPECT_GT(c[0], c[2] + 30) << x << "," << y;
+    }
 }
 
 // Areas of the content pack drawn by the frame on OpenGL as the in-game camera sees them

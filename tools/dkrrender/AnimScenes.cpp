@@ -73,14 +73,15 @@ namespace {
 // The models stand in a row across the ground, facing the camera (-y), each in a place
 // 100 wide (a model scaled past 2 in one as much wider), each posed by its clip; the
 // camera looks down at the row's middle from in front and above, as the game's camera
-// looks at its player.
+// looks at its player. The picture is put together by post-processing, as the game's is
+// (an outline's stencil marking must not cut the models out of it).
 void DrawModels(Device& device, int frames, const std::vector<PosedModel>& models)
 {
     if (models.empty()) throw std::runtime_error("anim-models needs at least one --model");
     const Game::AnimatedObjectTypeRegistration registration;
     const auto client = Animation::RegisterClientAnimatedObjectTypes();
     const GraphicsDevice graphics(device);
-    LitScene lit(device, {.box = false});
+    LitScene lit(device, {.postProcessing = true, .box = false});
     Renderer::Scene& scene = lit.GetScene();
     std::vector<float> widths;
     float across = 0;
@@ -107,6 +108,7 @@ void DrawModels(Device& device, int frames, const std::vector<PosedModel>& model
         D3DXMatrixMultiply(&world, &size, &place);
         render.SetWorldTransform(world);
         render.AddToScene(*scene.GeometryTree(), scene);
+        if (model.outlined) render.SetOutline({1.0f, 0.0f, 0.0f, 1.0f});
         renders.push_back(&render);
     }
     // Each object's clock runs its own clip on to its time.

@@ -17,6 +17,8 @@ struct PosedModel {
     std::string animation;
     float seconds = 0.0f;
     float scale = 1.0f;
+    // Drawn with the hostile rim a pointed-at monster gets.
+    bool outlined = false;
 };
 
 bool IsAnimScene(const std::string& name);

@@ -15,8 +15,9 @@
 //       -additive, -multiplicative, -subtractive), which also read Art/Textures/Particles/spark.dds;
 //       anim-posed-character and anim-trail draw the content's sample figure
 //       (Art/Models/Sample/figure.ao) in it; anim-models draws the animated objects of
-//       its --model options in a row facing the camera, each its clip SECONDS in (0) at
-//       SCALE (1); a clip the object lacks exits 1
+//       its --model options in a row facing the camera with post-processing, each its
+//       clip SECONDS in (0) at SCALE (1), outlined in red when the fifth field is
+//       "outline" (as a pointed-at monster); a clip the object lacks exits 1
 //   dkrrender compare A.png B.png [--tolerance N] [--fraction F]
 //       "same" when at least F (0.995) of the pixels are within N (3) on every channel
 //       (R, G, B, and A where a file has one), else "differ PIXELS MAXDELTA MEAN" and exit 1
@@ -126,7 +127,7 @@ const Tools::ToolUsage kUsage("dkrrender", {
     {"material FILE", "a material as read"},
     {"mesh FILE", "a tile mesh's segments and lights"},
     {"ground X Y M0:G0:W0 M1:G1:W1 M2:G2:W2 M3:G3:W3 [--centre M] [--mask]", "the ground layout of a tile"},
-    {"scene NAME [--model PATH[,CLIP[,SECONDS[,SCALE]]]]... [--pack PACK] [--size WxH] --screenshot FILE",
+    {"scene NAME [--model PATH[,CLIP[,SECONDS[,SCALE[,outline]]]]]... [--pack PACK] [--size WxH] --screenshot FILE",
      "a fixture scene drawn and saved as a PNG (--model for anim-models)"},
     {"compare A.png B.png [--tolerance N] [--fraction F]", "whether two pictures are the same within a tolerance"},
     {"screenshot-name DIR", "the file name the next screenshot in DIR takes"},
@@ -417,7 +418,7 @@ int Compose(const std::vector<std::string>& args)
     return 0;
 }
 
-// PATH[,CLIP[,SECONDS[,SCALE]]]
+// PATH[,CLIP[,SECONDS[,SCALE[,outline]]]]
 Scenes::PosedModel PosedModelFrom(const std::string& text)
 {
     std::vector<std::string> fields(1);
@@ -427,12 +428,16 @@ Scenes::PosedModel PosedModelFrom(const std::string& text)
         else
             fields.back() += c;
     }
-    if (fields.size() > 4 || fields[0].empty()) throw Usage{};
+    if (fields.size() > 5 || fields[0].empty()) throw Usage{};
     Scenes::PosedModel model;
     model.path = fields[0];
     if (fields.size() > 1) model.animation = fields[1];
     if (fields.size() > 2) model.seconds = Number(fields[2]);
     if (fields.size() > 3) model.scale = Number(fields[3]);
+    if (fields.size() > 4) {
+        if (fields[4] != "outline") throw Usage{};
+        model.outlined = true;
+    }
     if (model.seconds < 0 || model.seconds > 60 || model.scale <= 0 || model.scale > 100) throw Usage{};
     return model;
 }
