@@ -80,13 +80,14 @@ public:
         // Each step waits for what the last one caused; the world view of the status
         // before a click says where the object stands on the screen. A Shift press is
         // input that changes nothing: the statuses after it tell what the client shows.
-        // On OpenGL the scene as it first stands is drawn into the run's folder, the
-        // highlight key (Alt) held so that the ground item's label shows.
+        // On OpenGL the scene as it first stands, the monster pointed at, is drawn into
+        // the run's folder, the highlight key (Alt) held so that the ground item's label
+        // shows.
         const std::string scene = gl ? "key 0,1,18\n" + Press(0x10) + "after WorldView\nshot " +
                                            ScenePicture().string() + "\nkey 0,0,18\n"
                                      : "";
-        // The monster pointed at fills the target frame.
-        options.masterInput = Press(0x10) + "after WorldView\n" + scene + "point-object " + kMonster + "\n" +
+        // The monster pointed at is outlined and fills the target frame.
+        options.masterInput = Press(0x10) + "after WorldView\npoint-object " + kMonster + "\n" + scene +
                               Press(0x10) + "after WorldView\nquery TargetFrame\n" +
                               // The item goes into the main inventory; the camera stands still
                               // until the character first moves, so the view's point holds.
@@ -273,13 +274,15 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
     EXPECT_EQ(instance.find("skill-at"), std::string::npos) << instance;
 
-    // The scene a person sees as play begins: the character in the dungeon, the monsters,
-    // the ground item's label and the HUD.
+    // The scene a person sees as play begins: the character in the dungeon, the monster
+    // pointed at (outlined, its name and life bar in the target frame), the other
+    // monsters, the ground item's label and the HUD.
     // The ambient particles fall and the actors breathe while the area is entered, so
     // the picture is taken at no fixed moment of them: the comparison leaves room for
     // them (about a third of it is used), and the parts that must show are checked on
-    // their own: the character's red coat at the centre, the beetle's dark blue shell,
-    // the label's grey, the life orb's red and the mana orb's blue.
+    // their own: the character's red coat at the centre, the pointed-at beetle's dark
+    // blue shell inside its red rim, the target frame's green life bar, the label's
+    // grey, the life orb's red and the mana orb's blue.
     if (GetParam()) {
         const auto compared = TestSupport::RunProgram(
             TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
@@ -292,15 +295,29 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
         ASSERT_TRUE(Platform::DecodePng(TestSupport::ReadFileBytes(run.ScenePicture()), image, error)) << error;
         ASSERT_EQ(image.width, 1024u);
         ASSERT_EQ(image.height, 768u);
+        const auto pixel = [&](uint32_t x, uint32_t y) { return &image.rgba[(size_t(y) * image.width + x) * 4]; };
         const auto strongest = [&](uint32_t x, uint32_t y) {
-            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
-            return p[0] > p[1] && p[0] > p[2] ? 'r' : p[2] > p[0] && p[2] > p[1] ? 'b' : p[0] == p[1] && p[1] == p[2] ? 'g' : '?';
+            const uint8_t* p = pixel(x, y);
+            return p[0] > p[1] && p[0] > p[2]   ? "red"
+                   : p[1] > p[0] && p[1] > p[2] ? "green"
+                   : p[2] > p[0] && p[2] > p[1] ? "blue"
+                   : p[0] == p[1] && p[1] == p[2] ? "grey"
+                                                  : "mixed";
         };
-        EXPECT_EQ(strongest(510, 310), 'r');
-        EXPECT_EQ(strongest(740, 190), 'b');
-        EXPECT_EQ(strongest(300, 205), 'g');
-        EXPECT_EQ(strongest(85, 690), 'r');
-        EXPECT_EQ(strongest(890, 690), 'b');
+        EXPECT_STREQ(strongest(510, 310), "red");
+        EXPECT_STREQ(strongest(740, 190), "blue");
+        EXPECT_STREQ(strongest(600, 21), "green");
+        EXPECT_STREQ(strongest(300, 205), "grey");
+        EXPECT_STREQ(strongest(85, 690), "red");
+        EXPECT_STREQ(strongest(890, 690), "blue");
+        // The rim: many pure red pixels around the beetle.
+        size_t rim = 0;
+        for (uint32_t y = 110; y < 270; ++y)
+            for (uint32_t x = 630; x < 840; ++x) {
+                const uint8_t* p = pixel(x, y);
+                if (p[0] > 150 && p[1] < 50 && p[2] < 50) ++rim;
+            }
+        EXPECT_GT(rim, 300u);
     }
 }
 
