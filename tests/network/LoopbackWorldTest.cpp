@@ -162,6 +162,17 @@ protected:
             .U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
     }
     Bytes Refusal() const { return ChatLine(u"", u"The loopback world does not do that.", 0x10); }
+    // The monster's blow at the player standing at the start: its actor (the seventh
+    // component) starts its "Melee" (the skill id is the action type's low 14 bits) with
+    // the go-ahead; the action's sequence id has bit 15 set, its target is the player.
+    Bytes MonsterBlow(uint16_t sequence) const
+    {
+        uint32_t h = 0;
+        for (const char c : std::string_view("Melee")) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
+        const auto melee = static_cast<uint16_t>((h ^ (h >> 16)) & 0x3FFF);
+        return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(6).U32Le(3).U32(270).U32(230).U16(melee)
+            .U16(static_cast<uint16_t>(0x8000 | sequence)).U32(world_->PlayerId()).U32(230).U32(230).U8(0);
+    }
     // The player's life change: its life is its fourth component, its mana stays 60.
     Bytes PlayerLife(int32_t life) const
     {
@@ -230,12 +241,13 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
     }
 }
 
-// A monster the player hit strikes back every fourth keep-alive, each blow a life change
-// of the player, never down to 0; once the player walks out of its reach it stops.
+// A monster the player hit strikes back every fourth keep-alive, each blow its attack at
+// the player and a life change of the player; once the player walks out of its reach it
+// stops.
 TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway)
 {
     options_.monsters = 1;
-    options_.strike = 50;
+    options_.strike = 30;
     Enter();
     const uint32_t monster = world_->MonsterIds()[0];
     const Bytes pong = ByteWriter().U8(9);
@@ -246,13 +258,15 @@ TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway
     }
     client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
     EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(40).size()), Joined({ActionEnd(), MonsterLife(40)}));
-    for (const int32_t life : {70, 20, 1}) {
+    uint16_t sequence = 0;
+    for (const int32_t life : {90, 60, 30}) {
         for (int i = 0; i < 3; ++i) {
             client_->Send(ByteWriter().U8(8));
             EXPECT_EQ(client_->Receive(1), pong);
         }
         client_->Send(ByteWriter().U8(8));
-        EXPECT_EQ(client_->Receive(1 + PlayerLife(life).size()), Joined({pong, PlayerLife(life)})) << life;
+        const Bytes strike = Joined({pong, MonsterBlow(sequence++), PlayerLife(life)});
+        EXPECT_EQ(client_->Receive(strike.size()), strike) << life;
     }
     // Away from it, the keep-alives are only answered.
     client_->Send(ByteWriter().U8(14).U32(400).U32(400).U16(0x2909).U16(3).U8(0));
@@ -264,7 +278,74 @@ TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway
     const std::vector<std::string> lines = Lines();
     const std::string struck = "struck " + std::to_string(monster) + " ";
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(struck, 0) == 0; }), 3);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), struck + "1"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), struck + "30"), lines.end());
+}
+
+// The blow that takes the last life kills the character: the life change to 0 and the
+// died message (35), and no more blows. Its respawn request transfers the client (16) to
+// a new instance at the world's port, where it logs in again and the character arrives
+// with full life where it first stood; a respawn while alive is refused.
+TEST_F(LoopbackWorldTest, TheLastBlowKillsTheCharacterWhoRespawnsInANewInstance)
+{
+    options_.monsters = 1;
+    options_.strike = 70;
+    Enter();
+    const uint32_t monster = world_->MonsterIds()[0];
+    const Bytes pong = ByteWriter().U8(9);
+    client_->Send(ByteWriter().U8(34));
+    const Bytes alive = ChatLine(u"", u"The character is alive.", 0x10);
+    EXPECT_EQ(client_->Receive(alive.size()), alive);
+    client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
+    EXPECT_EQ(client_->Receive(ActionEnd().size() + MonsterLife(40).size()), Joined({ActionEnd(), MonsterLife(40)}));
+    uint16_t sequence = 0;
+    for (const int32_t life : {50, 0}) {
+        for (int i = 0; i < 3; ++i) client_->Send(ByteWriter().U8(8));
+        EXPECT_EQ(client_->Receive(3), Bytes(3, 9));
+        client_->Send(ByteWriter().U8(8));
+        Bytes strike = Joined({pong, MonsterBlow(sequence++), PlayerLife(life)});
+        if (life == 0) strike.push_back(35);
+        EXPECT_EQ(client_->Receive(strike.size()), strike) << life;
+    }
+    // The dead are struck no more.
+    for (int i = 0; i < 8; ++i) client_->Send(ByteWriter().U8(8));
+    EXPECT_EQ(client_->Receive(8), Bytes(8, 9));
+
+    client_->Send(ByteWriter().U8(34));
+    const Bytes transfer = client_->Receive(1 + 4 + 4 + 4 + 1 + 1 + 1 + 2 + 4 + 20 + 64);
+    ASSERT_EQ(transfer.size(), 106u);
+    const auto port = static_cast<uint16_t>(transfer[16] << 8 | transfer[17]);
+    const Bytes expected = InstanceTransfer(77, 3, port, Keys());
+    EXPECT_EQ(transfer, expected);
+    RawClient again(port);
+    ASSERT_TRUE(again.Connected());
+    again.Send(ByteWriter().U8(1).WideString(u"Hero").U32(77));
+    again.StartCipher(Keys());
+    const Bytes area = AreaMessage(3, 9, 0, {}, {});
+    ASSERT_EQ(again.Receive(area.size()), area);
+    again.Send(ByteWriter().U8(40).U32(11).U32(22));
+    // The arrival as the world now stands: the character at 230,230 with 120 life, the
+    // monster hurt.
+    const std::vector<Bytes> arrival = world_->Arrival();
+    const Bytes player = ByteWriter().U8(240).U32(0).U32(world_->PlayerId()).Take();
+    const auto created = std::find_if(arrival.begin(), arrival.end(), [&](const Bytes& m) {
+        return m.size() > 9 && m[0] == 240 && std::equal(player.begin() + 5, player.end(), m.begin() + 5);
+    });
+    ASSERT_NE(created, arrival.end());
+    const Bytes at = ByteWriter().U32(230).U32(230).Take();
+    EXPECT_TRUE(std::search(created->begin(), created->end(), at.begin(), at.end()) != created->end());
+    const Bytes life = ByteWriter().U32(120).U32(0).U8(0).U32(60).Take();
+    EXPECT_TRUE(std::search(created->begin(), created->end(), life.begin(), life.end()) != created->end());
+    const Bytes all = Joined(arrival);
+    ASSERT_EQ(again.Receive(all.size()), all);
+    again.Send(ByteWriter().U8(8));
+    EXPECT_EQ(again.Receive(1), pong);
+    again.Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    const std::vector<std::string> lines = Lines();
+    for (const std::string& line : {std::string("refuse 34"), "struck " + std::to_string(monster) + " 0", std::string("player dies"),
+                                   "respawn " + std::to_string(port), std::string("leave 0")})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "hashes 11 22"), 2);
 }
 
 TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)

@@ -121,10 +121,13 @@
 // --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
 // everything stands on walkable points nearest the start (default 230,230); each hit
 // takes N life (default 40) from a monster of 100; a monster the character hit, or stands
-// within 30 units of, strikes back every fourth keep-alive, taking --strike N life
-// (default 10, 0 never) from the character's 120 but never its last. Prints one line per
-// event (keep-alives are answered without one): "hashes TILE DOODAD", "struck MONSTER
-// LIFE", "move X Y TYPE SEQ" (a walk), "skill-at
+// within 30 units of, strikes back every fourth keep-alive (its "Melee" blow), taking
+// --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
+// last kills it (the died message, 35), and its respawn request (34) transfers the client
+// (16) to a new instance of the area at a port of the world's own, where the character
+// stands where it arrived with full life. Prints one line per event (keep-alives are
+// answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE", "player dies",
+// "respawn PORT", "move X Y TYPE SEQ" (a walk), "skill-at
 // X Y TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
 // ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player

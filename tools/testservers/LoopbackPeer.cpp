@@ -302,7 +302,7 @@ LoopbackPeer::LoopbackPeer(Script script, uint16_t port, int waitMs) : waitMs_(w
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));
 }
 
-LoopbackPeer::LoopbackPeer(int connectedSocket, Script script) : socket_(connectedSocket)
+LoopbackPeer::LoopbackPeer(int connectedSocket, Script script, int waitMs) : waitMs_(waitMs), socket_(connectedSocket)
 {
     MakeStop();
     thread_ = std::thread(&LoopbackPeer::Run, this, std::move(script));

@@ -111,6 +111,7 @@ public:
     bool CipherOn() const { return cipher_ != nullptr; }
 
     int WaitMs() const { return waitMs_; }
+    int StopFd() const { return stopFd_; }
 
 private:
     int socket_;
@@ -156,8 +157,9 @@ public:
     // each wait for the client (the connection included) at most `waitMs` long
     // (PeerConnection::kNoLimit: none). Raises PeerFailure when it cannot listen.
     explicit LoopbackPeer(Script script, uint16_t port = 0, int waitMs = PeerConnection::kStepTimeoutMs);
-    // Serves a connected socket it takes over (one end of a socket pair).
-    LoopbackPeer(int connectedSocket, Script script);
+    // Serves a connected socket it takes over (one end of a socket pair, or a connection
+    // another peer accepted), each wait at most `waitMs` long.
+    LoopbackPeer(int connectedSocket, Script script, int waitMs = PeerConnection::kStepTimeoutMs);
     // Ends a script still waiting for the client at once (the test is over; whoever
     // wanted its outcome called Finish), then waits for the thread.
     ~LoopbackPeer();

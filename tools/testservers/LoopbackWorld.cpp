@@ -97,6 +97,9 @@ constexpr uint16_t ActionType(std::string_view name)
     return static_cast<uint16_t>(h ^ (h >> 16));
 }
 constexpr uint16_t kMoveType = ActionType("Move");
+// A monster's blow: its innate "Melee" skill, whose skill id is the action type's low
+// 14 bits.
+constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
 
 // Statistics the world sets (rows of Stats, counted from 1).
 constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
@@ -311,6 +314,7 @@ struct LoopbackWorld::State {
         std::optional<ItemRecord> item;   // a ground item's
         bool dead = false;
         bool fighting = false;   // a monster the player hit, until the player walks away
+        uint16_t nextSequence = 0;   // of the actions the world starts for the object
         // The skills the server gives the actor: skill id and level row.
         std::vector<std::pair<uint16_t, uint16_t>> skills;
         bool Has(const std::string& name) const
@@ -335,6 +339,8 @@ struct LoopbackWorld::State {
     uint32_t nextObjectId = 100;
     uint32_t nextItemId = 1;
     uint32_t keepAlives = 0;
+    // Where the character stood on arrival: it comes back there after dying.
+    int32_t startX = 0, startY = 0;
 
     void Say(const std::string& line) const
     {
@@ -381,6 +387,8 @@ struct LoopbackWorld::State {
             std::tie(x, y) = *start;
         }
         player = Make(SampleWorld::ClassType(options.characterClass), SampleWorld::kCharacterParent, x, y);
+        startX = x;
+        startY = y;
         player.team = 1;
         player.maximumLife = player.life = 120;
         player.maximumMana = player.mana = 60;
@@ -519,6 +527,21 @@ struct LoopbackWorld::State {
         return {*w};
     }
 
+    // An action the world starts for an object at a target: the actor's current action
+    // (its point, the skill, then the action's sequence id with bit 15 set as the
+    // server's own, the target, its point and no flags) with the go-ahead, so that the
+    // client plays it at once.
+    std::vector<Bytes> StartAction(Object& object, uint16_t skill, const Object& target)
+    {
+        auto w = Delta(object, "Actor");
+        if (!w) return {};
+        const uint16_t sequence = static_cast<uint16_t>(0x8000 | (object.nextSequence++ & 0x7FFF));
+        w->U32Le(1u << 0 | 1u << 1);
+        w->U32(static_cast<uint32_t>(object.x)).U32(static_cast<uint32_t>(object.y)).U16(skill);
+        w->U16(sequence).U32(target.id).U32(static_cast<uint32_t>(target.x)).U32(static_cast<uint32_t>(target.y)).U8(0);
+        return {*w};
+    }
+
     void WriteInventory(ByteWriter& w, const InventoryShape& shape) const
     {
         w.U8(shape.kind).U8(shape.slot).U8(shape.width).U8(shape.height).U8(0).U8(shape.restricted).U8(0);
@@ -559,7 +582,9 @@ struct LoopbackWorld::State {
             messages.push_back(w);
         }
         messages.push_back(Create(player));
-        for (const Object& monster : monsters) messages.push_back(Create(monster));
+        // A monster that went when it died stays away.
+        for (const Object& monster : monsters)
+            if (!monster.dead || monster.Has("Life")) messages.push_back(Create(monster));
         for (const Object& ground : groundItems) messages.push_back(Create(ground));
         // The character's inventories come before it is made the client's player: the
         // client's interface binds to what the set holds at that moment.
@@ -682,6 +707,7 @@ struct LoopbackWorld::State {
         case 6:
             Say("leave " + std::to_string(n[0]));
             return false;
+        case 34: return !Respawn(connection);
         case 40:
             Send(connection, {Refusal("The area is already entered.")});
             Say("refuse 40");
@@ -737,17 +763,60 @@ struct LoopbackWorld::State {
         return dx * dx + dy * dy <= int64_t{options.reach} * options.reach;
     }
 
+    // Each monster in the fight strikes: its blow, then the player's life as it left it.
+    // The blow that takes the last life kills the character: the server's word that the
+    // player died (35) follows, and the client shows its death screen.
     void MonstersStrike(PeerConnection& connection)
     {
         std::vector<Bytes> out;
-        for (const Object& monster : monsters) {
-            if (monster.dead || !(monster.fighting || InReach(monster)) || player.life <= 1) continue;
-            player.life = std::max(1, player.life - options.strike);
+        for (Object& monster : monsters) {
+            if (monster.dead || !(monster.fighting || InReach(monster)) || player.dead) continue;
+            player.life = std::max(0, player.life - options.strike);
             Say("struck " + std::to_string(monster.id) + " " + std::to_string(player.life));
-            out = LifeChange(player);
+            const std::vector<Bytes> blow = StartAction(monster, kMeleeSkill, player);
+            const std::vector<Bytes> life = LifeChange(player);
+            out.insert(out.end(), blow.begin(), blow.end());
+            out.insert(out.end(), life.begin(), life.end());
+            if (player.life == 0) {
+                player.dead = true;
+                Say("player dies");
+                out.push_back(ByteWriter().U8(35));
+            }
         }
         Send(connection, out);
     }
+
+    // The dead character's respawn request: it comes back to life where it arrived, in
+    // a new instance of the area (only entering one brings a client back from its death
+    // screen). The world sends the transfer (16) to a port of its own, serves the client
+    // that connects there from the login on, and ends with it; the first connection is
+    // left as it is until the client drops it. Returns false when the request was
+    // refused (the character lives) and the session goes on.
+    bool Respawn(PeerConnection& connection)
+    {
+        if (!player.dead) {
+            Say("refuse 34");
+            Send(connection, {Refusal("The character is alive.")});
+            return false;
+        }
+        player.dead = false;
+        player.life = player.maximumLife;
+        player.mana = player.maximumMana;
+        player.x = startX;
+        player.y = startY;
+        for (Object& monster : monsters) monster.fighting = false;
+        uint16_t port = 0;
+        int listener = ListenOnLoopback(0, port);
+        Say("respawn " + std::to_string(port));
+        Send(connection, {InstanceTransfer(options.ticket, options.areaHash, port, options.keyBlock)});
+        const int socket = AcceptOne(listener, connection.WaitMs(), connection.StopFd());
+        LoopbackPeer instance(socket, returnScript(), connection.WaitMs());
+        const std::string outcome = instance.Finish();
+        if (!outcome.empty()) throw PeerFailure("in the instance after the respawn: " + outcome);
+        return true;
+    }
+    // The steps of a connection from the login on (the world's own script).
+    std::function<Script()> returnScript;
 
     // Takes an item by id out of an inventory; none when it is not there.
     std::optional<Placed> Take(uint32_t inventory, uint32_t itemId)
@@ -843,6 +912,7 @@ LoopbackWorld::LoopbackWorld(WorldOptions options, WorldLog log) : state_(std::m
     state_->login.expectedTicket = state_->options.ticket;
     state_->login.keyBlock = state_->options.keyBlock;
     state_->Populate();
+    state_->returnScript = [this] { return MakeScript(); };
 }
 
 LoopbackWorld::~LoopbackWorld() = default;

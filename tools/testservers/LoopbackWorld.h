@@ -3,7 +3,8 @@
 // skill on the skills bar's first key), monsters and ground items
 // of the sample content at walkable points, and then serves the client's requests in
 // whatever order they come until the client leaves: keep-alives, movement and skills
-// (monsters hit lose life and die), picking up, placing, dropping and using items, chat,
+// (monsters hit lose life and die; monsters strike back and can kill the character, who
+// respawns in a new instance), picking up, placing, dropping and using items, chat,
 // the stash and leaving. A request it does not model is read to its end and refused with
 // a system line in the chat, never by ending the session. It runs as the steps of a
 // LoopbackPeer script, so the login and cipher steps are the scripted server's own.
@@ -82,10 +83,12 @@ struct WorldOptions {
     // Life taken from a monster by each hit.
     int32_t hit = 40;
     // Monsters strike back: each living monster the player has hit, or stands within
-    // `reach` units of, takes `strike` life from the player once every `strikeEvery`
-    // keep-alives the client sends (0: never). The player keeps at least 1 life: the
-    // world does not model its death. A walk that ends out of a monster's reach ends the
-    // fight with it.
+    // `reach` units of, plays its blow (its "Melee") at the player and takes `strike`
+    // life from it once every `strikeEvery` keep-alives the client sends (0: never). The
+    // blow that takes the last life kills the character (the client shows its death
+    // screen); its respawn request brings it back with full life where it arrived, in a
+    // new instance of the area the client is transferred to. A walk that ends out of a
+    // monster's reach ends the fight with it.
     int32_t strike = 10;
     uint32_t strikeEvery = 4;
     int32_t reach = 30;
@@ -93,7 +96,7 @@ struct WorldOptions {
 
 // One line of what the world heard and did, for the person or test watching (keep-alives
 // are answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
-// player, who has LIFE left), "move X Y TYPE SEQ" (a walk), "skill-at X Y
+// player, who has LIFE left), "player dies", "respawn PORT" (the new instance's port), "move X Y TYPE SEQ" (a walk), "skill-at X Y
 // TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
 // Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
 // "refuse ID", "leave B", "closed".
