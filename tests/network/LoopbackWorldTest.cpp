@@ -348,6 +348,87 @@ TEST_F(LoopbackWorldTest, TheLastBlowKillsTheCharacterWhoRespawnsInANewInstance)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "hashes 11 22"), 2);
 }
 
+// A monster that dies drops the Double Strike gem where it fell; picked up, it goes into
+// the main inventory, from there into the cursor and into the blade's red socket, and
+// back out into the cursor.
+TEST_F(LoopbackWorldTest, AMonsterDropsTheGemThatGoesIntoTheBladesSocketAndOut)
+{
+    options_.hit = 100;
+    Enter();
+    // What the world sent in answer to the last requests: everything up to the echo of a
+    // chat line sent after them (items hold keys of any bytes, so no byte marks an end).
+    const Bytes mark = ChatLine(u"#Hero", u"mark", 0x04);
+    const auto answers = [&] {
+        client_->Send(ByteWriter().U8(4).WideString(u"mark").U8(0));
+        Bytes got;
+        while (got.size() < mark.size() || !std::equal(mark.begin(), mark.end(), got.end() - mark.size())) {
+            const Bytes b = client_->Receive(1);
+            if (b.empty()) return Bytes{};
+            got.push_back(b[0]);
+        }
+        got.resize(got.size() - mark.size());
+        return got;
+    };
+    const auto holds = [](const Bytes& message, const Bytes& part) {
+        return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
+    };
+    const auto startsWith = [](const Bytes& message, const Bytes& part) {
+        return message.size() >= part.size() && std::equal(part.begin(), part.end(), message.begin());
+    };
+    const Bytes gemKey = ByteWriter().U32(PeerObjectTypeKey(u"Metadata/Items/Gems/SkillGemDoubleStrike")).Take();
+
+    const uint32_t monster = world_->MonsterIds()[0];
+    const size_t grounded = world_->GroundItemIds().size();
+    client_->Send(ByteWriter().U8(13).U32(monster).U16(0x2222).U16(2).U8(0));
+    const Bytes killed = answers();
+    // The loot: a ground item of the gem after the monster's death.
+    const std::vector<uint32_t> ground = world_->GroundItemIds();
+    ASSERT_EQ(ground.size(), grounded + 1);
+    const uint32_t loot = ground.back();
+    const Bytes dead = Joined({ActionEnd(), MonsterLife(0)});
+    ASSERT_TRUE(startsWith(killed, dead));
+    const Bytes drop(killed.begin() + static_cast<std::ptrdiff_t>(dead.size()), killed.end());
+    EXPECT_TRUE(startsWith(drop, ByteWriter().U8(240).Take()));
+    EXPECT_TRUE(holds(drop, ByteWriter().U32(loot).Take()));
+    EXPECT_TRUE(holds(drop, gemKey));
+
+    // Picked up into the main inventory as item 5 (four came with the character), below
+    // the scroll.
+    client_->Send(ByteWriter().U8(13).U32(loot).U16(7).U16(3).U8(0));
+    const Bytes picked = answers();
+    const Bytes intoMain = Joined({ActionEnd(), RemoveObject(loot),
+                                   ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(0).U32(1).U32(5).U8(0).U8(1).Take(),
+                                   gemKey});
+    EXPECT_TRUE(startsWith(picked, intoMain));
+    // Into the cursor, then into the blade's socket: the cursor empties and the main
+    // hand's blade (item 1) holds the gem.
+    client_->Send(ByteWriter().U8(17).U32(5).U32(1));
+    EXPECT_TRUE(startsWith(answers(), ByteWriter().U8(81).U8(0).U32(1).U32(0).U32(1).U32(5).U32(0).Take()));
+    client_->Send(ByteWriter().U8(21).U32(2).U32(1).U32(0));
+    const Bytes socketed = answers();
+    const Bytes emptied = ByteWriter().U8(81).U8(0).U32(5).U32(0).U32(1).U32(5).U32(0).Take();
+    const Bytes blade = ByteWriter().U8(81).U8(0).U32(2).U32(0).U32(1).U32(1).U32(1).U32(1).U8(0).U8(0).Take();
+    ASSERT_TRUE(startsWith(socketed, Joined({emptied, blade})));
+    EXPECT_TRUE(holds(socketed, gemKey));
+    // A second gem cannot go into the full socket; the gem comes back out into the cursor.
+    client_->Send(ByteWriter().U8(21).U32(2).U32(1).U32(0));
+    EXPECT_EQ(answers(), ChatLine(u"", u"The gem cannot go there.", 0x10));
+    client_->Send(ByteWriter().U8(20).U32(2).U32(1).U32(0));
+    const Bytes unsocketed = answers();
+    ASSERT_TRUE(startsWith(unsocketed, blade));
+    const Bytes cursor = ByteWriter().U8(81).U8(0).U32(5).U32(0).U32(0).U32(1).U32(5).U8(0).U8(0).Take();
+    const auto back = std::search(unsocketed.begin(), unsocketed.end(), cursor.begin(), cursor.end());
+    ASSERT_NE(back, unsocketed.end());
+    EXPECT_FALSE(holds(Bytes(unsocketed.begin(), back), gemKey)) << "the blade's socket is empty again";
+    EXPECT_TRUE(holds(Bytes(back, unsocketed.end()), gemKey));
+    client_->Send(ByteWriter().U8(6).U8(0));
+    EXPECT_EQ(peer_->Finish(), "");
+    const std::vector<std::string> lines = Lines();
+    for (const std::string& line : {"loot " + std::to_string(monster) + " " + std::to_string(loot) + " Double Strike",
+                                    std::string("socket 2 1 0"), std::string("unsocket 2 1 0")})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+}
+
 TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)
 {
     Enter();

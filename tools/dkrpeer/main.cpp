@@ -109,31 +109,34 @@
 // dkrpeer instance --world [--port N] [--name NAME] [--ticket T] [--key-block HEX128]
 //                  [--area HASH] [--seed S] [--class C] [--monsters K] [--items K]
 //                  [--content DIR]... [--walk FILE] [--start X,Y] [--hit N] [--strike N] [--wait MS]:
-// plays the instance server as a small world for one client: prints "listening PORT",
-// checks the login (the name, default Hero, and ticket, default 1) and turns the cipher
-// on (the key block as above), describes the area (default 0, seed 0), awaits the terrain
-// hashes and creates the character of sample class C (a Characters class index, default
-// 1) with the content's first skill on the first skill key (when the content has skill
-// rows), K monsters (default 2) and K ground items (default 2) of the sample content
-// around it, the character's inventories and the area's banner; then answers the client's
-// requests until it leaves (or closes), waiting as long as the client takes. The object
-// types are read from the content folders (the repository's sample content unless given);
-// --walk names the terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that
-// everything stands on walkable points nearest the start (default 230,230); each hit
-// takes N life (default 40) from a monster of 100; a monster the character hit, or stands
+// plays the instance server as a small world for one client: prints "listening PORT", checks
+// the login (the name, default Hero, and ticket, default 1) and turns the cipher on (the key
+// block as above), describes the area (default 0, seed 0), awaits the terrain hashes and
+// creates the character of sample class C (a Characters class index, default 1) with the
+// content's first skill on the first skill key (when the content has skill rows), K monsters
+// (default 2) and K ground items (default 2) of the sample content around it, the
+// character's inventories and the area's banner; then answers the client's requests until it
+// leaves (or closes), waiting as long as the client takes. The object types are read from
+// the content folders (the repository's sample content unless given); --walk names the
+// terrain tool's dump of the area (`dkrterrain gen ... --dump`) so that everything stands on
+// walkable points nearest the start (default 230,230); each hit takes N life (default 40)
+// from a monster of 100, and a monster that dies drops the Double Strike gem, which goes
+// into the blade's red socket (21) and out (20); a monster the character hit, or stands
 // within 30 units of, strikes back every fourth keep-alive (its "Melee" blow), taking
 // --strike N life (default 10, 0 never) from the character's 120; the blow that takes the
 // last kills it (the died message, 35), and its respawn request (34) transfers the client
 // (16) to a new instance of the area at a port of the world's own, where the character
 // stands where it arrived with full life. Prints one line per event (keep-alives are
 // answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE", "player dies",
-// "respawn PORT", "move X Y TYPE SEQ" (a walk), "skill-at
-// X Y TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
-// Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat N TEXT", "stash TAB", "refuse
-// ID", "leave B", "closed"; after "listening PORT" it names the objects it made: "player
-// ID", "monster ID" and "item ID" lines. A request it does not model ("refuse ID") is
-// answered with a system line in the chat. Exit 0 when the client left or closed between
-// messages, 1 when it vanished mid-message or sent what no client sends, 2 bad usage.
+// "respawn PORT", "move X Y TYPE SEQ" (a walk), "skill-at X Y TYPE SEQ" (another skill used
+// at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "loot MONSTER GROUND
+// NAME", "pickup GROUND ITEM NAME", "socket INV ITEM SOCKET", "unsocket INV ITEM SOCKET",
+// "pick INV ITEM", "place INV X Y", "drop ITEM GROUND" ("drop none"), "use INV ITEM", "chat
+// N TEXT", "stash TAB", "refuse ID", "leave B", "closed"; after "listening PORT" it names
+// the objects it made: "player ID", "monster ID" and "item ID" lines. A request it does not
+// model ("refuse ID") is answered with a system line in the chat. Exit 0 when the client
+// left or closed between messages, 1 when it vanished mid-message or sent what no client
+// sends, 2 bad usage.
 // Exit status: 0 the script ran as written, 1 it did not or the file is wrong (the
 // reason on standard error), 2 bad usage.
 #include <algorithm>

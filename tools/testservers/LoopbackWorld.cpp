@@ -80,11 +80,23 @@ void AddComponents(const ContentFolders& content, const std::u16string& path, co
 
 // The client's reading of a whole item: the type's key, a flag byte, then each
 // component that carries state. An unknown component raises.
+struct SocketedGem;
 struct ItemRecord {
     SampleWorld::BaseItem base;
     std::vector<std::string> components;
     uint32_t charges = 0;
+    // One entry a socket, all red: the gem in it, or none.
+    std::vector<std::shared_ptr<const SocketedGem>> sockets;
+    bool Has(const std::string& name) const
+    {
+        return std::find(components.begin(), components.end(), name) != components.end();
+    }
 };
+struct SocketedGem {
+    uint32_t itemId;
+    ItemRecord item;
+};
+constexpr uint8_t kRedSocket = 1;
 
 constexpr uint32_t kFloatOne = 0x3F800000;
 
@@ -291,11 +303,14 @@ const std::u16string& ClassType(uint8_t characterClass)
 const std::vector<BaseItem>& BaseItems()
 {
     static const std::vector<BaseItem> items = {
-        {u"Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 0},
+        {u"Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 0, 1},
         {u"Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 0},
         {u"Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 0},
         {u"Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 0},
         {u"Metadata/Items/Flasks/SmallLifeFlask", "Small Life Flask", 1, 2, 0},
+        // What a monster drops: the gem of the characters' starting skill, red like
+        // the blade's socket.
+        {u"Metadata/Items/Gems/SkillGemDoubleStrike", "Double Strike", 1, 1, 0},
     };
     return items;
 }
@@ -349,9 +364,9 @@ struct LoopbackWorld::State {
 
     ItemRecord MakeItem(const SampleWorld::BaseItem& base) const
     {
-        ItemRecord record{base, NetworkedComponents(options.content, base.path), 0};
-        if (std::find(record.components.begin(), record.components.end(), "Charges") != record.components.end())
-            record.charges = 3;
+        ItemRecord record{base, NetworkedComponents(options.content, base.path), 0, {}};
+        if (record.Has("Charges")) record.charges = 3;
+        if (record.Has("Sockets")) record.sockets.resize(base.sockets);
         return record;
     }
 
@@ -447,11 +462,26 @@ struct LoopbackWorld::State {
         for (const std::string& name : item.components) {
             if (name == "Base") w.U16(item.base.identity).U16(0).U8(0);
             else if (name == "Mods") w.U32(1).U32(1).U32(0).U32(0).U8(0).U32(1).U32(0).U8(0).U32(0);
-            else if (name == "Sockets") w.U8(0).U32(0).U32(0);
+            else if (name == "Sockets") WriteSockets(w, item);
             else if (name == "Quality") w.U32(0);
             else if (name == "Charges") w.U32(item.charges);
             else if (name == "Stack" || name == "Quest") w.U32(1);
             else if (name == "SkillGem") w.U32(0).U8(0);
+        }
+    }
+
+    // Shown, each socket's colour and gem, one linked group of them all.
+    void WriteSockets(ByteWriter& w, const ItemRecord& item) const
+    {
+        w.U8(0).U32(static_cast<uint32_t>(item.sockets.size()));
+        for (const auto& gem : item.sockets) {
+            w.U8(kRedSocket).U8(gem ? 1 : 0);
+            if (gem) WriteItem(w, gem->item);
+        }
+        if (item.sockets.empty()) {
+            w.U32(0);
+        } else {
+            w.U32(1).U8(static_cast<uint8_t>(item.sockets.size()));
         }
     }
 
@@ -692,6 +722,8 @@ struct LoopbackWorld::State {
         case 19: Place(connection, n[0], n[1], n[2]); return true;
         case 18: Drop(connection); return true;
         case 36: Use(connection, n[0], n[1]); return true;
+        case 21: SocketGem(connection, n[0], n[1], n[2]); return true;
+        case 20: UnsocketGem(connection, n[0], n[1], n[2]); return true;
         case 85: {
             Say("stash " + std::to_string(n[0]));
             if (n[0] != 0) {
@@ -752,9 +784,21 @@ struct LoopbackWorld::State {
                 Say("dies " + std::to_string(monster.id));
                 // A type without life of its own cannot show its death: it goes.
                 if (life.empty()) out.push_back(RemoveObject(monster.id));
+                out.push_back(DropGem(monster));
             }
         }
         Send(connection, out);
+    }
+
+    // A dead monster's loot: the Double Strike gem on the ground where it fell.
+    Bytes DropGem(const Object& monster)
+    {
+        Object ground = Make(SampleWorld::kGroundItemType, u"", monster.x, monster.y);
+        ground.item = MakeItem(SampleWorld::BaseItems().back());
+        Say("loot " + std::to_string(monster.id) + " " + std::to_string(ground.id) + " " + ground.item->base.name);
+        Bytes created = Create(ground);
+        groundItems.push_back(std::move(ground));
+        return created;
     }
 
     bool InReach(const Object& monster) const
@@ -868,6 +912,49 @@ struct LoopbackWorld::State {
         held.clear();
         inventories[inventory].push_back(placed);
         Send(connection, {Change(kCursor.id, {placed.itemId}, {}), Change(inventory, {}, {placed})});
+    }
+
+    // The placed item of that id in an inventory, or null.
+    Placed* Find(uint32_t inventory, uint32_t itemId)
+    {
+        auto& items = inventories[inventory];
+        const auto found = std::find_if(items.begin(), items.end(), [&](const Placed& p) { return p.itemId == itemId; });
+        return found != items.end() ? &*found : nullptr;
+    }
+
+    // The held gem into an empty socket of an item: the cursor empties and the item
+    // shows the gem.
+    void SocketGem(PeerConnection& connection, uint32_t inventory, uint32_t itemId, uint32_t socket)
+    {
+        Say("socket " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket));
+        auto& held = inventories[kCursor.id];
+        Placed* target = ShapeOf(inventory) != nullptr && inventory != kCursor.id ? Find(inventory, itemId) : nullptr;
+        if (held.empty() || !held.front().item.Has("SkillGem") || target == nullptr ||
+            socket >= target->item.sockets.size() || target->item.sockets[socket]) {
+            Send(connection, {Refusal("The gem cannot go there.")});
+            return;
+        }
+        const uint32_t gemId = held.front().itemId;
+        target->item.sockets[socket] = std::make_shared<const SocketedGem>(SocketedGem{gemId, held.front().item});
+        held.clear();
+        Send(connection, {Change(kCursor.id, {gemId}, {}), Change(inventory, {itemId}, {*target})});
+    }
+
+    // The gem of a socket into the empty cursor.
+    void UnsocketGem(PeerConnection& connection, uint32_t inventory, uint32_t itemId, uint32_t socket)
+    {
+        Say("unsocket " + std::to_string(inventory) + " " + std::to_string(itemId) + " " + std::to_string(socket));
+        auto& held = inventories[kCursor.id];
+        Placed* target = ShapeOf(inventory) != nullptr && inventory != kCursor.id ? Find(inventory, itemId) : nullptr;
+        if (!held.empty() || target == nullptr || socket >= target->item.sockets.size() || !target->item.sockets[socket]) {
+            Send(connection, {Refusal("There is no gem to take.")});
+            return;
+        }
+        const SocketedGem gem = *target->item.sockets[socket];
+        target->item.sockets[socket].reset();
+        const Placed taken{gem.itemId, 0, 0, gem.item};
+        held.push_back(taken);
+        Send(connection, {Change(inventory, {itemId}, {*target}), Change(kCursor.id, {}, {taken})});
     }
 
     void Drop(PeerConnection& connection)

@@ -3,8 +3,9 @@
 // skill on the skills bar's first key), monsters and ground items
 // of the sample content at walkable points, and then serves the client's requests in
 // whatever order they come until the client leaves: keep-alives, movement and skills
-// (monsters hit lose life and die; monsters strike back and can kill the character, who
-// respawns in a new instance), picking up, placing, dropping and using items, chat,
+// (monsters hit lose life and die, dropping the Double Strike gem; monsters strike back
+// and can kill the character, who respawns in a new instance), picking up, placing,
+// dropping and using items, socketing gems into the blade's red socket and out, chat,
 // the stash and leaving. A request it does not model is read to its end and refused with
 // a system line in the chat, never by ending the session. It runs as the steps of a
 // LoopbackPeer script, so the login and cipher steps are the scripted server's own.
@@ -94,12 +95,14 @@ struct WorldOptions {
     int32_t reach = 30;
 };
 
-// One line of what the world heard and did, for the person or test watching (keep-alives
-// are answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
-// player, who has LIFE left), "player dies", "respawn PORT" (the new instance's port), "move X Y TYPE SEQ" (a walk), "skill-at X Y
-// TYPE SEQ" (another skill used at a point), "skill TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "pickup GROUND ITEM NAME", "pick INV ITEM", "place INV X
-// Y", "drop ITEM GROUND" (or "drop none"), "use INV ITEM", "chat N TEXT", "stash TAB",
-// "refuse ID", "leave B", "closed".
+// One line of what the world heard and did, for the person or test watching (keep-alives are
+// answered without one): "hashes TILE DOODAD", "struck MONSTER LIFE" (a monster hit the
+// player, who has LIFE left), "player dies", "respawn PORT" (the new instance's port), "move
+// X Y TYPE SEQ" (a walk), "skill-at X Y TYPE SEQ" (another skill used at a point), "skill
+// TARGET TYPE SEQ", "hit ID LIFE", "dies ID", "loot MONSTER GROUND NAME" (what a dead
+// monster dropped), "pickup GROUND ITEM NAME", "socket INV ITEM SOCKET", "unsocket INV ITEM
+// SOCKET", "pick INV ITEM", "place INV X Y", "drop ITEM GROUND" (or "drop none"), "use INV
+// ITEM", "chat N TEXT", "stash TAB", "refuse ID", "leave B", "closed".
 using WorldLog = std::function<void(const std::string&)>;
 
 class LoopbackWorld {
@@ -120,7 +123,8 @@ public:
     // player has a skill, the inventories (82) and the area banner (111, 112).
     std::vector<Bytes> Arrival() const;
 
-    // The object ids the world gave, for tests.
+    // The object ids the world gave, for tests; a monster's drop is a ground item made when
+// it died.
     uint32_t PlayerId() const;
     std::vector<uint32_t> MonsterIds() const;
     std::vector<uint32_t> GroundItemIds() const;
@@ -145,14 +149,16 @@ inline constexpr uint16_t kStartingSkill = 1;
 // The level of the world's monsters (the derived type "ID@1").
 inline constexpr uint8_t kMonsterLevel = 1;
 inline constexpr char16_t kGroundItemType[] = u"Metadata/Sample/GroundItem";
-// A base item: its path (the item type's key is the path's hash), its size in cells and
-// the low 16 bits of its visual identity's key.
+// A base item: its path (the item type's key is the path's hash), its size in cells, the
+// low 16 bits of its visual identity's key and the red sockets (one linked group) the
+// world gives it when its type has sockets.
 struct BaseItem {
     std::u16string path;
     std::string name;
     uint8_t width;
     uint8_t height;
     uint16_t identity;
+    uint8_t sockets = 0;
 };
 const std::vector<BaseItem>& BaseItems();
 }  // namespace SampleWorld
