@@ -6,7 +6,9 @@
 // ground and the character walks there, opens and closes the character panel and the
 // inventory, saves a screenshot and says a line in the chat, whose echo the client shows;
 // closing the client leaves the area. The world's lines say what each request carried.
-// On OpenGL the scene as play begins is compared with its golden picture.
+// On OpenGL the scene as play begins is compared with its golden picture. In a world
+// whose monster kills with one blow, the character dies, and the death screen's respawn
+// button brings it back into a new instance of the area.
 #include "LoopbackRoad.h"
 #include "actions/NameIds.h"
 #include "platform/gfx/Png.h"
@@ -14,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -42,6 +46,7 @@ constexpr int kCharacterKey = 0x43;
 constexpr int kInventoryKey = 0x49;
 constexpr int kScreenshotKey = 0x77;
 constexpr const char* kChatLine = "well met, beetle";
+constexpr const char* kScenePicture = "scene.png";
 
 // The key presses of a character (virtual-key code) as master lines.
 std::string Press(int key)
@@ -49,11 +54,15 @@ std::string Press(int key)
     return "key 0,1," + std::to_string(key) + "\nkey 0,0," + std::to_string(key) + "\n";
 }
 
-class PlayRun {
+// The road to the world of one monster and one ground item in SampleDungeon: the sample
+// content packed as it stands (what a person plays with play-loopback --window), the
+// area's walk layer dumped for the world, the world's further arguments after the usual
+// ones, and the master's input.
+class PlayRoad {
 public:
-    explicit PlayRun(bool gl)
+    PlayRoad(bool gl, const std::vector<std::wstring>& worldArguments,
+             const std::function<std::string(const fs::path& work)>& masterInput)
     {
-        // The sample content as it stands: what a person plays with play-loopback --window.
         const fs::path content = TestSupport::SourceDir() / "content" / "files";
         const fs::path pack = temp_.Path() / "client" / "Content.dskp";
         fs::create_directories(pack.parent_path());
@@ -74,9 +83,33 @@ public:
                                      L"--key-block", std::wstring(LoopbackRoad::kKeyBlockHex, LoopbackRoad::kKeyBlockHex + 128),
                                      L"--area",    L"3",          L"--seed",      L"7",        L"--class",
                                      L"1",         L"--monsters", L"1",           L"--items",  L"1",
-                                     L"--hit",     L"60",         L"--content",   content.wstring(),
-                                     L"--walk",    walk.wstring()};
+                                     L"--content", content.wstring(), L"--walk",    walk.wstring()};
+        options.instanceArguments.insert(options.instanceArguments.end(), worldArguments.begin(), worldArguments.end());
         if (gl) options.clientEnvironment = {L"DUSKREACH_PLATFORM=gl"};
+        options.masterInput = masterInput(temp_.Path());
+        road_ = std::make_unique<LoopbackRoad::Road>(options);
+    }
+    LoopbackRoad::Road& operator*() { return *road_; }
+    LoopbackRoad::Road* operator->() { return road_.get(); }
+    const std::string& Error() const { return error_; }
+    const fs::path& Work() const { return temp_.Path(); }
+
+private:
+    TestSupport::TempDir temp_;
+    std::string error_;
+    std::unique_ptr<LoopbackRoad::Road> road_;
+};
+
+// The master's input for the play test: each step waits for what the last one caused.
+class PlayRun {
+public:
+    explicit PlayRun(bool gl)
+        : road_(gl, {L"--hit", L"60"}, [gl](const fs::path& work) { return Input(gl, work / kScenePicture); })
+    {
+    }
+
+    static std::string Input(bool gl, const fs::path& scenePicture)
+    {
         // Each step waits for what the last one caused; the world view of the status
         // before a click says where the object stands on the screen. A Shift press is
         // input that changes nothing: the statuses after it tell what the client shows.
@@ -84,31 +117,30 @@ public:
         // the run's folder, the highlight key (Alt) held so that the ground item's label
         // shows.
         const std::string scene = gl ? "key 0,1,18\n" + Press(0x10) + "after WorldView\nshot " +
-                                           ScenePicture().string() + "\nkey 0,0,18\n"
+                                           scenePicture.string() + "\nkey 0,0,18\n"
                                      : "";
         // The monster pointed at is outlined and fills the target frame.
-        options.masterInput = Press(0x10) + "after WorldView\npoint-object " + kMonster + "\n" + scene +
-                              Press(0x10) + "after WorldView\nquery TargetFrame\n" +
-                              // The item goes into the main inventory; the camera stands still
-                              // until the character first moves, so the view's point holds.
-                              "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
-                              "after InventoryView\n" +
-                              // Two blows of the skill key at the monster, each where the last
-                              // view shows it (the character steps up to it as it strikes).
-                              Strike() + Strike() + "query struck\n" +
-                              // The ground a little above the character.
-                              "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
-                              "after WorldView\nquery walked\n" +
-                              // The character panel (C) and the inventory (I) opened, each
-                              // waited for until the client shows it, then closed one by one:
-                              // the status after each key says what is shown.
-                              Press(kCharacterKey) + "shows CharacterPanel 500\n" + Press(kInventoryKey) +
-                              "shows InventoryPanel 500\n" + Press(kCharacterKey) + "after ShownControls\n" +
-                              Press(kInventoryKey) + "after ShownControls\nquery panels\n" +
-                              // The screenshot key, then a line in the chat: Enter opens the
-                              // chat's input, Enter sends what was typed.
-                              Press(kScreenshotKey) + Press(0x0D) + "type " + kChatLine + "\n" + Press(0x0D);
-        road_ = std::make_unique<LoopbackRoad::Road>(options);
+        return Press(0x10) + "after WorldView\npoint-object " + kMonster + "\n" + scene +
+               Press(0x10) + "after WorldView\nquery TargetFrame\n" +
+               // The item goes into the main inventory; the camera stands still
+               // until the character first moves, so the view's point holds.
+               "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
+               "after InventoryView\n" +
+               // Two blows of the skill key at the monster, each where the last
+               // view shows it (the character steps up to it as it strikes).
+               Strike() + Strike() + "query struck\n" +
+               // The ground a little above the character.
+               "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
+               "after WorldView\nquery walked\n" +
+               // The character panel (C) and the inventory (I) opened, each
+               // waited for until the client shows it, then closed one by one:
+               // the status after each key says what is shown.
+               Press(kCharacterKey) + "shows CharacterPanel 500\n" + Press(kInventoryKey) +
+               "shows InventoryPanel 500\n" + Press(kCharacterKey) + "after ShownControls\n" +
+               Press(kInventoryKey) + "after ShownControls\nquery panels\n" +
+               // The screenshot key, then a line in the chat: Enter opens the
+               // chat's input, Enter sends what was typed.
+               Press(kScreenshotKey) + Press(0x0D) + "type " + kChatLine + "\n" + Press(0x0D);
     }
     // The mouse on the monster, the skill key pressed once that frame's hover is known,
     // and a view once the blow has ended.
@@ -118,15 +150,13 @@ public:
                "after PlayerIdle\n" + Press(0x10) + "after WorldView\n";
     }
     LoopbackRoad::Road& operator*() { return *road_; }
-    LoopbackRoad::Road* operator->() { return road_.get(); }
-    const std::string& Error() const { return error_; }
-    fs::path ScenePicture() const { return temp_.Path() / "scene.png"; }
-    fs::path Screenshots() const { return temp_.Path() / "documents" / "My Games" / "Duskreach" / "Screenshots"; }
+    LoopbackRoad::Road* operator->() { return &*road_; }
+    const std::string& Error() const { return road_.Error(); }
+    fs::path ScenePicture() const { return road_.Work() / kScenePicture; }
+    fs::path Screenshots() const { return road_.Work() / "documents" / "My Games" / "Duskreach" / "Screenshots"; }
 
 private:
-    TestSupport::TempDir temp_;
-    std::string error_;
-    std::unique_ptr<LoopbackRoad::Road> road_;
+    PlayRoad road_;
 };
 
 // The values of a status in the master's output, in order.
@@ -282,7 +312,8 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     // them (about a third of it is used), and the parts that must show are checked on
     // their own: the character's red coat at the centre, the pointed-at beetle's dark
     // blue shell inside its red rim, the target frame's green life bar, the label's
-    // grey, the life orb's red and the mana orb's blue.
+    // light grey text and the red socket of the blade it names, the life orb's red and
+    // the mana orb's blue.
     if (GetParam()) {
         const auto compared = TestSupport::RunProgram(
             TestSupport::BuildDir() / "tools/dkrrender/dkrrender",
@@ -307,7 +338,7 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
         EXPECT_STREQ(strongest(510, 310), "red");
         EXPECT_STREQ(strongest(740, 190), "blue");
         EXPECT_STREQ(strongest(600, 21), "green");
-        EXPECT_STREQ(strongest(300, 205), "grey");
+        EXPECT_STREQ(strongest(336, 205), "red");
         EXPECT_STREQ(strongest(85, 690), "red");
         EXPECT_STREQ(strongest(890, 690), "blue");
         // The rim: many pure red pixels around the beetle.
@@ -318,7 +349,63 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
                 if (p[0] > 150 && p[1] < 50 && p[2] < 50) ++rim;
             }
         EXPECT_GT(rim, 300u);
+        size_t text = 0;
+        for (uint32_t y = 198; y < 214; ++y)
+            for (uint32_t x = 262; x < 342; ++x) {
+                const uint8_t* p = pixel(x, y);
+                const auto [low, high] = std::minmax({p[0], p[1], p[2]});
+                if (low > 150 && high - low <= 4) ++text;
+            }
+        EXPECT_GT(text, 60u);
     }
+}
+
+// A monster whose one blow takes all of the character's life: the character hits it
+// (so that it fights), dies of its answer, and the client shows the death screen; its
+// respawn button brings the character back into a new instance of the area, where it
+// stands with full life. Headless: the road is the same on OpenGL.
+TEST(E2ePlay, TheMonsterKillsTheCharacterWhoRespawnsFromTheDeathScreen)
+{
+    // The middle of the death screen's respawn button, as the interface scales it to the
+    // 1024 x 768 view (the client's answer about the control is checked below).
+    constexpr int kRespawnX = 511, kRespawnY = 201;
+    PlayRoad run(false, {L"--hit", L"10", L"--strike", L"200"}, [](const fs::path&) {
+        return Press(0x10) + "after WorldView\n" + PlayRun::Strike() + "shows death_screen 500\nquery respawn\n" +
+               "click " + std::to_string(kRespawnX) + "," + std::to_string(kRespawnY) +
+               "\nafter EnteredInstance\n" + Press(0x10) + "after WorldView\nquery alive\n";
+    });
+    ASSERT_EQ(run.Error(), "");
+    ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
+    ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"alive ", kStepMs)) << run->Report();
+    const auto client = run->CloseClient(kStepMs);
+    EXPECT_EQ(client.exitCode, 0) << run->Report();
+    const auto world = run->Finish(Program::Instance, kStepMs);
+    EXPECT_EQ(world.exitCode, 0) << run->Report();
+
+    const std::string master = run->Output(Program::Master);
+    const std::string instance = run->Output(Program::Instance);
+    // The world: one blow of the character, the monster's blow that killed it, the
+    // respawn at a port of its own, and a second arrival there.
+    EXPECT_NE(instance.find(std::string("\nhit ") + kMonster + " 90\n"), std::string::npos) << instance;
+    EXPECT_NE(instance.find(std::string("\nstruck ") + kMonster + " 0\nplayer dies\n"), std::string::npos) << instance;
+    EXPECT_TRUE(std::regex_search(instance, std::regex("\nrespawn \\d+\n"))) << instance;
+    EXPECT_EQ(Count(instance, "\nhashes "), 2u) << instance;
+    EXPECT_EQ(instance.find("refuse"), std::string::npos) << instance;
+    // The client: the death screen shown, its respawn button where it was clicked.
+    std::smatch button;
+    ASSERT_TRUE(std::regex_search(master, button, std::regex("status Control \"respawn (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+) ")))
+        << master;
+    // Its screen rectangle: left, top, right, bottom.
+    const long left = std::stol(button[1]), top = std::stol(button[2]);
+    const long right = std::stol(button[3]), bottom = std::stol(button[4]);
+    EXPECT_TRUE(kRespawnX > left && kRespawnX < right && kRespawnY > top && kRespawnY < bottom) << button[0];
+    // Back in the area: the character with its full 120 life, the death screen gone.
+    const std::vector<long> player = ObjectIn(StatusValues(Before(master, "alive"), "WorldView").back(), kPlayer);
+    ASSERT_FALSE(player.empty()) << master;
+    EXPECT_EQ(player[5], 120) << master;
+    const std::vector<std::string> shown = StatusValues(Before(master, "alive"), "ShownControls");
+    ASSERT_FALSE(shown.empty()) << master;
+    EXPECT_EQ(("," + shown.back() + ",").find(",death_screen,"), std::string::npos) << master;
 }
 
 INSTANTIATE_TEST_SUITE_P(E2e, Play, ::testing::Values(false, true),
