@@ -164,14 +164,15 @@ protected:
     Bytes Refusal() const { return ChatLine(u"", u"The loopback world does not do that.", 0x10); }
     // The monster's blow at the player standing at the start: its actor (the seventh
     // component) starts its "Melee" (the skill id is the action type's low 14 bits) with
-    // the go-ahead; the action's sequence id has bit 15 set, its target is the player.
+    // the go-ahead; the action's sequence id has bit 15 set, its target is the player,
+    // and it is used where the monster stands.
     Bytes MonsterBlow(uint16_t sequence) const
     {
         uint32_t h = 0;
         for (const char c : std::string_view("Melee")) h = (h * 16777619u) ^ static_cast<uint8_t>(c);
         const auto melee = static_cast<uint16_t>((h ^ (h >> 16)) & 0x3FFF);
         return ByteWriter().U8(241).U32(world_->MonsterIds()[0]).U8(6).U32Le(3).U32(270).U32(230).U16(melee)
-            .U16(static_cast<uint16_t>(0x8000 | sequence)).U32(world_->PlayerId()).U32(230).U32(230).U8(0);
+            .U16(static_cast<uint16_t>(0x8000 | sequence)).U32(world_->PlayerId()).U32(230).U32(230).U8(1);
     }
     // The player's life change: its life is its fourth component, its mana stays 60.
     Bytes PlayerLife(int32_t life) const

@@ -112,6 +112,8 @@ constexpr uint16_t kMoveType = ActionType("Move");
 // A monster's blow: its innate "Melee" skill, whose skill id is the action type's low
 // 14 bits.
 constexpr uint16_t kMeleeSkill = ActionType("Melee") & 0x3FFF;
+// An action's flag: it is used where the actor stands.
+constexpr uint8_t kStandStill = 0x01;
 
 // Statistics the world sets (rows of Stats, counted from 1).
 constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
@@ -559,8 +561,9 @@ struct LoopbackWorld::State {
 
     // An action the world starts for an object at a target: the actor's current action
     // (its point, the skill, then the action's sequence id with bit 15 set as the
-    // server's own, the target, its point and no flags) with the go-ahead, so that the
-    // client plays it at once.
+    // server's own, the target, its point and the stand-still flag) with the go-ahead,
+    // so that the client plays it at once where the object stands: the world's monsters
+    // do not walk, and one the client walked up to its target would stand in it.
     std::vector<Bytes> StartAction(Object& object, uint16_t skill, const Object& target)
     {
         auto w = Delta(object, "Actor");
@@ -568,7 +571,7 @@ struct LoopbackWorld::State {
         const uint16_t sequence = static_cast<uint16_t>(0x8000 | (object.nextSequence++ & 0x7FFF));
         w->U32Le(1u << 0 | 1u << 1);
         w->U32(static_cast<uint32_t>(object.x)).U32(static_cast<uint32_t>(object.y)).U16(skill);
-        w->U16(sequence).U32(target.id).U32(static_cast<uint32_t>(target.x)).U32(static_cast<uint32_t>(target.y)).U8(0);
+        w->U16(sequence).U32(target.id).U32(static_cast<uint32_t>(target.x)).U32(static_cast<uint32_t>(target.y)).U8(kStandStill);
         return {*w};
     }
 
