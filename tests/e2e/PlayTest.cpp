@@ -93,6 +93,15 @@ public:
     LoopbackRoad::Road* operator->() { return road_.get(); }
     const std::string& Error() const { return error_; }
     const fs::path& Work() const { return temp_.Path(); }
+    // Closes the client, which leaves the area; the world hears it and ends. Both must
+    // end cleanly.
+    void CloseAndFinish()
+    {
+        const auto client = road_->CloseClient(kStepMs);
+        EXPECT_EQ(client.exitCode, 0) << road_->Report();
+        const auto world = road_->Finish(Program::Instance, kStepMs);
+        EXPECT_EQ(world.exitCode, 0) << road_->Report();
+    }
 
 private:
     TestSupport::TempDir temp_;
@@ -153,6 +162,7 @@ public:
     LoopbackRoad::Road* operator->() { return &*road_; }
     const std::string& Error() const { return road_.Error(); }
     fs::path ScenePicture() const { return road_.Work() / kScenePicture; }
+    void CloseAndFinish() { road_.CloseAndFinish(); }
     fs::path Screenshots() const { return road_.Work() / "documents" / "My Games" / "Duskreach" / "Screenshots"; }
 
 private:
@@ -213,11 +223,7 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"panels ", kStepMs)) << run->Report();
     const std::string echo = std::string("Chat: #Hero: ") + kChatLine;
     ASSERT_TRUE(run->WaitFor(Program::Client, echo, kStepMs)) << run->Report();
-    // Closing the client leaves the area: the world hears it and ends.
-    const auto client = run->CloseClient(kStepMs);
-    EXPECT_EQ(client.exitCode, 0) << run->Report();
-    const auto world = run->Finish(Program::Instance, kStepMs);
-    EXPECT_EQ(world.exitCode, 0) << run->Report();
+    run.CloseAndFinish();
 
     const std::string master = run->Output(Program::Master);
     const std::string instance = run->Output(Program::Instance);
@@ -377,10 +383,7 @@ TEST(E2ePlay, TheMonsterKillsTheCharacterWhoRespawnsFromTheDeathScreen)
     ASSERT_EQ(run.Error(), "");
     ASSERT_TRUE(run->Start(kStartMs)) << run->Report();
     ASSERT_TRUE(run->WaitFor(Program::Master, "status Control \"alive ", kStepMs)) << run->Report();
-    const auto client = run->CloseClient(kStepMs);
-    EXPECT_EQ(client.exitCode, 0) << run->Report();
-    const auto world = run->Finish(Program::Instance, kStepMs);
-    EXPECT_EQ(world.exitCode, 0) << run->Report();
+    run.CloseAndFinish();
 
     const std::string master = run->Output(Program::Master);
     const std::string instance = run->Output(Program::Instance);
