@@ -146,6 +146,15 @@ protected:
         ASSERT_EQ(client_->Receive(arrival.size()), arrival);
     }
 
+    // A world of one monster whose blows take `strike` life, entered: the monster's id.
+    uint32_t EnterFacingOneMonster(int32_t strike)
+    {
+        options_.monsters = 1;
+        options_.strike = strike;
+        Enter();
+        return world_->MonsterIds()[0];
+    }
+
     std::vector<std::string> Lines()
     {
         const std::lock_guard lock(linesMutex_);
@@ -247,10 +256,7 @@ TEST_F(LoopbackWorldTest, AnswersRequestsInAnyOrderAndEndsWhenTheClientLeaves)
 // stops.
 TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway)
 {
-    options_.monsters = 1;
-    options_.strike = 30;
-    Enter();
-    const uint32_t monster = world_->MonsterIds()[0];
+    const uint32_t monster = EnterFacingOneMonster(30);
     const Bytes pong = ByteWriter().U8(9);
     // Four keep-alives before the blow: the monster 40 units away has not been provoked.
     for (int i = 0; i < 4; ++i) {
@@ -288,10 +294,7 @@ TEST_F(LoopbackWorldTest, AMonsterThePlayerHitStrikesBackUntilThePlayerWalksAway
 // with full life where it first stood; a respawn while alive is refused.
 TEST_F(LoopbackWorldTest, TheLastBlowKillsTheCharacterWhoRespawnsInANewInstance)
 {
-    options_.monsters = 1;
-    options_.strike = 70;
-    Enter();
-    const uint32_t monster = world_->MonsterIds()[0];
+    const uint32_t monster = EnterFacingOneMonster(70);
     const Bytes pong = ByteWriter().U8(9);
     client_->Send(ByteWriter().U8(34));
     const Bytes alive = ChatLine(u"", u"The character is alive.", 0x10);
