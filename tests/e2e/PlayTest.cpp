@@ -1,11 +1,11 @@
 // The client played in the loopback world: the login and instance servers and the
 // testing master as real processes, the world (`dkrpeer instance --world`) answering
 // whatever the client asks. The master points at the monster and the target frame shows
-// it, clicks a ground item and finds it in the main inventory, points at the monster and
-// presses the first skill key (the class's starting skill) until it dies, clicks on the
-// ground and the character walks there, opens and closes the character panel and the
-// inventory, saves a screenshot and says a line in the chat, whose echo the client shows;
-// closing the client leaves the area. The world's lines say what each request carried.
+// it, clicks a ground item and finds it in the main inventory, strikes the monster with the
+// class's starting skill (the first skill key, then a left click on it) until it dies,
+// clicks on the ground and the character walks there, opens and closes the character
+// panel and the inventory, saves a screenshot and says a line in the chat, whose echo the
+// client shows; closing the client leaves the area. The world's lines say what each request carried.
 // On OpenGL the scene as play begins is compared with its golden picture. In a world
 // whose monster kills with one blow, the character dies, and the death screen's respawn
 // button brings it back into a new instance of the area.
@@ -135,9 +135,11 @@ public:
                // until the character first moves, so the view's point holds.
                "click-object " + kGroundItem + "\nafter PlayerIdle\n" + Press(0x10) +
                "after InventoryView\n" +
-               // Two blows of the skill key at the monster, each where the last
-               // view shows it (the character steps up to it as it strikes).
-               Strike() + Strike() + "query struck\n" +
+               // Two blows at the monster, each where the last view shows it (the
+               // character steps up to it as it strikes): the skill key, then a left
+               // click, which uses the same skill on a monster.
+               Strike() + "click-object " + kMonster + "\nafter PlayerIdle\n" + Press(0x10) +
+               "after WorldView\nquery struck\n" +
                // The ground a little above the character.
                "click-object " + kPlayer + " 0 -64\nafter PlayerIdle\n" + Press(0x10) +
                "after WorldView\nquery walked\n" +
@@ -255,8 +257,9 @@ TEST_P(Play, PicksUpAnItemWalksKillsTheMonsterWithASkillKeyAndLeaves)
     EXPECT_EQ(inventory.front(), "Scroll of Wisdom") << master;
     EXPECT_EQ(inventory.back(), "Scroll of Wisdom,Rusted Blade") << master;
 
-    // The skill key: two uses of the starting skill (the content's first, Double Strike)
-    // on the monster, which lost life to the first and died of the second; the client's
+    // The skill key and the left click: two uses of the starting skill (the content's
+    // first, Double Strike) on the monster, which lost life to the first and died of the
+    // second; the client's
     // last view shows it without life.
     const std::string strike = std::string("\nskill ") + kMonster + " " +
                                std::to_string(Actions::NameId16("DoubleStrike")) + " ";

@@ -454,9 +454,9 @@ TEST_F(LoopbackWorldTest, PicksUpAGroundItemIntoTheMainInventory)
 }
 
 // The character's actor state carries the server's skills, and the skills bar's record
-// (33) puts the first on the first key: with the content's skill rows, the starting skill
-// on the first level row; without them, neither.
-TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheFirstKey)
+// (33) puts the first on the left mouse button and the first key: with the content's skill
+// rows, the starting skill on the first level row; without them, neither.
+TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheLeftButtonAndTheFirstKey)
 {
     const auto arrive = [&] {
         const LoopbackWorld world(options_);
@@ -471,7 +471,7 @@ TEST_F(LoopbackWorldTest, TheCharacterStartsWithTheContentsFirstSkillOnTheFirstK
     const auto holds = [](const Bytes& message, const Bytes& part) {
         return std::search(message.begin(), message.end(), part.begin(), part.end()) != message.end();
     };
-    const Bytes record = ByteWriter().U8(33).Raw(Bytes(6, 0)).U8(1).U8(0).Raw(Bytes(8, 0));
+    const Bytes record = ByteWriter().U8(33).U8(1).U8(0).Raw(Bytes(4, 0)).U8(1).U8(0).Raw(Bytes(8, 0));
     // Team 1, one skill: id 1 on level row 0, no linked object or skill, no supports,
     // no stats.
     const Bytes skilled = ByteWriter().U32Le(0xA0).U8(1).U8(1).U16(1).U16(0).U32(0).U16(0).U8(0).U16(0);

@@ -629,12 +629,15 @@ struct LoopbackWorld::State {
         }
         messages.push_back(LocalPlayerMessage(player.id, 0, {u"Stash"}));
         if (!player.skills.empty()) {
-            // The skills bar's record (33): the three mouse buttons' skills, then the five
-            // skill keys', each 16-bit little-endian. The starting skill is on the first key.
+            // The skills bar's record (33): the three mouse buttons' skills (left, middle,
+            // right), then the five skill keys', each 16-bit little-endian. The starting
+            // skill is on the left button and the first key: a left click on a monster
+            // strikes it (on open ground the left button still walks), as Q does.
             const uint16_t skill = player.skills.front().first;
             ByteWriter w;
             w.U8(33);
-            for (int i = 0; i < 6; ++i) w.U8(0);
+            w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
+            for (int i = 0; i < 4; ++i) w.U8(0);
             w.U8(static_cast<uint8_t>(skill)).U8(static_cast<uint8_t>(skill >> 8));
             for (int i = 0; i < 8; ++i) w.U8(0);
             messages.push_back(w);
