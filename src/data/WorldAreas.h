@@ -40,7 +40,9 @@ DKR_DECLARE_ROW(Shrines, 53, DKR_SHRINES_COLUMNS);
 DKR_TABLE_KEYS(Shrines, IdKey<&Shrines_Row::Id>)
 
 // Packed rows: Hash at byte 31 and the columns after it are not aligned. WorldAreas
-// and WorldArea point into the table's own rows.
+// and WorldArea point into the table's own rows. TeamMode: the HUD shows the players
+// of the local player's team in the party frames, not its party. PartyOnly: the map
+// shows only party members among the other players.
 #define DKR_WORLD_AREAS_COLUMNS(C)                                                                   \
     C(0, String, Id)                                                                                \
     C(4, String, Name)                                                                              \
@@ -60,7 +62,9 @@ DKR_TABLE_KEYS(Shrines, IdKey<&Shrines_Row::Id>)
     C(71, List<Col::Ref<Topologies_Row>>, Topologies)                                               \
     C(79, Ptr<WorldAreas_Row>, WorldArea)                                                           \
     C(83, Ref<Difficulties_Row>, Difficulty)                                                        \
-    C(91, Bytes<16>, Bytes91)                                                                       \
+    C(91, Bool, TeamMode)                                                                           \
+    C(92, Bool, PartyOnly)                                                                          \
+    C(93, Bytes<14>, Bytes93)                                                                       \
     C(107, List<Col::Ref<MonsterVarieties_Row>>, MonsterVarieties)                                  \
     C(115, List<Col::Ref<MonsterVarieties_Row>>, MonsterVarieties2)                                 \
     C(123, U8, Byte123)                                                                             \

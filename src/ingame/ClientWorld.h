@@ -191,9 +191,6 @@ public:
     const DecorationCounts& Decoration() const { return decoration_; }
     uint32_t AreaSeed() const { return seed_; }
     const Stats::SortedStatList& AreaStats() const { return areaStats_; }
-    // The area shows only party members among the other players on the map. Nothing sets
-    // it from the area's data yet: every area counts as open to all.
-    bool partyOnlyArea = false;
 
     // The object the player controls, and the Environments row to apply
     // (kNoEnvironment: the area's own). The environment is recorded, not applied yet.

@@ -146,20 +146,14 @@ void Actor::RemoveListener(ActorListener* listener)
 
 void Actor::AddMinion(uint32_t objectId, uint16_t skillId)
 {
-    if (skillId == 0) return RemoveMinion(objectId);
-    for (const MinionEntry& entry : minions_)
-        if (entry.objectId == objectId) return;
-    minions_.push_back({objectId, skillId});
+    if (skillId != 0) {
+        minions_.push_back({objectId, skillId});
+    } else {
+        const auto found = std::find_if(minions_.begin(), minions_.end(),
+                                        [objectId](const MinionEntry& entry) { return entry.objectId == objectId; });
+        if (found != minions_.end()) minions_.erase(found);
+    }
     minionEvent.Invoke(objectId, skillId);
-}
-
-void Actor::RemoveMinion(uint32_t objectId)
-{
-    const auto found = std::find_if(minions_.begin(), minions_.end(),
-                                    [objectId](const MinionEntry& entry) { return entry.objectId == objectId; });
-    if (found == minions_.end()) return;
-    minions_.erase(found);
-    minionEvent.Invoke(objectId, uint16_t(0));
 }
 
 uint16_t Actor::AllocateSequence()

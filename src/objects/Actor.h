@@ -381,18 +381,17 @@ public:
     Utility::CallbackList<> signalEvent;
 
     // The actor's minions as {object id, id of the skill that made it}, in order of
-    // arrival, and the event told of each arrival and departure (skill id 0: the object
-    // is no longer a minion). Only AddMinion and RemoveMinion fill the list: no server
-    // message announces minions yet.
+    // arrival, as the server's actor state lists them, and the event told of every entry
+    // the server touches (skill id 0: the object is no longer a minion).
     struct MinionEntry {
         uint32_t objectId = 0;
         uint16_t skillId = 0;
     };
     const std::vector<MinionEntry>& Minions() const { return minions_; }
-    // An object already listed keeps its entry and nothing is told; skill id 0 removes.
+    // A skill id other than 0 appends the entry, even for an object already listed (the
+    // server's word is kept as it comes; the HUD counts an object once); 0 removes the
+    // object's first entry, if any. The event is told either way.
     void AddMinion(uint32_t objectId, uint16_t skillId);
-    // Tells the event only when the object was listed.
-    void RemoveMinion(uint32_t objectId);
     Utility::CallbackList<uint32_t, uint16_t> minionEvent;
 
     static const uint16_t MoveType;

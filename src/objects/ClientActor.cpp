@@ -137,13 +137,15 @@ void ClientActor::ReadDelta(Network::SocketStream& in)
         }
         if (in.Underflow()) return;
     }
-    std::vector<std::pair<uint32_t, uint16_t>> keyed;
-    if (mask & ActorStateBit::KeyedEntries) {
+    // Each entry names an object and the skill that made it the actor's minion (0: no
+    // longer one).
+    std::vector<MinionEntry> minions;
+    if (mask & ActorStateBit::Minions) {
         const uint16_t count = in.U16();
         for (uint32_t i = 0; i < count && !in.Underflow(); ++i) {
-            const uint32_t key = in.U32();
-            const uint16_t value = in.U16();
-            keyed.emplace_back(key, value);
+            MinionEntry& entry = minions.emplace_back();
+            entry.objectId = in.U32();
+            entry.skillId = in.U16();
         }
         if (in.Underflow()) return;
     }
@@ -153,15 +155,7 @@ void ClientActor::ReadDelta(Network::SocketStream& in)
     for (const HitRecord& record : events) AddPendingHit(record);
     for (const EventEnd& end : ends) ResolvePendingHit(end.key, end.apply);
     SetServerFlag((mask & ActorStateBit::ServerFlag) != 0);
-    for (const auto& [key, value] : keyed) {
-        if (value != 0) {
-            keyed_.emplace_back(key, value);
-        } else {
-            const auto found = std::ranges::find(keyed_, key, &std::pair<uint32_t, uint16_t>::first);
-            if (found != keyed_.end()) keyed_.erase(found);
-        }
-        keyedEntryEvent.Invoke(key);
-    }
+    for (const MinionEntry& entry : minions) AddMinion(entry.objectId, entry.skillId);
 }
 
 }  // namespace Game

@@ -1,6 +1,6 @@
 // The client's actor: the shared actor bound to its world object, with the skill table
 // the server fills and the reading of the server's actor state (skills, the current
-// action and its hit events, the end of an action, the server's flag and keyed list),
+// action and its hit events, the end of an action, the server's flag and the minions),
 // and what plays along with its animations: the item animation of an equipment slot
 // and the kind's effect, attached or left in the world.
 #pragma once
@@ -27,7 +27,7 @@ inline constexpr uint32_t Skills = 1u << 5;
 inline constexpr uint32_t Stance = 1u << 6;
 inline constexpr uint32_t Team = 1u << 7;
 inline constexpr uint32_t ServerFlag = 1u << 8;
-inline constexpr uint32_t KeyedEntries = 1u << 9;
+inline constexpr uint32_t Minions = 1u << 9;
 inline constexpr uint32_t AbortAll = 1u << 10;
 }  // namespace ActorStateBit
 
@@ -76,10 +76,6 @@ public:
     bool LocallyDriven() const { return Components().checksCosts; }
     void SetLocallyDriven(bool driven) { Components().checksCosts = driven; }
 
-    const std::vector<std::pair<uint32_t, uint16_t>>& KeyedEntries() const { return keyed_; }
-    // Raised with each key the server touched.
-    Utility::CallbackList<uint32_t> keyedEntryEvent;
-
 private:
     // The action the state's current action record describes, with the record's own
     // fields read into it; an unknown or unusable skill's fields are read into a
@@ -95,7 +91,6 @@ private:
     void ForgetEffects();
 
     Actions::ActionTable table_;
-    std::vector<std::pair<uint32_t, uint16_t>> keyed_;
     // The manager owns the effects and outlives every object it holds.
     WorldObjectManager* manager_;
     std::vector<uint32_t> effects_;

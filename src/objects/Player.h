@@ -102,15 +102,14 @@ public:
     uint32_t PendingExperience() const { return pendingExperience_; }
     bool FlagsChanged() const { return flagsChanged_; }
 
-    // One progress record per difficulty (0-based): its flags word, with bit 27 set once
-    // the difficulty is completed. Not read from the player's state yet: written by hand.
-    static constexpr uint32_t kDifficultyCompleted = 1u << 27;
-    uint32_t ProgressFlags(uint32_t difficulty) const { return difficulty < FlagSets ? progressFlags_[difficulty] : 0; }
-    void SetProgressFlags(uint32_t difficulty, uint32_t flags)
+    // Whether the player has completed a difficulty (0-based): the quest flag set of that
+    // difficulty, as the server sends it, read as 32-bit words, has bit 27 of its first
+    // word set (flag 28). Difficulties past the third never count as completed.
+    static constexpr uint32_t kDifficultyCompletedFlag = 28;
+    bool CompletedDifficulty(uint32_t difficulty) const
     {
-        if (difficulty < FlagSets) progressFlags_[difficulty] = flags;
+        return difficulty < FlagSets && HasQuestFlag(difficulty + 1, kDifficultyCompletedFlag);
     }
-    bool CompletedDifficulty(uint32_t difficulty) const { return (ProgressFlags(difficulty) & kDifficultyCompleted) != 0; }
 
 private:
     uint32_t ExperienceCap() const;
@@ -128,7 +127,6 @@ private:
     uint32_t pendingExperience_ = 0;
     bool flagsChanged_ = false;
     std::vector<PlayerListener*> listeners_;
-    std::array<uint32_t, FlagSets> progressFlags_{};
     Actor* actor_ = nullptr;
     bool replacing_ = false;
 };

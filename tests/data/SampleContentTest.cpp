@@ -10,6 +10,7 @@
 #include "data/CharacterTables.h"
 #include "data/GameConstants.h"
 #include "data/Tables.h"
+#include "data/WorldAreas.h"
 #include "support/TestSupport.h"
 #include "LoadHelpers.h"
 #include "platform/Text.h"
@@ -181,6 +182,23 @@ TEST_F(InSampleContent, SamplesLoadThroughTheGetters)
         if (!settings.ambientSound.empty()) EXPECT_TRUE(std::filesystem::exists(std::wstring(settings.ambientSound)));
     }
     EXPECT_EQ(ChooseGatewayServer(*GetTable<Realms_Row>(Default()), L"Loopback"), L"127.0.0.1");
+}
+
+// The sample arena is the one area where the party frames follow teams and the map keeps
+// to the party; it is a PvP area. Every other area is open.
+TEST_F(InSampleContent, OnlyTheArenaKeepsToTeamsAndTheParty)
+{
+    const TableHandle<WorldAreas_Row> areas = GetTable<WorldAreas_Row>(Default());
+    ASSERT_TRUE(areas->FindById(L"SampleArena"));
+    for (uint32_t i = 0; i < areas->RowCount(); ++i) {
+        const WorldAreas_Row& row = *areas->RowAt(i);
+        const bool arena = row.Id == L"SampleArena";
+        EXPECT_EQ(row.TeamMode, arena) << i;
+        EXPECT_EQ(row.PartyOnly, arena) << i;
+        EXPECT_EQ(row.Byte123 != 0, arena) << i;
+    }
+    EXPECT_FALSE(areas->FindById(L"SampleArena")->IsTown);
+    EXPECT_EQ(areas->FindById(L"SampleArena")->Topologies.size(), 1u);
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ struct AreaRow {
     bool waypoint = false;
     // The loading screen's picture (byte 51).
     const wchar_t* loadingImage = L"";
+    // The HUD's two area flags (bytes 91 and 92).
+    bool teamMode = false;
+    bool partyOnly = false;
 };
 
 inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
@@ -117,6 +120,8 @@ inline TableWriter AreaRows(const std::vector<AreaRow>& rows)
         w.RefList(r, 71, a.topologies);
         w.U32(r, 79, a.worldArea);
         w.Ref(r, 83, a.difficulty);
+        w.U8(r, 91, a.teamMode ? 1 : 0);
+        w.U8(r, 92, a.partyOnly ? 1 : 0);
         w.RefList(r, 107, {});
         w.RefList(r, 115, {});
         w.U32(r, 124, a.goldenChest);

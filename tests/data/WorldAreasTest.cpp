@@ -53,6 +53,30 @@ TEST(WorldAreas, DuplicateIdFindsTheLaterRow)
     EXPECT_EQ(areas->RowAt(0)->Hash, 1u);
 }
 
+TEST(WorldAreas, TheHudsTeamAndPartyFlagsAreTwoBytesOfTheirOwn)
+{
+    Tables tables;
+    const auto areas = tables.Put<WorldAreas_Row>(AreaRows({
+        {.id = L"open", .hash = 1},
+        {.id = L"teams", .hash = 2, .teamMode = true},
+        {.id = L"party", .hash = 3, .partyOnly = true},
+        {.id = L"both", .hash = 4, .town = true, .teamMode = true, .partyOnly = true},
+    }));
+    const struct {
+        bool teamMode, partyOnly, town;
+    } expected[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (uint32_t i = 0; i < 4; ++i) {
+        const WorldAreas_Row& row = *areas->RowAt(i);
+        EXPECT_EQ(row.TeamMode, expected[i].teamMode) << i;
+        EXPECT_EQ(row.PartyOnly, expected[i].partyOnly) << i;
+        // The columns around them keep their own values.
+        EXPECT_EQ(row.IsTown, expected[i].town) << i;
+        EXPECT_FALSE(row.Difficulty) << i;
+        EXPECT_EQ(row.Byte123, 0u) << i;
+        EXPECT_EQ(row.Hash, i + 1) << i;
+    }
+}
+
 TEST(WorldAreas, TopologyChoiceNeedsTopologiesAndIsSeeded)
 {
     Tables tables;

@@ -1,7 +1,7 @@
 // The client actor's skill table and the server's actor state, over real world objects:
 // skill records, innate and linked skills, a skill removed under its running action, the
 // current action with its position check, action events, the server's flag and the
-// keyed list; and what a root action does with its target object.
+// minions; and what a root action does with its target object.
 #include "ActorTestSupport.h"
 #include "StatsTableFixture.h"
 #include "WorldFixture.h"
@@ -79,6 +79,17 @@ public:
     std::vector<bool> changes;
 };
 
+using Entries = std::vector<std::pair<uint32_t, uint16_t>>;
+
+// Every {object id, skill id} the actor's minion event tells.
+struct MinionRecorder {
+    explicit MinionRecorder(Game::Actor& actor) : actor(actor) { actor.minionEvent.Add(this, &MinionRecorder::Told); }
+    ~MinionRecorder() { actor.minionEvent.Remove(this, &MinionRecorder::Told); }
+    void Told(uint32_t objectId, uint16_t skillId) { entries.emplace_back(objectId, skillId); }
+    Game::Actor& actor;
+    Entries entries;
+};
+
 class ClientActorState : public ::testing::Test, public WorldFixture {
 protected:
     ClientActorState()
@@ -125,6 +136,12 @@ protected:
         std::vector<uint16_t> ids;
         for (const auto& skill : actor_->GetActionTable().Skills()) ids.push_back(skill->id);
         return ids;
+    }
+    Entries MinionList() const
+    {
+        Entries list;
+        for (const Game::Actor::MinionEntry& entry : actor_->Minions()) list.emplace_back(entry.objectId, entry.skillId);
+        return list;
     }
     Actions::Action* AnyAction() const
     {
@@ -324,18 +341,13 @@ TEST_F(ClientActorState, CurrentActionSnapsThePositionByAcceptance)
 
 TEST_F(ClientActorState, ACurrentActionOfAnUnknownSkillIsPassedOver)
 {
-    // The 15 bytes of the action's own fields are read and dropped; the keyed entries
-    // after them still arrive. The dropped action is a refused one for the snap.
-    std::vector<uint32_t> told;
-    struct Recorder {
-        std::vector<uint32_t>* told;
-        void operator()(uint32_t key) const { told->push_back(key); }
-    };
-    actor_->keyedEntryEvent.AddFixed(Recorder{&told});
+    // The 15 bytes of the action's own fields are read and dropped; the minions after
+    // them still arrive. The dropped action is a refused one for the snap.
+    MinionRecorder told(*actor_);
     EXPECT_EQ(Read(Bytes().Mask(0x201).Action(55, 5, 999, 0x8001).U16(1).U32(70).U16(3)), 0u);
     EXPECT_EQ(AnyAction(), nullptr);
     EXPECT_EQ(Positioned(*object_).Position(), (Utility::Point{5, 5}));
-    EXPECT_EQ(told, std::vector<uint32_t>{70});
+    EXPECT_EQ(told.entries, (Entries{{70, 3}}));
 }
 
 TEST_F(ClientActorState, ACutInsideTheEventsLeavesNoActionAndNoEvents)
@@ -363,22 +375,21 @@ TEST_F(ClientActorState, ACutInsideTheEventsLeavesNoActionAndNoEvents)
     EXPECT_EQ(hit.details, details);
 }
 
-TEST_F(ClientActorState, KeyedEntriesAndTheServerFlag)
+TEST_F(ClientActorState, MinionsAndTheServerFlag)
 {
     ServerFlagListener flags;
     actor_->AddListener(&flags);
-    std::vector<uint32_t> told;
-    struct Recorder {
-        std::vector<uint32_t>* told;
-        void operator()(uint32_t key) const { told->push_back(key); }
-    };
-    actor_->keyedEntryEvent.AddFixed(Recorder{&told});
-    // Two appends of one key, a removal of a key that is not there.
+    MinionRecorder told(*actor_);
+    // Two entries for one object, a removal of an object that is not listed.
     EXPECT_EQ(Read(Bytes().Mask(0x300).U16(3).U32(1).U16(5).U32(1).U16(6).U32(2).U16(0)), 0u);
-    EXPECT_EQ(actor_->KeyedEntries(), (std::vector<std::pair<uint32_t, uint16_t>>{{1, 5}, {1, 6}}));
+    EXPECT_EQ(MinionList(), (Entries{{1, 5}, {1, 6}}));
     EXPECT_EQ(Read(Bytes().Mask(0x300).U16(1).U32(1).U16(0)), 0u);
-    EXPECT_EQ(actor_->KeyedEntries(), (std::vector<std::pair<uint32_t, uint16_t>>{{1, 6}}));
-    EXPECT_EQ(told, (std::vector<uint32_t>{1, 1, 2, 1}));
+    EXPECT_EQ(MinionList(), (Entries{{1, 6}}));
+    EXPECT_EQ(told.entries, (Entries{{1, 5}, {1, 6}, {2, 0}, {1, 0}}));
+    // A list cut inside its entries changes nothing and tells no one.
+    EXPECT_EQ(Read(Bytes().Mask(0x200).U16(2).U32(8).U16(4).U32(9)), 0xFFFFFFFFu);
+    EXPECT_EQ(MinionList(), (Entries{{1, 6}}));
+    EXPECT_EQ(told.entries.size(), 4u);
     EXPECT_EQ(Read(Bytes().Mask(0)), 0u);
     EXPECT_EQ(flags.changes, (std::vector<bool>{true, false}));
     EXPECT_EQ(actor_->Flags() & Game::ActorFlag::ServerFlag, 0u);

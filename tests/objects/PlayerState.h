@@ -24,14 +24,15 @@ inline void SetQuestFlags(Game::Player& player, const std::vector<uint32_t>& fla
 }
 
 // Gives the player its name and state byte (no experience, quest flag set 1, no flags).
-inline void ReadPlayerState(Game::Player& player, const std::wstring& name, uint8_t state = 7, int32_t flagSet = 1)
+inline void ReadPlayerState(Game::Player& player, const std::wstring& name, uint8_t state = 7, int32_t flagSet = 1,
+                            const std::vector<uint8_t>& questFlags = {})
 {
     auto out = TestSupport::WriteStream();
     out->WriteWideString(name);
     out->WriteU8(state);
     out->WriteU32(0);
     out->WriteI32(flagSet);
-    for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(0);
+    for (uint32_t i = 0; i < 3 * Data::QuestFlagSetBytes; ++i) out->WriteU8(i < questFlags.size() ? questFlags[i] : 0);
     out->WriteU8(0);
     out->WriteU32(0);
     auto in = TestSupport::StreamOf(TestSupport::Written(*out));

@@ -126,6 +126,43 @@ TEST_F(Players, FullStateReadsEveryFieldAndWritesTheSameBytes)
     EXPECT_TRUE(actor_->IsInStance(L"default"));
 }
 
+// A difficulty is completed when bit 27 of the first 32-bit word of its flag set, as the
+// bytes arrive, is set: byte 3's bit 3 of the set.
+TEST_F(Players, ADifficultyIsCompletedByBit27OfItsFlagSetsFirstWord)
+{
+    struct Case {
+        uint32_t byte;  // of the 192 bytes of the three sets
+        uint8_t bits;
+        std::vector<bool> completed;  // difficulties 0, 1, 2, 3
+    };
+    const Case cases[] = {
+        {0, 0, {false, false, false, false}},
+        {3, 0x08, {true, false, false, false}},
+        {64 + 3, 0x08, {false, true, false, false}},
+        {128 + 3, 0x08, {false, false, true, false}},
+        // Bits 26 and 28, the other bytes of the word, and the set's second word count
+        // for nothing.
+        {64 + 3, 0xF7, {false, false, false, false}},
+        {64 + 2, 0xFF, {false, false, false, false}},
+        {64 + 7, 0x08, {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        auto out = TestSupport::WriteStream();
+        out->WriteWideString(L"Ana");
+        out->WriteU8(0);
+        out->WriteU32(0);
+        out->WriteI32(1);
+        for (uint32_t i = 0; i < 192; ++i) out->WriteU8(i == c.byte ? c.bits : 0);
+        out->WriteU8(0);
+        out->WriteU32(0);
+        auto in = TestSupport::StreamOf(TestSupport::Written(*out));
+        player_->ReadFull(*in);
+        for (uint32_t difficulty = 0; difficulty < 4; ++difficulty)
+            EXPECT_EQ(player_->CompletedDifficulty(difficulty), c.completed[difficulty])
+                << c.byte << " " << int(c.bits) << " difficulty " << difficulty;
+    }
+}
+
 TEST_F(Players, FlagSetNumberOutsideOneToThreeIsAMalformedMessage)
 {
     for (const int32_t set : {0, 4, -1, 0x7FFFFFFF}) {

@@ -26,10 +26,12 @@
 #include "network/game/GameMessages.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/AnimatedObjectType.h"
+#include "objects/Actor.h"
 #include "objects/GameObject.h"
 #include "objects/Life.h"
 #include "objects/ObjectTypeRegistry.h"
 #include "objects/Player.h"
+#include "objects/registries/ClientComponentFactories.h"
 #include "objects/Stats.h"
 #include "objects/types/ComponentLookup.h"
 #include "stats/SortedStatList.h"
@@ -57,16 +59,10 @@ void DefinePlayRegions()
         uint16_t x, y, w, h;
     };
     const Region regions[] = {
-        {L"HUD/LocalPlayerBackground", 0, 640, 400, 100},
-        {L"HUD/LocalPlayerLifeFill", 400, 640, 160, 30},
-        {L"HUD/LocalPlayerEnergyShieldFill", 560, 640, 160, 30},
         {L"Social/IconStrDexInt", 720, 640, 140, 96},
         {L"Buttons/CloseButtonNormal", 860, 640, 24, 24},
         {L"Buttons/CloseButtonDown", 860, 640, 24, 24},
         {L"Buttons/CloseButtonHover", 860, 640, 24, 24},
-        {L"Map/CornerMapBackground", 0, 744, 300, 250},
-        {L"Map/CornerMapForeground", 300, 744, 300, 250},
-        {L"Map/MapInfoFrame", 600, 744, 420, 230},
     };
     for (const Region& r : regions)
         UI::RegisterImageDefinition(std::wstring(L"Art/2DArt/UIImages/") + r.name, atlas, r.x, r.y, r.w, r.h);
@@ -83,18 +79,25 @@ void DefinePlayArt()
 }
 
 // Everything the widgets are bound to: a world with the local player and two party
-// members, and its session.
+// members, and its session. An acting hero is of the sample strength class, with the
+// client's actor, and the session assigns it as the server does.
 struct PlayWorld {
-    PlayWorld()
+    explicit PlayWorld(bool actingHero = false)
     {
-        const Game::GameObjectTypeHandle type =
-            Game::GetGameObjectType(L"Metadata/Sample/PartyMember", Resource::GetDefaultResourceManager(), reg);
+        Resource::ResourceManager& resources = Resource::GetDefaultResourceManager();
+        const Game::GameObjectTypeHandle type = Game::GetGameObjectType(L"Metadata/Sample/PartyMember", resources, reg);
+        Game::GameObjectTypeHandle heroType = type;
+        if (actingHero) {
+            heroTypes = std::make_unique<Game::ObjectTypeRegistration>();
+            heroActors = std::make_unique<Game::ClientComponentFactories>(heroTypes->Registry());
+            heroType = Game::GetGameObjectType(L"Metadata/Characters/Str/Str", resources);
+        }
         const struct {
             const wchar_t* name;
             int32_t life, shield;
         } members[] = {{L"Hero", 200, 80}, {L"Aria", 150, 80}, {L"Brannoch the Unyielding", 60, 20}};
         for (const auto& m : members) {
-            Game::GameObject& object = Game::GameObject::CreateLocal(world, type);
+            Game::GameObject& object = Game::GameObject::CreateLocal(world, players.empty() ? heroType : type);
             object.SetTeam(1);
             Name(object, m.name);
             Game::Life& life = *Game::GetLifeComponent(object);
@@ -125,6 +128,7 @@ struct PlayWorld {
         InGame::SetTerrainGenerator(nullptr);
         world.LoadArea(field, 1, modifiers);
         InGame::SetTerrainGenerator(generator);
+        if (actingHero) session.OnPlayerAssigned(players.front()->Id(), InGame::ClientWorld::kNoEnvironment);
     }
 
     // The player's state as the server sends it, with this name.
@@ -145,6 +149,10 @@ struct PlayWorld {
     Game::AnimatedObjectTypeRegistration animatedTypes;
     Game::TypeRegister reg;
     Game::ObjectTypeRegistration objectTypes{reg};
+    // The game object register's types, the character classes among them, for an acting
+    // hero.
+    std::unique_ptr<Game::ObjectTypeRegistration> heroTypes;
+    std::unique_ptr<Game::ClientComponentFactories> heroActors;
     InGame::ClientWorld world;
     Network::InstanceSession session{world, Network::SocketStream::InMemory(), 1, L"Hero",
                                      Network::SessionKeyBlock(std::array<uint8_t, 64>{})};
@@ -256,11 +264,25 @@ struct InGameScene {
         for (uint32_t level = 0; level < levels.size(); ++level) levels[level] = level * level * 10000;
         Game::FindComponentAs<Game::Player>(hero, Game::PlayerComponentType::ComponentName)->Type().thresholds = &levels;
         PlayWorld::Name(hero, L"Hero");
-        Game::GetLifeComponent(hero)->Mana().SetFromServer(90, 0, 0);
         Stats::StatSet& stats = Game::GetStatsComponent(hero)->Type().BaseStats();
         for (const auto& [stat, value] : {std::pair{584, 32}, {590, 14}, {587, 40}})
             stats.AddContribution(stat, Stats::BaseStatSource, value);
+        // The hero's pools as the server states them: 200 life, 100 mana, 80 energy shield.
+        auto statList = Network::SocketStream::InMemory();
+        statList->WriteU16(3);
+        for (const auto& [stat, value] : {std::pair<uint16_t, uint32_t>{248, 200}, {249, 100}, {250, 80}}) {
+            statList->WriteU16(stat);
+            statList->WriteU32(value);
+        }
+        const auto listed = statList->SendBuffer();
+        auto statsIn = Network::SocketStream::InMemory(std::vector<uint8_t>(listed.begin(), listed.end()));
+        Game::GetStatsComponent(hero)->ReadDelta(*statsIn);
+        Game::Life& pools = *Game::GetLifeComponent(hero);
+        pools.LifeOf().SetFromServer(200, 0, 0);
+        pools.Mana().SetFromServer(90, 0, 0);
+        pools.EnergyShield().SetFromServer(80, 0, 0);
         PutSampleFlasks(world.session, {0, 2});
+        GiveSkillsAndMinions();
         // The Warden's path from Might through Grit to Stone, as the server tells it.
         auto passives = std::make_unique<Network::PassiveSkillsMessage>();
         passives->firstValue = 6;
@@ -289,6 +311,50 @@ struct InGameScene {
     }
     ~InGameScene() { ui->BindPlayer(nullptr, nullptr); }
 
+    // As the server tells them: the hero's two sample skills (the first granted effect's
+    // first level as skill 1, the second's as skill 2) on Q and W, and his minions, one
+    // of skill 1 at half its life and three of skill 2.
+    void GiveSkillsAndMinions()
+    {
+        Game::Actor* actor = world.session.LocalActor();
+        if (actor == nullptr) throw std::runtime_error("the hero has no actor");
+        const Game::GameObjectTypeHandle minionType =
+            Game::GetGameObjectType(L"Metadata/Sample/Minion", Resource::GetDefaultResourceManager(), world.reg);
+        std::vector<std::pair<uint32_t, uint16_t>> minions;
+        for (const uint16_t skill : {1, 2, 2, 2}) {
+            Game::GameObject& minion = Game::GameObject::CreateLocal(world.world, minionType);
+            Game::GetLifeComponent(minion)->LifeOf().SetFromServer(skill == 1 ? 60 : 120, 0, 0);
+            minions.emplace_back(minion.Id(), skill);
+        }
+        world.world.GetObjectManager().FlushPending();
+
+        auto out = Network::SocketStream::InMemory();
+        constexpr uint32_t kSkills = 1u << 5, kMinions = 1u << 9;
+        for (int shift = 0; shift < 32; shift += 8) out->WriteU8(static_cast<uint8_t>((kSkills | kMinions) >> shift));
+        out->WriteU8(2);
+        for (const auto& [skill, levelRow] : {std::pair<uint16_t, uint16_t>{1, 0}, {2, 3}}) {
+            out->WriteU16(skill);
+            out->WriteU16(levelRow);
+            out->WriteU32(0);
+            out->WriteU16(0);
+            out->WriteU8(0);
+            out->WriteU16(0);
+        }
+        out->WriteU16(static_cast<uint16_t>(minions.size()));
+        for (const auto& [id, skill] : minions) {
+            out->WriteU32(id);
+            out->WriteU16(skill);
+        }
+        const auto written = out->SendBuffer();
+        auto in = Network::SocketStream::InMemory(std::vector<uint8_t>(written.begin(), written.end()));
+        actor->ReadDelta(*in);
+        if (actor->Minions().size() != minions.size()) throw std::runtime_error("the hero's state was not read whole");
+
+        auto bar = std::make_unique<Network::StatusRecordMessage>();
+        bar->block = {1, 0, 2, 0, 0, 0, 0, 0};
+        world.session.OnMessage(*world.session.Stream(), std::move(bar));
+    }
+
     // The default parts, but the chat's fades run on the scene's clock.
     struct SceneParts final : UI::HudParts {
         explicit SceneParts(const uint64_t& clock) : clock_(clock) {}
@@ -301,7 +367,7 @@ struct InGameScene {
 
     uint64_t clock = 1000;
     Items::ItemObjectTypes itemTypes;
-    PlayWorld world;
+    PlayWorld world{true};
     Data::ExperienceThresholds levels{};
     HudTest::StubState state;
     SceneParts parts{clock};

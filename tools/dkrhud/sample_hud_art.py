@@ -95,6 +95,11 @@ REGIONS = [
     (0, 744, 300, 250, checker(0xFF1C2A1C, 0xFF243424, 25)),                # corner map ground
     (300, 744, 300, 250, framed(CLEAR, 0xFFC8A060, 6)),                     # corner map rim
     (600, 744, 420, 230, framed(0xFF202028, 0xFF807050, 3)),                # map information frame
+    # A minion frame: the skill icon's place at (18, 16), and under it the life bar's
+    # frame (the fill stands at (19, 1), 54 wide at most) or the number's.
+    (888, 640, 100, 96, windowed(0xFF282430, 0xFFC8A060, 3, (18, 16, 82, 80))),  # minion frame
+    (0, 998, 92, 24, framed(0xFF181014, 0xFFC8A060, 1)),                    # minion life frame
+    (100, 998, 92, 24, framed(0xFF282430, 0xFFC8A060, 2)),                  # minion number frame
 ]
 
 

@@ -60,7 +60,7 @@ class Table:
 # tiles an 8 x 8 grid of them (the generation benchmark's larger area); SampleDungeon is
 # laid out by room placement (sample_dungeon.py); SampleOutdoor is the outdoor layout's
 # sample (sample_outdoor.py). SampleTown (after the map areas) is a town on SampleDungeon's
-# topology.
+# topology, and SampleArena (after it) a PvP area on the same.
 AREAS = [
     ("SampleArea", "Sample Area", "SampleRooms", f"{SAMPLE}/Sample_rooms.arl"),
     ("SampleHalls", "Sample Halls", "SampleHalls", f"{SAMPLE}/Sample_halls.arl"),
@@ -83,7 +83,10 @@ MAP_AREAS = [
 ]
 
 
-def area_row(areas, area_id, name, key, topologies, act=0, town=False, waypoint=False, level=1):
+def area_row(areas, area_id, name, key, topologies, act=0, town=False, waypoint=False, level=1,
+             team_mode=False, party_only=False, pvp=False):
+    """team_mode: the party frames show the player's team; party_only: the map shows only
+    the party among the other players; pvp: the PvP area flag (byte 123)."""
     row = areas.row()
     struct.pack_into("<IIi", row, 0, areas.text(area_id), areas.text(name), act)
     struct.pack_into("<BB", row, 12, int(town), int(waypoint))
@@ -96,9 +99,10 @@ def area_row(areas, area_id, name, key, topologies, act=0, town=False, waypoint=
     areas.list(row, 71, topologies)
     struct.pack_into("<I", row, 79, NONE)
     struct.pack_into("<II", row, 83, NONE, 0)
+    struct.pack_into("<BB", row, 91, int(team_mode), int(party_only))
     areas.list(row, 107, [])
     areas.list(row, 115, [])
-    struct.pack_into("<I", row, 124, 0)
+    struct.pack_into("<BI", row, 123, int(pvp), 0)
 
 
 def tables():
@@ -114,8 +118,12 @@ def tables():
         area_row(areas, area_id, name, len(AREAS) + index + 1, [], act, town, waypoint, level)
     # SampleTown: a town laid out as SampleDungeon (the walk's stash steps need a town it
     # can enter); last, so that the rows before keep their places.
-    area_row(areas, "SampleTown", "Sample Town", len(AREAS) + len(MAP_AREAS) + 1,
-             [AREAS.index(next(a for a in AREAS if a[0] == "SampleDungeon"))], town=True)
+    dungeon = AREAS.index(next(a for a in AREAS if a[0] == "SampleDungeon"))
+    area_row(areas, "SampleTown", "Sample Town", len(AREAS) + len(MAP_AREAS) + 1, [dungeon], town=True)
+    # SampleArena: a PvP area on the same layout, where teams count and the map keeps to
+    # the party; after the town for the same reason.
+    area_row(areas, "SampleArena", "Sample Arena", len(AREAS) + len(MAP_AREAS) + 2, [dungeon],
+             team_mode=True, party_only=True, pvp=True)
     return {"Data/Topologies.dat": topologies.data(), "Data/WorldAreas.dat": areas.data()}
 
 

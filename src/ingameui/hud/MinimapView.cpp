@@ -1,6 +1,7 @@
 // The map view of the HUD.
 #include "ingameui/hud/MinimapView.h"
 
+#include "data/WorldAreas.h"
 #include "ingameui/hud/PartyFrames.h"
 #include "network/instance/InstanceSession.h"
 #include "objects/Life.h"
@@ -90,9 +91,11 @@ void MinimapView::CollectMarkers(float& x, float& y, float& height)
     y = markers_.front().y;
     height = markers_.front().height;
     const int32_t team = TeamNumber(*local);
+    const Data::RowRef<Data::WorldAreas_Row> area = world.AreaRow();
+    const bool partyOnly = area && area->PartyOnly;
 
     for (const Network::InstanceSession::AreaPlayer& entry : session->AreaPlayers()) {
-        if (entry.player == nullptr || (world.partyOnlyArea && !entry.inMyParty)) continue;
+        if (entry.player == nullptr || (partyOnly && !entry.inMyParty)) continue;
         const auto& object = static_cast<const Game::GameObject&>(entry.player->Owner());
         if (&object == local) continue;
         const Game::Life* life = Game::GetLifeComponent(object);

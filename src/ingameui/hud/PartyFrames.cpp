@@ -1,6 +1,7 @@
 // The party frames.
 #include "ingameui/hud/PartyFrames.h"
 
+#include "data/WorldAreas.h"
 #include "ingameui/hud/EntityFrame.h"
 #include "ingameui/social/PlayerContextMenu.h"
 #include "items/CharacterTables.h"
@@ -159,7 +160,8 @@ void PartyFramesPanel::SetSession(Network::InstanceSession* session)
     session_ = session;
     if (session_ == nullptr) return;
     session_->World().GetObjectManager().AddListener(this);
-    teamMode_ = false;
+    const Data::RowRef<Data::WorldAreas_Row> area = session_->World().AreaRow();
+    teamMode_ = area && area->TeamMode;
     Rebuild();
     session_->PartyChanged.Add(this, &PartyFramesPanel::OnPartyChanged);
     Rebuild();

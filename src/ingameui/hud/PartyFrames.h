@@ -71,9 +71,8 @@ public:
     void SetSession(Network::InstanceSession* session);
     // The menu the frames open on a right press.
     void SetPlayerMenu(PlayerContextMenu* menu);
-    // In team mode the frames show the local player's team instead of its party. The
-    // area data carries no team flag yet, so a session starts outside team mode.
-    void SetTeamMode(bool teamMode) { teamMode_ = teamMode; }
+    // In team mode the frames show the local player's team instead of its party: the
+    // session's area row says so when the panel is bound.
     bool TeamMode() const { return teamMode_; }
 
     // A frame for the player unless it is the local player's, already has one, or is

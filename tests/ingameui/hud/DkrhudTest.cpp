@@ -108,13 +108,15 @@ TEST(Dkrhud, ScenesMatchTheirGoldenPictures)
     const std::string saved = before ? before : "";
     setenv("DUSKREACH_PLATFORM", "gl", 1);
     // Each scene at the default size; the in-game UI in play, in the game's own units, at
-    // two window sizes too: the orbs full, the flask bar with two flasks, the menu buttons
-    // with the points notice above them, and the experience bar above the open character
-    // panel (the hero's attributes) and inventory; the chat raised above them, the line the
-    // server sent back shown as it came ("<b>{ready}" as characters) over the line being
-    // typed on Global. The same HUD alone with the two party frames and the large map's
-    // area block naming the league, the closed chat's line over the world; and with the
-    // passive panel open on the hero's graph.
+    // two window sizes too: the orbs full under the energy shield, the flask bar with two
+    // flasks, the skills bar with the hero's two skills' icons on Q and W, the minion
+    // frames (one minion's life bar, three minions' number), the menu buttons with the
+    // points notice above them, and the experience bar, beside the open character panel
+    // (the hero's attributes and pools) and inventory; the chat raised above them, the line
+    // the server sent back shown as it came ("<b>{ready}" as characters) over the line
+    // being typed on Global. The same HUD alone with the two party frames and the large
+    // map's area block naming the league, the closed chat's line over the world; and with
+    // the passive panel open on the hero's graph.
     struct Scene {
         std::string name, size;
     };

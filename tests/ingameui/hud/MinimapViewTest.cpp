@@ -52,7 +52,7 @@ protected:
         const std::wstring header = L"version 2 extends \"nothing\" BaseEvents { no_serialise = true } ";
         Write("Metadata/Other.ot", header + L"Stats { stat_248 = 100 } Life { } Player { }");
         Write("Metadata/Arch.ot", L"version 2 extends \"nothing\" Portal { }");
-        PutAreas({{L"town", 1}, {L"field", 2}});
+        PutAreas({{L"town", 1}, {L"field", 2}, {.id = L"arena", .hash = 3, .partyOnly = true}});
         local_ = &EnterGame();
         local_->SetTeam(0x83);  // team 3 under the high bit
         view_.minimap = &minimap_;
@@ -137,10 +137,19 @@ TEST_F(MinimapViews, MarkLivingPlayersByTeamAndOpenPortals)
     EXPECT_EQ(call.x, 100.0f);
     EXPECT_EQ(call.y, 100.0f);
 
-    // Where only the party shows, the players outside it are left out.
-    world_.partyOnlyArea = true;
+    // The area's party-only flag: where it is set, the players outside the party are
+    // left out; elsewhere (and with no area row) every listed living player shows.
     Party({L"Ally", L"Fallen"});
-    EXPECT_EQ(Drawn(), (Markers{"0@100,100", "1@110,100", "4@150,100"}));
+    const struct {
+        int32_t area;  // -1: no area row
+        Markers shown;
+    } cases[] = {{2, {"0@100,100", "1@110,100", "4@150,100"}},
+                 {1, {"0@100,100", "1@110,100", "2@130,100", "1@140,100", "4@150,100"}},
+                 {-1, {"0@100,100", "1@110,100", "2@130,100", "1@140,100", "4@150,100"}}};
+    for (const auto& c : cases) {
+        world_.SetAreaRow(c.area < 0 ? Data::RowRef<Data::WorldAreas_Row>{} : areas_->RowAt(uint32_t(c.area)));
+        EXPECT_EQ(Drawn(), c.shown) << c.area;
+    }
 }
 
 TEST_F(MinimapViews, DrawNothingWithoutAMinimapOrASession)

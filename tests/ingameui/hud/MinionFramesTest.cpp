@@ -92,15 +92,15 @@ TEST_F(MinionFrames, ALoneMinionShowsItsLifeAndSeveralTheirNumber)
     EXPECT_EQ(Shown(), (Lines{"12: number 3"}));
 
     // Two of them die: the last one's bar comes back, following its life every frame.
-    actor_->RemoveMinion(first);
-    actor_->RemoveMinion(third);
+    actor_->AddMinion(first, 0);
+    actor_->AddMinion(third, 0);
     EXPECT_EQ(Shown(), (Lines{"12: life 54.000000"}));
     Game::GetLifeComponent(*world_.GetObjectManager().Find(second))->LifeOf().SetCurrent(25);
     panel_.Groups().at(0).frame->Update(1.0f, 0.016f);
     EXPECT_EQ(Shown(), (Lines{"12: life 13.500000"}));
 
     // The last one gone: its frame is destroyed and the panel hides.
-    actor_->RemoveMinion(second);
+    actor_->AddMinion(second, 0);
     EXPECT_TRUE(panel_.Groups().empty());
     EXPECT_EQ(panel_.Row().Children().Count(), 0);
     EXPECT_FALSE(panel_.IsVisible());
@@ -123,12 +123,14 @@ TEST_F(MinionFrames, EachSkillHasOneFrameInOrderOfFirstAppearance)
     EXPECT_EQ(right.GetMargin().left, UI::MinionFramesPanel::kFrameSpacing);
     EXPECT_EQ(right.GetX(), left.GetX() + left.GetWidth() + 10.0f);
 
-    // The same minion announced again for its skill is counted once.
-    panel_.OnMinionChanged(zombie, kZombies);
+    // The same minion announced again for its skill is counted once, though the actor
+    // lists it twice as the server said.
+    actor_->AddMinion(zombie, kZombies);
+    EXPECT_EQ(actor_->Minions().size(), 4u);
     EXPECT_EQ(Shown(), (Lines{"12: life 54.000000", "30: life 54.000000"}));
 
     // The first group empties: the second keeps its place in the list and its frame.
-    actor_->RemoveMinion(zombie);
+    actor_->AddMinion(zombie, 0);
     EXPECT_EQ(Shown(), (Lines{"30: life 54.000000"}));
     EXPECT_EQ(panel_.Groups()[0].frame, &right);
     EXPECT_TRUE(panel_.IsVisible());
@@ -140,7 +142,7 @@ TEST_F(MinionFrames, BarsOfMinionsThatTheWorldLacksOrWithOddPools)
     // A minion the world does not know (yet): no bar, no number.
     actor_->AddMinion(9999, kZombies);
     EXPECT_EQ(Shown(), (Lines{"12:"}));
-    actor_->RemoveMinion(9999);
+    actor_->AddMinion(9999, 0);
 
     // The bar's width, as every HUD pool bar converts: half life is half of 54, never wider
     // than full, never below empty; a maximum of 0 is empty unless life stands above it.
@@ -157,7 +159,7 @@ TEST_F(MinionFrames, BarsOfMinionsThatTheWorldLacksOrWithOddPools)
         const uint32_t id = Minion(c.current, c.type);
         actor_->AddMinion(id, kSpectres);
         EXPECT_EQ(Shown(), (Lines{c.shown})) << c.current;
-        actor_->RemoveMinion(id);
+        actor_->AddMinion(id, 0);
     }
 }
 

@@ -230,17 +230,32 @@ TEST_F(PartyFrames, ARightPressOpensThePlayerMenuForTheMember)
     EXPECT_EQ(menu.CharacterName(), L"Mira");
 }
 
-TEST_F(PartyFrames, InTeamModeTheLocalTeamIsShownAndFollowedEachUpdate)
+TEST_F(PartyFrames, TheAreasTeamFlagShowsTheTeamAndFollowsItEachUpdate)
 {
     Game::GameObject& mira = Join(L"Mira", 1);
     Join(L"Orin", 2);
     Game::GameObject& anna = Join(L"Anna", 0x81);  // the high bit is not the team
-    panel_->SetSession(session_.get());
-    panel_->SetTeamMode(true);
-    panel_->Update(1.0f, 0.016f);
-    EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"Anna", L"Mira"}));
-    // Party changes count for nothing in team mode.
     SetParty({L"Orin"});
+    PutAreas({{L"field", 1}, {.id = L"arena", .hash = 2, .teamMode = true}});
+
+    // The flag is read when the panel is bound: the party outside team mode (no area row
+    // counts as outside), the local player's team (1) in it.
+    const struct {
+        int32_t area;  // -1: no area row
+        bool teamMode;
+        std::vector<std::wstring> shown;
+    } cases[] = {{-1, false, {L"Orin"}}, {0, false, {L"Orin"}}, {1, true, {L"Anna", L"Mira"}}};
+    for (const auto& c : cases) {
+        world_.SetAreaRow(c.area < 0 ? Data::RowRef<Data::WorldAreas_Row>{} : areas_->RowAt(uint32_t(c.area)));
+        panel_->SetSession(nullptr);
+        panel_->SetSession(session_.get());
+        panel_->Update(1.0f, 0.016f);
+        EXPECT_EQ(panel_->TeamMode(), c.teamMode) << c.area;
+        EXPECT_EQ(Shown(), c.shown) << c.area;
+    }
+
+    // Party changes count for nothing in team mode.
+    SetParty({L"Mira"});
     EXPECT_EQ(Shown(), (std::vector<std::wstring>{L"Anna", L"Mira"}));
 
     mira.SetTeam(2);

@@ -126,10 +126,15 @@ TEST_F(PvPLobby, AMatchThatCannotBeJoinedSaysWhyInAFixedOrder)
 
 TEST_F(PvPLobby, TheListBuildsARowPerMatchAndJoinsTheThirdByItsIndex)
 {
+    // The server's player state: difficulties 1 and 2 completed (bit 27 of each flag
+    // set's first word), with another flag of difficulty 1 beside it.
+    std::vector<uint8_t> flags(3 * Data::QuestFlagSetBytes);
+    flags[64 + 0] = 0x01;
+    flags[64 + 3] = 0x08;
+    flags[128 + 3] = 0x08;
+    TestObjects::ReadPlayerState(Local(), L"Hero", 0, 1, flags);
     Local().SetExperience(9500);
     ASSERT_EQ(Local().Level(), 10);
-    Local().SetProgressFlags(1, Game::Player::kDifficultyCompleted | 1u);
-    Local().SetProgressFlags(2, Game::Player::kDifficultyCompleted);
     Join(L"Mira");
     SetParty({L"Hero", L"Mira"});
 
