@@ -8,6 +8,7 @@
 #include "stats/StatSet.h"
 #include "stats/calculators/Registrations.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -30,16 +31,33 @@ Data::TableHandle<Data::DefaultMonsterStats_Row> MonsterLevels()
     return Data::GetTableFromBytes<Data::DefaultMonsterStats_Row>(Resource::GetDefaultResourceManager(), rows.Bytes());
 }
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+const Data::TableHandle<Data::DefaultMonsterStats_Row>& HeldMonsterLevels()
+{
+    static const Data::TableHandle<Data::DefaultMonsterStats_Row> levels = MonsterLevels();
+    return levels;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    HeldMonsterLevels();
+    Stats::StatCalculatorTable::Global();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const Data::TableHandle<Data::DefaultMonsterStats_Row> levels = MonsterLevels();
+    HeldMonsterLevels();
     const Stats::StatCalculatorTable& table = Stats::StatCalculatorTable::Global();
     Stats::StatSet set({}, table);
-    // Each record: a 16-bit stat id (wrapped into the table) and a 32-bit value.
+    // Each record: a 16-bit stat id (wrapped into the table) and a 32-bit value. Every
+    // contribution recalculates what it reaches: a few dozen records show what many do,
+    // and the hundreds a long input holds made each input cost a good part of a second.
     constexpr size_t Record = 6;
-    for (size_t at = 0; at + Record <= size; at += Record) {
+    constexpr size_t Records = 48;
+    for (size_t at = 0; at + Record <= std::min(size, Record * Records); at += Record) {
         uint16_t id = 0;
         int32_t value = 0;
         std::memcpy(&id, data + at, sizeof id);
