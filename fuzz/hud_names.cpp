@@ -62,8 +62,6 @@ struct Setting {
     std::unique_ptr<UI::MatchmakingWindow> window;
 };
 
-constexpr size_t kRows = 4;
-
 void Check(bool condition)
 {
     if (!condition) __builtin_trap();
@@ -90,9 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<Network::PvpMatchRecord> matches(1);
     for (size_t i = 0; i + 1 < size; i += 2) {
         const wchar_t unit = wchar_t(data[i] | data[i + 1] << 8);
-        // A few rows show what a list of any length does; each row costs its labels'
-        // layout, and sixteen left a short run a few dozen inputs.
-        if (unit == 0 && matches.size() < kRows) {
+        if (unit == 0 && matches.size() < 16) {
             matches.emplace_back();
             continue;
         }

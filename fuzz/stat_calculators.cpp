@@ -8,7 +8,6 @@
 #include "stats/StatSet.h"
 #include "stats/calculators/Registrations.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -52,12 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     HeldMonsterLevels();
     const Stats::StatCalculatorTable& table = Stats::StatCalculatorTable::Global();
     Stats::StatSet set({}, table);
-    // Each record: a 16-bit stat id (wrapped into the table) and a 32-bit value. Every
-    // contribution recalculates what it reaches: a few dozen records show what many do,
-    // and the hundreds a long input holds made each input cost a good part of a second.
+    // Each record: a 16-bit stat id (wrapped into the table) and a 32-bit value.
     constexpr size_t Record = 6;
-    constexpr size_t Records = 48;
-    for (size_t at = 0; at + Record <= std::min(size, Record * Records); at += Record) {
+    for (size_t at = 0; at + Record <= size; at += Record) {
         uint16_t id = 0;
         int32_t value = 0;
         std::memcpy(&id, data + at, sizeof id);
