@@ -27,10 +27,15 @@ struct Stage {
         Platform::D3DXCreateFontW(&device, 14, 0, Platform::FW_NORMAL, 1, false, 0, 0, 0, 0, L"DejaVu Sans",
                                   font.Receive());
         Platform::Text::RecordDigitSubstitution("ar_EG", &arabic);
+        runFont = UI::FontDescription(L"DejaVu Sans", false, false, 12, 1.0f, false);
     }
     Platform::Device device;
     Platform::ComPtr<Platform::ID3DXFont> font;
     Platform::Text::DigitSubstitution arabic;
+    // Held for the run: a font resource let go at the end of an input is parked until the
+    // next takes it back, so every input would end with more allocations than it freed
+    // and libFuzzer would search the whole heap for a leak after each.
+    UI::FontDescription runFont;
 };
 
 Stage* g_stage = nullptr;
@@ -61,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<UI::MarkupRun> runs(1);
     runs[0].start = 0;
     runs[0].length = uint32_t(text.size());
-    runs[0].font = UI::FontDescription(L"DejaVu Sans", false, false, 12, 1.0f, false);
+    runs[0].font = g_stage->runFont;
     UI::RichTextLayout layout;
     layout.ReplaceRuns(std::move(runs));
     if (layout.Itemize(text) && layout.Shape(text)) {
@@ -93,5 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_stage->font->DrawTextW(nullptr, text, -1, &drawn, format, 0xFFFFFFFFu);
     g_stage->device.EndScene();
     g_stage->device.ClearStream();
+    // The font's log of drawn texts would otherwise keep a copy of every input's text.
+    g_stage->font->ClearTextCalls();
     return 0;
 }

@@ -30,11 +30,25 @@ Data::TableHandle<Data::DefaultMonsterStats_Row> MonsterLevels()
     return Data::GetTableFromBytes<Data::DefaultMonsterStats_Row>(Resource::GetDefaultResourceManager(), rows.Bytes());
 }
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+const Data::TableHandle<Data::DefaultMonsterStats_Row>& HeldMonsterLevels()
+{
+    static const Data::TableHandle<Data::DefaultMonsterStats_Row> levels = MonsterLevels();
+    return levels;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    HeldMonsterLevels();
+    Stats::StatCalculatorTable::Global();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const Data::TableHandle<Data::DefaultMonsterStats_Row> levels = MonsterLevels();
+    HeldMonsterLevels();
     const Stats::StatCalculatorTable& table = Stats::StatCalculatorTable::Global();
     Stats::StatSet set({}, table);
     // Each record: a 16-bit stat id (wrapped into the table) and a 32-bit value.

@@ -24,8 +24,13 @@ struct Fonts {
         Resource::GraphicsResourceManager& resources = Resource::GetGraphicsResourceManager();
         resources.OnDeviceCreated(device);
         resources.OnDeviceReset(device);
+        base = UI::FontDescription(L"DejaVu Sans", false, false, 12, 1.0f, false);
     }
     Platform::Device device;
+    // Held for the run: a font resource let go at the end of an input is parked until the
+    // next takes it back, so every input would end with more allocations than it freed
+    // and libFuzzer would search the whole heap for a leak after each.
+    UI::FontDescription base;
 };
 
 void Check(bool condition)
@@ -33,11 +38,24 @@ void Check(bool condition)
     if (!condition) __builtin_trap();
 }
 
+// Made once, before the first input: its time is no input's (nor under -timeout).
+Fonts& TheFonts()
+{
+    static Fonts fonts;
+    return fonts;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TheFonts();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Fonts fonts;
+    Fonts& fonts = TheFonts();
     if (size < 2) return 0;
     const uint32_t width = uint32_t(data[0]) * 4;
     std::wstring units;
@@ -51,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     UI::MarkupFormatter formatter;
-    formatter.SetBaseFont(UI::FontDescription(L"DejaVu Sans", false, false, 12, 1.0f, false), 0xFFFFFFFFu, 0);
+    formatter.SetBaseFont(fonts.base, 0xFFFFFFFFu, 0);
     std::vector<UI::MarkupRun> runs;
     std::wstring plain;
     formatter.Parse(runs, plain, units);

@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace {
@@ -161,15 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const UI::MapPin* b = map->PinOf(*c.MapPin2);
             Check(a != nullptr && b != nullptr && !a->ImageName().empty() && !b->ImageName().empty());
         }
-    // Routes between every two pins of an act run from the one to the other.
+    // Routes from one pin (the input picks which) to every pin of its act run from the
+    // one to the other: over the run every pair is tried, and all of them at every input
+    // took half of each input's time.
     const Data::QuestFlagSet current = stage.player->CurrentFlags();
-    for (const Data::MapPins_Row& from : stage.pins->Rows())
-        for (const Data::MapPins_Row& to : stage.pins->Rows()) {
-            if (from.Act != to.Act) continue;
-            const auto route = Data::FindPinRoute(*stage.connections, from.Act, from, to, current);
-            if (route.empty()) continue;
-            Check(route.front() == &from && route.back() == &to);
-        }
+    const std::span<const Data::MapPins_Row> rows = stage.pins->Rows();
+    const Data::MapPins_Row& from = rows[(size_t(input[2]) | size_t(input[3]) << 8) % rows.size()];
+    for (const Data::MapPins_Row& to : rows) {
+        if (from.Act != to.Act) continue;
+        const auto route = Data::FindPinRoute(*stage.connections, from.Act, from, to, current);
+        if (route.empty()) continue;
+        Check(route.front() == &from && route.back() == &to);
+    }
     for (UI::WorldMapView* map : stage.maps) map->SetTravelMode(false);
     return 0;
 }

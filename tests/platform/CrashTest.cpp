@@ -85,10 +85,9 @@ TEST(CrashReportDeathTest, CrashingChildWritesDumpAndReportOnceAndStartsTheUploa
         EXPECT_NE(dump.find(c.reason), std::string::npos);
         EXPECT_NE(dump.find("Backtrace:\n"), std::string::npos);
         EXPECT_NE(dump.find("Memory map:\n"), std::string::npos);
-        // The uploader runs on its own; give it a moment.
-        for (int i = 0; i < 200 && !fs::exists(temp / "CrashUpload.ran"); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(fs::exists(temp / "CrashUpload.ran"));
+        // The uploader runs on its own: wait for its mark (two seconds were too few for
+        // a loaded machine).
+        EXPECT_TRUE(TestSupport::WaitUntil([&] { return fs::exists(temp / "CrashUpload.ran"); }));
     }
 }
 

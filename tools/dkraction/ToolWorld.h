@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -32,8 +33,10 @@ class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name)
     {
+        // The process id as well: two runs side by side may read the clock alike.
         const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() / ("dkraction-" + name + "-" + std::to_string(stamp));
+        path_ = std::filesystem::temp_directory_path() /
+                ("dkraction-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(stamp));
         std::filesystem::create_directories(path_ / "Metadata");
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);

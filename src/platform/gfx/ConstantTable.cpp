@@ -5,6 +5,7 @@
 #include "platform/Device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Platform {
@@ -187,7 +188,17 @@ std::vector<uint8_t> EncodeShaderBlob(const ShaderBlob& blob)
     std::memcpy(profile, blob.profile->profile.data(), std::min(kProfileBytes, blob.profile->profile.size()));
     out.Bytes(profile);
     out.U32(static_cast<uint32_t>(blob.spirv.size()));
-    for (uint32_t word : blob.spirv) out.U32(word);
+    // The words in one piece (little-endian, as U32 writes them): a compiled shader is
+    // thousands of them.
+    std::vector<uint8_t> words(blob.spirv.size() * sizeof(uint32_t));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!words.empty()) std::memcpy(words.data(), blob.spirv.data(), words.size());
+    } else {
+        for (size_t i = 0; i < blob.spirv.size(); ++i)
+            for (size_t b = 0; b < sizeof(uint32_t); ++b)
+                words[i * sizeof(uint32_t) + b] = uint8_t(blob.spirv[i] >> (8 * b));
+    }
+    out.Bytes(words);
     out.U32(static_cast<uint32_t>(blob.constants.size()));
     for (const ID3DXConstantTable::Constant& c : blob.constants) {
         out.U16(static_cast<uint16_t>(c.name.size()));

@@ -95,6 +95,7 @@ public:
     // dropped when the log is full).
     static constexpr size_t kTextCallsKept = 4096;
     const std::vector<TextCall>& TextCalls() const { return textCalls_; }
+    void ClearTextCalls() { textCalls_.clear(); }
     // Textures of the glyph atlas made so far.
     size_t AtlasPages() const;
     // The shaping font over this font's face, made on first use (null without a face);

@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 namespace Platform {
 
@@ -716,7 +720,51 @@ bool CanMakeLevels(D3DFORMAT from, D3DFORMAT to)
     return WritablePixelFormat(to) && ReadPixels(from, zero, 16, 1, 1, probe);
 }
 
+// What one file made, kept while KeepMadeTextures is on.
+struct MadeTexture {
+    std::vector<uint8_t> file;  // compared whole: equal digests are not equal files
+    uint32_t skip = 0, mipLevels = 0, usage = 0;
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    D3DPOOL pool = D3DPOOL_MANAGED;
+    // What the load made of it.
+    D3DXIMAGE_INFO info;
+    uint32_t width = 0, height = 0, levelCount = 0;
+    D3DFORMAT chosen = D3DFMT_UNKNOWN;
+    std::vector<std::vector<uint8_t>> levels;
+
+    bool Matches(std::span<const uint8_t> bytes, uint32_t s, uint32_t m, uint32_t u, D3DFORMAT f, D3DPOOL p) const
+    {
+        return skip == s && mipLevels == m && usage == u && format == f && pool == p && file.size() == bytes.size() &&
+               std::equal(file.begin(), file.end(), bytes.begin());
+    }
+};
+
+struct MadeTextures {
+    std::mutex mutex;
+    bool keep = false;
+    std::unordered_multimap<size_t, MadeTexture> made;
+};
+
+MadeTextures& Made()
+{
+    static MadeTextures made;
+    return made;
+}
+
+size_t DigestOf(std::span<const uint8_t> bytes)
+{
+    return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 }  // namespace
+
+void KeepMadeTextures(bool keep)
+{
+    MadeTextures& made = Made();
+    const std::lock_guard lock(made.mutex);
+    made.keep = keep;
+    if (!keep) made.made.clear();
+}
 
 const std::string& LastImageError()
 {
@@ -739,8 +787,30 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, ui
                                             IDirect3DTexture9** texture)
 {
     if (device == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
-    Image image;
     const uint32_t skip = mipFilter == D3DX_DEFAULT ? 0 : (mipFilter >> D3DX_SKIP_DDS_MIP_LEVELS_SHIFT) & 0x1F;
+    const std::span<const uint8_t> file(static_cast<const uint8_t*>(data), data == nullptr ? 0 : size);
+    MadeTextures& kept = Made();
+    std::unique_lock lock(kept.mutex);
+    const bool keep = kept.keep;
+    const size_t digest = keep ? DigestOf(file) : 0;
+    if (keep) {
+        for (auto [at, end] = kept.made.equal_range(digest); at != end; ++at) {
+            const MadeTexture& made = at->second;
+            if (!made.Matches(file, skip, mipLevels, usage, format, pool)) continue;
+            ComPtr<IDirect3DTexture9> copy;
+            const HRESULT result = device->CreateTexture(made.width, made.height, made.levelCount, usage, made.chosen,
+                                                         pool, copy.Receive());
+            if (Failed(result)) return result;
+            for (uint32_t level = 0; level < copy->GetLevelCount() && level < made.levels.size(); ++level)
+                copy->Level(level).Bytes() = made.levels[level];
+            if (info) *info = made.info;
+            t_lastImageError.clear();
+            *texture = copy.Detach();
+            return S_OK;
+        }
+    }
+    lock.unlock();
+    Image image;
     HRESULT result = ParseImage(data, size, skip, image);
     if (Failed(result)) return result;
     if (image.info.ResourceType == D3DRTYPE_VOLUMETEXTURE) return Invalid("a volume file is not a 2D texture");
@@ -757,6 +827,14 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, ui
     });
     if (Failed(result)) return result;
     if (info) *info = image.info;
+    if (keep) {
+        MadeTexture copy{.file = std::vector<uint8_t>(file.begin(), file.end()), .skip = skip, .mipLevels = mipLevels,
+                         .usage = usage, .format = format, .pool = pool, .info = image.info, .width = top.width,
+                         .height = top.height, .levelCount = levels, .chosen = chosen, .levels = {}};
+        for (uint32_t level = 0; level < made->GetLevelCount(); ++level) copy.levels.push_back(made->Level(level).Bytes());
+        lock.lock();
+        if (kept.keep) kept.made.emplace(digest, std::move(copy));
+    }
     *texture = made.Detach();
     return S_OK;
 }

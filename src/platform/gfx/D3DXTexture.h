@@ -67,6 +67,13 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(Device* device, const void* data, ui
                                             uint32_t height, uint32_t mipLevels, uint32_t usage, D3DFORMAT format,
                                             D3DPOOL pool, uint32_t filter, uint32_t mipFilter, uint32_t colourKey,
                                             D3DXIMAGE_INFO* info, void* palette, IDirect3DTexture9** texture);
+// While on, every 2D texture made from a file keeps a copy of its levels for the rest of
+// the process (by the file's bytes and the load's parameters), and a later load of the
+// same bytes copies them into its new texture instead of decoding, halving and encoding
+// them again. For programs that make the same pictures over and over on devices they
+// make anew each time (a test program builds a UI per test); the game makes each texture
+// once and leaves it off. Turning it off lets go of what was kept.
+void KeepMadeTextures(bool keep);
 // Needs a cube DDS file (six faces).
 HRESULT D3DXCreateCubeTextureFromFileInMemory(Device* device, const void* data, uint32_t size,
                                               IDirect3DCubeTexture9** texture);

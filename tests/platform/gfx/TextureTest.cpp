@@ -219,6 +219,46 @@ TEST(D3DXTexture, MissingLevelsAreMadeForEveryFormatTheConverterReads)
 
 // A volume file with its top level only: the levels below are made, each texel the mean
 // of the eight above it; a format the converter cannot write keeps the stored level.
+// Kept levels are what the file makes when nothing is kept, on any device; another file,
+// or the same file loaded with other parameters, makes its own.
+TEST(D3DXTexture, KeptTexturesGiveWhatTheirFileMakesAndNothingElse)
+{
+    Device first;
+    // Two stored levels of seven: the rest are made.
+    const std::vector<uint8_t> file = MakeDds(first, 64, 64, 2, D3DFMT_DXT1);
+    std::vector<uint8_t> other = file;
+    other[128 + 9] ^= 0x5A;
+    const auto levelsOf = [](Device& device, const std::vector<uint8_t>& bytes, uint32_t skip) {
+        ComPtr<IDirect3DTexture9> texture;
+        EXPECT_EQ(Load(device, bytes, skip, texture), S_OK);
+        std::vector<std::vector<uint8_t>> levels;
+        if (texture)
+            for (uint32_t level = 0; level < texture->GetLevelCount(); ++level)
+                levels.push_back(texture->Level(level).Bytes());
+        return levels;
+    };
+    const auto made = levelsOf(first, file, 0);
+    const auto madeSkipped = levelsOf(first, file, 1);
+    const auto madeOther = levelsOf(first, other, 0);
+    ASSERT_EQ(made.size(), 7u);
+    ASSERT_EQ(madeSkipped.size(), 6u);
+    ASSERT_NE(made, madeOther);
+
+    KeepMadeTextures(true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Device device;
+        EXPECT_EQ(levelsOf(device, file, 0), made);
+        EXPECT_EQ(levelsOf(device, file, 1), madeSkipped);
+        EXPECT_EQ(levelsOf(device, other, 0), madeOther);
+        // A kept file still refuses a device that cannot make the texture.
+        device.FailNextCreation(E_OUTOFMEMORY);
+        ComPtr<IDirect3DTexture9> refused;
+        EXPECT_EQ(Load(device, file, 0, refused), E_OUTOFMEMORY);
+    }
+    KeepMadeTextures(false);
+}
+
 TEST(D3DXTexture, MissingVolumeLevelsAreMadeFromEightTexelsEach)
 {
     Device device;

@@ -4,6 +4,7 @@
 #include "Resource/ResourceManager.h"
 #include "Resource/GraphicsResourceManager.h"
 #include "file/FileAccess.h"
+#include "platform/gfx/D3DXTexture.h"
 #include "support/TestSupport.h"
 #include "ui/UIManager.h"
 
@@ -31,6 +32,10 @@ UiHarness::UiHarness() : previousFolder_(std::filesystem::current_path())
     Platform::SetKeyboardState({});
     Platform::ReleaseCapture();
     for (const wchar_t* path : kFonts) fonts_.push_back(Platform::AddFontMemResource(File::OpenFileStream(path)->Bytes()));
+    // Each harness has a device of its own, whose textures go with it; the art's files
+    // stay the same, so their decoded levels are kept for the program (building the
+    // in-game UI's panels spent most of its time making the art's mip levels again).
+    Platform::KeepMadeTextures(true);
 
     UI::UIManager& manager = UI::GetUIManager();
     manager.Reset();
