@@ -16,11 +16,13 @@
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
+#include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
+#include "ingameui/windows/InGamePanel.h"
 #include "items/Components.h"
 #include "network/SockAddr.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -30,6 +32,7 @@
 #include "platform/Window.h"
 #include "pregame/PreGameStates.h"
 #include "renderer/Renderer.h"
+#include "scripting/ClientObjectTypes.h"
 #include "settings/GameConfig.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -136,6 +139,7 @@ protected:
         harness_.reset();
         inGame_.reset();
         loading_.reset();
+        clientTypes_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
         client_.reset();
         objects_.reset();
@@ -259,6 +263,8 @@ protected:
     std::unique_ptr<PreGameHarness> harness_;
     std::unique_ptr<Game::ObjectTypeRegistration> objects_;
     std::unique_ptr<Game::ClientComponentFactories> client_;
+    // The client halves of object types, for the tests whose objects are drawn.
+    std::unique_ptr<Game::ClientObjectTypeRegistration> clientTypes_;
     InGame::TerrainGenerator previousTerrain_ = nullptr;
     TestPeers::InstanceServerState server_;
     std::unique_ptr<TestPeers::LoopbackPeer> peer_;
@@ -482,6 +488,96 @@ TEST_F(CarriedItems, InTownAQuestItemOnlySpeaksAndAnotherOffersToBeDestroyed)
     H().Click(*Confirmation().ActionButton());
     ASSERT_TRUE(H().RunUntil([&] { return !destroy->text.empty(); }));
     EXPECT_EQ(destroy->text, u"/destroy");
+}
+
+// A chest the player can point at and interact with: a targetable object without life,
+// made on the client beside the player.
+class Interactions : public InGameSession {
+protected:
+    Interactions()
+    {
+        WriteUtf16(folder_.Path() / "Metadata/Test/Chest.ot",
+                   L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nAnimated\r\n{\r\n}\r\n");
+        WriteUtf16(folder_.Path() / "Metadata/Test/Chest.otc",
+                   L"version 2\r\nextends \"nothing\"\r\nRender\r\n{\r\n\tselection_height_override = 30.0\r\n}\r\n"
+                   L"Targetable\r\n{\r\n}\r\n");
+    }
+
+    // A chest where the cursor at `at` points on the ground.
+    Game::GameObject& PlaceChestAt(std::pair<int, int> at)
+    {
+        // The client halves are read from here on: the player's type, loaded already, keeps
+        // the fixture's actor.
+        if (!clientTypes_) clientTypes_ = Game::RegisterClientObjectTypes();
+        Game::GameObject& chest = Game::GameObject::CreateLocal(
+            *inGame_->World(), Game::GetGameObjectType(L"Metadata/Test/Chest", Resource::GetDefaultResourceManager()));
+        MoveUnder(chest, at);
+        return chest;
+    }
+    // Puts the object where the cursor at `at` points on the ground (the view moves over
+    // when a panel opens), known there to the player's actor.
+    void MoveUnder(Game::GameObject& object, std::pair<int, int> at)
+    {
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, at.first, at.second);
+        H().Frame();
+        const Platform::D3DXVECTOR2& ground = inGame_->CursorGroundPoint();
+        const Utility::Point point{static_cast<int32_t>(ground.x * 0.092f), static_cast<int32_t>(ground.y * 0.092f)};
+        static_cast<Game::Positioned&>(object.GetPositioned()).PlaceAt(point, Game::CentredDrawnPosition(point));
+        actor_->Know(object, point);
+        H().Run(50);
+    }
+    void ClickAt(std::pair<int, int> at)
+    {
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, at.first, at.second);
+        H().Frame();
+        Platform::PostClick(&H().Window(), at.first, at.second);
+        H().Run(50);
+    }
+};
+
+// A click on the chest interacts with it; the stash the interaction opened stays while
+// the player clicks the chest again and closes at a click elsewhere, unless the cursor
+// holds an item borrowed for the interaction: that goes back first.
+TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
+{
+    const auto interaction = std::make_shared<std::vector<uint32_t>>();
+    // The interaction on its target: id, action type, sequence, flags.
+    Enter(Area(kFieldArea), {}, {Await(13, {4, 2, 2, 1}, interaction)});
+    if (HasFatalFailure()) return;
+    actor_->table.AddSkill(Actions::NameId16("Interaction") & 0x3FFF, "Interaction", "Interaction");
+    // Right of the middle, clear of the panel on the left.
+    const std::pair<int, int> chestAt{760, 300};
+    Game::GameObject& chest = PlaceChestAt(chestAt);
+
+    FreeActor();
+    ClickAt(chestAt);
+    ASSERT_EQ(inGame_->InteractionTarget(), &chest);
+    ASSERT_TRUE(Served(interaction));
+    EXPECT_EQ((*interaction)[0], chest.Id());
+    UI::InGamePanel* stash = Ui().Panel(UI::HudPanel::Stash);
+    Ui().OpenPanel(stash, false);
+    ASSERT_TRUE(stash->IsVisible());
+    MoveUnder(chest, chestAt);
+
+    // The same target: the interaction goes on.
+    FreeActor();
+    ClickAt(chestAt);
+    EXPECT_EQ(inGame_->HoveredEntity(), &chest);
+    EXPECT_TRUE(stash->IsVisible());
+
+    // The ground while the cursor holds an item of the interaction's: the item goes back.
+    UI::GameCursor& cursor = *Ui().GetGameCursor();
+    cursor.SetHeldItem(777, UI::GameCursor::BorrowedHalf, false, 5);
+    FreeActor();
+    ClickAt({chestAt.first, chestAt.second + 150});
+    EXPECT_EQ(inGame_->HoveredEntity(), nullptr);
+    EXPECT_EQ(cursor.GetMode(), UI::GameCursor::Empty);
+    EXPECT_TRUE(stash->IsVisible());
+
+    // The ground again: the interaction ends.
+    FreeActor();
+    ClickAt({chestAt.first, chestAt.second + 150});
+    EXPECT_FALSE(stash->IsVisible());
 }
 
 TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInItAndKeepsTheEarlyChat)
