@@ -105,7 +105,16 @@ std::filesystem::path ContentView(const std::filesystem::path& folder)
     std::filesystem::create_symlink(content / "Metadata/Test/LoopbackPlayer.ot", folder / "Metadata/Test/LoopbackPlayer.ot");
     WriteUtf16(folder / "Metadata/Test/SkilledPlayer.ot",
                L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nActor\r\n{\r\n}\r\n");
-    WriteUtf16(folder / "Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer\r\nMetadata/Test/SkilledPlayer\r\n");
+    // A player with life (the spectating tests' own, dead on arrival) and another player
+    // of the party, sent with their whole state.
+    WriteUtf16(folder / "Metadata/Test/MortalPlayer.ot",
+               L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nLife\r\n{\r\n}\r\n"
+               L"Actor\r\n{\r\n}\r\n");
+    WriteUtf16(folder / "Metadata/Test/Ally.ot",
+               L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nLife\r\n{\r\n}\r\n"
+               L"Player\r\n{\r\n}\r\n");
+    WriteUtf16(folder / "Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer\r\nMetadata/Test/SkilledPlayer\r\n"
+                                                       L"Metadata/Test/MortalPlayer\r\nMetadata/Test/Ally\r\n");
     return folder;
 }
 
@@ -162,7 +171,8 @@ protected:
     {
         ASSERT_TRUE(area);
         std::vector<TestPeers::Bytes> named = std::move(early);
-        named.push_back(TestPeers::CreateObject(kSkilledPlayer, kPlayerId, kPlayerX, kPlayerY, {}));
+        named.push_back(playerObject_.empty() ? TestPeers::CreateObject(kSkilledPlayer, kPlayerId, kPlayerX, kPlayerY, {})
+                                              : playerObject_);
         // Message 12: the player, no stash tabs, no status text, the environment row.
         named.push_back(TestPeers::ByteWriter().U8(12).U32(kPlayerId).U16(0).WideString(u"").U32(environment).U8(0).Take());
         TestPeers::Script script = {InstanceScripts::AwaitLogin(server_, {TestPeers::AreaMessage(area->Hash, 9, 0, {}, {})}),
@@ -272,6 +282,8 @@ protected:
     std::shared_ptr<States::AreaLoadingState> loading_;
     TestSessions::LocalActor* actor_ = nullptr;
     bool loadingShown_ = false;
+    // The message that makes the player's object (240); empty: the skilled player.
+    TestPeers::Bytes playerObject_;
 };
 
 const wchar_t kFieldArea[] = L"1_1_2";
@@ -578,6 +590,110 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     FreeActor();
     ClickAt({chestAt.first, chestAt.second + 150});
     EXPECT_FALSE(stash->IsVisible());
+}
+
+// A PvP area (the test's own copy of the world areas, one row marked), the local player
+// dead in it and a living team mate of the party beside.
+class Spectating : public InGameSession {
+protected:
+    static constexpr wchar_t kPvpArea[] = L"1_1_5";
+    static constexpr uint32_t kAllyId = 6;
+
+    Spectating()
+    {
+        const std::filesystem::path data = folder_.Path() / "Data";
+        std::filesystem::remove(data);
+        std::filesystem::create_directory(data);
+        for (const auto& entry : std::filesystem::directory_iterator(TestSupport::SourceDir() / "content/files/Data"))
+            if (entry.path().filename() != "WorldAreas.dat") std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+        std::vector<uint8_t> areas = TestSupport::ReadFileBytes(TestSupport::SourceDir() / "content/files/Data/WorldAreas.dat");
+        MarkPvp(areas, kPvpArea);
+        TestSupport::WriteFileBytes(data / "WorldAreas.dat", areas);
+        // Dead: no life left of 100.
+        playerObject_ = Mortal(u"Metadata/Test/MortalPlayer", kPlayerId, kPlayerX, kPlayerY, 0).Take();
+    }
+
+    // Sets the PvP byte (123) of the row with that id: 128-byte rows after the count, their
+    // texts in the block after them.
+    static void MarkPvp(std::vector<uint8_t>& table, std::wstring_view id)
+    {
+        const auto u32 = [&](size_t at) {
+            return uint32_t(table.at(at)) | uint32_t(table.at(at + 1)) << 8 | uint32_t(table.at(at + 2)) << 16 |
+                   uint32_t(table.at(at + 3)) << 24;
+        };
+        const uint32_t rows = u32(0);
+        const size_t block = 4 + size_t(rows) * 128;
+        for (uint32_t row = 0; row < rows; ++row) {
+            std::wstring text;
+            for (size_t at = block + u32(4 + size_t(row) * 128); table.at(at) != 0 || table.at(at + 1) != 0; at += 2)
+                text += static_cast<wchar_t>(table[at] | table[at + 1] << 8);
+            if (text != id) continue;
+            table.at(4 + size_t(row) * 128 + 123) = 1;
+            return;
+        }
+        ADD_FAILURE() << "no area row " << Platform::Utf8FromWide(std::wstring(id));
+    }
+
+    // An object of a type with Positioned, Stats (100 life at most) and Life with `life`
+    // left, as the create message (240) carries them.
+    static TestPeers::ByteWriter Mortal(std::u16string_view type, uint32_t id, int32_t x, int32_t y, int32_t life)
+    {
+        TestPeers::ByteWriter w;
+        w.U8(240).U32(TestPeers::PeerObjectTypeKey(type)).U32(id).U8(0);
+        w.U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y)).U32(0).U32Le(0).U32(0x3F800000);
+        w.U16(1).U16(248).U32(100);
+        // No buffs; life, mana (none reserved), energy shield with its delay; no flags.
+        w.U32(0).U32(static_cast<uint32_t>(life)).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
+        return w;
+    }
+    // The team mate: alive, a player named `name`, no experience, the first flag set.
+    static TestPeers::Bytes Ally(const std::u16string& name)
+    {
+        TestPeers::ByteWriter w = Mortal(u"Metadata/Test/Ally", kAllyId, kPlayerX + 5, kPlayerY, 100);
+        w.WideString(name).U8(0).U32(0).U32(1);
+        for (uint32_t i = 0; i < 3 * 64; ++i) w.U8(0);
+        w.U8(0).U32(0);
+        return w.Take();
+    }
+    // What the session knows of another player online, and the party of the local player
+    // ("Hero", leading) and that player.
+    static std::vector<TestPeers::Bytes> PartyWith(const std::u16string& name)
+    {
+        return {TestPeers::ByteWriter().U8(60).WideString(name).WideString(u"").U8(1).WideString(name).U32(1).U8(1).U32(0).Take(),
+                TestPeers::ByteWriter().U8(62).U32(3).WideString(u"").U8(0).U8(2).WideString(u"Hero").U8(2).WideString(name).U8(1).Take()};
+    }
+};
+
+// Dead in a PvP area, the player watches the first living team mate of the party and the
+// spectating picture shows; when that mate leaves the area the camera comes back to the
+// player and the picture goes.
+TEST_F(Spectating, TheDeadWatchATeamMateWithThePictureShownUntilTheMateIsGone)
+{
+    auto gate = std::make_shared<std::atomic<int>>(0);
+    TestPeers::ScriptStep remove = LoginScripts::Send({TestPeers::RemoveObject(kAllyId)});
+    remove.check = [gate](TestPeers::PeerConnection&) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (gate->load() < 1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    std::vector<TestPeers::Bytes> early = PartyWith(u"Ally");
+    early.push_back(Ally(u"Ally"));
+    Enter(Area(kPvpArea), std::move(early), {std::move(remove)});
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Area(kPvpArea)->Byte123, 0);
+    ASSERT_EQ(inGame_->Session()->Party().members.size(), 2u);
+    UI::Picture* spectating = Ui().SpectatingPicture();
+    ASSERT_NE(spectating, nullptr);
+    Game::GameObject* ally = inGame_->World()->GetObjectManager().Find(kAllyId);
+    ASSERT_NE(ally, nullptr);
+    EXPECT_EQ(inGame_->CameraTarget(), ally);
+    EXPECT_TRUE(spectating->IsVisible());
+
+    gate->store(1);
+    ASSERT_TRUE(H().RunUntil([&] { return inGame_->World()->GetObjectManager().Find(kAllyId) == nullptr; }));
+    H().Frame();
+    EXPECT_EQ(inGame_->CameraTarget(), inGame_->World()->LocalPlayer());
+    EXPECT_FALSE(spectating->IsVisible());
 }
 
 TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInItAndKeepsTheEarlyChat)
