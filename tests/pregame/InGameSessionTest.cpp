@@ -558,7 +558,7 @@ TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
     if (HasFatalFailure()) return;
     actor_->table.AddSkill(Actions::NameId16("Interaction") & 0x3FFF, "Interaction", "Interaction");
     // Right of the middle, clear of the panel on the left.
-    const std::pair<int, int> chestAt{760, 300};
+    const std::pair<int, int> chestAt{1000, 300};
     Game::GameObject& chest = PlaceChestAt(chestAt);
 
     FreeActor();
@@ -724,6 +724,10 @@ TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInI
     EXPECT_EQ(Audio::GetMusicPlayer().Track(), std::wstring(music->Path));
     // Nothing holds the mouse or the keyboard.
     EXPECT_EQ(Ui().WorldFrame()->GetRoot()->GetCapture(), nullptr);
+    // The camera projects for the window's back buffer, as the last device reset gave it.
+    const Platform::SurfaceDescription back = H().Device().BackBuffer();
+    EXPECT_EQ(inGame_->Camera().viewportWidth, back.width);
+    EXPECT_EQ(inGame_->Camera().viewportHeight, back.height);
 }
 
 // Entering an area shows no "Entering ..." notice of its own: the server raises it with
