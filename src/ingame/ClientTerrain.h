@@ -1,6 +1,6 @@
 // The world's area loading through the terrain generation driver: the client map of
-// the world, the area's size and labyrinth stats, the stand-in layouts until the real
-// ones are built, and the two hashes logged and kept for the server.
+// the world, the area's size and labyrinth stats, the game's layouts, and the two
+// hashes logged and kept for the server.
 #pragma once
 
 #include "ingame/ClientWorld.h"

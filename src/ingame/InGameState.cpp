@@ -431,13 +431,21 @@ void InGameState::PlaceCamera()
     const Renderer::CameraSettings& planes = world_->Environment().camera;
     camera_.nearPlane = planes.nearClip;
     camera_.farPlane = planes.farClip;
-    const Settings::DisplaySettings& display = renderer_.GetDisplaySettings();
-    const Platform::SurfaceDescription size =
-        renderer_.GetDevice() != nullptr ? renderer_.GetDevice()->BackBuffer()
-                                         : Platform::SurfaceDescription{uint32_t(std::max(display.width, 1)),
-                                                                        uint32_t(std::max(display.height, 1)),
-                                                                        Platform::D3DFMT_A8R8G8B8, 0};
-    camera_.SetViewport(size.width, size.height);
+    // The projection is rebuilt for the viewport the camera has: the back buffer of the
+    // last device reset. Before any reset, the renderer's device or the display settings
+    // give the size.
+    uint32_t width = camera_.viewportWidth, height = camera_.viewportHeight;
+    if (width == 0 || height == 0) {
+        const Settings::DisplaySettings& display = renderer_.GetDisplaySettings();
+        const Platform::SurfaceDescription size =
+            renderer_.GetDevice() != nullptr ? renderer_.GetDevice()->BackBuffer()
+                                             : Platform::SurfaceDescription{uint32_t(std::max(display.width, 1)),
+                                                                            uint32_t(std::max(display.height, 1)),
+                                                                            Platform::D3DFMT_A8R8G8B8, 0};
+        width = size.width;
+        height = size.height;
+    }
+    camera_.SetViewport(width, height);
     scene.SetCamera(&camera_);
     scene.SetWorld(world_.get());
     renderer_.ResetEnvironmentTransition();

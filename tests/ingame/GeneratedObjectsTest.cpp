@@ -1,6 +1,6 @@
 // What terrain generation makes on the client map, read from the built content: a doodad
 // is drawn as the file its placement names and a tile entry as its own animated type; a
-// placement's tint reaches the object that is drawn.
+// placement's tint reaches the object that is drawn; the sample area's doodads all show.
 #include "CapturedLog.h"
 #include "ingame/ClientWorld.h"
 #include "support/TestSupport.h"
@@ -8,6 +8,8 @@
 #include "Resource/ResourceManager.h"
 #include "animation/AnimatedRegistration.h"
 #include "animation/AnimatedRender.h"
+#include "data/DataTable.h"
+#include "data/WorldAreas.h"
 #include "file/FileAccess.h"
 #include "file/PackFile.h"
 #include "objects/Animated.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -124,11 +127,52 @@ TEST_F(GeneratedObjects, ADoodadShowsItsFileAndABareMeshThroughItsFilelessType)
 
 TEST_F(GeneratedObjects, AFileThatDoesNotLoadLeavesTheDoodadStandingAndIsLogged)
 {
+    const struct {
+        const wchar_t* file;
+        const char* logged;
+    } cases[] = {
+        // Neither a mesh nor an animated type.
+        {L"Art/Models/Terrain/Sample/pebbles.dd", "WARN Doodad Art/Models/Terrain/Sample/pebbles.dd: Filename must end with .ao"},
+        {L"Art/Models/Terrain/Sample/missing.ao", "WARN Doodad Art/Models/Terrain/Sample/missing.ao: Error: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        InGameTesting::CapturedLog log;
+        Game::GameObject& object = Spawn(c.file, 30, 30);
+        EXPECT_EQ(Game::GetAnimatedComponent(object)->GetAnimatedObject(), nullptr);
+        ASSERT_FALSE(log.lines.empty());
+        EXPECT_TRUE(log.lines.back().starts_with(c.logged)) << log.lines.back();
+    }
+}
+
+// Every doodad of the sample area, strewn by its doodad list or stood in its rooms, shows
+// the file it names: nothing is logged while the area loads.
+TEST_F(GeneratedObjects, EveryDoodadOfTheSampleAreaShowsItsFile)
+{
+    InGame::ClientWorld world;
     InGameTesting::CapturedLog log;
-    Game::GameObject& object = Spawn(L"Art/Models/Terrain/Sample/pebbles.dd", 30, 30);
-    EXPECT_EQ(Game::GetAnimatedComponent(object)->GetAnimatedObject(), nullptr);
-    ASSERT_FALSE(log.lines.empty());
-    EXPECT_TRUE(log.lines.back().starts_with("WARN Doodad Art/Models/Terrain/Sample/pebbles.dd")) << log.lines.back();
+    world.LoadArea(Data::GetTable<Data::WorldAreas_Row>(Resource::GetDefaultResourceManager())->FindById(L"SampleArea"),
+                   1, Stats::SortedStatList());
+    for (const std::string& line : log.lines)
+        EXPECT_FALSE(line.starts_with("WARN") || line.starts_with("CRIT")) << line;
+
+    const uint32_t doodadKey = Game::ObjectTypeKey(Terrain::DoodadObjectTypePath);
+    size_t doodads = 0;
+    std::set<const Game::ObjectType*> shown;
+    const auto visit = [&](Game::GameObject& object) {
+        if (object.Type().Key() != doodadKey) return;
+        ++doodads;
+        const Game::AnimatedObject* drawn = Game::GetAnimatedComponent(object)->GetAnimatedObject();
+        EXPECT_NE(drawn, nullptr);
+        if (drawn != nullptr) shown.insert(&drawn->Type());
+    };
+    world.GetObjectManager().ForEachAwake(visit);
+    world.GetObjectManager().ForEachAsleep(visit);
+    EXPECT_GT(doodads, 4u);
+    // The list's bare mesh and animated type; the rooms' barrel and crate.
+    for (const wchar_t* file : {L"Art/Models/Terrain/Sample/pebbles.ao", L"Art/Models/Terrain/Sample/bones.ao",
+                                L"Art/Models/Terrain/Sample/barrel.ao", L"Art/Models/Terrain/Sample/crate.ao"})
+        EXPECT_EQ(shown.count(&TypeOf(file)), 1u) << Platform::Utf8FromWide(file);
 }
 
 TEST_F(GeneratedObjects, ATileEntryShowsItsOwnAnimatedTypeAndSendsItsPath)

@@ -505,6 +505,13 @@ TEST_F(LoopbackWorldTest, TheInventoriesComeBeforeTheCharacterBecomesThePlayer)
     const auto inventories = std::count_if(arrival.begin(), player, [](const Bytes& m) { return !m.empty() && m[0] == 82; });
     EXPECT_EQ(inventories, 5);
     EXPECT_EQ(std::count_if(player, arrival.end(), [](const Bytes& m) { return !m.empty() && m[0] == 82; }), 0);
+    // Each stands in the slot the client finds it by (after the id, the change and the
+    // inventory's id, its kind and slot): main 0, main hand 2, helmet 4, flasks 11, and
+    // the cursor's 12, where a carried item is looked for.
+    std::vector<uint8_t> slots;
+    for (auto m = arrival.begin(); m != player; ++m)
+        if (m->size() > 7 && (*m)[0] == 82) slots.push_back((*m)[7]);
+    EXPECT_EQ(slots, (std::vector<uint8_t>{0, 2, 4, 11, 12}));
 }
 
 TEST_F(LoopbackWorldTest, RefusesWhatItDoesNotModelAndGoesOn)

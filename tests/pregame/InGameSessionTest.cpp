@@ -16,11 +16,13 @@
 #include "data/WorldAreas.h"
 #include "ingame/ClientWorld.h"
 #include "ingame/InGameState.h"
+#include "ingameui/hud/GameCursor.h"
 #include "ingameui/hud/HudNoticeTexts.h"
 #include "ingameui/hud/InGameUI.h"
 #include "ingameui/hud/SkillsBar.h"
 #include "ingameui/social/ChatWindow.h"
 #include "ingameui/windows/ConfirmationWindow.h"
+#include "ingameui/windows/InGamePanel.h"
 #include "items/Components.h"
 #include "network/SockAddr.h"
 #include "objects/ObjectTypeRegistry.h"
@@ -30,6 +32,7 @@
 #include "platform/Window.h"
 #include "pregame/PreGameStates.h"
 #include "renderer/Renderer.h"
+#include "scripting/ClientObjectTypes.h"
 #include "settings/GameConfig.h"
 #include "ui/controls/ClickableFrame.h"
 #include "ui/controls/Label.h"
@@ -102,7 +105,16 @@ std::filesystem::path ContentView(const std::filesystem::path& folder)
     std::filesystem::create_symlink(content / "Metadata/Test/LoopbackPlayer.ot", folder / "Metadata/Test/LoopbackPlayer.ot");
     WriteUtf16(folder / "Metadata/Test/SkilledPlayer.ot",
                L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nActor\r\n{\r\n}\r\n");
-    WriteUtf16(folder / "Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer\r\nMetadata/Test/SkilledPlayer\r\n");
+    // A player with life (the spectating tests' own, dead on arrival) and another player
+    // of the party, sent with their whole state.
+    WriteUtf16(folder / "Metadata/Test/MortalPlayer.ot",
+               L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nLife\r\n{\r\n}\r\n"
+               L"Actor\r\n{\r\n}\r\n");
+    WriteUtf16(folder / "Metadata/Test/Ally.ot",
+               L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nStats\r\n{\r\n}\r\nLife\r\n{\r\n}\r\n"
+               L"Player\r\n{\r\n}\r\n");
+    WriteUtf16(folder / "Metadata/GameObjectRegister", L"Metadata/Test/LoopbackPlayer\r\nMetadata/Test/SkilledPlayer\r\n"
+                                                       L"Metadata/Test/MortalPlayer\r\nMetadata/Test/Ally\r\n");
     return folder;
 }
 
@@ -136,6 +148,7 @@ protected:
         harness_.reset();
         inGame_.reset();
         loading_.reset();
+        clientTypes_.reset();
         InGame::SetTerrainGenerator(previousTerrain_);
         client_.reset();
         objects_.reset();
@@ -158,7 +171,8 @@ protected:
     {
         ASSERT_TRUE(area);
         std::vector<TestPeers::Bytes> named = std::move(early);
-        named.push_back(TestPeers::CreateObject(kSkilledPlayer, kPlayerId, kPlayerX, kPlayerY, {}));
+        named.push_back(playerObject_.empty() ? TestPeers::CreateObject(kSkilledPlayer, kPlayerId, kPlayerX, kPlayerY, {})
+                                              : playerObject_);
         // Message 12: the player, no stash tabs, no status text, the environment row.
         named.push_back(TestPeers::ByteWriter().U8(12).U32(kPlayerId).U16(0).WideString(u"").U32(environment).U8(0).Take());
         TestPeers::Script script = {InstanceScripts::AwaitLogin(server_, {TestPeers::AreaMessage(area->Hash, 9, 0, {}, {})}),
@@ -259,6 +273,8 @@ protected:
     std::unique_ptr<PreGameHarness> harness_;
     std::unique_ptr<Game::ObjectTypeRegistration> objects_;
     std::unique_ptr<Game::ClientComponentFactories> client_;
+    // The client halves of object types, for the tests whose objects are drawn.
+    std::unique_ptr<Game::ClientObjectTypeRegistration> clientTypes_;
     InGame::TerrainGenerator previousTerrain_ = nullptr;
     TestPeers::InstanceServerState server_;
     std::unique_ptr<TestPeers::LoopbackPeer> peer_;
@@ -266,6 +282,8 @@ protected:
     std::shared_ptr<States::AreaLoadingState> loading_;
     TestSessions::LocalActor* actor_ = nullptr;
     bool loadingShown_ = false;
+    // The message that makes the player's object (240); empty: the skilled player.
+    TestPeers::Bytes playerObject_;
 };
 
 const wchar_t kFieldArea[] = L"1_1_2";
@@ -484,6 +502,200 @@ TEST_F(CarriedItems, InTownAQuestItemOnlySpeaksAndAnotherOffersToBeDestroyed)
     EXPECT_EQ(destroy->text, u"/destroy");
 }
 
+// A chest the player can point at and interact with: a targetable object without life,
+// made on the client beside the player.
+class Interactions : public InGameSession {
+protected:
+    Interactions()
+    {
+        WriteUtf16(folder_.Path() / "Metadata/Test/Chest.ot",
+                   L"version 2\r\nextends \"nothing\"\r\nPositioned\r\n{\r\n}\r\nAnimated\r\n{\r\n}\r\n");
+        WriteUtf16(folder_.Path() / "Metadata/Test/Chest.otc",
+                   L"version 2\r\nextends \"nothing\"\r\nRender\r\n{\r\n\tselection_height_override = 30.0\r\n}\r\n"
+                   L"Targetable\r\n{\r\n}\r\n");
+    }
+
+    // A chest where the cursor at `at` points on the ground.
+    Game::GameObject& PlaceChestAt(std::pair<int, int> at)
+    {
+        // The client halves are read from here on: the player's type, loaded already, keeps
+        // the fixture's actor.
+        if (!clientTypes_) clientTypes_ = Game::RegisterClientObjectTypes();
+        Game::GameObject& chest = Game::GameObject::CreateLocal(
+            *inGame_->World(), Game::GetGameObjectType(L"Metadata/Test/Chest", Resource::GetDefaultResourceManager()));
+        MoveUnder(chest, at);
+        return chest;
+    }
+    // Puts the object where the cursor at `at` points on the ground (the view moves over
+    // when a panel opens), known there to the player's actor.
+    void MoveUnder(Game::GameObject& object, std::pair<int, int> at)
+    {
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, at.first, at.second);
+        H().Frame();
+        const Platform::D3DXVECTOR2& ground = inGame_->CursorGroundPoint();
+        const Utility::Point point{static_cast<int32_t>(ground.x * 0.092f), static_cast<int32_t>(ground.y * 0.092f)};
+        static_cast<Game::Positioned&>(object.GetPositioned()).PlaceAt(point, Game::CentredDrawnPosition(point));
+        actor_->Know(object, point);
+        H().Run(50);
+    }
+    void ClickAt(std::pair<int, int> at)
+    {
+        Platform::PostMouse(&H().Window(), Platform::WM_MOUSEMOVE, 0, at.first, at.second);
+        H().Frame();
+        Platform::PostClick(&H().Window(), at.first, at.second);
+        H().Run(50);
+    }
+};
+
+// A click on the chest interacts with it; the stash the interaction opened stays while
+// the player clicks the chest again and closes at a click elsewhere, unless the cursor
+// holds an item borrowed for the interaction: that goes back first.
+TEST_F(Interactions, AClickAwayFromTheInteractionTargetEndsTheInteraction)
+{
+    const auto interaction = std::make_shared<std::vector<uint32_t>>();
+    // The interaction on its target: id, action type, sequence, flags.
+    Enter(Area(kFieldArea), {}, {Await(13, {4, 2, 2, 1}, interaction)});
+    if (HasFatalFailure()) return;
+    actor_->table.AddSkill(Actions::NameId16("Interaction") & 0x3FFF, "Interaction", "Interaction");
+    // Right of the middle, clear of the panel on the left.
+    const std::pair<int, int> chestAt{1000, 300};
+    Game::GameObject& chest = PlaceChestAt(chestAt);
+
+    FreeActor();
+    ClickAt(chestAt);
+    ASSERT_EQ(inGame_->InteractionTarget(), &chest);
+    ASSERT_TRUE(Served(interaction));
+    EXPECT_EQ((*interaction)[0], chest.Id());
+    UI::InGamePanel* stash = Ui().Panel(UI::HudPanel::Stash);
+    Ui().OpenPanel(stash, false);
+    ASSERT_TRUE(stash->IsVisible());
+    MoveUnder(chest, chestAt);
+
+    // The same target: the interaction goes on.
+    FreeActor();
+    ClickAt(chestAt);
+    EXPECT_EQ(inGame_->HoveredEntity(), &chest);
+    EXPECT_TRUE(stash->IsVisible());
+
+    // The ground while the cursor holds an item of the interaction's: the item goes back.
+    UI::GameCursor& cursor = *Ui().GetGameCursor();
+    cursor.SetHeldItem(777, UI::GameCursor::BorrowedHalf, false, 5);
+    FreeActor();
+    ClickAt({chestAt.first, chestAt.second + 150});
+    EXPECT_EQ(inGame_->HoveredEntity(), nullptr);
+    EXPECT_EQ(cursor.GetMode(), UI::GameCursor::Empty);
+    EXPECT_TRUE(stash->IsVisible());
+
+    // The ground again: the interaction ends.
+    FreeActor();
+    ClickAt({chestAt.first, chestAt.second + 150});
+    EXPECT_FALSE(stash->IsVisible());
+}
+
+// A PvP area (the test's own copy of the world areas, one row marked), the local player
+// dead in it and a living team mate of the party beside.
+class Spectating : public InGameSession {
+protected:
+    static constexpr wchar_t kPvpArea[] = L"1_1_5";
+    static constexpr uint32_t kAllyId = 6;
+
+    Spectating()
+    {
+        const std::filesystem::path data = folder_.Path() / "Data";
+        std::filesystem::remove(data);
+        std::filesystem::create_directory(data);
+        for (const auto& entry : std::filesystem::directory_iterator(TestSupport::SourceDir() / "content/files/Data"))
+            if (entry.path().filename() != "WorldAreas.dat") std::filesystem::create_symlink(entry.path(), data / entry.path().filename());
+        std::vector<uint8_t> areas = TestSupport::ReadFileBytes(TestSupport::SourceDir() / "content/files/Data/WorldAreas.dat");
+        MarkPvp(areas, kPvpArea);
+        TestSupport::WriteFileBytes(data / "WorldAreas.dat", areas);
+        // Dead: no life left of 100.
+        playerObject_ = Mortal(u"Metadata/Test/MortalPlayer", kPlayerId, kPlayerX, kPlayerY, 0).Take();
+    }
+
+    // Sets the PvP byte (123) of the row with that id: 128-byte rows after the count, their
+    // texts in the block after them.
+    static void MarkPvp(std::vector<uint8_t>& table, std::wstring_view id)
+    {
+        const auto u32 = [&](size_t at) {
+            return uint32_t(table.at(at)) | uint32_t(table.at(at + 1)) << 8 | uint32_t(table.at(at + 2)) << 16 |
+                   uint32_t(table.at(at + 3)) << 24;
+        };
+        const uint32_t rows = u32(0);
+        const size_t block = 4 + size_t(rows) * 128;
+        for (uint32_t row = 0; row < rows; ++row) {
+            std::wstring text;
+            for (size_t at = block + u32(4 + size_t(row) * 128); table.at(at) != 0 || table.at(at + 1) != 0; at += 2)
+                text += static_cast<wchar_t>(table[at] | table[at + 1] << 8);
+            if (text != id) continue;
+            table.at(4 + size_t(row) * 128 + 123) = 1;
+            return;
+        }
+        ADD_FAILURE() << "no area row " << Platform::Utf8FromWide(std::wstring(id));
+    }
+
+    // An object of a type with Positioned, Stats (100 life at most) and Life with `life`
+    // left, as the create message (240) carries them.
+    static TestPeers::ByteWriter Mortal(std::u16string_view type, uint32_t id, int32_t x, int32_t y, int32_t life)
+    {
+        TestPeers::ByteWriter w;
+        w.U8(240).U32(TestPeers::PeerObjectTypeKey(type)).U32(id).U8(0);
+        w.U32(static_cast<uint32_t>(x)).U32(static_cast<uint32_t>(y)).U32(0).U32Le(0).U32(0x3F800000);
+        w.U16(1).U16(248).U32(100);
+        // No buffs; life, mana (none reserved), energy shield with its delay; no flags.
+        w.U32(0).U32(static_cast<uint32_t>(life)).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U32(0).U8(0).U32(0).U8(0);
+        return w;
+    }
+    // The team mate: alive, a player named `name`, no experience, the first flag set.
+    static TestPeers::Bytes Ally(const std::u16string& name)
+    {
+        TestPeers::ByteWriter w = Mortal(u"Metadata/Test/Ally", kAllyId, kPlayerX + 5, kPlayerY, 100);
+        w.WideString(name).U8(0).U32(0).U32(1);
+        for (uint32_t i = 0; i < 3 * 64; ++i) w.U8(0);
+        w.U8(0).U32(0);
+        return w.Take();
+    }
+    // What the session knows of another player online, and the party of the local player
+    // ("Hero", leading) and that player.
+    static std::vector<TestPeers::Bytes> PartyWith(const std::u16string& name)
+    {
+        return {TestPeers::ByteWriter().U8(60).WideString(name).WideString(u"").U8(1).WideString(name).U32(1).U8(1).U32(0).Take(),
+                TestPeers::ByteWriter().U8(62).U32(3).WideString(u"").U8(0).U8(2).WideString(u"Hero").U8(2).WideString(name).U8(1).Take()};
+    }
+};
+
+// Dead in a PvP area, the player watches the first living team mate of the party and the
+// spectating picture shows; when that mate leaves the area the camera comes back to the
+// player and the picture goes.
+TEST_F(Spectating, TheDeadWatchATeamMateWithThePictureShownUntilTheMateIsGone)
+{
+    auto gate = std::make_shared<std::atomic<int>>(0);
+    TestPeers::ScriptStep remove = LoginScripts::Send({TestPeers::RemoveObject(kAllyId)});
+    remove.check = [gate](TestPeers::PeerConnection&) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (gate->load() < 1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    std::vector<TestPeers::Bytes> early = PartyWith(u"Ally");
+    early.push_back(Ally(u"Ally"));
+    Enter(Area(kPvpArea), std::move(early), {std::move(remove)});
+    if (HasFatalFailure()) return;
+    ASSERT_NE(Area(kPvpArea)->Byte123, 0);
+    ASSERT_EQ(inGame_->Session()->Party().members.size(), 2u);
+    UI::Picture* spectating = Ui().SpectatingPicture();
+    ASSERT_NE(spectating, nullptr);
+    Game::GameObject* ally = inGame_->World()->GetObjectManager().Find(kAllyId);
+    ASSERT_NE(ally, nullptr);
+    EXPECT_EQ(inGame_->CameraTarget(), ally);
+    EXPECT_TRUE(spectating->IsVisible());
+
+    gate->store(1);
+    ASSERT_TRUE(H().RunUntil([&] { return inGame_->World()->GetObjectManager().Find(kAllyId) == nullptr; }));
+    H().Frame();
+    EXPECT_EQ(inGame_->CameraTarget(), inGame_->World()->LocalPlayer());
+    EXPECT_FALSE(spectating->IsVisible());
+}
+
 TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInItAndKeepsTheEarlyChat)
 {
     // A constant of the same name as one of the in-game layout's, defined by a screen
@@ -512,6 +724,10 @@ TEST_F(InGameSession, EnteringAnAreaShowsTheLoadingScreenUntilThePlayerStandsInI
     EXPECT_EQ(Audio::GetMusicPlayer().Track(), std::wstring(music->Path));
     // Nothing holds the mouse or the keyboard.
     EXPECT_EQ(Ui().WorldFrame()->GetRoot()->GetCapture(), nullptr);
+    // The camera projects for the window's back buffer, as the last device reset gave it.
+    const Platform::SurfaceDescription back = H().Device().BackBuffer();
+    EXPECT_EQ(inGame_->Camera().viewportWidth, back.width);
+    EXPECT_EQ(inGame_->Camera().viewportHeight, back.height);
 }
 
 // Entering an area shows no "Entering ..." notice of its own: the server raises it with

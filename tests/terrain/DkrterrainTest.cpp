@@ -376,9 +376,9 @@ TEST(DkrterrainSample, TheSampleDoodadListLoadsFromThePack)
     const TestSupport::ProgramRun run =
         RunDkrterrain({}, {"check", "--pack", pack, "Metadata/Terrain/Sample/doodads.txt", "--kind", "doodads"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "max_density=1\ndefault_threshold=0\ndefault=[1:Art/Models/Terrain/Sample/pebbles.dd:random]\n"
+    EXPECT_EQ(run.out, "max_density=1\ndefault_threshold=0\ndefault=[1:Art/Models/Terrain/Sample/pebbles.fmt:random]\n"
                        "default_all=[]\nthreshold[SampleFloor]=512\n"
-                       "density[SampleFloor]=[3:Art/Models/Terrain/Sample/pebbles.dd:random,"
-                       "1:Art/Models/Terrain/Sample/bones.dd:0.25]\n"
-                       "all_entries[SampleFloor]=[Art/Models/Terrain/Sample/rubble.dd:random]\n");
+                       "density[SampleFloor]=[3:Art/Models/Terrain/Sample/pebbles.fmt:random,"
+                       "1:Art/Models/Terrain/Sample/bones.ao:0.25]\n"
+                       "all_entries[SampleFloor]=[Art/Models/Terrain/Sample/rubble.fmt:random]\n");
 }

@@ -200,8 +200,9 @@ TEST(DkrterrainGen, PrintsTheGeneratedAreaInItsFormat)
         "(legend [A-Z] Art/Terrain/Sample/Area/[a-z]+\\.tdt\n)+");
     EXPECT_TRUE(std::regex_match(run.out, shape)) << run.out;
     EXPECT_NE(run.out.find("objects Metadata/MiscellaneousObjects/Doodad "), std::string::npos);
-    // Pinned after looking at the seed's pictures: a wall ring round two rooms, two pillars.
-    EXPECT_NE(run.out.find("attempts: 1\nTile hash: 3981014418\nDoodad hash: 3837935215\n"), std::string::npos)
+    // Pinned after looking at the seed's pictures: a wall ring round two rooms, two pillars,
+    // pebbles and bones on the floor.
+    EXPECT_NE(run.out.find("attempts: 1\nTile hash: 3981014418\nDoodad hash: 1099182930\n"), std::string::npos)
         << run.out;
 
     struct Case {

@@ -1173,13 +1173,16 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
         std::vector<std::string> doodads;
     };
     // The dungeon again with two doodads by the start: a beetle drawn from its animated
-    // file, and the (blue) figure in a green tint.
+    // file, and the (blue) figure in a green tint. The sample area with the pebbles and
+    // bones its doodad list strews, and the barrel and crate its rooms stand by the start.
     const Case cases[] = {
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon.png", {}},
         {"SampleDungeon", "12345", "800x600", "area-sample-dungeon-800x600.png", {}},
         {"SampleOutdoor", "1", "800x600", "area-sample-outdoor-800x600.png", {}},
         {"SampleDungeon", "12345", "320x240", "area-sample-dungeon-doodads.png",
          {"0,-8,1,1,1,1,Art/Models/Sample/Critters/beetle.ao", "8,0,0.3,1,0.3,1,Art/Models/Sample/figure.ao"}},
+        {"SampleArea", "1", "640x480", "area-sample-area-doodads.png",
+         {"0,-8,1,1,1,1,Art/Models/Terrain/Sample/barrel.ao", "10,0,1,1,1,1,Art/Models/Terrain/Sample/crate.ao"}},
     };
     std::map<std::string, Platform::PngImage> pictures;
     for (const Case& c : cases) {
@@ -1230,6 +1233,19 @@ TEST(DkrRender, AreaFramesMatchTheirGoldenPictures)
     EXPECT_GT(figure[1], figure[2]);
     EXPECT_GT(doodadBeetle[2], doodadBeetle[0] + 10);
     EXPECT_LT(sum(doodadBeetle), sum(at(176, 130)) - 30);
+
+    // The sample area's doodads in their own colours on the brown floor: the pale bones,
+    // the crate's light wooden top, the barrel's dark brown side.
+    const Platform::PngImage& area = pictures["area-sample-area-doodads.png"];
+    ASSERT_EQ(area.width, 640u);
+    const auto areaFloor = colourAt(area, 230, 150), bones = colourAt(area, 253, 133), crate = colourAt(area, 360, 190),
+               barrel = colourAt(area, 352, 255);
+    EXPECT_GT(sum(bones), sum(areaFloor) + 200) << bones[0] << "," << bones[1] << "," << bones[2];
+    EXPECT_LT(bones[0] - bones[2], 60);
+    EXPECT_GT(sum(crate), sum(areaFloor) + 80);
+    EXPECT_TRUE(crate[0] > crate[1] && crate[1] > crate[2]) << crate[0] << "," << crate[1] << "," << crate[2];
+    EXPECT_GT(barrel[0], barrel[1] + 30);
+    EXPECT_LT(sum(barrel), sum(crate) - 100);
 
     // Outdoors: the grass's moss green, and the fence blocks' red tops along the top.
     const Platform::PngImage& outdoor = pictures["area-sample-outdoor-800x600.png"];

@@ -627,6 +627,41 @@ def beetle():
     }
 
 
+TERRAIN_MODELS = "Art/Models/Terrain/Sample"
+
+# The sample area's doodads, each a few boxes of one colour (up is -z, standing on 0):
+# name, colour, boxes.
+TERRAIN_DOODADS = [
+    ("pebbles", 0xFF8A8A80, [(-8, 0, -6, 2, -5, 0), (3, 10, -2, 5, -4, 0), (-3, 3, 6, 11, -3, 0)]),
+    ("rubble", 0xFF5E5A54, [(-20, -5, -10, 5, -10, 0), (0, 15, -15, 0, -8, 0), (-8, 8, 5, 18, -12, 0),
+                            (10, 22, 8, 16, -6, 0)]),
+    # Two crossed bones with knobbed ends.
+    ("bones", 0xFFDCD4BC, [(-25, 25, -2, 2, -3, 0), (-28, -22, -4, 4, -5, 0), (22, 28, -4, 4, -5, 0),
+                           (-2, 2, -20, 20, -3, 0), (-4, 4, -23, -17, -5, 0), (-4, 4, 17, 23, -5, 0)]),
+    # Round enough from above: a square and a cross, and a lid.
+    ("barrel", 0xFF7A4A24, [(-30, 30, -16, 16, -80, 0), (-16, 16, -30, 30, -80, 0), (-26, 26, -26, 26, -80, 0),
+                            (-22, 22, -22, 22, -84, -80)]),
+    ("crate", 0xFFB08850, [(-35, 35, -35, 35, -66, 0), (-38, 38, -38, 38, -74, -66)]),
+]
+
+
+def terrain_doodads():
+    """The meshes the sample area's doodad list and rooms name (terrain/sample_area.py and
+    sample_rooms.py): pebbles and rubble as bare meshes, the bones, barrel and crate as
+    animated types drawing their mesh."""
+    files = {}
+    for name, colour, parts in TERRAIN_DOODADS:
+        base = f"{TERRAIN_MODELS}/{name}"
+        files[f"{base}.fmt"] = boxes_mesh(f"{base}.mat", name, parts)
+        files.update(material(base, colour))
+        if name in ("pebbles", "rubble"):
+            continue
+        files[f"{base}.ao"] = text_file(["version 2", 'extends "nothing"'])
+        files[f"{base}.aoc"] = text_file([
+            "version 2", 'extends "nothing"', "AnimatedRender { }", f'FixedMesh {{ fixed_mesh = "{base}.fmt" }}'])
+    return files
+
+
 def main():
     files = {}
     files.update(textures())
@@ -648,6 +683,7 @@ def main():
     files["Metadata/Terrain/SampleOutdoor/outdoor_materials.txt"] = outdoor_materials_list()
     files.update(figure())
     files.update(beetle())
+    files.update(terrain_doodads())
     tone = (ROOT / "Audio/Sound Effects/Elemental/Fire02.ogg").read_bytes()
     for _, _, name in BEETLE_SOUND_EVENTS:
         files[f"{BEETLE_SOUNDS}/{name}_01.ogg"] = tone

@@ -3,7 +3,7 @@
 room list), the master file that room list uses, the tiles the tiled rooms are built
 from (a floor tile and a 2 x 1 slab on which doodads may stand, a wall tile, a floor
 tile carrying a Waypoint, the straight and corner pieces of the ring of room wall
-edges around the rooms), their tile set list and fill tiles, the doodad list, and the
+edges around the rooms), their tile set list and fill tiles, the doodad lists, and the
 Doodad and Waypoint object types. Run from the repository root after sample_tiles.py
 and sample_rooms.py; the output is committed.
 
@@ -22,6 +22,7 @@ ROOMS_ET = "Metadata/Terrain/Dungeon/rooms.et"
 DOODADS_OK = 4
 NONE = 0xFEFEFEFE
 POINTS = 23
+DOODADS = "Art/Models/Terrain/Sample"
 
 
 def text_file(lines):
@@ -208,15 +209,29 @@ def main():
             f'1 "{AREA_ART}/wall.tdt"',
         ]),
         f"{SAMPLE}/master.tsi": master_file('Doodads "area_doodads.txt"'),
-        # A doodad every 2.5 cells or so, thinned to half of them on the floor.
+        # A doodad every 2.5 cells or so, thinned to half of them on the floor. A doodad
+        # is a bare mesh (".fmt") or an animated type (".ao"); tools/dkrrender/sample_render.py
+        # writes both kinds.
         f"{SAMPLE}/area_doodads.txt": text_file([
             "version 3",
             "0.4",
             "Default",
-            '1 "Art/Models/Terrain/Sample/pebbles.dd"',
+            f'1 "{DOODADS}/pebbles.fmt"',
             '"SampleFloor" 0.5',
-            '3 "Art/Models/Terrain/Sample/pebbles.dd"',
-            '1 "Art/Models/Terrain/Sample/bones.dd" 0.25',
+            f'3 "{DOODADS}/pebbles.fmt"',
+            f'1 "{DOODADS}/bones.ao" 0.25',
+        ]),
+        # The same at full density, and rubble on every floor cell: a list that no master
+        # names, read by the tools' checks.
+        f"{SAMPLE}/doodads.txt": text_file([
+            "version 3",
+            "1.0",
+            "Default",
+            f'1 "{DOODADS}/pebbles.fmt"',
+            '"SampleFloor" 0.5',
+            f'3 "{DOODADS}/pebbles.fmt"',
+            f'1 "{DOODADS}/bones.ao" 0.25',
+            f'All "{DOODADS}/rubble.fmt"',
         ]),
         # A doodad is drawn as the file its placement names, which generation gives its
         # Animated component.

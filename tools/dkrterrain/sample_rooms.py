@@ -56,8 +56,8 @@ def room(exit_slot, doodad):
 
 def main() -> None:
     files = {
-        f"{ROOMS}/start.arm": room(RIGHT, (30, 40, "Art/Terrain/Sample/barrel.ao")),
-        f"{ROOMS}/end.arm": room(LEFT, (80, 20, "Art/Terrain/Sample/crate.ao")),
+        f"{ROOMS}/start.arm": room(RIGHT, (30, 40, "Art/Models/Terrain/Sample/barrel.ao")),
+        f"{ROOMS}/end.arm": room(LEFT, (80, 20, "Art/Models/Terrain/Sample/crate.ao")),
         # version, count, then per room: file, x, y, height offset, orientation,
         # monster level, door count, door slots.
         f"{SAMPLE}/Sample_rooms.arl": text_file([

@@ -119,7 +119,7 @@ constexpr uint8_t kStandStill = 0x01;
 constexpr uint16_t kMaximumLife = 248, kMaximumMana = 249;
 
 // The player's inventories: ids, slots (0 main, 2 main hand, 4 helmet, 11 flasks) and
-// the cursor's own.
+// the cursor's own (slot 12, where the client looks for what the player carries).
 struct InventoryShape {
     uint32_t id;
     uint8_t kind;
@@ -132,7 +132,7 @@ constexpr InventoryShape kMain{1, 0, 0, 12, 5, 0};
 constexpr InventoryShape kMainHand{2, 0, 2, 2, 4, 1};
 constexpr InventoryShape kHelmet{3, 0, 4, 2, 2, 1};
 constexpr InventoryShape kFlasks{4, 11, 11, 5, 2, 1};
-constexpr InventoryShape kCursor{5, 12, 24, 12, 12, 0};
+constexpr InventoryShape kCursor{5, 12, 12, 12, 12, 0};
 constexpr InventoryShape kStashTab{6, 0, 24, 12, 12, 0};
 constexpr InventoryShape kShapes[] = {kMain, kMainHand, kHelmet, kFlasks, kCursor};
 
