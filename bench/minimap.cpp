@@ -92,7 +92,8 @@ void CompressSamePixels(benchmark::State& state)
 {
     SampleArea& area = Area();
     const auto& atlas = *area.minimap->Atlas();
-    const std::vector<uint32_t> pixels(size_t(atlas.width) * atlas.height, 0xFF806040u);
+    // The atlas's own pixels (as its blocks give them back): as many of them empty.
+    const std::vector<uint32_t> pixels = Platform::DecodeDxt1(atlas.texture->Level(0).Bytes(), atlas.width, atlas.height);
     for (auto _ : state) benchmark::DoNotOptimize(Platform::EncodeDxt1(pixels, atlas.width, atlas.height));
 }
 BENCHMARK(CompressSamePixels)->Unit(benchmark::kMicrosecond);

@@ -276,8 +276,8 @@ TEST(MessageDispatch, AHandlerAddedWhileDispatchingTakesTheNextMessage)
 TEST(RecycledMessageMemory, AMessageTakesABlockAnotherLeftAndHoldsItsOwnFields)
 {
     using Network::RecycledMessageMemory;
-    const size_t before = RecycledMessageMemory::KeptBlocks();
     auto first = std::make_unique<Network::U32Message>(7, 1234);
+    const size_t before = RecycledMessageMemory::KeptBlocks();
     const void* block = first.get();
     first.reset();
     EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), before + 1);
