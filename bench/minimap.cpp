@@ -1,14 +1,17 @@
 // The minimap of SampleDungeon seed 12345 from the content pack: building its atlas (the
-// tile images measured, packed and copied into one compressed texture), its quads and
-// its indices, against a plain copy of as many vertex bytes and atlas pixels (goal: at
-// most 10 times the copy); and uploading the visibility after each newly explored cell
-// (p50 and p95 printed). Exit 1 when the goal is missed.
+// tile images measured, packed and copied into one compressed texture, or the one the
+// minimap keeps from its first build), its quads and its indices, against a plain copy of
+// as many vertex bytes and atlas pixels (goal: at most 10 times the copy); the first
+// build of an atlas against compressing its pixels alone (printed); and uploading the
+// visibility after each newly explored cell (p50 and p95 printed). Exit 1 when the goal
+// is missed.
 #include "BenchRatio.h"
 #include "ContentPack.h"
 
 #include "animation/GraphicsResources.h"
 #include "data/DataTable.h"
 #include "data/WorldAreas.h"
+#include "platform/gfx/D3DXTexture.h"
 #include "renderer/terrain/Minimap.h"
 #include "terrain/Generation.h"
 #include "terrain/generation/Layouts.h"
@@ -73,6 +76,28 @@ void PlainCopy(benchmark::State& state)
 }
 BENCHMARK(PlainCopy)->Unit(benchmark::kMicrosecond);
 
+// An area's first atlas (nothing kept to make it from): measured, packed, gathered and
+// compressed, as BuildDrawData builds it once per area and then takes it from what the
+// minimap keeps; compressing is most of it, so its truer baseline is compressing as many
+// pixels alone.
+void FirstBuild(benchmark::State& state)
+{
+    SampleArea& area = Area();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Renderer::BuildMinimapAtlas(area.map, area.device, Animation::GetMinimapLoaders()));
+}
+BENCHMARK(FirstBuild)->Unit(benchmark::kMicrosecond);
+
+void CompressSamePixels(benchmark::State& state)
+{
+    SampleArea& area = Area();
+    const auto& atlas = *area.minimap->Atlas();
+    // The atlas's own pixels (as its blocks give them back): as many of them empty.
+    const std::vector<uint32_t> pixels = Platform::DecodeDxt1(atlas.texture->Level(0).Bytes(), atlas.width, atlas.height);
+    for (auto _ : state) benchmark::DoNotOptimize(Platform::EncodeDxt1(pixels, atlas.width, atlas.height));
+}
+BENCHMARK(CompressSamePixels)->Unit(benchmark::kMicrosecond);
+
 void Uploads()
 {
     SampleArea& area = Area();
@@ -100,6 +125,12 @@ int main(int argc, char** argv)
     Bench::TimeReporter reporter;
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     Uploads();
+    // Printed, no goal of its own: an area's first atlas against compressing its pixels
+    // and against the copy.
+    const auto& times = reporter.nanoseconds;
+    if (times.contains("FirstBuild") && times.contains("CompressSamePixels") && times.contains("PlainCopy"))
+        std::printf("An area's first atlas: %.1f times CompressSamePixels, %.1f times PlainCopy\n",
+                    times.at("FirstBuild") / times.at("CompressSamePixels"), times.at("FirstBuild") / times.at("PlainCopy"));
     return Bench::CompareRuns(reporter, "BuildDrawData", "PlainCopy", "Building the minimap's atlas and quads", 10) ? 0
                                                                                                                    : 1;
 }

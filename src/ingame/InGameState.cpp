@@ -467,7 +467,8 @@ void InGameState::CreateMinimap()
         Platform::MakeDirectory(folder.substr(0, slash));
     Platform::MakeDirectory(folder);
     minimapPath_ = folder + L"/" + Renderer::MinimapStateFileName(std::wstring(area->Id), area->IsTown, world_->AreaSeed());
-    minimap_ = std::make_unique<Renderer::Minimap>(*map, minimapPath_, Animation::GetMinimapLoaders());
+    if (!minimapAtlases_) minimapAtlases_ = std::make_shared<Renderer::MinimapAtlasCache>();
+    minimap_ = std::make_unique<Renderer::Minimap>(*map, minimapPath_, Animation::GetMinimapLoaders(), minimapAtlases_);
     if (deviceState_ < 1 || device_ == nullptr) return;
     try {
         minimap_->OnDeviceCreated(*device_);

@@ -46,6 +46,7 @@ struct InstanceTicket;
 }
 namespace Renderer {
 class Minimap;
+class MinimapAtlasCache;
 }
 namespace UI {
 class UIRoot;
@@ -297,6 +298,9 @@ private:
     std::unique_ptr<InGame::ClientWorld> pendingWorld_;
     std::unique_ptr<Network::InstanceSession> pendingSession_;
     // Refers to the current world's tile map.
+    // The atlases of the areas' minimaps: an area entered again (the town between trips)
+    // takes its atlas as built before.
+    std::shared_ptr<Renderer::MinimapAtlasCache> minimapAtlases_;
     std::unique_ptr<Renderer::Minimap> minimap_;
     std::wstring minimapPath_;
     InGame::NetworkSamples latency_;

@@ -4,6 +4,7 @@
 
 #include "network/SocketStream.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,20 @@ public:
 protected:
     Message(const Message&) = default;
     Message& operator=(const Message&) = default;
+};
+
+// The memory of the small messages of a fixed size (an id and a few numbers): a message
+// that goes leaves its block to the next one of its size on the same thread (a few dozen
+// kept of each size) instead of to the heap, so that decoding and dispatching them, by
+// the thousand a second, allocates nothing once the first have come and gone.
+struct RecycledMessageMemory {
+    static constexpr size_t kStep = 16;
+    static constexpr size_t kSizes = 6;  // 16 to 96 bytes
+    static constexpr size_t kKeptPerSize = 64;
+    static void* operator new(size_t size);
+    static void operator delete(void* memory, size_t size) noexcept;
+    // Blocks kept on this thread now (all sizes).
+    static size_t KeptBlocks();
 };
 
 // The most one message can hold: the receive ring less the byte that tells a full ring

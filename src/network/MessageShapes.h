@@ -14,7 +14,7 @@
 namespace Network {
 
 // 15 (login): the character selection has opened.
-struct IdOnlyMessage final : FieldMessage {
+struct IdOnlyMessage final : FieldMessage, RecycledMessageMemory {
     static constexpr uint8_t kCharacterSelectionOpened = 15;
 
     explicit IdOnlyMessage(uint8_t id) : FieldMessage(id) {}
@@ -24,7 +24,7 @@ struct IdOnlyMessage final : FieldMessage {
 
 // Login: 5, 7, 9, 11, 18 a request's result; 14 the server closes the session with a
 // code.
-struct U8Message final : FieldMessage {
+struct U8Message final : FieldMessage, RecycledMessageMemory {
     static constexpr uint8_t kChangePasswordResult = 5;
     static constexpr uint8_t kDeleteCharacterResult = 7;
     static constexpr uint8_t kPlayCharacterResult = 9;
@@ -39,7 +39,7 @@ struct U8Message final : FieldMessage {
     uint8_t value;
 };
 
-struct U16Message final : FieldMessage {
+struct U16Message final : FieldMessage, RecycledMessageMemory {
     explicit U16Message(uint8_t id, uint16_t value = 0) : FieldMessage(id), value(value) {}
     template <class V> void Fields(V& v) { v(value); }
     DKR_FIELD_MESSAGE(U16Message);
@@ -48,7 +48,7 @@ struct U16Message final : FieldMessage {
 };
 
 // Login: 19 the players ahead in the login queue.
-struct U32Message final : FieldMessage {
+struct U32Message final : FieldMessage, RecycledMessageMemory {
     static constexpr uint8_t kQueuePosition = 19;
 
     explicit U32Message(uint8_t id, uint32_t value = 0) : FieldMessage(id), value(value) {}
@@ -58,7 +58,7 @@ struct U32Message final : FieldMessage {
     uint32_t value;
 };
 
-struct TwoU32Message final : FieldMessage {
+struct TwoU32Message final : FieldMessage, RecycledMessageMemory {
     explicit TwoU32Message(uint8_t id, uint32_t first = 0, uint32_t second = 0)
         : FieldMessage(id), first(first), second(second) {}
     template <class V> void Fields(V& v) { v(first)(second); }
@@ -68,7 +68,7 @@ struct TwoU32Message final : FieldMessage {
     uint32_t second;
 };
 
-struct TripleU32Message final : FieldMessage {
+struct TripleU32Message final : FieldMessage, RecycledMessageMemory {
     explicit TripleU32Message(uint8_t id, uint32_t first = 0, uint32_t second = 0, uint32_t third = 0)
         : FieldMessage(id), first(first), second(second), third(third) {}
     template <class V> void Fields(V& v) { v(first)(second)(third); }
@@ -80,7 +80,7 @@ struct TripleU32Message final : FieldMessage {
 };
 
 // A uint32 and then a uint8.
-struct IdByteMessage final : FieldMessage {
+struct IdByteMessage final : FieldMessage, RecycledMessageMemory {
     explicit IdByteMessage(uint8_t id, uint32_t value = 0, uint8_t byte = 0) : FieldMessage(id), value(value), byte(byte) {}
     template <class V> void Fields(V& v) { v(value)(byte); }
     DKR_FIELD_MESSAGE(IdByteMessage);
@@ -90,7 +90,7 @@ struct IdByteMessage final : FieldMessage {
 };
 
 // A uint8 and then a uint32.
-struct ByteIdMessage final : FieldMessage {
+struct ByteIdMessage final : FieldMessage, RecycledMessageMemory {
     explicit ByteIdMessage(uint8_t id, uint8_t byte = 0, uint32_t value = 0) : FieldMessage(id), byte(byte), value(value) {}
     template <class V> void Fields(V& v) { v(byte)(value); }
     DKR_FIELD_MESSAGE(ByteIdMessage);
@@ -111,7 +111,7 @@ struct WideStringMessage final : FieldMessage {
     std::wstring text;
 };
 
-struct U16U32Message final : FieldMessage {
+struct U16U32Message final : FieldMessage, RecycledMessageMemory {
     explicit U16U32Message(uint8_t id, uint16_t index = 0, uint32_t value = 0) : FieldMessage(id), index(index), value(value) {}
     template <class V> void Fields(V& v) { v(index)(value); }
     DKR_FIELD_MESSAGE(U16U32Message);
@@ -120,7 +120,7 @@ struct U16U32Message final : FieldMessage {
     uint32_t value;
 };
 
-struct FourU32ByteMessage final : FieldMessage {
+struct FourU32ByteMessage final : FieldMessage, RecycledMessageMemory {
     explicit FourU32ByteMessage(uint8_t id, uint32_t first = 0, uint32_t second = 0, uint32_t third = 0,
                                 uint32_t fourth = 0, uint8_t byte = 0)
         : FieldMessage(id), first(first), second(second), third(third), fourth(fourth), byte(byte) {}

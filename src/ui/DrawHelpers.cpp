@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
+#include <utility>
 #include <vector>
 
 namespace UI {
@@ -309,13 +311,18 @@ void DrawTextOutline(const DrawContext& context, Platform::ID3DXFont& font, cons
     const uint32_t modulated = batch.ModulateColour((colour & 0x00FFFFFFu) | alphaByte << 24);
     static constexpr int32_t kDirections[8][2] = {{1024, 0},  {724, 724},   {0, 1024},  {-724, 724},
                                                   {-1024, 0}, {-724, -724}, {0, -1024}, {724, -724}};
-    for (int32_t d = radius; d >= 1; --d) {
-        for (const auto& [dx, dy] : kDirections) {
-            const int32_t sx = (d * dx) >> 10, sy = (d * dy) >> 10;
-            Platform::RECT shifted{rect.left + sx, rect.top + sy, rect.right + sx, rect.bottom + sy};
-            font.DrawTextW(batch.GetSprite(), text, count, &shifted, format, modulated);
-        }
-    }
+    // Every ring's offsets in drawing order, the text laid out once for all of them (on
+    // the stack for the few rings an outline has).
+    std::array<std::pair<int32_t, int32_t>, 64> few;
+    std::vector<std::pair<int32_t, int32_t>> many;
+    const size_t total = size_t(std::max(radius, 0)) * 8;
+    if (total > few.size()) many.resize(total);
+    const std::span<std::pair<int32_t, int32_t>> offsets =
+        total > few.size() ? std::span(many) : std::span(few).first(total);
+    size_t at = 0;
+    for (int32_t d = radius; d >= 1; --d)
+        for (const auto& [dx, dy] : kDirections) offsets[at++] = {(d * dx) >> 10, (d * dy) >> 10};
+    font.DrawTextShifted(batch.GetSprite(), text, count, rect, format, modulated, offsets);
 }
 
 void DrawTextShadow(const DrawContext& context, Platform::ID3DXFont& font, const std::wstring& text, int32_t count,

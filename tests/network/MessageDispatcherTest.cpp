@@ -1,8 +1,11 @@
 #include "network/MessageDispatcher.h"
+#include "network/MessageShapes.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/MemoryStream.h"
@@ -265,4 +268,48 @@ TEST(MessageDispatch, AHandlerAddedWhileDispatchingTakesTheNextMessage)
     auto stream = StreamOf(Join({kTen, kTen}));
     DispatchAll(*stream, dispatcher);
     EXPECT_EQ(offers, (std::vector<std::string>{"First:2", "Late:2"}));
+}
+
+// Small messages of a fixed size take the memory that the last ones left on their thread:
+// a message made in another's block holds its own fields; sizes keep lists of their own,
+// each list keeps a limited number, and a thread's kept blocks go back when it ends.
+TEST(RecycledMessageMemory, AMessageTakesABlockAnotherLeftAndHoldsItsOwnFields)
+{
+    using Network::RecycledMessageMemory;
+    auto first = std::make_unique<Network::U32Message>(7, 1234);
+    const size_t before = RecycledMessageMemory::KeptBlocks();
+    const void* block = first.get();
+    first.reset();
+    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), before + 1);
+    auto second = std::make_unique<Network::U32Message>(9, 42);
+    EXPECT_EQ(static_cast<const void*>(second.get()), block);
+    EXPECT_EQ(second->id, 9);
+    EXPECT_EQ(second->value, 42u);
+    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), before);
+
+    // A larger shape does not take the smaller one's block.
+    second.reset();
+    auto larger = std::make_unique<Network::FourU32ByteMessage>(3, 1, 2, 3, 4, 5);
+    static_assert(sizeof(Network::FourU32ByteMessage) > RecycledMessageMemory::kStep);
+    EXPECT_NE(static_cast<const void*>(larger.get()), block);
+    EXPECT_EQ(larger->fourth, 4u);
+    larger.reset();
+
+    // Past the limit of a size the heap takes them back.
+    std::vector<std::unique_ptr<Network::IdOnlyMessage>> many;
+    for (size_t i = 0; i < 3 * RecycledMessageMemory::kKeptPerSize; ++i)
+        many.push_back(std::make_unique<Network::IdOnlyMessage>(uint8_t(i + 1)));
+    many.clear();
+    EXPECT_LE(RecycledMessageMemory::KeptBlocks(), RecycledMessageMemory::kSizes * RecycledMessageMemory::kKeptPerSize);
+
+    // Another thread keeps its own, given back when it ends; this thread's stay.
+    const size_t here = RecycledMessageMemory::KeptBlocks();
+    size_t there = 0;
+    std::thread other([&there] {
+        for (int i = 0; i < 10; ++i) std::make_unique<Network::U32Message>(1, uint32_t(i)).reset();
+        there = RecycledMessageMemory::KeptBlocks();
+    });
+    other.join();
+    EXPECT_EQ(there, 1u);
+    EXPECT_EQ(RecycledMessageMemory::KeptBlocks(), here);
 }

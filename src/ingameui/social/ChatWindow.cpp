@@ -731,6 +731,8 @@ void ChatWindow::DrawForeground(const DrawContext& context)
     const std::vector<const ChatLine*> rows = ShownRows();
     const FontDescription font = RowFont();
     const float height = RowHeight();
+    // The rows are text alone: one sprite section carries them all, drawn in one go.
+    if (context.batch != nullptr) context.batch->BeginSpriteSection();
     for (size_t i = 0; i < rows.size(); ++i) {
         const ChatLine& line = *rows[i];
         const uint32_t alpha = uint32_t(std::clamp(line.opacity, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -746,6 +748,7 @@ void ChatWindow::DrawForeground(const DrawContext& context)
             x += MeasureText(0x800, font, 0, piece).x;
         }
     }
+    if (context.batch != nullptr) context.batch->EndSpriteSection();
 }
 
 // --- link pictures ---

@@ -598,49 +598,37 @@ const Atlas::Layout& LayOut(const ID3DXFont& font, Atlas& atlas, FT_Face face, D
 
 }  // namespace
 
-int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
-                             uint32_t format, uint32_t colour)
+namespace {
+
+// The log keeps the latest calls only: a font draws every frame for as long as the
+// program runs.
+void KeepCall(std::vector<ID3DXFont::TextCall>& calls, std::wstring_view text, const RECT& rect, uint32_t format,
+              uint32_t colour)
 {
-    size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
-    if (rect == nullptr) return 0;
-    if ((format & DT_CALCRECT) == 0) {
-        // The log keeps the latest calls only: a font draws every frame for as long as the
-        // program runs.
-        if (textCalls_.size() >= kTextCallsKept) textCalls_.erase(textCalls_.begin(), textCalls_.begin() + kTextCallsKept / 2);
-        textCalls_.push_back({text.substr(0, length), *rect, format, colour});
-    }
-    if (length == 0) return 0;
+    if (calls.size() >= ID3DXFont::kTextCallsKept) calls.erase(calls.begin(), calls.begin() + ID3DXFont::kTextCallsKept / 2);
+    calls.push_back({std::wstring(text), rect, format, colour});
+}
 
+// The laid-out text's glyphs into the rectangle through the sprite; the text's height as
+// DrawTextW returns it.
+int32_t DrawLaidOut(const Atlas& atlas, const Atlas::Layout& layout, const TEXTMETRICW& metrics, ID3DXSprite* drawer,
+                    const RECT& rect, uint32_t format, uint32_t colour)
+{
     const bool single = (format & DT_SINGLELINE) != 0;
-    const int32_t boxWidth = rect->right - rect->left;
-    const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_,
-                                         std::wstring_view(text).substr(0, length), boxWidth, format);
-    const int32_t lineHeight = metrics_.tmHeight;
+    const int32_t boxWidth = rect.right - rect.left;
+    const int32_t lineHeight = metrics.tmHeight;
     const int32_t height = int32_t(layout.lines.size()) * lineHeight;
-    if (format & DT_CALCRECT) {
-        rect->right = rect->left + layout.widest;
-        rect->bottom = rect->top + height;
-        return height;
-    }
+    int32_t top = rect.top;
+    if (single && (format & DT_VCENTER)) top = rect.top + (rect.bottom - rect.top - height) / 2;
+    if (single && (format & DT_BOTTOM)) top = rect.bottom - height;
 
-    int32_t top = rect->top;
-    if (single && (format & DT_VCENTER)) top = rect->top + (rect->bottom - rect->top - height) / 2;
-    if (single && (format & DT_BOTTOM)) top = rect->bottom - height;
-
-    ComPtr<ID3DXSprite> own;
-    ID3DXSprite* drawer = sprite;
-    if (drawer == nullptr && device_ != nullptr) {
-        own = ComPtr<ID3DXSprite>(new ID3DXSprite(device_));
-        own->Begin(D3DXSPRITE_ALPHABLEND);
-        drawer = own.Get();
-    }
     const bool clip = (format & DT_NOCLIP) == 0;
     for (size_t l = 0; l < layout.lines.size() && drawer != nullptr; ++l) {
         const Atlas::LaidLine& line = layout.lines[l];
-        int32_t x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (boxWidth - line.width) / 2;
-        if (format & DT_RIGHT) x = rect->right - line.width;
-        const int32_t baseline = top + int32_t(l) * lineHeight + metrics_.tmAscent;
+        int32_t x = rect.left;
+        if (format & DT_CENTER) x = rect.left + (boxWidth - line.width) / 2;
+        if (format & DT_RIGHT) x = rect.right - line.width;
+        const int32_t baseline = top + int32_t(l) * lineHeight + metrics.tmAscent;
         for (const Atlas::LaidGlyph& placed : line.glyphs) {
             const Glyph& glyph = *placed.glyph;
             if (glyph.page < 0) continue;
@@ -649,21 +637,67 @@ int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int3
             const int32_t right = left + (source.right - source.left);
             const int32_t bottom = glyphTop + (source.bottom - source.top);
             if (clip) {
-                source.left += std::max(0, rect->left - left);
-                source.top += std::max(0, rect->top - glyphTop);
-                source.right -= std::max(0, right - rect->right);
-                source.bottom -= std::max(0, bottom - rect->bottom);
-                left = std::max(left, rect->left);
-                glyphTop = std::max(glyphTop, rect->top);
+                source.left += std::max(0, rect.left - left);
+                source.top += std::max(0, rect.top - glyphTop);
+                source.right -= std::max(0, right - rect.right);
+                source.bottom -= std::max(0, bottom - rect.bottom);
+                left = std::max(left, rect.left);
+                glyphTop = std::max(glyphTop, rect.top);
             }
             if (source.right > source.left && source.bottom > source.top) {
                 const D3DXVECTOR3 at{float(left), float(glyphTop), 0.0f};
-                drawer->Draw(atlas_->pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
+                drawer->Draw(atlas.pages[size_t(glyph.page)].Get(), &source, nullptr, &at, colour);
             }
         }
     }
+    return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect.top + height : height;
+}
+
+}  // namespace
+
+int32_t ID3DXFont::DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect,
+                             uint32_t format, uint32_t colour)
+{
+    if (rect == nullptr) return 0;
+    static constexpr std::pair<int32_t, int32_t> kInPlace[] = {{0, 0}};
+    if ((format & DT_CALCRECT) == 0) return DrawTextShifted(sprite, text, count, *rect, format, colour, kInPlace);
+    const size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
+    if (length == 0) return 0;
+    const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, std::wstring_view(text).substr(0, length),
+                                         rect->right - rect->left, format);
+    const int32_t height = int32_t(layout.lines.size()) * metrics_.tmHeight;
+    rect->right = rect->left + layout.widest;
+    rect->bottom = rect->top + height;
+    return height;
+}
+
+int32_t ID3DXFont::DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text, int32_t count, const RECT& rect,
+                                   uint32_t format, uint32_t colour,
+                                   std::span<const std::pair<int32_t, int32_t>> offsets)
+{
+    format &= ~DT_CALCRECT;
+    const size_t length = count < 0 ? std::min(text.size(), text.find(L'\0')) : std::min(text.size(), size_t(count));
+    const std::wstring_view drawn = std::wstring_view(text).substr(0, length);
+    const auto shifted = [&rect](const std::pair<int32_t, int32_t>& offset) {
+        return RECT{rect.left + offset.first, rect.top + offset.second, rect.right + offset.first,
+                    rect.bottom + offset.second};
+    };
+    for (const auto& offset : offsets) KeepCall(textCalls_, drawn, shifted(offset), format, colour);
+    if (length == 0 || offsets.empty()) return 0;
+    // Every shifted box is as wide as the rectangle: one layout serves them all.
+    const Atlas::Layout& layout = LayOut(*this, *atlas_, face_->face, device_, drawn, rect.right - rect.left, format);
+    ComPtr<ID3DXSprite> own;
+    ID3DXSprite* drawer = sprite;
+    if (drawer == nullptr && device_ != nullptr) {
+        own = ComPtr<ID3DXSprite>(new ID3DXSprite(device_));
+        own->Begin(D3DXSPRITE_ALPHABLEND);
+        drawer = own.Get();
+    }
+    int32_t height = 0;
+    for (const auto& offset : offsets)
+        height = DrawLaidOut(*atlas_, layout, metrics_, drawer, shifted(offset), format, colour);
     if (own) own->End();
-    return (single && (format & (DT_VCENTER | DT_BOTTOM))) ? top - rect->top + height : height;
+    return height;
 }
 
 HRESULT D3DXCreateFontW(Device* device, int32_t height, uint32_t width, uint32_t weight, uint32_t mipLevels,

@@ -7,6 +7,8 @@
 #include "platform/Device.h"
 
 #include <memory>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,11 @@ public:
     // font's own.
     int32_t DrawTextW(ID3DXSprite* sprite, const std::wstring& text, int32_t count, RECT* rect, uint32_t format,
                       uint32_t colour);
+    // The text drawn as DrawTextW draws it into the rectangle moved by each offset in
+    // turn (each a call of its own in the log), laid out once: an outline is the same
+    // text drawn in eight directions. Returns what DrawTextW would.
+    int32_t DrawTextShifted(ID3DXSprite* sprite, const std::wstring& text, int32_t count, const RECT& rect,
+                            uint32_t format, uint32_t colour, std::span<const std::pair<int32_t, int32_t>> offsets);
     // The drawing calls, oldest first: at most the last kTextCallsKept (the older half is
     // dropped when the log is full).
     static constexpr size_t kTextCallsKept = 4096;

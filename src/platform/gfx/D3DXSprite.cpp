@@ -32,10 +32,14 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const 
         return Vertex{cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f, cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f,
                       0, 1, colour, u, v};
     };
-    texture->AddRef();
-    quads_.push_back({ComPtr<IDirect3DTexture9>(texture),
-                      {corner(x, y, u0, v0), corner(x + w, y, u1, v0), corner(x, y + h, u0, v1),
-                       corner(x + w, y + h, u1, v1)}});
+    if (runs_.empty() || runs_.back().texture.Get() != texture) {
+        texture->AddRef();
+        runs_.push_back({ComPtr<IDirect3DTexture9>(texture), 0});
+    }
+    ++runs_.back().quads;
+    const Vertex c0 = corner(x, y, u0, v0), c1 = corner(x + w, y, u1, v0), c2 = corner(x, y + h, u0, v1),
+                 c3 = corner(x + w, y + h, u1, v1);
+    vertices_.insert(vertices_.end(), {c0, c1, c2, c1, c3, c2});
     return S_OK;
 }
 
@@ -67,27 +71,21 @@ void ID3DXSprite::SetState()
 HRESULT ID3DXSprite::Flush()
 {
     if (!begun_) return D3DERR_INVALIDCALL;
-    if (quads_.empty()) return S_OK;
+    if (runs_.empty()) return S_OK;
     SetState();
     HRESULT result = S_OK;
-    // The device copies the vertices: one buffer serves every flush.
-    static thread_local std::vector<Vertex> vertices;
-    for (size_t first = 0; first < quads_.size();) {
-        size_t end = first;
-        vertices.clear();
-        while (end < quads_.size() && quads_[end].texture.Get() == quads_[first].texture.Get()) {
-            const Vertex* c = quads_[end].corners;
-            vertices.insert(vertices.end(), {c[0], c[1], c[2], c[1], c[3], c[2]});
-            ++end;
-        }
-        device_->SetTexture(0, quads_[first].texture.Get());
-        const HRESULT drawn = device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, uint32_t(vertices.size() / 3),
-                                                       vertices.data(), sizeof(Vertex));
+    size_t first = 0;
+    for (const Run& run : runs_) {
+        device_->SetTexture(0, run.texture.Get());
+        const HRESULT drawn =
+            device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, run.quads * 2, vertices_.data() + first, sizeof(Vertex));
         if (Failed(drawn) && !Failed(result)) result = drawn;
-        first = end;
+        first += size_t(run.quads) * 6;
     }
     device_->SetTexture(0, nullptr);
-    quads_.clear();
+    // The vertices' room is kept for the next frame's quads.
+    vertices_.clear();
+    runs_.clear();
     return result;
 }
 
@@ -102,7 +100,8 @@ HRESULT ID3DXSprite::End()
 
 HRESULT ID3DXSprite::OnLostDevice()
 {
-    quads_.clear();
+    vertices_.clear();
+    runs_.clear();
     saved_ = SavedFixedFunctionState{};
     begun_ = false;
     return S_OK;

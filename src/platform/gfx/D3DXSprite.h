@@ -1,5 +1,7 @@
 // Screen-space sprites: textured quads queued between Begin and End and drawn through
 // the device's fixed-function path from user memory, one draw per run of one texture.
+// Quads queue as the two triangles they are drawn as, so a flush hands the queue to the
+// device as it stands.
 #pragma once
 
 #include "platform/Device.h"
@@ -43,15 +45,18 @@ public:
     Device* GetDevice() const { return device_; }
 
 private:
-    struct Quad {
+    // Quads in a row of one texture: one draw.
+    struct Run {
         ComPtr<IDirect3DTexture9> texture;
-        Vertex corners[4];
+        uint32_t quads = 0;
     };
     void SetState();
 
     Device* device_;
     D3DXMATRIX transform_ = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    std::vector<Quad> quads_;
+    // Six vertices a quad (triangles 0 1 2 and 1 3 2 of its corners), in queue order.
+    std::vector<Vertex> vertices_;
+    std::vector<Run> runs_;
     SavedFixedFunctionState saved_;
     uint32_t flags_ = 0;
     bool begun_ = false;

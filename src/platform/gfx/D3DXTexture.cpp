@@ -240,10 +240,11 @@ uint32_t From565(uint16_t c)
     return 0xFF000000u | Expand(c >> 11, 5) << 16 | Expand((c >> 5) & 0x3F, 6) << 8 | Expand(c & 0x1F, 5);
 }
 
-void DecodeColourBlock(const uint8_t* block, bool threeColourAllowed, uint32_t out[16])
+// The four colours a colour block's indices choose from, by its two end points.
+void ColourPalette(uint16_t c0, uint16_t c1, bool threeColourAllowed, uint32_t palette[4])
 {
-    const uint16_t c0 = uint16_t(block[0] | block[1] << 8), c1 = uint16_t(block[2] | block[3] << 8);
-    uint32_t palette[4] = {From565(c0), From565(c1), 0, 0};
+    palette[0] = From565(c0);
+    palette[1] = From565(c1);
     auto mix = [&](int wa, int wb, int div) {
         uint32_t r = 0xFF000000u;
         for (int shift = 0; shift < 24; shift += 8) {
@@ -259,6 +260,13 @@ void DecodeColourBlock(const uint8_t* block, bool threeColourAllowed, uint32_t o
         palette[2] = mix(1, 1, 2);
         palette[3] = 0;
     }
+}
+
+void DecodeColourBlock(const uint8_t* block, bool threeColourAllowed, uint32_t out[16])
+{
+    const uint16_t c0 = uint16_t(block[0] | block[1] << 8), c1 = uint16_t(block[2] | block[3] << 8);
+    uint32_t palette[4];
+    ColourPalette(c0, c1, threeColourAllowed, palette);
     const uint32_t indices = uint32_t(block[4]) | uint32_t(block[5]) << 8 | uint32_t(block[6]) << 16 |
                              uint32_t(block[7]) << 24;
     for (int i = 0; i < 16; ++i) out[i] = palette[(indices >> (2 * i)) & 3];
@@ -375,15 +383,10 @@ void EncodeBlock(const uint32_t texels[16], bool oneBitAlpha, uint8_t* out)
             ++c0;
         }
     }
-    uint8_t block[8] = {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8), 0, 0, 0, 0};
+    const uint8_t block[4] = {uint8_t(c0), uint8_t(c0 >> 8), uint8_t(c1), uint8_t(c1 >> 8)};
     // The four colours the decoder will give each index.
     uint32_t entries[4];
-    for (uint32_t index = 0; index < 4; ++index) {
-        block[4] = uint8_t(index);
-        uint32_t decoded[16];
-        DecodeColourBlock(block, true, decoded);
-        entries[index] = decoded[0];
-    }
+    ColourPalette(c0, c1, true, entries);
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) {
         uint32_t best = 0;

@@ -127,9 +127,11 @@ std::wstring MinimapStateFileName(const std::wstring& areaId, bool town, uint32_
 
 // ---------------------------------------------------------------------------------------
 
-Minimap::Minimap(const TileLayoutView& layout, std::wstring exploredPath, MinimapLoaders loaders)
+Minimap::Minimap(const TileLayoutView& layout, std::wstring exploredPath, MinimapLoaders loaders,
+                 std::shared_ptr<MinimapAtlasCache> atlases)
     : layout_(layout), loaders_(std::move(loaders)), width_(std::max(layout.Width(), 0)),
-      height_(std::max(layout.Height(), 0)), exploredPath_(std::move(exploredPath))
+      height_(std::max(layout.Height(), 0)), exploredPath_(std::move(exploredPath)),
+      atlases_(atlases ? std::move(atlases) : std::make_shared<MinimapAtlasCache>())
 {
     const size_t quads = size_t(width_) * size_t(height_);
     // The drawing order depends on the size alone: marking needs no device.
@@ -157,7 +159,7 @@ void Minimap::OnDeviceCreated(Device& device)
 
 void Minimap::BuildDrawData(Device& device)
 {
-    atlas_ = BuildMinimapAtlas(layout_, device, loaders_);
+    atlas_ = atlases_->Build(layout_, device, loaders_);
     device_ = &device;
     BuildGeometry();
     BuildIndices();

@@ -57,8 +57,10 @@ public:
 class Minimap : public MinimapDrawer {
 public:
     // Sizes itself from the layout (which must outlive it) and reads the explored state
-    // of the path (empty: none is kept).
-    Minimap(const TileLayoutView& layout, std::wstring exploredPath, MinimapLoaders loaders);
+    // of the path (empty: none is kept). Its atlas comes through the cache given (one of
+    // its own when none is), which the minimaps of later areas may share.
+    Minimap(const TileLayoutView& layout, std::wstring exploredPath, MinimapLoaders loaders,
+            std::shared_ptr<MinimapAtlasCache> atlases = nullptr);
     // Saves the explored state, then lets everything go.
     ~Minimap() override;
     Minimap(const Minimap&) = delete;
@@ -131,6 +133,7 @@ private:
     uint32_t sampler_ = 0;
     Platform::Device* device_ = nullptr;
     std::wstring exploredPath_;
+    std::shared_ptr<MinimapAtlasCache> atlases_;
 };
 
 }  // namespace Renderer

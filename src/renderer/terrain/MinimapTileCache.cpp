@@ -357,7 +357,49 @@ void CopyImage(Device& device, IDirect3DSurface9& source, const RECT& from, std:
 std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout, Device& device,
                                                    const MinimapLoaders& loaders)
 {
+    return MinimapAtlasCache().Build(layout, device, loaders);
+}
+
+std::shared_ptr<MinimapTilePack> MinimapAtlasCache::Build(const TileLayoutView& layout, Device& device,
+                                                          const MinimapLoaders& loaders)
+{
     MinimapTileCache cache(loaders);
+    std::vector<Source> sources;
+    for (const auto& [tile, orientation] : CollectMinimapTiles(layout))
+        if (const auto found = cache.Find(tile, orientation))
+            sources.push_back({tile, orientation, found->pack, found->image});
+
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Atlas& atlas) { return atlas.sources == sources; });
+    if (kept != kept_.end()) {
+        std::rotate(kept, kept + 1, kept_.end());
+    } else {
+        Atlas built = BuildAtlas(sources, cache, device, loaders);
+        ++built_;
+        if (kept_.size() >= kKept) kept_.erase(kept_.begin());
+        kept_.push_back(std::move(built));
+    }
+    const Atlas& atlas = kept_.back();
+
+    auto made = std::make_shared<MinimapTilePack>(L"", nullptr);
+    made->width = atlas.width;
+    made->height = atlas.height;
+    for (const MinimapTileImage& image : atlas.images) made->Add(image);
+    made->OnDeviceEvent(0, &device);
+    const auto target = FetchSurfaceLevel(*made->texture.Get());
+    IDirect3DSurface9& level = *target.Get();
+    D3DLOCKED_RECT locked;
+    Resource::ThrowIfFailed(level.LockRect(&locked, nullptr, 0), "Unable to copy a minimap tile image. ");
+    const size_t rowBytes = size_t(atlas.width / 4) * 8;
+    for (uint32_t row = 0; row < atlas.height / 4; ++row)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch),
+                    atlas.blocks.data() + size_t(row) * rowBytes, rowBytes);
+    level.UnlockRect();
+    return made;
+}
+
+MinimapAtlasCache::Atlas MinimapAtlasCache::BuildAtlas(const std::vector<Source>& sources, MinimapTileCache& cache,
+                                                       Device& device, const MinimapLoaders& loaders)
+{
     // A tile is measured once for each of its image orientations: its parts' boxes are
     // looked up once.
     std::map<std::wstring, std::optional<BoundingBox>> boxes;
@@ -367,22 +409,19 @@ std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout,
         return at->second;
     };
     std::vector<MinimapAtlasItem> items;
-    for (const auto& [tile, orientation] : CollectMinimapTiles(layout))
-        if (cache.Find(tile, orientation)) items.push_back(MeasureTileImage(tile, orientation, meshBox));
+    for (const Source& source : sources) items.push_back(MeasureTileImage(source.tile, source.orientation, meshBox));
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.columns > b.columns; });
-    auto atlas = std::make_shared<MinimapTilePack>(L"", nullptr);
-    PackMinimapTiles(items, *atlas);
-    atlas->OnDeviceEvent(0, &device);
-    const auto target = FetchSurfaceLevel(*atlas->texture.Get());
+    MinimapTilePack placed(L"", nullptr);
+    PackMinimapTiles(items, placed);
 
     // The images are gathered uncompressed and the atlas is compressed once at the end,
     // as the surface copy into it would compress them (a rectangle written into a
     // compressed surface re-encodes all of it).
-    std::vector<uint32_t> pixels(size_t(atlas->width) * atlas->height, 0);
+    std::vector<uint32_t> pixels(size_t(placed.width) * placed.height, 0);
     D3DSURFACE_DESC whole;
-    whole.Width = atlas->width;
-    whole.Height = atlas->height;
-    for (const MinimapTileImage& entry : atlas->images) {
+    whole.Width = placed.width;
+    whole.Height = placed.height;
+    for (const MinimapTileImage& entry : placed.images) {
         const auto found = cache.Find(entry.tile, entry.orientation);
         if (!found || entry.height == 0) continue;
         const MinimapTilePack& pack = *found->pack;
@@ -397,17 +436,14 @@ std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout,
             Mesh::FailFile(pack.Name(), L"The image of ", entry.tile->Name(), L" (orientation ", entry.orientation,
                            L") lies outside the pack's image ", pack.imagePath);
         if (!Inside(to, whole)) throw std::runtime_error("Can not pack minimap tiles");
-        CopyImage(device, *source.Get(), from, pixels, atlas->width, to);
+        CopyImage(device, *source.Get(), from, pixels, placed.width, to);
     }
-    const std::vector<uint8_t> blocks = EncodeDxt1(pixels, atlas->width, atlas->height);
-    IDirect3DSurface9& level = *target.Get();
-    D3DLOCKED_RECT locked;
-    Resource::ThrowIfFailed(level.LockRect(&locked, nullptr, 0), "Unable to copy a minimap tile image. ");
-    const size_t rowBytes = size_t(atlas->width / 4) * 8;
-    for (uint32_t row = 0; row < atlas->height / 4; ++row)
-        std::memcpy(static_cast<uint8_t*>(locked.pBits) + size_t(row) * uint32_t(locked.Pitch),
-                    blocks.data() + size_t(row) * rowBytes, rowBytes);
-    level.UnlockRect();
+    Atlas atlas;
+    atlas.sources = sources;
+    atlas.width = placed.width;
+    atlas.height = placed.height;
+    atlas.images = placed.images;
+    atlas.blocks = EncodeDxt1(pixels, placed.width, placed.height);
     return atlas;
 }
 

@@ -172,4 +172,49 @@ void PackMinimapTiles(std::span<const MinimapAtlasItem> items, MinimapTilePack& 
 std::shared_ptr<MinimapTilePack> BuildMinimapAtlas(const TileLayoutView& layout, Platform::Device& device,
                                                    const MinimapLoaders& loaders);
 
+// The atlases built lately, each kept with what it was built from: the tile images the
+// area uses, each found in its pack (tiles and packs held, so none is another one at the
+// same address later). An atlas built again from the very same images (the device made
+// again, the area entered again) takes the places and the compressed blocks kept, not
+// measuring, packing and encoding them again: compressing the atlas is most of building
+// it.
+class MinimapAtlasCache {
+public:
+    static constexpr size_t kKept = 4;
+
+    // The area's atlas, made from a kept one when the images are the same, else built
+    // and kept (the least lately used dropped past kKept).
+    std::shared_ptr<MinimapTilePack> Build(const TileLayoutView& layout, Platform::Device& device,
+                                           const MinimapLoaders& loaders);
+    // Atlases built, not made from a kept one, so far.
+    size_t Built() const { return built_; }
+    size_t Kept() const { return kept_.size(); }
+
+private:
+    struct Source {
+        Terrain::TileHandle tile;
+        uint32_t orientation = 0;
+        Resource::Handle<MinimapTilePack> pack;
+        const MinimapTileImage* image = nullptr;
+        bool operator==(const Source& other) const
+        {
+            return tile.Get() == other.tile.Get() && orientation == other.orientation &&
+                   pack.Get() == other.pack.Get() && image == other.image;
+        }
+    };
+    struct Atlas {
+        std::vector<Source> sources;
+        uint32_t width = 0, height = 0;
+        std::vector<MinimapTileImage> images;
+        std::vector<uint8_t> blocks;  // DXT1, rows of blocks packed
+    };
+
+    // Measures, packs, gathers and compresses the images.
+    static Atlas BuildAtlas(const std::vector<Source>& sources, MinimapTileCache& cache, Platform::Device& device,
+                            const MinimapLoaders& loaders);
+
+    std::vector<Atlas> kept_;  // least lately used first
+    size_t built_ = 0;
+};
+
 }  // namespace Renderer

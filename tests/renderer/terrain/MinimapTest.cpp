@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <string>
+#include <tuple>
 
 using namespace Renderer;
 using Utility::Point;
@@ -338,6 +341,80 @@ TEST(MinimapTileCache, TheAtlasHoldsTheImagesTheAreaUses)
         const size_t record = (entry.tile == content.pair ? 4 : 0) + entry.orientation;
         const int32_t x = int32_t(entry.imageOriginX - entry.originX) + 4, y = int32_t(entry.imageOriginY - entry.originY) + 4;
         EXPECT_EQ(pixels[size_t(y) * atlas->width + size_t(x)], kColours[record]) << record;
+    }
+}
+
+// A kept atlas serves only an area whose images are the very same: another tile, another
+// image of a tile, or the pack read anew (another resource) builds it again, and so does
+// an area whose atlas was dropped for newer ones.
+TEST(MinimapTileCache, AKeptAtlasServesOnlyTheSameImages)
+{
+    MinimapContent content;
+    const auto place = [](int32_t width, std::initializer_list<std::tuple<int32_t, Terrain::TileHandle, uint32_t>> groups) {
+        auto map = std::make_unique<Terrain::TileMap>(width, 1);
+        for (const auto& [x, tile, orientation] : groups) map->PlaceTileGroup(x, 0, tile, 0, orientation);
+        return map;
+    };
+    const auto pairMap = place(2, {{0, content.pair, 0}});
+    const auto pairAgain = place(2, {{0, content.pair, 0}});
+    const auto oneMap = place(1, {{0, content.one, 0}});
+    const auto pairTurned = place(2, {{0, content.pair, 1}});
+    const auto both = place(3, {{0, content.pair, 0}, {2, content.one, 0}});
+    // The same pack file read again into a resource of its own, its picture since made
+    // green all over.
+    Resource::ResourceManager otherManager;
+    MinimapLoaders reread = content.loaders;
+    reread.pack = [&](const std::wstring& path) {
+        if (auto found = otherManager.FindHandle<MinimapTilePack>(path)) return found;
+        auto pack = std::make_unique<MinimapTilePack>(path, &otherManager);
+        LoadMinimapTilePack(*pack);
+        pack->OnDeviceEvent(0, &content.device);
+        return Resource::Handle<MinimapTilePack>(otherManager.Add(std::move(pack)));
+    };
+
+    struct Case {
+        const char* name;
+        const Terrain::TileMap& map;
+        const MinimapLoaders& loaders;
+        bool built;
+        uint32_t colour;  // of the first image placed
+    };
+    const Case cases[] = {
+        {"the first build", *pairMap, content.loaders, true, kColours[4]},
+        {"the same images in another map", *pairAgain, content.loaders, false, kColours[4]},
+        {"another tile", *oneMap, content.loaders, true, kColours[0]},
+        {"another image of the tile", *pairTurned, content.loaders, true, kColours[5]},
+        {"the pack read anew", *pairMap, reread, true, 0xFF00FF00},
+        {"kept still (four kept)", *pairAgain, content.loaders, false, kColours[4]},
+        {"a fifth atlas", *both, content.loaders, true, kColours[4]},
+        {"dropped for the fifth, the least lately used", *oneMap, content.loaders, true, kColours[0]},
+    };
+    MinimapAtlasCache atlases;
+    size_t built = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "the pack read anew")
+            content.files.AddBytes(L"Minimap/T.png", Png(content.sheetWidth, 200, [](uint32_t, uint32_t) { return 0xFF00FF00u; }));
+        const auto atlas = atlases.Build(c.map, content.device, c.loaders);
+        built += c.built ? 1 : 0;
+        EXPECT_EQ(atlases.Built(), built);
+        EXPECT_LE(atlases.Kept(), MinimapAtlasCache::kKept);
+        // What it holds is what a build from nothing gives.
+        const auto fresh = BuildMinimapAtlas(c.map, content.device, c.loaders);
+        ASSERT_EQ(atlas->images.size(), fresh->images.size());
+        EXPECT_EQ(atlas->width, fresh->width);
+        EXPECT_EQ(atlas->height, fresh->height);
+        EXPECT_EQ(atlas->texture->Level(0).Bytes(), fresh->texture->Level(0).Bytes());
+        for (size_t i = 0; i < atlas->images.size(); ++i) {
+            EXPECT_EQ(atlas->images[i].tile, fresh->images[i].tile);
+            EXPECT_EQ(atlas->images[i].orientation, fresh->images[i].orientation);
+            EXPECT_EQ(atlas->images[i].imageOriginX, fresh->images[i].imageOriginX);
+            EXPECT_EQ(atlas->Find({atlas->images[i].tile.Get(), atlas->images[i].orientation}), &atlas->images[i]);
+        }
+        const MinimapTileImage& first = atlas->images.at(0);
+        const auto pixels = Platform::DecodeDxt1(atlas->texture->Level(0).Bytes(), atlas->width, atlas->height);
+        const int32_t x = int32_t(first.imageOriginX - first.originX) + 4, y = int32_t(first.imageOriginY - first.originY) + 4;
+        EXPECT_EQ(pixels[size_t(y) * atlas->width + size_t(x)], c.colour);
     }
 }
 
