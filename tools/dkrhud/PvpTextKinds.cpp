@@ -47,7 +47,8 @@ std::optional<std::string> Timer(const std::vector<std::string>& args)
 std::optional<std::string> Pips(const std::vector<std::string>& args)
 {
     if (args.size() != 4) return std::nullopt;
-    const auto rounds = WholeCount(args[0]), red = WholeCount(args[1]), blue = WholeCount(args[2]), draws = WholeCount(args[3]);
+    const auto rounds = WholeCount(args[0]), red = WholeCount(args[1]), blue = WholeCount(args[2]),
+               draws = WholeCount(args[3]);
     if (!rounds || !red || !blue || !draws) return std::nullopt;
     // More pips than anyone can draw are refused rather than printed.
     if (*rounds > 1000) return std::nullopt;
@@ -63,8 +64,8 @@ std::optional<std::string> Pips(const std::vector<std::string>& args)
 std::optional<std::string> RoundEnd(const std::vector<std::string>& args)
 {
     if (args.size() != 7) return std::nullopt;
-    const auto rounds = WholeCount(args[0]), started = WholeCount(args[1]), red = WholeCount(args[2]), blue = WholeCount(args[3]),
-               draws = WholeCount(args[4]);
+    const auto rounds = WholeCount(args[0]), started = WholeCount(args[1]), red = WholeCount(args[2]),
+               blue = WholeCount(args[3]), draws = WholeCount(args[4]);
     const auto winner = Whole(args[5], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     const auto team = Whole(args[6], 0, 127);
     if (!rounds || !started || !red || !blue || !draws || !winner || !team) return std::nullopt;
