@@ -54,10 +54,18 @@ function(dkr_tests name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} dkr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest, GoogleMock and the standard headers every test file reads are parsed
-  # once per test program.
-  target_precompile_headers(${name} PRIVATE
-    <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
-    <memory> <sstream> <string> <vector>)
+  # once for all the test programs (made once per program, they cost about a fifth of
+  # the test files' compiling).
+  if(NOT TARGET dkr_testpch)
+    file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/dkr_testpch.cpp
+         CONTENT "// The unit that builds the test programs' precompiled header.\n")
+    add_library(dkr_testpch OBJECT ${PROJECT_BINARY_DIR}/dkr_testpch.cpp)
+    target_link_libraries(dkr_testpch PRIVATE GTest::gtest GTest::gmock)
+    target_precompile_headers(dkr_testpch PRIVATE
+      <gtest/gtest.h> <gmock/gmock.h> <algorithm> <cstdint> <filesystem> <functional> <map>
+      <memory> <sstream> <string> <vector>)
+  endif()
+  target_precompile_headers(${name} REUSE_FROM dkr_testpch)
   # A test program runs whole by default: starting a sanitized program costs a good
   # part of a second, more than most test cases take. Its environment comes with it, so
   # that `ctest` in any build folder runs the programs as the presets do.

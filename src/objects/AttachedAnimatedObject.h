@@ -40,7 +40,7 @@ public:
         int32_t point;
     };
 
-    explicit AttachedAnimatedObjectType(ObjectType& owner) : owner_(&owner) {}
+    explicit AttachedAnimatedObjectType(ObjectType&) {}
     std::unique_ptr<Component> CreateInstance(ObjectInstance& owner) override;
     // "attached_object": an integer point, white space, then the path to the end.
     bool SetString(const std::string& key, const std::wstring& value) override;
@@ -48,7 +48,6 @@ public:
     const std::vector<Entry>& Entries() const { return entries_; }
 
 private:
-    ObjectType* owner_;
     std::vector<Entry> entries_;
 };
 

@@ -65,8 +65,8 @@ private:
 
 // Frames of the run, and its cap: a wall that runs off the map keeps making blocks
 // there until its count is spent.
-constexpr float FrameSeconds = 0.05f;
-constexpr int MaxFrames = 20000;
+constexpr float kWallFrameSeconds = 0.05f;
+constexpr int kWallMaxFrames = 20000;
 
 }  // namespace
 
@@ -140,7 +140,7 @@ int FrostWallVerb(const Args& args)
                     return true;
             return false;
         };
-        for (int frame = 0; frame < MaxFrames && pending(); ++frame) actor.Tick(FrameSeconds);
+        for (int frame = 0; frame < kWallMaxFrames && pending(); ++frame) actor.Tick(kWallFrameSeconds);
         actor.ResetActions();
     }
     world.GetObjectManager().Clear();

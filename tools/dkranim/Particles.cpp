@@ -16,6 +16,19 @@
 
 namespace Tools {
 
+bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& out)
+{
+    if (text.empty() || text.size() > 20) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    try {
+        out = std::stoull(text);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return out <= limit;
+}
+
 namespace {
 
 bool ParseFloat(const std::string& text, float& out)
@@ -29,19 +42,6 @@ bool ParseFloat(const std::string& text, float& out)
     } catch (const std::exception&) {
         return false;
     }
-}
-
-bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& out)
-{
-    if (text.empty() || text.size() > 20) return false;
-    for (const char c : text)
-        if (c < '0' || c > '9') return false;
-    try {
-        out = std::stoull(text);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return out <= limit;
 }
 
 // "X,Y,Z;X,Y,Z;...": at least one point; every number finite.

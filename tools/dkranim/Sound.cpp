@@ -3,6 +3,8 @@
 // dkranim epk: an effect pack's entries in file order (the files it names are not read).
 #include "Sound.h"
 
+#include "Particles.h"
+
 #include "Resource/Exception.h"
 #include "animation/EffectPack.h"
 #include "app/Random.h"
@@ -23,17 +25,6 @@
 namespace Tools {
 
 namespace {
-
-bool ParseUnsigned(const std::string& text, uint64_t limit, uint64_t& out)
-{
-    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    try {
-        out = std::stoull(text);
-    } catch (const std::exception&) {
-        return false;
-    }
-    return out <= limit;
-}
 
 // "W,G,A,S,H": value names of the five categories, "-" for unset.
 bool ParseKey(const std::string& text, Audio::ClassificationKey& key)

@@ -17,9 +17,9 @@ namespace {
 constexpr uint32_t kLocalPlayer = 1;
 constexpr uint32_t kOtherPlayer = 2;
 // A tick count well inside the 32-bit range; the allocation ends `left` from it.
-constexpr uint32_t kNow = 0x40000000u;
+constexpr uint32_t kTickNow = 0x40000000u;
 
-std::optional<bool> Flag(const std::string& text)
+std::optional<bool> TruthFlag(const std::string& text)
 {
     if (text == "1" || text == "true") return true;
     if (text == "0" || text == "false") return false;
@@ -48,10 +48,10 @@ std::optional<std::string> LabelStateVerb(const std::vector<std::string>& args)
     const auto rarity = Tools::WholeNumber(options["--rarity"], 0, 6);
     const auto left = Tools::WholeNumber(options["--left"], INT32_MIN, INT32_MAX);
     const auto duration = Tools::WholeNumber(options["--duration"], 0, UINT32_MAX);
-    const auto showAll = Flag(options["--show-all"]);
-    const auto always = Flag(options["--always"]);
-    const auto filterWhite = Flag(options["--filter-white"]);
-    const auto keyPickup = Flag(options["--key-pickup"]);
+    const auto showAll = TruthFlag(options["--show-all"]);
+    const auto always = TruthFlag(options["--always"]);
+    const auto filterWhite = TruthFlag(options["--filter-white"]);
+    const auto keyPickup = TruthFlag(options["--key-pickup"]);
     const std::string& alloc = options["--alloc"];
     const std::string& highlight = options["--highlight"];
     if (!rarity || !left || !duration || !showAll || !always || !filterWhite || !keyPickup) return std::nullopt;
@@ -67,9 +67,9 @@ std::optional<std::string> LabelStateVerb(const std::vector<std::string>& args)
     settings.highlightKeyHeld = highlight == "held";
 
     const uint32_t to = alloc == "own" ? kLocalPlayer : alloc == "other" ? kOtherPlayer : 0;
-    const uint32_t end = kNow + static_cast<uint32_t>(static_cast<int32_t>(*left));
+    const uint32_t end = kTickNow + static_cast<uint32_t>(static_cast<int32_t>(*left));
     const bool allocated =
-        item && UI::OwnAllocationRunning(to, static_cast<uint32_t>(*duration), end, kLocalPlayer, kNow);
+        item && UI::OwnAllocationRunning(to, static_cast<uint32_t>(*duration), end, kLocalPlayer, kTickNow);
     InGame::TargetFacts facts;
     facts.worldItem = item;
     facts.whiteItem = item && *rarity == 0;

@@ -11,6 +11,14 @@
 
 namespace HudTool {
 
+std::optional<uint32_t> WholeCount(const std::string& text)
+{
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
 namespace {
 
 std::wstring Wide(const std::string& text)
@@ -21,15 +29,6 @@ std::wstring Wide(const std::string& text)
 std::string Utf8(const std::wstring& text)
 {
     return Platform::Utf8FromWide(text);
-}
-
-// A whole unsigned decimal number, nothing else.
-std::optional<uint32_t> Count(const std::string& text)
-{
-    uint32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return value;
 }
 
 std::optional<bool> Flag(const std::string& text)
@@ -48,7 +47,7 @@ std::optional<std::string> Article(const std::vector<std::string>& args)
 std::optional<std::string> Points(const std::vector<std::string>& args)
 {
     if (args.size() != 3) return std::nullopt;
-    const auto first = Count(args[0]), second = Count(args[1]), allocated = Count(args[2]);
+    const auto first = WholeCount(args[0]), second = WholeCount(args[1]), allocated = WholeCount(args[2]);
     if (!first || !second || !allocated) return std::nullopt;
     const std::optional<std::wstring> text = UI::AvailablePointsText(UI::AvailablePassivePoints(*first, *second, *allocated));
     return text ? Utf8(*text) : std::string("hidden");
@@ -71,7 +70,7 @@ std::optional<std::string> Friend(const std::vector<std::string>& args)
 std::optional<std::string> Party(const std::vector<std::string>& args)
 {
     if (args.size() != 4) return std::nullopt;
-    const auto type = Count(args[1]);
+    const auto type = WholeCount(args[1]);
     const auto town = Flag(args[2]), hostile = Flag(args[3]);
     if (!type || !town || !hostile) return std::nullopt;
     const std::optional<UI::PartyNotice> notice = UI::PartyMemberNotice(Wide(args[0]), *type, *town, *hostile);
@@ -79,7 +78,7 @@ std::optional<std::string> Party(const std::vector<std::string>& args)
     return Utf8(notice->text) + " | " + (notice->sound != nullptr ? Utf8(notice->sound) : std::string("none"));
 }
 
-constexpr std::array<TextKind, 4> kKinds{{
+constexpr std::array<TextKind, 4> kNoticeKinds{{
     {"article", "NAME", &Article},
     {"points", "A B N", &Points},
     {"friend", "NEWCHAR OLDCHAR FRIEND OLDONLINE NEWONLINE OLDSTATUS NEWSTATUS", &Friend},
@@ -90,7 +89,7 @@ constexpr std::array<TextKind, 4> kKinds{{
 
 std::span<const TextKind> NoticeTextKinds()
 {
-    return kKinds;
+    return kNoticeKinds;
 }
 
 }  // namespace HudTool

@@ -26,12 +26,6 @@ std::optional<int64_t> Whole(const std::string& text, int64_t low, int64_t high)
     return value;
 }
 
-std::optional<uint32_t> Count(const std::string& text)
-{
-    const auto value = Whole(text, 0, std::numeric_limits<uint32_t>::max());
-    return value ? std::optional<uint32_t>(static_cast<uint32_t>(*value)) : std::nullopt;
-}
-
 // A finite decimal number of seconds.
 std::optional<float> Seconds(const std::string& text)
 {
@@ -53,7 +47,8 @@ std::optional<std::string> Timer(const std::vector<std::string>& args)
 std::optional<std::string> Pips(const std::vector<std::string>& args)
 {
     if (args.size() != 4) return std::nullopt;
-    const auto rounds = Count(args[0]), red = Count(args[1]), blue = Count(args[2]), draws = Count(args[3]);
+    const auto rounds = WholeCount(args[0]), red = WholeCount(args[1]), blue = WholeCount(args[2]),
+               draws = WholeCount(args[3]);
     if (!rounds || !red || !blue || !draws) return std::nullopt;
     // More pips than anyone can draw are refused rather than printed.
     if (*rounds > 1000) return std::nullopt;
@@ -69,8 +64,8 @@ std::optional<std::string> Pips(const std::vector<std::string>& args)
 std::optional<std::string> RoundEnd(const std::vector<std::string>& args)
 {
     if (args.size() != 7) return std::nullopt;
-    const auto rounds = Count(args[0]), started = Count(args[1]), red = Count(args[2]), blue = Count(args[3]),
-               draws = Count(args[4]);
+    const auto rounds = WholeCount(args[0]), started = WholeCount(args[1]), red = WholeCount(args[2]),
+               blue = WholeCount(args[3]), draws = WholeCount(args[4]);
     const auto winner = Whole(args[5], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
     const auto team = Whole(args[6], 0, 127);
     if (!rounds || !started || !red || !blue || !draws || !winner || !team) return std::nullopt;
@@ -82,13 +77,13 @@ std::optional<std::string> RoundEnd(const std::vector<std::string>& args)
 std::optional<std::string> Skull(const std::vector<std::string>& args)
 {
     if (args.size() != 2) return std::nullopt;
-    const auto seconds = Count(args[0]);
+    const auto seconds = WholeCount(args[0]);
     const auto elapsed = Seconds(args[1]);
     if (!seconds || !elapsed) return std::nullopt;
     return Platform::Utf8FromWide(UI::SkullCountdownText(*seconds, *elapsed));
 }
 
-constexpr std::array<TextKind, 4> kKinds{{
+constexpr std::array<TextKind, 4> kPvpKinds{{
     {"pvp-timer", "R", &Timer},
     {"pips", "ROUNDS RED BLUE DRAWS", &Pips},
     {"round-end", "ROUNDS STARTED RED BLUE DRAWS WINNER TEAM", &RoundEnd},
@@ -99,7 +94,7 @@ constexpr std::array<TextKind, 4> kKinds{{
 
 std::span<const TextKind> PvpTextKinds()
 {
-    return kKinds;
+    return kPvpKinds;
 }
 
 }  // namespace HudTool

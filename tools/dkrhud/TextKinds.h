@@ -3,6 +3,7 @@
 // nullopt: bad usage.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +16,9 @@ struct TextKind {
     const char* usage;  // the arguments, for the usage text
     std::optional<std::string> (*run)(const std::vector<std::string>& args);
 };
+
+// A whole unsigned decimal number, nothing else (the kinds' counts).
+std::optional<uint32_t> WholeCount(const std::string& text);
 
 // article, points, friend, party (NoticeTextKinds.cpp).
 std::span<const TextKind> NoticeTextKinds();

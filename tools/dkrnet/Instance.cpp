@@ -35,7 +35,7 @@ namespace Dkrnet {
 
 namespace {
 
-struct Options {
+struct InstanceOptions {
     std::string host, port, pack;
     std::wstring name;
     uint32_t ticket = 0;
@@ -55,7 +55,7 @@ bool Whole(const std::string& text, uint32_t limit, uint32_t& out)
     return true;
 }
 
-bool Parse(const std::vector<std::string>& args, Options& o)
+bool ParseInstance(const std::vector<std::string>& args, InstanceOptions& o)
 {
     if (args.size() < 2) return false;
     o.host = args[0];
@@ -256,9 +256,9 @@ struct LocalPlayerRecord {
 
 int Instance(const std::vector<std::string>& args, bool& badUsage)
 {
-    Options options;
+    InstanceOptions options;
     Network::SockAddr address;
-    badUsage = !Parse(args, options) ||
+    badUsage = !ParseInstance(args, options) ||
                !AddressOf(options.host, static_cast<uint16_t>(std::stoul(options.port)), address);
     if (badUsage) return 2;
     // Standard output carries the verb's lines alone: the log goes to standard error.

@@ -1,5 +1,6 @@
 // The renderer's frame with the content's shader programs, outside the start-up.
 #include "FrameRenderer.h"
+#include "Scenes.h"
 
 #include "Resource/GraphicsResourceManager.h"
 #include "shaders/ShaderFragments.h"
@@ -11,15 +12,6 @@
 namespace Scenes {
 
 using namespace Platform;
-
-namespace {
-
-void Check(HRESULT result, const char* what)
-{
-    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
-}
-
-}  // namespace
 
 FrameRenderer::FrameRenderer(Device& device, const Settings::DisplaySettings& settings, uint32_t clearColour)
     : device_(device)

@@ -1,5 +1,6 @@
 // The lit fixture world: a box on a ground quad drawn through the renderer's frame.
 #include "LitScene.h"
+#include "Scenes.h"
 
 #include "shaders/ShaderFragments.h"
 #include "shaders/StaticFragmentSets.h"
@@ -17,11 +18,6 @@ using Renderer::DrawCalls::StaticMeshDrawCall;
 namespace {
 
 constexpr Renderer::ShaderParameterId kNormalGlossMap = 6;
-
-void Check(HRESULT result, const char* what)
-{
-    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
-}
 
 // The "fixed" layout: position, normal, tangent, texture coordinates.
 struct MeshVertex {

@@ -1,6 +1,7 @@
 // The post-processing fixture scenes: flat quads drawn into the pass's scene (and
 // shimmer) texture, then the bright pass, the bloom blur and the composition.
 #include "PostScenes.h"
+#include "Scenes.h"
 
 #include "platform/gfx/ShaderCompiler.h"
 #include "platform/gfx/gl/GlExecutor.h"
@@ -25,11 +26,6 @@ struct ColourVertex {
 constexpr const char* kColourShader = R"(
 float4 main(float4 colour : COLOR0) : COLOR0 { return colour; }
 )";
-
-void Check(HRESULT result, const char* what)
-{
-    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
-}
 
 class Painter {
 public:

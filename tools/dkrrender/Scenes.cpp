@@ -50,11 +50,6 @@ float4 main(float2 uv : TEXCOORD0, float4 colour : COLOR0) : COLOR0
 }
 )";
 
-void Check(HRESULT result, const char* what)
-{
-    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
-}
-
 // The device objects every scene draws with.
 class Kit {
 public:
@@ -230,6 +225,11 @@ void DrawAlphaTest(Device& device, Kit& kit, Textures& t)
 }
 
 }  // namespace
+
+void Check(HRESULT result, const char* what)
+{
+    if (Failed(result)) throw std::runtime_error(std::string(what) + " failed");
+}
 
 const std::vector<std::string>& Names()
 {

@@ -18,4 +18,7 @@ bool NeedsContent(const std::string& name);
 // device call throws std::runtime_error.
 void Draw(Platform::Device& device, const std::string& name, int frames);
 
+// Throws std::runtime_error naming `what` when a device call failed.
+void Check(Platform::HRESULT result, const char* what);
+
 }  // namespace Scenes

@@ -32,16 +32,16 @@ namespace {
 
 using namespace Terrain;
 
-struct Options {
+struct PrepareOptions {
     std::string pack;
     std::string topology;
     std::string stage = "regions";
     std::optional<uint32_t> seed;
 };
 
-std::optional<Options> ParsePrepareOptions(const std::vector<std::string>& args)
+std::optional<PrepareOptions> ParsePrepareOptions(const std::vector<std::string>& args)
 {
-    Options options;
+    PrepareOptions options;
     bool stageGiven = false;
     for (size_t i = 0; i + 1 < args.size(); i += 2) {
         const std::string& name = args[i];
@@ -92,7 +92,7 @@ void Print(const OutdoorGraph& graph)
 
 int Prepare(const std::vector<std::string>& args)
 {
-    const std::optional<Options> options = ParsePrepareOptions(args);
+    const std::optional<PrepareOptions> options = ParsePrepareOptions(args);
     if (!options) return BadUsage;
     const Tools::ProcessPackScope opened(Platform::WideFromUtf8(options->pack));
     Generation::Outdoor::StandaloneOutdoorLayout layout(Platform::WideFromUtf8(options->topology), 100);

@@ -90,7 +90,7 @@ PatchDigest ReadFolder(const fs::path& folder, const std::u16string& path, Patch
     return Sha256(digests.data(), digests.size());
 }
 
-bool WaitReadable(int socket, int timeoutMs)
+bool PollReadable(int socket, int timeoutMs)
 {
     pollfd one{socket, POLLIN, 0};
     int n;
@@ -210,7 +210,7 @@ PatchServer::~PatchServer()
 void PatchServer::Serve()
 {
     while (!stop_) {
-        if (!WaitReadable(listener_, 50)) continue;
+        if (!PollReadable(listener_, 50)) continue;
         const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) continue;
         Record("connect");
@@ -236,7 +236,7 @@ void PatchServer::ServeConnection(int socket)
     // program of some hundred megabytes) between a listing and the requests it leads to.
     // The connection lasts until the client closes it or the server stops.
     const auto fill = [&] {
-        while (!WaitReadable(socket, 50))
+        while (!PollReadable(socket, 50))
             if (stop_) return false;
         uint8_t buffer[65536];
         ssize_t got;

@@ -22,7 +22,7 @@ namespace UI {
 
 namespace {
 
-constexpr int32_t kEscape = 27;
+constexpr int32_t kEscapeKey = 27;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ void PublicPartySearchBox::OnBoxFocusLost(Control*)
 
 void PublicPartySearchBox::OnBoxKeyDown(Control*, KeyEvent* event)
 {
-    if (event->key == kEscape) {
+    if (event->key == kEscapeKey) {
         box_->SetText(placeholder_);
         return;
     }
@@ -84,7 +84,7 @@ void PublicPartySearchBox::OnBoxKeyDown(Control*, KeyEvent* event)
 
 void PublicPartySearchBox::OnBoxKeyUp(Control*, KeyEvent* event)
 {
-    if (event->key != kEscape) event->handled = true;
+    if (event->key != kEscapeKey) event->handled = true;
 }
 
 // ---- keywords
