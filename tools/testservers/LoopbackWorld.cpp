@@ -305,14 +305,17 @@ const std::u16string& ClassType(uint8_t characterClass)
 const std::vector<BaseItem>& BaseItems()
 {
     static const std::vector<BaseItem> items = {
-        {u"Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 0, 1},
-        {u"Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 0},
-        {u"Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 0},
-        {u"Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 0},
-        {u"Metadata/Items/Flasks/SmallLifeFlask", "Small Life Flask", 1, 2, 0},
+        // Each with its own look (the content keys them 1 to 6 in this order; 0 is the
+        // plain look, which names no art): the inventory shows its icon and the ground
+        // its model.
+        {u"Metadata/Items/Weapons/OneHandSwords/RustedBlade", "Rusted Blade", 1, 3, 1, 1},
+        {u"Metadata/Items/Armours/Helmets/LeatherCap", "Leather Cap", 2, 2, 2},
+        {u"Metadata/Items/Gems/SkillGemSpark", "Spark", 1, 1, 3},
+        {u"Metadata/Items/Currency/ScrollOfWisdom", "Scroll of Wisdom", 1, 1, 4},
+        {u"Metadata/Items/Flasks/SmallLifeFlask", "Small Life Flask", 1, 2, 5},
         // What a monster drops: the gem of the characters' starting skill, red like
         // the blade's socket.
-        {u"Metadata/Items/Gems/SkillGemDoubleStrike", "Double Strike", 1, 1, 0},
+        {u"Metadata/Items/Gems/SkillGemDoubleStrike", "Double Strike", 1, 1, 6},
     };
     return items;
 }
