@@ -28,38 +28,53 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path)
+namespace {
+
+// Read and written at once into the caller's kind of buffer: a character at a time, or
+// a copy between a string and a byte vector, costs seconds for the larger files (the
+// client program is some hundred megabytes) in the sanitizer build.
+template <class Buffer>
+Buffer ReadWhole(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw std::runtime_error("cannot read " + path.string());
-    // Read at once: a character at a time costs seconds for the larger files in the
-    // sanitizer build.
     const std::streamoff size = in.tellg();
     in.seekg(0);
-    if (size <= 0) return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};   // no size told
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (size <= 0) return Buffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());   // no size told
+    Buffer bytes(static_cast<size_t>(size), 0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
         throw std::runtime_error("cannot read " + path.string());
     return bytes;
 }
 
+void WriteWhole(const std::filesystem::path& path, const void* data, size_t size)
+{
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path)
+{
+    return ReadWhole<std::vector<uint8_t>>(path);
+}
+
 std::string ReadFileText(const std::filesystem::path& path)
 {
-    const auto bytes = ReadFileBytes(path);
-    return {bytes.begin(), bytes.end()};
+    return ReadWhole<std::string>(path);
 }
 
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    WriteWhole(path, bytes.data(), bytes.size());
 }
 
 void WriteFileText(const std::filesystem::path& path, std::string_view text)
 {
-    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteWhole(path, text.data(), text.size());
 }
 
 namespace {
