@@ -90,6 +90,24 @@ constexpr RenameRow kRenames[] = {
 
 constexpr const wchar_t* kOldKeyBindings = L"KEYBINDING";
 
+// The key names and the defaults are the same for every settings object: built once,
+// and kept to the end (a settings object may still be saved while the program exits).
+const KeyNameTable& TheKeyNames()
+{
+    static const KeyNameTable* const table = [] {
+        auto* names = new KeyNameTable;
+        BuildKeyNames(*names);
+        return names;
+    }();
+    return *table;
+}
+
+const File::SettingsFile& TheDefaults()
+{
+    static const File::SettingsFile* const defaults = new File::SettingsFile(DefaultSettings());
+    return *defaults;
+}
+
 std::unique_ptr<GameConfig>& TheInstance()
 {
     static std::unique_ptr<GameConfig> instance;
@@ -136,9 +154,8 @@ void GameConfig::DropInstance()
     TheInstance().reset();
 }
 
-GameConfig::GameConfig(std::wstring path)
+GameConfig::GameConfig(std::wstring path) : keyNames_(TheKeyNames()), defaults_(TheDefaults())
 {
-    BuildKeyNames(keyNames_);
     SetDefaults();
 
     const std::optional<Platform::PathInfo> existing = Platform::StatPath(path);
@@ -184,7 +201,6 @@ File::SettingsFile DefaultSettings()
 void GameConfig::SetDefaults()
 {
     App::CrashInfo::SetOSBits(IsWow64OperatingSystem() ? 64 : 32);
-    defaults_.Assign(DefaultSettings());
     defaultBindings_.clear();
     for (int32_t action = 0; action < kActionCount; ++action)
         defaultBindings_.push_back({action, DefaultActionKeyCodes[static_cast<size_t>(action)]});

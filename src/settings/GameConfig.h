@@ -212,9 +212,9 @@ private:
     void WriteVolume(const wchar_t* key, float volume);
     void WriteLoginText(const wchar_t* key, const std::wstring& text);
 
-    KeyNameTable keyNames_;
+    const KeyNameTable& keyNames_;
     std::unique_ptr<File::ConfigFile> config_;
-    File::SettingsFile defaults_;
+    const File::SettingsFile& defaults_;
     std::vector<ActionKeyBinding> defaultBindings_;
     bool loadFailed_ = false;
 };
