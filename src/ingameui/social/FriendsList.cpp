@@ -209,8 +209,12 @@ void FriendsList::Update(float now, float elapsed)
 
 void FriendsList::UpdateTitles()
 {
-    for (size_t i = 0; i < 3; ++i)
-        categories_[i]->SetTitle(Title(kTitles[i], static_cast<size_t>(categories_[i]->List().Children().Count())));
+    for (size_t i = 0; i < 3; ++i) {
+        const auto count = static_cast<size_t>(categories_[i]->List().Children().Count());
+        if (count == titleCounts_[i]) continue;
+        titleCounts_[i] = count;
+        categories_[i]->SetTitle(Title(kTitles[i], count));
+    }
 }
 
 }  // namespace UI

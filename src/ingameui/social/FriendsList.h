@@ -6,6 +6,7 @@
 
 #include "ui/Frame.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,6 +69,8 @@ private:
     std::vector<Control*> toDelete_;
     std::vector<AccountLine*> linesToBind_;
     std::vector<CharacterBar*> barsToBind_;
+    // The counts the titles show (none at first).
+    size_t titleCounts_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 }  // namespace UI

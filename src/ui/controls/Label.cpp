@@ -360,9 +360,12 @@ bool AdvancedLabel::StyleUnchanged() const
     if (base.face != font.FaceName() || base.size != font.PointSize() || base.bold != (font.Bold() ? 1 : 0) ||
         base.italic != (font.Italic() ? 1 : 0) || base.colour != GetForegroundColour() || base.backgroundColour != 0)
         return false;
+    // The font at the formatter's scale, made only when the scales differ.
+    const float scale = std::max(FormatterScale(), FontDescription::kMinimumScale);
+    if (font.Scale() == scale) return font.SameAs(base.font);
     FontDescription scaled;
     scaled.CopyFrom(font);
-    scaled.SetScale(FormatterScale());
+    scaled.SetScale(scale);
     return scaled.SameAs(base.font);
 }
 
