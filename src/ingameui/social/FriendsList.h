@@ -48,7 +48,9 @@ public:
     Network::InstanceSession* Session() const { return session_; }
 
 private:
-    void Route(const std::wstring& account, bool isFriend);
+    // The record (null: not known) says whether a friend is online.
+    void Route(const std::wstring& account, bool isFriend, const Network::KnownPlayerRecord* record);
+    static Category CategoryFor(bool isFriend, const Network::KnownPlayerRecord* record);
     Control* CreateRow(const std::wstring& account, Category category);
     void AddOnlineRow(const std::wstring& account);
     void AddOfflineRow(const std::wstring& account);

@@ -268,7 +268,7 @@ void AccountLine::Refresh()
         return;
     }
     if (shown_.valid && shown_.online == record->online && shown_.name == record->playerName) {
-        UpdateStatusText();
+        if ((flags_ & kKeepInfoText) == 0) ShowStatus(*record);
         return;
     }
     shown_ = {true, record->playerName, record->online};
@@ -302,10 +302,14 @@ void AccountLine::UpdateStatusText()
 {
     if ((flags_ & kKeepInfoText) != 0) return;
     const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
-    if (record == nullptr) return;
-    tooltip_->SetText(record->statusText);
+    if (record != nullptr) ShowStatus(*record);
+}
+
+void AccountLine::ShowStatus(const Network::KnownPlayerRecord& record)
+{
+    tooltip_->SetText(record.statusText);
     bool cut = false;
-    const std::wstring shown = CutToWidth(record->statusText, info_->GetWidth(),
+    const std::wstring shown = CutToWidth(record.statusText, info_->GetWidth(),
                                           [this](const std::wstring& text) { return TextWidth(*info_, text); }, &cut);
     info_->SetText(shown);
     info_->SetMouseEnabled(cut);

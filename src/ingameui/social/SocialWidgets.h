@@ -120,6 +120,7 @@ public:
 
 private:
     void OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);
+    void ShowStatus(const Network::KnownPlayerRecord& record);
     void OnInfoMouseDown(Control*, MouseEvent* event);
     void OnOptionsClicked(Control*) { OpenAccountMenu(account_); }
 
