@@ -34,6 +34,11 @@ public:
 
     // The face name followed by two code units: the scaled size and the style flags.
     std::wstring MakeKey() const;
+    // The same key as the other's, without making either.
+    bool SameKey(const FontDescription& other) const
+    {
+        return scaledSize_ == other.scaledSize_ && style_ == other.style_ && faceName_ == other.faceName_;
+    }
 
     // Takes the font for the current key when the description is usable; otherwise
     // whatever was held stays.

@@ -70,6 +70,12 @@ void StandAt(Control& label, Platform::D3DXVECTOR2 projected, PointF anchor)
         {projected.x - std::floor(anchor.x) * scale.x, projected.y - std::floor(anchor.y) * scale.y});
 }
 
+void ShowAs(Control& label, LabelState state)
+{
+    label.SetVisible(state.visible);
+    label.SetMouseEnabled(state.mouse);
+}
+
 }  // namespace
 
 // --- ObjectNameLabel ---
@@ -216,10 +222,11 @@ void WorldLabels::CreateLabel(Game::GameObject& object)
     label->MouseLeave.Add(this, &WorldLabels::OnLabelMouseLeave);
     label->MouseDown.Add(this, &WorldLabels::OnLabelMouseDown);
     labels_[&object] = label;
-    owners_[label] = &object;
+    owners_[label] = {&object, ground, render, dynamic_cast<const WorldObjectPopup*>(label), IsAreaTransition(object),
+                      IsSmallChest(&object)};
     // Hit testing takes the last child first: other labels win where they overlap.
     if (ground != nullptr) labelLayer_->Children().Add(0, label);
-    PlaceLabel(object, *label);
+    PlaceLabel(*label);
     ApplyLabelState(object, *label);
 }
 
@@ -279,15 +286,20 @@ Control* WorldLabels::CreateItemLabel(Game::GameObject& object)
     return popup;
 }
 
-void WorldLabels::PlaceLabel(Game::GameObject& object, Control& label)
+void WorldLabels::PlaceLabel(Control& label)
 {
-    if (object.PendingRemoval() || camera_ == nullptr) return;
-    const Game::Render* render = Game::GetRenderComponent(object);
-    if (render == nullptr) return;
-    const Platform::D3DXVECTOR2 projected = camera_->WorldToScreen(LabelPoint(object, *render, !IsAreaTransition(object)));
-    const auto* popup = dynamic_cast<const WorldObjectPopup*>(&label);
+    const auto owner = owners_.find(&label);
+    if (owner != owners_.end()) PlaceLabel(owner->second, label);
+}
+
+void WorldLabels::PlaceLabel(const Owner& owner, Control& label)
+{
+    if (owner.object->PendingRemoval() || camera_ == nullptr || owner.render == nullptr) return;
+    const Platform::D3DXVECTOR2 projected =
+        camera_->WorldToScreen(LabelPoint(*owner.object, *owner.render, !owner.transition));
     StandAt(label, projected,
-            popup != nullptr ? popup->GetNameRowCentre() : PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f});
+            owner.popup != nullptr ? owner.popup->GetNameRowCentre()
+                                   : PointF{label.GetWidth() * 0.5f, label.GetHeight() * 0.5f});
 }
 
 void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label)
@@ -297,9 +309,7 @@ void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label)
 
 void WorldLabels::ApplyLabelState(Game::GameObject& object, Control& label, const LabelRuleInputs& inputs)
 {
-    const LabelState state = LabelStateOf(object, inputs, showAll_);
-    label.SetVisible(state.visible);
-    label.SetMouseEnabled(state.mouse);
+    ShowAs(label, LabelStateOf(object, inputs, showAll_));
 }
 
 void WorldLabels::SetLabelHighlight(Control& label, bool highlighted)
@@ -340,11 +350,13 @@ void WorldLabels::Update(float now, float elapsed)
     const RectF screen{-kScreenMargin * width, -kScreenMargin * height,
                        static_cast<float>(manager.ScreenWidth()) + kScreenMargin * width,
                        static_cast<float>(manager.ScreenHeight()) + kScreenMargin * height};
-    for (const auto& [label, object] : owners_) {
+    for (const auto& [label, owner] : owners_) {
         if (!label->IsVisible()) continue;
         Control& shown = *const_cast<Control*>(label);
-        if (shown.GetParent() == labelLayer_ && !IsOwnAllocationRunning(object, inputs.localPlayerId, inputs.now)) {
-            ApplyLabelState(*object, shown, inputs);
+        Game::GameObject* object = owner.object;
+        Game::WorldItem* ground = owner.ground;
+        if (shown.GetParent() == labelLayer_ && !IsItemAllocationRunning(ground, inputs.localPlayerId, inputs.now)) {
+            ShowAs(shown, LabelStateOf(*object, ground, owner.smallChest, inputs, showAll_));
             if (!shown.IsVisible()) continue;
         }
         if (raised_ != nullptr && object == hovered_) continue;
@@ -352,8 +364,7 @@ void WorldLabels::Update(float now, float elapsed)
             collect(object);
             continue;
         }
-        PlaceLabel(*object, shown);
-        Game::WorldItem* ground = WorldItemOf(*object);
+        PlaceLabel(owner, shown);
         if (ground == nullptr) continue;
         const RectF rect = shown.GetScreenRect();
         if (screen.right > rect.left && screen.bottom > rect.top && rect.right >= screen.left && rect.bottom >= screen.top)
@@ -365,7 +376,7 @@ void WorldLabels::Update(float now, float elapsed)
 
 void WorldLabels::PlaceHovered()
 {
-    if (raised_ != nullptr && hovered_ != nullptr) PlaceLabel(*hovered_, *raised_);
+    if (raised_ != nullptr && hovered_ != nullptr) PlaceLabel(*raised_);
     if (shownPanel_ != nullptr)
         shownPanel_->SetY(std::floor(panelBottom_ - shownPanel_->GetHeight() * shownPanel_->GetScale().y) /
                           std::max(shownPanel_->GetScale().y, 1e-6f));
@@ -384,7 +395,7 @@ void WorldLabels::OnLabelMouseMove(Control* label, MouseEvent* event)
 {
     const auto owner = owners_.find(label);
     if (state_ == nullptr || event == nullptr || owner == owners_.end()) return;
-    state_->SetHoveredEntity(owner->second);
+    state_->SetHoveredEntity(owner->second.object);
     state_->SetCursorPosition(*event);
 }
 
@@ -444,7 +455,7 @@ void WorldLabels::Refresh()
     const LabelRuleInputs inputs = CurrentLabelRuleInputs(session_);
     for (Control* child : std::vector<Control*>(labelLayer_->Children().List())) {
         const auto owner = owners_.find(child);
-        if (owner != owners_.end()) ApplyLabelState(*owner->second, *child, inputs);
+        if (owner != owners_.end()) ApplyLabelState(*owner->second.object, *child, inputs);
     }
     if (raised_ == nullptr || hovered_ == nullptr) return;
     const bool panelRule = labelWithPanel_ || descriptionPanels_;
@@ -476,7 +487,7 @@ void WorldLabels::SetShowAll(bool showAll)
     event.window = mouse;
     const PointF at = over->GetScreenPosition();
     event.local = {mouse.x / scale.x - at.x, mouse.y / scale.y - at.y};
-    state_->SetHoveredEntity(owner->second);
+    state_->SetHoveredEntity(owner->second.object);
     state_->SetCursorPosition(event);
 }
 

@@ -17,6 +17,8 @@
 
 namespace Game {
 class GameObject;
+class Render;
+class WorldItem;
 }
 namespace Network {
 class InstanceSession;
@@ -29,6 +31,7 @@ namespace UI {
 
 class AdvancedLabel;
 class InGameStateLink;
+class WorldObjectPopup;
 
 // The label of a world object that is no ground item: its display text on a dark plate.
 class ObjectNameLabel final : public Frame {
@@ -101,10 +104,23 @@ public:
     const LabelLayout& Layout() const { return layout_; }
 
 private:
+    // A label's object and what of it every update reads, looked up once when the label
+    // is made (an object keeps its components for its whole life).
+    struct Owner {
+        Game::GameObject* object = nullptr;
+        Game::WorldItem* ground = nullptr;
+        const Game::Render* render = nullptr;
+        const WorldObjectPopup* popup = nullptr;
+        bool transition = false;
+        bool smallChest = false;
+    };
+
     void CreateLabel(Game::GameObject& object);
     Control* CreateItemLabel(Game::GameObject& object);
     Control* CreateNamedLabel(Game::GameObject& object);
-    void PlaceLabel(Game::GameObject& object, Control& label);
+    // Over its object: nothing for a label of no object.
+    void PlaceLabel(Control& label);
+    void PlaceLabel(const Owner& owner, Control& label);
     void PlaceHovered();
     // Back from the panel layer to the end of the label layer, its rule applied, its
     // highlight removed.
@@ -129,7 +145,7 @@ private:
     Control* shownPanel_ = nullptr;
     Game::GameObject* hovered_ = nullptr;
     std::unordered_map<const Game::GameObject*, Control*> labels_;
-    std::unordered_map<const Control*, Game::GameObject*> owners_;
+    std::unordered_map<const Control*, Owner> owners_;
     std::unordered_map<const Game::GameObject*, Control*> panels_;
     std::deque<Game::GameObject*> pending_;
     LabelLayout layout_;

@@ -47,7 +47,7 @@ FriendsList::FriendsList(Network::InstanceSession* session) : session_(session)
     session_->FriendUpdated.Add(this, &FriendsList::OnFriendChanged);
     session_->FriendRemoved.Add(this, &FriendsList::OnFriendRemoved);
     session_->KnownPlayerUpdated.Add(this, &FriendsList::OnPlayerChanged);
-    for (const auto& [account, flags] : session_->Friends()) Route(account, flags.first);
+    for (const auto& [account, flags] : session_->Friends()) Route(account, flags.first, FindAccount(session_, account));
     UpdateTitles();
 }
 
@@ -75,17 +75,19 @@ std::vector<std::wstring> FriendsList::Accounts(Category category) const
     return names;
 }
 
-void FriendsList::Route(const std::wstring& account, bool isFriend)
+FriendsList::Category FriendsList::CategoryFor(bool isFriend, const Network::KnownPlayerRecord* record)
 {
-    if (!isFriend) {
-        AddInvitationRow(account);
-        return;
+    if (!isFriend) return Category::Invitations;
+    return record != nullptr && record->online != 0 ? Category::Online : Category::Offline;
+}
+
+void FriendsList::Route(const std::wstring& account, bool isFriend, const Network::KnownPlayerRecord* record)
+{
+    switch (CategoryFor(isFriend, record)) {
+    case Category::Invitations: AddInvitationRow(account); break;
+    case Category::Online: AddOnlineRow(account); break;
+    case Category::Offline: AddOfflineRow(account); break;
     }
-    const Network::KnownPlayerRecord* record = FindAccount(session_, account);
-    if (record != nullptr && record->online != 0)
-        AddOnlineRow(account);
-    else
-        AddOfflineRow(account);
 }
 
 Control* FriendsList::CreateRow(const std::wstring& account, Category category)
@@ -163,7 +165,7 @@ void FriendsList::RemoveRow(const std::wstring& account)
 
 void FriendsList::OnFriendChanged(const std::wstring& account, const bool& isFriend, const bool&)
 {
-    Route(account, isFriend);
+    Route(account, isFriend, FindAccount(session_, account));
     UpdateTitles();
 }
 
@@ -174,10 +176,15 @@ void FriendsList::OnPlayerChanged(const Network::KnownPlayerRecord& now, const N
     if (session_ == nullptr) return;
     const auto listed = session_->Friends().find(now.playerName);
     if (listed == session_->Friends().end()) return;
-    Route(now.playerName, listed->second.first);
+    Control* row = RowOf(now.playerName);
+    // A row already in its category stays; another is made there.
+    if (row == nullptr || row->GetParent() != &CategoryOf(CategoryFor(listed->second.first, &now)).List()) {
+        Route(now.playerName, listed->second.first, &now);
+        row = RowOf(now.playerName);
+    }
     // Only the changed player's row follows the change; a row just made refreshes when
     // it is bound at the next update.
-    if (Control* row = RowOf(now.playerName))
+    if (row != nullptr)
         for (Control* part : row->Children().List()) {
             if (auto* line = dynamic_cast<AccountLine*>(part); line != nullptr && line->Session() == session_)
                 line->Refresh();
@@ -209,8 +216,12 @@ void FriendsList::Update(float now, float elapsed)
 
 void FriendsList::UpdateTitles()
 {
-    for (size_t i = 0; i < 3; ++i)
-        categories_[i]->SetTitle(Title(kTitles[i], static_cast<size_t>(categories_[i]->List().Children().Count())));
+    for (size_t i = 0; i < 3; ++i) {
+        const auto count = static_cast<size_t>(categories_[i]->List().Children().Count());
+        if (count == titleCounts_[i]) continue;
+        titleCounts_[i] = count;
+        categories_[i]->SetTitle(Title(kTitles[i], count));
+    }
 }
 
 }  // namespace UI

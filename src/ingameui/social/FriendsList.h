@@ -6,6 +6,7 @@
 
 #include "ui/Frame.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,7 +48,9 @@ public:
     Network::InstanceSession* Session() const { return session_; }
 
 private:
-    void Route(const std::wstring& account, bool isFriend);
+    // The record (null: not known) says whether a friend is online.
+    void Route(const std::wstring& account, bool isFriend, const Network::KnownPlayerRecord* record);
+    static Category CategoryFor(bool isFriend, const Network::KnownPlayerRecord* record);
     Control* CreateRow(const std::wstring& account, Category category);
     void AddOnlineRow(const std::wstring& account);
     void AddOfflineRow(const std::wstring& account);
@@ -68,6 +71,8 @@ private:
     std::vector<Control*> toDelete_;
     std::vector<AccountLine*> linesToBind_;
     std::vector<CharacterBar*> barsToBind_;
+    // The counts the titles show (none at first).
+    size_t titleCounts_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 }  // namespace UI

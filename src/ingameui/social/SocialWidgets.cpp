@@ -240,6 +240,7 @@ void AccountLine::SetSession(Network::InstanceSession* session, bool follow)
     if (session_ != nullptr) session_->KnownPlayerUpdated.Remove(this, &AccountLine::OnPlayerChanged);
     session_ = session;
     if (session_ != nullptr && follow) session_->KnownPlayerUpdated.Add(this, &AccountLine::OnPlayerChanged);
+    shown_ = {};
     Refresh();
 }
 
@@ -257,6 +258,7 @@ void AccountLine::Refresh()
     const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
     known_ = record != nullptr;
     if (record == nullptr) {
+        shown_ = {};
         name_->SetText(L"");
         // The owner's text (a notice's "sent you ...") is the line's whole point: it
         // stays when the player is not known.
@@ -265,6 +267,11 @@ void AccountLine::Refresh()
         if (options_ != nullptr) options_->SetEnabled(false);
         return;
     }
+    if (shown_.valid && shown_.online == record->online && shown_.name == record->playerName) {
+        if ((flags_ & kKeepInfoText) == 0) ShowStatus(*record);
+        return;
+    }
+    shown_ = {true, record->playerName, record->online};
     if (options_ != nullptr) options_->SetEnabled(true);
     const bool online = record->online != 0;
     const std::wstring state = online ? L"Online" : L"Offline";
@@ -295,10 +302,14 @@ void AccountLine::UpdateStatusText()
 {
     if ((flags_ & kKeepInfoText) != 0) return;
     const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
-    if (record == nullptr) return;
-    tooltip_->SetText(record->statusText);
+    if (record != nullptr) ShowStatus(*record);
+}
+
+void AccountLine::ShowStatus(const Network::KnownPlayerRecord& record)
+{
+    tooltip_->SetText(record.statusText);
     bool cut = false;
-    const std::wstring shown = CutToWidth(record->statusText, info_->GetWidth(),
+    const std::wstring shown = CutToWidth(record.statusText, info_->GetWidth(),
                                           [this](const std::wstring& text) { return TextWidth(*info_, text); }, &cut);
     info_->SetText(shown);
     info_->SetMouseEnabled(cut);
@@ -314,6 +325,8 @@ void AccountLine::OnResized()
 void AccountLine::OnScaleChanged()
 {
     Frame::OnScaleChanged();
+    // The name is measured again at the next refresh.
+    shown_ = {};
     UpdateStatusText();
 }
 
@@ -403,6 +416,7 @@ void CharacterBar::SetSession(Network::InstanceSession* session, bool follow)
     if (session_ != nullptr) session_->KnownPlayerUpdated.Remove(this, &CharacterBar::OnPlayerChanged);
     session_ = session;
     if (session_ != nullptr && follow) session_->KnownPlayerUpdated.Add(this, &CharacterBar::OnPlayerChanged);
+    shown_ = {};
     Refresh();
 }
 
@@ -415,12 +429,16 @@ void CharacterBar::Refresh()
 {
     const Network::KnownPlayerRecord* record = FindAccount(session_, account_);
     if (record == nullptr) {
+        shown_ = {};
         for (AdvancedLabel* label : {name_, info_, area_}) label->SetText(L"");
         if (classIcon_ != nullptr) classIcon_->SetImage(ImageReference(), false);
         onlineIcon_->SetImage(ImageReference(), false);
         difficultyIcon_->SetImage(ImageReference(), false);
         return;
     }
+    const Shown shown{true, record->characterName, record->level, record->characterClass, record->area, record->online};
+    if (shown == shown_) return;
+    shown_ = shown;
     if (record->characterName.empty()) {
         name_->SetVisible(false);
     } else {

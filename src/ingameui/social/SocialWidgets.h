@@ -120,6 +120,7 @@ public:
 
 private:
     void OnPlayerChanged(const Network::KnownPlayerRecord& now, const Network::KnownPlayerRecord& before);
+    void ShowStatus(const Network::KnownPlayerRecord& record);
     void OnInfoMouseDown(Control*, MouseEvent* event);
     void OnOptionsClicked(Control*) { OpenAccountMenu(account_); }
 
@@ -127,6 +128,13 @@ private:
     Network::InstanceSession* session_ = nullptr;
     uint32_t flags_ = 0;
     bool known_ = false;
+    // The name and online state the line was last drawn up for (valid false: none): a
+    // change of the status alone only sets the status text again.
+    struct Shown {
+        bool valid = false;
+        std::wstring name;
+        uint8_t online = 0;
+    } shown_;
     Label* name_ = nullptr;
     Label* info_ = nullptr;
     Label* tooltip_ = nullptr;
@@ -181,6 +189,17 @@ private:
     Picture* difficultyIcon_ = nullptr;
     Picture* rightPicture_ = nullptr;
     std::wstring classIconName_;
+    // What of its player the bar last showed (valid false: nothing): a change of anything
+    // else (the status) leaves the bar as it is.
+    struct Shown {
+        bool valid = false;
+        std::wstring characterName;
+        uint32_t level = 0;
+        uint8_t characterClass = 0;
+        uint32_t area = 0;
+        uint8_t online = 0;
+        bool operator==(const Shown&) const = default;
+    } shown_;
 };
 
 class SocialCategory : public Frame {

@@ -78,7 +78,11 @@ bool OwnAllocationRunning(uint32_t allocatedTo, uint32_t duration, uint32_t end,
 
 bool IsOwnAllocationRunning(const Game::GameObject* entity, uint32_t localPlayerId, uint32_t now)
 {
-    const Game::WorldItem* item = WorldItemOf(entity);
+    return IsItemAllocationRunning(WorldItemOf(entity), localPlayerId, now);
+}
+
+bool IsItemAllocationRunning(const Game::WorldItem* item, uint32_t localPlayerId, uint32_t now)
+{
     if (item == nullptr) return false;
     return OwnAllocationRunning(item->AllocatedTo(), item->AllocationDuration(), item->AllocationEnd(), localPlayerId,
                                 now);
@@ -114,11 +118,15 @@ LabelRuleInputs CurrentLabelRuleInputs(const Network::InstanceSession* session)
 
 LabelState LabelStateOf(const Game::GameObject& entity, const LabelRuleInputs& inputs, bool showAll)
 {
-    const Game::WorldItem* item = WorldItemOf(&entity);
-    const bool own = item != nullptr && OwnAllocationRunning(item->AllocatedTo(), item->AllocationDuration(),
-                                                             item->AllocationEnd(), inputs.localPlayerId, inputs.now);
+    return LabelStateOf(entity, WorldItemOf(&entity), IsSmallChest(&entity), inputs, showAll);
+}
+
+LabelState LabelStateOf(const Game::GameObject& entity, const Game::WorldItem* item, bool smallChest,
+                        const LabelRuleInputs& inputs, bool showAll)
+{
+    const bool own = IsItemAllocationRunning(item, inputs.localPlayerId, inputs.now);
     const bool suppressed =
-        LabelSuppressed(own, InGame::WorldItemPassesFilter(entity, inputs.hover), IsSmallChest(&entity));
+        LabelSuppressed(own, InGame::WorldItemPassesFilter(entity, inputs.hover), smallChest);
     const bool blocked =
         item != nullptr && PickupKeyReleased(inputs.hover.keyPickup, inputs.hover.highlightKeyBound ? kHighlightActionKey : 0,
                                              inputs.hover.highlightKeyHeld);

@@ -11,6 +11,7 @@
 
 namespace Game {
 class GameObject;
+class WorldItem;
 }
 namespace Network {
 class InstanceSession;
@@ -34,6 +35,8 @@ bool IsSmallChest(const Game::GameObject* entity);
 bool IsOwnAllocationRunning(const Game::GameObject* entity, const Network::InstanceSession* session);
 // The same with the local player's object id and the tick count given.
 bool IsOwnAllocationRunning(const Game::GameObject* entity, uint32_t localPlayerId, uint32_t now);
+// The same for a ground item already found (null: none).
+bool IsItemAllocationRunning(const Game::WorldItem* item, uint32_t localPlayerId, uint32_t now);
 // The allocation rule on its own numbers.
 bool OwnAllocationRunning(uint32_t allocatedTo, uint32_t duration, uint32_t end, uint32_t localPlayerId, uint32_t now);
 
@@ -70,5 +73,9 @@ LabelRuleInputs CurrentLabelRuleInputs(const Network::InstanceSession* session);
 // The rule of one object's label under those inputs: IsOwnAllocationRunning,
 // IsLabelSuppressed and IsWorldItemPickupBlocked given to ComputeLabelState.
 LabelState LabelStateOf(const Game::GameObject& entity, const LabelRuleInputs& inputs, bool showAll);
+// The same with the entity's ground item (null: none) and small-chest test already found,
+// for an owner that keeps them with the entity's label.
+LabelState LabelStateOf(const Game::GameObject& entity, const Game::WorldItem* item, bool smallChest,
+                        const LabelRuleInputs& inputs, bool showAll);
 
 }  // namespace UI

@@ -37,6 +37,13 @@ float WrapWidth(float limit, const Insets& padding)
 // Guards Label's size-to-text against the resize it causes, process-wide.
 bool g_labelResizing = false;
 
+// A number no laid-out text had before (main thread only, as all of the UI).
+uint64_t NewLayoutStamp()
+{
+    static uint64_t last = 0;
+    return ++last;
+}
+
 }  // namespace
 
 // --- Label ---
@@ -179,6 +186,7 @@ bool RichText::SetText(const std::wstring& markup)
             builtStyle_ = std::as_const(*formatter).BaseStyle();
             builtMarkup_ = markup_text;
             kept.erase(found);
+            stamp = NewLayoutStamp();
             dirty = false;
         }
     }
@@ -187,6 +195,7 @@ bool RichText::SetText(const std::wstring& markup)
 
 bool RichText::Rebuild()
 {
+    stamp = NewLayoutStamp();
     if (markup_text.empty()) {
         plain_text.clear();
         layout.ReplaceRuns({});
@@ -351,15 +360,18 @@ bool AdvancedLabel::StyleUnchanged() const
     if (base.face != font.FaceName() || base.size != font.PointSize() || base.bold != (font.Bold() ? 1 : 0) ||
         base.italic != (font.Italic() ? 1 : 0) || base.colour != GetForegroundColour() || base.backgroundColour != 0)
         return false;
+    // The font at the formatter's scale, made only when the scales differ.
+    const float scale = std::max(FormatterScale(), FontDescription::kMinimumScale);
+    if (font.Scale() == scale) return font.SameAs(base.font);
     FontDescription scaled;
     scaled.CopyFrom(font);
-    scaled.SetScale(FormatterScale());
+    scaled.SetScale(scale);
     return scaled.SameAs(base.font);
 }
 
 void AdvancedLabel::RebuildStyle()
 {
-    if (GetFont().MakeKey() != std::as_const(formatter_).BaseStyle().font.MakeKey()) MarkAutoSizePending();
+    if (!GetFont().SameKey(std::as_const(formatter_).BaseStyle().font)) MarkAutoSizePending();
     // The text is laid out again only when its style really changed: a label re-parented,
     // rescaled to the same scale or given its own colour again keeps its layout. Another
     // formatter may colour by rules of its owner, so its text is always laid out again.
@@ -429,17 +441,25 @@ int32_t AdvancedLabel::GetLineCount()
 
 bool AdvancedLabel::MeasureLines()
 {
-    lines_.clear();
     const Insets p = GetPadding();
     const float width = GetWidth();
-    if (width == 0.0f || width < p.left + p.right) return false;
+    const auto none = [this] {
+        lines_.clear();
+        linesMemo_ = {};
+        return false;
+    };
+    if (width == 0.0f || width < p.left + p.right) return none();
     if (richText_.dirty) richText_.Rebuild();
-    if (richText_.plain_text.empty()) return false;
+    if (richText_.plain_text.empty()) return none();
     const PointF scale = GetScale();
     const float pixels = (width - p.left - p.right) * scale.x + 0.5f;
     // A width or scale that is not a number (a label not yet under a screen) wraps at 0.
     const uint32_t wrap = Utility::CheckedFloatToInt<uint32_t>(pixels);
-    richText_.layout.BreakLines(lines_, richText_.plain_text, wrap);
+    if (linesMemo_.stamp != richText_.stamp || linesMemo_.wrap != wrap) {
+        lines_.clear();
+        richText_.layout.BreakLines(lines_, richText_.plain_text, wrap);
+        linesMemo_ = {richText_.stamp, wrap};
+    }
     const AutoSizeInterface::Flags flags = GetAutoSize();
     if (!(flags.width && flags.height)) {
         int32_t widest = 0, sum = 0;
@@ -470,9 +490,7 @@ void AdvancedLabel::AutoSizeToChildren(bool width, bool height)
         if (width && height) measuredHeight_ = 0.0f;
         if (width ? GetMaxWidth() == 0.0f : GetMaxHeight() == 0.0f) return;
         const float wrap = limit < p.left + p.right ? 0.0f : std::trunc(limit - p.left - p.right);
-        if (richText_.dirty) richText_.Rebuild();
-        const std::wstring& plain = richText_.plain_text;
-        const PointF measured = MeasureTextLayout(*this, richText_.layout, plain, static_cast<int32_t>(plain.size()) - 1, wrap);
+        const PointF measured = MeasuredTextSize(wrap);
         if (width && height) {
             measuredWidth_ = measured.x;
             measuredHeight_ = measured.y;
@@ -486,6 +504,17 @@ void AdvancedLabel::AutoSizeToChildren(bool width, bool height)
         }
     }
     ClearAutoSizePending();
+}
+
+PointF AdvancedLabel::MeasuredTextSize(float wrap)
+{
+    if (richText_.dirty) richText_.Rebuild();
+    const PointF scale = GetScale();
+    if (sizeMemo_.stamp == richText_.stamp && sizeMemo_.wrap == wrap && sizeMemo_.scale == scale) return sizeMemo_.size;
+    const std::wstring& plain = richText_.plain_text;
+    const PointF size = MeasureTextLayout(*this, richText_.layout, plain, static_cast<int32_t>(plain.size()) - 1, wrap);
+    sizeMemo_ = {richText_.stamp, wrap, scale, size};
+    return size;
 }
 
 void AdvancedLabel::DrawBorder(const DrawContext& context)
@@ -511,7 +540,7 @@ void AdvancedLabel::SetFont(const FontDescription& font)
     FontDescription wanted;
     wanted.CopyFrom(font);
     wanted.Acquire();
-    if (wanted.LoadedFont() == GetFont().LoadedFont() && wanted.MakeKey() == GetFont().MakeKey()) return;
+    if (wanted.LoadedFont() == GetFont().LoadedFont() && wanted.SameKey(GetFont())) return;
     Frame::SetFont(font);
     if (!richText_.markup_text.empty()) MeasureNow();
 }

@@ -132,6 +132,10 @@ struct RichText {
     RichTextLayout layout;
     bool keepTexts = false;
     std::vector<KeptText> kept;
+    // Which laying-out the layout and plain text hold: every rebuild (and every layout
+    // taken back from the kept texts) gets a number never given before, so a measure
+    // made under one number holds as long as the number stays.
+    uint64_t stamp = 0;
 
     // False (nothing changes) for a text longer than kMaxLength.
     bool SetText(const std::wstring& markup);
@@ -235,7 +239,11 @@ protected:
     // For single-line editors of the text: the text itself, its lines and measured
     // size, the ranges and their frames.
     RichText& Rich() { return richText_; }
-    std::vector<LayoutLine>& MutableLines() { return lines_; }
+    std::vector<LayoutLine>& MutableLines()
+    {
+        linesMemo_ = {};
+        return lines_;
+    }
     void SetMeasuredSize(float width, float height)
     {
         measuredWidth_ = width;
@@ -251,6 +259,9 @@ protected:
 
 private:
     void AddRangeFrame(const TooltipRange& range, PointF from, PointF to);
+    // The text's size for a wrap width (units), measured again only when the laid-out
+    // text, the wrap width or the scale changed since the last measure.
+    PointF MeasuredTextSize(float wrap);
     void RebuildStyle();
     // The own formatter's base style is already the label's font, colours and scale.
     bool StyleUnchanged() const;
@@ -267,6 +278,19 @@ private:
     RichText richText_;
     float measuredWidth_ = 0.0f;
     float measuredHeight_ = 0.0f;
+    // What the last measure and the last line breaking were made from (stamp 0: none):
+    // the same laid-out text at the same wrap width and scale measures and breaks the
+    // same.
+    struct SizeMemo {
+        uint64_t stamp = 0;
+        float wrap = 0.0f;
+        PointF scale;
+        PointF size;
+    } sizeMemo_;
+    struct LinesMemo {
+        uint64_t stamp = 0;
+        uint32_t wrap = 0;
+    } linesMemo_;
     bool needsMeasure_ = false;
     int32_t textAlign_ = kTopLeft;
 };

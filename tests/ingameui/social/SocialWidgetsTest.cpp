@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -213,6 +215,78 @@ TEST_F(AccountLines, APlayerForgottenAndLearnedAgainIsShownAgain)
     Player({.account = L"dee", .character = L"Deedee", .status = L"two"});
     EXPECT_EQ(line.GetInfoText(), L"two");
     EXPECT_EQ(bar.NameLabel().GetText(), L"Deedee");
+}
+
+// What a line and a bar show of their player, one field a line, to hold one against
+// another.
+std::wstring ShownBy(const UI::AccountLine& line, const UI::CharacterBar& bar)
+{
+    std::wstring shown;
+    const auto add = [&](const wchar_t* name, const std::wstring& value) { shown += name + (L" " + value) + L"\n"; };
+    const auto number = [](double value) { return std::to_wstring(value); };
+    add(L"name", line.NameLabel().GetText());
+    add(L"info", line.GetInfoText());
+    add(L"tooltip", line.StatusTooltip().GetText());
+    add(L"name colour", number(line.NameLabel().GetForegroundColour()));
+    add(L"info colour", number(line.InfoLabel().GetForegroundColour()));
+    add(L"middle", number(line.MiddleImage().X()) + L"," + number(line.MiddleImage().Y()));
+    add(L"icon", number(line.IconImage().X()) + L"," + number(line.IconImage().Y()));
+    add(L"line height", number(line.GetHeight()));
+    add(L"name width", number(line.NameLabel().GetWidth()));
+    add(L"info x", number(line.InfoLabel().GetX()));
+    // A hidden name may keep its last text: only what shows counts.
+    const bool named = bar.NameLabel().IsVisible();
+    add(L"character", named ? bar.NameLabel().GetText() : L"(hidden)");
+    add(L"character font", number(bar.NameLabel().GetFont().PointSize()));
+    add(L"level", bar.InfoLabel().GetText() + (bar.InfoLabel().IsVisible() ? L" shown" : L" hidden"));
+    add(L"area", bar.AreaLabel().GetText() + (bar.AreaLabel().IsVisible() ? L" shown" : L" hidden"));
+    add(L"class icon", bar.ClassIconName());
+    add(L"bar", bar.IsVisible() ? L"shown" : L"hidden");
+    add(L"online icon", number(bar.OnlineIcon().GetImage().X()) + L"," + number(bar.OnlineIcon().GetImage().Y()));
+    add(L"bar width", number(bar.GetWidth()));
+    if (named) add(L"character y", number(bar.NameLabel().GetY()));
+    return shown;
+}
+
+// A line and a bar that follow their player keep what did not change and show, after
+// each change of one field in turn, what a line and a bar made after it show.
+TEST_F(AccountLines, ALineAndABarFollowEachChangeAsFreshOnesShowIt)
+{
+    struct Case {
+        const char* name;
+        PlayerFields fields;
+    };
+    const std::vector<Case> cases = {
+        {"status", {.account = L"eve", .character = L"Evening", .status = L"two"}},
+        {"offline", {.account = L"eve", .online = false, .status = L"two"}},
+        {"online again", {.account = L"eve", .character = L"Evening", .status = L"two"}},
+        {"character name", {.account = L"eve", .character = L"Eventide of the long night", .status = L"two"}},
+        {"level", {.account = L"eve", .character = L"Eventide of the long night", .level = 40, .status = L"two"}},
+        {"class",
+         {.account = L"eve", .character = L"Eventide of the long night", .level = 40, .characterClass = 3, .status = L"two"}},
+        {"area",
+         {.account = L"eve", .character = L"Eventide of the long night", .level = 40, .characterClass = 3,
+          .status = L"two", .area = 0}},
+        {"status again",
+         {.account = L"eve", .character = L"Eventide of the long night", .level = 40, .characterClass = 3,
+          .status = L"three", .area = 0}},
+    };
+    const uint32_t lineFlags = UI::AccountLine::kRightCap | UI::AccountLine::kOptionsButton;
+    const uint32_t barFlags = UI::CharacterBar::kLeftCap | UI::CharacterBar::kRightCap | UI::CharacterBar::kLeagueArt;
+    Player({.account = L"eve", .character = L"Evening", .status = L"one"});
+    UI::AccountLine line(L"eve", &Session(), lineFlags);
+    UI::CharacterBar bar(L"eve", &Session(), barFlags);
+    line.SetWidth(700.0f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring before = ShownBy(line, bar);
+        Player(c.fields);
+        UI::AccountLine freshLine(L"eve", &Session(), lineFlags);
+        UI::CharacterBar freshBar(L"eve", &Session(), barFlags);
+        freshLine.SetWidth(700.0f);
+        EXPECT_EQ(ShownBy(line, bar), ShownBy(freshLine, freshBar));
+        EXPECT_NE(ShownBy(line, bar), before) << "the change shows";
+    }
 }
 
 TEST(SocialCategories, TheExpandButtonFoldsAndOpensTheBody)

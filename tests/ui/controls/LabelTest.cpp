@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -335,6 +336,67 @@ TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
         fresh.Update(0.0f, 0.0f);
         EXPECT_EQ(ShownBy(label), ShownBy(fresh));
         EXPECT_EQ(RunsOf(label), RunsOf(fresh));
+        ui.RootFrame().Children().Delete(&label);
+        ui.RootFrame().Children().Delete(&fresh);
+    }
+}
+
+// A label sized to its text on both axes keeps its measured size and lines only while its
+// text, wrap limit, font, style and scale stay: after each change (also one changed and
+// changed back, and several in a row) it shows what a label made with the change shows.
+TEST_F(Labels, ARichLabelSizedToItsTextMeasuresAgainExactlyWhenItChanges)
+{
+    const std::wstring text = L"<b>{one} two three four five six", other = L"seven <i>{eight} nine";
+    const UI::FontDescription larger(ControlsTest::kFace, false, false, 20, 1.0f, false);
+    const UI::FontDescription bold(ControlsTest::kFace, true, false, 14, 1.0f, false);
+    struct Case {
+        const char* name;
+        std::function<void(RichProbe&)> change;
+        std::wstring text;  // the text the fresh label is given
+    };
+    const std::vector<Case> cases = {
+        {"text", [&](RichProbe& l) { l.SetText(other); }, other},
+        {"text and back", [&](RichProbe& l) {
+             l.SetText(other);
+             l.SetText(text);
+         }, text},
+        {"maximum width", [](RichProbe& l) { l.SetMaxWidth(70); }, text},
+        {"maximum width and back", [](RichProbe& l) {
+             l.SetMaxWidth(70);
+             l.Update(0.0f, 0.0f);
+             l.SetMaxWidth(120);
+         }, text},
+        {"font", [&](RichProbe& l) { l.SetFont(larger); }, text},
+        {"style", [&](RichProbe& l) { l.SetFont(bold); }, text},
+        {"scale", [](RichProbe& l) { l.SetScaleFactor(1.5f, true, true); }, text},
+        {"text, then scale", [&](RichProbe& l) {
+             l.SetText(other);
+             l.SetScaleFactor(0.75f, true, true);
+         }, other},
+    };
+    const auto make = [this](const wchar_t* name) -> RichProbe& {
+        auto& label = Add<RichProbe>(name, 10, 10, 0, 0);
+        label.SetFont(UI::FontDescription(ControlsTest::kFace, false, false, 14, 1.0f, false));
+        label.SetMaxWidth(120);
+        return label;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RichProbe& label = make(L"measured");
+        label.SetText(text);
+        label.Update(0.0f, 0.0f);
+        ASSERT_GT(label.GetLineCount(), 1) << "the text wraps";
+        const Shown before = ShownBy(label);
+        c.change(label);
+        label.Update(0.0f, 0.0f);
+
+        RichProbe& fresh = make(L"fresh");
+        c.change(fresh);
+        fresh.SetText(c.text);
+        fresh.Update(0.0f, 0.0f);
+        EXPECT_EQ(ShownBy(label), ShownBy(fresh));
+        if (std::string(c.name).find("back") == std::string::npos)
+            EXPECT_NE(ShownBy(label), before) << "the change shows";
         ui.RootFrame().Children().Delete(&label);
         ui.RootFrame().Children().Delete(&fresh);
     }
