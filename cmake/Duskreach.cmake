@@ -37,20 +37,14 @@ set(DKR_TEST_ENVIRONMENT
     "TSAN_OPTIONS=string_prepend:halt_on_error=1:second_deadlock_stack=1:"
     "XDG_CACHE_HOME=set:${PROJECT_BINARY_DIR}/test-cache")
 
-# dkr_tests(NAME [DEPS libs...] [COST seconds] [ALONE files...]): one test program from
+# dkr_tests(NAME [DEPS libs...] [COST seconds]): one test program from
 # every *.cpp of the current tests folder, registered with CTest (DKR_TEST_CASES: each of
 # its cases). COST, about how long the program runs, lets a fresh `ctest -j` start the
-# long ones first instead of finishing on one of them alone. ALONE names the files kept
-# out of the batched build because their helpers clash with another file's.
+# long ones first instead of finishing on one of them alone.
 function(dkr_tests name)
-  cmake_parse_arguments(ARG "" "COST" "DEPS;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
-  if(ARG_ALONE)
-    list(TRANSFORM ARG_ALONE PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-    set_source_files_properties(${ARG_ALONE} TARGET_DIRECTORY ${name}
-                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} dkr_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   # GoogleTest, GoogleMock and the standard headers every test file reads are parsed

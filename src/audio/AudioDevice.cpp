@@ -392,7 +392,9 @@ ScopedAudioDevice::ScopedAudioDevice(AudioDevice& device) : previous_(g_override
 ScopedAudioDevice::~ScopedAudioDevice()
 {
     g_override = previous_;
-    if (previous_) previous_->MakeCurrent();
+    // The device in force again takes OpenAL back, the process's own included: left
+    // without a current context, its next buffer or source would fail.
+    if (AudioDevice* device = ExistingAudioDevice()) device->MakeCurrent();
 }
 
 }  // namespace Audio

@@ -10,12 +10,6 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkraction(std::vector<std::string> args)
-{
-    const auto program = TestSupport::BuildDir() / "tools" / "dkraction" / "dkraction";
-    return TestSupport::RunProgram(program, args);
-}
-
 TEST(DkractionTowards, PrintsThePointAndRefusesEqualPointsAndBadNumbers)
 {
     struct Case {
@@ -31,7 +25,7 @@ TEST(DkractionTowards, PrintsThePointAndRefusesEqualPointsAndBadNumbers)
         {{"towards", "0", "0", "30", "10"}, 2, ""},
     };
     for (const Case& c : cases) {
-        const auto run = Dkraction(c.args);
+        const auto run = TestSupport::RunTool("dkraction", c.args);
         EXPECT_EQ(run.status, c.status) << c.args[3];
         EXPECT_EQ(run.out, c.out) << c.args[3];
     }
@@ -44,7 +38,7 @@ protected:
     TestSupport::ProgramRun Run(std::vector<std::string> args)
     {
         args.insert(args.begin() + 1, (dir_.Path() / "scene.txt").string());
-        return Dkraction(args);
+        return TestSupport::RunTool("dkraction", args);
     }
     void Write(const std::string& objects, int wallX = -1)
     {

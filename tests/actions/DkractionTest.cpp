@@ -8,12 +8,6 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkraction(const std::vector<std::string>& args)
-{
-    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkraction" / "dkraction";
-    return TestSupport::RunProgram(program, args);
-}
-
 TEST(Dkraction, ListsTheRegistrationTableInOrder)
 {
     std::string expected;
@@ -24,7 +18,7 @@ TEST(Dkraction, ListsTheRegistrationTableInOrder)
         expected += std::string(row.name) + '\t' + std::to_string(row.kind) + '\t' + row.className + '\t' + id +
                     '\t' + type + '\n';
     }
-    const auto run = Dkraction({"list"});
+    const auto run = TestSupport::RunTool("dkraction", {"list"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, expected);
     // Puncture's rows carry Melee's type.
@@ -66,24 +60,24 @@ TEST(Dkraction, MakesARegisteredActionAndShowsWhatItsFactorySet)
              " animation_kind=- collision_flags=- main_hand=- side_flag=- firing=- base_radius=-\n"},
     };
     for (const Case& c : cases) {
-        const auto run = Dkraction(c.args);
+        const auto run = TestSupport::RunTool("dkraction", c.args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[1];
     }
     // Puncture shot from a bow is the ranged attack, under Melee's type; Frenzy's bow side
     // is a class of its own.
-    const auto shot = Dkraction({"make", "Puncture", "1"});
+    const auto shot = TestSupport::RunTool("dkraction", {"make", "Puncture", "1"});
     EXPECT_EQ(shot.status, 0) << shot.err;
     const std::string ranged = "class=RangedAttack type=" + hex("Melee") + " animation_kind=- collision_flags=1";
     EXPECT_EQ(shot.out.rfind(ranged + " main_hand=1", 0), 0u) << shot.out;
-    const auto frenzy = Dkraction({"make", "Frenzy", "1"});
+    const auto frenzy = TestSupport::RunTool("dkraction", {"make", "Frenzy", "1"});
     const std::string frenzyShot = "class=RangedFrenzy type=" + hex("Frenzy") + " animation_kind=- collision_flags=1";
     EXPECT_EQ(frenzy.out.rfind(frenzyShot + " main_hand=1", 0), 0u) << frenzy.out;
-    const auto unregistered = Dkraction({"make", "NoSuchAction", "0"});
+    const auto unregistered = TestSupport::RunTool("dkraction", {"make", "NoSuchAction", "0"});
     EXPECT_EQ(unregistered.status, 1);
     EXPECT_TRUE(unregistered.out.empty());
     // Melee has no row for both sides: side 0 is the strike's.
-    EXPECT_EQ(Dkraction({"make", "Melee", "0"}).out.rfind("class=MeleeStrike ", 0), 0u);
+    EXPECT_EQ(TestSupport::RunTool("dkraction", {"make", "Melee", "0"}).out.rfind("class=MeleeStrike ", 0), 0u);
 }
 
 TEST(Dkraction, CostsAndHands)
@@ -113,7 +107,7 @@ TEST(Dkraction, CostsAndHands)
         {{"hands", "10", "2", "3", "5", "--weapons", "5,6"}, "off off\n"},
     };
     for (const Case& c : cases) {
-        const auto run = Dkraction(c.args);
+        const auto run = TestSupport::RunTool("dkraction", c.args);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[0] << ' ' << c.args[1];
     }
@@ -135,7 +129,7 @@ TEST(Dkraction, BadUsageExitsWithTwo)
         {"hands", "10", "3", "3", "5", "--types", "1,,2"},
     };
     for (const auto& args : cases) {
-        const auto run = Dkraction(args);
+        const auto run = TestSupport::RunTool("dkraction", args);
         EXPECT_EQ(run.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_TRUE(run.out.empty());
         EXPECT_NE(run.err.find("usage: dkraction"), std::string::npos);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr uint32_t Sword = 3;
+constexpr uint32_t SwordClass = 3;
 
 TEST(RegistrationOrder, HundredAndThirtyTwoRegistrationsOfHundredAndTwentyEightNames)
 {
@@ -88,7 +88,7 @@ TEST(RegistrationOrder, ASecondRegistrationLeavesWhatLaterRegistrationsPut)
     Actions::RegisterActionTypes();
     auto& registry = Actions::ActionFactoryRegistry::Instance();
     const uint16_t id = Actions::NameId16("DoNothing");
-    const Actions::ActionFactory shared = registry.Find(id, Sword);
+    const Actions::ActionFactory shared = registry.Find(id, SwordClass);
     ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(registry.HasSameFactoryOnBothSides(id));
     const Actions::ActionFactory client = [](Game::Actor&, Actions::Skill*) -> std::unique_ptr<Actions::Action> {
@@ -96,7 +96,7 @@ TEST(RegistrationOrder, ASecondRegistrationLeavesWhatLaterRegistrationsPut)
     };
     registry.Register("DoNothing", client, 0);
     Actions::RegisterActionTypes();
-    EXPECT_EQ(registry.Find(id, Sword), client);
+    EXPECT_EQ(registry.Find(id, SwordClass), client);
     registry.Register("DoNothing", shared, 0);
 }
 
@@ -159,7 +159,7 @@ TEST_F(RegistrationTable, WeaponProjectileNamesHaveClassesOfTheirOwnThatCopiesKe
 TEST_F(RegistrationTable, FactoriesSetTheirClassesValues)
 {
     Actions::RegisterActionTypes();
-    auto make = [&](const char* name, uint32_t mainHand = Sword) {
+    auto make = [&](const char* name, uint32_t mainHand = SwordClass) {
         const Actions::ActionFactory factory =
             Actions::ActionFactoryRegistry::Instance().Find(Actions::NameId16(name), mainHand);
         EXPECT_NE(factory, nullptr) << name;

@@ -11,12 +11,6 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkranim(const std::filesystem::path& folder, const std::vector<std::string>& args)
-{
-    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkranim" / "dkranim";
-    return TestSupport::RunProgram(program, args, folder);
-}
-
 class DkranimTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +81,7 @@ TEST_F(DkranimTool, SkeletonListsBonesLightsAndAnimations)
                                       "animation 1 Attack ticks 10 playback pingpong tracks 1\n"},
     };
     for (const auto& c : cases) {
-        const auto run = Dkranim(dir_.Path(), c.args);
+        const auto run = TestSupport::RunTool("dkranim", c.args, dir_.Path());
         EXPECT_EQ(run.status, 0) << c.args[1] << run.err;
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, "");
@@ -102,18 +96,18 @@ TEST_F(DkranimTool, ReadsTheNamedFileWhereverItIs)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"skeleton", "rig.ast"}, {"pose", "rig.ast", "Idle", "0.5"}, {"fixed", "rock.fmt"},
           {"skeleton", "short.ast"}}) {
-        const auto here = Dkranim(dir_.Path(), args);
+        const auto here = TestSupport::RunTool("dkranim", args, dir_.Path());
         for (const std::string& file :
              {(dir_ / args[1]).string(), TestSupport::RelativePath(dir_ / args[1], root).string()}) {
             std::vector<std::string> named = args;
             named[1] = file;
-            const auto run = Dkranim(root, named);
+            const auto run = TestSupport::RunTool("dkranim", named, root);
             EXPECT_EQ(run.status, here.status) << file << run.err;
             EXPECT_EQ(run.out, here.out) << file;
         }
         EXPECT_EQ(here.status, args[1] == "short.ast" ? 1 : 0) << args[1] << here.err;
     }
-    const auto missing = Dkranim(root, {"skeleton", (dir_ / "none.ast").string()});
+    const auto missing = TestSupport::RunTool("dkranim", {"skeleton", (dir_ / "none.ast").string()}, root);
     EXPECT_EQ(missing.status, 1);
 }
 
@@ -138,7 +132,7 @@ TEST_F(DkranimTool, PosePrintsModelSpaceMatricesOfTheAnimationAlone)
              " 1.000000 0.000000 4.000000 1.000000\n"},
     };
     for (const auto& c : cases) {
-        const auto run = Dkranim(dir_.Path(), c.args);
+        const auto run = TestSupport::RunTool("dkranim", c.args, dir_.Path());
         EXPECT_EQ(run.status, 0) << c.args[2] << " " << c.args[3] << run.err;
         EXPECT_EQ(run.out, c.out);
     }
@@ -171,7 +165,7 @@ TEST_F(DkranimTool, MeshListsSegmentsRunsAndSkinnedVertices)
                                 "light 0 spot\nlight 1 point\n"},
     };
     for (const auto& c : cases) {
-        const auto run = Dkranim(dir_.Path(), c.args);
+        const auto run = TestSupport::RunTool("dkranim", c.args, dir_.Path());
         EXPECT_EQ(run.status, 0) << testing::PrintToString(c.args) << run.err;
         EXPECT_EQ(run.out, c.out) << testing::PrintToString(c.args);
     }
@@ -213,7 +207,7 @@ TEST_F(DkranimTool, ContentErrorsExitOneAndBadUsageTwo)
         {{"fixed", "rock.fmt", "more"}, 2, ""},
     };
     for (const auto& c : cases) {
-        const auto run = Dkranim(dir_.Path(), c.args);
+        const auto run = TestSupport::RunTool("dkranim", c.args, dir_.Path());
         EXPECT_EQ(run.status, c.status) << testing::PrintToString(c.args);
         EXPECT_EQ(run.out, "");
         if (c.status == 1 && !c.err.empty()) EXPECT_EQ(run.err, c.err);

@@ -9,22 +9,6 @@
 
 namespace {
 
-TestSupport::ProgramRun Dkranim(const std::filesystem::path& folder, const std::vector<std::string>& args)
-{
-    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkranim" / "dkranim";
-    return TestSupport::RunProgram(program, args, folder);
-}
-
-std::vector<uint8_t> Utf16(const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xff, 0xfe};
-    for (const wchar_t c : text) {
-        bytes.push_back(uint8_t(c & 0xff));
-        bytes.push_back(uint8_t((c >> 8) & 0xff));
-    }
-    return bytes;
-}
-
 class ParticleTool : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,10 +19,11 @@ protected:
         ParticleTest::EmitterText second = e;
         second.type = L"SphereEmitter";
         second.rate = L"is_infinite 0 particles_per_second 0 0 0 0 0 0 0";
-        TestSupport::WriteFileBytes(dir_.Path() / "one.pet", Utf16(ParticleTest::FileText({e, second})));
+        TestSupport::WriteFileBytes(dir_.Path() / "one.pet",
+                                    TestSupport::Utf16File(ParticleTest::FileText({e, second})));
         ParticleTest::EmitterText bad;
         bad.type = L"Foo";
-        TestSupport::WriteFileBytes(dir_.Path() / "bad.pet", Utf16(ParticleTest::FileText({e, bad})));
+        TestSupport::WriteFileBytes(dir_.Path() / "bad.pet", TestSupport::Utf16File(ParticleTest::FileText({e, bad})));
     }
     TestSupport::TempDir dir_;
 };
@@ -55,7 +40,7 @@ TEST_F(ParticleTool, PrintsEveryLivingParticleAndTheGeneratorState)
     // Three particles, each taking the scatter (2 draws) and the random factor: 9 draws.
     uint32_t state = 4242;
     for (int i = 0; i < 9; ++i) Utility::RandomStep(state);
-    const auto run = Dkranim(dir_.Path(), Args("one.pet"));
+    const auto run = TestSupport::RunTool("dkranim", Args("one.pet"), dir_.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "emitter 0 type PointEmitter capacity 22 live 3\n"
                        "particle 0 0.00000 0.00000 0.20000 age 0.20000 size 1.00000 rotation 0.00000 colour FF102030\n"
@@ -65,18 +50,18 @@ TEST_F(ParticleTool, PrintsEveryLivingParticleAndTheGeneratorState)
                        "random " + std::to_string(state) + "\n");
     EXPECT_EQ(run.err, "");
 
-    const auto none = Dkranim(dir_.Path(), Args("one.pet", "0"));
+    const auto none = TestSupport::RunTool("dkranim", Args("one.pet", "0"), dir_.Path());
     EXPECT_EQ(none.out, "emitter 0 type PointEmitter capacity 22 live 0\n"
                         "emitter 1 type SphereEmitter capacity 2 live 0\nrandom 4242\n");
 }
 
 TEST_F(ParticleTool, ErrorsAndBadUsage)
 {
-    const auto bad = Dkranim(dir_.Path(), Args("bad.pet"));
+    const auto bad = TestSupport::RunTool("dkranim", Args("bad.pet"), dir_.Path());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "error: \"bad.pet\": Emitter type incorrect. Found Foo While loading emitter 1\n");
     EXPECT_EQ(bad.out, "");
-    const auto missing = Dkranim(dir_.Path(), Args("missing.pet"));
+    const auto missing = TestSupport::RunTool("dkranim", Args("missing.pet"), dir_.Path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err.rfind("error: ", 0), 0u) << missing.err;
 
@@ -94,7 +79,7 @@ TEST_F(ParticleTool, ErrorsAndBadUsage)
         {"particles", "one.pet", "--points", "0,0,0", "--seed", "1", "--dt", "0.1", "--count", "1"},
     };
     for (const auto& args : usage) {
-        const auto run = Dkranim(dir_.Path(), args);
+        const auto run = TestSupport::RunTool("dkranim", args, dir_.Path());
         EXPECT_EQ(run.status, 2) << args[3] << " " << args.back();
         EXPECT_EQ(run.out, "");
     }

@@ -2,18 +2,11 @@
 // its keys, files and seeded choices; an effect pack's entries; errors and bad usage.
 #include "ToneFile.h"
 #include "app/Random.h"
-#include "platform/Text.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TestSupport::ProgramRun Dkranim(const std::filesystem::path& folder, const std::vector<std::string>& args)
-{
-    static const std::filesystem::path program = TestSupport::BuildDir() / "tools" / "dkranim" / "dkranim";
-    return TestSupport::RunProgram(program, args, folder);
-}
 
 class SoundTool : public ::testing::Test {
 protected:
@@ -39,7 +32,7 @@ TEST_F(SoundTool, KeysFilesAndSeededChoices)
     const std::string listing = "group chance 50 variables weapon,armour,hit_success,# keys 2\n"
                                 "key 0 6 0 3 1 Impacts/cleaving/flesh_miss_1.ogg\n"
                                 "key 1 6 3 3 0 Impacts/slashing/mail_hit_1.ogg Impacts/slashing/mail_hit_2.ogg\n";
-    const auto run = Dkranim(elsewhere_.Path(), Args(name));
+    const auto run = TestSupport::RunTool("dkranim", Args(name), elsewhere_.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, listing);
 
@@ -52,12 +45,14 @@ TEST_F(SoundTool, KeysFilesAndSeededChoices)
                                                    : "choose " + std::string(files[Utility::RandomBelow(2)]) + "\n";
     choices += "random " + std::to_string(Utility::GetRandomState()) + "\n";
     const auto chosen =
-        Dkranim(elsewhere_.Path(), Args(name, {"--choose", "slashing,-,mail,-,hit", "--seed", "99", "--times", "6"}));
+        TestSupport::RunTool("dkranim", Args(name, {"--choose", "slashing,-,mail,-,hit", "--seed", "99", "--times", "6"}),
+                             elsewhere_.Path());
     EXPECT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_EQ(chosen.out, listing + choices);
 
     // An unset weapon finds no key and draws only for the chance.
-    const auto unset = Dkranim(elsewhere_.Path(), Args(name, {"--choose", "-,-,mail,-,hit", "--seed", "5", "--times", "1"}));
+    const auto unset = TestSupport::RunTool(
+        "dkranim", Args(name, {"--choose", "-,-,mail,-,hit", "--seed", "5", "--times", "1"}), elsewhere_.Path());
     uint32_t state = 5;
     Utility::RandomStep(state);
     EXPECT_EQ(unset.out, listing + "choose none\nrandom " + std::to_string(state) + "\n");
@@ -65,11 +60,11 @@ TEST_F(SoundTool, KeysFilesAndSeededChoices)
 
 TEST_F(SoundTool, MessageBoxesErrorsAndBadUsage)
 {
-    const auto box = Dkranim(elsewhere_.Path(), Args("Nothing$(#).ogg%halfSG"));
+    const auto box = TestSupport::RunTool("dkranim", Args("Nothing$(#).ogg%halfSG"), elsewhere_.Path());
     EXPECT_EQ(box.status, 0) << box.err;
     EXPECT_EQ(box.out, "messagebox Invalid percentage chance specified for sound group Nothing$(#).ogg%half\n"
                        "group chance 100 variables # keys 0\n");
-    const auto bad = Dkranim(elsewhere_.Path(), Args("$(sword).oggSG"));
+    const auto bad = TestSupport::RunTool("dkranim", Args("$(sword).oggSG"), elsewhere_.Path());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "error: Unrecognized pseudo variable name\n");
@@ -88,36 +83,30 @@ TEST_F(SoundTool, MessageBoxesErrorsAndBadUsage)
         {"epk", "a.epk", "b.epk"},
     };
     for (const auto& args : usage) {
-        const auto run = Dkranim(elsewhere_.Path(), args);
+        const auto run = TestSupport::RunTool("dkranim", args, elsewhere_.Path());
         EXPECT_EQ(run.status, 2) << args.back();
         EXPECT_EQ(run.out, "");
     }
 }
 
-std::vector<uint8_t> Utf16(const std::wstring& text)
-{
-    std::vector<uint8_t> bytes{0xff, 0xfe};
-    Platform::AppendUtf16Le(bytes, text);
-    return bytes;
-}
-
 TEST(EffectPackTool, EntriesInFileOrderAndErrors)
 {
     TestSupport::TempDir dir;
-    TestSupport::WriteFileBytes(dir.Path() / "glow.epk",
-                                Utf16(L"EffectSecondPass \"NoLighting\" \"\"\r\nParticleEffect \"hand\" \"a b.pet\"\r\n"
-                                      L"AttachedObject \"\" \"Metadata/Aura.ao\"\r\nEffect \"Expand\" \"1.5\"\r\n"
-                                      L"AttachedObject \"*\" \"x.ao\"\r\n"));
-    TestSupport::WriteFileBytes(dir.Path() / "bad.epk", Utf16(L"Effect \"Expand\" \"1\" Glow"));
-    const auto run = Dkranim(dir.Path(), {"epk", "glow.epk"});
+    TestSupport::WriteFileBytes(
+        dir.Path() / "glow.epk",
+        TestSupport::Utf16File(L"EffectSecondPass \"NoLighting\" \"\"\r\nParticleEffect \"hand\" \"a b.pet\"\r\n"
+                               L"AttachedObject \"\" \"Metadata/Aura.ao\"\r\nEffect \"Expand\" \"1.5\"\r\n"
+                               L"AttachedObject \"*\" \"x.ao\"\r\n"));
+    TestSupport::WriteFileBytes(dir.Path() / "bad.epk", TestSupport::Utf16File(L"Effect \"Expand\" \"1\" Glow"));
+    const auto run = TestSupport::RunTool("dkranim", {"epk", "glow.epk"}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "effect second NoLighting \nparticle hand a b.pet\nattached - Metadata/Aura.ao\n"
                        "effect first Expand 1.5\nattached * x.ao\n");
-    const auto bad = Dkranim(dir.Path(), {"epk", "bad.epk"});
+    const auto bad = TestSupport::RunTool("dkranim", {"epk", "bad.epk"}, dir.Path());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, "error: Unexpected token Glow\n");
-    EXPECT_EQ(Dkranim(dir.Path(), {"epk", "missing.epk"}).status, 1);
+    EXPECT_EQ(TestSupport::RunTool("dkranim", {"epk", "missing.epk"}, dir.Path()).status, 1);
 }
 
 }  // namespace

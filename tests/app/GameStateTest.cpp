@@ -59,7 +59,7 @@ std::shared_ptr<RecordingState> Make(const char* name, bool update, bool render,
     return std::make_shared<RecordingState>(name, update, render, input);
 }
 
-using Log = std::vector<std::string>;
+using CallLog = std::vector<std::string>;
 
 }  // namespace
 
@@ -71,7 +71,7 @@ TEST(GameStateManager, UpdateRenderAndInputStopAtTheirBlockingStates)
     struct Case {
         const char* what;
         std::vector<const char*> stack;
-        Log update, render, message;
+        CallLog update, render, message;
     };
     const std::vector<Case> cases{
         {"escape over in-game", {"a", "b", "c"},
@@ -111,7 +111,7 @@ TEST(GameStateManager, HandledMessageEndsTheWalk)
     top->handles = true;
     g_log.clear();
     EXPECT_TRUE(manager.HandleMessage(nullptr, Platform::WM_KEYDOWN, 0, 0));
-    EXPECT_EQ(g_log, Log{"top message"});
+    EXPECT_EQ(g_log, CallLog{"top message"});
 }
 
 TEST(GameStateManager, DeviceEventsReachEveryStackedAndRegisteredStateOnce)
@@ -132,14 +132,14 @@ TEST(GameStateManager, DeviceEventsReachEveryStackedAndRegisteredStateOnce)
     manager.OnDeviceReset(device, {});
     manager.OnDeviceLost();
     manager.OnDeviceDestroyed();
-    const Log expected{"b created", "a created", "idle created", "b reset", "a reset", "idle reset",
+    const CallLog expected{"b created", "a created", "idle created", "b reset", "a reset", "idle reset",
                        "b lost", "a lost", "idle lost", "b destroyed", "a destroyed", "idle destroyed"};
     EXPECT_EQ(g_log, expected);
 
     a->createdResult = Platform::E_FAIL;
     g_log.clear();
     EXPECT_EQ(manager.OnDeviceCreated(device, {}), Platform::E_FAIL);
-    EXPECT_EQ(g_log, (Log{"b created", "a created"}));
+    EXPECT_EQ(g_log, (CallLog{"b created", "a created"}));
 }
 
 TEST(GameStateManager, PushPopAndSwitchCallEnterExitCoverUncover)
@@ -155,7 +155,7 @@ TEST(GameStateManager, PushPopAndSwitchCallEnterExitCoverUncover)
     SwitchState(c, manager);  // already on top: nothing
     PopStates(1, manager);
     PopStates(1, manager);  // stack of one: no uncovered
-    const Log expected{"a enter", "a covered", "b enter", "b exit", "c enter", "c exit", "a uncovered", "a exit"};
+    const CallLog expected{"a enter", "a covered", "b enter", "b exit", "c enter", "c exit", "a uncovered", "a exit"};
     EXPECT_EQ(g_log, expected);
     EXPECT_EQ(manager.StackSize(), 0u);
     EXPECT_EQ(manager.Top(), nullptr);
@@ -195,11 +195,11 @@ TEST(GameStateManager, StatesPoppedOrPushedDuringAWalkFollowTheSnapshot)
     bottom.reset();  // only the stack holds it now
     g_log.clear();
     manager.Update(0, 0);
-    const Log expected{"top update", "top exit", "bottom uncovered", "bottom exit", "pushed enter", "bottom update"};
+    const CallLog expected{"top update", "top exit", "bottom uncovered", "bottom exit", "pushed enter", "bottom update"};
     EXPECT_EQ(g_log, expected);
     g_log.clear();
     manager.Update(0, 0);
-    EXPECT_EQ(g_log, Log{"pushed update"});
+    EXPECT_EQ(g_log, CallLog{"pushed update"});
 
     // The same during a message: the walk goes on over the states it started with.
     auto lower = Make("lower", false, false, false);
@@ -207,7 +207,7 @@ TEST(GameStateManager, StatesPoppedOrPushedDuringAWalkFollowTheSnapshot)
     lower->onMessage = [&] { PopStates(2, manager); };
     g_log.clear();
     EXPECT_FALSE(manager.HandleMessage(nullptr, Platform::WM_CHAR, 'x', 0));
-    EXPECT_EQ(g_log, (Log{"lower message", "lower exit", "pushed uncovered", "pushed exit", "pushed message"}));
+    EXPECT_EQ(g_log, (CallLog{"lower message", "lower exit", "pushed uncovered", "pushed exit", "pushed message"}));
 }
 
 TEST(GameStateManager, RegistryReplacesByNameAndShutDownExitsTopDown)
@@ -226,7 +226,7 @@ TEST(GameStateManager, RegistryReplacesByNameAndShutDownExitsTopDown)
     g_log.clear();
     manager.ExitAll();
     manager.ClearRegistry();
-    EXPECT_EQ(g_log, (Log{"b exit", "a exit"}));
+    EXPECT_EQ(g_log, (CallLog{"b exit", "a exit"}));
     EXPECT_EQ(manager.StackSize(), 0u);
     EXPECT_EQ(manager.RegisteredCount(), 0u);
 }

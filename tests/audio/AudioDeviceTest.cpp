@@ -97,6 +97,21 @@ TEST(AudioDevicePool, SoftwareAudioFallsBackToTheDefaultDevice)
     EXPECT_EQ(device.SourceCount(), 32u);
 }
 
+TEST(AudioDevicePool, TheProcessDeviceTakesOpenALBackWhenAScopedDeviceGoes)
+{
+    if (!std::getenv("ALSOFT_DRIVERS")) GTEST_SKIP() << "needs ALSOFT_DRIVERS=null";
+    ASSERT_TRUE(GetAudioDevice().IsOpen());
+    {
+        AudioDevice scoped(AudioDeviceOptions{.loopback = true});
+        ScopedAudioDevice use(scoped);
+    }
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR) << "no current context";
+    alDeleteBuffers(1, &buffer);
+}
+
 class AudioDeviceTest : public AudioTest {
 protected:
     void SetUp() override { loop_ = GetSoundResource(Tone("loop.ogg", 440, 22050, 1, 0.5), sounds_); }

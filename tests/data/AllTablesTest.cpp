@@ -8,23 +8,13 @@
 #include <set>
 #include <string>
 
+#include "LoadHelpers.h"
 #include "TableFixtures.h"
 #include "app/Strings.h"
 #include "data/TableList.h"
 
 namespace Data {
 namespace {
-
-std::set<std::wstring> SplitNames(std::wstring_view list)
-{
-    std::set<std::wstring> names;
-    while (!list.empty()) {
-        const size_t comma = list.find(L", ");
-        names.emplace(list.substr(0, comma));
-        list = comma == std::wstring_view::npos ? std::wstring_view{} : list.substr(comma + 2);
-    }
-    return names;
-}
 
 template <class Row> std::set<std::wstring> DeclaredTargets()
 {
@@ -44,7 +34,8 @@ template <class Row> void CheckAgainstListing(std::set<std::wstring>& seen)
     ASSERT_NE(listing, nullptr) << "declared but not listed";
     EXPECT_EQ(listing->rowType, Row::RowTypeName);
     EXPECT_EQ(listing->rowBytes, Row::RowBytes);
-    EXPECT_EQ(DeclaredTargets<Row>(), SplitNames(listing->refersTo));
+    const std::vector<std::wstring> listed = EngineTesting::ListedNames(listing->refersTo);
+    EXPECT_EQ(DeclaredTargets<Row>(), std::set<std::wstring>(listed.begin(), listed.end()));
     EXPECT_TRUE(seen.insert(std::wstring(Row::FilePath)).second) << "declared twice";
 }
 

@@ -31,17 +31,6 @@ template <class Row> std::vector<std::wstring> ReferencedNames()
     return {names.begin(), names.end()};
 }
 
-std::vector<std::wstring> SplitNames(std::wstring_view list)
-{
-    std::vector<std::wstring> out;
-    while (!list.empty()) {
-        const size_t comma = list.find(L", ");
-        out.emplace_back(list.substr(0, comma));
-        list = comma == std::wstring_view::npos ? std::wstring_view() : list.substr(comma + 2);
-    }
-    return out;
-}
-
 // Loads an empty table of every type that Row refers to, so Row can load alone.
 template <class Row> std::vector<Resource::ResourceHandle> LoadEmptyTargets()
 {
@@ -86,7 +75,7 @@ TYPED_TEST(DeclaredTable, MatchesTheListOfAllTables)
     ASSERT_NE(listing, nullptr) << Utility::NarrowString(Row::FilePath);
     EXPECT_EQ(listing->rowType, Row::RowTypeName);
     EXPECT_EQ(listing->rowBytes, Row::RowBytes);
-    EXPECT_EQ(SplitNames(listing->refersTo), ReferencedNames<Row>());
+    EXPECT_EQ(ListedNames(listing->refersTo), ReferencedNames<Row>());
     // Every table declared here is keyed by its Id in column 0.
     ASSERT_EQ(listing->key, L"Id");
     EXPECT_EQ(TableKeys<Row>::Key::Kind, KeyKind::Id);
@@ -155,7 +144,7 @@ TEST(TableList, ListsEveryTableOnceSortedWithItsRowType)
         ASSERT_TRUE(t.file.ends_with(L".dat"));
         EXPECT_EQ(std::wstring(t.file.substr(5, t.file.size() - 9)) + L"_Row", t.rowType);
         EXPECT_GT(t.rowBytes, 0u);
-        for (const std::wstring& target : SplitNames(t.refersTo))
+        for (const std::wstring& target : ListedNames(t.refersTo))
             EXPECT_NE(FindTableListing(L"Data/" + target + L".dat"), nullptr) << Utility::NarrowString(target);
     }
     EXPECT_EQ(FindTableListing(L"Data/WorldAreas.dat")->rowBytes, 128u);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Resource/ResourceManager.h"
@@ -52,6 +53,18 @@ inline std::wstring ExceptionDetails(const std::function<void()>& load, std::wst
     }
     ADD_FAILURE() << "no Resource::Exception";
     return {};
+}
+
+// The names of a table list's comma-separated field ("A, B"), in their order.
+inline std::vector<std::wstring> ListedNames(std::wstring_view list)
+{
+    std::vector<std::wstring> names;
+    while (!list.empty()) {
+        const size_t comma = list.find(L", ");
+        names.emplace_back(list.substr(0, comma));
+        list = comma == std::wstring_view::npos ? std::wstring_view{} : list.substr(comma + 2);
+    }
+    return names;
 }
 
 }  // namespace Data::EngineTesting

@@ -18,11 +18,6 @@ using TestSupport::TempDir;
 
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 std::vector<uint8_t> Utf16(std::wstring_view text, bool mark)
 {
     std::vector<uint8_t> bytes;
@@ -82,30 +77,30 @@ protected:
 
 TEST_F(FileAccessTest, PackIsAskedBeforeTheDisk)
 {
-    PackFile& pack = MakePack({{L"Data/Shared.txt", Bytes("from pack")}});
-    Disk("Data/Shared.txt", Bytes("from disk"));
-    Disk("Data/DiskOnly.txt", Bytes("only on disk"));
+    PackFile& pack = MakePack({{L"Data/Shared.txt", TestSupport::TextBytes("from pack")}});
+    Disk("Data/Shared.txt", TestSupport::TextBytes("from disk"));
+    Disk("Data/DiskOnly.txt", TestSupport::TextBytes("only on disk"));
 
     auto shared = OpenFileStream(L"data\\SHARED.txt", &pack);
     EXPECT_TRUE(shared->Buffer().FromPack());
-    EXPECT_EQ(StreamBytes(*shared), Bytes("from pack"));
+    EXPECT_EQ(StreamBytes(*shared), TestSupport::TextBytes("from pack"));
 
     auto diskOnly = OpenFileStream(L"Data/DiskOnly.txt", &pack);
     EXPECT_FALSE(diskOnly->Buffer().FromPack());
-    EXPECT_EQ(StreamBytes(*diskOnly), Bytes("only on disk"));
+    EXPECT_EQ(StreamBytes(*diskOnly), TestSupport::TextBytes("only on disk"));
 
     // Without a pack the disk copy is the one found.
     auto withoutPack = OpenFileStream(L"Data/Shared.txt", nullptr);
-    EXPECT_EQ(StreamBytes(*withoutPack), Bytes("from disk"));
+    EXPECT_EQ(StreamBytes(*withoutPack), TestSupport::TextBytes("from disk"));
 
     // The one-argument form uses the process-wide pack.
     SetProcessPack(&pack);
-    EXPECT_EQ(StreamBytes(*OpenFileStream(L"Data/Shared.txt")), Bytes("from pack"));
+    EXPECT_EQ(StreamBytes(*OpenFileStream(L"Data/Shared.txt")), TestSupport::TextBytes("from pack"));
 }
 
 TEST_F(FileAccessTest, DiskLookupFoldsAsciiCasePerComponent)
 {
-    Disk("Metadata/Monsters/Rat.ot", Bytes("rat"));
+    Disk("Metadata/Monsters/Rat.ot", TestSupport::TextBytes("rat"));
     struct Case {
         std::wstring path;
         bool found;
@@ -120,7 +115,7 @@ TEST_F(FileAccessTest, DiskLookupFoldsAsciiCasePerComponent)
     for (const Case& c : cases) {
         EXPECT_EQ(FileExists(c.path, nullptr), c.found) << Platform::Utf8FromWide(c.path);
         if (c.found) {
-            EXPECT_EQ(StreamBytes(*OpenFileStream(c.path, nullptr)), Bytes("rat"));
+            EXPECT_EQ(StreamBytes(*OpenFileStream(c.path, nullptr)), TestSupport::TextBytes("rat"));
         } else {
             EXPECT_THROW(OpenFileStream(c.path, nullptr), FileNotFound);
         }
@@ -129,12 +124,12 @@ TEST_F(FileAccessTest, DiskLookupFoldsAsciiCasePerComponent)
 
 TEST_F(FileAccessTest, DiskFallbackRejectsAbsolutePathsAndParentSteps)
 {
-    PackFile& pack = MakePack({{L"Data/x.txt", Bytes("x")}});
-    Disk("Data/inside.txt", Bytes("inside"));
+    PackFile& pack = MakePack({{L"Data/x.txt", TestSupport::TextBytes("x")}});
+    Disk("Data/inside.txt", TestSupport::TextBytes("inside"));
     TempDir elsewhere;
-    TestSupport::WriteFileBytes(elsewhere / "secret.txt", Bytes("secret"));
+    TestSupport::WriteFileBytes(elsewhere / "secret.txt", TestSupport::TextBytes("secret"));
     std::filesystem::create_directories(dir_ / "game");
-    TestSupport::WriteFileBytes(dir_ / "outside.txt", Bytes("outside"));
+    TestSupport::WriteFileBytes(dir_ / "outside.txt", TestSupport::TextBytes("outside"));
     std::filesystem::current_path(dir_ / "game");
 
     const std::wstring rejected[] = {
@@ -162,12 +157,12 @@ TEST_F(FileAccessTest, DiskFallbackRejectsAbsolutePathsAndParentSteps)
 // from the pack, while content lookups of them stay refused.
 TEST_F(FileAccessTest, NamedFilesOpenAsNamedOnDiskOnly)
 {
-    PackFile& pack = MakePack({{L"Data/x.txt", Bytes("packed")}});
+    PackFile& pack = MakePack({{L"Data/x.txt", TestSupport::TextBytes("packed")}});
     TempDir elsewhere;
-    TestSupport::WriteFileBytes(elsewhere / "Secret.txt", Bytes("secret"));
+    TestSupport::WriteFileBytes(elsewhere / "Secret.txt", TestSupport::TextBytes("secret"));
     std::filesystem::create_directories(dir_ / "game" / "Data");
-    TestSupport::WriteFileBytes(dir_ / "outside.txt", Bytes("outside"));
-    TestSupport::WriteFileBytes(dir_ / "game" / "Data" / "x.txt", Bytes("disk"));
+    TestSupport::WriteFileBytes(dir_ / "outside.txt", TestSupport::TextBytes("outside"));
+    TestSupport::WriteFileBytes(dir_ / "game" / "Data" / "x.txt", TestSupport::TextBytes("disk"));
     std::filesystem::current_path(dir_ / "game");
     SetProcessPack(&pack);
 
@@ -184,10 +179,10 @@ TEST_F(FileAccessTest, NamedFilesOpenAsNamedOnDiskOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Platform::Utf8FromWide(c.path));
-        EXPECT_EQ(StreamBytes(*OpenNamedFileStream(c.path)), Bytes(c.bytes));
+        EXPECT_EQ(StreamBytes(*OpenNamedFileStream(c.path)), TestSupport::TextBytes(c.bytes));
         if (c.path != L"Data/x.txt") EXPECT_THROW(OpenFileStream(c.path, &pack), FileNotFound);
     }
-    EXPECT_EQ(StreamBytes(*OpenFileStream(L"Data/x.txt")), Bytes("packed"));
+    EXPECT_EQ(StreamBytes(*OpenFileStream(L"Data/x.txt")), TestSupport::TextBytes("packed"));
     EXPECT_THROW(OpenNamedFileStream(L"../none.txt"), FileNotFound);
     EXPECT_THROW(OpenNamedFileStream(L".."), FileNotFound);
     SetProcessPack(nullptr);
@@ -346,9 +341,9 @@ TEST_F(FileAccessTest, PackErrorsOtherThanAMissingPathAreNotHiddenByTheDisk)
 {
     {
         std::unique_ptr<PackFile> writer = PackFile::Open(L"Content.dskp", true);
-        writer->WriteFile(L"a.txt", Bytes("pack"));
+        writer->WriteFile(L"a.txt", TestSupport::TextBytes("pack"));
     }
-    Disk("a.txt", Bytes("disk"));
+    Disk("a.txt", TestSupport::TextBytes("disk"));
     // Point the root's only entry past the end of the file.
     std::vector<uint8_t> bytes = TestSupport::ReadFileBytes(dir_ / "Content.dskp");
     Platform::ByteReader header(bytes, L"Content.dskp");
@@ -359,7 +354,7 @@ TEST_F(FileAccessTest, PackErrorsOtherThanAMissingPathAreNotHiddenByTheDisk)
 
     pack_ = PackFile::Open(L"Content.dskp", false);
     EXPECT_THROW(OpenFileStream(L"a.txt", pack_.get()), CorruptPackFile);
-    EXPECT_EQ(StreamBytes(*OpenFileStream(L"a.txt", nullptr)), Bytes("disk"));
+    EXPECT_EQ(StreamBytes(*OpenFileStream(L"a.txt", nullptr)), TestSupport::TextBytes("disk"));
 }
 
 TEST_F(FileAccessTest, StreamOutlivingItsPackEndsInsteadOfReadingFreedMemory)
@@ -375,9 +370,9 @@ TEST_F(FileAccessTest, StreamOutlivingItsPackEndsInsteadOfReadingFreedMemory)
 
 TEST_F(FileAccessTest, DirectoryExistsAsksOnlyThePackWhileOneIsOpen)
 {
-    PackFile& pack = MakePack({{L"Metadata/Rat.ot", Bytes("r")}});
+    PackFile& pack = MakePack({{L"Metadata/Rat.ot", TestSupport::TextBytes("r")}});
     std::filesystem::create_directories(dir_ / "DiskOnly");
-    Disk("DiskOnly/f.txt", Bytes("f"));
+    Disk("DiskOnly/f.txt", TestSupport::TextBytes("f"));
 
     SetProcessPack(&pack);
     EXPECT_TRUE(DirectoryExists(L"Metadata"));
@@ -397,10 +392,10 @@ TEST_F(FileAccessTest, DirectoryExistsAsksOnlyThePackWhileOneIsOpen)
 
 TEST_F(FileAccessTest, ListDirectoryOverThePackAndOverTheDisk)
 {
-    PackFile& pack = MakePack({{L"Metadata/b.ot", Bytes("b")},
-                               {L"Metadata/a.ot", Bytes("a")},
-                               {L"Metadata/Sub/c.ot", Bytes("c")},
-                               {L"Other/d.ot", Bytes("d")}});
+    PackFile& pack = MakePack({{L"Metadata/b.ot", TestSupport::TextBytes("b")},
+                               {L"Metadata/a.ot", TestSupport::TextBytes("a")},
+                               {L"Metadata/Sub/c.ot", TestSupport::TextBytes("c")},
+                               {L"Other/d.ot", TestSupport::TextBytes("d")}});
     SetProcessPack(&pack);
     std::vector<std::wstring> withSlash, withoutSlash;
     ListDirectory(L"Metadata/", withSlash);
@@ -410,10 +405,10 @@ TEST_F(FileAccessTest, ListDirectoryOverThePackAndOverTheDisk)
     EXPECT_EQ(withSlash, (std::vector<std::wstring>{L"Metadata/a.ot", L"Metadata/b.ot"}));
 
     SetProcessPack(nullptr);
-    Disk("Loose/b.txt", Bytes(""));
-    Disk("Loose/a.txt", Bytes(""));
-    Disk("Loose/.hidden", Bytes(""));
-    Disk("Loose/Deeper/c.txt", Bytes(""));
+    Disk("Loose/b.txt", TestSupport::TextBytes(""));
+    Disk("Loose/a.txt", TestSupport::TextBytes(""));
+    Disk("Loose/.hidden", TestSupport::TextBytes(""));
+    Disk("Loose/Deeper/c.txt", TestSupport::TextBytes(""));
     std::vector<std::wstring> disk;
     ListDirectory(L"Loose", disk);
     EXPECT_EQ(disk, (std::vector<std::wstring>{L"Loose/a.txt", L"Loose/b.txt", L"Loose/Deeper/c.txt"}));

@@ -21,11 +21,6 @@ namespace {
 
 constexpr uint64_t kNewPackSize = 16'777'244;
 
-std::span<const uint8_t> Bytes(const std::string& text)
-{
-    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
 std::string Read(PackFile& pack, std::wstring_view path)
 {
     const auto data = PackFileData(*pack.OpenFile(path));
@@ -134,8 +129,8 @@ TEST(PackWriting, DeletingTheOnlyFileRemovesItsEmptyDirectories)
 {
     TestSupport::TempDir dir;
     auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
-    pack->WriteFile(L"keep.txt", Bytes("keep"));
-    pack->WriteFile(L"a/b/f.txt", Bytes("gone"));
+    pack->WriteFile(L"keep.txt", TestSupport::TextBytes("keep"));
+    pack->WriteFile(L"a/b/f.txt", TestSupport::TextBytes("gone"));
     const uint64_t a = pack->FindRecord(L"a")->Offset();
     const uint64_t b = pack->FindRecord(L"a/b")->Offset();
     const uint64_t f = pack->FindRecord(L"a/b/f.txt")->Offset();
@@ -158,7 +153,7 @@ TEST(PackWriting, DeletingKeepsDirectoriesThatStillHoldSomething)
     TestSupport::TempDir dir;
     auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
     for (const wchar_t* file : {L"a/b/f.txt", L"a/b/g.txt", L"a/h.txt", L"z/only/deep/i.txt", L"z/j.txt"})
-        pack->WriteFile(file, Bytes(Utility::NarrowString(file)));
+        pack->WriteFile(file, TestSupport::TextBytes(Utility::NarrowString(file)));
     pack->DeleteFile(L"a/b/f.txt");
     EXPECT_EQ(Read(*pack, L"a/b/g.txt"), "a/b/g.txt");
     EXPECT_FALSE(pack->IsFile(L"a/b/f.txt"));
@@ -184,7 +179,7 @@ TEST(PackWriting, ReplacingInPlaceOrMoving)
 {
     TestSupport::TempDir dir;
     auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
-    pack->WriteFile(L"d/f.bin", Bytes("12345"));
+    pack->WriteFile(L"d/f.bin", TestSupport::TextBytes("12345"));
     pack->UpdateDigests();
     const uint64_t first = pack->FindRecord(L"d/f.bin")->Offset();
 
@@ -209,7 +204,7 @@ TEST(PackWriting, ReplacingInPlaceOrMoving)
 
     // WriteFile never overwrites live bytes, even at the same size.
     const uint64_t before = pack->FindRecord(L"d/f.bin")->Offset();
-    pack->WriteFile(L"d/f.bin", Bytes("7654321"));
+    pack->WriteFile(L"d/f.bin", TestSupport::TextBytes("7654321"));
     EXPECT_NE(pack->FindRecord(L"d/f.bin")->Offset(), before);
     EXPECT_EQ(pack->FreeList().front(), before);
     EXPECT_EQ(Read(*pack, L"d/f.bin"), "7654321");
@@ -226,26 +221,26 @@ TEST(PackWriting, RefusesWritesThatWouldLoseData)
     const std::wstring path = (dir / "p.dskp").wstring();
     {
         auto pack = PackFile::Open(path, true);
-        pack->WriteFile(L"dir/inner.txt", Bytes("inner"));
-        pack->WriteFile(L"file.txt", Bytes("file"));
+        pack->WriteFile(L"dir/inner.txt", TestSupport::TextBytes("inner"));
+        pack->WriteFile(L"file.txt", TestSupport::TextBytes("file"));
         // A file over a directory would swallow the directory.
-        EXPECT_THROW(pack->WriteFile(L"dir", Bytes("x")), FileNotFound);
+        EXPECT_THROW(pack->WriteFile(L"dir", TestSupport::TextBytes("x")), FileNotFound);
         EXPECT_THROW(pack->CreateOrReplaceFile(L"DIR", 5), FileNotFound);
         // A path through a file.
-        EXPECT_THROW(pack->WriteFile(L"file.txt/x", Bytes("x")), FileNotFound);
+        EXPECT_THROW(pack->WriteFile(L"file.txt/x", TestSupport::TextBytes("x")), FileNotFound);
         try {
             pack->CreateOrReplaceFile(L"", 1);
             ADD_FAILURE() << "empty path accepted";
         } catch (const std::invalid_argument& error) {
             EXPECT_STREQ(error.what(), "Path to CreateFile is empty");
         }
-        EXPECT_THROW(pack->WriteFile(L"a//b", Bytes("x")), std::invalid_argument);
+        EXPECT_THROW(pack->WriteFile(L"a//b", TestSupport::TextBytes("x")), std::invalid_argument);
         EXPECT_EQ(Read(*pack, L"dir/inner.txt"), "inner");
         EXPECT_EQ(Read(*pack, L"file.txt"), "file");
     }
     auto pack = PackFile::Open(path, false);
     EXPECT_THROW(pack->CreateOrReplaceFile(L"x", 1), TriedToWriteReadOnly);
-    EXPECT_THROW(pack->WriteFile(L"x", Bytes("x")), TriedToWriteReadOnly);
+    EXPECT_THROW(pack->WriteFile(L"x", TestSupport::TextBytes("x")), TriedToWriteReadOnly);
     EXPECT_THROW(pack->DeleteFile(L"file.txt"), TriedToWriteReadOnly);
     EXPECT_THROW(pack->UpdateDigests(), TriedToWriteReadOnly);
     EXPECT_THROW(pack->AllocateRecord(64), TriedToWriteReadOnly);
@@ -259,22 +254,22 @@ TEST(PackWriting, NamesThatShareAHashNeverReplaceEachOther)
     ASSERT_EQ(PackPathHash(L"f152952.txt"), 0x03a178b6u);
     TestSupport::TempDir dir;
     auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
-    pack->WriteFile(L"d/f152952.txt", Bytes("first"));
-    pack->WriteFile(L"f152952.txt/inner", Bytes("inner"));
+    pack->WriteFile(L"d/f152952.txt", TestSupport::TextBytes("first"));
+    pack->WriteFile(L"f152952.txt/inner", TestSupport::TextBytes("inner"));
     try {
-        pack->WriteFile(L"d/f186655.txt", Bytes("second"));
+        pack->WriteFile(L"d/f186655.txt", TestSupport::TextBytes("second"));
         ADD_FAILURE() << "the second name replaced the first";
     } catch (const std::invalid_argument& error) {
         EXPECT_STREQ(error.what(), "The name \"f186655.txt\" shares its hash with \"f152952.txt\" already in the pack");
     }
     EXPECT_THROW(pack->CreateOrReplaceFile(L"D/F186655.TXT", 5), std::invalid_argument);
-    EXPECT_THROW(pack->WriteFile(L"f186655.txt/x", Bytes("x")), std::invalid_argument);
+    EXPECT_THROW(pack->WriteFile(L"f186655.txt/x", TestSupport::TextBytes("x")), std::invalid_argument);
     EXPECT_THROW(pack->DeleteFile(L"d/f186655.txt"), FileNotFound);
     EXPECT_THROW(pack->DeleteFile(L"f186655.txt"), FileNotFound);
     EXPECT_EQ(Read(*pack, L"d/f152952.txt"), "first");
     EXPECT_EQ(Read(*pack, L"f152952.txt/inner"), "inner");
     // The stored name's own spelling in another case still replaces it.
-    pack->WriteFile(L"D/F152952.TXT", Bytes("again"));
+    pack->WriteFile(L"D/F152952.TXT", TestSupport::TextBytes("again"));
     EXPECT_EQ(Read(*pack, L"d/f152952.txt"), "again");
     VerifyPack(*pack);
 }
@@ -284,9 +279,9 @@ TEST(PackWriting, DigestsCoverDataAndChildrenInStoredOrder)
     TestSupport::TempDir dir;
     const std::wstring path = (dir / "p.dskp").wstring();
     auto pack = PackFile::Open(path, true);
-    pack->WriteFile(L"a.txt", Bytes("abc"));
-    pack->WriteFile(L"d/e.txt", Bytes(""));
-    pack->WriteFile(L"trusted.txt", Bytes("anything"));
+    pack->WriteFile(L"a.txt", TestSupport::TextBytes("abc"));
+    pack->WriteFile(L"d/e.txt", TestSupport::TextBytes(""));
+    pack->WriteFile(L"trusted.txt", TestSupport::TextBytes("anything"));
     // A digest already present is trusted, not recomputed.
     Digest marker;
     marker.fill(0x11);
@@ -316,7 +311,7 @@ TEST(PackWriting, DigestsCoverDataAndChildrenInStoredOrder)
     EXPECT_EQ(PackRecordDigest(*pack->FindRecord(L"")), DigestOf(concatenated));
 
     // A write zeroes the digests on its path and nowhere else.
-    pack->WriteFile(L"d/new.txt", Bytes("n"));
+    pack->WriteFile(L"d/new.txt", TestSupport::TextBytes("n"));
     EXPECT_FALSE(pack->HasRootDigest());
     EXPECT_EQ(PackRecordDigest(*pack->FindRecord(L"d")), Digest{});
     EXPECT_EQ(PackRecordDigest(*pack->OpenFile(L"d/e.txt")), e);
@@ -335,7 +330,7 @@ TEST(PackWriting, VerifyCatchesADigestThatNoLongerMatches)
 {
     TestSupport::TempDir dir;
     auto pack = PackFile::Open((dir / "p.dskp").wstring(), true);
-    pack->WriteFile(L"x/y.txt", Bytes("data"));
+    pack->WriteFile(L"x/y.txt", TestSupport::TextBytes("data"));
     pack->UpdateDigests();
     VerifyPack(*pack);
     const PackChunkRef record = pack->FindRecord(L"x/y.txt", true);
@@ -380,7 +375,7 @@ TEST(PackWriting, RandomWritesMatchAModelAcrossReopens)
                 const PackChunkRef record = pack->CreateOrReplaceFile(file, static_cast<uint32_t>(data.size()));
                 std::memcpy(PackFileWritableData(*record).data(), data.data(), data.size());
             } else {
-                pack->WriteFile(file, Bytes(data));
+                pack->WriteFile(file, TestSupport::TextBytes(data));
             }
             model[lower(file)] = data;
         } else if (action < 9) {
@@ -457,7 +452,7 @@ TEST(PackWriting, ACrashBetweenAnyTwoWritesLeavesAPackThatOpens)
         {L"z/only/deep.txt", "deep"}};
     {
         auto pack = PackFile::Open(base.wstring(), true);
-        for (const auto& [path, data] : before) pack->WriteFile(path, Bytes(data));
+        for (const auto& [path, data] : before) pack->WriteFile(path, TestSupport::TextBytes(data));
         // Use up the first block so that one operation also grows the file.
         pack->AllocateRecord(16'777'166 - 2000);
     }
@@ -475,11 +470,11 @@ TEST(PackWriting, ACrashBetweenAnyTwoWritesLeavesAPackThatOpens)
     };
     const std::string big(5000, 'B');
     const std::vector<Case> cases = {
-        {"add down new directories", [&](PackFile& p) { p.WriteFile(L"a/new/dir/n.txt", Bytes("new")); },
+        {"add down new directories", [&](PackFile& p) { p.WriteFile(L"a/new/dir/n.txt", TestSupport::TextBytes("new")); },
          with({{L"a/new/dir/n.txt", "new"}}, {})},
-        {"replace with another size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", Bytes(big)); },
+        {"replace with another size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", TestSupport::TextBytes(big)); },
          with({{L"a/b/old.txt", big}}, {})},
-        {"replace with the same size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", Bytes("new contents")); },
+        {"replace with the same size", [&](PackFile& p) { p.WriteFile(L"a/b/old.txt", TestSupport::TextBytes("new contents")); },
          with({{L"a/b/old.txt", "new contents"}}, {})},
         {"delete a file", [&](PackFile& p) { p.DeleteFile(L"a/b/old.txt"); }, with({}, {L"a/b/old.txt"})},
         {"delete a chain of directories", [&](PackFile& p) { p.DeleteFile(L"z/only/deep.txt"); },
@@ -525,7 +520,7 @@ TEST(PackWriting, ACrashBetweenAnyTwoWritesLeavesAPackThatOpens)
             const auto seen = contents(*reopened);
             EXPECT_TRUE(seen == before || seen == c.after);
             // The reopened pack takes further writes.
-            reopened->WriteFile(L"later.txt", Bytes("later"));
+            reopened->WriteFile(L"later.txt", TestSupport::TextBytes("later"));
             EXPECT_EQ(Read(*reopened, L"later.txt"), "later");
         }
     }

@@ -25,21 +25,21 @@ namespace {
 constexpr uint32_t kAreaHash = 0x5EED0001;
 
 // Every signal as one line: its name and arguments.
-struct Recorder {
-    explicit Recorder(LoginSession& session)
+struct SessionRecorder {
+    explicit SessionRecorder(LoginSession& session)
     {
-        session.ConnectResult.Add(this, &Recorder::OnConnect);
-        session.Disconnected.Add(this, &Recorder::OnDisconnected);
-        session.CharacterListReceived.Add(this, &Recorder::OnCharacters);
-        session.LeagueListReceived.Add(this, &Recorder::OnLeagues);
-        session.InstanceTicketReceived.Add(this, &Recorder::OnTicket);
-        session.QueuePositionChanged.Add(this, &Recorder::OnQueue);
-        session.LoginResult.Add(this, &Recorder::OnLogin);
-        session.CreateAccountResult.Add(this, &Recorder::OnCreateAccount);
-        session.ChangePasswordResult.Add(this, &Recorder::OnChangePassword);
-        session.CreateCharacterResult.Add(this, &Recorder::OnCreateCharacter);
-        session.DeleteCharacterResult.Add(this, &Recorder::OnDeleteCharacter);
-        session.PlayCharacterResult.Add(this, &Recorder::OnPlay);
+        session.ConnectResult.Add(this, &SessionRecorder::OnConnect);
+        session.Disconnected.Add(this, &SessionRecorder::OnDisconnected);
+        session.CharacterListReceived.Add(this, &SessionRecorder::OnCharacters);
+        session.LeagueListReceived.Add(this, &SessionRecorder::OnLeagues);
+        session.InstanceTicketReceived.Add(this, &SessionRecorder::OnTicket);
+        session.QueuePositionChanged.Add(this, &SessionRecorder::OnQueue);
+        session.LoginResult.Add(this, &SessionRecorder::OnLogin);
+        session.CreateAccountResult.Add(this, &SessionRecorder::OnCreateAccount);
+        session.ChangePasswordResult.Add(this, &SessionRecorder::OnChangePassword);
+        session.CreateCharacterResult.Add(this, &SessionRecorder::OnCreateCharacter);
+        session.DeleteCharacterResult.Add(this, &SessionRecorder::OnDeleteCharacter);
+        session.PlayCharacterResult.Add(this, &SessionRecorder::OnPlay);
     }
     void OnConnect(std::wstring text, bool ok) { Put("ConnectResult " + Narrow(text) + (ok ? " true" : " false")); }
     void OnDisconnected(uint8_t code) { Put("Disconnected " + std::to_string(code)); }
@@ -118,7 +118,7 @@ struct OneArea {
 };
 
 // Connects and waits for the key agreement.
-void ConnectEncrypted(LoginSession& session, Recorder& recorder, const LoopbackPeer& peer)
+void ConnectEncrypted(LoginSession& session, SessionRecorder& recorder, const LoopbackPeer& peer)
 {
     session.ConnectAsync(L"127.0.0.1", PortOf(peer));
     ASSERT_TRUE(TickUntil(session, [&] { return recorder.Has("ConnectResult"); }));
@@ -159,7 +159,7 @@ TEST(LoginSession, AFullLoginAtEveryChunkingPassesTheNameWithTheTicket)
                                Scripts::Await(state, 15, lists, chunk),
                                Scripts::Await(state, 8, {TestPeers::InstanceTicket(77, kAreaHash, 6112)}, chunk)});
             LoginSession session;
-            Recorder recorder(session);
+            SessionRecorder recorder(session);
             ConnectEncrypted(session, recorder, peer);
             session.SendLogin(L"tester", Network::DigestPassword(L"secret"));
             ASSERT_TRUE(TickUntil(session, [&] { return recorder.Has("LoginResult"); }));
@@ -194,7 +194,7 @@ TEST(LoginSession, EachRequestReachesTheServerAndItsResultItsSignal)
                        Scripts::Await(state, 10, {ResultMessage(11, 6)}), Scripts::Await(state, 6, {ResultMessage(7, 0)}),
                        Scripts::Await(state, 8, {ResultMessage(9, 3)})});
     LoginSession session;
-    Recorder recorder(session);
+    SessionRecorder recorder(session);
     ConnectEncrypted(session, recorder, peer);
     session.SendChangePassword(L"old", L"new");
     ASSERT_TRUE(TickUntil(session, [&] { return recorder.lines.size() == 2; }));
@@ -220,7 +220,7 @@ TEST(LoginSession, AFailedConnectThenAGoodOneAndASecondConnectDiscardsTheFirst)
     LoopbackPeer discarded({Scripts::AwaitClose()});
     LoopbackPeer peer({Scripts::AwaitKeyExchange(state)});
     LoginSession session;
-    Recorder recorder(session);
+    SessionRecorder recorder(session);
     session.ConnectAsync(L"127.0.0.1", closedPort);
     ASSERT_TRUE(TickUntil(session, [&] { return !recorder.lines.empty(); }));
     EXPECT_EQ(recorder.lines, std::vector<std::string>{"ConnectResult Unable to connect to login server. false"});
@@ -250,7 +250,7 @@ TEST(LoginSession, ClosesAndServerDisconnectsRaiseDisconnected)
         LoginServerState state;
         LoopbackPeer peer({Scripts::AwaitKeyExchange(state), Scripts::Send(c.sent)});
         LoginSession session;
-        Recorder recorder(session);
+        SessionRecorder recorder(session);
         session.ConnectAsync(L"127.0.0.1", PortOf(peer));
         ASSERT_TRUE(TickUntil(session, [&] { return session.Stream() && !session.Stream()->Readable(); }));
         for (int frame = 0; frame < 50; ++frame) session.Tick(0, 16);
@@ -283,7 +283,7 @@ TEST(LoginSession, MessageErrorsLeaveTick)
         LoginServerState state;
         LoopbackPeer peer({Scripts::AwaitKeyExchange(state), Scripts::Send({c.sent})});
         LoginSession session;
-        Recorder recorder(session);
+        SessionRecorder recorder(session);
         session.ConnectAsync(L"127.0.0.1", PortOf(peer));
         EXPECT_EQ(TickUntilError(session), c.error);
         EXPECT_EQ(recorder.lines, std::vector<std::string>{"ConnectResult Connected to login server. true"});
@@ -316,7 +316,7 @@ TEST(LoginSession, ABadServerKeyLeavesTheConnectionPlainAndSilent)
     LoopbackPeer peer(Scripts::BadKeyExchange(state, TestPeers::Bytes(128, 0)));
     {
         LoginSession session;
-        Recorder recorder(session);
+        SessionRecorder recorder(session);
         session.ConnectAsync(L"127.0.0.1", PortOf(peer));
         EXPECT_EQ(TickUntilError(session), "General Dovo Failure");
         EXPECT_EQ(session.Stream()->Filter(), nullptr);
@@ -334,7 +334,7 @@ TEST(LoginSession, AccountCreationSendsItsRequestInPlainBehindTheKeyExchange)
     LoopbackPeer peer({Scripts::AwaitKeyExchange(state, false), Scripts::AwaitPlainCreateAccount(state),
                        Scripts::Send({TestPeers::ResultMessage(18, 0)})});
     LoginSession session;
-    Recorder recorder(session);
+    SessionRecorder recorder(session);
     session.Connect(L"127.0.0.1", PortOf(peer));
     session.SendCreateAccount(L"newcomer", L"new@example.invalid", Network::DigestPassword(L"pw"));
     ASSERT_TRUE(TickUntil(session, [&] { return recorder.Has("CreateAccountResult"); }));
@@ -350,7 +350,7 @@ TEST(LoginSession, AccountCreationSendsItsRequestInPlainBehindTheKeyExchange)
 TEST(LoginSession, RequestsWithoutAStreamDoNothing)
 {
     LoginSession session;
-    Recorder recorder(session);
+    SessionRecorder recorder(session);
     session.SendLogin(L"a", {});
     session.SendCreateAccount(L"a", L"b", {});
     session.SendPlayCharacter(L"c");

@@ -67,7 +67,7 @@ private:
     std::vector<std::string>* offers_;
 };
 
-class Recorder : public Network::MessageCallback {
+class DispatchRecorder : public Network::MessageCallback {
 public:
     void OnMessage(SocketStream&, std::unique_ptr<Message> message) override
     {
@@ -109,7 +109,7 @@ const Bytes kTen{2, 1, 2, 3, 4, 5, 6, 7, 8, 9};  // id 2: ten bytes in all
 
 struct Session {
     Session() : handler(recorder, "A", offers) { dispatcher.AddHandler(handler); }
-    Recorder recorder;
+    DispatchRecorder recorder;
     std::vector<std::string> offers;
     TestHandler handler;
     MessageDispatcher dispatcher;
@@ -190,7 +190,7 @@ TEST(MessageDispatch, ProtocolViolationsRaiseDeserialisationFailure)
 
 TEST(MessageDispatch, NewestHandlerIsOfferedEachIdFirst)
 {
-    Recorder recorder;
+    DispatchRecorder recorder;
     std::vector<std::string> offers;
     TestHandler a(recorder, "A", offers);
     TestHandler b(recorder, "B", offers);

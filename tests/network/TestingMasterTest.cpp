@@ -21,17 +21,17 @@
 namespace {
 
 using Network::TestingMaster;
-using Platform::Message;
+using WindowMessage = Platform::Message;
 using TestPeers::Bytes;
 
 // How long a poll waits for what the link must bring: generous, as only a failing test
 // waits that long.
 constexpr std::chrono::seconds kWait{60};
 
-std::vector<Message> TakeQueue()
+std::vector<WindowMessage> TakeQueue()
 {
-    std::vector<Message> messages;
-    for (Message m; Platform::PeekMessage(m, true);) messages.push_back(m);
+    std::vector<WindowMessage> messages;
+    for (WindowMessage m; Platform::PeekMessage(m, true);) messages.push_back(m);
     return messages;
 }
 
@@ -53,14 +53,14 @@ protected:
     void TearDown() override { Platform::ClearMessageQueue(); }
 
     // Sends the bytes and polls until `count` messages are queued (or kWait passes).
-    std::vector<Message> Inject(const Bytes& bytes, size_t count)
+    std::vector<WindowMessage> Inject(const Bytes& bytes, size_t count)
     {
         peer_->SendRaw(bytes, 0, 0);
-        std::vector<Message> queued;
+        std::vector<WindowMessage> queued;
         const auto end = std::chrono::steady_clock::now() + kWait;
         while (queued.size() < count && std::chrono::steady_clock::now() < end) {
             link_->Poll(&window_);
-            for (const Message& m : TakeQueue()) queued.push_back(m);
+            for (const WindowMessage& m : TakeQueue()) queued.push_back(m);
             if (queued.size() < count) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return queued;
@@ -130,7 +130,7 @@ TEST_F(MasterLink, KeysArePostedToTheWindowWithShiftAroundThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.message[1]) * 10 + c.message[2]);
-        const std::vector<Message> queued = Inject(c.message, 1);
+        const std::vector<WindowMessage> queued = Inject(c.message, 1);
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued[0].window, &window_);
         EXPECT_EQ(queued[0].message, c.posted);
@@ -145,7 +145,7 @@ TEST_F(MasterLink, AClickIsAMoveADownAndAnUpAtItsPoint)
     // x 100, y 200, a third value that is not used; a key message split across frames
     // right behind it.
     const Bytes click{151, 0, 0, 0, 100, 0, 0, 0, 200, 0xDE, 0xAD, 0xBE, 0xEF, 150, 1};
-    std::vector<Message> queued = Inject(click, 3);
+    std::vector<WindowMessage> queued = Inject(click, 3);
     ASSERT_EQ(queued.size(), 3u);
     const uint32_t expected[] = {Platform::WM_MOUSEMOVE, Platform::WM_LBUTTONDOWN, Platform::WM_LBUTTONUP};
     const Platform::WPARAM flags[] = {0, Platform::MK_LBUTTON, 0};
@@ -165,7 +165,7 @@ TEST_F(MasterLink, AClickIsAMoveADownAndAnUpAtItsPoint)
 // where the mouse points; it counts as input.
 TEST_F(MasterLink, PointingMovesTheMouseWithoutAButton)
 {
-    const std::vector<Message> queued = Inject({158, 0, 0, 0, 30, 0, 0, 0x7F, 0xFF, 150, 0, 1, 0x51}, 2);
+    const std::vector<WindowMessage> queued = Inject({158, 0, 0, 0, 30, 0, 0, 0x7F, 0xFF, 150, 0, 1, 0x51}, 2);
     ASSERT_EQ(queued.size(), 2u);
     EXPECT_EQ(queued[0].window, &window_);
     EXPECT_EQ(queued[0].message, Platform::WM_MOUSEMOVE);
@@ -190,7 +190,7 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
         int16_t delta;
     } wheels[] = {{{154, 0, 2}, 240}, {{154, 0xFF, 0xFF}, -120}, {{154, 0x01, 0x11}, 273 * 120}, {{154, 0xFE, 0xEF}, -273 * 120}};
     for (const auto& w : wheels) {
-        const std::vector<Message> queued = Inject(w.message, 1);
+        const std::vector<WindowMessage> queued = Inject(w.message, 1);
         ASSERT_EQ(queued.size(), 1u);
         EXPECT_EQ(queued[0].message, Platform::WM_MOUSEWHEEL);
         EXPECT_EQ(static_cast<int16_t>(static_cast<uint16_t>(queued[0].wParam >> 16)), w.delta);
@@ -202,13 +202,13 @@ TEST_F(MasterLink, TheWheelTurnsWhereTheMouseIsADragHoldsTheButtonAndTheForegrou
     // a key sent right behind it waits for the release, and the input counts as taken
     // only with the last step.
     peer_->SendRaw({155, 0, 0, 0, 100, 0, 0, 0, 200, 0, 0, 0, 20, 0, 0, 0, 40, 150, 0, 1, 0x41}, 0, 0);
-    std::vector<Message> drag;
+    std::vector<WindowMessage> drag;
     std::vector<size_t> perFrame;
     bool takenEarly = false;
     const auto end = std::chrono::steady_clock::now() + kWait;
     while (drag.size() < 4u + Platform::kDragMoves && std::chrono::steady_clock::now() < end) {
         link_->Poll(&window_);
-        const std::vector<Message> queued = TakeQueue();
+        const std::vector<WindowMessage> queued = TakeQueue();
         if (!queued.empty()) perFrame.push_back(queued.size());
         drag.insert(drag.end(), queued.begin(), queued.end());
         if (drag.size() < 4u + Platform::kDragMoves) takenEarly = link_->TakeInputTaken() || takenEarly;

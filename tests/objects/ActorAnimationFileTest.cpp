@@ -18,7 +18,7 @@ Game::AnimatedObjectTypeHandle NoType(const std::wstring&)
     return {};
 }
 
-std::unique_ptr<Game::ActorAnimationData> Read(const std::wstring& text,
+std::unique_ptr<Game::ActorAnimationData> ReadActorFile(const std::wstring& text,
                                               const Game::AnimatedTypeLoader& load = NoType)
 {
     auto data = std::make_unique<Game::ActorAnimationData>(L"Art/Actor.act", nullptr);
@@ -27,10 +27,10 @@ std::unique_ptr<Game::ActorAnimationData> Read(const std::wstring& text,
     return data;
 }
 
-std::wstring ErrorOf(const std::wstring& text)
+std::wstring ActorFileError(const std::wstring& text)
 {
     try {
-        Read(text);
+        ReadActorFile(text);
     } catch (const Resource::Exception& error) {
         EXPECT_EQ(error.Name(), L"Art/Actor.act");
         return error.Details();
@@ -38,7 +38,7 @@ std::wstring ErrorOf(const std::wstring& text)
     return L"no error";
 }
 
-const Game::StanceAnimation& Kind(const Game::ActorAnimationData& data, const std::wstring& stance, const wchar_t* kind)
+const Game::StanceAnimation& StanceKind(const Game::ActorAnimationData& data, const std::wstring& stance, const wchar_t* kind)
 {
     return data.stances.at(data.FindStance(stance))->kinds.at(*Game::FindAnimationKind(kind));
 }
@@ -64,7 +64,7 @@ TEST(AnimationKinds, TableOfNamesAndFlags)
 
 TEST(ActorAnimationFile, StancesInheritFromTheirNearestEnclosingStance)
 {
-    const auto data = Read(L"{ Idle = \"stand, breathe\" item_animation MainHand ;\r\n"
+    const auto data = ReadActorFile(L"{ Idle = \"stand, breathe\" item_animation MainHand ;\r\n"
                            L"  stance OneHand { Run = \"run1h\" ; stance OneHandTown { Melee = \"swing\" ; } }\r\n"
                            L"  Run = \"run\" ; movement_speed 40\r\n"
                            L"  stance Town { movement_speed 20 Idle = \"\" ; Block = \"guard\" ; }\r\n"
@@ -75,31 +75,31 @@ TEST(ActorAnimationFile, StancesInheritFromTheirNearestEnclosingStance)
     EXPECT_EQ(data->FindStance(L"OneHand"), 1u);
     EXPECT_EQ(data->FindStance(L"OneHandTown"), 2u);
     EXPECT_EQ(data->FindStance(L"nothing"), 4u);
-    EXPECT_EQ(Kind(*data, L"default", L"Idle").animationNames, (Names{"stand", "breathe"}));
-    EXPECT_EQ(Kind(*data, L"default", L"Idle").itemAnimationSlot, 0);
+    EXPECT_EQ(StanceKind(*data, L"default", L"Idle").animationNames, (Names{"stand", "breathe"}));
+    EXPECT_EQ(StanceKind(*data, L"default", L"Idle").itemAnimationSlot, 0);
     // Nested twice: its own Melee, its parent's Run, the default's Idle (set before
     // the block) and Run... and speed (set after it).
-    EXPECT_EQ(Kind(*data, L"OneHandTown", L"Melee").animationNames, Names{"swing"});
-    EXPECT_EQ(Kind(*data, L"OneHandTown", L"Run").animationNames, Names{"run1h"});
-    EXPECT_EQ(Kind(*data, L"OneHandTown", L"Idle").animationNames, (Names{"stand", "breathe"}));
-    EXPECT_EQ(Kind(*data, L"OneHandTown", L"Idle").itemAnimationSlot, 0);
+    EXPECT_EQ(StanceKind(*data, L"OneHandTown", L"Melee").animationNames, Names{"swing"});
+    EXPECT_EQ(StanceKind(*data, L"OneHandTown", L"Run").animationNames, Names{"run1h"});
+    EXPECT_EQ(StanceKind(*data, L"OneHandTown", L"Idle").animationNames, (Names{"stand", "breathe"}));
+    EXPECT_EQ(StanceKind(*data, L"OneHandTown", L"Idle").itemAnimationSlot, 0);
     EXPECT_EQ(data->stances[2]->movementSpeed, 40.0f);
     EXPECT_EQ(data->stances[3]->movementSpeed, 20.0f);
     // An empty quoted list sets nothing: the kind is inherited.
-    EXPECT_EQ(Kind(*data, L"Town", L"Idle").animationNames, (Names{"stand", "breathe"}));
+    EXPECT_EQ(StanceKind(*data, L"Town", L"Idle").animationNames, (Names{"stand", "breathe"}));
     // The second entry wins; a piece of spaces is an empty name, an empty piece is dropped.
-    EXPECT_EQ(Kind(*data, L"default", L"TakeHit").animationNames, (Names{"ouch", ""}));
+    EXPECT_EQ(StanceKind(*data, L"default", L"TakeHit").animationNames, (Names{"ouch", ""}));
     // Block falls back on TakeHit wherever it is not set.
-    EXPECT_EQ(Kind(*data, L"default", L"Block").animationNames, (Names{"ouch", ""}));
-    EXPECT_EQ(Kind(*data, L"OneHand", L"Block").animationNames, (Names{"ouch", ""}));
-    EXPECT_EQ(Kind(*data, L"Town", L"Block").animationNames, Names{"guard"});
-    EXPECT_EQ(Kind(*data, L"default", L"Block").animationIndices, (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(StanceKind(*data, L"default", L"Block").animationNames, (Names{"ouch", ""}));
+    EXPECT_EQ(StanceKind(*data, L"OneHand", L"Block").animationNames, (Names{"ouch", ""}));
+    EXPECT_EQ(StanceKind(*data, L"Town", L"Block").animationNames, Names{"guard"});
+    EXPECT_EQ(StanceKind(*data, L"default", L"Block").animationIndices, (std::vector<int32_t>{-1, -1}));
     EXPECT_EQ(data->actionSet, Game::ActionSet::Monster);
 }
 
 TEST(ActorAnimationFile, TopLevelSpeedReplacesEveryStancesSpeed)
 {
-    const auto data = Read(L"{ movement_speed 3 stance A { movement_speed 7 } } movement_speed 12.5 action_set minion "
+    const auto data = ReadActorFile(L"{ movement_speed 3 stance A { movement_speed 7 } } movement_speed 12.5 action_set minion "
                            L"animated_object \"x.ao\"");
     for (const auto& stance : data->stances) EXPECT_EQ(stance->movementSpeed, 12.5f);
     EXPECT_EQ(data->actionSet, Game::ActionSet::Minion);
@@ -107,13 +107,13 @@ TEST(ActorAnimationFile, TopLevelSpeedReplacesEveryStancesSpeed)
 
 TEST(ActorAnimationFile, ReferencesCopyTheNamedKindsClipsAndSlot)
 {
-    const auto data = Read(L"{ Melee = \"hit\" item_animation OffHand ; OffMelee = \"@Melee\" ; Sweep = \"@OffMelee\" ; "
+    const auto data = ReadActorFile(L"{ Melee = \"hit\" item_animation OffHand ; OffMelee = \"@Melee\" ; Sweep = \"@OffMelee\" ; "
                            L"Throw = \"@Throw\" ; }" + Tail);
-    EXPECT_EQ(Kind(*data, L"default", L"OffMelee").animationNames, Names{"hit"});
-    EXPECT_EQ(Kind(*data, L"default", L"OffMelee").itemAnimationSlot, 1);
+    EXPECT_EQ(StanceKind(*data, L"default", L"OffMelee").animationNames, Names{"hit"});
+    EXPECT_EQ(StanceKind(*data, L"default", L"OffMelee").itemAnimationSlot, 1);
     // A reference to a reference resolved later copies the "@" name.
-    EXPECT_EQ(Kind(*data, L"default", L"Sweep").animationNames, Names{"hit"});
-    EXPECT_EQ(Kind(*data, L"default", L"Throw").animationNames, Names{"@Throw"});
+    EXPECT_EQ(StanceKind(*data, L"default", L"Sweep").animationNames, Names{"hit"});
+    EXPECT_EQ(StanceKind(*data, L"default", L"Throw").animationNames, Names{"@Throw"});
 }
 
 TEST(ActorAnimationFile, FormatErrors)
@@ -142,39 +142,39 @@ TEST(ActorAnimationFile, FormatErrors)
         {L"{ } action_set monster animated_object \"x.ao", L"Unable to read animated object filename"},
         {L"{ } action_set monster animated_object \"x.ao\"", L"no error"},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), message) << std::string(text.begin(), text.end());
+    for (const auto& [text, message] : cases) EXPECT_EQ(ActorFileError(text), message) << std::string(text.begin(), text.end());
 }
 
 TEST(ActorAnimationFile, DeepNestingIsRefusedNotRecursedWithoutEnd)
 {
     std::wstring text = L"{ ";
     for (int i = 0; i < 200; ++i) text += L"stance S" + std::to_wstring(i) + L" { ";
-    EXPECT_EQ(ErrorOf(text), L"Error: Stances are nested too deeply.");
+    EXPECT_EQ(ActorFileError(text), L"Error: Stances are nested too deeply.");
 }
 
 namespace {
 
 class ActorAnimationIndices : public ::testing::Test, public AnimationFixture {};
 
-const std::wstring Metadata = L"version 1 3 \"stand\" loop 100 0 \"run\" loop 100 0 \"burst\" once 100 0";
+const std::wstring ActorMetadata = L"version 1 3 \"stand\" loop 100 0 \"run\" loop 100 0 \"burst\" once 100 0";
 
 }  // namespace
 
 TEST_F(ActorAnimationIndices, ClipsAndEffectsResolveAgainstTheirAnimatedObjects)
 {
-    const std::wstring body = WriteAo("body", Metadata, L"");
-    const std::wstring effect = WriteAo("effect", Metadata, L"");
+    const std::wstring body = WriteAo("body", ActorMetadata, L"");
+    const std::wstring effect = WriteAo("effect", ActorMetadata, L"");
     const std::wstring plain = Path("plain") + L".ao";
     Write(std::string(plain.begin(), plain.end()), L"version 2\r\nextends \"nothing\"\r\n");
     auto load = [&](const std::wstring& path) { return Load(path); };
-    const auto data = Read(L"{ Idle = \"stand, gone\" ; Run = \"run,stand\" effect_detached \"" + effect +
+    const auto data = ReadActorFile(L"{ Idle = \"stand, gone\" ; Run = \"run,stand\" effect_detached \"" + effect +
                                L"\" \"burst,stand\" ; Block = \"@Run\" ; }\r\naction_set character animated_object \"" +
                                body + L"\"",
                            load);
-    EXPECT_EQ(Kind(*data, L"default", L"Idle").animationIndices, (std::vector<int32_t>{0, -1}));
-    const auto& run = Kind(*data, L"default", L"Run");
+    EXPECT_EQ(StanceKind(*data, L"default", L"Idle").animationIndices, (std::vector<int32_t>{0, -1}));
+    const auto& run = StanceKind(*data, L"default", L"Run");
     EXPECT_EQ(run.animationIndices, (std::vector<int32_t>{1, 0}));
-    EXPECT_EQ(Kind(*data, L"default", L"Block").animationIndices, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(StanceKind(*data, L"default", L"Block").animationIndices, (std::vector<int32_t>{1, 0}));
     EXPECT_TRUE(run.effectDetached);
     EXPECT_TRUE(run.effectType);
     EXPECT_EQ(run.effectAnimationIndices, (std::vector<int32_t>{2, 0}));
@@ -182,7 +182,7 @@ TEST_F(ActorAnimationIndices, ClipsAndEffectsResolveAgainstTheirAnimatedObjects)
 
     auto error = [&](const std::wstring& entry) {
         try {
-            Read(L"{ " + entry + L" }" + Tail, load);
+            ReadActorFile(L"{ " + entry + L" }" + Tail, load);
         } catch (const Resource::Exception& e) {
             return e.Details();
         }

@@ -730,11 +730,6 @@ protected:
     std::shared_ptr<Actions::Skill> skill_ = std::make_shared<Actions::Skill>();
 };
 
-std::unique_ptr<Network::SocketStream> Bytes(const std::vector<uint8_t>& bytes)
-{
-    return Network::SocketStream::InMemory(bytes);
-}
-
 TEST_F(ActionOperations, StartPaysAndBeginsOnlyWithLifeLeft)
 {
     Counting action(actor_.get(), skill_.get(), 1);
@@ -779,7 +774,7 @@ TEST_F(ActionOperations, ReadTakesTheFieldsAndFindsTheTarget)
 {
     const std::vector<uint8_t> record = {0x80, 0x05, 0, 0, 0, 77, 0, 0, 0, 3, 0xFF, 0xFF, 0xFF, 0xFE, 0x05};
     Counting action(actor_.get(), skill_.get(), 1);
-    action.Read(*Bytes(record));
+    action.Read(*TestSupport::StreamOf(record));
     EXPECT_EQ(action.sequenceId, 0x8005);
     EXPECT_EQ(action.flags, 0x05);
     EXPECT_EQ(action.target, target_);
@@ -787,17 +782,17 @@ TEST_F(ActionOperations, ReadTakesTheFieldsAndFindsTheTarget)
 
     std::vector<uint8_t> noTarget = record;
     noTarget[5] = 0;  // id 0 keeps the target
-    action.Read(*Bytes(noTarget));
+    action.Read(*TestSupport::StreamOf(noTarget));
     EXPECT_EQ(action.target, target_);
     EXPECT_EQ(action.targetPoint, (Utility::Point{3, -2}));
 
     std::vector<uint8_t> unknown = record;
     unknown[5] = 78;
-    action.Read(*Bytes(unknown));
+    action.Read(*TestSupport::StreamOf(unknown));
     EXPECT_EQ(action.target, nullptr);
 
     Counting cut(actor_.get(), skill_.get(), 1);
-    cut.Read(*Bytes(std::vector<uint8_t>(record.begin(), record.begin() + 10)));
+    cut.Read(*TestSupport::StreamOf(std::vector<uint8_t>(record.begin(), record.begin() + 10)));
     EXPECT_EQ(cut.sequenceId, 0x8005);
     EXPECT_EQ(cut.targetPoint, (Utility::Point{3, 0}));
     EXPECT_EQ(cut.target, nullptr);  // a short read looks nothing up

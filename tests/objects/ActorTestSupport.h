@@ -16,7 +16,13 @@
 
 namespace TestActors {
 
-inline std::vector<std::string>& Journal() { return TestObjects::Journal(); }
+using TestObjects::Journal;
+
+// An actor type whose objects carry no component of their own.
+struct PlainActorType : Game::ActorType {
+    using ActorType::ActorType;
+    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
+};
 
 class FixedStances : public Game::ActorStances {
 public:

@@ -11,7 +11,7 @@ using namespace TestObjects;
 
 namespace {
 
-const std::wstring Metadata = L"version 1 5\r\n"
+const std::wstring ControllerMetadata = L"version 1 5\r\n"
                               L"\"idle\" loop 1000 2 \"b\" 600 0 0 0 \"a\" 200 0 0 0\r\n"
                               L"\"attack\" once 500 1 \"hit\" 300 0 0 0\r\n"
                               L"\"empty\" once 100 0\r\n"
@@ -23,7 +23,7 @@ protected:
     // An animated object of a type over the metadata above.
     std::unique_ptr<Game::AnimatedObject> Make(const std::wstring& settings = L"default_animation = \"idle\"")
     {
-        type_ = Load(WriteAo("thing" + std::to_string(made_++), Metadata, settings));
+        type_ = Load(WriteAo("thing" + std::to_string(made_++), ControllerMetadata, settings));
         return std::make_unique<Game::AnimatedObject>(AsObjectType(type_));
     }
     Game::AnimationController& ControllerOf(const Game::AnimatedObject& object)
@@ -33,7 +33,7 @@ protected:
     std::string ErrorOf(const std::wstring& settings)
     {
         try {
-            Load(WriteAo("bad" + std::to_string(made_++), Metadata, settings));
+            Load(WriteAo("bad" + std::to_string(made_++), ControllerMetadata, settings));
         } catch (const std::exception& error) {
             return error.what();
         }
@@ -199,7 +199,7 @@ TEST_F(Controllers, RandomisedStartIsOneOf256Points)
 
 TEST_F(Controllers, EventsOfOtherComponentsFireBetweenTheMetadatasEvents)
 {
-    type_ = Load(WriteAo("sounds", Metadata, L""));
+    type_ = Load(WriteAo("sounds", ControllerMetadata, L""));
     auto* controllerType = Game::GetAnimationControllerType(type_->Type());
     ASSERT_NE(controllerType, nullptr);
     Game::AnimationEventBase sound;
@@ -234,7 +234,7 @@ TEST_F(Controllers, TypeErrorsAndTextForm)
     }
     EXPECT_THROW(Load(L"Anim/none.fmt"), Resource::Exception);
 
-    type_ = Load(WriteAo("text", Metadata, L"default_animation = \"attack\" randomise_start_position = true"));
+    type_ = Load(WriteAo("text", ControllerMetadata, L"default_animation = \"attack\" randomise_start_position = true"));
     std::wostringstream out;
     Game::GetAnimationControllerType(type_->Type())->WriteSettings(out, "AnimationController");
     EXPECT_EQ(out.str(), L"AnimationController\r\n{\r\n\tmetadata = \"" + Path("text") +

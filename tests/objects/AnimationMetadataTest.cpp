@@ -7,16 +7,16 @@
 
 namespace {
 
-std::unique_ptr<Game::AnimationMetadata> Read(const std::wstring& text)
+std::unique_ptr<Game::AnimationMetadata> ReadMetadata(const std::wstring& text)
 {
     std::wistringstream in(text);
     return std::make_unique<Game::AnimationMetadata>(L"Art/Thing.amd", nullptr, in);
 }
 
-std::wstring ErrorOf(const std::wstring& text)
+std::wstring MetadataError(const std::wstring& text)
 {
     try {
-        Read(text);
+        ReadMetadata(text);
     } catch (const Resource::Exception& error) {
         EXPECT_EQ(error.Name(), L"Art/Thing.amd");
         return error.Details();
@@ -28,7 +28,7 @@ std::wstring ErrorOf(const std::wstring& text)
 
 TEST(AnimationMetadata, ReadsAnimationsEventsAndLinks)
 {
-    const auto metadata = Read(L"version 1 4\r\n"
+    const auto metadata = ReadMetadata(L"version 1 4\r\n"
                                L"\"idle\" loop 1500 0\r\n"
                                L"\"attack\" once 800 2 \"hit\" 500 1 2 3 \"contact\" 200 0 0 0.5\r\n"
                                L"\"walk\" loopnoint 1000 0\r\n"
@@ -80,5 +80,5 @@ TEST(AnimationMetadata, ErrorsNameWhatFailed)
         {L"version 1 4000000000 \"idle\" loop 10 0", L"Unable to get the number of events"},
         {L"version 1 1 \"idle\" loop 10 4000000000 \"hit\" 1 1 1 1", L"Loading of animation metadata failed."},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(ErrorOf(text), message) << std::string(text.begin(), text.end());
+    for (const auto& [text, message] : cases) EXPECT_EQ(MetadataError(text), message) << std::string(text.begin(), text.end());
 }

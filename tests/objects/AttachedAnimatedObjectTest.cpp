@@ -18,14 +18,14 @@ public:
     std::vector<std::string> calls;
 };
 
-const std::wstring Metadata = L"version 1 1 \"burst\" once 200 0";
+const std::wstring BurstMetadata = L"version 1 1 \"burst\" once 200 0";
 
 }  // namespace
 
 TEST_F(Attachments, ControlledChildLeavesAtTheNextAdvanceAfterItsAnimation)
 {
-    const std::wstring child = WriteAo("child", Metadata, L"");
-    const std::wstring parent = WriteAo("parent", Metadata, L"", L"AttachedAnimatedObject { }");
+    const std::wstring child = WriteAo("child", BurstMetadata, L"");
+    const std::wstring parent = WriteAo("parent", BurstMetadata, L"", L"AttachedAnimatedObject { }");
     Game::AnimatedObject owner(AsObjectType(Load(parent)));
     auto* attached = dynamic_cast<Game::AttachedAnimatedObject*>(
         owner.GetComponent(Game::AttachedAnimatedObjectType::ComponentName));
@@ -47,8 +47,8 @@ TEST_F(Attachments, ControlledChildLeavesAtTheNextAdvanceAfterItsAnimation)
 
 TEST_F(Attachments, TypeReadsPointAndPathAndWritesItsTextForm)
 {
-    const std::wstring child = WriteAo("child", Metadata, L"");
-    const std::wstring parent = WriteAo("parent", Metadata, L"",
+    const std::wstring child = WriteAo("child", BurstMetadata, L"");
+    const std::wstring parent = WriteAo("parent", BurstMetadata, L"",
                                         L"AttachedAnimatedObject { attached_object = \"3 " + child + L"\" }");
     const auto type = Load(parent);
     Game::AnimatedObject owner(AsObjectType(type));

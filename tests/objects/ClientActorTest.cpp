@@ -42,10 +42,7 @@ std::unique_ptr<Actions::Action> MakeStep(Game::Actor& actor, Actions::Skill* sk
     return std::make_unique<StepAction>(&actor, skill, StepType);
 }
 
-struct PlainActorType : Game::ActorType {
-    using ActorType::ActorType;
-    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
-};
+using TestActors::PlainActorType;
 
 // Big-endian unless told otherwise, as the actor state is.
 struct Bytes {

@@ -9,19 +9,11 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
 class Dkrpath : public ::testing::Test {
 protected:
-    RunResult Run(const std::vector<std::string>& args)
+    TestSupport::ProgramRun Run(const std::vector<std::string>& args)
     {
-        const auto program = TestSupport::BuildDir() / "tools" / "dkrpath" / "dkrpath";
-        const TestSupport::ProgramRun run = TestSupport::RunProgram(program, args, dir_.Path());
-        return {run.status, run.out, run.err};
+        return TestSupport::RunTool("dkrpath", args, dir_.Path());
     }
     // A 1 x 1-cell map, open (5) on both layers except the rows given for layer 0.
     void WriteMap(const std::string& name, const std::vector<std::string>& layer0Rows, const std::string& objects = "")
@@ -43,12 +35,12 @@ TEST_F(Dkrpath, FindsAPathRoundAWallAndDrawsIt)
     std::vector<std::string> rows(8, std::string(23, '5'));
     for (auto& row : rows) row[10] = '0';
     WriteMap("wall.txt", rows);
-    const RunResult run = Run({"find", "wall.txt", "5", "3", "15", "3"});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const TestSupport::ProgramRun run = Run({"find", "wall.txt", "5", "3", "15", "3"});
+    EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "found=1 start_blocked=0 count=4\n5 3\n9 8\n11 8\n15 3\n");
 
-    const RunResult drawn = Run({"find", "wall.txt", "5", "3", "15", "3", "--draw"});
-    EXPECT_EQ(drawn.exitCode, 0);
+    const TestSupport::ProgramRun drawn = Run({"find", "wall.txt", "5", "3", "15", "3", "--draw"});
+    EXPECT_EQ(drawn.status, 0);
     const std::string picture = drawn.out.substr(drawn.out.find("15 3\n") + 5);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), '\n'), 23);
     EXPECT_EQ(picture.substr(0, 24), "..........#............\n");
@@ -79,8 +71,8 @@ TEST_F(Dkrpath, ObjectsTeamsRangesAndTheStartsCrowd)
     for (const Case& c : cases) {
         std::vector<std::string> args{"find", "crowd.txt"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const RunResult run = Run(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const TestSupport::ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out) << c.args[0] << " " << c.args[1] << " " << c.args.back();
     }
 }
@@ -106,8 +98,8 @@ TEST_F(Dkrpath, UnreadableMapsAndBadUsage)
         {{"find", "good.txt", "40", "1", "2", "2"}, 2},
     };
     for (const auto& [args, code] : cases) {
-        const RunResult run = Run(args);
-        EXPECT_EQ(run.exitCode, code) << (args.empty() ? "" : args[1]) << " " << args.size();
+        const TestSupport::ProgramRun run = Run(args);
+        EXPECT_EQ(run.status, code) << (args.empty() ? "" : args[1]) << " " << args.size();
         EXPECT_TRUE(run.out.empty());
         EXPECT_FALSE(run.err.empty());
     }

@@ -97,7 +97,7 @@ void WritePools(Network::SocketStream& out, const Pools& p, uint8_t flags = 1)
     out.WriteU8(flags);
 }
 
-class Recorder : public Game::LifeListener {
+class LifeRecorder : public Game::LifeListener {
 public:
     void OnDeath(Game::Life&, uint32_t killer) override { calls.push_back("death " + std::to_string(killer)); }
     void OnRevive(Game::Life&) override { calls.push_back("revive"); }
@@ -204,7 +204,7 @@ TEST_F(Lives, FractionsAccumulateAcrossTicks)
     Game::GameObject& object = Spawn(1, {}, {100, 100, 50});
     Game::Life& life = LifeOf(object);
     SetStat(object, Game::LifeStats::ManaRegeneration, 30);  // one every two seconds
-    Recorder recorder;
+    LifeRecorder recorder;
     life.AddListener(&recorder);
     for (int i = 0; i < 3; ++i) life.Tick(0.5f);
     EXPECT_EQ(life.Mana().Current(), 100);
@@ -238,7 +238,7 @@ TEST_F(Lives, DamageArithmetic)
         Game::GameObject& object = Spawn(id++, {}, {100, 10, 0});
         Game::Life& life = LifeOf(object);
         SetStat(object, Game::LifeStats::CannotDie, c.cannotDie);
-        Recorder recorder;
+        LifeRecorder recorder;
         life.AddListener(&recorder);
         const float overflow = life.LifeOf().ApplyDamage(c.damage, c.nonLethal);
         EXPECT_EQ(life.LifeOf().Current(), c.life);
@@ -268,7 +268,7 @@ TEST_F(Lives, DeltaKillsWithTheDegenerationBuffsOwnerAndRevives)
     Game::GameObject& killer = Spawn(77, {}, {100, 10, 0});
     Game::GameObject& object = Spawn(1, {{3, 5.0f, 77, {12}}}, {10, 10, 0});
     Game::Life& life = LifeOf(object);
-    Recorder recorder;
+    LifeRecorder recorder;
     life.AddListener(&recorder);
     Marks().clear();
     Delta(life, {}, {}, {0, 10, 0});
@@ -298,7 +298,7 @@ TEST_F(Lives, LongestStackingKeepsTheLargestActive)
 {
     Game::GameObject& object = Spawn(1, {}, {100, 10, 0});
     Game::Life& life = LifeOf(object);
-    Recorder recorder;
+    LifeRecorder recorder;
     life.AddListener(&recorder);
     Delta(life, {{1, {0, 10.0f, 9, {5}}}}, {}, {100, 10, 0});
     Delta(life, {{2, {0, 3.0f, 9, {8}}}}, {}, {100, 10, 0});
@@ -335,7 +335,7 @@ TEST_F(Lives, RefreshedBuffKeepsItsEntryQuietly)
     Game::GameObject& object = Spawn(1, {{2, 4.0f, 9, {}}}, {100, 10, 0});
     Game::Life& life = LifeOf(object);
     const Game::Buff* before = life.Buffs()[0].buff.get();
-    Recorder recorder;
+    LifeRecorder recorder;
     life.AddListener(&recorder);
     Delta(life, {{100, {2, 9.0f, 33, {}}}}, {555}, {100, 10, 0});
     EXPECT_TRUE(recorder.calls.empty());

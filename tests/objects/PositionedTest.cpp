@@ -12,7 +12,7 @@ using Utility::Point;
 
 namespace {
 
-class Recorder : public Game::PositionListener {
+class PositionRecorder : public Game::PositionListener {
 public:
     void OnWalkStarted(Game::GameObject&, Point q) override { Add("started " + Text(q)); }
     void OnWalkArrived(Game::GameObject&) override { Add("arrived"); }
@@ -118,7 +118,7 @@ TEST_F(Placement, PassabilityBelowTheSizeBlocksAndOutsideIsRefused)
 TEST_F(Placement, SetPositionStopsAWalkAndReportsTheOldPosition)
 {
     Positioned& mover = Place(L"", {10, 10});
-    Recorder recorder;
+    PositionRecorder recorder;
     mover.AddListener(&recorder);
     mover.MoveTo({20, 10}, Game::NoHeight, 10.0f, 0, Game::NeverBlocks);
     ASSERT_TRUE(mover.SetPositionCentred({50, 50}, 0));
@@ -163,7 +163,7 @@ TEST_F(Placement, RingSearchTriesCentreThenRowsOfEachRing)
 TEST_F(Placement, WalkStepsAtItsSpeedAndArrives)
 {
     Positioned& mover = Place(L"", {10, 10});
-    Recorder recorder;
+    PositionRecorder recorder;
     mover.AddListener(&recorder);
     mover.MoveTo({15, 10}, Game::NoHeight, 10.0f, 0, Game::NeverBlocks);
     EXPECT_FLOAT_EQ(mover.Walk().StepInterval(), 0.1f);
@@ -201,7 +201,7 @@ TEST_F(Placement, WalkOutcomes)
         SCOPED_TRACE(c.name);
         Positioned* blocker = c.blockerInWay ? &Place(L"blocking = true", {20, 10}) : nullptr;
         Positioned& mover = Place(L"", {10, 10});
-        Recorder recorder;
+        PositionRecorder recorder;
         mover.AddListener(&recorder);
         mover.MoveTo(c.destination, Game::NoHeight, c.speed,
                      0, c.neverBlocks ? Game::StepPredicate(Game::NeverBlocks) : Game::BlocksUnlessTeamPasses(mover));
@@ -217,7 +217,7 @@ TEST_F(Placement, WalkOutcomes)
 TEST_F(Placement, SpeedZeroStopsAWalkWithoutArrival)
 {
     Positioned& mover = Place(L"", {10, 10});
-    Recorder recorder;
+    PositionRecorder recorder;
     mover.AddListener(&recorder);
     mover.MoveTo({40, 10}, Game::NoHeight, 10.0f, 0, Game::NeverBlocks);
     mover.Tick(0.25f);

@@ -160,7 +160,7 @@ protected:
     }
 };
 
-class Heard : public Stats::StatChangeListener {
+class HeardChanges : public Stats::StatChangeListener {
 public:
     void StatChanged(const Stats::StatLookup&, Stats::StatId statId) override { stats.push_back(statId); }
     std::vector<Stats::StatId> stats;
@@ -174,7 +174,7 @@ TEST_F(ClientStatsComponents, ServerValuesLayerOverTheTypesBaseStats)
     auto* stats = dynamic_cast<Game::ClientStats*>(Game::GetStatsComponent(object));
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->GetStat(10), 10);
-    Heard heard;
+    HeardChanges heard;
     stats->AddListener(&heard);
     stats->AddListener(&heard);
 

@@ -13,7 +13,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-class Recorder : public Game::VisibleEquipmentListener {
+class EquipmentRecorder : public Game::VisibleEquipmentListener {
 public:
     void OnSlotSet(const Game::VisibleEquipmentSlot& slot) override { calls.push_back("set " + Describe(slot)); }
     void OnSlotCleared(const Game::VisibleEquipmentSlot& old) override { calls.push_back("cleared " + Describe(old)); }
@@ -60,7 +60,7 @@ protected:
 TEST_F(VisibleEquipment, OldLookIsClearedBeforeTheNewOneIsSet)
 {
     Game::Inventories& equipment = Equipment(Make(Type("Metadata/Wearer", L"Positioned { } Inventories { }")));
-    Recorder recorder;
+    EquipmentRecorder recorder;
     equipment.AddListener(&recorder);
     std::vector<uint8_t> bytes{5};
     Entry(bytes, 2, 11, 12, 5, 9);
@@ -96,10 +96,7 @@ public:
     TestActors::ScriptedTable table;
 };
 
-struct PlainActorType : Game::ActorType {
-    using ActorType::ActorType;
-    std::unique_ptr<Game::Component> CreateInstance(Game::ObjectInstance&) override { return nullptr; }
-};
+using TestActors::PlainActorType;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "renderer/Camera.h"
+#include "BoxDrawCall.h"
 #include "renderer/DrawCall.h"
 #include "renderer/Light.h"
 
@@ -135,21 +136,16 @@ size_t Holds(const RenderList::Entries& entries, const DrawCall& d)
 }
 
 // A draw call with a box on the ground.
-struct Mesh : DrawCall {
-    Mesh(const FragmentSet& layout, float x, float y) : DrawCall(layout)
-    {
-        box.values = {x - 10, y - 10, -20, x + 10, y + 10, 0};
-    }
-};
+using RendererTest::BoxDrawCall;
 
 struct World {
     FragmentSet layout{"Mesh"};
     CullingQuadtree geometry{100, 0, 0, 4000, 4000};
     CullingQuadtree lights{250, 0, 0, 4000, 4000};
-    std::vector<std::unique_ptr<Mesh>> meshes;
-    Mesh& Add(float x, float y)
+    std::vector<std::unique_ptr<BoxDrawCall>> meshes;
+    BoxDrawCall& Add(float x, float y)
     {
-        meshes.push_back(std::make_unique<Mesh>(layout, x, y));
+        meshes.push_back(std::make_unique<BoxDrawCall>(layout, x, y));
         meshes.back()->Attach(geometry);
         return *meshes.back();
     }
@@ -158,8 +154,8 @@ struct World {
 TEST(Camera, SeesDrawCallsAndLightsThatLightWhatTheySee)
 {
     World world;
-    Mesh& seen = world.Add(1000, 1000);
-    Mesh& far = world.Add(3500, 3500);
+    BoxDrawCall& seen = world.Add(1000, 1000);
+    BoxDrawCall& far = world.Add(3500, 3500);
     std::vector<std::unique_ptr<PointLight>> lights;
     for (int i = 0; i < 5; ++i) {   // five point lights around `seen`, of radius 300 .. 700
         lights.push_back(std::make_unique<PointLight>(D3DXVECTOR3{1000 + 10.0f * i, 1000, -50},

@@ -10,7 +10,7 @@ using Resource::ResourceHandle;
 namespace {
 
 // Stand-in materials: any shared resource serves, the layouts compare handles.
-struct Materials {
+struct StandInMaterials {
     Resource::ResourceManager manager;
     ResourceHandle A = Make(L"A"), B = Make(L"B"), C = Make(L"C"), D = Make(L"D"), centre = Make(L"centre");
     ResourceHandle Make(const wchar_t* name)
@@ -39,7 +39,7 @@ std::string ErrorOf(auto&& f)
 
 TEST(GroundLayouts, Classification)
 {
-    Materials m;
+    StandInMaterials m;
     const ResourceHandle none;
     struct Case {
         std::array<ResourceHandle, 4> corners;
@@ -76,7 +76,7 @@ TEST(GroundLayouts, Classification)
 
 TEST(GroundLayouts, BlendTransformsComeFromTheMaskAtlas)
 {
-    Materials m;
+    StandInMaterials m;
     // A, A, B, B: edges 1 and 3 change; the key is (1, 3, variant of edge 1, variant of edge 3).
     for (int x = 0; x < 6; ++x) {
         const GroundLayoutDescription d =
@@ -101,7 +101,7 @@ TEST(GroundLayouts, BlendTransformsComeFromTheMaskAtlas)
 
 TEST(GroundLayouts, UnsupportedCases)
 {
-    Materials m;
+    StandInMaterials m;
     const auto choose = [&](std::array<ResourceHandle, 4> corners, ResourceHandle centre, bool mask,
                             std::array<uint8_t, 4> indices) {
         return ErrorOf([&] { ChooseGroundLayout(corners, centre, mask, indices, {0, 0, 0, 0}, 12, 34, 0, 0); });

@@ -71,7 +71,7 @@ struct TestCall {
     EmbeddedSlot<MatrixParameter> world{WORLD_TRANSFORM, SlotInstance::Matrix};
 };
 
-struct Scene {
+struct ListScene {
     Device device;
     ShaderProgramLibrary library;
     Resource::Handle<ShaderProgram> program = ProgramFixtures::ReadyProgram(
@@ -84,7 +84,7 @@ struct Scene {
     RenderList list;
     DrawCall sentinel{FragmentSet::Error()};
 
-    Scene()
+    ListScene()
     {
         const float values[4] = {0.0f, 0.00005f, 0.5f, 1.0f};
         for (int i = 0; i < 4; ++i) orders[i].value = values[i];
@@ -129,7 +129,7 @@ struct Scene {
 
 TEST(RenderLists, SeededInsertsRemovesAndHidesKeepTheStreamOfTheEntries)
 {
-    Scene scene;
+    ListScene scene;
     std::mt19937 random(20261215);
     std::vector<DrawCall*> calls;
     for (int i = 0; i < 40; ++i) {
@@ -172,7 +172,7 @@ TEST(RenderLists, SharedParametersAreAppliedOncePerRun)
 {
     // Same sets and key, one material, two world transforms: one binding, the
     // material and the index buffer once, two transforms, two draws.
-    Scene scene;
+    ListScene scene;
     DrawCall& a = scene.Add(scene.layoutA, 1, 2, 0);
     DrawCall& b = scene.Add(scene.layoutA, 1, 2, 0);
     scene.list.Insert(a);
@@ -190,7 +190,7 @@ TEST(RenderLists, SharedParametersAreAppliedOncePerRun)
 
 TEST(RenderLists, BindingsMoveWithTheFirstEntryOfARun)
 {
-    Scene scene;
+    ListScene scene;
     // Three entries of one group, ordered by their float slot.
     DrawCall& second = scene.Add(scene.layoutA, 1, 2, 0);
     DrawCall& third = scene.Add(scene.layoutA, 1, 3, 0);
@@ -243,7 +243,7 @@ TEST(RenderLists, BindingsMoveWithTheFirstEntryOfARun)
 
 TEST(RenderLists, EqualEntriesDrawInInsertionOrderAndTheSentinelEndsRanges)
 {
-    Scene scene;
+    ListScene scene;
     DrawCall& a = scene.Add(scene.layoutA, 1, -1, -1);
     DrawCall& b = scene.Add(scene.layoutA, 1, -1, -1);
     DrawCall& c = scene.Add(scene.layoutA, 1, -1, -1);
@@ -278,7 +278,7 @@ TEST(RenderLists, TheSentinelPlacesEntriesOfItsOwnHashByTheirFirstSlots)
 {
     // Entries of the sentinel's very key and hash: before the bound while their first
     // four slots in walk order are empty, after it once one holds a parameter.
-    Scene scene;
+    ListScene scene;
     FragmentSet error = FragmentSet::Error().Copy();
     error.drawOrder = 0xff;
     DrawCall& empty = scene.Add(error, 1, -1, -1);
@@ -302,7 +302,7 @@ TEST(RenderLists, ARangeEndsWithTheStatesItsLastProgramLeavesBehind)
     // the stencil states of its set. Whatever is drawn after the range (the post-processed
     // picture, the interface) must not be stencil-tested against the marking, or it is
     // cut out wherever the object stands.
-    Scene scene;
+    ListScene scene;
     FragmentSet marking = EffectFeatureSet("Outlined")->Copy(), rim = EffectFeatureSet("Outline")->Copy();
     DrawCall& marked = scene.Add(marking, 1, -1, -1);
     DrawCall& outlined = scene.Add(rim, 1, -1, -1);

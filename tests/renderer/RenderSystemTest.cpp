@@ -28,8 +28,8 @@ struct Probe : ShaderParameter {
 
 // Drawn with as many primitives as its blend mode plus one, so that the recorded draws
 // tell the modes apart.
-struct Mesh : DrawCall {
-    Mesh(const FragmentSet& layout, int mode) : DrawCall(layout)
+struct ProbedMesh : DrawCall {
+    ProbedMesh(const FragmentSet& layout, int mode) : DrawCall(layout)
     {
         box.values = {1990, 1990, -20, 2010, 2010, 0};
         SetBlendMode(mode);
@@ -47,7 +47,7 @@ struct Mesh : DrawCall {
 struct LayeredWorld : SceneWorld {
     LayeredWorld()
     {
-        for (int mode = 0; mode < kBlendModes; ++mode) meshes.push_back(std::make_unique<Mesh>(layout, mode));
+        for (int mode = 0; mode < kBlendModes; ++mode) meshes.push_back(std::make_unique<ProbedMesh>(layout, mode));
     }
     std::pair<float, float> GetMaxExtent() const override { return {4000, 4000}; }
     std::pair<float, float> GetMinExtent() const override { return {0, 0}; }
@@ -63,7 +63,7 @@ struct LayeredWorld : SceneWorld {
         for (auto& mesh : meshes) mesh->Detach();
     }
     FragmentSet layout{"Mesh"};
-    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<std::unique_ptr<ProbedMesh>> meshes;
 };
 
 struct Range {

@@ -1,5 +1,6 @@
 #include "renderer/Scene.h"
 
+#include "BoxDrawCall.h"
 #include "renderer/DrawCall.h"
 #include "shaders/InstanceBufferPool.h"
 
@@ -54,12 +55,7 @@ TEST(Scene, ParameterListFogAndIrradiance)
     EXPECT_EQ(Ids(scene), base);
 }
 
-struct Mesh : DrawCall {
-    Mesh(const FragmentSet& layout, float x, float y) : DrawCall(layout)
-    {
-        box.values = {x - 10, y - 10, -20, x + 10, y + 10, 0};
-    }
-};
+using RendererTest::BoxDrawCall;
 
 // A world of 4000 x 4000 render units that puts one draw call in the middle.
 struct TestWorld : SceneWorld {
@@ -79,7 +75,7 @@ struct TestWorld : SceneWorld {
         mesh.Detach();
     }
     FragmentSet layout{"Mesh"};
-    Mesh mesh{layout, 2000, 2000};
+    BoxDrawCall mesh{layout, 2000, 2000};
     std::string calls;
 };
 

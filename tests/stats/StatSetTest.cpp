@@ -12,8 +12,8 @@ using Stats::StatId;
 using Stats::StatSet;
 using Stats::StatSource;
 
-constexpr StatSource Item{1, 2};
-constexpr StatSource Buff{2, 7};
+constexpr StatSource ItemSource{1, 2};
+constexpr StatSource BuffSource{2, 7};
 
 struct Heard {
     const Stats::StatLookup* source;
@@ -63,7 +63,7 @@ TEST_F(StatSets, EmptySetAnswersZeroForEveryId)
     for (StatId id : {0, 1, 1234, 1235, -1, 1 << 30}) EXPECT_EQ(set.GetStatValue(id), 0) << id;
     EXPECT_TRUE(set.FindEntryInChain(1235).contributions.empty());
     // Removing from a set without parent or entry is silent and adds no entry.
-    set.RemoveContributions(Item, 5);
+    set.RemoveContributions(ItemSource, 5);
     EXPECT_TRUE(set.Entries().empty());
 }
 
@@ -71,25 +71,25 @@ TEST_F(StatSets, ContributionsSumAndChildrenInheritTheParentsCopies)
 {
     StatSet parent({}, calculators_);
     parent.AddContribution(5, Stats::BaseStatSource, 10);
-    parent.AddContribution(5, Item, 3);
+    parent.AddContribution(5, ItemSource, 3);
     StatSet child({}, calculators_);
     child.SetParent(&parent);
     EXPECT_EQ(child.GetStatValue(5), 13);
     EXPECT_EQ(child.FindOwnEntry(5), nullptr);
 
-    child.AddContribution(5, Buff, 5);
+    child.AddContribution(5, BuffSource, 5);
     const Stats::StatEntry* own = child.FindOwnEntry(5);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->value.total, 18);
     EXPECT_EQ(own->value.ownCount, 1);
     EXPECT_EQ(Contributions(child, 5),
-              (std::vector<Stats::StatContribution>{{Stats::BaseStatSource, 10}, {Item, 3}, {Buff, 5}}));
+              (std::vector<Stats::StatContribution>{{Stats::BaseStatSource, 10}, {ItemSource, 3}, {BuffSource, 5}}));
 
     // A change in the parent refreshes the child's copies and keeps its own.
-    parent.AddContribution(5, Item, 100);
+    parent.AddContribution(5, ItemSource, 100);
     EXPECT_EQ(child.GetStatValue(5), 118);
     EXPECT_EQ(child.FindOwnEntry(5)->value.ownCount, 1);
-    EXPECT_EQ(Contributions(child, 5).back(), (Stats::StatContribution{Buff, 5}));
+    EXPECT_EQ(Contributions(child, 5).back(), (Stats::StatContribution{BuffSource, 5}));
 }
 
 TEST_F(StatSets, RemovingTakesEveryContributionOfTheSourceAndAlwaysNotifies)
@@ -98,17 +98,17 @@ TEST_F(StatSets, RemovingTakesEveryContributionOfTheSourceAndAlwaysNotifies)
     Recorder child(log, "child");
     StatSet set({}, calculators_);
     set.AddChildStatListener(&child);
-    set.AddContribution(4, Item, 2);
-    set.AddContribution(4, Buff, 7);
-    set.AddContribution(4, Item, 3);
+    set.AddContribution(4, ItemSource, 2);
+    set.AddContribution(4, BuffSource, 7);
+    set.AddContribution(4, ItemSource, 3);
     EXPECT_EQ(set.GetStatValue(4), 12);
-    set.RemoveContributions(Item, 4);
+    set.RemoveContributions(ItemSource, 4);
     EXPECT_EQ(set.GetStatValue(4), 7);
     EXPECT_EQ(set.FindOwnEntry(4)->value.ownCount, 1);
     set.RemoveContributions(StatSource{3, 1}, 4);  // never contributed
-    set.AddContribution(4, Buff, 0);               // adds nothing
-    ASSERT_TRUE(set.StatsOfSource(Item));
-    EXPECT_EQ(*set.StatsOfSource(Item), (std::vector<StatId>{4, 4}));  // the index keeps repeats
+    set.AddContribution(4, BuffSource, 0);               // adds nothing
+    ASSERT_TRUE(set.StatsOfSource(ItemSource));
+    EXPECT_EQ(*set.StatsOfSource(ItemSource), (std::vector<StatId>{4, 4}));  // the index keeps repeats
     EXPECT_EQ(log.size(), 6u);  // three adds, two removals, the add of 0
     for (const Heard& h : log) EXPECT_EQ(h.stat, 4);
 }
@@ -122,10 +122,10 @@ TEST_F(StatSets, FlaggedListenersHearFlaggedStatsFirstChildListenersHearAll)
         StatSet set(StatsTable(manager, {3}), calculators_);
         set.AddFlaggedStatListener(&flagged);
         set.AddChildStatListener(&child);
-        set.AddContribution(3, Item, 0);  // 0 still notifies
-        set.AddContribution(4, Item, 1);
-        set.AddContribution(50, Item, 1);  // no row: unflagged
-        set.RemoveContributions(Buff, 3);
+        set.AddContribution(3, ItemSource, 0);  // 0 still notifies
+        set.AddContribution(4, ItemSource, 1);
+        set.AddContribution(50, ItemSource, 1);  // no row: unflagged
+        set.RemoveContributions(BuffSource, 3);
         EXPECT_EQ(log, (std::vector<Heard>{{&set, 3, "flagged"},
                                            {&set, 3, "child"},
                                            {&set, 4, "child"},
@@ -135,7 +135,7 @@ TEST_F(StatSets, FlaggedListenersHearFlaggedStatsFirstChildListenersHearAll)
         log.clear();
         set.RemoveFlaggedStatListener(&flagged);
         set.RemoveFlaggedStatListener(&flagged);  // not there: nothing
-        set.AddContribution(3, Item, 1);
+        set.AddContribution(3, ItemSource, 1);
         EXPECT_EQ(log, (std::vector<Heard>{{&set, 3, "child"}}));
     }
     Resource::CollectGarbage(0);
@@ -146,18 +146,18 @@ TEST_F(StatSets, ChildRefreshReAddsOnlyContributionsReallyPresent)
     // Removing inherited contributions from a child can leave its own count below 0;
     // the refresh from the parent must then re-add nothing.
     StatSet grandparent({}, calculators_);
-    grandparent.AddContribution(6, Item, 4);
-    grandparent.AddContribution(6, Item, 4);
+    grandparent.AddContribution(6, ItemSource, 4);
+    grandparent.AddContribution(6, ItemSource, 4);
     StatSet parent({}, calculators_);
     parent.SetParent(&grandparent);
-    parent.AddContribution(6, Buff, 1);
+    parent.AddContribution(6, BuffSource, 1);
     StatSet child({}, calculators_);
     child.SetParent(&parent);
-    child.RemoveContributions(Item, 6);
+    child.RemoveContributions(ItemSource, 6);
     EXPECT_EQ(child.GetStatValue(6), 1);
     EXPECT_EQ(child.FindOwnEntry(6)->value.ownCount, -1);
 
-    parent.AddContribution(6, Buff, 2);
+    parent.AddContribution(6, BuffSource, 2);
     EXPECT_EQ(child.GetStatValue(6), parent.GetStatValue(6));
     EXPECT_EQ(child.FindOwnEntry(6)->value.ownCount, 0);
 }
@@ -172,7 +172,7 @@ TEST_F(StatSets, DestroyedChildLeavesItsParent)
         temporary.SetParent(&parent);
     }
     parent.AddChildStatListener(&child);
-    parent.AddContribution(2, Item, 1);  // would reach the destroyed set if it stayed
+    parent.AddContribution(2, ItemSource, 1);  // would reach the destroyed set if it stayed
     EXPECT_EQ(log.size(), 1u);
 }
 
@@ -210,7 +210,7 @@ TEST_F(StatSets, DerivedStatsFollowTheirInputsDepthFirst)
     StatSet set({}, calculators_);
     set.AddChildStatListener(&child);
 
-    set.AddContribution(1, Item, 5);
+    set.AddContribution(1, ItemSource, 5);
     EXPECT_EQ(set.GetStatValue(100), 5);
     EXPECT_EQ(set.GetStatValue(101), 10);
     // 101 is announced before 100 (depth first), and both before the input.
@@ -220,7 +220,7 @@ TEST_F(StatSets, DerivedStatsFollowTheirInputsDepthFirst)
 
     log.clear();
     calls = 0;
-    set.AddContribution(2, Item, 0);  // 100 unchanged: nothing stored below it
+    set.AddContribution(2, ItemSource, 0);  // 100 unchanged: nothing stored below it
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(log, (std::vector<Heard>{{&set, 2, "child"}}));
 }
@@ -237,13 +237,13 @@ TEST_F(StatSets, InputNamedTwiceListsTheOutputTwiceAndTheSecondFindsNoChange)
     Recorder child(log, "child");
     StatSet set({}, calculators_);
     set.AddChildStatListener(&child);
-    set.AddContribution(7, Item, 4);
+    set.AddContribution(7, ItemSource, 4);
     EXPECT_EQ(set.GetStatValue(9), 5);
     EXPECT_EQ(log, (std::vector<Heard>{{&set, 9, "child"}, {&set, 7, "child"}}));
 
     // A calculator giving the value the stat already has (the default 0) stores nothing.
     calls = 0;
-    set.AddContribution(8, Item, 1);
+    set.AddContribution(8, ItemSource, 1);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(set.FindOwnEntry(10), nullptr);
 }
@@ -258,7 +258,7 @@ TEST_F(StatSets, IdsOutsideTheTableAreNeverIndexed)
     EXPECT_TRUE(calculators_.DependentsOf(-4).empty());
     EXPECT_EQ(calculators_.DependentsOf(3).size(), 1u);
     StatSet set({}, calculators_);
-    set.AddContribution(5000, Item, 3);  // an entry, no table lookups
+    set.AddContribution(5000, ItemSource, 3);  // an entry, no table lookups
     EXPECT_EQ(set.GetStatValue(5000), 3);
 }
 

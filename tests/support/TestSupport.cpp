@@ -1,6 +1,8 @@
 // Shared test helpers.
 #include "TestSupport.h"
 
+#include "platform/Text.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -100,6 +102,23 @@ ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<st
                               "; echo $? >" + Quote(status.string());
     if (std::system(shell.c_str()) != 0) throw std::runtime_error("the shell failed to run " + program.string());
     return {std::stoi(ReadFileText(status)), ReadFileText(out), ReadFileText(err)};
+}
+
+std::vector<uint8_t> TextBytes(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> Utf16File(std::wstring_view text)
+{
+    std::vector<uint8_t> bytes{0xff, 0xfe};
+    Platform::AppendUtf16Le(bytes, text);
+    return bytes;
+}
+
+ProgramRun RunTool(std::string_view tool, const std::vector<std::string>& args, const std::filesystem::path& folder)
+{
+    return RunProgram(BuildDir() / "tools" / tool / tool, args, folder);
 }
 
 std::filesystem::path BuildDir()

@@ -32,6 +32,11 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void WriteFileText(const std::filesystem::path& path, std::string_view text);
+// A text's bytes as they stand (no terminator).
+std::vector<uint8_t> TextBytes(std::string_view text);
+// A text file in UTF-16 (little-endian, with its byte order mark), as the content's
+// text files are stored.
+std::vector<uint8_t> Utf16File(std::wstring_view text);
 
 // The build folder (where Content.dskp and the programs are) and the source folder.
 std::filesystem::path BuildDir();
@@ -48,6 +53,9 @@ struct ProgramRun {
 // own current folder when empty).
 ProgramRun RunProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                       const std::filesystem::path& folder = {});
+// The same for one of the project's tools, by its name (`dkrobj`), as the build made it.
+ProgramRun RunTool(std::string_view tool, const std::vector<std::string>& args,
+                   const std::filesystem::path& folder = {});
 
 // Polls `ready` until it holds, for at most a limit generous enough for a loaded machine
 // running the sanitizers (the limit only ends a wait for what never comes); whether it

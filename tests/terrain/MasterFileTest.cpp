@@ -11,7 +11,7 @@ using TerrainTest::ErrorOf;
 
 namespace {
 
-MasterFile Read(const std::wstring& text, const std::wstring& path = L"Metadata/Terrain/Sample/master.tsi")
+MasterFile ReadMaster(const std::wstring& text, const std::wstring& path = L"Metadata/Terrain/Sample/master.tsi")
 {
     std::wistringstream in(text);
     return MasterFile::Read(in, path);
@@ -21,7 +21,7 @@ MasterFile Read(const std::wstring& text, const std::wstring& path = L"Metadata/
 
 TEST(MasterFile, AVersionLineAloneGivesEveryDefault)
 {
-    const MasterFile master = Read(L"version 3");
+    const MasterFile master = ReadMaster(L"version 3");
     EXPECT_EQ(master.directory, L"Metadata/Terrain/Sample/");
     EXPECT_EQ(master.roomUnitSize, 5u);
     EXPECT_EQ(master.storeyHeight, 0u);
@@ -30,13 +30,13 @@ TEST(MasterFile, AVersionLineAloneGivesEveryDefault)
     EXPECT_EQ(master.spawnOverride.dungeon + master.spawnOverride.outdoor, 0);
     EXPECT_TRUE(master.tileSet.empty());
     EXPECT_TRUE(master.environments.empty());
-    EXPECT_EQ(Read(L"version 2", L"Back\\slash\\m.tsi").directory, L"Back\\slash\\");
-    EXPECT_EQ(Read(L"version 2", L"m.tsi").directory, L"");
+    EXPECT_EQ(ReadMaster(L"version 2", L"Back\\slash\\m.tsi").directory, L"Back\\slash\\");
+    EXPECT_EQ(ReadMaster(L"version 2", L"m.tsi").directory, L"");
 }
 
 TEST(MasterFile, KeysAndTheirValues)
 {
-    const MasterFile master = Read(L"version 3\r\nRoomUnitSize 4\r\nStoreyHeight 16 RoomOverlap 2 OuterBufferSize 1\r\n"
+    const MasterFile master = ReadMaster(L"version 3\r\nRoomUnitSize 4\r\nStoreyHeight 16 RoomOverlap 2 OuterBufferSize 1\r\n"
                                    L"TileSet \"tiles.tsl\" FillTiles \"Metadata/Other/fill.gft\" Doodads \"a\\b.ddl\"\r\n"
                                    L"Reskin \"skin\" RestrictedGTs \"g.gt\" OverrideSpawns \"Dungeon\" OverrideSpawns \"Outdoor\"\r\n"
                                    L"Environment1 \"Cave One\" Environment3 \"three\" TileSet \"again.tsl\"");
@@ -53,7 +53,7 @@ TEST(MasterFile, KeysAndTheirValues)
     EXPECT_EQ(master.spawnOverride.outdoor, 1);
     EXPECT_EQ(master.environments, (std::vector<std::wstring>{L"Cave One", L"", L"three"}));
     // Version 2 reads an X and a Y size into the one value.
-    EXPECT_EQ(Read(L"version 2 RoomUnitSize 4 6").roomUnitSize, 6u);
+    EXPECT_EQ(ReadMaster(L"version 2 RoomUnitSize 4 6").roomUnitSize, 6u);
 }
 
 TEST(MasterFile, EveryMessage)
@@ -81,9 +81,9 @@ TEST(MasterFile, EveryMessage)
         {L"version 3 Environment2 \"x\" Environment1 \"\"", "Error: environment zone 1 wasn't specified"},
     };
     for (const auto& [text, message] : cases) {
-        EXPECT_EQ(ErrorOf([&, text = text] { Read(text, L"m.tsi"); }), "\"m.tsi\": " + std::string(message)) << message;
+        EXPECT_EQ(ErrorOf([&, text = text] { ReadMaster(text, L"m.tsi"); }), "\"m.tsi\": " + std::string(message)) << message;
     }
-    EXPECT_EQ(Read(L"version 3 Environment64 \"x\" Environment1 \"y\"").environments.size(), 64u);
+    EXPECT_EQ(ReadMaster(L"version 3 Environment64 \"x\" Environment1 \"y\"").environments.size(), 64u);
     std::wistringstream failed(L"version 3");
     failed.setstate(std::ios::failbit);
     EXPECT_EQ(ErrorOf([&] { MasterFile::Read(failed, L"m.tsi"); }), "\"m.tsi\": Error: could not open file");

@@ -48,6 +48,9 @@ private:
 
 using TestSupport::ReportedErrors;
 
+// How the text of a critical generation error begins.
+inline const std::string CriticalError = "\"Critical Terrain Generation Error\": ";
+
 // The text of the Resource::Exception that `read` throws, or "" when it throws none.
 template <class Read> std::string ErrorOf(Read&& read)
 {

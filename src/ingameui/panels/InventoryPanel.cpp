@@ -6,6 +6,9 @@
 #include "ui/controls/ClickableFrame.h"
 #include "ui/layout/UiConstants.h"
 
+#include <array>
+#include <span>
+
 namespace UI {
 
 namespace {
@@ -23,6 +26,19 @@ constexpr InventoryPanel::Slot kChildOrder[] = {
     InventoryPanel::MainHand, InventoryPanel::LeftRing,  InventoryPanel::RightRing,  InventoryPanel::Gloves,
     InventoryPanel::Belt,     InventoryPanel::Boots,     InventoryPanel::Flasks,     InventoryPanel::MainInventory,
 };
+
+// Whether the order names every slot once: then indexing the grids by its slots stays
+// inside them and every grid is made and adopted.
+constexpr bool EverySlotOnce(std::span<const InventoryPanel::Slot> order)
+{
+    std::array<bool, InventoryPanel::GridCount> seen{};
+    for (const InventoryPanel::Slot slot : order) {
+        if (slot < 0 || slot >= InventoryPanel::GridCount || seen[static_cast<size_t>(slot)]) return false;
+        seen[static_cast<size_t>(slot)] = true;
+    }
+    return order.size() == seen.size();
+}
+static_assert(EverySlotOnce(kMadeOrder) && EverySlotOnce(kChildOrder));
 
 struct SlotPlace {
     InventoryPanel::Slot slot;
@@ -105,7 +121,9 @@ void InventoryPanel::SetSession(Network::InstanceSession* session)
     std::array<std::unique_ptr<ItemContainer>, GridCount> made;
     for (Slot slot : kMadeOrder) {
         const uint32_t id = set.SlotInventory(static_cast<uint32_t>(slot));
-        auto& grid = made[static_cast<size_t>(slot)];
+        // Checked access: g++ -O2 loses the table's bound (above) in this loop and warns
+        // of an index past the end on the plain subscript.
+        auto& grid = made.at(static_cast<size_t>(slot));
         if (slot == Flasks)
             grid = std::make_unique<PanelFlaskGrid>(*session_, id);
         else

@@ -27,11 +27,6 @@ const char* const kFonts[] = {"Art/2DArt/Fonts/Quillon-Regular.ttf", "Art/2DArt/
                               "Art/2DArt/Fonts/Quillon-Italic.ttf", "Art/2DArt/Fonts/Quillon-SmallCaps.ttf",
                               "Art/2DArt/Fonts/PraetoriaSemiBold.ttf"};
 
-std::vector<uint8_t> Bytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
 // What start-up reads from the pack: five fonts, the UI settings, every game data table
 // (without rows), the register file for the object register and the preload, the
 // sample content's eighteen shader fragment files and the login scene's ship with its
@@ -43,7 +38,7 @@ std::map<std::string, std::vector<uint8_t>> StartupFiles()
         files[Platform::Utf8FromWide(table.file)] = Data::TableWriter(table.rowBytes).Bytes();
     for (const char* font : kFonts) files[font] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     files["Metadata/UI/UISettings.xml"] =
-        Bytes("<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
+        TestSupport::TextBytes("<Settings><BaseResolution width=\"1920\" height=\"1080\"/></Settings>");
     files["Metadata/GameObjectRegister"] = {0xFF, 0xFE};   // UTF-16LE, no extra types
     const fs::path content = TestSupport::SourceDir() / "content/files";
     for (std::wstring_view name : Renderer::kFragmentFileNames) {

@@ -16,12 +16,15 @@
 
 namespace {
 
+using SocialTest::kInvited;
+using SocialTest::kLeader;
+using SocialTest::kMember;
+using SocialTest::kNotAMember;
 using SocialTest::NamedHex;
 using SocialTest::U32Hex;
 namespace Id = Network::GameMessageId;
 
 using Members = std::vector<std::pair<std::wstring, uint8_t>>;
-constexpr uint8_t kInvited = 0, kMember = 1, kLeader = 2, kOutside = 255;
 
 std::vector<UI::Button*> ButtonsOf(UI::Control& bar)
 {

@@ -24,6 +24,10 @@
 
 namespace SocialTest {
 
+// A member's wire state in the party message, and the own index that says the local
+// player is not a member.
+inline constexpr uint8_t kInvited = 0, kMember = 1, kLeader = 2, kNotAMember = 255;
+
 class PartyHud : public HudTest::LocalPlayerHud {
 protected:
     PartyHud()

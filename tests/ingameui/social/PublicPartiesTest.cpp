@@ -20,10 +20,12 @@
 namespace {
 
 using SocialTest::Joined;
+using SocialTest::kLeader;
+using SocialTest::kMember;
+using SocialTest::kNotAMember;
 using SocialTest::U32Hex;
 namespace Id = Network::GameMessageId;
 using Members = std::vector<std::pair<std::wstring, uint8_t>>;
-constexpr uint8_t kMember = 1, kLeader = 2, kNotAMember = 255;
 
 Network::PublicPartyRecord Summary(uint32_t id, const std::wstring& description, uint8_t members = 2,
                                    uint8_t from = 10, uint8_t to = 14)

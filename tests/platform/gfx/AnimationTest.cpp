@@ -2,6 +2,8 @@
 // tracks, events and blending.
 #include "platform/gfx/D3DXAnimation.h"
 
+#include "ExpectMatrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +14,6 @@ using namespace Platform;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-void ExpectMatrix(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-5) << "row " << r << " col " << c;
-}
 
 D3DXQUATERNION AxisAngle(D3DXVECTOR3 axis, float angle)
 {
@@ -66,7 +62,7 @@ TEST(D3DXQuaternion, RotationMatchesTheAxisAngleMatrices)
         D3DXMATRIX fromQuaternion, fromAxis;
         D3DXMatrixRotationQuaternion(&fromQuaternion, &q);
         D3DXMatrixRotationAxis(&fromAxis, &c.axis, c.angle);
-        ExpectMatrix(fromQuaternion, fromAxis);
+        GfxTest::ExpectMatrixNear(fromQuaternion, fromAxis, 1e-5);
     }
 }
 
@@ -87,7 +83,7 @@ TEST(D3DXQuaternion, DecomposeRecoversScaleRotationAndTranslation)
         D3DXVECTOR3 s, t;
         D3DXQUATERNION q;
         ASSERT_EQ(D3DXMatrixDecompose(&s, &q, &t, &m), D3D_OK);
-        ExpectMatrix(Srt(s, q, t), m);
+        GfxTest::ExpectMatrixNear(Srt(s, q, t), m, 1e-5);
         EXPECT_NEAR(s.x, c.scale.x, 1e-5);
         EXPECT_NEAR(t.z, c.translation.z, 1e-6);
     }
@@ -108,7 +104,7 @@ TEST(D3DXQuaternion, SlerpFollowsTheShorterArc)
         D3DXMATRIX actual, expected;
         D3DXMatrixRotationQuaternion(&actual, &half);
         D3DXMatrixRotationZ(&expected, kPi / 4);
-        ExpectMatrix(actual, expected);
+        GfxTest::ExpectMatrixNear(actual, expected, 1e-5);
     }
 }
 
@@ -182,7 +178,7 @@ TEST(D3DXKeyframedAnimationSet, SamplesKeysExactlyBetweenAndBeyond)
         D3DXMATRIX actual, expected;
         D3DXMatrixRotationQuaternion(&actual, &q);
         D3DXMatrixRotationZ(&expected, c.angle);
-        ExpectMatrix(actual, expected);
+        GfxTest::ExpectMatrixNear(actual, expected, 1e-5);
     }
 }
 
@@ -271,7 +267,7 @@ TEST_F(D3DXAnimationControllerTest, AdvancingWritesTheScaledRotatedTranslatedPos
     EXPECT_DOUBLE_EQ(controller->GetTime(), 0.25);
     // Speed 2: half the period, so x = 5 and a 45 degree turn.
     EXPECT_NEAR(translation.x, 5, 1e-5);
-    ExpectMatrix(matrix, Srt({1, 1, 1}, AxisAngle({0, 0, 1}, kPi / 4), {5, 0, 0}));
+    GfxTest::ExpectMatrixNear(matrix, Srt({1, 1, 1}, AxisAngle({0, 0, 1}, kPi / 4), {5, 0, 0}), 1e-5);
     EXPECT_EQ(still, before) << "an output no track animates keeps its matrix";
     ASSERT_EQ(controller->AdvanceTime(0.5, nullptr), D3D_OK);  // position 1.5 wraps to 0.5
     EXPECT_NEAR(translation.x, 5, 1e-5);
@@ -283,7 +279,7 @@ TEST_F(D3DXAnimationControllerTest, TracksBlendByWeight)
     Play(1, far.Get(), 1);
     ASSERT_EQ(controller->AdvanceTime(0.5, nullptr), D3D_OK);
     EXPECT_NEAR(translation.x, (5 * 3 + 15 * 1) / 4.0, 1e-5);
-    ExpectMatrix(matrix, Srt({1, 1, 1}, AxisAngle({0, 0, 1}, kPi / 4), translation));
+    GfxTest::ExpectMatrixNear(matrix, Srt({1, 1, 1}, AxisAngle({0, 0, 1}, kPi / 4), translation), 1e-5);
     ASSERT_EQ(controller->SetTrackEnable(0, false), D3D_OK);
     ASSERT_EQ(controller->AdvanceTime(0, nullptr), D3D_OK);
     EXPECT_NEAR(translation.x, 15, 1e-5) << "a disabled track takes no part";
@@ -348,7 +344,7 @@ TEST_F(D3DXAnimationControllerTest, OutputsKeysAndSetsAddedWhilePlayingAreMatche
     const D3DXKEY_QUATERNION turns[] = {{0, AxisAngle({1, 0, 0}, 0.5f)}};
     ASSERT_EQ(set->RegisterAnimationSRTKeys("late", 1, 1, 1, scales, turns, moves, nullptr), D3D_OK);
     ASSERT_EQ(controller->AdvanceTime(0, nullptr), D3D_OK);
-    ExpectMatrix(late, Srt({2, 3, 4}, AxisAngle({1, 0, 0}, 0.5f), {7, 8, 9}));
+    GfxTest::ExpectMatrixNear(late, Srt({2, 3, 4}, AxisAngle({1, 0, 0}, 0.5f), {7, 8, 9}), 1e-5);
 
     // Another set on the same track: its own animations drive the outputs.
     Play(0, far.Get());

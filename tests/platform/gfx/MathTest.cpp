@@ -1,6 +1,8 @@
 // The D3DX matrix and vector helpers against numbers worked by hand.
 #include "platform/gfx/D3DXMath.h"
 
+#include "ExpectMatrix.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,12 +20,6 @@ D3DXMATRIX Rows(std::initializer_list<float> values)
     return m;
 }
 
-void ExpectMatrix(const D3DXMATRIX& actual, const D3DXMATRIX& expected)
-{
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual.m[r][c], expected.m[r][c], 1e-6) << "row " << r << " col " << c;
-}
-
 }  // namespace
 
 TEST(D3DXMath, MatricesMatchHandWorkedValues)
@@ -32,19 +28,19 @@ TEST(D3DXMath, MatricesMatchHandWorkedValues)
     // cot(pi / 8) = 1 + sqrt(2); depth maps 1 -> 0 and 100 -> 1.
     const float cot = 1.0f + std::sqrt(2.0f);
     D3DXMatrixPerspectiveFovLH(&m, std::numbers::pi_v<float> / 4, 4.0f / 3.0f, 1.0f, 100.0f);
-    ExpectMatrix(m, Rows({cot * 0.75f, 0, 0, 0, 0, cot, 0, 0, 0, 0, 100.0f / 99, 1, 0, 0, -100.0f / 99, 0}));
+    GfxTest::ExpectMatrixNear(m, Rows({cot * 0.75f, 0, 0, 0, 0, cot, 0, 0, 0, 0, 100.0f / 99, 1, 0, 0, -100.0f / 99, 0}), 1e-6);
 
     D3DXMatrixOrthoLH(&m, 800, 600, 1, 11);
-    ExpectMatrix(m, Rows({2.0f / 800, 0, 0, 0, 0, 2.0f / 600, 0, 0, 0, 0, 0.1f, 0, 0, 0, -0.1f, 1}));
+    GfxTest::ExpectMatrixNear(m, Rows({2.0f / 800, 0, 0, 0, 0, 2.0f / 600, 0, 0, 0, 0, 0.1f, 0, 0, 0, -0.1f, 1}), 1e-6);
 
     // Looking from +x towards the origin: right is +z, forward is -x.
     const D3DXVECTOR3 eye{5, 0, 0}, at{0, 0, 0}, up{0, 1, 0};
     D3DXMatrixLookAtLH(&m, &eye, &at, &up);
-    ExpectMatrix(m, Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 5, 1}));
+    GfxTest::ExpectMatrixNear(m, Rows({0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 5, 1}), 1e-6);
 
     const D3DXVECTOR3 axis{0, 0, 2};
     D3DXMatrixRotationAxis(&m, &axis, std::numbers::pi_v<float> / 2);
-    ExpectMatrix(m, Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
+    GfxTest::ExpectMatrixNear(m, Rows({0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}), 1e-6);
 }
 
 TEST(D3DXMath, InverseUndoesScaleThenTranslation)
@@ -54,11 +50,11 @@ TEST(D3DXMath, InverseUndoesScaleThenTranslation)
     float determinant = 0;
     ASSERT_NE(D3DXMatrixInverse(&inverse, &determinant, &m), nullptr);
     EXPECT_FLOAT_EQ(determinant, 64.0f);
-    ExpectMatrix(inverse, Rows({0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1}));
+    GfxTest::ExpectMatrixNear(inverse, Rows({0.5f, 0, 0, 0, 0, 0.25f, 0, 0, 0, 0, 0.125f, 0, -0.5f, -0.5f, -0.375f, 1}), 1e-6);
     D3DXMATRIX product;
     D3DXMatrixMultiply(&product, &m, &inverse);
     D3DXMATRIX identity;
-    ExpectMatrix(product, *D3DXMatrixIdentity(&identity));
+    GfxTest::ExpectMatrixNear(product, *D3DXMatrixIdentity(&identity), 1e-6);
 
     const D3DXMATRIX singular = Rows({1, 2, 3, 4, 2, 4, 6, 8, 0, 0, 1, 0, 0, 0, 0, 1});
     D3DXMATRIX untouched = m;

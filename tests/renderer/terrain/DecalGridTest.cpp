@@ -46,7 +46,7 @@ private:
 
 const std::vector<Mesh::DecalRectangle> kRects = {{0, 0, 1, 1}};
 
-struct Fixture {
+struct DecalWorld {
     Platform::Device device;
     FlatGround ground{device};
     Resource::ResourceManager manager;
@@ -69,7 +69,7 @@ struct Fixture {
 
 TEST(DecalGrids, DecalsLandInCellsOfAThousandUnits)
 {
-    Fixture f;
+    DecalWorld f;
     DecalGrid grid(f.ground, 40, 20);
     EXPECT_EQ(grid.Width(), 11);
     EXPECT_EQ(grid.Height(), 6);
@@ -92,7 +92,7 @@ TEST(DecalGrids, DecalsLandInCellsOfAThousandUnits)
 
 TEST(DecalGrids, FocusWindowsAreClamped)
 {
-    Fixture f;
+    DecalWorld f;
     DecalGrid grid(f.ground, 40, 40);
     struct Case {
         int32_t x, y;
@@ -106,7 +106,7 @@ TEST(DecalGrids, FocusWindowsAreClamped)
 
 TEST(DecalGrids, BatchesFollowTheWindowAndAreReused)
 {
-    Fixture f;
+    DecalWorld f;
     DecalGrid grid(f.ground, 40, 40);
     grid.AddDecal(f.At(625, 625, f.blood));  // cell 0, before attaching (one ground cell)
     grid.SetFocus(0, 0);                              // [0, 3) x [0, 3)
@@ -144,7 +144,7 @@ class DecalDrawing : public RendererTest::ContentFolder {};
 TEST_F(DecalDrawing, BatchesDrawThroughDecalDrawCallsInTheTree)
 {
     WriteText("decal.mat", L"Version 3 BlendMode AlphaTest");
-    Fixture f;
+    DecalWorld f;
     const Resource::ResourceHandle material(
         f.manager.Add(std::make_unique<Materials::MaterialResource>(L"decal.mat", &f.manager)));
     const Materials::Material& decalMaterial = static_cast<Materials::MaterialResource&>(*material.Get()).material;

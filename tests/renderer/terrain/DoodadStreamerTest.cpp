@@ -21,7 +21,7 @@ struct Placement {
     std::array<uint8_t, 16> corners;
 };
 
-struct Fixture {
+struct DoodadWorld {
     Platform::Device device;
     Resource::ResourceManager manager;
     Resource::Handle<DoodadLayer> grass{manager.Add(std::make_unique<DoodadLayer>(L"grass", &manager))};
@@ -48,7 +48,7 @@ bool HasFeature(const DrawCall& d, const EffectFeature* f)
 
 TEST(DoodadStreaming, WindowsPlaceGroupsAndReuseTheirObjects)
 {
-    Fixture f;
+    DoodadWorld f;
     // Grass on corners x <= 12; stones on the first corner row as well.
     f.view.at = [&f](int32_t x, int32_t y) {
         if (x > 12) return Resource::Handle<DoodadLayer>();
@@ -102,7 +102,7 @@ TEST(DoodadStreaming, WindowsPlaceGroupsAndReuseTheirObjects)
 
 TEST(DoodadStreaming, DisturbancesReachTheGroupsWithinEightyUnitsAndDecay)
 {
-    Fixture f;
+    DoodadWorld f;
     f.view.at = [&f](int32_t, int32_t) { return f.grass; };
     DoodadStreamer streamer(f.view, 60, 60, f.place);
     streamer.Attach(nullptr, f.tree, f.device);

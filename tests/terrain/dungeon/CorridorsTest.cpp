@@ -9,10 +9,10 @@
 using namespace Terrain;
 using namespace Terrain::Generation::Dungeon;
 using DungeonTest::Hall;
+using DungeonTest::HallPath;
 
 namespace {
 
-constexpr const wchar_t* HallPath = L"Metadata/hall.et";
 
 class Corridors : public DungeonTest::LayoutSteps {
 protected:

@@ -13,13 +13,13 @@ using namespace Terrain;
 using namespace Terrain::Generation;
 using namespace Terrain::Generation::Dungeon;
 using DungeonTest::Hall;
+using DungeonTest::HallPath;
 using DungeonTest::RoomsEdge;
 using TerrainTest::ErrorOf;
 
 namespace {
 
 constexpr const wchar_t* RoomsPath = L"Metadata/Terrain/Dungeon/rooms.et";
-constexpr const wchar_t* HallPath = L"Metadata/hall.et";
 
 class EdgeConnection : public DungeonTest::LayoutSteps {
 protected:

@@ -18,6 +18,8 @@ namespace DungeonTest {
 
 // Dictionary indexes of LayoutSteps rooms.
 inline constexpr uint32_t RoomsEdge = 1, Floor = 2, Spiral = 4, Hall = 5, Rock = 6;
+// The hall edge type's file.
+inline constexpr const wchar_t* HallPath = L"Metadata/hall.et";
 
 class LayoutSteps : public ::testing::Test {
 protected:

@@ -15,6 +15,10 @@
 
 namespace DungeonTest {
 
+// The ground type (.gt) and edge type (.et) files of the tiling tests' tiles.
+inline constexpr const wchar_t *FloorGt = L"Metadata/floor.gt", *StoneGt = L"Metadata/stone.gt",
+                               *HallEt = L"Metadata/hall.et";
+
 // Key parts of a test tile: edge per side (path or ""), offset A per side (ignored
 // without an edge), ground per corner, height per corner, label.
 struct TileSpec {

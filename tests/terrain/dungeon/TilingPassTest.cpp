@@ -8,14 +8,14 @@ using namespace Terrain;
 using namespace Terrain::Generation;
 using namespace Terrain::Generation::Dungeon;
 using DungeonTest::DetailsOf;
+using DungeonTest::FloorGt;
+using DungeonTest::HallEt;
+using DungeonTest::StoneGt;
 using DungeonTest::TileSpec;
 using Utility::Point;
 
 namespace {
 
-constexpr const wchar_t* Floor = L"Metadata/floor.gt";
-constexpr const wchar_t* Stone = L"Metadata/stone.gt";
-constexpr const wchar_t* Hall = L"Metadata/hall.et";
 
 // The seed from which the first RandomBelow(n) gives `value`.
 uint32_t SeedDrawing(uint32_t n, uint32_t value)
@@ -35,7 +35,7 @@ TEST_F(TileViews, OnlyWildcardEdgesMayTouchTheBorder)
     files_.Add(L"Metadata/wild.et", L"WildcardEdge Metadata/floor.gt Metadata/floor.gt 0 1 0");
     view_ = TileMapView{&map_, 2, 2, 4, 4};
     const TileKey wild = Key({L"", 1, 1, {L"", L"Metadata/wild.et", L"", L""}, {0, 1, 0, 0}});
-    const TileKey hall = Key({L"", 1, 1, {L"", Hall, L"", L""}, {0, 1, 0, 0}});
+    const TileKey hall = Key({L"", 1, 1, {L"", HallEt, L"", L""}, {0, 1, 0, 0}});
     EXPECT_TRUE(view_.CanPlaceTile(3, 1, wild));
     EXPECT_FALSE(view_.CanPlaceTile(3, 1, hall));
     EXPECT_TRUE(view_.CanPlaceTile(2, 1, hall));
@@ -55,7 +55,7 @@ TEST_F(TileViews, FloatingEdgesMeetTheNeighbourOrJitter)
     files_.Add(L"Metadata/centre.et", L"Centre Metadata/floor.gt Metadata/floor.gt 0 3 1");
     // The neighbour left of (1, 0) has its right edge at offset 0 (top third); the new
     // tile's left side runs upwards, so the edge sits at its offset 2.
-    const TileHandle left = AddTile({L"Art/left.tdt", 1, 1, {L"", Hall, L"", L""}, {0, 0, 0, 0}});
+    const TileHandle left = AddTile({L"Art/left.tdt", 1, 1, {L"", HallEt, L"", L""}, {0, 0, 0, 0}});
     map_.PlaceTileGroup(0, 0, left, 0, 0);
     EXPECT_EQ(ConnectEdgeOffset(view_, {0, 0}, {1, 0}, 3, 1), 2);
     // Mirrored (FI) the neighbour's edge is on its left: nothing faces the new tile.
@@ -72,7 +72,7 @@ TEST_F(TileViews, FloatingEdgesMeetTheNeighbourOrJitter)
     AdjustFloatingEdges(view_, lone, {6, 6});
     EXPECT_EQ(lone.offsetA[3], int32_t(Utility::CoordinateJitter(3, 6, 6, 1)));
 
-    TileKey centred = Key({L"", 3, 1, {L"Metadata/centre.et", L"", L"Metadata/centre.et", Hall}, {1, 0, 4, 0}});
+    TileKey centred = Key({L"", 3, 1, {L"Metadata/centre.et", L"", L"Metadata/centre.et", HallEt}, {1, 0, 4, 0}});
     EXPECT_EQ(CentreFloatingEdges(centred), (std::array<bool, 4>{true, false, false, false}));
     EXPECT_EQ(centred.offsetA[0], 4);
     EXPECT_EQ(centred.offsetA[3], 0);
@@ -107,9 +107,9 @@ protected:
         // Size 3; the walkable floor lies outside.
         files_.Add(L"Metadata/outer.et", L"Outer Metadata/floor.gt Metadata/stone.gt 0 3 0");
         AddTile({L"Art/straight.tdt", 3, 3, {L"", L"Metadata/outer.et", L"", L"Metadata/outer.et"}, {0, 4, 0, 4},
-                 {Floor, Floor, Stone, Stone}});
+                 {FloorGt, FloorGt, StoneGt, StoneGt}});
         AddTile({L"Art/corner.tdt", 3, 3, {L"", L"Metadata/outer.et", L"Metadata/outer.et", L""}, {0, 4, 4, 0},
-                 {Floor, Floor, Stone, Floor}});
+                 {FloorGt, FloorGt, StoneGt, FloorGt}});
         context_.outerEdgeType = GetEdgeTypeResource(L"Metadata/outer.et");
     }
 };
@@ -142,7 +142,7 @@ TEST_F(OuterEdges, TheRingSitsAtTheInsetAndItsMarginsQueueFills)
         const size_t expected = size_t(11 * (c.k + m) + (11 - c.k - m) * (c.k + m));
         EXPECT_EQ(context_.fillRequests.size(), expected) << c.unit;
         if (!context_.fillRequests.empty()) {
-            EXPECT_EQ(context_.fillRequests[0].ground, GetGroundTypeResource(Floor));
+            EXPECT_EQ(context_.fillRequests[0].ground, GetGroundTypeResource(FloorGt));
             EXPECT_EQ(context_.fillRequests[0].flag, 1);
         }
     }
@@ -155,7 +155,7 @@ TEST_F(OuterEdges, TheRingSitsAtTheInsetAndItsMarginsQueueFills)
     EXPECT_EQ(TileAt(0, 3), L"Art/straight.tdt");
     EXPECT_EQ(map_.GetGroupOrigin(1, 1), (Point{0, 0}));
 
-    context_.outerEdgeType = GetEdgeTypeResource(Hall);
+    context_.outerEdgeType = GetEdgeTypeResource(HallEt);
     EXPECT_EQ(DetailsOf([&] { BuildOuterEdge(context_); }), L"No tiles found to create outer edge");
 }
 
@@ -165,9 +165,9 @@ class BlackFills : public DungeonTest::Tiling {
 protected:
     BlackFills()
     {
-        AddTile({L"Art/ground.tdt", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}});
-        AddTile({L"Art/black.tdt", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}});
-        AddTile({L"Art/wide.tdt", 3, 1, {}, {}, {Stone, Stone, Stone, Stone}});
+        AddTile({L"Art/ground.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, FloorGt, FloorGt}});
+        AddTile({L"Art/black.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, FloorGt, FloorGt}});
+        AddTile({L"Art/wide.tdt", 3, 1, {}, {}, {StoneGt, StoneGt, StoneGt, StoneGt}});
         files_.Add(L"Metadata/fill.gft", L"version 2\r\n\"Floor\"\r\n1 \"Art/black.tdt\" I\r\n\"Stone\"\r\n1 \"Art/wide.tdt\" I\r\n");
     }
     void Ground(int32_t x, int32_t level)
@@ -181,7 +181,7 @@ protected:
 
 TEST_F(BlackFills, HeightsSpreadFromTheTiledCellsAndSmooth)
 {
-    const GroundTypeHandle floor = GetGroundTypeResource(Floor);
+    const GroundTypeHandle floor = GetGroundTypeResource(FloorGt);
     map_.SetSize(5, 1);
     view_ = TileMapView{&map_, 0, 0, 5, 1};
     Ground(0, 0);
@@ -199,7 +199,7 @@ TEST_F(BlackFills, HeightsSpreadFromTheTiledCellsAndSmooth)
     EXPECT_EQ(DetailsOf([&] { FillDungeonOutside(floor, view_, L"Metadata/fill.gft", true); }),
               L"Could not fix heights in dungeon");
     // A set corner of another ground type refuses the black.
-    map_.SetCorner(1, 0, GetGroundTypeResource(Stone), true);
+    map_.SetCorner(1, 0, GetGroundTypeResource(StoneGt), true);
     EXPECT_EQ(DetailsOf([&] { FillDungeonOutside(floor, view_, L"Metadata/fill.gft", false); }),
               L"Ground-type mismatch filling black at (1, 0)");
 }
@@ -209,7 +209,7 @@ TEST_F(BlackFills, TheFlatFillCoversWholeTilesOnly)
     map_.SetSize(10, 2);
     view_ = TileMapView{&map_, 0, 0, 10, 2};
     // Stone is height-linked: flat, even with heights.
-    FillDungeonOutside(GetGroundTypeResource(Stone), view_, L"Metadata/fill.gft", true);
+    FillDungeonOutside(GetGroundTypeResource(StoneGt), view_, L"Metadata/fill.gft", true);
     for (int32_t y = 0; y < 2; ++y) {
         for (int32_t x = 0; x < 9; ++x) EXPECT_EQ(TileAt(x, y), L"Art/wide.tdt") << x;
         EXPECT_EQ(TileAt(9, y), L"");
@@ -224,8 +224,8 @@ protected:
     {
         grid_.roomUnitSize = 5;
         grid_.roomOverlap = 1;
-        AddTile({L"Art/wall.tdt", 1, 1, {Hall, L"", Hall, L""}, {1, 0, 1, 0}}, 0);
-        AddTile({L"Art/wallx.tdt", 1, 1, {L"", Hall, L"", Hall}, {0, 1, 0, 1}}, 0);
+        AddTile({L"Art/wall.tdt", 1, 1, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0}}, 0);
+        AddTile({L"Art/wallx.tdt", 1, 1, {L"", HallEt, L"", HallEt}, {0, 1, 0, 1}}, 0);
     }
     void Walls(const std::vector<Point>& cells, const wchar_t* tile = L"Art/wall.tdt")
     {
@@ -239,8 +239,8 @@ protected:
 
 TEST_F(DoorRuns, RunsFindTheirDirectionAndPlaceTheDoorAlongThem)
 {
-    AddTile({L"Art/door.tdt", 1, 1, {Hall, L"", Hall, L""}, {1, 0, 1, 0}, {}, {}, L"door"}, 0);
-    AddTile({L"Art/doorx.tdt", 1, 1, {L"", Hall, L"", Hall}, {0, 1, 0, 1}, {}, {}, L"door"}, 0);
+    AddTile({L"Art/door.tdt", 1, 1, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0}, {}, {}, L"door"}, 0);
+    AddTile({L"Art/doorx.tdt", 1, 1, {L"", HallEt, L"", HallEt}, {0, 1, 0, 1}, {}, {}, L"door"}, 0);
     Walls({{8, 2}, {8, 3}, {8, 4}, {8, 5}});
     Walls({{8, 9}, {9, 9}, {10, 11}, {11, 11}});
     RoomTilingState state(context_, grid_);
@@ -260,7 +260,7 @@ TEST_F(DoorRuns, RunsFindTheirDirectionAndPlaceTheDoorAlongThem)
 
 TEST_F(DoorRuns, ADoorAsLongAsTheRunDrawsNothingAndTooLargeDoorsFail)
 {
-    AddTile({L"Art/long.tdt", 1, 3, {Hall, L"", Hall, L""}, {1, 0, 1, 0}, {}, {}, L"door"}, 0);
+    AddTile({L"Art/long.tdt", 1, 3, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0}, {}, {}, L"door"}, 0);
     Walls({{3, 0}, {3, 1}, {3, 2}});
     RoomTilingState state(context_, grid_);
     state.doorRuns = {{{3, 0}, {3, 1}, {3, 2}}};
@@ -299,11 +299,16 @@ protected:
         files_.Add(L"Rooms/hall.arm", text.Text());
         files_.Add(L"Metadata/walls.ecf", L"version 1\r\n\"Metadata/hall.et\" \"Metadata/hall.et\" \"Metadata/hall.et\"\r\n");
         files_.Add(L"Metadata/fill.gft", L"version 2\r\n\"Floor\"\r\n1 \"Art/floor.tdt\" I\r\n");
-        AddTile({L"Art/wall.tdt", 1, 1, {Hall, L"", Hall, L""}, {1, 0, 1, 0}, {Floor, Floor, Floor, Floor}}, 8, 3);
-        AddTile({L"Art/wall2.tdt", 1, 1, {Hall, L"", Hall, L""}, {1, 0, 1, 0}, {Floor, Floor, Floor, Floor}}, 8, 2);
-        AddTile({L"Art/door.tdt", 1, 1, {Hall, L"", Hall, L""}, {1, 0, 1, 0}, {Floor, Floor, Floor, Floor}, {}, L"door"},
+        AddTile({L"Art/wall.tdt", 1, 1, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0},
+                 {FloorGt, FloorGt, FloorGt, FloorGt}},
+                8, 3);
+        AddTile({L"Art/wall2.tdt", 1, 1, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0},
+                 {FloorGt, FloorGt, FloorGt, FloorGt}},
+                8, 2);
+        AddTile({L"Art/door.tdt", 1, 1, {HallEt, L"", HallEt, L""}, {1, 0, 1, 0},
+                 {FloorGt, FloorGt, FloorGt, FloorGt}, {}, L"door"},
                 0);
-        AddTile({L"Art/floor.tdt", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}});
+        AddTile({L"Art/floor.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, FloorGt, FloorGt}});
         map_.SetSize(5, 3);
         view_ = TileMapView{&map_, 0, 0, 5, 3};
         context_.roomUnitSize = 3;

@@ -7,14 +7,14 @@ using namespace Terrain;
 using namespace Terrain::Generation;
 using namespace Terrain::Generation::Dungeon;
 using DungeonTest::DetailsOf;
+using DungeonTest::FloorGt;
+using DungeonTest::HallEt;
+using DungeonTest::StoneGt;
 using DungeonTest::TileSpec;
 using Utility::Point;
 
 namespace {
 
-constexpr const wchar_t* Floor = L"Metadata/floor.gt";
-constexpr const wchar_t* Stone = L"Metadata/stone.gt";
-constexpr const wchar_t* Hall = L"Metadata/hall.et";
 
 // A room tile record with dictionary indices (0 none; 2 floor, 3 "pillar", 5 hall,
 // 6 stone); offsets are A per side, B the side's full length.
@@ -74,8 +74,8 @@ TEST_F(RoomTiling, CellsMoveThroughTheAnchorCornerAndTheOrientation)
     // A 1 x 1 cell at (0, 0) and a 2 x 1 cell stored at its top-right corner (5, 0).
     const RoomHandle room = AddRoom(L"Rooms/wide.arm", TiledRoom(9, 5, {{{0, 0}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 6, 2})},
                                                                        {{5, 0}, KeyRecord(2, 1, {0, 0, 0, 0}, {2, 2, 2, 6}, {}, 0, 1)}}));
-    AddTile({L"Art/one.tdt", 1, 1, {}, {}, {Floor, Floor, Stone, Floor}});
-    AddTile({L"Art/two.tdt", 2, 1, {}, {}, {Floor, Floor, Floor, Stone}});
+    AddTile({L"Art/one.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, StoneGt, FloorGt}});
+    AddTile({L"Art/two.tdt", 2, 1, {}, {}, {FloorGt, FloorGt, FloorGt, StoneGt}});
     const struct {
         uint32_t orientation;
         Point one, two, twoEnd;
@@ -102,7 +102,7 @@ TEST_F(RoomTiling, AMissingRaisedKeyIsLookedUpFlatWithTheLinkedHeightAdded)
     // Floor is not height-linked, stone is: corner 2 gives the raise of 2.
     const RoomHandle room =
         AddRoom(L"Rooms/slope.arm", TiledRoom(3, 3, {{{1, 1}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 6, 2}, {0, 1, 2, 1})}}));
-    AddTile({L"Art/flat.tdt", 1, 1, {}, {}, {Floor, Floor, Stone, Floor}});
+    AddTile({L"Art/flat.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, StoneGt, FloorGt}});
     RoomTilingState state(context_, grid_);
     TileRoom(state, Place(room, 0, 3));
     EXPECT_EQ(TileAt(1, 1), L"Art/flat.tdt");
@@ -122,7 +122,7 @@ TEST_F(RoomTiling, PlainCellsQueueFillsAndBadRoomsFail)
     EXPECT_EQ(DetailsOf([&] { TileRoom(state, instance); }), L"Could not find matching tile at (2, 2)");
     ASSERT_EQ(context_.fillRequests.size(), 2u);
     EXPECT_EQ(context_.fillRequests[1].x, 1);
-    EXPECT_EQ(context_.fillRequests[1].ground, GetGroundTypeResource(Floor));
+    EXPECT_EQ(context_.fillRequests[1].ground, GetGroundTypeResource(FloorGt));
     EXPECT_EQ(context_.fillRequests[1].flag, 1);
     EXPECT_EQ(context_.fillRequests[1].level, -1);
     EXPECT_EQ(map_.Corner(2, 1).height, -1);
@@ -139,8 +139,8 @@ TEST_F(RoomTiling, BorderCellsMergeIntoOneKeyWithTheLowestHeightMovedOut)
 {
     grid_.roomOverlap = 1;
     RoomTilingState state(context_, grid_);
-    TileKey first = Key({L"", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}});
-    TileKey second = Key({L"", 1, 1, {}, {}, {Stone, Stone, Stone, Stone}, {0, 1, 0, 2}});
+    TileKey first = Key({L"", 1, 1, {}, {}, {FloorGt, FloorGt, FloorGt, FloorGt}});
+    TileKey second = Key({L"", 1, 1, {}, {}, {StoneGt, StoneGt, StoneGt, StoneGt}, {0, 1, 0, 2}});
     MergeOverlapCell(state, first, {3, 0}, 2, 0, 0, 0, {});
     // Class (0, 0) claims all four sides and so every corner.
     MergeOverlapCell(state, second, {3, 0}, 0, 0, 2, 1, {});
@@ -148,13 +148,13 @@ TEST_F(RoomTiling, BorderCellsMergeIntoOneKeyWithTheLowestHeightMovedOut)
     const OverlapRecord& record = state.overlaps.begin()->second;
     EXPECT_EQ(record.level, 2);
     EXPECT_EQ(std::vector<int>(record.key.cornerHeights, record.key.cornerHeights + 4), (std::vector<int>{0, 1, 0, 2}));
-    EXPECT_EQ(record.key.groundTypes[0], GetGroundTypeResource(Stone));
+    EXPECT_EQ(record.key.groundTypes[0], GetGroundTypeResource(StoneGt));
     EXPECT_EQ(record.flags, 1 | TopBit | RightBit | BottomBit | LeftBit);
 }
 
 TEST_F(RoomTiling, SidesBothRoomsClaimCombineThroughTheTable)
 {
-    TileKey a = Key({L"", 1, 1, {Hall, L"", L"", L""}, {1, 0, 0, 0}, {Floor, Floor, Floor, Floor}});
+    TileKey a = Key({L"", 1, 1, {HallEt, L"", L"", L""}, {1, 0, 0, 0}, {FloorGt, FloorGt, FloorGt, FloorGt}});
     const Point at{5, 6};
     EXPECT_EQ(DetailsOf([&] { CombineTileKeys(nullptr, a, a, 0, 0, TopBit, TopBit, at); }),
               L"No EdgeTypeCombiner specified");
@@ -167,7 +167,7 @@ TEST_F(RoomTiling, SidesBothRoomsClaimCombineThroughTheTable)
     TileKey combined = CombineTileKeys(&table, a, a, 0, 0, TopBit | LeftBit, TopBit, at);
     EXPECT_FALSE(combined.edges[0]);
     EXPECT_EQ(combined.offsetA[0], 3);
-    table.combinations[{Hall, Hall}] = L"Metadata/spiral.et";
+    table.combinations[{HallEt, HallEt}] = L"Metadata/spiral.et";
     TileKey shifted = a;
     shifted.offsetA[0] = 2;
     combined = CombineTileKeys(&table, a, shifted, 0, 0, TopBit, TopBit, at);
@@ -175,10 +175,10 @@ TEST_F(RoomTiling, SidesBothRoomsClaimCombineThroughTheTable)
     EXPECT_EQ(combined.offsetA[0], 1);  // the offsets disagree: 3 / 2
     // A ground type that is not handed on leaves the corner open.
     files_.Add(L"Metadata/ghost.gt", L"Ghost 1 1 1 1 1");
-    TileKey ghost = Key({L"", 1, 1, {}, {}, {L"Metadata/ghost.gt", Floor, Floor, Floor}});
+    TileKey ghost = Key({L"", 1, 1, {}, {}, {L"Metadata/ghost.gt", FloorGt, FloorGt, FloorGt}});
     combined = CombineTileKeys(&table, a, ghost, 0, 0, TopBit | LeftBit, 0, at);
     EXPECT_FALSE(combined.groundTypes[0]);
-    EXPECT_EQ(combined.groundTypes[1], GetGroundTypeResource(Floor));
+    EXPECT_EQ(combined.groundTypes[1], GetGroundTypeResource(FloorGt));
 }
 
 TEST_F(RoomTiling, DoorRunsNeedBothRoomsAndAStraightWallOffTheCorners)
@@ -186,7 +186,7 @@ TEST_F(RoomTiling, DoorRunsNeedBothRoomsAndAStraightWallOffTheCorners)
     files_.Add(L"Metadata/walls.ecf", L"version 1\r\n\"Metadata/hall.et\" \"Metadata/hall.et\" \"Metadata/hall.et\"\r\n");
     context_.edgeCombination = GetEdgeCombinationResource(L"Metadata/walls.ecf");
     RoomTilingState state(context_, grid_);
-    const TileKey wall = Key({L"", 1, 1, {L"", Hall, L"", Hall}, {0, 1, 0, 1}, {Floor, Floor, Floor, Floor}});
+    const TileKey wall = Key({L"", 1, 1, {L"", HallEt, L"", HallEt}, {0, 1, 0, 1}, {FloorGt, FloorGt, FloorGt, FloorGt}});
     const std::set<std::pair<int32_t, int32_t>> candidates = {{4, 1}, {5, 1}, {6, 1}, {4, 0}};
     for (int32_t x : {4, 5, 6}) MergeOverlapCell(state, wall, {x, 1}, 0, 1, 0, 0, candidates);
     EXPECT_TRUE(state.doorRuns.empty());
@@ -201,14 +201,14 @@ TEST_F(RoomTiling, DoorRunsNeedBothRoomsAndAStraightWallOffTheCorners)
 TEST_F(RoomTiling, OverlapsTileXFirstAndCorrectTheirNeighbours)
 {
     RoomTilingState state(context_, grid_);
-    const TileKey edged = Key({L"", 1, 1, {Hall, L"", L"", L""}, {1, 0, 0, 0}, {Floor, Floor, Floor, Floor}});
+    const TileKey edged = Key({L"", 1, 1, {HallEt, L"", L"", L""}, {1, 0, 0, 0}, {FloorGt, FloorGt, FloorGt, FloorGt}});
     for (const Point p : {Point{1, 0}, Point{0, 9}, Point{0, 5}})
         state.overlaps.emplace(OverlapOrder(p.x, p.y), OverlapRecord{p, edged, 0, 0});
     EXPECT_EQ(DetailsOf([&] { TileOverlaps(state); }), L"Could not find matching overlap tile at (0, 5)");
 
     state.overlaps.clear();
-    TileKey big = Key({L"", 3, 3, {L"", Hall, L"", L""}, {0, 4, 0, 0}});
-    state.overlaps.emplace(OverlapOrder(3, 0), OverlapRecord{{3, 0}, Key({L"", 3, 3, {L"", L"", L"", Hall}}), 0, 0});
+    TileKey big = Key({L"", 3, 3, {L"", HallEt, L"", L""}, {0, 4, 0, 0}});
+    state.overlaps.emplace(OverlapOrder(3, 0), OverlapRecord{{3, 0}, Key({L"", 3, 3, {L"", L"", L"", HallEt}}), 0, 0});
     AutoCorrectNeighbours(state, {0, 0}, big, {false, true, false, false});
     EXPECT_EQ(state.overlaps.begin()->second.key.offsetA[3], 4);
     EXPECT_EQ(DetailsOf([&] { AutoCorrectNeighbours(state, {0, 3}, big, {false, true, false, false}); }),
@@ -218,7 +218,7 @@ TEST_F(RoomTiling, OverlapsTileXFirstAndCorrectTheirNeighbours)
               L"Neighbouring auto-correcting tile is the wrong size");
 
     // A placed neighbour already meeting the edge is left alone and draws nothing.
-    const TileHandle neighbour = AddTile({L"Art/right.tdt", 3, 3, {L"", L"", L"", Hall}, {0, 0, 0, 4}});
+    const TileHandle neighbour = AddTile({L"Art/right.tdt", 3, 3, {L"", L"", L"", HallEt}, {0, 0, 0, 4}});
     map_.PlaceTileGroup(3, 3, neighbour, 0, 0);
     const DungeonTest::DrawCheck draws;
     AutoCorrectNeighbours(state, {0, 3}, big, {false, true, false, false});
@@ -231,7 +231,7 @@ TEST_F(RoomTiling, ABorderCellWithAListNameIsTiledAtOnce)
     const RoomHandle room = AddRoom(L"Rooms/pillar.arm",
                                     TiledRoom(3, 3, {{{0, 1}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 2, 2}, {}, 3)},
                                                      {{2, 1}, KeyRecord(1, 1, {0, 0, 0, 0}, {2, 2, 6, 2})}}));
-    AddTile({L"Art/pillar.tdt", 1, 1, {}, {}, {Floor, Floor, Floor, Floor}, {}, L"pillar"});
+    AddTile({L"Art/pillar.tdt", 1, 1, {}, {}, {FloorGt, FloorGt, FloorGt, FloorGt}, {}, L"pillar"});
     RoomTilingState state(context_, grid_);
     TileRoom(state, Place(room, 0));
     EXPECT_EQ(TileAt(0, 1), L"Art/pillar.tdt");
@@ -245,7 +245,7 @@ TEST_F(RoomTiling, ABorderCellWithAListNameIsTiledAtOnce)
 TEST_F(RoomTiling, OverlapKeysRelaxTheirUnlinkedHeightsThenGoFlat)
 {
     // Stone corners (height-linked) at 3, floor corners at 1.
-    const TileKey raised = Key({L"", 1, 1, {}, {}, {Stone, Stone, Floor, Floor}, {3, 3, 1, 1}});
+    const TileKey raised = Key({L"", 1, 1, {}, {}, {StoneGt, StoneGt, FloorGt, FloorGt}, {3, 3, 1, 1}});
     const struct {
         std::array<int8_t, 4> stored;
         int32_t level;
@@ -255,7 +255,7 @@ TEST_F(RoomTiling, OverlapKeysRelaxTheirUnlinkedHeightsThenGoFlat)
         TileSet tiles;
         context_.tileSet = &tiles;
         const std::wstring path = L"Art/relaxed" + std::to_wstring(c.level) + L".tdt";
-        AddTile({path, 1, 1, {}, {}, {Stone, Stone, Floor, Floor}, c.stored});
+        AddTile({path, 1, 1, {}, {}, {StoneGt, StoneGt, FloorGt, FloorGt}, c.stored});
         tiles.AddTile(path, 1, 8);
         RoomTilingState state(context_, grid_);
         state.overlaps.emplace(OverlapOrder(1, 1), OverlapRecord{{1, 1}, raised, 0, 0});

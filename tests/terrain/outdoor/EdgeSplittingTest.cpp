@@ -7,11 +7,11 @@
 
 using namespace OutdoorTest;
 using namespace Terrain::Generation::Outdoor;
+using TerrainTest::CriticalError;
 using TerrainTest::ErrorOf;
 
 namespace {
 
-const std::string Critical = "\"Critical Terrain Generation Error\": ";
 
 class Splitting : public Generator {
 protected:
@@ -94,11 +94,11 @@ TEST_F(Splitting, ZeroWidthsFailAtTheFirstWidthDrawn)
     Edge(a, Node(200, 400), L"path");
     Edge(b, Node(400, 400), L"path");
     Edge(a, b, L"road", {}, 0, 0);
-    EXPECT_EQ(Split(), Critical + "Cannot split edge: edge has zero width");
+    EXPECT_EQ(Split(), CriticalError + "Cannot split edge: edge has zero width");
 
     graph_.Clear();
     Edge(Node(200, 200), Node(400, 200), L"road", {}, 0, 0);
-    EXPECT_EQ(Split(), Critical + "Virtual edge off map has zero width!");
+    EXPECT_EQ(Split(), CriticalError + "Virtual edge off map has zero width!");
 }
 
 TEST_F(Splitting, SplitPointsLieAtTheWidthAcrossTheLine)
@@ -112,9 +112,9 @@ TEST_F(Splitting, SplitPointsLieAtTheWidthAcrossTheLine)
     EXPECT_EQ(bend.first, (Point{100, 0}));
     EXPECT_EQ(bend.second, (Point{100, 15}));
     EXPECT_EQ(ErrorOf([&] { ComputeSplitPoints(generator, {1, 1}, {1, 1}, {5, 5}, 3); }),
-              Critical + "Virtual points are the same!");
+              CriticalError + "Virtual points are the same!");
     EXPECT_EQ(ErrorOf([&] { ComputeSplitPoints(generator, {1, 1}, {2, 1}, {5, 5}, 0); }),
-              Critical + "Virtual edge has zero width!");
+              CriticalError + "Virtual edge has zero width!");
 }
 
 TEST_F(Splitting, OffMapEndPointsFollowTheBorderTheNodeLiesOn)
@@ -177,9 +177,9 @@ TEST_F(Splitting, InnerSplitEdgesAndLinkSplits)
     generator.logicalLinks.push_back({&a, &b, nullptr, nullptr});
     RecordLinkSplit(b, k, generator, 0);
     EXPECT_EQ(generator.logicalLinks[0].splitB, &k);
-    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(b, a, generator, 0); }), Critical + "Too many logical links");
-    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(k, a, generator, 0); }), Critical + "Bad logical link");
-    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(a, k, generator, 1); }), Critical + "Bad logical link");
+    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(b, a, generator, 0); }), CriticalError + "Too many logical links");
+    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(k, a, generator, 0); }), CriticalError + "Bad logical link");
+    EXPECT_EQ(ErrorOf([&] { RecordLinkSplit(a, k, generator, 1); }), CriticalError + "Bad logical link");
 }
 
 TEST_F(Splitting, DrawsOneWidthPerOffMapEndChainJointAndInternalPoint)

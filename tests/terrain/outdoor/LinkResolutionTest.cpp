@@ -8,11 +8,11 @@
 
 using namespace OutdoorTest;
 using namespace Terrain::Generation::Outdoor;
+using TerrainTest::CriticalError;
 using TerrainTest::ErrorOf;
 
 namespace {
 
-const std::string Critical = "\"Critical Terrain Generation Error\": ";
 
 class Links : public Generator {
 protected:
@@ -123,7 +123,7 @@ TEST_F(Links, AnImpureLinkAtAJunctionChangesNothingAndBadLinksFail)
                           Case{{&s, &v, &k, &other}, "Unexpected split node(2) found during impure virtual link resolution"},
                           Case{{&s, &v, nullptr, nullptr}, "No split node(2) found during impure virtual link resolution"}}) {
         generator_->logicalLinks = {c.link};
-        EXPECT_EQ(Resolve(), Critical + c.text);
+        EXPECT_EQ(Resolve(), CriticalError + c.text);
     }
 }
 

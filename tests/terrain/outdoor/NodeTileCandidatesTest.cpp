@@ -11,7 +11,7 @@ using Terrain::Generation::Dungeon::SideAssignment;
 namespace OutdoorTest {
 namespace {
 
-constexpr uint32_t None = Terrain::Generation::Dungeon::NoSide;
+using Terrain::Generation::Dungeon::NoSide;
 
 class NodeTileCandidates : public NodeTileTest {};
 
@@ -26,11 +26,11 @@ TEST_F(NodeTileCandidates, AThreeEdgeJunctionWithATypeMovesAnEdgeIntoTheFreeSide
     const TileSide path{L"path", 1};
     const Case cases[] = {
         // The edge after the free left side moves back into it...
-        {L"camp", {{{}, path, path, path}}, {3, 1, 2, None}, 1},
+        {L"camp", {{{}, path, path, path}}, {3, 1, 2, NoSide}, 1},
         // ...else the edge before it moves forward.
-        {L"camp", {{path, path, {}, path}}, {0, 1, 3, None}, 1},
+        {L"camp", {{path, path, {}, path}}, {0, 1, 3, NoSide}, 1},
         // An untyped junction keeps its sides and finds nothing.
-        {L"", {{{}, path, path, path}}, {0, 1, 2, None}, 0},
+        {L"", {{{}, path, path, path}}, {0, 1, 2, NoSide}, 0},
     };
     for (const Case& c : cases) {
         graph_.nodes.clear();
@@ -43,7 +43,7 @@ TEST_F(NodeTileCandidates, AThreeEdgeJunctionWithATypeMovesAnEdgeIntoTheFreeSide
         NodeLists& lists = Lists();
         SideKey key;
         ASSERT_TRUE(SideEdgeTypesOfNode(node, key));
-        ASSERT_EQ(key.sides, (SideAssignment{0, 1, 2, None}));
+        ASSERT_EQ(key.sides, (SideAssignment{0, 1, 2, NoSide}));
         const std::vector<NodeTileCandidate> found = FindNodeTileCandidates(lists, node, key);
         EXPECT_EQ(found.size(), c.candidates) << c.sides[0];
         EXPECT_EQ(key.sides, c.sides);
@@ -79,7 +79,7 @@ TEST_F(NodeTileCandidates, OneDrawPicksTheFirstCandidateTriedAndTheRingGoesOnFro
         EXPECT_TRUE(draws.Drew({5}));
         EXPECT_EQ(p.name, expected[start]) << "start " << start;
         EXPECT_EQ(p.position, (Point{10, 10}));
-        EXPECT_EQ(p.sides, (SideAssignment{3, 1, None, None}));
+        EXPECT_EQ(p.sides, (SideAssignment{3, 1, NoSide, NoSide}));
         EXPECT_EQ(p.node, &node);
         EXPECT_EQ(p.snap, 1);
     }
@@ -178,7 +178,7 @@ TEST_F(NodeTileCandidates, TheBottomBorderIsJudgedByTheColumnPlusTheHeightAgains
     };
     for (const Case& c : cases) {
         p.position = c.at;
-        EXPECT_EQ(BorderFacingSides({None, c.side, None, None}, p, view_), c.faces)
+        EXPECT_EQ(BorderFacingSides({NoSide, c.side, NoSide, NoSide}, p, view_), c.faces)
             << c.at.x << "," << c.at.y << " side " << c.side;
     }
 }
@@ -206,7 +206,7 @@ TEST_F(NodeTileCandidates, AnOrientationAnyTileTurnsToItsEdgesUnlessThatFacesAnE
         graph_.width = c.graphWidth;
         OutdoorNode& node = Junction(c.at.x, c.at.y, {{0, 1}});
         Lists();
-        NodeTilePlacement p = Placement(tile, node, c.at, {1, None, None, None}, 1);
+        NodeTilePlacement p = Placement(tile, node, c.at, {1, NoSide, NoSide, NoSide}, 1);
         ChooseFreeOrientation(p, view_);
         EXPECT_EQ(p.sides[0], c.turns ? 2u : 1u) << c.what;
         EXPECT_EQ(p.orientation, c.turns ? 1u : 0u) << c.what;

@@ -12,7 +12,7 @@ using Terrain::Generation::CriticalTerrainGenerationError;
 namespace OutdoorTest {
 namespace {
 
-constexpr uint32_t None = Terrain::Generation::Dungeon::NoSide;
+using Terrain::Generation::Dungeon::NoSide;
 
 class NodeTilePhases : public NodeTileTest {
 protected:
@@ -50,7 +50,7 @@ TEST_F(NodeTilePhases, RecentringSnapsToTheNearestMultipleAndKeepsAPlaceThatIsTa
         OutdoorNode& node = Node(23 * c.nodeCell + 5, 23 * 10 + 5);
         Lists();
         if (c.taken) Block(7, 9);
-        std::vector<NodeTilePlacement> placements{Placement(tile, node, {12, 12}, {None, None, None, None}, c.snap)};
+        std::vector<NodeTilePlacement> placements{Placement(tile, node, {12, 12}, {NoSide, NoSide, NoSide, NoSide}, c.snap)};
         RecentrePlacements(placements, *generator_);
         EXPECT_EQ(placements[0].position.x, c.x) << c.nodeCell << " " << c.snap << " " << c.taken;
         EXPECT_EQ(placements[0].position.y, c.taken ? 12 : 9);
@@ -62,7 +62,7 @@ TEST_F(NodeTilePhases, RecentringKeepsTheEdgesMarginFromTheBorder)
     const TileHandle tile = MakeNodeTile(L"Art/bigleft.tdt", 2, 2, {{{}, {}, {}, {L"big", 1}}});
     OutdoorNode& node = Node(10, 240);
     Lists();
-    std::vector<NodeTilePlacement> placements{Placement(tile, node, {12, 12}, {3, None, None, None}, 3)};
+    std::vector<NodeTilePlacement> placements{Placement(tile, node, {12, 12}, {3, NoSide, NoSide, NoSide}, 3)};
     RecentrePlacements(placements, *generator_);
     EXPECT_EQ(placements[0].position, (Point{3, 9}));
 }
@@ -107,7 +107,7 @@ TEST_F(NodeTilePhases, APlacementsRectangleIsWidenedByTheEdgesOnItsKeyAndAVirtua
     const TileHandle tile =
         MakeNodeTile(L"Art/wide.tdt", 2, 2, {{{L"path", 1}, {L"big", 1}, {}, {L"road", 1, 4}}});
     OutdoorNode& node = Node(250, 250);
-    const NodeTileRect rect(Placement(tile, node, {10, 10}, {None, None, None, None}, 3));
+    const NodeTileRect rect(Placement(tile, node, {10, 10}, {NoSide, NoSide, NoSide, NoSide}, 3));
     EXPECT_EQ((std::vector<int32_t>{rect.x0, rect.y0, rect.x1, rect.y1}),
               (std::vector<int32_t>{23 * (10 - 6), 23 * (10 - 1), 23 * (12 + 3), 23 * 12}));
     EXPECT_EQ(rect.node, &node);
@@ -221,9 +221,9 @@ TEST_F(NodeTilePhases, RoomEntriesTakeAFixedOrientationOrMustFitTheEdgesOfAnOrie
         const char* what;
     };
     const Case cases[] = {
-        {&linked, 3, {1, None, None, None}, {3, 3}, "a fixed orientation for every entry"},
-        {&lone, 8, {None, None, None, None}, {2, 5}, "no edges: every entry fits"},
-        {&linked, 8, {1, None, None, None}, {}, "the room has no edge on the right"},
+        {&linked, 3, {1, NoSide, NoSide, NoSide}, {3, 3}, "a fixed orientation for every entry"},
+        {&lone, 8, {NoSide, NoSide, NoSide, NoSide}, {2, 5}, "no edges: every entry fits"},
+        {&linked, 8, {1, NoSide, NoSide, NoSide}, {}, "the room has no edge on the right"},
     };
     for (const Case& c : cases) {
         c.node->orientation = c.orientation;
@@ -250,7 +250,7 @@ TEST_F(NodeTilePhases, AFixedOrientationTileTurnsTheNodesSidesToItsKey)
     EXPECT_EQ(p.orientation, 1u);
     // Turned a quarter, the tile's openings are at the top and the bottom.
     EXPECT_TRUE(p.key.edges[0] && p.key.edges[2] && !p.key.edges[1] && !p.key.edges[3]);
-    EXPECT_EQ(p.sides, (Terrain::Generation::Dungeon::SideAssignment{0, 2, None, None}));
+    EXPECT_EQ(p.sides, (Terrain::Generation::Dungeon::SideAssignment{0, 2, NoSide, NoSide}));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using Terrain::Generation::Dungeon::SideAssignment;
 namespace OutdoorTest {
 namespace {
 
-constexpr uint32_t None = Terrain::Generation::Dungeon::NoSide;
+using Terrain::Generation::Dungeon::NoSide;
 
 TEST(SnapToGrid, RoundsEachCoordinateToTheNearestMultiple)
 {
@@ -37,7 +37,7 @@ TEST_F(NodeTiles, ASnapThreeTileIsSnappedBeforeItIsPlaced)
     const TileHandle tile = MakeNodeTile(L"Art/bigend.tdt", 2, 2, {{{}, {L"big", 1}, {}, {}}});
     OutdoorNode& node = Junction(5, 8, {{1, 0}}, L"big");
     NodeLists& lists = Lists();
-    NodeTilePlacement p = Placement(tile, node, {4, 7}, {1, None, None, None}, 3);
+    NodeTilePlacement p = Placement(tile, node, {4, 7}, {1, NoSide, NoSide, NoSide}, 3);
     PlaceNodeTile(p, lists);
     EXPECT_EQ(p.position, (Point{3, 6}));
     EXPECT_EQ(TileAt(3, 6), L"Art/bigend.tdt");
@@ -60,7 +60,7 @@ TEST_F(NodeTiles, ATakenPlaceIsLeftAlongASpiralInStepsOfTheSnap)
             NodeLists& lists = Lists();
             Block(10, 10);
             for (size_t k = 0; k < taken; ++k) Block(10 + snap * spiral[k].x, 10 + snap * spiral[k].y);
-            NodeTilePlacement p = Placement(tile, node, {10, 10}, {None, None, None, None}, snap);
+            NodeTilePlacement p = Placement(tile, node, {10, 10}, {NoSide, NoSide, NoSide, NoSide}, snap);
             ASSERT_TRUE(FitNodeTile(p, lists));
             EXPECT_EQ(p.position, (Point{10 + snap * spiral[taken].x, 10 + snap * spiral[taken].y}))
                 << "snap " << snap << ", " << taken << " taken";
@@ -77,7 +77,7 @@ TEST_F(NodeTiles, ATileWithNoFreePlaceFailsAsOverlapping)
     NodeLists& lists = Lists();
     for (int32_t y = 0; y < 3; ++y)
         for (int32_t x = 0; x < 3; ++x) Block(x, y);
-    NodeTilePlacement p = Placement(tile, node, {1, 1}, {None, None, None, None}, 1);
+    NodeTilePlacement p = Placement(tile, node, {1, 1}, {NoSide, NoSide, NoSide, NoSide}, 1);
     try {
         PlaceNodeTile(p, lists);
         FAIL() << "placed";
@@ -93,7 +93,7 @@ TEST_F(NodeTiles, AnEdgelessNodeOverATakenCellKeepsTheCellsTileAndRecordsItsDesc
     node.descriptions = {L"Metadata/well.dsc"};
     NodeLists& lists = Lists();
     Block(5, 6);
-    NodeTilePlacement p = Placement(tile, node, {5, 6}, {None, None, None, None}, 0);
+    NodeTilePlacement p = Placement(tile, node, {5, 6}, {NoSide, NoSide, NoSide, NoSide}, 0);
     PlaceNodeTile(p, lists);
     EXPECT_EQ(TileAt(5, 6), L"Art/blocker.tdt");
     ASSERT_TRUE(map_.GetCellTags(5, 6));
@@ -102,7 +102,7 @@ TEST_F(NodeTiles, AnEdgelessNodeOverATakenCellKeepsTheCellsTileAndRecordsItsDesc
     EXPECT_EQ(At(node), (Point{119, 142}));
 
     // On a free cell the tile is placed and the cell records the descriptions too.
-    NodeTilePlacement free = Placement(tile, node, {7, 6}, {None, None, None, None}, 0);
+    NodeTilePlacement free = Placement(tile, node, {7, 6}, {NoSide, NoSide, NoSide, NoSide}, 0);
     PlaceNodeTile(free, lists);
     EXPECT_EQ(TileAt(7, 6), L"Art/dot.tdt");
     EXPECT_EQ(*map_.GetCellTags(7, 6), node.descriptions);
@@ -158,7 +158,7 @@ TEST_F(NodeTiles, AVirtualEdgeGetsItsTwoBorderPointsOnItsSide)
     OutdoorNode& node = Junction(10, 10, {{1, 0}}, L"road");
     OutdoorEdge& road = static_cast<OutdoorEdge&>(*node.edges[0]);
     NodeLists& lists = Lists();
-    NodeTilePlacement p = Placement(tile, node, {9, 9}, {1, None, None, None}, 3);
+    NodeTilePlacement p = Placement(tile, node, {9, 9}, {1, NoSide, NoSide, NoSide}, 3);
     ASSERT_EQ(p.key.offsetA[1], 1);
     ASSERT_EQ(p.key.offsetB[1], 7);
     PlaceNodeTile(p, lists);

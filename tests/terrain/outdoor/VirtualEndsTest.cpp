@@ -6,6 +6,7 @@
 
 using namespace OutdoorTest;
 using namespace Terrain::Generation::Outdoor;
+using TerrainTest::CriticalError;
 using TerrainTest::ErrorOf;
 
 namespace {
@@ -20,7 +21,6 @@ protected:
     std::unique_ptr<NodeLists> lists_;
 };
 
-const std::string Critical = "\"Critical Terrain Generation Error\": ";
 
 }  // namespace
 
@@ -91,28 +91,28 @@ TEST_F(VirtualEnds, BadJunctionsAndEndPointsFailWithTheirTexts)
     OutdoorNode& mixed = Node(46, 69);
     Edge(mixed, Node(0, 0), L"road");
     Edge(mixed, Node(0, 0), L"path");
-    EXPECT_EQ(Handle(mixed), Critical + "Trying to handle inappropriate tile-less virtual node at (46, 69)");
+    EXPECT_EQ(Handle(mixed), CriticalError + "Trying to handle inappropriate tile-less virtual node at (46, 69)");
 
     OutdoorNode& lone = Node(1, 2);
     Edge(lone, Node(0, 0), L"road");
-    EXPECT_EQ(Handle(lone), Critical + "Unexpected number of edges on tile-less virtual node at (1, 2)");
-    EXPECT_EQ(ErrorOf([&] { CreateLogicalLinks(*lists_, lone); }), Critical + "Trying to create inappropriate logical link!");
+    EXPECT_EQ(Handle(lone), CriticalError + "Unexpected number of edges on tile-less virtual node at (1, 2)");
+    EXPECT_EQ(ErrorOf([&] { CreateLogicalLinks(*lists_, lone); }), CriticalError + "Trying to create inappropriate logical link!");
 
     OutdoorNode& two = Node(300, 300);
     Edge(two, Node(0, 300), L"road", {}, 5, 5);
     Edge(two, Node(300, 0), L"stream", {}, 5, 5);
     Edge(two, Node(600, 300), L"path");
-    EXPECT_EQ(Handle(two), Critical + "Mismatched edge-types while handling tile-less virtual node at (300, 300)");
+    EXPECT_EQ(Handle(two), CriticalError + "Mismatched edge-types while handling tile-less virtual node at (300, 300)");
 
     OutdoorEdge& edge = Edge(Node(0, 0), Node(100, 0), L"road");
     SetVirtualEndPoint(1, {90, 5}, edge);
-    EXPECT_EQ(ErrorOf([&] { SetVirtualEndPoint(1, {90, 5}, edge); }), Critical + "Virtual-End-Points are identical!");
-    EXPECT_EQ(ErrorOf([&] { SetVirtualEndPoint(1, {90, -5}, edge); }), Critical + "Corrupt V-End points!");
+    EXPECT_EQ(ErrorOf([&] { SetVirtualEndPoint(1, {90, 5}, edge); }), CriticalError + "Virtual-End-Points are identical!");
+    EXPECT_EQ(ErrorOf([&] { SetVirtualEndPoint(1, {90, -5}, edge); }), CriticalError + "Corrupt V-End points!");
 
     OutdoorNode& full = Node(7, 8);
     AddNodeLogicalLink(4, full);
     AddNodeLogicalLink(5, full);
-    EXPECT_EQ(ErrorOf([&] { AddNodeLogicalLink(6, full); }), Critical + "Too many logical links for node at (7, 8)");
+    EXPECT_EQ(ErrorOf([&] { AddNodeLogicalLink(6, full); }), CriticalError + "Too many logical links for node at (7, 8)");
     EXPECT_EQ(full.links, (std::array<int32_t, 2>{4, 5}));
 }
 
