@@ -2,6 +2,10 @@
 // linked sockets each) against 60 plain pictures of the same art at the same places
 // (goal: the median frame at most 2 times). The sample content's cap in a 12 x 5 grid, with
 // the sample flask art standing in for the cap's, with the UI of the source tree.
+//
+// The item controls draw eight pictures each (the art, four sockets, three links), the
+// plain pictures one: the frame is also measured against the same 480 pictures drawn as
+// plain picture controls at the same places, for the cost of the item controls alone.
 #include "BenchMedian.h"
 #include "ItemBench.h"
 
@@ -21,6 +25,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -96,6 +101,40 @@ void DrawPictures(benchmark::State& state)
 }
 BENCHMARK(DrawPictures)->UseManualTime();
 
+// Each item's art with its four sockets (two rows, the second right to left) and the
+// three links between them, as plain pictures.
+void DrawSamePicturesAsPictures(benchmark::State& state)
+{
+    Stage& stage = GetStage();
+    auto* frame = new UI::Frame();
+    stage.root->GetRootFrame()->Children().Append(frame);
+    const UI::ImageReference link = UI::GetImageReference(L"Art/2DArt/UIImages/Items/SocketConnection");
+    const wchar_t* colours[] = {L"Red", L"Green", L"Blue", L"White"};
+    const auto add = [&](const UI::ImageReference& image, float x, float y, float w, float h) {
+        auto* picture = new UI::Picture();
+        picture->SetImage(image, true);
+        picture->SetSize(w, h);
+        picture->SetPosition(x, y);
+        frame->Children().Append(picture);
+    };
+    for (const UI::PointF place : Places(stage)) {
+        add(stage.art, place.x, place.y, 2 * kCell, 2 * kCell);
+        const UI::PointF sockets[] = {{0, 0}, {kCell, 0}, {kCell, kCell}, {0, kCell}};
+        for (size_t k = 0; k < 4; ++k)
+            add(UI::GetImageReference(std::wstring(L"Art/2DArt/UIImages/Items/Socket") + colours[k]),
+                place.x + sockets[k].x, place.y + sockets[k].y, kCell, kCell);
+        for (size_t k = 0; k + 1 < 4; ++k)
+            add(link, place.x + (sockets[k].x + sockets[k + 1].x) / 2, place.y + (sockets[k].y + sockets[k + 1].y) / 2,
+                link.Width(), link.Height());
+    }
+    Median(state, [&] {
+        stage.root->Update(16);
+        stage.root->Render();
+    });
+    stage.root->GetRootFrame()->Children().Delete(frame);
+}
+BENCHMARK(DrawSamePicturesAsPictures)->UseManualTime();
+
 void DrawItemControlsWithSockets(benchmark::State& state)
 {
     Stage& stage = GetStage();
@@ -128,5 +167,7 @@ int main(int argc, char** argv)
     if (!Bench::RunKeepingTimes(argc, argv, reporter)) return 1;
     const bool drawn = Bench::CompareRuns(reporter, "DrawItemControlsWithSockets/manual_time",
                                           "DrawPictures/manual_time", "60 item controls with sockets shown", 2.0);
+    Bench::CompareRuns(reporter, "DrawItemControlsWithSockets/manual_time", "DrawSamePicturesAsPictures/manual_time",
+                       "the same, against their 480 pictures as plain pictures", 2.0);
     return drawn ? 0 : 1;
 }

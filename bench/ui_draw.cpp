@@ -64,8 +64,8 @@ void CollectQuads(Scene& s)
             for (uint32_t q = 0; q < r.b / 2; ++q) {
                 SpriteVertex v[6];
                 const size_t at = size_t(r.d) + size_t(q) * sizeof v;
-                if (at + sizeof v > s.device.StreamBytes().size()) continue;
-                std::memcpy(v, s.device.StreamBytes().data() + at, sizeof v);
+                if (at + sizeof v > s.device.LastFrameBytes().size()) continue;
+                std::memcpy(v, s.device.LastFrameBytes().data() + at, sizeof v);
                 s.quads.push_back({v[0].x, v[0].y, v[4].x, v[4].y, v[0].u, v[0].v, v[4].u, v[4].v, v[0].colour});
             }
         }

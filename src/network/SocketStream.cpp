@@ -232,15 +232,9 @@ void ReadWideString(SocketStream& stream, std::wstring& text)
         text.assign(count, L'\0');
         return;
     }
-    // Widened in pieces on the stack and copied in whole: the text is never filled first.
-    wchar_t piece[128];
-    text.clear();
-    text.reserve(count);
-    for (uint32_t done = 0; done < count; done += std::size(piece)) {
-        const uint32_t units = std::min<uint32_t>(std::size(piece), count - done);
-        stream.ReadUtf16Le(piece, units);
-        text.append(piece, units);
-    }
+    // Widened straight into the text's own room: one pass over the units.
+    text.resize(count);
+    stream.ReadUtf16Le(text.data(), count);
 }
 
 void SocketStream::ReadUtf16Le(wchar_t* out, uint32_t units)

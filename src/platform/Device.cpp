@@ -233,7 +233,9 @@ HRESULT Device::Present()
     stream_.clear();
     executed_ = 0;
     DropOldConstants();
-    DropOldBytes();
+    lastBytes_.swap(bytes_);
+    bytes_.clear();
+    ++bytesGeneration_;
     return result;
 }
 
@@ -258,29 +260,15 @@ void Device::DropOldConstants()
     frameConstants_ -= first;
 }
 
-// The same for the vertices of user-memory draws; as dropping moves the finished frame's
-// bytes to the front, it waits until the older ones are twice the frame's, so that a
-// frame of many vertices is moved every third frame, not after each.
-void Device::DropOldBytes()
-{
-    constexpr size_t kKeptBytes = 1 << 20;
-    const uint32_t first = frameBytes_;
-    frameBytes_ = static_cast<uint32_t>(bytes_.size());
-    if (bytes_.size() < kKeptBytes || first < (bytes_.size() / 3) * 2) return;
-    bytes_.erase(bytes_.begin(), bytes_.begin() + first);
-    for (Record& r : lastFrame_)
-        if (r.command == Command::DrawPrimitiveUP) r.d -= first;
-    frameBytes_ -= first;
-}
-
 void Device::ClearStream()
 {
     stream_.clear();
     lastFrame_.clear();
     constants_.clear();
     bytes_.clear();
+    lastBytes_.clear();
+    ++bytesGeneration_;
     frameConstants_ = 0;
-    frameBytes_ = 0;
     executed_ = 0;
 }
 
@@ -721,9 +709,23 @@ HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, cons
     if (!inScene_ || vertices == nullptr || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
     const uint64_t count = VerticesOf(type, primitives) * stride;
     if (count == 0 || count > 0x10000000) return D3DERR_INVALIDCALL;
-    const auto first = static_cast<uint32_t>(bytes_.size());
-    const auto* begin = static_cast<const uint8_t*>(vertices);
-    bytes_.insert(bytes_.end(), begin, begin + count);
+    uint32_t first = 0;
+    std::memcpy(AppendStreamBytes(static_cast<uint32_t>(count), first), vertices, count);
+    return DrawStreamBytes(type, primitives, first, stride);
+}
+
+uint8_t* Device::AppendStreamBytes(uint32_t size, uint32_t& first)
+{
+    first = static_cast<uint32_t>(bytes_.size());
+    bytes_.resize(bytes_.size() + size);
+    return bytes_.data() + first;
+}
+
+HRESULT Device::DrawStreamBytes(D3DPRIMITIVETYPE type, uint32_t primitives, uint32_t first, uint32_t stride)
+{
+    if (!inScene_ || stride == 0 || primitives == 0) return D3DERR_INVALIDCALL;
+    const uint64_t count = VerticesOf(type, primitives) * stride;
+    if (count == 0 || count > 0x10000000 || first + count > bytes_.size()) return D3DERR_INVALIDCALL;
     Append(Command::DrawPrimitiveUP, type, primitives, stride, first, static_cast<uint32_t>(count));
     if (executor_) Flush();
     return S_OK;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Platform {
@@ -267,6 +268,17 @@ public:
                                  uint32_t startIndex, uint32_t primitives);
     // Draws from the caller's memory: the vertices are copied into the stream's bytes.
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primitives, const void* vertices, uint32_t stride);
+    // Room for `size` bytes of user-memory vertices at the end of this frame's stream
+    // bytes, for a caller that builds its vertices in place (no copy of its own to hand
+    // over); `first` gets their offset. The room holds until the next append, Present or
+    // ClearStream, whichever comes first.
+    uint8_t* AppendStreamBytes(uint32_t size, uint32_t& first);
+    // Draws vertices appended to this frame's stream bytes, as DrawPrimitiveUP draws the
+    // caller's: D3DERR_INVALIDCALL when they are not all there.
+    HRESULT DrawStreamBytes(D3DPRIMITIVETYPE type, uint32_t primitives, uint32_t first, uint32_t stride);
+    // Changes whenever this frame's stream bytes are let go (Present, ClearStream): an
+    // offset taken under another value no longer names the caller's vertices.
+    uint64_t StreamBytesGeneration() const { return bytesGeneration_; }
     HRESULT SetScissorRect(const RECT& rect);
     HRESULT GetScissorRect(RECT* rect) const;
     // Setting a format clears the vertex declaration, setting a declaration the format.
@@ -288,9 +300,10 @@ public:
     const std::vector<Record>& Stream() const { return stream_; }
     const std::vector<float>& StreamConstants() const { return constants_; }
     const std::vector<Record>& LastFrame() const { return lastFrame_; }
-    // The vertices of the DrawPrimitiveUP records of the last finished frame and the
-    // current one (older ones are dropped at Present).
-    const std::vector<uint8_t>& StreamBytes() const { return bytes_; }
+    // The vertices of the current stream's DrawPrimitiveUP records, and of the last
+    // finished frame's (older ones are dropped at Present).
+    std::span<const uint8_t> StreamBytes() const { return bytes_; }
+    std::span<const uint8_t> LastFrameBytes() const { return lastBytes_; }
     void ClearStream();
 
     // Device loss as a real device shows it: TestCooperativeLevel answers
@@ -336,7 +349,6 @@ private:
     HRESULT SetBoolConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);
     HRESULT SetIntConstants(Command command, uint32_t start, const int32_t* values, uint32_t count);
     void DropOldConstants();
-    void DropOldBytes();
     void MakeBackBuffer();
 
     static constexpr size_t kCalls = static_cast<size_t>(Call::Count);
@@ -351,7 +363,7 @@ private:
     std::unique_ptr<DeviceExecutor> executor_;
     size_t executed_ = 0;         // records of stream_ already executed
     uint32_t frameConstants_ = 0;  // where the constants of stream_ begin
-    uint32_t frameBytes_ = 0;      // where the user-memory vertices of stream_ begin
+    uint64_t bytesGeneration_ = 0;
     SurfaceDescription backBuffer_;
     ComPtr<IDirect3DSurface9> backBufferSurface_;
     ComPtr<IDirect3DSurface9> autoDepthStencil_;
@@ -360,7 +372,20 @@ private:
     std::vector<Record> stream_;
     std::vector<Record> lastFrame_;
     std::vector<float> constants_;
-    std::vector<uint8_t> bytes_;
+    // Grown without zeroing: every byte is written by whoever appended it.
+    template <class T> struct Uninitialised : std::allocator<T> {
+        template <class U> struct rebind {
+            using other = Uninitialised<U>;
+        };
+        template <class U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+        template <class U, class... A> void construct(U* at, A&&... values)
+        {
+            ::new (static_cast<void*>(at)) U(std::forward<A>(values)...);
+        }
+    };
+    // The user-memory vertices of stream_ and of lastFrame_: two buffers that trade places
+    // at Present, so a finished frame's vertices are never moved and each keeps its room.
+    std::vector<uint8_t, Uninitialised<uint8_t>> bytes_, lastBytes_;
     static constexpr size_t kStages = 8, kStageStates = 33;
     std::array<std::array<uint32_t, kStageStates>, kStages> stageStates_{};
     RECT scissor_;

@@ -301,6 +301,9 @@ public:
     RectF GetScreenRectUnits() const;
     RectF GetScreenRect() const;
     DrawContext GetDrawContext() const;
+    // The screen position of a child given this control's screen position and scale: a
+    // walk down the tree carries them instead of asking each control for its own.
+    PointF ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const;
     PointF GetClientOrigin() const { return clientOrigin_; }
     void SetClientOrigin(PointF origin)
     {
@@ -345,8 +348,6 @@ private:
     bool RescaleFont();
     void RescaleFontAndNotify();
     void PropagateFont();
-    // The screen position of a child given this control's screen position and scale.
-    PointF ChildScreenPosition(const Control& child, PointF ownScreen, PointF ownScale, PointF childScale) const;
     // A child that hit testing may enter, with its screen position, scale and rectangle
     // (pixels, unclipped). Leaves are kept only when they take the mouse.
     struct HitEntry {

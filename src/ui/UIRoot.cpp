@@ -683,14 +683,21 @@ Platform::HRESULT UIRoot::OnScreenResized(Platform::Device* device)
     return S_OK;
 }
 
-void DrawControlTree(Control& control, const RectF& clip, float opacity, float brightness, float saturation)
+namespace {
+
+// The tree drawn with each control's screen position and scale worked out from its
+// parent's as the walk goes down (asking a control for them walks up to the root).
+void DrawTree(Control& control, PointF screen, PointF scale, const RectF& clip, float opacity, float brightness,
+              float saturation)
 {
     if (!control.IsVisible() || control.IsDrawSuppressed()) return;
-    const RectF rect = control.GetScreenRect();
+    const PointF size = control.GetSize();
+    const RectF rect{screen.x * scale.x, screen.y * scale.y, (screen.x + size.x) * scale.x,
+                     (screen.y + size.y) * scale.y};
     const bool inView =
         clip.right > rect.left && clip.bottom > rect.top && rect.right >= clip.left && rect.bottom >= clip.top;
     if (control.GetClip() && !inView) return;
-    const DrawContext context = control.GetDrawContext();
+    const DrawContext context{screen, scale, &GetUIManager().GetSpriteBatch()};
     SpriteBatch& batch = *context.batch;
     const uint32_t savedModulation = batch.ColourModulation();
     batch.SetColourModulation((OpacityAlpha(opacity) << 24) | (ScaleColourRGB(0xFFFFFFFFu, brightness) & 0x00FFFFFFu));
@@ -706,14 +713,23 @@ void DrawControlTree(Control& control, const RectF& clip, float opacity, float b
         for (int32_t i = 0; i < control.Children().Count(); ++i) {
             Control& child = *control.Children().At(i);
             if (!child.IsVisible()) continue;
-            DrawControlTree(child, childClip, child.GetOpacity() * opacity, child.GetBrightness() * brightness,
-                            child.GetSaturation() * saturation);
+            const PointF childScale = child.GetScale();
+            DrawTree(child, control.ChildScreenPosition(child, screen, scale, childScale), childScale, childClip,
+                     child.GetOpacity() * opacity, child.GetBrightness() * brightness,
+                     child.GetSaturation() * saturation);
         }
         if (control.GetClip()) batch.PopClipRect();
     }
     if (inView) control.DrawForeground(context);
     if (saturated) batch.PopSaturation();
     batch.SetColourModulation(savedModulation);
+}
+
+}  // namespace
+
+void DrawControlTree(Control& control, const RectF& clip, float opacity, float brightness, float saturation)
+{
+    DrawTree(control, control.GetScreenPosition(), control.GetScale(), clip, opacity, brightness, saturation);
 }
 
 void UIRoot::DrawRoot(Control& control)

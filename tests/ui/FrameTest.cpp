@@ -21,7 +21,7 @@ std::vector<RectF> Fills(const Platform::Device& device)
     for (const Platform::Record& r : device.LastFrame()) {
         if (r.command != Platform::Command::DrawPrimitiveUP) continue;
         UI::StripVertex strip[4];
-        std::memcpy(strip, device.StreamBytes().data() + r.d, sizeof strip);
+        std::memcpy(strip, device.LastFrameBytes().data() + r.d, sizeof strip);
         fills.push_back({strip[1].x, strip[1].y, strip[2].x, strip[2].y});
     }
     return fills;

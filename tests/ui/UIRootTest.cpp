@@ -273,7 +273,7 @@ std::vector<std::pair<float, uint32_t>> FillsOf(const Platform::Device& device)
     for (const Platform::Record& r : device.LastFrame()) {
         if (r.command != Platform::Command::DrawPrimitiveUP) continue;
         UI::StripVertex corner;
-        std::memcpy(&corner, device.StreamBytes().data() + r.d, sizeof corner);
+        std::memcpy(&corner, device.LastFrameBytes().data() + r.d, sizeof corner);
         fills.emplace_back(corner.x + 0.5f, corner.colour);
     }
     return fills;

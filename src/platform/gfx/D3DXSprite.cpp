@@ -1,6 +1,8 @@
 // Sprites through the fixed-function path.
 #include "platform/gfx/D3DXSprite.h"
 
+#include <cstring>
+
 namespace Platform {
 
 HRESULT ID3DXSprite::Begin(uint32_t flags)
@@ -16,15 +18,24 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const 
                           const D3DXVECTOR3* position, uint32_t colour)
 {
     if (!begun_ || texture == nullptr) return D3DERR_INVALIDCALL;
-    D3DSURFACE_DESC level;
-    texture->GetLevelDesc(0, &level);
-    const RECT whole{0, 0, int32_t(level.Width), int32_t(level.Height)};
+    // Glyphs come by the thousand from one texture: its size is asked once a run.
+    const bool sameTexture = !runs_.empty() && runs_.back().texture.Get() == texture;
+    float tw = 0, th = 0;
+    if (sameTexture) {
+        tw = runs_.back().width;
+        th = runs_.back().height;
+    } else {
+        D3DSURFACE_DESC level;
+        texture->GetLevelDesc(0, &level);
+        tw = float(level.Width);
+        th = float(level.Height);
+    }
+    const RECT whole{0, 0, int32_t(tw), int32_t(th)};
     const RECT r = source ? *source : whole;
     if (r.right <= r.left || r.bottom <= r.top) return S_OK;
     const float x = (position ? position->x : 0.0f) - (centre ? centre->x : 0.0f);
     const float y = (position ? position->y : 0.0f) - (centre ? centre->y : 0.0f);
     const float w = float(r.right - r.left), h = float(r.bottom - r.top);
-    const float tw = float(level.Width), th = float(level.Height);
     const float u0 = float(r.left) / tw, v0 = float(r.top) / th, u1 = float(r.right) / tw, v1 = float(r.bottom) / th;
     // Pixel centres sit half a pixel in: corners go half a pixel back to meet texels.
     const auto& m = transform_.m;
@@ -32,14 +43,20 @@ HRESULT ID3DXSprite::Draw(IDirect3DTexture9* texture, const RECT* source, const 
         return Vertex{cx * m[0][0] + cy * m[1][0] + m[3][0] - 0.5f, cx * m[0][1] + cy * m[1][1] + m[3][1] - 0.5f,
                       0, 1, colour, u, v};
     };
-    if (runs_.empty() || runs_.back().texture.Get() != texture) {
-        texture->AddRef();
-        runs_.push_back({ComPtr<IDirect3DTexture9>(texture), 0});
-    }
-    ++runs_.back().quads;
     const Vertex c0 = corner(x, y, u0, v0), c1 = corner(x + w, y, u1, v0), c2 = corner(x, y + h, u0, v1),
                  c3 = corner(x + w, y + h, u1, v1);
-    vertices_.insert(vertices_.end(), {c0, c1, c2, c1, c3, c2});
+    const Vertex quad[6] = {c0, c1, c2, c1, c3, c2};
+    uint32_t first = 0;
+    std::memcpy(device_->AppendStreamBytes(kQuadBytes, first), quad, kQuadBytes);
+    // A run goes on while its quads lie side by side in the bytes of one frame.
+    const uint64_t generation = device_->StreamBytesGeneration();
+    Run* run = sameTexture ? &runs_.back() : nullptr;
+    if (run == nullptr || run->generation != generation || run->first + run->quads * kQuadBytes != first) {
+        texture->AddRef();
+        runs_.push_back({ComPtr<IDirect3DTexture9>(texture), tw, th, first, 0, generation});
+        run = &runs_.back();
+    }
+    ++run->quads;
     return S_OK;
 }
 
@@ -74,17 +91,17 @@ HRESULT ID3DXSprite::Flush()
     if (runs_.empty()) return S_OK;
     SetState();
     HRESULT result = S_OK;
-    size_t first = 0;
+    const uint64_t generation = device_->StreamBytesGeneration();
     for (const Run& run : runs_) {
-        device_->SetTexture(0, run.texture.Get());
-        const HRESULT drawn =
-            device_->DrawPrimitiveUP(D3DPT_TRIANGLELIST, run.quads * 2, vertices_.data() + first, sizeof(Vertex));
+        // Quads written before the frame was presented went with it.
+        HRESULT drawn = D3DERR_INVALIDCALL;
+        if (run.generation == generation) {
+            device_->SetTexture(0, run.texture.Get());
+            drawn = device_->DrawStreamBytes(D3DPT_TRIANGLELIST, run.quads * 2, run.first, sizeof(Vertex));
+        }
         if (Failed(drawn) && !Failed(result)) result = drawn;
-        first += size_t(run.quads) * 6;
     }
     device_->SetTexture(0, nullptr);
-    // The vertices' room is kept for the next frame's quads.
-    vertices_.clear();
     runs_.clear();
     return result;
 }
@@ -100,7 +117,6 @@ HRESULT ID3DXSprite::End()
 
 HRESULT ID3DXSprite::OnLostDevice()
 {
-    vertices_.clear();
     runs_.clear();
     saved_ = SavedFixedFunctionState{};
     begun_ = false;

@@ -1,7 +1,7 @@
 // Screen-space sprites: textured quads queued between Begin and End and drawn through
 // the device's fixed-function path from user memory, one draw per run of one texture.
-// Quads queue as the two triangles they are drawn as, so a flush hands the queue to the
-// device as it stands.
+// Quads are written as the two triangles they are drawn as straight into the device's
+// stream bytes, so a flush only records the draws.
 #pragma once
 
 #include "platform/Device.h"
@@ -45,17 +45,20 @@ public:
     Device* GetDevice() const { return device_; }
 
 private:
-    // Quads in a row of one texture: one draw.
+    // Quads of one texture side by side in the device's stream bytes: one draw. Six
+    // vertices a quad (triangles 0 1 2 and 1 3 2 of its corners).
     struct Run {
         ComPtr<IDirect3DTexture9> texture;
+        float width = 0, height = 0;  // the texture's top level
+        uint32_t first = 0;           // the first quad's offset in the stream bytes
         uint32_t quads = 0;
+        uint64_t generation = 0;      // the stream bytes' when the run was written
     };
+    static constexpr uint32_t kQuadBytes = 6 * sizeof(Vertex);
     void SetState();
 
     Device* device_;
     D3DXMATRIX transform_ = D3DXMATRIX{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
-    // Six vertices a quad (triangles 0 1 2 and 1 3 2 of its corners), in queue order.
-    std::vector<Vertex> vertices_;
     std::vector<Run> runs_;
     SavedFixedFunctionState saved_;
     uint32_t flags_ = 0;

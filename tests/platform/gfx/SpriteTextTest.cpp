@@ -267,7 +267,7 @@ TEST_F(SansFont, GlyphsComeFromTheAtlasAndAreClippedUnlessNoClip)
     EXPECT_GT(lowest(DT_NOCLIP), 12.0f);
 }
 
-TEST(D3DXSprite, TheStreamDropsOldFramesVertices)
+TEST(D3DXSprite, TheStreamKeepsOnlyTheLastFramesVertices)
 {
     Device device;
     auto texture = MakeTexture(device, 8, 8);
@@ -285,17 +285,97 @@ TEST(D3DXSprite, TheStreamDropsOldFramesVertices)
         device.EndScene();
         device.Present();
     }
-    // Twelve frames would be four million bytes; older frames went.
-    EXPECT_LT(device.StreamBytes().size(), 3u * kQuads * 6 * sizeof(Vertex) + (1u << 20));
+    EXPECT_TRUE(device.StreamBytes().empty());
+    EXPECT_EQ(device.LastFrameBytes().size(), kQuads * 6 * sizeof(Vertex));
     const Record* draw = nullptr;
     for (const Record& r : device.LastFrame())
         if (r.command == Command::DrawPrimitiveUP) draw = &r;
     ASSERT_TRUE(draw);
-    ASSERT_LE(uint64_t(draw->d) + draw->e, device.StreamBytes().size());
+    ASSERT_LE(uint64_t(draw->d) + draw->e, device.LastFrameBytes().size());
     Vertex first;
-    std::memcpy(&first, device.StreamBytes().data() + draw->d, sizeof first);
+    std::memcpy(&first, device.LastFrameBytes().data() + draw->d, sizeof first);
     EXPECT_FLOAT_EQ(first.x, 10.5f);  // the last frame's quads at x = 11
     EXPECT_FLOAT_EQ(first.y, -0.5f);
+}
+
+// The sprite writes its quads straight into the stream's bytes: other user-memory draws
+// between its quads, a stream cleared or a frame presented before it flushes must not
+// draw another's vertices as its own.
+TEST(D3DXSprite, QuadsWrittenInPlaceDrawOnlyWhileTheirBytesStand)
+{
+    Device device;
+    auto texture = MakeTexture(device, 8, 8);
+    ComPtr<ID3DXSprite> sprite;
+    ASSERT_EQ(D3DXCreateSprite(&device, sprite.Receive()), S_OK);
+    const auto quadAt = [&](float x) {
+        const D3DXVECTOR3 at{x, 0, 0};
+        return sprite->Draw(texture.Get(), nullptr, nullptr, &at, 0xFFFFFFFFu);
+    };
+
+    // A strip drawn between two quads of one texture: the quads become two draws, each
+    // with its own vertices, after the strip.
+    device.BeginScene();
+    ASSERT_EQ(sprite->Begin(D3DXSPRITE_DONOTSAVESTATE), S_OK);
+    quadAt(10);
+    const float strip[4][5] = {{1, 2, 0, 1, 0}, {3, 4, 0, 1, 0}, {5, 6, 0, 1, 0}, {7, 8, 0, 1, 0}};
+    ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, strip, 20), S_OK);
+    quadAt(20);
+    quadAt(30);
+    ASSERT_EQ(sprite->End(), S_OK);
+    std::vector<Record> draws;
+    for (const Record& r : device.Stream())
+        if (r.command == Command::DrawPrimitiveUP) draws.push_back(r);
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[0].a, uint32_t(D3DPT_TRIANGLESTRIP));
+    float stripBack[4][5];
+    std::memcpy(stripBack, device.StreamBytes().data() + draws[0].d, sizeof stripBack);
+    EXPECT_EQ(std::memcmp(stripBack, strip, sizeof strip), 0);
+    EXPECT_EQ(draws[1].b, 2u);
+    EXPECT_EQ(draws[2].b, 4u);
+    // Each quad's first corner: the pixel edge at its x.
+    const auto cornerX = [&](const Record& draw, size_t quad) {
+        Vertex corner;
+        EXPECT_LE(draw.d + (quad + 1) * 6 * sizeof(Vertex), device.StreamBytes().size());
+        std::memcpy(&corner, device.StreamBytes().data() + draw.d + quad * 6 * sizeof(Vertex), sizeof corner);
+        return corner.x;
+    };
+    EXPECT_FLOAT_EQ(cornerX(draws[1], 0), 9.5f);
+    EXPECT_FLOAT_EQ(cornerX(draws[2], 0), 19.5f);
+    EXPECT_FLOAT_EQ(cornerX(draws[2], 1), 29.5f);
+
+    // Quads whose frame was presented, or whose stream was cleared, are not drawn.
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "presented" : "cleared");
+        device.ClearStream();
+        device.BeginScene();
+        ASSERT_EQ(sprite->Begin(D3DXSPRITE_DONOTSAVESTATE), S_OK);
+        quadAt(40);
+        if (present) {
+            device.EndScene();
+            device.Present();
+            device.BeginScene();
+        } else {
+            device.ClearStream();
+        }
+        // The new frame's bytes hold something else where the quad was.
+        const float other[3][5] = {};
+        ASSERT_EQ(device.DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, other, 20), S_OK);
+        EXPECT_EQ(sprite->End(), D3DERR_INVALIDCALL);
+        EXPECT_EQ(CountOf(device, Command::DrawPrimitiveUP), 1u);
+        device.EndScene();
+    }
+
+    // Drawing bytes that are not there is refused.
+    device.ClearStream();
+    device.BeginScene();
+    uint32_t first = 0;
+    device.AppendStreamBytes(60, first);
+    EXPECT_EQ(device.DrawStreamBytes(D3DPT_TRIANGLELIST, 1, first, 20), S_OK);
+    EXPECT_EQ(device.DrawStreamBytes(D3DPT_TRIANGLELIST, 1, first + 4, 20), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device.DrawStreamBytes(D3DPT_TRIANGLELIST, 2, first, 20), D3DERR_INVALIDCALL);
+    EXPECT_EQ(device.DrawStreamBytes(D3DPT_TRIANGLELIST, 1, 0xFFFFFFF0u, 20), D3DERR_INVALIDCALL);
+    device.EndScene();
+    EXPECT_EQ(device.DrawStreamBytes(D3DPT_TRIANGLELIST, 1, first, 20), D3DERR_INVALIDCALL);
 }
 
 namespace {

@@ -1304,7 +1304,7 @@ bool Executor::MakeFixedProgram()
 
 void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 {
-    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    const std::span<const uint8_t> bytes = device.StreamBytes();
     if ((fvf_ & D3DFVF_XYZRHW) != 0 && vertexShader_ == 0 && pixelShader_ != 0) return DrawUserPrimitiveShaded(device, r);
     if (vertexShader_ != 0 && pixelShader_ != 0) return DrawUserPrimitiveThroughShaders(device, r);
     // Without shaders: pre-transformed vertices, or untransformed ones through the world,
@@ -1368,7 +1368,7 @@ void Executor::DrawUserPrimitive(const Device& device, const Record& r)
 
 void Executor::DrawUserPrimitiveThroughShaders(const Device& device, const Record& r)
 {
-    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    const std::span<const uint8_t> bytes = device.StreamBytes();
     uint32_t instances = 0;
     if (uint64_t(r.d) + r.e > bytes.size() || r.c == 0 || !MakeFixedProgram() || !PrepareShaderDraw(device, instances)) {
         ++counters.skippedDraws;
@@ -1449,7 +1449,7 @@ Program* Executor::PretransformedProgramOf(const Device& device)
 
 void Executor::DrawUserPrimitiveShaded(const Device& device, const Record& r)
 {
-    const std::vector<uint8_t>& bytes = device.StreamBytes();
+    const std::span<const uint8_t> bytes = device.StreamBytes();
     const bool coloured = (fvf_ & D3DFVF_DIFFUSE) != 0;
     const bool textured = ((fvf_ >> 8) & 0xF) >= 1;
     const uint32_t uvOffset = coloured ? 20u : 16u;
