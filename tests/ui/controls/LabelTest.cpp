@@ -284,19 +284,24 @@ std::vector<std::tuple<uint32_t, std::wstring, std::vector<uint32_t>>> RunsOf(Ri
     return runs;
 }
 
+// A change made both to a laid-out rich label and to a fresh one, and the text the fresh
+// label is given; the texts wrap at the labels' width.
+struct RichChange {
+    const char* name;
+    std::function<void(RichProbe&)> change;
+    std::wstring text;
+};
+const std::wstring kWrappingText = L"<b>{one} two three four five six";
+const std::wstring kOtherText = L"seven <i>{eight} nine";
+
 // A rich label keeps its laid-out text until its text, width, font, style or scale
 // changes, and then shows what a label made with the change from the start shows: each
 // change applied to a label already laid out must give the fresh label's layout.
 TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
 {
-    const std::wstring text = L"<b>{one} two three four five six", other = L"seven <i>{eight} nine";
+    const std::wstring &text = kWrappingText, &other = kOtherText;
     const UI::FontDescription larger(ControlsTest::kFace, false, false, 20, 1.0f, false);
-    struct Case {
-        const char* name;
-        std::function<void(RichProbe&)> change;
-        std::wstring text;  // the text the fresh label is given
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RichChange> cases = {
         {"text", [&](RichProbe& l) { l.SetText(other); }, other},
         {"width", [](RichProbe& l) { l.SetWidth(60); }, text},
         {"font", [&](RichProbe& l) { l.SetFont(larger); }, text},
@@ -322,7 +327,7 @@ TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
         label.SetWidth(120);
         return label;
     };
-    for (const Case& c : cases) {
+    for (const RichChange& c : cases) {
         SCOPED_TRACE(c.name);
         RichProbe& label = make(L"laid-out");
         label.SetText(text);
@@ -346,15 +351,10 @@ TEST_F(Labels, ARichLabelLaysItsTextOutAgainExactlyWhenItChanges)
 // changed back, and several in a row) it shows what a label made with the change shows.
 TEST_F(Labels, ARichLabelSizedToItsTextMeasuresAgainExactlyWhenItChanges)
 {
-    const std::wstring text = L"<b>{one} two three four five six", other = L"seven <i>{eight} nine";
+    const std::wstring &text = kWrappingText, &other = kOtherText;
     const UI::FontDescription larger(ControlsTest::kFace, false, false, 20, 1.0f, false);
     const UI::FontDescription bold(ControlsTest::kFace, true, false, 14, 1.0f, false);
-    struct Case {
-        const char* name;
-        std::function<void(RichProbe&)> change;
-        std::wstring text;  // the text the fresh label is given
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RichChange> cases = {
         {"text", [&](RichProbe& l) { l.SetText(other); }, other},
         {"text and back", [&](RichProbe& l) {
              l.SetText(other);
@@ -380,7 +380,7 @@ TEST_F(Labels, ARichLabelSizedToItsTextMeasuresAgainExactlyWhenItChanges)
         label.SetMaxWidth(120);
         return label;
     };
-    for (const Case& c : cases) {
+    for (const RichChange& c : cases) {
         SCOPED_TRACE(c.name);
         RichProbe& label = make(L"measured");
         label.SetText(text);
