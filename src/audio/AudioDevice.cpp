@@ -6,6 +6,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -362,20 +363,21 @@ void AudioDevice::Render(std::span<int16_t> samples)
 }
 
 namespace {
-AudioDevice* g_process = nullptr;
+// Set by the first caller on any thread (the stream thread asks too), read by any.
+std::atomic<AudioDevice*> g_process{nullptr};
 }  // namespace
 
 AudioDevice& GetAudioDevice()
 {
     if (g_override) return *g_override;
     static AudioDevice device(ProcessAudioOptions());
-    g_process = &device;
+    g_process.store(&device, std::memory_order_relaxed);
     return device;
 }
 
 AudioDevice* ExistingAudioDevice()
 {
-    return g_override != nullptr ? g_override : g_process;
+    return g_override != nullptr ? g_override : g_process.load(std::memory_order_relaxed);
 }
 
 void AudioDevice::MakeCurrent()
